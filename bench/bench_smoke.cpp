@@ -1,0 +1,8 @@
+#include <benchmark/benchmark.h>
+
+#include "core/command_line.h"
+
+static void BM_CommandLine(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(command_line_args().size());
+}
+BENCHMARK(BM_CommandLine);

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and runs it on the example.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install_deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOPA_TESTS=OFF >/dev/null
+cmake --build build --target kopa
+cd example
+../build/kopa "$@" ; rc=$?
+echo "kopa ended with exit code $rc"

@@ -1,0 +1,107 @@
+// The variable-length text value of the runtime (module m_str).
+// A str is uninitialised (no buffer, length 0) or initialised (owns exactly `length`
+// bytes). Equality and the hash fold only A-Z; ordering is plain unsigned byte order.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace m_str {
+
+class str {
+ public:
+  str() = default;                        // uninitialised
+  str(std::string_view line);             // str_from_line_char
+  str(const char* line) : str(std::string_view(line)) {}
+  str(const str&) = default;              // deep copy
+  str& operator=(const str&) = default;
+  str(str&&) noexcept = default;
+  str& operator=(str&&) noexcept = default;
+
+  bool initialised() const { return has_buffer_; }
+  int32_t length() const { return has_buffer_ ? static_cast<int32_t>(ch_vec_.size()) : 0; }
+  // The characters (empty for an uninitialised value).
+  std::string_view view() const { return ch_vec_; }
+  int32_t ref_count = 1;
+
+ private:
+  friend void str_destroy(str&);
+  friend void char_to_str(str&, std::string_view);
+  std::string ch_vec_;
+  bool has_buffer_ = false;
+};
+
+// Case tables indexed by byte value.
+extern const int32_t lower_map[256];
+extern const int32_t upper_map[256];
+
+// Constructors.
+str str_from_line_char(std::string_view line);
+str str_from_str(const str& str1);
+str str_from_int(int32_t i, std::optional<std::string_view> asc_form = {},
+                 std::optional<std::string_view> ucs_form = {});
+str str_from_int8(int64_t i, std::optional<std::string_view> asc_form = {},
+                  std::optional<std::string_view> ucs_form = {});
+str str_from_re(float r, std::optional<std::string_view> asc_form = {},
+                std::optional<std::string_view> ucs_form = {});
+str str_from_re8(double r, std::optional<std::string_view> asc_form = {},
+                 std::optional<std::string_view> ucs_form = {});
+str str_from_bool(bool b);
+
+// Assignments.
+void str_to_str(str& str1, const str& str2);
+void char_to_str(str& str1, std::string_view ch_left);
+void char_vec_to_str(str& str1, std::span<const std::string> ch_left);
+void str_vec_to_str(str& str1, std::span<const str> str2);
+// Fills the fixed-length field ch_left (its current length) with blanks, then copies.
+void str_to_char(std::string& ch_left, const str& str1);
+
+// Concatenation (stops with the module's internal stop on an uninitialised operand).
+str concat_str_str(const str& str1, const str& str2);
+str concat_str_char(const str& str2, std::string_view chars);
+str concat_char_str(std::string_view chars, const str& str2);
+inline str operator+(const str& a, const str& b) { return concat_str_str(a, b); }
+inline str operator+(const str& a, std::string_view b) { return concat_str_char(a, b); }
+inline str operator+(std::string_view a, const str& b) { return concat_char_str(a, b); }
+inline str operator+(const str& a, const char* b) { return concat_str_char(a, b); }
+inline str operator+(const char* a, const str& b) { return concat_char_str(a, b); }
+
+// Comparison.
+bool equals(const str& str1, const str& str2);
+bool nequals(const str& str1, const str& str2);
+bool equals_str_char(const str& str1, std::string_view ch);
+bool equals_char_str(std::string_view ch, const str& str1);
+bool nequals_str_char(const str& str1, std::string_view ch);
+bool nequals_char_str(std::string_view ch, const str& str1);
+bool lesser(const str& str1, const str& str2);
+bool lesser_eq(const str& str1, const str& str2);
+bool greater(const str& str1, const str& str2);
+bool greater_eq(const str& str1, const str& str2);
+inline bool operator==(const str& a, const str& b) { return equals(a, b); }
+inline bool operator==(const str& a, std::string_view b) { return equals_str_char(a, b); }
+
+// Lengths and conversion back to text.
+int32_t ilen(const str& s);
+int32_t ilen_trim(const str& s);
+int32_t ilen_str_vec(std::span<const str> v);
+std::string s2c(const str& str1);
+
+// Trimming and repetition.
+str str_trim(const str& str1);
+str repeat_str_int(const str& s1, int32_t i1);
+str repeat_int_str(int32_t i1, const str& s1);
+
+// Case-blind Jenkins one-at-a-time hash, 0 .. 4294967295.
+int64_t joaat_hash_str(const str& key);
+
+// Life cycle.
+void str_destroy(str& s);
+
+// Internal stop of the module: prints the internal-error block on standard output and
+// ends the run with exit code 1 (through run_stop).
+[[noreturn]] void mstr_error_stop(std::string_view mess);
+
+}  // namespace m_str

@@ -1,0 +1,34 @@
+// Run-wide state shared by the file layer and the core runtime (module qdbas1_variables).
+// One instance; reset() restores the start values for tests.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+constexpr int max_units_tracked = 1024;
+
+struct qdbas1_variables_t {
+  int qdinternalerroroccurred = 0;   // 1 once an internal-error banner was printed
+  std::string iomsgstring;           // run time's message of the last failed open
+  bool arithmeticproblemfatal = true;
+  int32_t numberarithmeticproblemsfound = 0;
+  bool programfullpathnameknown = false;
+  std::string programfullpathname;
+  bool currentdirectoryknown = false;
+  std::string currentdirectory;
+  int runstartyear = 0, runstartdayno = 0, runstartsecondsno = 0;
+  std::array<int, max_units_tracked> qdunitnumber{};      // unit numbers of the unit table
+  std::array<char, max_units_tracked> istempcopyopen{};   // 'y' for an open temporary copy
+  bool envvalueqddirknown = false;
+  std::string envvalueqddirasstring;
+
+  qdbas1_variables_t() { reset(); }
+  void reset() {
+    *this = qdbas1_variables_t(0);
+  }
+
+ private:
+  explicit qdbas1_variables_t(int) { qdunitnumber.fill(0); istempcopyopen.fill(' '); }
+};
+
+extern qdbas1_variables_t qdbas1_variables;

@@ -1,0 +1,26 @@
+// The one way a run ends below main: every stop (error stop, normal stop, immediate
+// halt, internal stop of the string module) finishes its own sequence and then throws
+// run_stop carrying the exit code. main catches it and returns the code; tests catch
+// it and go on.
+#pragma once
+#include <exception>
+#include <string>
+#include <string_view>
+
+struct run_stop : std::exception {
+  int exit_code;
+  std::string text;  // what ended the run, for tests and diagnostics
+  run_stop(int code, std::string t) : exit_code(code), text(std::move(t)) {}
+  const char* what() const noexcept override { return text.c_str(); }
+};
+
+// Exit codes of the process.
+constexpr int exit_ok = 0;
+constexpr int exit_error = 1;
+constexpr int exit_error_e2 = 2;
+constexpr int exit_internal = 4;
+
+// Immediate halt: writes "STOP " and the text to standard error and ends the run with
+// the exit code, bypassing the error stop, file settlement and the run report. Misuse
+// of a container or of the output routine is an internal error (exit 4).
+[[noreturn]] void qd_halt(std::string_view text, int exit_code = exit_internal);

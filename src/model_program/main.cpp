@@ -1,0 +1,15 @@
+// Process entry: records the command line, runs the model program and turns the
+// run_stop that ends every run into the process exit code.
+#include "core/command_line.h"
+#include "core/run_stop.h"
+
+int kopa_main();
+
+int main(int argc, char** argv) {
+  set_command_line(argc, argv);
+  try {
+    return kopa_main();
+  } catch (const run_stop& stop) {
+    return stop.exit_code;
+  }
+}
