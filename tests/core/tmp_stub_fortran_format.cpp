@@ -1,5 +1,5 @@
 // Temporary stand-in for the number formatter until it is merged: I0, Iw, Fw.d and
-// 1PGw.dEe only, enough for the string conversions.
+// 1PGw.dEe only, enough for the string conversions. Weak, so that the real one wins.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,17 +17,17 @@ std::string fit(const std::string& s, int w) {
 }
 }  // namespace
 
-bool valid_int_descriptor(std::string_view d) { return !d.empty() && (d[0] == 'I' || d[0] == 'i'); }
-bool valid_real_descriptor(std::string_view d) {
+__attribute__((weak)) bool valid_int_descriptor(std::string_view d) { return !d.empty() && (d[0] == 'I' || d[0] == 'i'); }
+__attribute__((weak)) bool valid_real_descriptor(std::string_view d) {
   return !d.empty() && (d[0] == 'F' || d[0] == 'f' || d.substr(0, 3) == "1PG");
 }
 
-std::string write_int(int64_t value, std::string_view d) {
+__attribute__((weak)) std::string write_int(int64_t value, std::string_view d) {
   const int w = std::atoi(std::string(d.substr(1)).c_str());
   return fit(std::to_string(value), w);
 }
 
-std::string write_real(double value, std::string_view d, int) {
+__attribute__((weak)) std::string write_real(double value, std::string_view d, int) {
   char buf[512];
   if (d[0] == 'F' || d[0] == 'f') {
     int w = 0, p = 0;
