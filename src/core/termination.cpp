@@ -15,7 +15,6 @@
 #include "core/qdrcon.h"
 #include "core/run_stop.h"
 #include "core/unit_io.h"
-#include "core/warning_counts.h"
 
 namespace {
 
@@ -37,6 +36,38 @@ std::string_view ltrim(std::string_view s) {
 }
 bool is_error(std::string_view status) { return !status.empty() && status[0] == 'E'; }
 std::string blank_status() { return std::string(70, ' '); }
+
+// ---------------------------------------------------------------------------------------
+// Warning counts by category (dictionary "WARNINGS"): letter case of the category is
+// ignored, the key keeps the spelling first given.
+namespace warning_counts {
+bool g_created = false;
+std::vector<std::pair<std::string, int32_t>> g_items;
+
+auto find(std::string_view key) {
+  return std::find_if(g_items.begin(), g_items.end(), [key](const auto& it) {
+    return m_str::equals_str_char(m_str::str(it.first), key);
+  });
+}
+bool exists() { return g_created; }
+void create() { g_created = true; }
+int32_t get(std::string_view key) {
+  auto it = find(key);
+  return it == g_items.end() ? 0 : it->second;
+}
+void set(std::string_view key, int32_t val) {
+  auto it = find(key);
+  if (it == g_items.end())
+    g_items.emplace_back(std::string(key), val);
+  else
+    it->second = val;
+}
+std::vector<std::pair<std::string, int32_t>> items() { return g_items; }
+void destroy() {
+  g_items.clear();
+  g_created = false;
+}
+}  // namespace warning_counts
 
 // ---------------------------------------------------------------------------------------
 // Registered files and active error-handling contexts.
@@ -115,7 +146,10 @@ int exit_code_for(std::string_view status) {
 // Returns true when an active context marks the error as ignored.
 bool print_extra_error_information(const std::string& message) {
   if (g_contexts.empty() || g_contexts_running) return false;
-  g_contexts_running = true;
+  struct running_scope {
+    running_scope() { g_contexts_running = true; }
+    ~running_scope() { g_contexts_running = false; }
+  } running;
   bool ignore = false;
   // Copy: an action may activate a context while the list is walked.
   const std::vector<std::string> contexts = g_contexts;
@@ -156,7 +190,6 @@ bool print_extra_error_information(const std::string& message) {
       }
     }
   }
-  g_contexts_running = false;
   return ignore;
 }
 
@@ -405,7 +438,8 @@ void write_slave_finished_file(const std::string& status) {
     }
     std::string st2 = blank_status();
     std::string none(512, ' ');
-    qddfro(after_error ? "se" : "so", dfr = false, dfrun, none, st2);
+    bool off = false;
+    qddfro(after_error ? "se" : "so", off, dfrun, none, st2);
   }
 
   // 8. LOG mode: a LOG-only run that is not silent shows the summaries on the terminal too.
