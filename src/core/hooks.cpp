@@ -1,7 +1,7 @@
-// Temporary stand-in for the hook table until its branch is merged.
 #include "core/hooks.h"
 
 namespace core_hooks {
+
 void (*clfile)(int32_t, std::string_view, std::string&) = nullptr;
 void (*clseq)(int32_t, std::string_view, std::string&) = nullptr;
 void (*qdiefn)(int32_t, int32_t, std::string_view, std::string&) = nullptr;
@@ -13,9 +13,13 @@ void (*qdunit)(std::string_view, int32_t&, std::string&) = nullptr;
 void (*opflpn)(int32_t, std::string_view, std::string_view, std::string_view, bool&,
                std::string&) = nullptr;
 void (*qdtun)(int32_t) = nullptr;
+void (*qdccmp)(std::string&, std::string&) = nullptr;
+
 void (*mzcmsf)(std::string_view, std::string&) = nullptr;
 bool (*isslave)() = nullptr;
 std::string (*thisslavefinishedfile)() = nullptr;
+
 void (*wncnsi)(std::string&) = nullptr;
 int32_t (*infun)() = nullptr;
+
 }  // namespace core_hooks
