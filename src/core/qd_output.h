@@ -3,6 +3,7 @@
 // b soft break, t tab, f form feed, % percent; three backslashes give one backslash.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -13,6 +14,13 @@ namespace qd_output {
 // mode: 't' terminal/LOG as the LOG mode says, 'f' unit only, 'b' both, 'u' unit when
 // unit_nr != 0 else terminal.
 void qd_to_out_1(char mode, int32_t unit_nr, const m_str::str& s1);
+// The same for plain text (a str from a std::string takes two conversions otherwise).
+inline void qd_to_out_1(char mode, int32_t unit_nr, const std::string& s1) {
+  qd_to_out_1(mode, unit_nr, m_str::str(s1));
+}
+inline void qd_to_out_1(char mode, int32_t unit_nr, const char* s1) {
+  qd_to_out_1(mode, unit_nr, m_str::str(s1));
+}
 
 namespace detail {
 inline void append_piece(m_str::str& acc, const m_str::str& s) { acc = m_str::concat_str_str(acc, s); }
