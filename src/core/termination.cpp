@@ -279,7 +279,7 @@ void warning_summary(const std::string& status) {
   if (rtrim(abbrev) == "T") out(" (Alternatively, search the Information file for '%%W'.)");
   if (!status.empty() && status[0] == 'W') {
     out(" (The last was:");
-    std::string_view rest = status.size() > 2 ? rtrim(status.substr(2)) : std::string_view();
+    std::string_view rest = status.size() > 2 ? rtrim(std::string_view(status).substr(2)) : "";
     if (rest.empty()) rest = " ";
     std::string line = "  '" + std::string(rest) + "')";
     if (line.size() > 75) line.resize(75);
