@@ -129,8 +129,10 @@ TEST_F(DupHeadersTest, OccurrenceOnAnUnconnectedUnitLeavesNoFileName) {
 }
 
 TEST_F(DupHeadersTest, FatalPolicies) {
-  // 'd': the new file is deleted and the run stops.
+  // 'd': the new file is deleted and the run stops. It is registered to be kept, as the
+  // file layer registers every file it opens: the stop must not keep it.
   auto path = open_unit(unit_a, "bad.har");
+  termination_types::add_file_handle(unit_a, "created", "keep", path.string());
   auto r = call("o", "", "y", unit_a);
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 1);
@@ -142,6 +144,7 @@ TEST_F(DupHeadersTest, FatalPolicies) {
   // 'k': the run stops and the file stays.
   SetUp();
   path = open_unit(unit_a, "bad.har");
+  termination_types::add_file_handle(unit_a, "created", "keep", path.string());
   call("s", "k", "n");
   r = call("o", "", "y", unit_a);
   EXPECT_TRUE(r.stopped);

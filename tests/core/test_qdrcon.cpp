@@ -329,13 +329,21 @@ TEST_F(QdrconTest, SettersThatStopAfterStoring) {
   EXPECT_EQ(qdrun.QDRCON[19], 'n');
   EXPECT_EQ(qdrun.QDRCNI[3], 12);
 
-  // The Stored-input letter is stored before it is checked.
+  // A bad Stored-input letter stops whatever the status held...
   SetUp();
   e = "E-already";
   r = run_captured([&] { qdssti("q", 5, e); });
   EXPECT_TRUE(r.stopped);
-  EXPECT_EQ(qdrun.QDRCON[9], 'q');
   EXPECT_EQ(e, "E-Unexpected ISSTI");
+  // ...and has been stored when the stop begins (seen where the stop returns; a stop
+  // that goes on repairs it while it settles the Stored-input file).
+  SetUp();
+  termination_types::activate_error_handling(h3_support::returning_context);
+  e.clear();
+  r = run_captured([&] { qdssti("q", 5, e); });
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(qdrun.QDRCON[9], 'q');
+  EXPECT_EQ(qdrun.QDRCNI[1], -1);
 }
 
 TEST_F(QdrconTest, FilesToDeleteAtTheEnd) {
