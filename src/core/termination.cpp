@@ -10,6 +10,7 @@
 #include "core/hooks.h"
 #include "core/m_ieee.h"
 #include "core/m_str.h"
+#include "core/qd_dict.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
@@ -38,34 +39,29 @@ bool is_error(std::string_view status) { return !status.empty() && status[0] == 
 std::string blank_status() { return std::string(70, ' '); }
 
 // ---------------------------------------------------------------------------------------
-// Warning counts by category (dictionary "WARNINGS"): letter case of the category is
-// ignored, the key keeps the spelling first given.
+// Warning counts by category: the dictionary "WARNINGS", created by the first count;
+// letter case of a category is ignored and the key keeps the spelling first given.
 namespace warning_counts {
-bool g_created = false;
-std::vector<std::pair<std::string, int32_t>> g_items;
+qd_dict_str_int::dict_str_int g_warning_count;
 
-auto find(std::string_view key) {
-  return std::find_if(g_items.begin(), g_items.end(), [key](const auto& it) {
-    return m_str::equals_str_char(m_str::str(it.first), key);
-  });
-}
-bool exists() { return g_created; }
-void create() { g_created = true; }
+bool exists() { return g_warning_count.created(); }
+void create() { g_warning_count = qd_dict_str_int::create_dict(20, "WARNINGS"); }
 int32_t get(std::string_view key) {
-  auto it = find(key);
-  return it == g_items.end() ? 0 : it->second;
+  return qd_dict_str_int::dict_str_int_get(g_warning_count, m_str::str(key), 0);
 }
 void set(std::string_view key, int32_t val) {
-  auto it = find(key);
-  if (it == g_items.end())
-    g_items.emplace_back(std::string(key), val);
-  else
-    it->second = val;
+  qd_dict_str_int::dict_str_int_set(g_warning_count, m_str::str(key), val);
 }
-std::vector<std::pair<std::string, int32_t>> items() { return g_items; }
+// Key and count in the dictionary's item order.
+std::vector<std::pair<std::string, int32_t>> items() {
+  std::vector<qd_dict_str_int::str_int_key_val> pairs;
+  qd_dict_str_int::dict_str_int_items(g_warning_count, pairs);
+  std::vector<std::pair<std::string, int32_t>> r;
+  for (const auto& p : pairs) r.emplace_back(std::string(p.key.view()), p.val);
+  return r;
+}
 void destroy() {
-  g_items.clear();
-  g_created = false;
+  if (exists()) qd_dict_str_int::dict_str_int_destroy(g_warning_count);
 }
 }  // namespace warning_counts
 

@@ -638,3 +638,21 @@ TEST_F(NormalStop, ServantFinishedFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NormalStop, DuplicateHeadersAreReportedFirst) {
+  std::string dupfat = "w", dupocc = "y", e;
+  int32_t dupun = 0;
+  qddphs("s", dupfat, dupocc, dupun, e);
+  outcome r = run_captured([] { termination::qdstop(""); });
+  EXPECT_EQ(r.exit_code, exit_ok);
+  const int block = line_index(r, " %%WARNING. There have been duplicate headers on at least one file.");
+  const int done = line_index(r, "  (The program has completed without error.)");
+  ASSERT_GE(block, 0) << r.out;
+  EXPECT_GT(done, block);
+  EXPECT_GE(line_index(r, "  (There was 1 general warning.)"), 0);
+  EXPECT_GE(line_index(r, "   'Have been duplicate headers')"), 0);
+}
+
+}  // namespace
