@@ -1,0 +1,52 @@
+#include "statements/mzier.h"
+
+#include <string_view>
+
+#include "core/arith_hooks.h"
+#include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/termination.h"
+
+namespace aritherror {
+aritherror_t aritherror_vars;
+}  // namespace aritherror
+
+void mzier(int32_t ier, int32_t /*axtun*/, std::string& errmes) {
+  static constexpr std::string_view rname = "MZIER";
+  qd_callinfo::trace_scope trace(rname);
+  const aritherror::aritherror_t& c = aritherror::aritherror_vars;
+  const std::string ca(fixed_field::rtrim(c.currentaction));
+  const std::string ca2(fixed_field::rtrim(c.currentaction2));
+
+  if (ier == 1) {
+    errmes = "E-Do not expect IER=1 here";
+    termination::error_stop(rname, errmes, termination::prog_err_id);
+    return;
+  }
+  const bool update_mode = ier == -120;
+  if (update_mode) {
+    qd_output::qd_to_out('t', 0, "\\n   This occurred while completing ", ca, ".");
+  } else if (ier <= -100) {
+    qd_output::qd_to_out('t', 0, "\\n   This occurred doing ", ca, ",\\n    ", ca2, ".");
+  } else {
+    // The reports of the generated routines' own codes come with the statement tables.
+    errmes = "E-Unexpected IER=" + std::to_string(ier);
+    termination::error_stop(rname, errmes, termination::prog_err_id);
+    return;
+  }
+  if (!errmes.empty() && errmes[0] == 'E') return;
+
+  if (!update_mode)
+    qd_output::qd_to_out('t', 0, "\\n    This occurred doing ", ca, ",\\n    ", ca2, ".");
+  if (arith_hooks::manreftt) arith_hooks::manreftt("qdd9.7.4", "[See section 7.4 of QDD-9.]", errmes);
+  qd_output::qd_to_out_1('t', 0,
+                         "\\n    If you have a log file search for \"Arithmetic error report\" "
+                         "to locate the\\n    start of the report.");
+  qd_output::qd_to_out_1('t', 0,
+                         "\\n    End of arithmetic error report\\n    ------------------------------");
+  errmes = "E-Arithmetic error";
+  termination::error_stop(rname, errmes, termination::user_err_id);
+}
+
+void mzier_register_hooks() { arith_hooks::mzier = &mzier; }
