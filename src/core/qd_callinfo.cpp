@@ -80,35 +80,18 @@ void store_name(int32_t pos0, std::string_view rname) {
 // ---- the record's containers -----------------------------------------------------
 
 std::optional<int32_t> find_id(std::string_view name) {
-  auto it = cinfo.routine_id_dict.find(std::string(name));
-  if (it == cinfo.routine_id_dict.end()) return std::nullopt;
-  return it->second;
+  const m_str::str key(name);
+  if (!qd_dict_str_int::dict_str_int_haskey(cinfo.routine_id_dict, key)) return std::nullopt;
+  return qd_dict_str_int::dict_str_int_get(cinfo.routine_id_dict, key);
 }
 
 int32_t register_routine(std::string_view name) {
   if (auto id = find_id(name)) return *id;
-  const int32_t id = static_cast<int32_t>(cinfo.routine_id_dict.size()) + 1;
-  cinfo.routine_id_dict[std::string(name)] = id;
-  cinfo.id_to_name_list.emplace_back(name);
+  const int32_t id = qd_dict_str_int::dict_str_int_size(cinfo.routine_id_dict) + 1;
+  const m_str::str key(name);
+  qd_dict_str_int::dict_str_int_set(cinfo.routine_id_dict, key, id);
+  qd_list_str::list_str_append(cinfo.id_to_name_list, key);
   return id;
-}
-
-int32_t id_of(std::string_view name) {
-  if (auto id = find_id(name)) return *id;
-  qd_halt("ERROR: key not in dict, check before use with the haskey function or provide default",
-          exit_internal);
-}
-
-int32_t pop_time(std::vector<int32_t>& list) {
-  if (list.empty()) qd_halt("list out of bounds", exit_internal);
-  const int32_t v = list.back();
-  list.pop_back();
-  return v;
-}
-
-void add_to_top(std::vector<int32_t>& list, int32_t delta) {
-  if (list.empty()) qd_halt("list out of bounds", exit_internal);
-  list.back() += delta;
 }
 
 // The id of the nearest routine below position pos0 (0-based, exclusive) whose name is
@@ -140,11 +123,13 @@ std::string trace_line_head(int32_t depth, std::string_view marker, std::string_
 void timed_entry(std::string_view rname) {
   fp_flags_guard guard;
   const int32_t now = clock_ms();
-  cinfo.timestack.push_back(now);
-  cinfo.ex_timestack.push_back(now);
+  qd_list_int::list_int_append(cinfo.timestack, now);
+  qd_list_int::list_int_append(cinfo.ex_timestack, now);
   const int32_t callee_id = register_routine(trim_right(rname));
   const int32_t caller_id = find_caller(cinfo.stack_ptr - 1).value_or(callee_id);
-  cinfo.accum_info.try_emplace({callee_id, caller_id}, std::array<int32_t, 4>{0, 0, 0, 0});
+  const std::array<int32_t, 2> key{callee_id, caller_id};
+  if (!qd_dict_ivec_ivec::dict_ivec_ivec_haskey(cinfo.accum_info, key))
+    qd_dict_ivec_ivec::dict_ivec_ivec_set(cinfo.accum_info, key, std::array<int32_t, 4>{0, 0, 0, 0});
   if (cinfo.trace && cinfo.stack_ptr <= cinfo.tr_mx_depth)
     unit_io::terminal_write_line(trace_line_head(cinfo.stack_ptr, ">>>", rname));
 }
@@ -152,26 +137,27 @@ void timed_entry(std::string_view rname) {
 void timed_exit(std::string_view rname, int32_t depth) {
   fp_flags_guard guard;
   const int32_t now = clock_ms();
-  const int32_t callee_id = id_of(trim_right(rname));
-  const int32_t start = pop_time(cinfo.timestack);
-  const int32_t self_start = pop_time(cinfo.ex_timestack);
+  const int32_t callee_id =
+      qd_dict_str_int::dict_str_int_get(cinfo.routine_id_dict, m_str::str(trim_right(rname)));
+  const int32_t start = qd_list_int::list_int_pop(cinfo.timestack);
+  const int32_t self_start = qd_list_int::list_int_pop(cinfo.ex_timestack);
   const int32_t total = now - start;
   const int32_t self = now - self_start;
   int32_t caller_id = callee_id;
   if (auto found = find_caller(cinfo.stack_ptr)) {
     caller_id = *found;
     // The caller's own time excludes this call.
-    add_to_top(cinfo.ex_timestack, total);
+    const int32_t top = qd_list_int::list_int_size(cinfo.ex_timestack);
+    qd_list_int::list_int_set(cinfo.ex_timestack,
+                              qd_list_int::list_int_top(cinfo.ex_timestack) + total, top);
   }
-  auto it = cinfo.accum_info.find({callee_id, caller_id});
-  if (it == cinfo.accum_info.end())
-    qd_halt("ERROR: key not in dict, check before use with the haskey function or provide default",
-            exit_internal);
-  auto& v = it->second;
+  const std::array<int32_t, 2> key{callee_id, caller_id};
+  std::vector<int32_t> v = qd_dict_ivec_ivec::dict_ivec_ivec_get(cinfo.accum_info, key);
   v[0] += 1;
   v[1] += self;
   v[2] += total;
   v[3] = std::max(v[3], self);
+  qd_dict_ivec_ivec::dict_ivec_ivec_set(cinfo.accum_info, key, v);
   if (cinfo.trace && depth <= cinfo.tr_mx_depth)
     unit_io::terminal_write_line(trace_line_head(depth, "<<<", rname) + " Time: " +
                                  seconds_text(total) + "/" + seconds_text(self));
@@ -224,12 +210,12 @@ int32_t read_level(std::string_view field, std::string_view arg) {
   return static_cast<int32_t>(sign * value);
 }
 
-void clear_containers() {
-  cinfo.routine_id_dict.clear();
-  cinfo.id_to_name_list.clear();
-  cinfo.accum_info.clear();
-  cinfo.timestack.clear();
-  cinfo.ex_timestack.clear();
+void create_containers() {
+  cinfo.routine_id_dict = qd_dict_str_int::create_dict(50, "routine_to_id");
+  cinfo.accum_info = qd_dict_ivec_ivec::create_dict(2, 4, 50, "routine_to_id");
+  cinfo.id_to_name_list = qd_list_str::create_list_str(50, "id_to_name");
+  cinfo.timestack = qd_list_int::create_list_int(50, "timestack");
+  cinfo.ex_timestack = qd_list_int::create_list_int(50, "ex_timestack");
 }
 
 // Drops the entry pushed with rname's storage and every entry above it, without
@@ -241,8 +227,9 @@ void quiet_pop(std::string_view rname) {
     while (cinfo.stack_ptr > k) {
       --cinfo.stack_ptr;
       if (cinfo.stack_timed[cinfo.stack_ptr]) {
-        if (!cinfo.timestack.empty()) cinfo.timestack.pop_back();
-        if (!cinfo.ex_timestack.empty()) cinfo.ex_timestack.pop_back();
+        if (qd_list_int::list_int_size(cinfo.timestack) > 0) qd_list_int::list_int_pop(cinfo.timestack);
+        if (qd_list_int::list_int_size(cinfo.ex_timestack) > 0)
+          qd_list_int::list_int_pop(cinfo.ex_timestack);
       }
     }
     return;
@@ -252,7 +239,8 @@ void quiet_pop(std::string_view rname) {
 }  // namespace
 
 void init_callinfo(float time_limit, bool /*trace*/, int32_t mx_dep) {
-  clear_containers();
+  if (qd_list_int::list_int_size(cinfo.timestack) >= 0) destroy_callinfo();  // a second start
+  create_containers();
   clock_base = steady::now();
   cinfo.trace = false;
   cinfo.info_limit = 0;
@@ -301,12 +289,18 @@ void print_callstack(std::optional<std::string_view> caller) {
 
 void print_time_summary() {}
 
-void destroy_callinfo() { clear_containers(); }
+void destroy_callinfo() {
+  qd_dict_str_int::dict_str_int_destroy(cinfo.routine_id_dict);
+  qd_list_str::list_str_destroy(cinfo.id_to_name_list);
+  qd_dict_ivec_ivec::dict_ivec_ivec_destroy(cinfo.accum_info);
+  qd_list_int::list_int_destroy(cinfo.timestack);
+  qd_list_int::list_int_destroy(cinfo.ex_timestack);
+}
 
 int32_t stack_depth() { return cinfo.stack_ptr; }
 
 void reset_for_tests() {
-  destroy_callinfo();
+  cinfo = callinfo{};
   cinfo.stack_ptr = 0;
   cinfo.trace = false;
   cinfo.tr_mx_depth = 0;
