@@ -139,7 +139,7 @@ void name_search(std::string_view name, std::span<const std::string> array, int6
   }
   if (l > mmlen) {
     qd_output::qd_to_out('t', 0,
-                         "\\n Must increase parameter MMLEN declared locally in subroutine 'GICFD'.");
+                         "\\\\n Must increase parameter MMLEN declared locally in subroutine 'GICFD'.");
     incpar(l, mmlen, "MMLEN", errmes);
     peret("GICFD ");
     return;

@@ -201,8 +201,8 @@ void qdgnw3(std::string_view line, int32_t startp, bool isspch, std::string_view
         // Show the line with a marker under the position just after the quote.
         std::string marker(512, ' ');
         if (i <= 511) marker[static_cast<size_t>(i)] = '?';
-        qd_output::qd_to_out('t', 0, "\\n", qd_field::trimmed(line), "\\n", marker);
-        qd_output::qd_to_out('t', 0, "\\n %% No matching quote for quote in position ", i0(i),
+        qd_output::qd_to_out('t', 0, "\\\\n", qd_field::trimmed(line), "\\\\n", marker);
+        qd_output::qd_to_out('t', 0, "\\\\n %% No matching quote for quote in position ", i0(i),
                              ".");
         return;
       }

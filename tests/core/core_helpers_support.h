@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "core/qd_callinfo.h"
+#include "core/qdbas1.h"
+#include "core/qdrcon.h"
 #include "core/run_stop.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
@@ -39,16 +41,21 @@ std::string captured(F&& f) {
   return testing::internal::GetCapturedStdout();
 }
 
-// Each test starts from a run that has not stopped, with an empty call trace.
+// Each test starts from a run that has not stopped: start-up settings, no open units,
+// an empty call trace, no warnings.
 class fresh_run : public testing::Test {
  protected:
-  void SetUp() override {
-    termination::reset_for_tests();
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+
+ private:
+  static void reset() {
+    unit_io::close_all();
     qd_callinfo::reset_for_tests();
-  }
-  void TearDown() override {
     termination::reset_for_tests();
-    qd_callinfo::reset_for_tests();
+    qdbas1_variables.reset();
+    qdrun.reset();
+    qdrcon_startup_defaults(41000);
   }
 };
 
