@@ -9,6 +9,7 @@
 #include "core/command_line.h"
 #include "core/fortran_format.h"
 #include "core/m_str.h"
+#include "core/qd_arrays.h"
 #include "core/qd_output.h"
 #include "core/run_stop.h"
 #include "core/unit_io.h"
@@ -236,6 +237,39 @@ void quiet_pop(std::string_view rname) {
   }
 }
 
+// The call-graph profile file in the callgrind text format.
+void write_profile(const std::vector<qd_dict_ivec_ivec::ivec_ivec_key_val>& items,
+                   const std::vector<std::array<int64_t, 4>>& rows, int64_t all_ms) {
+  constexpr int32_t unit = 2354;
+  constexpr std::string_view fname = "test.callgraph";
+  unit_io::open_options opts;
+  opts.status = "replace";
+  opts.action = "write";
+  std::string iomsg;
+  if (unit_io::open(unit, fname, opts, iomsg) != unit_io::iostat_ok) {
+    // The profile is a by-product: report it and go on.
+    qd_output::qd_to_out('t', 0, " (Cannot write the profile file ", fname, ": ", iomsg, ")");
+    return;
+  }
+  auto put = [](const std::string& line) { qd_output::qd_to_out_1('f', unit, m_str::str(line)); };
+  put("events:Walltime");
+  put("summary:" + std::to_string(all_ms));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int32_t id = static_cast<int32_t>(i) + 1;
+    put("fn=(" + std::to_string(id) + ") " +
+        m_str::s2c(qd_list_str::list_str_get(cinfo.id_to_name_list, id)));
+    put("1 " + std::to_string(rows[i][1]));
+  }
+  for (const auto& item : items) {
+    if (item.key[0] == item.key[1]) continue;
+    put("fn=(" + std::to_string(item.key[1]) + ")");
+    put("cfn=(" + std::to_string(item.key[0]) + ")");
+    put("calls=" + std::to_string(item.val[0]) + " 1");
+    put("1 " + std::to_string(item.val[2]));
+  }
+  unit_io::close(unit, false);
+}
+
 }  // namespace
 
 void init_callinfo(float time_limit, bool /*trace*/, int32_t mx_dep) {
@@ -287,7 +321,66 @@ void print_callstack(std::optional<std::string_view> caller) {
     qd_output::qd_to_out('t', 0, tab, trim_right(*caller));
 }
 
-void print_time_summary() {}
+void print_time_summary() {
+  using qd_dict_ivec_ivec::ivec_ivec_key_val;
+  if (!cinfo.accum_info.created() || !cinfo.routine_id_dict.created()) return;
+  if (qd_dict_ivec_ivec::dict_ivec_ivec_size(cinfo.accum_info) == 0 ||
+      qd_dict_str_int::dict_str_int_size(cinfo.routine_id_dict) == 0)
+    return;
+  fp_flags_guard guard;
+
+  // One row per routine: calls, self, total, largest self (milliseconds).
+  std::vector<ivec_ivec_key_val> items;
+  qd_dict_ivec_ivec::dict_ivec_ivec_items(cinfo.accum_info, items);
+  const int32_t n = qd_dict_str_int::dict_str_int_size(cinfo.routine_id_dict);
+  std::vector<std::array<int64_t, 4>> rows(static_cast<size_t>(n), {0, 0, 0, 0});
+  for (const auto& item : items) {
+    qd_list_detail::message_line record;
+    for (int32_t v : item.val) record.number(v);
+    record.write();
+    auto& row = rows[static_cast<size_t>(item.key[0] - 1)];
+    row[0] += item.val[0];
+    row[1] += item.val[1];
+    row[2] += item.val[2];
+    row[3] = std::max<int64_t>(row[3], item.val[3]);
+  }
+
+  // Routine ids by total time, largest first.
+  std::vector<int64_t> totals(static_cast<size_t>(n));
+  std::vector<int32_t> order(static_cast<size_t>(n));
+  for (size_t i = 0; i < rows.size(); ++i) totals[i] = rows[i][2];
+  qdqsorti8(n, true, totals, order);
+
+  const std::string eq30(30, '=');
+  qd_output::qd_to_out('t', 0, nl, nl, eq30, "         TIMING INFORMATION         ", eq30);
+  qd_output::qd_to_out('t', 0, std::string(96, '='), nl);
+  qd_output::qd_to_out_1(
+      't', 0,
+      m_str::str("        SUBROUTINE NAME        | # of calls | Total Time | Self Time  |  Average   |   Max"));
+  qd_output::qd_to_out_1('t', 0, m_str::str(std::string(96, '-')));
+
+  auto secs = [](int64_t ms) { return static_cast<float>(ms) / 1000.0f; };
+  int64_t all_ms = 0;
+  for (const auto& row : rows) all_ms += row[1];
+  const float all = secs(all_ms);
+  for (int32_t id : order) {
+    const auto& row = rows[static_cast<size_t>(id - 1)];
+    const float total = secs(row[2]);
+    if (cinfo.time_limit >= total / all) break;
+    const float self = secs(row[1]);
+    const float average = self / static_cast<float>(row[0]);
+    std::string line =
+        m_str::s2c(qd_list_str::list_str_get(cinfo.id_to_name_list, id));
+    if (line.size() < 31) line.resize(31, ' ');
+    line += "|" + fortran_format::write_int(row[0], "I12");
+    for (float v : {total, self, average, secs(row[3])})
+      line += "|" + fortran_format::write_real(v, "F12.3", 4);
+    qd_output::qd_to_out_1('t', 0, m_str::str(line));
+  }
+  qd_output::qd_to_out('t', 0, nl, nl);
+
+  write_profile(items, rows, all_ms);
+}
 
 void destroy_callinfo() {
   qd_dict_str_int::dict_str_int_destroy(cinfo.routine_id_dict);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -411,6 +413,101 @@ TEST_F(CallTrace, ScopeUnwindsQuietlyWhileAStopIsInFlight) {
   });
   EXPECT_EQ(stop.exit_code, 1);
   EXPECT_NE(out.find("  Pop From : ALPHA\n"), std::string::npos) << out;
+}
+
+// Runs the summary in the temporary folder, where it writes its profile file.
+class TimingSummary : public CallTrace {
+ protected:
+  void SetUp() override {
+    CallTrace::SetUp();
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    CallTrace::TearDown();
+  }
+  std::filesystem::path home_;
+};
+
+TEST_F(TimingSummary, TableSortedByTotalEndsAtTheTimeLimitAndProfileFileIsWritten) {
+  start({"--trace=1"});
+  std::string out = stdout_of([] {
+    ci::callinfo_push(kMain);
+    ci::callinfo_push(kAlpha);
+    fake_now = 500;
+    ci::callinfo_pop(kAlpha);   // total 500
+    ci::callinfo_push(kBeta);
+    fake_now = 600;
+    ci::callinfo_push(kGamma);
+    fake_now = 700;
+    ci::callinfo_pop(kGamma);   // total 100
+    fake_now = 9500;
+    ci::callinfo_pop(kBeta);    // total 9000, self 8900
+    fake_now = 10000;
+    ci::callinfo_pop(kMain);    // total 10000, self 500
+  });
+  out = stdout_of([] { ci::print_time_summary(); });
+  const std::vector<std::string> lines = lines_of(out);
+
+  // The item count, then one record of four values per item.
+  ASSERT_GE(lines.size(), 5u) << out;
+  EXPECT_EQ(lines[0], " " + std::string(19, ' ') + "4");
+  std::vector<std::string> records(lines.begin() + 1, lines.begin() + 5);
+  std::sort(records.begin(), records.end());
+  EXPECT_EQ(records, (std::vector<std::string>{
+                         "           1         100         100         100",
+                         "           1         500         500         500",
+                         "           1         500       10000         500",
+                         "           1        8900        9000        8900"}));
+
+  // ALPHA's total is exactly 0.05 of all self time: the table ends before it.
+  const std::string eq30(30, '=');
+  const std::vector<std::string> table(lines.begin() + 5, lines.end());
+  const std::vector<std::string> expected = {
+      " ",
+      " ",
+      " " + eq30 + "         TIMING INFORMATION         " + eq30,
+      " " + std::string(96, '='),
+      "  ",
+      "         SUBROUTINE NAME        | # of calls | Total Time | Self Time  |  Average   |   Max",
+      " " + std::string(96, '-'),
+      " MAIN" + std::string(27, ' ') + "|           1|      10.000|       0.500|       0.500|       0.500",
+      " BETA" + std::string(27, ' ') + "|           1|       9.000|       8.900|       8.900|       8.900",
+      " ",
+      " ",
+      "  ",
+  };
+  EXPECT_EQ(table, expected) << out;
+
+  const auto profile = h3_support::read_lines(dir_ / "test.callgraph");
+  ASSERT_GE(profile.size(), 10u);
+  EXPECT_EQ(std::vector<std::string>(profile.begin(), profile.begin() + 10),
+            (std::vector<std::string>{"events:Walltime", "summary:10000", "fn=(1) MAIN", "1 500",
+                                      "fn=(2) ALPHA", "1 500", "fn=(3) BETA", "1 8900",
+                                      "fn=(4) GAMMA", "1 100"}));
+  // One block per (routine, caller) pair with another caller, in the order of the items.
+  std::vector<std::string> blocks;
+  ASSERT_EQ(profile.size(), 10u + 3 * 4);
+  for (size_t k = 10; k < profile.size(); k += 4)
+    blocks.push_back(profile[k] + "/" + profile[k + 1] + "/" + profile[k + 2] + "/" + profile[k + 3]);
+  std::sort(blocks.begin(), blocks.end());
+  EXPECT_EQ(blocks, (std::vector<std::string>{"fn=(1)/cfn=(2)/calls=1 1/1 500",
+                                              "fn=(1)/cfn=(3)/calls=1 1/1 9000",
+                                              "fn=(3)/cfn=(4)/calls=1 1/1 100"}));
+}
+
+TEST_F(TimingSummary, NothingWithoutTimedCalls) {
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"--trace=0"}}) {
+    start(args);
+    const std::string out = stdout_of([] {
+      ci::callinfo_push(kMain);
+      ci::callinfo_pop(kMain);
+      ci::print_time_summary();
+    });
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "test.callgraph"));
+  }
 }
 
 }  // namespace
