@@ -24,9 +24,9 @@ namespace {
 constexpr std::string_view nl = R"(\\n)";
 constexpr std::string_view tab = R"(\\t)";
 
-// Wording and address of the last line of the mismatch stop.
+// Wording and address of the last line of the mismatch stop (a setting of this build).
 constexpr std::string_view contact_line =
-    "Please contact the KOPA support team (support@kopa-models.org) for help with this error.";
+    "Please contact support (support@example.org) for help with this error.";
 
 // ---- run clock -------------------------------------------------------------------
 
