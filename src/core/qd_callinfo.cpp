@@ -9,6 +9,7 @@
 #include "core/command_line.h"
 #include "core/fortran_format.h"
 #include "core/m_str.h"
+#include "core/qd_arrays.h"
 #include "core/qd_output.h"
 #include "core/run_stop.h"
 #include "core/unit_io.h"
@@ -23,9 +24,9 @@ namespace {
 constexpr std::string_view nl = R"(\\n)";
 constexpr std::string_view tab = R"(\\t)";
 
-// Wording and address of the last line of the mismatch stop.
+// Wording and address of the last line of the mismatch stop (a setting of this build).
 constexpr std::string_view contact_line =
-    "Please contact the KOPA support team (support@kopa-models.org) for help with this error.";
+    "Please contact support (support@example.org) for help with this error.";
 
 // ---- run clock -------------------------------------------------------------------
 
@@ -80,35 +81,18 @@ void store_name(int32_t pos0, std::string_view rname) {
 // ---- the record's containers -----------------------------------------------------
 
 std::optional<int32_t> find_id(std::string_view name) {
-  auto it = cinfo.routine_id_dict.find(std::string(name));
-  if (it == cinfo.routine_id_dict.end()) return std::nullopt;
-  return it->second;
+  const m_str::str key(name);
+  if (!qd_dict_str_int::dict_str_int_haskey(cinfo.routine_id_dict, key)) return std::nullopt;
+  return qd_dict_str_int::dict_str_int_get(cinfo.routine_id_dict, key);
 }
 
 int32_t register_routine(std::string_view name) {
   if (auto id = find_id(name)) return *id;
-  const int32_t id = static_cast<int32_t>(cinfo.routine_id_dict.size()) + 1;
-  cinfo.routine_id_dict[std::string(name)] = id;
-  cinfo.id_to_name_list.emplace_back(name);
+  const int32_t id = qd_dict_str_int::dict_str_int_size(cinfo.routine_id_dict) + 1;
+  const m_str::str key(name);
+  qd_dict_str_int::dict_str_int_set(cinfo.routine_id_dict, key, id);
+  qd_list_str::list_str_append(cinfo.id_to_name_list, key);
   return id;
-}
-
-int32_t id_of(std::string_view name) {
-  if (auto id = find_id(name)) return *id;
-  qd_halt("ERROR: key not in dict, check before use with the haskey function or provide default",
-          exit_internal);
-}
-
-int32_t pop_time(std::vector<int32_t>& list) {
-  if (list.empty()) qd_halt("list out of bounds", exit_internal);
-  const int32_t v = list.back();
-  list.pop_back();
-  return v;
-}
-
-void add_to_top(std::vector<int32_t>& list, int32_t delta) {
-  if (list.empty()) qd_halt("list out of bounds", exit_internal);
-  list.back() += delta;
 }
 
 // The id of the nearest routine below position pos0 (0-based, exclusive) whose name is
@@ -140,11 +124,13 @@ std::string trace_line_head(int32_t depth, std::string_view marker, std::string_
 void timed_entry(std::string_view rname) {
   fp_flags_guard guard;
   const int32_t now = clock_ms();
-  cinfo.timestack.push_back(now);
-  cinfo.ex_timestack.push_back(now);
+  qd_list_int::list_int_append(cinfo.timestack, now);
+  qd_list_int::list_int_append(cinfo.ex_timestack, now);
   const int32_t callee_id = register_routine(trim_right(rname));
   const int32_t caller_id = find_caller(cinfo.stack_ptr - 1).value_or(callee_id);
-  cinfo.accum_info.try_emplace({callee_id, caller_id}, std::array<int32_t, 4>{0, 0, 0, 0});
+  const std::array<int32_t, 2> key{callee_id, caller_id};
+  if (!qd_dict_ivec_ivec::dict_ivec_ivec_haskey(cinfo.accum_info, key))
+    qd_dict_ivec_ivec::dict_ivec_ivec_set(cinfo.accum_info, key, std::array<int32_t, 4>{0, 0, 0, 0});
   if (cinfo.trace && cinfo.stack_ptr <= cinfo.tr_mx_depth)
     unit_io::terminal_write_line(trace_line_head(cinfo.stack_ptr, ">>>", rname));
 }
@@ -152,26 +138,27 @@ void timed_entry(std::string_view rname) {
 void timed_exit(std::string_view rname, int32_t depth) {
   fp_flags_guard guard;
   const int32_t now = clock_ms();
-  const int32_t callee_id = id_of(trim_right(rname));
-  const int32_t start = pop_time(cinfo.timestack);
-  const int32_t self_start = pop_time(cinfo.ex_timestack);
+  const int32_t callee_id =
+      qd_dict_str_int::dict_str_int_get(cinfo.routine_id_dict, m_str::str(trim_right(rname)));
+  const int32_t start = qd_list_int::list_int_pop(cinfo.timestack);
+  const int32_t self_start = qd_list_int::list_int_pop(cinfo.ex_timestack);
   const int32_t total = now - start;
   const int32_t self = now - self_start;
   int32_t caller_id = callee_id;
   if (auto found = find_caller(cinfo.stack_ptr)) {
     caller_id = *found;
     // The caller's own time excludes this call.
-    add_to_top(cinfo.ex_timestack, total);
+    const int32_t top = qd_list_int::list_int_size(cinfo.ex_timestack);
+    qd_list_int::list_int_set(cinfo.ex_timestack,
+                              qd_list_int::list_int_top(cinfo.ex_timestack) + total, top);
   }
-  auto it = cinfo.accum_info.find({callee_id, caller_id});
-  if (it == cinfo.accum_info.end())
-    qd_halt("ERROR: key not in dict, check before use with the haskey function or provide default",
-            exit_internal);
-  auto& v = it->second;
+  const std::array<int32_t, 2> key{callee_id, caller_id};
+  std::vector<int32_t> v = qd_dict_ivec_ivec::dict_ivec_ivec_get(cinfo.accum_info, key);
   v[0] += 1;
   v[1] += self;
   v[2] += total;
   v[3] = std::max(v[3], self);
+  qd_dict_ivec_ivec::dict_ivec_ivec_set(cinfo.accum_info, key, v);
   if (cinfo.trace && depth <= cinfo.tr_mx_depth)
     unit_io::terminal_write_line(trace_line_head(depth, "<<<", rname) + " Time: " +
                                  seconds_text(total) + "/" + seconds_text(self));
@@ -224,12 +211,12 @@ int32_t read_level(std::string_view field, std::string_view arg) {
   return static_cast<int32_t>(sign * value);
 }
 
-void clear_containers() {
-  cinfo.routine_id_dict.clear();
-  cinfo.id_to_name_list.clear();
-  cinfo.accum_info.clear();
-  cinfo.timestack.clear();
-  cinfo.ex_timestack.clear();
+void create_containers() {
+  cinfo.routine_id_dict = qd_dict_str_int::create_dict(50, "routine_to_id");
+  cinfo.accum_info = qd_dict_ivec_ivec::create_dict(2, 4, 50, "routine_to_id");
+  cinfo.id_to_name_list = qd_list_str::create_list_str(50, "id_to_name");
+  cinfo.timestack = qd_list_int::create_list_int(50, "timestack");
+  cinfo.ex_timestack = qd_list_int::create_list_int(50, "ex_timestack");
 }
 
 // Drops the entry pushed with rname's storage and every entry above it, without
@@ -241,18 +228,53 @@ void quiet_pop(std::string_view rname) {
     while (cinfo.stack_ptr > k) {
       --cinfo.stack_ptr;
       if (cinfo.stack_timed[cinfo.stack_ptr]) {
-        if (!cinfo.timestack.empty()) cinfo.timestack.pop_back();
-        if (!cinfo.ex_timestack.empty()) cinfo.ex_timestack.pop_back();
+        if (qd_list_int::list_int_size(cinfo.timestack) > 0) qd_list_int::list_int_pop(cinfo.timestack);
+        if (qd_list_int::list_int_size(cinfo.ex_timestack) > 0)
+          qd_list_int::list_int_pop(cinfo.ex_timestack);
       }
     }
     return;
   }
 }
 
+// The call-graph profile file in the callgrind text format.
+void write_profile(const std::vector<qd_dict_ivec_ivec::ivec_ivec_key_val>& items,
+                   const std::vector<std::array<int64_t, 4>>& rows, int64_t all_ms) {
+  constexpr int32_t unit = 2354;
+  constexpr std::string_view fname = "test.callgraph";
+  unit_io::open_options opts;
+  opts.status = "replace";
+  opts.action = "write";
+  std::string iomsg;
+  if (unit_io::open(unit, fname, opts, iomsg) != unit_io::iostat_ok) {
+    // The profile is a by-product: report it and go on.
+    qd_output::qd_to_out('t', 0, " (Cannot write the profile file ", fname, ": ", iomsg, ")");
+    return;
+  }
+  auto put = [](const std::string& line) { qd_output::qd_to_out_1('f', unit, m_str::str(line)); };
+  put("events:Walltime");
+  put("summary:" + std::to_string(all_ms));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int32_t id = static_cast<int32_t>(i) + 1;
+    put("fn=(" + std::to_string(id) + ") " +
+        m_str::s2c(qd_list_str::list_str_get(cinfo.id_to_name_list, id)));
+    put("1 " + std::to_string(rows[i][1]));
+  }
+  for (const auto& item : items) {
+    if (item.key[0] == item.key[1]) continue;
+    put("fn=(" + std::to_string(item.key[1]) + ")");
+    put("cfn=(" + std::to_string(item.key[0]) + ")");
+    put("calls=" + std::to_string(item.val[0]) + " 1");
+    put("1 " + std::to_string(item.val[2]));
+  }
+  unit_io::close(unit, false);
+}
+
 }  // namespace
 
 void init_callinfo(float time_limit, bool /*trace*/, int32_t mx_dep) {
-  clear_containers();
+  if (qd_list_int::list_int_size(cinfo.timestack) >= 0) destroy_callinfo();  // a second start
+  create_containers();
   clock_base = steady::now();
   cinfo.trace = false;
   cinfo.info_limit = 0;
@@ -299,14 +321,79 @@ void print_callstack(std::optional<std::string_view> caller) {
     qd_output::qd_to_out('t', 0, tab, trim_right(*caller));
 }
 
-void print_time_summary() {}
+void print_time_summary() {
+  using qd_dict_ivec_ivec::ivec_ivec_key_val;
+  if (!cinfo.accum_info.created() || !cinfo.routine_id_dict.created()) return;
+  if (qd_dict_ivec_ivec::dict_ivec_ivec_size(cinfo.accum_info) == 0 ||
+      qd_dict_str_int::dict_str_int_size(cinfo.routine_id_dict) == 0)
+    return;
+  fp_flags_guard guard;
 
-void destroy_callinfo() { clear_containers(); }
+  // One row per routine: calls, self, total, largest self (milliseconds).
+  std::vector<ivec_ivec_key_val> items;
+  qd_dict_ivec_ivec::dict_ivec_ivec_items(cinfo.accum_info, items);
+  const int32_t n = qd_dict_str_int::dict_str_int_size(cinfo.routine_id_dict);
+  std::vector<std::array<int64_t, 4>> rows(static_cast<size_t>(n), {0, 0, 0, 0});
+  for (const auto& item : items) {
+    qd_list_detail::message_line record;
+    for (int32_t v : item.val) record.number(v);
+    record.write();
+    auto& row = rows[static_cast<size_t>(item.key[0] - 1)];
+    row[0] += item.val[0];
+    row[1] += item.val[1];
+    row[2] += item.val[2];
+    row[3] = std::max<int64_t>(row[3], item.val[3]);
+  }
+
+  // Routine ids by total time, largest first.
+  std::vector<int64_t> totals(static_cast<size_t>(n));
+  std::vector<int32_t> order(static_cast<size_t>(n));
+  for (size_t i = 0; i < rows.size(); ++i) totals[i] = rows[i][2];
+  qdqsorti8(n, true, totals, order);
+
+  const std::string eq30(30, '=');
+  qd_output::qd_to_out('t', 0, nl, nl, eq30, "         TIMING INFORMATION         ", eq30);
+  qd_output::qd_to_out('t', 0, std::string(96, '='), nl);
+  qd_output::qd_to_out_1(
+      't', 0,
+      m_str::str("        SUBROUTINE NAME        | # of calls | Total Time | Self Time  |  Average   |   Max"));
+  qd_output::qd_to_out_1('t', 0, m_str::str(std::string(96, '-')));
+
+  auto secs = [](int64_t ms) { return static_cast<float>(ms) / 1000.0f; };
+  int64_t all_ms = 0;
+  for (const auto& row : rows) all_ms += row[1];
+  const float all = secs(all_ms);
+  for (int32_t id : order) {
+    const auto& row = rows[static_cast<size_t>(id - 1)];
+    const float total = secs(row[2]);
+    if (cinfo.time_limit >= total / all) break;
+    const float self = secs(row[1]);
+    const float average = self / static_cast<float>(row[0]);
+    std::string line =
+        m_str::s2c(qd_list_str::list_str_get(cinfo.id_to_name_list, id));
+    if (line.size() < 31) line.resize(31, ' ');
+    line += "|" + fortran_format::write_int(row[0], "I12");
+    for (float v : {total, self, average, secs(row[3])})
+      line += "|" + fortran_format::write_real(v, "F12.3", 4);
+    qd_output::qd_to_out_1('t', 0, m_str::str(line));
+  }
+  qd_output::qd_to_out('t', 0, nl, nl);
+
+  write_profile(items, rows, all_ms);
+}
+
+void destroy_callinfo() {
+  qd_dict_str_int::dict_str_int_destroy(cinfo.routine_id_dict);
+  qd_list_str::list_str_destroy(cinfo.id_to_name_list);
+  qd_dict_ivec_ivec::dict_ivec_ivec_destroy(cinfo.accum_info);
+  qd_list_int::list_int_destroy(cinfo.timestack);
+  qd_list_int::list_int_destroy(cinfo.ex_timestack);
+}
 
 int32_t stack_depth() { return cinfo.stack_ptr; }
 
 void reset_for_tests() {
-  destroy_callinfo();
+  cinfo = callinfo{};
   cinfo.stack_ptr = 0;
   cinfo.trace = false;
   cinfo.tr_mx_depth = 0;

@@ -6,9 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include <map>
-#include <string>
-#include <vector>
+#include "core/qd_dict.h"
+#include "core/qd_list.h"
 
 namespace qd_callinfo {
 
@@ -17,16 +16,16 @@ constexpr int32_t name_width = 32;        // a name stands on the stack cut or p
 
 // The one record of the call trace (cinfo). Times are milliseconds of the run clock.
 struct callinfo {
-  std::map<std::string, int32_t> routine_id_dict;  // routine name -> id 1, 2, ...
-  std::vector<std::string> id_to_name_list;     // id -> routine name
+  qd_dict_str_int::dict_str_int routine_id_dict;  // routine name -> id 1, 2, ...
+  qd_list_str::list_str id_to_name_list;           // id -> routine name
   std::array<std::array<char, name_width>, stack_capacity> stack_name{};
   std::array<int64_t, stack_capacity> stack_addr{};  // identity of each pushed name's storage
   std::array<bool, stack_capacity> stack_timed{};    // whether the entry was timed
   int32_t stack_ptr = 0;                             // current depth
   // (routine id, caller id) -> (calls, summed self time, summed total time, largest self time)
-  std::map<std::array<int32_t, 2>, std::array<int32_t, 4>> accum_info;
-  std::vector<int32_t> timestack;    // start time of each timed routine on the stack
-  std::vector<int32_t> ex_timestack;  // self-time start of each timed routine on the stack
+  qd_dict_ivec_ivec::dict_ivec_ivec accum_info;
+  qd_list_int::list_int timestack;    // start time of each timed routine on the stack
+  qd_list_int::list_int ex_timestack;  // self-time start of each timed routine on the stack
   bool trace = false;                  // the command line holds "--trace"
   int32_t tr_mx_depth = 0;             // deepest depth whose entry and exit lines are printed
   float time_limit = 0.0f;             // share of all self time below which the summary ends

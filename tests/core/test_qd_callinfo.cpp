@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -8,8 +10,10 @@
 
 #include "core/command_line.h"
 #include "core/qd_callinfo.h"
+#include "core/qd_output.h"
 #include "core/run_stop.h"
 #include "core/unit_io.h"
+#include "qdrcon_test_support.h"
 
 namespace ci = qd_callinfo;
 
@@ -25,12 +29,27 @@ constexpr std::string_view kBeta = "BETA";
 constexpr std::string_view kGamma = "GAMMA";
 constexpr std::string_view kLong = "A_ROUTINE_NAME_OF_FORTY_CHARACTERS_LONG_";
 
-class CallTrace : public testing::Test {
+std::vector<std::string> lines_of(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t nl = out.find('\n'); nl != std::string::npos; nl = out.find('\n', from)) {
+    lines.push_back(out.substr(from, nl - from));
+    from = nl + 1;
+  }
+  if (from < out.size()) lines.push_back(out.substr(from));
+  return lines;
+}
+
+class CallTrace : public h3_support::runtime_fixture {
  protected:
-  void SetUp() override { start({}); }
+  void SetUp() override {
+    runtime_fixture::SetUp();
+    start({});
+  }
   void TearDown() override {
     ci::reset_for_tests();
     set_command_line(std::vector<std::string>{});
+    runtime_fixture::TearDown();
   }
 
   // Starts the trace as the main program does, with the given command line.
@@ -42,9 +61,17 @@ class CallTrace : public testing::Test {
     ci::init_callinfo(0.05f, false, mx_dep);
   }
 
+  // What body writes on standard output; a stop in body ends the capture and goes on.
   static std::string stdout_of(const std::function<void()>& body) {
+    unit_io::terminal_flush();
     testing::internal::CaptureStdout();
-    body();
+    try {
+      body();
+    } catch (...) {
+      unit_io::terminal_flush();
+      testing::internal::GetCapturedStdout();
+      throw;
+    }
     unit_io::terminal_flush();
     return testing::internal::GetCapturedStdout();
   }
@@ -65,13 +92,23 @@ class CallTrace : public testing::Test {
     return std::string(slot.data(), slot.size());
   }
 
-  static std::array<int32_t, 4> accum(int32_t callee, int32_t caller) {
-    auto it = ci::cinfo.accum_info.find({callee, caller});
-    if (it == ci::cinfo.accum_info.end()) {
+  static std::vector<int32_t> accum(int32_t callee, int32_t caller) {
+    const std::array<int32_t, 2> key{callee, caller};
+    if (!qd_dict_ivec_ivec::dict_ivec_ivec_haskey(ci::cinfo.accum_info, key)) {
       ADD_FAILURE() << "no timing entry for (" << callee << "," << caller << ")";
       return {};
     }
-    return it->second;
+    return qd_dict_ivec_ivec::dict_ivec_ivec_get(ci::cinfo.accum_info, key);
+  }
+  static int32_t accum_size() { return qd_dict_ivec_ivec::dict_ivec_ivec_size(ci::cinfo.accum_info); }
+  static int32_t routines() { return qd_dict_str_int::dict_str_int_size(ci::cinfo.routine_id_dict); }
+  static int32_t timed_depth() { return qd_list_int::list_int_size(ci::cinfo.timestack); }
+  // The routine names by id.
+  static std::vector<std::string> names() {
+    std::vector<std::string> v;
+    for (int32_t i = 1; i <= qd_list_str::list_str_size(ci::cinfo.id_to_name_list); ++i)
+      v.push_back(m_str::s2c(qd_list_str::list_str_get(ci::cinfo.id_to_name_list, i)));
+    return v;
   }
 };
 
@@ -89,60 +126,72 @@ TEST_F(CallTrace, PushAndPopPairUpAndNamesStandCutOrPadded) {
   ci::callinfo_pop(kMain);
   EXPECT_EQ(ci::stack_depth(), 0);
   // Untimed calls leave the timing containers empty.
-  EXPECT_TRUE(ci::cinfo.routine_id_dict.empty());
-  EXPECT_TRUE(ci::cinfo.timestack.empty());
+  EXPECT_EQ(routines(), 0);
+  EXPECT_EQ(timed_depth(), 0);
 }
 
 TEST_F(CallTrace, MismatchPrintsTheBlockAndTheStackAndStopsWithCode1) {
   const std::string copy(kAlpha);  // same text, other storage
+  const std::string stars(60, '*');
+  ci::callinfo_push(kMain);
+  ci::callinfo_push(kAlpha);
+  run_stop stop(0, "");
+  std::string out = stdout_of([&] { stop = stop_of([&] { ci::callinfo_pop(copy); }); });
+  EXPECT_EQ(stop.exit_code, 1);
+  EXPECT_EQ(ci::stack_depth(), 2);  // nothing popped
+  // Every line of the output routine on the terminal begins with a blank.
+  const std::vector<std::string> expected = {
+      " " + stars,
+      " ERROR:Something went wrong with the callinfo counting:",
+      " Last Push From: ALPHA" + std::string(27, ' '),
+      "  Pop From : ALPHA",
+      " ABORT NOW",
+      " " + stars,
+      "  ",
+      " CALLSTACK INFORMATION:",
+      "  ",
+      " \tMAIN",
+      " \tALPHA",
+  };
+  std::vector<std::string> lines = lines_of(out);
+  ASSERT_EQ(lines.size(), expected.size() + 1) << out;
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), expected);
+  EXPECT_NE(lines.back().find("support"), std::string::npos) << lines.back();
+
   struct Case {
     const char* what;
     std::vector<std::string_view> pushes;
     std::string_view pop;
-    std::string top;
+    std::string last_push_line;
   };
   const Case cases[] = {
-      {"copy of the right name", {kMain, kAlpha}, copy, "ALPHA"},
-      {"another routine", {kMain, kAlpha}, kMain, "ALPHA"},
-      {"empty stack", {}, kAlpha, ""},
-      {"name cut to 32", {kMain, kLong}, kAlpha, std::string(kLong.substr(0, 32))},
+      {"another routine", {kMain, kAlpha}, kMain, " Last Push From: ALPHA" + std::string(27, ' ')},
+      {"empty stack", {}, kAlpha, " Last Push From: " + std::string(32, ' ')},
+      {"name cut to 32", {kMain, kLong}, kAlpha, " Last Push From: " + std::string(kLong.substr(0, 32))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ci::reset_for_tests();
     for (auto n : c.pushes) ci::callinfo_push(n);
-    run_stop stop(0, "");
-    const std::string out = stdout_of([&] { stop = stop_of([&] { ci::callinfo_pop(c.pop); }); });
+    out = stdout_of([&] { stop = stop_of([&] { ci::callinfo_pop(c.pop); }); });
     EXPECT_EQ(stop.exit_code, 1);
-    EXPECT_EQ(ci::stack_depth(), static_cast<int32_t>(c.pushes.size()));  // nothing popped
-    const std::string stars(60, '*');
-    const std::string top32 = c.top + std::string(32 - c.top.size(), ' ');
-    for (const std::string& expected :
-         {stars, std::string("ERROR:Something went wrong with the callinfo counting:"),
-          "Last Push From: " + top32, " Pop From : " + std::string(c.pop),
-          std::string("ABORT NOW"), std::string("CALLSTACK INFORMATION:"),
-          std::string("support")}) {
-      EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
-    }
-    for (auto n : c.pushes) EXPECT_NE(out.find("\t" + std::string(n.substr(0, 32))), std::string::npos);
-    EXPECT_LT(out.find("ABORT NOW"), out.find("CALLSTACK INFORMATION:"));
+    EXPECT_EQ(ci::stack_depth(), static_cast<int32_t>(c.pushes.size()));
+    lines = lines_of(out);
+    ASSERT_GE(lines.size(), 9u + c.pushes.size()) << out;
+    EXPECT_EQ(lines[2], c.last_push_line);
+    EXPECT_EQ(lines[3], "  Pop From : " + std::string(c.pop));
+    for (size_t k = 0; k < c.pushes.size(); ++k)
+      EXPECT_EQ(lines[9 + k], " \t" + std::string(c.pushes[k].substr(0, 32)));
   }
 }
 
 TEST_F(CallTrace, PrintCallstackListsTheStackAndAnUnpushedCaller) {
   ci::callinfo_push(kMain);
   ci::callinfo_push(kAlpha);
-  const std::string pad(27, ' ');
   const std::string without = stdout_of([] { ci::print_callstack(); });
-  EXPECT_NE(without.find("CALLSTACK INFORMATION:"), std::string::npos);
-  EXPECT_NE(without.find("\tMAIN" + std::string(28, ' ')), std::string::npos);
-  EXPECT_NE(without.find("\tALPHA" + pad), std::string::npos);
-
-  const std::string same = stdout_of([] { ci::print_callstack("ALPHA   "); });
-  EXPECT_EQ(same, without);
-  const std::string other = stdout_of([] { ci::print_callstack("QDCALLER  "); });
-  EXPECT_EQ(other.substr(0, without.size()), without);
-  EXPECT_NE(other.find("\tQDCALLER\n", without.size()), std::string::npos);
+  EXPECT_EQ(without, " CALLSTACK INFORMATION:\n  \n \tMAIN\n \tALPHA\n");
+  EXPECT_EQ(stdout_of([] { ci::print_callstack("ALPHA   "); }), without);
+  EXPECT_EQ(stdout_of([] { ci::print_callstack("QDCALLER  "); }), without + " \tQDCALLER\n");
   ci::callinfo_pop(kAlpha);
   ci::callinfo_pop(kMain);
 }
@@ -223,13 +272,13 @@ TEST_F(CallTrace, TimedCallsPrintTraceLinesAndAddUpTimes) {
             " 2 <<<<<<ALPHA Time: 0.005/0.005\n"
             " 1 <<<MAIN Time: 0.100/0.035\n");
   // Ids in the order routines are first timed; the bottom routine is its own caller.
-  ASSERT_EQ(ci::cinfo.id_to_name_list, (std::vector<std::string>{"MAIN", "ALPHA", "BETA"}));
-  EXPECT_EQ(ci::cinfo.accum_info.size(), 3u);
-  EXPECT_EQ(accum(1, 1), (std::array<int32_t, 4>{1, 35, 100, 35}));
-  EXPECT_EQ(accum(2, 1), (std::array<int32_t, 4>{2, 25, 65, 20}));
-  EXPECT_EQ(accum(3, 2), (std::array<int32_t, 4>{1, 40, 40, 40}));
-  EXPECT_TRUE(ci::cinfo.timestack.empty());
-  EXPECT_TRUE(ci::cinfo.ex_timestack.empty());
+  ASSERT_EQ(names(), (std::vector<std::string>{"MAIN", "ALPHA", "BETA"}));
+  EXPECT_EQ(accum_size(), 3);
+  EXPECT_EQ(accum(1, 1), (std::vector<int32_t>{1, 35, 100, 35}));
+  EXPECT_EQ(accum(2, 1), (std::vector<int32_t>{2, 25, 65, 20}));
+  EXPECT_EQ(accum(3, 2), (std::vector<int32_t>{1, 40, 40, 40}));
+  EXPECT_EQ(timed_depth(), 0);
+  EXPECT_EQ(qd_list_int::list_int_size(ci::cinfo.ex_timestack), 0);
 }
 
 TEST_F(CallTrace, OnlyCallsUpToTheLevelAreTimed) {
@@ -250,8 +299,8 @@ TEST_F(CallTrace, OnlyCallsUpToTheLevelAreTimed) {
             " 3 >>>>>>>>>BETA\n"
             " 3 <<<<<<<<<BETA Time: 0.007/0.007\n"
             " 1 <<<MAIN Time: 0.007/0.000\n");
-  EXPECT_EQ(ci::cinfo.id_to_name_list, (std::vector<std::string>{"MAIN", "BETA"}));
-  EXPECT_EQ(accum(2, 1), (std::array<int32_t, 4>{1, 7, 7, 7}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"MAIN", "BETA"}));
+  EXPECT_EQ(accum(2, 1), (std::vector<int32_t>{1, 7, 7, 7}));
 
   for (const auto& args : {std::vector<std::string>{"--trace=0"}, std::vector<std::string>{}}) {
     start(args);
@@ -262,9 +311,43 @@ TEST_F(CallTrace, OnlyCallsUpToTheLevelAreTimed) {
       ci::callinfo_pop(kMain);
     });
     EXPECT_EQ(none, "");
-    EXPECT_TRUE(ci::cinfo.routine_id_dict.empty());
-    EXPECT_TRUE(ci::cinfo.accum_info.empty());
+    EXPECT_EQ(routines(), 0);
+    EXPECT_EQ(accum_size(), 0);
   }
+}
+
+TEST_F(CallTrace, TimedPopWithAnotherLevelThanItsPushHalts) {
+  start({"--trace=2"});
+  testing::internal::CaptureStderr();
+  const run_stop stop = stop_of([] {
+    stdout_of([] {
+      ci::callinfo_push(kMain);
+      ci::callinfo_push(kAlpha, 3);
+      ci::callinfo_pop(kAlpha);  // level 1: timed, but never registered
+    });
+  });
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("key not in dict"), std::string::npos);
+  EXPECT_EQ(stop.exit_code, exit_internal);
+}
+
+TEST_F(CallTrace, TraceLinesGoToStandardOutputOnlyNotToTheLog) {
+  constexpr int32_t log_unit = 73;
+  const auto log_path = open_unit(log_unit, "run.log");
+  start({"--trace=1"});
+  std::string e;
+  const std::string out = stdout_of([&] {
+    qdslog(true, log_unit, "b", e);
+    ci::callinfo_push(kMain);
+    qd_output::qd_to_out_1('t', 0, m_str::str("message for both"));
+    ci::callinfo_pop(kMain);
+    qdslog(false, 0, "", e);
+  });
+  unit_io::close(log_unit, false);
+  EXPECT_NE(out.find(" 1 >>>MAIN\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" 1 <<<MAIN Time: "), std::string::npos) << out;
+  const auto log = h3_support::read_lines(log_path);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("message for both"), std::string::npos);
 }
 
 TEST_F(CallTrace, DeepCallsAreTimedWithoutLinesAndRecursionIsItsOwnCaller) {
@@ -280,8 +363,8 @@ TEST_F(CallTrace, DeepCallsAreTimedWithoutLinesAndRecursionIsItsOwnCaller) {
   });
   EXPECT_EQ(out.find(" 3 "), std::string::npos) << out;
   EXPECT_NE(out.find(" 2 <<<<<<ALPHA Time: 0.004/0.000"), std::string::npos) << out;
-  EXPECT_EQ(accum(2, 2), (std::array<int32_t, 4>{1, 4, 4, 4}));
-  EXPECT_EQ(accum(2, 1), (std::array<int32_t, 4>{1, 0, 4, 0}));
+  EXPECT_EQ(accum(2, 2), (std::vector<int32_t>{1, 4, 4, 4}));
+  EXPECT_EQ(accum(2, 1), (std::vector<int32_t>{1, 0, 4, 0}));
 }
 
 TEST_F(CallTrace, PushBeyondTheCapacityStopsAsInternalError) {
@@ -303,8 +386,8 @@ TEST_F(CallTrace, PushBeyondTheCapacityStopsAsInternalError) {
 
 TEST_F(CallTrace, ScopeUnwindsQuietlyWhileAStopIsInFlight) {
   start({"--trace=1"});
-  ci::callinfo_push(kMain);
   std::string out = stdout_of([] {
+    ci::callinfo_push(kMain);
     try {
       ci::trace_scope a(kAlpha);
       ci::trace_scope b(kBeta);
@@ -313,11 +396,12 @@ TEST_F(CallTrace, ScopeUnwindsQuietlyWhileAStopIsInFlight) {
     } catch (const run_stop&) {
     }
   });
-  EXPECT_EQ(out.find("<<<"), std::string::npos) << out;  // no exit lines, no mismatch block
+  EXPECT_EQ(out, " 1 >>>MAIN\n 2 >>>>>>ALPHA\n 3 >>>>>>>>>BETA\n 4 >>>>>>>>>>>>GAMMA\n");  // no exit lines
   EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
   EXPECT_EQ(ci::stack_depth(), 1);
-  EXPECT_EQ(ci::cinfo.timestack.size(), 1u);
-  ci::callinfo_pop(kMain);
+  EXPECT_EQ(timed_depth(), 1);
+  out = stdout_of([] { ci::callinfo_pop(kMain); });
+  EXPECT_EQ(out, " 1 <<<MAIN Time: 0.000/0.000\n");
 
   // Without an exception in flight a scope's pop is checked.
   run_stop stop(0, "");
@@ -328,7 +412,102 @@ TEST_F(CallTrace, ScopeUnwindsQuietlyWhileAStopIsInFlight) {
     });
   });
   EXPECT_EQ(stop.exit_code, 1);
-  EXPECT_NE(out.find(" Pop From : ALPHA"), std::string::npos) << out;
+  EXPECT_NE(out.find("  Pop From : ALPHA\n"), std::string::npos) << out;
+}
+
+// Runs the summary in the temporary folder, where it writes its profile file.
+class TimingSummary : public CallTrace {
+ protected:
+  void SetUp() override {
+    CallTrace::SetUp();
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    CallTrace::TearDown();
+  }
+  std::filesystem::path home_;
+};
+
+TEST_F(TimingSummary, TableSortedByTotalEndsAtTheTimeLimitAndProfileFileIsWritten) {
+  start({"--trace=1"});
+  std::string out = stdout_of([] {
+    ci::callinfo_push(kMain);
+    ci::callinfo_push(kAlpha);
+    fake_now = 500;
+    ci::callinfo_pop(kAlpha);   // total 500
+    ci::callinfo_push(kBeta);
+    fake_now = 600;
+    ci::callinfo_push(kGamma);
+    fake_now = 700;
+    ci::callinfo_pop(kGamma);   // total 100
+    fake_now = 9500;
+    ci::callinfo_pop(kBeta);    // total 9000, self 8900
+    fake_now = 10000;
+    ci::callinfo_pop(kMain);    // total 10000, self 500
+  });
+  out = stdout_of([] { ci::print_time_summary(); });
+  const std::vector<std::string> lines = lines_of(out);
+
+  // The item count, then one record of four values per item.
+  ASSERT_GE(lines.size(), 5u) << out;
+  EXPECT_EQ(lines[0], " " + std::string(19, ' ') + "4");
+  std::vector<std::string> records(lines.begin() + 1, lines.begin() + 5);
+  std::sort(records.begin(), records.end());
+  EXPECT_EQ(records, (std::vector<std::string>{
+                         "           1         100         100         100",
+                         "           1         500         500         500",
+                         "           1         500       10000         500",
+                         "           1        8900        9000        8900"}));
+
+  // ALPHA's total is exactly 0.05 of all self time: the table ends before it.
+  const std::string eq30(30, '=');
+  const std::vector<std::string> table(lines.begin() + 5, lines.end());
+  const std::vector<std::string> expected = {
+      " ",
+      " ",
+      " " + eq30 + "         TIMING INFORMATION         " + eq30,
+      " " + std::string(96, '='),
+      "  ",
+      "         SUBROUTINE NAME        | # of calls | Total Time | Self Time  |  Average   |   Max",
+      " " + std::string(96, '-'),
+      " MAIN" + std::string(27, ' ') + "|           1|      10.000|       0.500|       0.500|       0.500",
+      " BETA" + std::string(27, ' ') + "|           1|       9.000|       8.900|       8.900|       8.900",
+      " ",
+      " ",
+      "  ",
+  };
+  EXPECT_EQ(table, expected) << out;
+
+  const auto profile = h3_support::read_lines(dir_ / "test.callgraph");
+  ASSERT_GE(profile.size(), 10u);
+  EXPECT_EQ(std::vector<std::string>(profile.begin(), profile.begin() + 10),
+            (std::vector<std::string>{"events:Walltime", "summary:10000", "fn=(1) MAIN", "1 500",
+                                      "fn=(2) ALPHA", "1 500", "fn=(3) BETA", "1 8900",
+                                      "fn=(4) GAMMA", "1 100"}));
+  // One block per (routine, caller) pair with another caller, in the order of the items.
+  std::vector<std::string> blocks;
+  ASSERT_EQ(profile.size(), 10u + 3 * 4);
+  for (size_t k = 10; k < profile.size(); k += 4)
+    blocks.push_back(profile[k] + "/" + profile[k + 1] + "/" + profile[k + 2] + "/" + profile[k + 3]);
+  std::sort(blocks.begin(), blocks.end());
+  EXPECT_EQ(blocks, (std::vector<std::string>{"fn=(1)/cfn=(2)/calls=1 1/1 500",
+                                              "fn=(1)/cfn=(3)/calls=1 1/1 9000",
+                                              "fn=(3)/cfn=(4)/calls=1 1/1 100"}));
+}
+
+TEST_F(TimingSummary, NothingWithoutTimedCalls) {
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"--trace=0"}}) {
+    start(args);
+    const std::string out = stdout_of([] {
+      ci::callinfo_push(kMain);
+      ci::callinfo_pop(kMain);
+      ci::print_time_summary();
+    });
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "test.callgraph"));
+  }
 }
 
 }  // namespace
