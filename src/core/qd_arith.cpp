@@ -44,7 +44,7 @@ void out(std::string_view text) { qd_output::qd_to_out_1('t', 0, std::string(tex
 
 // " This problem occurred" with the caller's two lines and the manual reference.
 void location_lines(std::string_view prbln1, std::string_view prbln2, std::string& errmes) {
-  qd_output::qd_to_out('t', 0, " This problem occurred \\b ", rtrim(prbln1));
+  qd_output::qd_to_out('t', 0, " This problem occurred \\\\b ", rtrim(prbln1));
   if (!rtrim(prbln2).empty()) qd_output::qd_to_out('t', 0, " ", rtrim(prbln2));
   if (arith_hooks::manreftt)
     arith_hooks::manreftt("qdd9.7.4", "[See section 7.4 of QDD-9 about arithmetic problems.]",
@@ -83,8 +83,8 @@ void qdapw3(bool callmzier, int32_t axtun, bool whilecompletingupdate, int32_t u
   const std::string desc(rtrim(prbdsc));
 
   if (v.arithmeticproblemfatal) {
-    if (callmzier) out("\\n    Arithmetic error report\\n    -----------------------");
-    out("\\n %% Have encountered the following arithmetic problem(s)\\n   " + desc);
+    if (callmzier) out("\\\\n    Arithmetic error report\\\\n    -----------------------");
+    out("\\\\n %% Have encountered the following arithmetic problem(s)\\\\n   " + desc);
     if (!callmzier) location_lines(prbln1, prbln2, errmes);
     foundonehereandfatal = true;
     if (!stopiffindandfatal) return;
@@ -101,7 +101,7 @@ void qdapw3(bool callmzier, int32_t axtun, bool whilecompletingupdate, int32_t u
 
   // Warn: the first problems in full, with where they happened; all are counted.
   if (v.numberarithmeticproblemsfound <= qd_arith::maxarithmeticproblemwarnings) {
-    out("\\n %%WARNING. Have encountered the following arithmetic problem(s)\\n   " + desc);
+    out("\\\\n %%WARNING. Have encountered the following arithmetic problem(s)\\\\n   " + desc);
     location_lines(prbln1, prbln2, errmes);
   }
   termination::qdwrn("in", 1, "arithmetic problem");

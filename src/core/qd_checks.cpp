@@ -16,7 +16,7 @@ bool begins_with_e(std::string_view s) { return !s.empty() && s[0] == 'E'; }
 
 // The misuse path of tstlei and tsteqc: warn, count, and make the status fatal.
 void bad_errval(std::string_view rname, std::string_view errval, std::string& errmes) {
-  qd_output::qd_to_out('t', 0, " %%WARNING in subroutine '", rname, "'\\n  ERRVAL is \\b'",
+  qd_output::qd_to_out('t', 0, " %%WARNING in subroutine '", rname, "'\\\\n  ERRVAL is \\\\b'",
                        rtrim(errval), "'.");
   termination::qdwrn("in", 1);
   if (errmes.empty())
@@ -34,8 +34,8 @@ void tsteqi(int32_t i1, int32_t i2, std::string_view errval, std::string& errmes
     return;
   }
   if (i1 == i2) return;
-  qd_output::qd_to_out('t', 0, "\\n %% Two unequal integers should have been equal.\\n  Their values are ",
-                       std::to_string(i1), " and ", std::to_string(i2), ".\\n");
+  qd_output::qd_to_out('t', 0, "\\\\n %% Two unequal integers should have been equal.\\\\n  Their values are ",
+                       std::to_string(i1), " and ", std::to_string(i2), ".\\\\n");
   dcdev(errval, errmes);
   termination::error_stop("TSTEQI", errmes, termination::prog_err_id);
 }
@@ -46,8 +46,8 @@ void tstlei(int32_t i1, int32_t i2, std::string_view errval, std::string& errmes
     return;
   }
   if (i1 <= i2) return;
-  qd_output::qd_to_out('t', 0, "\\n %% One integer with value ", std::to_string(i1),
-                       "\\b  should not have been greater than ", std::to_string(i2), ".\\n");
+  qd_output::qd_to_out('t', 0, "\\\\n %% One integer with value ", std::to_string(i1),
+                       "\\\\b  should not have been greater than ", std::to_string(i2), ".\\\\n");
   dcdev(errval, errmes);
   termination::error_stop("TSTLEI", errmes, termination::prog_err_id);
 }
@@ -55,7 +55,7 @@ void tstlei(int32_t i1, int32_t i2, std::string_view errval, std::string& errmes
 void tsteqc(std::string_view ch1, std::string_view ch2, std::string_view errval,
             std::string& errmes) {
   if (ch1.size() != ch2.size()) {
-    qd_output::qd_to_out('t', 0, " %%WARNING in subroutine 'TSTEQC'\\n  Unequal lengths ",
+    qd_output::qd_to_out('t', 0, " %%WARNING in subroutine 'TSTEQC'\\\\n  Unequal lengths ",
                          std::to_string(ch1.size()), " and ", std::to_string(ch2.size()), ".");
     termination::qdwrn("in", 1);
     if (!begins_with_e(errmes)) errmes = "W-Warning in TSTEQC";
@@ -74,8 +74,8 @@ void tsteqc(std::string_view ch1, std::string_view ch2, std::string_view errval,
   }
   if (same) return;
   qd_output::qd_to_out('t', 0,
-                       "\\n %% Unequal character variables should have been equal.\\n  Their values are \\b'",
-                       rtrim(ch1), "' and \\b'", rtrim(ch2), "'.\\n");
+                       "\\\\n %% Unequal character variables should have been equal.\\\\n  Their values are \\\\b'",
+                       rtrim(ch1), "' and \\\\b'", rtrim(ch2), "'.\\\\n");
   dcdev(errval, errmes);
   termination::error_stop("TSTEQC", errmes, termination::prog_err_id);
 }
@@ -98,9 +98,9 @@ void dcdev(std::string_view errval, std::string& errmes) {
 
 void incpar(int32_t testva, int32_t parval, std::string_view parnam, std::string& /*errmes*/) {
   if (parval >= testva) return;
-  qd_output::qd_to_out('t', 0, "\\n (Parameter problem with '", rtrim(parnam), "'.)\\n ",
+  qd_output::qd_to_out('t', 0, "\\\\n (Parameter problem with '", rtrim(parnam), "'.)\\\\n ",
                        "(Current value is ", std::to_string(parval), " but should be at least ",
-                       std::to_string(testva), ".)\\n");
+                       std::to_string(testva), ".)\\\\n");
   termination::error_stop("INCPAR", "E-Parameter value problem", termination::prog_err_id);
 }
 
@@ -127,7 +127,7 @@ void qdcsca(std::string_view string, int32_t dim, std::string_view dimnam,
 namespace {
 // Stops when a sum or product of integer array elements leaves the 32-bit range.
 void range_stop(std::string_view rname, std::string_view what) {
-  qd_output::qd_to_out('t', 0, "\\n %% The ", what, " of the integers is too large to be held as a 32-bit integer.");
+  qd_output::qd_to_out('t', 0, "\\\\n %% The ", what, " of the integers is too large to be held as a 32-bit integer.");
   termination::error_stop(rname, "E-Integer " + std::string(what) + " out of range",
                           termination::user_err_id);
 }

@@ -26,9 +26,9 @@ void mzier(int32_t ier, int32_t /*axtun*/, std::string& errmes) {
   }
   const bool update_mode = ier == -120;
   if (update_mode) {
-    qd_output::qd_to_out('t', 0, "\\n   This occurred while completing ", ca, ".");
+    qd_output::qd_to_out('t', 0, "\\\\n   This occurred while completing ", ca, ".");
   } else if (ier <= -100) {
-    qd_output::qd_to_out('t', 0, "\\n   This occurred doing ", ca, ",\\n    ", ca2, ".");
+    qd_output::qd_to_out('t', 0, "\\\\n   This occurred doing ", ca, ",\\\\n    ", ca2, ".");
   } else {
     // The reports of the generated routines' own codes come with the statement tables.
     errmes = "E-Unexpected IER=" + std::to_string(ier);
@@ -38,13 +38,13 @@ void mzier(int32_t ier, int32_t /*axtun*/, std::string& errmes) {
   if (!errmes.empty() && errmes[0] == 'E') return;
 
   if (!update_mode)
-    qd_output::qd_to_out('t', 0, "\\n    This occurred doing ", ca, ",\\n    ", ca2, ".");
+    qd_output::qd_to_out('t', 0, "\\\\n    This occurred doing ", ca, ",\\\\n    ", ca2, ".");
   if (arith_hooks::manreftt) arith_hooks::manreftt("qdd9.7.4", "[See section 7.4 of QDD-9.]", errmes);
   qd_output::qd_to_out_1('t', 0,
-                         "\\n    If you have a log file search for \"Arithmetic error report\" "
-                         "to locate the\\n    start of the report.");
+                         "\\\\n    If you have a log file search for \"Arithmetic error report\" "
+                         "to locate the\\\\n    start of the report.");
   qd_output::qd_to_out_1('t', 0,
-                         "\\n    End of arithmetic error report\\n    ------------------------------");
+                         "\\\\n    End of arithmetic error report\\\\n    ------------------------------");
   errmes = "E-Arithmetic error";
   termination::error_stop(rname, errmes, termination::user_err_id);
 }
