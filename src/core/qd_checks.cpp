@@ -20,7 +20,7 @@ void bad_errval(std::string_view rname, std::string_view errval, std::string& er
                        rtrim(errval), "'.");
   termination::qdwrn("in", 1);
   if (errmes.empty())
-    errmes = "E";
+    errmes.assign(1, 'E');
   else
     errmes[0] = 'E';
 }

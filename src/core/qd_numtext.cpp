@@ -152,7 +152,10 @@ void mzr2dnc(float inreal, std::string_view formattype, int32_t nfieldwidth, int
 
   const bool use_exponent = type != "F" && nexponent > 0;
   std::string fmt = "(" + type + digits_of(nfieldwidth, errmes) + "." + digits_of(ndecimal, errmes);
-  if (use_exponent) fmt += "E" + digits_of(nexponent, errmes);
+  if (use_exponent) {
+    fmt += 'E';
+    fmt += digits_of(nexponent, errmes);
+  }
   fmt += ")";
 
   if (!fortran_format::valid_real_descriptor(fmt)) {
