@@ -1,0 +1,16 @@
+// Build and release identity: the family release text and the build's tool-chain code.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr int32_t release_integer = 120004;
+
+// Stores the release integer in the run-control integers (position 14) and returns the
+// release text, "<QUORLAN Release 12.0.004   March 2019>". `releas` is a fixed field when
+// non-empty, else it receives the text whole.
+void relinf(std::string& releas, std::string& errmes);
+// Stores this build's two-character tool-chain code in the run-control letters 27:28.
+void qdscmp(std::string& errmes);
+// The six-character tool-chain name for the stored code (a field of at least 6
+// characters, or empty for the name alone); an unknown code stops the run.
+void qdccmp(std::string& cmpile, std::string& errmes);

@@ -1,0 +1,137 @@
+#include "files/closing.h"
+
+#include "core/error_handlers.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+#include "files/system_services.h"
+#include "files/text_fields.h"
+#include "files/unit_names.h"
+#include "files/units.h"
+
+namespace {
+
+constexpr int close_tries = 4;
+
+// Drops the header-array index of a unit. The header-array layer keeps its index per
+// unit; until it exists there is nothing to drop.
+void remove_har_file_index_hook(int32_t /*unit*/, std::string& /*errmes*/) {}
+
+void clear_tempcopy_mark(int32_t unit) {
+  const int i = files_units::slot_of(unit);
+  if (i >= 0) qdbas1_variables.istempcopyopen[static_cast<std::size_t>(i)] = 'n';
+}
+
+}  // namespace
+
+void clfile(int32_t unit, std::string_view status, std::string& errmes) {
+  bool isstop = false;
+  qdistp(isstop);
+  const bool fatal = files_text::starts_with_e(errmes);
+
+  bool attached = false;
+  qdflatun(unit, true, "internal", attached, errmes);
+
+  const std::string_view word = files_text::trim_right(status);
+  bool remove = false;
+  if (word == "delete") {
+    remove = true;
+  } else {
+    if (word != "keep") {
+      if (fatal) {
+        qd_output::qd_to_out('t', 0, " (In subroutine CLFILE,");
+        qd_output::qd_to_out('t', 0, "  status set to 'keep' for file in fatal error situation.)");
+      } else {
+        qd_output::qd_to_out('t', 0, " Status must be lowercase 'keep' or 'delete'");
+        errmes = "E-Unexpected status";
+        peret("CLFILE");
+        if (isstop) {
+          termination_types::delete_file_handle(unit);
+          return;
+        }
+        termination::error_stop("CLFILE", errmes, termination::prog_err_id);
+        return;
+      }
+    }
+    // Keep, unless the unit holds a temporary copy. The mark is read without the
+    // table's own stop, so that settling files never starts a second stop.
+    std::string markmes;
+    const char mark = files_units::tempcopy_mark(unit, markmes);
+    if (files_text::starts_with_e(markmes)) {
+      if (!fatal && !isstop) {
+        errmes = markmes;
+        peret("CLFILE");
+        return;
+      }
+    } else {
+      remove = mark == 'y';
+    }
+  }
+
+  int iostat = unit_io::iostat_ok;
+  int tries = 0;
+  for (int t = 1; t <= close_tries; ++t) {
+    tries = t;
+    iostat = unit_io::close(unit, remove);
+    if (iostat == unit_io::iostat_ok) break;
+    if (t < close_tries) qdjobs::qdsleep(15);
+  }
+  if (iostat != unit_io::iostat_ok) {
+    if (fatal) return;
+    qd_output::qd_to_out('t', 0, " ");
+    qd_output::qd_to_out('t', 0, "   ** ERROR closing file attached to unit number ", files_text::int_field(unit, 6),
+                         ".");
+    qd_output::qd_to_out('t', 0, "      (IOSTAT value is ", files_text::int_field(iostat, 6), ".)");
+    qdtios(iostat);
+    errmes = "E-Error closing unit";
+    peretm("CLFILE", errmes);
+    return;
+  }
+  clear_tempcopy_mark(unit);
+  if (tries > 1) {
+    qd_output::qd_to_out('t', 0, " [CLFILE. Success with ThisTry=", std::to_string(tries),
+                         ". UNIT=", std::to_string(unit), ".]");
+  }
+  termination_types::delete_file_handle(unit);
+}
+
+void clseq(int32_t unit, std::string_view status, std::string& errmes) {
+  qd_callinfo::trace_scope trace("CLSEQ");
+  const bool pending = files_text::starts_with_e(errmes);
+  // Each step; without an error on entry a step that fails ends clseq, unless a stop is
+  // in progress, when the remaining steps still run.
+  auto failed = [&]() {
+    if (pending || !files_text::starts_with_e(errmes)) return false;
+    bool isstop = false;
+    qdistp(isstop);
+    if (isstop) return false;
+    peret("CLSEQ");
+    return true;
+  };
+  bool attached = false;
+  qdflatun(unit, true, "internal", attached, errmes);
+  if (failed()) return;
+  qdrew(unit, errmes);
+  if (failed()) return;
+  remove_har_file_index_hook(unit, errmes);
+  if (failed()) return;
+  clfile(unit, status, errmes);
+  if (failed()) return;
+  qdbas1_procedures::setqdishafile(unit, false);
+}
+
+void qdrew(int32_t un, std::string& errmes) {
+  // Rewinding a unit without a file has no effect.
+  if (!unit_io::is_open(un)) return;
+  const int iostat = unit_io::rewind(un);
+  if (iostat == unit_io::iostat_ok || files_text::starts_with_e(errmes)) return;
+  qd_output::qd_to_out('t', 0, " ");
+  qd_output::qd_to_out('t', 0, "   ** ERROR rewinding file attached to unit number ", files_text::int_field(un, 6), ".");
+  qdtun(un);
+  qd_output::qd_to_out('t', 0, "      (IOSTAT value is ", files_text::int_field(iostat, 6), ".)");
+  qdtios(iostat);
+  errmes = "E-ERROR REWINDING FILE";
+  peret("QDREW ");
+}

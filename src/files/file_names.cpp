@@ -1,0 +1,124 @@
+#include "files/file_names.h"
+
+#include <algorithm>
+
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/termination.h"
+#include "files/constants.h"
+#include "files/system_services.h"
+#include "files/text_fields.h"
+
+namespace {
+
+constexpr std::size_t name_limit = 512;
+
+// Stores a finished name, or stops when it is longer than allowed.
+void deliver(std::string_view result, std::size_t limit, std::string& fullname, std::string& errmes) {
+  if (result.size() > limit) {
+    if (!fullname.empty()) fullname.assign(fullname.size(), ' ');
+    qd_output::qd_to_out('t', 0, "Length ", std::to_string(result.size()),
+                         " of output name is larger than the allowed maximum of ", std::to_string(limit), ".");
+    errmes = "E-Output name too long";
+    termination::error_stop("QDFLPN", errmes, termination::user_err_id);
+    return;
+  }
+  files_text::put_field(fullname, result);
+}
+
+}  // namespace
+
+void qdflpn(std::string_view directoryname, std::string_view relativename, std::string& fullname,
+            std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDFLPN");
+  std::string os(7, ' ');
+  qdwopsys(os, errmes);
+  const bool windows = os == "windows";
+  if (!windows && os != "unix   ") {
+    errmes = "E-Unexpected operating system: " + os;
+    termination::error_stop("QDFLPN", errmes, termination::prog_err_id);
+    return;
+  }
+  int32_t code = 0;
+  qdbnf1("dirsep", code, errmes);
+  const char sep = static_cast<char>(code);
+  const std::size_t limit = std::max(name_limit, fullname.size());
+
+  const std::string d(files_text::trim_right(directoryname));
+  std::string r(files_text::trim_right(relativename));
+  if (r.empty()) r = " ";
+
+  // The root folder of a "unix" system is the separator alone; it keeps its separator.
+  const bool root = !windows && d.size() == 1 && d[0] == sep;
+  auto join = [&](const std::string& folder, std::string_view rest) {
+    if (folder.empty()) return std::string(rest);
+    if (!windows && folder.size() == 1 && folder[0] == sep) return folder + std::string(rest);
+    return folder + sep + std::string(rest);
+  };
+
+  // 1. A trailing separator of the folder does not count.
+  if (!root && !d.empty() && d.back() == sep) {
+    qdflpn(std::string_view(d).substr(0, d.size() - 1), r, fullname, errmes);
+    return;
+  }
+  // 2. Names that are absolute already.
+  if (!windows && r[0] == sep) {
+    deliver(r, limit, fullname, errmes);
+    return;
+  }
+  if (windows && r.size() >= 2 && r[1] == ':') {
+    deliver(r, limit, fullname, errmes);
+    return;
+  }
+  if (windows && r[0] == sep) {
+    deliver(d.substr(0, 2) + r, limit, fullname, errmes);
+    return;
+  }
+  // 3. Leading "." and ".." steps.
+  if (r[0] == '.') {
+    if (r.size() >= 2 && r[1] == sep) {
+      qdflpn(d, std::string_view(r).substr(2), fullname, errmes);
+      return;
+    }
+    const bool up = r.size() >= 3 && r[1] == '.' && r[2] == sep;
+    const std::size_t last = d.rfind(sep);
+    if (up && last != std::string::npos) {
+      // Going up from a folder just below the root ends in the root.
+      const std::size_t keep = (!windows && last == 0) ? 1 : last;
+      qdflpn(std::string_view(d).substr(0, keep), std::string_view(r).substr(3), fullname, errmes);
+      return;
+    }
+    if (windows && (d.find('/') != std::string::npos || r.find('/') != std::string::npos)) {
+      std::string d2 = d, r2 = r;
+      std::replace(d2.begin(), d2.end(), '/', '\\');
+      std::replace(r2.begin(), r2.end(), '/', '\\');
+      qdflpn(d2, r2, fullname, errmes);
+      return;
+    }
+    qd_output::qd_to_out('t', 0, "\\\\n Making full path name. Illegal combination:\\\\n DirectoryName=\"", d,
+                         "\", \\\\n RelativeName=\"", r, "\"\\\\n");
+    errmes = up ? std::string("E-Expect ") + sep + " in DirectoryName here"
+                : std::string("E-Unexpected RelativeName starting with .");
+    termination::error_stop("QDFLPN", errmes, termination::prog_err_id);
+    return;
+  }
+  // 4. Descend one component at a time, so that inner "." and ".." steps resolve.
+  const std::size_t n = r.find(sep);
+  if (n == std::string::npos) {
+    deliver(join(d, r), limit, fullname, errmes);
+    return;
+  }
+  // With no folder the first component itself becomes the folder (not a root path).
+  std::string newdir = join(d, std::string_view(r).substr(0, n));
+  if (newdir.size() > limit) {
+    deliver(newdir, limit, fullname, errmes);
+    return;
+  }
+  qdflpn(newdir, std::string_view(r).substr(n + 1), fullname, errmes);
+}
+
+void qdflfn(std::string_view directoryname, std::string_view shortfilename, std::string& fullfilename,
+            std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDFLFN");
+  qdflpn(directoryname, shortfilename, fullfilename, errmes);
+}

@@ -1,0 +1,310 @@
+#include "files/file_open.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/error_handlers.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qdbas1.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+#include "files/build_identity.h"
+#include "files/closing.h"
+#include "files/constants.h"
+#include "files/system_services.h"
+#include "files/text_fields.h"
+#include "files/unit_names.h"
+#include "files/units.h"
+
+namespace fs = std::filesystem;
+
+oseq_t oseq;
+
+namespace {
+
+constexpr int open_tries = 4;
+
+enum class pass_result { ok, soft, hard };
+
+bool is_file(const std::string& name) {
+  std::error_code ec;
+  const auto st = fs::status(name, ec);
+  return !ec && fs::exists(st) && !fs::is_directory(st);
+}
+
+// One connection attempt of the I/O layer; a failure keeps its message for the run.
+int connect(int32_t unit, const std::string& name, const unit_io::open_options& opts) {
+  std::string iomsg;
+  const int ios = unit_io::open(unit, name, opts, iomsg);
+  if (ios != unit_io::iostat_ok) qdbas1_variables.iomsgstring = iomsg;
+  return ios;
+}
+
+// The record-format check of existing unformatted files (older record format) belongs
+// here; until the conversion layer exists no file is refused by it.
+int32_t record_format_check_hook(const std::string& /*name*/) { return 0; }
+
+}  // namespace
+
+void opnofh(std::string_view fname, int32_t flen, int32_t iostat, std::string& errmes) {
+  qd_callinfo::trace_scope trace("OPNOFH");
+  std::string cmp(6, ' ');
+  qdccmp(cmp, errmes);
+  if (cmp != "LF90  " || iostat != 141) return;
+  const std::string_view name = fname.substr(0, static_cast<std::size_t>(std::max<int32_t>(0, flen)));
+  qd_output::qd_to_out('t', 0, "%% Unable to open file ", name);
+  qd_output::qd_to_out('t', 0, " Not enough file handles (IOSTAT = ", std::to_string(iostat), ", ", cmp, ")");
+  for (const char* line :
+       {"\\\\n%% You need to add the statement", " FILES=70", "    (no spaces) in a CONFIG file.",
+        " If running Windows NT or 2000, put this", "    statement in the file CONFIG.NT (usually found in",
+        "    C:\\WINNT\\SYSTEM32), reboot and try running again.",
+        " If running Windows 3.1, 95 or 98, put the FILES", "   statement in CONFIG.SYS (usually found in C:\\),",
+        "   reboot and try running again."}) {
+    qd_output::qd_to_out('t', 0, line);
+  }
+  errmes = "E - Not enough file handles";
+  termination::error_stop("OPNOFH", errmes, termination::user_err_id);
+}
+
+void opseq(int32_t unit, std::string_view fname, std::string_view status, std::string_view form,
+           int32_t dsrecl, int32_t& acrecl, bool& openok, std::string& errmes) {
+  qd_callinfo::trace_scope trace("OPSEQ");
+  oseq.reset();
+  openok = false;
+  const std::string st = files_text::lower(status);
+  const std::string fm = files_text::lower(form);
+  const bool st_ok = st == "old" || st == "new" || st == "wro" || st == "nwk";
+  const bool fm_ok = fm == "formatted" || fm == "unformatted" || fm == "stream";
+  if (!st_ok || !fm_ok) {
+    errmes = "E-Unexpected STATUS or FORM";
+    termination::error_stop("OPSEQ", errmes, termination::prog_err_id);
+    return;
+  }
+  const std::string name(files_text::trim_right(fname));
+  if (name.empty()) return;
+
+  unit_io::open_options opts;
+  opts.form = fm == "formatted" ? "formatted" : "unformatted";
+  opts.access = fm == "stream" ? "stream" : "sequential";
+  acrecl = 0;
+  if (fm == "formatted" && dsrecl >= 1) {
+    int32_t mxrecl = 0;
+    qdbnf1("mxrecl", mxrecl, errmes);
+    const int32_t m = std::min(dsrecl, mxrecl);
+    acrecl = m < 80 ? 80 : m;
+    // The unit's record width in the table, at most 999 (units of the table only).
+    if (files_units::slot_of(unit) >= 0) {
+      int32_t u = unit;
+      qduni2(m >= 1000 ? std::string("w999") : "w" + std::to_string(acrecl), u, std::string_view(), errmes);
+    }
+  }
+  const bool is_new = st == "new" || st == "nwk";
+  if (!is_new) qdjobs::ic_filename(name);
+  const int passes = st == "old" ? 1 : 2;
+
+  int hard_ios = 0;
+  auto new_pass = [&](int pass) -> pass_result {
+    // A copy of the file that this run holds open goes first.
+    if (const int32_t other = unit_io::unit_of(name); other != 0) {
+      if (unit_io::close(other, true) != unit_io::iostat_ok) {
+        oseq.omess = 3;
+      } else {
+        termination_types::delete_file_handle(other);
+      }
+      qd_output::qd_to_out('t', 0, "\\\\n  (Existing file \\\\b'", name, "'\\\\b has been deleted.)");
+    }
+    unit_io::open_options o = opts;
+    o.status = "replace";
+    o.action = "readwrite";
+    if (dsrecl >= 1 && fm == "formatted") o.recl = acrecl;
+    if (const int ios = connect(unit, name, o); ios != unit_io::iostat_ok) {
+      hard_ios = ios;
+      return pass_result::hard;
+    }
+    if (!is_file(name) || !unit_io::is_open(unit)) return pass_result::soft;
+    if (pass == 1) {
+      // Prove that the new file can be written and deleted before making it for real.
+      if (unit_io::write_line(unit, "OPSEQ ") != unit_io::iostat_ok) {
+        oseq.omess = 3;
+      } else if (oseq.omess == 0 && unit_io::close(unit, true) != unit_io::iostat_ok) {
+        oseq.omess = 3;
+      }
+      if (is_file(name) && oseq.omess != 0) return pass_result::soft;
+    }
+    return pass_result::ok;
+  };
+  auto old_pass = [&](int pass) -> pass_result {
+    if (!is_file(name)) {
+      oseq.omess = 4;
+      return pass_result::soft;
+    }
+    if (st == "old" && fm != "formatted") {
+      oseq.omess = record_format_check_hook(name);
+      if (oseq.omess != 0) return pass_result::soft;
+    }
+    unit_io::open_options o = opts;
+    o.status = "old";
+    o.position = "rewind";
+    o.action = st == "old" ? "read" : "readwrite";
+    if (st == "wro" && dsrecl >= 1 && fm == "formatted") o.recl = acrecl;
+    if (const int ios = connect(unit, name, o); ios != unit_io::iostat_ok) {
+      hard_ios = ios;
+      return pass_result::hard;
+    }
+    if (!unit_io::is_open(unit)) {
+      oseq.omess = 1;
+      return pass_result::soft;
+    }
+    if (pass == passes) {
+      if (const int ios = unit_io::rewind(unit); ios != unit_io::iostat_ok) {
+        oseq.omess = 1;
+        hard_ios = ios;
+        return pass_result::hard;
+      }
+    }
+    if (st == "wro" && pass == 1) {
+      if (const int ios = unit_io::close(unit, false); ios != unit_io::iostat_ok) {
+        oseq.omess = 1;
+        hard_ios = ios;
+        return pass_result::hard;
+      }
+    }
+    return pass_result::ok;
+  };
+
+  for (int attempt = 1; attempt <= open_tries; ++attempt) {
+    oseq.omess = 0;
+    pass_result r = pass_result::ok;
+    for (int pass = 1; pass <= passes && r == pass_result::ok; ++pass) r = is_new ? new_pass(pass) : old_pass(pass);
+    if (r == pass_result::ok) {
+      openok = true;
+      termination_types::add_file_handle(unit, "created", "keep", name);
+      return;
+    }
+    if (attempt == open_tries) {
+      if (r == pass_result::hard) {
+        oseq.openiostat = hard_ios;
+        oseq.openiostatset = true;
+        opnofh(name, static_cast<int32_t>(name.size()), hard_ios, errmes);
+      }
+      return;
+    }
+    qdjobs::qdsleep(20);
+  }
+}
+
+namespace {
+
+// The diagnosis of a failed open, chosen by the reason opseq left.
+void report_open_failure(bool is_new, std::string_view name, std::string& errmes) {
+  const auto t = [](auto... pieces) { qd_output::qd_to_out('t', 0, pieces...); };
+  auto general = [&]() {
+    t(" This may be because this file does not exist, or\\\\n  because this is not a legal file name,\\\\n"
+      "  or an existing version of this file may be in use\\\\n  in another application. [If so, you will need to");
+    t("  close the file in that application before\\\\n  proceeding here.]");
+    t(" Alternatively, perhaps the file is owned by another \\\\n  user, or is read only.");
+  };
+  const int32_t omess = oseq.omess;
+  if (is_new) {
+    t("\\\\n %% UNABLE TO CREATE NEW FILE \\\\b'", name, "'.");
+    if (omess == 3) {
+      t(" Unable to write to new file \\\\n", name);
+      t(" Is this file open in another application or\\\\n is writing not permitted in this directory?");
+    } else if (omess == 0) {
+      general();
+    } else {
+      errmes = "E-Expect OMESS=0. new/nwk cases";
+      termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
+      return;
+    }
+  } else {
+    t("\\\\n %% UNABLE TO OPEN FILE \\\\b'", name, "'.");
+    if (omess == 1) {
+      t(" It seems that the file may be in use in another application.");
+      t(" [If so, you will need to close the file in \\\\n  that application before proceeding here.]");
+      t(" Alternatively, perhaps the file is owned by another \\\\n  user, or is read only.");
+    } else if (omess == 4) {
+      t("  It seems that the file does not exist.");
+    } else if (omess == 22) {
+      t(" This is an unformatted file in record format L; it must be converted");
+      t(" to record format F before this program can read it.");
+    } else if (omess == 0) {
+      general();
+    } else {
+      t(" [OMESS=", std::to_string(omess), "]");
+      errmes = "E-Expect OMESS=0. old/wro cases";
+      termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
+      return;
+    }
+  }
+  if (oseq.openiostatset) {
+    qdtios(oseq.openiostat);
+    t("     [IOSTAT value is ", std::to_string(oseq.openiostat), oseq.inqerr ? ", an Inquire error.]" : ".]");
+  }
+}
+
+}  // namespace
+
+void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::string_view ftype,
+            int32_t dsrecl, int32_t& acrecl, bool& openok, std::string& errmes) {
+  oseq.omess = 0;
+  openok = false;
+  const std::string st = files_text::lower(status);
+  const std::string kind = files_text::lower(ftype);
+  const bool st_ok = st == "old" || st == "new" || st == "wro" || st == "nwk";
+  const bool kind_ok = kind == "header" || kind == "formatted" || kind == "unformatted" || kind == "print";
+  if (!st_ok || !kind_ok) {
+    errmes = "E-UNEXPECTED STATUS: " + std::string(status) + " OR TYPE: " + std::string(ftype);
+    termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
+    return;
+  }
+  const bool is_new = st == "new" || st == "nwk";
+  if (kind == "print" && !is_new) {
+    errmes = "E-PRINT FILES CANNOT BE OLD FILES";
+    termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
+    return;
+  }
+  const std::string name(files_text::trim_right(fname));
+  if (name.size() > 512) {
+    errmes = "E-CONVNM not long enough";
+    termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
+    return;
+  }
+  // Existing unformatted files in the older record format are converted to a temporary
+  // copy here once the conversion layer exists; until then the name is opened as given.
+  std::string form = "formatted";
+  if (kind == "header" || (kind == "unformatted" && st == "old")) {
+    form = "stream";
+  } else if (kind == "unformatted") {
+    form = "unformatted";
+  }
+  opseq(unit, name, st, form, dsrecl, acrecl, openok, errmes);
+  if (!openok) {
+    report_open_failure(is_new, name, errmes);
+    return;
+  }
+  qdbas1_procedures::setqdishafile(unit, kind == "header");
+  // Header-array files are recognised and indexed here once the header-array layer
+  // exists; their creation information is read and echoed there too.
+
+  bool efo = false;
+  qdefo(efo, errmes);
+  if (!efo || st == "nwk") return;
+  const char* word = kind == "header" ? "header" : kind == "formatted" ? "text" : kind == "print" ? "print" : "binary";
+  if (st == "new") {
+    qdiefn(0, unit, std::string("Opened new ") + word + " file", errmes);
+  } else if (st == "old") {
+    qdiefn(0, unit, std::string("Opened, as ") + word + ", existing file", errmes);
+  } else {
+    qdiefn(0, unit, std::string("Opened, for writing, ") + word + " file", errmes);
+  }
+  if (kind == "header" && st != "new") qdrew(unit, errmes);
+}
+
+void opflpn(int32_t unit, std::string_view fname, std::string_view status, std::string_view ftype,
+            bool& openok, std::string& errmes) {
+  int32_t acrecl = 0;
+  opsfpn(unit, fname, status, ftype, 0, acrecl, openok, errmes);
+}

@@ -1,0 +1,165 @@
+#include "files/units.h"
+
+#include <charconv>
+
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/termination.h"
+#include "files/text_fields.h"
+
+qdbas1_units_t qdbas1_units;
+
+namespace files_units {
+
+int slot_of(int32_t unit) {
+  if (unit < first_table_unit || unit >= first_table_unit + unit_table_slots) return -1;
+  return unit - first_table_unit;
+}
+
+char tempcopy_mark(int32_t unit, std::string& errmes) {
+  const int i = slot_of(unit);
+  if (i < 0) {
+    errmes = "E - LUNIT does not exist";
+    return ' ';
+  }
+  const char mark = qdbas1_variables.istempcopyopen[static_cast<std::size_t>(i)];
+  if (mark != 'y' && mark != 'n') {
+    errmes = std::string("E-Unexpected value \"") + mark + "\" in IsTempCopyOpen array";
+  }
+  return mark;
+}
+
+std::string description(int32_t unit) {
+  const int i = slot_of(unit);
+  return i < 0 ? std::string(6, ' ') : qdbas1_units.undsc[static_cast<std::size_t>(i)];
+}
+
+}  // namespace files_units
+
+namespace {
+
+std::string six(std::string_view s) {
+  std::string d(s.substr(0, 6));
+  d.resize(6, ' ');
+  return d;
+}
+
+}  // namespace
+
+void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDUNI2");
+  auto& v = qdbas1_variables;
+  auto& t = qdbas1_units;
+  for (int i = 0; i < unit_table_slots; ++i) v.qdunitnumber[static_cast<std::size_t>(i)] = first_table_unit + i;
+  const std::string_view act = files_text::trim_right(action);
+
+  if (act == "w?") {
+    qd_output::qd_to_out('t', 0, " QDUNI2 called with invalid action = (w?)");
+    errmes = "E - bad QDUNIT action (w?)";
+    termination::error_stop("QDUNI2", errmes, termination::prog_err_id);
+    return;
+  }
+  if (act == "begin") {
+    t.unitalloc.fill(false);
+    v.istempcopyopen.fill('?');
+    return;
+  }
+  if (act == "new") {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(unit_table_slots); ++i) {
+      if (t.unitalloc[i]) continue;
+      t.unitalloc[i] = true;
+      t.unitwidth[i] = 132;
+      t.undsc[i] = six(undesc);
+      v.istempcopyopen[i] = 'n';
+      t.qdishafile[i] = false;
+      lunit = first_table_unit + static_cast<int32_t>(i);
+      return;
+    }
+    errmes = "E - No unit numbers left";
+    termination::error_stop("QDUNI2", errmes, termination::user_err_id);
+    return;
+  }
+  const bool known = act == "end" || act == "desc" || act == "tempcopy" || act == "nottempc" ||
+                     act == "tempc?" || act == "width" || (!act.empty() && act[0] == 'w');
+  if (!known) {
+    errmes = "E - Unexpected Action - " + std::string(action);
+    termination::error_stop("QDUNI2", errmes, termination::user_err_id);
+    return;
+  }
+  const int slot = files_units::slot_of(lunit);
+  if (slot < 0) {
+    errmes = "E - LUNIT does not exist";
+    termination::error_stop("QDUNI2", errmes, termination::user_err_id);
+    return;
+  }
+  const auto i = static_cast<std::size_t>(slot);
+  if (act == "end") {
+    t.unitalloc[i] = false;
+    v.istempcopyopen[i] = '?';
+    t.qdishafile[i] = false;
+  } else if (act == "width") {
+    lunit = t.unitwidth[i];
+  } else if (act == "desc") {
+    if (!undesc.empty()) files_text::put_field(undesc, t.undsc[i]);
+  } else if (act == "tempcopy") {
+    v.istempcopyopen[i] = 'y';
+  } else if (act == "nottempc") {
+    v.istempcopyopen[i] = 'n';
+  } else if (act == "tempc?") {
+    const char mark = v.istempcopyopen[i];
+    if (mark != 'y' && mark != 'n') {
+      qd_output::qd_to_out('t', 0, " ");
+      qd_output::qd_to_out('t', 0, "QDUNI2. ACTION=tempc?. UNIT=", files_text::int_field(lunit, 6),
+                           ". UNDESC=", t.undsc[i]);
+      errmes = std::string("E-Unexpected value \"") + mark + "\" in IsTempCopyOpen array";
+      termination::error_stop("QDUNI2", errmes, termination::prog_err_id);
+      return;
+    }
+    if (!undesc.empty()) files_text::put_field(undesc, std::string(1, mark));
+  } else {
+    // w<n>: the width, at most 999. Anything but decimal digits after the 'w' is refused.
+    const std::string_view digits = act.substr(1);
+    int64_t n = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || n < 0) {
+      errmes = "E - bad QDUNIT action (" + std::string(act) + ")";
+      termination::error_stop("QDUNI2", errmes, termination::prog_err_id);
+      return;
+    }
+    t.unitwidth[i] = static_cast<int32_t>(n < 999 ? n : 999);
+  }
+}
+
+void qduni2(std::string_view action, int32_t& lunit, std::string_view undesc, std::string& errmes) {
+  // Results of "desc" and "tempc?" are not wanted here: a zero-length field takes none.
+  std::string field(undesc);
+  const std::string_view act = files_text::trim_right(action);
+  if (act == "desc" || act == "tempc?") field.clear();
+  qduni2(action, lunit, field, errmes);
+}
+
+void qdunit(std::string_view action, int32_t& lunit, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDUNIT");
+  const std::string_view act = files_text::trim_right(action);
+  if (act == "desc" || act == "tempcopy" || act == "nottempc" || act == "tempc?") {
+    errmes = "E-Unexpected ACTION:" + std::string(action);
+    termination::error_stop("QDUNIT", errmes, termination::prog_err_id);
+    return;
+  }
+  std::string blanks(6, ' ');
+  qduni2(action, lunit, blanks, errmes);
+}
+
+namespace qdbas1_procedures {
+
+void setqdishafile(int32_t unit, bool ishafile) {
+  const int i = files_units::slot_of(unit);
+  if (i >= 0) qdbas1_units.qdishafile[static_cast<std::size_t>(i)] = ishafile;
+}
+
+bool getqdishafile(int32_t unit) {
+  const int i = files_units::slot_of(unit);
+  return i >= 0 && qdbas1_units.qdishafile[static_cast<std::size_t>(i)];
+}
+
+}  // namespace qdbas1_procedures

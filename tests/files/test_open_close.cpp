@@ -1,0 +1,258 @@
+#include "files/closing.h"
+#include "files/file_open.h"
+#include "files/files_hooks.h"
+#include "files/unit_names.h"
+#include "core/hooks.h"
+
+#include "files_fixture.h"
+
+namespace {
+
+using OpenClose = FilesTest;
+
+int32_t width_of(int32_t unit) {
+  std::string e;
+  qduni2("width", unit, std::string_view(), e);
+  return unit;
+}
+
+TEST_F(OpenClose, NewFileIsCreatedEmptyAndRegistered) {
+  const std::string p = path("new.txt");
+  put(p, "old content\n");
+  const int32_t u = new_unit();
+  int32_t acrecl = -1;
+  bool ok = false;
+  opseq(u, p + "   ", "NEW", "Formatted", 0, acrecl, ok, errmes);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(acrecl, 0);
+  EXPECT_EQ(width_of(u), 132);
+  EXPECT_EQ(get(p), "");  // replaced, and the trial record is gone
+  EXPECT_TRUE(unit_io::is_open(u));
+  EXPECT_EQ(registered(), std::to_string(u) + " created keep\n");
+  EXPECT_EQ(termination_types::registered_files().at(0).fname.substr(0, p.size()), p.substr(0, 80));
+  EXPECT_EQ(unit_io::write_line(u, "line"), 0);
+  clseq(u, "keep", errmes);
+  EXPECT_EQ(errmes, "");
+  EXPECT_EQ(get(p), "line\n");
+  EXPECT_EQ(registered(), "");
+  EXPECT_EQ(oseq.omess, 0);
+}
+
+TEST_F(OpenClose, RecordLengths) {
+  struct Case { int32_t dsrecl, acrecl, width; };
+  for (const Case& c : {Case{50, 80, 80}, Case{200, 200, 200}, Case{5000, 5000, 999}, Case{40000, 32000, 999},
+                        Case{0, 0, 132}}) {
+    const int32_t u = new_unit();
+    int32_t acrecl = -1;
+    bool ok = false;
+    opseq(u, path("r" + std::to_string(c.dsrecl)), "nwk", "formatted", c.dsrecl, acrecl, ok, errmes);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(acrecl, c.acrecl) << c.dsrecl;
+    EXPECT_EQ(width_of(u), c.width) << c.dsrecl;
+  }
+}
+
+TEST_F(OpenClose, WroKeepsContentsAtStartAndOldIsReadOnly) {
+  const std::string p = path("data.txt");
+  put(p, "one\ntwo\n");
+  const int32_t u = new_unit();
+  int32_t acrecl = 0;
+  bool ok = false;
+  opseq(u, p, "wro", "formatted", 0, acrecl, ok, errmes);
+  ASSERT_TRUE(ok);
+  std::string line;
+  EXPECT_EQ(unit_io::read_line(u, line), 0);
+  EXPECT_EQ(line, "one");
+  clfile(u, "keep", errmes);
+  EXPECT_EQ(get(p), "one\ntwo\n");
+
+  opseq(u, p, "old", "formatted", 0, acrecl, ok, errmes);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(unit_io::write_line(u, "x"), unit_io::iostat_write_not_allowed);
+  EXPECT_EQ(errmes, "");
+}
+
+TEST_F(OpenClose, NewFileOpenOnAnotherUnitIsDeletedFirst) {
+  const std::string p = path("twice.txt");
+  const int32_t a = new_unit(), b = new_unit();
+  int32_t acrecl = 0;
+  bool ok = false;
+  opseq(a, p, "new", "formatted", 0, acrecl, ok, errmes);
+  unit_io::write_line(a, "from a");
+  const std::string out = capture([&] { opseq(b, p, "new", "formatted", 0, acrecl, ok, errmes); });
+  ASSERT_TRUE(ok);
+  EXPECT_NE(out.find("(Existing file '" + p + "' has been deleted.)"), std::string::npos) << out;
+  EXPECT_FALSE(unit_io::is_open(a));
+  EXPECT_EQ(unit_io::unit_of(p), b);
+  EXPECT_EQ(get(p), "");
+  // Only the unit that holds the file stays registered.
+  EXPECT_EQ(registered(), std::to_string(b) + " created keep\n");
+}
+
+TEST_F(OpenClose, WordsAndBlankName) {
+  const int32_t u = new_unit();
+  int32_t acrecl = 0;
+  bool ok = true;
+  opseq(u, "   ", "new", "formatted", 0, acrecl, ok, errmes);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(oseq.omess, 0);
+  for (const auto& [status, form] : {std::pair<std::string, std::string>{"old ", "formatted"}, {"open", "formatted"},
+                                     {"old", "text"}, {"old", "formatted "}}) {
+    errmes.clear();
+    expect_stop([&] { opseq(u, path("x"), status, form, 0, acrecl, ok, errmes); });
+    EXPECT_EQ(errmes, "E-Unexpected STATUS or FORM") << status << "/" << form;
+  }
+  errmes.clear();
+  expect_stop([&] { opflpn(u, path("x"), "old", "print", ok, errmes); });
+  EXPECT_EQ(errmes, "E-PRINT FILES CANNOT BE OLD FILES");
+  errmes.clear();
+  expect_stop([&] { opflpn(u, path("x"), "old", "binary", ok, errmes); });
+  EXPECT_EQ(errmes, "E-UNEXPECTED STATUS: old OR TYPE: binary");
+}
+
+// Each failing open takes four tries one second apart.
+TEST_F(OpenClose, MissingOldFileIsReportedAfterRetries) {
+  const int32_t u = new_unit();
+  bool ok = true;
+  const std::string p = path("missing.txt");
+  const std::string out = capture([&] { opflpn(u, p, "old", "formatted", ok, errmes); });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(oseq.omess, 4);
+  EXPECT_FALSE(oseq.openiostatset);
+  EXPECT_NE(out.find("%% UNABLE TO OPEN FILE '" + p + "'."), std::string::npos) << out;
+  EXPECT_NE(out.find("  It seems that the file does not exist."), std::string::npos) << out;
+  EXPECT_EQ(out.find("IOSTAT"), std::string::npos);
+  EXPECT_EQ(registered(), "");
+  EXPECT_EQ(errmes, "");
+}
+
+TEST_F(OpenClose, NewFileInMissingFolderKeepsTheIoMessage) {
+  const int32_t u = new_unit();
+  bool ok = true;
+  const std::string p = path("nofolder/new.txt");
+  const std::string out = capture([&] { opflpn(u, p, "new", "formatted", ok, errmes); });
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(oseq.openiostatset);
+  EXPECT_GT(oseq.openiostat, 0);
+  // The I/O layer's message is shown with the report.
+  EXPECT_NE(out.find("nofolder/new.txt: No such file or directory"), std::string::npos) << out;
+  EXPECT_NE(out.find("%% UNABLE TO CREATE NEW FILE"), std::string::npos) << out;
+  EXPECT_NE(out.find("This may be because this file does not exist, or"), std::string::npos) << out;
+  EXPECT_NE(out.find("     [IOSTAT value is " + std::to_string(oseq.openiostat) + ".]"), std::string::npos) << out;
+}
+
+TEST_F(OpenClose, OpeningEchoes) {
+  qdsefo(true, errmes);
+  const std::string p = path("e.txt");
+  const int32_t u = new_unit();
+  bool ok = false;
+  std::string out = capture([&] { opflpn(u, p, "new", "formatted", ok, errmes); });
+  ASSERT_TRUE(ok);
+  const std::string one_line = "(Opened new text file '" + p + "'.)";
+  const std::string two_lines = " (Opened new text file\n   '" + p + "'.)\n";
+  EXPECT_TRUE(out == " " + one_line + "\n" || out == two_lines) << out;
+  clseq(u, "keep", errmes);
+  out = capture([&] { opflpn(u, p, "nwk", "formatted", ok, errmes); });
+  EXPECT_EQ(out, "");
+  clseq(u, "keep", errmes);
+  out = capture([&] { opflpn(u, p, "old", "formatted", ok, errmes); });
+  EXPECT_NE(out.find("(Opened, as text, existing file"), std::string::npos) << out;
+}
+
+TEST_F(OpenClose, ClosingKeepsDeletesAndHonoursTemporaryCopies) {
+  struct Case { std::string status; bool tempcopy; bool exists_after; };
+  for (const Case& c : {Case{"keep", false, true}, Case{"delete", false, false}, Case{"keep", true, false},
+                        Case{"keep  ", false, true}}) {
+    const int32_t u = new_unit();
+    const std::string p = path("c" + std::to_string(u));
+    int32_t acrecl = 0;
+    bool ok = false;
+    opseq(u, p, "new", "formatted", 0, acrecl, ok, errmes);
+    ASSERT_TRUE(ok);
+    int32_t x = u;
+    if (c.tempcopy) qduni2("tempcopy", x, std::string_view(), errmes);
+    clfile(u, c.status, errmes);
+    EXPECT_EQ(errmes, "");
+    EXPECT_EQ(std::filesystem::exists(p), c.exists_after) << c.status << c.tempcopy;
+    EXPECT_FALSE(unit_io::is_open(u));
+    EXPECT_EQ(files_units::tempcopy_mark(u, errmes), 'n');  // mark cleared, unit still in use
+  }
+  EXPECT_EQ(registered(), "");
+}
+
+TEST_F(OpenClose, WrongCloseStatus) {
+  const int32_t u = new_unit();
+  const std::string p = path("w.txt");
+  int32_t acrecl = 0;
+  bool ok = false;
+  opseq(u, p, "new", "formatted", 0, acrecl, ok, errmes);
+  unit_io::write_line(u, "kept");
+  // Outside an error: a stop, which settles the registered file (closed and kept).
+  std::string out = expect_stop([&] { clfile(u, "KEEP", errmes); });
+  EXPECT_EQ(errmes, "E-Unexpected status");
+  EXPECT_NE(out.find(" Status must be lowercase 'keep' or 'delete'"), std::string::npos);
+  EXPECT_FALSE(unit_io::is_open(u));
+  EXPECT_EQ(get(p), "kept\n");
+  EXPECT_EQ(registered(), "");
+  // While an error is handled: the file is kept.
+  opseq(u, p, "wro", "formatted", 0, acrecl, ok, errmes);
+  ASSERT_TRUE(ok);
+  errmes = "E-Something failed";
+  out = capture([&] { clfile(u, "Delete", errmes); });
+  EXPECT_EQ(errmes, "E-Something failed");
+  EXPECT_NE(out.find("  (In subroutine CLFILE,\n   status set to 'keep' for file in fatal error situation.)"),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(unit_io::is_open(u));
+  EXPECT_EQ(get(p), "kept\n");
+  EXPECT_EQ(registered(), "");
+}
+
+TEST_F(OpenClose, ClosingAUnitWithoutFile) {
+  const int32_t u = new_unit();
+  std::string out = expect_stop([&] { clfile(u, "keep", errmes); });
+  EXPECT_EQ(errmes, "E-No file connected to unit");
+  EXPECT_NE(out.find("[ %% There is no file connected to unit " + std::to_string(u) + "]"), std::string::npos);
+  // While a stop is in progress only the notice is printed.
+  errmes.clear();
+  qdsstp(true);
+  out = capture([&] { clfile(u, "keep", errmes); });
+  EXPECT_EQ(errmes, "");
+  EXPECT_NE(out.find("[QDFLATUN. %% There is no file connected to unit " + std::to_string(u) + "]"),
+            std::string::npos);
+  // A unit outside the table is kept while settling files (no second stop).
+  errmes = "E-Fatal";
+  EXPECT_NO_THROW(capture([&] { clfile(9998, "keep", errmes); }));
+}
+
+TEST_F(OpenClose, ClseqClearsHeaderArrayFlagAndKeepsUnitInUse) {
+  const int32_t u = new_unit();
+  bool ok = false;
+  opflpn(u, path("h.txt"), "new", "formatted", ok, errmes);
+  ASSERT_TRUE(ok);
+  qdbas1_procedures::setqdishafile(u, true);
+  unit_io::write_line(u, "a");
+  unit_io::write_line(u, "b");
+  clseq(u, "keep", errmes);
+  EXPECT_EQ(errmes, "");
+  EXPECT_FALSE(qdbas1_procedures::getqdishafile(u));
+  EXPECT_EQ(get(path("h.txt")), "a\nb\n");
+  EXPECT_EQ(new_unit(), u + 1);  // u is still in use
+}
+
+TEST_F(OpenClose, HooksReachTheFileLayer) {
+  files_register_hooks();
+  int32_t u = 0;
+  core_hooks::qduni2("new", u, "SLFIN ", errmes);
+  bool ok = false;
+  core_hooks::opflpn(u, path("fin.txt"), "new", "formatted", ok, errmes);
+  ASSERT_TRUE(ok);
+  unit_io::write_line(u, "Finished");
+  core_hooks::clseq(u, "keep", errmes);
+  core_hooks::qdunit("end", u, errmes);
+  EXPECT_EQ(errmes, "");
+  EXPECT_EQ(get(path("fin.txt")), "Finished\n");
+  EXPECT_EQ(new_unit(), u);
+}
+
+}  // namespace
