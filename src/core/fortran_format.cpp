@@ -352,6 +352,10 @@ void emit_g(std::string& out, double v, const edit_descriptor& ed, int kind) {
   const double x = std::fabs(v);
   const int pad = ed.w == 0 ? 0 : (ed.e > 0 ? ed.e + 2 : 4);
   const int fw = ed.w == 0 ? 0 : ed.w - pad;
+  if (ed.w > 0 && fw <= 0) {  // no room for the fixed-point part at all
+    append_stars(out, ed.w);
+    return;
+  }
   digit_string ds;
   int s = 0;  // digits before the point in the fixed-point form
   if (x == 0) {
@@ -574,6 +578,15 @@ std::string write_int(int64_t value, std::string_view descriptor) {
 bool valid_real_descriptor(std::string_view descriptor) {
   auto ed = parse_descriptor(descriptor);
   return ed && is_real_type(ed->type);
+}
+
+double shortest_decimal_value(float value) {
+  if (!std::isfinite(value)) return value;
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value);
+  double out = 0;
+  std::from_chars(buf, res.ptr, out);
+  return out;
 }
 
 bool valid_int_descriptor(std::string_view descriptor) {

@@ -14,7 +14,6 @@
 #pragma once
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,7 +36,7 @@ struct edit_descriptor {
 // instance a scale factor outside -d < k < d+2 for E, D and G, or m > w for Iw.m).
 std::optional<edit_descriptor> parse_descriptor(std::string_view descriptor);
 
-// kind 4: the value is a 32-bit real (affects G0 and list-directed widths only).
+// kind 4: the value is a 32-bit real (affects only the digits of G0 without d: 9, not 17).
 // An invalid descriptor throws std::invalid_argument.
 std::string write_real(double value, std::string_view descriptor, int kind = 8);
 std::string write_int(int64_t value, std::string_view descriptor);
@@ -50,5 +49,10 @@ bool valid_int_descriptor(std::string_view descriptor);
 void append_real(std::string& out, double value, const edit_descriptor& ed, int kind = 8);
 void append_int(std::string& out, int64_t value, const edit_descriptor& ed);
 
+// The double nearest to the shortest decimal text that reads back as `value`: 0.05f gives
+// 0.05 rather than 0.0500000007450580597. Formatting it writes a 32-bit real as the decimal
+// number it stands for, where formatting the value itself shows its binary digits
+// ("1PG15.7E2": 5.0000000E-02 against 5.0000001E-02). NaN and infinities pass unchanged.
+double shortest_decimal_value(float value);
 
 }  // namespace fortran_format

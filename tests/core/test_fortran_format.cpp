@@ -79,6 +79,7 @@ const std::map<std::string, std::string>& stated_overrides() {
       // 0.95 is stored just below 0.95: one digit gives 0.9.
       {"8 G8.1 3FEE666666666666", " 0.9    "},
       {"8 G0.1 3FEE666666666666", "0.9"},
+      {"8 1PG6.1 3FEE666666666666", ".9    "},
       // 32-bit values where single-precision boundaries are far from the exact ones.
       {"4 1PG15.7E2 411FFFFF", "   9.999999    "},  // 9.99999905
       {"4 G15.7 411FFFFF", "   9.999999    "},
@@ -186,6 +187,20 @@ TEST(FortranFormatStated, GeneralFormFollowsRoundedMagnitude) {
   EXPECT_EQ(ff::write_real(0.09999999, "1PG15.7E2"), "  9.9999990E-02");
 }
 
+// A 32-bit real is formatted on its exact binary value; the double nearest its shortest
+// decimal text formats as the decimal number that was read.
+TEST(FortranFormatStated, SinglePrecisionExactAndAsRead) {
+  EXPECT_EQ(ff::write_real(0.05f, "1PG15.7E2", 4), "  5.0000001E-02");
+  EXPECT_EQ(ff::write_real(ff::shortest_decimal_value(0.05f), "1PG15.7E2", 4), "  5.0000000E-02");
+  EXPECT_EQ(ff::write_real(ff::shortest_decimal_value(1.0e-6f), "1PG15.8E2", 4), " 1.00000000E-06");
+  EXPECT_EQ(ff::write_real(1.0e-6f, "1PG15.8E2", 4), " 9.99999997E-07");
+  EXPECT_EQ(ff::shortest_decimal_value(123.456f), 123.456);
+  EXPECT_TRUE(std::isnan(ff::shortest_decimal_value(std::numeric_limits<float>::quiet_NaN())));
+  EXPECT_EQ(ff::shortest_decimal_value(-std::numeric_limits<float>::infinity()),
+            -std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(std::signbit(ff::shortest_decimal_value(-0.0f)));
+}
+
 TEST(FortranFormatDescriptor, NotationAndRefusals) {
   // Blanks, lower case, enclosing parentheses, a comma after the scale factor.
   EXPECT_EQ(ff::write_real(1.5, "(1PG15.7E2          )"), "   1.500000    ");
@@ -243,6 +258,8 @@ TEST(FortranFormatEdges, SpecialValuesAndWideFields) {
   EXPECT_EQ(ff::write_int(std::numeric_limits<int64_t>::min(), "I20"), "-9223372036854775808");
   EXPECT_EQ(ff::write_int(std::numeric_limits<int64_t>::min(), "I19"), "*******************");
   EXPECT_EQ(ff::write_int(0, "I3.0"), "   ");
+  // A G field too narrow for the fixed-point part and its trailing blanks.
+  EXPECT_EQ(ff::write_real(1.0, "G4.1"), "****");
 }
 
 TEST(FortranFormatAppend, AppendsWithoutTouchingWhatIsThere) {

@@ -52,6 +52,8 @@ program fortran_format_oracle
   call dfew('G10');   call dfew('F5');     call dfew('1PF0.3'); call dfew('G0.3E2')
   call dfew('-1PG0.5'); call dfew('0PG15.7E2'); call dfew('G12.4E0'); call dfew('E12.4E0')
   call dfew('G0.0');  call dfew('F0.0');   call dfew('E10.0'); call dfew('2PE10.0')
+  call dfew('G3.1');  call dfew('G4.1');   call dfew('G5.1');  call dfew('G5.2E1')
+  call dfew('G6.2E1'); call dfew('G7.2E1'); call dfew('1PG6.1'); call dfew('EN6.1')
   ! long fixed output for huge values
   call d8h('F320.5');     call d8h('F0.3')
 
