@@ -23,6 +23,8 @@ extern void (*qdunit)(std::string_view action, int32_t& lunit, std::string& errm
 extern void (*opflpn)(int32_t unit, std::string_view fname, std::string_view status,
                       std::string_view ftype, bool& openok, std::string& errmes);
 extern void (*qdtun)(int32_t lunit);
+// The build's 6-character compiler code ("GF64  " for this build when left empty).
+extern void (*qdccmp)(std::string& cmpile, std::string& errmes);
 
 // Servant runs.
 extern void (*mzcmsf)(std::string_view stopreason, std::string& errmes);

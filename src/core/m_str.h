@@ -30,6 +30,7 @@ class str {
  private:
   friend void str_destroy(str&);
   friend void char_to_str(str&, std::string_view);
+  friend struct str_access;  // the module's own routines adopt prepared buffers
   std::string ch_vec_;
   bool has_buffer_ = false;
 };
@@ -58,6 +59,12 @@ void char_vec_to_str(str& str1, std::span<const std::string> ch_left);
 void str_vec_to_str(str& str1, std::span<const str> str2);
 // Fills the fixed-length field ch_left (its current length) with blanks, then copies.
 void str_to_char(std::string& ch_left, const str& str1);
+// Every element is blanked (its length kept); element k then takes character k of str1
+// as its first character.
+void str_to_char_vec(std::span<std::string> ch_left, const str& str1);
+// Every element is reset to uninitialised; a one-element array then receives a copy.
+void str_to_str_vec(std::span<str> str1, const str& str2);
+void char_to_str_vec(std::span<str> str1, std::string_view ch_left);
 
 // Concatenation (stops with the module's internal stop on an uninitialised operand).
 str concat_str_str(const str& str1, const str& str2);
@@ -99,6 +106,13 @@ int64_t joaat_hash_str(const str& key);
 
 // Life cycle.
 void str_destroy(str& s);
+
+// Values shared through references to heap-allocated values (module-internal use).
+// str_retain: releases what str1 refers to, then shares str2 (count + 1). Retaining the
+// value str1 already refers to changes nothing.
+void str_retain(str*& str1, str* str2);
+// Count - 1; the release that takes it from 1 to 0 frees the value and sets string to null.
+void str_release(str*& string);
 
 // Internal stop of the module: prints the internal-error block on standard output and
 // ends the run with exit code 1 (through run_stop).

@@ -9,7 +9,8 @@ constexpr int max_units_tracked = 1024;
 
 struct qdbas1_variables_t {
   int qdinternalerroroccurred = 0;   // 1 once an internal-error banner was printed
-  std::string iomsgstring;           // run time's message of the last failed open
+  std::string iomsgstring;           // run time's message of the last failed open; qdtios
+                                     // shows it once and clears it
   bool arithmeticproblemfatal = true;
   int32_t numberarithmeticproblemsfound = 0;
   bool programfullpathnameknown = false;

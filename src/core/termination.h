@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace termination {
 
@@ -20,19 +21,28 @@ constexpr int32_t alloc_err_id = 24200;
 constexpr int32_t dealloc_err_id = 24300;
 
 // Returns only for bad input in recovery mode and for an error an active context
-// ignores; otherwise ends the run through qdstop (run_stop is thrown).
+// ignores; otherwise ends the run through qdstop (run_stop is thrown). A stop may start
+// inside another one (a class handler, a context action, the servant's Finished file):
+// the inner stop runs its whole sequence. A stop started while such an inner stop runs
+// prints its error-return lines and ends the run at once, with exit code 4 after an
+// internal-error banner, 2 for a message beginning "E2", else 1.
 void error_stop(std::string_view caller, std::string_view errmes, int32_t error_type,
                 std::optional<int32_t> iostatus = {}, std::optional<int32_t> unit_nr = {});
 
 void print_original_err_format(std::string_view caller, std::string_view errmes);
 
 // Warning counter: action "in" adds counter, "st" sets it; category default "general".
+// Any other action is a caller's fault: the message is printed and the run halts with
+// exit code 4.
 void qdwrn(std::string_view action, int32_t counter, std::string_view wtype = "general");
 
-// Normal stop: summaries, closing of the standard files, run report, exit code.
+// Normal stop: summaries, closing of the standard files, run report, exit code (4 after
+// an internal-error banner, 2 for a status beginning "E2", 1 for "E", else 0). An empty
+// status counts as a blank one.
 [[noreturn]] void qdstop(std::string_view errmes);
 
-// Clears the module state (warning counts, stop recursion guard) for tests.
+// Restores the module state (registered files, contexts, warning counts, stop guards)
+// for tests.
 void reset_for_tests();
 
 }  // namespace termination
@@ -51,12 +61,14 @@ void add_file_handle(int32_t unit_nr, std::string_view description, std::string_
 void set_file_handle(int32_t unit_nr, std::string_view description, std::string_view faction);
 void delete_file_handle(int32_t unit_nr);
 void print_file_handles();
+// The registered files in order (for tests and diagnostics).
+std::vector<file_termination> registered_files();
 void destroy_file_termination_type();
 void activate_error_handling(std::string_view rname);
 void deactivate_error_handling(std::string_view rname);
 
 }  // namespace termination_types
 
-// Error-return messages.
+// Error-return messages (defined with the class handlers, core/error_handlers.h).
 void peret(std::string_view name);
 void peretm(std::string_view name, std::string_view errmes);

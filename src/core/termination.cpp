@@ -1,0 +1,688 @@
+#include "core/termination.h"
+
+#include <algorithm>
+#include <list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/error_handlers.h"
+#include "core/hooks.h"
+#include "core/m_ieee.h"
+#include "core/m_str.h"
+#include "core/qd_output.h"
+#include "core/qdbas1.h"
+#include "core/qdrcon.h"
+#include "core/run_stop.h"
+#include "core/unit_io.h"
+
+namespace {
+
+// Line break marker of the output routine: two backslashes and n.
+constexpr std::string_view nl = "\\\\n";
+
+void out(std::string_view line) { qd_output::qd_to_out_1('t', 0, m_str::str(line)); }
+void out_unit(int32_t unit, std::string_view line) {
+  qd_output::qd_to_out_1('f', unit, m_str::str(line));
+}
+
+std::string_view rtrim(std::string_view s) {
+  size_t n = s.find_last_not_of(' ');
+  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
+}
+std::string_view ltrim(std::string_view s) {
+  size_t n = s.find_first_not_of(' ');
+  return n == std::string_view::npos ? std::string_view() : s.substr(n);
+}
+bool is_error(std::string_view status) { return !status.empty() && status[0] == 'E'; }
+std::string blank_status() { return std::string(70, ' '); }
+
+// ---------------------------------------------------------------------------------------
+// Warning counts by category (dictionary "WARNINGS"): letter case of the category is
+// ignored, the key keeps the spelling first given.
+namespace warning_counts {
+bool g_created = false;
+std::vector<std::pair<std::string, int32_t>> g_items;
+
+auto find(std::string_view key) {
+  return std::find_if(g_items.begin(), g_items.end(), [key](const auto& it) {
+    return m_str::equals_str_char(m_str::str(it.first), key);
+  });
+}
+bool exists() { return g_created; }
+void create() { g_created = true; }
+int32_t get(std::string_view key) {
+  auto it = find(key);
+  return it == g_items.end() ? 0 : it->second;
+}
+void set(std::string_view key, int32_t val) {
+  auto it = find(key);
+  if (it == g_items.end())
+    g_items.emplace_back(std::string(key), val);
+  else
+    it->second = val;
+}
+std::vector<std::pair<std::string, int32_t>> items() { return g_items; }
+void destroy() {
+  g_items.clear();
+  g_created = false;
+}
+}  // namespace warning_counts
+
+// ---------------------------------------------------------------------------------------
+// Registered files and active error-handling contexts.
+
+struct registered_entry {
+  termination_types::file_termination ft;
+  uint64_t id;  // identity of the entry while the list changes under a walk
+};
+std::list<registered_entry> g_files;
+uint64_t g_next_id = 1;
+
+bool g_contexts_created = false;
+std::vector<std::string> g_contexts;  // "extra_output", in order of activation
+
+std::string fit(std::string_view s, size_t width) {
+  std::string r(s.substr(0, std::min(width, s.size())));
+  r.resize(width, ' ');
+  return r;
+}
+
+bool entry_present(uint64_t id) {
+  return std::any_of(g_files.begin(), g_files.end(),
+                     [id](const registered_entry& e) { return e.id == id; });
+}
+
+// A snapshot of the list: acting on an entry may remove it (or others) from the list.
+std::vector<registered_entry> snapshot() { return {g_files.begin(), g_files.end()}; }
+
+// ---------------------------------------------------------------------------------------
+// Stop guards.
+//
+// A stop may start inside another (a class handler, a context action, the servant's
+// Finished file, a bad setting met by the normal stop): that inner stop runs its whole
+// sequence and ends the run. A stop that starts while an inner stop is already running
+// does not run a sequence again: it prints its error-return lines and ends the run at
+// once (exit 4 after an internal-error banner, 2 for an "E2" message, else 1).
+constexpr int max_stop_depth = 2;
+int g_stop_depth = 0;
+bool g_contexts_running = false;     // a nested stop skips the context actions
+bool g_finished_file_failed = false; // a nested stop does not try the Finished file again
+
+struct depth_scope {
+  depth_scope() { ++g_stop_depth; }
+  ~depth_scope() { --g_stop_depth; }
+  depth_scope(const depth_scope&) = delete;
+  depth_scope& operator=(const depth_scope&) = delete;
+};
+
+std::string e_message(std::string_view errmes) {
+  std::string_view text = ltrim(errmes);
+  if (!errmes.empty() && errmes[0] == 'E') return std::string(rtrim(text));
+  return "E-" + std::string(rtrim(text));
+}
+
+int exit_code_for(std::string_view status) {
+  if (qdbas1_variables.qdinternalerroroccurred != 0) return exit_internal;
+  if (status.substr(0, std::min<size_t>(2, status.size())) == "E2") return exit_error_e2;
+  if (is_error(status)) return exit_error;
+  return exit_ok;
+}
+
+[[noreturn]] void end_run(std::string_view status) {
+  unit_io::terminal_flush();
+  throw run_stop(exit_code_for(status), std::string(rtrim(status)));
+}
+
+[[noreturn]] void stop_while_stopping(std::string_view caller, std::string_view errmes) {
+  std::string message = e_message(errmes);
+  termination::print_original_err_format(caller, message);
+  end_run(message);
+}
+
+// ---------------------------------------------------------------------------------------
+// Error stop steps.
+
+// Returns true when an active context marks the error as ignored.
+bool print_extra_error_information(const std::string& message) {
+  if (g_contexts.empty() || g_contexts_running) return false;
+  struct running_scope {
+    running_scope() { g_contexts_running = true; }
+    ~running_scope() { g_contexts_running = false; }
+  } running;
+  bool ignore = false;
+  // Copy: an action may activate a context while the list is walked.
+  const std::vector<std::string> contexts = g_contexts;
+  for (auto it = contexts.rbegin(); it != contexts.rend(); ++it) {
+    const std::string name(rtrim(fit(*it, 30)));
+    if (name == "IsSlave") {
+      if (core_hooks::mzcmsf) {
+        std::string mes = message;
+        core_hooks::mzcmsf("fatal", mes);
+      }
+    } else if (name == "wncnmc") {
+      const int32_t infun = core_hooks::infun ? core_hooks::infun() : 0;
+      // The lines need an open Information file; without one they are skipped.
+      if (infun != 0 && unit_io::is_open(infun)) {
+        for (std::string_view line :
+             {" ", "    MERIX exited due to a serious error",
+              "    -----------------------------------",
+              "The following summaries only indicate the true state",
+              "of the condensed system just before the error occurred.",
+              "In particular, the last condensation action may not",
+              "have been completed successfully.", " "})
+          out_unit(infun, line);
+      }
+      if (core_hooks::wncnsi) {
+        std::string st = blank_status();
+        core_hooks::wncnsi(st);
+      }
+    } else if (name == "mzkven1clos") {
+      qd_output::qd_to_out(
+          't', 0, nl, " %% Since you have \"simulation = closure-only ;\" in your Command file,",
+          nl, "   will ignore the above errors and continue to write", nl,
+          " out SLC and Solution files you can load into Sondrix..");
+      ignore = true;
+    } else if (name == "mzkveqb1_sing") {
+      if (message.find("LHS") != std::string::npos) {
+        termination::print_original_err_format("MZSIM", message);
+        ignore = true;
+      }
+    }
+  }
+  return ignore;
+}
+
+// Takes the standard files (Stored-input, files to delete at the end, LOG, run report,
+// stored inputs) off the registered list: the normal stop closes them itself.
+void unregister_standard_files(const std::string& message) {
+  std::string st = message;
+  char issti = 'n';
+  int32_t stiun = 0;
+  qdsti(issti, stiun, st);
+  if (issti != 'n') termination_types::delete_file_handle(stiun);
+  for (std::string_view action : {"?o", "?e"}) {
+    bool dfr = false;
+    int32_t dfrun = 0;
+    std::string name(512, ' ');
+    qddfro(action, dfr, dfrun, name, st);
+    if (dfr) termination_types::delete_file_handle(dfrun);
+  }
+  char logch = 'n';
+  int32_t logun = 0;
+  qdlog(logch, logun, st);
+  if (logch == 'l' || logch == 'b') termination_types::delete_file_handle(logun);
+  bool isrpt = false;
+  int32_t rptun = 0;
+  qdrpt(isrpt, rptun, st);
+  if (isrpt) termination_types::delete_file_handle(rptun);
+  bool sif = false;
+  int32_t sifun = 0;
+  qdsif(sif, sifun, st);
+  if (sif) termination_types::delete_file_handle(sifun);
+}
+
+void close_unit(int32_t unit, std::string_view how, const std::string& status) {
+  if (!core_hooks::clfile) return;
+  std::string st = status;
+  core_hooks::clfile(unit, how, st);
+}
+
+void perform_abort_file_handling(const std::string& message, std::optional<int32_t> unit_nr) {
+  for (const registered_entry& e : snapshot()) {
+    if (!entry_present(e.id)) continue;
+    const std::string_view action = rtrim(e.ft.faction);
+    const int32_t unit = e.ft.unit_nr;
+    if (action == "keep") {
+      close_unit(unit, "keep", message);
+    } else if (action == "delete") {
+      close_unit(unit, "delete", message);
+    } else if (action == "werr") {
+      if (unit_nr && *unit_nr == unit) {
+        close_unit(unit, "delete", message);
+        qdrpwe(message);
+      } else {
+        close_unit(unit, "keep", message);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Normal stop steps.
+
+void close_seq(int32_t unit, const std::string& status) {
+  if (!core_hooks::clseq) return;
+  std::string st = status;
+  core_hooks::clseq(unit, "keep", st);
+}
+
+void warning_summary(const std::string& status) {
+  if (!warning_counts::exists()) return;
+  const std::vector<std::pair<std::string, int32_t>> items = warning_counts::items();
+  if (items.empty()) return;
+  if (items.size() == 1 && items[0].second == 0) {
+    qd_output::qd_to_out('t', 0, " (The program has completed without warnings.)", nl);
+    return;
+  }
+  for (const auto& [key, count] : items) {
+    if (count == 0) continue;
+    if (count == 1)
+      qd_output::qd_to_out('t', 0, " (There was 1 ", key, " warning.)");
+    else
+      qd_output::qd_to_out('t', 0, " (There were ", std::to_string(count), " ", key,
+                           " warnings.)");
+  }
+  out(" (If you have a LOG file, search for '%%W' to see them.)");
+  std::string abbrev(1, ' ');
+  qdapn(abbrev);
+  if (rtrim(abbrev) == "T") out(" (Alternatively, search the Information file for '%%W'.)");
+  if (!status.empty() && status[0] == 'W') {
+    out(" (The last was:");
+    std::string_view rest = status.size() > 2 ? rtrim(status.substr(2)) : std::string_view();
+    if (rest.empty()) rest = " ";
+    std::string line = "  '" + std::string(rest) + "')";
+    if (line.size() > 75) line.resize(75);
+    out(line);
+  }
+}
+
+void write_run_report_closing(int32_t rptun, const std::string& status) {
+  const qdbas1_variables_t& v = qdbas1_variables;
+  if (v.programfullpathnameknown) {
+    out_unit(rptun, "Full path name of EXE known = yes");
+    out_unit(rptun, "Full path name of EXE = " + v.programfullpathname.substr(0, 512));
+  } else {
+    out_unit(rptun, "Full path name of EXE known = no");
+  }
+  if (v.currentdirectoryknown) {
+    out_unit(rptun, "Current directory known = yes");
+    out_unit(rptun, "CurrentDirectory = " + v.currentdirectory.substr(0, 512));
+  } else {
+    out_unit(rptun, "Current directory known = no");
+  }
+  out_unit(rptun, v.qdinternalerroroccurred != 0 ? "Internal error = yes" : "Internal error = no");
+  if (is_error(status)) {
+    out_unit(rptun, "Status = error");
+    out_unit(rptun, "Error = " + status);
+  } else {
+    out_unit(rptun, "Status = ok");
+  }
+}
+
+void write_slave_finished_file(const std::string& status) {
+  if (g_finished_file_failed) return;
+  if (!core_hooks::isslave || !core_hooks::isslave()) return;
+  const std::string fname =
+      core_hooks::thisslavefinishedfile ? core_hooks::thisslavefinishedfile() : std::string();
+  std::string st = status;
+  int32_t unit = 0;
+  if (core_hooks::qduni2) core_hooks::qduni2("new", unit, "SLFIN ", st);
+  bool openok = false;
+  if (core_hooks::opflpn) core_hooks::opflpn(unit, rtrim(fname), "new", "formatted", openok, st);
+  if (!openok) {
+    g_finished_file_failed = true;
+    if (!is_error(status))
+      termination::error_stop("WriteSlaveFinishFile", "E-Could not open Servant Finished file",
+                              termination::user_err_id);
+    return;
+  }
+  const int ios = unit_io::write_line(unit, "Finished");
+  if (ios != unit_io::iostat_ok) {
+    g_finished_file_failed = true;
+    termination::error_stop("WriteSlaveFinishFile", status, termination::write_err_id, ios, unit);
+    return;
+  }
+  close_unit(unit, "keep", status);
+  if (core_hooks::qdunit) core_hooks::qdunit("end", unit, st);
+}
+
+[[noreturn]] void normal_stop_sequence(std::string_view errmes) {
+  // The working status: a caller's empty status counts as a blank 70-character one, so
+  // that the summaries can leave their warning text in it.
+  std::string status(errmes);
+  if (status.empty()) status = blank_status();
+
+  // 1. Duplicate headers.
+  {
+    std::string dupfat(1, ' '), dupocc(1, ' ');
+    int32_t dupun = 0;
+    qddphs("m", dupfat, dupocc, dupun, status);
+  }
+
+  // 2. Arithmetic problem still pending in the processor flags.
+  {
+    bool isprob = false;
+    std::string prbdsc(128, ' ');
+    std::string st = blank_status();
+    qdaprb(true, isprob, prbdsc, st);
+    if (isprob) {
+      std::string text;
+      if (qdbas1_variables.arithmeticproblemfatal) {
+        out("%% Have encountered the arithmetic problem:");
+        text = "E-Arithmetic problem";
+      } else {
+        out("%%WARNING. Have encountered the arithmetic problem:");
+        text = "W-Arithmetic problem";
+      }
+      out(prbdsc);
+      if (!is_error(status)) status = text;
+    }
+  }
+
+  // 3. Arithmetic problems reported during the run in warning mode.
+  {
+    const int32_t n = qdbas1_variables.numberarithmeticproblemsfound;
+    if (!qdbas1_variables.arithmeticproblemfatal && n > 0) {
+      out(" ");
+      qd_output::qd_to_out('t', 0, " %%WARNING. There have been ", std::to_string(n),
+                           " arithmetic problems.");
+      if (n <= 20) {
+        out(" Search for \"arithmetic problem\" in your LOG file to see them.");
+      } else {
+        out(" Search for \"arithmetic problem\" in your LOG file ");
+        qd_output::qd_to_out('t', 0, "  to see the first ", std::to_string(20), " of these.");
+      }
+      if (!is_error(status)) {
+        termination::qdwrn("in", 1);
+        status = "W-Have been arithmetic problems";
+      }
+    }
+  }
+  const bool err = is_error(status);
+
+  // 4. Stored-input file. After closing, a setting is switched off so that a stop
+  // started later in this sequence does not act on the closed unit again.
+  {
+    std::string st = status;
+    char issti = 'n';
+    int32_t stiun = 0;
+    qdsti(issti, stiun, st);
+    if (issti != 'n') {
+      close_seq(stiun, status);
+      std::string st2 = blank_status();
+      qdssti("n", stiun, st2);
+    }
+  }
+
+  // 5. File of stored inputs.
+  {
+    std::string st = status;
+    bool sif = false;
+    int32_t sifun = 0;
+    qdsif(sif, sifun, st);
+    if (sif) {
+      if (core_hooks::qdiefn) core_hooks::qdiefn(0, sifun, "Inputs are stored on file", st);
+      close_seq(sifun, status);
+      std::string st2 = blank_status();
+      qdssif(false, sifun, st2);
+    }
+  }
+
+  // 6, 7. Files to delete at the end of a run without, or with, an error.
+  for (const bool after_error : {false, true}) {
+    std::string st = status;
+    bool dfr = false;
+    int32_t dfrun = 0;
+    std::string name(512, ' ');
+    qddfro(after_error ? "?e" : "?o", dfr, dfrun, name, st);
+    if (!dfr) continue;
+    if (err == after_error) {
+      out(" ");
+      out(after_error ? "(Ran with error so deleting specified file)"
+                      : "(Ran ok so deleting specified file)");
+      out("(Specified file is " + name);
+      close_unit(dfrun, "delete", status);
+    } else {
+      close_unit(dfrun, "keep", status);
+    }
+    std::string st2 = blank_status();
+    std::string none(512, ' ');
+    bool off = false;
+    qddfro(after_error ? "se" : "so", off, dfrun, none, st2);
+  }
+
+  // 8. LOG mode: a LOG-only run that is not silent shows the summaries on the terminal too.
+  char logch = 'n';
+  int32_t logun = 0;
+  bool issil = false;
+  {
+    std::string st = status;
+    qdlog(logch, logun, st);
+    qdsil(issil, st);
+    if (!issil && logch == 'l') qdslog(true, logun, "b", st);
+  }
+
+  // 9. The outcome.
+  out(" ");
+  out(err ? " (The program terminated with an error.)"
+          : " (The program has completed without error.)");
+
+  // 10, 11. Warning summary; the counts are released.
+  warning_summary(status);
+  warning_counts::destroy();
+
+  // 12. Temporary copies still open are deleted.
+  for (int i = 0; i < max_units_tracked; ++i) {
+    const int32_t unit = qdbas1_variables.qdunitnumber[i];
+    if (qdbas1_variables.istempcopyopen[i] == 'y' && unit != 0 && unit_io::is_open(unit))
+      close_unit(unit, "delete", status);
+  }
+
+  // 13. Elapsed time (also its run-report line).
+  if (core_hooks::qdrelaps) {
+    std::string st = status;
+    core_hooks::qdrelaps(" Total elapsed time is:", "", "", "", qdbas1_variables.runstartyear,
+                         qdbas1_variables.runstartdayno, qdbas1_variables.runstartsecondsno, st);
+  }
+
+  // 14. LOG file: switched off, its last lines written, closed.
+  if (logch == 'l' || logch == 'b') {
+    std::string st = status;
+    qdslog(false, logun, "b", st);
+    if (!issil && core_hooks::qdiefn)
+      core_hooks::qdiefn(0, logun, "Output has also been written to log file", st);
+    std::string tmdate(26, ' ');
+    if (core_hooks::qdtdc) {
+      std::string st2 = blank_status();
+      core_hooks::qdtdc(tmdate, st2);
+    }
+    out_unit(logun, " ");
+    std::string line = " This run ended " + tmdate;
+    if (line.size() > 75) line.resize(75);
+    out_unit(logun, line);
+    close_unit(logun, "keep", status);
+  }
+
+  // 15. Run-report file: closing lines, then closed.
+  {
+    std::string st = status;
+    bool isrpt = false;
+    int32_t rptun = 0;
+    qdrpt(isrpt, rptun, st);
+    if (isrpt) {
+      write_run_report_closing(rptun, status);
+      close_unit(rptun, "keep", status);
+      std::string st2 = blank_status();
+      qdsrpt(false, rptun, st2);
+    }
+  }
+
+  // 16. Every registered file still open is closed with keep.
+  for (const registered_entry& e : snapshot()) {
+    if (!entry_present(e.id) || !unit_io::is_open(e.ft.unit_nr)) continue;
+    close_unit(e.ft.unit_nr, "keep", blank_status());
+  }
+
+  // 17. A servant tells its master that it has finished.
+  write_slave_finished_file(status);
+
+  // 18. Exit code.
+  end_run(status);
+}
+
+}  // namespace
+
+// =======================================================================================
+
+namespace termination_types {
+
+void add_file_handle(int32_t unit_nr, std::string_view description, std::string_view faction,
+                     std::string_view fname) {
+  g_files.push_back(
+      {file_termination{unit_nr, fit(fname, 80), fit(description, 50), fit(faction, 10)},
+       g_next_id++});
+}
+
+void set_file_handle(int32_t unit_nr, std::string_view description, std::string_view faction) {
+  for (registered_entry& e : g_files) {
+    if (e.ft.unit_nr == unit_nr) {
+      e.ft.file_description = fit(description, 50);
+      e.ft.faction = fit(faction, 10);
+      return;
+    }
+  }
+  unit_io::terminal_write_line(" Unit Number " + std::to_string(unit_nr) + " with description " +
+                               std::string(description) + " not in list");
+}
+
+void delete_file_handle(int32_t unit_nr) {
+  auto it = std::find_if(g_files.begin(), g_files.end(),
+                         [unit_nr](const registered_entry& e) { return e.ft.unit_nr == unit_nr; });
+  if (it != g_files.end()) g_files.erase(it);
+}
+
+void print_file_handles() {
+  for (const registered_entry& e : g_files)
+    unit_io::terminal_write_line(" " + std::to_string(e.ft.unit_nr) + " " +
+                                 e.ft.file_description + " " + e.ft.faction);
+}
+
+void destroy_file_termination_type() { g_files.clear(); }
+
+std::vector<file_termination> registered_files() {
+  std::vector<file_termination> r;
+  for (const registered_entry& e : g_files) r.push_back(e.ft);
+  return r;
+}
+
+void activate_error_handling(std::string_view rname) {
+  if (!g_contexts_created) {
+    g_contexts_created = true;
+    g_contexts.reserve(10);
+  }
+  g_contexts.emplace_back(rname);
+}
+
+void deactivate_error_handling(std::string_view rname) {
+  if (!g_contexts_created) return;
+  auto it = std::find_if(g_contexts.begin(), g_contexts.end(), [rname](const std::string& c) {
+    return m_str::equals_str_char(m_str::str(c), rname);
+  });
+  if (it != g_contexts.end()) g_contexts.erase(it);
+}
+
+}  // namespace termination_types
+
+namespace termination {
+
+void print_original_err_format(std::string_view caller, std::string_view errmes) {
+  out(" ");
+  qd_output::qd_to_out('t', 0, "(ERROR RETURN FROM ROUTINE:", caller, ")");
+  qd_output::qd_to_out('t', 0, "(", rtrim(ltrim(errmes)), ")");
+}
+
+void error_stop(std::string_view caller, std::string_view errmes, int32_t error_type,
+                std::optional<int32_t> iostatus, std::optional<int32_t> unit_nr) {
+  // 1. A stop is in progress from here on, even when this routine returns.
+  qdsstp(true);
+  if (g_stop_depth >= max_stop_depth) stop_while_stopping(caller, errmes);
+  depth_scope depth;
+
+  // 2. The E- message.
+  std::string message = e_message(errmes);
+
+  // 3. Active contexts; an ignored error returns to the caller.
+  if (print_extra_error_information(message)) return;
+
+  // 4. Handler of the error class.
+  switch (error_type) {
+    case prog_err_id: {
+      qdpger(0, message);
+      const int32_t infun = core_hooks::infun ? core_hooks::infun() : 0;
+      if (infun != 0 && unit_io::is_open(infun)) qdpger(infun, message);
+      break;
+    }
+    case user_err_id:
+      break;
+    case inp_non_recov_err_id: {
+      bool isrec = false;
+      std::string st = message;
+      qdrec(isrec, st);
+      if (isrec) return;
+      message = "E-Unexpected input in non-recovery mode";
+      break;
+    }
+    case int_write_err_id:
+      qdiwer(iostatus, message);
+      break;
+    case end_in_read_err_id:
+      qdeofe(unit_nr, message);
+      break;
+    case write_err_id:
+      qdwerr(unit_nr, iostatus, message);
+      break;
+    case read_err_id:
+      qdrerr(unit_nr, iostatus, message);
+      break;
+    case alloc_err_id:
+      qdaerr(iostatus, message);
+      break;
+    case dealloc_err_id:
+      qdderr(iostatus, message);
+      break;
+    default:
+      break;
+  }
+
+  // 5. The standard files are closed by the normal stop, not here.
+  unregister_standard_files(message);
+  // 6. Settle the registered files.
+  perform_abort_file_handling(message, unit_nr);
+  // 7. The routine and the message.
+  print_original_err_format(caller, message);
+  // 8. The normal stop ends the run.
+  normal_stop_sequence(message);
+}
+
+void qdwrn(std::string_view action, int32_t counter, std::string_view wtype) {
+  const std::string_view act = rtrim(action);
+  if (act != "in" && act != "st") {
+    const std::string text = "Unknown argumnet in QDWRN for action: " + std::string(action);
+    out(text);
+    // A caller's misuse: halted as an internal error.
+    qd_halt(text, exit_internal);
+  }
+  if (!warning_counts::exists()) warning_counts::create();
+  const int32_t now = act == "in" ? warning_counts::get(wtype) + counter : counter;
+  warning_counts::set(wtype, now);
+}
+
+void qdstop(std::string_view errmes) {
+  if (g_stop_depth >= max_stop_depth) stop_while_stopping("QDSTOP", errmes);
+  depth_scope depth;
+  normal_stop_sequence(errmes);
+}
+
+void reset_for_tests() {
+  g_files.clear();
+  g_next_id = 1;
+  g_contexts.clear();
+  g_contexts_created = false;
+  g_stop_depth = 0;
+  g_contexts_running = false;
+  g_finished_file_failed = false;
+  warning_counts::destroy();
+}
+
+}  // namespace termination

@@ -1,0 +1,60 @@
+#include "simulation/mslave.h"
+
+#include "core/hooks.h"
+#include "core/qd_callinfo.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+
+namespace mslave {
+
+bool isslave = false;
+std::string thisslavefinishedfile;
+std::string thisslave_masterstopfile;
+
+void reset_for_tests() {
+  isslave = false;
+  thisslavefinishedfile.clear();
+  thisslave_masterstopfile.clear();
+}
+
+}  // namespace mslave
+
+namespace {
+std::string_view rtrim(std::string_view s) {
+  size_t n = s.find_last_not_of(' ');
+  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
+}
+}  // namespace
+
+void mzcmsf(std::string_view stopreason, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZCMSF");
+  std::string line;
+  const std::string_view reason = rtrim(stopreason);
+  if (reason == "fatal") {
+    line = rtrim(errmes);
+  } else if (reason == "outrange") {
+    line = "outrange";
+  } else {
+    termination::error_stop("MZCMSF", "E-Unexpected StopReason: " + std::string(stopreason),
+                            termination::prog_err_id);
+    return;
+  }
+  int32_t unit = 0;
+  if (core_hooks::qduni2) core_hooks::qduni2("new", unit, "MASTSF", errmes);
+  bool openok = false;
+  if (core_hooks::opflpn)
+    core_hooks::opflpn(unit, rtrim(mslave::thisslave_masterstopfile), "new", "formatted", openok,
+                       errmes);
+  const int ios = unit_io::write_line(unit, line);
+  if (ios != unit_io::iostat_ok) {
+    termination::error_stop("MZCMSF", errmes, termination::write_err_id, ios, unit);
+    return;
+  }
+  if (core_hooks::clfile) core_hooks::clfile(unit, "keep", errmes);
+}
+
+void simulation_register_hooks() {
+  core_hooks::mzcmsf = &mzcmsf;
+  core_hooks::isslave = [] { return mslave::isslave; };
+  core_hooks::thisslavefinishedfile = [] { return mslave::thisslavefinishedfile; };
+}

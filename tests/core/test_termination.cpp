@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "core/termination.h"
+
+TEST(Termination, Placeholder) { SUCCEED(); }
