@@ -3,6 +3,7 @@
 // the installation folder), and the routines that turn a topic identifier into the
 // reference lines that messages print. None of them pushes a call-trace name.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>

@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/hooks.h"
@@ -211,9 +213,9 @@ const std::vector<std::string> ref_3771 = {
     "    after each multi-step calculation\".][TopicID:qdd3.7.7.1]"};
 
 std::vector<std::string> missing_notices() {
-  return {" " + std::string("  The reference given above is for the version of QDMANUAL.HTM dated"),
-          " " + std::string("  27 September 2018. A local copy of QDMANUAL.HTM was not found. Download"),
-          " " + std::string("  the appropriate version at:"), " " + archive};
+  return {"   The reference given above is for the version of QDMANUAL.HTM dated",
+          "   27 September 2018. A local copy of QDMANUAL.HTM was not found. Download",
+          "   the appropriate version at:", " " + archive};
 }
 
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -491,6 +493,7 @@ TEST_F(Manref, LocalManualOfTheSameDateIsSearchedByIdentifier) {
   // The file was read once, closed, unregistered and its unit given back.
   EXPECT_THAT(unit_log, ElementsAre("new MREFUN", "end 71"));
   EXPECT_FALSE(unit_io::is_open(71));
+  EXPECT_TRUE(termination_types::registered_files().empty());
 }
 
 TEST_F(Manref, LocalManualOfAnotherDate) {
@@ -582,6 +585,8 @@ TEST_F(Manref, CorruptLocalManualWarnsOnceAndTheRunGoesOn) {
     qdmanref::qdfindhtmmanrefid("qdd2.3.1", found, row, errmes);
     EXPECT_FALSE(found);
     EXPECT_THAT(unit_log, ElementsAre("new MREFUN", "end 71"));
+    EXPECT_FALSE(unit_io::is_open(71));
+    EXPECT_TRUE(termination_types::registered_files().empty());
     // The warning comes once; later references show only the missing-copy notices.
     EXPECT_THAT(reference("qdd2.3.1"), ElementsAreArray(expected.end() - 5, expected.end()));
   }
