@@ -1,20 +1,54 @@
 // Fortran-compatible formatted output of single numbers: the one number formatter of the
 // program. Edit descriptors: Iw, Iw.m, I0, Fw.d, Ew.d[Ee], Dw.d, ESw.d[Ee], ENw.d[Ee],
-// Gw.d[Ee], G0, with an optional scale-factor prefix "kP" ("1PG15.7E2"). A value that
+// Gw.d[Ee], G0, G0.d, with an optional scale-factor prefix "kP" ("1PG15.7E2"). A value that
 // does not fit its width gives w asterisks. Rounding is to nearest on the exact binary
 // value (ties to even on exact halves), as the compiler's run time does.
+//
+// Descriptors are read as in a format: blanks mean nothing, letters may be lower case, and
+// one enclosing pair of parentheses is allowed ("(1PG15.7E2   )"). Besides the standard
+// forms, Gw.dDe is accepted: G editing whose exponent form uses the letter D.
+//
+// G editing chooses the fixed-point form by the value rounded to d significant digits
+// (0.1 <= N < 10**d), exactly; Iw.m with m = 0 writes a zero as blanks; F0.d writes no zero
+// before the point; a zero exponent is left out in the minimal-width forms (E0.d, G0).
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace fortran_format {
 
+enum class edit_type : uint8_t { I, F, E, D, ES, EN, G };
+
+// One parsed edit descriptor.
+struct edit_descriptor {
+  edit_type type = edit_type::G;
+  int w = 0;             // field width; 0: as few characters as needed
+  int d = -1;            // digits after the point (significant digits for G); -1 absent
+  int e = -1;            // exponent digits; -1 absent, 0 as few as needed
+  int m = -1;            // minimum digits of Iw.m; -1 absent
+  int scale = 0;         // k of the kP prefix
+  char exp_letter = 'E'; // 'D' for D editing and Gw.dDe
+};
+
+// Parses one descriptor; empty when it is malformed or one the run time refuses (for
+// instance a scale factor outside -d < k < d+2 for E, D and G, or m > w for Iw.m).
+std::optional<edit_descriptor> parse_descriptor(std::string_view descriptor);
+
 // kind 4: the value is a 32-bit real (affects G0 and list-directed widths only).
+// An invalid descriptor throws std::invalid_argument.
 std::string write_real(double value, std::string_view descriptor, int kind = 8);
 std::string write_int(int64_t value, std::string_view descriptor);
 // True when the descriptor is well formed for the item type.
 bool valid_real_descriptor(std::string_view descriptor);
 bool valid_int_descriptor(std::string_view descriptor);
+
+// Hot-path forms: append to `out` with a descriptor parsed once. The descriptor must be of
+// a real type (F, E, D, ES, EN, G) for append_real and of type I for append_int.
+void append_real(std::string& out, double value, const edit_descriptor& ed, int kind = 8);
+void append_int(std::string& out, int64_t value, const edit_descriptor& ed);
+
 
 }  // namespace fortran_format

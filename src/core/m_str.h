@@ -89,6 +89,7 @@ bool greater(const str& str1, const str& str2);
 bool greater_eq(const str& str1, const str& str2);
 inline bool operator==(const str& a, const str& b) { return equals(a, b); }
 inline bool operator==(const str& a, std::string_view b) { return equals_str_char(a, b); }
+inline bool operator==(const str& a, const char* b) { return equals_str_char(a, b); }
 
 // Lengths and conversion back to text.
 int32_t ilen(const str& s);

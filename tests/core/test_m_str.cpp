@@ -142,6 +142,11 @@ TEST(MStr, EqualityIgnoresCaseOrderingDoesNot) {
     EXPECT_EQ(greater(a, b), c.order > 0);
     EXPECT_EQ(greater_eq(a, b), c.order >= 0);
   }
+  // The operators follow equals.
+  EXPECT_TRUE(str("Abc") == "aBC");
+  EXPECT_TRUE("abc" == str("ABC"));
+  EXPECT_TRUE(str("abc") == std::string_view("ABC"));
+  EXPECT_TRUE(str("abc") != str("abd"));
   // An uninitialised value compares as the empty text.
   EXPECT_TRUE(equals(str(), str("")));
   EXPECT_TRUE(lesser(str(), str("a")));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/qd_dict.h"
+#include "core/qdrcon.h"
 #include "core/run_stop.h"
 #include "core/unit_io.h"
 
@@ -182,7 +183,14 @@ TEST(DictStrInt, MisuseHalts) {
   }
 }
 
-TEST(DictStrInt, DestroyOfUncreatedOnlyTellsAndGoesOn) {
+// The destroy notice goes through the output routine, which needs the run settings.
+class DictDestroyNotice : public testing::Test {
+ protected:
+  void SetUp() override { qdrcon_startup_defaults(41000); }
+  void TearDown() override { qdrun.reset(); }
+};
+
+TEST_F(DictDestroyNotice, UncreatedOnlyTellsAndGoesOn) {
   sd::dict_str_int never;
   halt_seen h = run_captured([&] { sd::dict_str_int_destroy(never); });
   EXPECT_FALSE(h.stopped);
@@ -260,7 +268,13 @@ TEST(DictIvecIvec, MisuseHalts) {
   }
   EXPECT_EQ(iv::dict_ivec_ivec_size(d), 0);
   iv::dict_ivec_ivec_destroy(d);
-  h = run_captured([&] { iv::dict_ivec_ivec_destroy(d); });
+  EXPECT_FALSE(d.created());
+}
+
+TEST_F(DictDestroyNotice, UncreatedIvecOnlyTellsAndGoesOn) {
+  iv::dict_ivec_ivec d = iv::create_dict(1, 1, 2, "gone");
+  iv::dict_ivec_ivec_destroy(d);
+  const halt_seen h = run_captured([&] { iv::dict_ivec_ivec_destroy(d); });
   EXPECT_FALSE(h.stopped);
-  EXPECT_NE(h.out.find("Tried to destroy  but it did not exist"), std::string::npos);
+  EXPECT_NE(h.out.find("Tried to destroy  but it did not exist"), std::string::npos) << h.out;
 }

@@ -1,0 +1,584 @@
+// Fortran-compatible number formatting. Digits come from std::to_chars with an explicit
+// precision, which rounds the exact binary value to nearest with ties to even; everything
+// else (scale factors, field layout, asterisks, the choice of G's form) is done here on
+// those digits, so no step rounds twice.
+#include "core/fortran_format.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace fortran_format {
+
+namespace {
+
+// Limits that keep every intermediate text in fixed buffers on the stack.
+constexpr int kMaxWidth = 4000;
+constexpr int kMaxDecimals = 800;  // d; an exact double needs at most 767 significant digits
+constexpr int kMaxScale = 200;
+constexpr int kMaxExpDigits = 9;
+constexpr int kExactPrecision = 800;  // to_chars precision that gives every digit of a double
+constexpr int kDigitBuf = 1400;       // 309 integer digits + 1074 decimals + slack
+
+// Significant decimal digits of a non-negative value: value = 0.d[0]d[1]...d[n-1] x 10^e,
+// d[0] != '0' unless n == 0 (the value is zero).
+struct digit_string {
+  std::array<char, kDigitBuf> d;
+  int n = 0;
+  int e = 0;
+  char at(int i) const { return (i >= 0 && i < n) ? d[i] : '0'; }
+};
+
+// Rounds x > 0 (finite) to n >= 1 significant digits.
+void round_significant(double x, int n, digit_string& out) {
+  char buf[kDigitBuf + 16];
+  const int prec = std::min(n - 1, kExactPrecision);
+  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, prec);
+  // Form: D[.DDD]e[+-]XX
+  char* p = buf;
+  out.n = 0;
+  while (p < res.ptr && *p != 'e') {
+    if (*p != '.') out.d[out.n++] = *p;
+    ++p;
+  }
+  int ex = 0;
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, ex);
+  out.e = ex + 1;
+  while (out.n < n) out.d[out.n++] = '0';
+}
+
+// Every digit of x > 0 (finite): no rounding happens.
+void exact_digits(double x, digit_string& out) {
+  round_significant(x, kExactPrecision + 1, out);
+  while (out.n > 1 && out.d[out.n - 1] == '0') --out.n;
+}
+
+// Rounds the exact digits `ex` to a multiple of 10^-places (half to even) into `out`.
+void round_exact_at(const digit_string& ex, int places, digit_string& out) {
+  const int keep = ex.e + places;  // significant digits kept
+  out.e = ex.e;
+  if (keep < 0) {
+    out.n = 0;
+    out.e = -places;
+    return;
+  }
+  bool up = false;
+  if (keep < ex.n) {
+    const char first = ex.d[keep];
+    bool rest_nonzero = false;
+    for (int i = keep + 1; i < ex.n; ++i)
+      if (ex.d[i] != '0') rest_nonzero = true;
+    if (first > '5' || (first == '5' && rest_nonzero))
+      up = true;
+    else if (first == '5')
+      up = keep > 0 && ((ex.d[keep - 1] - '0') % 2 == 1);
+  }
+  out.n = 0;
+  for (int i = 0; i < keep; ++i) out.d[out.n++] = ex.at(i);
+  if (up) {
+    int i = out.n - 1;
+    while (i >= 0 && out.d[i] == '9') out.d[i--] = '0';
+    if (i >= 0) {
+      ++out.d[i];
+    } else {
+      // Carry out of the leading digit (or nothing kept): the result is 10^(e) as 0.1 x 10^(e+1).
+      for (int j = out.n; j > 0; --j) out.d[j] = out.d[j - 1];
+      out.d[0] = '1';
+      ++out.n;
+      ++out.e;
+    }
+  }
+  // Normalise leading zeros away (none expected) and detect zero.
+  int lead = 0;
+  while (lead < out.n && out.d[lead] == '0') ++lead;
+  if (lead == out.n) {
+    out.n = 0;
+    out.e = -places;
+    return;
+  }
+  if (lead > 0) {
+    std::memmove(out.d.data(), out.d.data() + lead, out.n - lead);
+    out.n -= lead;
+    out.e -= lead;
+  }
+}
+
+// Rounds x >= 0 (finite) to `places` digits after the decimal point (places may be
+// negative: rounding to tens, hundreds, ...). On return n - e == places.
+void round_fixed(double x, int places, digit_string& out) {
+  if (x == 0) {
+    out.n = 0;
+    out.e = -places;
+    return;
+  }
+  if (places < 0) {
+    digit_string ex;
+    exact_digits(x, ex);
+    round_exact_at(ex, places, out);
+    return;
+  }
+  char buf[kDigitBuf + 16];
+  const int prec = std::min(places, 1100);
+  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, prec);
+  int int_digits = 0;
+  bool in_frac = false;
+  out.n = 0;
+  int lead_zeros = 0;
+  for (char* p = buf; p < res.ptr; ++p) {
+    if (*p == '.') {
+      in_frac = true;
+      continue;
+    }
+    if (!in_frac) ++int_digits;
+    if (out.n == 0 && *p == '0') {
+      ++lead_zeros;
+      continue;
+    }
+    out.d[out.n++] = *p;
+  }
+  if (out.n == 0) {
+    out.e = -places;
+    return;
+  }
+  out.e = int_digits - lead_zeros;
+  while (out.n - out.e < places) out.d[out.n++] = '0';
+}
+
+// floor(log10(x)) + 1 for x > 0 finite: the exponent e of x = 0.ddd x 10^e.
+int decimal_exponent(double x) {
+  digit_string s;
+  round_significant(x, 17, s);
+  bool power = s.d[0] == '1';
+  for (int i = 1; power && i < s.n; ++i) power = s.d[i] == '0';
+  if (power) exact_digits(x, s);  // 17 digits may have rounded up to a power of ten
+  return s.e;
+}
+
+// A small fixed-capacity text; falls back to nothing on the heap.
+struct field_text {
+  std::array<char, kDigitBuf + 64> c;
+  int n = 0;
+  void put(char ch) { c[n++] = ch; }
+  void put(std::string_view s) {
+    std::memcpy(c.data() + n, s.data(), s.size());
+    n += static_cast<int>(s.size());
+  }
+  void put_n(char ch, int k) {
+    if (k > 0) {
+      std::memset(c.data() + n, ch, k);
+      n += k;
+    }
+  }
+};
+
+void append_stars(std::string& out, int w) { out.append(static_cast<size_t>(w), '*'); }
+
+// Writes `text` right-justified in w characters; `optional_zero` is the position of a
+// leading "0" before the point that may be dropped to make it fit (-1: none). w == 0
+// writes the text as it is (with or without that zero as `keep_zero_minimal` says).
+void place(std::string& out, const field_text& t, int w, int optional_zero,
+           bool keep_zero_minimal) {
+  std::string_view s(t.c.data(), t.n);
+  if (w == 0) {
+    if (optional_zero >= 0 && !keep_zero_minimal) {
+      out.append(s.substr(0, optional_zero));
+      out.append(s.substr(optional_zero + 1));
+    } else {
+      out.append(s);
+    }
+    return;
+  }
+  if (t.n <= w) {
+    out.append(static_cast<size_t>(w - t.n), ' ');
+    out.append(s);
+  } else if (optional_zero >= 0 && t.n - 1 <= w) {
+    out.append(s.substr(0, optional_zero));
+    out.append(s.substr(optional_zero + 1));
+  } else {
+    append_stars(out, w);
+  }
+}
+
+void append_infnan(std::string& out, double v, int w) {
+  const bool nan = std::isnan(v);
+  const bool neg = !nan && std::signbit(v);
+  int nb = w;
+  if (nb == 0) nb = (neg ? 4 : 3);
+  if (nb < 3 || (neg && nb == 3)) {
+    append_stars(out, nb);
+    return;
+  }
+  if (nan) {
+    out.append(static_cast<size_t>(nb - 3), ' ');
+    out.append("NaN");
+    return;
+  }
+  const int mark = neg ? 8 : 7;
+  std::string_view word = nb > mark ? "Infinity" : "Inf";
+  const int len = static_cast<int>(word.size()) + (neg ? 1 : 0);
+  out.append(static_cast<size_t>(nb - len), ' ');
+  if (neg) out.push_back('-');
+  out.append(word);
+}
+
+// Fixed-point text of rounded digits `ds` (n - e == p decimals) into a field of w.
+// zero_minimal: keep the "0" before the point when w == 0.
+void emit_fixed(std::string& out, bool neg, const digit_string& ds, int p, int w,
+                bool zero_minimal) {
+  field_text t;
+  if (neg) t.put('-');
+  int optional_zero = -1;
+  if (ds.e > 0) {
+    for (int i = 0; i < ds.e; ++i) t.put(ds.at(i));
+  } else {
+    optional_zero = t.n;
+    t.put('0');
+  }
+  t.put('.');
+  for (int i = 0; i < p; ++i) t.put(ds.at(ds.e + i));
+  // Without decimals the "0" is the only digit: it stays ("0." in F0.0, "*" in F1.0).
+  if (p == 0) optional_zero = -1;
+  place(out, t, w, optional_zero, zero_minimal);
+}
+
+// Appends the exponent part for exponent x; false when it does not fit its digits.
+bool put_exponent(field_text& t, int x, int edigits, char letter, bool minimal_width) {
+  const int ax = std::abs(x);
+  char num[16];
+  auto r = std::to_chars(num, num + sizeof num, ax);
+  const int nd = static_cast<int>(r.ptr - num);
+  if (edigits < 0 && minimal_width) edigits = 0;
+  if (edigits < 0) {
+    if (ax <= 99) {
+      t.put(letter);
+      t.put(x < 0 ? '-' : '+');
+      t.put_n('0', 2 - nd);
+    } else if (ax <= 999) {
+      t.put(x < 0 ? '-' : '+');
+    } else {
+      return false;
+    }
+    t.put(std::string_view(num, nd));
+    return true;
+  }
+  if (edigits > 0 && nd > edigits) return false;
+  t.put(letter);
+  t.put(x < 0 ? '-' : '+');
+  t.put_n('0', edigits - nd);
+  t.put(std::string_view(num, nd));
+  return true;
+}
+
+// E, D, ES, EN (and G's exponent form) of a finite value.
+void emit_exponent_form(std::string& out, double v, const edit_descriptor& ed, edit_type form,
+                        int d) {
+  const bool neg = std::signbit(v);
+  const double x = std::fabs(v);
+  const int k = (form == edit_type::E || form == edit_type::D) ? ed.scale : 0;
+  digit_string ds;
+  int before = 0;  // digits before the point
+  int after = 0;   // digits after the point
+  int lead_zeros = 0;
+  int expo = 0;
+  if (form == edit_type::EN) {
+    int e0 = x == 0 ? 1 : decimal_exponent(x);
+    int lead = ((e0 - 1) % 3 + 3) % 3 + 1;
+    if (x != 0) {
+      round_significant(x, lead + d, ds);
+      if (ds.e != e0) {  // rounded up to the next power of ten
+        lead = ((ds.e - 1) % 3 + 3) % 3 + 1;
+        ds.n = lead + d;  // the digits are 1 and zeros: refill to the new count
+        std::fill(ds.d.begin() + 1, ds.d.begin() + ds.n, '0');
+      }
+      expo = ds.e - lead;
+    }
+    before = lead;
+    after = d;
+    if (x == 0) before = 1;
+  } else if (form == edit_type::ES) {
+    before = 1;
+    after = d;
+    if (x != 0) {
+      round_significant(x, d + 1, ds);
+      expo = ds.e - 1;
+    }
+  } else if (k > 0) {
+    before = k;
+    after = d - k + 1;
+    if (x != 0) {
+      round_significant(x, d + 1, ds);
+      expo = ds.e - k;
+    }
+  } else {
+    lead_zeros = -k;
+    after = d;
+    if (x != 0) {
+      round_significant(x, d + k, ds);
+      expo = ds.e - k;
+    }
+  }
+  if (x == 0) ds.n = 0;
+
+  field_text t;
+  if (neg) t.put('-');
+  int optional_zero = -1;
+  int di = 0;  // next significant digit
+  if (before == 0) {
+    optional_zero = t.n;
+    t.put('0');
+  } else {
+    for (int i = 0; i < before; ++i) t.put(ds.at(di++));
+  }
+  t.put('.');
+  t.put_n('0', lead_zeros);
+  for (int i = lead_zeros; i < after; ++i) t.put(ds.at(di++));
+  const bool minimal = ed.w == 0;
+  if (!(minimal && ed.e < 0 && expo == 0)) {
+    if (!put_exponent(t, expo, ed.e, ed.exp_letter, minimal)) {
+      append_stars(out, ed.w);
+      return;
+    }
+  }
+  place(out, t, ed.w, optional_zero, true);
+}
+
+void emit_g(std::string& out, double v, const edit_descriptor& ed, int kind) {
+  int d = ed.d;
+  if (ed.w == 0 && d <= 0) d = kind == 4 ? 9 : 17;
+  const bool neg = std::signbit(v);
+  const double x = std::fabs(v);
+  const int pad = ed.w == 0 ? 0 : (ed.e > 0 ? ed.e + 2 : 4);
+  const int fw = ed.w == 0 ? 0 : ed.w - pad;
+  digit_string ds;
+  int s = 0;  // digits before the point in the fixed-point form
+  if (x == 0) {
+    ds.n = 0;
+    ds.e = -(d - 1);
+    s = 1;
+  } else {
+    round_significant(x, d, ds);
+    s = ds.e;
+    if (s < 0 || s > d) {
+      emit_exponent_form(out, v, ed, edit_type::E, d);
+      return;
+    }
+  }
+  const size_t start = out.size();
+  emit_fixed(out, neg, ds, d - s, fw, true);
+  if (ed.w > 0) {
+    if (out[start] == '*' && out.size() - start == static_cast<size_t>(fw))
+      out.append(static_cast<size_t>(pad), '*');
+    else
+      out.append(static_cast<size_t>(pad), ' ');
+  }
+}
+
+bool parse_int(std::string_view s, size_t& i, int& v, int limit) {
+  if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+  long long acc = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    acc = acc * 10 + (s[i] - '0');
+    if (acc > limit) return false;
+    ++i;
+  }
+  v = static_cast<int>(acc);
+  return true;
+}
+
+bool is_real_type(edit_type t) { return t != edit_type::I; }
+
+[[noreturn]] void bad_descriptor(std::string_view descriptor) {
+  throw std::invalid_argument("invalid edit descriptor: " + std::string(descriptor));
+}
+
+}  // namespace
+
+std::optional<edit_descriptor> parse_descriptor(std::string_view descriptor) {
+  // Blanks mean nothing; letters in either case.
+  char buf[64];
+  size_t n = 0;
+  for (char c : descriptor) {
+    if (c == ' ' || c == '\t') continue;
+    if (n >= sizeof buf) return std::nullopt;
+    buf[n++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  std::string_view s(buf, n);
+  if (s.size() >= 2 && s.front() == '(' && s.back() == ')') s = s.substr(1, s.size() - 2);
+  if (s.empty()) return std::nullopt;
+
+  edit_descriptor ed;
+  size_t i = 0;
+  bool has_scale = false;
+  // Optional kP prefix, optionally followed by a comma.
+  {
+    size_t j = i;
+    int sign = 1;
+    if (j < s.size() && (s[j] == '-' || s[j] == '+')) {
+      sign = s[j] == '-' ? -1 : 1;
+      ++j;
+    }
+    int k = 0;
+    if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+      if (!parse_int(s, j, k, kMaxScale)) return std::nullopt;
+      if (j < s.size() && s[j] == 'P') {
+        ed.scale = sign * k;
+        has_scale = true;
+        i = j + 1;
+        if (i < s.size() && s[i] == ',') ++i;
+      } else {
+        return std::nullopt;
+      }
+    } else if (j != i) {
+      return std::nullopt;
+    }
+  }
+  if (i >= s.size()) return std::nullopt;
+  switch (s[i]) {
+    case 'I': ed.type = edit_type::I; ++i; break;
+    case 'F': ed.type = edit_type::F; ++i; break;
+    case 'D': ed.type = edit_type::D; ed.exp_letter = 'D'; ++i; break;
+    case 'G': ed.type = edit_type::G; ++i; break;
+    case 'E':
+      ++i;
+      if (i < s.size() && s[i] == 'S') {
+        ed.type = edit_type::ES;
+        ++i;
+      } else if (i < s.size() && s[i] == 'N') {
+        ed.type = edit_type::EN;
+        ++i;
+      } else {
+        ed.type = edit_type::E;
+      }
+      break;
+    default: return std::nullopt;
+  }
+  if (!parse_int(s, i, ed.w, kMaxWidth)) return std::nullopt;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    if (!parse_int(s, i, ed.type == edit_type::I ? ed.m : ed.d,
+                   ed.type == edit_type::I ? kMaxWidth : kMaxDecimals))
+      return std::nullopt;
+  }
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'D')) {
+    const char letter = s[i];
+    const bool ok = letter == 'E' ? (ed.type == edit_type::E || ed.type == edit_type::ES ||
+                                     ed.type == edit_type::EN || ed.type == edit_type::G)
+                                  : ed.type == edit_type::G;
+    if (!ok || ed.d < 0) return std::nullopt;
+    ++i;
+    if (!parse_int(s, i, ed.e, kMaxExpDigits)) return std::nullopt;
+    ed.exp_letter = letter;
+  }
+  if (i != s.size()) return std::nullopt;
+
+  switch (ed.type) {
+    case edit_type::I:
+      if (has_scale) return std::nullopt;
+      if (ed.w > 0 && ed.m > ed.w) return std::nullopt;
+      break;
+    case edit_type::F:
+      if (ed.d < 0) return std::nullopt;
+      break;
+    case edit_type::E:
+    case edit_type::D:
+      if (ed.d < 0) return std::nullopt;
+      if (!(-ed.d < ed.scale && ed.scale < ed.d + 2)) return std::nullopt;
+      break;
+    case edit_type::ES:
+    case edit_type::EN:
+      if (ed.d < 0) return std::nullopt;
+      break;
+    case edit_type::G:
+      if (ed.w > 0) {
+        if (ed.d < 1) return std::nullopt;
+        if (!(-ed.d < ed.scale && ed.scale < ed.d + 2)) return std::nullopt;
+      } else {
+        const int d = ed.d <= 0 ? 17 : ed.d;
+        if (!(-d < ed.scale && ed.scale < d + 2)) return std::nullopt;
+      }
+      break;
+  }
+  return ed;
+}
+
+void append_real(std::string& out, double value, const edit_descriptor& ed, int kind) {
+  if (!std::isfinite(value)) {
+    append_infnan(out, value, ed.w);
+    return;
+  }
+  switch (ed.type) {
+    case edit_type::F: {
+      digit_string ds;
+      const int places = ed.d + ed.scale;
+      round_fixed(std::fabs(value), places, ds);
+      ds.e += ed.scale;
+      emit_fixed(out, std::signbit(value), ds, ed.d, ed.w, false);
+      return;
+    }
+    case edit_type::E:
+    case edit_type::D:
+    case edit_type::ES:
+    case edit_type::EN:
+      emit_exponent_form(out, value, ed, ed.type, ed.d);
+      return;
+    case edit_type::G:
+      emit_g(out, value, ed, kind);
+      return;
+    case edit_type::I:
+      break;
+  }
+  throw std::invalid_argument("integer edit descriptor used for a real");
+}
+
+void append_int(std::string& out, int64_t value, const edit_descriptor& ed) {
+  if (ed.type != edit_type::I) throw std::invalid_argument("real edit descriptor used for an integer");
+  char num[24];
+  const uint64_t mag = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  auto r = std::to_chars(num, num + sizeof num, mag);
+  int nd = static_cast<int>(r.ptr - num);
+  if (ed.m == 0 && value == 0) {
+    out.append(static_cast<size_t>(ed.w == 0 ? 1 : ed.w), ' ');
+    return;
+  }
+  const int zeros = std::max(0, ed.m - nd);
+  const int len = (value < 0 ? 1 : 0) + zeros + nd;
+  if (ed.w > 0 && len > ed.w) {
+    append_stars(out, ed.w);
+    return;
+  }
+  if (ed.w > len) out.append(static_cast<size_t>(ed.w - len), ' ');
+  if (value < 0) out.push_back('-');
+  out.append(static_cast<size_t>(zeros), '0');
+  out.append(num, static_cast<size_t>(nd));
+}
+
+std::string write_real(double value, std::string_view descriptor, int kind) {
+  auto ed = parse_descriptor(descriptor);
+  if (!ed || !is_real_type(ed->type)) bad_descriptor(descriptor);
+  std::string out;
+  append_real(out, value, *ed, kind);
+  return out;
+}
+
+std::string write_int(int64_t value, std::string_view descriptor) {
+  auto ed = parse_descriptor(descriptor);
+  if (!ed || ed->type != edit_type::I) bad_descriptor(descriptor);
+  std::string out;
+  append_int(out, value, *ed);
+  return out;
+}
+
+bool valid_real_descriptor(std::string_view descriptor) {
+  auto ed = parse_descriptor(descriptor);
+  return ed && is_real_type(ed->type);
+}
+
+bool valid_int_descriptor(std::string_view descriptor) {
+  auto ed = parse_descriptor(descriptor);
+  return ed && ed->type == edit_type::I;
+}
+
+}  // namespace fortran_format

@@ -1,0 +1,256 @@
+// The number formatter against a table written by the compiler's run time
+// (tools/oracle/), plus the outputs our own documents state and hand-picked edge cases.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/fortran_format.h"
+
+namespace ff = fortran_format;
+
+namespace {
+
+struct oracle_row {
+  std::string kind;  // "8", "4" or "i"
+  std::string descriptor;
+  std::string value;  // hex bit pattern, or decimal integer
+  bool refused = false;
+  std::string output;
+  int line = 0;
+};
+
+std::vector<oracle_row> load_table(const std::string& name) {
+  std::ifstream in(std::string(KOPA_TEST_DATA) + "/" + name);
+  std::vector<oracle_row> rows;
+  std::string line;
+  int no = 0;
+  while (std::getline(in, line)) {
+    ++no;
+    if (line.empty()) continue;
+    oracle_row r;
+    r.line = no;
+    std::istringstream ls(line);
+    ls >> r.kind >> r.descriptor >> r.value;
+    const auto open = line.find(" [");
+    if (open == std::string::npos) {
+      r.refused = line.ends_with(" ERR");
+    } else {
+      r.output = line.substr(open + 2, line.size() - open - 3);
+    }
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+double real_of(const oracle_row& r) {
+  const uint64_t bits = std::stoull(r.value, nullptr, 16);
+  if (r.kind == "4") return std::bit_cast<float>(static_cast<uint32_t>(bits));
+  return std::bit_cast<double>(bits);
+}
+
+std::string format_row(const oracle_row& r) {
+  if (r.kind == "i") return ff::write_int(std::stoll(r.value), r.descriptor);
+  return ff::write_real(real_of(r), r.descriptor, r.kind == "4" ? 4 : 8);
+}
+
+// Rows where the compiler's run time differs from our stated rule and the rule holds:
+// G editing picks its form from the value rounded to d significant digits, exactly,
+// while that run time compares against boundaries computed in floating point, so a
+// value just below a boundary such as 0.95 (d = 1) is taken for the next decade.
+const std::map<std::string, std::string>& stated_overrides() {
+  static const std::map<std::string, std::string> m = {
+      // 9.9999995 is stored just below 9.9999995: seven digits give 9.999999.
+      {"8 G15.7 4023FFFFEF39085F", "   9.999999    "},
+      {"8 G15.7E2 4023FFFFEF39085F", "   9.999999    "},
+      {"8 1PG15.7E2 4023FFFFEF39085F", "   9.999999    "},
+      {"8 -1PG15.7 4023FFFFEF39085F", "   9.999999    "},
+      {"8 2PG15.7 4023FFFFEF39085F", "   9.999999    "},
+      {"8 3PG15.7 4023FFFFEF39085F", "   9.999999    "},
+      {"8 -2PG15.7 4023FFFFEF39085F", "   9.999999    "},
+      // 0.95 is stored just below 0.95: one digit gives 0.9.
+      {"8 G8.1 3FEE666666666666", " 0.9    "},
+      {"8 G0.1 3FEE666666666666", "0.9"},
+      // 32-bit values where single-precision boundaries are far from the exact ones.
+      {"4 1PG15.7E2 411FFFFF", "   9.999999    "},  // 9.99999905
+      {"4 G15.7 411FFFFF", "   9.999999    "},
+      {"4 1PG15.7E2 3DCCCCCC", "  9.9999994E-02"},  // 0.099999994
+      {"4 G15.7 3DCCCCCC", "  0.9999999E-01"},
+      {"4 1PG15.7E2 497423FF", "   999999.9    "},  // 999999.94
+  };
+  return m;
+}
+
+}  // namespace
+
+TEST(FortranFormatOracle, EveryRowOfTheCompilerTableMatches) {
+  const auto rows = load_table("fortran_format_gfortran.txt");
+  ASSERT_GT(rows.size(), 5000u);
+  int failures = 0;
+  for (const auto& r : rows) {
+    const std::string key = r.kind + " " + r.descriptor + " " + r.value;
+    const bool valid = r.kind == "i" ? ff::valid_int_descriptor(r.descriptor)
+                                     : ff::valid_real_descriptor(r.descriptor);
+    if (r.refused) {
+      if (valid && ++failures <= 40)
+        ADD_FAILURE() << "line " << r.line << ": " << key << " is refused by the compiler";
+      continue;
+    }
+    // The run time checks a descriptor's scale factor and digits only for finite values.
+    const bool finite = r.kind == "i" || std::isfinite(real_of(r));
+    if (!valid && !finite) continue;
+    if (!valid) {
+      if (++failures <= 40) ADD_FAILURE() << "line " << r.line << ": " << key << " not accepted";
+      continue;
+    }
+    std::string expected = r.output;
+    if (auto it = stated_overrides().find(key); it != stated_overrides().end())
+      expected = it->second;
+    const std::string got = format_row(r);
+    if (got != expected && ++failures <= 40)
+      ADD_FAILURE() << "line " << r.line << ": " << key << "\n  expected [" << expected
+                    << "]\n  got      [" << got << "]";
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(FortranFormatOracle, OverridesNameRowsOfTheTable) {
+  std::map<std::string, const oracle_row*> by_key;
+  const auto rows = load_table("fortran_format_gfortran.txt");
+  for (const auto& r : rows) by_key[r.kind + " " + r.descriptor + " " + r.value] = &r;
+  for (const auto& [key, out] : stated_overrides()) {
+    auto it = by_key.find(key);
+    ASSERT_NE(it, by_key.end()) << key;
+    EXPECT_FALSE(it->second->refused) << key;
+    EXPECT_NE(it->second->output, out) << key << " does not differ from the table";
+  }
+}
+
+// Outputs stated for the default real conversion and the message formats.
+TEST(FortranFormatStated, DefaultRealFormAndMessageFormats) {
+  struct stated {
+    double value;
+    const char* descriptor;
+    int kind;
+    const char* field;  // the whole field, blanks included
+  };
+  const stated cases[] = {
+      {1.5, "1PG15.7E2", 4, "   1.500000    "},
+      {123.456, "1PG15.7E2", 4, "   123.4560    "},
+      {0.25, "1PG15.7E2", 4, "  0.2500000    "},
+      {1234567.0, "1PG15.7E2", 4, "   1234567.    "},
+      {12345678.0, "1PG15.7E2", 4, "  1.2345678E+07"},
+      {-2.0, "1PG15.7E2", 4, "  -2.000000    "},
+      {0.0, "1PG15.7E2", 4, "   0.000000    "},
+      {80.0, "1PG15.7E2", 4, "   80.00000    "},
+      {1.0e-6, "1PG15.7E2", 4, "  1.0000000E-06"},
+      {1.5, "1PG15.7E2", 8, "   1.500000    "},
+      {0.05, "1PG15.7E2", 8, "  5.0000000E-02"},
+      {123.456, "1PG15.7E2", 8, "   123.4560    "},
+      {1.0e100, "1PG15.7E2", 8, "***************"},  // three exponent digits needed
+      {1.23456789e10, "1PG15.8E2", 8, " 1.23456789E+10"},
+      {1.0e11, "1PG20.11E3", 8, "  1.00000000000E+011"},
+      {3.14159, "F12.2", 4, "        3.14"},
+      {12.5, "F7.5", 4, "*******"},
+      {1234.567, "F10.2", 4, "   1234.57"},
+      {2.0e6, "E8.1", 4, " 0.2E+07"},
+      {1234.5, "F8.1", 4, "  1234.5"},
+  };
+  for (const auto& c : cases) {
+    const double v = c.kind == 4 ? static_cast<double>(static_cast<float>(c.value)) : c.value;
+    EXPECT_EQ(ff::write_real(v, c.descriptor, c.kind), c.field)
+        << c.value << " with " << c.descriptor;
+  }
+  EXPECT_EQ(ff::write_int(-9223372036854775807LL, "I0"), "-9223372036854775807");
+  EXPECT_EQ(ff::write_int(-5, "I0.3"), "-005");
+  EXPECT_EQ(ff::write_int(5, "I3"), "  5");
+}
+
+// G picks its form from the value rounded to d significant digits.
+TEST(FortranFormatStated, GeneralFormFollowsRoundedMagnitude) {
+  // 0.95 is stored just below 0.95: one significant digit gives 0.9, fixed point.
+  EXPECT_EQ(ff::write_real(0.95, "G8.1"), " 0.9    ");
+  // Rounds up to the next power of ten and so to one digit fewer after the point.
+  EXPECT_EQ(ff::write_real(9.9999996, "1PG15.7E2"), "   10.00000    ");
+  // Seven digits choose the exponent form, which then shows eight.
+  EXPECT_EQ(ff::write_real(9999999.6, "1PG15.7E2"), "  9.9999996E+06");
+  EXPECT_EQ(ff::write_real(0.099999996, "1PG15.7E2"), "  0.1000000    ");
+  EXPECT_EQ(ff::write_real(0.09999999, "1PG15.7E2"), "  9.9999990E-02");
+}
+
+TEST(FortranFormatDescriptor, NotationAndRefusals) {
+  // Blanks, lower case, enclosing parentheses, a comma after the scale factor.
+  EXPECT_EQ(ff::write_real(1.5, "(1PG15.7E2          )"), "   1.500000    ");
+  EXPECT_EQ(ff::write_real(1.5, " 1p g15.7e2"), "   1.500000    ");
+  EXPECT_EQ(ff::write_real(0.05, "1P,G15.7E2"), "  5.0000000E-02");
+  EXPECT_EQ(ff::write_int(42, "(I10)"), "        42");
+  // G with the exponent letter D.
+  EXPECT_EQ(ff::write_real(0.05, "1PG16.7D2"), "   5.0000000D-02");
+  EXPECT_EQ(ff::write_real(1.5, "1PG16.7D3"), "   1.500000     ");
+  EXPECT_EQ(ff::write_real(1.0e-200, "1PG16.7D3"), "  1.0000000D-200");
+
+  for (const char* bad : {"", "()", "X5", "F5", "F5.", "G10", "G10.0", "E7.0", "E10.0",
+                          "2PE10.0", "-4PE12.4", "5PG12.3", "D10.3E2", "F10.3E2", "I5.3E2",
+                          "1PI5", "I2.5", "F10.3x", "1P", "P5.2", "E12.4E", "F-3.1",
+                          "F99999.3", "ES12.4D2"}) {
+    EXPECT_FALSE(ff::valid_real_descriptor(bad)) << bad;
+    EXPECT_THROW(ff::write_real(1.0, bad), std::invalid_argument) << bad;
+  }
+  EXPECT_FALSE(ff::valid_int_descriptor("F10.3"));
+  EXPECT_FALSE(ff::valid_real_descriptor("I10"));
+  EXPECT_TRUE(ff::valid_int_descriptor("I0"));
+  EXPECT_TRUE(ff::valid_real_descriptor("G0"));
+  EXPECT_TRUE(ff::valid_real_descriptor("1PE7.0"));
+  EXPECT_THROW(ff::write_int(1, "G10.3"), std::invalid_argument);
+}
+
+TEST(FortranFormatEdges, SpecialValuesAndWideFields) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(ff::write_real(-nan, "F6.2"), "   NaN");
+  EXPECT_EQ(ff::write_real(-inf, "F9.2"), "-Infinity");
+  EXPECT_EQ(ff::write_real(-inf, "F8.2"), "    -Inf");
+  EXPECT_EQ(ff::write_real(inf, "F2.0"), "**");
+  // Every digit of the largest double in a long fixed field, and decimals past them.
+  const std::string big = ff::write_real(std::numeric_limits<double>::max(), "F0.0");
+  EXPECT_EQ(big.size(), 310u);
+  EXPECT_TRUE(big.starts_with("17976931348623157081452742373170435679807056752584499659891747680"));
+  EXPECT_EQ(ff::write_real(0.1, "F0.60"),
+            ".100000000000000005551115123125782702118158340454101562500000");
+  // The smallest subnormal to all its digits.
+  const std::string tiny = ff::write_real(std::numeric_limits<double>::denorm_min(), "ES0.760");
+  EXPECT_TRUE(tiny.starts_with("4.94065645841246544176568792868221372365059802614324764425585682"));
+  EXPECT_TRUE(tiny.ends_with("0000E-324"));
+  // Scale factors that move the rounding position left of the point.
+  EXPECT_EQ(ff::write_real(1250.0, "-3PF8.0"), "      1.");
+  EXPECT_EQ(ff::write_real(1500.0, "-3PF8.0"), "      2.");
+  EXPECT_EQ(ff::write_real(2500.0, "-3PF8.0"), "      2.");
+  EXPECT_EQ(ff::write_real(2500.0000000000005, "-3PF8.0"), "      3.");
+  EXPECT_EQ(ff::write_real(499.0, "-3PF8.0"), "      0.");
+  EXPECT_EQ(ff::write_real(500.0, "-3PF8.0"), "      0.");
+  EXPECT_EQ(ff::write_real(500.00000000000006, "-3PF8.0"), "      1.");
+  EXPECT_EQ(ff::write_real(-0.0, "-3PF8.0"), "     -0.");
+  // Integers at the ends of the range.
+  EXPECT_EQ(ff::write_int(std::numeric_limits<int64_t>::min(), "I0"), "-9223372036854775808");
+  EXPECT_EQ(ff::write_int(std::numeric_limits<int64_t>::min(), "I20"), "-9223372036854775808");
+  EXPECT_EQ(ff::write_int(std::numeric_limits<int64_t>::min(), "I19"), "*******************");
+  EXPECT_EQ(ff::write_int(0, "I3.0"), "   ");
+}
+
+TEST(FortranFormatAppend, AppendsWithoutTouchingWhatIsThere) {
+  const auto ed = ff::parse_descriptor("F8.3");
+  ASSERT_TRUE(ed);
+  std::string out = "x=";
+  ff::append_real(out, 2.0, *ed);
+  ff::append_real(out, -0.0005, *ed);
+  EXPECT_EQ(out, "x=   2.000  -0.001");
+  EXPECT_THROW(ff::append_int(out, 1, *ed), std::invalid_argument);
+}
