@@ -78,9 +78,8 @@ void qdchname2(std::string_view typestring, std::string_view nametocheck,
   const int32_t maxlen = kind->cls == kind_class::set_element_lower ? 0 : allowedmaxlength;
 
   // The kind as the caller wrote it, first letter raised.
-  std::string kindname(typestring.substr(
-      0, static_cast<size_t>(std::max(1, qd_field::len_trim(typestring)))));
-  if (kindname.empty()) kindname = " ";
+  std::string kindname(static_cast<size_t>(std::max(1, qd_field::len_trim(typestring))), ' ');
+  kindname.replace(0, std::min(kindname.size(), typestring.size()), typestring.substr(0, kindname.size()));
   if (kindname[0] >= 'a' && kindname[0] <= 'z') kindname[0] = static_cast<char>(kindname[0] - 'a' + 'A');
 
   const std::string_view name = nametocheck;

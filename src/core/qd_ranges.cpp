@@ -51,7 +51,7 @@ void qdlspr(int32_t lunit, std::string& line, int32_t actwid, int32_t& curend, i
             int32_t rngend, bool mustpr, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDLSPR");
   std::string itemtext = digits_of(rngst, errmes);
-  if (rngend > rngst) itemtext += "-" + digits_of(rngend, errmes);
+  if (rngend > rngst) itemtext.append("-").append(digits_of(rngend, errmes));
   const auto m = static_cast<int32_t>(itemtext.size());
   const int32_t c = curend;
   const bool room = static_cast<int64_t>(c) + m + 1 < static_cast<int64_t>(actwid) - 1;

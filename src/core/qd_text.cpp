@@ -553,7 +553,8 @@ void qdadqn(std::string_view inputstring, std::string& outputstring, std::string
   if (body.front() == '"' && body[n - 1] == '"') {
     text = std::string(body);
   } else {
-    text = "\"" + std::string(body) + "\"";
+    text.reserve(n + 2);
+    text.append(1, '"').append(body).append(1, '"');
   }
   set_field(outputstring, text);
   if (outputstring.size() < text.size()) {
