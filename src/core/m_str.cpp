@@ -198,7 +198,10 @@ str str_from_re(float r, std::optional<std::string_view> asc_form,
   const std::string form = working_format("1PG15.7E2", asc_form, ucs_form);
   if (!fortran_format::valid_real_descriptor(form))
     mstr_error_stop("Bad format for real (" + form + ")");
-  return finish_field(fortran_format::write_real(r, form, 4), form);
+  // A 32-bit real is written from its shortest decimal form, so that 0.05 gives
+  // 5.0000000E-02 and not the digits of its binary value's tail.
+  return finish_field(fortran_format::write_real(fortran_format::shortest_decimal_value(r), form, 4),
+                      form);
 }
 
 str str_from_re8(double r, std::optional<std::string_view> asc_form,

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "core/qd_callinfo.h"
-#include "core/qd_checks_digits.h"
+#include "core/qd_checks.h"
+#include "core/qd_numtext.h"
 #include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/termination.h"

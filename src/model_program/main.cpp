@@ -2,6 +2,7 @@
 // run_stop that ends every run into the process exit code.
 #include "core/command_line.h"
 #include "core/run_stop.h"
+#include "core/unit_io.h"
 
 int kopa_main();
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
   try {
     return kopa_main();
   } catch (const run_stop& stop) {
+    unit_io::terminal_flush();
+    unit_io::close_all();
     return stop.exit_code;
   }
 }

@@ -1,4 +1,5 @@
 #include "statements/wncnsi.h"
+#include "statements/mzier.h"
 
 #include "core/error_handlers.h"
 #include "core/hooks.h"
@@ -13,6 +14,7 @@ void wncnsi(std::string& errmes) {
 }
 
 void statements_register_hooks() {
+  mzier_register_hooks();
   core_hooks::wncnsi = &wncnsi;
   core_hooks::infun = [] { return wnunits::infun; };
 }

@@ -304,13 +304,13 @@ TEST(MStr, FormattedConversions) {
       EXPECT_EQ(s2c(str_from_re(static_cast<float>(c.r), std::string_view(c.form))), c.out);
     } else {
       EXPECT_EQ(s2c(str_from_re8(c.r)), c.out);
-      if (c.r != 0.05) {
-        EXPECT_EQ(s2c(str_from_re(static_cast<float>(c.r))), c.out);
-      }
+      EXPECT_EQ(s2c(str_from_re(static_cast<float>(c.r))), c.out);
     }
   }
-  // A 32-bit real is written from its own binary value: 0.05 is 0.0500000007... there.
-  EXPECT_EQ(s2c(str_from_re(0.05f)), "5.0000001E-02");
+  // A 32-bit real is written from its shortest decimal form, not from the tail of its
+  // binary value (0.0500000007...).
+  EXPECT_EQ(s2c(str_from_re(0.05f)), "5.0000000E-02");
+  EXPECT_EQ(s2c(str_from_re(0.1f, std::string_view("1PG15.8E2"))), "0.10000000");
   // The second format replaces the first.
   EXPECT_EQ(s2c(str_from_re8(1.0, std::string_view("F5.1"), std::string_view("F6.3"))), "1.000");
   // A 64-bit real whose exponent needs three digits gives asterisks.

@@ -31,9 +31,9 @@ std::vector<std::string> list_lines(const std::vector<int32_t>& numbers, int32_t
   std::vector<std::string> lines;
   std::istringstream in(out);
   for (std::string l; std::getline(in, l);) {
-    // Each printed message is one line; drop any prefix the output layer adds.
-    const auto at = l.find(']');
-    lines.push_back(l.rfind("[u0]", 0) == 0 ? l.substr(at + 1) : l);
+    // The terminal puts one blank in front of every line.
+    EXPECT_EQ(l.substr(0, 1), " ");
+    lines.push_back(l.substr(1));
   }
   return lines;
 }

@@ -1,0 +1,4 @@
+#include "core/arith_hooks.h"
+#include "manref/qdmanref.h"
+
+void manref_register_hooks() { arith_hooks::manreftt = &qdmanref::manreftt; }
