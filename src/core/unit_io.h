@@ -7,7 +7,10 @@
 // access with fixed-length records and stream access can be added beside the formatted
 // sequential records; opening with those is refused for now (iostat_unsupported).
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -63,6 +66,32 @@ int write_line(int32_t unit, std::string_view line);
 int read_line(int32_t unit, std::string& line);
 int rewind(int32_t unit);
 int flush(int32_t unit);
+// Unformatted sequential records: each record framed by its length in bytes as a 4-byte
+// little-endian integer before and after the data.
+int write_record(int32_t unit, std::span<const std::byte> data);
+// Reads the next record whole; iostat_end after the last one.
+int read_record(int32_t unit, std::vector<std::byte>& data);
+// Steps back over the record just read or written (sequential access).
+int backspace(int32_t unit);
+// Positions after the last record (to append).
+int position_end(int32_t unit);
+// Direct access: fixed-length records of recl bytes numbered from 1.
+int write_direct(int32_t unit, int64_t rec, std::span<const std::byte> data);
+int read_direct(int32_t unit, int64_t rec, std::span<std::byte> data);
+// Stream access: bytes at 1-based positions.
+int write_stream(int32_t unit, int64_t pos, std::span<const std::byte> data);
+int read_stream(int32_t unit, int64_t pos, std::span<std::byte> data);
+
+struct unit_inquiry {
+  bool open = false;
+  std::string name;      // absolute path
+  std::string form;      // "formatted" / "unformatted"
+  std::string access;    // "sequential" / "direct" / "stream"
+  int32_t recl = 0;
+  int64_t size = -1;     // file size in bytes
+};
+unit_inquiry inquire(int32_t unit);
+
 // Closes every unit (keeping the files, deleting scratch files); for tests and the end
 // of the process.
 void close_all();
