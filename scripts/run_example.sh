@@ -7,5 +7,6 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOPA_TESTS=OFF >/dev/null
 cmake --build build --target kopa
 cd example
-../build/kopa "$@" ; rc=$?
+rc=0
+../build/kopa "$@" || rc=$?
 echo "kopa ended with exit code $rc"
