@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/qdrcon.h"
-#include "qdrcon_test_support.h"
+#include "core_fixtures.h"
 
-using h3_support::run_captured;
+using kopa_test::run_captured;
 
 namespace {
 
@@ -16,10 +16,10 @@ constexpr int32_t unit_b = 82;
 const char* const block_head = " %%WARNING. There have been duplicate headers on at least one file.\n";
 const char* const block_tail = " See the LOG file (if is one) for details.\n \n";
 
-class DupHeadersTest : public h3_support::runtime_fixture {
+class DupHeadersTest : public core_test::runtime_fixture {
  protected:
   // One call of qddphs; the letters are passed as the callers pass them.
-  h3_support::outcome call(const std::string& action, std::string fat, std::string occ,
+  kopa_test::outcome call(const std::string& action, std::string fat, std::string occ,
                            int32_t unit = 0) {
     return run_captured([&] {
       qddphs(action, fat, occ, unit, status);

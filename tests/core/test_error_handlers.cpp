@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "core/error_handlers.h"
-#include "termination_test_support.h"
+#include "core_fixtures.h"
 
-using h4_support::line_index;
-using h4_support::outcome;
-using h4_support::run_captured;
+using kopa_test::line_index;
+using kopa_test::outcome;
+using kopa_test::run_captured;
 
 namespace {
 
-class ErrorHandlers : public h4_support::stop_fixture {};
+class ErrorHandlers : public core_test::stop_fixture {};
 
 // Compiler code reported by the file layer in a test.
 std::string g_code;
@@ -161,7 +161,7 @@ TEST_F(ErrorHandlers, InternalErrorBannerOnAUnit) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(qdbas1_variables.qdinternalerroroccurred, 1);
   unit_io::close_all();
-  const auto lines = h4_support::read_lines(p);
+  const auto lines = kopa_test::read_lines(p);
   ASSERT_EQ(lines.size(), 13u);  // "data" and the banner
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], "  " + std::string(56, '%'));

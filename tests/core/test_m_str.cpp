@@ -6,37 +6,18 @@
 #include "core/m_str.h"
 #include "core/run_stop.h"
 #include "core/unit_io.h"
+#include "../support/stops.h"
 
 using namespace m_str;
 
 namespace {
 
-// Runs f, which must end the run; returns the stop and the standard output written.
-template <typename F>
-std::pair<run_stop, std::string> stop_of(F f) {
-  unit_io::terminal_flush();
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  try {
-    f();
-  } catch (const run_stop& s) {
-    unit_io::terminal_flush();
-    std::string out = testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
-    return {s, out};
-  }
-  testing::internal::GetCapturedStdout();
-  testing::internal::GetCapturedStderr();
-  ADD_FAILURE() << "no stop";
-  return {run_stop(-1, ""), ""};
-}
-
 void expect_internal_stop(const std::string& message, const std::function<void()>& f) {
-  auto [stop, out] = stop_of(f);
-  EXPECT_EQ(stop.exit_code, exit_error) << message;
-  EXPECT_EQ(stop.text, message);
-  EXPECT_NE(out.find(" %%INTERNAL ERROR FROM m_str%%\n " + message + "\n"), std::string::npos)
-      << out;
+  const auto r = kopa_test::expect_captured_stop(f);
+  EXPECT_EQ(r.exit_code, exit_error) << message;
+  EXPECT_EQ(r.text, message);
+  EXPECT_NE(r.out.find(" %%INTERNAL ERROR FROM m_str%%\n " + message + "\n"), std::string::npos)
+      << r.out;
 }
 
 }  // namespace
@@ -205,9 +186,9 @@ TEST(MStr, ConcatenationOfUninitialisedStops) {
 }
 
 TEST(MStr, InternalStopBlock) {
-  auto [stop, out] = stop_of([] { mstr_error_stop("some message"); });
-  EXPECT_EQ(stop.exit_code, exit_error);
-  EXPECT_EQ(out,
+  const auto r = kopa_test::expect_captured_stop([] { mstr_error_stop("some message"); });
+  EXPECT_EQ(r.exit_code, exit_error);
+  EXPECT_EQ(r.out,
             " \n %%INTERNAL ERROR FROM m_str%%\n some message\n \n Backtrace for this error\n"
             " \n Please report this error to the program's maintainers.\n");
 }
@@ -322,9 +303,9 @@ TEST(MStr, FormattedConversions) {
 }
 
 TEST(MStr, FormattedConversionRejectsWhatCannotBeWritten) {
-  auto [bad, out1] = stop_of([] { str_from_re8(1.0, std::string_view("Q5")); });
+  const auto bad = kopa_test::expect_captured_stop([] { str_from_re8(1.0, std::string_view("Q5")); });
   EXPECT_EQ(bad.exit_code, exit_error);
-  auto [wide, out2] = stop_of([] { str_from_int8(1, std::string_view("I25")); });
+  const auto wide = kopa_test::expect_captured_stop([] { str_from_int8(1, std::string_view("I25")); });
   EXPECT_EQ(wide.exit_code, exit_error);
 }
 

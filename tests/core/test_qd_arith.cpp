@@ -10,12 +10,12 @@
 #include "core/qd_arith.h"
 #include "core/qdbas1.h"
 #include "statements/mzier.h"
-#include "termination_test_support.h"
+#include "core_fixtures.h"
 
-using h4_support::count_lines;
-using h4_support::line_index;
-using h4_support::outcome;
-using h4_support::run_captured;
+using kopa_test::count_lines;
+using kopa_test::line_index;
+using kopa_test::outcome;
+using kopa_test::run_captured;
 using qd_arith::qd_arith_vars;
 
 namespace {
@@ -28,25 +28,15 @@ void fake_manreftt(std::string_view id, std::string_view oldmess, std::string&) 
   g_refs.push_back(std::string(id) + "|" + std::string(oldmess));
 }
 
-class Arith : public h4_support::stop_fixture {
+class Arith : public core_test::stop_fixture {
  protected:
   void SetUp() override {
-    h4_support::stop_fixture::SetUp();
-    qd_arith_vars.reset();
-    std::feclearexcept(all_flags);
-    m_ieee::reset_for_tests();
-    aritherror::aritherror_vars.reset();
-    arith_hooks::mzier = nullptr;
+    core_test::stop_fixture::SetUp();
+    arith_hooks::mzier = nullptr;  // the check stops the run itself
     arith_hooks::manreftt = &fake_manreftt;
     g_refs.clear();
     qdbas1_variables.arithmeticproblemfatal = true;
     qdbas1_variables.numberarithmeticproblemsfound = 0;
-  }
-  void TearDown() override {
-    arith_hooks::mzier = nullptr;
-    arith_hooks::manreftt = nullptr;
-    std::feclearexcept(all_flags);
-    h4_support::stop_fixture::TearDown();
   }
   static void warn() { qdbas1_variables.arithmeticproblemfatal = false; }
 };

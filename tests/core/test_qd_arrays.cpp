@@ -11,14 +11,16 @@
 #include <vector>
 
 #include "core/qd_arrays.h"
-#include "core_helpers_support.h"
+#include "../support/capture.h"
+#include "../support/run_state.h"
+#include "../support/stops.h"
 
-using core_test::captured;
-using core_test::expect_stop;
+using kopa_test::stdout_of;
+using kopa_test::expect_stop;
 
 namespace {
 
-class QdArrays : public core_test::fresh_run {};
+class QdArrays : public kopa_test::run_state {};
 
 TEST_F(QdArrays, ColumnMajorPositions) {
   std::string errmes;
@@ -58,14 +60,14 @@ TEST_F(QdArrays, PositionsBeyondTheirTypeStop) {
   int32_t p4 = 0;
   const std::vector<int32_t> dims{100000, 100000};
   const std::vector<int32_t> idx{1, 30000};  // 2999900001
-  expect_stop([&] { captured([&] { qdarrposi4(2, 2, idx, dims, p4, errmes); }); });
+  expect_stop([&] { stdout_of([&] { qdarrposi4(2, 2, idx, dims, p4, errmes); }); });
   EXPECT_EQ(errmes[0], 'E');
 
   errmes.clear();
   int64_t p8 = 0;
   const std::vector<int64_t> dims8{INT64_MAX / 2, 4};
   const std::vector<int64_t> idx8{1, 4};
-  expect_stop([&] { captured([&] { qdarrposi8(2, 2, idx8, dims8, p8, errmes); }); });
+  expect_stop([&] { stdout_of([&] { qdarrposi8(2, 2, idx8, dims8, p8, errmes); }); });
   EXPECT_EQ(errmes[0], 'E');
 
   // A stride that overflows does not matter where its index is 1.
@@ -177,7 +179,7 @@ TEST_F(QdArrays, BlockCopyAssertions) {
     SCOPED_TRACE(c.position);
     block_fixture f;
     std::string errmes(70, ' ');
-    expect_stop([&] { captured([&] { qdeqar(f.d, f.a1, f.a2, c.s, c.n, errmes); }); });
+    expect_stop([&] { stdout_of([&] { qdeqar(f.d, f.a1, f.a2, c.s, c.n, errmes); }); });
     EXPECT_NE(errmes.find(std::string("POSITION: ") + c.position), std::string::npos) << errmes;
     EXPECT_EQ(f.a2, std::vector<float>(24, 0.0f));
   }
@@ -185,7 +187,7 @@ TEST_F(QdArrays, BlockCopyAssertions) {
   block_fixture f;
   std::vector<float> small(10, 0.0f);
   std::string errmes;
-  expect_stop([&] { captured([&] { qdeqr7(f.d, f.a1, small, errmes); }); });
+  expect_stop([&] { stdout_of([&] { qdeqr7(f.d, f.a1, small, errmes); }); });
 }
 
 TEST_F(QdArrays, OneValueByIndex) {
@@ -213,7 +215,7 @@ TEST_F(QdArrays, OneValueByIndex) {
   get1vriap(false, 0, {}, false, 0, {}, true, 6, ia, 2, dims15, 6, s, d, i, errmes);
   EXPECT_EQ(i, 12);
 
-  std::string out = captured([&] {
+  std::string out = stdout_of([&] {
     expect_stop([&] {
       get1vriap(true, 6, sa, true, 6, da, false, 0, {}, 2, dims15, 1, s, d, i, errmes);
     });
@@ -223,21 +225,21 @@ TEST_F(QdArrays, OneValueByIndex) {
   for (int64_t pos : {0, 7}) {
     errmes.clear();
     expect_stop([&] {
-      captured([&] { get1vriap(true, 6, sa, false, 0, {}, false, 0, {}, 2, dims15, pos, s, d, i, errmes); });
+      stdout_of([&] { get1vriap(true, 6, sa, false, 0, {}, false, 0, {}, 2, dims15, pos, s, d, i, errmes); });
     });
     EXPECT_EQ(errmes, "E-ArrPosition error");
   }
   // A declared size larger than the array passed is not read beyond the array.
   errmes.clear();
   expect_stop([&] {
-    captured([&] { get1vriap(true, 100, sa, false, 0, {}, false, 0, {}, 2, dims15, 50, s, d, i, errmes); });
+    stdout_of([&] { get1vriap(true, 100, sa, false, 0, {}, false, 0, {}, 2, dims15, 50, s, d, i, errmes); });
   });
   EXPECT_EQ(errmes, "E-ArrPosition error");
 
   errmes.clear();
   const std::vector<int32_t> ones16(16, 1);
   expect_stop([&] {
-    captured([&] { get1vria(true, 6, sa, false, 0, {}, false, 0, {}, 16, ones16, ones16, s, d, i, errmes); });
+    stdout_of([&] { get1vria(true, 6, sa, false, 0, {}, false, 0, {}, 16, ones16, ones16, s, d, i, errmes); });
   });
   EXPECT_EQ(errmes, "E-SizeArrays problem");
 }
@@ -292,19 +294,19 @@ TEST_F(QdArrays, NameSearchLimits) {
   bool found = false;
   int32_t pos = 0;
   std::string errmes;
-  expect_stop([&] { captured([&] { gicfd("a", 2, arr, 0, 1, found, pos, errmes); }); });
-  expect_stop([&] { captured([&] { gicfd("a", 2, arr, 2, 2, found, pos, errmes); }); });
+  expect_stop([&] { stdout_of([&] { gicfd("a", 2, arr, 0, 1, found, pos, errmes); }); });
+  expect_stop([&] { stdout_of([&] { gicfd("a", 2, arr, 2, 2, found, pos, errmes); }); });
   // The array passed is shorter than arrdim claims.
-  expect_stop([&] { captured([&] { gicfd("a", 9, arr, 1, 5, found, pos, errmes); }); });
+  expect_stop([&] { stdout_of([&] { gicfd("a", 9, arr, 1, 5, found, pos, errmes); }); });
   int64_t pos8 = 0;
-  expect_stop([&] { captured([&] { gicfdi8("a", 2, arr, 0, 1, found, pos8, errmes); }); });
+  expect_stop([&] { stdout_of([&] { gicfdi8("a", 2, arr, 0, 1, found, pos8, errmes); }); });
   EXPECT_EQ(errmes, "E-Unexpected STPOS");
-  expect_stop([&] { captured([&] { gicfdi8("a", 2, arr, 2, 2, found, pos8, errmes); }); });
+  expect_stop([&] { stdout_of([&] { gicfdi8("a", 2, arr, 2, 2, found, pos8, errmes); }); });
   EXPECT_EQ(errmes, "E-Unexpected STPOS/ARRDIM");
 
   const std::string long_name(250, 'q');
   const auto wide = names({"x"}, 300);
-  const std::string out = captured([&] {
+  const std::string out = stdout_of([&] {
     expect_stop([&] { gicfd(long_name, 1, wide, 1, 1, found, pos, errmes); });
   });
   EXPECT_NE(out.find("Must increase parameter MMLEN declared locally in subroutine 'GICFD'."),
@@ -332,7 +334,7 @@ TEST_F(QdArrays, IntegerSearch) {
   iarfd(5, 4, a, 1, 0, found, pos, errmes);
   EXPECT_FALSE(found);
   EXPECT_EQ(pos, 0);
-  expect_stop([&] { captured([&] { iarfd(5, 4, a, 2, 4, found, pos, errmes); }); });
+  expect_stop([&] { stdout_of([&] { iarfd(5, 4, a, 2, 4, found, pos, errmes); }); });
   EXPECT_EQ(errmes, "E-END too large");
 }
 

@@ -13,9 +13,12 @@
 #include "core/qd_output.h"
 #include "core/run_stop.h"
 #include "core/unit_io.h"
-#include "qdrcon_test_support.h"
+#include "core_fixtures.h"
 
 namespace ci = qd_callinfo;
+using kopa_test::expect_stop;
+using kopa_test::split_lines;
+using kopa_test::stdout_of;
 
 namespace {
 
@@ -29,18 +32,7 @@ constexpr std::string_view kBeta = "BETA";
 constexpr std::string_view kGamma = "GAMMA";
 constexpr std::string_view kLong = "A_ROUTINE_NAME_OF_FORTY_CHARACTERS_LONG_";
 
-std::vector<std::string> lines_of(const std::string& out) {
-  std::vector<std::string> lines;
-  size_t from = 0;
-  for (size_t nl = out.find('\n'); nl != std::string::npos; nl = out.find('\n', from)) {
-    lines.push_back(out.substr(from, nl - from));
-    from = nl + 1;
-  }
-  if (from < out.size()) lines.push_back(out.substr(from));
-  return lines;
-}
-
-class CallTrace : public h3_support::runtime_fixture {
+class CallTrace : public core_test::runtime_fixture {
  protected:
   void SetUp() override {
     runtime_fixture::SetUp();
@@ -59,32 +51,6 @@ class CallTrace : public h3_support::runtime_fixture {
     ci::set_clock_for_tests(fake_clock);
     set_command_line(std::move(args));
     ci::init_callinfo(0.05f, false, mx_dep);
-  }
-
-  // What body writes on standard output; a stop in body ends the capture and goes on.
-  static std::string stdout_of(const std::function<void()>& body) {
-    unit_io::terminal_flush();
-    testing::internal::CaptureStdout();
-    try {
-      body();
-    } catch (...) {
-      unit_io::terminal_flush();
-      testing::internal::GetCapturedStdout();
-      throw;
-    }
-    unit_io::terminal_flush();
-    return testing::internal::GetCapturedStdout();
-  }
-
-  // Runs body, which must stop the run; returns the stop.
-  static run_stop stop_of(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const run_stop& s) {
-      return s;
-    }
-    ADD_FAILURE() << "the run did not stop";
-    return run_stop(-1, "");
   }
 
   static std::string top_name() {
@@ -136,7 +102,7 @@ TEST_F(CallTrace, MismatchPrintsTheBlockAndTheStackAndStopsWithCode1) {
   ci::callinfo_push(kMain);
   ci::callinfo_push(kAlpha);
   run_stop stop(0, "");
-  std::string out = stdout_of([&] { stop = stop_of([&] { ci::callinfo_pop(copy); }); });
+  std::string out = stdout_of([&] { stop = expect_stop([&] { ci::callinfo_pop(copy); }); });
   EXPECT_EQ(stop.exit_code, 1);
   EXPECT_EQ(ci::stack_depth(), 2);  // nothing popped
   // Every line of the output routine on the terminal begins with a blank.
@@ -153,7 +119,7 @@ TEST_F(CallTrace, MismatchPrintsTheBlockAndTheStackAndStopsWithCode1) {
       " \tMAIN",
       " \tALPHA",
   };
-  std::vector<std::string> lines = lines_of(out);
+  std::vector<std::string> lines = split_lines(out);
   ASSERT_EQ(lines.size(), expected.size() + 1) << out;
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), expected);
   EXPECT_NE(lines.back().find("support"), std::string::npos) << lines.back();
@@ -173,10 +139,10 @@ TEST_F(CallTrace, MismatchPrintsTheBlockAndTheStackAndStopsWithCode1) {
     SCOPED_TRACE(c.what);
     ci::reset_for_tests();
     for (auto n : c.pushes) ci::callinfo_push(n);
-    out = stdout_of([&] { stop = stop_of([&] { ci::callinfo_pop(c.pop); }); });
+    out = stdout_of([&] { stop = expect_stop([&] { ci::callinfo_pop(c.pop); }); });
     EXPECT_EQ(stop.exit_code, 1);
     EXPECT_EQ(ci::stack_depth(), static_cast<int32_t>(c.pushes.size()));
-    lines = lines_of(out);
+    lines = split_lines(out);
     ASSERT_GE(lines.size(), 9u + c.pushes.size()) << out;
     EXPECT_EQ(lines[2], c.last_push_line);
     EXPECT_EQ(lines[3], "  Pop From : " + std::string(c.pop));
@@ -237,7 +203,7 @@ TEST_F(CallTrace, MalformedTraceOptionHalts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arg);
     testing::internal::CaptureStderr();
-    const run_stop stop = stop_of([&] { start({"-cmf", "a.cmf", c.arg}); });
+    const run_stop stop = expect_stop([&] { start({"-cmf", "a.cmf", c.arg}); });
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
     EXPECT_EQ(stop.exit_code, c.code);
   }
@@ -319,7 +285,7 @@ TEST_F(CallTrace, OnlyCallsUpToTheLevelAreTimed) {
 TEST_F(CallTrace, TimedPopWithAnotherLevelThanItsPushHalts) {
   start({"--trace=2"});
   testing::internal::CaptureStderr();
-  const run_stop stop = stop_of([] {
+  const run_stop stop = expect_stop([] {
     stdout_of([] {
       ci::callinfo_push(kMain);
       ci::callinfo_push(kAlpha, 3);
@@ -345,7 +311,7 @@ TEST_F(CallTrace, TraceLinesGoToStandardOutputOnlyNotToTheLog) {
   unit_io::close(log_unit, false);
   EXPECT_NE(out.find(" 1 >>>MAIN\n"), std::string::npos) << out;
   EXPECT_NE(out.find(" 1 <<<MAIN Time: "), std::string::npos) << out;
-  const auto log = h3_support::read_lines(log_path);
+  const auto log = kopa_test::read_lines(log_path);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("message for both"), std::string::npos);
 }
@@ -374,7 +340,7 @@ TEST_F(CallTrace, PushBeyondTheCapacityStopsAsInternalError) {
   for (int i = 0; i < ci::stack_capacity; ++i) ci::callinfo_push(names[i]);
   EXPECT_EQ(ci::stack_depth(), ci::stack_capacity);
   testing::internal::CaptureStderr();
-  const run_stop stop = stop_of([&] { ci::callinfo_push(names.back()); });
+  const run_stop stop = expect_stop([&] { ci::callinfo_push(names.back()); });
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(stop.exit_code, exit_internal);
   EXPECT_NE(err.find("R1001"), std::string::npos) << err;
@@ -406,7 +372,7 @@ TEST_F(CallTrace, ScopeUnwindsQuietlyWhileAStopIsInFlight) {
   // Without an exception in flight a scope's pop is checked.
   run_stop stop(0, "");
   out = stdout_of([&] {
-    stop = stop_of([] {
+    stop = expect_stop([] {
       ci::trace_scope a(kAlpha);
       ci::callinfo_push(kBeta);
     });
@@ -448,7 +414,7 @@ TEST_F(TimingSummary, TableSortedByTotalEndsAtTheTimeLimitAndProfileFileIsWritte
     ci::callinfo_pop(kMain);    // total 10000, self 500
   });
   out = stdout_of([] { ci::print_time_summary(); });
-  const std::vector<std::string> lines = lines_of(out);
+  const std::vector<std::string> lines = split_lines(out);
 
   // The item count, then one record of four values per item.
   ASSERT_GE(lines.size(), 5u) << out;
@@ -480,7 +446,7 @@ TEST_F(TimingSummary, TableSortedByTotalEndsAtTheTimeLimitAndProfileFileIsWritte
   };
   EXPECT_EQ(table, expected) << out;
 
-  const auto profile = h3_support::read_lines(dir_ / "test.callgraph");
+  const auto profile = kopa_test::read_lines(dir_ / "test.callgraph");
   ASSERT_GE(profile.size(), 10u);
   EXPECT_EQ(std::vector<std::string>(profile.begin(), profile.begin() + 10),
             (std::vector<std::string>{"events:Walltime", "summary:10000", "fn=(1) MAIN", "1 500",

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "core/qd_checks.h"
-#include "termination_test_support.h"
+#include "core_fixtures.h"
 
-using h4_support::line_index;
-using h4_support::outcome;
-using h4_support::run_captured;
+using kopa_test::line_index;
+using kopa_test::outcome;
+using kopa_test::run_captured;
 
 namespace {
 
-class Checks : public h4_support::stop_fixture {
+class Checks : public core_test::stop_fixture {
  protected:
   // The general-warning total the normal stop reports.
   std::string warning_summary() {

@@ -7,6 +7,7 @@
 #include "core/qdrcon.h"
 #include "core/run_stop.h"
 #include "core/unit_io.h"
+#include "../support/stops.h"
 
 using m_str::s2c;
 using m_str::str;
@@ -15,28 +16,8 @@ namespace iv = qd_dict_ivec_ivec;
 
 namespace {
 
-struct halt_seen {
-  bool stopped = false;
-  int exit_code = -1;
-  std::string out, err;
-};
-
-halt_seen run_captured(const std::function<void()>& f) {
-  halt_seen h;
-  unit_io::terminal_flush();
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  try {
-    f();
-  } catch (const run_stop& s) {
-    h.stopped = true;
-    h.exit_code = s.exit_code;
-  }
-  unit_io::terminal_flush();
-  h.out = testing::internal::GetCapturedStdout();
-  h.err = testing::internal::GetCapturedStderr();
-  return h;
-}
+using kopa_test::run_captured;
+using halt_seen = kopa_test::outcome;
 
 size_t buckets(const sd::dict_str_int& d) { return d.hash_entries->hash_entries.size(); }
 

@@ -7,27 +7,17 @@
 
 #include "core/mzdebg.h"
 #include "core/qd_dupnames.h"
-#include "termination_test_support.h"
+#include "core_fixtures.h"
 
-using h4_support::line_index;
-using h4_support::outcome;
-using h4_support::run_captured;
+using kopa_test::line_index;
+using kopa_test::outcome;
+using kopa_test::run_captured;
 using qddup1::qddup1_vars;
 
 namespace {
 
-class DupNames : public h4_support::stop_fixture {
+class DupNames : public core_test::stop_fixture {
  protected:
-  void SetUp() override {
-    h4_support::stop_fixture::SetUp();
-    qddup1_vars.reset();
-    mzdebg::reset_for_tests();
-  }
-  void TearDown() override {
-    qddup1_vars.reset();
-    mzdebg::reset_for_tests();
-    h4_support::stop_fixture::TearDown();
-  }
   struct scan {
     bool isdup = false;
     int32_t p1 = -1, p2 = -1;

@@ -6,6 +6,7 @@
 #include "core/qd_list.h"
 #include "core/run_stop.h"
 #include "core/unit_io.h"
+#include "../support/stops.h"
 
 using namespace qd_list_str;
 using namespace qd_list_int;
@@ -15,29 +16,8 @@ using m_str::str;
 
 namespace {
 
-struct halt_seen {
-  bool stopped = false;
-  int exit_code = -1;
-  std::string out, err;
-};
-
-// Runs f with standard output and error captured; records the halt that ends it.
-halt_seen run_captured(const std::function<void()>& f) {
-  halt_seen h;
-  unit_io::terminal_flush();
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  try {
-    f();
-  } catch (const run_stop& s) {
-    h.stopped = true;
-    h.exit_code = s.exit_code;
-  }
-  unit_io::terminal_flush();
-  h.out = testing::internal::GetCapturedStdout();
-  h.err = testing::internal::GetCapturedStderr();
-  return h;
-}
+using kopa_test::run_captured;
+using halt_seen = kopa_test::outcome;
 
 std::string num(int64_t v) {
   std::string d = std::to_string(v);

@@ -3,14 +3,16 @@
 #include <string>
 
 #include "core/qd_names.h"
-#include "core_helpers_support.h"
+#include "../support/capture.h"
+#include "../support/run_state.h"
+#include "../support/stops.h"
 
-using core_test::captured;
-using core_test::expect_stop;
+using kopa_test::stdout_of;
+using kopa_test::expect_stop;
 
 namespace {
 
-class QdNames : public core_test::fresh_run {};
+class QdNames : public kopa_test::run_state {};
 
 constexpr const char* chars_msg = " names can contain only letters, digits, \"_\" or \"@\".";
 constexpr const char* element_msg =
@@ -115,7 +117,7 @@ TEST_F(QdNames, UnknownKindsStop) {
       std::string errmes;
       bool isok = true;
       expect_stop([&] {
-        captured([&] {
+        stdout_of([&] {
           if (two) qdchname2(type, "abc", false, 12, isok, message, errmes);
           else qdchname(type, "abc", false, isok, message, errmes);
         });

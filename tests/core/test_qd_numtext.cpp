@@ -5,15 +5,15 @@
 #include <string>
 
 #include "core/qd_numtext.h"
-#include "termination_test_support.h"
+#include "core_fixtures.h"
 
-using h4_support::line_index;
-using h4_support::outcome;
-using h4_support::run_captured;
+using kopa_test::line_index;
+using kopa_test::outcome;
+using kopa_test::run_captured;
 
 namespace {
 
-class NumText : public h4_support::stop_fixture {
+class NumText : public core_test::stop_fixture {
  protected:
   // Runs f and expects a stop whose error-return block shows `text`.
   template <typename F>

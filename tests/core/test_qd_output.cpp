@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/qd_output.h"
-#include "qdrcon_test_support.h"
+#include "core_fixtures.h"
 
-using h3_support::read_lines;
-using h3_support::run_captured;
+using kopa_test::read_lines;
+using kopa_test::run_captured;
 using lines = std::vector<std::string>;
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t file_unit = 71;
 constexpr int32_t log_unit = 72;
 
-class QdOutputTest : public h3_support::runtime_fixture {
+class QdOutputTest : public core_test::runtime_fixture {
  protected:
   // The lines a message gives on a file unit (mode f: each line unchanged).
   lines written(const std::string& text) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/qd_random.h"
-#include "termination_test_support.h"
+#include "core_fixtures.h"
 
 namespace {
 
@@ -26,20 +26,7 @@ class fake_generator final : public rt_random::generator {
   int puts = 0;
 };
 
-class Random : public h4_support::stop_fixture {
- protected:
-  void SetUp() override {
-    h4_support::stop_fixture::SetUp();
-    nd_random_number::reset_for_tests();
-    qd_random_vars.reset();
-  }
-  void TearDown() override {
-    rt_random::set_model_generator_for_tests(nullptr);
-    nd_random_number::reset_for_tests();
-    qd_random_vars.reset();
-    h4_support::stop_fixture::TearDown();
-  }
-};
+class Random : public core_test::stop_fixture {};
 
 int32_t lo(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 int32_t hi(int64_t v) { return static_cast<int32_t>(static_cast<uint64_t>(v) >> 32); }

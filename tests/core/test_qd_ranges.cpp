@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "core/qd_ranges.h"
-#include "core_helpers_support.h"
+#include "../support/capture.h"
+#include "../support/run_state.h"
+#include "../support/stops.h"
 
-using core_test::captured;
+using kopa_test::stdout_of;
 
 namespace {
 
-class QdRanges : public core_test::fresh_run {};
+class QdRanges : public kopa_test::run_state {};
 
 // The lines a qdlstc list prints on the terminal (unit 0).
 std::vector<std::string> list_lines(const std::vector<int32_t>& numbers, int32_t llwid,
@@ -22,7 +24,7 @@ std::vector<std::string> list_lines(const std::vector<int32_t>& numbers, int32_t
   bool islast = false;
   int32_t last = 0, rngst = 0, curend = 0;
   std::string errmes;
-  const std::string out = captured([&] {
+  const std::string out = stdout_of([&] {
     for (int32_t n : numbers) qdlstc(0, llwid, line, true, n, islast, last, rngst, curend, errmes);
     qdlstc(0, llwid, line, false, 0, islast, last, rngst, curend, errmes);
   });

@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "core/qd_text.h"
-#include "core_helpers_support.h"
+#include "../support/capture.h"
+#include "../support/run_state.h"
+#include "../support/stops.h"
 
-using core_test::captured;
-using core_test::expect_stop;
+using kopa_test::stdout_of;
+using kopa_test::expect_stop;
 
 namespace {
 
-class QdText : public core_test::fresh_run {};
+class QdText : public kopa_test::run_state {};
 
 struct word_case {
   const char* line;
@@ -83,7 +85,7 @@ TEST_F(QdText, UnmatchedQuoteIsReported) {
     int32_t ts = 0, te = 0;
     std::string errmes;
     const int32_t qpos = static_cast<int32_t>(std::string(line).find('"')) + 1;
-    const std::string out = captured([&] {
+    const std::string out = stdout_of([&] {
       qdgnw3(line, qpos, false, " ", true, found, ts, te, errmes);
     });
     EXPECT_FALSE(found);
@@ -188,7 +190,7 @@ TEST_F(QdText, RawIntegerReadingIsRangeChecked) {
     SCOPED_TRACE(c.text);
     std::string errmes(70, ' ');
     int32_t v = 0;
-    const std::string out = captured([&] { qdchti(c.text, v, errmes); });
+    const std::string out = stdout_of([&] { qdchti(c.text, v, errmes); });
     if (c.ok) {
       EXPECT_EQ(v, c.value);
       EXPECT_EQ(errmes, std::string(70, ' '));
@@ -203,7 +205,7 @@ TEST_F(QdText, RawIntegerReadingIsRangeChecked) {
   qdchti8("5000000000", v8, errmes);
   EXPECT_EQ(v8, 5000000000);
   EXPECT_EQ(errmes, "");
-  captured([&] { qdchti8("99999999999999999999", v8, errmes); });
+  stdout_of([&] { qdchti8("99999999999999999999", v8, errmes); });
   EXPECT_EQ(errmes, "E-Character is not a digit");
 }
 
@@ -281,11 +283,11 @@ TEST_F(QdText, CommaListLimitsStop) {
   int32_t n = 0;
   bool done = false;
   std::string errmes;
-  expect_stop([&] { captured([&] { qdpli("1,2,3", 2, n, values, done, errmes); }); });
+  expect_stop([&] { stdout_of([&] { qdpli("1,2,3", 2, n, values, done, errmes); }); });
   EXPECT_EQ(errmes, "E-MaxNumValues is not large enough");
   errmes.clear();
   const std::string long_text(129, '1');
-  expect_stop([&] { captured([&] { qdpli(long_text, 5, n, values, done, errmes); }); });
+  expect_stop([&] { stdout_of([&] { qdpli(long_text, 5, n, values, done, errmes); }); });
   EXPECT_EQ(errmes, "E-TempString is not long enough");
 }
 
@@ -317,9 +319,9 @@ TEST_F(QdText, CharacterClassesAndCase) {
   std::string empty;
   wntrcs(empty, "sideways", errmes);  // an empty text is left alone
   EXPECT_EQ(errmes, "");
-  expect_stop([&] { captured([&] { wntrcs(s, "", errmes); }); });
+  expect_stop([&] { stdout_of([&] { wntrcs(s, "", errmes); }); });
   EXPECT_EQ(errmes, "E - Empty TYPE");
-  expect_stop([&] { captured([&] { wntrcs(s, "Upper", errmes); }); });
+  expect_stop([&] { stdout_of([&] { wntrcs(s, "Upper", errmes); }); });
   EXPECT_EQ(errmes, "E - Invalid TYPE of case translation");
 }
 
@@ -357,14 +359,14 @@ TEST_F(QdText, FillReplaceAndFind) {
   std::string f(4, 'x');
   initch(f, "-", errmes);
   EXPECT_EQ(f, "----");
-  expect_stop([&] { captured([&] { initch(f, "ab", errmes); }); });
+  expect_stop([&] { stdout_of([&] { initch(f, "ab", errmes); }); });
   EXPECT_EQ(errmes, "E-LEN(CH) not 1");
 
   errmes.clear();
   std::string path = "a b c   ";
   qdrcst(path, " ", "_", errmes);
   EXPECT_EQ(path, "a_b_c   ");  // only the trimmed part
-  expect_stop([&] { captured([&] { qdrcst(path, "ab", "_", errmes); }); });
+  expect_stop([&] { stdout_of([&] { qdrcst(path, "ab", "_", errmes); }); });
   EXPECT_EQ(errmes, "E-Expect InChar and OutChar to be single characters");
 
   struct fc {
@@ -414,12 +416,12 @@ TEST_F(QdText, RemovingAndAddingQuotes) {
   qdadqn("", out, errmes);
   EXPECT_EQ(out, "\" \"         ");
   std::string small(11, ' ');
-  expect_stop([&] { captured([&] { qdadqn("abcdefghij", small, errmes); }); });
+  expect_stop([&] { stdout_of([&] { qdadqn("abcdefghij", small, errmes); }); });
   EXPECT_EQ(errmes, "E-OutputString too short");
   EXPECT_EQ(small, "\"abcdefghij");
 
   std::string huge(1025, 'a');
-  expect_stop([&] { captured([&] { qdomq(huge, errmes); }); });
+  expect_stop([&] { stdout_of([&] { qdomq(huge, errmes); }); });
   EXPECT_EQ(errmes, "E-NEWSTR not long enough");
 }
 
@@ -462,7 +464,7 @@ TEST_F(QdText, ControlCharacters) {
   EXPECT_EQ(keep, "unchanged");
   EXPECT_EQ(num, 1);
   std::string shortout(2, ' ');
-  expect_stop([&] { captured([&] { qdrmcc("abc", "", "", shortout, any, fst, errmes); }); });
+  expect_stop([&] { stdout_of([&] { qdrmcc("abc", "", "", shortout, any, fst, errmes); }); });
   EXPECT_EQ(errmes, "E-OUTSTR not long enough");
 }
 

@@ -3,13 +3,16 @@
 #include <functional>
 
 #include "core/qdrcon.h"
-#include "qdrcon_test_support.h"
+#include "core_fixtures.h"
 
-using h3_support::run_captured;
+using kopa_test::run_captured;
 
 namespace {
 
-class QdrconTest : public h3_support::runtime_fixture {};
+// Context of the error stop under which it returns to its caller.
+constexpr const char* returning_context = "mzkven1clos";
+
+class QdrconTest : public core_test::runtime_fixture {};
 
 TEST_F(QdrconTest, StartupDefaultsFillEveryDocumentedPosition) {
   qdrun.QDRCON[8] = '?';  // the command-line parser sets it, not the defaults
@@ -231,7 +234,7 @@ TEST_F(QdrconTest, BadLetterWhereTheStopReturns) {
   for (const auto& k : bad_letter_cases()) {
     SCOPED_TRACE(k.name);
     SetUp();
-    termination_types::activate_error_handling(h3_support::returning_context);
+    termination_types::activate_error_handling(returning_context);
     qdrun.QDRCON[k.pos] = '?';
     std::string e;
     bool off = false;
@@ -240,7 +243,7 @@ TEST_F(QdrconTest, BadLetterWhereTheStopReturns) {
     EXPECT_TRUE(off);
     EXPECT_EQ(e, k.text);
     EXPECT_EQ(qdrun.QDRCON[k.pos], k.resets ? 'n' : '?');
-    termination_types::deactivate_error_handling(h3_support::returning_context);
+    termination_types::deactivate_error_handling(returning_context);
   }
 }
 
@@ -306,7 +309,7 @@ TEST_F(QdrconTest, HeaderArrayEchoWords) {
 
   // Where the stop returns, a bad letter reads as "off".
   SetUp();
-  termination_types::activate_error_handling(h3_support::returning_context);
+  termination_types::activate_error_handling(returning_context);
   qdrun.QDRCON[13] = 'q';
   std::string out(5, '?');
   run_captured([&] { qdeha(out, e); });
@@ -338,7 +341,7 @@ TEST_F(QdrconTest, SettersThatStopAfterStoring) {
   // ...and has been stored when the stop begins (seen where the stop returns; a stop
   // that goes on repairs it while it settles the Stored-input file).
   SetUp();
-  termination_types::activate_error_handling(h3_support::returning_context);
+  termination_types::activate_error_handling(returning_context);
   e.clear();
   r = run_captured([&] { qdssti("q", 5, e); });
   EXPECT_FALSE(r.stopped);

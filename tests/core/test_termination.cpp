@@ -5,21 +5,21 @@
 
 #include "core/qd_output.h"
 #include "core/termination.h"
-#include "termination_test_support.h"
+#include "core_fixtures.h"
 
 namespace fs = std::filesystem;
-using h4_support::count_lines;
-using h4_support::line_index;
-using h4_support::outcome;
-using h4_support::read_lines;
-using h4_support::run_captured;
+using kopa_test::count_lines;
+using kopa_test::line_index;
+using kopa_test::outcome;
+using kopa_test::read_lines;
+using kopa_test::run_captured;
 
 namespace {
 
-class ErrorStop : public h4_support::stop_fixture {};
-class NormalStop : public h4_support::stop_fixture {};
-class RegisteredFiles : public h4_support::stop_fixture {};
-class Contexts : public h4_support::stop_fixture {};
+class ErrorStop : public core_test::stop_fixture {};
+class NormalStop : public core_test::stop_fixture {};
+class RegisteredFiles : public core_test::stop_fixture {};
+class Contexts : public core_test::stop_fixture {};
 
 bool stop_in_progress() {
   bool s = false;
@@ -213,7 +213,7 @@ TEST_F(RegisteredFiles, ErrorStopKeepsDeletesAndLeavesFilesByTheirAction) {
   EXPECT_EQ(read_lines(keep), std::vector<std::string>{"data"});
   EXPECT_GE(line_index(r, "  ** There has been a write error. Is the disk full?? **"), 0);
   // The entry of unknown action is left by the error stop and closed with keep at the end.
-  const auto& calls = h4_support::file_layer::calls;
+  const auto& calls = core_test::file_layer::calls;
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), "clfile 65 keep");
   EXPECT_FALSE(unit_io::is_open(65));
@@ -343,7 +343,7 @@ TEST_F(Contexts, ServantTellsItsMasterOnceEvenWhenThatFails) {
   core_hooks::opflpn = [](int32_t unit, std::string_view fname, std::string_view status,
                           std::string_view form, bool& ok, std::string& e) {
     ++opens;
-    h4_support::file_layer::opflpn(unit, fname, status, form, ok, e);
+    core_test::file_layer::opflpn(unit, fname, status, form, ok, e);
   };
   termination_types::activate_error_handling("IsSlave");
   r = run_captured([] {

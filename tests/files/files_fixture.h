@@ -1,16 +1,18 @@
-// Shared fixture of the file-layer tests: a fresh temporary folder, a fresh unit table
-// and run state, and capture of the terminal.
+// Shared fixture of the file-layer tests: a fresh run with the file services
+// registered and the unit table begun, a fresh temporary folder, and capture of the
+// terminal.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
+#include <string_view>
 
-#include "core/qd_callinfo.h"
-#include "core/qdbas1.h"
+#include "../support/capture.h"
+#include "../support/run_state.h"
+#include "../support/stops.h"
+#include "../support/temp_dir.h"
 #include "core/qdrcon.h"
 #include "core/run_stop.h"
 #include "core/termination.h"
@@ -21,26 +23,15 @@
 #include "files/files_hooks.h"
 #include "files/units.h"
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public kopa_test::run_state_in_dir {
  protected:
-  std::filesystem::path dir;
+  FilesTest() : run_state_in_dir("files") {}
+  const std::filesystem::path& dir = dir_;
   std::string errmes;
 
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("kopa_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    unit_io::close_all();
-    qdbas1_variables.reset();
-    qdbas1_units.reset();
-    qdrcon_startup_defaults(0);
+    run_state_in_dir::SetUp();
     files_register_hooks();
-    oseq.reset();
-    termination::reset_for_tests();
-    qd_callinfo::reset_for_tests();
-    elapsed_reset_for_tests();
-    qdsstp(false);
     qdsrpt(false, 0, errmes);
     qdsefo(false, errmes);
     int32_t u = 0;
@@ -48,48 +39,19 @@ class FilesTest : public ::testing::Test {
     errmes.clear();
   }
   void TearDown() override {
-    unit_io::close_all();
     termination_types::destroy_file_termination_type();
-    std::filesystem::remove_all(dir);
+    run_state_in_dir::TearDown();
   }
   std::string path(const std::string& name) const { return (dir / name).string(); }
-  static void put(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-  static std::string get(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static void put(const std::string& p, const std::string& bytes) { kopa_test::write_file(p, bytes); }
+  static std::string get(const std::string& p) { return kopa_test::read_file(p); }
   // Standard output written while fn runs.
-  static std::string capture(const std::function<void()>& fn) {
-    unit_io::terminal_flush();
-    ::testing::internal::CaptureStdout();
-    try {
-      fn();
-    } catch (...) {
-      unit_io::terminal_flush();
-      ::testing::internal::GetCapturedStdout();
-      throw;
-    }
-    unit_io::terminal_flush();
-    return ::testing::internal::GetCapturedStdout();
-  }
+  static std::string capture(const std::function<void()>& fn) { return kopa_test::stdout_of(fn); }
   // Runs fn, which must stop the run; returns what it printed.
   static std::string expect_stop(const std::function<void()>& fn) {
-    std::string out;
-    unit_io::terminal_flush();
-    ::testing::internal::CaptureStdout();
-    bool stopped = false;
-    try {
-      fn();
-    } catch (const run_stop&) {
-      stopped = true;
-    }
+    const kopa_test::outcome r = kopa_test::expect_captured_stop(fn);
     qdsstp(false);  // the next call of the test runs outside a stop again
-    unit_io::terminal_flush();
-    out = ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(stopped) << "no stop; output: " << out;
-    return out;
+    return r.out;
   }
   int32_t new_unit(std::string_view desc = "      ") {
     int32_t u = 0;
@@ -101,7 +63,8 @@ class FilesTest : public ::testing::Test {
     std::string r;
     for (const auto& f : termination_types::registered_files()) {
       const auto trim = [](std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
-      r += std::to_string(f.unit_nr) + " " + trim(f.file_description) + " " + trim(f.faction) + "\n";
+      r += std::to_string(f.unit_nr) + " " + trim(f.file_description) + " " + trim(f.faction);
+      r += "\n";
     }
     return r;
   }

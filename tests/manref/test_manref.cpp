@@ -22,6 +22,10 @@
 #include "core/unit_io.h"
 #include "manref/manref_data.h"
 #include "manref/qdmanref.h"
+#include "../support/capture.h"
+#include "../support/run_state.h"
+#include "../support/stops.h"
+#include "../support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -45,33 +49,17 @@ const std::vector<std::string> cited_ids = {
 
 const std::string archive = "    " + std::string(qdmanref::manual_archive_address) + ".";
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
 struct stop_outcome {
   std::string text = "(no stop)";  // the stop's status, trailing blanks dropped
   std::vector<std::string> out;    // terminal lines written up to and by the stop
 };
 
-// Runs f, which must end with a stop.
+// Runs f, which must end with a stop; the stop's traces are cleared for the next call.
 stop_outcome run_to_stop(const std::function<void()>& f) {
-  stop_outcome r;
-  unit_io::terminal_flush();
-  testing::internal::CaptureStdout();
-  try {
-    f();
-  } catch (const run_stop& s) {
-    r.text = s.text;
-  }
-  unit_io::terminal_flush();
-  r.out = split_lines(testing::internal::GetCapturedStdout());
+  const kopa_test::outcome r = kopa_test::run_captured(f);
   termination::reset_for_tests();
   qd_callinfo::reset_for_tests();
-  return r;
+  return {r.stopped ? r.text : "(no stop)", r.lines};
 }
 
 std::string stop_text(const std::function<void()>& f) { return run_to_stop(f).text; }
@@ -80,17 +68,7 @@ std::string rtrim(std::string s) { return s.substr(0, s.find_last_not_of(' ') + 
 
 // Runs f and returns the terminal lines it wrote.
 std::vector<std::string> output_of(const std::function<void()>& f) {
-  unit_io::terminal_flush();
-  testing::internal::CaptureStdout();
-  try {
-    f();
-  } catch (...) {
-    unit_io::terminal_flush();
-    testing::internal::GetCapturedStdout();
-    throw;
-  }
-  unit_io::terminal_flush();
-  return split_lines(testing::internal::GetCapturedStdout());
+  return kopa_test::split_lines(kopa_test::stdout_of(f));
 }
 
 struct lines2 {
@@ -132,34 +110,15 @@ std::string manual(int count, long date, const std::vector<std::string>& rows) {
 }
 
 // A fresh runtime: start-up settings, no registered files, empty manual-reference state.
-class Runtime : public ::testing::Test {
- protected:
-  void SetUp() override {
-    unit_io::close_all();
-    qd_callinfo::reset_for_tests();
-    termination::reset_for_tests();
-    qdbas1_variables.reset();
-    qdrcon_startup_defaults(41000);
-    std::string e;
-    qdssil(false, e);
-    mr.reset();
-  }
-  void TearDown() override {
-    unit_io::close_all();
-    mr.reset();
-    qdbas1_variables.reset();
-    qdrun.reset();
-  }
-};
+using Runtime = kopa_test::run_state;
 
-class Manref : public Runtime {
+class Manref : public kopa_test::run_state_in_dir {
  protected:
+  Manref() : run_state_in_dir("manref") {}
   static inline std::vector<std::string> unit_log;
 
   void SetUp() override {
-    Runtime::SetUp();
-    saved_qduni2_ = core_hooks::qduni2;
-    saved_qdunit_ = core_hooks::qdunit;
+    run_state_in_dir::SetUp();
     unit_log.clear();
     core_hooks::qduni2 = [](std::string_view action, int32_t& unit, std::string_view desc,
                             std::string&) {
@@ -169,25 +128,13 @@ class Manref : public Runtime {
     core_hooks::qdunit = [](std::string_view action, int32_t& unit, std::string&) {
       unit_log.push_back(std::string(action) + " " + std::to_string(unit));
     };
-    dir_ = fs::temp_directory_path() /
-           ("kopa_manref_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-
-  void TearDown() override {
-    core_hooks::qduni2 = saved_qduni2_;
-    core_hooks::qdunit = saved_qdunit_;
-    fs::remove_all(dir_);
-    Runtime::TearDown();
   }
 
   // The installation folder is the temporary folder; with a text, the local manual.
   void install(const std::string* text = nullptr) {
     qdbas1_variables.envvalueqddirknown = true;
     qdbas1_variables.envvalueqddirasstring = dir_.string();
-    if (text) std::ofstream(dir_ / "qdmanual.htm", std::ios::binary) << *text;
+    if (text) kopa_test::write_file(dir_ / "qdmanual.htm", *text);
   }
   void install(const std::string& text) { install(&text); }
 
@@ -200,12 +147,6 @@ class Manref : public Runtime {
   std::vector<std::string> reference(const std::string& id) {
     return output_of([&] { print_reference(id); });
   }
-
-  fs::path dir_;
-
- private:
-  decltype(core_hooks::qduni2) saved_qduni2_ = nullptr;
-  decltype(core_hooks::qdunit) saved_qdunit_ = nullptr;
 };
 
 const std::vector<std::string> ref_3771 = {
