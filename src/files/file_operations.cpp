@@ -213,8 +213,12 @@ void qdrmdir(std::string_view directoryname, std::string& errmes) {
   std::error_code ec;
   if (folder.empty()) {
     ec = std::make_error_code(std::errc::invalid_argument);
-  } else if (fs::exists(fs::symlink_status(folder, ec))) {
-    if (!fs::is_directory(fs::symlink_status(folder, ec))) {
+  } else {
+    std::error_code probe;
+    const fs::file_status st = fs::symlink_status(folder, probe);
+    if (!fs::exists(st)) {
+      // Nothing to remove.
+    } else if (!fs::is_directory(st)) {
       ec = std::make_error_code(std::errc::not_a_directory);
     } else {
       fs::remove(folder, ec);  // refuses a folder that is not empty
