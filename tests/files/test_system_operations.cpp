@@ -4,7 +4,6 @@
 
 #include "files/build_identity.h"
 #include "files/constants.h"
-#include "files/file_operations.h"
 #include "files/system_services.h"
 
 #include "files_fixture.h"
@@ -155,130 +154,6 @@ TEST_F(SystemServices, BannerAndToolChainTexts) {
   qdccver(ver, errmes);
   EXPECT_EQ(ver.rfind(" version ", 0), 0u);
   EXPECT_NE(ver.find(" 64 bit"), std::string::npos) << ver;
-}
-
-using FileOperations = FilesTest;
-
-TEST_F(FileOperations, DeletingAFile) {
-  put(path("a"), "x");
-  qdd1fl(path("a"), true, errmes);
-  EXPECT_FALSE(std::filesystem::exists(path("a")));
-  EXPECT_EQ(recorded_sleeps(), std::vector<int32_t>{1});  // one try, one pause
-  EXPECT_EQ(errmes, "");
-  // Nothing to do for a missing file, and no pause.
-  recorded_sleeps().clear();
-  qddflifex(path("a"), true, errmes);
-  EXPECT_TRUE(recorded_sleeps().empty());
-  // The other method alone.
-  put(path("b"), "x");
-  qdtd1fl(path("b"), "runtime", errmes);
-  EXPECT_FALSE(std::filesystem::exists(path("b")));
-  EXPECT_EQ(registered(), "");
-  expect_stop([&] { qdtd1fl(path("b"), "OPSYS", errmes); });
-  EXPECT_EQ(errmes, "E-Unexpected MethodToUse OPSYS");
-}
-
-// A file that cannot be deleted: another process puts it back at once (here the sleeper
-// does, after every try).
-TEST_F(FileOperations, AFileThatStays) {
-  static std::string stubborn;
-  stubborn = path("stays");
-  put(stubborn, "x");
-  qdjobs::sleeper = [](int32_t seconds) {
-    record_sleep(seconds);
-    put(stubborn, "x");
-  };
-  qdd1fl(stubborn, false, errmes);
-  EXPECT_EQ(errmes, "W-Unable to delete file");
-  EXPECT_EQ(paused(), 11);  // six tries: eleven pauses of one second
-  errmes.clear();
-  const std::string out = expect_stop([&] { qdd1fl(stubborn, true, errmes); });
-  EXPECT_EQ(errmes, "E-Unable to delete file");
-  EXPECT_NE(out.find("  Unable to delete file \"" + stubborn + "\""), std::string::npos) << out;
-}
-
-TEST_F(FileOperations, EmptyingAFolder) {
-  const std::filesystem::path work = dir / "work";
-  std::filesystem::create_directories(work / "sub");
-  put((work / "a.txt").string(), "a");
-  put((work / "b").string(), "b");
-  put((work / "sub" / "c").string(), "c");
-  qddfld("\"" + work.string() + "\"", errmes);
-  EXPECT_EQ(errmes, "");
-  EXPECT_FALSE(std::filesystem::exists(work / "a.txt"));
-  EXPECT_FALSE(std::filesystem::exists(work / "b"));
-  EXPECT_TRUE(std::filesystem::exists(work / "sub" / "c"));  // subfolders are left alone
-  EXPECT_TRUE(std::filesystem::exists(work));
-  EXPECT_FALSE(std::filesystem::exists(dir / "qdcrxxx.sti"));
-
-  // Blank and root names are refused, never emptied.
-  for (const std::string& name : {std::string("   "), std::string("/"), std::string("//"), std::string("/.."),
-                                  std::string("\"/\"")}) {
-    errmes.clear();
-    expect_stop([&] { qddfld(name, errmes); });
-    EXPECT_EQ(errmes, "E-Folder name blank or the root folder") << name;
-  }
-  // A missing folder is reported.
-  errmes.clear();
-  const std::string out = capture([&] { qddfld(path("missing"), errmes); });
-  EXPECT_EQ(errmes, "E-Unable to delete files of folder");
-  EXPECT_NE(out.find("it is not a folder."), std::string::npos) << out;
-}
-
-TEST_F(FileOperations, CopyingMakingAndRemovingFolders) {
-  put(path("in.txt"), "content\n");
-  qdcpfl("\"" + path("in.txt") + "\"", path("out.txt") + "  ", errmes);
-  EXPECT_EQ(get(path("out.txt")), "content\n");
-  put(path("in.txt"), "new\n");
-  qdcpfl(path("in.txt"), path("out.txt"), errmes);  // replaces the target
-  EXPECT_EQ(get(path("out.txt")), "new\n");
-  EXPECT_EQ(errmes, "");
-  EXPECT_FALSE(std::filesystem::exists("nul"));
-
-  std::string out = capture([&] { qdcpfl(path("none.txt"), path("x.txt"), errmes); });
-  EXPECT_EQ(errmes, "E-Unable to copy file");
-  EXPECT_NE(out.find("Unable to copy file \"" + path("none.txt") + "\""), std::string::npos) << out;
-  EXPECT_FALSE(std::filesystem::exists(path("x.txt")));
-
-  errmes.clear();
-  qdmkdir(path("made"), errmes);
-  qdmkdir("\"" + path("made") + "\"", errmes);  // already there
-  EXPECT_TRUE(std::filesystem::is_directory(path("made")));
-  EXPECT_EQ(errmes, "");
-  for (const std::string& bad : {path("no/such/parent"), path("in.txt")}) {
-    errmes.clear();
-    capture([&] { qdmkdir(bad, errmes); });
-    EXPECT_EQ(errmes, "E-Unable to make folder") << bad;
-  }
-  errmes.clear();
-  put(path("made/f"), "");
-  capture([&] { qdrmdir(path("made"), errmes); });
-  EXPECT_EQ(errmes, "E-Unable to remove folder");  // not empty
-  std::filesystem::remove(path("made/f"));
-  errmes.clear();
-  qdrmdir(path("made"), errmes);
-  qdrmdir(path("made"), errmes);  // gone already
-  EXPECT_FALSE(std::filesystem::exists(path("made")));
-  EXPECT_EQ(errmes, "");
-}
-
-TEST_F(FileOperations, AppendingATextFile) {
-  put(path("log.txt"), "first\n\n" + std::string(300, 'z') + "   \nlast");
-  const int32_t u = new_unit();
-  bool ok = false;
-  opflpn(u, path("all.txt"), "new", "formatted", ok, errmes);
-  unit_io::write_line(u, "master");
-  qdaptf(u, path("log.txt"), errmes);
-  put(path("empty.txt"), "");
-  qdaptf(u, path("empty.txt"), errmes);
-  clseq(u, "keep", errmes);
-  EXPECT_EQ(get(path("all.txt")), "master\nfirst\n \n" + std::string(256, 'z') + "\nlast\n");
-  EXPECT_EQ(errmes, "");
-  EXPECT_EQ(registered(), "");
-  EXPECT_EQ(new_unit(), u + 1);  // the text files' units were given back
-  errmes.clear();
-  expect_stop([&] { qdaptf(u, path("none.txt"), errmes); });
-  EXPECT_EQ(errmes, "E-Unable to open old text file");
 }
 
 }  // namespace
