@@ -11,12 +11,10 @@
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/build_identity.h"
+#include "files/file_open.h"
+#include "files/temp_names.h"
 #include "files/text_fields.h"
 #include "files/units.h"
-
-// A unique name in the TEMP folder (the temporary-name routines of the file layer).
-// TODO(h10): include files/temp_names.h once it is merged, and drop this declaration.
-void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes);
 
 namespace {
 
@@ -456,4 +454,9 @@ void qdlahcvb(std::string_view filnam, bool echcon, bool& isconv, std::string& c
     qd_output::qd_to_out('t', 0, "[Converted the file in record format ", from_format, " \\\\b\"", name,
                          "\" to the file in record format ", to_format, " \\\\b\"", tmp, "\".]");
   }
+}
+
+void record_conversion_register_hooks() {
+  file_open_hooks::qdlahtbf = qdlahtbf;
+  file_open_hooks::qdcvbf = qdcvbf;
 }

@@ -36,12 +36,15 @@ class RecordConversion : public FilesTest {
   void SetUp() override {
     FilesTest::SetUp();
     qdscmp(errmes);
+    record_conversion_register_hooks();
     const char* t = std::getenv("TEMP");
     had_temp = t != nullptr;
     if (had_temp) saved_temp = t;
     setenv("TEMP", dir.c_str(), 1);
   }
   void TearDown() override {
+    file_open_hooks::qdlahtbf = nullptr;
+    file_open_hooks::qdcvbf = nullptr;
     // TEMP also names the system's temporary folder: restore it before the folder goes.
     if (had_temp)
       setenv("TEMP", saved_temp.c_str(), 1);
@@ -274,6 +277,36 @@ TEST_F(RecordConversion, FilesInTheOwnFormatOrNotReallyFormatLAreOpenedAsTheyAre
   const auto f = tclf("fuj", p, " ", " ", false);  // nor in format F
   EXPECT_FALSE(f.result);
   EXPECT_EQ(f.printed, " \n  This file is not in record format F.\n  \n");
+}
+
+// Through the openings: the sequential opening refuses a format-L file, the central
+// opening converts it and opens the copy, which goes when the unit is closed.
+TEST_F(RecordConversion, OpeningsTestAndConvert) {
+  const std::string l = path("old.bin");
+  put(l, bytes({253, 16}) + "abcd" + bytes({20}) + bytes({8}) + "xy" + bytes({12}));
+  int32_t u = new_unit();
+  int32_t acrecl = 0;
+  bool ok = true;
+  capture([&] { opseq(u, l, "old", "stream", 0, acrecl, ok, errmes); });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(oseq.omess, 22);
+
+  qdsclf(true, false, errmes);
+  ok = false;
+  capture([&] { opsfpn(u, l, "old", "unformatted", 0, acrecl, ok, errmes); });
+  ASSERT_TRUE(ok) << errmes;
+  EXPECT_EQ(qdcvnm.convch, 'y');
+  const std::string copy(files_text::trim_right(qdcvnm.convnm));
+  EXPECT_EQ(unit_io::name_of(u), fs::weakly_canonical(copy).string());
+  std::vector<std::byte> rec;
+  ASSERT_EQ(unit_io::read_record(u, rec), 0);
+  EXPECT_EQ(rec.size(), 4u);
+  ASSERT_EQ(unit_io::read_record(u, rec), 0);
+  EXPECT_EQ(rec.size(), 2u);
+  errmes.clear();
+  clfile(u, "keep", errmes);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_TRUE(fs::exists(l));
 }
 
 TEST_F(RecordConversion, WrongWordsStop) {
