@@ -188,6 +188,16 @@ TEST_F(PromptedOpen, KnownNamesAndFailures) {
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.printed.find("Do you wish"), std::string::npos) << o.printed;
 
+  // An old file whose creation information cannot be read counts as not opened and does
+  // not stay connected.
+  put(path("noinfo.txt"), "x\n");
+  file_open_hooks::rcrepw = [](int32_t, std::string_view, bool, int32_t, std::string& e) { e = "E-No info"; };
+  const auto info = open_prompted(true, path("noinfo"), "old", true, ".txt", false, " ");
+  file_open_hooks::rcrepw = nullptr;
+  EXPECT_FALSE(info.ok);
+  EXPECT_FALSE(unit_io::is_open(unit));
+  EXPECT_EQ(registered(), std::to_string(unit - 2) + " created delete\n");  // only the known.har above
+
   // Known names that do not fit the result field stop; an essential file stops.
   errmes.clear();
   expect_stop([&] { call(true, path("long-name"), "new", false, " ", false, " ", false, 10); });
