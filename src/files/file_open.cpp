@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 
 oseq_t oseq;
 qdcvnm_t qdcvnm;
+files_writing_t files_writing;
 
 namespace file_open_hooks {
 void (*qdlahtbf)(std::string_view, int32_t&, std::string&) = nullptr;
@@ -195,6 +196,11 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
       // A unit connected anew without a close has one registration, the new one.
       termination_types::delete_file_handle(unit);
       termination_types::add_file_handle(unit, "created", is_new ? "delete" : "keep", name);
+      if (st == "old") {
+        files_writing.units.erase(unit);
+      } else {
+        files_writing.units.insert(unit);
+      }
       return;
     }
     if (r == pass_result::refused) return;  // waiting does not change this run's own files

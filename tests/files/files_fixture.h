@@ -53,6 +53,7 @@ class FilesTest : public ::testing::Test {
     files_register_hooks();
     qdscmp(errmes);
     oseq.reset();
+    files_writing.reset();
     termination::reset_for_tests();
     qd_callinfo::reset_for_tests();
     elapsed_reset_for_tests();

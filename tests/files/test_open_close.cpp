@@ -253,7 +253,7 @@ TEST_F(OpenClose, ErrorStopSettlesNewAndExistingFiles) {
   unit_io::write_line(b, "half");
   unit_io::write_line(c, "report");
   termination_types::set_file_handle(c, "created", "keep");
-  expect_stop([&] {
+  const std::string out = expect_stop([&] {
     std::string e = "E-Failure";
     termination::error_stop("TEST", e, termination::user_err_id);
   });
@@ -261,6 +261,13 @@ TEST_F(OpenClose, ErrorStopSettlesNewAndExistingFiles) {
   EXPECT_FALSE(std::filesystem::exists(out1));
   EXPECT_EQ(get(out2), "report\n");
   EXPECT_EQ(registered(), "");
+  // The kept output is named as possibly incomplete; the input is not.
+  EXPECT_NE(out.find("  %% File '" + out2 + "'\n     was being written when the run stopped; it may be incomplete."),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("%% File '" + in + "'"), std::string::npos) << out;
+  EXPECT_EQ(out.find("%% File '" + out1 + "'"), std::string::npos) << out;
+  EXPECT_TRUE(files_writing.units.empty());
 }
 
 // A creation-information problem counts as a failed open: a warning and no file left open.
