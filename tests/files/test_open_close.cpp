@@ -13,6 +13,12 @@ namespace {
 
 using OpenClose = FilesTest;
 
+// prefix followed by the number (built by appending: the optimiser misreads "x" + string).
+std::string numbered(std::string prefix, int64_t n) {
+  prefix += std::to_string(n);
+  return prefix;
+}
+
 int32_t width_of(int32_t unit) {
   std::string e;
   qduni2("width", unit, std::string_view(), e);
@@ -56,7 +62,7 @@ TEST_F(OpenClose, RecordLengths) {
     const int32_t u = new_unit();
     int32_t acrecl = -1;
     bool ok = false;
-    opseq(u, path("r" + std::to_string(c.dsrecl)), "nwk", "formatted", c.dsrecl, acrecl, ok, errmes);
+    opseq(u, path(numbered("r", c.dsrecl)), "nwk", "formatted", c.dsrecl, acrecl, ok, errmes);
     ASSERT_TRUE(ok);
     EXPECT_EQ(acrecl, c.acrecl) << c.dsrecl;
     EXPECT_EQ(width_of(u), c.width) << c.dsrecl;
@@ -195,7 +201,7 @@ TEST_F(OpenClose, ClosingKeepsDeletesAndHonoursTemporaryCopies) {
   for (const Case& c : {Case{"keep", false, true}, Case{"delete", false, false}, Case{"keep", true, false},
                         Case{"keep  ", false, true}}) {
     const int32_t u = new_unit();
-    const std::string p = path("c" + std::to_string(u));
+    const std::string p = path(numbered("c", u));
     int32_t acrecl = 0;
     bool ok = false;
     opseq(u, p, "new", "formatted", 0, acrecl, ok, errmes);
@@ -460,12 +466,12 @@ TEST_F(OpenClose, PositioningAtTheEnd) {
   opflpn(u, path("t.txt"), "new", "formatted", ok, errmes);
   endseq(u, "FORMATTED", endok, errmes);
   EXPECT_TRUE(endok);
-  for (int i = 1; i <= 10; ++i) unit_io::write_line(u, "r" + std::to_string(i));
+  for (int i = 1; i <= 10; ++i) unit_io::write_line(u, numbered("r", i));
   endseq(u, "formatted", endok, errmes);
   unit_io::write_line(u, "r11");
   clseq(u, "keep", errmes);
   std::string expect;
-  for (int i = 1; i <= 11; ++i) expect += "r" + std::to_string(i) + "\n";
+  for (int i = 1; i <= 11; ++i) expect += numbered("r", i) + "\n";
   EXPECT_EQ(get(path("t.txt")), expect);
   // Unformatted records.
   opflpn(u, path("u.bin"), "new", "unformatted", ok, errmes);
