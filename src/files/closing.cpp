@@ -6,18 +6,18 @@
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
+#include "files/file_open.h"
 #include "files/system_services.h"
 #include "files/text_fields.h"
 #include "files/unit_names.h"
 #include "files/units.h"
 
+void (*remove_har_file_index_hook)(int32_t unit) = nullptr;
+void (*clnw4bh4_hook)(int32_t unit, std::string_view status, bool ishafile, std::string& errmes) = nullptr;
+
 namespace {
 
 constexpr int close_tries = 4;
-
-// Drops the header-array index of a unit. The header-array layer keeps its index per
-// unit; until it exists there is nothing to drop.
-void remove_har_file_index_hook(int32_t /*unit*/, std::string& /*errmes*/) {}
 
 void clear_tempcopy_mark(int32_t unit) {
   const int i = files_units::slot_of(unit);
@@ -70,6 +70,11 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
     }
   }
 
+  // A file kept while the run stops on an error may have been left half-written: say so.
+  if (!remove && (fatal || isstop) && files_writing.units.count(unit) != 0 && unit_io::is_open(unit)) {
+    qd_output::qd_to_out('t', 0, " %% File '", unit_io::name_of(unit),
+                         "'\\\\n    was being written when the run stopped; it may be incomplete.");
+  }
   int iostat = unit_io::iostat_ok;
   int tries = 0;
   for (int t = 1; t <= close_tries; ++t) {
@@ -90,6 +95,7 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
     return;
   }
   clear_tempcopy_mark(unit);
+  files_writing.units.erase(unit);
   if (tries > 1) {
     qd_output::qd_to_out('t', 0, " [CLFILE. Success with ThisTry=", std::to_string(tries),
                          ". UNIT=", std::to_string(unit), ".]");
@@ -115,8 +121,7 @@ void clseq(int32_t unit, std::string_view status, std::string& errmes) {
   if (failed()) return;
   qdrew(unit, errmes);
   if (failed()) return;
-  remove_har_file_index_hook(unit, errmes);
-  if (failed()) return;
+  if (remove_har_file_index_hook) remove_har_file_index_hook(unit);
   clfile(unit, status, errmes);
   if (failed()) return;
   qdbas1_procedures::setqdishafile(unit, false);
@@ -135,3 +140,19 @@ void qdrew(int32_t un, std::string& errmes) {
   errmes = "E-ERROR REWINDING FILE";
   peret("QDREW ");
 }
+
+void clnwhf(int32_t unit, std::string_view status, std::string& errmes) {
+  qd_callinfo::trace_scope trace("CLNWHF");
+  if (!qdbas1_procedures::getqdishafile(unit)) {
+    errmes = "E-Expect IsHAFile to be true";
+    termination::error_stop("CLNWHF", errmes, termination::prog_err_id);
+    return;
+  }
+  if (clnw4bh4_hook) {
+    clnw4bh4_hook(unit, status, true, errmes);
+  } else {
+    clseq(unit, status, errmes);
+  }
+  if (!files_text::starts_with_e(errmes)) qdbas1_procedures::setqdishafile(unit, false);
+}
+

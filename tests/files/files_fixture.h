@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "../support/capture.h"
 #include "../support/run_state.h"
@@ -20,8 +21,18 @@
 #include "files/closing.h"
 #include "files/elapsed_time.h"
 #include "files/file_open.h"
+#include "files/build_identity.h"
 #include "files/files_hooks.h"
+#include "files/system_services.h"
+#include "files/temp_names.h"
 #include "files/units.h"
+
+// The pauses of the file layer, recorded instead of slept.
+inline std::vector<int32_t>& recorded_sleeps() {
+  static std::vector<int32_t> s;
+  return s;
+}
+inline void record_sleep(int32_t seconds) { recorded_sleeps().push_back(seconds); }
 
 class FilesTest : public kopa_test::run_state_in_dir {
  protected:
@@ -31,7 +42,11 @@ class FilesTest : public kopa_test::run_state_in_dir {
 
   void SetUp() override {
     run_state_in_dir::SetUp();
+    recorded_sleeps().clear();
+    qdjobs::sleeper = &record_sleep;
+    clear_layer_hooks();
     files_register_hooks();
+    qdscmp(errmes);
     qdsrpt(false, 0, errmes);
     qdsefo(false, errmes);
     int32_t u = 0;
@@ -39,8 +54,22 @@ class FilesTest : public kopa_test::run_state_in_dir {
     errmes.clear();
   }
   void TearDown() override {
+    qdjobs::sleeper = &qdjobs::real_sleep;
+    clear_layer_hooks();
+    unit_io::close_all();
     termination_types::destroy_file_termination_type();
     run_state_in_dir::TearDown();
+  }
+  // Each test starts with the services that start-up registers: the record-format
+  // conversion on, the header-array layer absent.
+  static void clear_layer_hooks() {
+    file_open_hooks::qdlahtbf = nullptr;
+    file_open_hooks::qdcvbf = nullptr;
+    file_open_hooks::setishaifmaybe = nullptr;
+    file_open_hooks::create_har_file_index = nullptr;
+    file_open_hooks::rcrepw = nullptr;
+    remove_har_file_index_hook = nullptr;
+    clnw4bh4_hook = nullptr;
   }
   std::string path(const std::string& name) const { return (dir / name).string(); }
   static void put(const std::string& p, const std::string& bytes) { kopa_test::write_file(p, bytes); }
@@ -52,6 +81,12 @@ class FilesTest : public kopa_test::run_state_in_dir {
     const kopa_test::outcome r = kopa_test::expect_captured_stop(fn);
     qdsstp(false);  // the next call of the test runs outside a stop again
     return r.out;
+  }
+  // Total seconds paused since the test began.
+  static int32_t paused() {
+    int32_t n = 0;
+    for (int32_t s : recorded_sleeps()) n += s;
+    return n;
   }
   int32_t new_unit(std::string_view desc = "      ") {
     int32_t u = 0;

@@ -20,6 +20,7 @@
 #include "core/unit_io.h"
 #include "files/elapsed_time.h"
 #include "files/file_open.h"
+#include "files/temp_names.h"
 #include "files/units.h"
 #include "manref/qdmanref.h"
 #include "simulation/mslave.h"
@@ -68,6 +69,8 @@ inline void reset_module_state() {
   nd_random_number::reset_for_tests();
   rt_random::set_model_generator_for_tests(nullptr);
   oseq.reset();
+  files_temp_state.reset();
+  files_writing.reset();
   elapsed_reset_for_tests();
   qdmanref::qdmanref_vars.reset();
   mslave::reset_for_tests();
