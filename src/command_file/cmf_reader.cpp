@@ -1,0 +1,497 @@
+// The statement prototypes of the Command file and the reader that checks and stores the
+// statements.
+#include "command_file/cmf_reader.h"
+
+#include <algorithm>
+
+#include "files/terminal_input.h"
+#include "command_file/qdcm.h"
+#include "core/mzdebg.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_checks.h"
+#include "core/qd_field.h"
+#include "core/qd_output.h"
+#include "core/qd_text.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "files/constants.h"
+#include "files/unit_names.h"
+
+using qd_callinfo::trace_scope;
+using qd_field::len_trim;
+using qd_field::trimmed;
+namespace {
+qdcm::qdcm_t& cm = qdcm::state;
+}
+
+namespace {
+
+// The prototypes in their fixed order; the method prototype is the 15th.
+constexpr const char* prototype_texts[] = {
+    "equations file = * ;",
+    "solution file = * ;",
+    "exogenous ... ;",
+    "endogenous ... ;",
+    "rest exogenous|endogenous ;",
+    "use environment|lu|equations|slc|bcv file * ;",
+    "take closure from environment|lu|solution file * ;",
+    "modify closure from environment|lu|solution file * ;",
+    "swap ... ;",
+    "cumulatively-retained endogenous ... ;",
+    "shock ... ;",
+    "Harwell parameter = * ;",
+    "save environment|LU file * ;",
+    "verbal description = ... ;",
+    "method = johansen|euler|midpoint|GRAGG|newton ;",
+    "steps = ... ;",
+    "SSL = NONE|all|last ;",
+    "SUP = NONE|all|last ;",
+    "display file|width|length|decimals = * ;",
+    "extrapolation accuracy file = yes|NO ;",
+    "file * = * ;",
+    "updated file|terminal|formula ... ;",
+    "intermediate file|extra * = * ;",
+    "model = * ;",
+    "version = * ;",
+    "identifier = ... ;",
+    "XAC-retained ... ;",
+    "log file|only = * ;",
+    "simulation = YES|no|analyse-closure|policy-closure-analyse ;",
+    "CPU = yes|each-action|NO ;",
+    "EAA = yes|NO ;",
+    "NRP = yes|NO ;",
+    "NEQ = yes|NO ;",
+    "NDS = yes|NO ;",
+    "NWR = yes|NO ;",
+    "NUD = yes|NO ;",
+    "NIR = yes|NO ;",
+    "IZ1 = yes|NO ;",
+    "KZ2 = yes|NO ;",
+    "DWS = yes|NO ;",
+    "RQF = * ;",
+    "TWC = yes|NO ;",
+    "NWE = yes|NO ;",
+    "subintervals = * ;",
+    "Auxiliary files = * ;",
+    "BCV file = * ;",
+    "NSC = yes|NO ;",
+    "DPN = yes|NO ;",
+    "D1C = yes|NO ;",
+    "DOI = yes|NO ;",
+    "NEL = yes|NO ;",
+    "NSE = yes|NO ;",
+    "M28 = yes|NO ;",
+    "xwrite ... ;",
+    "xdisplay ... ;",
+    "xfile ... ;",
+    "xset ... ;",
+    "xsubset ... ;",
+    "NAS = yes|NO ;",
+    "NWT = yes|NO ;",
+    "SUI = yes|NO ;",
+    "automatic accuracy = yes|NO ;",
+    "accuracy figures|percent|criterion = * ;",
+    "minimum subinterval length|fails = * ;",
+    "range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;",
+    "scale equations = yes|NO ;",
+    "statements to shock variable with none exogenous are ok = yes|NO ;",
+    "debug options = ... ;",
+    "levels results = YES|no ;",
+    "closure information file = * ;",
+    "SVI file = * ;",
+    "start with * = * ;",
+    "check-on-read coefficients|sets|elements|all|exact = yes|warn|no ;",
+    "ashock ... ;",
+    "assertions = YES|no|warn ;",
+    "subtotal ... ;",
+    "slc file|system_coefficients = YES|no ;",
+    "xtransfer ... ;",
+    "tshock ... ;",
+    "duplicate headers = DELETE|keep|warn|ignore ;",
+    "randomize = YES|no ;",
+    "set elements read style = MERIX|flexible ;",
+    "complementarity steps_approx_run|do_approx_run|report_state_changes|redo_steps|"
+    "redo_step_min_fraction|state/bound_error|do_acc_run|approx_as_subtot|subtotals|tolerance|"
+    "expression_tolerance|variable_tolerance = ... ;",
+    "auto_shocks = YES|no ;",
+    "CVL file|system_coefficients = * ;",
+    "UDC file = * ;",
+    "AVC file = * ;",
+    "final_level|change|percent_change|tfinal_level|achange|tchange|apercent_change|"
+    "tpercent_change ... ;",
+    "structurally singular solve modified equations = yes|NO ;",
+    "initialise|initialize coefficients = * ;",
+    "share_memory ... ;",
+    "QuorlanLU = YES|no ;",
+    "QDLUSearchDepth = * ;",
+    "QDLUEpsColFilter = * ;",
+    "QDLUHarwellReuseU = * ;",
+    "QDLUOptimize = * ;",
+    "QDLUMaxColDense = * ;",
+    "Markowitz pivots in MA48 = yes|NO ;",
+    "ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
+    "Newton shock|steps-per-euler|extra-steps-at-end = * ;",
+    "report Newton errors|min_error = * ;",
+    "xpostsim ... ;",
+    "arithmetic problems = fatal|warn ;",
+    "LU decompose transpose = yes|NO ;",
+    "postsim = YES|no ;",
+    "WHS = YES|no ;",
+    "ESH = yes|NO ;",
+    "servants = no|1|2 ;",
+    "condensation information file = * ;",
+    "submatrix nonzeros information file = * ;",
+    "pivots ... ;",
+    "base analyse-closure file = * ;",
+    "WriteHAV2 = Never|Always|IfNeeded ;",
+    "homogeneity check|simulation = real|nominal ;",
+    "WriteHAV3 = Never|Always|IfNeeded ;",
+    "data job min|low memory = YES|no ;",
+    "threads = * ;",
+    "tear-case = * ;",
+    "mc66-blocks = * ;",
+};
+
+constexpr const char* method_with_path = "method = johansen|euler|midpoint|GRAGG|newton|path ;";
+
+std::string_view word_of(std::string_view text, int32_t st, int32_t en) {
+  return text.substr(static_cast<size_t>(st - 1), static_cast<size_t>(en - st + 1));
+}
+
+}  // namespace
+
+qd_list_str::list_str cmd_prototype_list() {
+  qd_list_str::list_str list = qd_list_str::create_list_str(140, "input_options");
+  int32_t k = 0;
+  for (const char* text : prototype_texts) {
+    ++k;
+    const bool path = k == 15 && mzdebg::debg[130];
+    qd_list_str::list_str_append(list, m_str::str(path ? method_with_path : text));
+  }
+  return list;
+}
+
+std::vector<std::string> cmd_prototypes() {
+  qd_list_str::list_str list = cmd_prototype_list();
+  std::vector<std::string> out;
+  const int32_t n = qd_list_str::list_str_size(list);
+  for (int32_t i = 1; i <= n; ++i) out.push_back(m_str::s2c(qd_list_str::list_str_get(list, i)));
+  qd_list_str::list_str_destroy(list);
+  return out;
+}
+
+void cmmat(std::string_view word, std::string_view target, bool& ismat, std::string& match,
+           int32_t& endm, std::string& errmes) {
+  trace_scope trace("CMMAT");
+  ismat = false;
+  std::fill(match.begin(), match.end(), ' ');
+  endm = 1;
+  std::string_view result;
+  if (target == "*" || target == "...") {
+    ismat = true;
+    result = word;
+  } else {
+    bool recorded = false;
+    size_t from = 0;
+    for (;;) {
+      const size_t bar = target.find('|', from);
+      const std::string_view alt =
+          target.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from);
+      if (alt.size() >= word.size()) {
+        bool eq = false;
+        iccheq(word, alt.substr(0, word.size()), eq, errmes);
+        if (eq) {
+          if (recorded) return;  // the word begins two alternatives: no match
+          recorded = true;
+          result = alt;
+        }
+      }
+      if (bar == std::string_view::npos) break;
+      from = bar + 1;
+    }
+    ismat = recorded;
+    if (!ismat) return;
+  }
+  endm = static_cast<int32_t>(result.size());
+  if (match.empty()) {
+    match.assign(result);
+    return;
+  }
+  if (result.size() > match.size()) {
+    errmes = "E-MATCH too short";
+    termination::error_stop("CMMAT", errmes, termination::prog_err_id);
+    return;
+  }
+  match.replace(0, result.size(), result);
+}
+
+void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& doneok,
+           std::string& errmes) {
+  trace_scope trace("CMRDF");
+  (void)unit;  // this program reads only from memory
+  int32_t tab = 9, ctrlz = 26;
+  qdbnf1("tab", tab, errmes);
+  qdbnf1("ctrlz", ctrlz, errmes);
+  const std::string tabstr(1, static_cast<char>(tab));
+  if (!prelim) qd_output::qd_to_out_1('t', 0, "\\\\n --> Reading the Command file.\\\\n");
+
+  int32_t pos = 1;
+  cm.ncm = 0;
+  doneok = true;
+  bool newstmt = true;
+  bool resync = false;
+  bool in_statement = false;  // a statement whose first word was recognised is open
+  int32_t proto = 0;          // index of the matched prototype (0-based)
+  int32_t k = 0;              // prototype word due
+  bool verbal = false, verbal_eq = false;
+  char sep = '\x01';
+  bool ctrlz_seen = false;
+  int32_t ctrlz_line = 0, ctrlz_col = 0;
+  std::string last_word = " ";
+  std::string match(512, ' ');
+  bool stop_reading = false;
+
+  const auto store = [&](std::string_view text) {
+    if (!prelim)
+      qdcsca(text, cm.mmcmch, "MMCMCH", std::span<char>(cm.cmch.data(), cm.cmch.size()),
+             pos - 1, errmes);
+    pos += static_cast<int32_t>(text.size());
+  };
+  const auto end_statement = [&]() {
+    if (!prelim) cm.cmen[static_cast<size_t>(cm.ncm)] = pos - 1;
+    newstmt = true;
+    in_statement = false;
+    verbal = verbal_eq = false;
+  };
+  const auto statement_error = [&](std::string_view message, std::string_view word) {
+    if (resync) stop_reading = true;
+    doneok = false;
+    if (!prelim) qd_output::qd_to_out('t', 0, " %% ", message, " '", word, "'");
+    resync = true;
+  };
+  const auto control_error = [&](int32_t lineno, int32_t col, int32_t code) {
+    if (code == ctrlz) {
+      qd_output::qd_to_out('t', 0, "\\\\n %% Found a Control-Z character in the Command file\\\\n   at character position ",
+                           std::to_string(col), " of line number ", std::to_string(lineno),
+                           ".\\\\n   Please remove this character and try again.\\\\n");
+      qd_output::qd_to_out_1('t', 0, "[Having such a character before the end of the file will  confuse some compilers and editors.]\\\\n");
+    } else {
+      qd_output::qd_to_out('t', 0, "\\\\n %% Found a Control Character in the Command file\\\\n   at character position ",
+                           std::to_string(col), " of line number ", std::to_string(lineno),
+                           ".\\\\n   Please remove this character and try again.\\\\n");
+      qd_output::qd_to_out('t', 0, "   [The offending character has ICHAR value ", std::to_string(code), ".]\\\\n");
+    }
+    errmes = "E-Control character in Command file";
+    termination::error_stop("CMRDF", errmes, termination::user_err_id);
+  };
+
+  for (int32_t lineno = 1; lineno <= cm.numcmflines && !stop_reading; ++lineno) {
+    const std::string& raw = cm.cmflines[static_cast<size_t>(lineno)];
+    const int32_t length = std::max(1, len_trim(raw));
+    if (ctrlz_seen && len_trim(raw) > 0) control_error(ctrlz_line, ctrlz_col, ctrlz);
+
+    std::string line(raw.size(), ' ');
+    bool anycc = false;
+    int32_t fstpos = 0;
+    qdrmcc(raw, tabstr, "", line, anycc, fstpos, errmes);
+    if (anycc) {
+      const int32_t code = static_cast<unsigned char>(raw[static_cast<size_t>(fstpos - 1)]);
+      if (fstpos != length || code != ctrlz) control_error(lineno, fstpos, code);
+      ctrlz_seen = true;
+      ctrlz_line = lineno;
+      ctrlz_col = fstpos;
+    }
+    if (!prelim) {
+      // The user's text is shown as typed: no layout markers are applied to it.
+      const std::string_view echo = trimmed(line);
+      terminal_input::write_raw(echo.empty() ? std::string_view(" ") : echo, errmes);
+    }
+
+    int32_t kept = 0;
+    line.resize(static_cast<size_t>(length));  // the comment is looked for in the used part
+    qdisex(line, kept, errmes);
+    if (kept == 0) continue;
+    if (!prelim && kept > 500) {
+      const std::string_view keep(line.data(), static_cast<size_t>(kept));
+      const std::string_view tail = keep.substr(keep.size() - 41);
+      qd_output::qd_to_out('t', 0, "\\\\n %% This line of the Command file is too long.\\\\n  At most ",
+                           "500", " characters are allowed in each line.\\\\n The line in question ends with \\\\n  '" +
+                                      std::string(trimmed(tail)) + "'.");
+      errmes = "E-Line too long";
+      termination::error_stop("CMRDF", errmes, termination::user_err_id);
+      return;
+    }
+    line.resize(static_cast<size_t>(std::min<int32_t>(kept, static_cast<int32_t>(line.size()))));
+
+    if (verbal && verbal_eq) {
+      // A line of the verbal description is one piece of text, cut into pieces of at
+      // most 79 characters at blanks where possible.
+      const int32_t m = std::max(1, len_trim(line));
+      line.resize(static_cast<size_t>(std::max<int32_t>(m, static_cast<int32_t>(line.size()))), ' ');
+      int32_t s = 0;
+      while (m - s > 79) {
+        int32_t cut = 0;
+        for (int32_t p = s + 79; p >= s + 50; --p)
+          if (line[static_cast<size_t>(p - 1)] == ' ') {
+            cut = p;
+            break;
+          }
+        if (cut == 0) cut = s + 49;
+        line[static_cast<size_t>(cut - 1)] = sep;
+        s = cut;
+      }
+      store(std::string_view(line).substr(0, static_cast<size_t>(m)));
+      last_word = std::string(trimmed(line.substr(0, static_cast<size_t>(m))));
+      if (line[static_cast<size_t>(m - 1)] == ';')
+        end_statement();
+      else
+        store(std::string(1, sep));
+      continue;
+    }
+
+    int32_t from = 1;
+    for (;;) {
+      bool found = false;
+      int32_t ts = 0, te = 0;
+      qdgnw3(line, from, true, "=;", true, found, ts, te, errmes);
+      if (!found) break;
+      from = te + 1;
+      const std::string word(word_of(line, ts, te));
+      last_word = word;
+      if (resync) {
+        if (word == ";") {
+          resync = false;
+          newstmt = true;
+          in_statement = false;
+          verbal = verbal_eq = false;
+        }
+        continue;
+      }
+      if (newstmt) {
+        int32_t nmatch = 0;
+        int32_t which = 0;
+        std::string first_match;
+        for (size_t p = 0; p < scmd.size(); ++p) {
+          bool f = false;
+          int32_t st = 0, en = 0;
+          cmsubw(scmd[p], 1, f, st, en, errmes);
+          if (!f) {
+            errmes = "E-first word of a prototype command not found";
+            termination::error_stop("CMRDF", errmes, termination::prog_err_id);
+            return;
+          }
+          bool ismat = false;
+          int32_t endm = 1;
+          cmmat(word, word_of(scmd[p], st, en), ismat, match, endm, errmes);
+          if (ismat) {
+            if (++nmatch == 1) {
+              which = static_cast<int32_t>(p);
+              first_match = match.substr(0, static_cast<size_t>(endm));
+            }
+          }
+        }
+        if (nmatch > 1) {
+          statement_error("Ambiguous keyword", word);
+          if (word == ";") resync = false;
+          continue;
+        }
+        if (nmatch == 0) {
+          statement_error("Unknown keyword", word);
+          if (word == ";") resync = false;
+          continue;
+        }
+        proto = which;
+        {
+          bool f = false;
+          int32_t st = 0, en = 0;
+          cmsubw(scmd[static_cast<size_t>(proto)], 1, f, st, en, errmes);
+          verbal = word_of(scmd[static_cast<size_t>(proto)], st, en) == "verbal";
+        }
+        if (verbal) {
+          std::string npch(1, ' ');
+          int32_t lnpch = 0;
+          qdbnfc("npch", npch, lnpch, errmes);
+          sep = npch[0];
+        }
+        ++cm.ncm;
+        if (!prelim) {
+          incpar(cm.ncm, cm.mmcm, "MMCM", errmes);
+          cm.cmst[static_cast<size_t>(cm.ncm)] = pos;
+        }
+        store(first_match);
+        newstmt = false;
+        in_statement = true;
+        k = 2;
+        continue;
+      }
+      const std::string& proto_text = scmd[static_cast<size_t>(proto)];
+      bool f = false;
+      int32_t st = 0, en = 0;
+      cmsubw(proto_text, k, f, st, en, errmes);
+      if (!f) {
+        errmes = "E-Word not found in prototype command";
+        termination::error_stop("CMRDF", errmes, termination::prog_err_id);
+        return;
+      }
+      const std::string_view target = word_of(proto_text, st, en);
+      bool ismat = false;
+      int32_t endm = 1;
+      cmmat(word, target, ismat, match, endm, errmes);
+      if (!ismat) {
+        statement_error("Unexpected input", word);
+        if (word == ";") {
+          // The statement ends with the word that was refused.
+          resync = false;
+          newstmt = true;
+          in_statement = false;
+          verbal = verbal_eq = false;
+        }
+        continue;
+      }
+      store(" ");
+      store(std::string_view(match).substr(0, static_cast<size_t>(endm)));
+      if (word == ";") {
+        end_statement();
+        continue;
+      }
+      if (verbal && target == "=") verbal_eq = true;
+      if (target != "...") ++k;
+    }
+  }
+
+  if (in_statement && !stop_reading) {
+    statement_error("Last command not complete", last_word);
+  }
+  if (prelim) {
+    cm.cmst[1] = pos - 1;
+  } else {
+    qd_output::qd_to_out_1('t', 0, "\\\\n (Finished reading the command file.)");
+  }
+}
+
+void mzrcmf(bool prelim, std::string& errmes) {
+  trace_scope trace("MZRCMF");
+  const std::vector<std::string> protos = cmd_prototypes();
+  if (static_cast<int32_t>(protos.size()) > mscmd) {
+    errmes = "E-MSCMD too small";
+    termination::error_stop("MZRCMF", errmes, termination::prog_err_id);
+    return;
+  }
+  bool doneok = true;
+  cmrdf(0, protos, prelim, doneok, errmes);
+  if (prelim) return;
+  if (!doneok) {
+    qd_output::qd_to_out_1('t', 0, "\\\\n There is at least one error in your Command file.");
+    char logch = 'n';
+    int32_t logun = 0;
+    qdlog(logch, logun, errmes);
+    if (logch != 'n') {
+      qdiefn(0, logun, "To see the error(s), look at the LOG file", errmes);
+      qd_output::qd_to_out_1('t', 0, "(Search for %% in this LOG file.)");
+    }
+    errmes = "E-Error in command file input";
+    termination::error_stop("MZRCMF", errmes, termination::user_err_id);
+    return;
+  }
+  qdcm::qddacmfl(errmes);
+}
