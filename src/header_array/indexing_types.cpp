@@ -33,13 +33,13 @@ void reset(index_sub& l) {
 void finalize(index_sub& l) { *l.at_end = true; }
 
 void indexer_init(indexer*& d, std::span<const int32_t> dims, std::span<const int32_t> offset,
-                  std::span<const int32_t> ntodo, const std::vector<mappings>* maps_in,
-                  std::span<const int32_t> loop_order_in, std::optional<int32_t> vec_offset) {
+                  std::span<const int32_t> ntodo, std::optional<std::span<const mappings>> maps_in,
+                  std::optional<std::span<const int32_t>> loop_order_in, std::optional<int32_t> vec_offset) {
   const int32_t n = static_cast<int32_t>(dims.size());
+  const bool given_order = loop_order_in && loop_order_in->size() == static_cast<std::size_t>(n);
   std::vector<int32_t> order(static_cast<std::size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
-    order[static_cast<std::size_t>(i)] =
-        loop_order_in.size() == static_cast<std::size_t>(n) && n > 0 ? loop_order_in[static_cast<std::size_t>(i)] : i + 1;
+    order[static_cast<std::size_t>(i)] = given_order ? (*loop_order_in)[static_cast<std::size_t>(i)] : i + 1;
   }
   auto* x = new indexer();
   x->offset = std::make_unique<int64_t>(1);
@@ -74,7 +74,7 @@ void indexer_init(indexer*& d, std::span<const int32_t> dims, std::span<const in
       l.pos = 2;
       l.increment = x->increments[kk];
       const std::vector<int64_t>* map = nullptr;
-      if (maps_in != nullptr && kk < maps_in->size() && (*maps_in)[kk].map.has_value()) map = &*(*maps_in)[kk].map;
+      if (maps_in && kk < maps_in->size() && (*maps_in)[kk].map.has_value()) map = &*(*maps_in)[kk].map;
       if (map != nullptr) {
         const std::size_t m = map->size();
         l.dim_size = static_cast<int64_t>(m);
@@ -106,6 +106,11 @@ void indexer_init(indexer*& d, std::span<const int32_t> dims, std::span<const in
   x->initial_offset = static_cast<int32_t>(p);
   if (x->nitertot == 0) *x->at_end = true;
   d = x;
+}
+
+void indexer_init_whole(indexer*& d, std::span<const int32_t> dims) {
+  const std::vector<int32_t> ones(dims.size(), 1);
+  indexer_init(d, dims, ones, dims);
 }
 
 void indexer_restart(indexer* d) {

@@ -45,7 +45,14 @@ struct indexer {
   std::unique_ptr<int64_t> offset;  // current position, shared by every level
   std::unique_ptr<bool> at_end;     // end flag, shared by every level
 
+  indexer() = default;
+  indexer(const indexer&) = delete;
+  indexer& operator=(const indexer&) = delete;
+
+  // Level k (1-based; ndim+1 is the sentinel).
+  index_sub& level(int32_t k) { return inds[static_cast<std::size_t>(k - 1)]; }
   int64_t position() const { return *offset; }
+  bool finished() const { return *at_end; }
   bool done() const { return *at_end; }
   // Steps level `level` (1-based; ndim+1 is the sentinel).
   void step(int32_t level = 1) {
@@ -75,9 +82,12 @@ void finalize(index_sub& l);
 // the natural order). `vec_offset`: the array's first element is at that position of a
 // longer vector.
 void indexer_init(indexer*& d, std::span<const int32_t> dims, std::span<const int32_t> offset,
-                  std::span<const int32_t> ntodo, const std::vector<mappings>* maps_in = nullptr,
-                  std::span<const int32_t> loop_order_in = {},
+                  std::span<const int32_t> ntodo,
+                  std::optional<std::span<const mappings>> maps_in = {},
+                  std::optional<std::span<const int32_t>> loop_order_in = {},
                   std::optional<int32_t> vec_offset = {});
+// A walk over a whole array of the given extents (offset 1, counts = extents).
+void indexer_init_whole(indexer*& d, std::span<const int32_t> dims);
 void indexer_restart(indexer* d);
 void indexer_release(indexer*& d);
 void indexer_retain(indexer*& d_out, indexer* d_in);
@@ -95,5 +105,31 @@ void process_mapping(int32_t acdim, std::span<const int32_t> nssmap, std::span<c
                      std::span<const int64_t> ssios, std::span<const int64_t> stposarray,
                      std::span<const int64_t> numtousearray, std::vector<mappings>& mapping,
                      std::vector<int64_t>& offset);
+
+// Visits every position of the walk in order (element by element), then restarts it.
+template <typename F>
+void for_each_position(indexer& d, F&& f) {
+  index_sub& step = d.level(1);
+  while (!*d.at_end) {
+    f(*d.offset);
+    step.do_increment(step);
+  }
+  indexer_restart(&d);
+}
+
+// Visits the walk in runs: with contiguous leading levels each call gets the first
+// position of a run of nmemcontel positions, else one position at a time (count 1).
+// Stops early when f returns false. Leaves the walk where it ended (no restart).
+template <typename F>
+void walk_runs(indexer& d, F&& f) {
+  if (*d.at_end) return;
+  const bool runs = d.nmemcontdim > 0;
+  index_sub& step = d.level(runs ? d.nmemcontdim + 1 : 1);
+  const int64_t count = runs ? d.nmemcontel : 1;
+  while (!*d.at_end) {
+    if (!f(*d.offset, count)) return;
+    step.do_increment(step);
+  }
+}
 
 }  // namespace indexing_types

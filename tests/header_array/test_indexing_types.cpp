@@ -50,7 +50,11 @@ TEST(IndexingTypes, WalksBoxesInOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     indexer* d = nullptr;
-    indexer_init(d, c.dims, c.offset, c.ntodo, nullptr, c.order);
+    if (c.order.empty()) {
+      indexer_init(d, c.dims, c.offset, c.ntodo);
+    } else {
+      indexer_init(d, c.dims, c.offset, c.ntodo, {}, std::span<const int32_t>(c.order));
+    }
     EXPECT_EQ(d->nmemcontdim, c.nmemcontdim);
     EXPECT_EQ(d->nmemcontel, c.nmemcontel);
     const int64_t start = d->position();
@@ -73,7 +77,7 @@ TEST(IndexingTypes, MappedDimensionFollowsItsList) {
   maps[0].map = std::vector<int64_t>{4, 2, 7};
   const std::vector<int32_t> dims{8, 2}, off{1, 1}, todo{3, 2};
   indexer* d = nullptr;
-  indexer_init(d, dims, off, todo, &maps);
+  indexer_init(d, dims, off, todo, maps);
   EXPECT_EQ(d->nmemcontdim, 0);
   EXPECT_EQ(walk(d), (std::vector<int64_t>{4, 2, 7, 12, 10, 15}));
   EXPECT_EQ(indexer_min_position(*d), 2);
@@ -95,7 +99,7 @@ TEST(IndexingTypes, EmptyCountEndsAtOnceAndAfterRestart) {
 TEST(IndexingTypes, VectorOffsetShiftsEveryPosition) {
   const std::vector<int32_t> dims{10}, off{1}, todo{10};
   indexer* d = nullptr;
-  indexer_init(d, dims, off, todo, nullptr, {}, 101);
+  indexer_init(d, dims, off, todo, {}, {}, 101);
   auto pos = walk(d);
   ASSERT_EQ(pos.size(), 10u);
   EXPECT_EQ(pos.front(), 101);
