@@ -1,0 +1,3 @@
+#include "har_fixture.h"
+
+void HarTest::reset_area() {}
