@@ -328,6 +328,13 @@ TEST_F(header_reader, foreign_and_damaged_files) {
          v3_real_data(unit, 2, 3, {3});
          end_record(unit);
        }, "nrec problem", "", 4},
+      {"negative data record length", [this] {
+         name_record(unit, "HEAD");
+         main_record(unit, "2I", "FULL", "", {1, 1});
+         record_builder b;
+         b.i32(-40).i32(0).i32(0);
+         ASSERT_EQ(har_stream::write_bytes(unit, 0, b.payload()), 0);
+       }, "E-Record length mismatch", "", 4},
       {"bad argument status", [this] {
          name_record(unit, "HEAD");
          main_record(unit, "RE", "FULL", "", {2, 1, 1, 1, 1, 1, 1});
@@ -353,6 +360,38 @@ TEST_F(header_reader, foreign_and_damaged_files) {
     core_test::fresh_run::SetUp();
     har_files::reset_for_tests();
   }
+}
+
+TEST_F(header_reader, a_set_known_once_and_unknown_once_is_reported_and_indexing_goes_on) {
+  open_stream(unit, "ku.har", true);
+  name_record(unit, "KU01");
+  main_record(unit, "RE", "FULL", "", {2, 2, 1, 1, 1, 1, 1});
+  record_builder b;
+  b.chars("", 4).i32(1).logical(true).i32(2).chars("C", 12).logical(true);
+  b.chars("SET", 12).chars("SET", 12).chars("ku").i32(0).i32(0).i32(0);
+  rec(unit, b);
+  std::vector<m_str::str> el = {m_str::str("a"), m_str::str("b")};
+  header_info* h = nullptr;
+  header_info_types::header_info_init(h);
+  data_container_types::data_args a;
+  a.strdat = std::span<m_str::str>(el);
+  a.data_dim = std::vector<int32_t>{2};
+  header_info_types::set_header_data(h, true, a);
+  putheaders_v1::write_header_1c_s(unit, h, 12);
+  header_info_types::header_info_release(h);
+  std::vector<float> v = {1, 2, 3, 4};
+  indexing_types::indexer* ix = nullptr;
+  const int32_t d[] = {2, 2};
+  indexing_types::indexer_init_whole(ix, d);
+  har_data_write_r_r::write_header_r_r_v1(unit, v, ix, 4, false);
+  indexing_types::indexer_release(ix);
+  har_stream::set_pos(unit, 1);
+  const std::string out = har_test::captured([&] { read_header_methods::create_har_file_index(unit); });
+  EXPECT_NE(out.find(" Set 'SET' on File was defined multiple times but elements status is inconsistent"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find(" Program will continue but you might want to investigate Header 'KU01'."), std::string::npos);
+  EXPECT_EQ(headers_of(unit), (std::vector<std::string>{"KU01"}));
+  EXPECT_EQ(*info(unit, "KU01")->onfile_dim, (std::vector<int32_t>{2, 2}));
 }
 
 TEST_F(header_reader, data_positions_must_be_on_file) {
