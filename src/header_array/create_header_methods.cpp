@@ -241,6 +241,8 @@ void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type
   ia.role = r;
   char stored = data_type;
   if (data_type == 'd' && !v3_always()) stored = 'r';
+  // Character data held as string values are character data on file.
+  if (data_type == 's') stored = 'c';
   if (stored == 'd') h->headerversion = 3;
   const std::string t(1, stored);
   ia.data_type = t;
