@@ -46,7 +46,8 @@ struct dict {
   dict_item<V>* ord_last = nullptr;
 };
 
-[[noreturn]] inline void dict_halt(std::string_view text) { qd_halt(text, exit_ok); }
+// Misuse of a dictionary is an internal error: the run ends at once (exit code 4).
+[[noreturn]] inline void dict_halt(std::string_view text) { qd_halt(text, exit_internal); }
 
 template <typename V>
 void free_items(dict<V>& d) {
