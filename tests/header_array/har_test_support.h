@@ -11,6 +11,7 @@
 #include "../core/core_helpers_support.h"
 #include "header_array/har_stream.h"
 #include "header_array/read_write_error_handler.h"
+#include "header_array/har_files.h"
 #include "header_array/header_info_types.h"
 
 namespace har_test {
@@ -23,6 +24,7 @@ class har_fixture : public core_test::fresh_run {
   void SetUp() override {
     core_test::fresh_run::SetUp();
     har_stream::reset_for_tests();
+    har_files::reset_for_tests();
     read_write_error_handler::reset_for_tests();
     har_write_settings.reset();
     dir_ = std::filesystem::temp_directory_path() /
@@ -34,6 +36,7 @@ class har_fixture : public core_test::fresh_run {
   void TearDown() override {
     unit_io::close_all();
     har_stream::reset_for_tests();
+    har_files::reset_for_tests();
     std::filesystem::remove_all(dir_);
     core_test::fresh_run::TearDown();
   }
@@ -46,15 +49,7 @@ class har_fixture : public core_test::fresh_run {
     o.form = "unformatted";
     o.access = "stream";
     std::string msg;
-    if (fresh) write_file(name, {});
-    int ios = unit_io::open(unit, path(name), o, msg);
-    if (ios == unit_io::iostat_unsupported) {
-      // Stream access not available yet: the stand-in reads and writes by file name.
-      o = unit_io::open_options{};
-      o.status = "old";
-      ios = unit_io::open(unit, path(name), o, msg);
-    }
-    ASSERT_EQ(ios, 0) << msg;
+    ASSERT_EQ(unit_io::open(unit, path(name), o, msg), 0) << msg;
     har_stream::set_pos(unit, 1);
   }
   void write_file(const std::string& name, const std::vector<std::byte>& bytes) {
@@ -80,6 +75,32 @@ inline std::vector<std::byte> framed(const har_stream::record_builder& b) {
 }
 inline void append(std::vector<std::byte>& to, const std::vector<std::byte>& more) {
   to.insert(to.end(), more.begin(), more.end());
+}
+
+// The payload lengths of the framed records of a file, in order; a record whose two
+// length fields differ ends the list with -1.
+inline std::vector<int32_t> record_lengths(const std::vector<std::byte>& bytes, size_t from = 0) {
+  std::vector<int32_t> out;
+  size_t at = from;
+  while (at + 8 <= bytes.size()) {
+    const int32_t len = har_stream::get_i32(bytes, at);
+    if (len < 0 || at + 8 + static_cast<size_t>(len) > bytes.size() ||
+        har_stream::get_i32(bytes, at + 4 + static_cast<size_t>(len)) != len) {
+      out.push_back(-1);
+      break;
+    }
+    out.push_back(len);
+    at += 8 + static_cast<size_t>(len);
+  }
+  return out;
+}
+// The payload of record k (0-based) of a file.
+inline std::vector<std::byte> record_payload(const std::vector<std::byte>& bytes, size_t k) {
+  size_t at = 0;
+  for (size_t i = 0; i < k; ++i) at += 8 + static_cast<size_t>(har_stream::get_i32(bytes, at));
+  const size_t len = static_cast<size_t>(har_stream::get_i32(bytes, at));
+  return std::vector<std::byte>(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(at + 4 + len));
 }
 
 }  // namespace har_test
