@@ -108,6 +108,9 @@ on_file read_strings(std::string_view rname, int32_t unit, std::string_view head
   }
   std::vector<char> buf(static_cast<std::size_t>(len) * static_cast<std::size_t>(dimarr), ' ');
   for (int32_t i = 0; i < dimarr; ++i) {
+    // The elements that receive strings are blanked first: a string shorter than the
+    // element ends in blanks.
+    if (i >= arrst - 1 && i < arrst - 1 + n) continue;
     const std::string& s = array[static_cast<std::size_t>(i)];
     std::copy_n(s.data(), std::min<std::size_t>(s.size(), static_cast<std::size_t>(len)),
                 buf.begin() + static_cast<std::ptrdiff_t>(i) * len);
