@@ -7,8 +7,11 @@
 #include "core/run_stop.h"
 #include "core/termination.h"
 #include "files/text_fields.h"
+#include "header_array/har_data_read.h"
 #include "header_array/har_files.h"
+#include "header_array/har_stream.h"
 #include "header_array/header_info_types.h"
+#include "header_array/read_write_error_handler.h"
 
 namespace create_header_methods {
 
@@ -241,6 +244,8 @@ void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type
   ia.role = r;
   char stored = data_type;
   if (data_type == 'd' && !v3_always()) stored = 'r';
+  // Character data held as string values are character data on file.
+  if (data_type == 's') stored = 'c';
   if (stored == 'd') h->headerversion = 3;
   const std::string t(1, stored);
   ia.data_type = t;
@@ -431,6 +436,114 @@ void add_header_friend(int32_t unitnr, std::string_view header, const m_str::str
   }
   qd_list_str::list_str_append(p->friends_list, friend_);
   header_info_types::header_info_release(p);
+}
+
+void store_data_from_file(int32_t unitnr, header_index* hindex, std::string_view subhead) {
+  static constexpr std::string_view rname = "store_data_from_file";
+  header_info* hi = subheader_of(hindex, trimmed(subhead));
+  if (hi == nullptr) {
+    termination::error_stop(rname, "Subheader does not exist", internal_error);
+    return;
+  }
+  const std::vector<int32_t> dims = hi->onfile_dim.value_or(std::vector<int32_t>{});
+  int64_t n = 1;
+  bool sane = true;
+  for (int32_t d : dims) {
+    sane = sane && d >= 0;
+    n = sane ? std::min<int64_t>(n * d, int64_t{1} << 40) : 0;
+  }
+  // The sizes come from the file: a damaged file must not make a huge allocation. Every
+  // element of full storage takes at least four bytes of the file.
+  const int64_t limit = hi->issparse ? int64_t{2147483647} : har_stream::file_size(unitnr) / 4 + 1;
+  if (!sane || n > limit) {
+    header_info_types::header_info_release(hi);
+    termination::error_stop(rname, "Dimensions on file do not fit the file (corrupted file)", internal_error);
+    return;
+  }
+  const std::size_t un = static_cast<std::size_t>(n);
+  data_args a;
+  a.should_release = true;
+  a.data_dim = dims;
+  switch (hi->data_type) {
+    case 'c': a.strdat = std::span<m_str::str>(new m_str::str[un], un); break;
+    case 'd': a.ddat = std::span<double>(new double[un](), un); break;
+    case 'i': a.idat = std::span<int32_t>(new int32_t[un](), un); break;
+    case 'l': a.ldat = std::span<logical4>(new logical4[un](), un); break;
+    case 'q': a.qdat = std::span<int64_t>(new int64_t[un](), un); break;
+    case 'r': a.rdat = std::span<float>(new float[un](), un); break;
+    default: break;
+  }
+  if (hi->in_data.thisdata != ' ') data_container_types::data_container_destroy(hi->in_data);
+  header_info_types::set_header_data(hi, false, a);
+  if (hi->data_type == 'c') hi->in_data.c_len = hi->onfile_clen;
+  if (hi->data_pos > 0) har_stream::set_pos(unitnr, hi->data_pos);
+  if (hindex->headerversion == 1) {
+    har_data_read::read_data_v1(unitnr, hi, hindex->max_rec_len);
+  } else if (hindex->headerversion == 3) {
+    har_data_read::read_data_v3(unitnr, hi);
+  }
+  if (m_str::str(trimmed(subhead)) == "HNAM" && hi->in_data.str_dat != nullptr && hi->in_data.dat_size > 0) {
+    hindex->header_name = hi->in_data.str_dat[0];
+  }
+  header_info_types::header_info_release(hi);
+}
+
+void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::string_view subhead, int64_t ipos) {
+  using read_write_error_handler::check_read;
+  static constexpr std::string_view rname = "replicate_header_from_file";
+  har_stream::field_reader fr(unitnr);
+  int32_t len = fr.i32();
+  std::string filler = fr.chars(8);
+  const std::string type = fr.chars(1);
+  const std::string transfer = fr.chars(1);
+  const std::string storage = fr.chars(4);
+  const std::string role = fr.chars(10);
+  const int32_t m = fr.i32();
+  check_read(rname, 67, fr.ios(), len, len, filler);
+  // The count must agree with the record's length before the sizes are read.
+  const int64_t meta_len = 28 + 4 * static_cast<int64_t>(m);
+  if (m < 0 || meta_len != len) check_read(rname, 68, 0, len, static_cast<int32_t>(std::max<int64_t>(meta_len, -1)), "");
+  std::vector<int32_t> sizes;
+  for (int32_t k = 0; k < m; ++k) sizes.push_back(fr.i32());
+  int32_t len1 = fr.i32();
+  check_read(rname, 70, fr.ios(), len, len1, "");
+  for (int32_t d : sizes) {
+    if (d < 0) {
+      termination::error_stop(rname, "Negative size on file (corrupted file)", internal_error);
+      return;
+    }
+  }
+  len = fr.i32();
+  filler = fr.chars(8);
+  const int32_t f = fr.i32();
+  check_read(rname, 74, fr.ios(), len, len, filler);
+  const int64_t friends_len = 12 + 4 * static_cast<int64_t>(f);
+  if (f < 0 || friends_len != len) check_read(rname, 75, 0, len, static_cast<int32_t>(std::max<int64_t>(friends_len, -1)), "");
+  std::vector<std::string> friends;
+  for (int32_t k = 0; k < f; ++k) friends.push_back(fr.chars(4));
+  len1 = fr.i32();
+  check_read(rname, 77, fr.ios(), len, len1, "");
+
+  header_info* hi = nullptr;
+  header_info_types::info_args ia;
+  ia.data_type = type;
+  ia.role = role;
+  ia.transfer = transfer;
+  if (type == "c") {
+    ia.onfile_clen = sizes.empty() ? 0 : sizes[0];
+    ia.onfile_dim = sizes.empty() ? std::vector<int32_t>{} : std::vector<int32_t>(sizes.begin() + 1, sizes.end());
+  } else {
+    ia.onfile_dim = sizes;
+  }
+  header_info_types::set_header_info(hi, ia);
+  hi->issparse = storage == "SPSE";
+  hi->onfile_storage = storage;
+  hi->pos = ipos;
+  hi->onfile_dtype = "03";
+  for (const auto& name : friends) qd_list_str::list_str_append(hi->friends_list, m_str::str(name));
+  hi->data_pos = har_stream::current_pos(unitnr);
+  dict_str_header_info_set(hindex->hinfo_dict, trimmed(subhead), hi);
+  header_info_types::header_info_release(hi);
 }
 
 }  // namespace create_header_methods

@@ -52,6 +52,10 @@ class HarTest : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
   void reset_area();  // the header-array area's own state (har_fixture.cpp)
+  // Opens a file for stream access on the unit (a new, empty file when fresh).
+  void open_stream(int32_t unit, const std::string& name, bool fresh);
+  // A new header-array file with an empty index.
+  void new_har(int32_t unit, const std::string& name);
 
   std::string path(const std::string& name) const { return (dir / name).string(); }
   static void put(const std::string& p, const std::string& bytes) {
@@ -90,6 +94,7 @@ class HarTest : public ::testing::Test {
       code = s.exit_code;
     }
     qdsstp(false);
+    qdbas1_variables.qdinternalerroroccurred = 0;
     termination::reset_for_tests();
     qd_callinfo::reset_for_tests();
     unit_io::terminal_flush();
