@@ -1,0 +1,359 @@
+#include "header_array/classic_reads.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "core/qd_callinfo.h"
+#include "core/qd_checks.h"
+#include "core/qd_output.h"
+#include "core/qd_text.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+#include "files/closing.h"
+#include "files/text_fields.h"
+#include "header_array/create_header_methods.h"
+#include "header_array/data_type_checks.h"
+#include "header_array/har_files.h"
+#include "header_array/indexing_types.h"
+#include "header_array/qd_header_interface.h"
+#include "header_array/read_header_methods.h"
+
+namespace {
+
+constexpr int32_t data_error = termination::user_err_id;
+
+std::string trimmed(std::string_view s) { return std::string(files_text::trim_right(s)); }
+
+// Stops unless the header is on the unit, after the line naming it.
+bool header_present(int32_t unit, std::string_view header, std::string_view rname) {
+  if (har_files::file_has_header(unit, header)) return true;
+  qd_output::qd_to_out('t', 0, "\\n There is no header '", trimmed(header), "' on the file.");
+  termination::error_stop(rname, "E-HEADER NOT FOUND", data_error);
+  return false;
+}
+
+// Sizes on file, long name and string length of the header's data.
+struct on_file {
+  std::vector<int32_t> sizes;
+  int32_t clen = 0;
+  int64_t count = 1;  // product of the sizes
+};
+
+on_file header_sizes(int32_t unit, std::string_view header, std::string& lname) {
+  on_file f;
+  std::optional<std::vector<int32_t>> dims;
+  qd_header_interface::header_info_out out;
+  out.lname = &lname;
+  out.dims = &dims;
+  out.c_len = &f.clen;
+  qd_header_interface::get_header_info(unit, m_str::str(files_text::trim_right(header)), std::nullopt, out);
+  f.sizes = dims.value_or(std::vector<int32_t>{});
+  for (int32_t s : f.sizes) f.count *= s;
+  return f;
+}
+
+// The header's data do not fit the caller's array: reading would write outside it or
+// put elements in wrong places.
+void does_not_fit(std::string_view rname, std::string_view header) {
+  qd_output::qd_to_out('t', 0, "\\n The data of header '", trimmed(header), "' do not fit the array given for them.");
+  termination::error_stop(rname, "E-Header data do not fit the array", data_error);
+}
+
+// The first two sizes of a matrix header (1 for missing ones); false when a later size
+// is not 1.
+bool matrix_sizes(const on_file& f, int32_t& r, int32_t& c) {
+  r = f.sizes.size() > 0 ? f.sizes[0] : 1;
+  c = f.sizes.size() > 1 ? f.sizes[1] : 1;
+  for (std::size_t k = 2; k < f.sizes.size(); ++k) {
+    if (f.sizes[k] != 1) return false;
+  }
+  return true;
+}
+
+bool echo_wanted(std::string_view header, std::string& errmes) {
+  bool isxx = false;
+  iccheq(header.substr(0, std::min<std::size_t>(2, header.size())), "XX", isxx, errmes);
+  if (isxx) return false;
+  std::string eha(5, ' ');
+  qdeha(eha, errmes);
+  const std::string_view e = files_text::trim_right(eha);
+  return e == "on" || e == "local";
+}
+
+// Registers `data` with the walk as the target of the header's "DATA" and reads it.
+void read_into(int32_t unit, std::string_view header, data_container_types::data_args data) {
+  create_header_methods::register_header_data_obj(unit, header, std::nullopt, data);
+  read_header_methods::read_header_data(unit, files_text::trim_right(header));
+}
+
+// Walk inside the array of `size` elements?
+bool walk_inside(const indexing_types::indexer& x, int64_t size) {
+  return x.nitertot == 0 || (indexing_types::indexer_min_position(x) >= 1 && indexing_types::indexer_max_position(x) <= size);
+}
+
+// Reads a character header into array elements arrst.. ; returns the sizes on file.
+on_file read_strings(std::string_view rname, int32_t unit, std::string_view header, std::span<std::string> array,
+                     int32_t dimarr, int32_t arrst, std::string& lname) {
+  on_file f;
+  if (!header_present(unit, header, rname)) return f;
+  f = header_sizes(unit, header, lname);
+  const int32_t len = array.empty() ? 0 : static_cast<int32_t>(array[0].size());
+  const int64_t n = f.count;
+  if (dimarr < 0 || static_cast<std::size_t>(dimarr) > array.size() || f.clen > len ||
+      (n > 0 && (arrst < 1 || arrst - 1 + n > dimarr))) {
+    does_not_fit(rname, header);
+    return f;
+  }
+  std::vector<char> buf(static_cast<std::size_t>(len) * static_cast<std::size_t>(dimarr), ' ');
+  for (int32_t i = 0; i < dimarr; ++i) {
+    // The elements that receive strings are blanked first: a string shorter than the
+    // element ends in blanks.
+    if (i >= arrst - 1 && i < arrst - 1 + n) continue;
+    const std::string& s = array[static_cast<std::size_t>(i)];
+    std::copy_n(s.data(), std::min<std::size_t>(s.size(), static_cast<std::size_t>(len)),
+                buf.begin() + static_cast<std::ptrdiff_t>(i) * len);
+  }
+  const std::vector<int32_t> dims{len, dimarr}, off{1, arrst}, todo{f.clen, static_cast<int32_t>(n)};
+  indexing_types::indexer* x = nullptr;
+  indexing_types::indexer_init(x, dims, off, todo);
+  data_container_types::data_args a;
+  a.cdat = std::span<char>(buf);
+  a.index = x;
+  read_into(unit, header, a);
+  indexing_types::indexer_release(x);
+  for (int64_t i = arrst - 1; i < arrst - 1 + n; ++i) {
+    std::string& s = array[static_cast<std::size_t>(i)];
+    const std::size_t keep = s.size();
+    s.assign(buf.data() + i * len, static_cast<std::size_t>(len));
+    s.resize(keep, ' ');
+  }
+  return f;
+}
+
+// Reads a numeric header into a column-major matrix.
+template <typename T>
+on_file read_matrix(std::string_view rname, int32_t unit, std::string_view header, std::span<T> array, int32_t rdim,
+                    int32_t cdim, int32_t rowst, int32_t colst, std::string& lname, int32_t& r, int32_t& c) {
+  on_file f;
+  r = c = 0;
+  if (!header_present(unit, header, rname)) return f;
+  f = header_sizes(unit, header, lname);
+  const bool two = matrix_sizes(f, r, c);
+  const int64_t size = static_cast<int64_t>(rdim) * cdim;
+  if (!two || rdim < 0 || cdim < 0 || size > static_cast<int64_t>(array.size()) ||
+      (f.count > 0 && (rowst < 1 || colst < 1 || rowst - 1 + r > rdim || colst - 1 + c > cdim))) {
+    does_not_fit(rname, header);
+    return f;
+  }
+  const std::vector<int32_t> dims{rdim, cdim}, off{rowst, colst}, todo{r, c};
+  indexing_types::indexer* x = nullptr;
+  indexing_types::indexer_init(x, dims, off, todo);
+  data_container_types::data_args a;
+  if constexpr (std::is_same_v<T, float>) {
+    a.rdat = array.first(static_cast<std::size_t>(size));
+  } else {
+    a.idat = array.first(static_cast<std::size_t>(size));
+  }
+  a.index = x;
+  read_into(unit, header, a);
+  indexing_types::indexer_release(x);
+  return f;
+}
+
+void echo_matrix(std::string_view kind, int32_t r, int32_t c, std::string_view header, std::string& errmes) {
+  if (!echo_wanted(header, errmes)) return;
+  qd_output::qd_to_out('t', 0, "  (", std::string(kind), " matrix with ", std::to_string(r), " rows and ",
+                       std::to_string(c), " columns read. Header '", trimmed(header), "')");
+}
+
+}  // namespace
+
+void getcvc(int32_t unit, std::string_view header, std::span<std::string> array, int32_t dimarr, int32_t arrst,
+            int32_t /*specns*/, int32_t spchl, std::string& lname, std::string& errmes) {
+  static constexpr std::string_view rname = "GETCVC";
+  qd_callinfo::trace_scope trace(rname);
+  const on_file f = read_strings(rname, unit, header, array, dimarr, arrst, lname);
+  if (!echo_wanted(header, errmes)) return;
+  qd_output::qd_to_out('t', 0, "  (", std::to_string(f.count), " character strings, each of length ",
+                       std::to_string(spchl), " read. Header \"", trimmed(header), "\")");
+}
+
+void getcvn(int32_t unit, std::string_view header, std::span<std::string> array, int32_t dimarr, int32_t arrst,
+            int32_t& nsread, int32_t& chl, std::string& lname, std::string& /*errmes*/) {
+  static constexpr std::string_view rname = "GETCVN";
+  qd_callinfo::trace_scope trace(rname);
+  const on_file f = read_strings(rname, unit, header, array, dimarr, arrst, lname);
+  nsread = static_cast<int32_t>(f.count);
+  chl = f.clen;
+}
+
+void getisc(int32_t unit, std::string_view header, std::span<int32_t> array, int32_t rdim, int32_t cdim,
+            int32_t rowst, int32_t colst, int32_t /*specnr*/, int32_t /*specnc*/, std::string& lname,
+            std::string& errmes) {
+  static constexpr std::string_view rname = "GETISC";
+  qd_callinfo::trace_scope trace(rname);
+  int32_t r = 0, c = 0;
+  read_matrix(rname, unit, header, array, rdim, cdim, rowst, colst, lname, r, c);
+  echo_matrix("Integer", r, c, header, errmes);
+}
+
+void getimc(int32_t unit, std::string_view header, std::span<int32_t> array, int32_t rdim, int32_t cdim,
+            int32_t specnr, int32_t specnc, std::string& lname, std::string& errmes) {
+  qd_callinfo::trace_scope trace("GETIMC");
+  getisc(unit, header, array, rdim, cdim, 1, 1, specnr, specnc, lname, errmes);
+}
+
+void getrsc(int32_t unit, std::string_view header, std::span<float> array, int32_t rdim, int32_t cdim,
+            int32_t rowst, int32_t colst, int32_t /*specnr*/, int32_t /*specnc*/, std::string& lname,
+            std::string& errmes) {
+  static constexpr std::string_view rname = "GETRSC";
+  qd_callinfo::trace_scope trace(rname);
+  int32_t r = 0, c = 0;
+  read_matrix(rname, unit, header, array, rdim, cdim, rowst, colst, lname, r, c);
+  echo_matrix("Real", r, c, header, errmes);
+}
+
+void getrmc(int32_t unit, std::string_view header, std::span<float> array, int32_t rdim, int32_t cdim,
+            int32_t specnr, int32_t specnc, std::string& lname, std::string& errmes) {
+  qd_callinfo::trace_scope trace("GETRMC");
+  getrsc(unit, header, array, rdim, cdim, 1, 1, specnr, specnc, lname, errmes);
+}
+
+void getivn(int32_t unit, std::string_view header, std::span<int32_t> array, int32_t dimarr, int32_t arrst,
+            int32_t& nrread, int32_t& ncread, std::string& lname, std::string& errmes) {
+  static constexpr std::string_view rname = "GETIVN";
+  qd_callinfo::trace_scope trace(rname);
+  if (!header_present(unit, header, rname)) return;
+  const on_file f = header_sizes(unit, header, lname);
+  int32_t r = 0, c = 0;
+  const bool two = matrix_sizes(f, r, c);
+  const std::vector<int32_t> dims{dimarr, 1}, off{arrst, 1}, todo{r, c};
+  indexing_types::indexer* x = nullptr;
+  if (two && dimarr >= 0) indexing_types::indexer_init(x, dims, off, todo);
+  if (x == nullptr || static_cast<std::size_t>(dimarr) > array.size() || !walk_inside(*x, dimarr)) {
+    indexing_types::indexer_release(x);
+    does_not_fit(rname, header);
+    return;
+  }
+  data_container_types::data_args a;
+  a.idat = array.first(static_cast<std::size_t>(dimarr));
+  a.index = x;
+  read_into(unit, header, a);
+  indexing_types::indexer_release(x);
+  nrread = r;
+  ncread = c;
+  echo_matrix("Integer", r, c, header, errmes);
+}
+
+void hahmdv3(int32_t thisunit, std::string_view header, bool /*findheaderfirst*/, bool /*backspaceatend*/,
+             bool knowtp, char exdatatp1, char& founddatatp1, int32_t& numdim, std::array<int64_t, 15>& dimsz,
+             int64_t& totalhere, qdbas1_procedures::tphabasicinfo& thishabasicinfo, int32_t& lenstrings,
+             std::string& errmes) {
+  qd_callinfo::trace_scope trace("HAHMDV3");
+  qd_header_interface::har_meta_type meta;
+  qd_header_interface::compile_har_meta_data(thisunit, m_str::str(files_text::trim_right(header)), m_str::str("DATA"),
+                                             meta);
+  qd_header_interface::meta_to_basic(meta, thishabasicinfo);
+  founddatatp1 = meta.data_type;
+  lenstrings = meta.max_str_len_data;
+  const std::vector<int64_t> dims = meta.dims.value_or(std::vector<int64_t>{});
+  numdim = static_cast<int32_t>(dims.size());
+  dimsz.fill(1);
+  std::copy_n(dims.begin(), std::min<std::size_t>(dims.size(), dimsz.size()), dimsz.begin());
+  totalhere = 1;
+  for (int64_t d : dims) totalhere *= d;
+  if (files_text::trim_right(meta.dtype) == "1C") totalhere = dims.empty() ? 1 : dims[0];
+  qd_header_interface::destroy_meta(meta);
+  if (knowtp) {
+    bool ok = false;
+    qdcdt2(false, exdatatp1, founddatatp1, ok, errmes);
+    if (!ok) termination::error_stop("HAHMDV3", "E-Unexpected data type", data_error);
+  }
+}
+
+void hahmd7(int32_t thisunit, std::string_view header, bool findheaderfirst, bool backspaceatend, bool knowtp,
+            char exdatatp1, char& founddatatp1, int32_t& numdim, std::array<int32_t, 15>& dimsz, int32_t& totalhere,
+            std::string& errmes) {
+  std::array<int64_t, 15> d8{};
+  int64_t total8 = 0;
+  qdbas1_procedures::tphabasicinfo basic;
+  int32_t lenstrings = 0;
+  hahmdv3(thisunit, header, findheaderfirst, backspaceatend, knowtp, exdatatp1, founddatatp1, numdim, d8, total8,
+          basic, lenstrings, errmes);
+  // Sizes beyond 32 bits cannot be told in this form: the header is refused rather than
+  // reported with wrapped sizes.
+  bool fits = total8 <= 2147483647;
+  for (int64_t v : d8) fits = fits && v <= 2147483647;
+  if (!fits) {
+    termination::error_stop("HAHMD7", "E-Header too large for 32-bit sizes", data_error);
+    return;
+  }
+  for (std::size_t k = 0; k < d8.size(); ++k) dimsz[k] = static_cast<int32_t>(d8[k]);
+  totalhere = static_cast<int32_t>(total8);
+  if (founddatatp1 == 'd') founddatatp1 = 'r';
+}
+
+void hahmd1(int32_t unit, std::string_view header, int32_t& ndata, std::string& errmes) {
+  char found = ' ';
+  int32_t numdim = 0;
+  std::array<int32_t, 15> dims{};
+  hahmd7(unit, header, true, true, false, '?', found, numdim, dims, ndata, errmes);
+}
+
+void hahmd0(int32_t thisunit, std::string_view thisheader, int32_t& ndata, std::string& errmes) {
+  char found = ' ';
+  int32_t numdim = 0;
+  std::array<int32_t, 15> dims{};
+  hahmd7(thisunit, thisheader, false, true, false, '?', found, numdim, dims, ndata, errmes);
+}
+
+void lsthd2(int32_t unit, bool counto, bool ishafile, int32_t mmhead, std::string_view dname,
+            std::span<std::string> head, int32_t& nhead, std::string& errmes) {
+  qd_callinfo::trace_scope trace("LSTHD2");
+  const std::size_t elem_len = head.empty() ? 0 : head[0].size();
+  if (!counto && elem_len < 40) {
+    termination::error_stop("LSTHD2", "E-Strings in HEAD() array may be too short", termination::prog_err_id);
+    return;
+  }
+  auto put = [&](int32_t i, std::string_view name) {
+    std::string& h = head[static_cast<std::size_t>(i - 1)];
+    const std::size_t n = h.size();
+    h.assign(name.substr(0, std::min(name.size(), n)));
+    h.resize(n, ' ');
+  };
+  auto room = [&](int32_t needed) {
+    incpar(needed, mmhead, dname, errmes);
+    // The caller's array is the hard limit, whatever mmhead says.
+    if (static_cast<std::size_t>(needed) > head.size()) {
+      termination::error_stop("LSTHD2", "E-Parameter value problem", termination::prog_err_id);
+      return false;
+    }
+    return true;
+  };
+  nhead = 0;
+  if (ishafile) {
+    std::vector<m_str::str> names;
+    har_files::get_headers_on_file(unit, names);
+    nhead = static_cast<int32_t>(names.size());
+    if (!counto && nhead > 0) {
+      if (!room(nhead)) return;
+      for (int32_t i = 1; i <= nhead; ++i) put(i, names[static_cast<std::size_t>(i - 1)].view());
+    }
+  } else {
+    qdrew(unit, errmes);
+    std::vector<std::byte> rec;
+    while (unit_io::read_record(unit, rec) == unit_io::iostat_ok) {
+      std::string first(4, ' ');
+      for (std::size_t k = 0; k < 4 && k < rec.size(); ++k) first[k] = static_cast<char>(rec[k]);
+      if (first == "    ") continue;
+      ++nhead;
+      if (!counto) {
+        if (!room(nhead)) return;
+        put(nhead, first);
+      }
+    }
+  }
+  qdrew(unit, errmes);
+}

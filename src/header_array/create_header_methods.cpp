@@ -1,0 +1,549 @@
+#include "header_array/create_header_methods.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/qd_output.h"
+#include "core/run_stop.h"
+#include "core/termination.h"
+#include "files/text_fields.h"
+#include "header_array/har_data_read.h"
+#include "header_array/har_files.h"
+#include "header_array/har_stream.h"
+#include "header_array/header_info_types.h"
+#include "header_array/read_write_error_handler.h"
+
+namespace create_header_methods {
+
+namespace {
+
+using data_container_types::data_args;
+using header_index_types::header_index;
+using header_info_types::header_info;
+using m_dict_str_header_info::dict_str_header_info_del;
+using m_dict_str_header_info::dict_str_header_info_get;
+using m_dict_str_header_info::dict_str_header_info_haskey;
+using m_dict_str_header_info::dict_str_header_info_set;
+
+constexpr int32_t internal_error = termination::prog_err_id;
+
+m_str::str trimmed(std::string_view s) { return m_str::str(files_text::trim_right(s)); }
+
+bool v3_always() { return har_write_settings.writehav3char == 'a'; }
+
+// The subheader `name` of the header (a counted reference), or null.
+header_info* subheader_of(header_index* h, const m_str::str& name) {
+  header_info* hi = nullptr;
+  dict_str_header_info_get(h->hinfo_dict, name, hi);
+  return hi;
+}
+
+// The strings a subheader holds (empty when it holds none).
+std::span<m_str::str> list_of(const header_info* hi) {
+  if (hi == nullptr || hi->in_data.str_dat == nullptr) return {};
+  return {hi->in_data.str_dat, static_cast<std::size_t>(hi->in_data.dat_size)};
+}
+
+bool holds_list(const header_info* hi) { return hi != nullptr && hi->in_data.str_dat != nullptr; }
+
+int32_t longest(std::span<const m_str::str> v) {
+  int32_t n = 0;
+  for (const auto& s : v) n = std::max(n, s.length());
+  return n;
+}
+
+// Attaches `n` strings the subheader owns, with the given sizes, as its data.
+void attach_strings(header_info* hi, m_str::str* owned, std::size_t n, std::vector<int32_t> dims) {
+  data_args a;
+  a.strdat = std::span<m_str::str>(owned, n);
+  a.should_release = true;
+  a.data_dim = std::move(dims);
+  header_info_types::set_header_data(hi, true, a);
+  hi->in_data.c_len = longest({owned, n});
+}
+
+// A new generic subheader of type 'c' and role `role` owning the strings `values`.
+m_str::str new_string_subheader(header_index* h, std::string_view role, const std::vector<m_str::str>& values,
+                                std::vector<int32_t> dims, header_info** keep = nullptr) {
+  header_info* hi = nullptr;
+  m_str::str name;
+  header_index_types::add_generic_subheader(h, hi, name);
+  header_info_types::info_args ia;
+  ia.data_type = "c";
+  ia.role = role;
+  header_info_types::set_header_info(hi, ia);
+  auto* owned = new m_str::str[std::max<std::size_t>(values.size(), 1)];
+  std::copy(values.begin(), values.end(), owned);
+  attach_strings(hi, owned, values.size(), std::move(dims));
+  if (keep != nullptr) {
+    *keep = hi;
+  } else {
+    header_info_types::header_info_release(hi);
+  }
+  return name;
+}
+
+void set_name_subheader(header_index* hindex, std::string_view text, std::size_t v1_limit, std::string_view role,
+                        std::string_view rname, m_str::str& subhead) {
+  subhead = m_str::str();
+  if (hindex == nullptr) {
+    termination::error_stop(rname, "hindex not associated", internal_error);
+    return;
+  }
+  m_str::str stored = v3_always() ? trimmed(text) : m_str::str(text.substr(0, std::min(text.size(), v1_limit)));
+  if (static_cast<std::size_t>(stored.length()) > v1_limit) hindex->headerversion = 3;
+  subhead = new_string_subheader(hindex, role, {stored}, {1});
+}
+
+// Element name k (1-based) of the element list, without trailing blanks.
+m_str::str element_name(std::string_view elements, int32_t len, int64_t k) {
+  const std::size_t at = static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(len);
+  return trimmed(elements.substr(at, static_cast<std::size_t>(len)));
+}
+
+// The set subheader for set N with role R: an existing one of the header's structures,
+// or a new one. E is the element list for "ElementSet".
+m_str::str generate_set_match(header_index* h, const m_str::str& setname, std::string_view role,
+                              const std::vector<m_str::str>& e) {
+  const int32_t nstruct = qd_list_str::list_str_size(h->sestructs);
+  for (int32_t s = 1; s <= nstruct; ++s) {
+    header_info* sh = subheader_of(h, qd_list_str::list_str_get(h->sestructs, s));
+    if (!holds_list(sh)) {
+      header_info_types::header_info_release(sh);
+      qd_halt(" BASD", exit_internal);
+    }
+    const std::span<m_str::str> d = list_of(sh);
+    for (std::size_t k = 0; k + 1 < d.size(); k += 2) {
+      if (!m_str::equals(d[k], setname)) continue;
+      if (d[k + 1] == "NONE") break;
+      header_info* p = subheader_of(h, d[k + 1]);
+      if (p == nullptr) continue;
+      if (p->role == "ElementInd") {
+        header_info_types::header_info_release(p);
+        continue;
+      }
+      if (!(p->role == role)) {
+        qd_output::qd_to_out('t', 0, " Set '", setname, "' on File was defined multiple times but elements status is inconsistent");
+        qd_output::qd_to_out('t', 0, " Program will continue but you might want to investigate Header '",
+                             h->header_name, "'.");
+      }
+      if (role == "ElementSet") {
+        const std::span<m_str::str> pl = list_of(p);
+        bool same = holds_list(p) && e.size() <= pl.size();
+        for (std::size_t j = 0; same && j < e.size(); ++j) same = m_str::equals(e[j], pl[j]);
+        if (!same) {
+          header_info_types::header_info_release(p);
+          header_info_types::header_info_release(sh);
+          termination::error_stop("generate_set_match", "Elements in set do not match", internal_error);
+          return m_str::str(" ");
+        }
+      }
+      m_str::str t = d[k + 1];
+      header_info_types::header_info_release(p);
+      header_info_types::header_info_release(sh);
+      return t;
+    }
+    header_info_types::header_info_release(sh);
+  }
+  if (role == "ElementSet") {
+    return new_string_subheader(h, "ElementSet", e, {static_cast<int32_t>(e.size())});
+  }
+  header_info* hi = nullptr;
+  m_str::str name;
+  header_index_types::add_generic_subheader(h, hi, name);
+  header_info_types::info_args ia;
+  ia.data_type = "v";
+  ia.role = "IntegerSet";
+  header_info_types::set_header_info(hi, ia);
+  data_args a;
+  a.data_dim = std::vector<int32_t>{0};
+  header_info_types::set_header_data(hi, false, a);
+  header_info_types::header_info_release(hi);
+  return name;
+}
+
+// The "ElAddress" and "ElementInd" subheaders of one element argument; returns the
+// name of the "ElementInd" one.
+m_str::str generate_element_match(header_index* h, const m_str::str& setname, const m_str::str& el, int32_t number) {
+  const int32_t nstruct = qd_list_str::list_str_size(h->sestructs);
+  for (int32_t s = 1; s <= nstruct; ++s) {
+    header_info* sh = subheader_of(h, qd_list_str::list_str_get(h->sestructs, s));
+    const std::span<m_str::str> d = list_of(sh);
+    for (std::size_t k = 0; k + 1 < d.size(); k += 2) {
+      if (d[k + 1] == "NONE") break;
+      if (!m_str::equals(d[k], setname)) continue;
+      header_info* p = subheader_of(h, d[k + 1]);
+      const bool integer_set = p != nullptr && p->role == "IntegerSet";
+      header_info_types::header_info_release(p);
+      if (integer_set) {
+        header_info_types::header_info_release(sh);
+        termination::error_stop("generate_set_match", "Can not have element of IntegerSet", internal_error);
+        return m_str::str(" ");
+      }
+    }
+    header_info_types::header_info_release(sh);
+  }
+  header_info* x = nullptr;
+  m_str::str xname;
+  header_index_types::add_generic_subheader(h, x, xname);
+  header_info_types::info_args ia;
+  ia.data_type = "i";
+  ia.role = "ElAddress";
+  header_info_types::set_header_info(x, ia);
+  auto* addr = new int32_t[1]{number};
+  data_args a;
+  a.idat = std::span<int32_t>(addr, 1);
+  a.should_release = true;
+  a.data_dim = std::vector<int32_t>{1};
+  header_info_types::set_header_data(x, true, a);
+  header_info_types::header_info_release(x);
+  header_info* y = nullptr;
+  const m_str::str yname = new_string_subheader(h, "ElementInd", {el}, {1}, &y);
+  qd_list_str::list_str_append(y->friends_list, xname);
+  header_info_types::header_info_release(y);
+  return yname;
+}
+
+header_index* existing_header(int32_t unitnr, std::string_view header) {
+  header_index* h = nullptr;
+  har_files::get_header_index(unitnr, header, h, false);
+  return h;
+}
+
+}  // namespace
+
+void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type,
+                         std::optional<std::string_view> role, const data_args& data) {
+  header_index* h = nullptr;
+  har_files::get_header_index(unitnr, header, h, true);
+  if (h == nullptr) return;
+  if (v3_always() || data_type == 'l' || data_type == 'q') h->headerversion = 3;
+  if (!dict_str_header_info_haskey(h->hinfo_dict, m_str::str("HNAM"))) {
+    const m_str::str name = trimmed(header);
+    if (name.length() > 4) h->headerversion = 3;
+    header_info* hi = nullptr;
+    header_info_types::info_args ia;
+    ia.data_type = "c";
+    ia.role = "HeaderName";
+    header_info_types::set_header_info(hi, ia);
+    auto* owned = new m_str::str[1]{name};
+    attach_strings(hi, owned, 1, {1});
+    dict_str_header_info_set(h->hinfo_dict, m_str::str("HNAM"), hi);
+    header_info_types::header_info_release(hi);
+  }
+  if (dict_str_header_info_haskey(h->hinfo_dict, m_str::str("DATA"))) {
+    header_index_types::header_index_release(h);
+    termination::error_stop("set_header_data",
+                            " DATA already present at Header \"" + std::string(files_text::trim_right(header)) + "\"",
+                            internal_error);
+    return;
+  }
+  header_info* hi = nullptr;
+  header_info_types::info_args ia;
+  const std::string r = role ? std::string(role->substr(0, 10)) : std::string("DATA");
+  ia.role = r;
+  char stored = data_type;
+  if (data_type == 'd' && !v3_always()) stored = 'r';
+  // Character data held as string values are character data on file.
+  if (data_type == 's') stored = 'c';
+  if (stored == 'd') h->headerversion = 3;
+  const std::string t(1, stored);
+  ia.data_type = t;
+  header_info_types::set_header_info(hi, ia);
+  data_args a = data;
+  a.should_release = false;
+  header_info_types::set_header_data(hi, true, a);
+  const std::size_t nd = hi->in_data.data_dim ? hi->in_data.data_dim->size() : 0;
+  if (((stored == 'c' || stored == 's') && nd > 1) || (stored == 'i' && nd > 2) || (stored == 'r' && nd > 7)) {
+    h->headerversion = 3;
+  }
+  dict_str_header_info_set(h->hinfo_dict, m_str::str("DATA"), hi);
+  header_info_types::header_info_release(hi);
+  header_index_types::header_index_release(h);
+}
+
+void register_header_data_obj(int32_t unitnr, std::string_view header, std::optional<std::string_view> subheader,
+                              const data_args& data) {
+  header_index* h = existing_header(unitnr, header);
+  if (h == nullptr) return;
+  const m_str::str sub = subheader ? trimmed(*subheader) : m_str::str("DATA");
+  header_info* hi = subheader_of(h, sub);
+  header_index_types::header_index_release(h);
+  if (hi == nullptr) {
+    termination::error_stop("register_header_data_obj", "Subheader does not exist", internal_error);
+    return;
+  }
+  // A target left from an earlier read of the same subheader is let go first.
+  if (hi->in_data.thisdata != ' ') data_container_types::data_container_destroy(hi->in_data);
+  data_args a = data;
+  a.should_release = false;
+  header_info_types::set_header_data(hi, false, a);
+  header_info_types::header_info_release(hi);
+}
+
+void set_header_lname_via_hindex(header_index* hindex, std::string_view lname, m_str::str& subhead) {
+  set_name_subheader(hindex, lname, 70, "LongName", "set_header_lname_via_hindex", subhead);
+}
+
+void set_header_sname_via_hindex(header_index* hindex, std::string_view sname, m_str::str& subhead) {
+  set_name_subheader(hindex, sname, 12, "SymName", "set_header_sname_via_hindex", subhead);
+}
+
+void set_header_lname_via_hname(int32_t unitnr, std::string_view header, std::string_view lname, m_str::str& subhead) {
+  subhead = m_str::str();
+  header_index* h = existing_header(unitnr, header);
+  if (h == nullptr) return;
+  set_header_lname_via_hindex(h, lname, subhead);
+  header_index_types::header_index_release(h);
+}
+
+void set_header_sname_via_hname(int32_t unitnr, std::string_view header, std::string_view sname, m_str::str& subhead) {
+  subhead = m_str::str();
+  header_index* h = existing_header(unitnr, header);
+  if (h == nullptr) return;
+  set_header_sname_via_hindex(h, sname, subhead);
+  header_index_types::header_index_release(h);
+}
+
+void set_header_setel_info_via_hindex(header_index* hindex, std::span<const std::string> setnames,
+                                      std::span<const char> argstatus, std::string_view elements,
+                                      int32_t lenelements, std::span<const int32_t> elemaddr,
+                                      std::span<const int32_t> arraydims, std::span<const int32_t> elementnums,
+                                      m_str::str& subhead) {
+  static constexpr std::string_view rname = "set_header_setel_info";
+  subhead = m_str::str();
+  if (hindex == nullptr) {
+    termination::error_stop(rname, "hindex not associated", internal_error);
+    return;
+  }
+  const std::size_t n = setnames.size();
+  if (argstatus.size() < n || elemaddr.size() < n || arraydims.size() < n || elementnums.size() < n) {
+    termination::error_stop(rname, "Argument arrays shorter than the set names", internal_error);
+    return;
+  }
+  const int32_t len = std::max(lenelements, 1);
+  const int64_t nel = static_cast<int64_t>(elements.size()) / len;
+  // The structure list: set name and, once known, the argument's subheader per argument.
+  auto* l = new m_str::str[std::max<std::size_t>(2 * n, 1)];
+  for (std::size_t i = 0; i < n; ++i) {
+    l[2 * i] = trimmed(setnames[i]);
+    if (l[2 * i].length() > 12) hindex->headerversion = 3;
+    l[2 * i + 1] = m_str::str("NONE");
+  }
+  header_info* s = nullptr;
+  m_str::str sname;
+  header_index_types::add_generic_subheader(hindex, s, sname);
+  header_info_types::info_args ia;
+  ia.data_type = "c";
+  ia.role = "SetElStruc";
+  header_info_types::set_header_info(s, ia);
+  attach_strings(s, l, 2 * n, {2, static_cast<int32_t>(n)});
+  header_info_types::header_info_release(s);
+  qd_list_str::list_str_append(hindex->sestructs, sname);
+  subhead = sname;
+
+  for (std::size_t i = 0; i < n; ++i) {
+    switch (argstatus[i]) {
+      case 'k': {
+        if (elemaddr[i] < 1 || static_cast<int64_t>(elemaddr[i]) + arraydims[i] - 1 > nel) {
+          termination::error_stop(rname, "Bad Dim for elements", internal_error);
+          return;
+        }
+        std::vector<m_str::str> e;
+        e.reserve(static_cast<std::size_t>(std::max(arraydims[i], 0)));
+        for (int32_t j = 0; j < arraydims[i]; ++j) {
+          e.push_back(element_name(elements, len, static_cast<int64_t>(elemaddr[i]) + j));
+          if (e.back().length() > 12) hindex->headerversion = 3;
+        }
+        l[2 * i + 1] = generate_set_match(hindex, l[2 * i], "ElementSet", e);
+        break;
+      }
+      case 'u':
+        l[2 * i + 1] = generate_set_match(hindex, l[2 * i], "IntegerSet", {});
+        break;
+      case 'e': {
+        // The element's position must lie in the list, as for a known set.
+        if (elemaddr[i] < 1 || elemaddr[i] > nel) {
+          termination::error_stop(rname, "Bad Dim for elements", internal_error);
+          return;
+        }
+        l[2 * i + 1] = generate_element_match(hindex, l[2 * i], element_name(elements, len, elemaddr[i]),
+                                              elementnums[i]);
+        break;
+      }
+      default:
+        termination::error_stop(rname, std::string("Unknown Argument status ") + argstatus[i], internal_error);
+        return;
+    }
+  }
+  s = subheader_of(hindex, sname);
+  if (s != nullptr) s->in_data.c_len = longest({l, 2 * n});
+  header_info_types::header_info_release(s);
+
+  // An identical structure described before takes the place of the new one.
+  const int32_t nstruct = qd_list_str::list_str_size(hindex->sestructs);
+  for (int32_t k = 1; k <= nstruct; ++k) {
+    const m_str::str m = qd_list_str::list_str_get(hindex->sestructs, k);
+    if (m_str::equals(m, sname)) continue;
+    header_info* other = subheader_of(hindex, m);
+    const std::span<m_str::str> d = list_of(other);
+    bool same = holds_list(other) && d.size() == 2 * n;
+    for (std::size_t j = 0; same && j < 2 * n; ++j) same = m_str::equals(d[j], l[j]);
+    header_info_types::header_info_release(other);
+    if (!same) continue;
+    dict_str_header_info_del(hindex->hinfo_dict, sname);
+    for (int32_t j = qd_list_str::list_str_size(hindex->sestructs); j >= 1; --j) {
+      if (m_str::equals(qd_list_str::list_str_get(hindex->sestructs, j), sname)) {
+        qd_list_str::list_str_delete(hindex->sestructs, j);
+        break;
+      }
+    }
+    subhead = m;
+    return;
+  }
+}
+
+void set_header_setel_info_via_hname(int32_t unitnr, std::string_view header, std::span<const std::string> setnames,
+                                     std::span<const char> argstatus, std::string_view elements, int32_t lenelements,
+                                     std::span<const int32_t> elemaddr, std::span<const int32_t> arraydims,
+                                     std::span<const int32_t> elementnums, m_str::str& subhead) {
+  subhead = m_str::str();
+  header_index* h = existing_header(unitnr, header);
+  if (h == nullptr) return;
+  set_header_setel_info_via_hindex(h, setnames, argstatus, elements, lenelements, elemaddr, arraydims, elementnums,
+                                   subhead);
+  header_index_types::header_index_release(h);
+}
+
+void add_header_friend(int32_t unitnr, std::string_view header, const m_str::str& parent, const m_str::str& friend_) {
+  header_index* h = existing_header(unitnr, header);
+  if (h == nullptr) return;
+  header_info* p = subheader_of(h, parent);
+  const bool has_friend = dict_str_header_info_haskey(h->hinfo_dict, friend_);
+  header_index_types::header_index_release(h);
+  if (p == nullptr) {
+    termination::error_stop("add_header_friend",
+                            "Parent " + std::string(parent.view()) + " not in header " + std::string(header),
+                            internal_error);
+    return;
+  }
+  if (!has_friend) {
+    header_info_types::header_info_release(p);
+    termination::error_stop("add_header_friend",
+                            "Friend " + std::string(friend_.view()) + " not in header " + std::string(header),
+                            internal_error);
+    return;
+  }
+  qd_list_str::list_str_append(p->friends_list, friend_);
+  header_info_types::header_info_release(p);
+}
+
+void store_data_from_file(int32_t unitnr, header_index* hindex, std::string_view subhead) {
+  static constexpr std::string_view rname = "store_data_from_file";
+  header_info* hi = subheader_of(hindex, trimmed(subhead));
+  if (hi == nullptr) {
+    termination::error_stop(rname, "Subheader does not exist", internal_error);
+    return;
+  }
+  const std::vector<int32_t> dims = hi->onfile_dim.value_or(std::vector<int32_t>{});
+  int64_t n = 1;
+  bool sane = true;
+  for (int32_t d : dims) {
+    sane = sane && d >= 0;
+    n = sane ? std::min<int64_t>(n * d, int64_t{1} << 40) : 0;
+  }
+  // The sizes come from the file: a damaged file must not make a huge allocation. Every
+  // element of full storage takes at least four bytes of the file.
+  const int64_t limit = hi->issparse ? int64_t{2147483647} : har_stream::file_size(unitnr) / 4 + 1;
+  if (!sane || n > limit) {
+    header_info_types::header_info_release(hi);
+    termination::error_stop(rname, "Dimensions on file do not fit the file (corrupted file)", internal_error);
+    return;
+  }
+  const std::size_t un = static_cast<std::size_t>(n);
+  data_args a;
+  a.should_release = true;
+  a.data_dim = dims;
+  switch (hi->data_type) {
+    case 'c': a.strdat = std::span<m_str::str>(new m_str::str[un], un); break;
+    case 'd': a.ddat = std::span<double>(new double[un](), un); break;
+    case 'i': a.idat = std::span<int32_t>(new int32_t[un](), un); break;
+    case 'l': a.ldat = std::span<logical4>(new logical4[un](), un); break;
+    case 'q': a.qdat = std::span<int64_t>(new int64_t[un](), un); break;
+    case 'r': a.rdat = std::span<float>(new float[un](), un); break;
+    default: break;
+  }
+  if (hi->in_data.thisdata != ' ') data_container_types::data_container_destroy(hi->in_data);
+  header_info_types::set_header_data(hi, false, a);
+  if (hi->data_type == 'c') hi->in_data.c_len = hi->onfile_clen;
+  if (hi->data_pos > 0) har_stream::set_pos(unitnr, hi->data_pos);
+  if (hindex->headerversion == 1) {
+    har_data_read::read_data_v1(unitnr, hi, hindex->max_rec_len);
+  } else if (hindex->headerversion == 3) {
+    har_data_read::read_data_v3(unitnr, hi);
+  }
+  if (m_str::str(trimmed(subhead)) == "HNAM" && hi->in_data.str_dat != nullptr && hi->in_data.dat_size > 0) {
+    hindex->header_name = hi->in_data.str_dat[0];
+  }
+  header_info_types::header_info_release(hi);
+}
+
+void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::string_view subhead, int64_t ipos) {
+  using read_write_error_handler::check_read;
+  static constexpr std::string_view rname = "replicate_header_from_file";
+  har_stream::field_reader fr(unitnr);
+  int32_t len = fr.i32();
+  std::string filler = fr.chars(8);
+  const std::string type = fr.chars(1);
+  const std::string transfer = fr.chars(1);
+  const std::string storage = fr.chars(4);
+  const std::string role = fr.chars(10);
+  const int32_t m = fr.i32();
+  check_read(rname, 67, fr.ios(), len, len, filler);
+  // The count must agree with the record's length before the sizes are read.
+  const int64_t meta_len = 28 + 4 * static_cast<int64_t>(m);
+  if (m < 0 || meta_len != len) check_read(rname, 68, 0, len, static_cast<int32_t>(std::max<int64_t>(meta_len, -1)), "");
+  std::vector<int32_t> sizes;
+  for (int32_t k = 0; k < m; ++k) sizes.push_back(fr.i32());
+  int32_t len1 = fr.i32();
+  check_read(rname, 70, fr.ios(), len, len1, "");
+  for (int32_t d : sizes) {
+    if (d < 0) {
+      termination::error_stop(rname, "Negative size on file (corrupted file)", internal_error);
+      return;
+    }
+  }
+  len = fr.i32();
+  filler = fr.chars(8);
+  const int32_t f = fr.i32();
+  check_read(rname, 74, fr.ios(), len, len, filler);
+  const int64_t friends_len = 12 + 4 * static_cast<int64_t>(f);
+  if (f < 0 || friends_len != len) check_read(rname, 75, 0, len, static_cast<int32_t>(std::max<int64_t>(friends_len, -1)), "");
+  std::vector<std::string> friends;
+  for (int32_t k = 0; k < f; ++k) friends.push_back(fr.chars(4));
+  len1 = fr.i32();
+  check_read(rname, 77, fr.ios(), len, len1, "");
+
+  header_info* hi = nullptr;
+  header_info_types::info_args ia;
+  ia.data_type = type;
+  ia.role = role;
+  ia.transfer = transfer;
+  if (type == "c") {
+    ia.onfile_clen = sizes.empty() ? 0 : sizes[0];
+    ia.onfile_dim = sizes.empty() ? std::vector<int32_t>{} : std::vector<int32_t>(sizes.begin() + 1, sizes.end());
+  } else {
+    ia.onfile_dim = sizes;
+  }
+  header_info_types::set_header_info(hi, ia);
+  hi->issparse = storage == "SPSE";
+  hi->onfile_storage = storage;
+  hi->pos = ipos;
+  hi->onfile_dtype = "03";
+  for (const auto& name : friends) qd_list_str::list_str_append(hi->friends_list, m_str::str(name));
+  hi->data_pos = har_stream::current_pos(unitnr);
+  dict_str_header_info_set(hindex->hinfo_dict, trimmed(subhead), hi);
+  header_info_types::header_info_release(hi);
+}
+
+}  // namespace create_header_methods

@@ -1,0 +1,66 @@
+// Building the in-memory description of a header (module create_header_methods): its
+// "HNAM" and "DATA" subheaders, the generic subheaders of its long name, coefficient
+// name and set and element labelling with their friend links, the memory target of a
+// read, and the subheaders read from a file.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/m_str.h"
+#include "header_array/data_container_types.h"
+#include "header_array/header_index_types.h"
+
+namespace create_header_methods {
+
+// Describes header `header` of the open unit for writing: creates its entry when absent,
+// gives it "HNAM" (when missing) and "DATA" with the caller's array (not owned), whose
+// element type in memory is data_type (c, s, i, r, d, l, q). `role` is the role of
+// "DATA" ("DATA" when absent). `data` carries exactly one array and its walk or sizes.
+void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type,
+                         std::optional<std::string_view> role, const data_container_types::data_args& data);
+// Attaches the caller's array as the memory target of an existing subheader ("DATA"
+// when absent) for a following read.
+void register_header_data_obj(int32_t unitnr, std::string_view header, std::optional<std::string_view> subheader,
+                              const data_container_types::data_args& data);
+
+void set_header_lname_via_hindex(header_index_types::header_index* hindex, std::string_view lname,
+                                 m_str::str& subhead);
+void set_header_lname_via_hname(int32_t unitnr, std::string_view header, std::string_view lname,
+                                m_str::str& subhead);
+void set_header_sname_via_hindex(header_index_types::header_index* hindex, std::string_view sname,
+                                 m_str::str& subhead);
+void set_header_sname_via_hname(int32_t unitnr, std::string_view header, std::string_view sname,
+                                m_str::str& subhead);
+
+// The set and element labelling of a coefficient of setnames.size() arguments. Per
+// argument: its set name, status ('k' known elements, 'u' known size, 'e' one element),
+// elemaddr the position in `elements` of its first element ('k') or of the element ('e'),
+// arraydims the number of elements of a 'k' set, elementnums the number of an 'e'
+// element in its set. `elements` holds the names back to back, lenelements characters
+// each. subhead receives the name of the "SetElStruc" subheader describing it.
+void set_header_setel_info_via_hindex(header_index_types::header_index* hindex,
+                                      std::span<const std::string> setnames, std::span<const char> argstatus,
+                                      std::string_view elements, int32_t lenelements,
+                                      std::span<const int32_t> elemaddr, std::span<const int32_t> arraydims,
+                                      std::span<const int32_t> elementnums, m_str::str& subhead);
+void set_header_setel_info_via_hname(int32_t unitnr, std::string_view header,
+                                     std::span<const std::string> setnames, std::span<const char> argstatus,
+                                     std::string_view elements, int32_t lenelements,
+                                     std::span<const int32_t> elemaddr, std::span<const int32_t> arraydims,
+                                     std::span<const int32_t> elementnums, m_str::str& subhead);
+
+// Appends `friend_` to the friends list of subheader `parent` of the header.
+void add_header_friend(int32_t unitnr, std::string_view header, const m_str::str& parent,
+                       const m_str::str& friend_);
+
+// Reads the data records of subheader `subhead` of hindex into memory the subheader owns.
+void store_data_from_file(int32_t unitnr, header_index_types::header_index* hindex, std::string_view subhead);
+// Reads, at the unit's current position, the meta and friends records of the version-3
+// subheader `subhead` whose name record began at ipos, and enters it in the header.
+void replicate_header_from_file(int32_t unitnr, header_index_types::header_index* hindex,
+                                std::string_view subhead, int64_t ipos);
+
+}  // namespace create_header_methods

@@ -1,0 +1,251 @@
+#include "header_array/data_container_types.h"
+
+#include <algorithm>
+
+#include "core/termination.h"
+
+namespace data_container_types {
+
+namespace {
+constexpr int32_t internal_error = 15300;
+
+int32_t index_dim_size(const indexing_types::indexer* ix, int32_t k) {
+  return static_cast<int32_t>(ix->inds[static_cast<size_t>(k - 1)].dim_size);
+}
+}  // namespace
+
+int32_t product_of_dims(std::span<const int32_t> dims) {
+  uint32_t n = 1;
+  for (int32_t v : dims) n *= static_cast<uint32_t>(v);
+  return static_cast<int32_t>(n);
+}
+
+void set_data(data_container& in_data, const data_args& a) {
+  if (a.cdat && a.data_dim && !a.c_len) {
+    termination::error_stop("set_header_data",
+                            "Character data needs character length as additional input",
+                            internal_error);
+  }
+  if (in_data.index != nullptr || in_data.data_dim) data_container_destroy(in_data);
+  if (a.should_release) in_data.should_release = *a.should_release;
+  const bool chars = a.cdat.has_value();
+  if (a.index != nullptr) {
+    if (a.data_dim) {
+      termination::error_stop("set_header_data", "index and data_dim mutally exclusive",
+                              internal_error);
+    }
+    indexing_types::indexer_retain(in_data.index, a.index);
+    std::vector<int32_t> dd;
+    const int32_t first = chars ? 2 : 1;
+    if (chars && a.index->ndim >= 1) in_data.c_len = index_dim_size(a.index, 1);
+    for (int32_t k = first; k <= a.index->ndim; ++k) dd.push_back(index_dim_size(a.index, k));
+    in_data.data_dim = std::move(dd);
+  } else if (a.data_dim) {
+    in_data.data_dim = *a.data_dim;
+    std::vector<int32_t> shape;
+    if (chars) {
+      in_data.c_len = *a.c_len;
+      shape.push_back(*a.c_len);
+    }
+    shape.insert(shape.end(), a.data_dim->begin(), a.data_dim->end());
+    indexing_types::indexer_init_whole(in_data.index, shape);
+  } else {
+    termination::error_stop("set_header_data", "Need either index or data_dim", internal_error);
+  }
+  if (in_data.thisdata != ' ') {
+    termination::error_stop("set_header_data", "Multiple Data not allowed", internal_error);
+  }
+  auto take = [&](auto& ptr, auto& span, char letter) {
+    ptr = span.data();
+    in_data.dat_size = static_cast<int64_t>(span.size());
+    in_data.thisdata = letter;
+  };
+  if (a.rdat) take(in_data.r_dat, *a.rdat, 'r');
+  else if (a.ddat) take(in_data.d_dat, *a.ddat, 'd');
+  else if (a.idat) take(in_data.i_dat, *a.idat, 'i');
+  else if (a.qdat) take(in_data.q_dat, *a.qdat, 'q');
+  else if (a.ldat) take(in_data.l_dat, *a.ldat, 'l');
+  else if (a.cdat) take(in_data.c_dat, *a.cdat, 'c');
+  else if (a.strdat) take(in_data.str_dat, *a.strdat, 's');
+  else {
+    in_data.thisdata = 'v';
+    in_data.dat_size = 0;
+  }
+}
+
+void data_container_destroy(data_container& dat) {
+  if (dat.should_release) {
+    switch (dat.thisdata) {
+      case 'r': delete[] dat.r_dat; dat.r_dat = nullptr; break;
+      case 'd': delete[] dat.d_dat; dat.d_dat = nullptr; break;
+      case 'i': delete[] dat.i_dat; dat.i_dat = nullptr; break;
+      case 'q': delete[] dat.q_dat; dat.q_dat = nullptr; break;
+      case 'l': delete[] dat.l_dat; dat.l_dat = nullptr; break;
+      case 'c': delete[] dat.c_dat; dat.c_dat = nullptr; break;
+      case 's':
+        for (int64_t k = 0; k < dat.dat_size; ++k) m_str::str_destroy(dat.str_dat[k]);
+        delete[] dat.str_dat;
+        dat.str_dat = nullptr;
+        break;
+      default: break;
+    }
+  }
+  indexing_types::indexer_release(dat.index);
+  dat.data_dim.reset();
+  dat.thisdata = ' ';
+}
+
+void compute_data_sparsity(data_container& in_data) {
+  switch (in_data.thisdata) {
+    case 'c':
+      har_data_write_c_c::compute_sparsity_c(in_data.c_dat, in_data.index, in_data.nnon_zero);
+      if (in_data.index != nullptr && in_data.index->ndim >= 1) {
+        in_data.c_len = index_dim_size(in_data.index, 1);
+      }
+      break;
+    case 'd': har_data_write_d_d::compute_sparsity_d(in_data.d_dat, in_data.index, in_data.nnon_zero); break;
+    case 'i': har_data_write_i_i::compute_sparsity_i(in_data.i_dat, in_data.index, in_data.nnon_zero); break;
+    case 'l': har_data_write_l_l::compute_sparsity_l(in_data.l_dat, in_data.index, in_data.nnon_zero); break;
+    case 'q': har_data_write_q_q::compute_sparsity_q(in_data.q_dat, in_data.index, in_data.nnon_zero); break;
+    case 'r': har_data_write_r_r::compute_sparsity_r(in_data.r_dat, in_data.index, in_data.nnon_zero); break;
+    case 's':
+      har_data_write_s_c::compute_sparsity_s(in_data.str_dat, in_data.index, in_data.nnon_zero,
+                                             in_data.c_len);
+      break;
+    default: break;
+  }
+  const int32_t n = in_data.data_dim ? product_of_dims(*in_data.data_dim) : 1;
+  if (n == 0) {
+    in_data.sparsity = 0.0f;
+  } else {
+    in_data.sparsity = 1.0f - static_cast<float>(in_data.nnon_zero) / static_cast<float>(n);
+  }
+}
+
+namespace {
+template <typename T>
+std::span<T> copy_array(const T* src, int64_t n) {
+  T* out = new T[static_cast<size_t>(n)];
+  std::copy(src, src + n, out);
+  return {out, static_cast<size_t>(n)};
+}
+}  // namespace
+
+void copy_data_if_possible(const data_container& datain, data_container& dataout) {
+  const int32_t n = datain.data_dim ? product_of_dims(*datain.data_dim) : 1;
+  data_args a;
+  a.should_release = true;
+  a.data_dim = datain.data_dim ? *datain.data_dim : std::vector<int32_t>{};
+  switch (datain.thisdata) {
+    case 'r': a.rdat = copy_array(datain.r_dat, n); break;
+    case 'd': a.ddat = copy_array(datain.d_dat, n); break;
+    case 'i': a.idat = copy_array(datain.i_dat, n); break;
+    case 'q': a.qdat = copy_array(datain.q_dat, n); break;
+    case 'l': a.ldat = copy_array(datain.l_dat, n); break;
+    case 's': a.strdat = copy_array(datain.str_dat, n); break;
+    case 'c':
+      a.cdat = copy_array(datain.c_dat, static_cast<int64_t>(n) * datain.c_len);
+      a.c_len = datain.c_len;
+      break;
+    default: return;
+  }
+  set_data(dataout, a);
+  compute_data_sparsity(dataout);
+  if (datain.thisdata == 'c' || datain.thisdata == 's') dataout.c_len = datain.c_len;
+}
+
+std::vector<std::span<char>> char_vec_to_chlen_pointer(std::span<char> cdat, int32_t clen,
+                                                        int32_t cdim) {
+  std::vector<std::span<char>> out;
+  if (clen == 0 || cdim == 0) return out;
+  for (int32_t k = 0; k < cdim; ++k) {
+    out.push_back(cdat.subspan(static_cast<size_t>(k) * static_cast<size_t>(clen),
+                               static_cast<size_t>(clen)));
+  }
+  return out;
+}
+
+std::span<char> char_array_to_pointer(std::span<char> cdat, int32_t clen, int32_t cdim) {
+  if (clen == 0 || cdim == 0) return {};
+  return cdat.first(static_cast<size_t>(clen) * static_cast<size_t>(cdim));
+}
+
+}  // namespace data_container_types
+
+namespace {
+// Counts nonzero elements along the walk, a run at a time, then restarts it.
+template <typename T, typename NZ>
+int64_t count_nonzero(const T* array, indexing_types::indexer* index, NZ&& nonzero) {
+  int64_t count = 0;
+  if (index == nullptr) return 0;
+  indexing_types::walk_runs(*index, [&](int64_t p, int64_t n) {
+    for (int64_t k = 0; k < n; ++k) {
+      if (nonzero(array[p - 1 + k])) ++count;
+    }
+    return true;
+  });
+  indexing_types::indexer_restart(index);
+  return count;
+}
+}  // namespace
+
+namespace har_data_write_c_c {
+void compute_sparsity_c(const char* array, indexing_types::indexer* index, int64_t& nnon_zero) {
+  int64_t count = 0;
+  if (index != nullptr && !*index->at_end && index->ndim >= 1) {
+    const int64_t clen = index->inds[0].dim_size;
+    indexing_types::index_sub& step = index->level(2);
+    while (!*index->at_end) {
+      const char* s = array + (*index->offset - 1);
+      if (std::any_of(s, s + clen, [](char ch) { return ch != ' '; })) ++count;
+      step.do_increment(step);
+    }
+  }
+  nnon_zero = count;
+  indexing_types::indexer_restart(index);
+}
+}  // namespace har_data_write_c_c
+
+namespace har_data_write_s_c {
+void compute_sparsity_s(const m_str::str* array, indexing_types::indexer* index,
+                        int64_t& nnon_zero, int32_t& max_len) {
+  max_len = 0;
+  nnon_zero = count_nonzero(array, index, [&](const m_str::str& s) {
+    if (m_str::ilen(s) > 0) {
+      max_len = std::max(max_len, m_str::ilen(s));
+      return true;
+    }
+    return false;
+  });
+}
+}  // namespace har_data_write_s_c
+
+namespace har_data_write_i_i {
+void compute_sparsity_i(const int32_t* array, indexing_types::indexer* index, int64_t& nnon_zero) {
+  nnon_zero = count_nonzero(array, index, [](int32_t v) { return v != 0; });
+}
+}  // namespace har_data_write_i_i
+
+namespace har_data_write_q_q {
+void compute_sparsity_q(const int64_t* array, indexing_types::indexer* index, int64_t& nnon_zero) {
+  nnon_zero = count_nonzero(array, index, [](int64_t v) { return v != 0; });
+}
+}  // namespace har_data_write_q_q
+
+namespace har_data_write_l_l {
+void compute_sparsity_l(const logical4* array, indexing_types::indexer* index, int64_t& nnon_zero) {
+  nnon_zero = count_nonzero(array, index, [](logical4 v) { return v != 0; });
+}
+}  // namespace har_data_write_l_l
+
+namespace har_data_write_r_r {
+void compute_sparsity_r(const float* array, indexing_types::indexer* index, int64_t& nnon_zero) {
+  nnon_zero = count_nonzero(array, index, [](float v) { return !(v == 0.0f); });
+}
+}  // namespace har_data_write_r_r
+
+namespace har_data_write_d_d {
+void compute_sparsity_d(const double* array, indexing_types::indexer* index, int64_t& nnon_zero) {
+  nnon_zero = count_nonzero(array, index, [](double v) { return !(v == 0.0); });
+}
+}  // namespace har_data_write_d_d

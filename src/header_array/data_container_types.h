@@ -1,0 +1,91 @@
+// The data of one subheader in memory (module data_container_types). A container points
+// at one array of one element type (it does not copy it), remembers whether it owns that
+// array, and describes its shape by dimensions and a walk. Arrays a container owns
+// (should_release true) are allocated with new T[]; destroying the container deletes them.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/m_str.h"
+#include "header_array/indexing_types.h"
+
+// A logical element: one 32-bit word, nonzero for true.
+using logical4 = int32_t;
+
+namespace data_container_types {
+
+struct data_container {
+  char thisdata = ' ';            // r d i q l c s, v (shape without data), blank (empty)
+  bool should_release = false;
+  float* r_dat = nullptr;
+  double* d_dat = nullptr;
+  int32_t* i_dat = nullptr;
+  int64_t* q_dat = nullptr;
+  logical4* l_dat = nullptr;
+  char* c_dat = nullptr;          // all strings one after another, c_len characters each
+  m_str::str* str_dat = nullptr;
+  int64_t dat_size = 0;           // elements of the array held (characters for c)
+  std::optional<std::vector<int32_t>> data_dim;  // without the string length
+  int32_t c_len = 0;
+  indexing_types::indexer* index = nullptr;
+  int64_t nnon_zero = 0;
+  float sparsity = 0.0f;
+};
+
+// The optional arguments of set_data; an absent array is an empty optional, an absent
+// walk a null pointer.
+struct data_args {
+  std::optional<std::span<float>> rdat;
+  std::optional<std::span<double>> ddat;
+  std::optional<std::span<int32_t>> idat;
+  std::optional<std::span<int64_t>> qdat;
+  std::optional<std::span<logical4>> ldat;
+  std::optional<std::span<char>> cdat;   // contiguous strings of c_len characters
+  std::optional<std::span<m_str::str>> strdat;
+  std::optional<bool> should_release;
+  std::optional<std::vector<int32_t>> data_dim;
+  indexing_types::indexer* index = nullptr;
+  std::optional<int32_t> c_len;
+};
+
+void set_data(data_container& in_data, const data_args& args);
+void data_container_destroy(data_container& dat);
+void compute_data_sparsity(data_container& in_data);
+void copy_data_if_possible(const data_container& datain, data_container& dataout);
+
+// Element count of a dimension list (32-bit product; 1 for an empty list).
+int32_t product_of_dims(std::span<const int32_t> dims);
+
+// The character views: `cdim` strings of `clen` characters over one run of characters;
+// empty when clen or cdim is 0.
+std::vector<std::span<char>> char_vec_to_chlen_pointer(std::span<char> cdat, int32_t clen,
+                                                        int32_t cdim);
+std::span<char> char_array_to_pointer(std::span<char> cdat, int32_t clen, int32_t cdim);
+
+}  // namespace data_container_types
+
+// Nonzero counters along a walk (each in the module of its codec).
+namespace har_data_write_c_c {
+void compute_sparsity_c(const char* array, indexing_types::indexer* index, int64_t& nnon_zero);
+}
+namespace har_data_write_s_c {
+void compute_sparsity_s(const m_str::str* array, indexing_types::indexer* index,
+                        int64_t& nnon_zero, int32_t& max_len);
+}
+namespace har_data_write_i_i {
+void compute_sparsity_i(const int32_t* array, indexing_types::indexer* index, int64_t& nnon_zero);
+}
+namespace har_data_write_q_q {
+void compute_sparsity_q(const int64_t* array, indexing_types::indexer* index, int64_t& nnon_zero);
+}
+namespace har_data_write_l_l {
+void compute_sparsity_l(const logical4* array, indexing_types::indexer* index, int64_t& nnon_zero);
+}
+namespace har_data_write_r_r {
+void compute_sparsity_r(const float* array, indexing_types::indexer* index, int64_t& nnon_zero);
+}
+namespace har_data_write_d_d {
+void compute_sparsity_d(const double* array, indexing_types::indexer* index, int64_t& nnon_zero);
+}

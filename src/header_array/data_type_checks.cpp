@@ -1,0 +1,96 @@
+#include "header_array/data_type_checks.h"
+
+#include <initializer_list>
+
+#include "core/qd_output.h"
+#include "core/termination.h"
+#include "files/text_fields.h"
+
+namespace {
+
+bool code_in(std::string_view dtype, std::initializer_list<std::string_view> codes) {
+  const std::string_view c = files_text::trim_right(dtype);
+  for (std::string_view x : codes) {
+    if (c == x) return true;
+  }
+  return false;
+}
+
+const char* type_word(char t) {
+  switch (t) {
+    case 'r': return "real";
+    case 'd': return "double precision";
+    case 'i': return "integer";
+    case 'c': return "character";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+bool datatpischar(std::string_view d) { return code_in(d, {"1C", "cl", "ce"}); }
+bool datatpisint(std::string_view d) { return code_in(d, {"2I", "il", "ie"}); }
+bool datatpisdouble(std::string_view d) { return code_in(d, {"DL", "DE", "dl", "de"}); }
+bool datatpisrealsingle(std::string_view d) { return code_in(d, {"RL", "RE", "rl", "re", "2R"}); }
+bool datatpisreal(std::string_view d) {
+  return code_in(d, {"RL", "RE", "DL", "DE", "rl", "re", "dl", "de", "2R"});
+}
+bool datatphasseteltinfo(std::string_view d) { return code_in(d, {"RE", "DE", "re", "de", "ie", "ce"}); }
+bool datatpis7dim(std::string_view d) { return code_in(d, {"RL", "RE", "DL", "DE"}); }
+bool datatpis2dim(std::string_view d) { return code_in(d, {"2I", "2R"}); }
+bool datatpisv3(std::string_view d) { return code_in(d, {"rl", "re", "dl", "de", "cl", "ce", "il", "ie"}); }
+
+void descdatatype(std::string_view dtype, std::string& descstring, int32_t& lendescstring) {
+  std::string_view words;
+  if (datatpisrealsingle(dtype)) {
+    words = "real (single)";
+  } else if (datatpisdouble(dtype)) {
+    words = "real (double)";
+  } else if (datatpisint(dtype)) {
+    words = "integer";
+  } else if (datatpischar(dtype)) {
+    words = "string-valued";
+  } else {
+    return;
+  }
+  files_text::put_field(descstring, words);
+  lendescstring = static_cast<int32_t>(words.size());
+}
+
+void qdcdt2(bool needexact, char extp, char newtp, bool& dtok, std::string& errmes) {
+  static constexpr std::string_view rname = "QDCDT2";
+  if (extp != 'r' && extp != 'i' && extp != 'c' && extp != 'd') {
+    files_text::put_field(errmes, std::string("E-Unexpected EXTP: ") + extp);
+    termination::error_stop(rname, errmes, termination::prog_err_id);
+    return;
+  }
+  dtok = false;
+  if (extp == newtp) {
+    dtok = true;
+    return;
+  }
+  const bool ext_real = extp == 'r' || extp == 'd';
+  const bool new_real = newtp == 'r' || newtp == 'd';
+  if (!needexact && ext_real && new_real) {
+    dtok = true;
+    return;
+  }
+  const char* xw = type_word(extp);
+  const char* yw = type_word(newtp);
+  if (yw == nullptr) {
+    files_text::put_field(errmes, std::string("E-Unexpected NEWTP: ") + newtp);
+    termination::error_stop(rname, errmes, termination::prog_err_id);
+    return;
+  }
+  qd_output::qd_to_out_1('t', 0, std::string(" \\n") + "Expected " + xw + " data but found " + yw +
+                                     " data on the file.");
+}
+
+void qdcdt(char extp, char newtp, bool& dtok, std::string& errmes) {
+  if (extp != 'r' && extp != 'i' && extp != 'c') {
+    files_text::put_field(errmes, std::string("E-Unexpected EXTP: ") + extp);
+    termination::error_stop("QDCDT", errmes, termination::prog_err_id);
+    return;
+  }
+  qdcdt2(true, extp, newtp, dtok, errmes);
+}

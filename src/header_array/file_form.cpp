@@ -1,0 +1,259 @@
+#include "header_array/file_form.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "core/termination.h"
+#include "core/unit_io.h"
+#include "files/closing.h"
+#include "files/text_fields.h"
+#include "files/units.h"
+#include "header_array/classic_reads.h"
+#include "header_array/create_header_methods.h"
+#include "header_array/har_data_write.h"
+#include "header_array/har_files.h"
+
+namespace {
+
+constexpr int32_t internal_error = termination::prog_err_id;
+constexpr int names_searched = 6;  // XXWT is looked for among the first six header names
+
+std::string_view word(std::string_view action) { return files_text::trim_right(action); }
+
+void check_write_type(std::string_view value) {
+  if (value == "4b" || value == "ha") return;
+  termination::error_stop("QDFLWT", "E-Unexpected WriteType:" + std::string(value), internal_error);
+}
+
+int32_t i32_at(const std::vector<std::byte>& b, std::size_t at) {
+  int32_t v = 0;
+  if (at + 4 <= b.size()) std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+int64_t i64_at(const std::vector<std::byte>& b, std::size_t at) {
+  int64_t v = 0;
+  if (at + 8 <= b.size()) std::memcpy(&v, b.data() + at, 8);
+  return v;
+}
+std::string chars_at(const std::vector<std::byte>& b, std::size_t at, std::size_t n) {
+  std::string s;
+  for (std::size_t k = at; k < at + n && k < b.size(); ++k) s += static_cast<char>(b[k]);
+  return s;
+}
+
+// Writes a one-element header through the header index (no echo). The data, allocated
+// with new[], pass to the header's "DATA" subheader, which frees them.
+void write_small_header(int32_t unit, std::string_view name, std::string_view lname, char type,
+                        const data_container_types::data_args& data) {
+  create_header_methods::set_header_data_obj(unit, name, type, std::nullopt, data);
+  header_info_types::header_info* hi = nullptr;
+  har_files::get_subheader_info(unit, m_str::str(name), std::nullopt, hi);
+  if (hi != nullptr) hi->in_data.should_release = true;
+  header_info_types::header_info_release(hi);
+  m_str::str sub;
+  create_header_methods::set_header_lname_via_hname(unit, name, lname, sub);
+  create_header_methods::add_header_friend(unit, name, m_str::str("DATA"), sub);
+  har_data_write::write_header_to_file(unit, name);
+}
+
+// Sequential reading of a stream file record by record: length word, body, length word.
+class stream_records {
+ public:
+  explicit stream_records(int32_t unit) : unit_(unit) {}
+  // The next record's body; false at the end of the file. Differing length words and
+  // read errors stop the run.
+  bool next(std::vector<std::byte>& body, std::string& errmes) {
+    std::byte lw[4];
+    int ios = unit_io::read_stream(unit_, pos_, lw);
+    if (ios == unit_io::iostat_end) return false;
+    if (ios != 0) return fail(ios, errmes);
+    int32_t len = 0;
+    std::memcpy(&len, lw, 4);
+    const int64_t size = unit_io::inquire(unit_).size;
+    if (len < 0 || pos_ + 8 + static_cast<int64_t>(len) - 1 > size) {
+      termination::error_stop("QDFLWT", "Mismatch in records length", internal_error);
+      return false;
+    }
+    body.assign(static_cast<std::size_t>(len), std::byte{0});
+    ios = unit_io::read_stream(unit_, pos_ + 4, body);
+    if (ios == 0) ios = unit_io::read_stream(unit_, pos_ + 4 + len, lw);
+    if (ios != 0) return fail(ios, errmes);
+    int32_t len1 = 0;
+    std::memcpy(&len1, lw, 4);
+    if (len1 != len) {
+      termination::error_stop("QDFLWT", "Mismatch in records length", internal_error);
+      return false;
+    }
+    pos_ += static_cast<int64_t>(len) + 8;
+    return true;
+  }
+
+ private:
+  bool fail(int ios, std::string& errmes) {
+    if (errmes.empty() || errmes[0] != 'E') errmes = "E-Read error in file-form header";
+    termination::error_stop("QDFLWT", errmes, termination::read_err_id, ios, unit_);
+    return false;
+  }
+  int32_t unit_;
+  int64_t pos_ = 1;
+};
+
+// The string of XXWT as a stream header-array file holds it, the records after its name
+// record being read from `recs`. Old-format "1C" headers hold it in their first 1C
+// record; version-3 headers in the first data record of their "DATA" subheader.
+std::optional<std::string> xxwt_value_stream(stream_records& recs, std::string& errmes) {
+  std::vector<std::byte> b;
+  if (!recs.next(b, errmes)) return std::nullopt;
+  const std::string type = chars_at(b, 4, 2);
+  if (type == "V3" || type == "V4") {
+    bool in_data = false;
+    while (recs.next(b, errmes)) {
+      if (b.size() == 8) {  // subheader name record
+        const std::string sub = chars_at(b, 4, 4);
+        if (sub == "END ") return std::nullopt;
+        in_data = sub == "DATA";
+        if (!recs.next(b, errmes)) return std::nullopt;  // meta record
+        const char dtype = b.size() > 8 ? static_cast<char>(b[8]) : ' ';
+        if (!recs.next(b, errmes)) return std::nullopt;  // friends record
+        if (dtype == 'v') continue;
+        // Data records: the first one of "DATA" holds the string; others are passed.
+        for (;;) {
+          if (!recs.next(b, errmes)) return std::nullopt;
+          if (in_data) {
+            const int64_t n = i64_at(b, 16);
+            const int32_t len = i32_at(b, 32);
+            if (n < 1 || len < 0 || b.size() < 36 + static_cast<std::size_t>(len)) return std::nullopt;
+            return chars_at(b, 36, static_cast<std::size_t>(len));
+          }
+          if (i64_at(b, 8) <= 1) break;
+        }
+      }
+    }
+    return std::nullopt;
+  }
+  // Old-format character header: the main record gives the string length as its second
+  // size; the first 1C record holds the strings.
+  const int32_t clen = i32_at(b, 88);
+  if (!recs.next(b, errmes)) return std::nullopt;
+  const int32_t n = i32_at(b, 12);
+  if (n < 1 || clen < 0 || b.size() < 16 + static_cast<std::size_t>(clen)) {
+    termination::error_stop("QDFLWT", "E-ATTEMPT TO READ TOO MANY CHARACTERS", internal_error);
+    return std::nullopt;
+  }
+  return chars_at(b, 16, static_cast<std::size_t>(clen));
+}
+
+}  // namespace
+
+void qdflwt(std::string_view action, int32_t thisunit, std::string& thisfilewritetype, std::string& errmes) {
+  const std::string_view act = word(action);
+  if (act == "wr") {
+    std::string value(thisfilewritetype.substr(0, std::min<std::size_t>(2, thisfilewritetype.size())));
+    value.resize(2, ' ');
+    if (value == "4b") {
+      // A sequential binary file: the name record, then one record of the character
+      // sequence: fill text, records to come, total, count, the string.
+      std::vector<std::byte> rec(4);
+      std::memcpy(rec.data(), "XXWT", 4);
+      int ios = unit_io::write_record(thisunit, rec);
+      std::vector<std::byte> seq(18);
+      const int32_t one = 1;
+      std::memcpy(seq.data(), "    ", 4);
+      std::memcpy(seq.data() + 4, &one, 4);
+      std::memcpy(seq.data() + 8, &one, 4);
+      std::memcpy(seq.data() + 12, &one, 4);
+      std::memcpy(seq.data() + 16, "4b", 2);
+      if (ios == 0) ios = unit_io::write_record(thisunit, seq);
+      if (ios != 0) termination::error_stop("QDFLWT", "E-Error writing XXWT", termination::write_err_id, ios, thisunit);
+    } else {
+      auto* s = new m_str::str[1]{m_str::str(value)};
+      data_container_types::data_args a;
+      a.strdat = std::span<m_str::str>(s, 1);
+      a.data_dim = std::vector<int32_t>{1};
+      write_small_header(thisunit, "XXWT", "How this file is written - ha or 4b", 's', a);
+    }
+    check_write_type(value);
+    return;
+  }
+  if (act != "rd") {
+    termination::error_stop("QDFLWT", "E-Unexpected ACTION:" + std::string(action), internal_error);
+    return;
+  }
+  const unit_io::unit_inquiry q = unit_io::inquire(thisunit);
+  qdrew(thisunit, errmes);
+  std::optional<std::string> found;
+  int names = 0;
+  if (q.access == "stream") {
+    stream_records recs(thisunit);
+    std::vector<std::byte> b;
+    while (recs.next(b, errmes)) {
+      const std::string first = chars_at(b, 0, 4);
+      if (files_text::is_blank(first)) continue;
+      ++names;
+      if (b.size() == 4 && first == "XXWT") {
+        found = xxwt_value_stream(recs, errmes);
+        if (!found) found = std::string("??");
+        break;
+      }
+      if (names >= names_searched) break;
+    }
+  } else {
+    std::vector<std::byte> b;
+    for (;;) {
+      const int ios = unit_io::read_record(thisunit, b);
+      if (ios == unit_io::iostat_end) break;
+      if (ios != 0) {
+        termination::error_stop("QDFLWT", "E-Read error in file-form header", termination::read_err_id, ios, thisunit);
+        return;
+      }
+      const std::string first = chars_at(b, 0, 4);
+      if (files_text::is_blank(first)) continue;
+      ++names;
+      if (first == "XXWT") {
+        // A sequential binary file: one record of the character sequence follows.
+        if (unit_io::read_record(thisunit, b) == 0 && i32_at(b, 12) >= 1 && b.size() >= 18) {
+          found = chars_at(b, 16, 2);
+        } else {
+          found = std::string("??");
+        }
+        break;
+      }
+      if (names >= names_searched) break;
+    }
+  }
+  std::string value = found.value_or("4b");
+  if (value.size() > 2 && files_text::is_blank(value.substr(2))) value.resize(2);
+  files_text::put_field(thisfilewritetype, value);
+  check_write_type(value);
+  qdrew(thisunit, errmes);
+}
+
+void qdflnb(std::string_view action, int32_t thisunit, int32_t& numberofblanks, std::string& errmes) {
+  const std::string_view act = word(action);
+  if (act == "wr") {
+    auto* v = new int32_t[1]{numberofblanks};
+    data_container_types::data_args a;
+    a.idat = std::span<int32_t>(v, 1);
+    a.data_dim = std::vector<int32_t>{1, 1};
+    write_small_header(thisunit, "XXNB", "How many blanks before each non-header record on this file", 'i', a);
+    return;
+  }
+  if (act != "rd") {
+    termination::error_stop("QDFLNB", "E-Unexpected ACTION:" + std::string(action), internal_error);
+    return;
+  }
+  numberofblanks = 4;
+  if (!har_files::file_has_header(thisunit, "XXNB")) return;
+  int32_t value[1] = {4};
+  std::string lname(70, ' ');
+  getimc(thisunit, "XXNB", value, 1, 1, 1, 1, lname, errmes);
+  numberofblanks = value[0];
+}
+
+void setishaifmaybe(int32_t thisunit, std::string_view /*thisfilename*/, std::string& errmes) {
+  std::string form(2, ' ');
+  qdflwt("rd", thisunit, form, errmes);
+  if (form == "ha") qdbas1_procedures::setqdishafile(thisunit, true);
+}

@@ -1,0 +1,101 @@
+// Byte-level access to a header-array file open for stream access. Positions are 1-based
+// byte positions; each unit has a current position (where the next read or write goes),
+// as a stream read or write without a position uses it. Every record on a header-array
+// file is framed by its payload length L as a little-endian int32 before and after it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace har_stream {
+
+// The current position of the unit (1 when nothing was read or written yet).
+int64_t current_pos(int32_t unit);
+// Puts the unit at `pos` (a positioned read without items).
+void set_pos(int32_t unit, int64_t pos);
+// Size of the file in bytes (0 when unknown).
+int64_t file_size(int32_t unit);
+// "STREAM" when the unit is open for stream access, else its access word in upper case.
+std::string access_word(int32_t unit);
+// Forgets the unit's position (the unit was closed). A position kept for a file that is
+// no longer the one open on the unit is never used.
+void forget(int32_t unit);
+void reset_for_tests();
+
+// Reads data.size() bytes at pos (at the current position when pos < 1); returns the I/O
+// status (end of file when the bytes are not all there). On success the current position
+// moves after them.
+int read_bytes(int32_t unit, int64_t pos, std::span<std::byte> data);
+// Writes the bytes at pos (current position when pos < 1); the current position moves after.
+int write_bytes(int32_t unit, int64_t pos, std::span<const std::byte> data);
+
+// Sequential field reads from the current position, as a stream read statement reads its
+// items; the first failing read sets ios and later reads give zeros.
+class field_reader {
+ public:
+  explicit field_reader(int32_t unit) : unit_(unit) {}
+  int32_t i32();
+  int64_t i64();
+  float f32();
+  double f64();
+  bool logical();                  // four bytes, true when not all zero
+  std::string chars(int64_t n);
+  void bytes(std::span<std::byte> out);
+  int ios() const { return ios_; }
+  int64_t consumed() const { return consumed_; }
+
+ private:
+  int32_t unit_;
+  int ios_ = 0;
+  int64_t consumed_ = 0;
+};
+
+// Builds a record payload little-endian field by field.
+class record_builder {
+ public:
+  record_builder& i32(int32_t v);
+  record_builder& i64(int64_t v);
+  record_builder& f32(float v);
+  record_builder& f64(double v);
+  record_builder& logical(bool v);
+  // Exactly n characters: the text cut or padded with blanks.
+  record_builder& chars(std::string_view text, size_t n);
+  record_builder& chars(std::string_view text) { return chars(text, text.size()); }
+  record_builder& bytes(std::span<const std::byte> b);
+  const std::vector<std::byte>& payload() const { return buf_; }
+  size_t size() const { return buf_.size(); }
+  void clear() { buf_.clear(); }
+
+ private:
+  std::vector<std::byte> buf_;
+};
+
+// Writes one framed record (L, payload, L) at the current position; returns the I/O status.
+int write_framed(int32_t unit, std::span<const std::byte> payload);
+
+// Little-endian decoding of a payload buffer.
+int32_t get_i32(std::span<const std::byte> b, size_t at);
+int64_t get_i64(std::span<const std::byte> b, size_t at);
+float get_f32(std::span<const std::byte> b, size_t at);
+double get_f64(std::span<const std::byte> b, size_t at);
+
+// One whole record read at the current position: its leading length, payload and
+// trailing length. When the leading length is negative or the record would run past the
+// end of the file, nothing more is read and ios is the end-of-file status.
+struct framed_record {
+  int32_t len = 0;
+  int32_t len1 = 0;
+  std::vector<std::byte> payload;
+  int ios = 0;
+};
+framed_record read_framed(int32_t unit);
+
+}  // namespace har_stream
+
+namespace har_stream {
+// Bytes of the file from the current position to its end.
+int64_t remaining(int32_t unit);
+}  // namespace har_stream

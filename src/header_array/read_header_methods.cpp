@@ -1,0 +1,401 @@
+#include "header_array/read_header_methods.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/qd_output.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+#include "header_array/create_header_methods.h"
+#include "header_array/har_data_read.h"
+#include "header_array/har_files.h"
+#include "header_array/har_stream.h"
+#include "header_array/putheaders_v1.h"
+#include "header_array/read_write_error_handler.h"
+
+namespace read_header_methods {
+
+namespace {
+
+using header_index_types::header_index;
+using header_info_types::header_info;
+using read_write_error_handler::check_read;
+
+constexpr int32_t internal_error = 15300;
+constexpr int32_t data_error = 15500;
+
+std::string trim_right(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+// A length that cannot be right (negative) is reported as a length mismatch.
+void stop_bad_length(std::string_view caller, int32_t line, int32_t len) {
+  check_read(caller, line, 0, len, len == 0 ? 1 : 0, "");
+}
+
+// Fields of the main record.
+struct main_record {
+  std::string type_word;
+  std::string storage;
+  std::string long_name;
+  std::vector<int32_t> dims;
+};
+
+main_record parse_main_header(int32_t unit) {
+  har_stream::field_reader fr(unit);
+  main_record m;
+  const int32_t len = fr.i32();
+  const std::string filler = fr.chars(4);
+  m.type_word = fr.chars(2);
+  m.storage = fr.chars(4);
+  m.long_name = fr.chars(70);
+  const int32_t n = fr.i32();
+  check_read("parse_main_header", 131, fr.ios(), len, len, filler);
+  // The dimensions must lie within the record before they are read.
+  if (n > 0 && (static_cast<int64_t>(n) * 4 > static_cast<int64_t>(len) - 84 ||
+                static_cast<int64_t>(n) * 4 > har_stream::remaining(unit))) {
+    stop_bad_length("parse_main_header", 133, len);
+  }
+  for (int32_t k = 0; k < n; ++k) m.dims.push_back(fr.i32());
+  const int32_t len1 = fr.i32();
+  check_read("parse_main_header", 135, fr.ios(), len, len1, "");
+  return m;
+}
+
+void check_consistency_v1(const main_record& m) {
+  const std::string& w = m.type_word;
+  const int32_t n = static_cast<int32_t>(m.dims.size());
+  if (w == "1C" || w == "2I" || w == "2R") {
+    if (n != 2) termination::error_stop("check_consistentcy_v1", "Number of dimensions on Header /= 2", data_error);
+    if (m.storage != "FULL") termination::error_stop("check_consistentcy_v1", "Storage Type /= FULL", data_error);
+  } else {
+    if (n != 7) termination::error_stop("check_consistentcy_v1", "Number of dimensions on Header /= 7", data_error);
+    if (m.storage != "FULL" && m.storage != "SPSE") {
+      termination::error_stop("check_consistentcy_v1", "Storage Type Unknown", data_error);
+    }
+  }
+}
+
+// The set-and-element record of an RE header and the element lists of its known sets.
+void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, const main_record& m,
+                     int32_t& ndim_out) {
+  static constexpr std::string_view rname = "parse_set_el_v1";
+  har_stream::field_reader fr(unit);
+  const int32_t len = fr.i32();
+  const std::string filler = fr.chars(4);
+  const int32_t nunique = fr.i32();
+  const bool know_dim = fr.logical();
+  const int32_t ndim = fr.i32();
+  const std::string coeff_name = fr.chars(12);
+  const bool know_sets = fr.logical();
+  check_read(rname, 201, fr.ios(), len, len, filler);
+
+  m_str::str subhead;
+  create_header_methods::set_header_sname_via_hindex(hindex, coeff_name, subhead);
+  qd_list_str::list_str_append(data->friends_list, subhead);
+
+  // Counts from the file are checked against the record before they size anything.
+  const int64_t nargs = std::max(ndim, 0);
+  if (ndim > 7 || 32 + 17 * nargs + 4 > static_cast<int64_t>(len)) stop_bad_length(rname, 203, len);
+  std::vector<std::string> setnames;
+  std::vector<char> status;
+  std::vector<int32_t> elnums;
+  for (int64_t i = 0; i < nargs; ++i) setnames.push_back(fr.chars(12));
+  for (int64_t i = 0; i < nargs; ++i) status.push_back(fr.chars(1)[0]);
+  for (int64_t i = 0; i < nargs; ++i) elnums.push_back(fr.i32());
+  const int32_t nel = fr.i32();
+  check_read(rname, 205, fr.ios(), len, len, "");
+  const int64_t nnames = std::max(nel, 0);
+  if (32 + 17 * nargs + 4 + 12 * nnames > static_cast<int64_t>(len)) stop_bad_length(rname, 207, len);
+  std::vector<std::string> elnames;
+  for (int64_t i = 0; i < nnames; ++i) elnames.push_back(fr.chars(12));
+  const int32_t len1 = fr.i32();
+  check_read(rname, 209, fr.ios(), len, len1, "");
+
+  if (know_dim) ndim_out = ndim;
+  const auto& dims = m.dims;
+  int64_t bufsize = 0;
+  for (int32_t d : dims) bufsize += 12 * static_cast<int64_t>(std::max(d, 0));
+  std::string buffer(static_cast<size_t>(bufsize), ' ');
+  std::vector<int32_t> elemaddr(static_cast<size_t>(nargs), 0);
+  if (!know_sets) return;
+
+  int64_t last = 0;
+  int32_t p = 1, iel = 1, nread = 0;
+  auto too_long = [&](int64_t end) {
+    if (end > bufsize) termination::error_stop(rname, "E-Element names beyond the element buffer", internal_error);
+  };
+  for (int64_t i = 0; i < nargs; ++i) {
+    const int64_t first = last + 1;
+    const char st = status[static_cast<size_t>(i)];
+    if (st == 'e') {
+      if (iel > nel) termination::error_stop(rname, "E-More element arguments than element names", internal_error);
+      too_long(last + 12);
+      buffer.replace(static_cast<size_t>(first - 1), 12, elnames[static_cast<size_t>(iel - 1)]);
+      last += 12;
+      elemaddr[static_cast<size_t>(i)] = p;
+      ++iel;
+      ++p;
+    } else if (st == 'k' || st == 'u') {
+      int64_t j = -1;
+      for (int64_t q = 0; q < i; ++q) {
+        if (status[static_cast<size_t>(q)] != 'e' && setnames[static_cast<size_t>(q)] == setnames[static_cast<size_t>(i)]) {
+          j = q;
+          break;
+        }
+      }
+      if (j >= 0) {
+        if (dims[static_cast<size_t>(i)] != dims[static_cast<size_t>(j)]) {
+          termination::error_stop(rname, "Two sets with different different number of elements", internal_error);
+        }
+        if (status[static_cast<size_t>(j)] != st) {
+          qd_output::qd_to_out_1('t', 0,
+                                 " Set '" + trim_right(setnames[static_cast<size_t>(i)]) +
+                                     "' on File was defined multiple times but elements status is inconsistent");
+          qd_output::qd_to_out_1('t', 0,
+                                 " Program will continue but you might want to investigate Header '" +
+                                     std::string(hindex->header_name.view()) + "'.");
+        }
+        if (st == 'k') elemaddr[static_cast<size_t>(i)] = elemaddr[static_cast<size_t>(j)];
+      } else if (st == 'k') {
+        const int32_t di = dims[static_cast<size_t>(i)];
+        too_long(last + 12 * static_cast<int64_t>(std::max(di, 0)));
+        last += 12 * static_cast<int64_t>(std::max(di, 0));
+        elemaddr[static_cast<size_t>(i)] = p;
+        indexing_types::indexer* walk = nullptr;
+        const int32_t shape[2] = {12, di}, off[2] = {1, 1};
+        indexing_types::indexer_init(walk, shape, off, shape);
+        std::span<char> target(buffer.data() + (first - 1), static_cast<size_t>(last - first + 1));
+        putheaders_v1::read_header_1c(unit, target, walk, hindex->max_rec_len);
+        indexing_types::indexer_release(walk);
+        ++nread;
+        p += di;
+      }
+    } else {
+      termination::error_stop(rname, "Bad ArgStatus", data_error);
+    }
+  }
+  std::vector<int32_t> argdims(dims.begin(), dims.begin() + nargs);
+  create_header_methods::set_header_setel_info_via_hindex(hindex, setnames, status, buffer, 12, elemaddr, argdims,
+                                                          elnums, subhead);
+  qd_list_str::list_str_append(data->friends_list, subhead);
+  if (nunique != nread) termination::error_stop(rname, "nunique /= nread", internal_error);
+}
+
+void parse_header_v1(int32_t unit, header_index* hindex, const main_record& m) {
+  check_consistency_v1(m);
+  int32_t ndim_out = static_cast<int32_t>(m.dims.size());
+  m_str::str subhead;
+  create_header_methods::set_header_lname_via_hindex(hindex, m.long_name, subhead);
+  header_info* data = nullptr;
+  header_info_types::header_info_init(data);
+  qd_list_str::list_str_append(data->friends_list, subhead);
+  m_dict_str_header_info::dict_str_header_info_set(hindex->hinfo_dict, m_str::str("DATA"), data);
+  data->role = m_str::str("DATA");
+  const std::string& w = m.type_word;
+  if (w == "RE") parse_set_el_v1(unit, hindex, data, m, ndim_out);
+  data->onfile_dtype = w;
+  data->onfile_storage = m.storage;
+  data->issparse = m.storage == "SPSE";
+  data->data_type = w == "1C" ? 'c' : (w == "2I" ? 'i' : 'r');
+  if (w == "1C") {
+    data->onfile_dim = std::vector<int32_t>{m.dims[0]};
+    data->onfile_clen = m.dims[1];
+  } else {
+    const size_t n = static_cast<size_t>(std::clamp(ndim_out, 0, static_cast<int32_t>(m.dims.size())));
+    data->onfile_dim = std::vector<int32_t>(m.dims.begin(), m.dims.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  data->data_pos = har_stream::current_pos(unit);
+  header_info_types::header_info_release(data);
+}
+
+// Walks over a DATA block, noting the longest record.
+void skip_data_block_v3(int32_t unit, header_index* hindex) {
+  static constexpr std::string_view rname = "skip_data_block_v3";
+  int64_t ipos = har_stream::current_pos(unit);
+  int64_t nrec = -1;
+  bool first = true;
+  do {
+    har_stream::set_pos(unit, ipos);
+    har_stream::field_reader fr(unit);
+    const int32_t len = fr.i32();
+    const std::string filler = fr.chars(8);
+    const int64_t r = fr.i64();
+    check_read(rname, 301, fr.ios(), len, len, filler);
+    if (len < 0) stop_bad_length(rname, 302, len);
+    const int64_t prev_nrec = first ? r + 1 : nrec;
+    nrec = r;
+    har_stream::set_pos(unit, ipos + len + 4);
+    har_stream::field_reader tail(unit);
+    const int32_t len1 = tail.i32();
+    ipos = ipos + len + 8;
+    hindex->max_rec_len = std::max<int64_t>(hindex->max_rec_len, len);
+    check_read(rname, 303, tail.ios(), len, len1, filler);
+    if (prev_nrec - 1 != nrec) termination::error_stop(rname, "nrec problem", internal_error);
+    first = false;
+  } while (nrec != 1);
+  har_stream::set_pos(unit, ipos);
+}
+
+void parse_header_v3(int32_t unit, header_index* hindex) {
+  while (true) {
+    const int64_t ipos = har_stream::current_pos(unit);
+    har_stream::field_reader fr(unit);
+    const int32_t len = fr.i32();
+    const std::string filler = fr.chars(4);
+    const std::string name = fr.chars(4);
+    const int32_t len1 = fr.i32();
+    check_read("parse_header_v3", 401, fr.ios(), len, len1, filler);
+    if (name == "    ") termination::error_stop("parse_header_v3", "Problem blanks when subhead expected", internal_error);
+    if (name == "END ") return;
+    create_header_methods::replicate_header_from_file(unit, hindex, name, ipos);
+    if (name == "DATA") {
+      skip_data_block_v3(unit, hindex);
+    } else {
+      create_header_methods::store_data_from_file(unit, hindex, name);
+    }
+  }
+}
+
+}  // namespace
+
+void parse_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
+  static constexpr std::string_view rname = "parse_next_header";
+  read_write_error_handler::set_error_info(unitnr, "To be identified");
+  if (hindex == nullptr) termination::error_stop(rname, "Problem hinfo not associated", internal_error);
+  std::string fname = unit_io::name_of(unitnr);
+  if (fname.size() > 120) fname.resize(120);
+  if (har_stream::access_word(unitnr) != "STREAM") {
+    termination::error_stop(rname, "Problem access /= STREAM", internal_error);
+  }
+  int64_t ipos = har_stream::current_pos(unitnr);
+  {
+    har_stream::field_reader fr(unitnr);
+    const int32_t len = fr.i32();
+    check_read(rname, 501, fr.ios(), len, len, "");
+    if (len != 4) {
+      termination::error_stop(rname, "Not a header array file or corrupted file " + trim_right(fname), data_error);
+    }
+    const std::string name = fr.chars(4);
+    const int32_t len1 = fr.i32();
+    read_write_error_handler::set_error_info(unitnr, name);
+    check_read(rname, 503, fr.ios(), len, len1, "");
+    hindex->pos = ipos;
+    hindex->header_name = m_str::str(trim_right(name));
+  }
+  const main_record m = parse_main_header(unitnr);
+  const std::string& w = m.type_word;
+  if (w == "V3" || w == "V4") {
+    hindex->headerversion = 3;
+    parse_header_v3(unitnr, hindex);
+  } else if (w == "1C" || w == "2I" || w == "2R" || w == "RE" || w == "RL") {
+    hindex->headerversion = 1;
+    parse_header_v1(unitnr, hindex, m);
+  } else if (w == "03" || w == "DE" || w == "DL") {
+    termination::error_stop("parse_main_header", "Found previous attempted version " + w, internal_error);
+  } else {
+    if (w[0] == 'V' && w[1] >= '0' && w[1] <= '9') {
+      qd_output::qd_to_out_1('t', 0,
+                             "A more recent version of this program is required to read files containing version " +
+                                 std::string(1, w[1]) + " Headers.");
+      termination::error_stop("parse_main_header",
+                              "This program is too old to deal with files header Type " + w, data_error);
+    }
+    termination::error_stop("parse_main_header", "Unknown Header Type " + w, data_error);
+  }
+
+  // Skip the data records up to the next name record (payload of 4 bytes) or the end.
+  ipos = har_stream::current_pos(unitnr);
+  while (true) {
+    std::byte lb[4];
+    if (har_stream::read_bytes(unitnr, ipos, lb) != unit_io::iostat_ok) {
+      at_end = true;
+      return;
+    }
+    const int32_t len = har_stream::get_i32(lb, 0);
+    if (len < 0) stop_bad_length(rname, 511, len);
+    hindex->max_rec_len = std::max<int64_t>(hindex->max_rec_len, len);
+    har_stream::field_reader tail(unitnr);
+    har_stream::set_pos(unitnr, ipos + 4 + len);
+    const int32_t len1 = tail.i32();
+    check_read(rname, 513, tail.ios(), len, len1, "");
+    if (len == 4) {
+      at_end = false;
+      har_stream::set_pos(unitnr, ipos);
+      return;
+    }
+    ipos += static_cast<int64_t>(len) + 8;
+  }
+}
+
+void create_har_file_index(int32_t unitnr) {
+  const int64_t p = har_stream::current_pos(unitnr);
+  const int64_t s = har_stream::file_size(unitnr);
+  har_files::ensure_har_file_index(unitnr);
+  bool at_end = p >= s;
+  header_index* hindex = nullptr;
+  while (!at_end) {
+    header_index_types::header_index_init(hindex);
+    parse_next_header(unitnr, hindex, at_end);
+    har_files::add_header_to_har_file(unitnr, hindex);
+  }
+  header_index_types::header_index_release(hindex);
+}
+
+void read_header_data(int32_t unitnr, std::string_view header, std::optional<std::string_view> subheader) {
+  read_write_error_handler::set_error_info(unitnr, header);
+  header_index* hindex = nullptr;
+  har_files::get_header_index(unitnr, header, hindex, false);
+  header_info* hinfo = nullptr;
+  const std::string sub = subheader ? trim_right(*subheader) : std::string("DATA");
+  har_files::get_subheader_info(unitnr, m_str::str(trim_right(header)), m_str::str(sub), hinfo);
+  if (hinfo->data_pos < 0) termination::error_stop("read_header_data", "POS <0", internal_error);
+  har_stream::set_pos(unitnr, hinfo->data_pos);
+  // The readers walk the target from its start.
+  indexing_types::indexer_restart(hinfo->in_data.index);
+  if (hindex->headerversion == 3) {
+    har_data_read::read_data_v3(unitnr, hinfo);
+  } else {
+    har_data_read::read_data_v1(unitnr, hinfo, hindex->max_rec_len);
+  }
+  header_info_types::header_info_release(hinfo);
+  header_index_types::header_index_release(hindex);
+}
+
+void transfer_header(std::string_view header, int32_t inunit, int32_t outunit) {
+  static constexpr std::string_view rname = "transfer_header";
+  if (!har_files::file_has_header(inunit, header)) {
+    termination::error_stop(rname, "Header Not on Infile upon transfer", data_error);
+  }
+  if (har_files::file_has_header(outunit, header)) {
+    termination::error_stop(rname, "Header already on Outfile upon transfer", data_error);
+  }
+  header_index* hindex = nullptr;
+  har_files::get_header_index(inunit, header, hindex, false);
+  const int64_t outpos = har_stream::file_size(outunit) + 1;
+  har_stream::set_pos(inunit, hindex->pos);
+  har_stream::set_pos(outunit, outpos);
+  har_stream::framed_record r = har_stream::read_framed(inunit);
+  check_read(rname, 601, r.ios, r.len, r.len1, "");
+  if (r.len != 4) termination::error_stop(rname, "Not at Header ???", internal_error);
+  while (true) {
+    read_write_error_handler::check_write(rname, 603, har_stream::write_framed(outunit, r.payload));
+    if (har_stream::remaining(inunit) == 0) break;  // the input file ends after this record
+    r = har_stream::read_framed(inunit);
+    check_read(rname, 605, r.ios, r.len, r.len1, "");
+    if (r.len == 4) break;
+  }
+  har_stream::set_pos(outunit, outpos);
+  header_index_types::header_index_release(hindex);
+  header_index* copy = nullptr;
+  header_index_types::header_index_init(copy);
+  bool at_end = false;
+  parse_next_header(outunit, copy, at_end);
+  har_files::add_header_to_har_file(outunit, copy);
+  header_index_types::header_index_release(copy);
+}
+
+}  // namespace read_header_methods

@@ -1,0 +1,27 @@
+// Reading the headers of a header-array file (module read_header_methods): the
+// in-memory index built when a file is opened, the on-demand read of a subheader's data,
+// and the record-by-record copy of a header to another file.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "header_array/header_index_types.h"
+
+namespace read_header_methods {
+
+// Builds the index of the file open for stream access on unitnr, from its current
+// position to its end, replacing any index the unit had.
+void create_har_file_index(int32_t unitnr);
+// Reads the data of the subheader ("DATA" when absent) into the memory target attached
+// to it (create_header_methods::register_header_data_obj).
+void read_header_data(int32_t unitnr, std::string_view header,
+                      std::optional<std::string_view> subheader = {});
+// Appends a copy of the header's records to the file on outunit and indexes it there.
+void transfer_header(std::string_view header, int32_t inunit, int32_t outunit);
+
+// Reads one header at the current position into hindex (a new record) and moves past its
+// data; at_end becomes true when no header follows.
+void parse_next_header(int32_t unitnr, header_index_types::header_index* hindex, bool& at_end);
+
+}  // namespace read_header_methods

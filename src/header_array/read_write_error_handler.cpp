@@ -1,0 +1,69 @@
+#include "header_array/read_write_error_handler.h"
+
+#include "core/qd_output.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+
+namespace read_write_error_handler {
+
+namespace {
+struct context_t {
+  std::string filename;
+  std::string headname;
+};
+context_t& ctx() {
+  static context_t c;
+  return c;
+}
+
+std::string trim_right(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+void where_line(std::string_view caller, int32_t line) {
+  qd_output::qd_to_out_1('t', 0,
+                         "         This happened in routine " + trim_right(caller) + " at line " +
+                             std::to_string(line));
+}
+}  // namespace
+
+void set_error_info(int32_t unitnr, std::string_view header) {
+  std::string name = unit_io::name_of(unitnr);
+  if (name.size() > 300) name.resize(300);
+  ctx().filename = "\"" + trim_right(name) + "\"";
+  ctx().headname = "\"" + trim_right(header) + "\"";
+}
+
+void check_read(std::string_view caller, int32_t line, int32_t ios, int32_t rec_len,
+                int32_t rec_len1, std::string_view blanks) {
+  std::string_view text;
+  if (ios > 0) {
+    text = "E-Error in read";
+  } else if (ios < 0) {
+    text = "E-End of file during read";
+  } else if (rec_len != rec_len1) {
+    text = "E-Record length mismatch ";
+  } else if (blanks.find_first_not_of(' ') != std::string_view::npos) {
+    text = "E-Nonblank at start of record ";
+  } else {
+    return;
+  }
+  qd_output::qd_to_out_1('t', 0,
+                         " %%Error-Encountered error while reading file \\\\b" + ctx().filename +
+                             "\\\\b at header " + ctx().headname);
+  where_line(caller, line);
+  termination::error_stop(caller, text, 15300);
+}
+
+void check_write(std::string_view caller, int32_t line, int32_t ios) {
+  if (ios <= 0) return;
+  where_line(caller, line);
+  termination::error_stop(caller, "E-Error in write", 15300);
+}
+
+const std::string& current_filename() { return ctx().filename; }
+const std::string& current_headname() { return ctx().headname; }
+void reset_for_tests() { ctx() = context_t{}; }
+
+}  // namespace read_write_error_handler

@@ -1,0 +1,25 @@
+// The checks every record read from or written to a header-array file passes, and the
+// file and header their messages name (module read_write_error_handler).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace read_write_error_handler {
+
+// The file and header named by the messages: file name and header text (without
+// trailing blanks), each between double quotes.
+void set_error_info(int32_t unitnr, std::string_view header);
+// Returns when the read went well (ios 0, equal lengths, blank filler); otherwise reports
+// and stops the run (class 15300).
+void check_read(std::string_view caller, int32_t line, int32_t ios, int32_t rec_len,
+                int32_t rec_len1, std::string_view blanks);
+// Returns unless ios > 0; then reports and stops the run (class 15300).
+void check_write(std::string_view caller, int32_t line, int32_t ios);
+
+// The context as it stands (for tests).
+const std::string& current_filename();
+const std::string& current_headname();
+void reset_for_tests();
+
+}  // namespace read_write_error_handler

@@ -1,0 +1,146 @@
+// Shared fixture of the header-array tests: a fresh temporary folder, fresh run state
+// and unit table, capture of the terminal and observation of stops.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "core/qd_callinfo.h"
+#include "core/qdbas1.h"
+#include "core/qdrcon.h"
+#include "core/run_stop.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+#include "files/files_hooks.h"
+#include "files/units.h"
+
+class HarTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+  std::string errmes;
+
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("kopa_har_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    unit_io::close_all();
+    qdbas1_variables.reset();
+    qdbas1_units.reset();
+    qdrun.reset();
+    qdrcon_startup_defaults(0);
+    files_register_hooks();
+    termination::reset_for_tests();
+    qd_callinfo::reset_for_tests();
+    qdsstp(false);
+    qdsrpt(false, 0, errmes);
+    int32_t u = 0;
+    qduni2("begin", u, std::string_view(), errmes);
+    errmes.clear();
+    reset_area();
+  }
+  void TearDown() override {
+    unit_io::close_all();
+    termination_types::destroy_file_termination_type();
+    reset_area();
+    std::filesystem::remove_all(dir);
+  }
+  void reset_area();  // the header-array area's own state (har_fixture.cpp)
+  // Opens a file for stream access on the unit (a new, empty file when fresh).
+  void open_stream(int32_t unit, const std::string& name, bool fresh);
+  // A new header-array file with an empty index.
+  void new_har(int32_t unit, const std::string& name);
+
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  static void put(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static std::string get(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // Standard output written while fn runs.
+  static std::string capture(const std::function<void()>& fn) {
+    unit_io::terminal_flush();
+    ::testing::internal::CaptureStdout();
+    try {
+      fn();
+    } catch (...) {
+      unit_io::terminal_flush();
+      ::testing::internal::GetCapturedStdout();
+      throw;
+    }
+    unit_io::terminal_flush();
+    return ::testing::internal::GetCapturedStdout();
+  }
+  // Runs fn, which must stop the run; returns what it printed.
+  static std::string expect_stop(const std::function<void()>& fn, int expected_code = -1) {
+    unit_io::terminal_flush();
+    ::testing::internal::CaptureStdout();
+    bool stopped = false;
+    int code = 0;
+    try {
+      fn();
+    } catch (const run_stop& s) {
+      stopped = true;
+      code = s.exit_code;
+    }
+    qdsstp(false);
+    qdbas1_variables.qdinternalerroroccurred = 0;
+    termination::reset_for_tests();
+    qd_callinfo::reset_for_tests();
+    unit_io::terminal_flush();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(stopped) << "expected the run to stop; output:\n" << out;
+    if (expected_code >= 0) {
+      EXPECT_EQ(code, expected_code);
+    }
+    return out;
+  }
+};
+
+// Little-endian record building for hand-made files.
+namespace har_bytes {
+inline std::string i32(int32_t v) {
+  std::string s(4, '\0');
+  std::memcpy(s.data(), &v, 4);
+  return s;
+}
+inline std::string i64(int64_t v) {
+  std::string s(8, '\0');
+  std::memcpy(s.data(), &v, 8);
+  return s;
+}
+inline std::string f32(float v) {
+  std::string s(4, '\0');
+  std::memcpy(s.data(), &v, 4);
+  return s;
+}
+inline std::string pad(std::string_view t, std::size_t n) {
+  std::string s(t.substr(0, n));
+  s.resize(n, ' ');
+  return s;
+}
+// One framed record.
+inline std::string rec(const std::string& body) {
+  return i32(static_cast<int32_t>(body.size())) + body + i32(static_cast<int32_t>(body.size()));
+}
+inline int32_t get_i32(const std::string& s, std::size_t at) {
+  int32_t v = 0;
+  std::memcpy(&v, s.data() + at, 4);
+  return v;
+}
+inline int64_t get_i64(const std::string& s, std::size_t at) {
+  int64_t v = 0;
+  std::memcpy(&v, s.data() + at, 8);
+  return v;
+}
+}  // namespace har_bytes

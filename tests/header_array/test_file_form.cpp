@@ -1,0 +1,109 @@
+#include <string>
+#include <vector>
+
+#include "har_fixture.h"
+#include "header_array/file_form.h"
+#include "header_array/har_files.h"
+#include "header_array/read_header_methods.h"
+
+using namespace har_bytes;
+
+namespace {
+
+class FileForm : public HarTest {
+ protected:
+  // A stream file of header-array name records (each followed by a "1C" main record and
+  // one string record) with XXWT holding `form` at place `at` (0: none).
+  void make(const std::string& name, int at, const std::string& form, int count = 6) {
+    std::string b;
+    for (int k = 1; k <= count; ++k) {
+      const std::string h = k == at ? "XXWT" : "H" + std::to_string(k) + "  ";
+      const std::string value = k == at ? form : "zz";
+      b += rec(h.substr(0, 4));
+      b += rec("    1CFULL" + pad("long", 70) + i32(2) + i32(1) + i32(static_cast<int32_t>(value.size())));
+      b += rec("    " + i32(1) + i32(1) + i32(1) + value);
+    }
+    put(path(name), b);
+  }
+  std::string form_of(const std::string& name) {
+    open_stream(70, name, false);
+    std::string form(2, ' ');
+    qdflwt("rd", 70, form, errmes);
+    unit_io::close(70, false);
+    return form;
+  }
+};
+
+}  // namespace
+
+TEST_F(FileForm, FindsXXWTAmongTheFirstSixHeaders) {
+  make("fourth.har", 4, "ha");
+  EXPECT_EQ(form_of("fourth.har"), "ha");
+  make("seventh.har", 7, "ha", 8);
+  EXPECT_EQ(form_of("seventh.har"), "4b");
+  make("none.har", 0, "ha");
+  EXPECT_EQ(form_of("none.har"), "4b");
+  put(path("empty.har"), "");
+  EXPECT_EQ(form_of("empty.har"), "4b");
+  make("upper.har", 2, "HA");
+  std::string o = expect_stop([&] { form_of("upper.har"); }, 4);
+  EXPECT_NE(o.find("E-Unexpected WriteType:HA"), std::string::npos);
+  put(path("bad.har"), rec("XXWT") + i32(92) + "    1C");
+  o = expect_stop([&] { form_of("bad.har"); }, 4);
+  EXPECT_NE(o.find("Mismatch in records length"), std::string::npos);
+}
+
+TEST_F(FileForm, WrittenFormHeadersReadBack) {
+  new_har(71, "new.har");
+  std::string form = "ha";
+  const std::string echo = capture([&] { qdflwt("wr", 71, form, errmes); });
+  EXPECT_EQ(echo, "");
+  int32_t nb = 0;
+  qdflnb("wr", 71, nb, errmes);
+  unit_io::close(71, false);
+  har_files::remove_har_file_index(71);
+
+  open_stream(72, "new.har", false);
+  read_header_methods::create_har_file_index(72);
+  std::string got(2, ' ');
+  qdflwt("rd", 72, got, errmes);
+  EXPECT_EQ(got, "ha");
+  int32_t blanks = -1;
+  qdflnb("rd", 72, blanks, errmes);
+  EXPECT_EQ(blanks, 0);
+  unit_io::close(72, false);
+  har_files::remove_har_file_index(72);
+
+  make("plain.har", 0, "ha");
+  open_stream(73, "plain.har", false);
+  read_header_methods::create_har_file_index(73);
+  qdflnb("rd", 73, blanks, errmes);
+  EXPECT_EQ(blanks, 4);
+  std::string o = expect_stop([&] { qdflnb("xx", 73, blanks, errmes); }, 4);
+  EXPECT_NE(o.find("E-Unexpected ACTION:xx"), std::string::npos);
+  o = expect_stop([&] { qdflwt("rw", 73, got, errmes); }, 4);
+  EXPECT_NE(o.find("E-Unexpected ACTION:rw"), std::string::npos);
+}
+
+TEST_F(FileForm, SequentialBinaryFormAndDetection) {
+  unit_io::open_options so;
+  so.status = "replace";
+  so.form = "unformatted";
+  std::string msg;
+  ASSERT_EQ(unit_io::open(74, path("seq.bin"), so, msg), 0) << msg;
+  std::string form = "4b";
+  qdflwt("wr", 74, form, errmes);
+  std::string got(2, ' ');
+  qdflwt("rd", 74, got, errmes);
+  EXPECT_EQ(got, "4b");
+  unit_io::close(74, false);
+
+  // A header-array file on a unit of the unit table gets its mark.
+  int32_t u = 0;
+  qdunit("new", u, errmes);
+  make("mark.har", 1, "ha");
+  open_stream(u, "mark.har", false);
+  EXPECT_FALSE(qdbas1_procedures::getqdishafile(u));
+  setishaifmaybe(u, path("mark.har"), errmes);
+  EXPECT_TRUE(qdbas1_procedures::getqdishafile(u));
+}

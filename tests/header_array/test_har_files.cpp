@@ -1,0 +1,90 @@
+#include <string>
+#include <vector>
+
+#include "har_fixture.h"
+#include "header_array/har_files.h"
+
+using namespace har_files;
+using header_index_types::header_index;
+
+using HarFiles = HarTest;
+
+TEST_F(HarFiles, RegistersLooksUpAndListsHeaders) {
+  ensure_har_file_index(60);
+  EXPECT_FALSE(file_has_header(60, "ABCD"));
+  header_index* h = nullptr;
+  get_header_index(60, "Abcd  ", h, true);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->header_name.view(), "Abcd");
+  EXPECT_EQ(h->pos, 0);
+  h->pos = 77;
+  header_index_types::header_index_release(h);
+  get_header_index(60, "ABCD", h, true);  // found without regard to case, not made again
+  EXPECT_EQ(h->pos, 77);
+  header_index_types::header_index_release(h);
+  for (const char* name : {"B", "C"}) {
+    get_header_index(60, name, h, true);
+    header_index_types::header_index_release(h);
+  }
+  get_header_index(60, "PRICES", h, true);
+  EXPECT_EQ(h->header_name.view(), std::string("X") + char(128) + char(128) + char(131));
+  header_index_types::header_index_release(h);
+  int64_t pos = -5;
+  EXPECT_TRUE(file_has_header(60, "abcd", std::nullopt, &pos));
+  EXPECT_EQ(pos, 77);
+  EXPECT_FALSE(file_has_header(60, "ABCD", std::string_view("DATA"), &pos));
+  EXPECT_EQ(pos, 0);
+  EXPECT_FALSE(file_has_header(60, "NONE", std::nullopt, &pos));
+  EXPECT_EQ(pos, 0);
+  std::vector<m_str::str> names;
+  get_headers_on_file(60, names);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names[0].view(), "Abcd");
+  EXPECT_EQ(names[3].view(), "PRICES");
+  EXPECT_EQ(coded_header_name(12345), std::string("X") + char(129) + char(151) + char(173));
+}
+
+TEST_F(HarFiles, IndexesComeAndGoWithTheirUnits) {
+  ensure_har_file_index(60);
+  ensure_har_file_index(61);
+  header_index* h = nullptr;
+  get_header_index(60, "A", h, true);
+  header_index_types::header_index_release(h);
+  ensure_har_file_index(60);  // a fresh, empty index
+  std::vector<m_str::str> names;
+  get_headers_on_file(60, names);
+  EXPECT_TRUE(names.empty());
+  remove_har_file_index(60);
+  EXPECT_NE(har_files::index, nullptr);
+  remove_har_file_index(61);
+  EXPECT_EQ(har_files::index, nullptr);
+  remove_har_file_index(61);  // nothing to do
+  ensure_har_file_index(62);
+  EXPECT_NE(har_files::index, nullptr);
+}
+
+TEST_F(HarFiles, MissingUnitsAndHeadersStop) {
+  std::string out = expect_stop([] { file_has_header(70, "A"); }, 4);
+  EXPECT_NE(out.find("File not in index"), std::string::npos);
+  out = expect_stop([] {
+    header_index* h = nullptr;
+    get_header_index(70, "A", h, true);
+  }, 4);
+  EXPECT_NE(out.find("Unit not in Index"), std::string::npos);
+  ensure_har_file_index(70);
+  out = expect_stop([] {
+    header_index* h = nullptr;
+    get_header_index(70, "ZZZ ", h, false);
+  }, 1);
+  EXPECT_NE(out.find("Header ZZZ not on file"), std::string::npos);
+  out = expect_stop([] { add_header_to_har_file(70, nullptr); }, 4);
+  EXPECT_NE(out.find("Problem hindex not associated"), std::string::npos);
+  header_index* h = nullptr;
+  get_header_index(70, "A", h, true);
+  header_index_types::header_index_release(h);
+  out = expect_stop([] {
+    header_info_types::header_info* hi = nullptr;
+    get_subheader_info(70, m_str::str("A"), std::nullopt, hi);
+  }, 4);
+  EXPECT_NE(out.find("Subheader does not exist"), std::string::npos);
+}

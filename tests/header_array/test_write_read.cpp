@@ -1,0 +1,343 @@
+// Headers written through the index and the writer, read back from the file by the
+// header reader and the classic read routines.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "har_fixture.h"
+#include "header_array/classic_reads.h"
+#include "header_array/create_header_methods.h"
+#include "header_array/har_data_write.h"
+#include "header_array/har_files.h"
+#include "header_array/qd_header_interface.h"
+#include "header_array/read_header_methods.h"
+
+using namespace har_bytes;
+using header_index_types::header_index;
+
+namespace {
+
+constexpr int32_t out = 60;
+constexpr int32_t in = 61;
+
+class WriteRead : public HarTest {
+ protected:
+  void SetUp() override {
+    HarTest::SetUp();
+    new_har(out, "t.har");
+  }
+  // Describes and writes one header, with an optional long name.
+  void write(const char* name, char type, data_container_types::data_args a, const char* lname = nullptr,
+             const char* sname = nullptr) {
+    create_header_methods::set_header_data_obj(out, name, type, std::nullopt, a);
+    m_str::str sub;
+    if (lname != nullptr) {
+      create_header_methods::set_header_lname_via_hname(out, name, lname, sub);
+      create_header_methods::add_header_friend(out, name, m_str::str("DATA"), sub);
+    }
+    if (sname != nullptr) {
+      create_header_methods::set_header_sname_via_hname(out, name, sname, sub);
+      create_header_methods::add_header_friend(out, name, m_str::str("DATA"), sub);
+    }
+    har_data_write::write_header_to_file(out, name);
+  }
+  // Closes the written file and opens it again, indexed, on `in`.
+  void reopen() {
+    unit_io::close(out, false);
+    har_files::remove_har_file_index(out);
+    open_stream(in, "t.har", false);
+    read_header_methods::create_har_file_index(in);
+  }
+  std::string bytes() {
+    unit_io::flush(out);
+    return get(path("t.har"));
+  }
+  int64_t header_pos(int32_t unit, const char* name) {
+    int64_t pos = -1;
+    har_files::file_has_header(unit, name, std::nullopt, &pos);
+    return pos;
+  }
+};
+
+template <typename T>
+data_container_types::data_args with(std::vector<T>& v, std::vector<int32_t> dims) {
+  data_container_types::data_args a;
+  if constexpr (std::is_same_v<T, float>) a.rdat = std::span<float>(v);
+  if constexpr (std::is_same_v<T, double>) a.ddat = std::span<double>(v);
+  if constexpr (std::is_same_v<T, int32_t>) a.idat = std::span<int32_t>(v);
+  if constexpr (std::is_same_v<T, m_str::str>) a.strdat = std::span<m_str::str>(v);
+  a.data_dim = std::move(dims);
+  return a;
+}
+
+}  // namespace
+
+TEST_F(WriteRead, RealMatrixAsTwoBlocksAndBack) {
+  std::vector<float> m(5000);
+  for (std::size_t k = 0; k < m.size(); ++k) m[k] = static_cast<float>(k) + 0.5f;
+  write("ABCD", 'r', with(m, {100, 50}), "A real matrix");
+  const std::string b = bytes();
+  EXPECT_EQ(header_pos(out, "ABCD"), 1);
+  ASSERT_GE(b.size(), 200u);
+  EXPECT_EQ(b.substr(0, 12), rec("ABCD"));
+  EXPECT_EQ(get_i32(b, 12), 92);
+  EXPECT_EQ(b.substr(16, 10), "    2RFULL");
+  EXPECT_EQ(b.substr(26, 13), "A real matrix");
+  EXPECT_EQ(get_i32(b, 96), 2);
+  EXPECT_EQ(get_i32(b, 100), 100);
+  EXPECT_EQ(get_i32(b, 104), 50);
+  // First block: records to come 2, bounds 1..100, 1..39.
+  const std::size_t blk = 112;
+  EXPECT_EQ(get_i32(b, blk), 32 + 4 * 3900);
+  EXPECT_EQ(get_i32(b, blk + 8), 2);
+  EXPECT_EQ(get_i32(b, blk + 20), 1);
+  EXPECT_EQ(get_i32(b, blk + 24), 100);
+  EXPECT_EQ(get_i32(b, blk + 28), 1);
+  EXPECT_EQ(get_i32(b, blk + 32), 39);
+  header_info_types::header_info* hi = nullptr;
+  har_files::get_subheader_info(out, m_str::str("ABCD"), std::nullopt, hi);
+  EXPECT_EQ(hi->onfile_dtype, "2R");
+  EXPECT_EQ(hi->data_pos, 113);
+  EXPECT_EQ(*hi->onfile_dim, (std::vector<int32_t>{100, 50}));
+  header_info_types::header_info_release(hi);
+
+  reopen();
+  std::vector<float> back(5000, -1.0f);
+  std::string lname(20, '?');
+  const std::string echo = capture([&] { getrmc(in, "abcd", back, 100, 50, 0, 0, lname, errmes); });
+  EXPECT_EQ(back, m);
+  EXPECT_EQ(lname, "A real matrix       ");
+  EXPECT_NE(echo.find("  (Real matrix with 100 rows and 50 columns read. Header 'abcd')"), std::string::npos);
+  int32_t n = 0;
+  hahmd1(in, "ABCD", n, errmes);
+  EXPECT_EQ(n, 5000);
+}
+
+TEST_F(WriteRead, DoublesAndThreeDimensionalIntegersBecomeRealArrays) {
+  std::vector<double> d{1.5, -2.25, 0.0, 4.0};
+  write("DBL", 'd', with(d, {2, 2}));
+  std::vector<int32_t> i3(8);
+  for (int k = 0; k < 8; ++k) i3[static_cast<std::size_t>(k)] = k * 10;
+  write("INT3", 'i', with(i3, {2, 2, 2}));
+  header_info_types::header_info* hi = nullptr;
+  har_files::get_subheader_info(out, m_str::str("INT3"), std::nullopt, hi);
+  EXPECT_EQ(hi->data_type, 'r');
+  EXPECT_EQ(hi->onfile_dtype, "RL");
+  header_info_types::header_info_release(hi);
+  const std::string b = bytes();
+  EXPECT_EQ(b.substr(16, 10), "    RLFULL");
+  EXPECT_EQ(get_i32(b, 96), 7);
+
+  reopen();
+  std::array<int64_t, 15> dims{};
+  int64_t total = 0;
+  char found = ' ';
+  int32_t nd = 0, len = 0;
+  qdbas1_procedures::tphabasicinfo basic;
+  hahmdv3(in, "DBL", false, false, true, 'd', found, nd, dims, total, basic, len, errmes);
+  EXPECT_EQ(found, 'r');
+  EXPECT_EQ(basic.datatype, "RL");
+  EXPECT_EQ(total, 4);
+  // Into a 3 x 3 matrix from row 2, column 2.
+  std::vector<float> m(9, 9.0f);
+  std::string lname;
+  getrsc(in, "DBL", m, 3, 3, 2, 2, 0, 0, lname, errmes);
+  EXPECT_EQ(m, (std::vector<float>{9, 9, 9, 9, 1.5f, -2.25f, 9, 0, 4}));
+  std::vector<float> r3(8);
+  capture([&] {
+    std::array<int32_t, 15> d7{};
+    int32_t t7 = 0;
+    hahmd7(in, "INT3", false, false, false, 'r', found, nd, d7, t7, errmes);
+    EXPECT_EQ(t7, 8);
+  });
+}
+
+TEST_F(WriteRead, IntegerMatrixAndVector) {
+  std::vector<int32_t> v{1, 2, 3, 4, 5, 6};
+  write("IMAT", 'i', with(v, {2, 3}));
+  EXPECT_EQ(bytes().substr(16, 10), "    2IFULL");
+  std::vector<int32_t> col{7, 8, 9, 10};
+  write("IVEC", 'i', with(col, {4}));
+  reopen();
+  std::vector<int32_t> m(6, 0);
+  std::string lname;
+  getimc(in, "IMAT", m, 2, 3, 99, 99, lname, errmes);
+  EXPECT_EQ(m, v);
+  std::vector<int32_t> vec(10, 0);
+  int32_t nr = 0, nc = 0;
+  // Column c goes to arrst + (c-1)*dimarr: a 2 x 3 header needs dimarr >= 2*3 from arrst 1.
+  std::string o = expect_stop([&] { getivn(in, "IMAT", vec, 4, 1, nr, nc, lname, errmes); }, 1);
+  EXPECT_NE(o.find("E-Header data do not fit the array"), std::string::npos);
+  o = expect_stop([&] { getivn(in, "IMAT", vec, 10, 2, nr, nc, lname, errmes); }, 1);
+  EXPECT_NE(o.find("E-Header data do not fit the array"), std::string::npos);
+  getivn(in, "IVEC", vec, 10, 3, nr, nc, lname, errmes);
+  EXPECT_EQ(nr, 4);
+  EXPECT_EQ(nc, 1);
+  EXPECT_EQ(vec, (std::vector<int32_t>{0, 0, 7, 8, 9, 10, 0, 0, 0, 0}));
+  // A matrix that does not fit the caller's array stops instead of writing outside it.
+  std::vector<int32_t> small(4, 0);
+  o = expect_stop([&] { getimc(in, "IMAT", small, 2, 2, 0, 0, lname, errmes); }, 1);
+  EXPECT_NE(o.find("E-Header data do not fit the array"), std::string::npos);
+  o = expect_stop([&] { getimc(in, "NONE", small, 2, 2, 0, 0, lname, errmes); }, 1);
+  EXPECT_NE(o.find("There is no header 'NONE' on the file."), std::string::npos);
+  EXPECT_NE(o.find("E-HEADER NOT FOUND"), std::string::npos);
+}
+
+TEST_F(WriteRead, CharacterStrings) {
+  std::vector<m_str::str> s{m_str::str("alpha"), m_str::str("be"), m_str::str("gamma12")};
+  auto a = with(s, {3});
+  write("XXCH", 's', a);
+  write("STRS", 's', a);
+  reopen();
+  std::vector<std::string> arr(5, std::string(12, '#'));
+  std::string lname;
+  std::string echo = capture([&] { getcvc(in, "STRS", arr, 5, 2, 3, 12, lname, errmes); });
+  EXPECT_EQ(arr[0], std::string(12, '#'));
+  EXPECT_EQ(arr[1], "alpha       ");
+  EXPECT_EQ(arr[2], "be          ");
+  EXPECT_EQ(arr[3], "gamma12     ");
+  EXPECT_NE(echo.find("  (3 character strings, each of length 12 read. Header \"STRS\")"), std::string::npos);
+  echo = capture([&] { getcvc(in, "XXCH", arr, 5, 1, 3, 12, lname, errmes); });
+  EXPECT_EQ(echo, "");  // identity headers are read silently
+  int32_t ns = 0, chl = 0;
+  getcvn(in, "STRS", arr, 5, 1, ns, chl, lname, errmes);
+  EXPECT_EQ(ns, 3);
+  EXPECT_EQ(chl, 7);
+  int32_t n = 0;
+  hahmd0(in, "STRS", n, errmes);
+  EXPECT_EQ(n, 3);
+  // Strings longer than the caller's elements do not fit.
+  std::vector<std::string> shortarr(3, std::string(4, ' '));
+  std::string o = expect_stop([&] { getcvc(in, "STRS", shortarr, 3, 1, 3, 4, lname, errmes); }, 1);
+  EXPECT_NE(o.find("E-Header data do not fit the array"), std::string::npos);
+  // Expected integers, found characters.
+  o = expect_stop([&] {
+    std::array<int32_t, 15> d7{};
+    int32_t t7 = 0, nd = 0;
+    char found = ' ';
+    hahmd7(in, "STRS", false, false, true, 'i', found, nd, d7, t7, errmes);
+  }, 1);
+  EXPECT_NE(o.find("Expected integer data but found character data on the file."), std::string::npos);
+  EXPECT_NE(o.find("E-Unexpected data type"), std::string::npos);
+}
+
+TEST_F(WriteRead, LabelledRealHeaders) {
+  std::vector<float> v(9, 2.0f);
+  create_header_methods::set_header_data_obj(out, "LAB", 'r', std::nullopt, with(v, {3, 3}));
+  m_str::str sub;
+  const std::vector<std::string> sets{"REG", "REG"};
+  const std::vector<int32_t> addr{1, 1}, dims{3, 3}, nums{0, 0};
+  create_header_methods::set_header_sname_via_hname(out, "LAB", "FLOW", sub);
+  create_header_methods::add_header_friend(out, "LAB", m_str::str("DATA"), sub);
+  create_header_methods::set_header_setel_info_via_hname(out, "LAB", sets, std::vector<char>{'k', 'k'},
+                                                        "r1r2r3", 2, addr, dims, nums, sub);
+  create_header_methods::add_header_friend(out, "LAB", m_str::str("DATA"), sub);
+  har_data_write::write_header_to_file(out, "LAB");
+  std::vector<float> w(2, 1.0f);
+  write("NAMD", 'r', with(w, {2}), nullptr, "COEF");
+  const std::string b = bytes();
+  // Main record of LAB, then the set and element record: k = 1, two arguments over REG.
+  EXPECT_EQ(b.substr(16, 10), "    REFULL");
+  const std::size_t se = 12 + 4 + 112 + 4 + 4;  // body of the set and element record
+  EXPECT_EQ(get_i32(b, se - 4), 36 + 17 * 2);
+  EXPECT_EQ(get_i32(b, se + 4), 1);
+  EXPECT_EQ(b.substr(se + 16, 12), "FLOW        ");
+  EXPECT_EQ(b.substr(se + 32, 24), "REG         REG         ");
+  EXPECT_EQ(b.substr(se + 56, 2), "kk");
+
+  reopen();
+  qdbas1_procedures::tphabasicinfo basic;
+  qdbas1_procedures::tphasetandeltinfo se_info;
+  qd_header_interface::translate_header_info(in, m_str::str("LAB"), std::nullopt, &basic, &se_info);
+  EXPECT_EQ(basic.datatype, "RE");
+  EXPECT_TRUE(basic.knownumsetandelt);
+  EXPECT_EQ(se_info.coeffdim, 2);
+  EXPECT_EQ(se_info.numstringsinstel, 3);
+  EXPECT_EQ(se_info.coeffplusargsasstring.substr(0, 13), "FLOW(REG,REG)");
+  qd_header_interface::translate_header_info(in, m_str::str("NAMD"), std::nullopt, &basic, &se_info);
+  EXPECT_EQ(basic.datatype, "RE");
+  EXPECT_FALSE(se_info.setinfoknown);
+  EXPECT_EQ(se_info.csname.substr(0, 4), "COEF");
+  std::vector<float> m(2, 0.0f);
+  std::string lname;
+  getrmc(in, "NAMD", m, 2, 1, 0, 0, lname, errmes);
+  EXPECT_EQ(m, w);
+}
+
+TEST_F(WriteRead, SameSetThroughDifferentSubheadersStops) {
+  std::vector<float> v(4, 2.0f);
+  create_header_methods::set_header_data_obj(out, "LAB", 'r', std::nullopt, with(v, {2, 2}));
+  m_str::str s1, s2;
+  // Two structures give REG two different element subheaders only when their lists
+  // differ in length; the second argument then points at a different subheader.
+  header_index* h = nullptr;
+  har_files::get_header_index(out, "LAB", h, false);
+  const std::vector<std::string> one{"REG"};
+  const std::vector<int32_t> a1{1}, d2{2}, n0{0};
+  create_header_methods::set_header_setel_info_via_hindex(h, one, std::vector<char>{'k'}, "r1r2", 2, a1, d2, n0, s1);
+  // Make a second ElementSet for REG by hand and a structure naming both.
+  const std::vector<std::string> two{"REG", "REG"};
+  const std::vector<int32_t> a2{1, 1}, dd{2, 2}, nn{0, 0};
+  create_header_methods::set_header_setel_info_via_hindex(h, two, std::vector<char>{'k', 'k'}, "r1r2", 2, a2, dd, nn, s2);
+  header_info_types::header_info* st = nullptr;
+  m_dict_str_header_info::dict_str_header_info_get(h->hinfo_dict, s2, st);
+  header_info_types::header_info* other = nullptr;
+  m_str::str oname;
+  header_index_types::add_generic_subheader(h, other, oname);
+  header_info_types::info_args ia;
+  ia.data_type = "c";
+  ia.role = "ElementSet";
+  header_info_types::set_header_info(other, ia);
+  st->in_data.str_dat[3] = oname;
+  header_info_types::header_info_release(other);
+  header_info_types::header_info_release(st);
+  header_index_types::header_index_release(h);
+  create_header_methods::add_header_friend(out, "LAB", m_str::str("DATA"), s2);
+  const std::string o = expect_stop([&] { har_data_write::write_header_to_file(out, "LAB"); }, 4);
+  EXPECT_NE(o.find("%%WARNING same set name uses different links"), std::string::npos);
+}
+
+TEST_F(WriteRead, RewritingAppendsACopyAndTheIndexFollows) {
+  std::vector<float> v{1, 2};
+  write("TWO", 'r', with(v, {2}));
+  const int64_t size1 = static_cast<int64_t>(bytes().size());
+  har_data_write::write_header_to_file(out, "TWO");
+  EXPECT_EQ(header_pos(out, "TWO"), size1 + 1);
+  EXPECT_EQ(static_cast<int64_t>(bytes().size()), 2 * size1);
+  const std::string o = expect_stop([&] { har_data_write::write_header_to_file(out, "NOPE"); }, 1);
+  EXPECT_NE(o.find("Header NOPE not on file"), std::string::npos);
+}
+
+TEST_F(WriteRead, ListsHeadersOfBothFileForms) {
+  std::vector<float> v{1};
+  write("AAA", 'r', with(v, {1}));
+  write("BBB", 'r', with(v, {1}));
+  reopen();
+  std::vector<std::string> head(3, std::string(40, ' '));
+  int32_t n = 0;
+  lsthd2(in, false, true, 3, "MMHEAD", head, n, errmes);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(head[1].substr(0, 4), "BBB ");
+  std::vector<std::string> small(1, std::string(4, ' '));
+  lsthd2(in, true, true, 0, "MMHEAD", small, n, errmes);
+  EXPECT_EQ(n, 2);
+  std::string o = expect_stop([&] { lsthd2(in, false, true, 3, "MMHEAD", small, n, errmes); }, 4);
+  EXPECT_NE(o.find("E-Strings in HEAD() array may be too short"), std::string::npos);
+  o = expect_stop([&] { lsthd2(in, false, true, 1, "MMHEAD", head, n, errmes); }, 4);
+  EXPECT_NE(o.find("Parameter problem with 'MMHEAD'"), std::string::npos);
+
+  // A sequential record file: records starting XXCR, blanks, MODL.
+  unit_io::open_options so;
+  so.status = "replace";
+  so.form = "unformatted";
+  std::string msg;
+  ASSERT_EQ(unit_io::open(62, path("seq.bin"), so, msg), 0) << msg;
+  for (const char* r : {"XXCRabc", "    xyz", "MODL"}) {
+    const std::string s(r);
+    ASSERT_EQ(unit_io::write_record(62, std::as_bytes(std::span<const char>(s.data(), s.size()))), 0);
+  }
+  lsthd2(62, false, false, 3, "MMHEAD", head, n, errmes);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(head[0].substr(0, 5), "XXCR ");
+  EXPECT_EQ(head[1].substr(0, 5), "MODL ");
+}
