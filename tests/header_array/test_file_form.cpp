@@ -2,7 +2,10 @@
 #include <vector>
 
 #include "har_fixture.h"
+#include "files/closing.h"
+#include "files/file_open.h"
 #include "header_array/file_form.h"
+#include "header_array/header_array_hooks.h"
 #include "header_array/har_files.h"
 #include "header_array/read_header_methods.h"
 
@@ -106,4 +109,27 @@ TEST_F(FileForm, SequentialBinaryFormAndDetection) {
   EXPECT_FALSE(qdbas1_procedures::getqdishafile(u));
   setishaifmaybe(u, path("mark.har"), errmes);
   EXPECT_TRUE(qdbas1_procedures::getqdishafile(u));
+}
+
+TEST_F(FileForm, OpeningAndClosingThroughTheFileLayer) {
+  header_array_register_hooks();
+  make("opened.har", 3, "ha");
+  int32_t u = 0;
+  qdunit("new", u, errmes);
+  bool ok = false;
+  opflpn(u, path("opened.har"), "old", "header", ok, errmes);
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(har_files::file_has_header(u, "XXWT"));
+  EXPECT_TRUE(har_files::file_has_header(u, "H6"));
+  clseq(u, "keep", errmes);
+  EXPECT_EQ(har_files::index, nullptr);
+
+  // An existing binary file opened as unformatted is recognised by its XXWT.
+  int32_t v = 0;
+  qdunit("new", v, errmes);
+  opflpn(v, path("opened.har"), "old", "unformatted", ok, errmes);
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(qdbas1_procedures::getqdishafile(v));
+  EXPECT_TRUE(har_files::file_has_header(v, "H1"));
+  clseq(v, "keep", errmes);
 }
