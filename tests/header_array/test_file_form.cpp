@@ -100,6 +100,8 @@ TEST_F(FileForm, SequentialBinaryFormAndDetection) {
   qdflwt("rd", 74, got, errmes);
   EXPECT_EQ(got, "4b");
   unit_io::close(74, false);
+  // The same file read as a stream, as opening an existing binary file does.
+  EXPECT_EQ(form_of("seq.bin"), "4b");
 
   // A header-array file on a unit of the unit table gets its mark.
   int32_t u = 0;
