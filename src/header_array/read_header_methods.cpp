@@ -354,6 +354,8 @@ void read_header_data(int32_t unitnr, std::string_view header, std::optional<std
   har_files::get_subheader_info(unitnr, m_str::str(trim_right(header)), m_str::str(sub), hinfo);
   if (hinfo->data_pos < 0) termination::error_stop("read_header_data", "POS <0", internal_error);
   har_stream::set_pos(unitnr, hinfo->data_pos);
+  // The readers walk the target from its start.
+  indexing_types::indexer_restart(hinfo->in_data.index);
   if (hindex->headerversion == 3) {
     har_data_read::read_data_v3(unitnr, hinfo);
   } else {

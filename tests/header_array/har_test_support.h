@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,23 @@ class har_fixture : public core_test::fresh_run {
 
   std::filesystem::path dir_;
 };
+
+// Runs f, which must stop the run; gives the stop and what was written to standard
+// output until then.
+inline std::pair<run_stop, std::string> stop_and_output(const std::function<void()>& f) {
+  unit_io::terminal_flush();
+  testing::internal::CaptureStdout();
+  try {
+    f();
+  } catch (const run_stop& st) {
+    unit_io::terminal_flush();
+    return {st, testing::internal::GetCapturedStdout()};
+  }
+  unit_io::terminal_flush();
+  std::string out = testing::internal::GetCapturedStdout();
+  ADD_FAILURE() << "expected the run to stop; output:\n" << out;
+  return {run_stop(-1, ""), out};
+}
 
 // Framed record bytes: L, payload, L.
 inline std::vector<std::byte> framed(const har_stream::record_builder& b) {

@@ -282,3 +282,50 @@ TEST_F(records, unordered_dictionary_gives_a_bucket_newest_first) {
 }
 
 }  // namespace
+
+namespace {
+
+class record_checks : public har_test::har_fixture {};
+
+TEST_F(record_checks, read_and_write_checks_in_their_order) {
+  // Sound records pass silently.
+  std::string out = har_test::captured([] {
+    read_write_error_handler::check_read("r", 1, 0, 8, 8, "    ");
+    read_write_error_handler::check_read("r", 1, 0, 8, 8, "");
+    read_write_error_handler::check_write("w", 1, -1);
+    read_write_error_handler::check_write("w", 1, 0);
+  });
+  EXPECT_EQ(out, "");
+
+  open_stream(65, "ctx.har", true);
+  read_write_error_handler::set_error_info(65, "AB  ");
+  EXPECT_EQ(read_write_error_handler::current_headname(), "\"AB\"");
+  EXPECT_EQ(read_write_error_handler::current_filename(), "\"" + path("ctx.har") + "\"");
+
+  struct row {
+    int32_t ios, len, len1;
+    std::string blanks, text;
+  };
+  const std::vector<row> rows = {
+      {5, 8, 9, "x", "E-Error in read"},
+      {-1, 8, 9, "x", "E-End of file during read"},
+      {0, 8, 9, "x", "E-Record length mismatch"},
+      {0, 8, 8, std::string("  \0 ", 4), "E-Nonblank at start of record"},
+      {0, 8, 8, "\t   ", "E-Nonblank at start of record"},
+  };
+  for (const row& r : rows) {
+    auto [st, text] = har_test::stop_and_output(
+        [&] { read_write_error_handler::check_read("parse_main_header", 131, r.ios, r.len, r.len1, r.blanks); });
+    EXPECT_NE(st.text.find(r.text), std::string::npos) << st.text;
+    EXPECT_EQ(st.exit_code, 4);
+    EXPECT_NE(text.find("This happened in routine parse_main_header at line 131"), std::string::npos) << text;
+    core_test::fresh_run::TearDown();
+    core_test::fresh_run::SetUp();
+  }
+  auto [st, text] = har_test::stop_and_output([] { read_write_error_handler::check_write("write_header_2R", 187, 10); });
+  EXPECT_NE(st.text.find("E-Error in write"), std::string::npos);
+  EXPECT_NE(text.find("         This happened in routine write_header_2R at line 187"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Encountered error while reading"), std::string::npos);
+}
+
+}  // namespace

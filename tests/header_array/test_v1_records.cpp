@@ -227,6 +227,19 @@ TEST_F(v1_records, two_dimensional_edges_one_record_empty_and_a_lying_bound) {
   indexing_types::indexer_release(ix);
 }
 
+TEST_F(v1_records, writers_whose_walk_does_not_cover_the_array_end_as_internal_errors) {
+  std::vector<float> r(4, 1.0f);
+  data_container_types::data_args a;
+  a.rdat = sp(r);
+  a.data_dim = std::vector<int32_t>{2, 2};
+  header_info* h = holding(a);
+  h->onfile_dim = std::vector<int32_t>{2, 3};  // declares more values than the walk visits
+  int64_t mrl = 0;
+  auto [st, out] = har_test::stop_and_output([&] { putheaders_v1::write_header_2r(unit, h, mrl); });
+  EXPECT_EQ(st.exit_code, 4);
+  EXPECT_NE(st.text.find("BAD"), std::string::npos) << st.text;
+}
+
 TEST(slab_cut, worked_examples) {
   struct row {
     std::vector<int64_t> sizes;
