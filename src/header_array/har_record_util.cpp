@@ -46,6 +46,21 @@ void require_walk_inside(const indexing_types::indexer& index, int64_t array_siz
   }
 }
 
+int64_t bounded_product(const std::vector<int64_t>& factors, int64_t limit) {
+  int64_t n = 1;
+  for (int64_t f : factors) {
+    if (f < 0) return -1;
+    if (f == 0) return 0;
+    if (f > limit || n > limit / f) return -1;
+    n *= f;
+  }
+  return n;
+}
+
+int64_t bounded_product(std::initializer_list<int64_t> factors, int64_t limit) {
+  return bounded_product(std::vector<int64_t>(factors), limit);
+}
+
 int64_t walk_element_count(const indexing_types::indexer& index) {
   int64_t n = 1;
   for (int32_t k = 0; k < index.ndim; ++k) n *= index.inds[static_cast<size_t>(k)].dim_size;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <span>
 #include <string>
@@ -44,6 +45,11 @@ void require_capacity(int64_t count, int64_t capacity, std::string_view caller);
 // Stops the run (class 15300) when the walk would visit a position outside the array.
 void require_walk_inside(const indexing_types::indexer& index, int64_t array_size,
                          std::string_view caller);
+
+// The product of counts read from a file, or -1 when a factor is negative or the product
+// exceeds `limit` (a record cannot hold more values than it has bytes).
+int64_t bounded_product(std::initializer_list<int64_t> factors, int64_t limit);
+int64_t bounded_product(const std::vector<int64_t>& factors, int64_t limit);
 
 // Product of the dimension sizes of the walk (0 when it has a dimension of size 0; 1
 // for a walk without dimensions).

@@ -11,8 +11,14 @@
 namespace har_stream {
 
 namespace {
-std::map<int32_t, int64_t>& positions() {
-  static std::map<int32_t, int64_t> p;
+// The current position of each unit, with the file it belongs to: a position kept for
+// another file that was open on the unit before is not used.
+struct unit_position {
+  std::string file;
+  int64_t pos = 1;
+};
+std::map<int32_t, unit_position>& positions() {
+  static std::map<int32_t, unit_position> p;
   return p;
 }
 
@@ -39,10 +45,11 @@ void store(std::vector<std::byte>& buf, T v) {
 
 int64_t current_pos(int32_t unit) {
   auto it = positions().find(unit);
-  return it == positions().end() ? 1 : it->second;
+  if (it == positions().end() || it->second.file != unit_io::name_of(unit)) return 1;
+  return it->second.pos;
 }
 
-void set_pos(int32_t unit, int64_t pos) { positions()[unit] = pos; }
+void set_pos(int32_t unit, int64_t pos) { positions()[unit] = unit_position{unit_io::name_of(unit), pos}; }
 
 int64_t file_size(int32_t unit) {
   const unit_io::unit_inquiry q = unit_io::inquire(unit);

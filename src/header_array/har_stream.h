@@ -20,7 +20,8 @@ void set_pos(int32_t unit, int64_t pos);
 int64_t file_size(int32_t unit);
 // "STREAM" when the unit is open for stream access, else its access word in upper case.
 std::string access_word(int32_t unit);
-// Forgets the unit's position (the unit was closed).
+// Forgets the unit's position (the unit was closed). A position kept for a file that is
+// no longer the one open on the unit is never used.
 void forget(int32_t unit);
 void reset_for_tests();
 

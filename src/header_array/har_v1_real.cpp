@@ -200,12 +200,13 @@ void read_v1_full(int32_t unit, std::span<M> array, indexer& index, Conv conv, c
         checked_record b = har_record_util::read_checked(unit, nm.full, 611, 4);
         har_record_util::require_length(b, 64, nm.full, 611);
         (void)b.i32();
-        n = 1;
+        std::vector<int64_t> extents;
         for (int32_t q = 1; q <= 7; ++q) {
           const int64_t s = b.i32(), e = b.i32();
-          if (q <= nd) n *= (e - s + 1);
+          if (q <= nd) extents.push_back(e - s + 1);
         }
         v = har_record_util::read_checked(unit, nm.full, 612, 4);
+        n = har_record_util::bounded_product(extents, v.len);
         if (n < 0) har_record_util::require_length(v, -1, nm.full, 612);
         har_record_util::require_length(v, 8 + 4 * n, nm.full, 612);
         har_record_util::require_capacity(n, 10000, nm.full);

@@ -27,6 +27,10 @@ v3_fields read_v3_fields(checked_record& r, std::string_view caller, int32_t lin
   f.nrec = r.i64();
   f.count = r.i64();
   f.first = r.i64();
+  // Every value or entry takes at least one byte: a count beyond the record is a lie.
+  if (f.count < 0 || f.count > static_cast<int64_t>(r.payload.size())) {
+    har_record_util::require_length(r, -1, caller, line);
+  }
   return f;
 }
 

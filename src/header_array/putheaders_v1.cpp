@@ -200,7 +200,7 @@ void read_2d_sequence(int32_t unit, std::span<T> array, indexer* index, int64_t 
         (void)rec.i32();
         (void)rec.i32();
         const int64_t s1 = rec.i32(), e1 = rec.i32(), s2 = rec.i32(), e2 = rec.i32();
-        n = (e1 - s1 + 1) * (e2 - s2 + 1);
+        n = har_record_util::bounded_product({e1 - s1 + 1, e2 - s2 + 1}, rec.len);
         har_record_util::require_length(rec, 32 + 4 * n, caller, line);
         har_record_util::require_capacity(n, capacity, caller);
         any_read = true;

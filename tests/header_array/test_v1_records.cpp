@@ -240,6 +240,40 @@ TEST_F(v1_records, writers_whose_walk_does_not_cover_the_array_end_as_internal_e
   EXPECT_NE(st.text.find("BAD"), std::string::npos) << st.text;
 }
 
+TEST_F(v1_records, bounds_that_claim_more_values_than_the_record_holds) {
+  // 2R bounds of 2^31-1 x 2^31-1 values, and an RE slab whose extents multiply past 2^63.
+  har_stream::record_builder r2;
+  r2.chars("", 4).i32(1).i32(3).i32(1).i32(1).i32(INT32_MAX).i32(1).i32(INT32_MAX).f32(1).f32(2).f32(3);
+  har_stream::record_builder dims, bounds, values;
+  dims.chars("", 4).i32(3).i32(7);
+  for (int k = 0; k < 7; ++k) dims.i32(1);
+  bounds.chars("", 4).i32(2);
+  for (int k = 0; k < 7; ++k) bounds.i32(-INT32_MAX).i32(INT32_MAX);
+  values.chars("", 4).i32(1).f32(1);
+  std::vector<std::byte> file = har_test::framed(r2);
+  const int64_t re_at = static_cast<int64_t>(file.size()) + 1;
+  har_test::append(file, har_test::framed(dims));
+  har_test::append(file, har_test::framed(bounds));
+  har_test::append(file, har_test::framed(values));
+  unit_io::close(unit, false);
+  write_file("v1.har", file);
+  for (int which = 0; which < 2; ++which) {
+    open_stream(unit, "v1.har", false);
+    std::vector<float> back(3);
+    indexer* ix = whole({3});
+    if (which == 1) har_stream::set_pos(unit, re_at);
+    auto [st, out] = har_test::stop_and_output([&] {
+      if (which == 0) putheaders_v1::read_header_2r(unit, sp(back), ix, 44);
+      else har_data_write_r_r::read_header_r_r_v1(unit, sp(back), ix, false);
+    });
+    EXPECT_NE(st.text.find("E-Record length mismatch"), std::string::npos) << st.text;
+    EXPECT_EQ(back, std::vector<float>(3, 0.0f));
+    indexing_types::indexer_release(ix);
+    core_test::fresh_run::TearDown();
+    core_test::fresh_run::SetUp();
+  }
+}
+
 TEST(slab_cut, worked_examples) {
   struct row {
     std::vector<int64_t> sizes;
