@@ -135,3 +135,17 @@ TEST_F(FileForm, OpeningAndClosingThroughTheFileLayer) {
   EXPECT_TRUE(har_files::file_has_header(v, "H1"));
   clseq(v, "keep", errmes);
 }
+
+TEST_F(FileForm, VersionThreeFormHeaderIsRead) {
+  // XXWT as a version-3 header (as written when every header is version 3).
+  std::string b = rec("XXWT") + rec("    V4Ver4" + pad("This record only distinguishes V1 and V3 headers", 70) + i32(0));
+  b += rec("    HNAM") + rec(std::string(8, ' ') + "ctFULL" + pad("HeaderName", 10) + i32(2) + i32(4) + i32(1));
+  b += rec(std::string(8, ' ') + i32(0));
+  b += rec(std::string(8, ' ') + i64(1) + i64(1) + i64(1) + i32(4) + "XXWT");
+  b += rec("    DATA") + rec(std::string(8, ' ') + "ctFULL" + pad("DATA", 10) + i32(2) + i32(2) + i32(1));
+  b += rec(std::string(8, ' ') + i32(0));
+  b += rec(std::string(8, ' ') + i64(1) + i64(1) + i64(1) + i32(2) + "ha");
+  b += rec("    END ");
+  put(path("v3.har"), b);
+  EXPECT_EQ(form_of("v3.har"), "ha");
+}
