@@ -133,6 +133,14 @@ std::optional<std::string> xxwt_value_stream(stream_records& recs, std::string& 
     }
     return std::nullopt;
   }
+  if (type != "1C") {
+    // A sequential binary file read as a stream: its records have the same framing, and
+    // XXWT is followed by one record of the character sequence (fill text, records to
+    // come, total, count, the strings).
+    const int32_t n = i32_at(b, 12);
+    if (b.size() < 16 || n < 1 || !files_text::is_blank(chars_at(b, 0, 4))) return std::nullopt;
+    return chars_at(b, 16, (b.size() - 16) / static_cast<std::size_t>(n));
+  }
   // Old-format character header: the main record gives the string length as its second
   // size; the first 1C record holds the strings.
   const int32_t clen = i32_at(b, 88);

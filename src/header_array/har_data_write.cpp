@@ -307,7 +307,7 @@ void write_header_to_file(int32_t unitnr, std::string_view header, std::optional
   har_stream::set_pos(unitnr, size + 1);
   har_stream::record_builder b;
   b.chars(name4, 4);
-  har_stream::write_framed(unitnr, b.payload());
+  write_rec(unitnr, b, "write_header_to_file", 1);
   header_info* data = subheader_of(h, m_str::str("DATA"));
   if (data == nullptr) {
     header_index_types::header_index_release(h);

@@ -1,11 +1,16 @@
 #include "har_fixture.h"
 
+#include "files/closing.h"
+#include "files/file_open.h"
 #include "header_array/har_files.h"
 #include "header_array/har_stream.h"
 #include "header_array/header_info_types.h"
 #include "header_array/read_write_error_handler.h"
 
 void HarTest::reset_area() {
+  remove_har_file_index_hook = nullptr;
+  file_open_hooks::setishaifmaybe = nullptr;
+  file_open_hooks::create_har_file_index = nullptr;
   har_files::reset_for_tests();
   har_stream::reset_for_tests();
   read_write_error_handler::reset_for_tests();

@@ -16,6 +16,7 @@
 #include "core/run_stop.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
+#include "files/build_identity.h"
 #include "files/files_hooks.h"
 #include "files/units.h"
 
@@ -42,6 +43,7 @@ class HarTest : public ::testing::Test {
     qdsrpt(false, 0, errmes);
     int32_t u = 0;
     qduni2("begin", u, std::string_view(), errmes);
+    qdscmp(errmes);
     errmes.clear();
     reset_area();
   }

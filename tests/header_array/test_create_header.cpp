@@ -4,6 +4,7 @@
 #include "har_fixture.h"
 #include "header_array/create_header_methods.h"
 #include "header_array/har_files.h"
+#include "header_array/qd_header_interface.h"
 
 using namespace create_header_methods;
 using header_index_types::header_index;
@@ -220,4 +221,27 @@ TEST_F(Describe, ElementArguments) {
   EXPECT_NE(out.find("Bad Dim for elements"), std::string::npos);
   out = expect_stop([&] { label("AB", {"COM"}, "e", "c1 ", {5}, {1}, {5}); }, 4);
   EXPECT_NE(out.find("Bad Dim for elements"), std::string::npos);
+}
+
+TEST_F(Describe, MetaDescriptionSharesASetsNames) {
+  describe_reals("AB", {2, 2, 3});
+  const std::vector<std::string> sets{"COM", "COM", "REG"};
+  const std::vector<int32_t> addr{1, 1, 3}, dims{2, 2, 3}, nums{0, 0, 0};
+  m_str::str s;
+  set_header_setel_info_via_hname(unit, "AB", sets, std::vector<char>{'k', 'k', 'k'}, "c1c2r1r2r3", 2, addr, dims,
+                                  nums, s);
+  add_header_friend(unit, "AB", m_str::str("DATA"), s);
+  qd_header_interface::har_meta_type meta;
+  qd_header_interface::compile_har_meta_data(unit, m_str::str("AB"), m_str::str("DATA"), meta);
+  ASSERT_TRUE(meta.startinstel.has_value());
+  EXPECT_EQ(*meta.startinstel, (std::vector<int32_t>{1, 1, 3}));
+  EXPECT_EQ(qd_list_str::list_str_size(meta.stel), 5);
+  EXPECT_EQ(std::string(meta.argstatus->begin(), meta.argstatus->end()), "kkk");
+  qdbas1_procedures::tphabasicinfo basic;
+  qd_header_interface::meta_to_basic(meta, basic);
+  EXPECT_EQ(basic.numdims, 3);
+  EXPECT_EQ(basic.totalarraysizei8, 12);
+  EXPECT_TRUE(basic.knownumsetandelt);
+  EXPECT_EQ(basic.datatype, "  ");  // version 1: the type word is known once written
+  qd_header_interface::destroy_meta(meta);
 }

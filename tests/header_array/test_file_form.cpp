@@ -2,7 +2,10 @@
 #include <vector>
 
 #include "har_fixture.h"
+#include "files/closing.h"
+#include "files/file_open.h"
 #include "header_array/file_form.h"
+#include "header_array/header_array_hooks.h"
 #include "header_array/har_files.h"
 #include "header_array/read_header_methods.h"
 
@@ -97,6 +100,8 @@ TEST_F(FileForm, SequentialBinaryFormAndDetection) {
   qdflwt("rd", 74, got, errmes);
   EXPECT_EQ(got, "4b");
   unit_io::close(74, false);
+  // The same file read as a stream, as opening an existing binary file does.
+  EXPECT_EQ(form_of("seq.bin"), "4b");
 
   // A header-array file on a unit of the unit table gets its mark.
   int32_t u = 0;
@@ -106,4 +111,41 @@ TEST_F(FileForm, SequentialBinaryFormAndDetection) {
   EXPECT_FALSE(qdbas1_procedures::getqdishafile(u));
   setishaifmaybe(u, path("mark.har"), errmes);
   EXPECT_TRUE(qdbas1_procedures::getqdishafile(u));
+}
+
+TEST_F(FileForm, OpeningAndClosingThroughTheFileLayer) {
+  header_array_register_hooks();
+  make("opened.har", 3, "ha");
+  int32_t u = 0;
+  qdunit("new", u, errmes);
+  bool ok = false;
+  opflpn(u, path("opened.har"), "old", "header", ok, errmes);
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(har_files::file_has_header(u, "XXWT"));
+  EXPECT_TRUE(har_files::file_has_header(u, "H6"));
+  clseq(u, "keep", errmes);
+  EXPECT_EQ(har_files::index, nullptr);
+
+  // An existing binary file opened as unformatted is recognised by its XXWT.
+  int32_t v = 0;
+  qdunit("new", v, errmes);
+  opflpn(v, path("opened.har"), "old", "unformatted", ok, errmes);
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(qdbas1_procedures::getqdishafile(v));
+  EXPECT_TRUE(har_files::file_has_header(v, "H1"));
+  clseq(v, "keep", errmes);
+}
+
+TEST_F(FileForm, VersionThreeFormHeaderIsRead) {
+  // XXWT as a version-3 header (as written when every header is version 3).
+  std::string b = rec("XXWT") + rec("    V4Ver4" + pad("This record only distinguishes V1 and V3 headers", 70) + i32(0));
+  b += rec("    HNAM") + rec(std::string(8, ' ') + "ctFULL" + pad("HeaderName", 10) + i32(2) + i32(4) + i32(1));
+  b += rec(std::string(8, ' ') + i32(0));
+  b += rec(std::string(8, ' ') + i64(1) + i64(1) + i64(1) + i32(4) + "XXWT");
+  b += rec("    DATA") + rec(std::string(8, ' ') + "ctFULL" + pad("DATA", 10) + i32(2) + i32(2) + i32(1));
+  b += rec(std::string(8, ' ') + i32(0));
+  b += rec(std::string(8, ' ') + i64(1) + i64(1) + i64(1) + i32(2) + "ha");
+  b += rec("    END ");
+  put(path("v3.har"), b);
+  EXPECT_EQ(form_of("v3.har"), "ha");
 }

@@ -341,3 +341,47 @@ TEST_F(WriteRead, ListsHeadersOfBothFileForms) {
   EXPECT_EQ(head[0].substr(0, 5), "XXCR ");
   EXPECT_EQ(head[1].substr(0, 5), "MODL ");
 }
+
+TEST_F(WriteRead, ElementArgumentsTravelInTheSetAndElementRecord) {
+  std::vector<float> v{1, 2, 3};
+  create_header_methods::set_header_data_obj(out, "PRI", 'r', std::nullopt, with(v, {3, 1}));
+  m_str::str sub;
+  const std::vector<std::string> sets{"COM", "REG"};
+  const std::vector<int32_t> addr{1, 5}, dims{3, 1}, nums{0, 2};
+  create_header_methods::set_header_sname_via_hname(out, "PRI", "PRICE", sub);
+  create_header_methods::add_header_friend(out, "PRI", m_str::str("DATA"), sub);
+  create_header_methods::set_header_setel_info_via_hname(out, "PRI", sets, std::vector<char>{'k', 'e'},
+                                                        "c1c2c3r1r2", 2, addr, dims, nums, sub);
+  create_header_methods::add_header_friend(out, "PRI", m_str::str("DATA"), sub);
+  har_data_write::write_header_to_file(out, "PRI");
+  reopen();
+  qdbas1_procedures::tphasetandeltinfo se;
+  qd_header_interface::translate_header_info(in, m_str::str("PRI"), std::nullopt, nullptr, &se);
+  EXPECT_TRUE(se.setinfoknown);
+  EXPECT_EQ(se.coeffdim, 2);
+  EXPECT_EQ(se.argstatus[0], 'k');
+  EXPECT_EQ(se.argstatus[1], 'e');
+  EXPECT_EQ(se.argelno[1], 2);
+  EXPECT_EQ(se.argelad[1], 4);
+  EXPECT_EQ(se.numstringsinstel, 4);
+  EXPECT_EQ(std::string(se.stel->begin(), se.stel->end()), "c1c2c3r2");
+  std::vector<float> m(3, 0.0f);
+  std::string lname;
+  getrmc(in, "PRI", m, 3, 1, 0, 0, lname, errmes);
+  EXPECT_EQ(m, v);
+}
+
+TEST_F(WriteRead, EmptyCharacterHeaderStillEchoes) {
+  auto* keep = new m_str::str[1];
+  data_container_types::data_args a;
+  a.strdat = std::span<m_str::str>(keep, 0);
+  a.data_dim = std::vector<int32_t>{0};
+  write("NOST", 's', a);
+  reopen();
+  std::vector<std::string> arr(2, std::string(4, '#'));
+  std::string lname;
+  const std::string echo = capture([&] { getcvc(in, "NOST", arr, 2, 1, 0, 4, lname, errmes); });
+  EXPECT_EQ(arr[0], "####");
+  EXPECT_NE(echo.find("  (0 character strings, each of length 4 read. Header \"NOST\")"), std::string::npos);
+  delete[] keep;
+}

@@ -1,0 +1,25 @@
+#include "header_array/header_array_hooks.h"
+
+#include "files/closing.h"
+#include "files/file_open.h"
+#include "header_array/file_form.h"
+#include "header_array/har_files.h"
+#include "header_array/har_stream.h"
+#include "header_array/read_header_methods.h"
+
+namespace {
+
+// A closed unit loses its index and its stream position, so that a file opened on the
+// same unit later starts afresh.
+void forget_unit(int32_t unit) {
+  har_files::remove_har_file_index(unit);
+  har_stream::forget(unit);
+}
+
+}  // namespace
+
+void header_array_register_hooks() {
+  remove_har_file_index_hook = forget_unit;
+  file_open_hooks::setishaifmaybe = setishaifmaybe;
+  file_open_hooks::create_har_file_index = read_header_methods::create_har_file_index;
+}

@@ -1,0 +1,130 @@
+// Version-3 headers as other programs of the family write them, made byte by byte,
+// opened, indexed and read through the classic routines.
+#include <string>
+#include <vector>
+
+#include "har_fixture.h"
+#include "header_array/classic_reads.h"
+#include "header_array/har_files.h"
+#include "header_array/qd_header_interface.h"
+#include "header_array/read_header_methods.h"
+
+using namespace har_bytes;
+
+namespace {
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+std::string meta(char type, const std::string& role, std::vector<int32_t> ints, const char* storage = "FULL") {
+  std::string b = blanks(8) + type + "t" + storage + pad(role, 10) + i32(static_cast<int32_t>(ints.size()));
+  for (int32_t v : ints) b += i32(v);
+  return rec(b);
+}
+std::string friends(std::vector<std::string> names) {
+  std::string b = blanks(8) + i32(static_cast<int32_t>(names.size()));
+  for (const auto& n : names) b += pad(n, 4);
+  return rec(b);
+}
+std::string one_string(const std::string& s) {
+  return rec(blanks(8) + i64(1) + i64(1) + i64(1) + i32(static_cast<int32_t>(s.size())) + s);
+}
+std::string v3_main() {
+  return rec("    V4Ver4" + pad("This record only distinguishes V1 and V3 headers", 70) + i32(0));
+}
+
+// A version-3 header named LONGNAME (on file X and three code bytes) holding a 2 x 3 real
+// array with a long name; `data_meta` replaces the DATA meta record when given.
+std::string long_named_header(const std::string& data_meta = "") {
+  std::string b = rec(std::string("X") + char(128) + char(128) + char(128)) + v3_main();
+  b += rec("    HNAM") + meta('c', "HeaderName", {8, 1}) + friends({}) + one_string("LONGNAME");
+  b += rec("    0001") + meta('c', "LongName", {11, 1}) + friends({}) + one_string("Long values");
+  b += rec("    DATA") + (data_meta.empty() ? meta('r', "DATA", {2, 3}) : data_meta) + friends({"0001"});
+  std::string vals;
+  for (int k = 1; k <= 6; ++k) vals += f32(static_cast<float>(k) * 1.5f);
+  b += rec(blanks(8) + i64(1) + i64(6) + i64(1) + vals);
+  b += rec("    END ");
+  return b;
+}
+
+class V3Files : public HarTest {
+ protected:
+  void open_indexed(const std::string& bytes) {
+    put(path("v3.har"), bytes);
+    open_stream(80, "v3.har", false);
+    read_header_methods::create_har_file_index(80);
+  }
+};
+
+}  // namespace
+
+TEST_F(V3Files, FullNameLongNameAndDataReadBack) {
+  // An old-format header after the version-3 one.
+  const std::string v1 = rec("IVEC") + rec("    2IFULL" + pad("ints", 70) + i32(2) + i32(3) + i32(1)) +
+                         rec("    " + i32(1) + i32(3) + i32(1) + i32(1) + i32(3) + i32(1) + i32(1) + i32(4) +
+                             i32(5) + i32(6));
+  open_indexed(long_named_header() + v1);
+  std::vector<m_str::str> names;
+  har_files::get_headers_on_file(80, names);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].view(), "LONGNAME");
+  EXPECT_EQ(names[1].view(), "IVEC");
+  int64_t pos = 0;
+  EXPECT_TRUE(har_files::file_has_header(80, "longname", std::string_view("DATA"), &pos));
+  EXPECT_GT(pos, 1);
+
+  std::vector<float> m(6, 0.0f);
+  std::string lname(15, '?');
+  const std::string echo = capture([&] { getrmc(80, "LONGNAME", m, 2, 3, 2, 3, lname, errmes); });
+  EXPECT_EQ(m, (std::vector<float>{1.5f, 3.0f, 4.5f, 6.0f, 7.5f, 9.0f}));
+  EXPECT_EQ(lname, "Long values    ");
+  EXPECT_NE(echo.find("(Real matrix with 2 rows and 3 columns read. Header 'LONGNAME')"), std::string::npos);
+
+  char found = ' ';
+  int32_t nd = 0, len = 0;
+  std::array<int64_t, 15> dims{};
+  int64_t total = 0;
+  qdbas1_procedures::tphabasicinfo basic;
+  hahmdv3(80, "LONGNAME", true, true, true, 'r', found, nd, dims, total, basic, len, errmes);
+  EXPECT_EQ(found, 'r');
+  EXPECT_EQ(basic.datatype, "rl");
+  EXPECT_EQ(basic.haversioninteger, 3);
+  EXPECT_EQ(nd, 2);
+  EXPECT_EQ(total, 6);
+  EXPECT_EQ(basic.longname.substr(0, 12), "Long values ");
+
+  std::vector<int32_t> v(5, 0);
+  int32_t nr = 0, nc = 0;
+  getivn(80, "IVEC", v, 5, 2, nr, nc, lname, errmes);
+  EXPECT_EQ(v, (std::vector<int32_t>{0, 4, 5, 6, 0}));
+  EXPECT_EQ(nr, 3);
+  EXPECT_EQ(nc, 1);
+}
+
+TEST_F(V3Files, DamagedDescriptionRecordsStop) {
+  // A meta record whose count of sizes disagrees with its length.
+  std::string bad = rec(blanks(8) + "rtFULL" + pad("DATA", 10) + i32(3) + i32(2) + i32(3));
+  std::string o = expect_stop([&] { open_indexed(long_named_header(bad)); }, 4);
+  EXPECT_NE(o.find("E-Record length mismatch"), std::string::npos);
+  unit_io::close(80, false);
+  // A negative size.
+  bad = meta('r', "DATA", {2, -3});
+  o = expect_stop([&] { open_indexed(long_named_header(bad)); }, 4);
+  EXPECT_NE(o.find("Negative size on file"), std::string::npos);
+  unit_io::close(80, false);
+  // A friends record with a non-blank filler.
+  std::string b = long_named_header();
+  const std::size_t at = b.find(friends({"0001"}));
+  ASSERT_NE(at, std::string::npos);
+  b[at + 4] = 'Z';
+  o = expect_stop([&] { open_indexed(b); }, 4);
+  EXPECT_NE(o.find("E-Nonblank at start of record"), std::string::npos);
+}
+
+TEST_F(V3Files, HugeSizesOfASubheaderDoNotAllocate) {
+  // A long-name subheader claiming a billion strings in a file of a few hundred bytes.
+  std::string b = rec("ABCD") + v3_main();
+  b += rec("    0001") + meta('c', "LongName", {11, 1000000000}) + friends({}) + one_string("Long values");
+  b += rec("    END ");
+  const std::string o = expect_stop([&] { open_indexed(b); }, 4);
+  EXPECT_NE(o.find("Dimensions on file do not fit the file"), std::string::npos);
+}
