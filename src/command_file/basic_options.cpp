@@ -1,4 +1,5 @@
 // The basic options: switching one option, choosing them at start-up, applying them.
+#include "core/qdbas1.h"
 #include "command_file/basic_options.h"
 
 #include <array>
@@ -269,10 +270,10 @@ void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& t
       kptlog = true;
       set_mes(mes, "Keeping temporary log file");
     } else if (opt == "whs") {
-      qdbas1_cmdline.writesparseha = true;
+      qdbas1_variables.writesparseha = true;
       set_mes(mes, "Writing Header Arrays in sparse format");
     } else if (opt == "esh") {
-      qdbas1_cmdline.echosparseheaderreadswrites = true;
+      qdbas1_variables.echosparseheaderreadswrites = true;
       set_mes(mes, "Echoing sparse header reads and writes");
     } else if (opt == "sh2" || opt == "sh3") {
       const std::string v = opt == "sh2" ? "V2" : "V3";
@@ -281,12 +282,12 @@ void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& t
       std::string choice(1, ' ');
       ansck(choice, "nay ", errmes);
       const char c = choice[0] == ' ' ? 'y' : choice[0];
-      (opt == "sh2" ? qdbas1_cmdline.writehav2char : qdbas1_cmdline.writehav3char) = c;
+      (opt == "sh2" ? qdbas1_variables.writehav2char : qdbas1_variables.writehav3char) = c;
       set_mes(mes, std::string(opt == "sh2" ? "Set WriteHAV2Char=" : "Set WriteHAV3Char=") + c);
     } else if (opt == "rh2") {
-      set_mes(mes, writing_word(qdbas1_cmdline.writehav2char, "V2"));
+      set_mes(mes, writing_word(qdbas1_variables.writehav2char, "V2"));
     } else if (opt == "rh3") {
-      set_mes(mes, writing_word(qdbas1_cmdline.writehav3char, "V3"));
+      set_mes(mes, writing_word(qdbas1_variables.writehav3char, "V3"));
     } else if (opt == "dro" || opt == "dre") {
       const bool ok_case = opt == "dro";
       bool chosen = false;
@@ -363,10 +364,10 @@ void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& t
       kptlog = false;
       set_mes(mes, "Not keeping temporary log file");
     } else if (opt == "whs") {
-      qdbas1_cmdline.writesparseha = false;
+      qdbas1_variables.writesparseha = false;
       set_mes(mes, "Not writing Header Arrays in sparse format");
     } else if (opt == "esh") {
-      qdbas1_cmdline.echosparseheaderreadswrites = false;
+      qdbas1_variables.echosparseheaderreadswrites = false;
       set_mes(mes, "Not echoing sparse header reads and writes");
     } else {
       invalid();

@@ -26,12 +26,6 @@ struct qdbas1_cmdline_t {
   int32_t pgnumoutfiles = 0, pgmaxallowedoutfiles = 0;
   bool dontprocesscommandline = false;  // store the line without parsing it
 
-  // Header-array writing choices (basic options and option statements).
-  bool writesparseha = true;
-  float sparsehamaxfraction = 0.4f;
-  char writehav2char = 'n';
-  char writehav3char = 'y';
-  bool echosparseheaderreadswrites = false;
 
   qdbas1_cmdline_t() { reset(); }
   void reset() {

@@ -20,6 +20,12 @@ struct qdbas1_variables_t {
   int runstartyear = 0, runstartdayno = 0, runstartsecondsno = 0;
   std::array<int, max_units_tracked> qdunitnumber{};      // unit numbers of the unit table
   std::array<char, max_units_tracked> istempcopyopen{};   // 'y' for an open temporary copy
+  // Header-array writing choices (basic options and option statements).
+  bool writesparseha = true;          // sparse storage of header data is allowed
+  float sparsehamaxfraction = 0.4f;   // data sparser than this are stored sparse
+  char writehav2char = 'n';
+  char writehav3char = 'y';           // 'y' version 3 where needed, 'n' never, 'a' always
+  bool echosparseheaderreadswrites = false;
   bool envvalueqddirknown = false;
   std::string envvalueqddirasstring;
 

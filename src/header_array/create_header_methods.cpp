@@ -1,3 +1,4 @@
+#include "core/qdbas1.h"
 #include "header_array/create_header_methods.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ constexpr int32_t internal_error = termination::prog_err_id;
 
 m_str::str trimmed(std::string_view s) { return m_str::str(files_text::trim_right(s)); }
 
-bool v3_always() { return har_write_settings.writehav3char == 'a'; }
+bool v3_always() { return qdbas1_variables.writehav3char == 'a'; }
 
 // The subheader `name` of the header (a counted reference), or null.
 header_info* subheader_of(header_index* h, const m_str::str& name) {

@@ -52,11 +52,3 @@ void set_header_data(header_info* hinfo, bool has_data, const data_container_typ
 
 }  // namespace header_info_types
 
-// Settings of header-array writing (run-wide; the run options change them).
-struct har_write_settings_t {
-  bool writesparseha = true;          // sparse storage of header data is allowed
-  float sparsehamaxfraction = 0.4f;   // data sparser than this are stored sparse
-  char writehav3char = 'y';           // 'y' version 3 where needed, 'n' never, 'a' always
-  void reset() { *this = har_write_settings_t{}; }
-};
-extern har_write_settings_t har_write_settings;

@@ -1,10 +1,10 @@
 #include <string>
 
+#include "core/qdbas1.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "header_array/header_index_types.h"
 
-har_write_settings_t har_write_settings;
 
 namespace header_info_types {
 
@@ -113,8 +113,8 @@ void set_header_data(header_info* hinfo, bool has_data, const data_container_typ
   }
   if (has_data) {
     data_container_types::compute_data_sparsity(hinfo->in_data);
-    hinfo->issparse = har_write_settings.writesparseha &&
-                      hinfo->in_data.sparsity > har_write_settings.sparsehamaxfraction;
+    hinfo->issparse = qdbas1_variables.writesparseha &&
+                      hinfo->in_data.sparsity > qdbas1_variables.sparsehamaxfraction;
   }
 }
 

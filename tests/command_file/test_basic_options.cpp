@@ -3,6 +3,7 @@
 // standard input.
 #include <fcntl.h>
 
+#include "core/qdbas1.h"
 #include "cmf_fixture.h"
 #include "command_file/basic_options.h"
 #include "command_file/basic_options_menu.h"
@@ -147,8 +148,8 @@ TEST_F(BasicOptions, SwitchMessagesWithoutFiles) {
     sw(k.onoff, k.opt);
     EXPECT_EQ(message(), k.mes) << k.onoff << k.opt;
   }
-  EXPECT_TRUE(qdbas1_cmdline.writesparseha);
-  EXPECT_FALSE(qdbas1_cmdline.echosparseheaderreadswrites);
+  EXPECT_TRUE(qdbas1_variables.writesparseha);
+  EXPECT_FALSE(qdbas1_variables.echosparseheaderreadswrites);
   EXPECT_FALSE(c.tbat);
 }
 
@@ -171,11 +172,11 @@ TEST_F(BasicOptions, VersionChoicesAndLogQuestionDefaults) {
   feed("\nA\n");
   sw("+", "sh2");
   EXPECT_EQ(message(), "Set WriteHAV2Char=y");
-  EXPECT_EQ(qdbas1_cmdline.writehav2char, 'y');
+  EXPECT_EQ(qdbas1_variables.writehav2char, 'y');
   const std::string out = sw("+", "sh3");
   EXPECT_NE(out.find(" Enter N if never write V3 arrays, \n  enter A if always write V3 arrays"), std::string::npos)
       << out;
-  EXPECT_EQ(qdbas1_cmdline.writehav3char, 'a');
+  EXPECT_EQ(qdbas1_variables.writehav3char, 'a');
   sw("+", "rh3");
   EXPECT_EQ(message(), "Always writing V3 header arrays");
 }

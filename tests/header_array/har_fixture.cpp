@@ -1,3 +1,4 @@
+#include "core/qdbas1.h"
 #include "har_fixture.h"
 
 #include "files/closing.h"
@@ -14,7 +15,6 @@ void HarTest::reset_area() {
   har_files::reset_for_tests();
   har_stream::reset_for_tests();
   read_write_error_handler::reset_for_tests();
-  har_write_settings.reset();
 }
 
 void HarTest::open_stream(int32_t unit, const std::string& name, bool fresh) {

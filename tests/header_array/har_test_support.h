@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qdbas1.h"
 #include "../core/core_helpers_support.h"
 #include "header_array/har_stream.h"
 #include "header_array/read_write_error_handler.h"
@@ -28,7 +29,6 @@ class har_fixture : public core_test::fresh_run {
     har_stream::reset_for_tests();
     har_files::reset_for_tests();
     read_write_error_handler::reset_for_tests();
-    har_write_settings.reset();
     dir_ = std::filesystem::temp_directory_path() /
            ("kopa_har_" + std::to_string(::getpid()) + "_" +
             testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qdbas1.h"
 #include "har_fixture.h"
 #include "header_array/create_header_methods.h"
 #include "header_array/har_files.h"
@@ -99,11 +100,11 @@ TEST_F(Describe, HeaderNamesAndVersionRules) {
   EXPECT_EQ(subheader("DBL", "DATA").type, 'r');
   EXPECT_EQ(version("DBL"), 1);
   EXPECT_EQ(subheader("DBL", "DATA").role, "coefficien");
-  har_write_settings.writehav3char = 'a';
+  qdbas1_variables.writehav3char = 'a';
   set_header_data_obj(unit, "DBLA", 'd', std::nullopt, a);
   EXPECT_EQ(subheader("DBLA", "DATA").type, 'd');
   EXPECT_EQ(version("DBLA"), 3);
-  har_write_settings.writehav3char = 'y';
+  qdbas1_variables.writehav3char = 'y';
 
   std::vector<int32_t> ints(8, 1);
   data_container_types::data_args ia;
@@ -140,7 +141,7 @@ TEST_F(Describe, LongAndSymbolicNames) {
   add_header_friend(unit, "AB", m_str::str("DATA"), m_str::str("0002"));
   EXPECT_EQ(subheader("AB", "DATA").friends, (std::vector<std::string>{"0001", "0002"}));
 
-  har_write_settings.writehav3char = 'a';
+  qdbas1_variables.writehav3char = 'a';
   describe_reals("CD", {3, 4});
   set_header_lname_via_hname(unit, "CD", longname + "   ", s);
   EXPECT_EQ(subheader("CD", "0001").strings, std::vector<std::string>{longname});

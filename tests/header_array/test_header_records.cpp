@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/qdbas1.h"
 #include "har_test_support.h"
 #include "header_array/header_index_types.h"
 
@@ -154,7 +155,7 @@ TEST_F(records, set_header_data_dimension_match_and_sparsity) {
   // 4 zeros of 10 stays full; 6 of 10 is sparse; never sparse when switched off.
   struct row { int zeros; bool allowed; bool sparse; };
   for (row r : {row{4, true, false}, row{6, true, true}, row{6, false, false}}) {
-    har_write_settings.writesparseha = r.allowed;
+    qdbas1_variables.writesparseha = r.allowed;
     std::vector<float> w(10, 1.0f);
     for (int k = 0; k < r.zeros; ++k) w[static_cast<size_t>(k)] = 0.0f;
     header_info* x = nullptr;
