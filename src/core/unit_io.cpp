@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <random>
 #include <system_error>
@@ -20,8 +21,7 @@ enum class form_kind { formatted, unformatted };
 enum class access_kind { sequential, direct, stream };
 enum class last_op { none, read, write };
 
-// One connected unit. Form and access select the record layout; only formatted
-// sequential records exist so far.
+// One connected unit. Form and access select the record layout.
 struct unit_record {
   std::string path;  // canonical absolute name
   std::FILE* fp = nullptr;
@@ -31,11 +31,19 @@ struct unit_record {
   bool can_write = true;
   bool scratch = false;
   int32_t recl = 0;
-  last_op last = last_op::none;
-  // Read-ahead: bytes rbuf[rpos, rlen) are read from the file but not yet consumed.
+  last_op last = last_op::none;  // last sequential transfer (a write ends the file)
+  bool at_end = false;           // a sequential read met the end of the file
+  // Formatted sequential read-ahead: bytes rbuf[rpos, rlen) are read from the file but
+  // not yet consumed.
   std::vector<char> rbuf;
   std::size_t rpos = 0;
   std::size_t rlen = 0;
+  // Unformatted and direct units: the logical position, the stdio position and direction
+  // (a seek is needed only when either changes) and the file size as written so far.
+  int64_t pos = 0;
+  int64_t fpos = -1;
+  last_op dir = last_op::none;
+  int64_t size = 0;
 };
 
 struct unit_table {
@@ -61,6 +69,30 @@ unit_record* find(int32_t unit) {
   return it == table().units.end() ? nullptr : &it->second;
 }
 
+int seek64(std::FILE* fp, int64_t pos) {
+#ifdef _WIN32
+  return _fseeki64(fp, pos, SEEK_SET);
+#else
+  return fseeko(fp, static_cast<off_t>(pos), SEEK_SET);
+#endif
+}
+
+int seek64_end(std::FILE* fp) {
+#ifdef _WIN32
+  return _fseeki64(fp, 0, SEEK_END);
+#else
+  return fseeko(fp, 0, SEEK_END);
+#endif
+}
+
+int64_t tell64(std::FILE* fp) {
+#ifdef _WIN32
+  return _ftelli64(fp);
+#else
+  return static_cast<int64_t>(ftello(fp));
+#endif
+}
+
 // Lower case, trailing blanks removed: specifier values are compared like that.
 std::string norm(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -69,6 +101,12 @@ std::string norm(std::string_view s) {
   for (char& c : r)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return r;
+}
+
+std::string trim_name(std::string_view name) {
+  std::string trimmed(name);
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+  return trimmed;
 }
 
 std::string canonical_name(const fs::path& p) {
@@ -104,31 +142,106 @@ bool make_scratch(std::string& path, std::string& iomsg) {
   return false;
 }
 
-// Logical position of a sequential unit: the file position less unread read-ahead.
-long logical_pos(unit_record& r) {
-  long pos = std::ftell(r.fp);
+// Logical position of a formatted sequential unit: the file position less unread
+// read-ahead.
+int64_t logical_pos(unit_record& r) {
+  int64_t pos = tell64(r.fp);
   if (pos < 0) return pos;
-  return pos - static_cast<long>(r.rlen - r.rpos);
+  return pos - static_cast<int64_t>(r.rlen - r.rpos);
 }
 
 void drop_readahead(unit_record& r) { r.rpos = r.rlen = 0; }
 
-// Before the first write after opening, reading or rewinding: move the file position to
-// the logical one and cut the file there (a sequential write ends the file).
-int begin_writing(unit_record& r) {
-  if (r.last == last_op::write) return iostat_ok;
-  long pos = logical_pos(r);
-  if (pos < 0 || std::fseek(r.fp, pos, SEEK_SET) != 0) return iostat_write_failed;
-  drop_readahead(r);
+// Cuts the file at `pos` when it is longer (a sequential write ends the file there).
+bool cut_file(unit_record& r, int64_t pos) {
   std::error_code ec;
   auto size = fs::file_size(r.path, ec);
   if (!ec && size > static_cast<std::uintmax_t>(pos)) {
-    if (std::fflush(r.fp) != 0) return iostat_write_failed;
+    if (std::fflush(r.fp) != 0) return false;
     fs::resize_file(r.path, static_cast<std::uintmax_t>(pos), ec);
-    if (ec) return iostat_write_failed;
+    if (ec) return false;
+  }
+  return true;
+}
+
+// Before the first write after opening, reading or rewinding: move the file position to
+// the logical one and cut the file there (a sequential write ends the file).
+int begin_writing(unit_record& r) {
+  r.at_end = false;
+  if (r.last == last_op::write) return iostat_ok;
+  if (r.form == form_kind::formatted) {
+    int64_t pos = logical_pos(r);
+    if (pos < 0 || seek64(r.fp, pos) != 0) return iostat_write_failed;
+    drop_readahead(r);
+    if (!cut_file(r, pos)) return iostat_write_failed;
+    // A last line without line end gets one, so that the new record is not glued to it.
+    if (pos > 0) {
+      if (seek64(r.fp, pos - 1) != 0) return iostat_write_failed;
+      const int c = std::fgetc(r.fp);
+      std::clearerr(r.fp);
+      if (seek64(r.fp, pos) != 0) return iostat_write_failed;
+      if (c != '\n' && c != EOF && std::fputc('\n', r.fp) == EOF) return iostat_write_failed;
+    }
+  } else {
+    if (r.size > r.pos) {
+      if (!cut_file(r, r.pos)) return iostat_write_failed;
+      r.size = r.pos;
+      r.fpos = -1;  // the stdio position may lie past the new end
+    }
   }
   r.last = last_op::write;
   return iostat_ok;
+}
+
+// Positions the stdio stream for a transfer in direction `dir` at `pos`; a seek happens
+// only when the position or the direction changes, so that consecutive transfers stay
+// inside the stdio buffer.
+bool place(unit_record& r, int64_t pos, last_op dir) {
+  if (r.fpos != pos || r.dir != dir) {
+    if (seek64(r.fp, pos) != 0) {
+      r.fpos = -1;
+      return false;
+    }
+  }
+  r.fpos = pos;
+  r.dir = dir;
+  return true;
+}
+
+bool read_at(unit_record& r, int64_t pos, void* buf, std::size_t n) {
+  if (!place(r, pos, last_op::read)) return false;
+  if (n == 0) return true;
+  std::size_t got = std::fread(buf, 1, n, r.fp);
+  r.fpos = pos + static_cast<int64_t>(got);
+  if (got != n) {
+    std::clearerr(r.fp);
+    r.fpos = -1;
+    return false;
+  }
+  return true;
+}
+
+bool write_at(unit_record& r, int64_t pos, const void* buf, std::size_t n) {
+  if (!place(r, pos, last_op::write)) return false;
+  if (n == 0) return true;
+  std::size_t put = std::fwrite(buf, 1, n, r.fp);
+  if (put != n) {
+    std::clearerr(r.fp);
+    r.fpos = -1;
+    return false;
+  }
+  r.fpos = pos + static_cast<int64_t>(n);
+  if (r.fpos > r.size) r.size = r.fpos;
+  return true;
+}
+
+// Record lengths are 4-byte little-endian words whatever the machine's byte order.
+void put_le32(unsigned char* b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+uint32_t get_le32(const unsigned char* b) {
+  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+         static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
 
 int close_record(unit_record& r, bool delete_file) {
@@ -143,12 +256,60 @@ int close_record(unit_record& r, bool delete_file) {
   return st;
 }
 
+// Checks common to every transfer: the unit exists, allows the direction, and has the
+// form and access the operation is made for.
+int transfer_unit(int32_t unit, bool writing, form_kind form, access_kind access, unit_record*& r) {
+  r = find(unit);
+  if (!r) return iostat_not_open;
+  if (writing && !r->can_write) return iostat_write_not_allowed;
+  if (!writing && !r->can_read) return iostat_read_not_allowed;
+  if (r->access != access) return iostat_wrong_access;
+  if (r->form != form) return iostat_wrong_form;
+  return iostat_ok;
+}
+
+// Byte offset of direct record `rec`, or -1 when it is out of range.
+int64_t record_offset(const unit_record& r, int64_t rec) {
+  if (rec < 1 || rec - 1 > (std::numeric_limits<int64_t>::max() - r.recl) / r.recl) return -1;
+  return (rec - 1) * r.recl;
+}
+
+// Start of the formatted record that ends just before `pos` (searching backwards for the
+// line end before it, in buffered blocks).
+bool line_start_before(unit_record& r, int64_t pos, int64_t& start) {
+  std::vector<char> buf(buffer_size);
+  int64_t end = pos;
+  bool skip_own_end = true;  // the record's own line end just before pos
+  while (end > 0) {
+    const int64_t from = end > static_cast<int64_t>(buffer_size) ? end - static_cast<int64_t>(buffer_size) : 0;
+    const std::size_t n = static_cast<std::size_t>(end - from);
+    if (seek64(r.fp, from) != 0 || std::fread(buf.data(), 1, n, r.fp) != n) {
+      std::clearerr(r.fp);
+      return false;
+    }
+    for (std::size_t i = n; i-- > 0;) {
+      if (skip_own_end) {
+        skip_own_end = false;
+        if (buf[i] == '\n') continue;
+      }
+      if (buf[i] == '\n') {
+        start = from + static_cast<int64_t>(i) + 1;
+        return true;
+      }
+    }
+    skip_own_end = false;
+    end = from;
+  }
+  start = 0;
+  return true;
+}
+
 }  // namespace
 
 std::string iostat_text(int iostat) {
   switch (iostat) {
     case iostat_ok: return "";
-    case iostat_end: return "End of file";
+    case iostat_end: return "end-of-file condition occurred";
     case iostat_not_open: return "Unit is not connected";
     case iostat_bad_option: return "Bad OPEN specifier";
     case iostat_not_found: return "File does not exist";
@@ -160,8 +321,17 @@ std::string iostat_text(int iostat) {
     case iostat_read_failed: return "Read error";
     case iostat_write_failed: return "Write error";
     case iostat_delete_failed: return "Cannot delete file";
-    case iostat_unsupported: return "Form or access not supported";
+    case iostat_unsupported: return "Formatted stream access is not supported";
     case iostat_is_folder: return "Name is a folder";
+    case iostat_wrong_access: return "Operation not allowed for the unit's access kind";
+    case iostat_bad_position: return "Record number or file position out of range";
+    case iostat_record_too_long: return "Data longer than the record length";
+    case iostat_corrupt_record:
+      return "Damaged unformatted record: its length points past the end of the file or "
+             "differs from its trailing length";
+    case iostat_wrong_form: return "Tried formatted or unf read from opposite file type";
+    case iostat_past_end: return "Tried to read past end-of-file record";
+    case iostat_short_record: return "Attempted to read more data than exists in a record";
     default: return "I/O error " + std::to_string(iostat);
   }
 }
@@ -186,8 +356,10 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
   else if (access == "direct") rec.access = access_kind::direct;
   else if (access == "stream") rec.access = access_kind::stream;
   else return fail(iostat_bad_option, "ACCESS='" + opts.access + "'");
-  if (rec.form != form_kind::formatted || rec.access != access_kind::sequential)
+  if (rec.form == form_kind::formatted && rec.access == access_kind::stream)
     return fail(iostat_unsupported, "FORM='" + form + "', ACCESS='" + access + "'");
+  if (rec.access == access_kind::direct && opts.recl < 1)
+    return fail(iostat_bad_option, "RECL=" + std::to_string(opts.recl) + " for direct access");
   if (action == "read") rec.can_write = false;
   else if (action == "write") rec.can_read = false;
   else if (action != "readwrite") return fail(iostat_bad_option, "ACTION='" + opts.action + "'");
@@ -209,8 +381,7 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
     if (!make_scratch(rec.path, iomsg)) return iostat_open_failed;
     rec.scratch = true;
   } else {
-    std::string trimmed(name);
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    const std::string trimmed = trim_name(name);
     if (trimmed.empty()) return fail(iostat_bad_option, "no file name");
     rec.path = canonical_name(fs::path(trimmed));
     const std::string& p = rec.path;
@@ -233,18 +404,27 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
     }
   }
 
+  // A file opened for writing only still needs reading for the record framing checks of
+  // backspace; the action decides what the caller may do.
   rec.fp = std::fopen(rec.path.c_str(), rec.can_write ? "r+b" : "rb");
   if (!rec.fp) {
-    int code = iostat_open_failed;
     std::string detail = rec.path + ": " + sys_text();
     if (rec.scratch) fs::remove(rec.path, ec);
-    return fail(code, detail);
+    return fail(iostat_open_failed, detail);
   }
   std::setvbuf(rec.fp, nullptr, _IOFBF, buffer_size);
-  if (position == "append" && std::fseek(rec.fp, 0, SEEK_END) != 0) {
-    std::string detail = rec.path + ": " + sys_text();
-    close_record(rec, false);
-    return fail(iostat_open_failed, detail);
+  const auto size = fs::file_size(rec.path, ec);
+  rec.size = ec ? 0 : static_cast<int64_t>(size);
+  if (position == "append") {
+    if (rec.form == form_kind::formatted && rec.access == access_kind::sequential) {
+      if (seek64_end(rec.fp) != 0) {
+        std::string detail = rec.path + ": " + sys_text();
+        close_record(rec, false);  // a failed open leaves nothing connected
+        return fail(iostat_open_failed, detail);
+      }
+    } else {
+      rec.pos = rec.size;
+    }
   }
   table().units.emplace(unit, std::move(rec));
   return iostat_ok;
@@ -267,8 +447,7 @@ std::string name_of(int32_t unit) {
 
 int32_t unit_of(std::string_view name) {
   if (table().units.empty()) return 0;
-  std::string trimmed(name);
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+  const std::string trimmed = trim_name(name);
   if (trimmed.empty()) return 0;
   const std::string want = canonical_name(fs::path(trimmed));
   for (const auto& [u, r] : table().units)
@@ -277,9 +456,9 @@ int32_t unit_of(std::string_view name) {
 }
 
 int write_line(int32_t unit, std::string_view line) {
-  unit_record* r = find(unit);
-  if (!r) return iostat_not_open;
-  if (!r->can_write) return iostat_write_not_allowed;
+  unit_record* r = nullptr;
+  if (int st = transfer_unit(unit, true, form_kind::formatted, access_kind::sequential, r); st != 0)
+    return st;
   if (int st = begin_writing(*r); st != iostat_ok) return st;
   if (!line.empty() && std::fwrite(line.data(), 1, line.size(), r->fp) != line.size())
     return iostat_write_failed;
@@ -289,11 +468,14 @@ int write_line(int32_t unit, std::string_view line) {
 
 int read_line(int32_t unit, std::string& line) {
   line.clear();
-  unit_record* r = find(unit);
-  if (!r) return iostat_not_open;
-  if (!r->can_read) return iostat_read_not_allowed;
+  unit_record* r = nullptr;
+  if (int st = transfer_unit(unit, false, form_kind::formatted, access_kind::sequential, r); st != 0)
+    return st;
   // The last record written is the last of the file.
-  if (r->last == last_op::write) return iostat_end;
+  if (r->last == last_op::write) {
+    r->at_end = true;
+    return iostat_end;
+  }
   r->last = last_op::read;
   if (r->rbuf.empty()) r->rbuf.resize(buffer_size);
   bool got_any = false;
@@ -307,7 +489,10 @@ int read_line(int32_t unit, std::string& line) {
           return iostat_read_failed;
         }
         std::clearerr(r->fp);
-        if (!got_any) return iostat_end;
+        if (!got_any) {
+          r->at_end = true;
+          return iostat_end;
+        }
         break;  // last line without line end
       }
     }
@@ -331,9 +516,14 @@ int read_line(int32_t unit, std::string& line) {
 int rewind(int32_t unit) {
   unit_record* r = find(unit);
   if (!r) return iostat_not_open;
-  if (std::fseek(r->fp, 0, SEEK_SET) != 0) return iostat_read_failed;
-  drop_readahead(*r);
   r->last = last_op::none;
+  r->at_end = false;
+  if (r->form == form_kind::formatted && r->access == access_kind::sequential) {
+    if (seek64(r->fp, 0) != 0) return iostat_read_failed;
+    drop_readahead(*r);
+  } else {
+    r->pos = 0;
+  }
   return iostat_ok;
 }
 
@@ -341,6 +531,212 @@ int flush(int32_t unit) {
   unit_record* r = find(unit);
   if (!r) return iostat_not_open;
   return std::fflush(r->fp) == 0 ? iostat_ok : iostat_write_failed;
+}
+
+int write_record(int32_t unit, std::span<const std::byte> data) {
+  unit_record* r = nullptr;
+  if (int st = transfer_unit(unit, true, form_kind::unformatted, access_kind::sequential, r); st != 0)
+    return st;
+  if (data.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+    return iostat_record_too_long;
+  if (int st = begin_writing(*r); st != iostat_ok) return st;
+  unsigned char len[4];
+  put_le32(len, static_cast<uint32_t>(data.size()));
+  const int64_t n = static_cast<int64_t>(data.size());
+  if (!write_at(*r, r->pos, len, 4) || !write_at(*r, r->pos + 4, data.data(), data.size()) ||
+      !write_at(*r, r->pos + 4 + n, len, 4))
+    return iostat_write_failed;
+  r->pos += n + 8;
+  return iostat_ok;
+}
+
+int read_record(int32_t unit, std::vector<std::byte>& data) {
+  data.clear();
+  unit_record* r = nullptr;
+  if (int st = transfer_unit(unit, false, form_kind::unformatted, access_kind::sequential, r); st != 0)
+    return st;
+  if (r->last == last_op::write || r->pos >= r->size) {
+    r->at_end = true;
+    return iostat_end;
+  }
+  r->last = last_op::read;
+  // The length words are checked against the file before anything is taken from them.
+  const int64_t left = r->size - r->pos;
+  if (left < 8) return iostat_corrupt_record;
+  unsigned char len[4];
+  if (!read_at(*r, r->pos, len, 4)) return iostat_read_failed;
+  const int64_t n = static_cast<int32_t>(get_le32(len));
+  if (n < 0 || n > left - 8) return iostat_corrupt_record;
+  data.resize(static_cast<std::size_t>(n));
+  unsigned char tail[4];
+  if (!read_at(*r, r->pos + 4, data.data(), data.size()) || !read_at(*r, r->pos + 4 + n, tail, 4)) {
+    data.clear();
+    return iostat_read_failed;
+  }
+  if (get_le32(tail) != get_le32(len)) {
+    data.clear();
+    return iostat_corrupt_record;
+  }
+  r->pos += n + 8;
+  return iostat_ok;
+}
+
+int backspace(int32_t unit) {
+  unit_record* r = find(unit);
+  if (!r) return iostat_not_open;
+  if (r->access != access_kind::sequential) return iostat_wrong_access;
+  if (r->at_end) {
+    // After an end of file only the end condition is taken back.
+    r->at_end = false;
+    if (r->form == form_kind::formatted) {
+      // The stream may have been writing: settle it at the logical position for reading.
+      if (std::fflush(r->fp) != 0) return iostat_write_failed;
+      const int64_t pos = logical_pos(*r);
+      if (pos < 0 || seek64(r->fp, pos) != 0) return iostat_read_failed;
+      drop_readahead(*r);
+    }
+    r->last = last_op::none;
+    return iostat_ok;
+  }
+  if (r->form == form_kind::formatted) {
+    if (std::fflush(r->fp) != 0) return iostat_write_failed;
+    const int64_t pos = logical_pos(*r);
+    if (pos < 0) return iostat_read_failed;
+    int64_t start = 0;
+    if (pos > 0 && !line_start_before(*r, pos, start)) return iostat_read_failed;
+    if (seek64(r->fp, start) != 0) return iostat_read_failed;
+    drop_readahead(*r);
+    r->last = last_op::none;
+    return iostat_ok;
+  }
+  if (r->pos == 0) {
+    r->last = last_op::none;
+    return iostat_ok;
+  }
+  // The trailing length of the record before the position leads to its start; both
+  // length words must agree.
+  if (r->pos < 8 || r->pos > r->size) return iostat_corrupt_record;
+  unsigned char tail[4];
+  if (!read_at(*r, r->pos - 4, tail, 4)) return iostat_read_failed;
+  const int64_t n = static_cast<int32_t>(get_le32(tail));
+  if (n < 0 || n > r->pos - 8) return iostat_corrupt_record;
+  unsigned char len[4];
+  if (!read_at(*r, r->pos - 8 - n, len, 4)) return iostat_read_failed;
+  if (get_le32(len) != get_le32(tail)) return iostat_corrupt_record;
+  r->pos -= n + 8;
+  r->last = last_op::none;
+  return iostat_ok;
+}
+
+int position_end(int32_t unit) {
+  unit_record* r = find(unit);
+  if (!r) return iostat_not_open;
+  if (r->access != access_kind::sequential) return iostat_wrong_access;
+  r->at_end = false;
+  if (r->form == form_kind::formatted) {
+    if (seek64_end(r->fp) != 0) return iostat_read_failed;
+    drop_readahead(*r);
+  } else {
+    r->pos = r->size;
+  }
+  r->last = last_op::none;
+  return iostat_ok;
+}
+
+namespace {
+
+int direct_unit(int32_t unit, bool writing, unit_record*& r) {
+  r = find(unit);
+  if (!r) return iostat_not_open;
+  if (writing && !r->can_write) return iostat_write_not_allowed;
+  if (!writing && !r->can_read) return iostat_read_not_allowed;
+  if (r->access != access_kind::direct) return iostat_wrong_access;
+  return iostat_ok;
+}
+
+}  // namespace
+
+int write_direct(int32_t unit, int64_t rec, std::span<const std::byte> data) {
+  unit_record* r = nullptr;
+  if (int st = direct_unit(unit, true, r); st != iostat_ok) return st;
+  const int64_t at = record_offset(*r, rec);
+  if (at < 0) return iostat_bad_position;
+  const std::size_t recl = static_cast<std::size_t>(r->recl);
+  if (data.size() > recl) return iostat_record_too_long;
+  if (!write_at(*r, at, data.data(), data.size())) return iostat_write_failed;
+  if (data.size() < recl) {
+    // Formatted records are padded with blanks, unformatted ones with zero bytes.
+    const std::vector<char> pad(recl - data.size(), r->form == form_kind::formatted ? ' ' : '\0');
+    if (!write_at(*r, at + static_cast<int64_t>(data.size()), pad.data(), pad.size()))
+      return iostat_write_failed;
+  }
+  return iostat_ok;
+}
+
+int read_direct(int32_t unit, int64_t rec, std::span<std::byte> data) {
+  unit_record* r = nullptr;
+  if (int st = direct_unit(unit, false, r); st != iostat_ok) return st;
+  const int64_t at = record_offset(*r, rec);
+  if (at < 0) return iostat_bad_position;
+  if (data.size() > static_cast<std::size_t>(r->recl)) return iostat_short_record;
+  if (at + r->recl > r->size) return iostat_past_end;
+  if (!read_at(*r, at, data.data(), data.size())) return iostat_read_failed;
+  return iostat_ok;
+}
+
+int write_stream(int32_t unit, int64_t pos, std::span<const std::byte> data) {
+  unit_record* r = nullptr;
+  if (int st = transfer_unit(unit, true, form_kind::unformatted, access_kind::stream, r); st != 0)
+    return st;
+  if (pos < 1 || static_cast<uint64_t>(pos - 1) >
+                     static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - data.size())
+    return iostat_bad_position;
+  if (!write_at(*r, pos - 1, data.data(), data.size())) return iostat_write_failed;
+  return iostat_ok;
+}
+
+int read_stream(int32_t unit, int64_t pos, std::span<std::byte> data) {
+  unit_record* r = nullptr;
+  if (int st = transfer_unit(unit, false, form_kind::unformatted, access_kind::stream, r); st != 0)
+    return st;
+  if (pos < 1) return iostat_bad_position;
+  if (pos - 1 > r->size || static_cast<uint64_t>(r->size - (pos - 1)) < data.size()) return iostat_end;
+  if (!read_at(*r, pos - 1, data.data(), data.size())) return iostat_read_failed;
+  return iostat_ok;
+}
+
+unit_inquiry inquire(int32_t unit) {
+  unit_inquiry q;
+  unit_record* r = find(unit);
+  if (!r) return q;
+  q.open = true;
+  q.name = r->path;
+  q.form = r->form == form_kind::formatted ? "formatted" : "unformatted";
+  q.access = r->access == access_kind::sequential ? "sequential"
+             : r->access == access_kind::direct   ? "direct"
+                                                  : "stream";
+  q.recl = r->recl;
+  if (r->form == form_kind::formatted && r->access == access_kind::sequential) {
+    std::fflush(r->fp);
+    std::error_code ec;
+    const auto size = fs::file_size(r->path, ec);
+    if (!ec) q.size = static_cast<int64_t>(size);
+  } else {
+    q.size = r->size;
+  }
+  return q;
+}
+
+name_inquiry inquire(std::string_view name) {
+  name_inquiry q;
+  const std::string trimmed = trim_name(name);
+  if (trimmed.empty()) return q;
+  std::error_code ec;
+  const auto st = fs::status(trimmed, ec);
+  q.exists = !ec && fs::exists(st) && !fs::is_directory(st);
+  q.unit = unit_of(trimmed);
+  q.open = q.unit != 0;
+  return q;
 }
 
 void close_all() {

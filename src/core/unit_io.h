@@ -1,11 +1,14 @@
 // Unit-based record I/O under the unit table: every open file is known by a unit number.
-// Formatted sequential files hold one record per line ("\n" line ends; a "\r" before the
-// line end is dropped on reading). All file I/O is buffered. The terminal is standard
-// output and is not a unit here.
-//
-// A unit keeps its form and access kind, so unformatted sequential records, direct
-// access with fixed-length records and stream access can be added beside the formatted
-// sequential records; opening with those is refused for now (iostat_unsupported).
+// All file I/O is buffered; file positions are 64-bit. The terminal is standard output and
+// is not a unit here. A unit has a form and an access kind:
+// - formatted sequential: one record per line ("\n" line ends; a "\r" before the line
+//   end is dropped on reading);
+// - unformatted sequential: each record framed by its length in bytes as a 4-byte
+//   little-endian integer before and after the data;
+// - direct (formatted or unformatted): fixed-length records of recl bytes numbered from 1,
+//   a shorter record padded with blanks (formatted) or zero bytes (unformatted);
+// - unformatted stream: bytes at 1-based positions.
+// A read never trusts a length word beyond the file: a damaged file gives an error status.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -31,10 +34,19 @@ constexpr int iostat_write_not_allowed = 8; // writing a unit opened with action
 constexpr int iostat_read_failed = 9;
 constexpr int iostat_write_failed = 10;
 constexpr int iostat_delete_failed = 11;
-constexpr int iostat_unsupported = 12;      // form or access not available yet
+constexpr int iostat_unsupported = 12;      // formatted stream access
 constexpr int iostat_is_folder = 13;        // the name is a folder
+constexpr int iostat_wrong_access = 14;     // operation not made for the unit's access kind
+constexpr int iostat_bad_position = 15;     // record number or byte position below 1 or too large
+constexpr int iostat_record_too_long = 16;  // data longer than the record length
+constexpr int iostat_corrupt_record = 17;   // record framing damaged: a length word points past
+                                            // the end of the file or disagrees with its twin
+// Codes whose texts the I/O status report knows.
+constexpr int iostat_wrong_form = 5001;     // record read or write of the other form
+constexpr int iostat_past_end = 5008;       // direct record beyond the end of the file
+constexpr int iostat_short_record = 5016;   // reading more bytes than the record holds
 
-// The message text of an I/O status (empty for 0 and end of file has its own text).
+// The message text of an I/O status (empty for 0).
 std::string iostat_text(int iostat);
 
 struct open_options {
@@ -43,7 +55,7 @@ struct open_options {
   std::string access = "sequential";
   std::string position = "asis";    // "asis", "rewind", "append"
   std::string action = "readwrite"; // "read", "write", "readwrite"
-  int32_t recl = 0;
+  int32_t recl = 0;                 // record length in bytes, required for direct access
 };
 
 // Opens `name` on `unit`; returns an I/O status and, for a failure, a message naming the
@@ -64,21 +76,30 @@ int write_line(int32_t unit, std::string_view line);
 // Reads one formatted record (without its line end). A last line without line end is
 // still a record. Returns an I/O status (iostat_end after the last record).
 int read_line(int32_t unit, std::string& line);
+// Sequential units: back to the start. Other units: nothing to do but checks.
 int rewind(int32_t unit);
 int flush(int32_t unit);
 // Unformatted sequential records: each record framed by its length in bytes as a 4-byte
 // little-endian integer before and after the data.
 int write_record(int32_t unit, std::span<const std::byte> data);
-// Reads the next record whole; iostat_end after the last one.
+// Records of 2^31 bytes or more cannot be framed (iostat_record_too_long).
+int write_record(int32_t unit, std::span<const std::byte> data);
+// Reads the next record whole; iostat_end after the last one; iostat_corrupt_record (the
+// position unchanged) when its framing is damaged.
 int read_record(int32_t unit, std::vector<std::byte>& data);
-// Steps back over the record just read or written (sequential access).
+// Steps back over the record just read or written (sequential access, either form).
+// After an end of file it only cancels the end, as the next read then gives the last
+// record's successor again.
 int backspace(int32_t unit);
 // Positions after the last record (to append).
 int position_end(int32_t unit);
-// Direct access: fixed-length records of recl bytes numbered from 1.
+// Direct access: fixed-length records of recl bytes numbered from 1. A write shorter than
+// recl is padded; a read takes the first data.size() bytes of the record (at most recl),
+// iostat_past_end when the record lies beyond the end of the file.
 int write_direct(int32_t unit, int64_t rec, std::span<const std::byte> data);
 int read_direct(int32_t unit, int64_t rec, std::span<std::byte> data);
-// Stream access: bytes at 1-based positions.
+// Stream access: bytes at 1-based positions. Writing beyond the end leaves zero bytes in
+// the gap; a read that would pass the end of the file gives iostat_end and reads nothing.
 int write_stream(int32_t unit, int64_t pos, std::span<const std::byte> data);
 int read_stream(int32_t unit, int64_t pos, std::span<std::byte> data);
 
@@ -91,6 +112,13 @@ struct unit_inquiry {
   int64_t size = -1;     // file size in bytes
 };
 unit_inquiry inquire(int32_t unit);
+// Inquiry by name: whether a file of that name exists and the unit that has it open (0).
+struct name_inquiry {
+  bool exists = false;
+  bool open = false;
+  int32_t unit = 0;
+};
+name_inquiry inquire(std::string_view name);
 
 // Closes every unit (keeping the files, deleting scratch files); for tests and the end
 // of the process.

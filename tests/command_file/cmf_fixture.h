@@ -50,7 +50,8 @@ class CmfTest : public ::testing::Test {
     std::filesystem::remove_all(dir);
     reset_state();
   }
-  static void reset_state() {
+  void reset_state() {
+    errmes.assign(70, ' ');
     unit_io::close_all();
     manref_register_hooks();
     files_register_hooks();

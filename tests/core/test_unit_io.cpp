@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <limits>
+#include <span>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,6 +45,27 @@ class UnitIo : public ::testing::Test {
     o.action = action;
     o.position = position;
     return o;
+  }
+  static unit_io::open_options ufmt(const std::string& access, int32_t recl = 0,
+                                    const std::string& status = "new", const std::string& action = "readwrite") {
+    unit_io::open_options o;
+    o.form = "unformatted";
+    o.access = access;
+    o.recl = recl;
+    o.status = status;
+    o.action = action;
+    return o;
+  }
+  static std::string le32(int32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
+    return s;
+  }
+  static std::span<const std::byte> bytes(std::string_view s) {
+    return {reinterpret_cast<const std::byte*>(s.data()), s.size()};
+  }
+  static std::string text(std::span<const std::byte> b) {
+    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
   }
   static std::vector<std::string> read_all(int32_t unit, int& last_status) {
     std::vector<std::string> lines;
@@ -207,15 +231,252 @@ TEST_F(UnitIo, ActionsAndUnconnectedUnits) {
   EXPECT_FALSE(unit_io::iostat_text(unit_io::iostat_not_open).empty());
 }
 
-TEST_F(UnitIo, NotYetSupportedFormsAreRefused) {
+TEST_F(UnitIo, FormAndAccessChecks) {
   std::string msg;
   unit_io::open_options o;
-  o.form = "unformatted";
-  EXPECT_EQ(unit_io::open(51, path("b.bin"), o, msg), unit_io::iostat_unsupported);
   o.form = "formatted";
-  o.access = "direct";
+  o.access = "stream";
   EXPECT_EQ(unit_io::open(51, path("b.bin"), o, msg), unit_io::iostat_unsupported);
+  o.access = "direct";  // no record length
+  EXPECT_EQ(unit_io::open(51, path("b.bin"), o, msg), unit_io::iostat_bad_option);
   EXPECT_FALSE(fs::exists(path("b.bin")));
+  EXPECT_FALSE(unit_io::is_open(51));
+
+  // Each transfer belongs to one form and access kind.
+  ASSERT_EQ(unit_io::open(51, path("u.bin"), ufmt("sequential"), msg), 0) << msg;
+  ASSERT_EQ(unit_io::open(52, path("f.txt"), opt("new"), msg), 0) << msg;
+  ASSERT_EQ(unit_io::open(53, path("d.bin"), ufmt("direct", 4), msg), 0) << msg;
+  ASSERT_EQ(unit_io::open(54, path("s.bin"), ufmt("stream"), msg), 0) << msg;
+  std::string line;
+  std::vector<std::byte> rec;
+  std::array<std::byte, 4> four{};
+  EXPECT_EQ(unit_io::write_line(51, "x"), unit_io::iostat_wrong_form);
+  EXPECT_EQ(unit_io::read_line(51, line), unit_io::iostat_wrong_form);
+  EXPECT_EQ(unit_io::write_record(52, bytes("x")), unit_io::iostat_wrong_form);
+  EXPECT_EQ(unit_io::read_record(53, rec), unit_io::iostat_wrong_access);
+  EXPECT_EQ(unit_io::write_direct(54, 1, four), unit_io::iostat_wrong_access);
+  EXPECT_EQ(unit_io::read_stream(51, 1, four), unit_io::iostat_wrong_access);
+  EXPECT_EQ(unit_io::backspace(53), unit_io::iostat_wrong_access);
+  EXPECT_EQ(unit_io::position_end(54), unit_io::iostat_wrong_access);
+  EXPECT_EQ(unit_io::read_record(99, rec), unit_io::iostat_not_open);
+  // The texts the I/O status report knows.
+  EXPECT_EQ(unit_io::iostat_text(unit_io::iostat_past_end), "Tried to read past end-of-file record");
+  EXPECT_EQ(unit_io::iostat_text(unit_io::iostat_short_record),
+            "Attempted to read more data than exists in a record");
+  EXPECT_EQ(unit_io::iostat_text(unit_io::iostat_wrong_form),
+            "Tried formatted or unf read from opposite file type");
+  EXPECT_EQ(unit_io::iostat_text(unit_io::iostat_end), "end-of-file condition occurred");
+}
+
+// The files in data/framing_* were written by gfortran (tools/oracle/record_framing.f90).
+TEST_F(UnitIo, GfortranFramingIsReadAndWrittenByteForByte) {
+  const fs::path data = KOPA_TEST_DATA;
+  std::string msg;
+  std::string long_text;
+  for (int i = 1; i <= 300; ++i) long_text += static_cast<char>('A' + i % 26);
+  std::string ints;
+  for (int v : {1, 2, 3}) ints += le32(v);
+  const std::string one_and_half("\0\0\0\0\0\0\xf8\x3f", 8);
+  const std::vector<std::string> records = {ints, "", "hello", one_and_half, long_text};
+
+  ASSERT_EQ(unit_io::open(51, (data / "framing_seq.bin").string(), ufmt("sequential", 0, "old", "read"), msg), 0)
+      << msg;
+  std::vector<std::byte> rec;
+  for (const auto& want : records) {
+    ASSERT_EQ(unit_io::read_record(51, rec), 0);
+    EXPECT_EQ(text(rec), want);
+  }
+  EXPECT_EQ(unit_io::read_record(51, rec), unit_io::iostat_end);
+  ASSERT_EQ(unit_io::open(52, path("seq.bin"), ufmt("sequential", 0, "new"), msg), 0) << msg;
+  for (const auto& r : records) EXPECT_EQ(unit_io::write_record(52, bytes(r)), 0);
+  unit_io::close(52, false);
+  EXPECT_EQ(get(path("seq.bin")), get((data / "framing_seq.bin").string()));
+
+  ASSERT_EQ(unit_io::open(53, (data / "framing_direct.bin").string(), ufmt("direct", 12, "old", "read"), msg), 0)
+      << msg;
+  std::array<std::byte, 12> r12{};
+  ASSERT_EQ(unit_io::read_direct(53, 1, r12), 0);
+  EXPECT_EQ(text(r12), le32(10) + le32(20) + le32(30));
+  ASSERT_EQ(unit_io::read_direct(53, 2, r12), 0);  // never written: zero bytes
+  EXPECT_EQ(text(r12), std::string(12, '\0'));
+  std::array<std::byte, 4> r4{};
+  ASSERT_EQ(unit_io::read_direct(53, 3, r4), 0);  // the first bytes of a record
+  EXPECT_EQ(text(r4), le32(7));
+  EXPECT_EQ(unit_io::read_direct(53, 4, r4), unit_io::iostat_past_end);
+  ASSERT_EQ(unit_io::open(54, path("direct.bin"), ufmt("direct", 12, "new"), msg), 0) << msg;
+  EXPECT_EQ(unit_io::write_direct(54, 3, bytes(le32(7))), 0);  // gap of record 1 and 2 first
+  EXPECT_EQ(unit_io::write_direct(54, 1, bytes(le32(10) + le32(20) + le32(30))), 0);
+  unit_io::close(54, false);
+  EXPECT_EQ(get(path("direct.bin")), get((data / "framing_direct.bin").string()));
+
+  unit_io::open_options fd = ufmt("direct", 6, "new");
+  fd.form = "formatted";
+  ASSERT_EQ(unit_io::open(55, path("direct.txt"), fd, msg), 0) << msg;
+  EXPECT_EQ(unit_io::write_direct(55, 2, bytes("xyz123")), 0);
+  EXPECT_EQ(unit_io::write_direct(55, 1, bytes("ab")), 0);
+  std::array<std::byte, 6> r6{};
+  ASSERT_EQ(unit_io::read_direct(55, 1, r6), 0);
+  EXPECT_EQ(text(r6), "ab    ");
+  unit_io::close(55, false);
+  EXPECT_EQ(get(path("direct.txt")), get((data / "framing_direct.txt").string()));
+
+  ASSERT_EQ(unit_io::open(56, (data / "framing_stream.bin").string(), ufmt("stream", 0, "old", "read"), msg), 0)
+      << msg;
+  std::array<std::byte, 2> r2{};
+  ASSERT_EQ(unit_io::read_stream(56, 9, r2), 0);
+  EXPECT_EQ(text(r2), "AB");
+  ASSERT_EQ(unit_io::read_stream(56, 1, r2), 0);
+  EXPECT_EQ(text(r2), std::string("\x02\x01", 2));
+  EXPECT_EQ(unit_io::read_stream(56, 10, r2), unit_io::iostat_end);  // one byte short
+  EXPECT_EQ(unit_io::read_stream(56, 0, r2), unit_io::iostat_bad_position);
+  ASSERT_EQ(unit_io::open(57, path("stream.bin"), ufmt("stream", 0, "new"), msg), 0) << msg;
+  EXPECT_EQ(unit_io::write_stream(57, 1, bytes(le32(258))), 0);
+  EXPECT_EQ(unit_io::write_stream(57, 9, bytes("AB")), 0);
+  EXPECT_EQ(unit_io::write_stream(57, 3, bytes("z")), 0);
+  unit_io::close(57, false);
+  EXPECT_EQ(get(path("stream.bin")), get((data / "framing_stream.bin").string()));
+}
+
+TEST_F(UnitIo, DamagedRecordsGiveAnErrorAndKeepThePosition) {
+  const std::string good = le32(2) + "ok" + le32(2);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"length past the end", le32(2) + "ok" + le32(2) + le32(100) + "abcd" + le32(100)},
+      {"huge length", le32(2) + "ok" + le32(2) + le32(0x7fffffff) + "abcd"},
+      {"negative length", le32(2) + "ok" + le32(2) + le32(-8) + "abcdefgh" + le32(-8)},
+      {"trailing length differs", le32(2) + "ok" + le32(2) + le32(3) + "abc" + le32(4)},
+      {"cut inside a length", le32(2) + "ok" + le32(2) + std::string("\x03\0", 2)},
+      {"cut after the data", le32(2) + "ok" + le32(2) + le32(3) + "abc"},
+  };
+  std::string msg;
+  for (const auto& c : cases) {
+    const std::string p = path("damaged.bin");
+    put(p, c.bytes);
+    ASSERT_EQ(unit_io::open(51, p, ufmt("sequential", 0, "old", "read"), msg), 0) << msg;
+    std::vector<std::byte> rec;
+    ASSERT_EQ(unit_io::read_record(51, rec), 0) << c.what;
+    EXPECT_EQ(text(rec), "ok");
+    EXPECT_EQ(unit_io::read_record(51, rec), unit_io::iostat_corrupt_record) << c.what;
+    EXPECT_TRUE(rec.empty());
+    EXPECT_EQ(unit_io::read_record(51, rec), unit_io::iostat_corrupt_record) << c.what;
+    // The unit stays usable: back over the good record and read it again.
+    EXPECT_EQ(unit_io::backspace(51), 0) << c.what;
+    ASSERT_EQ(unit_io::read_record(51, rec), 0) << c.what;
+    EXPECT_EQ(text(rec), "ok");
+    unit_io::close(51, false);
+  }
+  // Backspace over a damaged trailing length is refused as well.
+  const std::string p = path("back.bin");
+  put(p, le32(3) + "abc" + le32(9));
+  ASSERT_EQ(unit_io::open(51, p, ufmt("sequential", 0, "old"), msg), 0) << msg;
+  EXPECT_EQ(unit_io::position_end(51), 0);
+  EXPECT_EQ(unit_io::backspace(51), unit_io::iostat_corrupt_record);
+}
+
+TEST_F(UnitIo, SequentialPositioningOfBothForms) {
+  std::string msg;
+  const std::string p = path("pos.bin");
+  ASSERT_EQ(unit_io::open(51, p, ufmt("sequential", 0, "new"), msg), 0) << msg;
+  for (const char* r : {"one", "two", "three"}) ASSERT_EQ(unit_io::write_record(51, bytes(r)), 0);
+  std::vector<std::byte> rec;
+  EXPECT_EQ(unit_io::read_record(51, rec), unit_io::iostat_end);  // a write ends the file
+  EXPECT_EQ(unit_io::backspace(51), 0);                           // takes back the end only
+  EXPECT_EQ(unit_io::backspace(51), 0);                           // before "three"
+  ASSERT_EQ(unit_io::read_record(51, rec), 0);
+  EXPECT_EQ(text(rec), "three");
+  EXPECT_EQ(unit_io::backspace(51), 0);
+  EXPECT_EQ(unit_io::backspace(51), 0);
+  EXPECT_EQ(unit_io::write_record(51, bytes("TWO")), 0);  // replaces "two" and cuts "three"
+  EXPECT_EQ(unit_io::rewind(51), 0);
+  std::vector<std::string> seen;
+  int st;
+  while ((st = unit_io::read_record(51, rec)) == 0) seen.push_back(text(rec));
+  EXPECT_EQ(st, unit_io::iostat_end);
+  EXPECT_EQ(seen, (std::vector<std::string>{"one", "TWO"}));
+  EXPECT_EQ(unit_io::rewind(51), 0);
+  EXPECT_EQ(unit_io::backspace(51), 0);  // at the start: nothing to do
+  EXPECT_EQ(unit_io::position_end(51), 0);
+  EXPECT_EQ(unit_io::write_record(51, bytes("four")), 0);
+  unit_io::close(51, false);
+  EXPECT_EQ(get(p), le32(3) + "one" + le32(3) + le32(3) + "TWO" + le32(3) + le32(4) + "four" + le32(4));
+
+  const std::string t = path("pos.txt");
+  put(t, "a\nbb\nccc");
+  ASSERT_EQ(unit_io::open(52, t, opt("old"), msg), 0) << msg;
+  std::string line;
+  ASSERT_EQ(unit_io::read_line(52, line), 0);
+  ASSERT_EQ(unit_io::read_line(52, line), 0);
+  EXPECT_EQ(unit_io::backspace(52), 0);
+  ASSERT_EQ(unit_io::read_line(52, line), 0);
+  EXPECT_EQ(line, "bb");
+  ASSERT_EQ(unit_io::read_line(52, line), 0);
+  EXPECT_EQ(line, "ccc");
+  EXPECT_EQ(unit_io::read_line(52, line), unit_io::iostat_end);
+  EXPECT_EQ(unit_io::backspace(52), 0);
+  EXPECT_EQ(unit_io::backspace(52), 0);  // before "ccc", a last line without line end
+  ASSERT_EQ(unit_io::read_line(52, line), 0);
+  EXPECT_EQ(line, "ccc");
+  EXPECT_EQ(unit_io::position_end(52), 0);
+  EXPECT_EQ(unit_io::write_line(52, "dddd"), 0);
+  EXPECT_EQ(unit_io::backspace(52), 0);  // back over the record just written
+  ASSERT_EQ(unit_io::read_line(52, line), 0);
+  EXPECT_EQ(line, "dddd");
+  unit_io::close(52, false);
+  EXPECT_EQ(get(t), "a\nbb\nccc\ndddd\n");  // the last line got its line end
+}
+
+TEST_F(UnitIo, DirectAndStreamLimits) {
+  std::string msg;
+  ASSERT_EQ(unit_io::open(51, path("d.bin"), ufmt("direct", 4, "new"), msg), 0) << msg;
+  std::array<std::byte, 5> five{};
+  std::array<std::byte, 4> four{};
+  EXPECT_EQ(unit_io::write_direct(51, 1, five), unit_io::iostat_record_too_long);
+  EXPECT_EQ(unit_io::write_direct(51, 0, four), unit_io::iostat_bad_position);
+  EXPECT_EQ(unit_io::write_direct(51, std::numeric_limits<int64_t>::max(), four), unit_io::iostat_bad_position);
+  EXPECT_EQ(unit_io::read_direct(51, 1, four), unit_io::iostat_past_end);
+  EXPECT_EQ(unit_io::write_direct(51, 1, four), 0);
+  EXPECT_EQ(unit_io::read_direct(51, 1, five), unit_io::iostat_short_record);
+  EXPECT_EQ(unit_io::write_stream(51, 1, four), unit_io::iostat_wrong_access);
+
+  // Positions beyond 4 GiB (a sparse file: only the written bytes take room).
+  const int64_t far = (int64_t{1} << 32) + 7;
+  ASSERT_EQ(unit_io::open(52, path("big.bin"), ufmt("stream", 0, "new"), msg), 0) << msg;
+  ASSERT_EQ(unit_io::write_stream(52, far, bytes("end")), 0);
+  std::array<std::byte, 3> three{};
+  ASSERT_EQ(unit_io::read_stream(52, far, three), 0);
+  EXPECT_EQ(text(three), "end");
+  EXPECT_EQ(unit_io::inquire(52).size, far + 2);
+  ASSERT_EQ(unit_io::read_stream(52, far - 3, three), 0);
+  EXPECT_EQ(text(three), std::string(3, '\0'));
+  unit_io::close(52, true);
+}
+
+TEST_F(UnitIo, InquireByUnitAndByName) {
+  std::string msg;
+  const std::string p = path("inq.bin");
+  ASSERT_EQ(unit_io::open(60, p, ufmt("direct", 28, "new"), msg), 0) << msg;
+  ASSERT_EQ(unit_io::write_direct(60, 2, bytes("x")), 0);
+  const auto q = unit_io::inquire(60);
+  EXPECT_TRUE(q.open);
+  EXPECT_EQ(q.name, fs::weakly_canonical(p).string());
+  EXPECT_EQ(q.form, "unformatted");
+  EXPECT_EQ(q.access, "direct");
+  EXPECT_EQ(q.recl, 28);
+  EXPECT_EQ(q.size, 56);
+  EXPECT_FALSE(unit_io::inquire(61).open);
+  const auto n = unit_io::inquire(std::string_view(p + "  "));
+  EXPECT_TRUE(n.exists);
+  EXPECT_TRUE(n.open);
+  EXPECT_EQ(n.unit, 60);
+  unit_io::close(60, true);
+  const auto gone = unit_io::inquire(std::string_view(p));
+  EXPECT_FALSE(gone.exists);
+  EXPECT_FALSE(gone.open);
+  EXPECT_EQ(gone.unit, 0);
+  EXPECT_FALSE(unit_io::inquire(std::string_view(dir.string())).exists);  // a folder is no file
 }
 
 TEST_F(UnitIo, InquireCloseDeleteAndFlush) {

@@ -1,0 +1,388 @@
+#include "files/free_format.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "core/qd_callinfo.h"
+#include "core/qd_numtext.h"
+#include "core/qd_output.h"
+#include "core/qd_text.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+#include "files/text_fields.h"
+#include "files/terminal_input.h"
+
+namespace {
+
+constexpr int64_t line_limit = 500;  // positions a line of numbers may use
+
+enum class target { single, double_, integer };
+
+std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string with_commas(int64_t v) {
+  std::string chr(32, ' ');
+  int32_t len = 0;
+  std::string local;
+  qdpi8tc(std::max<int64_t>(v, 0), true, chr, len, local);
+  return chr.substr(0, static_cast<std::size_t>(std::max(len, 0)));
+}
+
+// A repeat count: decimal digits only, within the 64-bit range (never wrapped).
+bool repeat_count(std::string_view text, int64_t& count, std::string& errmes) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const std::size_t nz = text.find_first_not_of('0');
+  const std::string_view sig = nz == std::string_view::npos ? std::string_view("0") : text.substr(nz);
+  constexpr std::string_view max64 = "9223372036854775807";
+  if (sig.size() > max64.size() || (sig.size() == max64.size() && sig > max64)) return false;
+  bool ok = false;
+  qdcti8p(sig, ok, count, errmes);
+  return ok;
+}
+
+// The error display: the line (or, for a long line of a text file, the word) with a "?"
+// under the offending character, then the explanation.
+void show_error(bool terminal, std::string_view line, int64_t errpos, int64_t wstart, int64_t wend,
+                std::string_view explanation, std::string& errmes) {
+  const std::string_view trimmed = files_text::trim_right(line);
+  qd_output::qd_to_out('t', 0, "");
+  if (terminal || (errpos <= 78 && trimmed.size() <= 79)) {
+    terminal_input::write_raw(" " + std::string(trimmed), errmes);
+    std::string marker;
+    for (int64_t k = 1; k < errpos; ++k) {
+      const auto i = static_cast<std::size_t>(k - 1);
+      marker.push_back(i < line.size() && line[i] == '\t' ? '\t' : ' ');
+    }
+    marker.push_back('?');
+    terminal_input::write_raw(" " + marker, errmes);
+  } else {
+    const std::string_view word = line.substr(static_cast<std::size_t>(wstart - 1),
+                                              static_cast<std::size_t>(wend - wstart + 1));
+    terminal_input::write_raw(" " + std::string(word), errmes);
+    terminal_input::write_raw(" " + std::string(static_cast<std::size_t>(std::max<int64_t>(0, wend - wstart)), ' ') + "?",
+                              errmes);
+  }
+  qd_output::qd_to_out('t', 0, " ", explanation);
+}
+
+std::string positions(std::string_view line, std::size_t from, std::size_t to) {
+  if (from > line.size()) return "";
+  return std::string(files_text::trim_right(line.substr(from - 1, to - from + 1)));
+}
+
+struct list_target {
+  target kind;
+  std::span<float> r4;
+  std::span<double> r8;
+  std::span<int32_t> i4;
+};
+
+void store(const list_target& t, int64_t index0, float s, double d, int32_t i) {
+  const auto k = static_cast<std::size_t>(index0);
+  switch (t.kind) {
+    case target::single: t.r4[k] = s; break;
+    case target::double_: t.r8[k] = d; break;
+    case target::integer: t.i4[k] = i; break;
+  }
+}
+
+// Style "ft": the values of one unformatted record, each in the target's internal form.
+void read_record_values(int32_t readun, const list_target& t, int64_t st, int64_t number, int64_t jump,
+                        bool& doneok) {
+  std::vector<std::byte> rec;
+  const int ios = unit_io::read_record(readun, rec);
+  const std::size_t width = t.kind == target::double_ ? 8 : 4;
+  const std::size_t have = rec.size() / width;
+  for (int64_t k = 0; ios == unit_io::iostat_ok && k < number && static_cast<std::size_t>(k) < have; ++k) {
+    const std::byte* p = rec.data() + static_cast<std::size_t>(k) * width;
+    float s = 0;
+    double d = 0;
+    int32_t i = 0;
+    if (t.kind == target::single) std::memcpy(&s, p, 4);
+    if (t.kind == target::double_) std::memcpy(&d, p, 8);
+    if (t.kind == target::integer) std::memcpy(&i, p, 4);
+    store(t, st - 1 + k * jump, s, d, i);
+  }
+  if (ios == unit_io::iostat_end) {
+    qd_output::qd_to_out('t', 0, "\\\\n  End of file reached unexpectedly while reading data from a text file.");
+    return;
+  }
+  if (ios != unit_io::iostat_ok || have < static_cast<std::size_t>(number)) {
+    qd_output::qd_to_out('t', 0, "\\\\n  There was an error reading data from a text file.");
+    return;
+  }
+  doneok = true;
+}
+
+}  // namespace
+
+void qdctmrdi(std::string_view charst, bool needsingle, bool needinteger, bool& isok, int64_t& number,
+              float& singlevalue, double& doublevalue, int32_t& intvalue, std::string& mes, int32_t& errpos,
+              std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDCTMRDI");
+  isok = false;
+  const std::string_view word = charst.substr(0, std::max<std::size_t>(1, files_text::trim_right(charst).size()));
+  const auto l = static_cast<int32_t>(word.size());
+  const std::size_t star = word.find('*');
+  std::string_view value = word;
+  int32_t value_start = 1;
+  number = 1;
+  if (star != std::string_view::npos) {
+    if (star == 0) {
+      files_text::put_field(mes, "Expecting a (positive) integer before the \"*\".");
+      errpos = 1;
+      return;
+    }
+    if (static_cast<int32_t>(star) + 1 == l) {
+      files_text::put_field(mes, "Expecting a real number after the \"*\".");
+      errpos = l;
+      return;
+    }
+    const std::string_view count = word.substr(0, star);
+    if (!repeat_count(count, number, errmes)) {
+      files_text::put_field(mes, "Expecting a (positive) integer before \"*\" but found " + quoted(count) + ".");
+      errpos = 1;
+      return;
+    }
+    value = word.substr(star + 1);
+    value_start = static_cast<int32_t>(star) + 2;
+  }
+  // A second asterisk is no value (the run time would take "3*4" as a repeat form).
+  const bool plain = value.find('*') == std::string_view::npos;
+  if (needinteger) {
+    bool ok = false;
+    int32_t v = 0;
+    if (plain) qdctai(value, ok, v, errmes);
+    if (!ok) {
+      files_text::put_field(mes, "Expecting an integer but found " + quoted(value) + ".");
+      errpos = value_start;
+      return;
+    }
+    intvalue = v;
+  } else if (needsingle) {
+    bool ok = false;
+    float v = 0;
+    if (plain) qdchtr(value, ok, v, errmes);
+    if (!ok) {
+      files_text::put_field(mes, "Expecting a single precision real number but found " + quoted(value) + ".");
+      errpos = value_start;
+      return;
+    }
+    singlevalue = v;
+  } else {
+    bool ok = false;
+    double v = 0;
+    if (plain) qdchtdbl(value, ok, v, errmes);
+    if (!ok) {
+      files_text::put_field(mes, "Expecting a double precision real number but found " + quoted(value) + ".");
+      errpos = value_start;
+      return;
+    }
+    doublevalue = v;
+  }
+  isok = true;
+}
+
+void qdctmr(std::string_view charst, bool& isok, int64_t& number, float& value, std::string& mes, int32_t& errpos,
+            std::string& errmes) {
+  double d = 0;
+  int32_t i = 0;
+  qdctmrdi(charst, true, false, isok, number, value, d, i, mes, errpos, errmes);
+}
+
+void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64_t dimsinglearray,
+              std::span<float> singlearray, bool usedoublearray, int64_t dimdoublearray,
+              std::span<double> doublearray, bool useintarray, int64_t dimintarray, std::span<int32_t> intarray,
+              int64_t st, int64_t number, int64_t jump, bool& doneok, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDINRDIA");
+  doneok = false;
+  const auto fail = [&](std::string text) {
+    errmes = std::move(text);
+    termination::error_stop("QDINRDIA", errmes, termination::prog_err_id);
+  };
+  if (int(usesinglearray) + int(usedoublearray) + int(useintarray) != 1) return fail("E-Problem with logicals");
+  const bool terminal = readun == 0;
+  if (style == "ft") {
+    if (terminal) return fail("E-Bad terminal STYLE");
+  } else if (style != "qd") {
+    return fail("E-Unexpected STYLE");
+  }
+  if (st < 1 || number < 0 || jump < 1) return fail("E-ST/NUMBER/JUMP problem");
+  list_target t{usesinglearray ? target::single : usedoublearray ? target::double_ : target::integer, singlearray,
+                doublearray, intarray};
+  {
+    const int64_t dim = usesinglearray ? dimsinglearray : usedoublearray ? dimdoublearray : dimintarray;
+    const std::size_t room = usesinglearray ? singlearray.size() : usedoublearray ? doublearray.size() : intarray.size();
+    const std::string_view name = usesinglearray ? "DimSingleArray" : usedoublearray ? "DimDoubleArray" : "DimIntArray";
+    // The last position, computed without overflow.
+    const bool fits = number == 0 ||
+                      ((number - 1) <= (std::numeric_limits<int64_t>::max() - st) / jump &&
+                       (number - 1) * jump + st <= std::min<int64_t>(dim, static_cast<int64_t>(room)));
+    if (!fits) {
+      qd_output::qd_to_out('t', 0, "ST=", std::to_string(st), ", NUMBER=", std::to_string(number));
+      qd_output::qd_to_out('t', 0, name, "=", std::to_string(dim), ", JUMP=", std::to_string(jump));
+      return fail("E-" + std::string(name) + " problem");
+    }
+  }
+  bool isrec = false;
+  qdrec(isrec, errmes);
+
+  if (style == "ft") {
+    read_record_values(readun, t, st, number, jump, doneok);
+    return;
+  }
+
+  const std::string_view expecting = t.kind == target::single    ? "Expecting one or more single precision real numbers."
+                                     : t.kind == target::double_ ? "Expecting one or more double precision real numbers."
+                                                                 : "Expecting one or more integers.";
+  for (;;) {  // one attempt at the whole list
+    int64_t values = 0;
+    if (number == 0) {
+      doneok = true;
+      return;
+    }
+    bool failed = false;
+    while (!failed) {  // one line
+      std::string line;  // empty: the whole line is delivered
+      bool gotline = false;
+      qdinc2(readun, line, gotline, errmes);
+      if (!gotline) return;
+      if (static_cast<int64_t>(files_text::trim_right(line).size()) > line_limit) {
+        if (!terminal) qd_output::qd_to_out('t', 0, "\\\\n (Reading real data from a text file.)");
+        qd_output::qd_to_out('t', 0, " %% Line is too long. Line length should not exceed ", std::to_string(line_limit),
+                             ".");
+        terminal_input::write_raw(" Positions 1 to 70 in this line are ", errmes);
+        terminal_input::write_raw(" '" + positions(line, 1, 70) + "'", errmes);
+        terminal_input::write_raw(" Positions 460 to 510 in this line are ", errmes);
+        terminal_input::write_raw(" '" + positions(line, 460, 510) + "'", errmes);
+        failed = true;
+        break;
+      }
+      int32_t pos = 1, wstart = 0, wend = 0;
+      bool after_value = false;
+      for (;;) {
+        bool found = false;
+        qdgnw2(line, pos, true, ",", found, wstart, wend, errmes);
+        if (!found) break;
+        pos = wend + 1;
+        const std::string_view word =
+            std::string_view(line).substr(static_cast<std::size_t>(wstart - 1), static_cast<std::size_t>(wend - wstart + 1));
+        if (word == "," && after_value) {
+          after_value = false;
+          continue;
+        }
+        bool ok = false;
+        int64_t repeat = 0;
+        float s = 0;
+        double d = 0;
+        int32_t i = 0, errpos = 1;
+        std::string mes(510, ' ');
+        qdctmrdi(word, t.kind == target::single, t.kind == target::integer, ok, repeat, s, d, i, mes, errpos, errmes);
+        if (!ok) {
+          show_error(terminal, line, wstart + errpos - 1, wstart, wend, expecting, errmes);
+          failed = true;
+          break;
+        }
+        for (int64_t k = 0; k < std::min(number - std::min(values, number), repeat); ++k)
+          store(t, st - 1 + (values + k) * jump, s, d, i);
+        values = repeat > std::numeric_limits<int64_t>::max() - values ? std::numeric_limits<int64_t>::max()
+                                                                       : values + repeat;
+        after_value = true;
+      }
+      if (failed) break;
+      if (values == number) {
+        doneok = true;
+        return;
+      }
+      if (values > number) {
+        const std::string why = "Expecting " + with_commas(number) + " numbers but found (at least) " +
+                                with_commas(values) + ".";
+        show_error(terminal, line, wend, wstart, wend, why, errmes);
+        failed = true;
+      }
+    }
+    // The list failed: in batch the run stops, in recovery mode a text file's caller is
+    // told and the terminal is asked for the whole list again.
+    if (!isrec) {
+      termination::error_stop("QDINRDIA", errmes, termination::inp_non_recov_err_id);
+      return;
+    }
+    if (!terminal) return;
+    if (number == 1) {
+      qd_output::qd_to_out('t', 0, "\\\\n Please input the number again.");
+    } else {
+      qd_output::qd_to_out('t', 0, "\\\\n Please input the ", std::to_string(number), " numbers again.");
+    }
+  }
+}
+
+void qdini3(int32_t readun, std::string_view style, int64_t dim, std::span<int32_t> arr, int64_t st, int64_t number,
+            int64_t jump, bool& doneok, std::string& errmes) {
+  qdinrdia(readun, style, false, 1, {}, false, 1, {}, true, dim, arr, st, number, jump, doneok, errmes);
+}
+
+void qdini2(int32_t readun, std::string_view style, int32_t dim, std::span<int32_t> arr, int32_t st, int32_t number,
+            int32_t jump, bool& doneok, std::string& errmes) {
+  qdini3(readun, style, dim, arr, st, number, jump, doneok, errmes);
+  if (files_text::starts_with_e(errmes)) termination::error_stop("QDINI2", errmes, termination::user_err_id);
+}
+
+void qdinia(int32_t dim, std::span<int32_t> arr, int32_t st, int32_t number, int32_t jump, std::string& errmes) {
+  bool doneok = false;
+  qdini2(0, "qd", dim, arr, st, number, jump, doneok, errmes);
+  if (!doneok) {
+    errmes = "E-DONEOK problem";
+    termination::error_stop("QDINIA", errmes, termination::prog_err_id);
+  }
+}
+
+void qdinrda(int32_t readun, std::string_view style, bool usesinglearray, int64_t dimsinglearray,
+             std::span<float> singlearray, bool usedoublearray, int64_t dimdoublearray, std::span<double> doublearray,
+             int64_t st, int64_t number, int64_t jump, bool& doneok, std::string& errmes) {
+  qdinrdia(readun, style, usesinglearray, dimsinglearray, singlearray, usedoublearray, dimdoublearray, doublearray,
+           false, 1, {}, st, number, jump, doneok, errmes);
+  if (files_text::starts_with_e(errmes)) termination::error_stop("QDINRDA", errmes, termination::user_err_id);
+}
+
+void qdinra(int32_t readun, std::string_view style, int32_t dim, std::span<float> arr, int32_t st, int32_t number,
+            int32_t jump, bool& doneok, std::string& errmes) {
+  qdinrda(readun, style, true, dim, arr, false, 1, {}, st, number, jump, doneok, errmes);
+}
+
+void qdinca(int32_t readun, std::string_view style, int32_t maxnumstrings, int32_t st, int32_t number, int32_t jump,
+            int32_t lenstringsinmemory, int32_t charstpos, int32_t lenstringstoread, bool& doneok,
+            std::string& errmes, std::span<std::string> stringarray) {
+  if (style != "qd") {
+    errmes = "E-Unexpected STYLE: " + std::string(style);
+    termination::error_stop("QDINCA", errmes, termination::prog_err_id);
+    return;
+  }
+  doneok = false;
+  if (lenstringsinmemory < static_cast<int64_t>(lenstringstoread) + charstpos - 1 || charstpos <= 0 ||
+      lenstringstoread < 0) {
+    errmes = "E-Bad string length integers";
+    termination::error_stop("QDINCA", errmes, termination::prog_err_id);
+    return;
+  }
+  const int64_t last = st + static_cast<int64_t>(jump) * (number - 1);
+  if (number > 0 && (maxnumstrings < last || st <= 0 || jump < 1 ||
+                     static_cast<int64_t>(stringarray.size()) < last)) {
+    errmes = "E-Not room to read strings";
+    termination::error_stop("QDINCA", errmes, termination::prog_err_id);
+    return;
+  }
+  for (int64_t i = 1; i <= number; ++i) {
+    std::string line(static_cast<std::size_t>(std::max(lenstringstoread, 1)), ' ');
+    bool ok = false;
+    qdinc2(readun, line, ok, errmes);
+    if (!ok) return;
+    line.resize(static_cast<std::size_t>(lenstringstoread));
+    std::string& el = stringarray[static_cast<std::size_t>(st + (i - 1) * jump - 1)];
+    if (el.size() < static_cast<std::size_t>(lenstringsinmemory)) el.resize(static_cast<std::size_t>(lenstringsinmemory), ' ');
+    el.replace(static_cast<std::size_t>(charstpos - 1), line.size(), line);
+  }
+  doneok = true;
+}
