@@ -1,0 +1,204 @@
+// Reading the Command file with command-line parameters, the new Command file, root
+// names and the "<cmf>" key.
+#include "cmf_fixture.h"
+#include "command_file/cmf_params.h"
+#include "core/fixed_field.h"
+
+namespace {
+
+class CmfParams : public CmfTest {
+ protected:
+  void set_param(int d, const std::string& v) {
+    mzbas1_cmf.cmfparamset[static_cast<size_t>(d)] = true;
+    mzbas1_cmf.cmfparam[static_cast<size_t>(d)] = v;
+    mzbas1_cmf.cmfparam[static_cast<size_t>(d)].resize(512, ' ');
+    mzbas1_cmf.lencmfparam[static_cast<size_t>(d)] = static_cast<int32_t>(v.size());
+  }
+  // Reads the file through mzrwcmf; returns the output.
+  std::string read(const std::string& name, std::string& newname) {
+    newname.assign(512, ' ');
+    return capture([&] { mzrwcmf(path(name), newname, errmes); });
+  }
+  static std::vector<std::string> lines() {
+    std::vector<std::string> r;
+    for (int32_t i = 1; i <= qdcm::state.numcmflines; ++i) {
+      const std::string& l = qdcm::state.cmflines[static_cast<size_t>(i)];
+      EXPECT_EQ(l.size(), 512u);
+      r.push_back(l.substr(0, l.find_last_not_of(' ') + 1));
+    }
+    return r;
+  }
+};
+
+TEST_F(CmfParams, FileWithoutTokensIsStoredUnchangedSilently) {
+  put(path("a.cmf"), "exo p_x ;\n! comment <x>\n\nshock p_x = 1 ;\n");
+  std::string nn;
+  EXPECT_EQ(read("a.cmf", nn), "");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"exo p_x ;", "! comment <x>", "", "shock p_x = 1 ;"}));
+  EXPECT_FALSE(mzbas1_cmf.newcmffilewritten);
+  EXPECT_EQ(nn, std::string(512, ' '));
+  EXPECT_FALSE(unit_io::is_open(51));
+}
+
+TEST_F(CmfParams, TokensAreReplacedOrRemoved) {
+  set_param(1, "abc");
+  put(path("a.cmf"),
+      "file out = x<p1>y.har ;\n"
+      "file two = x<p2>y.har ;\n"
+      "a <p1> b <px> ;\n"
+      "! run for <p1>\n");
+  std::string nn;
+  const std::string out = read("a.cmf", nn);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"file out = xabcy.har ;", "file two = xy.har ;",
+                                               "a <p1> b <px> ;", "! run for abc"}));
+  EXPECT_NE(out.find(" [Have translated parameters <px> occurring in the original Command file"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("[No such parameters"), std::string::npos);
+}
+
+TEST_F(CmfParams, TokensOnlyInCommentsAreReported) {
+  set_param(2, "x");
+  put(path("a.cmf"), "exo a ; ! run for <p2>\n");
+  std::string nn;
+  const std::string out = read("a.cmf", nn);
+  EXPECT_EQ(lines(), std::vector<std::string>{"exo a ; ! run for x"});
+  EXPECT_NE(out.find(" [No such parameters were found in non-comment parts of the file.]"), std::string::npos);
+}
+
+TEST_F(CmfParams, ValueWithTokenIsExpandedAndACycleStops) {
+  set_param(1, "<p2>z");
+  set_param(2, "y");
+  put(path("a.cmf"), "model = <p1> ;\n");
+  std::string nn;
+  read("a.cmf", nn);
+  EXPECT_EQ(lines(), std::vector<std::string>{"model = yz ;"});
+
+  reset_state();
+  set_param(3, "<p3>");
+  put(path("b.cmf"), "model = <p3> ;\n");
+  const auto s = run_to_stop([&] { mzrwcmf(path("b.cmf"), nn, errmes); });
+  EXPECT_EQ(s.exit_code, 1);
+  EXPECT_NE(s.out.find("E-New Line too long after command-line parameter substitution"), std::string::npos);
+}
+
+TEST_F(CmfParams, LinesTooLong) {
+  set_param(1, "0123456789");
+  put(path("a.cmf"), "model = " + std::string(483, 'a') + "<p1>\n");  // 495 characters
+  std::string nn;
+  auto s = run_to_stop([&] { mzrwcmf(path("a.cmf"), nn, errmes); });
+  EXPECT_EQ(s.exit_code, 1);
+  EXPECT_NE(s.out.find(" %% This line of the new Command file is too long."), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("It is your responsibilty to modify the original"), std::string::npos);
+  EXPECT_NE(s.out.find("E-New Line too long after command-line parameter substitution"), std::string::npos);
+
+  reset_state();
+  put(path("b.cmf"), "model = " + std::string(495, 'a') + "\n");
+  s = run_to_stop([&] { mzrwcmf(path("b.cmf"), nn, errmes); });
+  EXPECT_NE(s.out.find("  model = aaaa"), std::string::npos);
+  EXPECT_NE(s.out.find("E-Line too long"), std::string::npos);
+  EXPECT_EQ(s.out.find("after command-line"), std::string::npos);
+}
+
+TEST_F(CmfParams, MissingFileStops) {
+  std::string nn;
+  const auto s = run_to_stop([&] { mzrwcmf(path("none.cmf"), nn, errmes); });
+  EXPECT_EQ(s.exit_code, 1);
+  EXPECT_NE(s.out.find("E-Could not open original Command file"), std::string::npos);
+}
+
+TEST_F(CmfParams, NewCommandFileNames) {
+  struct c {
+    const char* given;
+    const char* written;
+  } cases[] = {{"run2", "run2.cmf"}, {"Run2.CMF", "Run2.CMF"}, {"ab", "ab.cmf"}, {"x", "x.cmf"}};
+  for (const auto& k : cases) {
+    reset_state();
+    set_param(1, "euler");
+    mzbas1_cmf.newcmfsetcommandline = true;
+    mzbas1_cmf.newcmfnamecommandline = path(k.given);
+    mzbas1_cmf.newcmfnamecommandline.resize(512, ' ');
+    put(path("a.cmf"), "method = <p1> ;   \n! note\n");
+    std::string nn;
+    const std::string out = read("a.cmf", nn);
+    EXPECT_TRUE(mzbas1_cmf.newcmffilewritten);
+    EXPECT_EQ(std::string(fixed_field::rtrim(nn)), path(k.written));
+    EXPECT_EQ(get(path(k.written)), "method = euler ;\n! note\n");
+    EXPECT_NE(out.find("New Command file (contains translated parameters passed in) is:"), std::string::npos);
+    EXPECT_NE(out.find(" [Will now proceed as if this were the original CMF file.]"), std::string::npos);
+    EXPECT_EQ(out.find("INFORMATION. Did not find"), std::string::npos);
+    std::filesystem::remove(path(k.written));
+  }
+}
+
+TEST_F(CmfParams, NewCommandFileWithoutTokensSaysSo) {
+  mzbas1_cmf.newcmfsetcommandline = true;
+  mzbas1_cmf.newcmfnamecommandline = path("n");
+  put(path("a.cmf"), "exo a ;\n");
+  std::string nn;
+  const std::string out = read("a.cmf", nn);
+  EXPECT_NE(out.find("INFORMATION. Did not find any parameters <px> in\n   the original Command file"),
+            std::string::npos)
+      << out;
+
+  reset_state();
+  mzbas1_cmf.newcmfsetcommandline = true;
+  mzbas1_cmf.newcmfnamecommandline = path(std::string(509, 'n'));
+  put(path("a.cmf"), "exo a ;\n");
+  const auto s = run_to_stop([&] { mzrwcmf(path("a.cmf"), nn, errmes); });
+  EXPECT_NE(s.out.find(" %% Command-line -newcmf=filename too long, cannot add \".cmf\" file extension."),
+            std::string::npos);
+  EXPECT_NE(s.out.find("E-newcmf=filename too long"), std::string::npos);
+}
+
+TEST_F(CmfParams, RootNames) {
+  struct c {
+    const char* name;
+    bool ok;
+    const char* root;
+  } cases[] = {{"Sim1.CMF", true, "Sim1"}, {"sim1.cm", false, ""}, {".cmf", false, ""},
+               {"c:\\work\\sim.cmf   ", true, "c:\\work\\sim"}};
+  for (const auto& k : cases) {
+    bool ok = !k.ok;
+    std::string root(20, '#');
+    int32_t l = -1;
+    mzcmrt2(k.name, ok, root, l, errmes);
+    EXPECT_EQ(ok, k.ok) << k.name;
+    EXPECT_EQ(root, fixed_field::fit(k.root, 20)) << k.name;
+    EXPECT_EQ(l, static_cast<int32_t>(std::string(k.root).size()));
+  }
+  bool ok = false;
+  std::string small(3, ' ');
+  int32_t l = 0;
+  const auto s = run_to_stop([&] { mzcmrt2("long.cmf", ok, small, l, errmes); });
+  EXPECT_EQ(s.exit_code, 4);
+  EXPECT_NE(s.out.find("E-CMROOT not long enough"), std::string::npos);
+}
+
+TEST_F(CmfParams, CmfKeyInFileNames) {
+  qdbas1_cmdline.cmdfil = fixed_field::fit("c:\\work\\sim.cmf", 512);
+  std::string f = fixed_field::fit("<cmf>-out.har", 80);
+  mzecmf(f, errmes);
+  EXPECT_EQ(f, fixed_field::fit("c:\\work\\sim-out.har", 80));
+  f = fixed_field::fit("\"<CMF>.log\"", 80);
+  mzecmf(f, errmes);
+  EXPECT_EQ(f, fixed_field::fit("c:\\work\\sim.log", 80));
+  f = fixed_field::fit("\"a b.har\"", 20);
+  mzecmf(f, errmes);
+  EXPECT_EQ(f, fixed_field::fit("a b.har", 20));
+  f = fixed_field::fit("x<cm>y<cmf", 20);
+  mzecmf(f, errmes);
+  EXPECT_EQ(f, fixed_field::fit("x<cm>y<cmf", 20));
+
+  qdbas1_cmdline.cmdfil = fixed_field::fit("sim.txt", 512);
+  f = fixed_field::fit("<cmf>.har", 20);
+  const auto s = run_to_stop([&] { mzecmf(f, errmes); });
+  EXPECT_EQ(s.exit_code, 1);
+  EXPECT_NE(s.out.find(" %% You are not allowed to use \"<cmf>\" as a replacement string in your\n   Command "
+                       "file since its name does not end with \".cmf\""),
+            std::string::npos)
+      << s.out;
+  EXPECT_NE(s.out.find("E-<cmf> replacement not allowed here"), std::string::npos);
+}
+
+}  // namespace
