@@ -1,12 +1,16 @@
 #include "files/build_identity.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
 #include "core/qd_callinfo.h"
+#include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
+#include "files/system_services.h"
 #include "files/text_fields.h"
 
 namespace {
@@ -58,4 +62,48 @@ void qdccmp(std::string& cmpile, std::string& errmes) {
   }
   errmes = "E-Unknown compiler:" + code;
   termination::error_stop("QDCCMP", errmes, termination::prog_err_id);
+}
+
+namespace {
+
+std::string compiler_version_text() {
+#if defined(__GNUC__)
+  return " version " + std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__) + "." +
+         std::to_string(__GNUC_PATCHLEVEL__) + " 64 bit";
+#else
+  return " version 0.0.0 64 bit";
+#endif
+}
+
+}  // namespace
+
+void qdccver(std::string& compilerversionstring, std::string&) {
+  files_text::put_field(compilerversionstring, compiler_version_text());
+}
+
+void echprv(std::string_view prognv, std::string& errmes) {
+  qd_callinfo::trace_scope trace("ECHPRV");
+  std::string release(70, ' ');
+  relinf(release, errmes);
+  qd_output::qd_to_out('t', 0, "\\\\n", files_text::trim_right(prognv.substr(0, 70)));
+  qd_output::qd_to_out('t', 0, "  This program accesses some of the routines in the QUORLAN software release");
+  qd_output::qd_to_out('t', 0, files_text::trim_right(release), "\\\\n");
+}
+
+void qd_echo_svn_rev() { qd_output::qd_to_out('t', 0, " Quorlan source corresponds to revision 927."); }
+
+int32_t default_thread_count() {
+  if (const char* env = std::getenv("OMP_NUM_THREADS")) {
+    // The first entry of the list gives the outermost level.
+    char* end = nullptr;
+    const long n = std::strtol(env, &end, 10);
+    if (end != env && n > 0) return static_cast<int32_t>(std::min<long>(n, 1 << 20));
+  }
+  return qdjobs::getnumlogicalproc();
+}
+
+void qd_echo_omp_info(std::string&) {
+  qd_callinfo::trace_scope trace("qd_echo_omp_info");
+  qd_output::qd_to_out('t', 0, " BLAS library: OpenBlas");
+  qd_output::qd_to_out('t', 0, " OPENMP number of threads: ", std::to_string(default_thread_count()));
 }

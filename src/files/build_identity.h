@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 constexpr int32_t release_integer = 120004;
 
@@ -14,3 +15,14 @@ void qdscmp(std::string& errmes);
 // The six-character tool-chain name for the stored code (a field of at least 6
 // characters, or empty for the name alone); an unknown code stops the run.
 void qdccmp(std::string& cmpile, std::string& errmes);
+// The tool-chain version text: " version ", the compiler's three-part version, " 64 bit".
+void qdccver(std::string& compilerversionstring, std::string& errmes);
+// Prints the banner: the program line, the release line and the release text.
+void echprv(std::string_view prognv, std::string& errmes);
+// Prints the source-revision line.
+void qd_echo_svn_rev();
+// Prints the numerical-library line and the number of threads of the parallel loops.
+void qd_echo_omp_info(std::string& errmes);
+// The number of threads the parallel loops use by default: OMP_NUM_THREADS when it is a
+// positive number, else the number of logical processors.
+int32_t default_thread_count();

@@ -11,13 +11,12 @@
 #include "files/unit_names.h"
 #include "files/units.h"
 
+void (*remove_har_file_index_hook)(int32_t unit) = nullptr;
+void (*clnw4bh4_hook)(int32_t unit, std::string_view status, bool ishafile, std::string& errmes) = nullptr;
+
 namespace {
 
 constexpr int close_tries = 4;
-
-// Drops the header-array index of a unit. The header-array layer keeps its index per
-// unit; until it exists there is nothing to drop.
-void remove_har_file_index_hook(int32_t /*unit*/, std::string& /*errmes*/) {}
 
 void clear_tempcopy_mark(int32_t unit) {
   const int i = files_units::slot_of(unit);
@@ -115,8 +114,7 @@ void clseq(int32_t unit, std::string_view status, std::string& errmes) {
   if (failed()) return;
   qdrew(unit, errmes);
   if (failed()) return;
-  remove_har_file_index_hook(unit, errmes);
-  if (failed()) return;
+  if (remove_har_file_index_hook) remove_har_file_index_hook(unit);
   clfile(unit, status, errmes);
   if (failed()) return;
   qdbas1_procedures::setqdishafile(unit, false);
@@ -135,3 +133,19 @@ void qdrew(int32_t un, std::string& errmes) {
   errmes = "E-ERROR REWINDING FILE";
   peret("QDREW ");
 }
+
+void clnwhf(int32_t unit, std::string_view status, std::string& errmes) {
+  qd_callinfo::trace_scope trace("CLNWHF");
+  if (!qdbas1_procedures::getqdishafile(unit)) {
+    errmes = "E-Expect IsHAFile to be true";
+    termination::error_stop("CLNWHF", errmes, termination::prog_err_id);
+    return;
+  }
+  if (clnw4bh4_hook) {
+    clnw4bh4_hook(unit, status, true, errmes);
+  } else {
+    clseq(unit, status, errmes);
+  }
+  if (!files_text::starts_with_e(errmes)) qdbas1_procedures::setqdishafile(unit, false);
+}
+

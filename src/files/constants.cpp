@@ -3,7 +3,10 @@
 #include <array>
 #include <utility>
 
+#include <algorithm>
+
 #include "core/qd_callinfo.h"
+#include "core/qd_numtext.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "files/system_services.h"
@@ -66,4 +69,71 @@ void qdbnfc(std::string_view key, std::string& chst, int32_t& length, std::strin
   qd_output::qd_to_out('t', 0, "\\\\n Unexpected KEY '", k, "'.");
   errmes = "E-Unexpected key";
   termination::error_stop("QDBNFC", errmes, termination::user_err_id);
+}
+
+int64_t qdhmem_search(const std::function<bool(int64_t values)>& fits, std::string& errmes) {
+  constexpr int64_t int_max = 2147483647;
+  int32_t b = 4;
+  qdbnf1("chprl", b, errmes);
+  int64_t t = 1048576 / b;
+  int64_t maxsucc = 0, minfail = 0;
+  bool succeeded = false, failed = false, largest_once = false;
+  // Widening: double after successes, halve after failures, until the outcome turns.
+  for (;;) {
+    if (fits(t)) {
+      maxsucc = t;
+      if (failed || largest_once) break;
+      succeeded = true;
+      if (t == int_max) {
+        minfail = int_max;  // the next success at the largest size ends the widening
+        largest_once = true;
+      } else {
+        t = t <= 1073741823 ? 2 * t : int_max;
+      }
+    } else {
+      minfail = t;
+      if (succeeded || t == 0) break;
+      failed = true;
+      t = t / 2;
+    }
+  }
+  if (maxsucc > minfail) {
+    errmes = "E-MAXSUCC,MINFAIL problem";
+    return -1;
+  }
+  if (maxsucc == minfail) return maxsucc;
+  const int64_t mingap = 10485760 / b;
+  do {
+    const int64_t mid = maxsucc + (minfail - maxsucc) / 2;
+    if (fits(mid)) {
+      maxsucc = mid;
+    } else {
+      minfail = mid;
+    }
+  } while (minfail - maxsucc > mingap);
+  return maxsucc;
+}
+
+void qdhmem(std::string_view text, float& rmbyte, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDHMEM");
+  int32_t b = 4;
+  qdbnf1("chprl", b, errmes);
+  qdjobs::memory_status m;
+  qdjobs::mem_stat(m);
+  const uint64_t available = m.available_physical;
+  // A trial of t values takes four blocks of t / 4 values (at least one byte each).
+  auto fits = [&](int64_t t) {
+    const uint64_t block = std::max<uint64_t>(1, static_cast<uint64_t>(t / 4) * static_cast<uint64_t>(b));
+    return 4 * block <= available;
+  };
+  const int64_t maxsucc = qdhmem_search(fits, errmes);
+  if (maxsucc < 0) {
+    termination::error_stop("QDHMEM", errmes, termination::prog_err_id);
+    return;
+  }
+  rmbyte = static_cast<float>(static_cast<double>(maxsucc) * b / 1048576.0);
+  std::string field(9, ' ');
+  rtoch(rmbyte, 1, field, errmes);
+  qd_output::qd_to_out('t', 0, "\\\\n (Are approx ", files_text::trim_right(field),
+                       " Mb of allocatable memory available\\\\n ", files_text::trim_right(text), ".)");
 }

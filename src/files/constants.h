@@ -1,6 +1,7 @@
 // Implementation constants asked by key: integers (qdbnf1) and texts (qdbnfc).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,3 +11,14 @@ void qdbnf1(std::string_view key, int32_t& value, std::string& errmes);
 // The text constant for `key` and its length; `chst` is a fixed field when non-empty
 // (blank-padded or cut), else it receives the text whole. An unknown key stops the run.
 void qdbnfc(std::string_view key, std::string& chst, int32_t& length, std::string& errmes);
+
+
+// Estimate of the memory the process can still use, in megabytes (1,048,576 bytes),
+// printed with `text` as caption. Sizes are searched as counts of 4-byte values, from 1 MB
+// upwards and then by halving, in steps down to 10 MB; a size counts as usable when it
+// fits in the physical memory the system reports as available (not what overcommit would
+// let an allocation claim).
+void qdhmem(std::string_view text, float& rmbyte, std::string& errmes);
+// The search of qdhmem with the trial given: the largest count of values for which
+// `fits` held, or -1 after an inconsistent search (errmes set). For tests and qdhmem.
+int64_t qdhmem_search(const std::function<bool(int64_t values)>& fits, std::string& errmes);

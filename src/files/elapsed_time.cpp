@@ -3,7 +3,9 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <ctime>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "core/qd_callinfo.h"
@@ -19,14 +21,20 @@ namespace {
 using steady = std::chrono::steady_clock;
 using stamp = std::tuple<int32_t, int32_t, int32_t>;
 
-// The monotonic moment of each stamp taken in this run (the first moment a stamp value
-// was seen). Only a handful of phases take stamps; the oldest are dropped past the cap.
-constexpr std::size_t stamps_kept = 64;
+// The monotonic moment of the stamps that callers took in this run (the latest moment a
+// stamp value was taken: after the local clock is set back, a value can come again).
+// The run's start is kept apart and never forgotten; of the others the oldest are
+// dropped past the cap.
+constexpr std::size_t stamps_kept = 256;
 std::map<stamp, steady::time_point> stamp_moments;
 std::map<steady::time_point, stamp> stamp_order;
+std::optional<std::pair<stamp, steady::time_point>> run_start;
 
 void remember(const stamp& s, steady::time_point now) {
-  if (stamp_moments.count(s) != 0) return;
+  if (const auto it = stamp_moments.find(s); it != stamp_moments.end()) {
+    stamp_order.erase(it->second);
+    stamp_moments.erase(it);
+  }
   if (stamp_moments.size() >= stamps_kept && !stamp_order.empty()) {
     stamp_moments.erase(stamp_order.begin()->second);
     stamp_order.erase(stamp_order.begin());
@@ -34,6 +42,15 @@ void remember(const stamp& s, steady::time_point now) {
   stamp_moments.emplace(s, now);
   stamp_order.emplace(now, s);
 }
+
+std::optional<steady::time_point> moment_of(const stamp& s) {
+  if (run_start && run_start->first == s) return run_start->second;
+  if (const auto it = stamp_moments.find(s); it != stamp_moments.end()) return it->second;
+  return std::nullopt;
+}
+
+// Takes a stamp; `keep` remembers its monotonic moment (stamps handed to callers).
+void take_stamp(int32_t& thisyearno, int32_t& thisdayno, int32_t& thissecondsno, std::string& errmes, bool keep);
 
 bool read_int(std::string_view s, int32_t& v) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -43,6 +60,11 @@ bool read_int(std::string_view s, int32_t& v) {
 }  // namespace
 
 void qdielaps(int32_t& thisyearno, int32_t& thisdayno, int32_t& thissecondsno, std::string& errmes) {
+  take_stamp(thisyearno, thisdayno, thissecondsno, errmes, true);
+}
+
+namespace {
+void take_stamp(int32_t& thisyearno, int32_t& thisdayno, int32_t& thissecondsno, std::string& errmes, bool keep) {
   qd_callinfo::trace_scope trace("QDIELAPS");
   thisyearno = thisdayno = thissecondsno = -1;
   const bool pending = files_text::starts_with_e(errmes);
@@ -88,8 +110,9 @@ void qdielaps(int32_t& thisyearno, int32_t& thisdayno, int32_t& thissecondsno, s
   thisyearno = year;
   thisdayno = days_before + day;
   thissecondsno = h * 3600 + m * 60 + s;
-  remember({thisyearno, thisdayno, thissecondsno}, now);
+  if (keep) remember({thisyearno, thisdayno, thissecondsno}, now);
 }
+}  // namespace
 
 std::string elapsed_message(int64_t total) {
   if (total < 1) return "less than one second.";
@@ -118,7 +141,7 @@ void qdrelaps2(std::string_view line1, std::string_view line2, std::string_view 
 
   const steady::time_point now = steady::now();
   int32_t ey = 0, ed = 0, es = 0;
-  qdielaps(ey, ed, es, errmes);
+  take_stamp(ey, ed, es, errmes, false);
   if (!pending && !isstop && files_text::starts_with_e(errmes)) {
     peret("QDRELAPS2");
     return;
@@ -126,9 +149,8 @@ void qdrelaps2(std::string_view line1, std::string_view line2, std::string_view 
   // Since a stamp of this run: the monotonic clock. Otherwise from the two stamps, each
   // year of difference counting 365 days.
   int64_t total = 0;
-  const auto it = stamp_moments.find({startyearno, startdayno, startsecondsno});
-  if (it != stamp_moments.end()) {
-    total = std::chrono::duration_cast<std::chrono::seconds>(now - it->second).count();
+  if (const auto start = moment_of({startyearno, startdayno, startsecondsno})) {
+    total = std::chrono::duration_cast<std::chrono::seconds>(now - *start).count();
   } else {
     total = ((static_cast<int64_t>(ey) - startyearno) * 365 + ed - startdayno) * 86400 + es - startsecondsno;
   }
@@ -175,13 +197,33 @@ void qdrelaps(std::string_view line1, std::string_view line2, std::string_view l
 void record_run_start(std::string& errmes) {
   auto& v = qdbas1_variables;
   int32_t y = -1, d = -1, s = -1;
-  qdielaps(y, d, s, errmes);
+  const steady::time_point now = steady::now();
+  take_stamp(y, d, s, errmes, false);
   v.runstartyear = y;
   v.runstartdayno = d;
   v.runstartsecondsno = s;
+  run_start.emplace(stamp{y, d, s}, now);
+}
+
+cpu_times_t cpu_times;
+
+void qdcpu(float& x, std::string&) {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  x = static_cast<float>(static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9);
+  cpu_times.pgknowscputimes = true;
+}
+
+void qdcpud(double& x, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDCPUD");
+  float single = 0;
+  qdcpu(single, errmes);
+  x = single;
 }
 
 void elapsed_reset_for_tests() {
   stamp_moments.clear();
   stamp_order.clear();
+  run_start.reset();
+  cpu_times.reset();
 }

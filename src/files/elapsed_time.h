@@ -1,8 +1,9 @@
-// Elapsed time of the run and of its phases. A time stamp is (year, day of the year,
-// second of the day) of the local clock. The moment each stamp is taken is also kept on
-// a monotonic clock, so that the elapsed time since a stamp of this run is measured on
-// that clock and is not disturbed by changes of the local clock or by the turn of a
-// year.
+// Elapsed time of the run and of its phases, and processor time. A time stamp is (year,
+// day of the year, second of the day) of the local clock. The moment each stamp is taken
+// is also kept on a monotonic clock, so that the elapsed time since a stamp of this run
+// is measured on that clock and is not disturbed by changes of the local clock (daylight
+// saving) or by the end of a leap year. A stamp not taken in this run is compared by its
+// values, each year of difference counting 365 days.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,5 +26,19 @@ void qdrelaps2(std::string_view line1, std::string_view line2, std::string_view 
 void record_run_start(std::string& errmes);
 // The elapsed message for a total of seconds ("less than one second." below 1).
 std::string elapsed_message(int64_t total);
-// Forgets the recorded stamps (for tests).
+// Processor time used by the process so far, in seconds (single precision); marks the
+// run as one that knows its processor times.
+void qdcpu(float& x, std::string& errmes);
+// The same reading widened to double precision.
+void qdcpud(double& x, std::string& errmes);
+
+// Run-wide processor-time state: pgknowscputimes becomes true at the first qdcpu or
+// qdcpud; the main program prints its processor-time summaries only then.
+struct cpu_times_t {
+  bool pgknowscputimes = false;
+  void reset() { *this = cpu_times_t{}; }
+};
+extern cpu_times_t cpu_times;
+
+// Forgets the recorded stamps and the processor-time state (for tests).
 void elapsed_reset_for_tests();

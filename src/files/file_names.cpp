@@ -4,6 +4,7 @@
 
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/qd_text.h"
 #include "core/termination.h"
 #include "files/constants.h"
 #include "files/system_services.h"
@@ -121,4 +122,67 @@ void qdflfn(std::string_view directoryname, std::string_view shortfilename, std:
             std::string& errmes) {
   qd_callinfo::trace_scope trace("QDFLFN");
   qdflpn(directoryname, shortfilename, fullfilename, errmes);
+}
+
+namespace {
+
+char separator(std::string& errmes) {
+  int32_t code = 0;
+  qdbnf1("dirsep", code, errmes);
+  return static_cast<char>(code);
+}
+
+}  // namespace
+
+void qdshfn(std::string_view thisfilename, std::string& shortfilename, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDSHFN");
+  const std::size_t last = thisfilename.rfind(separator(errmes));
+  files_text::put_field(shortfilename,
+                        files_text::trim_right(last == std::string_view::npos ? thisfilename
+                                                                              : thisfilename.substr(last + 1)));
+}
+
+void qdomsf(std::string& str1, std::string_view suffix, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDOMSF");
+  if (files_text::trim_right(str1).size() > 1024) {
+    errmes = "E-STR2 too short";
+    termination::error_stop("QDOMSF", errmes, termination::prog_err_id);
+    return;
+  }
+  qdomq(str1, errmes);
+  const std::size_t l = files_text::trim_right(str1).size();
+  if (l <= 1) return;
+  const std::size_t k = std::max<std::size_t>(1, files_text::trim_right(suffix).size());
+  if (k >= l || k > suffix.size()) return;
+  if (files_text::lower(std::string_view(str1).substr(l - k, k)) != files_text::lower(suffix.substr(0, k))) return;
+  const std::size_t field = str1.size();
+  str1.resize(l - k);
+  str1.resize(field, ' ');
+}
+
+void qdcfe(std::string_view origfn, std::string_view newsuf, std::string& newfn, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDCFE");
+  const std::string_view name = files_text::trim_right(origfn);
+  // Only a dot of the last component starts an extension: a dot in a folder name does not.
+  const std::size_t sep = name.rfind(separator(errmes));
+  const std::size_t from = sep == std::string_view::npos ? 0 : sep + 1;
+  const std::size_t dot = name.rfind('.');
+  const std::size_t stem = (dot != std::string_view::npos && dot >= from) ? dot : name.size();
+  const std::size_t need = stem + files_text::trim_right(newsuf).size();
+  if (!newfn.empty() && newfn.size() < need) {
+    errmes = "E-NEWFN not long enough";
+    termination::error_stop("QDCFE", errmes, termination::prog_err_id);
+    return;
+  }
+  files_text::put_field(newfn, std::string(name.substr(0, stem)) + std::string(newsuf));
+}
+
+void qdflexst(std::string_view filename, bool& fileexists, std::string& errmes) {
+  bool know = false;
+  qdjobs::qdfileexists(filename, know, fileexists, errmes);
+  if (know) return;
+  qd_output::qd_to_out('t', 0, "\\\\n  Non-portable routine QDFileExists does not know how to test for file\\\\n",
+                       " existence in this implementation.\\\\n");
+  errmes = "E-QDFileExists not implemented";
+  termination::error_stop("QDFLEXST", errmes, termination::prog_err_id);
 }

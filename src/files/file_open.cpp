@@ -21,12 +21,21 @@
 namespace fs = std::filesystem;
 
 oseq_t oseq;
+qdcvnm_t qdcvnm;
+
+namespace file_open_hooks {
+void (*qdlahtbf)(std::string_view, int32_t&, std::string&) = nullptr;
+void (*qdcvbf)(std::string_view, bool&, std::string&, std::string&) = nullptr;
+void (*setishaifmaybe)(int32_t, std::string_view, std::string&) = nullptr;
+void (*create_har_file_index)(int32_t) = nullptr;
+void (*rcrepw)(int32_t, std::string_view, bool, int32_t, std::string&) = nullptr;
+}  // namespace file_open_hooks
 
 namespace {
 
 constexpr int open_tries = 4;
 
-enum class pass_result { ok, soft, hard };
+enum class pass_result { ok, soft, hard, refused };
 
 bool is_file(const std::string& name) {
   std::error_code ec;
@@ -41,10 +50,6 @@ int connect(int32_t unit, const std::string& name, const unit_io::open_options& 
   if (ios != unit_io::iostat_ok) qdbas1_variables.iomsgstring = iomsg;
   return ios;
 }
-
-// The record-format check of existing unformatted files (older record format) belongs
-// here; until the conversion layer exists no file is refused by it.
-int32_t record_format_check_hook(const std::string& /*name*/) { return 0; }
 
 }  // namespace
 
@@ -106,14 +111,12 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
 
   int hard_ios = 0;
   auto new_pass = [&](int pass) -> pass_result {
-    // A copy of the file that this run holds open goes first.
-    if (const int32_t other = unit_io::unit_of(name); other != 0) {
-      if (unit_io::close(other, true) != unit_io::iostat_ok) {
-        oseq.omess = 3;
-      } else {
-        termination_types::delete_file_handle(other);
-      }
-      qd_output::qd_to_out('t', 0, "\\\\n  (Existing file \\\\b'", name, "'\\\\b has been deleted.)");
+    // A file of this name that this run holds open belongs to its unit: it is never
+    // deleted under its owner. The same unit is simply connected anew.
+    if (const int32_t other = unit_io::unit_of(name); other != 0 && other != unit) {
+      oseq.omess = 5;
+      oseq.inuseunit = other;
+      return pass_result::refused;
     }
     unit_io::open_options o = opts;
     o.status = "replace";
@@ -141,7 +144,7 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
       return pass_result::soft;
     }
     if (st == "old" && fm != "formatted") {
-      oseq.omess = record_format_check_hook(name);
+      if (file_open_hooks::qdlahtbf) file_open_hooks::qdlahtbf(name, oseq.omess, errmes);
       if (oseq.omess != 0) return pass_result::soft;
     }
     unit_io::open_options o = opts;
@@ -180,10 +183,15 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
     for (int pass = 1; pass <= passes && r == pass_result::ok; ++pass) r = is_new ? new_pass(pass) : old_pass(pass);
     if (r == pass_result::ok) {
       openok = true;
-      termination_types::add_file_handle(unit, "created", "keep", name);
+      // A unit connected anew without a close has one registration, the new one.
+      termination_types::delete_file_handle(unit);
+      termination_types::add_file_handle(unit, "created", is_new ? "delete" : "keep", name);
       return;
     }
+    if (r == pass_result::refused) return;  // waiting does not change this run's own files
     if (attempt == open_tries) {
+      // No file stays connected after a failure: a new file made by the trial goes.
+      if (unit_io::is_open(unit)) unit_io::close(unit, is_new);
       if (r == pass_result::hard) {
         oseq.openiostat = hard_ios;
         oseq.openiostatset = true;
@@ -212,9 +220,13 @@ void report_open_failure(bool is_new, std::string_view name, std::string& errmes
     if (omess == 3) {
       t(" Unable to write to new file \\\\n", name);
       t(" Is this file open in another application or\\\\n is writing not permitted in this directory?");
+    } else if (omess == 5) {
+      t(" This file is already open in this run, on unit ", std::to_string(oseq.inuseunit), ",");
+      t(" so it cannot also be created as a new file.\\\\n Please give the new file another name.");
     } else if (omess == 0) {
       general();
     } else {
+      t(" [OMESS=", std::to_string(omess), "]");
       errmes = "E-Expect OMESS=0. new/nwk cases";
       termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
       return;
@@ -252,7 +264,7 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
   oseq.omess = 0;
   openok = false;
   const std::string st = files_text::lower(status);
-  const std::string kind = files_text::lower(ftype);
+  std::string kind = files_text::lower(ftype);
   const bool st_ok = st == "old" || st == "new" || st == "wro" || st == "nwk";
   const bool kind_ok = kind == "header" || kind == "formatted" || kind == "unformatted" || kind == "print";
   if (!st_ok || !kind_ok) {
@@ -272,35 +284,99 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
     termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
     return;
   }
-  // Existing unformatted files in the older record format are converted to a temporary
-  // copy here once the conversion layer exists; until then the name is opened as given.
+  // An existing unformatted file in the older record format may be opened as a converted
+  // temporary copy.
+  const bool old_unformatted = kind == "unformatted" && st == "old";
+  bool converted = false;
+  std::string opened = name;
+  if (old_unformatted && file_open_hooks::qdcvbf) {
+    std::string copy(512, ' ');
+    file_open_hooks::qdcvbf(name, converted, copy, errmes);
+    if (converted) opened = std::string(files_text::trim_right(copy));
+  }
+  qdcvnm.convch = converted ? 'y' : 'n';
+  qdcvnm.convnm = opened;
+  qdcvnm.convor = name;
+
   std::string form = "formatted";
-  if (kind == "header" || (kind == "unformatted" && st == "old")) {
+  if (kind == "header" || old_unformatted) {
     form = "stream";
   } else if (kind == "unformatted") {
     form = "unformatted";
   }
-  opseq(unit, name, st, form, dsrecl, acrecl, openok, errmes);
+  opseq(unit, opened, st, form, dsrecl, acrecl, openok, errmes);
   if (!openok) {
     report_open_failure(is_new, name, errmes);
     return;
   }
   qdbas1_procedures::setqdishafile(unit, kind == "header");
-  // Header-array files are recognised and indexed here once the header-array layer
-  // exists; their creation information is read and echoed there too.
 
-  bool efo = false;
-  qdefo(efo, errmes);
-  if (!efo || st == "nwk") return;
-  const char* word = kind == "header" ? "header" : kind == "formatted" ? "text" : kind == "print" ? "print" : "binary";
-  if (st == "new") {
-    qdiefn(0, unit, std::string("Opened new ") + word + " file", errmes);
-  } else if (st == "old") {
-    qdiefn(0, unit, std::string("Opened, as ") + word + ", existing file", errmes);
-  } else {
-    qdiefn(0, unit, std::string("Opened, for writing, ") + word + " file", errmes);
+  if (old_unformatted) {
+    // A header-array file is recognised by its content; any other unformatted file is
+    // opened again for sequential records.
+    if (file_open_hooks::setishaifmaybe) file_open_hooks::setishaifmaybe(unit, opened, errmes);
+    if (qdbas1_procedures::getqdishafile(unit)) {
+      kind = "header";
+    } else {
+      clseq(unit, "keep", errmes);
+      opseq(unit, opened, st, "unformatted", dsrecl, acrecl, openok, errmes);
+      if (!openok) {
+        report_open_failure(is_new, name, errmes);
+        return;
+      }
+    }
   }
-  if (kind == "header" && st != "new") qdrew(unit, errmes);
+  if (kind == "header" && file_open_hooks::create_har_file_index) file_open_hooks::create_har_file_index(unit);
+
+  if (converted) {
+    // Closing the unit deletes the copy.
+    int32_t u = unit;
+    qduni2("tempcopy", u, std::string_view(), errmes);
+    std::string mark(1, ' ');
+    u = unit;
+    qduni2("tempc?", u, mark, errmes);
+    if (mark != "y") {
+      errmes = "E-Expect UNDESC=y but found UNDESC=" + mark;
+      termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
+      return;
+    }
+  }
+
+  bool efo = false, eci = false;
+  qdefo(efo, errmes);
+  qdeci(eci, errmes);
+  const char* word = kind == "header"      ? "header"
+                     : kind == "formatted" ? "text"
+                     : kind == "print"     ? "print"
+                                           : "binary";
+  if (st == "nwk") return;
+  if (st == "new") {
+    if (efo) qdiefn(0, unit, std::string("Opened new ") + word + " file", errmes);
+    return;
+  }
+  if (st == "wro") {
+    if (efo) qdiefn(0, unit, std::string("Opened, for writing, ") + word + " file", errmes);
+    if (kind == "header") qdrew(unit, errmes);
+    return;
+  }
+  if (efo) qdiefn(0, unit, std::string("Opened, as ") + word + ", existing file", errmes);
+  if (file_open_hooks::rcrepw) {
+    std::string crmes;
+    file_open_hooks::rcrepw(unit, kind, efo && eci, 0, crmes);
+    if (files_text::starts_with_e(crmes)) {
+      errmes = "W-Problem reading Creation Information";
+      termination::qdwrn("in", 1);
+      openok = false;
+      qd_output::qd_to_out('t', 0, "\\\\n  %% WARNING. Problem in reading the Creation Information from this file..");
+      if (kind == "header") qd_output::qd_to_out('t', 0, "    (Is this file really a Header Array file?)");
+      qd_output::qd_to_out('t', 0, " Despite that, continue executing the program.");
+      // The open counts as failed: the file does not stay connected.
+      std::string closemes;
+      clseq(unit, "keep", closemes);
+      return;
+    }
+  }
+  if (kind == "header") qdrew(unit, errmes);
 }
 
 void opflpn(int32_t unit, std::string_view fname, std::string_view status, std::string_view ftype,

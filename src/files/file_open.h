@@ -13,18 +13,51 @@
 struct oseq_t {
   int32_t omess = 0;          // 0 none known, 1 not opened/connected/rewound/closed,
                               // 3 new file not writable or deletable, 4 no such file,
+                              // 5 a new file's name is open on another unit of this run,
                               // 22 older unformatted record format
   int32_t openiostat = 0;     // I/O status of the failing operation
   bool openiostatset = false; // openiostat holds a value
   bool inqerr = false;        // the failing operation was an inquiry
+  int32_t inuseunit = 0;      // with omess 5: the unit of this run that holds the file
   void reset() { *this = oseq_t{}; }
 };
 extern oseq_t oseq;
 
+// The file opened by the last opsfpn: a converted temporary copy or the name given.
+struct qdcvnm_t {
+  char convch = 'n';   // 'y' when a converted temporary copy was opened
+  std::string convnm;  // the name actually opened
+  std::string convor;  // the name given by the caller
+};
+extern qdcvnm_t qdcvnm;
+
+// Services of the record-format conversion and of the header-array layer that opening
+// uses. Those layers set them at start-up; an empty one is skipped (no conversion, no
+// header-array recognition, no index, no creation information).
+namespace file_open_hooks {
+// Sets omess to 22 when the existing unformatted file is in the older record format.
+extern void (*qdlahtbf)(std::string_view filnam, int32_t& omess, std::string& errmes);
+// Converts an existing unformatted file in the older record format to a temporary copy:
+// isconv tells whether it did, convnm receives the name to open.
+extern void (*qdcvbf)(std::string_view filnam, bool& isconv, std::string& convnm, std::string& errmes);
+// Sets the unit's header-array flag when the file just opened is a header-array file.
+extern void (*setishaifmaybe)(int32_t thisunit, std::string_view thisfilename, std::string& errmes);
+// Reads every header of the header-array file on the unit into its index.
+extern void (*create_har_file_index)(int32_t unitnr);
+// Reads (and with `write` prints) the creation information of a file just opened; an
+// E- status when it cannot be read.
+extern void (*rcrepw)(int32_t inun, std::string_view ftype, bool write, int32_t outun, std::string& errmes);
+}  // namespace file_open_hooks
+
 // Opens `fname` on `unit` for sequential ("formatted", "unformatted") or stream
 // ("stream") access, with up to four tries one second apart. `dsrecl` is the desired
 // record length of a formatted file (0 or less: the default); `acrecl` receives the one
-// used. Every file opened is registered for the error stop ("created", "keep").
+// used. A name that this run holds open on another unit is never created anew (omess 5).
+// Every file opened is registered for the error stop with the description "created":
+// existing files ("old", "wro") with the action "keep", new ones with "delete", so that a
+// new output left half-written by an error stop does not survive; a caller whose new file
+// must outlive an error stop changes the action (termination_types::set_file_handle). A
+// failed open leaves no file connected to the unit.
 void opseq(int32_t unit, std::string_view fname, std::string_view status, std::string_view form,
            int32_t dsrecl, int32_t& acrecl, bool& openok, std::string& errmes);
 // Diagnosis after the last failed try: only one older build kind reports a shortage of

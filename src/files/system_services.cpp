@@ -1,12 +1,18 @@
 #include "files/system_services.h"
 
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "core/qd_callinfo.h"
+#include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "core/termination.h"
 #include "files/text_fields.h"
@@ -15,33 +21,165 @@ namespace fs = std::filesystem;
 
 namespace qdjobs {
 
+namespace {
+
+fs::file_status status_of(std::string_view name) {
+  std::string_view n = files_text::trim_right(name);
+  if (n.empty()) n = " ";
+  std::error_code ec;
+  return fs::status(fs::path(std::string(n)), ec);
+}
+
+// A name the system gave, with zero bytes as blanks, into a field.
+void put_name(std::string& field, std::string name) {
+  for (char& c : name)
+    if (c == '\0') c = ' ';
+  files_text::put_field(field, name);
+}
+
+}  // namespace
+
 void qdfileexists(std::string_view thisfile, bool& knowresult, bool& fileexists, std::string&) {
   knowresult = true;
-  std::string_view name = files_text::trim_right(thisfile);
-  if (name.empty()) name = " ";
+  const auto st = status_of(thisfile);
+  fileexists = fs::exists(st) && !fs::is_directory(st);
+}
+
+void qddirexists(std::string_view thisdir, bool& knowresult, bool& direxists, std::string&) {
+  knowresult = true;
+  direxists = fs::is_directory(status_of(thisdir));
+}
+
+void qdgetprogrampathname(std::string& thisprogrampathname, bool& fullnamefoundok, bool& relativenamefoundok) {
+  fullnamefoundok = false;
+  relativenamefoundok = false;
   std::error_code ec;
-  const auto st = fs::status(fs::path(std::string(name)), ec);
-  fileexists = !ec && fs::exists(st) && !fs::is_directory(st);
+  const fs::path p = fs::read_symlink("/proc/self/exe", ec);
+  const std::string name = ec ? std::string() : p.string();
+  const std::size_t room = thisprogrampathname.empty() ? 512 : thisprogrampathname.size();
+  if (!name.empty() && name.size() <= std::min<std::size_t>(room, 512)) {
+    put_name(thisprogrampathname, name);
+    fullnamefoundok = true;
+  } else {
+    put_name(thisprogrampathname, "");
+  }
+}
+
+void qdgetcurrentdirectory(std::string& currentdirectoryname, bool& foundok) {
+  std::error_code ec;
+  const fs::path p = fs::current_path(ec);
+  const std::size_t room = currentdirectoryname.empty() ? 512 : currentdirectoryname.size();
+  foundok = !ec && !p.empty() && p.string().size() <= room;
+  put_name(currentdirectoryname, foundok ? p.string() : std::string());
+}
+
+void real_sleep(int32_t seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
+
+sleep_function sleeper = &real_sleep;
+
+int32_t sleep_seconds(int32_t waitmilliseconds) {
+  const float seconds = static_cast<float>(waitmilliseconds) / 1000.0f;
+  const long n = std::lround(seconds);
+  return n <= 0 ? 1 : static_cast<int32_t>(n);
 }
 
 void qdsleep(int32_t waitmilliseconds) {
-  const float seconds = static_cast<float>(waitmilliseconds) / 1000.0f;
-  long n = std::lround(seconds);
-  if (n <= 0) n = 1;
-  std::this_thread::sleep_for(std::chrono::seconds(n));
+  const int32_t n = sleep_seconds(waitmilliseconds);
+  (sleeper ? sleeper : &real_sleep)(n);
 }
+
+std::string os_caption_from(const std::string& os_release_file) {
+  std::string caption;
+  std::ifstream in(os_release_file);
+  std::string line;
+  while (in && std::getline(in, line)) {
+    if (line.rfind("PRETTY_NAME=", 0) != 0) continue;
+    caption = line.substr(12);
+    if (caption.size() >= 2 && (caption.front() == '"' || caption.front() == '\'') &&
+        caption.back() == caption.front()) {
+      caption = caption.substr(1, caption.size() - 2);
+    }
+    break;
+  }
+  if (files_text::is_blank(caption)) caption = "Unknwon/ Error retrieving info";
+  for (char& c : caption)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  caption.resize(128, ' ');
+  return caption;
+}
+
+std::string qdosversionwmic() { return os_caption_from("/etc/os-release"); }
+
+int32_t getnumlogicalproc() {
+  const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n < 1 ? 1 : static_cast<int32_t>(std::min<long>(n, INT32_MAX));
+}
+
+void mem_stat(memory_status& status) {
+  status = memory_status{};
+  struct sysinfo si {};
+  if (::sysinfo(&si) == 0) {
+    const uint64_t unit = si.mem_unit ? si.mem_unit : 1;
+    status.total_physical = static_cast<uint64_t>(si.totalram) * unit;
+    status.available_physical = static_cast<uint64_t>(si.freeram + si.bufferram) * unit;
+    status.total_swap = static_cast<uint64_t>(si.totalswap) * unit;
+    status.free_swap = static_cast<uint64_t>(si.freeswap) * unit;
+  }
+  // MemAvailable counts the page cache the kernel can give back as well.
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  uint64_t kb = 0;
+  std::string unit_word;
+  while (in >> key >> kb) {
+    std::getline(in, unit_word);
+    if (key == "MemAvailable:") {
+      status.available_physical = kb * 1024;
+      break;
+    }
+  }
+}
+
+void qdgetphysicalram(int32_t& physicalramreported) {
+  memory_status m;
+  mem_stat(m);
+  physicalramreported = static_cast<int32_t>(std::min<uint64_t>(m.total_physical, INT32_MAX));
+}
+
+void qdgetenvwin32(std::string_view envtoget, std::string& envvalue, int32_t& lenenvvalue, bool& foundok) {
+  foundok = false;
+  std::string name(files_text::trim_right(envtoget));
+  const char* value = std::getenv(name.c_str());
+  const std::string_view v = value ? std::string_view(value) : std::string_view();
+  const std::size_t room = envvalue.empty() ? 512 : envvalue.size();
+  if (v.empty()) {
+    files_text::put_field(envvalue, envvalue.empty() ? " " : "");
+    lenenvvalue = 1;
+    foundok = true;
+  } else if (v.size() <= room) {
+    files_text::put_field(envvalue, v);
+    lenenvvalue = static_cast<int32_t>(v.size());
+    foundok = true;
+  } else {
+    files_text::put_field(envvalue, "?");
+    lenenvvalue = 1;
+  }
+}
+
+int32_t qdlaunchjob(std::string_view, std::string_view, int32_t, int32_t& threadhandle, int32_t& processhandle) {
+  threadhandle = 0;
+  processhandle = 0;
+  return 0;
+}
+
+void winexecwait(std::string_view, std::string_view, int32_t) {}
+
+void qdisjobdone(int32_t, int32_t, int32_t, int32_t& exitcode, std::string&) { exitcode = 0; }
 
 void ic_filename(std::string_view) {}
 
 }  // namespace qdjobs
 
-void qdwopsys(std::string& opsystem, std::string&) {
-#ifdef _WIN32
-  files_text::put_field(opsystem, "windows");
-#else
-  files_text::put_field(opsystem, "unix   ");
-#endif
-}
+void qdwopsys(std::string& opsystem, std::string&) { files_text::put_field(opsystem, "unix   "); }
 
 void qdgetenv(std::string_view envtoget, std::string& env, int32_t& lenv, std::string&) {
   std::string name(files_text::trim_right(envtoget));
@@ -50,7 +188,6 @@ void qdgetenv(std::string_view envtoget, std::string& env, int32_t& lenv, std::s
   const std::string_view v = value ? files_text::trim_right(value) : std::string_view();
   if (v.empty()) {
     files_text::put_field(env, "");
-    if (!env.empty()) env.assign(env.size(), ' ');
     lenv = -1;
     return;
   }
@@ -77,18 +214,44 @@ void getqddir(std::string& env, int32_t& lenv, std::string& errmes) {
   }
   std::string value;
   qdgetenv("QDDIR", value, lenv, errmes);
-  if (lenv <= 0) {
-    std::string os;
-    qdwopsys(os, errmes);
-    if (os == "windows") {
-      value = "C:\\QD";
-      lenv = 5;
-    } else {
-      value.clear();
-    }
-  }
+  // No default installation folder on this system: an unset QDDIR leaves it unknown.
+  if (lenv <= 0) value.clear();
   files_text::put_field(env, value);
   v.envvalueqddirasstring = value;
   v.envvalueqddirasstring.resize(512, ' ');
   v.envvalueqddirknown = true;
+}
+
+void qdpncd(std::string&) {
+  qd_callinfo::trace_scope trace("QDPNCD");
+  auto& v = qdbas1_variables;
+  v.currentdirectoryknown = false;
+  v.programfullpathnameknown = false;
+  v.currentdirectory.assign(512, ' ');
+  v.programfullpathname.assign(512, ' ');
+
+  std::string dir(512, ' ');
+  bool found = false;
+  qdjobs::qdgetcurrentdirectory(dir, found);
+  if (found) {
+    v.currentdirectoryknown = true;
+    v.currentdirectory = dir;
+    qd_output::qd_to_out('t', 0, "\\\\n Current directory is: ", files_text::trim_right(dir), "\\\\n");
+  } else {
+    qd_output::qd_to_out('t', 0, "\\\\n Cannot find current directory.\\\\n");
+  }
+  std::string exe(512, ' ');
+  bool full = false, relative = false;
+  qdjobs::qdgetprogrampathname(exe, full, relative);
+  if (!full) {
+    qd_output::qd_to_out('t', 0, "\\\\n Cannot find full pathname of running EXE.");
+    return;
+  }
+  v.programfullpathnameknown = true;
+  v.programfullpathname = exe;
+  qd_output::qd_to_out('t', 0, "\\\\n Full path name of running EXE is: ", files_text::trim_right(exe));
+}
+
+void qdeopsys(std::string&) {
+  qd_output::qd_to_out('t', 0, " Operating System is ", files_text::trim_right(qdjobs::qdosversionwmic()));
 }

@@ -1,4 +1,5 @@
-// Operating-system services: file existence, pauses, the operating-system word,
+// Operating-system services: file and folder existence, the running program and the
+// current folder, pauses, the operating-system caption, processors and memory,
 // environment variables and the installation folder.
 //
 // Text results follow the file layer's rule: a non-empty result string is a fixed field
@@ -13,18 +14,65 @@ namespace qdjobs {
 // knowresult is always true; fileexists is true when the trimmed name is an existing
 // file (a folder is no file).
 void qdfileexists(std::string_view thisfile, bool& knowresult, bool& fileexists, std::string& errmes);
-// Pauses whole seconds: the milliseconds rounded to seconds, at least one.
+// knowresult is always true; direxists is true when the trimmed name is a folder.
+void qddirexists(std::string_view thisdir, bool& knowresult, bool& direxists, std::string& errmes);
+// The full path of the running program (/proc/self/exe). relativenamefoundok stays false.
+void qdgetprogrampathname(std::string& thisprogrampathname, bool& fullnamefoundok, bool& relativenamefoundok);
+// The current folder; blanked when it cannot be found.
+void qdgetcurrentdirectory(std::string& currentdirectoryname, bool& foundok);
+
+// Pauses whole seconds: the milliseconds rounded to seconds (halves away from zero), at
+// least one. The pause itself goes through `sleeper`, which tests replace by a recorder.
 void qdsleep(int32_t waitmilliseconds);
+using sleep_function = void (*)(int32_t seconds);
+extern sleep_function sleeper;
+void real_sleep(int32_t seconds);  // the default sleeper
+// The whole seconds qdsleep pauses for the milliseconds.
+int32_t sleep_seconds(int32_t waitmilliseconds);
+
+// The operating system's caption, 128 characters: PRETTY_NAME of /etc/os-release, or
+// "Unknwon/ Error retrieving info" when it cannot be read.
+std::string qdosversionwmic();
+// Reads the caption from an os-release file (the routine above reads /etc/os-release).
+std::string os_caption_from(const std::string& os_release_file);
+// Number of logical processors online.
+int32_t getnumlogicalproc();
+// Total physical memory in bytes, capped at the int32 maximum.
+void qdgetphysicalram(int32_t& physicalramreported);
+
+// Memory facts of the system, in bytes.
+struct memory_status {
+  uint64_t total_physical = 0;
+  uint64_t available_physical = 0;  // free plus reclaimable (MemAvailable)
+  uint64_t total_swap = 0;
+  uint64_t free_swap = 0;
+};
+void mem_stat(memory_status& status);
+
+// Environment variable into a field: unset or empty gives a blank value, length 1 and
+// foundok true; a value longer than the field gives "?", length 1 and foundok false.
+void qdgetenvwin32(std::string_view envtoget, std::string& envvalue, int32_t& lenenvvalue, bool& foundok);
+// Background jobs are not started by this program: the handles are 0, the result 0.
+int32_t qdlaunchjob(std::string_view filename, std::string_view workdir, int32_t visibility,
+                    int32_t& threadhandle, int32_t& processhandle);
+void winexecwait(std::string_view filename, std::string_view workdir, int32_t visibility);
+// Sets exitcode to 0: the state of a job is not found out.
+void qdisjobdone(int32_t threadhandle, int32_t processhandle, int32_t waitms, int32_t& exitcode,
+                 std::string& errmes);
 // Called with a file name before the file is used; does nothing here.
 void ic_filename(std::string_view fname);
 
 }  // namespace qdjobs
 
-// The operating-system word, seven characters: "windows" or "unix" and three blanks.
+// The operating-system word, seven characters: "unix" and three blanks on this system.
 void qdwopsys(std::string& opsystem, std::string& errmes);
 // The value of an environment variable (trailing blanks removed) and its length; an
 // unset or empty variable gives a blank value and length -1.
 void qdgetenv(std::string_view envtoget, std::string& env, int32_t& lenv, std::string& errmes);
-// The installation folder: QDDIR, worked out once per run. Under "windows" an unset
-// QDDIR gives "C:\QD"; elsewhere the folder stays blank (unknown).
+// The installation folder: QDDIR, worked out once per run. An unset QDDIR leaves the
+// folder blank (unknown) on this system.
 void getqddir(std::string& env, int32_t& lenv, std::string& errmes);
+// Finds, stores and prints the current folder and the full path of the running program.
+void qdpncd(std::string& errmes);
+// Prints " Operating System is " and the caption.
+void qdeopsys(std::string& errmes);

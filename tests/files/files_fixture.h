@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/qd_callinfo.h"
 #include "core/qdbas1.h"
@@ -19,7 +20,16 @@
 #include "files/elapsed_time.h"
 #include "files/file_open.h"
 #include "files/files_hooks.h"
+#include "files/system_services.h"
+#include "files/temp_names.h"
 #include "files/units.h"
+
+// The pauses of the file layer, recorded instead of slept.
+inline std::vector<int32_t>& recorded_sleeps() {
+  static std::vector<int32_t> s;
+  return s;
+}
+inline void record_sleep(int32_t seconds) { recorded_sleeps().push_back(seconds); }
 
 class FilesTest : public ::testing::Test {
  protected:
@@ -31,6 +41,10 @@ class FilesTest : public ::testing::Test {
           ("kopa_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    recorded_sleeps().clear();
+    qdjobs::sleeper = &record_sleep;
+    files_temp_state.reset();
+    clear_layer_hooks();
     unit_io::close_all();
     qdbas1_variables.reset();
     qdbas1_units.reset();
@@ -48,9 +62,21 @@ class FilesTest : public ::testing::Test {
     errmes.clear();
   }
   void TearDown() override {
+    qdjobs::sleeper = &qdjobs::real_sleep;
+    clear_layer_hooks();
     unit_io::close_all();
     termination_types::destroy_file_termination_type();
     std::filesystem::remove_all(dir);
+  }
+  // The services of the conversion and header-array layers start empty in each test.
+  static void clear_layer_hooks() {
+    file_open_hooks::qdlahtbf = nullptr;
+    file_open_hooks::qdcvbf = nullptr;
+    file_open_hooks::setishaifmaybe = nullptr;
+    file_open_hooks::create_har_file_index = nullptr;
+    file_open_hooks::rcrepw = nullptr;
+    remove_har_file_index_hook = nullptr;
+    clnw4bh4_hook = nullptr;
   }
   std::string path(const std::string& name) const { return (dir / name).string(); }
   static void put(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
@@ -90,6 +116,12 @@ class FilesTest : public ::testing::Test {
     out = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(stopped) << "no stop; output: " << out;
     return out;
+  }
+  // Total seconds paused since the test began.
+  static int32_t paused() {
+    int32_t n = 0;
+    for (int32_t s : recorded_sleeps()) n += s;
+    return n;
   }
   int32_t new_unit(std::string_view desc = "      ") {
     int32_t u = 0;

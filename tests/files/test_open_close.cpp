@@ -28,7 +28,8 @@ TEST_F(OpenClose, NewFileIsCreatedEmptyAndRegistered) {
   EXPECT_EQ(width_of(u), 132);
   EXPECT_EQ(get(p), "");  // replaced, and the trial record is gone
   EXPECT_TRUE(unit_io::is_open(u));
-  EXPECT_EQ(registered(), std::to_string(u) + " created keep\n");
+  // A new file goes at an error stop; an existing one stays (below).
+  EXPECT_EQ(registered(), std::to_string(u) + " created delete\n");
   EXPECT_EQ(termination_types::registered_files().at(0).fname.substr(0, p.size()), p.substr(0, 80));
   EXPECT_EQ(unit_io::write_line(u, "line"), 0);
   clseq(u, "keep", errmes);
@@ -36,6 +37,13 @@ TEST_F(OpenClose, NewFileIsCreatedEmptyAndRegistered) {
   EXPECT_EQ(get(p), "line\n");
   EXPECT_EQ(registered(), "");
   EXPECT_EQ(oseq.omess, 0);
+  for (const char* status : {"old", "wro"}) {
+    opseq(u, p, status, "formatted", 0, acrecl, ok, errmes);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(registered(), std::to_string(u) + " created keep\n") << status;
+    clseq(u, "keep", errmes);
+  }
+  EXPECT_EQ(paused(), 0);
 }
 
 TEST_F(OpenClose, RecordLengths) {
@@ -72,21 +80,38 @@ TEST_F(OpenClose, WroKeepsContentsAtStartAndOldIsReadOnly) {
   EXPECT_EQ(errmes, "");
 }
 
-TEST_F(OpenClose, NewFileOpenOnAnotherUnitIsDeletedFirst) {
+// An input named again as an output is refused: the file is not deleted under its owner.
+TEST_F(OpenClose, NewFileOpenOnAnotherUnitIsRefused) {
   const std::string p = path("twice.txt");
+  put(p, "input data\n");
   const int32_t a = new_unit(), b = new_unit();
   int32_t acrecl = 0;
   bool ok = false;
-  opseq(a, p, "new", "formatted", 0, acrecl, ok, errmes);
-  unit_io::write_line(a, "from a");
-  const std::string out = capture([&] { opseq(b, p, "new", "formatted", 0, acrecl, ok, errmes); });
+  opseq(a, p, "old", "formatted", 0, acrecl, ok, errmes);
   ASSERT_TRUE(ok);
-  EXPECT_NE(out.find("(Existing file '" + p + "' has been deleted.)"), std::string::npos) << out;
-  EXPECT_FALSE(unit_io::is_open(a));
-  EXPECT_EQ(unit_io::unit_of(p), b);
+  for (const char* status : {"new", "nwk"}) {
+    const std::string out = capture([&] { opflpn(b, p, status, "formatted", ok, errmes); });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(oseq.omess, 5);
+    EXPECT_EQ(out, " \n  %% UNABLE TO CREATE NEW FILE '" + p + "'.\n  This file is already open in this run, on unit " +
+                       std::to_string(a) + ",\n  so it cannot also be created as a new file.\n" +
+                       "  Please give the new file another name.\n");
+  }
+  EXPECT_EQ(errmes, "");
+  EXPECT_EQ(paused(), 0);  // no retries: waiting does not change this run's own files
+  EXPECT_FALSE(unit_io::is_open(b));
+  EXPECT_EQ(unit_io::unit_of(p), a);
+  EXPECT_EQ(get(p), "input data\n");
+  std::string line;
+  EXPECT_EQ(unit_io::read_line(a, line), 0);
+  EXPECT_EQ(line, "input data");
+  EXPECT_EQ(registered(), std::to_string(a) + " created keep\n");
+
+  // The same unit may make the file anew; it stays registered once.
+  opseq(a, p, "new", "formatted", 0, acrecl, ok, errmes);
+  ASSERT_TRUE(ok);
   EXPECT_EQ(get(p), "");
-  // Only the unit that holds the file stays registered.
-  EXPECT_EQ(registered(), std::to_string(b) + " created keep\n");
+  EXPECT_EQ(registered(), std::to_string(a) + " created delete\n");
 }
 
 TEST_F(OpenClose, WordsAndBlankName) {
@@ -117,6 +142,8 @@ TEST_F(OpenClose, MissingOldFileIsReportedAfterRetries) {
   const std::string p = path("missing.txt");
   const std::string out = capture([&] { opflpn(u, p, "old", "formatted", ok, errmes); });
   EXPECT_FALSE(ok);
+  EXPECT_EQ(recorded_sleeps(), (std::vector<int32_t>{1, 1, 1}));
+  EXPECT_FALSE(unit_io::is_open(u));
   EXPECT_EQ(oseq.omess, 4);
   EXPECT_FALSE(oseq.openiostatset);
   EXPECT_NE(out.find("%% UNABLE TO OPEN FILE '" + p + "'."), std::string::npos) << out;
@@ -132,6 +159,7 @@ TEST_F(OpenClose, NewFileInMissingFolderKeepsTheIoMessage) {
   const std::string p = path("nofolder/new.txt");
   const std::string out = capture([&] { opflpn(u, p, "new", "formatted", ok, errmes); });
   EXPECT_FALSE(ok);
+  EXPECT_EQ(paused(), 3);
   EXPECT_TRUE(oseq.openiostatset);
   EXPECT_GT(oseq.openiostat, 0);
   // The I/O layer's message is shown with the report.
@@ -181,12 +209,13 @@ TEST_F(OpenClose, ClosingKeepsDeletesAndHonoursTemporaryCopies) {
 }
 
 TEST_F(OpenClose, WrongCloseStatus) {
-  const int32_t u = new_unit();
   const std::string p = path("w.txt");
+  put(p, "kept\n");
+  const int32_t u = new_unit();
   int32_t acrecl = 0;
   bool ok = false;
-  opseq(u, p, "new", "formatted", 0, acrecl, ok, errmes);
-  unit_io::write_line(u, "kept");
+  opseq(u, p, "wro", "formatted", 0, acrecl, ok, errmes);
+  ASSERT_TRUE(ok);
   // Outside an error: a stop, which settles the registered file (closed and kept).
   std::string out = expect_stop([&] { clfile(u, "KEEP", errmes); });
   EXPECT_EQ(errmes, "E-Unexpected status");
@@ -206,6 +235,90 @@ TEST_F(OpenClose, WrongCloseStatus) {
   EXPECT_FALSE(unit_io::is_open(u));
   EXPECT_EQ(get(p), "kept\n");
   EXPECT_EQ(registered(), "");
+}
+
+// An error stop deletes the new outputs it interrupts and keeps the existing files; a
+// caller may ask to keep a new file.
+TEST_F(OpenClose, ErrorStopSettlesNewAndExistingFiles) {
+  const std::string in = path("in.txt"), out1 = path("out1.txt"), out2 = path("out2.txt");
+  put(in, "data\n");
+  bool ok = false;
+  const int32_t a = new_unit(), b = new_unit(), c = new_unit();
+  opflpn(a, in, "old", "formatted", ok, errmes);
+  opflpn(b, out1, "new", "formatted", ok, errmes);
+  opflpn(c, out2, "new", "formatted", ok, errmes);
+  unit_io::write_line(b, "half");
+  unit_io::write_line(c, "report");
+  termination_types::set_file_handle(c, "created", "keep");
+  expect_stop([&] {
+    std::string e = "E-Failure";
+    termination::error_stop("TEST", e, termination::user_err_id);
+  });
+  EXPECT_EQ(get(in), "data\n");
+  EXPECT_FALSE(std::filesystem::exists(out1));
+  EXPECT_EQ(get(out2), "report\n");
+  EXPECT_EQ(registered(), "");
+}
+
+// A creation-information problem counts as a failed open: a warning and no file left open.
+TEST_F(OpenClose, CreationInformationProblem) {
+  const std::string p = path("data.txt");
+  put(p, "x\n");
+  file_open_hooks::rcrepw = [](int32_t, std::string_view ftype, bool, int32_t, std::string& e) {
+    e = ftype == "formatted" ? "E-No creation information" : "";
+  };
+  const int32_t u = new_unit();
+  bool ok = true;
+  const std::string out = capture([&] { opflpn(u, p, "old", "formatted", ok, errmes); });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(errmes, "W-Problem reading Creation Information");
+  EXPECT_EQ(out, " \n   %% WARNING. Problem in reading the Creation Information from this file..\n"
+                 "  Despite that, continue executing the program.\n");
+  EXPECT_FALSE(unit_io::is_open(u));
+  EXPECT_EQ(registered(), "");
+  EXPECT_EQ(get(p), "x\n");
+}
+
+// An existing unformatted file in the older record format is refused after the tries.
+TEST_F(OpenClose, OlderRecordFormatIsRefused) {
+  const std::string p = path("old.bin");
+  put(p, "abcd");
+  file_open_hooks::qdlahtbf = [](std::string_view, int32_t& omess, std::string&) { omess = 22; };
+  const int32_t u = new_unit();
+  bool ok = true;
+  const std::string out = capture([&] { opflpn(u, p, "old", "unformatted", ok, errmes); });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(oseq.omess, 22);
+  EXPECT_EQ(paused(), 3);
+  EXPECT_NE(out.find("%% UNABLE TO OPEN FILE '" + p + "'."), std::string::npos) << out;
+  EXPECT_NE(out.find("record format L"), std::string::npos) << out;
+  EXPECT_EQ(qdcvnm.convch, 'n');
+  EXPECT_EQ(qdcvnm.convnm, p);
+  EXPECT_EQ(qdcvnm.convor, p);
+}
+
+TEST_F(OpenClose, ClosingNewHeaderArrayFiles) {
+  const int32_t u = new_unit();
+  bool ok = false;
+  opflpn(u, path("n.har"), "new", "formatted", ok, errmes);
+  ASSERT_TRUE(ok);
+  expect_stop([&] { clnwhf(u, "keep", errmes); });
+  EXPECT_EQ(errmes, "E-Expect IsHAFile to be true");
+  errmes.clear();
+  opflpn(u, path("n.har"), "new", "formatted", ok, errmes);
+  ASSERT_TRUE(ok);
+  qdbas1_procedures::setqdishafile(u, true);
+  static int32_t checked = 0;
+  clnw4bh4_hook = [](int32_t unit, std::string_view status, bool ishafile, std::string& e) {
+    checked = ishafile ? unit : -1;
+    clseq(unit, status, e);
+  };
+  clnwhf(u, "keep", errmes);
+  EXPECT_EQ(errmes, "");
+  EXPECT_EQ(checked, u);
+  EXPECT_FALSE(qdbas1_procedures::getqdishafile(u));
+  EXPECT_FALSE(unit_io::is_open(u));
+  EXPECT_TRUE(std::filesystem::exists(path("n.har")));
 }
 
 TEST_F(OpenClose, ClosingAUnitWithoutFile) {

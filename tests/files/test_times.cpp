@@ -7,7 +7,125 @@
 
 namespace {
 
-using Times = FilesTest;
+class Times : public FilesTest {
+ protected:
+  void TearDown() override {
+    dates_times::set_clock_for_tests(nullptr);
+    FilesTest::TearDown();
+  }
+  // Sets the local clock to the given date and time.
+  static void clock(int y, int mo, int d, int h, int mi, int s) {
+    std::tm t{};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    t.tm_sec = s;
+    dates_times::set_clock_for_tests(&t);
+  }
+};
+
+TEST_F(Times, FixedDateTexts) {
+  clock(2019, 3, 5, 14, 7, 9);
+  std::string date, time, both(40, ' '), d6(6, ' '), d20(20, ' ');
+  qddate(date, errmes);
+  qdtime(time, errmes);
+  qdtdc(both, errmes);
+  qddate(d6, errmes);
+  qddate(d20, errmes);
+  EXPECT_EQ(date, "05-MAR-2019");
+  EXPECT_EQ(time, "14:07:09");
+  EXPECT_EQ(both, "at 14:07:09 on 05-MAR-2019" + std::string(14, ' '));
+  EXPECT_EQ(d6, "05-MAR");
+  EXPECT_EQ(d20, "05-MAR-2019         ");
+  int32_t y = 0, d = 0, s = 0;
+  qdielaps(y, d, s, errmes);
+  EXPECT_EQ(std::make_tuple(y, d, s), std::make_tuple(2019, 64, 14 * 3600 + 7 * 60 + 9));
+  EXPECT_EQ(errmes, "");
+}
+
+TEST_F(Times, MonthsAndDayNumbers) {
+  int32_t month = 99;
+  bool ok = false;
+  qdcmn("DEC", month, ok, errmes);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(month, 12);
+  qdcmn("Jan", month, ok, errmes);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(month, 12);
+  struct Case { int32_t mm, dd, yy, day; };
+  for (const Case& c : {Case{3, 1, 2000, 61}, Case{3, 1, 1900, 61}, Case{3, 1, 2001, 60}, Case{2, 29, 2001, 60},
+                        Case{12, 31, 2020, 366}, Case{1, 1, 1999, 1}, Case{1, 1, 2024, 1}}) {
+    EXPECT_EQ(qddno(c.mm, c.dd, c.yy), c.day) << c.mm << "/" << c.dd << "/" << c.yy;
+  }
+  expect_stop([] { qddno(13, 1, 2000); });
+}
+
+TEST_F(Times, WallClockSeconds) {
+  EXPECT_EQ(dates_times::walltime_of(2000, 1, 1, 0, 0, 0, 0), 0.0);
+  EXPECT_EQ(dates_times::walltime_of(2001, 1, 1, 0, 0, 0, 0), 31622400.0);
+  EXPECT_EQ(dates_times::walltime_of(2004, 3, 1, 0, 0, 0, 0), 131414400.0);
+  EXPECT_EQ(dates_times::walltime_of(2101, 1, 1, 0, 0, 0, 0) - dates_times::walltime_of(2100, 3, 1, 0, 0, 0, 0),
+            306 * 86400.0);  // 2100 is no leap year
+  EXPECT_EQ(dates_times::walltime_of(2000, 1, 1, 1, 2, 3, 500), 3723.5);
+  // The reading goes on from the clock on the monotonic clock: a clock set back later
+  // does not make it jump.
+  clock(2001, 1, 1, 0, 0, 0);
+  const double a = qdwalltime();
+  clock(2001, 1, 1, 0, 0, 0);
+  const double b = qdwalltime();
+  EXPECT_GE(a, 31622400.0);
+  EXPECT_LT(a, 31622401.0);
+  EXPECT_GE(b, 31622400.0);
+}
+
+TEST_F(Times, ProcessorTime) {
+  EXPECT_FALSE(cpu_times.pgknowscputimes);
+  float first = -1;
+  qdcpu(first, errmes);
+  EXPECT_TRUE(cpu_times.pgknowscputimes);
+  volatile double sink = 0;
+  for (int i = 0; i < 3000000; ++i) sink = sink + i * 0.5;
+  double second = -1;
+  qdcpud(second, errmes);
+  EXPECT_GE(first, 0.0f);
+  EXPECT_GT(second, static_cast<double>(first));
+}
+
+// Stamps of another run: day arithmetic with 365-day years, as the stamps say.
+TEST_F(Times, ElapsedBetweenStampsOfAnotherRun) {
+  clock(2020, 1, 1, 0, 1, 0);
+  std::string msg(80, ' ');
+  int32_t len = 0;
+  capture([&] { qdrelaps2("x", "", "", "", 2019, 365, 86340, msg, len, errmes); });
+  EXPECT_EQ(msg.substr(0, static_cast<std::size_t>(len)), " 2 minutes, ");
+  clock(2021, 1, 1, 0, 1, 0);
+  capture([&] { qdrelaps2("x", "", "", "", 2020, 366, 86340, msg, len, errmes); });
+  EXPECT_EQ(msg.substr(0, static_cast<std::size_t>(len)), "less than one second.");
+}
+
+// Stamps of this run: the monotonic clock, whatever the local clock does.
+TEST_F(Times, ElapsedSinceAStampOfThisRunIgnoresClockChanges) {
+  clock(2021, 3, 28, 1, 59, 59);
+  int32_t y = 0, d = 0, s = 0;
+  qdielaps(y, d, s, errmes);
+  record_run_start(errmes);
+  clock(2021, 3, 28, 3, 0, 0);  // daylight saving time begins
+  std::string msg(80, ' ');
+  int32_t len = 0;
+  capture([&] { qdrelaps2("x", "", "", "", y, d, s, msg, len, errmes); });
+  EXPECT_EQ(msg.substr(0, static_cast<std::size_t>(len)), "less than one second.");
+  // The run start is never forgotten, however many stamps are taken.
+  for (int i = 0; i < 300; ++i) {
+    clock(2022, 1, 1, 0, i / 60, i % 60);
+    qdielaps(y, d, s, errmes);
+  }
+  const auto& v = qdbas1_variables;
+  capture([&] { qdrelaps2(" Total elapsed time is:", "", "", "", v.runstartyear, v.runstartdayno,
+                          v.runstartsecondsno, msg, len, errmes); });
+  EXPECT_EQ(msg.substr(0, static_cast<std::size_t>(len)), "less than one second.");
+}
 
 TEST_F(Times, DateAndTimeTexts) {
   std::string tm(40, '?');

@@ -1,0 +1,242 @@
+// Command-line keys and other words.
+#include "command_file/command_line_keys.h"
+
+#include <algorithm>
+
+#include "command_file/cmf_pending_services.h"
+#include "command_file/cmf_state.h"
+#include "core/command_line.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_field.h"
+#include "core/qd_output.h"
+#include "core/qd_text.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+
+using qd_callinfo::trace_scope;
+using qd_field::len_trim;
+using qd_field::trimmed;
+
+namespace {
+
+constexpr size_t name_len = 512;
+
+std::string lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+std::string fit(std::string_view s, size_t width) {
+  std::string r(s.substr(0, std::min(s.size(), width)));
+  r.resize(width, ' ');
+  return r;
+}
+
+void user_stop(std::string& errmes, std::string_view text) {
+  errmes = std::string(text);
+  termination::error_stop("QDPCML", errmes, termination::user_err_id);
+}
+
+// Removes the enclosing double quotes of a word.
+std::string unquote(std::string_view w) {
+  if (w.size() >= 2 && w.front() == '"' && w.back() == '"') return std::string(w.substr(1, w.size() - 2));
+  return std::string(w);
+}
+
+}  // namespace
+
+void qdcml(std::string& cmdlin, std::string& errmes) {
+  trace_scope trace("QDCML");
+  (void)errmes;
+  std::string line = " ";
+  for (const std::string& raw : command_line_args()) {
+    const std::string_view arg = trimmed(std::string_view(raw).substr(0, std::min<size_t>(raw.size(), name_len)));
+    if (arg.substr(0, std::min<size_t>(7, arg.size())) == "--trace") continue;
+    if (arg.find(' ') != std::string_view::npos)
+      line += " \"" + std::string(arg) + "\"";
+    else
+      line += " " + std::string(arg);
+  }
+  qd_field::set_field(cmdlin, line);
+}
+
+void qdpcml(std::string_view prname, std::string& errmes) {
+  trace_scope trace("QDPCML");
+  auto& v = qdbas1_cmdline;
+  v.logcml = v.sticml = v.loncml = v.cmfcml = false;
+  v.logfil.assign(name_len, ' ');
+  v.stifil.assign(name_len, ' ');
+  v.cmdfil.assign(name_len, ' ');
+  std::string line(1024, ' ');
+  qdcml(line, errmes);
+  v.qdcommandline = fit(line, 2048);
+  if (v.dontprocesscommandline) return;
+  bool los = false;
+
+  int32_t pos = 1;
+  while (len_trim(line) > 0) {
+    bool found = false;
+    int32_t ts = 0, te = 0;
+    qdgnw3(line, pos, false, "", true, found, ts, te, errmes);
+    if (!found) break;
+    std::string origword = line.substr(static_cast<size_t>(ts - 1), static_cast<size_t>(te - ts + 1));
+    std::string word = lower(origword);
+    pos = te + 1;
+
+    // A quoted value inside a key: -key="value with blanks".
+    const size_t eq = word.find("=\"");
+    if (!word.empty() && word[0] == '-' && eq != std::string::npos) {
+      const size_t open = eq + 1;
+      const size_t close_in_word = origword.find('"', open + 1);
+      int32_t close_pos = 0;  // position of the closing quote in the line
+      if (close_in_word != std::string::npos) {
+        close_pos = ts + static_cast<int32_t>(close_in_word);
+      } else {
+        const size_t c = line.find('"', static_cast<size_t>(te));
+        if (c == std::string::npos) {
+          qd_output::qd_to_out('t', 0, "\\\\n %% Processing command line. Did not find matching \" after ",
+                               origword, ".");
+          user_stop(errmes, "E-Did not find matching \" after " + origword);
+          return;
+        }
+        close_pos = static_cast<int32_t>(c) + 1;
+      }
+      origword = line.substr(static_cast<size_t>(ts - 1), static_cast<size_t>(close_pos - ts + 1));
+      origword.erase(open, 1);
+      origword.erase(origword.size() - 1, 1);
+      word = lower(origword);
+      pos = close_pos + 1;
+    }
+
+    if (word == "-log" || word == "-lon" || word == "-los" || word == "-sti" || word == "-cmf") {
+      bool f2 = false;
+      int32_t s2 = 0, e2 = 0;
+      qdgnw3(line, pos, false, "", true, f2, s2, e2, errmes);
+      if (!f2) {
+        qd_output::qd_to_out('t', 0, "\\\\n %% Expected a file name to follow '", origword,
+                             "' on the command line.");
+        user_stop(errmes, "E-File name missing on command line");
+        return;
+      }
+      pos = e2 + 1;
+      std::string fname = fit(line.substr(static_cast<size_t>(s2 - 1), static_cast<size_t>(e2 - s2 + 1)), name_len);
+      qdomq(fname, errmes);
+      const std::string key = word == "-los" ? "lon" : word.substr(1);
+      const auto repeated = [&]() {
+        qd_output::qd_to_out('t', 0, "\\\\n %% \"-", key, "\" appears twice on the command line.");
+        user_stop(errmes, "E-Repeated key on command line");
+      };
+      const auto sti_and_cmf = [&]() {
+        qd_output::qd_to_out_1('t', 0, "\\\\n %% Both \"-sti\" and \"-cmf\" appear on the command line.");
+        user_stop(errmes, "E-sti and cmf both on command line");
+      };
+      const auto log_and_lon = [&]() {
+        qd_output::qd_to_out_1('t', 0, "\\\\n %% Both \"-log\" and \"-lon\" appear on the command line.");
+        user_stop(errmes, "E-log and lon both on command line");
+      };
+      if (key == "sti") {
+        if (v.sticml) return repeated();
+        if (v.cmfcml) return sti_and_cmf();
+        v.sticml = true;
+        qdsrec(false, errmes);
+        v.stifil = fname;
+        continue;
+      }
+      if (key == "cmf") {
+        if (v.cmfcml) return repeated();
+        if (v.sticml) return sti_and_cmf();
+        const std::string_view kind = trimmed(prname);
+        if (kind != "VANTRE" && kind != "TOLVA" && kind != "MZPROG") {
+          qd_output::qd_to_out_1('t', 0, "\\\\n %% \"-cmf\" cannot appear on the command line with this program.");
+          user_stop(errmes, "E-\"-cmf\" not allowed here on command line");
+          return;
+        }
+        v.cmfcml = true;
+        qdsrec(false, errmes);
+        v.cmdfil = fname;
+        continue;
+      }
+      if (key == "log") {
+        if (v.logcml) return repeated();
+        if (v.loncml) return log_and_lon();
+        v.logcml = true;
+      } else {
+        if (v.logcml) return log_and_lon();
+        if (v.loncml) return repeated();
+        v.loncml = true;
+        if (word == "-los") los = true;
+      }
+      v.logfil = fname;
+      // LOG file names formed from the Stored-input or Command file.
+      const std::string head = lower(std::string_view(fname).substr(0, 4));
+      if (head == "%sti" || head == "#sti" || head == "%cmf" || head == "#cmf") {
+        const bool from_sti = head.substr(1) == "sti";
+        if (from_sti ? !v.sticml : !v.cmfcml) {
+          const std::string which = from_sti ? "-sti" : "-cmf";
+          qd_output::qd_to_out('t', 0, "\\\\n %% \"-log ", trimmed(fname), "\" can only appear after \"", which,
+                               "\" part of the command line.");
+          user_stop(errmes, "E-Need \"" + which + "\" first");
+          return;
+        }
+        const std::string ext = head[0] == '%' ? std::string(".log") : std::string(trimmed(fname.substr(4)));
+        std::string newname(name_len, ' ');
+        qdcfe(from_sti ? v.stifil : v.cmdfil, ext, newname, errmes);
+        v.logfil = newname;
+      }
+      continue;
+    }
+
+    const bool is_in = word.rfind("-in=", 0) == 0;
+    const bool is_out = word.rfind("-out=", 0) == 0;
+    if (is_in || is_out) {
+      const std::string fname = unquote(std::string_view(origword).substr(is_in ? 4 : 5));
+      int32_t& count = is_in ? v.pgnuminfiles : v.pgnumoutfiles;
+      const int32_t allowed = is_in ? v.pgmaxallowedinfiles : v.pgmaxallowedoutfiles;
+      ++count;
+      if (count <= allowed) {
+        if (is_in)
+          v.pginfiles[static_cast<size_t>(count - 1)] = fit(fname, name_len);
+        else
+          v.pgoutfiles[static_cast<size_t>(count - 1)] = fit(fname, name_len);
+        continue;
+      }
+      qd_output::qd_to_out('t', 0, " %% Found ", origword, " on the Command line");
+      const std::string k = is_in ? "-in" : "-out";
+      user_stop(errmes, allowed > 0 ? "E-Too many " + k + "=<filename> on the Command line"
+                                    : "E-No " + k + "=<filename> allowed on the Command line here");
+      return;
+    }
+
+    const std::string other = unquote(origword);
+    ++v.pgnumotherwordscommandline;
+    if (v.pgnumotherwordscommandline <= v.pgmaxotherwordscommandline) {
+      const size_t i = static_cast<size_t>(v.pgnumotherwordscommandline - 1);
+      v.pgotherwordscommandline[i] = fit(other, name_len);
+      v.lenpgotherwordscmdline[i] = static_cast<int32_t>(std::min(other.size(), name_len));
+      continue;
+    }
+    if (v.pgmaxotherwordscommandline > 0) {
+      qd_output::qd_to_out('t', 0, " %% Found ", origword, " on the Command line");
+      user_stop(errmes, "E-Too many extra words on the Command line");
+    } else {
+      qd_output::qd_to_out('t', 0, " %% Found unexpected word ", origword, " on the Command line.");
+      user_stop(errmes, "E-No extra words allowed on the Command line");
+    }
+    return;
+  }
+
+  if (los) {
+    char logch = 'n';
+    int32_t logun = 0;
+    qdlog(logch, logun, errmes);
+    if (logch != 'b') {
+      errmes = "E-Unexpected TLOGCH";
+      termination::error_stop("QDPCML", errmes, termination::prog_err_id);
+      return;
+    }
+    qdslog(true, logun, "l", errmes);
+  }
+  qdssil(los, errmes);
+}

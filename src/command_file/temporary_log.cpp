@@ -1,0 +1,149 @@
+// The temporary log.
+#include "command_file/temporary_log.h"
+
+#include "command_file/cmf_pending_services.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_field.h"
+#include "core/qd_output.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+#include "files/build_identity.h"
+#include "files/closing.h"
+#include "files/dates_times.h"
+#include "files/file_open.h"
+#include "files/unit_names.h"
+#include "files/units.h"
+
+using qd_callinfo::trace_scope;
+using qd_field::trimmed;
+
+namespace {
+
+constexpr int32_t max_open_tries = 200;
+
+// The LOG mode must be l in a silent run and b otherwise while the temporary log serves.
+void check_log_mode(std::string_view caller, int32_t& tun, std::string& errmes) {
+  char ch = 'n';
+  qdlog(ch, tun, errmes);
+  bool sil = false;
+  qdsil(sil, errmes);
+  if (ch != (sil ? 'l' : 'b')) {
+    errmes = "E-Unexpected TLOGCH";
+    termination::error_stop(caller, errmes, termination::prog_err_id);
+  }
+}
+
+}  // namespace
+
+void write_log_banner(int32_t unit, std::string_view prognv, std::string& errmes) {
+  std::string tmdate(40, ' ');
+  qdtdc(tmdate, errmes);
+  std::string release;
+  relinf(release, errmes);
+  qd_output::qd_to_out('f', unit, "\\\\n This QUORLAN log file was created ", trimmed(tmdate),
+                       " by the program\\\\n  ", trimmed(prognv), "\\\\n ",
+                       "which accesses some of the routines in the QUORLAN software release\\\\n  ",
+                       trimmed(release), "\\\\n");
+}
+
+void qdtlog(std::string_view prognv, std::string& errmes) {
+  trace_scope trace("QDTLOG");
+  int32_t un = 0;
+  qdunit("new", un, errmes);
+  std::string suffix(8, ' ');
+  int32_t lsuf = 0;
+  qdsuf("log", suffix, lsuf, errmes);
+  qdsefo(false, errmes);
+  std::string tried(12, ' ');
+  bool openok = false;
+  for (int32_t k = 1; k <= max_open_tries && !openok; ++k) {
+    std::string name(12, ' ');
+    qdtmn2(trimmed(suffix), tried, name, errmes);
+    int32_t acrecl = 0;
+    opseq(un, trimmed(name), "nwk", "formatted", 0, acrecl, openok, errmes);
+    tried = name;
+  }
+  if (!openok) {
+    errmes = "E-Unable to open temporary log file";
+    termination::error_stop("QDTLOG", errmes, termination::user_err_id);
+    return;
+  }
+  qdsefo(true, errmes);
+  qdslog(true, un, "b", errmes);
+  write_log_banner(un, prognv, errmes);
+}
+
+void qdplog(int32_t logun, std::string& errmes) {
+  trace_scope trace("QDPLOG");
+  int32_t tun = 0;
+  check_log_mode("QDPLOG", tun, errmes);
+  int st = unit_io::write_line(tun, temporary_log_end_marker);
+  if (st != unit_io::iostat_ok) {
+    errmes = "E--WRITE ERROR";
+    termination::error_stop("QDPLOG", errmes, termination::write_err_id, st, tun);
+    return;
+  }
+  qdrew(tun, errmes);
+  std::string line;
+  for (;;) {
+    st = unit_io::read_line(tun, line);
+    if (st == unit_io::iostat_end) {
+      errmes = "E--END OF FILE DURING READ";
+      termination::error_stop("QDPLOG", errmes, termination::end_in_read_err_id, st, tun);
+      return;
+    }
+    if (st != unit_io::iostat_ok) {
+      errmes = "E--READ ERROR";
+      termination::error_stop("QDPLOG", errmes, termination::read_err_id, st, tun);
+      return;
+    }
+    if (line.size() > 1024) line.resize(1024);
+    if (trimmed(line) == temporary_log_end_marker) break;
+    const std::string_view out = trimmed(line);
+    st = unit_io::write_line(logun, out.empty() ? std::string_view(" ") : out);
+    if (st != unit_io::iostat_ok) {
+      errmes = "E--WRITE ERROR";
+      termination::error_stop("QDPLOG", errmes, termination::write_err_id, st, logun);
+      return;
+    }
+  }
+  clseq(tun, "delete", errmes);
+  qdunit("end", tun, errmes);
+}
+
+void qdtlg(bool& tlogop, bool kptlog, std::string& errmes) {
+  trace_scope trace("QDTLG");
+  if (tlogop) {
+    int32_t tun = 0;
+    check_log_mode("QDTLG", tun, errmes);
+    if (!kptlog) {
+      clseq(tun, "delete", errmes);
+      qdunit("end", tun, errmes);
+      qdslog(false, 0, "n", errmes);
+    }
+    tlogop = false;
+  }
+  qdlfrp(errmes);
+}
+
+void qdlfrp(std::string& errmes) {
+  trace_scope trace("QDLFRP");
+  const bool pending = !errmes.empty() && errmes[0] == 'E';
+  bool isstop = false;
+  qdistp(isstop);
+  const bool quiet = pending || isstop;
+  bool isrpt = false;
+  int32_t rptun = 0;
+  qdrpt(isrpt, rptun, errmes);
+  char ch = 'n';
+  int32_t logun = 0;
+  qdlog(ch, logun, errmes);
+  if (!quiet && !errmes.empty() && errmes[0] == 'E') {
+    peret("QDLFRP");
+    return;
+  }
+  if (!isrpt || ch == 'n') return;
+  qdfnrp("Log file", logun, errmes);
+  if (!quiet && !errmes.empty() && errmes[0] == 'E') peret("QDLFRP");
+}

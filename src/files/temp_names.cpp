@@ -1,0 +1,120 @@
+#include "files/temp_names.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qd_random.h"
+#include "core/termination.h"
+#include "files/system_services.h"
+#include "files/text_fields.h"
+
+files_temp_state_t files_temp_state;
+
+namespace {
+
+// Collisions of random names are tried again this often before giving up.
+constexpr int long_name_attempts = 100;
+constexpr std::size_t name_limit = 512;
+
+bool same_name(std::string_view a, std::string_view b) {
+  return files_text::lower(files_text::trim_right(a)) == files_text::lower(files_text::trim_right(b));
+}
+
+}  // namespace
+
+bool reserve_new_file(const std::string& name, int& errno_out) {
+  errno_out = 0;
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    errno_out = errno;
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+void qdtmn2(std::string_view suffix, std::string_view nothis, std::string& fname, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDTMN2");
+  const std::size_t field = fname.size();
+  // The name as the caller's field holds it.
+  auto in_field = [&](const std::string& stem) {
+    std::string f = stem + std::string(suffix);
+    if (field > 0) f.resize(field, ' ');
+    return f;
+  };
+  for (int k = 1; k <= 99; ++k) {
+    std::string stem = "qdxxx";
+    const std::string digits = std::to_string(k);
+    stem.replace(5 - digits.size(), digits.size(), digits);
+    const std::string candidate = in_field(stem);
+    if (same_name(candidate, nothis)) continue;
+    int err = 0;
+    if (reserve_new_file(std::string(files_text::trim_right(candidate)), err)) {
+      fname = candidate;
+      return;
+    }
+    if (err != EEXIST) break;  // the folder takes no new file: no use trying further
+  }
+  const std::string fallback = in_field("qdxxx");
+  bool know = false, exists = false;
+  qdjobs::qdfileexists(fallback, know, exists, errmes);
+  int err = 0;
+  if (!exists && !reserve_new_file(std::string(files_text::trim_right(fallback)), err) && err == EEXIST) exists = true;
+  if (exists) {
+    // Every name is taken: offering an existing file would have it replaced.
+    qd_output::qd_to_out('t', 0, "\\\\n %% Unable to find a temporary file name: the files qdxx1",
+                         files_text::trim_right(suffix), " to qdx99", files_text::trim_right(suffix));
+    qd_output::qd_to_out('t', 0, "    and qdxxx", files_text::trim_right(suffix),
+                         " already exist in the current directory.");
+    errmes = "E-Cannot find new temporary file name";
+    termination::error_stop("QDTMN2", errmes, termination::user_err_id);
+    return;
+  }
+  fname = fallback;
+}
+
+void qdtmpn(std::string_view suffix, std::string& fname, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDTMPN");
+  qdtmn2(suffix, " ", fname, errmes);
+}
+
+void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDLAHTMN");
+  auto& st = files_temp_state;
+  if (!st.envvaluetempknown) {
+    std::string value(512, ' ');
+    int32_t lenv = 0;
+    qdgetenv("TEMP", value, lenv, errmes);
+    st.envvaluetempasstring = value;
+    st.envvaluetempknown = true;
+  }
+  std::string folder(files_text::trim_right(st.envvaluetempasstring));
+  const bool temp_blank = folder.empty();
+  if (temp_blank) folder = ".";
+  if (nd_random_number::s[0] == 0 && nd_random_number::s[1] == 0) nd_random_number::seed_random();
+
+  for (int attempt = 1; attempt <= long_name_attempts; ++attempt) {
+    const std::string name = folder + "/qd" + nd_random_number::random_str_ch19() + std::string(suffix);
+    if (name.size() > name_limit) break;
+    int err = 0;
+    if (reserve_new_file(std::string(files_text::trim_right(name)), err)) {
+      files_text::put_field(tmpnam, name);
+      return;
+    }
+    if (err != EEXIST) break;  // a folder that is missing or not writable stays so
+  }
+  const auto t = [](auto... pieces) { qd_output::qd_to_out('t', 0, pieces...); };
+  t(" \\\\n %% Unable to find a suitable name to use when\\\\n    converting binary file - see section 15.2.1 of QDD-4.");
+  t(" Please set Environment variable TEMP to point to a\\\\n   simple place such as /tmp and try again.");
+  if (!temp_blank) {
+    t(" [At present, it seems that TEMP points to\\\\n   ", folder, "]\\\\n");
+  } else {
+    t(" [At present, it seems that TEMP is not set.]\\\\n");
+  }
+  errmes = "E-Cannot find new temporary file name";
+  termination::error_stop("QDLAHTMN", errmes, termination::user_err_id);
+}

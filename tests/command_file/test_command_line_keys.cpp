@@ -1,0 +1,145 @@
+// The command line: joining the arguments and reading the keys.
+#include "cmf_fixture.h"
+#include "command_file/command_line_keys.h"
+#include "core/fixed_field.h"
+
+namespace {
+
+class CmdLine : public CmfTest {
+ protected:
+  void TearDown() override {
+    set_command_line(std::vector<std::string>{});
+    CmfTest::TearDown();
+  }
+  void parse(std::vector<std::string> args) {
+    set_command_line(std::move(args));
+    qdbas1_cmdline.pgmaxotherwordscommandline = 15;
+    qdpcml("MZPROG", errmes);
+  }
+  stopped parse_to_stop(std::vector<std::string> args, std::string_view prname = "MZPROG",
+                        int32_t maxother = 15) {
+    set_command_line(std::move(args));
+    qdbas1_cmdline.pgmaxotherwordscommandline = maxother;
+    return run_to_stop([&] { qdpcml(prname, errmes); });
+  }
+  static std::string trim(const std::string& s) { return std::string(fixed_field::rtrim(s)); }
+};
+
+TEST_F(CmdLine, JoinedLine) {
+  set_command_line({"-cmf", "my run.cmf", "--trace=2", "-p1=x"});
+  std::string line(40, '#');
+  qdcml(line, errmes);
+  EXPECT_EQ(line, fixed_field::fit("  -cmf \"my run.cmf\" -p1=x", 40));
+}
+
+TEST_F(CmdLine, NoArgumentsLeavesEverythingOffAndSilentOff) {
+  qdssil(true, errmes);
+  parse({});
+  const auto& v = qdbas1_cmdline;
+  EXPECT_FALSE(v.cmfcml || v.sticml || v.logcml || v.loncml);
+  EXPECT_EQ(trim(v.cmdfil), "");
+  EXPECT_EQ(v.pgnumotherwordscommandline, 0);
+  bool sil = true;
+  qdsil(sil, errmes);
+  EXPECT_FALSE(sil);
+  EXPECT_EQ(v.qdcommandline.size(), 2048u);
+}
+
+TEST_F(CmdLine, KeysNamesAndOtherWords) {
+  parse({"-CMF", "Run.cmf", "-p1=abc", "newcmf", "-lon", "#cmf.lg2", "\"quoted\"", "a b"});
+  const auto& v = qdbas1_cmdline;
+  EXPECT_TRUE(v.cmfcml);
+  EXPECT_EQ(trim(v.cmdfil), "Run.cmf");
+  EXPECT_TRUE(v.loncml);
+  EXPECT_FALSE(v.logcml);
+  EXPECT_EQ(trim(v.logfil), "Run.lg2");
+  ASSERT_EQ(v.pgnumotherwordscommandline, 4);
+  EXPECT_EQ(trim(v.pgotherwordscommandline[0]), "-p1=abc");
+  EXPECT_EQ(v.lenpgotherwordscmdline[0], 7);
+  EXPECT_EQ(trim(v.pgotherwordscommandline[1]), "newcmf");
+  EXPECT_EQ(trim(v.pgotherwordscommandline[2]), "quoted");
+  EXPECT_EQ(trim(v.pgotherwordscommandline[3]), "a b");
+  EXPECT_EQ(v.lenpgotherwordscmdline[3], 3);
+  bool rec = true;
+  qdrec(rec, errmes);
+  EXPECT_FALSE(rec);
+}
+
+TEST_F(CmdLine, LogNamesFromStoredInput) {
+  parse({"-sti", "a.sti", "-log", "%sti"});
+  EXPECT_EQ(trim(qdbas1_cmdline.logfil), "a.log");
+  EXPECT_TRUE(qdbas1_cmdline.logcml);
+  EXPECT_TRUE(qdbas1_cmdline.sticml);
+}
+
+TEST_F(CmdLine, QuotedValueInsideKey) {
+  parse({"-p2=\"a", "b\"", "x"});
+  ASSERT_EQ(qdbas1_cmdline.pgnumotherwordscommandline, 2);
+  EXPECT_EQ(trim(qdbas1_cmdline.pgotherwordscommandline[0]), "-p2=a b");
+  EXPECT_EQ(trim(qdbas1_cmdline.pgotherwordscommandline[1]), "x");
+  const auto s = parse_to_stop({"-p2=\"ab", "c"});
+  EXPECT_NE(s.out.find(" %% Processing command line. Did not find matching \" after -p2=\"ab."), std::string::npos)
+      << s.out;
+  EXPECT_NE(s.out.find("E-Did not find matching \" after -p2=\"ab"), std::string::npos);
+}
+
+TEST_F(CmdLine, UnclosedQuoteEndsParsing) {
+  const auto s = parse_to_stop({"a", "\"b", "c"});
+  EXPECT_FALSE(s.stopped);
+  EXPECT_NE(s.out.find(" %% No matching quote for quote in position 5."), std::string::npos) << s.out;
+  EXPECT_EQ(qdbas1_cmdline.pgnumotherwordscommandline, 1);
+}
+
+TEST_F(CmdLine, LosSetsLogOnlyAndSilent) {
+  int32_t u = 0;
+  qduni2("new", u, std::string_view("TLOG  "), errmes);
+  qdslog(true, u, "b", errmes);
+  parse({"-los", "x.log"});
+  char ch = ' ';
+  int32_t un = 0;
+  qdlog(ch, un, errmes);
+  EXPECT_EQ(ch, 'l');
+  EXPECT_EQ(un, u);
+  bool sil = false;
+  qdsil(sil, errmes);
+  EXPECT_TRUE(sil);
+  EXPECT_TRUE(qdbas1_cmdline.loncml);
+}
+
+TEST_F(CmdLine, Stops) {
+  struct c {
+    std::vector<std::string> args;
+    const char* message;
+    const char* status;
+    const char* prname = "MZPROG";
+    int32_t maxother = 15;
+  } cases[] = {
+      {{"-log", "%sti", "-sti", "a.sti"}, " %% \"-log %sti\" can only appear after \"-sti\" part of the command line.",
+       "E-Need \"-sti\" first"},
+      {{"-lon", "#cmf.x"}, "can only appear after \"-cmf\" part", "E-Need \"-cmf\" first"},
+      {{"-sti", "x.sti", "-cmf", "y.cmf"}, " %% Both \"-sti\" and \"-cmf\" appear on the command line.",
+       "E-sti and cmf both on command line"},
+      {{"-los", "a", "-lon", "b"}, " %% \"-lon\" appears twice on the command line.", "E-Repeated key on command line"},
+      {{"-log", "a", "-lon", "b"}, " %% Both \"-log\" and \"-lon\" appear on the command line.",
+       "E-log and lon both on command line"},
+      {{"-cmf"}, " %% Expected a file name to follow '-cmf' on the command line.", "E-File name missing on command line"},
+      {{"-in=a.har"}, " %% Found -in=a.har on the Command line", "E-No -in=<filename> allowed on the Command line here"},
+      {{"-OUT=a.har"}, " %% Found -OUT=a.har on the Command line",
+       "E-No -out=<filename> allowed on the Command line here"},
+      {{"-cmf", "a.cmf"}, " %% \"-cmf\" cannot appear on the command line with this program.",
+       "E-\"-cmf\" not allowed here on command line", "OTHER"},
+      {{"w"}, " %% Found unexpected word w on the Command line.", "E-No extra words allowed on the Command line",
+       "MZPROG", 0},
+      {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"},
+       " %% Found 16 on the Command line", "E-Too many extra words on the Command line"},
+  };
+  for (const auto& k : cases) {
+    reset_state();
+    const auto s = parse_to_stop(k.args, k.prname, k.maxother);
+    EXPECT_EQ(s.exit_code, 1) << k.status;
+    EXPECT_NE(s.out.find(k.message), std::string::npos) << k.status << "\n" << s.out;
+    EXPECT_NE(s.out.find(k.status), std::string::npos) << k.status;
+  }
+}
+
+}  // namespace

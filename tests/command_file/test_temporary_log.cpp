@@ -1,0 +1,119 @@
+// The temporary log: opening, copying into a LOG file, closing, run-report line.
+#include "cmf_fixture.h"
+#include "command_file/temporary_log.h"
+#include "core/qd_output.h"
+#include "files/file_open.h"
+
+namespace {
+
+class TempLog : public CmfTest {
+ protected:
+  int32_t log_unit() {
+    char ch = ' ';
+    int32_t un = 0;
+    qdlog(ch, un, errmes);
+    return un;
+  }
+  char log_mode() {
+    char ch = ' ';
+    int32_t un = 0;
+    qdlog(ch, un, errmes);
+    return ch;
+  }
+  int32_t open_new(const std::string& name) {
+    int32_t u = 0;
+    qduni2("new", u, std::string_view("LOG   "), errmes);
+    bool ok = false;
+    opflpn(u, path(name), "new", "formatted", ok, errmes);
+    EXPECT_TRUE(ok);
+    return u;
+  }
+};
+
+TEST_F(TempLog, OpensFirstFreeNameAsLogFileWithBanner) {
+  put(path("qdxx1.log"), "someone else's\n");
+  capture([&] { qdtlog("KOPA  program  41000", errmes); });
+  EXPECT_TRUE(std::filesystem::exists(path("qdxx2.log")));
+  EXPECT_EQ(log_mode(), 'b');
+  capture([&] { qd_output::qd_to_out_1('t', 0, "hello"); });
+  unit_io::flush(log_unit());
+  const std::string text = get(path("qdxx2.log"));
+  EXPECT_EQ(text.rfind("\n This QUORLAN log file was created at ", 0), 0u) << text;
+  EXPECT_NE(text.find(" by the program\n  KOPA  program  41000\n which accesses some of the routines in the QUORLAN "
+                      "software release\n  <QUORLAN Release"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n hello\n"), std::string::npos);
+  EXPECT_EQ(get(path("qdxx1.log")), "someone else's\n");
+}
+
+TEST_F(TempLog, CopiedIntoLogFileAndDeleted) {
+  capture([&] { qdtlog("KOPA", errmes); });
+  capture([&] { qd_output::qd_to_out_1('t', 0, "first message"); });
+  const int32_t u = open_new("run.log");
+  qdplog(u, errmes);
+  qdslog(true, u, "b", errmes);
+  capture([&] { qd_output::qd_to_out_1('t', 0, "later"); });
+  unit_io::close(u, false);
+  EXPECT_FALSE(std::filesystem::exists(path("qdxx1.log")));
+  const std::string text = get(path("run.log"));
+  EXPECT_EQ(text.rfind(" \n This QUORLAN log file was created", 0), 0u) << text;
+  EXPECT_NE(text.find("\n first message\n"), std::string::npos) << text;
+  EXPECT_LT(text.find("\n first message\n"), text.find("\n later\n"));
+  EXPECT_EQ(text.find("$$$XYXYXY$$$"), std::string::npos);
+}
+
+TEST_F(TempLog, CopyNeedsTheExpectedLogMode) {
+  capture([&] { qdtlog("KOPA", errmes); });
+  const int32_t u = open_new("run.log");
+  bool sil = true;
+  qdssil(sil, errmes);  // silent run, mode still b
+  const auto s = run_to_stop([&] { qdplog(u, errmes); });
+  EXPECT_EQ(s.exit_code, 4);
+  EXPECT_NE(s.out.find("E-Unexpected TLOGCH"), std::string::npos);
+}
+
+TEST_F(TempLog, ClosedAtEndOfStartUpUnlessKept) {
+  capture([&] { qdtlog("KOPA", errmes); });
+  bool tlogop = true;
+  qdtlg(tlogop, false, errmes);
+  EXPECT_FALSE(tlogop);
+  EXPECT_EQ(log_mode(), 'n');
+  EXPECT_FALSE(std::filesystem::exists(path("qdxx1.log")));
+
+  reset_state();
+  capture([&] { qdtlog("KOPA", errmes); });
+  tlogop = true;
+  qdtlg(tlogop, true, errmes);
+  EXPECT_FALSE(tlogop);
+  EXPECT_EQ(log_mode(), 'b');
+  capture([&] { qd_output::qd_to_out_1('t', 0, "kept going"); });
+  unit_io::flush(log_unit());
+  EXPECT_NE(get(path("qdxx1.log")).find("kept going"), std::string::npos);
+}
+
+TEST_F(TempLog, RunReportNamesTheLogFile) {
+  int32_t r = 0;
+  qduni2("new", r, std::string_view("RPT   "), errmes);
+  bool ok = false;
+  opflpn(r, path("run.rpt"), "new", "formatted", ok, errmes);
+  qdsrpt(true, r, errmes);
+  capture([&] { qdtlog("KOPA", errmes); });
+  bool tlogop = true;
+  qdtlg(tlogop, true, errmes);
+  unit_io::flush(r);
+  EXPECT_NE(get(path("run.rpt")).find("Log file = "), std::string::npos);
+  EXPECT_NE(get(path("run.rpt")).find("qdxx1.log"), std::string::npos);
+
+  reset_state();
+  qduni2("new", r, std::string_view("RPT   "), errmes);
+  opflpn(r, path("run2.rpt"), "new", "formatted", ok, errmes);
+  qdsrpt(true, r, errmes);
+  capture([&] { qdtlog("KOPA", errmes); });
+  tlogop = true;
+  qdtlg(tlogop, false, errmes);
+  unit_io::flush(r);
+  EXPECT_EQ(get(path("run2.rpt")).find("Log file"), std::string::npos);
+}
+
+}  // namespace
