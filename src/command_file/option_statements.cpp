@@ -10,6 +10,7 @@
 #include "command_file/cmf_params.h"
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
+#include "command_file/temporary_log.h"
 #include "core/hooks.h"
 #include "core/m_str.h"
 #include "core/qd_callinfo.h"
@@ -23,10 +24,6 @@
 #include "files/file_open.h"
 #include "files/units.h"
 #include "manref/qdmanref.h"
-
-// Copies the temporary log into the new LOG file on unit logun and deletes it (the
-// temporary log's own routine; its header is not merged yet).
-void qdplog(int32_t logun, std::string& errmes);
 
 namespace {
 
