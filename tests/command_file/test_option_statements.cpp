@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "command_file/option_statements.h"
+#include "command_file/temporary_log.h"
 #include "core/qdbas1.h"
 #include "option_fixture.h"
 
@@ -284,7 +285,8 @@ TEST_F(OptionStatements, InformationFileNamesTakeTheCommandFileRoot) {
 }
 
 TEST_F(OptionStatements, LogFileNamedFromTheCommandFile) {
-  // "log file = yes ;" with sim.cmf opens sim.log, after the temporary log.
+  // "log file = yes ;" with sim.cmf opens sim.log, which takes over the temporary log.
+  qdtlog("KOPA test program", errmes);
   std::string out = apply({"log file = yes ;"});
   EXPECT_NE(out.find("(Writing output to log file, and also to the terminal.)"), std::string::npos);
   EXPECT_FALSE(main_settings.tlogop);
@@ -294,7 +296,9 @@ TEST_F(OptionStatements, LogFileNamedFromTheCommandFile) {
   EXPECT_EQ(logch, 'b');
   unit_io::close_all();
   EXPECT_TRUE(std::filesystem::exists(path("sim.log")));
-  EXPECT_NE(get(path("sim.log")).find("(temporary log copied)"), std::string::npos);
+  const std::string copied = get(path("sim.log"));
+  EXPECT_NE(copied.find("(Writing output to log file, and also to the terminal.)"), std::string::npos) << copied;
+  EXPECT_FALSE(std::filesystem::exists(path("qdxx1.log")));
 
   // "<cmf>-run.log" with abc.cmf and no temporary log: the LOG file gets its header.
   reset_state();
