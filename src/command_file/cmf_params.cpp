@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "command_file/cmf_pending_services.h"
+#include "files/terminal_input.h"
 #include "command_file/cmf_state.h"
 #include "command_file/qdcm.h"
 #include "core/qd_callinfo.h"
@@ -47,7 +47,7 @@ void put_out(std::string& field, std::string_view text) {
 
 // Length of the part of the line before its comment.
 int32_t kept_length(std::string_view line, std::string& errmes) {
-  std::string copy(line);
+  std::string copy(line.substr(0, static_cast<size_t>(std::max(1, len_trim(line)))));
   int32_t kept = 0;
   qdisex(copy, kept, errmes);
   return kept;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "command_file/cmf_pending_services.h"
+#include "files/terminal_input.h"
 #include "command_file/qdcm.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
@@ -307,6 +307,7 @@ void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& d
     }
 
     int32_t kept = 0;
+    line.resize(static_cast<size_t>(length));  // the comment is looked for in the used part
     qdisex(line, kept, errmes);
     if (kept == 0) continue;
     if (!prelim && kept > 500) {

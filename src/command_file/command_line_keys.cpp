@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "command_file/cmf_pending_services.h"
+#include "files/file_names.h"
 #include "command_file/cmf_state.h"
 #include "core/command_line.h"
 #include "core/qd_callinfo.h"

@@ -1,7 +1,8 @@
 // The temporary log.
 #include "command_file/temporary_log.h"
 
-#include "command_file/cmf_pending_services.h"
+#include "files/suffixes.h"
+#include "files/temp_names.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_field.h"
 #include "core/qd_output.h"

@@ -24,6 +24,7 @@
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/files_hooks.h"
+#include "files/system_services.h"
 #include "files/units.h"
 #include "manref/qdmanref.h"
 
@@ -70,6 +71,7 @@ class CmfTest : public ::testing::Test {
     mzdebg::reset_for_tests();
     qdbas1_cmdline.reset();
     mzbas1_cmf.reset();
+    qdjobs::sleeper = [](int32_t) {};  // retries of a failed opening do not wait
   }
 
   std::string path(const std::string& name) const { return (dir / name).string(); }

@@ -1,0 +1,29 @@
+#include "command_file/command_file_hooks.h"
+
+#include "core/qd_field.h"
+#include "files/file_open.h"
+#include "files/terminal_input.h"
+
+namespace command_file_hooks {
+
+namespace {
+
+void default_opfile(int32_t unit, std::string_view status, std::string_view form, std::string& fname,
+                    bool& openok, std::string& errmes) {
+  std::string answer(512, ' ');
+  qdincs(answer, errmes);
+  openok = false;
+  opflpn(unit, qd_field::trimmed(answer), status, form, openok, errmes);
+  if (fname.empty())
+    fname.assign(qd_field::trimmed(answer));
+  else
+    qd_field::set_field(fname, qd_field::trimmed(answer));
+}
+
+}  // namespace
+
+void (*opfile)(int32_t, std::string_view, std::string_view, std::string&, bool&, std::string&) = default_opfile;
+
+void reset_for_tests() { opfile = default_opfile; }
+
+}  // namespace command_file_hooks

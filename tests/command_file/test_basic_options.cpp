@@ -1,0 +1,309 @@
+// Basic options: the command-line choice, switching options, the menu, help pages and
+// DEBUG options. Answers come through the real terminal reader from a replaced
+// standard input.
+#include <fcntl.h>
+
+#include "cmf_fixture.h"
+#include "command_file/basic_options.h"
+#include "command_file/basic_options_menu.h"
+#include "command_file/command_file_hooks.h"
+#include "command_file/command_line_keys.h"
+#include "command_file/temporary_log.h"
+#include "files/terminal_input.h"
+
+namespace {
+
+class BasicOptions : public CmfTest {
+ protected:
+  int saved_stdin = -1;
+  std::string mes = std::string(70, ' ');
+  basic_choice_t& c = basic_choice;
+
+  void SetUp() override {
+    CmfTest::SetUp();
+    saved_stdin = ::dup(0);
+    std::string none;
+    int32_t a = 0, b = 0, x = 0;
+    qdstil("b", 'n', none, a, b, x, errmes);
+    terminal_input::reset_for_tests();
+    basic_options_reset_for_tests();
+    command_file_hooks::reset_for_tests();
+    qdsrec(true, errmes);
+  }
+  void TearDown() override {
+    ::dup2(saved_stdin, 0);
+    ::close(saved_stdin);
+    terminal_input::reset_for_tests();
+    set_command_line(std::vector<std::string>{});
+    basic_options_reset_for_tests();
+    CmfTest::TearDown();
+  }
+  void feed(const std::string& text) {
+    const std::string p = path("stdin.txt");
+    put(p, text);
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ::dup2(fd, 0);
+    ::close(fd);
+    terminal_input::reset_for_tests();
+  }
+  // Start-up as far as the basic options: temporary log, command line, chooser.
+  std::string start(std::vector<std::string> args) {
+    set_command_line(std::move(args));
+    qdbas1_cmdline.pgmaxotherwordscommandline = 15;
+    return capture([&] {
+      qdtlog("KOPA", errmes);
+      qdpcml("MZPROG", errmes);
+      const auto& cl = qdbas1_cmdline;
+      if (cl.sticml || cl.logcml || cl.loncml) qdcbop("KOPA", true, true, errmes);
+    });
+  }
+  std::string sw(const char* onoff, const char* opt) {
+    return capture([&] {
+      qdpbop(onoff, opt, c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
+    });
+  }
+  std::string message() const { return std::string(qd_field_trim(mes)); }
+  static std::string_view qd_field_trim(const std::string& s) {
+    const size_t n = s.find_last_not_of(' ');
+    return n == std::string::npos ? std::string_view() : std::string_view(s).substr(0, n + 1);
+  }
+  char log_mode() {
+    char ch = ' ';
+    int32_t un = 0;
+    qdlog(ch, un, errmes);
+    return ch;
+  }
+};
+
+TEST_F(BasicOptions, StoredInputOnTheCommandLine) {
+  put(path("run.sti"), "answer\n");
+  const std::string out = start({"-sti", "run.sti"});
+  EXPECT_NE(out.find(" (Processing command line options.)"), std::string::npos) << out;
+  EXPECT_NE(out.find(" (Opening Stored-input file 'run.sti')"), std::string::npos);
+  EXPECT_NE(out.find(" Taking inputs from a Stored-input file"), std::string::npos);
+  EXPECT_TRUE(c.tbat);
+  EXPECT_EQ(c.tsti, 'u');
+  EXPECT_TRUE(c.tlogop);  // the main program closes the temporary log later
+  bool rec = true;
+  qdrec(rec, errmes);
+  EXPECT_FALSE(rec);
+  char issti = ' ';
+  int32_t stiun = 0;
+  qdsti(issti, stiun, errmes);
+  EXPECT_EQ(issti, 'u');
+  EXPECT_TRUE(std::filesystem::exists(path("qdxx1.log")));
+}
+
+TEST_F(BasicOptions, LogOnlyWithCommandFileTakesOverTheTemporaryLog) {
+  const std::string out = start({"-lon", "out.log", "-cmf", "run.cmf"});
+  EXPECT_EQ(out.find(" Sending output just to a log file"), std::string::npos) << out;
+  EXPECT_EQ(log_mode(), 'l');
+  EXPECT_FALSE(c.tlogop);
+  EXPECT_FALSE(std::filesystem::exists(path("qdxx1.log")));
+  const std::string text = get(path("out.log"));
+  EXPECT_NE(text.find("This QUORLAN log file was created"), std::string::npos) << text;
+  EXPECT_NE(text.find(" (Processing command line options.)"), std::string::npos);
+  EXPECT_NE(text.find("\n Sending output just to a log file\n"), std::string::npos) << text;
+}
+
+TEST_F(BasicOptions, LogAndStoredInputKeepBoth) {
+  put(path("run.sti"), "x\n");
+  start({"-log", "x.log", "-sti", "run.sti"});
+  EXPECT_EQ(log_mode(), 'b');
+  EXPECT_TRUE(c.tlog);
+  EXPECT_EQ(c.tsti, 'u');
+  EXPECT_EQ(sw("-", "log"), "");
+  EXPECT_EQ(message(), "Cannot turn off since -LOG or -LON was on command line");
+}
+
+TEST_F(BasicOptions, SwitchMessagesWithoutFiles) {
+  struct k {
+    const char* onoff;
+    const char* opt;
+    const char* mes;
+  } cases[] = {
+      {"+", "bat", "Running in batch"},
+      {"-", "bat", "Not running in batch"},
+      {"+", "bpr", "Brief prompts"},
+      {"-", "bpr", "Full prompts"},
+      {"+", "klg", "Keeping temporary log file"},
+      {"-", "klg", "Not keeping temporary log file"},
+      {"-", "whs", "Not writing Header Arrays in sparse format"},
+      {"+", "whs", "Writing Header Arrays in sparse format"},
+      {"+", "esh", "Echoing sparse header reads and writes"},
+      {"-", "esh", "Not echoing sparse header reads and writes"},
+      {"+", "rh2", "Never writing V2 header arrays"},
+      {"+", "rh3", "Only writing V3 header arrays if needed"},
+      {"-", "sh2", "Invalid option"},
+      {"+", "xyz", "Invalid option"},
+      {"-", "sti", "Not taking inputs from a Stored-input file"},
+      {"-", "asi", "Not adding to an incomplete Stored-input file"},
+      {"-", "sif", "Not storing inputs on a file"},
+      {"-", "log", "Not sending output to a log file"},
+      {"-", "rpt", "Not writing a Report file"},
+  };
+  for (const auto& k : cases) {
+    sw(k.onoff, k.opt);
+    EXPECT_EQ(message(), k.mes) << k.onoff << k.opt;
+  }
+  EXPECT_TRUE(qdbas1_cmdline.writesparseha);
+  EXPECT_FALSE(qdbas1_cmdline.echosparseheaderreadswrites);
+  EXPECT_FALSE(c.tbat);
+}
+
+TEST_F(BasicOptions, InvalidOptionInBatchStops) {
+  c.tbat = true;
+  qdsrec(false, errmes);
+  const auto s = run_to_stop([&] {
+    qdpbop("-", "sh2", c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
+  });
+  EXPECT_EQ(s.exit_code, 1);
+  EXPECT_NE(s.out.find(" \n  Invalid option\n"), std::string::npos) << s.out;
+  const auto t = run_to_stop([&] {
+    qdpbop("x", "bat", c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
+  });
+  EXPECT_EQ(t.exit_code, 4);
+  EXPECT_NE(t.out.find("E-Unexpcted ONOFF"), std::string::npos);
+}
+
+TEST_F(BasicOptions, VersionChoicesAndLogQuestionDefaults) {
+  feed("\nA\n");
+  sw("+", "sh2");
+  EXPECT_EQ(message(), "Set WriteHAV2Char=y");
+  EXPECT_EQ(qdbas1_cmdline.writehav2char, 'y');
+  const std::string out = sw("+", "sh3");
+  EXPECT_NE(out.find(" Enter N if never write V3 arrays, \n  enter A if always write V3 arrays"), std::string::npos)
+      << out;
+  EXPECT_EQ(qdbas1_cmdline.writehav3char, 'a');
+  sw("+", "rh3");
+  EXPECT_EQ(message(), "Always writing V3 header arrays");
+}
+
+TEST_F(BasicOptions, StoreInputsFileMakesABatchRun) {
+  feed(path("answers.sif") + "\n");
+  sw("+", "sif");
+  EXPECT_EQ(message(), "Storing inputs on a file");
+  EXPECT_TRUE(c.tsif);
+  EXPECT_TRUE(c.tbat);
+  unit_io::flush(basic_option_units.sifun);
+  EXPECT_EQ(get(path("answers.sif")).rfind("bat  !  This runs the program in \"batch\" mode\n", 0), 0u);
+  sw("-", "sif");
+  EXPECT_FALSE(std::filesystem::exists(path("answers.sif")));
+}
+
+TEST_F(BasicOptions, InteractiveLogFileWithoutTemporaryLogGetsBanner) {
+  c.tlogop = false;
+  feed(path("i.log") + "\n");
+  const std::string out = sw("+", "log");
+  EXPECT_NE(out.find(" FILE TO WRITE OUTPUT TO"), std::string::npos);
+  EXPECT_EQ(message(), "Sending output to a log file (and the terminal)");
+  EXPECT_EQ(log_mode(), 'b');
+  unit_io::flush(basic_option_units.logun);
+  EXPECT_NE(get(path("i.log")).find("This QUORLAN log file was created"), std::string::npos);
+  EXPECT_EQ(sw("+", "log"), "  There is already a log file in use.\n");
+  sw("-", "log");
+  EXPECT_EQ(log_mode(), 'n');
+  EXPECT_FALSE(std::filesystem::exists(path("i.log")));
+}
+
+TEST_F(BasicOptions, ReportFileAndFilesToDelete) {
+  put(path("gone.txt"), "x\n");
+  feed(path("run.rpt") + "\n" + path("gone.txt") + "\n");
+  sw("+", "rpt");
+  EXPECT_EQ(message(), "Writing a report file");
+  sw("+", "rpt");
+  EXPECT_EQ(message(), "Is already a report file open");
+  sw("+", "dro");
+  EXPECT_EQ(message(), "Deleting specified file if run ok");
+  sw("+", "dro");
+  EXPECT_EQ(message(), "DRO already chosen");
+  bool isrpt = false;
+  int32_t rptun = 0;
+  qdrpt(isrpt, rptun, errmes);
+  ASSERT_TRUE(isrpt);
+  qdsbop(false, false, errmes);
+  unit_io::flush(rptun);
+  const std::string text = get(path("run.rpt"));
+  EXPECT_EQ(text.rfind("[Result]\n", 0), 0u) << text;
+  EXPECT_NE(text.find("PRVer Integer = 41000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Release = 12.0.004   March 2019>"), std::string::npos) << text;
+}
+
+TEST_F(BasicOptions, MenuChoiceFromTheTerminal) {
+  feed("bat\n?rpt\n?xyz\n-bat\nbpr\n/\n\n");
+  mzdebg::debg[5] = true;
+  capture([&] { qdtlog("KOPA", errmes); });
+  const std::string out = capture([&] { qdcbop("KOPA", true, false, errmes); });
+  EXPECT_NE(out.find("                    QUORLAN OPTIONS"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n Running in batch\n"), std::string::npos);
+  EXPECT_NE(out.find(" End of help - Returned to main menu"), std::string::npos);
+  EXPECT_NE(out.find(" Either 'xyz' is not an option or no help is available yet."), std::string::npos);
+  EXPECT_NE(out.find("\n Not running in batch\n"), std::string::npos);
+  EXPECT_NE(out.find("--> BPR Brief prompts"), std::string::npos) << out;
+  EXPECT_FALSE(c.tbat);
+  EXPECT_TRUE(c.tbpr);
+  bool fullp = true;
+  qdfprt(fullp, errmes);
+  EXPECT_FALSE(fullp);
+  EXPECT_FALSE(mzdebg::debg[5]);  // applying the state clears the debug options
+  EXPECT_EQ(log_mode(), 'n');
+}
+
+TEST_F(BasicOptions, MenuMarks) {
+  const std::string out = capture([&] { qddbop("QUORLAN", "top", true, false, 'n', false, true, errmes); });
+  EXPECT_NE(out.find("\n   --> BAT Run in batch              STI Take inputs from a Stored-input file\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\n   --> LOG Output to log file        ASI Add to incomplete Stored-input file\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("\n       BPR Brief prompts             SIF Store inputs on a file\n"), std::string::npos);
+  const auto s = run_to_stop([&] { qddbop("QUORLAN", "mid", true, false, 'n', false, true, errmes); });
+  EXPECT_NE(s.out.find("E-Unexpected PART"), std::string::npos);
+}
+
+TEST_F(BasicOptions, HelpPages) {
+  std::string line = std::string("bat") + std::string(67, ' ');
+  std::string option(3, ' ');
+  const std::string out = capture([&] { qdhop(line, 3, option, errmes); });
+  EXPECT_NE(out.find("\n  ============== BAT  Run in batch ========"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n            If you are running in any mode where it is not possible to\n"), std::string::npos);
+  EXPECT_NE(out.find(" End of help - Returned to main menu"), std::string::npos);
+  EXPECT_EQ(out.find("BPR  Brief Prompts"), std::string::npos);
+
+  feed("x\n");
+  line = "?" + std::string(69, ' ');
+  const std::string all = capture([&] { qdhop(line, 3, option, errmes); });
+  EXPECT_NE(all.find(" Enter <Carriage Return> to continue HELP information, or"), std::string::npos);
+  EXPECT_EQ(all.find("BPR  Brief Prompts"), std::string::npos);  // stopped after the first page
+
+  feed("\n\n\n\n\n\n\n\n\n");
+  const std::string every = capture([&] { qdhop(line, 3, option, errmes); });
+  EXPECT_NE(every.find("RH2  Report when this program writes Version 2 header arrays"), std::string::npos);
+  EXPECT_NE(every.find("\n  ============== RH2  Report"), std::string::npos) << every;
+
+  feed("\nlog\n");
+  line.assign(70, ' ');
+  const std::string asked = capture([&] { qdhop(line, 3, option, errmes); });
+  EXPECT_NE(asked.find("Please enter help option"), std::string::npos);
+  EXPECT_NE(asked.find("LOG  Output to a log file"), std::string::npos);
+}
+
+TEST_F(BasicOptions, DebugOptionsByNumber) {
+  std::array<bool, 401> debg{};
+  feed("3\n4 401 9\n");
+  const std::string out = capture([&] { qddbsl(400, debg, errmes); });
+  EXPECT_TRUE(debg[4]);
+  EXPECT_TRUE(debg[9]);
+  EXPECT_NE(out.find(" DEBUG option number 401 is invalid and has been ignored."), std::string::npos) << out;
+  feed("0\n");
+  debg[4] = true;
+  capture([&] { qddbsl(400, debg, errmes); });
+  EXPECT_FALSE(debg[4]);
+  qdsrec(false, errmes);
+  feed("1\n401\n");
+  const auto s = run_to_stop([&] { qddbsl(400, debg, errmes); });
+  EXPECT_EQ(s.exit_code, 1);
+}
+
+}  // namespace
