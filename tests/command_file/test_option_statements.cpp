@@ -4,6 +4,7 @@
 
 #include "command_file/option_statements.h"
 #include "command_file/temporary_log.h"
+#include "core/hooks.h"
 #include "core/qdbas1.h"
 #include "option_fixture.h"
 
@@ -382,6 +383,30 @@ TEST_F(OptionStatements, MasterFromCommandLineIgnoresServantsStatement) {
   EXPECT_TRUE(mslave_roles.ismaster);
   EXPECT_EQ(mslave_roles.numberslaves, 1);
   EXPECT_NE(out.find("[Will be master with 1 servants (from command line)]"), std::string::npos);
+}
+
+TEST_F(OptionStatements, ServantOpensItsOwnLogFileAndIgnoresServants) {
+  bool (*saved)() = core_hooks::isslave;
+  core_hooks::isslave = [] { return true; };
+  mslave_roles.thisslavelogfile = path("servant-log.ms0");
+  main_settings.tlogop = false;
+  const std::string out = apply({"servants = 2 ;"});
+  core_hooks::isslave = saved;
+  EXPECT_FALSE(mslave_roles.ismaster);
+  EXPECT_NE(out.find("(Writing output to log file, and also to the terminal.)"), std::string::npos);
+  unit_io::close_all();
+  EXPECT_TRUE(std::filesystem::exists(path("servant-log.ms0")));
+}
+
+TEST_F(OptionStatements, CallerWords) {
+  store_lines({"QuorlanLU = no ;"});
+  stopped s = run_to_stop([&] { mzopcf("xx", main_settings, "p", errmes); });
+  EXPECT_EQ(s.exit_code, 4);
+  EXPECT_NE(s.out.find("E-Unexpected CALLER"), std::string::npos);
+  // The interpreter must offer coefficient sharing on the MA48 route.
+  s = run_to_stop([&] { mzopcf("kv", main_settings, "p", errmes); });
+  EXPECT_EQ(s.exit_code, 4);
+  EXPECT_NE(s.out.find("E-OFFER_CSSHM problem in VANTRE"), std::string::npos);
 }
 
 }  // namespace
