@@ -197,7 +197,7 @@ void mzdop(std::string_view caller, const main_settings_t& ms, const run_screen_
   const std::array<row, 14> rows{{
       {"                                --> CMF Take inputs from a Command file", -1, b(ms.iscmdf)},
       {"  --> EAA Echo all activity     -->   SVX Select variables on XAC file (later)", b(ms.ceaa == 'y'),
-       b(ms.svslx)},
+       b(mzpf1.svslx)},
       {"  --> CPU Report CPU times      -->   RQF Required figures agreement (extrap)", b(mzpf1.rcpu),
        b(kvinc1.reqf != 0)},
       {"  --> NRP Don't reuse pivots    --> NIR Don't do solution iterative refinement", b(!mzpf1.rupiv),
@@ -232,14 +232,14 @@ void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv
   }
 
   // Defaults.
-  ms.ascpv = true;
-  ms.scpvoc = false;
+  kvinc1.ascpv = true;
+  kvinc1.scpvoc = false;
   kvinc1.reqf = 0;
   ms.kzc1 = ms.kzc2 = false;
   ms.iscmdf = false;
   ms.cmdfun = 0;
   mzpf1.rcpu = true;
-  ms.svslx = false;
+  mzpf1.svslx = false;
   mzpf1.rupiv = mzpf1.itref = true;
   int32_t pagew = 132, pagel = 58;
   qdbnf1("page width", pagew, errmes);
@@ -374,7 +374,7 @@ void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv
       mzpf1.rcpu = on;
       message(on ? "Reporting CPU times" : "Not reporting CPU times");
     } else if (code == "svx") {
-      ms.svslx = on;
+      mzpf1.svslx = on;
       message(on ? "Selecting variables on SLX file (later)" : "Not selecting variables on SLX file");
     } else if (code == "neq") {
       ms.tneq = on;

@@ -8,12 +8,10 @@
 
 // Settings the main program owns and hands to the option routines.
 struct main_settings_t {
-  bool ascpv = true, scpvoc = false;
   bool kzc1 = false;          // keep zero coefficients on step 1
   bool kzc2 = false;          // keep zero coefficients on steps 2, 3 and later
   bool iscmdf = false;        // inputs come from a Command file
   int32_t cmdfun = 0;         // unit of the Command file once opened
-  bool svslx = false;         // select variables for the accuracy file later
   bool dsalls = false, wtalls = false;  // displays, terminal writes at all steps
   bool svef = false;
   bool tneq = false, tnds = false, tnwr = false, tnud = false, tnsm = false, tnas = false;
@@ -27,18 +25,18 @@ struct main_settings_t {
   bool dolev = true;          // levels results on the Solution file
   bool randst = true;         // randomize at the start
   bool sertab = true;         // set elements read with the model compiler's syntax
-  bool cpalsc = false;        // do the approximate complementarity run
-  bool cprpsc = false;        // report complementarity state changes
-  int32_t cpstar = 1;         // Euler steps of the approximate run
-  float cpslmf = 0.0f;        // minimum fraction of a redone step
+  bool cpalsc = true;         // do the approximate complementarity run
+  bool cprpsc = true;         // report complementarity state changes
+  int32_t cpstar = -1;        // Euler steps of the approximate run (-1 not chosen)
+  float cpslmf = 0.005f;      // minimum fraction of a redone step
   bool autshk = true;         // apply automatic shocks
-  bool offer_csshm = false;   // the caller can let coefficients share memory (input)
+  bool offer_csshm = true;    // the caller can let coefficients share memory (input)
   char cpapproxassubtotset = ' ';  // approximate solution as subtotal: 'f', 'l', 'n', blank
   bool ludecomposetranspose = false;
   bool nopostsimprocessing = false;
   bool ismastersetcommandline = false;      // master role given on the command line (input)
   int32_t numberslavessetcommandline = 0;   // its number of servants (input)
-  std::string keepaddingrupivcmffile = "   ";    // "no " or "yes" (3)
+  std::string keepaddingrupivcmffile = "   ";    // "no " or "yes" (3); blank when not chosen
   std::string modifypivotinfocmffile = "     ";  // "no", "above" or "yes", padded to 5
 
   void reset() { *this = main_settings_t{}; }
@@ -48,6 +46,7 @@ extern main_settings_t main_settings;
 // Shared record mzpf1: CPU report and linear-solve choices.
 struct mzpf1_t {
   bool rcpu = true;    // report CPU times
+  bool svslx = false;  // select variables for the accuracy file later
   bool rupiv = true;   // reuse pivots
   bool itref = true;   // iterative refinement of solutions
   bool wrnens = true;  // warn how well the equations are solved

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-// Module kvinc1: accuracy figures required, whether a simulation is possible, the
+// Module kvinc1: accuracy choices, figures required, whether a simulation is possible, the
 // solution method word (6 characters, e.g. "euler ").
 struct kvinc1_t {
+  bool ascpv = true, scpvoc = false;
   int32_t reqf = 0;
   bool pgdsim = false;
   std::string method = "      ";

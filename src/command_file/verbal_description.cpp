@@ -216,12 +216,12 @@ void vbdsce(int32_t mmdesc, int32_t& ndesc, std::vector<std::string>& desc,
   std::string text = "[CMF file: " + std::string(name);
   for (int32_t k = 0; k < n; ++k) {
     const std::size_t from = static_cast<std::size_t>(k) * static_cast<std::size_t>(w);
-    std::string piece = from < text.size() ? text.substr(from, static_cast<std::size_t>(w)) : "";
+    std::string chunk = from < text.size() ? text.substr(from, static_cast<std::size_t>(w)) : "";
     if (k == n - 1) {
-      std::string_view t = trimmed(piece);
-      piece = t.empty() ? " ]" : std::string(t) + "]";
+      std::string_view t = trimmed(chunk);
+      chunk = t.empty() ? " ]" : std::string(t) + "]";
     }
-    put_line(desc, ndesc + k + 1, piece);
+    put_line(desc, ndesc + k + 1, chunk);
   }
   ndesc += n;
 }

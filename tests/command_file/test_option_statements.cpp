@@ -404,6 +404,7 @@ TEST_F(OptionStatements, CallerWords) {
   EXPECT_EQ(s.exit_code, 4);
   EXPECT_NE(s.out.find("E-Unexpected CALLER"), std::string::npos);
   // The interpreter must offer coefficient sharing on the MA48 route.
+  main_settings.offer_csshm = false;
   s = run_to_stop([&] { mzopcf("kv", main_settings, "p", errmes); });
   EXPECT_EQ(s.exit_code, 4);
   EXPECT_NE(s.out.find("E-OFFER_CSSHM problem in VANTRE"), std::string::npos);
