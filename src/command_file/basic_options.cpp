@@ -125,7 +125,7 @@ void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& t
       }
       int32_t un = 0;
       qdunit("new", un, errmes);
-      if (!cl.sticml || !sti) qd_output::qd_to_out_1('t', 0, "\\\\n STORED-INPUT FILE TO USE");
+      if (!cl.sticml) qd_output::qd_to_out_1('t', 0, "\\\\n STORED-INPUT FILE TO USE");
       qdseci(false, errmes);
       bool ok = false;
       if (sti && cl.sticml) {

@@ -302,8 +302,9 @@ void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& d
       ctrlz_col = fstpos;
     }
     if (!prelim) {
+      // The user's text is shown as typed: no layout markers are applied to it.
       const std::string_view echo = trimmed(line);
-      qd_output::qd_to_out_1('t', 0, echo.empty() ? std::string(" ") : std::string(echo));
+      terminal_input::write_raw(echo.empty() ? std::string_view(" ") : echo, errmes);
     }
 
     int32_t kept = 0;

@@ -12,6 +12,7 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/termination.h"
+#include "files/terminal_input.h"
 #include "manref/qdmanref.h"
 
 using qd_callinfo::trace_scope;
@@ -427,7 +428,10 @@ void cmsep(std::string_view type, int32_t cmdnum, int32_t cmchps, std::string& e
                                             static_cast<size_t>(wend - wstart + 1));
   std::string marker(static_cast<size_t>(width), ' ');
   marker[static_cast<size_t>(col - 1)] = '?';
-  qd_output::qd_to_out('t', 0, "\\\\n ", trimmed(text), "\\\\n ", trimmed(marker));
+  // The statement is the user's text: shown as typed, without layout markers.
+  qd_output::qd_to_out_1('t', 0, " ");
+  terminal_input::write_raw(" " + std::string(trimmed(text)), errmes);
+  terminal_input::write_raw(" " + std::string(trimmed(marker)), errmes);
   qd_output::qd_to_out('t', 0, " %% ", kind, " error in Command file statement number ",
                        std::to_string(cmdnum), " near\\\\n      character number ",
                        std::to_string(pos - start + 1), ".");

@@ -192,6 +192,34 @@ TEST_F(BasicOptions, StoreInputsFileMakesABatchRun) {
   EXPECT_FALSE(std::filesystem::exists(path("answers.sif")));
 }
 
+TEST_F(BasicOptions, AddingToAnIncompleteStoredInputFileEndsTheSifFile) {
+  put(path("part.sti"), "bat\n");
+  feed(path("answers.sif") + "\n" + path("part.sti") + "\n");
+  sw("+", "sif");
+  const std::string out = sw("+", "asi");
+  EXPECT_NE(out.find(" STORED-INPUT FILE TO USE"), std::string::npos) << out;
+  EXPECT_EQ(message(), "Adding to incomplete Stored-input file");
+  EXPECT_EQ(c.tsti, 'a');
+  EXPECT_FALSE(c.tsif);
+  EXPECT_FALSE(std::filesystem::exists(path("answers.sif")));
+  bool sif = true;
+  int32_t sifun = 0;
+  qdsif(sif, sifun, errmes);
+  EXPECT_FALSE(sif);
+  // A second Stored-input file, or switching it off, stops the run.
+  const auto s = run_to_stop([&] {
+    qdpbop("+", "sti", c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
+  });
+  EXPECT_EQ(s.exit_code, 1);
+  EXPECT_NE(s.out.find(" Input is already being taken from a Stored-input file."), std::string::npos) << s.out;
+  reset_state();
+  c.tsti = 'a';
+  const auto t = run_to_stop([&] {
+    qdpbop("-", "asi", c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
+  });
+  EXPECT_NE(t.out.find(" Cannot turn off adding to Stored-input file."), std::string::npos) << t.out;
+}
+
 TEST_F(BasicOptions, InteractiveLogFileWithoutTemporaryLogGetsBanner) {
   c.tlogop = false;
   feed(path("i.log") + "\n");

@@ -233,3 +233,14 @@ TEST_F(CmfReader, UnmatchedQuoteEndsTheLineWithoutError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The user's lines are echoed as typed: two backslashes and a letter are no layout marker.
+TEST_F(CmfReader, EchoKeepsBackslashesAsTyped) {
+  const std::string out = store_lines({"file out = a\\\\nb.har ;"});
+  EXPECT_NE(out.find("\n file out = a\\\\nb.har ;\n"), std::string::npos) << out;
+  EXPECT_EQ(statements(), std::vector<std::string>{"file out = a\\\\nb.har ;"});
+}
+
+}  // namespace

@@ -1,4 +1,7 @@
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <vector>
 
 #include "files/free_format.h"
@@ -218,6 +221,70 @@ TEST_F(FreeFormat, ConvertingOneWord) {
       EXPECT_EQ(errpos, c.errpos) << c.word;
     }
   }
+}
+
+// Each word converted for each target against gfortran's list-directed reading of the
+// same word (tools/oracle/list_directed_oracle.f90). A null value (nothing read) is an
+// error here. Where our own rules differ, the row is listed with its reason.
+TEST_F(FreeFormat, WordsAgainstListDirectedReading) {
+  const std::map<std::pair<std::string, char>, std::string> ours{
+      {{"+2", 'i'}, "fails: an integer takes an optional minus sign only"},
+      {{"1/2", 'i'}, "fails: an integer takes an optional minus sign only"},
+      {{"-2147483648", 'i'}, "fails: integers range over plus and minus 2147483647"},
+      {{"0*7", 'r'}, "a zero repeat count is accepted"},
+      {{"0*7", 'd'}, "a zero repeat count is accepted"},
+      {{"0*7", 'i'}, "a zero repeat count is accepted"},
+      {{"inf", 'r'}, "fails: no infinite values"},       {{"inf", 'd'}, "fails: no infinite values"},
+      {{"Infinity", 'r'}, "fails: no infinite values"},  {{"Infinity", 'd'}, "fails: no infinite values"},
+      {{"nan", 'r'}, "fails: no NaN"},                   {{"nan", 'd'}, "fails: no NaN"},
+      {{"1e39", 'r'}, "fails: overflow"},                {{"3.4028236e38", 'r'}, "fails: overflow"},
+      {{"1e309", 'r'}, "fails: overflow"},               {{"1e309", 'd'}, "fails: overflow"},
+  };
+  std::ifstream in(std::string(KOPA_TEST_DATA) + "/list_directed_gfortran.txt");
+  ASSERT_TRUE(in);
+  std::string row;
+  int rows = 0;
+  while (std::getline(in, row)) {
+    std::istringstream cols(row);
+    std::string word, r4, r8, i4;
+    std::getline(cols, word, '\t');
+    std::getline(cols, r4, '\t');
+    std::getline(cols, r8, '\t');
+    std::getline(cols, i4, '\t');
+    ++rows;
+    for (const char kind : {'r', 'd', 'i'}) {
+      bool ok = false;
+      int64_t repeat = 0;
+      float s = 0;
+      double d = 0;
+      int32_t i = 0, errpos = 0;
+      std::string mes;
+      qdctmrdi(word, kind == 'r', kind == 'i', ok, repeat, s, d, i, mes, errpos, errmes);
+      char got[32] = "ERR";
+      if (ok && kind == 'r') {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &s, 4);
+        std::snprintf(got, sizeof got, "%08X", bits);
+      } else if (ok && kind == 'd') {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &d, 8);
+        std::snprintf(got, sizeof got, "%016llX", static_cast<unsigned long long>(bits));
+      } else if (ok) {
+        std::snprintf(got, sizeof got, "%d", i);
+      }
+      std::string expected = kind == 'r' ? r4 : kind == 'd' ? r8 : i4;
+      if (expected == "NULL") expected = "ERR";
+      const auto deviation = ours.find({word, kind});
+      if (deviation == ours.end()) {
+        EXPECT_EQ(got, expected) << word << " as " << kind;
+      } else if (deviation->second.rfind("fails", 0) == 0) {
+        EXPECT_EQ(std::string(got), "ERR") << word << " as " << kind << ": " << deviation->second;
+      } else {
+        EXPECT_NE(std::string(got), "ERR") << word << " as " << kind << ": " << deviation->second;
+      }
+    }
+  }
+  EXPECT_EQ(rows, 60);
 }
 
 }  // namespace

@@ -177,6 +177,9 @@ TEST_F(TerminalInput, IncompleteStoredInputFileContinuedAtTheTerminal) {
   ASSERT_TRUE(ok);
   qdssti("a", sti, errmes);
   qdsrec(false, errmes);
+  const int32_t log = new_unit();
+  opflpn(log, path("run.log"), "new", "formatted", ok, errmes);
+  qdslog(true, log, "l", errmes);  // LOG file only: the switch shows the prompts again
   feed("second\n\\\\n literal\n");
   std::string a1, a2, a3;
   const std::string out = capture([&] {
@@ -188,10 +191,19 @@ TEST_F(TerminalInput, IncompleteStoredInputFileContinuedAtTheTerminal) {
   EXPECT_EQ(a2, "second");
   EXPECT_EQ(a3, "\\\\n literal");
   EXPECT_NE(out.find("Finished reading incomplete Stored-input file"), std::string::npos) << out;
+  EXPECT_EQ(out.find("first"), std::string::npos) << out;  // echoed to the LOG file only
   EXPECT_NE(out.find("   Please respond to the previous prompt and to all that follow.\n   Your answers will be added "
-                     "to this Stored-input file.\n second\n"),
+                     "to this Stored-input file.\n second\n \\\\n literal\n"),
             std::string::npos)
       << out;
+  char logch = '?';
+  int32_t logun = 0;
+  qdlog(logch, logun, errmes);
+  EXPECT_EQ(logch, 'b');
+  clseq(log, "keep", errmes);
+  const std::string logged = get(path("run.log"));
+  EXPECT_EQ(logged.rfind(" first ! from the file\n", 0), 0u) << logged;
+  EXPECT_NE(logged.find(" second\n \\\\n literal\n"), std::string::npos) << logged;
   char issti = '?';
   int32_t un = 0;
   bool sif = false;

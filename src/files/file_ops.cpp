@@ -1,0 +1,168 @@
+#include "files/file_ops.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+#include "files/closing.h"
+#include "files/file_open.h"
+#include "files/system_services.h"
+#include "files/text_fields.h"
+#include "files/units.h"
+
+namespace fs = std::filesystem;
+
+namespace file_ops {
+void (*pause)(int32_t waitmilliseconds) = &qdjobs::qdsleep;
+}  // namespace file_ops
+
+namespace {
+
+// The name without trailing blanks and without one pair of enclosing double quotes.
+std::string plain_name(std::string_view name) {
+  std::string_view n = files_text::trim_right(name);
+  if (n.size() >= 2 && n.front() == '"' && n.back() == '"') n = n.substr(1, n.size() - 2);
+  return std::string(n);
+}
+
+bool exists_as_file(std::string_view name, std::string& errmes) {
+  bool known = false, exists = false;
+  qdjobs::qdfileexists(plain_name(name), known, exists, errmes);
+  return exists;
+}
+
+// The operating-system word must be one this program knows.
+bool known_system(std::string_view caller, std::string& errmes) {
+  std::string os(7, ' ');
+  qdwopsys(os, errmes);
+  if (os == "windows" || os == "unix   ") return true;
+  errmes = "E-Unexpected operating system: " + os;
+  termination::error_stop(caller, errmes, termination::prog_err_id);
+  return false;
+}
+
+// Runs fn with the echo of file openings switched off.
+template <typename F>
+void without_open_echo(std::string& errmes, F&& fn) {
+  bool efo = false;
+  qdefo(efo, errmes);
+  qdsefo(false, errmes);
+  fn();
+  qdsefo(efo, errmes);
+}
+
+}  // namespace
+
+void qdd1fl(std::string_view thisfilename, bool fataliffail, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDD1FL");
+  for (int k = 1; k <= 6; ++k) {
+    qdtd1fl(thisfilename, k % 2 == 1 ? "opsys" : "runtime", errmes);
+    file_ops::pause(12);
+    if (!exists_as_file(thisfilename, errmes)) return;
+    if (k < 6) file_ops::pause(28);
+  }
+  if (!fataliffail) return;
+  qd_output::qd_to_out('t', 0, "\\\\n", " Unable to delete file \"", files_text::trim_right(thisfilename), "\"");
+  errmes = "E-Unable to delete file";
+  termination::error_stop("QDD1FL", errmes, termination::user_err_id);
+  file_ops::pause(28);
+}
+
+void qddflifex(std::string_view thisfilename, bool fataliffail, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDDFLIFEX");
+  if (exists_as_file(thisfilename, errmes)) qdd1fl(thisfilename, fataliffail, errmes);
+}
+
+void qdtd1fl(std::string_view thisfilename, std::string_view methodtouse, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDTD1FL");
+  if (methodtouse == "runtime") {
+    without_open_echo(errmes, [&] {
+      int32_t u = 0;
+      qduni2("new", u, std::string_view("DELFIL"), errmes);
+      bool ok = false;
+      std::string local;  // a file that cannot be opened is no error here
+      opflpn(u, plain_name(thisfilename), "old", "formatted", ok, local);
+      if (ok) clseq(u, "delete", errmes);
+      qdunit("end", u, errmes);
+    });
+    return;
+  }
+  if (methodtouse != "opsys") {
+    errmes = "E-Unexpected MethodToUse " + std::string(methodtouse);
+    termination::error_stop("QDTD1FL", errmes, termination::prog_err_id);
+    return;
+  }
+  if (!known_system("QDTD1FL", errmes)) return;
+  std::error_code ec;
+  const std::string name = plain_name(thisfilename);
+  if (fs::is_regular_file(name, ec)) fs::remove(name, ec);
+}
+
+void qddfld(std::string_view thisdirectory, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDDFLD");
+  if (!known_system("QDDFLD", errmes)) return;
+  std::error_code ec;
+  for (fs::directory_iterator it(plain_name(thisdirectory), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code ignored;
+    if (it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+  }
+}
+
+void qdaptf(int32_t appendtounit, std::string_view appendfilename, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDAPTF");
+  int32_t u = 0;
+  qduni2("new", u, std::string_view("TXTFIL"), errmes);
+  bool ok = false;
+  opflpn(u, plain_name(appendfilename), "old", "formatted", ok, errmes);
+  if (!ok) {
+    errmes = "E-Unable to open old text file";
+    termination::error_stop("QDAPTF", errmes, termination::user_err_id);
+    return;
+  }
+  qdrew(u, errmes);
+  // Whole lines are appended: a servant's log loses nothing.
+  for (;;) {
+    std::string line;
+    const int rst = unit_io::read_line(u, line);
+    if (rst == unit_io::iostat_end) break;
+    if (rst != unit_io::iostat_ok) {
+      errmes = "E-Error reading text file";
+      termination::error_stop("QDAPTF", errmes, termination::read_err_id, rst, u);
+      termination::error_stop("QDAPTF", errmes, termination::user_err_id);
+      return;
+    }
+    const std::string_view trimmed = files_text::trim_right(line);
+    const int wst = unit_io::write_line(appendtounit, trimmed.empty() ? std::string_view(" ") : trimmed);
+    if (wst != unit_io::iostat_ok) {
+      errmes = "E-Error writing to file";
+      termination::error_stop("QDAPTF", errmes, termination::write_err_id, wst, appendtounit);
+      termination::error_stop("QDAPTF", errmes, termination::user_err_id);
+      return;
+    }
+  }
+  clseq(u, "keep", errmes);
+  qdunit("end", u, errmes);
+}
+
+void qdcpfl(std::string_view infile, std::string_view outfile, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDCPFL");
+  if (!known_system("QDCPFL", errmes)) return;
+  const std::string from = plain_name(infile), to = plain_name(outfile);
+  qdjobs::ic_filename("\"" + from + "\"");
+  std::error_code ec;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  if (ec && !files_text::starts_with_e(errmes)) errmes = "W-Unable to copy file";
+}
+
+void qdmkdir(std::string_view directoryname, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDMKDIR");
+  std::error_code ec;
+  const std::string name = plain_name(directoryname);
+  fs::create_directories(name, ec);
+  std::error_code ec2;
+  if ((ec || !fs::is_directory(name, ec2)) && !files_text::starts_with_e(errmes)) errmes = "W-Unable to make folder";
+}
