@@ -220,6 +220,19 @@ TEST_F(OptionScreens, HelpPagesFitTheirArray) {
   EXPECT_EQ(run_option_help_pages().back().label, "NWT");
 }
 
+TEST_F(OptionScreens, AllHelpPagesThenTheBasicOptions) {
+  const std::string out = run_screen("??\n" + std::string(30, '\n'));
+  EXPECT_EQ(count(out, "Enter <Carriage Return> to continue HELP information, or"), 15u + 9u) << out;
+  EXPECT_NE(out.find(" NWT  Use Newton's method "), std::string::npos);
+  EXPECT_NE(out.find(" BAT  Run in batch "), std::string::npos);
+  EXPECT_LT(out.find(" NWT  Use Newton's method "), out.find(" BAT  Run in batch "));
+}
+
+TEST_F(OptionScreens, BasicOptionHelpOnTheRunScreenOnly) {
+  const std::string out = run_screen("?bat\n\n");
+  EXPECT_NE(out.find(" BAT  Run in batch "), std::string::npos) << out;
+}
+
 TEST_F(OptionScreens, AllHelpPagesStopAtTheFirstAnswer) {
   const std::string out = run_screen("??\nx\n\n");
   EXPECT_NE(out.find("selecting EAA (or putting \"eaa = yes ;\" in your Command file)"), std::string::npos);
