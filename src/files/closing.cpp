@@ -6,6 +6,7 @@
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
+#include "files/file_open.h"
 #include "files/system_services.h"
 #include "files/text_fields.h"
 #include "files/unit_names.h"
@@ -69,6 +70,11 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
     }
   }
 
+  // A file kept while the run stops on an error may have been left half-written: say so.
+  if (!remove && (fatal || isstop) && files_writing.units.count(unit) != 0 && unit_io::is_open(unit)) {
+    qd_output::qd_to_out('t', 0, " %% File '", unit_io::name_of(unit),
+                         "'\\\\n    was being written when the run stopped; it may be incomplete.");
+  }
   int iostat = unit_io::iostat_ok;
   int tries = 0;
   for (int t = 1; t <= close_tries; ++t) {
@@ -89,6 +95,7 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
     return;
   }
   clear_tempcopy_mark(unit);
+  files_writing.units.erase(unit);
   if (tries > 1) {
     qd_output::qd_to_out('t', 0, " [CLFILE. Success with ThisTry=", std::to_string(tries),
                          ". UNIT=", std::to_string(unit), ".]");

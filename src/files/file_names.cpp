@@ -47,7 +47,7 @@ void qdflpn(std::string_view directoryname, std::string_view relativename, std::
 
   const std::string d(files_text::trim_right(directoryname));
   std::string r(files_text::trim_right(relativename));
-  if (r.empty()) r = " ";
+  if (r.empty()) r.assign(1, ' ');
 
   // The root folder of a "unix" system is the separator alone; it keeps its separator.
   const bool root = !windows && d.size() == 1 && d[0] == sep;

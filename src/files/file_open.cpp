@@ -1,6 +1,7 @@
 #include "files/file_open.h"
 
 #include <algorithm>
+#include <span>
 #include <filesystem>
 
 #include "core/error_handlers.h"
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 
 oseq_t oseq;
 qdcvnm_t qdcvnm;
+files_writing_t files_writing;
 
 namespace file_open_hooks {
 void (*qdlahtbf)(std::string_view, int32_t&, std::string&) = nullptr;
@@ -49,6 +51,14 @@ int connect(int32_t unit, const std::string& name, const unit_io::open_options& 
   const int ios = unit_io::open(unit, name, opts, iomsg);
   if (ios != unit_io::iostat_ok) qdbas1_variables.iomsgstring = iomsg;
   return ios;
+}
+
+// The trial record "OPSEQ " of a new file, in the file's form.
+int trial_write(int32_t unit, const std::string& form) {
+  static constexpr std::string_view text = "OPSEQ ";
+  if (form == "formatted") return unit_io::write_line(unit, text);
+  const auto bytes = std::as_bytes(std::span(text.data(), text.size()));
+  return form == "stream" ? unit_io::write_stream(unit, 1, bytes) : unit_io::write_record(unit, bytes);
 }
 
 }  // namespace
@@ -129,7 +139,7 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
     if (!is_file(name) || !unit_io::is_open(unit)) return pass_result::soft;
     if (pass == 1) {
       // Prove that the new file can be written and deleted before making it for real.
-      if (unit_io::write_line(unit, "OPSEQ ") != unit_io::iostat_ok) {
+      if (trial_write(unit, fm) != unit_io::iostat_ok) {
         oseq.omess = 3;
       } else if (oseq.omess == 0 && unit_io::close(unit, true) != unit_io::iostat_ok) {
         oseq.omess = 3;
@@ -186,6 +196,11 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
       // A unit connected anew without a close has one registration, the new one.
       termination_types::delete_file_handle(unit);
       termination_types::add_file_handle(unit, "created", is_new ? "delete" : "keep", name);
+      if (st == "old") {
+        files_writing.units.erase(unit);
+      } else {
+        files_writing.units.insert(unit);
+      }
       return;
     }
     if (r == pass_result::refused) return;  // waiting does not change this run's own files

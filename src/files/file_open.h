@@ -6,6 +6,7 @@
 // layer's message in qdbas1_variables.iomsgstring and the reason in `oseq`.
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,14 @@ struct oseq_t {
   void reset() { *this = oseq_t{}; }
 };
 extern oseq_t oseq;
+
+// Units that opseq connected for writing (status new, nwk or wro) and that are not closed
+// yet. An error stop that keeps such a file says that it may be incomplete.
+struct files_writing_t {
+  std::set<int32_t> units;
+  void reset() { units.clear(); }
+};
+extern files_writing_t files_writing;
 
 // The file opened by the last opsfpn: a converted temporary copy or the name given.
 struct qdcvnm_t {

@@ -6,6 +6,7 @@
 #include "files/dates_times.h"
 #include "files/elapsed_time.h"
 #include "files/file_open.h"
+#include "files/record_conversion.h"
 #include "files/unit_names.h"
 #include "files/units.h"
 
@@ -20,4 +21,6 @@ void files_register_hooks() {
   core_hooks::opflpn = &opflpn;
   core_hooks::qdtun = &qdtun;
   core_hooks::qdccmp = &qdccmp;
+  // The record-format check and conversion of existing unformatted files.
+  record_conversion_register_hooks();
 }

@@ -152,7 +152,7 @@ void qdgetenvwin32(std::string_view envtoget, std::string& envvalue, int32_t& le
   const std::string_view v = value ? std::string_view(value) : std::string_view();
   const std::size_t room = envvalue.empty() ? 512 : envvalue.size();
   if (v.empty()) {
-    files_text::put_field(envvalue, envvalue.empty() ? " " : "");
+    envvalue.assign(envvalue.empty() ? 1 : envvalue.size(), ' ');
     lenenvvalue = 1;
     foundok = true;
   } else if (v.size() <= room) {
@@ -160,7 +160,9 @@ void qdgetenvwin32(std::string_view envtoget, std::string& envvalue, int32_t& le
     lenenvvalue = static_cast<int32_t>(v.size());
     foundok = true;
   } else {
-    files_text::put_field(envvalue, "?");
+    // Too long for the field: a lone "?".
+    envvalue.assign(envvalue.empty() ? 1 : envvalue.size(), ' ');
+    envvalue[0] = '?';
     lenenvvalue = 1;
   }
 }
@@ -183,7 +185,7 @@ void qdwopsys(std::string& opsystem, std::string&) { files_text::put_field(opsys
 
 void qdgetenv(std::string_view envtoget, std::string& env, int32_t& lenv, std::string&) {
   std::string name(files_text::trim_right(envtoget));
-  if (name.empty()) name = " ";
+  if (name.empty()) name.assign(1, ' ');
   const char* value = std::getenv(name.c_str());
   const std::string_view v = value ? files_text::trim_right(value) : std::string_view();
   if (v.empty()) {

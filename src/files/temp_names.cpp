@@ -94,7 +94,7 @@ void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes)
   }
   std::string folder(files_text::trim_right(st.envvaluetempasstring));
   const bool temp_blank = folder.empty();
-  if (temp_blank) folder = ".";
+  if (temp_blank) folder.assign(1, '.');
   if (nd_random_number::s[0] == 0 && nd_random_number::s[1] == 0) nd_random_number::seed_random();
 
   for (int attempt = 1; attempt <= long_name_attempts; ++attempt) {

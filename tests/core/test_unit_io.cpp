@@ -441,6 +441,7 @@ TEST_F(UnitIo, DirectAndStreamLimits) {
   EXPECT_EQ(unit_io::read_direct(51, 1, five), unit_io::iostat_short_record);
   EXPECT_EQ(unit_io::write_stream(51, 1, four), unit_io::iostat_wrong_access);
 
+#ifndef _WIN32
   // Positions beyond 4 GiB (a sparse file: only the written bytes take room).
   const int64_t far = (int64_t{1} << 32) + 7;
   ASSERT_EQ(unit_io::open(52, path("big.bin"), ufmt("stream", 0, "new"), msg), 0) << msg;
@@ -452,6 +453,7 @@ TEST_F(UnitIo, DirectAndStreamLimits) {
   ASSERT_EQ(unit_io::read_stream(52, far - 3, three), 0);
   EXPECT_EQ(text(three), std::string(3, '\0'));
   unit_io::close(52, true);
+#endif
 }
 
 TEST_F(UnitIo, InquireByUnitAndByName) {

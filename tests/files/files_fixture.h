@@ -19,6 +19,7 @@
 #include "files/closing.h"
 #include "files/elapsed_time.h"
 #include "files/file_open.h"
+#include "files/build_identity.h"
 #include "files/files_hooks.h"
 #include "files/system_services.h"
 #include "files/temp_names.h"
@@ -50,7 +51,9 @@ class FilesTest : public ::testing::Test {
     qdbas1_units.reset();
     qdrcon_startup_defaults(0);
     files_register_hooks();
+    qdscmp(errmes);
     oseq.reset();
+    files_writing.reset();
     termination::reset_for_tests();
     qd_callinfo::reset_for_tests();
     elapsed_reset_for_tests();
@@ -68,7 +71,8 @@ class FilesTest : public ::testing::Test {
     termination_types::destroy_file_termination_type();
     std::filesystem::remove_all(dir);
   }
-  // The services of the conversion and header-array layers start empty in each test.
+  // Each test starts with the services that start-up registers: the record-format
+  // conversion on, the header-array layer absent.
   static void clear_layer_hooks() {
     file_open_hooks::qdlahtbf = nullptr;
     file_open_hooks::qdcvbf = nullptr;

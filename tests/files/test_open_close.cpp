@@ -4,11 +4,20 @@
 #include "files/unit_names.h"
 #include "core/hooks.h"
 
+#include <array>
+#include <span>
+
 #include "files_fixture.h"
 
 namespace {
 
 using OpenClose = FilesTest;
+
+// prefix followed by the number (built by appending: the optimiser misreads "x" + string).
+std::string numbered(std::string prefix, int64_t n) {
+  prefix += std::to_string(n);
+  return prefix;
+}
 
 int32_t width_of(int32_t unit) {
   std::string e;
@@ -53,7 +62,7 @@ TEST_F(OpenClose, RecordLengths) {
     const int32_t u = new_unit();
     int32_t acrecl = -1;
     bool ok = false;
-    opseq(u, path("r" + std::to_string(c.dsrecl)), "nwk", "formatted", c.dsrecl, acrecl, ok, errmes);
+    opseq(u, path(numbered("r", c.dsrecl)), "nwk", "formatted", c.dsrecl, acrecl, ok, errmes);
     ASSERT_TRUE(ok);
     EXPECT_EQ(acrecl, c.acrecl) << c.dsrecl;
     EXPECT_EQ(width_of(u), c.width) << c.dsrecl;
@@ -192,7 +201,7 @@ TEST_F(OpenClose, ClosingKeepsDeletesAndHonoursTemporaryCopies) {
   for (const Case& c : {Case{"keep", false, true}, Case{"delete", false, false}, Case{"keep", true, false},
                         Case{"keep  ", false, true}}) {
     const int32_t u = new_unit();
-    const std::string p = path("c" + std::to_string(u));
+    const std::string p = path(numbered("c", u));
     int32_t acrecl = 0;
     bool ok = false;
     opseq(u, p, "new", "formatted", 0, acrecl, ok, errmes);
@@ -250,7 +259,7 @@ TEST_F(OpenClose, ErrorStopSettlesNewAndExistingFiles) {
   unit_io::write_line(b, "half");
   unit_io::write_line(c, "report");
   termination_types::set_file_handle(c, "created", "keep");
-  expect_stop([&] {
+  const std::string out = expect_stop([&] {
     std::string e = "E-Failure";
     termination::error_stop("TEST", e, termination::user_err_id);
   });
@@ -258,6 +267,13 @@ TEST_F(OpenClose, ErrorStopSettlesNewAndExistingFiles) {
   EXPECT_FALSE(std::filesystem::exists(out1));
   EXPECT_EQ(get(out2), "report\n");
   EXPECT_EQ(registered(), "");
+  // The kept output is named as possibly incomplete; the input is not.
+  EXPECT_NE(out.find("  %% File '" + out2 + "'\n     was being written when the run stopped; it may be incomplete."),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("%% File '" + in + "'"), std::string::npos) << out;
+  EXPECT_EQ(out.find("%% File '" + out1 + "'"), std::string::npos) << out;
+  EXPECT_TRUE(files_writing.units.empty());
 }
 
 // A creation-information problem counts as a failed open: a warning and no file left open.
@@ -366,6 +382,117 @@ TEST_F(OpenClose, HooksReachTheFileLayer) {
   EXPECT_EQ(errmes, "");
   EXPECT_EQ(get(path("fin.txt")), "Finished\n");
   EXPECT_EQ(new_unit(), u);
+}
+
+std::span<const std::byte> bytes(std::string_view s) { return std::as_bytes(std::span(s.data(), s.size())); }
+
+// Unformatted files: sequential records, and stream access for header-array files.
+TEST_F(OpenClose, UnformattedAndHeaderFiles) {
+  const std::string seq = path("work.bin"), har = path("data.har");
+  bool ok = false;
+  const int32_t u = new_unit();
+  opflpn(u, seq, "new", "unformatted", ok, errmes);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(unit_io::write_record(u, bytes("rec1")), 0);
+  clseq(u, "keep", errmes);
+  EXPECT_EQ(get(seq), std::string("\x04\0\0\0rec1\x04\0\0\0", 12));  // no trial record left
+  opflpn(u, har, "new", "header", ok, errmes);
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(qdbas1_procedures::getqdishafile(u));
+  EXPECT_EQ(unit_io::write_stream(u, 1, bytes("HEAD")), 0);
+  clseq(u, "keep", errmes);
+  EXPECT_FALSE(qdbas1_procedures::getqdishafile(u));
+  EXPECT_EQ(get(har), "HEAD");
+
+  // An existing unformatted file that is no header-array file is read by records.
+  static int32_t indexed = 0;
+  file_open_hooks::create_har_file_index = [](int32_t unit) { indexed = unit; };
+  file_open_hooks::setishaifmaybe = [](int32_t unit, std::string_view name, std::string&) {
+    if (name.ends_with(".har")) qdbas1_procedures::setqdishafile(unit, true);
+  };
+  qdsefo(true, errmes);
+  std::string out = capture([&] { opflpn(u, seq, "old", "unformatted", ok, errmes); });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(indexed, 0);
+  EXPECT_FALSE(qdbas1_procedures::getqdishafile(u));
+  EXPECT_NE(out.find("(Opened, as binary, existing file"), std::string::npos) << out;
+  std::vector<std::byte> rec;
+  EXPECT_EQ(unit_io::read_record(u, rec), 0);
+  EXPECT_EQ(rec.size(), 4u);
+  EXPECT_EQ(registered(), std::to_string(u) + " created keep\n");
+  clseq(u, "keep", errmes);
+  // A header-array file is recognised, indexed and left at its start.
+  out = capture([&] { opflpn(u, har, "old", "unformatted", ok, errmes); });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(indexed, u);
+  EXPECT_TRUE(qdbas1_procedures::getqdishafile(u));
+  EXPECT_NE(out.find("(Opened, as header, existing file"), std::string::npos) << out;
+  std::array<std::byte, 4> head{};
+  EXPECT_EQ(unit_io::read_stream(u, 1, head), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(head.data()), 4), "HEAD");
+  EXPECT_EQ(errmes, "");
+}
+
+// A converted temporary copy is opened in place of the file and deleted when closed.
+TEST_F(OpenClose, ConvertedCopyIsOpenedAndDeletedOnClose) {
+  const std::string p = path("old.bin");
+  put(p, std::string("\x02\0\0\0ab\x02\0\0\0", 10));
+  static std::string copy_name;
+  copy_name = path("copy.tmg");
+  file_open_hooks::qdcvbf = [](std::string_view name, bool& isconv, std::string& convnm, std::string&) {
+    std::filesystem::copy_file(std::string(name), copy_name);
+    isconv = true;
+    convnm = copy_name;
+  };
+  const int32_t u = new_unit();
+  bool ok = false;
+  opflpn(u, p, "old", "unformatted", ok, errmes);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(qdcvnm.convch, 'y');
+  EXPECT_EQ(qdcvnm.convnm, copy_name);
+  EXPECT_EQ(qdcvnm.convor, p);
+  EXPECT_EQ(unit_io::name_of(u), copy_name);
+  EXPECT_EQ(files_units::tempcopy_mark(u, errmes), 'y');
+  clseq(u, "keep", errmes);
+  EXPECT_FALSE(std::filesystem::exists(copy_name));
+  EXPECT_TRUE(std::filesystem::exists(p));
+  EXPECT_EQ(errmes, "");
+}
+
+TEST_F(OpenClose, PositioningAtTheEnd) {
+  const int32_t u = new_unit();
+  bool ok = false, endok = false;
+  // Formatted: empty file, then ten records; the next write appends.
+  opflpn(u, path("t.txt"), "new", "formatted", ok, errmes);
+  endseq(u, "FORMATTED", endok, errmes);
+  EXPECT_TRUE(endok);
+  for (int i = 1; i <= 10; ++i) unit_io::write_line(u, numbered("r", i));
+  endseq(u, "formatted", endok, errmes);
+  unit_io::write_line(u, "r11");
+  clseq(u, "keep", errmes);
+  std::string expect;
+  for (int i = 1; i <= 11; ++i) expect += numbered("r", i) + "\n";
+  EXPECT_EQ(get(path("t.txt")), expect);
+  // Unformatted records.
+  opflpn(u, path("u.bin"), "new", "unformatted", ok, errmes);
+  unit_io::write_record(u, bytes("a"));
+  unit_io::write_record(u, bytes("bc"));
+  endseq(u, "unformatted", endok, errmes);
+  EXPECT_TRUE(endok);
+  unit_io::write_record(u, bytes("d"));
+  clseq(u, "keep", errmes);
+  EXPECT_EQ(get(path("u.bin")).size(), 3u * 8 + 4);
+  // Header-array files: the last length word is read.
+  opflpn(u, path("h.har"), "new", "header", ok, errmes);
+  endseq(u, "header", endok, errmes);
+  EXPECT_TRUE(endok);
+  unit_io::write_stream(u, 1, bytes(std::string("\x01\0\0\0x\x01\0\0\0", 9)));
+  endseq(u, "header", endok, errmes);
+  EXPECT_TRUE(endok);
+  EXPECT_EQ(errmes, "");
+  expect_stop([&] { endseq(u, "print", endok, errmes); });
+  EXPECT_EQ(errmes, "E-UNEXPECTED FILE TYPE");
+  EXPECT_FALSE(endok);
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "files/build_identity.h"
+#include "files/constants.h"
+#include "files/system_services.h"
+
+#include "files_fixture.h"
+
+namespace {
+
+std::string trim(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+
+using SystemServices = FilesTest;
+
+TEST_F(SystemServices, PausesAreWholeSecondsThroughTheSleeper) {
+  struct Case { int32_t ms, seconds; };
+  for (const Case& c : {Case{0, 1}, Case{12, 1}, Case{1499, 1}, Case{1500, 2}, Case{-5000, 1}, Case{2600, 3}}) {
+    recorded_sleeps().clear();
+    qdjobs::qdsleep(c.ms);
+    EXPECT_EQ(recorded_sleeps(), std::vector<int32_t>{c.seconds}) << c.ms;
+  }
+}
+
+TEST_F(SystemServices, FoldersProgramAndCurrentDirectory) {
+  bool know = false, exists = false;
+  qdjobs::qddirexists(dir.string() + "  ", know, exists, errmes);
+  EXPECT_TRUE(know && exists);
+  put(path("f"), "");
+  qdjobs::qddirexists(path("f"), know, exists, errmes);
+  EXPECT_FALSE(exists);
+
+  std::string exe(512, '?');
+  bool full = false, relative = true;
+  qdjobs::qdgetprogrampathname(exe, full, relative);
+  EXPECT_TRUE(full);
+  EXPECT_FALSE(relative);
+  EXPECT_EQ(std::filesystem::path(trim(exe)).filename(), "test_files");
+  std::string tiny(3, '?');
+  qdjobs::qdgetprogrampathname(tiny, full, relative);
+  EXPECT_FALSE(full);
+  EXPECT_EQ(tiny, "   ");
+
+  std::string cwd(512, '?');
+  bool found = false;
+  qdjobs::qdgetcurrentdirectory(cwd, found);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(trim(cwd), std::filesystem::current_path().string());
+
+  const std::string out = capture([&] { qdpncd(errmes); });
+  EXPECT_TRUE(qdbas1_variables.currentdirectoryknown);
+  EXPECT_TRUE(qdbas1_variables.programfullpathnameknown);
+  EXPECT_EQ(trim(qdbas1_variables.programfullpathname), trim(exe));
+  EXPECT_NE(out.find("  Current directory is: " + std::filesystem::current_path().string()), std::string::npos) << out;
+  EXPECT_NE(out.find("  Full path name of running EXE is: " + trim(exe)), std::string::npos) << out;
+}
+
+TEST_F(SystemServices, OperatingSystemCaption) {
+  put(path("os-release"), "NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n");
+  std::string caption = qdjobs::os_caption_from(path("os-release"));
+  EXPECT_EQ(caption.size(), 128u);
+  EXPECT_EQ(trim(caption), "Debian GNU/Linux 12 (bookworm)");
+  put(path("bare"), "PRETTY_NAME=Plain\n");
+  EXPECT_EQ(trim(qdjobs::os_caption_from(path("bare"))), "Plain");
+  for (const std::string& name : {path("none"), path("f")}) {
+    put(path("f"), "NAME=x\n");
+    EXPECT_EQ(trim(qdjobs::os_caption_from(name)), "Unknwon/ Error retrieving info");
+  }
+  const std::string out = capture([&] { qdeopsys(errmes); });
+  EXPECT_EQ(out.rfind("  Operating System is ", 0), 0u) << out;
+  EXPECT_EQ(out, "  Operating System is " + trim(qdjobs::qdosversionwmic()) + "\n");
+}
+
+TEST_F(SystemServices, ProcessorsMemoryAndJobs) {
+  EXPECT_EQ(qdjobs::getnumlogicalproc(), static_cast<int32_t>(::sysconf(_SC_NPROCESSORS_ONLN)));
+  qdjobs::memory_status m;
+  qdjobs::mem_stat(m);
+  EXPECT_GT(m.total_physical, 0u);
+  EXPECT_GT(m.available_physical, 0u);
+  EXPECT_LE(m.available_physical, m.total_physical);
+  int32_t ram = 0;
+  qdjobs::qdgetphysicalram(ram);
+  EXPECT_GT(ram, 0);
+  int32_t th = 7, ph = 7, code = 7;
+  EXPECT_EQ(qdjobs::qdlaunchjob("job", ".", 0, th, ph), 0);
+  EXPECT_EQ(th + ph, 0);
+  qdjobs::qdisjobdone(0, 0, 0, code, errmes);
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(SystemServices, EnvironmentIntoAField) {
+  ::setenv("KOPA_TEST_VAR", "abc", 1);
+  std::string value(6, '?');
+  int32_t len = 0;
+  bool ok = false;
+  qdjobs::qdgetenvwin32("KOPA_TEST_VAR  ", value, len, ok);
+  EXPECT_EQ(value, "abc   ");
+  EXPECT_EQ(len, 3);
+  EXPECT_TRUE(ok);
+  std::string tiny(2, '?');
+  qdjobs::qdgetenvwin32("KOPA_TEST_VAR", tiny, len, ok);
+  EXPECT_EQ(tiny, "? ");
+  EXPECT_EQ(len, 1);
+  EXPECT_FALSE(ok);
+  ::unsetenv("KOPA_TEST_VAR");
+  qdjobs::qdgetenvwin32("KOPA_TEST_VAR", value, len, ok);
+  EXPECT_EQ(value, "      ");
+  EXPECT_EQ(len, 1);
+  EXPECT_TRUE(ok);
+  std::string os(10, '?');
+  qdwopsys(os, errmes);
+  EXPECT_EQ(os, "unix      ");
+}
+
+// The memory probe: the search over trial sizes, and the report of real memory.
+TEST_F(SystemServices, MemoryProbe) {
+  // Everything fits: 15 trials, ending at the int32 maximum (8192 MB of 4-byte values).
+  int trials = 0;
+  int64_t values = qdhmem_search([&](int64_t) { ++trials; return true; }, errmes);
+  EXPECT_EQ(values, 2147483647);
+  EXPECT_EQ(trials, 15);
+  // A limit between the doublings is found to within 10 MB.
+  for (const int64_t limit : {int64_t{300'000'000}, int64_t{5'000'000}, int64_t{100'000}, int64_t{0}}) {
+    values = qdhmem_search([&](int64_t t) { return t <= limit; }, errmes);
+    EXPECT_LE(values, limit);
+    EXPECT_GE(values, limit - 2621440) << limit;
+  }
+  EXPECT_EQ(errmes, "");
+
+  float mb = 0;
+  const std::string out = capture([&] { qdhmem("at the start", mb, errmes); });
+  qdjobs::memory_status m;
+  qdjobs::mem_stat(m);
+  const double available_mb = static_cast<double>(m.available_physical) / 1048576.0;
+  EXPECT_LE(mb, std::min(available_mb, 8192.0) + 1.0);
+  EXPECT_GE(mb, std::min(available_mb, 8192.0) - 12.0);
+  EXPECT_NE(out.find(" Mb of allocatable memory available\n  at the start.)"), std::string::npos) << out;
+  EXPECT_EQ(out.rfind(" \n  (Are approx ", 0), 0u) << out;
+}
+
+TEST_F(SystemServices, BannerAndToolChainTexts) {
+  std::string out = capture([&] { echprv("KOPA  Version 1.0   ", errmes); });
+  EXPECT_EQ(out, " \n KOPA  Version 1.0\n   This program accesses some of the routines in the QUORLAN software release\n"
+                 " <QUORLAN Release 12.0.004   March 2019>\n  \n");
+  out = capture([] { qd_echo_svn_rev(); });
+  EXPECT_EQ(out, "  Quorlan source corresponds to revision 927.\n");
+  ::setenv("OMP_NUM_THREADS", "4", 1);
+  out = capture([&] { qd_echo_omp_info(errmes); });
+  EXPECT_EQ(out, "  BLAS library: OpenBlas\n  OPENMP number of threads: 4\n");
+  ::unsetenv("OMP_NUM_THREADS");
+  EXPECT_EQ(default_thread_count(), qdjobs::getnumlogicalproc());
+  std::string ver(30, '?');
+  qdccver(ver, errmes);
+  EXPECT_EQ(ver.rfind(" version ", 0), 0u);
+  EXPECT_NE(ver.find(" 64 bit"), std::string::npos) << ver;
+}
+
+}  // namespace
