@@ -1,0 +1,507 @@
+// The run-options screen and the display options screen.
+#include "command_file/option_screens.h"
+
+#include <array>
+
+#include "command_file/basic_options.h"
+#include "command_file/basic_options_menu.h"
+#include "command_file/cmf_state.h"
+#include "command_file/option_help.h"
+#include "command_file/sim_settings.h"
+#include "core/m_str.h"
+#include "core/mzdebg.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qd_text.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "files/constants.h"
+#include "files/direct_open.h"
+#include "files/file_open.h"
+#include "files/prompts.h"
+#include "files/terminal_input.h"
+#include "files/units.h"
+
+namespace {
+
+constexpr int32_t select_length = 70;
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+void out(std::string_view text) { qd_output::qd_to_out_1('t', 0, std::string(trimmed(text))); }
+
+// A message of the dialogues: at most 70 characters, written without trailing blanks.
+void message(std::string_view text) { out(text.substr(0, 70)); }
+
+// Reads one selection line (70 characters) and lower-cases it.
+std::string read_selection(std::string& errmes) {
+  std::string select(select_length, ' ');
+  qdincs(select, errmes);
+  select.resize(select_length, ' ');
+  wntrcs(select, "LOWER", errmes);
+  return select;
+}
+
+std::string num(int32_t n) { return m_str::s2c(m_str::str_from_int(n)); }
+
+}  // namespace
+
+// ---- Display options screen ----------------------------------------------------------
+
+void mzdxo1(const display_screen_state& d, std::string& /*errmes*/) {
+  qd_callinfo::trace_scope trace("MZDXO1");
+  auto mark = [](bool on) { return on ? std::string("-->") : std::string("   "); };
+  qd_output::qd_to_out_1('t', 0, "\\\\n\\\\n " + std::string(60, '+'));
+  qd_output::qd_to_out_1('t', 0, "\\\\n\\\\n              DISPLAY/TERMINAL/TEXT FILE OPTIONS");
+  qd_output::qd_to_out_1('t', 0, "              ( --> indicates those in effect )\\\\n\\\\n");
+  const std::array<std::tuple<bool, std::string_view, std::string_view>, 9> rows{{
+      {d.tdws, "DWS", "Displays, terminal writes at all steps of a multi-step sim"},
+      {d.ttwc, "TWC", "Terminal writes in column order"},
+      {d.tdpw, "DPW", "Change page width of display file"},
+      {d.tdpl, "DPL", "Change page length of display file"},
+      {d.tddc, "DDC", "Change number of figures after decimal point in displays"},
+      {d.tdpn, "DPN", "New page in display files only if needed"},
+      {d.td1c, "D1C", "In display files, show 1-dimensional array as a column"},
+      {d.tdoi, "DOI", "In display files, omit \"identical\" row messages"},
+      {d.tnel, "NEL", "No element labels on ROW_ORDER or COL_ORDER text files"},
+  }};
+  for (const auto& [on, code, text] : rows)
+    out("    " + mark(on) + " " + std::string(code) + " " + std::string(text));
+  qd_output::qd_to_out_1('t', 0, "\\\\n  Select an option   :  <opt>      Deselect an option      : -<opt>");
+  qd_output::qd_to_out_1('t', 0, "  Help for an option : ?<opt>      Help on all options     : ??");
+  qd_output::qd_to_out_1('t', 0, "  Redisplay options  : /           Return to other Options : Carriage return");
+}
+
+void mzcxo1(bool tbat, char tsti, display_screen_state& d, std::string& errmes) {
+  static constexpr std::string_view rname = "MZCXO1";
+  qd_callinfo::trace_scope trace(rname);
+  bool redraw = true;
+  for (;;) {
+    if (redraw) mzdxo1(d, errmes);
+    redraw = false;
+    qd_output::qd_to_out_1('t', 0, "\\\\nYour selection >");
+    std::string select = read_selection(errmes);
+    if (trimmed(select).empty()) return;
+    if (select[0] == '/') {
+      redraw = true;
+      continue;
+    }
+    if (select[0] == '?') {
+      std::string lineop = select.substr(1);
+      std::string option(3, ' ');
+      mzhxo1(lineop, 3, option, errmes);
+      continue;
+    }
+    const bool on = select[0] != '-';
+    const std::string code = on ? select.substr(0, 3) : select.substr(1, 3);
+    if (code == "dws") {
+      d.tdws = on;
+      message(on ? "Doing displays and terminal writes at all steps"
+                 : "Not doing displays and terminal writes at all steps");
+    } else if (code == "twc") {
+      d.ttwc = on;
+      message(on ? "Terminal writes will be in column order" : "Terminal writes will be in row order");
+    } else if (code == "dpw") {
+      if (on) {
+        qd_output::qd_to_out_3('t', 0, "\\\\n Please enter new page width (between 70 and 200).\\\\n  (Current value is ",
+                               num(d.dsppw), ".)");
+        int32_t v = d.dsppw;
+        qdbet(70, 200, v, errmes);
+        d.dsppw = v;
+        d.tdpw = true;
+        message("Display page width changed to " + num(d.dsppw));
+      } else {
+        d.tdpw = false;
+        d.dsppw = d.xdsppw;
+        message("Resetting display page width to its default value of " + num(d.xdsppw));
+      }
+    } else if (code == "dpl") {
+      if (on) {
+        qd_output::qd_to_out_3('t', 0, "\\\\n Please enter new page length (at least 20).\\\\n  (Current value is ",
+                               num(d.dsppl), ".)");
+        int32_t v = d.dsppl;
+        qdinim(v, 20, errmes);
+        d.dsppl = v;
+        d.tdpl = true;
+        message("Display page length changed to " + num(d.dsppl));
+      } else {
+        d.tdpl = false;
+        d.dsppl = d.xdsppl;
+        message("Resetting display page length to its default value of " + num(d.xdsppl));
+      }
+    } else if (code == "ddc") {
+      if (on) {
+        qd_output::qd_to_out_3(
+            't', 0,
+            "\\\\n Please enter number of figures after the decimal place (between 0 and 10).\\\\n  (Current value is ",
+            num(d.dspdec), ".)");
+        int32_t v = d.dspdec;
+        qdbet(0, 10, v, errmes);
+        d.dspdec = v;
+        d.tddc = true;
+        message("Resetting number of figures after decimal point indisplays to " + num(d.dspdec));
+      } else {
+        d.tddc = false;
+        d.dspdec = d.ddec;
+        message("Resetting number of figures after decimal point in displays to " + num(d.ddec));
+      }
+    } else if (code == "dpn") {
+      d.tdpn = on;
+      message(on ? "Will start a new page on display file only when needed"
+                 : "Each coefficient displayed will start on a new page");
+    } else if (code == "d1c") {
+      d.td1c = on;
+      message(on ? "Any one dimensional array will be displayed as a column"
+                 : "Any one dimensional array will be displayed as a row");
+    } else if (code == "doi") {
+      d.tdoi = on;
+      message(on ? "\"Identical\" messages will be not be given in displays"
+                 : "\"Identical\" messages will be given in displays");
+    } else if (code == "nel") {
+      d.tnel = on;
+      message(on ? "Element labels will be not written onROW_ORDER or COL_ORDER text files"
+                 : "Element labels will be written onROW_ORDER or COL_ORDER text files.");
+    } else {
+      qd_output::qd_to_out_1('t', 0, "\\\\n Invalid option code");
+      if (!tbat && tsti == 'n') continue;
+      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+      return;  // recovery mode
+    }
+  }
+}
+
+// ---- Run-options screen --------------------------------------------------------------
+
+void mzdop(std::string_view caller, const main_settings_t& ms, const run_screen_marks& mk,
+           std::string& errmes) {
+  static constexpr std::string_view rname = "MZDOP";
+  qd_callinfo::trace_scope trace(rname);
+  if (caller != "mz" && caller != "kv") {
+    errmes = "E-Unexpected CALLER";
+    termination::error_stop(rname, errmes, termination::prog_err_id);
+  }
+  qddbop(caller == "mz" ? "MERIX-GENERATED PROGRAM" : "VANTRE", "top", mk.tbat, mk.tbpr, mk.tsti,
+         mk.tsif, mk.tlog, errmes);
+
+  // Each row with every mark shown; a mark not in effect becomes three blanks. Left
+  // marks stand in columns 3 to 5, right marks in columns 33 to 35.
+  struct row {
+    std::string_view text;
+    int left;   // -1 none, else 0/1 whether in effect
+    int right;
+  };
+  auto b = [](bool v) { return v ? 1 : 0; };
+  const std::array<row, 14> rows{{
+      {"                                --> CMF Take inputs from a Command file", -1, b(ms.iscmdf)},
+      {"  --> EAA Echo all activity     -->   SVX Select variables on XAC file (later)", b(ms.ceaa == 'y'),
+       b(mzpf1.svslx)},
+      {"  --> CPU Report CPU times      -->   RQF Required figures agreement (extrap)", b(mzpf1.rcpu),
+       b(kvinc1.reqf != 0)},
+      {"  --> NRP Don't reuse pivots    --> NIR Don't do solution iterative refinement", b(!mzpf1.rupiv),
+       b(!mzpf1.itref)},
+      {"                                --> IZ1 Ignore zero coefficients in step 1", -1, b(!ms.kzc1)},
+      {"                                --> KZ2 Keep zero coefficients in steps 2,3 etc", -1, b(ms.kzc2)},
+      {"  --> NEQ Do no equations       --> NWE Don't warn how well equations solved", b(ms.tneq), b(mk.tnwe)},
+      {"  --> NDS Do no displays        --> SSI Several subintervals; extrap after each", b(ms.tnds), b(mk.tssi)},
+      {"  --> NWR Do no writes          --> M28 Use MA28 routines (rather than MA48)", b(ms.tnwr), b(mk.tm28)},
+      {"  --> NAS Do no assertions      --> SUI Save updated formula(initial) data", b(ms.tnas), b(ms.suvfi)},
+      {"  --> NUD Do no final updates              Extra Options Screen", b(ms.tnud), -1},
+      {"  --> NSM Don't do simulation              --------------------", b(ms.tnsm), -1},
+      {"  --> NWT Use Newton's method      DTO Display, Terminal/Text write Options", b(ms.usenwt), -1},
+      {"  --> CR  Check-on-read options", b(mk.tcr), -1},
+  }};
+  for (const row& r : rows) {
+    std::string line(r.text);
+    if (r.left == 0) line.replace(2, 3, "   ");
+    if (r.right == 0) line.replace(32, 3, "   ");
+    out(line);
+  }
+  qddbop(" ", "bot", mk.tbat, mk.tbpr, mk.tsti, mk.tsif, mk.tlog, errmes);
+}
+
+void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv,
+           std::string& errmes) {
+  static constexpr std::string_view rname = "MZCOP";
+  qd_callinfo::trace_scope trace(rname);
+  if (caller != "mz" && caller != "kv") {
+    errmes = "E-Unexpected CALLER";
+    termination::error_stop(rname, errmes, termination::prog_err_id);
+  }
+
+  // Defaults.
+  kvinc1.ascpv = true;
+  kvinc1.scpvoc = false;
+  kvinc1.reqf = 0;
+  ms.kzc1 = ms.kzc2 = false;
+  ms.iscmdf = false;
+  ms.cmdfun = 0;
+  mzpf1.rcpu = true;
+  mzpf1.svslx = false;
+  mzpf1.rupiv = mzpf1.itref = true;
+  int32_t pagew = 132, pagel = 58;
+  qdbnf1("page width", pagew, errmes);
+  qdbnf1("page length", pagel, errmes);
+  display_screen_state d;
+  d.dsppw = d.xdsppw = pagew;
+  d.dsppl = d.xdsppl = pagel;
+  d.dspdec = d.ddec = 6;
+  ms.dsalls = ms.wtalls = false;
+  mzrun1.wtmo = "row";
+  mzpf1.wrnens = true;
+  mzrun1.nsint = 1;
+  ms.svef = false;
+  ms.tneq = ms.tnds = ms.tnwr = ms.tnud = ms.tnsm = false;
+  ms.ceaa = ' ';
+  ms.use48 = true;
+  ms.tlogop = true;
+  ms.kptlog = false;
+  ms.tnas = false;
+  ms.usenwt = false;
+  ms.suvfi = false;
+  mzchel.chstel = chstel_default;
+
+  run_screen_marks mk;
+  bool trpt = false;
+  if (qdbas1_cmdline.sticml) mk.tsti = 'u';
+  if (qdbas1_cmdline.logcml || qdbas1_cmdline.loncml) {
+    mk.tlog = true;
+    ms.tlogop = false;
+  }
+
+  bool redraw = true;
+  for (;;) {
+    if (redraw) mzdop(caller, ms, mk, errmes);
+    redraw = false;
+
+    std::string select;
+    if (qdbas1_cmdline.cmfcml) {
+      select = "cmf";
+      select.resize(select_length, ' ');
+      mk.tbat = true;
+      qdsrec(false, errmes);
+    } else {
+      qd_output::qd_to_out_1('t', 0, "Your selection >");
+      select = read_selection(errmes);
+    }
+    if (select.compare(0, 3, "?cr") == 0) {
+      select = "cr";
+      select.resize(select_length, ' ');
+    }
+    if (trimmed(select).empty()) break;
+    if (select[0] == '/') {
+      redraw = true;
+      continue;
+    }
+    if (select[0] == '?') {
+      std::string lineop = select.substr(1);
+      std::string curopt(3, ' ');
+      mzhop(caller, lineop, 3, curopt, errmes);
+      continue;
+    }
+    const bool on = select[0] != '-';
+    const std::string code = on ? select.substr(0, 3) : select.substr(1, 3);
+
+    bool isbop = false;
+    qdbop(code, isbop, errmes);
+    if (isbop) {
+      std::string mes(70, ' ');
+      qdpbop(on ? "+" : "-", code, mk.tbat, mk.tbpr, mk.tsti, mk.tsif, mk.tlog, mes, prognv, ms.tlogop,
+             trpt, ms.kptlog, errmes);
+      message(mes);
+      continue;
+    }
+
+    bool invalid = false;
+    bool finished = false;
+    if (code == "cmf") {
+      if (!on) {
+        message("Not taking inputs from a Command file");
+      } else {
+        // LOG question: only for an interactive run whose LOG file came from the
+        // command line.
+        char choice = '?';
+        char logch = 'n';
+        int32_t logun = 0;
+        if (mk.tlog && mk.tsti == 'n' && !mk.tbat && !mk.tsif && !qdbas1_cmdline.cmfcml) {
+          qdlog(logch, logun, errmes);
+          out(" Do you want output to go both to the terminal and the log file   [B]  or just to the log file  [L]?  ([B] is the default)");
+          std::string answer = " ";
+          ansck(answer, "bl ", errmes);
+          choice = answer == "l" ? 'l' : 'b';
+        }
+        if (!qdbas1_cmdline.cmfcml) out("\\\\n Command file to use");
+        qduni2("new", ms.cmdfun, std::string_view("CMDFUN"), errmes);
+        qdseci(false, errmes);
+        bool opened = false;
+        if (qdbas1_cmdline.cmfcml) {
+          opflpn(ms.cmdfun, trimmed(qdbas1_cmdline.cmdfil), "old", "formatted", opened, errmes);
+        } else {
+          std::string name(512, ' ');
+          opfile(ms.cmdfun, "old", "formatted", name, opened, errmes);
+          qdbas1_cmdline.cmdfil = name;
+          qdbas1_cmdline.cmdfil.resize(512, ' ');
+        }
+        qdseci(true, errmes);
+        if (!opened) {
+          if (qdbas1_cmdline.cmfcml) {
+            errmes = "E-Unable to open Command file";
+            termination::error_stop(rname, errmes, termination::user_err_id);
+          }
+          message("Unable to open command file");
+          continue;
+        }
+        ms.iscmdf = true;
+        out(" (Taking inputs from a command file.)");
+        qdscmf(true, errmes);
+        mk.tbat = true;
+        qdsrec(false, errmes);
+        if (choice != '?') qdslog(true, logun, std::string(1, choice), errmes);
+        finished = true;
+      }
+    } else if (code == "eaa") {
+      ms.ceaa = on ? 'y' : 'n';
+      message(on ? "Echoing all activity" : "Not echoing all activity");
+    } else if (code == "iz1") {
+      ms.kzc1 = !on;
+      message(on ? "Ignoring zero coefficients in step 1" : "Not ignoring zero coefficients in step 1");
+    } else if (code == "kz2") {
+      ms.kzc2 = on;
+      message(on ? "Keeping zero coefficients in steps 2,3 etc" : "Not keeping zero coefficients in steps 2,3 etc");
+    } else if (code == "cpu") {
+      mzpf1.rcpu = on;
+      message(on ? "Reporting CPU times" : "Not reporting CPU times");
+    } else if (code == "svx") {
+      mzpf1.svslx = on;
+      message(on ? "Selecting variables on SLX file (later)" : "Not selecting variables on SLX file");
+    } else if (code == "neq") {
+      ms.tneq = on;
+      message(on ? "Not doing equations" : "Doing equations");
+    } else if (code == "nds") {
+      ms.tnds = on;
+      message(on ? "Not doing displays" : "Doing displays");
+    } else if (code == "nwr") {
+      ms.tnwr = on;
+      message(on ? "Not doing writes" : "Doing writes");
+    } else if (code == "nud") {
+      ms.tnud = on;
+      message(on ? "Not doing updates" : "Doing updates");
+    } else if (code == "nsm") {
+      ms.tnsm = on;
+      message(on ? "Not doing simulation" : "Doing simulation");
+    } else if (code == "rqf") {
+      if (on) {
+        out("\\\\n Input number of figures required");
+        int32_t v = 0;
+        qdinnt(v, errmes);
+        kvinc1.reqf = v < 0 ? 0 : v;
+        message("Default figures of accuracy changed");
+      } else {
+        kvinc1.reqf = 0;
+        message("Not changing default figures of accuracy");
+      }
+    } else if (code == "nir") {
+      mzpf1.itref = !on;
+      message(on ? "Not doing iterative refinement" : "Doing iterative refinement");
+    } else if (code == "nrp") {
+      mzpf1.rupiv = !on;
+      message(on ? "Not reusing pivots" : "Reusing pivots");
+    } else if (code == "nwe") {
+      mk.tnwe = on;
+      message(on ? "Warnings will not be given re how well equations are solved"
+                 : "Warnings will be given re how well equations are solved");
+    } else if (code == "ssi") {
+      if (on) {
+        out("\\\\n How many subintervals?");
+        int32_t v = 2;
+        qdinim(v, 2, errmes);
+        mzrun1.nsint = v;
+        mk.tssi = true;
+        message("More than one subinterval");
+      } else {
+        mk.tssi = false;
+        mzrun1.nsint = 1;
+        message("Only one subinterval");
+      }
+    } else if (code == "nax") {
+      errmes = "E-Option NAX no longer supported";
+      termination::error_stop(rname, errmes, termination::user_err_id);
+    } else if (code == "nsc" || code == "nse") {
+      qd_output::qd_to_out_1('t', 0,
+                             "\\\\n %% The options NSC and NSE are no longer available.\\\\n See section 14.4 of the Release 8 version of QDD-3.");
+      errmes = "E-Options NSC/NSE no longer available";
+      termination::error_stop(rname, errmes, termination::user_err_id);
+    } else if (code == "m28") {
+      mk.tm28 = on;
+      message(on ? "Will use MA28 routines to solve equations" : "Will use MA48 routines to solve equations");
+    } else if (code == "nwt") {
+      ms.usenwt = on;
+      message(on ? "Will use Newton's method to solve equations"
+                 : "Will not use Newton's method to solve equations");
+    } else if (code == "nas") {
+      ms.tnas = on;
+      message(on ? "Not checking assertions" : "Will check assertions");
+    } else if (code == "sui") {
+      ms.suvfi = on;
+      message(on ? "Saving updated values of data initialised via formula(initial)s"
+                 : "Not saving updated values of data initialised via formula(initial)s");
+    } else if (code == "cr " && on) {
+      qd_output::qd_to_out_1('t', 0, "\\\\n There are several options related to how check-on-read\\\\n  discrepancies are treated.");
+      qd_output::qd_to_out_1('t', 0, "\\\\n You can select these options directly from the main\\\\n  options menu (even though they are not shown on it).");
+      qd_output::qd_to_out_1('t', 0, "\\\\n   Option      Meaning\\\\n    CRN       No check-on-read (ie, turned off)");
+      qd_output::qd_to_out_1('t', 0, "    CRW       Check-on-read discrepancies generate warnings\\\\n    CRF       Check-on-read discrepancies are fatal\\\\n");
+    } else if (code == "crn" || code == "crw" || code == "crf") {
+      if (!on) {
+        mzchel.chstel = chstel_default;
+        mk.tcr = false;
+        message("Check-on-read reverts to the default checks");
+      } else {
+        mk.tcr = true;
+        if (code == "crn") {
+          mzchel.chstel = "nnnn";
+          message("Check-on-read turned off");
+        } else if (code == "crw") {
+          mzchel.chstel = "wwwn";
+          message("Check-on-read discrepancies generate warnings");
+        } else {
+          mzchel.chstel = "fffn";
+          message("Check-on-read discrepancies are fatal");
+        }
+      }
+    } else if (code == "deb" && on) {
+      std::span<bool> flags(mzdebg::debg.data(), mzdebg::debg.size());
+      qddbsl(mzdebg::number_of_debug_options, flags, errmes);
+      message("Debug options selected");
+    } else if (code == "dto") {
+      mzcxo1(mk.tbat, mk.tsti, d, errmes);
+      redraw = true;
+    } else {
+      invalid = true;
+    }
+    if (finished) break;
+    if (invalid) {
+      qd_output::qd_to_out_1('t', 0, "\\\\n Invalid option code");
+      if (mk.tbat || mk.tsti != 'n') {
+        termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+        break;  // recovery mode: finish with the options as chosen
+      }
+    }
+  }
+
+  // Finish: apply the basic options, then derive the display and solver settings.
+  qdsbop2(mk.tbat, mk.tbpr, false, errmes);
+  ms.wtalls = ms.dsalls = d.tdws;
+  mzrun1.wtmo = d.ttwc ? "col" : "row";
+  mzpf1.wrnens = !mk.tnwe;
+  ms.svef = false;
+  mzdspl.dspanp = !d.tdpn;
+  mzdspl.dspoim = d.tdoi;
+  mzdspl.d1drow = !d.td1c;
+  mzrun1.neltx = d.tnel;
+  ms.use48 = !mk.tm28;
+  mzdspi.dsppw = d.dsppw;
+  mzdspi.dsppl = d.dsppl;
+  mzdspi.dspdec = d.dspdec;
+}

@@ -1,0 +1,957 @@
+// The option statements of the Command file (mzopcf).
+#include "command_file/option_statements.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "command_file/cmf_state.h"
+#include "command_file/cmf_params.h"
+#include "command_file/qdcm.h"
+#include "command_file/sim_settings.h"
+#include "command_file/temporary_log.h"
+#include "core/hooks.h"
+#include "core/m_str.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qd_text.h"
+#include "core/qdbas1.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "files/build_identity.h"
+#include "files/dates_times.h"
+#include "files/file_open.h"
+#include "files/units.h"
+#include "manref/qdmanref.h"
+
+namespace {
+
+constexpr std::string_view rname = "MZOPCF";
+
+void out(std::string_view text) { qd_output::qd_to_out_1('t', 0, std::string(text)); }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+m_str::str istr(int32_t n) { return m_str::str_from_int(n); }
+m_str::str rstr(float r) { return m_str::str_from_re(r); }
+
+// "<keywd> = yes|no ;" for a setting that "yes" sets true.
+void yn(std::string_view keywd, bool& setting, std::string_view ymes, std::string_view nmes,
+        std::string& errmes) {
+  cmpyn(keywd, setting, ymes, nmes, errmes);
+}
+
+// The same for a setting that means the opposite of the statement.
+void yn_negated(std::string_view keywd, bool& setting, std::string_view ymes,
+                std::string_view nmes, std::string& errmes) {
+  bool value = !setting;
+  cmpyn(keywd, value, ymes, nmes, errmes);
+  setting = !value;
+}
+
+bool is_slave() { return core_hooks::isslave != nullptr && core_hooks::isslave(); }
+
+struct cmf_root {
+  bool ok = false;
+  std::string root = std::string(512, ' ');
+  int32_t len = 0;
+};
+
+// ---- Part: LOG file ---------------------------------------------------------------------
+
+void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_view prognv,
+                         std::string& errmes) {
+  bool foundlf = false, foundlo = false;
+  std::string lfval(512, ' '), loval(512, ' ');
+  int32_t ival = 0;
+  float rval = 0.0f;
+  cmpsc("log file", 'c', 4, foundlf, lfval, ival, rval, errmes);
+  qdbas1_cmdline.logfil = lfval;
+  cmpsc("log only", 'c', 4, foundlo, loval, ival, rval, errmes);
+  if (foundlf && foundlo) {
+    out("\\\\n \"LOG FILE =\" and \"LOG ONLY =\" cannot both occur.");
+    termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+    return;  // recovery mode: no LOG file from the statements
+  }
+
+  const bool slave = is_slave();
+  char mode = ' ';
+  std::string name(512, ' ');
+  if (slave) {
+    mode = 'b';
+    name = mslave_roles.thisslavelogfile;
+    name.resize(512, ' ');
+  } else if (foundlf) {
+    mode = 'b';
+    name = lfval;
+  } else if (foundlo) {
+    mode = 'l';
+    name = loval;
+  } else {
+    return;
+  }
+
+  char logch = 'n';
+  int32_t logun = 0;
+  qdlog(logch, logun, errmes);
+  if (!ms.tlogop && logch != 'n') {
+    out("\\\\n %% LOG file command invalid since a log file is already open..");
+    errmes = "E-Log command invalid";
+    termination::error_stop(rname, errmes, termination::user_err_id);
+  }
+
+  int32_t unit = 0;
+  qduni2("new", unit, std::string_view("LOGUN "), errmes);
+  out(mode == 'b' ? "\\\\n (Writing output to log file, and also to the terminal.)"
+                  : "\\\\n (Writing output to log file only.)");
+
+  qdreps("cmf", root.ok, root.root, name, errmes);
+  std::string_view nm = trimmed(name);
+  bool isyes = false;
+  if (nm.size() == 3 && !slave) iccheq(nm, "yes", isyes, errmes);
+  if (isyes) {
+    if (root.ok) {
+      std::string n = std::string(trimmed(root.root)) + ".log";
+      n.resize(512, ' ');
+      name = n;
+    } else {
+      out(mode == 'b'
+              ? "\\\\n %% \"log file = yes ;\" statement not allowed\\\\n    because Command file name does not end with \".CMF\"."
+              : "\\\\n %% \"log only = yes ;\" statement not allowed\\\\n    because Command file name does not end with \".CMF\".");
+      errmes = "E-\"Log=yes\" problem";
+      termination::error_stop(rname, errmes, termination::user_err_id);
+    }
+  }
+
+  bool openok = false;
+  opflpn(unit, trimmed(name), "nwk", "formatted", openok, errmes);
+  if (!openok) {
+    errmes = "E-Unable to open log file";
+    termination::error_stop(rname, errmes, termination::user_err_id);
+  }
+
+  const std::string letter(1, mode);
+  if (ms.tlogop) {
+    qdplog(unit, errmes);
+    qdslog(true, unit, letter, errmes);
+  } else {
+    qdslog(true, unit, letter, errmes);
+    std::string tmdate, releas;
+    qdtdc(tmdate, errmes);
+    relinf(releas, errmes);
+    qd_output::qd_to_out('f', unit, "\\\\n This QUORLAN log file was created ", std::string(trimmed(tmdate)),
+                         " by the program\\\\n  ", std::string(trimmed(prognv)), "\\\\n ",
+                         "which accesses some of the routines in the QUORLAN software release\\\\n  ",
+                         std::string(trimmed(releas)), "\\\\n");
+  }
+  ms.tlogop = false;
+}
+
+// ---- Reporting and echo -----------------------------------------------------------------
+
+void cpu_statement(std::string& errmes) {
+  bool found = false;
+  std::string word(32, ' ');
+  int32_t ival = 0;
+  float rval = 0.0f;
+  cmpsc("CPU =", 'c', 3, found, word, ival, rval, errmes);
+  if (!found) return;
+  wntrcs(word, "LOWER", errmes);
+  const std::string_view w = trimmed(word);
+  if (w == "yes" || w == "ye" || w == "y") {
+    mzpf1.rcpu = true;
+    out(" [Reporting CPU times]");
+  } else if (w == "no" || w == "n") {
+    mzpf1.rcpu = false;
+    out(" [Not reporting CPU times]");
+  } else if (!w.empty() && w[0] == 'e') {
+    mzrun1.rcpueachact = true;
+    mzpf1.rcpu = true;
+    out(" [Reporting CPU times]");
+  } else {
+    errmes = "E-Unexpected word \"" + std::string(w.empty() ? std::string_view(word).substr(0, 1) : w) +
+             "\" after \"CPU =\" in Command file";
+    termination::error_stop(rname, errmes, termination::user_err_id);
+    return;
+  }
+  if (mzrun1.rcpueachact) out(" [Reporting CPU times for each action]");
+}
+
+void nsc_nse_statements(std::string& errmes) {
+  bool foundc = false, founde = false;
+  std::string word(80, ' ');
+  int32_t ival = 0;
+  float rval = 0.0f;
+  cmpsc("nsc =", 'c', 3, foundc, word, ival, rval, errmes);
+  cmpsc("nse =", 'c', 3, founde, word, ival, rval, errmes);
+  if (!foundc && !founde) return;
+  out("\\\\n %% The statements \"NSC = yes|no ;\" and \"NSE = yes|no ;\"\\\\n  are no longer available.");
+  qdmanref::manreftt("qdd3.14.4", "[See section 14.4 of QDD-3.]", errmes);
+  errmes = "E-NSC/NSE statements no longer available";
+  termination::error_stop(rname, errmes, termination::user_err_id);
+}
+
+void eaa_statement(main_settings_t& ms, std::string& errmes) {
+  bool found = false;
+  char letter = ms.ceaa;
+  cmpsoc("EAA", 3, "yn", found, letter, errmes);
+  if (!found) return;
+  ms.ceaa = letter;
+  out(letter == 'y' ? "\\\\n (Echoing all activity.)" : "\\\\n (Not echoing all activity.)");
+}
+
+// ---- Displays and terminal writes ------------------------------------------------------
+
+void dws_twc_statements(main_settings_t& ms, std::string& errmes) {
+  yn("DWS", ms.wtalls, "Doing displays and writes to terminal at all steps",
+     "Not doing displays and writes to terminal at all steps", errmes);
+  ms.dsalls = ms.wtalls;
+  bool col = trimmed(mzrun1.wtmo) == "col";
+  yn("TWC", col, "Writes to the terminal will be in column order",
+     "Writes to the terminal will be in row order", errmes);
+  mzrun1.wtmo = col ? "col" : "row";
+}
+
+void display_sizes(std::string& errmes) {
+  bool found = false;
+  std::string cval(80, ' ');
+  int32_t ival = 0;
+  float rval = 0.0f;
+  cmpsc("display width =", 'i', 4, found, cval, ival, rval, errmes);
+  if (found) {
+    if (ival >= 70 && ival <= 200) {
+      mzdspi.dsppw = ival;
+      qd_output::qd_to_out('t', 0, "\\\\n (Display file width set to ", istr(ival), ".)");
+    } else {
+      out("\\\\n %% Display width must be between 70 and 200.");
+      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+    }
+  }
+  cmpsc("display length =", 'i', 4, found, cval, ival, rval, errmes);
+  if (found) {
+    if (ival >= 20) {
+      mzdspi.dsppl = ival;
+      qd_output::qd_to_out('t', 0, "\\\\n (Display file length set to ", istr(ival), ".)");
+    } else {
+      out("\\\\n %% Display length must be at least 20.");
+      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+    }
+  }
+  cmpsc("display decimals =", 'i', 4, found, cval, ival, rval, errmes);
+  if (found) {
+    if (ival >= 0 && ival <= 10) {
+      mzdspi.dspdec = ival;
+      qd_output::qd_to_out('t', 0, "\\\\n (", istr(ival), " figures after decimal place in display files.)");
+    } else {
+      out("\\\\n %% Display decimals must be between 0 and 10.");
+      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+    }
+  }
+}
+
+void display_layout(std::string& errmes) {
+  yn_negated("DPN", mzdspl.dspanp, "New page will be started on display file only when needed",
+             "New page will be started on display file for each coefficient", errmes);
+  yn_negated("D1C", mzdspl.d1drow, "Will display 1-dimensional arrays as columns",
+             "Will display 1-dimensional arrays as rows", errmes);
+  yn("DOI", mzdspl.dspoim, "\"Identical\" row messages will be suppressed in displays",
+     "\"Identical\" row messages will be shown in displays", errmes);
+  yn("NEL", mzrun1.neltx, "No element labels will be written on text files",
+     "Element labels will be written on text files", errmes);
+}
+
+// ---- Data files ------------------------------------------------------------------------
+
+void check_on_read(std::string& errmes) {
+  std::string& chstel = mzchel.chstel;
+  chstel.resize(4, 'n');
+  bool found = false;
+  char letter = ' ';
+  cmpsoc("check-on-read exact =", 4, "ywn", found, letter, errmes);
+  if (found) {
+    if (letter == 'w') {
+      out("\\\\n %% The statement \"check-on-read exact = warn ;\" is not allowed.");
+      errmes = "E-Unexpected check-on-read statement";
+      termination::error_stop(rname, errmes, termination::user_err_id);
+    } else {
+      chstel[3] = letter;
+    }
+  }
+  letter = ' ';
+  cmpsoc("check-on-read all =", 4, "ywn", found, letter, errmes);
+  if (found) {
+    chstel[0] = chstel[1] = chstel[2] = letter;
+    int32_t other = 0;
+    cmgnck("check-on-read", other, errmes);
+    if (other != 0) {
+      out("\\\\n %% Since is a \"check-on-read all\" statement,\\\\n  cannot have any \"check-on-read coeff|sets|elem\" ones.");
+      errmes = "E:Check-on-read problem";
+      termination::error_stop(rname, errmes, termination::user_err_id);
+    }
+  } else {
+    letter = ' ';
+    cmpsoc("check-on-read sets =", 4, "ywn", found, letter, errmes);
+    if (found) chstel[0] = letter;
+    letter = ' ';
+    cmpsoc("check-on-read elements =", 4, "ywn", found, letter, errmes);
+    if (found) chstel[1] = letter;
+    letter = ' ';
+    cmpsoc("check-on-read coefficients =", 4, "ywn", found, letter, errmes);
+    if (found) chstel[2] = letter;
+  }
+  for (int i = 0; i < 3; ++i)
+    if (chstel[static_cast<std::size_t>(i)] == 'y') chstel[static_cast<std::size_t>(i)] = 'f';
+}
+
+void duplicate_headers(std::string& errmes) {
+  bool found = false;
+  char letter = ' ';
+  cmpsoc("duplicate headers =", 4, "dkwi", found, letter, errmes);
+  if (!found) return;
+  std::string dupfat(1, letter), dupocc(1, ' ');
+  int32_t dupun = 0;
+  qddphs("s", dupfat, dupocc, dupun, errmes);
+  switch (letter) {
+    case 'd':
+      out("(Duplicate headers on any file are a fatal error.\\\\n A new file with them will be DELETED.)");
+      break;
+    case 'k':
+      out("(Duplicate headers on any file are a fatal error.\\\\n A new file with them will be KEPT.)");
+      break;
+    case 'w':
+      out("(Duplicate headers on any file are not a fatal error.\\\\n A warning only will be issued.)");
+      break;
+    default:
+      out("(Duplicate headers on any file are not a fatal error.\\\\n They will be ignored - not even a warning  will be issued.)");
+      break;
+  }
+}
+
+void randomize_and_style(main_settings_t& ms, std::string& errmes) {
+  yn("randomize", ms.randst, "Randomizing at the start", "Not randomizing at the start", errmes);
+  bool found = false;
+  char letter = ' ';
+  cmpsoc("set elements read style =", 6, "mf", found, letter, errmes);
+  if (!found) return;
+  ms.sertab = letter == 'm';
+  out(ms.sertab ? "(Will check set elements read using MERIX style syntax.)"
+                : "(Will check set elements read using flexible style syntax.)");
+}
+
+void arithmetic_problems(std::string& errmes) {
+  bool found = false;
+  char letter = ' ';
+  cmpsoc("arithmetic problems", 4, "fw", found, letter, errmes);
+  if (!found) return;
+  qdbas1_variables.arithmeticproblemfatal = letter == 'f';
+  out(letter == 'f' ? "\\\\n (Arithmetic problems will be fatal.)"
+                    : "\\\\n (Arithmetic problems will not be fatal.)");
+}
+
+void sparse_statements(std::string& errmes) {
+  yn("WHS", qdbas1_cmdline.writesparseha, "Writing Header arrays Sparsely",
+     "Not Writing Header arrays Sparsely", errmes);
+  yn("ESH", qdbas1_cmdline.echosparseheaderreadswrites, "Echoing Sparse Header Reads and Writes",
+     "Not Echoing Sparse Header Reads and Writes", errmes);
+}
+
+void writehav_statement(std::string_view keywd, char version, char& setting, std::string& errmes) {
+  bool found = false;
+  char letter = ' ';
+  cmpsoc(keywd, 3, "nai", found, letter, errmes);
+  if (!found) return;
+  const std::string v(1, version);
+  if (letter == 'n') {
+    setting = 'n';
+    out("\\\\n (Will never write version " + v + " header arrays.)");
+  } else if (letter == 'a') {
+    setting = 'a';
+    out("\\\\n (Will always write version " + v + " header arrays.)");
+  } else {
+    setting = 'y';
+    out("\\\\n (Will write version " + v + " header arrays only if needed.)");
+  }
+}
+
+// ---- Simulation, accuracy, Newton ------------------------------------------------------
+
+void simulation_statement(main_settings_t& ms, std::string& errmes) {
+  bool found = false;
+  char letter = ' ';
+  cmpsoc("simulation", 3, "ynap", found, letter, errmes);
+  if (!found) return;
+  switch (letter) {
+    case 'y':
+      ms.tnsm = false;
+      out("\\\\n (Doing a simulation.)");
+      break;
+    case 'n':
+      ms.tnsm = true;
+      out("\\\\n (Not doing a simulation.)");
+      break;
+    case 'a':
+      mzclospluszeros.solnisclosurepluszeros = true;
+      out("\\\\n (Creating SLC and SL4 files for closure analysis.)");
+      break;
+    default:
+      mzanalpolclosure.analysepolclosure = true;
+      out("\\\\n (Creating SLC and SL4 files for analysis of Policy closure.)");
+      break;
+  }
+}
+
+void statements_kinds(main_settings_t& ms, std::string& errmes) {
+  yn("NUD", ms.tnud, "Not doing the final updates", "Doing the final updates", errmes);
+  yn("NAS", ms.tnas, "Doing no assertions", "Doing assertions", errmes);
+
+  bool found = false;
+  char letter = ' ';
+  cmpsoc("assertions =", 3, "ywn", found, letter, errmes);
+  if (!found) {
+    mzbas1_options.doasch = ms.tnas ? 'n' : 'y';
+  } else {
+    mzbas1_options.doasch = letter;
+    if (letter == 'y') {
+      ms.tnas = false;
+      out("(Assertion failures will be treated as fatal.)");
+    } else if (letter == 'w') {
+      ms.tnas = false;
+      out("(Will only warn about assertion failures.)");
+    } else {
+      ms.tnas = true;
+      out("(Will ignore any assertion failures.)");
+    }
+  }
+
+  std::string cval(80, ' ');
+  int32_t ival = 0;
+  float rval = 0.0f;
+  cmpsc("RQF =", 'i', 3, found, cval, ival, rval, errmes);
+  if (found) {
+    kvinc1.reqf = ival;
+    qd_output::qd_to_out('t', 0, "\\\\n (Requiring ", istr(ival), " figures accuracy.)");
+  }
+}
+
+void newton_statements(main_settings_t& ms, std::string& errmes) {
+  yn("NWT", newtl.nwtyes, "Using Newtons method", "Not using Newtons method", errmes);
+  if (newtl.nwtyes) {
+    newtrptlog.rnwterrinit = true;
+    ms.usenwt = true;
+    newtl.nwtask = true;
+  }
+  yn("SUI", ms.suvfi, "Saving updated formula(initial) data",
+     "Not saving updated formula(initial) data", errmes);
+
+  bool found = false;
+  std::string cval(80, ' ');
+  int32_t ival = 0;
+  float rval = 0.0f;
+  cmpsc("report newton min_error =", 'r', 5, found, cval, ival, rval, errmes);
+  if (found) {
+    newtr.nwtres = rval;
+    newtrptlog.rnwterrinit = true;
+    qd_output::qd_to_out('t', 0, "(Will only report equations where Newton residual exceeds ", rstr(rval), ".)");
+  }
+  char letter = ' ';
+  cmpsoc("report newton errors =", 5, "ifsan", found, letter, errmes);
+  if (found) {
+    auto& r = newtrptlog;
+    switch (letter) {
+      case 'i':
+        r.rnwterrinit = true;
+        out("(Report Newton errors at the start)");
+        break;
+      case 'f':
+        r.rnwterrend = r.rnwterrinit = true;
+        out("(Report Newton errors after the simulation)");
+        break;
+      case 's':
+        r.rnwterrsubint = r.rnwterrinit = r.rnwterrend = true;
+        out("(Report Newton errors after each subinterval)");
+        break;
+      case 'a':
+        r.rnwterrinit = r.rnwterrsubint = r.rnwterrend = r.rnwterrall = true;
+        out("(Report Newton errors at all stages)");
+        break;
+      default:
+        r.rnwterrinit = r.rnwterrsubint = r.rnwterrend = r.rnwterrall = false;
+        out("(Do not report Newton errors)");
+        break;
+    }
+  }
+}
+
+void solution_file_statements(main_settings_t& ms, const cmf_root& root, std::string& errmes) {
+  bool found = false;
+  char letter = ' ';
+  cmpsoc("SSL", 3, "aln", found, letter, errmes);
+  if (found) ms.tssl = letter;
+  cmpsoc("SUP", 3, "aln", found, letter, errmes);
+  if (found) ms.tsup = letter;
+
+  yn("Statements to shock variable with none exogenous are ok", sh0x.sh0xok,
+     "\"Shock <x> = select from ..\" ok even if <x> has none exogenous",
+     "\"Shock <x> = select from ..\" not ok if <x> has none exogenous", errmes);
+  yn("levels results", ms.dolev, "Will put levels results on Solution file",
+     "Will not put levels results on Solution file", errmes);
+
+  struct info_file {
+    std::string_view keywd;
+    int32_t word;
+    bool& flag;
+    std::string& name;
+  };
+  const std::array<info_file, 4> files{{
+      {"closure information file =", 5, mzrun1.wrcli, mzrun1.clifil},
+      {"SVI file =", 4, mzrun1.wrsvi, mzrun1.svifil},
+      {"condensation information file =", 5, mzrun1.wrcdi, mzrun1.cdifil},
+      {"submatrix nonzeros information file =", 6, mzrun1.wrsmz, mzrun1.smzfil},
+  }};
+  for (const info_file& f : files) {
+    std::string value(512, ' ');
+    int32_t ival = 0;
+    float rval = 0.0f;
+    cmpsc(f.keywd, 'c', f.word, f.flag, value, ival, rval, errmes);
+    qdreps("cmf", root.ok, root.root, value, errmes);
+    f.name = value;
+  }
+}
+
+// ---- Complementarities and the rest of step 15 -----------------------------------------
+
+void complementarity_statements(main_settings_t& ms, std::string& errmes) {
+  yn("complementarity do_approx_run", ms.cpalsc, "Will do approx run for complementarities",
+     "Will not do approx run for complementarities", errmes);
+  yn("complementarity report_state_changes", ms.cprpsc,
+     "Will report state changes for complementarities",
+     "Not reporting state changes for complementarities", errmes);
+
+  bool found = false;
+  std::string cval(80, ' ');
+  int32_t ival = 0;
+  float rval = 0.0f;
+  cmpsc("complementarity steps_approx_run =", 'i', 4, found, cval, ival, rval, errmes);
+  if (found) {
+    if (ival < 1) {
+      errmes = "E-Must be at least 1 Euler step in approx run";
+      termination::error_stop(rname, errmes, termination::user_err_id);
+    }
+    ms.cpstar = ival;
+    qd_output::qd_to_out('t', 0, "\\\\n (Approximate run will use ", istr(ival), " Euler steps.)");
+  }
+
+  yn("complementarity redo_steps", cplog5.cprsar,
+     "Will redo steps if state changes during approx run",
+     "Will not redo steps if state changes during approx run", errmes);
+
+  cmpsc("complementarity redo_step_min_fraction =", 'r', 4, found, cval, ival, rval, errmes);
+  if (found) {
+    ms.cpslmf = rval;
+    if (rval < 0.0f || rval > 0.9f) {
+      out("\\\\n %% redo_step_min_fraction value must be between zero and 0.9.");
+      errmes = "E-Unexpected redo_step_min_fraction";
+      termination::error_stop(rname, errmes, termination::user_err_id);
+    }
+    qd_output::qd_to_out('t', 0, "(Complmentarities: redo_step_min_fraction set at ", rstr(rval), ".)");
+  }
+
+  char letter = ' ';
+  cmpsoc("complementarity state/bound_error =", 4, "fw", found, letter, errmes);
+  if (found) {
+    cplog6.cpsbef = letter == 'f';
+    out(cplog6.cpsbef ? "(State/bound errors for complementarities will be fatal.)"
+                      : "(State/bound errors for complementarities will not be fatal.)");
+  }
+
+  yn_negated("complementarity do_acc_run", cplog7.cpskac, "Will do accurate run for complementarities",
+             "Will not do accurate run for complementarities", errmes);
+
+  std::string word(80, ' ');
+  cmpsc("complementarity subtotals", 'c', 4, found, word, ival, rval, errmes);
+  if (!found) {
+    cplog8.cpsubtotonapprox = ms.cpalsc;
+  } else {
+    std::string first = word.substr(0, 2);
+    wntrcs(first, "LOWER", errmes);
+    if (first == "ap") {
+      cplog8.cpsubtotonapprox = true;
+      out("\\\\n (Subtotals will be calculated on approximate run.)");
+    } else if (first == "ac") {
+      cplog8.cpsubtotonapprox = false;
+      out("\\\\n (Subtotals will be calculated on accurate run.)");
+    } else {
+      qd_output::qd_to_out('t', 0, "\\\\n %% Invalid statement \"COMPLEMENTARITY SUBTOTALS = ",
+                           std::string(trimmed(word)),
+                           "\"\\\\n   [Should be \"APPROXIMATE\" or \"ACCURATE\" after \"=\".]");
+      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+    }
+  }
+
+  ms.cpapproxassubtotset = ' ';
+  letter = ' ';
+  cmpsoc("complementarity approx_as_subtot =", 4, "flyn", found, letter, errmes);
+  if (found) {
+    ms.cpapproxassubtotset = letter == 'y' ? 'f' : letter;
+    if (ms.cpapproxassubtotset == 'f')
+      out("\\\\n (Approximate solution will be first subtotal.)");
+    else if (ms.cpapproxassubtotset == 'l')
+      out("\\\\n (Approximate solution will be last subtotal.)");
+    else
+      out("\\\\n (Approximate solution will not be a subtotal.)");
+  }
+}
+
+void initialise_coefficients(std::string& errmes) {
+  bool founds = false, foundz = false;
+  std::string vals(80, ' '), valz(80, ' ');
+  int32_t ival = 0;
+  float rval = 0.0f;
+  cmpsc("initialise coefficients", 'c', 4, founds, vals, ival, rval, errmes);
+  cmpsc("initialize coefficients", 'c', 4, foundz, valz, ival, rval, errmes);
+  if (founds && foundz) {
+    out("\\\\n \"INITIALISE COEFFICIENTS =\" and\\\\n \"INITIALIZE COEFFICIENTS =\" cannot both occur.");
+    termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+  }
+  if (!founds && !foundz) return;
+  const std::string value = founds ? vals : valz;
+  std::string_view v = trimmed(value);
+  if (v.empty()) v = std::string_view(value).substr(0, 1);
+  bool eq = false;
+  if (v.size() == 3) iccheq(v, "yes", eq, errmes);
+  if (eq) {
+    out("\\\\n (Will initialise all coefficients to zero.)");
+    mzincf.incflg = true;
+    mzincf.incfrl = 0.0f;
+    return;
+  }
+  if (v.size() == 2) iccheq(v, "no", eq, errmes);
+  if (eq) {
+    out("\\\\n (Will not initialise coefficients.)");
+    mzincf.incflg = false;
+    mzincf.incfrl = 0.0f;
+    return;
+  }
+  bool isok = false;
+  float r = 0.0f;
+  qdchtr(v, isok, r, errmes);
+  if (isok) {
+    qd_output::qd_to_out('t', 0, "\\\\n (Will initialise all coefficients to ", std::string(v), ".)");
+    mzincf.incfrl = r;
+    mzincf.incflg = true;
+  } else {
+    qd_output::qd_to_out('t', 0,
+                         "\\\\n Problem interpreting \"INITIALISE COEFFICIENTS =\" statement\\\\n  since \"",
+                         std::string(v), "\" does not represent a real number.");
+    termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+  }
+}
+
+void homogeneity_statements(std::string& errmes) {
+  const std::array<std::string_view, 2> keys{"homogeneity check =", "homogeneity simulation ="};
+  const std::array<std::string_view, 2> stops{"E-Expect r or n [1]", "E-Expect r or n [2]"};
+  for (int i = 0; i < 2; ++i) {
+    bool found = false;
+    std::string word(80, ' ');
+    int32_t ival = 0;
+    float rval = 0.0f;
+    cmpsc(keys[static_cast<std::size_t>(i)], 'c', 4, found, word, ival, rval, errmes);
+    if (!found) continue;
+    const char c = word.empty() ? ' ' : word[0];
+    if (c != 'r' && c != 'n') {
+      errmes = std::string(stops[static_cast<std::size_t>(i)]);
+      termination::error_stop(rname, errmes, termination::prog_err_id);
+    }
+    (i == 0 ? mzbas1_options.homotypetocheck : mzbas1_options.autohomosimtodo) = c;
+  }
+}
+
+// ---- Linear solve, LU, MA48 ------------------------------------------------------------
+
+void solve_yes_no(main_settings_t& ms, std::string& errmes) {
+  yn_negated("NRP", mzpf1.rupiv, "Not reusing pivots", "Reusing pivots", errmes);
+  yn_negated("NWE", mzpf1.wrnens, "Not warning how well equations are solved",
+             "Warning how well equations are solved", errmes);
+  yn_negated("IZ1", ms.kzc1, "Ignoring zero coefficients on step 1",
+             "Not ignoring zero coefficients on step 1", errmes);
+  yn("KZ2", ms.kzc2, "Keeping zero coefficients on steps 2,3 etc",
+     "Not keeping zero coefficients on steps 2,3 etc", errmes);
+}
+
+void share_memory(std::string_view caller, main_settings_t& ms, std::string& errmes) {
+  // Words of the "share_memory" statements: the second word, or the third after "=".
+  std::vector<std::string> words;
+  constexpr std::size_t max_words = 10;
+  for (;;) {
+    int32_t num = 0;
+    cmgnck("share_memory", num, errmes);
+    if (num == 0) break;
+    std::string word(20, ' ');
+    int32_t nextp = 0;
+    cmgnwc(word, num, 1, nextp, 1, errmes);
+    if (trimmed(word) == "=") cmgnwc(word, num, nextp, nextp, 0, errmes);
+    // The list holds ten words; further statements are taken and ignored.
+    if (words.size() < max_words) words.push_back(word.substr(0, 20));
+  }
+  bool yes_seen = false, no_seen = false, no_coeff_seen = false;
+  for (const std::string& w : words) {
+    std::string_view t = trimmed(w);
+    if (t.empty()) t = std::string_view(w).substr(0, 1);
+    auto is = [&](std::string_view what) {
+      bool eq = false;
+      if (t.size() == what.size()) iccheq(t, what, eq, errmes);
+      return eq;
+    };
+    if (is("yes"))
+      yes_seen = true;
+    else if (is("no"))
+      no_seen = true;
+    else if (is("coeff"))
+      ;
+    else if (is("no_coeff"))
+      no_coeff_seen = true;
+  }
+  if (yes_seen && no_seen) {
+    out("%% Statements \"share_memory yes ;\" and \"share_memory no ;\" not both allowed.");
+    errmes = "E-Problem with share_memory statements";
+    termination::error_stop(rname, errmes, termination::user_err_id);
+  }
+  if (caller == "kv" && !ms.offer_csshm) {
+    errmes = "E-OFFER_CSSHM problem in VANTRE";
+    termination::error_stop(rname, errmes, termination::prog_err_id);
+  }
+  if (yes_seen) {
+    if (ms.offer_csshm && !no_coeff_seen) {
+      mzmemwf.csshm = true;
+      out(" [Sharing memory.]");
+    } else {
+      out(mzmemwf.csshm ? " [Sharing memory.]" : " [Sharing memory, but coefficients do not.]");
+    }
+    mzmemwf.nzshm = true;
+  }
+}
+
+void ma48_route(std::string_view caller, main_settings_t& ms, std::string& errmes) {
+  share_memory(caller, ms, errmes);
+  yn_negated("M28", ms.use48, "Using MA28 routines (rather than MA48)",
+             "Using MA48 routines (rather than MA28)", errmes);
+  yn("Markowitz pivots in MA48", mzmkow.markowitzpivots, "Will select Markowitz pivots in MA48",
+     "Will not select Markowitz pivots in MA48", errmes);
+  yn("ma48 use_original", mz48or.use48orig, "Will use original version of MA48 routines",
+     "Will not use original version of MA48 routines", errmes);
+
+  bool found = false;
+  char letter = ' ';
+  cmpsoc("ma48 compress =", 4, "yfn", found, letter, errmes);
+  if (found) {
+    if (letter == 'y') {
+      qdbas1_ma48.compressma48a = "yes";
+      out("(Will do compressions in MA48A.)");
+    } else if (letter == 'f') {
+      qdbas1_ma48.compressma48a = "few";
+      out("(Will do only a FEW compressions in MA48A.)");
+    } else {
+      qdbas1_ma48.compressma48a = "no ";
+      out("(Will NOT do compressions in MA48A.)");
+    }
+  } else if (mzmemwf.nzshm) {
+    qdbas1_ma48.compressma48a = "yes";
+    out("(Will do compressions in MA48A since are sharing memory.)");
+  }
+
+  letter = ' ';
+  cmpsoc("ma48 increase_mmnz =", 4, "smfv", found, letter, errmes);
+  if (found) {
+    switch (letter) {
+      case 's':
+        qdbas1_ma48.increasemmnzratema48 = "slow    ";
+        out("(Will increase MMNZ slowly in MA48.)");
+        break;
+      case 'm':
+        qdbas1_ma48.increasemmnzratema48 = "medium  ";
+        out("(Will increase MMNZ at a medium rate in MA48.)");
+        break;
+      case 'f':
+        qdbas1_ma48.increasemmnzratema48 = "fast    ";
+        out("(Will increase MMNZ fast in MA48.)");
+        break;
+      default:
+        qdbas1_ma48.increasemmnzratema48 = "veryfast";
+        out("(Will increase MMNZ very fast in MA48.)");
+        break;
+    }
+  } else if (mzmemwf.nzshm) {
+    qdbas1_ma48.increasemmnzratema48 = "medium  ";
+    out("(Will increase MMNZ at a medium rate in MA48 since are sharing memory.)");
+  }
+}
+
+void quorlan_lu_route(std::string& errmes) {
+  bool found = false;
+  std::string cval(80, ' ');
+  int32_t ival = 0;
+  float rval = 0.0f;
+  cmpsc("QDLUSearchDepth =", 'i', 3, found, cval, ival, rval, errmes);
+  if (found) m_ma50flo.lu_max_search = ival;
+  cmpsc("QDLUEpsColFilter =", 'r', 3, found, cval, ival, rval, errmes);
+  if (found) m_ma50flo.lu_eps_col = rval;
+  cmpsc("QDLUMaxColDense =", 'i', 3, found, cval, ival, rval, errmes);
+  if (found) m_ma50flo.lu_max_col_dense = ival;
+  cmpsc("QDLUHarwellReuseU =", 'r', 3, found, cval, ival, rval, errmes);
+  if (found) m_ma50flo.lu_reuse_u = rval;
+  yn("QDLUOptimize", m_ma50flo.qdluoptimize, "Performing no simulations but optimize the LU parameters",
+     "", errmes);
+  if (!m_ma50flo.qdluoptimize) {
+    out("  ");
+    out(" Using Quorlan optimized version of LU decompositions ");
+    out(" With this option active several old options are obsolete.");
+    out(" These options concern: Markowitz pivots, and those starting with pivots, MA48 and MA28. ");
+    out("  ");
+    qd_output::qd_to_out('t', 0, " Search depth for LU is set to ", istr(m_ma50flo.lu_max_search));
+    qd_output::qd_to_out('t', 0, " Column Filter threshold is set to ", rstr(m_ma50flo.lu_eps_col));
+    qd_output::qd_to_out('t', 0, " Harwell paramter for reuse is set to ", rstr(m_ma50flo.lu_reuse_u));
+    out("  ");
+  }
+  mzmemwf.nzshm = false;
+}
+
+void lu_statements(std::string_view caller, main_settings_t& ms, std::string& errmes) {
+  mzsim_qd.useqdlu = true;
+  yn("QuorlanLU", mzsim_qd.useqdlu,
+     "Using Quorlans version of LU decomposition (improved version of HSL LU)",
+     "Using Pre Release 12 version (HSL LU + reuse of pivots)", errmes);
+  if (orsng.stsgse && mzsim_qd.useqdlu) {
+    orsng.stsgse = false;
+    out("%%W-solving modified equations not implemented for new LU algorithm.");
+    out("    The option will be ignored.");
+    termination::qdwrn("in", 1, "input");
+  }
+  yn("LU decompose transpose", ms.ludecomposetranspose, "Will LU decompose transpose of LHS Matrix",
+     "Will LU decompose the usual LHS Matrix (not its transpose)", errmes);
+  if (!mzsim_qd.useqdlu)
+    ma48_route(caller, ms, errmes);
+  else
+    quorlan_lu_route(errmes);
+}
+
+// ---- Servants, pivots, threads ---------------------------------------------------------
+
+void servants_and_pivots(main_settings_t& ms, std::string& errmes) {
+  if (!is_slave()) {
+    if (ms.ismastersetcommandline) {
+      mslave_roles.ismaster = true;
+      mslave_roles.numberslaves = ms.numberslavessetcommandline;
+      mslave_roles.maxnumberslaves = ms.numberslavessetcommandline;
+      qd_output::qd_to_out('t', 0, "[Will be master with ", istr(ms.numberslavessetcommandline),
+                           " servants (from command line)]");
+    } else {
+      bool found = false;
+      char letter = ' ';
+      cmpsoc("servants", 3, "n12", found, letter, errmes);
+      if (found) {
+        if (letter == 'n') {
+          mslave_roles.ismaster = false;
+          out("\\\\n (Will not be a master program.)");
+        } else {
+          const int32_t n = letter - '0';
+          mslave_roles.ismaster = true;
+          mslave_roles.numberslaves = mslave_roles.maxnumberslaves = n;
+          qd_output::qd_to_out('t', 0, "\\\\n (Will be a master program with ", istr(n), " servants.)");
+        }
+      }
+    }
+  }
+
+  bool found = false;
+  char letter = ' ';
+  cmpsoc("pivots modify MA48", 5, "nay", found, letter, errmes);
+  if (found) {
+    if (letter == 'n') {
+      ms.modifypivotinfocmffile = "no   ";
+      out("\\\\n (Will not modify pivots for MA48.)");
+    } else if (letter == 'a') {
+      ms.modifypivotinfocmffile = "above";
+      out("\\\\n (Will modify pivots for MA48\\\\n   only if all new entries are above diagonal in permuted LHS.)");
+    } else {
+      ms.modifypivotinfocmffile = "yes  ";
+      out("\\\\n (Will modify pivots for MA48\\\\n   if all new entries are above or in diagonal in permuted LHS.)");
+    }
+  }
+  letter = ' ';
+  cmpsoc("pivots keep adding MA48", 6, "ny", found, letter, errmes);
+  if (found) {
+    if (letter == 'n') {
+      ms.keepaddingrupivcmffile = "no ";
+      out("\\\\n (Will NOT keep adding to pivot set for MA48.)");
+    } else {
+      ms.keepaddingrupivcmffile = "yes";
+      out("\\\\n (Will keep adding to pivot set for MA48.)");
+    }
+  }
+}
+
+void threads_statement(std::string& errmes) {
+  mzrun1.numthreadsforfm = mzrun1.numthreadsforsm = mzrun1.numthreadsforud = mzrun1.numthreadsforbs = 1;
+  bool found = false;
+  std::string cval(80, ' ');
+  int32_t ival = 0;
+  float rval = 0.0f;
+  cmpsc("threads =", 'i', 3, found, cval, ival, rval, errmes);
+  if (found) mzrun1.numthreadsforsm = mzrun1.numthreadsforud = ival;
+}
+
+}  // namespace
+
+void mzopcf(std::string_view caller, main_settings_t& ms, std::string_view prognv,
+            std::string& errmes) {
+  qd_callinfo::trace_scope trace(rname);
+  if (caller != "mz" && caller != "kv") {
+    errmes = "E-Unexpected CALLER";
+    termination::error_stop(rname, errmes, termination::prog_err_id);
+  }
+
+  cmf_root root;
+  mzcmrt(root.ok, root.root, root.len, errmes);
+
+  log_file_statements(ms, root, prognv, errmes);                       // 1
+  simulation_statement(ms, errmes);                                    // 2
+  yn_negated("NIR", mzpf1.itref, "Not doing iterative refinement of solutions",
+             "Doing iterative refinement of solutions", errmes);       // 3
+  cpu_statement(errmes);                                               // 4
+  nsc_nse_statements(errmes);                                          // 5
+  eaa_statement(ms, errmes);                                           // 6
+  solve_yes_no(ms, errmes);                                            // 7
+  dws_twc_statements(ms, errmes);                                      // 8
+  yn("NEQ", ms.tneq, "Doing no equations", "Doing equations", errmes);  // 9
+  yn("NDS", ms.tnds, "Doing no displays", "Doing displays", errmes);    // 10
+  yn("NWR", ms.tnwr, "Doing no writes", "Doing writes", errmes);
+  statements_kinds(ms, errmes);                                        // 11
+  display_sizes(errmes);                                               // 12
+  display_layout(errmes);
+  newton_statements(ms, errmes);                                       // 13
+  solution_file_statements(ms, root, errmes);
+  check_on_read(errmes);                                               // 14
+  duplicate_headers(errmes);
+  randomize_and_style(ms, errmes);
+  complementarity_statements(ms, errmes);                              // 15
+  yn("auto_shocks", ms.autshk, "Will apply any automatic shocks",
+     "Will not apply any automatic shocks", errmes);
+  yn("structurally singular solve modified equations", orsng.stsgse,
+     "Will solve modified equations if structurally singular",
+     "Will not solve modified equations if structurally singular", errmes);
+  initialise_coefficients(errmes);
+  lu_statements(caller, ms, errmes);                                   // 16
+  arithmetic_problems(errmes);                                         // 17
+  yn_negated("postsim", ms.nopostsimprocessing, "Will do postsim processing",
+             "Will NOT do postsim processing", errmes);                // 18
+  sparse_statements(errmes);                                           // 19
+  servants_and_pivots(ms, errmes);                                     // 20
+  writehav_statement("writehav2", '2', qdbas1_cmdline.writehav2char, errmes);  // 21
+  writehav_statement("writehav3", '3', qdbas1_cmdline.writehav3char, errmes);
+  homogeneity_statements(errmes);                                      // 22
+  threads_statement(errmes);                                           // 23
+}

@@ -1,0 +1,80 @@
+// The run-setting records and their resets.
+#include "command_file/run_settings.h"
+
+#include "command_file/sim_settings.h"
+
+main_settings_t main_settings;
+mzpf1_t mzpf1;
+mzrun1_t mzrun1;
+mzdspi_t mzdspi;
+mzdspl_t mzdspl;
+mzchel_t mzchel;
+cplog5_t cplog5;
+cplog6_t cplog6;
+cplog8_t cplog8;
+orsng_t orsng;
+mzbas1_options_t mzbas1_options;
+qdbas1_ma48_t qdbas1_ma48;
+
+kvinc1_t kvinc1;
+kvinc5_t kvinc5;
+newtl_t newtl;
+newtr_t newtr;
+newtrptlog_t newtrptlog;
+cplog7_t cplog7;
+mzmemwf_t mzmemwf;
+mzclospluszeros_t mzclospluszeros;
+mzanalpolclosure_t mzanalpolclosure;
+mzincf_t mzincf;
+sh0x_t sh0x;
+m_ma50flo_t m_ma50flo;
+mz48or_t mz48or;
+mzmkow_t mzmkow;
+mzsim_qd_t mzsim_qd;
+mslave_roles_t mslave_roles;
+verbal_description_t verbal_description;
+
+void mzrun1_t::reset() {
+  rcpueachact = false;
+  wtmo = "row";
+  neltx = false;
+  wrcli = wrsvi = wrcdi = wrsmz = false;
+  clifil.assign(512, ' ');
+  svifil.assign(512, ' ');
+  cdifil.assign(512, ' ');
+  smzfil.assign(512, ' ');
+  numthreadsforfm = numthreadsforsm = numthreadsforud = numthreadsforbs = 1;
+  nsint = 1;
+}
+
+void reset_run_settings() {
+  main_settings.reset();
+  mzpf1.reset();
+  mzrun1.reset();
+  mzdspi.reset();
+  mzdspl.reset();
+  mzchel.reset();
+  cplog5.reset();
+  cplog6.reset();
+  cplog8.reset();
+  orsng.reset();
+  mzbas1_options.reset();
+  qdbas1_ma48.reset();
+  kvinc1.reset();
+  kvinc5.reset();
+  newtl.reset();
+  newtr.reset();
+  newtrptlog.reset();
+  cplog7.reset();
+  mzmemwf.reset();
+  mzclospluszeros.reset();
+  mzanalpolclosure.reset();
+  mzincf.reset();
+  sh0x.reset();
+  m_ma50flo.reset();
+  mz48or.reset();
+  mzmkow.reset();
+  mzsim_qd.reset();
+  mslave_roles.reset();
+  verbal_description.reset();
+}

@@ -1,0 +1,127 @@
+// Run settings that the run-options screen (mzcop) and the Command-file option statements
+// (mzopcf) fill, and that the main program and the data routines read later.
+// Each record is one struct with one global instance; reset() restores the start values
+// (those of the run-options screen's defaults) for tests.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Settings the main program owns and hands to the option routines.
+struct main_settings_t {
+  bool kzc1 = false;          // keep zero coefficients on step 1
+  bool kzc2 = false;          // keep zero coefficients on steps 2, 3 and later
+  bool iscmdf = false;        // inputs come from a Command file
+  int32_t cmdfun = 0;         // unit of the Command file once opened
+  bool dsalls = false, wtalls = false;  // displays, terminal writes at all steps
+  bool svef = false;
+  bool tneq = false, tnds = false, tnwr = false, tnud = false, tnsm = false, tnas = false;
+  char ceaa = ' ';            // echo all activity: 'y', 'n' or blank (not chosen)
+  bool use48 = true;          // MA48 rather than MA28
+  bool tlogop = true;         // the temporary log of start-up is still open
+  bool kptlog = false;        // keep the temporary log
+  bool usenwt = false;        // use Newton's method
+  bool suvfi = false;         // save updated formula(initial) data
+  char tssl = 'n', tsup = 'n';  // SSL, SUP: 'n' none, 'a' all, 'l' last
+  bool dolev = true;          // levels results on the Solution file
+  bool randst = true;         // randomize at the start
+  bool sertab = true;         // set elements read with the model compiler's syntax
+  bool cpalsc = true;         // do the approximate complementarity run
+  bool cprpsc = true;         // report complementarity state changes
+  int32_t cpstar = -1;        // Euler steps of the approximate run (-1 not chosen)
+  float cpslmf = 0.005f;      // minimum fraction of a redone step
+  bool autshk = true;         // apply automatic shocks
+  bool offer_csshm = true;    // the caller can let coefficients share memory (input)
+  char cpapproxassubtotset = ' ';  // approximate solution as subtotal: 'f', 'l', 'n', blank
+  bool ludecomposetranspose = false;
+  bool nopostsimprocessing = false;
+  bool ismastersetcommandline = false;      // master role given on the command line (input)
+  int32_t numberslavessetcommandline = 0;   // its number of servants (input)
+  std::string keepaddingrupivcmffile = "   ";    // "no " or "yes" (3); blank when not chosen
+  std::string modifypivotinfocmffile = "     ";  // "no", "above" or "yes", padded to 5
+
+  void reset() { *this = main_settings_t{}; }
+};
+extern main_settings_t main_settings;
+
+// Shared record mzpf1: CPU report and linear-solve choices.
+struct mzpf1_t {
+  bool rcpu = true;    // report CPU times
+  bool svslx = false;  // select variables for the accuracy file later
+  bool rupiv = true;   // reuse pivots
+  bool itref = true;   // iterative refinement of solutions
+  bool wrnens = true;  // warn how well the equations are solved
+  void reset() { *this = mzpf1_t{}; }
+};
+extern mzpf1_t mzpf1;
+
+// Module mzrun1: run-wide choices read by the pass loop, the write routines and the timing.
+struct mzrun1_t {
+  bool rcpueachact = false;   // CPU time of every action
+  std::string wtmo = "row";   // order of terminal writes: "row" or "col"
+  bool neltx = false;         // no element labels on text data files
+  bool wrcli = false, wrsvi = false, wrcdi = false, wrsmz = false;
+  std::string clifil, svifil, cdifil, smzfil;  // information-file names (512)
+  int32_t numthreadsforfm = 1, numthreadsforsm = 1, numthreadsforud = 1, numthreadsforbs = 1;
+  int32_t nsint = 1;          // number of subintervals
+  mzrun1_t() { reset(); }
+  void reset();
+};
+extern mzrun1_t mzrun1;
+
+// Shared record mzdspi: Display-file page width, page length and decimals.
+struct mzdspi_t {
+  int32_t dsppw = 132, dsppl = 58, dspdec = 6;
+  void reset() { *this = mzdspi_t{}; }
+};
+extern mzdspi_t mzdspi;
+
+// Shared record mzdspl: display layout choices.
+struct mzdspl_t {
+  bool dspanp = false;  // new page for every coefficient
+  bool dspoim = false;  // omit "identical" row messages
+  bool d1drow = true;   // one-dimensional arrays as rows
+  void reset() { *this = mzdspl_t{}; }
+};
+extern mzdspl_t mzdspl;
+
+// Shared record mzchel: check-on-read settings. Position 1 sets, 2 elements,
+// 3 coefficients ('f' fatal, 'w' warn, 'n' no check), 4 exact ('y' or 'n').
+constexpr const char* chstel_default = "wfnn";
+struct mzchel_t {
+  std::string chstel = chstel_default;
+  void reset() { *this = mzchel_t{}; }
+};
+extern mzchel_t mzchel;
+
+// Shared records of the complementarity runs and the structurally singular case.
+struct cplog5_t { bool cprsar = false; void reset() { *this = cplog5_t{}; } };
+struct cplog6_t { bool cpsbef = false; void reset() { *this = cplog6_t{}; } };
+struct cplog8_t { bool cpsubtotonapprox = false; void reset() { *this = cplog8_t{}; } };
+struct orsng_t { bool stsgse = false; void reset() { *this = orsng_t{}; } };
+extern cplog5_t cplog5;
+extern cplog6_t cplog6;
+extern cplog8_t cplog8;
+extern orsng_t orsng;
+
+// Module mzbas1 (the members the option statements set): failed assertions 'y' fatal,
+// 'w' warn, 'n' ignore; homogeneity test kind and automatic homogeneity simulation,
+// 'r' real, 'n' nominal, blank none.
+struct mzbas1_options_t {
+  char doasch = 'y';
+  char homotypetocheck = ' ';
+  char autohomosimtodo = ' ';
+  void reset() { *this = mzbas1_options_t{}; }
+};
+extern mzbas1_options_t mzbas1_options;
+
+// MA48 choices of module qdbas1_variables that the option statements set (the other
+// run-wide names and header-array choices are in qdbas1_cmdline, cmf_state.h).
+struct qdbas1_ma48_t {
+  std::string compressma48a = "no ";              // "yes", "few" or "no "
+  std::string increasemmnzratema48 = "veryfast";  // "slow", "medium", "fast", "veryfast", padded to 8
+  void reset() { *this = qdbas1_ma48_t{}; }
+};
+extern qdbas1_ma48_t qdbas1_ma48;
+
+// Restores every record of this header and of sim_settings.h (for tests).
+void reset_run_settings();

@@ -1,0 +1,109 @@
+// Simulation, linear-solve and servant settings that the Command-file option statements
+// set and the simulation, LU and servant routines read later. They live here, below
+// those areas, so that the option routine can reach them; each record is one struct with
+// one global instance and a reset (reset_run_settings() resets them all).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Module kvinc1: accuracy choices, figures required, whether a simulation is possible, the
+// solution method word (6 characters, e.g. "euler ").
+struct kvinc1_t {
+  bool ascpv = true, scpvoc = false;
+  int32_t reqf = 0;
+  bool pgdsim = false;
+  std::string method = "      ";
+  void reset() { *this = kvinc1_t{}; }
+};
+extern kvinc1_t kvinc1;
+
+// Module kvinc5: the multi-step calculations and their numbers of steps.
+struct kvinc5_t {
+  int32_t nmstsl = 0;
+  std::vector<int32_t> mstsl;
+  void reset() { *this = kvinc5_t{}; }
+};
+extern kvinc5_t kvinc5;
+
+// Newton's method: chosen, asked for; report threshold; when errors are reported.
+struct newtl_t { bool nwtyes = false, nwtask = false; void reset() { *this = newtl_t{}; } };
+struct newtr_t { float nwtres = 0.0f; void reset() { *this = newtr_t{}; } };
+struct newtrptlog_t {
+  bool rnwterrinit = false, rnwterrsubint = false, rnwterrend = false, rnwterrall = false;
+  void reset() { *this = newtrptlog_t{}; }
+};
+extern newtl_t newtl;
+extern newtr_t newtr;
+extern newtrptlog_t newtrptlog;
+
+// Skip the accurate complementarity run.
+struct cplog7_t { bool cpskac = false; void reset() { *this = cplog7_t{}; } };
+extern cplog7_t cplog7;
+
+// Module mzmemwf: coefficients share memory; the nonzeros share memory.
+struct mzmemwf_t { bool csshm = false, nzshm = false; void reset() { *this = mzmemwf_t{}; } };
+extern mzmemwf_t mzmemwf;
+
+// Closure analysis (SLC and SL4 files) and policy-closure analysis.
+struct mzclospluszeros_t {
+  bool solnisclosurepluszeros = false;
+  void reset() { *this = mzclospluszeros_t{}; }
+};
+struct mzanalpolclosure_t {
+  bool analysepolclosure = false;
+  void reset() { *this = mzanalpolclosure_t{}; }
+};
+extern mzclospluszeros_t mzclospluszeros;
+extern mzanalpolclosure_t mzanalpolclosure;
+
+// Fill newly allocated coefficients with incfrl when incflg.
+struct mzincf_t { bool incflg = false; float incfrl = 0.0f; void reset() { *this = mzincf_t{}; } };
+extern mzincf_t mzincf;
+
+// A shock that selects from a variable with no exogenous components is allowed.
+struct sh0x_t { bool sh0xok = false; void reset() { *this = sh0x_t{}; } };
+extern sh0x_t sh0x;
+
+// Module m_ma50flo: parameters of the family's own LU decomposition.
+struct m_ma50flo_t {
+  int32_t lu_max_search = 256;
+  float lu_eps_col = 0.05f;
+  int32_t lu_max_col_dense = 45000;
+  float lu_reuse_u = -1.0f;
+  bool qdluoptimize = false;
+  void reset() { *this = m_ma50flo_t{}; }
+};
+extern m_ma50flo_t m_ma50flo;
+
+// MA48 choices: the original version; Markowitz pivots.
+struct mz48or_t { bool use48orig = false; void reset() { *this = mz48or_t{}; } };
+struct mzmkow_t { bool markowitzpivots = false; void reset() { *this = mzmkow_t{}; } };
+extern mz48or_t mz48or;
+extern mzmkow_t mzmkow;
+
+// Module mzsim_qd: use the family's own LU decomposition.
+struct mzsim_qd_t { bool useqdlu = true; void reset() { *this = mzsim_qd_t{}; } };
+extern mzsim_qd_t mzsim_qd;
+
+// Master role of this run (module mslave): the option statements set it; whether this
+// run is itself a servant comes from the servant area (core_hooks::isslave), and so
+// does the servant's LOG file name, which the servant set-up writes here.
+struct mslave_roles_t {
+  bool ismaster = false;
+  int32_t numberslaves = 0, maxnumberslaves = 0;
+  std::string thisslavelogfile;  // 512
+  void reset() { *this = mslave_roles_t{}; }
+};
+extern mslave_roles_t mslave_roles;
+
+// Module verbal_description: the simulation's description lines (79 characters each).
+struct verbal_description_t {
+  std::vector<std::string> desc;  // desc[0] is line 1
+  bool allocated = false;
+  int32_t mmdesc = 0;             // lines allocated
+  int32_t numdes = 0;             // lines used
+  void reset() { *this = verbal_description_t{}; }
+};
+extern verbal_description_t verbal_description;
+constexpr int32_t verbal_line_length = 79;

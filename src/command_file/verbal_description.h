@@ -1,0 +1,27 @@
+// Verbal description of a simulation: the user's text (from the Command file or the
+// terminal) followed by standard lines that record how the simulation was solved. The
+// lines go to module verbal_description (sim_settings.h); the Solution-file writer
+// writes them as its header "VDSC".
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Takes the text from the statement "verbal description = ... ;" of the Command-file
+// store, appends the standard lines and prints the description.
+void ylvdcf(std::string_view method, int32_t nmstsl, std::span<const int32_t> mstsl,
+            int32_t nsint, bool autacc, std::string& errmes);
+
+// Asks for the text at the terminal (or reads it from the Stored-input file) until a
+// line "**end", then appends the standard lines.
+void vbdsc(std::string_view method, int32_t nmstsl, std::span<const int32_t> mstsl,
+           int32_t nsint, bool autacc, std::string& errmes);
+
+// Appends the standard lines to desc after line ndesc (1-based count) within mmdesc
+// lines and raises ndesc: the solution-method line, the homogeneity-simulation line and
+// the Command-file lines, each only when it fits. Lines keep their length (the width).
+void vbdsce(int32_t mmdesc, int32_t& ndesc, std::vector<std::string>& desc,
+            std::string_view method, int32_t nmstsl, std::span<const int32_t> mstsl,
+            int32_t nsint, bool autacc, std::string& errmes);

@@ -1,0 +1,242 @@
+// The run-options screen, the display options screen and their help pages, driven by
+// answers on standard input.
+#include "command_file/option_help.h"
+#include "command_file/option_screens.h"
+#include "core/mzdebg.h"
+#include "option_fixture.h"
+
+namespace {
+
+class OptionScreens : public OptionTest {
+ protected:
+  // Runs the run-options screen over the answers; returns its output.
+  std::string run_screen(const std::string& answers) {
+    feed(answers);
+    return plain(capture([&] { mzcop("mz", main_settings, "KOPA test program", errmes); }));
+  }
+  stopped run_screen_to_stop(const std::string& answers) {
+    feed(answers);
+    stopped s = run_to_stop([&] { mzcop("mz", main_settings, "KOPA test program", errmes); });
+    s.out = plain(s.out);
+    return s;
+  }
+  std::string run_display(const std::string& answers, display_screen_state& d, bool tbat = false) {
+    feed(answers);
+    return plain(capture([&] { mzcxo1(tbat, 'n', d, errmes); }));
+  }
+};
+
+TEST_F(OptionScreens, DisplayScreenMarksAndNumbers) {
+  display_screen_state d;
+  std::string out = run_display("dpw\n69\n200\n/\n\n", d);
+  // Recovery mode asks again for a width below 70; 200 is taken and marked.
+  EXPECT_EQ(d.dsppw, 200);
+  EXPECT_TRUE(d.tdpw);
+  EXPECT_NE(out.find("Your input 69 is lower than expected."), std::string::npos) << out;
+  EXPECT_NE(out.find("Display page width changed to 200"), std::string::npos);
+  EXPECT_NE(out.find("    --> DPW Change page width of display file"), std::string::npos);
+  // The first drawing marks DPN only.
+  const size_t first = out.find("DISPLAY/TERMINAL/TEXT FILE OPTIONS");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(out.find("    --> DPN New page in display files only if needed"), std::string::npos);
+  EXPECT_NE(out.find("        DWS Displays, terminal writes at all steps of a multi-step sim"), std::string::npos);
+  EXPECT_NE(out.find("  Redisplay options  : /           Return to other Options : Carriage return"),
+            std::string::npos);
+
+  display_screen_state e;
+  out = run_display("dpl\n20\n-dpl\nddc\n0\n-ddc\n-nel\ndoi\n\n", e);
+  EXPECT_EQ(e.dsppl, 58);
+  EXPECT_FALSE(e.tdpl);
+  EXPECT_EQ(e.dspdec, 6);
+  EXPECT_FALSE(e.tnel);
+  EXPECT_TRUE(e.tdoi);
+  EXPECT_NE(out.find("Display page length changed to 20"), std::string::npos);
+  EXPECT_NE(out.find("Resetting display page length to its default value of 58"), std::string::npos);
+  EXPECT_NE(out.find("Resetting number of figures after decimal point indisplays to 0"), std::string::npos);
+  EXPECT_NE(out.find("Resetting number of figures after decimal point in displays to 6"), std::string::npos);
+  EXPECT_NE(out.find("Element labels will be written onROW_ORDER or COL_ORDER text files."), std::string::npos);
+  EXPECT_NE(out.find("\"Identical\" messages will be not be given in displays"), std::string::npos);
+}
+
+TEST_F(OptionScreens, DisplayScreenInvalidCode) {
+  display_screen_state d;
+  std::string out = run_display("xyz\n\n", d);
+  EXPECT_NE(out.find("Invalid option code"), std::string::npos);
+  // In batch the invalid code stops the run.
+  feed("xyz\n");
+  qdsrec(false, errmes);
+  const stopped s = run_to_stop([&] { mzcxo1(true, 'n', d, errmes); });
+  EXPECT_TRUE(s.stopped);
+  EXPECT_EQ(s.exit_code, 1);
+}
+
+TEST_F(OptionScreens, DisplayHelpPages) {
+  display_screen_state d;
+  const std::string out = run_display("?dpw\n?twc\n?bat\n\n", d);
+  EXPECT_NE(out.find(" Page width can vary from 70"), std::string::npos) << out;
+  EXPECT_NE(out.find(" to 200 characters."), std::string::npos);
+  EXPECT_NE(out.find("TWC writes arrays to the terminal in column order"), std::string::npos);
+  EXPECT_NE(out.find("Either 'bat' is not an option or help is not available yet."), std::string::npos);
+}
+
+TEST_F(OptionScreens, SelectionsAndTheirResults) {
+  const std::string out =
+      run_screen("eaax\n-iz1\nrqf\n-3\nssi\n3\n-ssi\ncrf\n-crw\nkz2\nnwt\nm28\n-nwe\n\n");
+  EXPECT_EQ(main_settings.ceaa, 'y');
+  EXPECT_TRUE(main_settings.kzc1);
+  EXPECT_EQ(kvinc1.reqf, 0);
+  EXPECT_EQ(mzrun1.nsint, 1);
+  EXPECT_EQ(mzchel.chstel, "wfnn");
+  EXPECT_TRUE(main_settings.kzc2);
+  EXPECT_TRUE(main_settings.usenwt);
+  EXPECT_FALSE(main_settings.use48);
+  EXPECT_TRUE(mzpf1.wrnens);
+  EXPECT_NE(out.find("Echoing all activity"), std::string::npos);
+  EXPECT_NE(out.find("Not ignoring zero coefficients in step 1"), std::string::npos);
+  EXPECT_NE(out.find("Default figures of accuracy changed"), std::string::npos);
+  EXPECT_NE(out.find("More than one subinterval"), std::string::npos);
+  EXPECT_NE(out.find("Only one subinterval"), std::string::npos);
+  EXPECT_NE(out.find("Check-on-read discrepancies are fatal"), std::string::npos);
+  EXPECT_NE(out.find("Check-on-read reverts to the default checks"), std::string::npos);
+  // The first drawing marks CPU and IZ1 (both in effect by default) and nothing else.
+  EXPECT_NE(out.find("  --> CPU Report CPU times            RQF Required figures agreement (extrap)"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("                                --> IZ1 Ignore zero coefficients in step 1"),
+            std::string::npos);
+  EXPECT_NE(out.find("      NUD Do no final updates              Extra Options Screen"), std::string::npos);
+  EXPECT_NE(out.find("      CR  Check-on-read options"), std::string::npos);
+}
+
+TEST_F(OptionScreens, EmptyLineLeavesTheDefaults) {
+  main_settings.use48 = false;
+  mzrun1.wtmo = "col";
+  mzdspl.dspanp = true;
+  run_screen("\n");
+  EXPECT_EQ(mzrun1.wtmo, "row");
+  EXPECT_TRUE(main_settings.use48);
+  EXPECT_TRUE(mzpf1.wrnens);
+  EXPECT_FALSE(mzdspl.dspanp);
+  EXPECT_TRUE(mzdspl.d1drow);
+  EXPECT_EQ(mzdspi.dsppw, 132);
+  EXPECT_EQ(mzdspi.dsppl, 58);
+  EXPECT_EQ(mzdspi.dspdec, 6);
+  EXPECT_FALSE(main_settings.iscmdf);
+}
+
+TEST_F(OptionScreens, CheckOnReadExplanationAndInvalidCodes) {
+  const std::string out = run_screen("?crn\ncr\n eaa\n-cr\n-deb\n\n");
+  EXPECT_EQ(count(out, "There are several options related to how check-on-read"), 2u);
+  EXPECT_EQ(count(out, "Invalid option code"), 3u);
+  EXPECT_EQ(mzchel.chstel, "wfnn");
+}
+
+TEST_F(OptionScreens, DisplayOptionsThroughTheRunScreen) {
+  const std::string out = run_screen("dto\ndws\ntwc\nd1c\nnel\n-dpn\n\n\n");
+  EXPECT_TRUE(main_settings.wtalls);
+  EXPECT_TRUE(main_settings.dsalls);
+  EXPECT_EQ(mzrun1.wtmo, "col");
+  EXPECT_FALSE(mzdspl.d1drow);
+  EXPECT_TRUE(mzrun1.neltx);
+  EXPECT_TRUE(mzdspl.dspanp);
+  EXPECT_EQ(count(out, "  --> CPU Report CPU times"), 2u) << "drawn again after the display screen";
+}
+
+TEST_F(OptionScreens, CommandFileFromTheCommandLine) {
+  put(path("run.cmf"), "method = euler ;\n");
+  qdbas1_cmdline.cmfcml = true;
+  qdbas1_cmdline.cmdfil = path("run.cmf");
+  qdbas1_cmdline.cmdfil.resize(512, ' ');
+  const std::string out = run_screen("");
+  EXPECT_TRUE(main_settings.iscmdf);
+  EXPECT_GT(main_settings.cmdfun, 0);
+  EXPECT_NE(out.find("(Taking inputs from a command file.)"), std::string::npos);
+  EXPECT_EQ(out.find("Command file to use"), std::string::npos);
+  EXPECT_EQ(out.find("Do you want output to go both"), std::string::npos);
+  EXPECT_EQ(count(out, "Take inputs from a Command file"), 1u);
+  bool iscmdf = false, isrec = true;
+  qdcmdf(iscmdf, errmes);
+  qdrec(isrec, errmes);
+  EXPECT_TRUE(iscmdf);
+  EXPECT_FALSE(isrec);
+
+  // A Command file that does not exist stops the run.
+  reset_state();
+  reset_run_settings();
+  qdbas1_cmdline.cmfcml = true;
+  qdbas1_cmdline.cmdfil = path("missing.cmf");
+  const stopped s = run_screen_to_stop("");
+  EXPECT_TRUE(s.stopped);
+  EXPECT_NE(s.out.find("E-Unable to open Command file"), std::string::npos);
+}
+
+TEST_F(OptionScreens, CommandFileAskedAtTheTerminal) {
+  put(path("t.cmf"), "method = euler ;\n");
+  // The opener asks whether to try another name; "n" gives up, and the screen asks again.
+  const std::string out = run_screen("cmf\n" + path("nothere.cmf") + "\nn\ncmf\n" + path("t.cmf") + "\n");
+  EXPECT_NE(out.find("Unable to open command file"), std::string::npos);
+  EXPECT_NE(out.find("Command file to use"), std::string::npos);
+  EXPECT_TRUE(main_settings.iscmdf);
+  EXPECT_EQ(trim(qdbas1_cmdline.cmdfil), path("t.cmf"));
+}
+
+TEST_F(OptionScreens, WithdrawnCodesStop) {
+  stopped s = run_screen_to_stop("nsc\n");
+  EXPECT_TRUE(s.stopped);
+  EXPECT_NE(s.out.find("The options NSC and NSE are no longer available."), std::string::npos);
+  EXPECT_NE(s.out.find("E-Options NSC/NSE no longer available"), std::string::npos);
+  reset_state();
+  reset_run_settings();
+  s = run_screen_to_stop("-nax\n");
+  EXPECT_NE(s.out.find("E-Option NAX no longer supported"), std::string::npos);
+  reset_state();
+  reset_run_settings();
+  s = run_screen_to_stop("?nse\n");
+  EXPECT_TRUE(s.stopped);
+  EXPECT_NE(s.out.find("E-Options NSC/NSE no longer available"), std::string::npos);
+}
+
+TEST_F(OptionScreens, RunOptionHelpPages) {
+  const std::string out = run_screen("?nud\n?kz2\n?cpux\n?xyz\n?sui\n\n");
+  EXPECT_NE(out.find(" For the NUD option, updates occur at intermediate steps"), std::string::npos) << out;
+  EXPECT_NE(out.find(" more efficient to choose -IZ1, to keep zero coefficients,"), std::string::npos);
+  EXPECT_NE(out.find("Option CPU reports the processing times"), std::string::npos);
+  EXPECT_NE(out.find("Either 'xyz' is not an option or help is not available yet."), std::string::npos);
+  EXPECT_NE(out.find("  \"updated formula initial data = <filename> ;\""), std::string::npos);
+  EXPECT_NE(out.find("           [See Section 25.1 of the QUORLAN Manual"), std::string::npos) << out;
+}
+
+TEST_F(OptionScreens, HelpPagesFitTheirArray) {
+  std::string e(70, ' ');
+  for (const auto* pages : {&run_option_help_pages(), &display_option_help_pages()}) {
+    for (const option_help_page& p : *pages) {
+      const auto lines = build_help_page(p, e);
+      EXPECT_LE(lines.size(), 24u) << p.label;
+      for (std::string_view t : p.text) EXPECT_LE(t.size() + 10, 79u) << p.label << ": " << t;
+    }
+  }
+  EXPECT_EQ(run_option_help_pages().size(), 15u);
+  EXPECT_EQ(run_option_help_pages().front().label, "EAA");
+  EXPECT_EQ(run_option_help_pages().back().label, "NWT");
+}
+
+TEST_F(OptionScreens, AllHelpPagesThenTheBasicOptions) {
+  const std::string out = run_screen("??\n" + std::string(30, '\n'));
+  EXPECT_EQ(count(out, "Enter <Carriage Return> to continue HELP information, or"), 15u + 9u) << out;
+  EXPECT_NE(out.find(" NWT  Use Newton's method "), std::string::npos);
+  EXPECT_NE(out.find(" BAT  Run in batch "), std::string::npos);
+  EXPECT_LT(out.find(" NWT  Use Newton's method "), out.find(" BAT  Run in batch "));
+}
+
+TEST_F(OptionScreens, BasicOptionHelpOnTheRunScreenOnly) {
+  const std::string out = run_screen("?bat\n\n");
+  EXPECT_NE(out.find(" BAT  Run in batch "), std::string::npos) << out;
+}
+
+TEST_F(OptionScreens, AllHelpPagesStopAtTheFirstAnswer) {
+  const std::string out = run_screen("??\nx\n\n");
+  EXPECT_NE(out.find("selecting EAA (or putting \"eaa = yes ;\" in your Command file)"), std::string::npos);
+  EXPECT_EQ(out.find("Option CPU reports"), std::string::npos);
+}
+
+}  // namespace

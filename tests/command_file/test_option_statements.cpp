@@ -1,0 +1,413 @@
+// The option statements of the Command file, read through the real reader and applied
+// by mzopcf.
+#include <functional>
+
+#include "command_file/option_statements.h"
+#include "command_file/temporary_log.h"
+#include "core/hooks.h"
+#include "core/qdbas1.h"
+#include "option_fixture.h"
+
+namespace {
+
+class OptionStatements : public OptionTest {
+ protected:
+  void SetUp() override {
+    OptionTest::SetUp();
+    set_cmf("sim.cmf");
+  }
+  void set_cmf(const std::string& name) {
+    qdbas1_cmdline.cmdfil = path(name);
+    qdbas1_cmdline.cmdfil.resize(512, ' ');
+  }
+  // Stores the statements and applies them; returns what mzopcf printed.
+  std::string apply(const std::vector<std::string>& lines) {
+    store_lines(lines);
+    return plain(capture([&] { mzopcf("mz", main_settings, "KOPA test program", errmes); }));
+  }
+  // A Command-file run has recovery mode off: bad input stops the run.
+  stopped apply_to_stop(const std::vector<std::string>& lines) {
+    store_lines(lines);
+    qdsrec(false, errmes);
+    stopped s = run_to_stop([&] { mzopcf("mz", main_settings, "KOPA test program", errmes); });
+    s.out = plain(s.out);
+    return s;
+  }
+  static std::string lu_lines() {
+    return "  \n Using Quorlan optimized version of LU decompositions \n";
+  }
+};
+
+TEST_F(OptionStatements, NoStatementsChangeNothingButTheResetSettings) {
+  main_settings.wtalls = true;  // dsalls follows wtalls
+  mzrun1.numthreadsforfm = 7;
+  mzmemwf.nzshm = true;
+  main_settings.cpapproxassubtotset = 'l';
+  main_settings.cpalsc = true;
+  const main_settings_t before = main_settings;
+  const std::string out = apply({"method = euler ;"});
+  // The only output: the nine lines of the family's own LU, which is the default.
+  EXPECT_NE(out.find(" Using Quorlan optimized version of LU decompositions"), std::string::npos);
+  EXPECT_NE(out.find(" Search depth for LU is set to 256"), std::string::npos);
+  EXPECT_NE(out.find(" Column Filter threshold is set to"), std::string::npos);
+  EXPECT_NE(out.find(" Harwell paramter for reuse is set to"), std::string::npos);
+  EXPECT_EQ(out.find("(Doing"), std::string::npos);
+  EXPECT_EQ(out.find("(Writing output to log file"), std::string::npos);
+  EXPECT_TRUE(trim(qdbas1_cmdline.logfil).empty());
+  EXPECT_TRUE(main_settings.dsalls);
+  EXPECT_EQ(mzrun1.wtmo, "row");
+  EXPECT_EQ(mzrun1.numthreadsforfm, 1);
+  EXPECT_TRUE(mzsim_qd.useqdlu);
+  EXPECT_FALSE(mzmemwf.nzshm);
+  EXPECT_EQ(main_settings.cpapproxassubtotset, ' ');
+  EXPECT_TRUE(cplog8.cpsubtotonapprox);
+  EXPECT_EQ(mzbas1_options.doasch, 'y');
+  EXPECT_EQ(mzchel.chstel, "wfnn");
+  EXPECT_EQ(main_settings.tnsm, before.tnsm);
+  EXPECT_EQ(main_settings.ceaa, before.ceaa);
+  EXPECT_FALSE(mzrun1.wrcli);
+  EXPECT_TRUE(trim(mzrun1.clifil).empty());
+  // Statements of other parts stay free in the store.
+  int32_t n = 0;
+  cmgnck("method", n, errmes);
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(OptionStatements, YesNoStatementsSetTheirSettingsAndEcho) {
+  struct c {
+    const char* statement;
+    std::function<bool()> setting;
+    bool expected;
+    const char* echo;
+  };
+  const c cases[] = {
+      {"NIR = yes ;", [] { return mzpf1.itref; }, false, "(Not doing iterative refinement of solutions.)"},
+      {"NRP = no ;", [] { return mzpf1.rupiv; }, true, "(Reusing pivots.)"},
+      {"NWE = yes ;", [] { return mzpf1.wrnens; }, false, "(Not warning how well equations are solved.)"},
+      {"IZ1 = no ;", [] { return main_settings.kzc1; }, true, "(Not ignoring zero coefficients on step 1.)"},
+      {"KZ2 = yes ;", [] { return main_settings.kzc2; }, true, "(Keeping zero coefficients on steps 2,3 etc.)"},
+      {"DWS = yes ;", [] { return main_settings.dsalls; }, true,
+       "(Doing displays and writes to terminal at all steps.)"},
+      {"TWC = yes ;", [] { return mzrun1.wtmo == "col"; }, true, "(Writes to the terminal will be in column order.)"},
+      {"NEQ = yes ;", [] { return main_settings.tneq; }, true, "(Doing no equations.)"},
+      {"NDS = yes ;", [] { return main_settings.tnds; }, true, "(Doing no displays.)"},
+      {"NWR = no ;", [] { return main_settings.tnwr; }, false, "(Doing writes.)"},
+      {"NUD = yes ;", [] { return main_settings.tnud; }, true, "(Not doing the final updates.)"},
+      {"DPN = no ;", [] { return mzdspl.dspanp; }, true,
+       "(New page will be started on display file for each coefficient.)"},
+      {"D1C = yes ;", [] { return mzdspl.d1drow; }, false, "(Will display 1-dimensional arrays as columns.)"},
+      {"DOI = yes ;", [] { return mzdspl.dspoim; }, true,
+       "(\"Identical\" row messages will be suppressed in displays.)"},
+      {"NEL = yes ;", [] { return mzrun1.neltx; }, true, "(No element labels will be written on text files.)"},
+      {"NWT = yes ;", [] { return main_settings.usenwt && newtl.nwtask && newtrptlog.rnwterrinit; }, true,
+       "(Using Newtons method.)"},
+      {"SUI = yes ;", [] { return main_settings.suvfi; }, true, "(Saving updated formula(initial) data.)"},
+      {"statements to shock variable with none exogenous are ok = yes ;", [] { return sh0x.sh0xok; }, true,
+       "(\"Shock <x> = select from ..\" ok even if <x> has none exogenous.)"},
+      {"levels results = no ;", [] { return main_settings.dolev; }, false,
+       "(Will not put levels results on Solution file.)"},
+      {"randomize = no ;", [] { return main_settings.randst; }, false, "(Not randomizing at the start.)"},
+      {"complementarity do_acc_run = no ;", [] { return cplog7.cpskac; }, true,
+       "(Will not do accurate run for complementarities.)"},
+      {"auto_shocks = no ;", [] { return main_settings.autshk; }, false, "(Will not apply any automatic shocks.)"},
+      {"postsim = no ;", [] { return main_settings.nopostsimprocessing; }, true, "(Will NOT do postsim processing.)"},
+      {"WHS = no ;", [] { return qdbas1_cmdline.writesparseha; }, false, "(Not Writing Header arrays Sparsely.)"},
+      {"ESH = yes ;", [] { return qdbas1_cmdline.echosparseheaderreadswrites; }, true,
+       "(Echoing Sparse Header Reads and Writes.)"},
+      {"LU decompose transpose = yes ;", [] { return main_settings.ludecomposetranspose; }, true,
+       "(Will LU decompose transpose of LHS Matrix.)"},
+      {"QDLUOptimize = no ;", [] { return m_ma50flo.qdluoptimize; }, false,
+       "(Not performing no simulations but optimize the LU parameters.)"},
+  };
+  for (const c& k : cases) {
+    reset_state();
+    reset_run_settings();
+    set_cmf("sim.cmf");
+    const std::string out = apply({k.statement});
+    EXPECT_EQ(k.setting(), k.expected) << k.statement;
+    EXPECT_NE(out.find(std::string("\n ") + k.echo), std::string::npos) << k.statement << "\n" << out;
+  }
+}
+
+TEST_F(OptionStatements, ChosenValuesAndTheirEchoes) {
+  struct c {
+    std::vector<std::string> statements;
+    std::function<bool()> check;
+    const char* echo;
+  };
+  const c cases[] = {
+      {{"EAA = no ;"}, [] { return main_settings.ceaa == 'n'; }, "(Not echoing all activity.)"},
+      {{"simulation = analyse-closure ;"},
+       [] { return mzclospluszeros.solnisclosurepluszeros && !main_settings.tnsm; },
+       "(Creating SLC and SL4 files for closure analysis.)"},
+      {{"simulation = no ;"}, [] { return main_settings.tnsm; }, "(Not doing a simulation.)"},
+      {{"NAS = yes ;", "assertions = warn ;"},
+       [] { return !main_settings.tnas && mzbas1_options.doasch == 'w'; }, "(Will only warn about assertion failures.)"},
+      {{"NAS = yes ;"}, [] { return main_settings.tnas && mzbas1_options.doasch == 'n'; }, "(Doing no assertions.)"},
+      {{"RQF = 5 ;"}, [] { return kvinc1.reqf == 5; }, "(Requiring 5 figures accuracy.)"},
+      {{"report Newton errors = s ;"},
+       [] {
+         return newtrptlog.rnwterrsubint && newtrptlog.rnwterrinit && newtrptlog.rnwterrend &&
+                !newtrptlog.rnwterrall;
+       },
+       "(Report Newton errors after each subinterval)"},
+      {{"SSL = last ;", "SUP = all ;"}, [] { return main_settings.tssl == 'l' && main_settings.tsup == 'a'; },
+       "Using Quorlan"},
+      {{"complementarity steps_approx_run = 3 ;"}, [] { return main_settings.cpstar == 3; },
+       "(Approximate run will use 3 Euler steps.)"},
+      {{"complementarity redo_step_min_fraction = 0.9 ;"}, [] { return main_settings.cpslmf == 0.9f; },
+       "(Complmentarities: redo_step_min_fraction set at"},
+      {{"complementarity redo_step_min_fraction = 0 ;"}, [] { return main_settings.cpslmf == 0.0f; },
+       "(Complmentarities: redo_step_min_fraction set at"},
+      {{"complementarity state/bound_error = warn ;"}, [] { return !cplog6.cpsbef; },
+       "(State/bound errors for complementarities will not be fatal.)"},
+      {{"complementarity do_approx_run = yes ;", "complementarity subtotals = Accurate ;"},
+       [] { return !cplog8.cpsubtotonapprox; }, "(Subtotals will be calculated on accurate run.)"},
+      {{"complementarity approx_as_subtot = yes ;"}, [] { return main_settings.cpapproxassubtotset == 'f'; },
+       "(Approximate solution will be first subtotal.)"},
+      {{"initialise coefficients = 1e-3 ;"}, [] { return mzincf.incflg && mzincf.incfrl == 0.001f; },
+       "(Will initialise all coefficients to 1e-3.)"},
+      {{"initialize coefficients = YES ;"}, [] { return mzincf.incflg && mzincf.incfrl == 0.0f; },
+       "(Will initialise all coefficients to zero.)"},
+      {{"initialise coefficients = no ;"}, [] { return !mzincf.incflg; }, "(Will not initialise coefficients.)"},
+      {{"duplicate headers = warn ;"}, [] { return true; },
+       "(Duplicate headers on any file are not a fatal error.\n A warning only will be issued.)"},
+      {{"set elements read style = flexible ;"}, [] { return !main_settings.sertab; },
+       "(Will check set elements read using flexible style syntax.)"},
+      {{"arithmetic problems = warn ;"}, [] { return !qdbas1_variables.arithmeticproblemfatal; },
+       "\n (Arithmetic problems will not be fatal.)"},
+      {{"WriteHAV3 = IfNeeded ;"}, [] { return qdbas1_cmdline.writehav3char == 'y'; },
+       "(Will write version 3 header arrays only if needed.)"},
+      {{"WriteHAV2 = always ;"}, [] { return qdbas1_cmdline.writehav2char == 'a'; },
+       "(Will always write version 2 header arrays.)"},
+      {{"homogeneity check = real ;", "homogeneity simulation = nominal ;"},
+       [] { return mzbas1_options.homotypetocheck == 'r' && mzbas1_options.autohomosimtodo == 'n'; },
+       "Using Quorlan"},
+      {{"display width = 200 ;", "display length = 20 ;", "display decimals = 0 ;"},
+       [] { return mzdspi.dsppw == 200 && mzdspi.dsppl == 20 && mzdspi.dspdec == 0; },
+       "(Display file width set to 200.)\n\n (Display file length set to 20.)\n\n (0 figures after decimal "
+       "place in display files.)"},
+      {{"check-on-read all = yes ;", "check-on-read exact = yes ;"}, [] { return mzchel.chstel == "fffy"; },
+       "Using Quorlan"},
+      {{"check-on-read sets = no ;", "check-on-read coefficients = warn ;"},
+       [] { return mzchel.chstel == "nfwn"; }, "Using Quorlan"},
+      {{"threads = 4 ;"},
+       [] {
+         return mzrun1.numthreadsforsm == 4 && mzrun1.numthreadsforud == 4 && mzrun1.numthreadsforfm == 1 &&
+                mzrun1.numthreadsforbs == 1;
+       },
+       "Using Quorlan"},
+      {{"servants = 2 ;"},
+       [] { return mslave_roles.ismaster && mslave_roles.numberslaves == 2 && mslave_roles.maxnumberslaves == 2; },
+       "(Will be a master program with 2 servants.)"},
+      {{"pivots modify MA48 = above ;", "pivots keep adding MA48 = no ;"},
+       [] { return main_settings.modifypivotinfocmffile == "above" && main_settings.keepaddingrupivcmffile == "no "; },
+       "(Will modify pivots for MA48\n   only if all new entries are above diagonal in permuted LHS.)"},
+      {{"QDLUSearchDepth = 100 ;", "QDLUEpsColFilter = 0.5 ;", "QDLUMaxColDense = 7 ;",
+        "QDLUHarwellReuseU = 2 ;"},
+       [] {
+         return m_ma50flo.lu_max_search == 100 && m_ma50flo.lu_eps_col == 0.5f && m_ma50flo.lu_max_col_dense == 7 &&
+                m_ma50flo.lu_reuse_u == 2.0f;
+       },
+       " Search depth for LU is set to 100"},
+  };
+  for (const c& k : cases) {
+    reset_state();
+    reset_run_settings();
+    set_cmf("sim.cmf");
+    const std::string out = apply(k.statements);
+    EXPECT_TRUE(k.check()) << k.statements[0];
+    EXPECT_NE(out.find(k.echo), std::string::npos) << k.statements[0] << "\n" << out;
+  }
+}
+
+TEST_F(OptionStatements, CpuEachAction) {
+  const std::string out = apply({"CPU = each-action ;"});
+  EXPECT_TRUE(mzpf1.rcpu);
+  EXPECT_TRUE(mzrun1.rcpueachact);
+  EXPECT_NE(out.find(" [Reporting CPU times]\n [Reporting CPU times for each action]"), std::string::npos) << out;
+}
+
+TEST_F(OptionStatements, BadValuesStopTheRun) {
+  struct c {
+    std::vector<std::string> statements;
+    const char* message;
+    const char* status;
+  };
+  const c cases[] = {
+      {{"display width = 201 ;"}, "%% Display width must be between 70 and 200.", ""},
+      {{"display width = 69 ;"}, "%% Display width must be between 70 and 200.", ""},
+      {{"display length = 19 ;"}, "%% Display length must be at least 20.", ""},
+      {{"display decimals = 11 ;"}, "%% Display decimals must be between 0 and 10.", ""},
+      {{"NSC = yes ;"}, "are no longer available.", "E-NSC/NSE statements no longer available"},
+      {{"check-on-read exact = warn ;"}, "\"check-on-read exact = warn ;\" is not allowed.",
+       "E-Unexpected check-on-read statement"},
+      {{"check-on-read all = yes ;", "check-on-read sets = no ;"}, "Since is a \"check-on-read all\" statement,",
+       "E:Check-on-read problem"},
+      {{"complementarity redo_step_min_fraction = 0.91 ;"}, "redo_step_min_fraction value must be between zero",
+       "E-Unexpected redo_step_min_fraction"},
+      {{"complementarity steps_approx_run = 0 ;"}, "", "E-Must be at least 1 Euler step in approx run"},
+      {{"complementarity subtotals = both ;"},
+       "%% Invalid statement \"COMPLEMENTARITY SUBTOTALS = both\"\n   [Should be \"APPROXIMATE\" or \"ACCURATE\" after \"=\".]",
+       ""},
+      {{"initialise coefficients = abc ;"}, "since \"abc\" does not represent a real number.", ""},
+      {{"initialise coefficients = 1 ;", "initialize coefficients = 2 ;"}, "cannot both occur.", ""},
+      {{"log file = a.log ;", "log only = b.log ;"}, "\"LOG FILE =\" and \"LOG ONLY =\" cannot both occur.", ""},
+  };
+  for (const c& k : cases) {
+    reset_state();
+    reset_run_settings();
+    set_cmf("sim.cmf");
+    const stopped s = apply_to_stop(k.statements);
+    EXPECT_TRUE(s.stopped) << k.statements[0];
+    EXPECT_EQ(s.exit_code, 1) << k.statements[0];
+    EXPECT_NE(s.out.find(k.message), std::string::npos) << k.statements[0] << "\n" << s.out;
+    EXPECT_NE(s.out.find(k.status), std::string::npos) << k.statements[0];
+  }
+  EXPECT_EQ(mzdspi.dsppw, 132);
+}
+
+TEST_F(OptionStatements, BadInputInRecoveryModeLeavesTheSettingAndGoesOn) {
+  qdsrec(true, errmes);
+  const std::string out = apply({"display width = 300 ;", "display length = 30 ;"});
+  EXPECT_NE(out.find("%% Display width must be between 70 and 200."), std::string::npos);
+  EXPECT_EQ(mzdspi.dsppw, 132);
+  EXPECT_EQ(mzdspi.dsppl, 30);
+}
+
+TEST_F(OptionStatements, InformationFileNamesTakeTheCommandFileRoot) {
+  set_cmf("m.cmf");
+  apply({"closure information file = <cmf>.cli ;", "SVI file = \"my svi.txt\" ;"});
+  EXPECT_TRUE(mzrun1.wrcli);
+  EXPECT_EQ(trim(mzrun1.clifil), path("m") + ".cli");
+  EXPECT_TRUE(mzrun1.wrsvi);
+  EXPECT_EQ(trim(mzrun1.svifil), "my svi.txt");
+  EXPECT_FALSE(mzrun1.wrcdi);
+}
+
+TEST_F(OptionStatements, LogFileNamedFromTheCommandFile) {
+  // "log file = yes ;" with sim.cmf opens sim.log, which takes over the temporary log.
+  qdtlog("KOPA test program", errmes);
+  std::string out = apply({"log file = yes ;"});
+  EXPECT_NE(out.find("(Writing output to log file, and also to the terminal.)"), std::string::npos);
+  EXPECT_FALSE(main_settings.tlogop);
+  char logch = ' ';
+  int32_t logun = 0;
+  qdlog(logch, logun, errmes);
+  EXPECT_EQ(logch, 'b');
+  unit_io::close_all();
+  EXPECT_TRUE(std::filesystem::exists(path("sim.log")));
+  const std::string copied = get(path("sim.log"));
+  EXPECT_NE(copied.find("(Writing output to log file, and also to the terminal.)"), std::string::npos) << copied;
+  EXPECT_FALSE(std::filesystem::exists(path("qdxx1.log")));
+
+  // "<cmf>-run.log" with abc.cmf and no temporary log: the LOG file gets its header.
+  reset_state();
+  reset_run_settings();
+  set_cmf("abc.cmf");
+  main_settings.tlogop = false;
+  out = apply({"log only = <cmf>-run.log ;"});
+  EXPECT_NE(out.find("(Writing output to log file only.)"), std::string::npos);
+  unit_io::close_all();
+  const std::string log = get(path("abc-run.log"));
+  EXPECT_NE(log.find(" This QUORLAN log file was created at "), std::string::npos) << log;
+  EXPECT_NE(log.find("KOPA test program"), std::string::npos);
+  EXPECT_NE(log.find("which accesses some of the routines in the QUORLAN software release"), std::string::npos);
+}
+
+TEST_F(OptionStatements, LogFileYesNeedsACmfName) {
+  set_cmf("sim.txt");
+  const stopped s = apply_to_stop({"log file = yes ;"});
+  EXPECT_TRUE(s.stopped);
+  EXPECT_NE(s.out.find("\"log file = yes ;\" statement not allowed\n    because Command file name does not end with \".CMF\"."),
+            std::string::npos)
+      << s.out;
+  EXPECT_NE(s.out.find("E-\"Log=yes\" problem"), std::string::npos);
+}
+
+TEST_F(OptionStatements, Ma48RouteWithSharedMemory) {
+  main_settings.offer_csshm = true;
+  const std::string out = apply({"QuorlanLU = no ;", "share_memory = yes ;", "M28 = yes ;"});
+  EXPECT_FALSE(mzsim_qd.useqdlu);
+  EXPECT_TRUE(mzmemwf.csshm);
+  EXPECT_TRUE(mzmemwf.nzshm);
+  EXPECT_FALSE(main_settings.use48);
+  EXPECT_EQ(qdbas1_ma48.compressma48a, "yes");
+  EXPECT_EQ(qdbas1_ma48.increasemmnzratema48, "medium  ");
+  EXPECT_NE(out.find(" [Sharing memory.]"), std::string::npos);
+  EXPECT_NE(out.find("(Will do compressions in MA48A since are sharing memory.)"), std::string::npos);
+  EXPECT_NE(out.find("(Will increase MMNZ at a medium rate in MA48 since are sharing memory.)"), std::string::npos);
+  EXPECT_EQ(out.find("Using Quorlan optimized"), std::string::npos);
+
+  // no_coeff with yes: nonzeros share memory, coefficients do not.
+  reset_state();
+  reset_run_settings();
+  set_cmf("sim.cmf");
+  main_settings.offer_csshm = true;
+  const std::string out2 = apply({"QuorlanLU = no ;", "share_memory yes ;", "share_memory no_coeff ;",
+                                  "ma48 compress = few ;", "ma48 increase_mmnz = slow ;"});
+  EXPECT_FALSE(mzmemwf.csshm);
+  EXPECT_TRUE(mzmemwf.nzshm);
+  EXPECT_EQ(qdbas1_ma48.compressma48a, "few");
+  EXPECT_EQ(qdbas1_ma48.increasemmnzratema48, "slow    ");
+  EXPECT_NE(out2.find(" [Sharing memory, but coefficients do not.]"), std::string::npos);
+
+  // yes and no together stop the run.
+  reset_state();
+  reset_run_settings();
+  set_cmf("sim.cmf");
+  const stopped s = apply_to_stop({"QuorlanLU = no ;", "share_memory yes ;", "share_memory = no ;"});
+  EXPECT_TRUE(s.stopped);
+  EXPECT_NE(s.out.find("E-Problem with share_memory statements"), std::string::npos);
+}
+
+TEST_F(OptionStatements, QuorlanLuRouteLeavesMa48StatementsAndDropsModifiedEquations) {
+  const std::string out = apply({"share_memory yes ;", "M28 = yes ;",
+                                 "structurally singular solve modified equations = yes ;"});
+  EXPECT_TRUE(main_settings.use48);
+  EXPECT_FALSE(mzmemwf.nzshm);
+  EXPECT_FALSE(orsng.stsgse);
+  EXPECT_NE(out.find("%%W-solving modified equations not implemented for new LU algorithm.\n    The option will be ignored."),
+            std::string::npos);
+  int32_t n = 0;
+  cmgnck("share_memory", n, errmes);
+  EXPECT_EQ(n, 1) << "the share_memory statement stays free";
+  cmgnck("M28", n, errmes);
+  EXPECT_EQ(n, 2);
+}
+
+TEST_F(OptionStatements, MasterFromCommandLineIgnoresServantsStatement) {
+  main_settings.ismastersetcommandline = true;
+  main_settings.numberslavessetcommandline = 1;
+  const std::string out = apply({"servants = 2 ;"});
+  EXPECT_TRUE(mslave_roles.ismaster);
+  EXPECT_EQ(mslave_roles.numberslaves, 1);
+  EXPECT_NE(out.find("[Will be master with 1 servants (from command line)]"), std::string::npos);
+}
+
+TEST_F(OptionStatements, ServantOpensItsOwnLogFileAndIgnoresServants) {
+  bool (*saved)() = core_hooks::isslave;
+  core_hooks::isslave = [] { return true; };
+  mslave_roles.thisslavelogfile = path("servant-log.ms0");
+  main_settings.tlogop = false;
+  const std::string out = apply({"servants = 2 ;"});
+  core_hooks::isslave = saved;
+  EXPECT_FALSE(mslave_roles.ismaster);
+  EXPECT_NE(out.find("(Writing output to log file, and also to the terminal.)"), std::string::npos);
+  unit_io::close_all();
+  EXPECT_TRUE(std::filesystem::exists(path("servant-log.ms0")));
+}
+
+TEST_F(OptionStatements, CallerWords) {
+  store_lines({"QuorlanLU = no ;"});
+  stopped s = run_to_stop([&] { mzopcf("xx", main_settings, "p", errmes); });
+  EXPECT_EQ(s.exit_code, 4);
+  EXPECT_NE(s.out.find("E-Unexpected CALLER"), std::string::npos);
+  // The interpreter must offer coefficient sharing on the MA48 route.
+  main_settings.offer_csshm = false;
+  s = run_to_stop([&] { mzopcf("kv", main_settings, "p", errmes); });
+  EXPECT_EQ(s.exit_code, 4);
+  EXPECT_NE(s.out.find("E-OFFER_CSSHM problem in VANTRE"), std::string::npos);
+}
+
+}  // namespace
