@@ -353,9 +353,9 @@ void arithmetic_problems(std::string& errmes) {
 }
 
 void sparse_statements(std::string& errmes) {
-  yn("WHS", qdbas1_cmdline.writesparseha, "Writing Header arrays Sparsely",
+  yn("WHS", qdbas1_variables.writesparseha, "Writing Header arrays Sparsely",
      "Not Writing Header arrays Sparsely", errmes);
-  yn("ESH", qdbas1_cmdline.echosparseheaderreadswrites, "Echoing Sparse Header Reads and Writes",
+  yn("ESH", qdbas1_variables.echosparseheaderreadswrites, "Echoing Sparse Header Reads and Writes",
      "Not Echoing Sparse Header Reads and Writes", errmes);
 }
 
@@ -950,8 +950,8 @@ void mzopcf(std::string_view caller, main_settings_t& ms, std::string_view progn
              "Will NOT do postsim processing", errmes);                // 18
   sparse_statements(errmes);                                           // 19
   servants_and_pivots(ms, errmes);                                     // 20
-  writehav_statement("writehav2", '2', qdbas1_cmdline.writehav2char, errmes);  // 21
-  writehav_statement("writehav3", '3', qdbas1_cmdline.writehav3char, errmes);
+  writehav_statement("writehav2", '2', qdbas1_variables.writehav2char, errmes);  // 21
+  writehav_statement("writehav3", '3', qdbas1_variables.writehav3char, errmes);
   homogeneity_statements(errmes);                                      // 22
   threads_statement(errmes);                                           // 23
 }

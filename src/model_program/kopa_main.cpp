@@ -12,6 +12,7 @@
 #include "files/elapsed_time.h"
 #include "files/files_hooks.h"
 #include "files/units.h"
+#include "header_array/header_array_hooks.h"
 #include "manref/qdmanref.h"
 #include "simulation/mslave.h"
 #include "statements/wncnsi.h"
@@ -23,6 +24,7 @@ constexpr int32_t program_version = 41000;
 int kopa_main() {
   manref_register_hooks();
   files_register_hooks();
+  header_array_register_hooks();
   simulation_register_hooks();
   statements_register_hooks();
   qd_callinfo::init_callinfo(0.05f, false, 55);
