@@ -8,5 +8,7 @@ jobs=$(nproc)
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOPA_SANITIZE=ON -DKOPA_TESTS=ON -DKOPA_BENCH=ON >/dev/null
 cmake --build build-test -j "$jobs"
+# Bounded fuzzing of the readers of outside input (header-array files, Command files).
+bash scripts/fuzz.sh "${KOPA_FUZZ_SECONDS:-45}"
 cd build-test
 ctest --output-on-failure -j "$jobs" --timeout 300

@@ -117,8 +117,7 @@ constexpr const char* prototype_texts[] = {
     "CVL file|system_coefficients = * ;",
     "UDC file = * ;",
     "AVC file = * ;",
-    "final_level|change|percent_change|tfinal_level|achange|tchange|apercent_change|"
-    "tpercent_change ... ;",
+    "final_level|change|percent_change|tfinal_level|achange|tchange|apercent_change|tpercent_change ... ;",
     "structurally singular solve modified equations = yes|NO ;",
     "initialise|initialize coefficients = * ;",
     "share_memory ... ;",
