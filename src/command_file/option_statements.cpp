@@ -749,17 +749,17 @@ void ma48_route(std::string_view caller, main_settings_t& ms, std::string& errme
   cmpsoc("ma48 compress =", 4, "yfn", found, letter, errmes);
   if (found) {
     if (letter == 'y') {
-      qdbas1_ma48.compressma48a = "yes";
+      qdbas1_variables.compressma48a = "yes";
       out("(Will do compressions in MA48A.)");
     } else if (letter == 'f') {
-      qdbas1_ma48.compressma48a = "few";
+      qdbas1_variables.compressma48a = "few";
       out("(Will do only a FEW compressions in MA48A.)");
     } else {
-      qdbas1_ma48.compressma48a = "no ";
+      qdbas1_variables.compressma48a = "no ";
       out("(Will NOT do compressions in MA48A.)");
     }
   } else if (mzmemwf.nzshm) {
-    qdbas1_ma48.compressma48a = "yes";
+    qdbas1_variables.compressma48a = "yes";
     out("(Will do compressions in MA48A since are sharing memory.)");
   }
 
@@ -768,24 +768,24 @@ void ma48_route(std::string_view caller, main_settings_t& ms, std::string& errme
   if (found) {
     switch (letter) {
       case 's':
-        qdbas1_ma48.increasemmnzratema48 = "slow    ";
+        qdbas1_variables.increasemmnzratema48 = "slow    ";
         out("(Will increase MMNZ slowly in MA48.)");
         break;
       case 'm':
-        qdbas1_ma48.increasemmnzratema48 = "medium  ";
+        qdbas1_variables.increasemmnzratema48 = "medium  ";
         out("(Will increase MMNZ at a medium rate in MA48.)");
         break;
       case 'f':
-        qdbas1_ma48.increasemmnzratema48 = "fast    ";
+        qdbas1_variables.increasemmnzratema48 = "fast    ";
         out("(Will increase MMNZ fast in MA48.)");
         break;
       default:
-        qdbas1_ma48.increasemmnzratema48 = "veryfast";
+        qdbas1_variables.increasemmnzratema48 = "veryfast";
         out("(Will increase MMNZ very fast in MA48.)");
         break;
     }
   } else if (mzmemwf.nzshm) {
-    qdbas1_ma48.increasemmnzratema48 = "medium  ";
+    qdbas1_variables.increasemmnzratema48 = "medium  ";
     out("(Will increase MMNZ at a medium rate in MA48 since are sharing memory.)");
   }
 }

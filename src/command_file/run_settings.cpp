@@ -14,7 +14,6 @@ cplog6_t cplog6;
 cplog8_t cplog8;
 orsng_t orsng;
 mzbas1_options_t mzbas1_options;
-qdbas1_ma48_t qdbas1_ma48;
 
 kvinc1_t kvinc1;
 kvinc5_t kvinc5;
@@ -59,7 +58,6 @@ void reset_run_settings() {
   cplog8.reset();
   orsng.reset();
   mzbas1_options.reset();
-  qdbas1_ma48.reset();
   kvinc1.reset();
   kvinc5.reset();
   newtl.reset();

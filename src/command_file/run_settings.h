@@ -114,14 +114,5 @@ struct mzbas1_options_t {
 };
 extern mzbas1_options_t mzbas1_options;
 
-// MA48 choices of module qdbas1_variables that the option statements set (the other
-// run-wide names and header-array choices are in qdbas1_cmdline, cmf_state.h).
-struct qdbas1_ma48_t {
-  std::string compressma48a = "no ";              // "yes", "few" or "no "
-  std::string increasemmnzratema48 = "veryfast";  // "slow", "medium", "fast", "veryfast", padded to 8
-  void reset() { *this = qdbas1_ma48_t{}; }
-};
-extern qdbas1_ma48_t qdbas1_ma48;
-
 // Restores every record of this header and of sim_settings.h (for tests).
 void reset_run_settings();

@@ -28,6 +28,15 @@ struct qdbas1_variables_t {
   bool echosparseheaderreadswrites = false;
   bool envvalueqddirknown = false;
   std::string envvalueqddirasstring;
+  // TEMP, read once per run by the long temporary names (512 characters).
+  bool envvaluetempknown = false;
+  std::string envvaluetempasstring;
+  // Processor times are known: true after the first reading of the processor clock; the
+  // main program prints its processor-time summaries only then.
+  bool pgknowscputimes = false;
+  // MA48 choices set by the option statements and the workspace growth.
+  std::string compressma48a = "no ";              // "yes", "few" or "no "
+  std::string increasemmnzratema48 = "veryfast";  // "slow", "medium", "fast", "veryfast", padded to 8
 
   qdbas1_variables_t() { reset(); }
   void reset() {

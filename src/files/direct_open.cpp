@@ -74,7 +74,11 @@ void opdir(int32_t unit, std::string_view fname, std::string_view status, std::s
   }
   if (ios == unit_io::iostat_ok) {
     result = true;
-    termination_types::add_file_handle(unit, "", "keep", name);
+    // As for sequential files: a file this run made new goes at an error stop, so that a
+    // half-written output never survives looking valid; an existing file is kept. A unit
+    // connected anew without a close has one registration, the new one.
+    termination_types::delete_file_handle(unit);
+    termination_types::add_file_handle(unit, "", st == "new" ? "delete" : "keep", name);
     return;
   }
   qdbas1_variables.iomsgstring = iomsg;

@@ -205,13 +205,11 @@ void record_run_start(std::string& errmes) {
   run_start.emplace(stamp{y, d, s}, now);
 }
 
-cpu_times_t cpu_times;
-
 void qdcpu(float& x, std::string&) {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   x = static_cast<float>(static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9);
-  cpu_times.pgknowscputimes = true;
+  qdbas1_variables.pgknowscputimes = true;
 }
 
 void qdcpud(double& x, std::string& errmes) {
@@ -225,5 +223,5 @@ void elapsed_reset_for_tests() {
   stamp_moments.clear();
   stamp_order.clear();
   run_start.reset();
-  cpu_times.reset();
+  qdbas1_variables.pgknowscputimes = false;
 }

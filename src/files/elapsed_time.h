@@ -27,18 +27,10 @@ void record_run_start(std::string& errmes);
 // The elapsed message for a total of seconds ("less than one second." below 1).
 std::string elapsed_message(int64_t total);
 // Processor time used by the process so far, in seconds (single precision); marks the
-// run as one that knows its processor times.
+// run as one that knows its processor times (qdbas1_variables.pgknowscputimes).
 void qdcpu(float& x, std::string& errmes);
 // The same reading widened to double precision.
 void qdcpud(double& x, std::string& errmes);
-
-// Run-wide processor-time state: pgknowscputimes becomes true at the first qdcpu or
-// qdcpud; the main program prints its processor-time summaries only then.
-struct cpu_times_t {
-  bool pgknowscputimes = false;
-  void reset() { *this = cpu_times_t{}; }
-};
-extern cpu_times_t cpu_times;
 
 // Forgets the recorded stamps and the processor-time state (for tests).
 void elapsed_reset_for_tests();

@@ -105,11 +105,30 @@ void qdtd1fl(std::string_view thisfilename, std::string_view methodtouse, std::s
 void qddfld(std::string_view thisdirectory, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDDFLD");
   if (!known_system("QDDFLD", errmes)) return;
-  std::error_code ec;
-  for (fs::directory_iterator it(plain_name(thisdirectory), ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code ignored;
-    if (it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+  const std::string name = plain_name(thisdirectory);
+  // A blank name, the current folder or a root folder is never emptied: each of these
+  // is far more likely a name that was never filled in than a folder of servant files.
+  std::error_code ec, ec_here;
+  const fs::path folder = name.empty() ? fs::path() : fs::weakly_canonical(fs::absolute(name, ec), ec);
+  const fs::path here = fs::weakly_canonical(fs::current_path(ec_here), ec_here);
+  if (name.empty() || ec || folder.relative_path().empty() || (!ec_here && folder == here)) {
+    errmes = "E-Refusing to delete the files of folder \"" + name + "\"";
+    return;
   }
+  // A missing folder has no files to delete.
+  if (!fs::exists(folder, ec) && !ec) return;
+  if (!fs::is_directory(folder, ec)) {
+    errmes = "E-Unable to delete files: not a folder \"" + name + "\"";
+    return;
+  }
+  bool failed = false;
+  fs::directory_iterator it(folder, ec);
+  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    std::error_code one;
+    if (it->is_regular_file(one) && !fs::remove(it->path(), one)) failed = true;
+    if (one) failed = true;
+  }
+  if (ec || failed) errmes = "E-Unable to delete file";
 }
 
 void qdaptf(int32_t appendtounit, std::string_view appendfilename, std::string& errmes) {
@@ -155,7 +174,7 @@ void qdcpfl(std::string_view infile, std::string_view outfile, std::string& errm
   qdjobs::ic_filename("\"" + from + "\"");
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec && !files_text::starts_with_e(errmes)) errmes = "W-Unable to copy file";
+  if (ec) errmes = "E-Unable to copy file";
 }
 
 void qdmkdir(std::string_view directoryname, std::string& errmes) {
@@ -164,5 +183,5 @@ void qdmkdir(std::string_view directoryname, std::string& errmes) {
   const std::string name = plain_name(directoryname);
   fs::create_directories(name, ec);
   std::error_code ec2;
-  if ((ec || !fs::is_directory(name, ec2)) && !files_text::starts_with_e(errmes)) errmes = "W-Unable to make folder";
+  if (name.empty() || ec || !fs::is_directory(name, ec2)) errmes = "E-Unable to make folder";
 }

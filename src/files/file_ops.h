@@ -17,15 +17,18 @@ void qddflifex(std::string_view thisfilename, bool fataliffail, std::string& err
 // One deletion attempt: method "opsys" (the file system) or "runtime" (open and close
 // with deletion); any other word stops the run.
 void qdtd1fl(std::string_view thisfilename, std::string_view methodtouse, std::string& errmes);
-// Deletes the files of a folder (not the folder itself, nor folders in it).
+// Deletes the files of a folder (not the folder itself, nor folders in it). A blank
+// name, the current folder or a root folder is refused with an "E-" status and nothing
+// is deleted; a missing folder has nothing to delete; a file that cannot be deleted
+// leaves "E-Unable to delete file".
 void qddfld(std::string_view thisdirectory, std::string& errmes);
 // Appends the lines of a text file, trailing blanks removed (an empty line as one
 // blank), to the file open on appendtounit, which stays open.
 void qdaptf(int32_t appendtounit, std::string_view appendfilename, std::string& errmes);
-// Copies a file, replacing the target. A failure leaves a "W-" status.
+// Copies a file, replacing the target. A failure leaves "E-Unable to copy file".
 void qdcpfl(std::string_view infile, std::string_view outfile, std::string& errmes);
-// Makes a folder (and the folders above it that are missing). A failure leaves a "W-"
-// status.
+// Makes a folder (and the folders above it that are missing); an existing folder is
+// success. A failure leaves "E-Unable to make folder".
 void qdmkdir(std::string_view directoryname, std::string& errmes);
 
 namespace file_ops {

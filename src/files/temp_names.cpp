@@ -8,11 +8,11 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qd_random.h"
+#include "core/qdbas1.h"
 #include "core/termination.h"
 #include "files/system_services.h"
 #include "files/text_fields.h"
 
-files_temp_state_t files_temp_state;
 
 namespace {
 
@@ -84,7 +84,7 @@ void qdtmpn(std::string_view suffix, std::string& fname, std::string& errmes) {
 
 void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDLAHTMN");
-  auto& st = files_temp_state;
+  auto& st = qdbas1_variables;
   if (!st.envvaluetempknown) {
     std::string value(512, ' ');
     int32_t lenv = 0;

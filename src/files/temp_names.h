@@ -7,14 +7,6 @@
 #include <string>
 #include <string_view>
 
-// The folder for long temporary names: TEMP, read once per run ("." when unset).
-struct files_temp_state_t {
-  bool envvaluetempknown = false;
-  std::string envvaluetempasstring;  // 512 characters
-  void reset() { *this = files_temp_state_t{}; }
-};
-extern files_temp_state_t files_temp_state;
-
 // The first of qdxx1, qdxx2 .. qdx99 (followed by `suffix`) in the current folder that is
 // not `nothis` (letter case ignored) and can be created anew. When none can, "qdxxx" with
 // the suffix is returned if no such file exists; an existing one stops the run rather
@@ -23,6 +15,7 @@ void qdtmn2(std::string_view suffix, std::string_view nothis, std::string& fname
 // qdtmn2 without a name to avoid.
 void qdtmpn(std::string_view suffix, std::string& fname, std::string& errmes);
 // A unique name in the TEMP folder: the folder, "/", "qd", 19 random digits and `suffix`.
+// TEMP is read once per run ("." when unset or blank) and kept in qdbas1_variables.
 // A folder that cannot take a new file ends the search at once: three messages and a stop.
 void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes);
 // Creates `name` as a new empty file; false when it exists or cannot be made (errno_out).

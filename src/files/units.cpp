@@ -152,13 +152,26 @@ void qdunit(std::string_view action, int32_t& lunit, std::string& errmes) {
 
 namespace qdbas1_procedures {
 
-void setqdishafile(int32_t unit, bool ishafile) {
+namespace {
+
+// The slot in use of the unit; a unit without one stops the run.
+int allocated_slot(int32_t unit, std::string_view routine) {
   const int i = files_units::slot_of(unit);
+  if (i >= 0 && qdbas1_units.unitalloc[static_cast<std::size_t>(i)]) return i;
+  std::string errmes = "E-Unit not allocated";
+  termination::error_stop(routine, errmes, termination::prog_err_id);
+  return -1;
+}
+
+}  // namespace
+
+void setqdishafile(int32_t unit, bool ishafile) {
+  const int i = allocated_slot(unit, "SETQDISHAFILE");
   if (i >= 0) qdbas1_units.qdishafile[static_cast<std::size_t>(i)] = ishafile;
 }
 
 bool getqdishafile(int32_t unit) {
-  const int i = files_units::slot_of(unit);
+  const int i = allocated_slot(unit, "GETQDISHAFILE");
   return i >= 0 && qdbas1_units.qdishafile[static_cast<std::size_t>(i)];
 }
 

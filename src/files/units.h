@@ -41,7 +41,8 @@ void qduni2(std::string_view action, int32_t& lunit, std::string_view undesc, st
 void qdunit(std::string_view action, int32_t& lunit, std::string& errmes);
 
 namespace qdbas1_procedures {
-// Header-array flag of a unit of the table (false for any other unit).
+// Header-array flag of a unit in use in the table; any other unit stops the run
+// ("E-Unit not allocated", an internal error).
 void setqdishafile(int32_t unit, bool ishafile);
 bool getqdishafile(int32_t unit);
 }  // namespace qdbas1_procedures

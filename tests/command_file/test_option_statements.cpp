@@ -332,8 +332,8 @@ TEST_F(OptionStatements, Ma48RouteWithSharedMemory) {
   EXPECT_TRUE(mzmemwf.csshm);
   EXPECT_TRUE(mzmemwf.nzshm);
   EXPECT_FALSE(main_settings.use48);
-  EXPECT_EQ(qdbas1_ma48.compressma48a, "yes");
-  EXPECT_EQ(qdbas1_ma48.increasemmnzratema48, "medium  ");
+  EXPECT_EQ(qdbas1_variables.compressma48a, "yes");
+  EXPECT_EQ(qdbas1_variables.increasemmnzratema48, "medium  ");
   EXPECT_NE(out.find(" [Sharing memory.]"), std::string::npos);
   EXPECT_NE(out.find("(Will do compressions in MA48A since are sharing memory.)"), std::string::npos);
   EXPECT_NE(out.find("(Will increase MMNZ at a medium rate in MA48 since are sharing memory.)"), std::string::npos);
@@ -348,8 +348,8 @@ TEST_F(OptionStatements, Ma48RouteWithSharedMemory) {
                                   "ma48 compress = few ;", "ma48 increase_mmnz = slow ;"});
   EXPECT_FALSE(mzmemwf.csshm);
   EXPECT_TRUE(mzmemwf.nzshm);
-  EXPECT_EQ(qdbas1_ma48.compressma48a, "few");
-  EXPECT_EQ(qdbas1_ma48.increasemmnzratema48, "slow    ");
+  EXPECT_EQ(qdbas1_variables.compressma48a, "few");
+  EXPECT_EQ(qdbas1_variables.increasemmnzratema48, "slow    ");
   EXPECT_NE(out2.find(" [Sharing memory, but coefficients do not.]"), std::string::npos);
 
   // yes and no together stop the run.

@@ -24,7 +24,7 @@ TEST_F(DirectOpen, RecordLengthsAndStatuses) {
   EXPECT_EQ(q.form, "unformatted");
   EXPECT_EQ(q.recl, 28);
   EXPECT_EQ(q.size, 0);  // created empty
-  EXPECT_EQ(registered(), std::to_string(u) + "  keep\n");
+  EXPECT_EQ(registered(), std::to_string(u) + "  delete\n");
   const std::string rec28(28, 'r');
   EXPECT_EQ(unit_io::write_direct(u, 2, std::as_bytes(std::span(rec28))), 0);
   clfile(u, "keep", errmes);
@@ -47,6 +47,28 @@ TEST_F(DirectOpen, RecordLengthsAndStatuses) {
   EXPECT_TRUE(ok);
   EXPECT_NE(out.find("(Opened existing file"), std::string::npos) << out;
   clfile(u, "keep", errmes);
+}
+
+// An error stop deletes a direct-access file the run made new and keeps one that existed.
+TEST_F(DirectOpen, ErrorStopDeletesNewFilesAndKeepsOldOnes) {
+  const std::string made = path("made.bin"), had = path("had.bin");
+  put(had, std::string(16, 'h'));
+  const int32_t un = new_unit(), uo = new_unit();
+  bool ok = false;
+  opdir(un, made, "new", "unformatted", 8, 0, 0, ok, errmes);
+  ASSERT_TRUE(ok);
+  opdir(uo, had, "old", "unformatted", 8, 0, 0, ok, errmes);
+  ASSERT_TRUE(ok);
+  // Connecting the unit anew without a close leaves one registration.
+  capture([&] { opdir(un, made, "new", "unformatted", 8, 0, 0, ok, errmes); });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(registered(), std::to_string(uo) + "  keep\n" + std::to_string(un) + "  delete\n");
+  const std::string rec(8, 'r');
+  EXPECT_EQ(unit_io::write_direct(un, 1, std::as_bytes(std::span(rec))), 0);
+  errmes = "E-Failed half way";
+  expect_stop([&] { termination::error_stop("TEST", errmes, termination::user_err_id); });
+  EXPECT_FALSE(fs::exists(made));
+  EXPECT_EQ(get(had), std::string(16, 'h'));
 }
 
 TEST_F(DirectOpen, FailuresReportAndLeaveNothingConnected) {

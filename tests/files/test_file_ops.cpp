@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <vector>
 
 #include "files/file_ops.h"
@@ -66,13 +68,73 @@ TEST_F(FileOps, FolderFilesCopiesAndFolders) {
   EXPECT_FALSE(std::filesystem::exists(sub + "/two.slc"));
   EXPECT_TRUE(std::filesystem::is_directory(sub + "/inner"));
   EXPECT_FALSE(std::filesystem::exists("qdcrxxx.sti"));
-  // Failures leave a warning status.
+  // An existing folder is made again without complaint.
+  qdmkdir(sub, errmes);
+  EXPECT_EQ(errmes, "");
+}
+
+// Failures are failures: never a warning, never silence.
+TEST_F(FileOps, FailuresLeaveAnErrorStatus) {
   qdcpfl(path("missing.txt"), path("c2.txt"), errmes);
-  EXPECT_EQ(errmes, "W-Unable to copy file");
+  EXPECT_EQ(errmes, "E-Unable to copy file");
+  EXPECT_FALSE(std::filesystem::exists(path("c2.txt")));
+  errmes.clear();
+  std::filesystem::create_directory(path("target"));
+  put(path("src.txt"), "x\n");
+  qdcpfl(path("src.txt"), path("target"), errmes);  // the target is a folder
+  EXPECT_EQ(errmes, "E-Unable to copy file");
   errmes.clear();
   put(path("plain"), "");
   qdmkdir(path("plain"), errmes);
-  EXPECT_EQ(errmes, "W-Unable to make folder");
+  EXPECT_EQ(errmes, "E-Unable to make folder");
+  errmes.clear();
+  qdmkdir(path("plain/below"), errmes);
+  EXPECT_EQ(errmes, "E-Unable to make folder");
+  errmes.clear();
+  qdmkdir("   ", errmes);
+  EXPECT_EQ(errmes, "E-Unable to make folder");
+  // Emptying a plain file instead of a folder.
+  errmes.clear();
+  qddfld(path("plain"), errmes);
+  EXPECT_EQ(errmes.substr(0, 2), "E-");
+  EXPECT_TRUE(std::filesystem::exists(path("plain")));
+  // A missing folder has nothing to delete.
+  errmes.clear();
+  qddfld(path("nofolder"), errmes);
+  EXPECT_EQ(errmes, "");
+}
+
+TEST_F(FileOps, FilesThatCannotBeDeletedAreReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  const std::string sub = path("locked");
+  std::filesystem::create_directory(sub);
+  put(sub + "/one.txt", "1\n");
+  std::filesystem::permissions(sub, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  qddfld(sub, errmes);
+  std::filesystem::permissions(sub, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  EXPECT_EQ(errmes, "E-Unable to delete file");
+  EXPECT_TRUE(std::filesystem::exists(sub + "/one.txt"));
+}
+
+// A blank name, the current folder or a root folder is refused and nothing is deleted.
+TEST_F(FileOps, BlankCurrentAndRootFoldersAreNeverEmptied) {
+  const std::filesystem::path saved = std::filesystem::current_path();
+  const std::string inner = path("cwd");
+  std::filesystem::create_directory(inner);
+  put(inner + "/keep.txt", "k\n");
+  std::filesystem::current_path(inner);
+  const std::string root = std::filesystem::current_path().root_path().string();
+  const std::vector<std::string> names = {"",    "   ",      "\"\"",     ".",         "./",
+                                          "\".\"", "sub/..",   root,       root + ".", root + "tmp/..",
+                                          inner, inner + "/", "\"" + inner + "\""};
+  std::filesystem::create_directory("sub");
+  for (const std::string& name : names) {
+    errmes.clear();
+    qddfld(name, errmes);
+    EXPECT_EQ(errmes.substr(0, 2), "E-") << "[" << name << "]";
+    EXPECT_TRUE(std::filesystem::exists(inner + "/keep.txt")) << "[" << name << "]";
+  }
+  std::filesystem::current_path(saved);
 }
 
 TEST_F(FileOps, AppendingATextFile) {

@@ -156,7 +156,7 @@ TEST_F(TempNames, LongNamesInTheTempFolder) {
   qdlahtmn(".tmg", name, errmes);
   EXPECT_TRUE(std::regex_match(name, std::regex(temp.string() + "//qd[0-9]{19}\\.tmg"))) << name;
   EXPECT_TRUE(std::filesystem::exists(name));
-  EXPECT_TRUE(files_temp_state.envvaluetempknown);
+  EXPECT_TRUE(qdbas1_variables.envvaluetempknown);
   // TEMP is read once per run.
   ::unsetenv("TEMP");
   std::string second(600, ' ');
@@ -165,7 +165,7 @@ TEST_F(TempNames, LongNamesInTheTempFolder) {
   EXPECT_NE(second.substr(0, second.find_last_not_of(" ") + 1), name);
   EXPECT_EQ(errmes, "");
 
-  files_temp_state.reset();
+  qdbas1_variables.envvaluetempknown = false;  // as in a new run
   name.clear();
   qdlahtmn(".tmg", name, errmes);
   EXPECT_EQ(name.rfind("./qd", 0), 0u) << name;

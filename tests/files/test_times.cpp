@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <regex>
 
 #include "files/dates_times.h"
@@ -81,16 +82,37 @@ TEST_F(Times, WallClockSeconds) {
 }
 
 TEST_F(Times, ProcessorTime) {
-  EXPECT_FALSE(cpu_times.pgknowscputimes);
+  EXPECT_FALSE(qdbas1_variables.pgknowscputimes);
   float first = -1;
   qdcpu(first, errmes);
-  EXPECT_TRUE(cpu_times.pgknowscputimes);
+  EXPECT_TRUE(qdbas1_variables.pgknowscputimes);
   volatile double sink = 0;
   for (int i = 0; i < 3000000; ++i) sink = sink + i * 0.5;
   double second = -1;
   qdcpud(second, errmes);
   EXPECT_GE(first, 0.0f);
   EXPECT_GT(second, static_cast<double>(first));
+}
+
+// What a run learns (processor times known, TEMP, MA48 choices) is forgotten by the
+// fresh state each test run starts from.
+TEST_F(Times, RunWideStateStartsAfresh) {
+  float x = 0;
+  qdcpu(x, errmes);
+  std::string name;
+  ::setenv("TEMP", dir.string().c_str(), 1);
+  qdlahtmn(".tmp", name, errmes);
+  ::unsetenv("TEMP");
+  qdbas1_variables.compressma48a = "yes";
+  qdbas1_variables.increasemmnzratema48 = "slow    ";
+  ASSERT_TRUE(qdbas1_variables.pgknowscputimes);
+  ASSERT_TRUE(qdbas1_variables.envvaluetempknown);
+  kopa_test::reset_module_state();
+  EXPECT_FALSE(qdbas1_variables.pgknowscputimes);
+  EXPECT_FALSE(qdbas1_variables.envvaluetempknown);
+  EXPECT_EQ(qdbas1_variables.envvaluetempasstring, "");
+  EXPECT_EQ(qdbas1_variables.compressma48a, "no ");
+  EXPECT_EQ(qdbas1_variables.increasemmnzratema48, "veryfast");
 }
 
 // Stamps of another run: day arithmetic with 365-day years, as the stamps say.

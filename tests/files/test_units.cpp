@@ -104,4 +104,28 @@ TEST_F(UnitTable, MarkQueryOnFreeUnitStops) {
   EXPECT_EQ(errmes, "E-Unexpected value \"?\" in IsTempCopyOpen array");
 }
 
+// The header-array flag belongs to a unit in use: any other unit is an internal error.
+TEST_F(UnitTable, HeaderArrayFlagOfAUnitNotInUseStops) {
+  int32_t u = new_unit();
+  qdbas1_procedures::setqdishafile(u, true);
+  EXPECT_TRUE(qdbas1_procedures::getqdishafile(u));
+  int32_t ended = new_unit();
+  qdunit("end", ended, errmes);
+  for (const int32_t unit : {ended, 50, 1075, 0}) {
+    for (const bool set : {true, false}) {
+      const kopa_test::outcome r = kopa_test::expect_captured_stop([&] {
+        if (set) {
+          qdbas1_procedures::setqdishafile(unit, true);
+        } else {
+          qdbas1_procedures::getqdishafile(unit);
+        }
+      });
+      qdsstp(false);
+      EXPECT_EQ(r.exit_code, 4) << unit;
+      EXPECT_NE((r.out + r.text).find("E-Unit not allocated"), std::string::npos) << unit << r.out << r.text;
+    }
+  }
+  EXPECT_TRUE(qdbas1_procedures::getqdishafile(u));  // the unit in use is untouched
+}
+
 }  // namespace

@@ -69,7 +69,6 @@ inline void reset_module_state() {
   nd_random_number::reset_for_tests();
   rt_random::set_model_generator_for_tests(nullptr);
   oseq.reset();
-  files_temp_state.reset();
   files_writing.reset();
   elapsed_reset_for_tests();
   qdmanref::qdmanref_vars.reset();
