@@ -54,6 +54,9 @@ void copy_block(const copy_args& a, int64_t source_size, int64_t target_size, st
   const bool gaps = style == "gaps";
   har_data_write_methods::test_copy_input(a.acdim, gaps, a.nssmap, a.stposarray, a.dimarray, a.numtousearray,
                                           a.dimoutarray, a.stposoutarray, a.sizeoutarray);
+  if (a.sizeoutarray > target_size) {
+    termination::error_stop(name, "E-Target array smaller than the size given for it", internal_error);
+  }
   const int32_t n = std::max(a.acdim, 0);
   const int32_t nmemcont =
       har_data_write_methods::determine_mem_cont_dim(n, a.numtousearray, a.dimarray, a.nssmap, a.stposarray);
