@@ -27,6 +27,17 @@ constexpr int32_t piece_len = 1024;
 
 std::string trimmed(std::string_view s) { return std::string(files_text::trim_right(s)); }
 
+// The walk over the caller's array, released when the routine ends, also by a stop.
+struct walk_hold {
+  indexing_types::indexer* x = nullptr;
+  walk_hold(std::span<const int32_t> dims, std::span<const int32_t> off, std::span<const int32_t> todo) {
+    indexing_types::indexer_init(x, dims, off, todo);
+  }
+  walk_hold(const walk_hold&) = delete;
+  walk_hold& operator=(const walk_hold&) = delete;
+  ~walk_hold() { indexing_types::indexer_release(x); }
+};
+
 // The block a walk takes must lie inside the caller's array of `size` elements; a block
 // outside it would be read from memory that is not the caller's.
 void require_inside(std::string_view rname, const indexing_types::indexer* x, int64_t size) {
@@ -55,8 +66,8 @@ void put_matrix(std::string_view rname, int32_t unitnr, std::string_view header,
     return;
   }
   const std::vector<int32_t> dims{rdim, cdim}, off{rowst, colst}, todo{nrow, ncol};
-  indexing_types::indexer* x = nullptr;
-  indexing_types::indexer_init(x, dims, off, todo);
+  const walk_hold walk(dims, off, todo);
+  indexing_types::indexer* x = walk.x;
   // A matrix is its rdim x cdim elements; a vector's columns follow one another in the
   // caller's array, as far as it reaches.
   const int64_t whole = static_cast<int64_t>(arr.size());
@@ -72,7 +83,6 @@ void put_matrix(std::string_view rname, int32_t unitnr, std::string_view header,
   }
   a.index = x;
   describe_and_write(unitnr, header, std::is_same_v<T, float> ? 'r' : 'i', a, lname);
-  indexing_types::indexer_release(x);
   if (!classic_echo_wanted(header, errmes)) return;
   const std::string counts = std::to_string(nrow) + " rows and " + std::to_string(ncol) + " columns written. Header ";
   if constexpr (std::is_same_v<T, float>) {
@@ -107,14 +117,13 @@ void putcv(int32_t unitnr, std::string_view header, std::span<const std::string>
                 buf.begin() + static_cast<std::ptrdiff_t>(i) * len);
   }
   const std::vector<int32_t> dims{len, dimarr}, off{1, arrst}, todo{chl, nput};
-  indexing_types::indexer* x = nullptr;
-  indexing_types::indexer_init(x, dims, off, todo);
+  const walk_hold walk(dims, off, todo);
+  indexing_types::indexer* x = walk.x;
   require_inside(rname, x, static_cast<int64_t>(buf.size()));
   data_container_types::data_args a;
   a.cdat = std::span<char>(buf);
   a.index = x;
   describe_and_write(unitnr, header, 'c', a, lname);
-  indexing_types::indexer_release(x);
   if (!classic_writes::putcv_write_log_report || !header_array_echo_on(errmes)) return;
   qd_output::qd_to_out_1('t', 0, std::to_string(nput) + " character strings, each of length " + std::to_string(chl) +
                                      " written. Header \"" + trimmed(header) + "\".");
