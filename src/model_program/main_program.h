@@ -46,3 +46,10 @@ void ssmnth(std::string_view longmonth, bool& foundmonth, std::string& shortmont
 // Capability summary: one line per kind of action this run can do.
 void wncdpd(int32_t unit, int32_t neqpg, int32_t tnumce, int32_t numeq, int32_t ndspg, int32_t nwrpg,
             int32_t naspg, int32_t ntrpg, bool skpsmd, bool pgdsim, bool nacfat, std::string& errmes);
+
+// The program and its two auxiliary files must come from the same run of MERIX: their
+// dates (40 characters) must agree; datext receives the table file's date.
+void mzcaxd(std::string_view caller, std::string_view datexs, std::string& datext, int32_t axtun,
+            std::string_view datepg, std::string& errmes);
+// The auxiliary files must come from the release and compiler of this build.
+void mzcgrn(int32_t axtun, std::string& errmes);
