@@ -7,6 +7,7 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOPA_TESTS=OFF >/dev/null
 cmake --build build --target kopa
 cd example
+[ $# -gt 0 ] || set -- -cmf kopa.cmf -p1=euler
 rc=0
 ../build/kopa "$@" || rc=$?
 echo "kopa ended with exit code $rc"

@@ -478,7 +478,7 @@ void write_slave_finished_file(const std::string& status) {
     qdslog(false, logun, "b", st);
     if (!issil && core_hooks::qdiefn)
       core_hooks::qdiefn(0, logun, "Output has also been written to log file", st);
-    std::string tmdate(26, ' ');
+    std::string tmdate(40, ' ');
     if (core_hooks::qdtdc) {
       std::string st2 = blank_status();
       core_hooks::qdtdc(tmdate, st2);

@@ -1,5 +1,7 @@
 #include "files/build_identity.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -105,5 +107,14 @@ int32_t default_thread_count() {
 void qd_echo_omp_info(std::string&) {
   qd_callinfo::trace_scope trace("qd_echo_omp_info");
   qd_output::qd_to_out('t', 0, " BLAS library: OpenBlas");
-  qd_output::qd_to_out('t', 0, " OPENMP number of threads: ", std::to_string(default_thread_count()));
+  // Every thread of a region with the default team stores the same count; the output
+  // routine is not thread-safe, so the main thread prints it after the region.
+  int32_t nthreads = 1;
+#pragma omp parallel default(none) shared(nthreads)
+  {
+    const int32_t n = omp_get_max_threads();
+#pragma omp atomic write
+    nthreads = n;
+  }
+  qd_output::qd_to_out('t', 0, " OPENMP number of threads: ", std::to_string(nthreads));
 }

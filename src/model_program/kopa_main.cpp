@@ -1,46 +1,87 @@
-// Start-up of the model program as far as it is built: registers the services of the
-// higher areas, sets the run-control defaults and the unit table, and ends through the
-// normal stop. The full start-up, Command file and model run come with their areas.
+// The main program of kopa: its identity and run flags, the call-trace root, the
+// run-wide defaults, start-up, its own command-line words and the option phase.
 #include <string>
 
+#include "command_file/cmf_state.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
+#include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
-#include "core/qd_output.h"
-#include "core/qdbas1.h"
-#include "core/qdrcon.h"
 #include "core/termination.h"
-#include "files/build_identity.h"
-#include "files/elapsed_time.h"
 #include "files/files_hooks.h"
-#include "files/units.h"
 #include "header_array/header_array_hooks.h"
+#include "kopa/kopa_generated.h"
 #include "manref/qdmanref.h"
+#include "model_program/main_program.h"
+#include "model_program/mzbas1.h"
 #include "simulation/mslave.h"
 #include "statements/wncnsi.h"
 
 namespace {
-constexpr int32_t program_version = 41000;
+
+constexpr int32_t word_table_size = 15;  // words the command-line word tables hold
+
+// Run-wide defaults that the main program sets before start-up.
+void set_run_defaults() {
+  main_settings.reset();
+  mzrun1.reset();
+  mzpf1.reset();
+  newtl.reset();
+  newtr.reset();
+  newtrptlog.reset();
+  newtrptlog.rnwterrinit = true;
+  mzincf.reset();
+  mzincf.incflg = true;
+  mzincf.incfrl = 0.0f;
+  sh0x.reset();
+  cplog5.cprsar = true;
+  cplog6.cpsbef = true;
+  cplog7.cpskac = false;
+  cplog8.cpsubtotonapprox = true;
+  orsng.reset();
+  mzmemwf.reset();
+  mz48or.reset();
+  mzmkow.reset();
+  mzclospluszeros.reset();
+  mzanalpolclosure.reset();
+  mzdebg::reset_for_tests();
+  mzbas1_cmf.reset();
+  command_line_settings.reset();
 }
 
-int kopa_main() {
+}  // namespace
+
+void mz_program_start(std::string& errmes) {
+  auto& mz = mzbas1_program;
+  mz.istgprog = true;
+  mz.isvantre = false;
+  mz.axsfil = fixed_field::fit(kopa_generated::auxiliary_root, 512);
+  mz.axtfil = mz.axsfil;
+  qd_callinfo::init_callinfo(0.05f, false, 55);
+  qd_callinfo::callinfo_push(kopa_generated::trace_root);
+  set_run_defaults();
+
+  qdbas1_cmdline.pgmaxotherwordscommandline = word_table_size;
+  qdstrt(kopa_generated::prognv, kopa_generated::years, true, false, kopa_generated::progkind,
+         kopa_generated::program_version, errmes);
+  // A LOG file named on the command line is already open: the options do not offer one.
+  if (qdbas1_cmdline.logcml || qdbas1_cmdline.loncml) main_settings.tlogop = false;
+  if (qdbas1_cmdline.pgmaxotherwordscommandline > word_table_size) {
+    errmes = "E-LocalDimOtherWords too small";
+    termination::error_stop("MZPROG", errmes, termination::prog_err_id);
+  }
+}
+
+void kopa_main() {
   manref_register_hooks();
   files_register_hooks();
   header_array_register_hooks();
   simulation_register_hooks();
   statements_register_hooks();
-  qd_callinfo::init_callinfo(0.05f, false, 55);
-
   std::string errmes(70, ' ');
-  record_run_start(errmes);
-  qdrun.reset();
-  qdrcon_startup_defaults(program_version);
-  qdssil(false, errmes);
-  int32_t unit = 0;
-  std::string undesc = "      ";
-  qduni2("begin", unit, undesc, errmes);
-  qdscmp(errmes);
-  qdbas1_variables.arithmeticproblemfatal = true;
-  qdbas1_variables.numberarithmeticproblemsfound = 0;
-
-  qd_output::qd_to_out_1('t', 0, m_str::str("kopa: start-up only; the model run is not built yet."));
+  mz_program_start(errmes);
+  mz_command_line_words(errmes);
+  mz_option_phase(errmes);
   termination::qdstop(errmes);
 }

@@ -27,12 +27,14 @@ inline std::string slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-inline run_result run_kopa(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+// Standard input comes from `input` (a file), or is empty when none is given.
+inline run_result run_kopa(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                           const std::filesystem::path& input = "/dev/null") {
   const auto out_path = dir / "stdout.txt";
   const auto err_path = dir / "stderr.txt";
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
@@ -60,6 +62,12 @@ inline std::filesystem::path fresh_dir(const std::string& name) {
   std::filesystem::remove_all(d);
   std::filesystem::create_directories(d);
   return d;
+}
+
+// Writes a text file.
+inline void put(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
 }
 
 }  // namespace e2e

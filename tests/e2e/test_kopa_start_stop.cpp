@@ -4,23 +4,57 @@
 
 namespace {
 
-TEST(KopaBinary, StartsAndEndsThroughTheNormalStop) {
+// Position of `text` in `s` at or after `from`; fails the test when absent.
+size_t at(const std::string& s, const std::string& text, size_t from = 0) {
+  const size_t p = s.find(text, from);
+  EXPECT_NE(p, std::string::npos) << "missing: " << text << "\n" << s;
+  return p == std::string::npos ? from : p;
+}
+
+TEST(KopaBinary, BannerThenOptionsMenuThenEndOfInputStop) {
   const auto dir = e2e::fresh_dir("plain");
   const auto r = e2e::run_kopa(dir, {});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("\n \n  (The program has completed without error.)\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  Total elapsed time is:"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exit_code, 1);
+  size_t p = at(r.out, "\n <kopa 31-DEC-2019 (a MERIX-generated program)>\n");
+  p = at(r.out, "\n <QUORLAN Release 12.0.004   March 2019>\n", p);
+  p = at(r.out, "\n     Copyright 1987-2018", p);
+  p = at(r.out, "  Current directory is: " + dir.string() + "\n", p);
+  p = at(r.out, "  Full path name of running EXE is: " KOPA_BINARY "\n", p);
+  p = at(r.out, "\n  Compiler: GF64 version ", p);
+  p = at(r.out, "\n  BLAS library: OpenBlas\n  OPENMP number of threads: ", p);
+  p = at(r.out, "\n  Quorlan source corresponds to revision 927.\n  Operating System is ", p);
+  p = at(r.out, "MERIX-GENERATED PROGRAM OPTIONS", p);
+  p = at(r.out, " Your selection >\n", p);
+  p = at(r.out, "   **STOP since end of file reached during\n     a read statement from default input unit *.\n", p);
+  p = at(r.out, " (E--END OF FILE DURING READ)\n", p);
+  p = at(r.out, "  (The program terminated with an error.)\n", p);
+  at(r.out, "  Total elapsed time is:", p);
+  EXPECT_EQ(r.out.find("internal program error"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
+  // The temporary log holds the run's output and its last line.
+  const std::string log = e2e::slurp(dir / "qdxx1.log");
+  p = at(log, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
+  p = at(log, "BLAS library: OpenBlas", p);
+  at(log, " This run ended at ", p);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(KopaBinary, OpenMPThreadCountComesFromTheRuntime) {
+  const auto dir = e2e::fresh_dir("omp");
+  setenv("OMP_NUM_THREADS", "3", 1);
+  const auto r = e2e::run_kopa(dir, {});
+  unsetenv("OMP_NUM_THREADS");
+  at(r.out, "\n  OPENMP number of threads: 3\n");
   std::filesystem::remove_all(dir);
 }
 
 TEST(KopaBinary, TraceOptionPrintsEntryAndExitLinesOnStandardOutput) {
   const auto dir = e2e::fresh_dir("trace");
   const auto r = e2e::run_kopa(dir, {"--trace=1"});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find(">>>"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("<<<"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("(The program has completed without error.)"), std::string::npos);
+  EXPECT_EQ(r.exit_code, 1);
+  const size_t p = at(r.out, ">>>");
+  at(r.out, "<<<", p);
+  at(r.out, "  Total elapsed time is:");
   std::filesystem::remove_all(dir);
 }
 

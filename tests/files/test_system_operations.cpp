@@ -1,3 +1,5 @@
+#include <omp.h>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -145,10 +147,10 @@ TEST_F(SystemServices, BannerAndToolChainTexts) {
                  " <QUORLAN Release 12.0.004   March 2019>\n  \n");
   out = capture([] { qd_echo_svn_rev(); });
   EXPECT_EQ(out, "  Quorlan source corresponds to revision 927.\n");
-  ::setenv("OMP_NUM_THREADS", "4", 1);
+  // The OpenMP runtime reads OMP_NUM_THREADS when the process starts, so the count is
+  // the runtime's own (an end-to-end test sets it through the environment).
   out = capture([&] { qd_echo_omp_info(errmes); });
-  EXPECT_EQ(out, "  BLAS library: OpenBlas\n  OPENMP number of threads: 4\n");
-  ::unsetenv("OMP_NUM_THREADS");
+  EXPECT_EQ(out, "  BLAS library: OpenBlas\n  OPENMP number of threads: " + std::to_string(omp_get_max_threads()) + "\n");
   EXPECT_EQ(default_thread_count(), qdjobs::getnumlogicalproc());
   std::string ver(30, '?');
   qdccver(ver, errmes);

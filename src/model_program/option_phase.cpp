@@ -1,0 +1,163 @@
+// The option and Command-file phase of the main program: run options, the Command file
+// read with the command-line parameters put in and stored, debug options, extra
+// statements, the auxiliary files, the identity report, the Command file's option
+// statements and then the command line's overrides.
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "command_file/cmf_params.h"
+#include "command_file/cmf_reader.h"
+#include "command_file/cmf_state.h"
+#include "command_file/option_screens.h"
+#include "command_file/option_statements.h"
+#include "command_file/qdcm.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
+#include "core/mzdebg.h"
+#include "core/qd_output.h"
+#include "core/qd_random.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "files/closing.h"
+#include "files/constants.h"
+#include "files/elapsed_time.h"
+#include "kopa/kopa_generated.h"
+#include "model_program/main_program.h"
+#include "model_program/mzbas1.h"
+#include "simulation/mslave.h"
+
+namespace {
+
+constexpr std::string_view rname = "MZPROG";
+
+void out(std::string_view s) { qd_output::qd_to_out_1('t', 0, std::string(s)); }
+
+std::string trimmed(std::string_view s) { return std::string(fixed_field::rtrim(s)); }
+
+// The name under which "-newcmf=" writes the new Command file (".cmf" added when missing).
+std::string new_cmf_name(std::string_view given) {
+  std::string n = trimmed(given);
+  std::string tail = n.size() >= 4 ? n.substr(n.size() - 4) : std::string();
+  for (char& c : tail)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return tail == ".cmf" ? n : n + ".cmf";
+}
+
+// The new Command file must not be the Command file it is made from: writing it would
+// destroy the user's file.
+void refuse_newcmf_over_original(std::string& errmes) {
+  if (!mzbas1_cmf.newcmfsetcommandline) return;
+  namespace fs = std::filesystem;
+  const fs::path original = trimmed(qdbas1_cmdline.cmdfil);
+  const fs::path target = new_cmf_name(mzbas1_cmf.newcmfnamecommandline);
+  std::error_code ec;
+  if (!fs::exists(target, ec) || !fs::equivalent(original, target, ec)) return;
+  qd_output::qd_to_out('t', 0, "\\\\n %% The new Command file \\\"", target.string(),
+                       "\\\" named by -newcmf= is the Command file itself.\\\\n   Choose another name for the new file.");
+  errmes = "E-newcmf= names the Command file itself";
+  termination::error_stop(rname, errmes, termination::user_err_id);
+}
+
+[[noreturn]] void stop(std::string_view text, int32_t cls, std::string& errmes) {
+  errmes = fixed_field::fit(text, 70);
+  termination::error_stop(rname, errmes, cls);
+  throw std::logic_error("error_stop returned");
+}
+
+}  // namespace
+
+void mz_option_phase(std::string& errmes) {
+  auto& debg = mzdebg::debg;
+  auto& ms = main_settings;
+  auto& cs = command_line_settings;
+  auto& res = option_phase_results;
+  const std::string_view prognv = kopa_generated::prognv;
+  const std::string_view caller = kopa_generated::caller;
+
+  if (debg[47]) {
+    if (debg[148] && debg[100]) out(" ** DEBG(100,148) set so get Rel 9 reuse of pivots strategy. **");
+    if (!debg[148] && !debg[100]) out(" ** [Now using Release 10 reuse of pivots strategy.] **");
+  }
+
+  mzcop(caller, ms, prognv, errmes);
+
+  if (ms.iscmdf) {
+    mzbas1_cmf.origcmfname = qdbas1_cmdline.cmdfil;
+    clseq(ms.cmdfun, "keep", errmes);
+    refuse_newcmf_over_original(errmes);
+    std::string newname(512, ' ');
+    mzrwcmf(trimmed(qdbas1_cmdline.cmdfil), newname, errmes);
+    if (mzbas1_cmf.newcmffilewritten) fixed_field::assign(qdbas1_cmdline.cmdfil, newname);
+  } else if (mzbas1_cmf.newcmfsetcommandline) {
+    out("\\\\n %%WARNING. Command line option -newcmf= ignored\\\\n   since no Command file being used here.");
+    termination::qdwrn("in", 1);
+  }
+
+  if (ms.usenwt) newtl.nwtask = true;
+
+  qdrpt(res.isrpt, res.rptun, errmes);
+  qdcm::qdalcm('p', 1, 1, errmes);
+  if (ms.iscmdf) {
+    mzrcmf(true, errmes);
+    qdcm::qdalcm('d', qdcm::state.ncm, qdcm::state.cmst[1], errmes);
+    mzrcmf(false, errmes);
+    cmdbop(mzdebg::number_of_debug_options, debg, errmes);
+  }
+  if (debg[95]) {
+    float rmbyte = 0.0f;
+    qdhmem("at the start", rmbyte, errmes);
+  }
+  mzcexs(ms.iscmdf, res.nexfl, res.nexst, res.nexss, res.nexwr, res.nexds, res.nexig, res.nextr, debg, errmes);
+
+  mzoaxf(caller, errmes);
+  mzipnv(caller, prognv, mz_auxiliary_units.axtun, res.informativeprognv, errmes);
+  if (ms.iscmdf) mzopcf(caller, ms, prognv, errmes);
+
+  // The command line wins over the Command file.
+  if (cs.request_transpose) {
+    ms.ludecomposetranspose = true;
+    out("[Will LU decompose transpose (command line)]");
+  }
+  if (cs.request_no_pivot_reuse) {
+    mzpf1.rupiv = false;
+    out("[Will not reuse pivots (command line)]");
+  }
+  if (cs.request_ma28) {
+    ms.use48 = false;
+    out("[Will use MA28 (command line)]");
+  }
+  if (cs.request_no_simulation) {
+    ms.tnsm = true;
+    out("[Not doing a simulation (command line)]");
+  }
+  if (ms.ludecomposetranspose && !ms.use48) {
+    out("\\\\n %% Sorry. You cannot LU decompose the tranpose of the LHS Matrix\\\\n   when using the MA28 routines.");
+    stop("E-Cannot LU decomp tranpose if using MA28", termination::user_err_id, errmes);
+  }
+
+  int32_t machf = 0;
+  qdbnf1("machf", machf, errmes);
+  kvinc1.reqf = std::clamp(kvinc1.reqf, 0, machf);
+
+  if (mslave::isslave) {
+    if (ms.dsalls) {
+      ms.dsalls = false;
+      out("\\\\n [This servant program will not do Displays at all steps\\\\n   though the master program will do so for "
+          "steps it carries out.]");
+      out(ms.wtalls ? " [However this program will do writes to the terminal\\\\n  for all steps it carries out.]\\\\n"
+                    : " ");
+    }
+  }
+  res.pgdocp = !(mslave::isslave || !ms.cpalsc);
+  if (mslave::isslave) ms.cpalsc = false;
+  res.role = mslave_roles.ismaster ? "master " : mslave::isslave ? "servant" : "       ";
+
+  qdsrnd(mz_auxiliary_units.axtun, ms.randst, errmes);
+  qdcpu(res.start_cpu, errmes);
+
+  // Reading the model's tables from the auxiliary files is the next phase; this program
+  // does not have it yet, so it must not carry on as if the model had run.
+  stop("E-Model tables phase not available in this program", termination::prog_err_id, errmes);
+}

@@ -1,0 +1,127 @@
+// The kopa executable with a Command file and the main program's own command-line words.
+#include <gtest/gtest.h>
+
+#include "run_kopa.h"
+
+namespace {
+
+size_t at(const std::string& s, const std::string& text, size_t from = 0) {
+  const size_t p = s.find(text, from);
+  EXPECT_NE(p, std::string::npos) << "missing: " << text << "\n" << s;
+  return p == std::string::npos ? from : p;
+}
+
+class KopaRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = e2e::fresh_dir(testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path dir;
+};
+
+// The missing auxiliary statement file of this program (found beside the executable).
+const std::string axs_missing = "  %% Unable to open Auxiliary Statement file: " KOPA_BINARY ".axs\n";
+
+TEST_F(KopaRun, CommandFilePhaseRunsInOrderAndStopsAtTheAuxiliaryFiles) {
+  e2e::put(dir / "sim.cmf", "! run <p1>\nmethod = <p1> ;\nsteps = 2 4 6 ;\nxset s1 = s2 union s3 ;\n");
+  const auto r = e2e::run_kopa(dir, {"-cmf", "sim.cmf", "-p1=euler", "-deb=81", "-csiflud=3,2", "-minvf=x"});
+  EXPECT_EQ(r.exit_code, 1);
+  size_t p = at(r.out, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
+  p = at(r.out, "\n [DEBG(81) set (from command line)]\n", p);
+  p = at(r.out, "\n  [CSIFLUD set to KSINT=3, KMSTSL=2 (command line)]\n", p);
+  p = at(r.out, "\n  [Set MinVFaceInt=-1 on command line]\n", p);
+  p = at(r.out, "  (Taking inputs from a command file.)\n", p);
+  p = at(r.out, "  [Have translated parameters <px> occurring in the original Command file \"sim.cmf\".]", p);
+  p = at(r.out, "\n method = euler ;\n", p);
+  p = at(r.out, "  NEXFL=0, NEXIG=3\n  NEXST=1, NEXSS=2\n", p);  // debug option 81 echoes the counts
+  p = at(r.out, "\n  Auxiliary Statement File\n  ---------------------\n", p);
+  p = at(r.out, axs_missing, p);
+  p = at(r.out, "  Inputs have been taken from the Command file: sim.cmf\n", p);
+  p = at(r.out, " (ERROR RETURN FROM ROUTINE:MZOAXF)\n (E-Unable to open Auxiliary Statement file)\n", p);
+  at(r.out, "  (The program terminated with an error.)\n", p);
+  EXPECT_EQ(r.out.find("Auxiliary Table File"), std::string::npos);
+}
+
+TEST_F(KopaRun, AnswersFromStandardInputReachTheAuxiliaryFilesWithoutACommandFile) {
+  e2e::put(dir / "answers.txt", "\n");  // the options menu: finish the selection
+  const auto r = e2e::run_kopa(dir, {}, dir / "answers.txt");
+  EXPECT_EQ(r.exit_code, 1);
+  const size_t p = at(r.out, " Your selection >\n");
+  at(r.out, axs_missing, p);
+  EXPECT_EQ(r.out.find("Inputs have been taken from the Command file"), std::string::npos) << r.out;
+}
+
+TEST_F(KopaRun, MissingCommandFile) {
+  const auto r = e2e::run_kopa(dir, {"-cmf", "none.cmf"});
+  EXPECT_EQ(r.exit_code, 1);
+  at(r.out, " (E-Unable to open Command file)\n");
+}
+
+TEST_F(KopaRun, LogFileFromTheCommandLineHoldsTheBanner) {
+  e2e::put(dir / "a.cmf", "steps = 1 ;\n");
+  const auto r = e2e::run_kopa(dir, {"-cmf", "a.cmf", "-log", "run.log"});
+  EXPECT_EQ(r.exit_code, 1);
+  at(r.out, "(Processing command line options.)");
+  const std::string log = e2e::slurp(dir / "run.log");
+  const size_t p = at(log, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
+  at(log, "(E-Unable to open Auxiliary Statement file)", p);
+}
+
+TEST_F(KopaRun, NewCommandFileIsWrittenAndUsed) {
+  e2e::put(dir / "a.cmf", "steps = <p2> ;\n");
+  const auto r = e2e::run_kopa(dir, {"-cmf", "a.cmf", "-p2=4", "-newcmf=b"});
+  EXPECT_EQ(r.exit_code, 1);
+  const size_t p = at(r.out, "New Command file (contains translated parameters passed in) is: ");
+  at(r.out, "  Inputs have been taken from the Command file: b.cmf\n", p);
+  EXPECT_EQ(e2e::slurp(dir / "b.cmf"), "steps = 4 ;\n");
+  EXPECT_EQ(e2e::slurp(dir / "a.cmf"), "steps = <p2> ;\n");
+}
+
+TEST_F(KopaRun, NewCommandFileNamedAsTheCommandFileIsRefused) {
+  const std::string original = "steps = <p2> ;\n";
+  e2e::put(dir / "a.cmf", original);
+  for (const char* word : {"-newcmf=a", "-newcmf=a.cmf"}) {
+    SCOPED_TRACE(word);
+    const auto r = e2e::run_kopa(dir, {"-cmf", "a.cmf", "-p2=4", word});
+    EXPECT_EQ(r.exit_code, 1);
+    at(r.out, "named by -newcmf= is the Command file itself.");
+    at(r.out, " (E-newcmf= names the Command file itself)\n");
+    EXPECT_EQ(e2e::slurp(dir / "a.cmf"), original);
+  }
+}
+
+// Refused words stop before the Command file is opened, with the main program's message.
+TEST_F(KopaRun, RefusedCommandLineWords) {
+  struct tc {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const tc cases[] = {
+      {{"-cmf", "x.cmf", "-p3"}, " (E-Expecting \"=\" when using command-line parameters)\n"},
+      {{"-cmf", "x.cmf", "-deb=401"}, " (E-\"-deb=\" value out of range)\n"},
+      {{"-cmf", "x.cmf", "-deb=0"}, " (E-\"-deb=\" value out of range)\n"},
+      {{"-cmf", "x.cmf", "-deb=two"}, " (E-deb string not a positive integer)\n"},
+      {{"-cmf", "x.cmf", "-nosuch"}, " (E-Unexpected option on command line: nosuch)\n"},
+      {{"-cmf", "x.cmf", "-NRP"}, " (E-Unexpected option on command line: NRP)\n"},
+      {{"-cmf", "x.cmf", "-p10=5"}, " (E-Unexpected option on command line: p10)\n"},
+      {{"-cmf", "x.cmf", "-csiflud=3"}, " (E-Expect two integers after \"-csiflud=\")\n"},
+      {{"-cmf", "x.cmf", "-si=many"}, " (E-si string not a positive integer)\n"},
+      {{"-cmf", "x.cmf", "-aaflsix=2"}, " (E-Unexpected AAFLSI word:aaflsix)\n"},
+      {{"-cmf", "x.cmf", "-servant4=w"}, " (E-Unexpected -servantx on command line)\n"},
+      {{"-cmf", "x.cmf", "-servant1"}, " (E-Expect \"=\" after -servantx on command line)\n"},
+      {{"-cmf", "x.cmf", "stray", "-nrp"}, " (E-Found unknown options on command line)\n"},
+      {{"-p1=3"}, " (E-Options on command line allowed only if also have \"-cmf\")\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const auto r = e2e::run_kopa(dir, c.args);
+    EXPECT_EQ(r.exit_code, 1);
+    at(r.out, " (ERROR RETURN FROM ROUTINE:MZPROG)\n" + c.message);
+    EXPECT_EQ(r.out.find("Taking inputs from a command file"), std::string::npos) << r.out;
+  }
+  const auto r = e2e::run_kopa(dir, {"-cmf", "x.cmf", "-p3"});
+  at(r.out, "%% Expecting \"=\" when using command-line parameters, for example -p1=10.5.\n");
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Fresh run state for the main program's routines: every module as a new process has
+// it, the start-up's run-control store, and the command line's and main program's state.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "../support/run_state.h"
+#include "../support/stops.h"
+#include "command_file/basic_options.h"
+#include "command_file/cmf_state.h"
+#include "command_file/run_settings.h"
+#include "files/files_hooks.h"
+#include "model_program/main_program.h"
+#include "model_program/mzbas1.h"
+
+class MainProgramTest : public kopa_test::run_state {
+ protected:
+  void SetUp() override {
+    kopa_test::run_state::SetUp();
+    files_register_hooks();
+    reset_state();
+  }
+  void TearDown() override {
+    reset_state();
+    kopa_test::run_state::TearDown();
+  }
+  static void reset_state() {
+    reset_main_program_state();
+    qdbas1_cmdline.reset();
+    mzbas1_cmf.reset();
+    reset_run_settings();
+  }
+  // The other words of the command line as start-up keeps them.
+  static void words(bool cmfcml, const std::vector<std::string>& w) {
+    auto& cl = qdbas1_cmdline;
+    cl.cmfcml = cmfcml;
+    cl.pgmaxotherwordscommandline = 15;
+    cl.pgnumotherwordscommandline = static_cast<int32_t>(w.size());
+    for (size_t i = 0; i < w.size(); ++i) {
+      cl.pgotherwordscommandline[i] = fixed_field::fit(w[i], 512);
+      cl.lenpgotherwordscmdline[i] = static_cast<int32_t>(w[i].size());
+    }
+  }
+  std::string errmes = std::string(70, ' ');
+};
