@@ -2,6 +2,7 @@
 
 #include "files/closing.h"
 #include "files/file_open.h"
+#include "header_array/creation_info.h"
 #include "header_array/file_form.h"
 #include "header_array/har_files.h"
 #include "header_array/har_stream.h"
@@ -24,4 +25,5 @@ void header_array_register_hooks() {
   file_open_hooks::setishaifmaybe = setishaifmaybe;
   file_open_hooks::create_har_file_index = read_header_methods::create_har_file_index;
   clnw4bh4_hook = clnw4bh4;
+  file_open_hooks::rcrepw = rcrepw;
 }
