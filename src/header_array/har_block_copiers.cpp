@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qd_arith.h"
 #include "core/termination.h"
 #include "header_array/har_data_write_v3.h"
 #include "header_array/har_record_util.h"
@@ -53,6 +54,8 @@ struct copy_args {
 // The copy of every member; `put(target, source)` converts one element (1-based positions).
 void copy_block(const copy_args& a, int64_t source_size, int64_t target_size, std::string_view name,
                 const std::function<void(int64_t, int64_t, int64_t)>& put_run) {
+  // Narrowing conversions may raise flags that belong to the model's arithmetic.
+  qd_arith::runtime_fp_scope fp_scope;
   int64_t product = 1;
   for (int64_t c : a.numtousearray) product *= c;
   if (product == 0) return;

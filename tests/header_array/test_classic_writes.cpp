@@ -94,6 +94,7 @@ TEST_F(ClassicWrites, CharacterStringsAndLongTexts) {
     putcv(out, "NONE", arr, 2, 1, 0, 0, "no strings", errmes);
     putcsha("twenty-five characters ab", out, "LONG", "long text", 10, errmes);
     putcsha("", out, "EMPT", "empty text", 6, errmes);
+    putcv(out, "VERSION3", arr, 2, 2, 1, 8, "a long name makes a version-3 header", errmes);
   });
   EXPECT_NE(echo.find("2 character strings, each of length 5 written. Header \"CHRS\".\n"), std::string::npos) << echo;
   EXPECT_NE(echo.find("3 character strings, each of length 10 written. Header \"LONG\".\n"), std::string::npos);
@@ -116,6 +117,11 @@ TEST_F(ClassicWrites, CharacterStringsAndLongTexts) {
   EXPECT_EQ(back[0], std::string(10, ' '));
   getcvn(in, "NONE", back, 3, 1, ns, chl, lname, errmes);
   EXPECT_EQ(ns, 0);
+  getcvn(in, "VERSION3", back, 3, 2, ns, chl, lname, errmes);
+  EXPECT_EQ(ns, 1);
+  EXPECT_EQ(chl, 8);
+  EXPECT_EQ(back[1], "BE        ");
+  EXPECT_NE(get(path("c.har")).find("V4Ver4"), std::string::npos);
 }
 
 TEST_F(ClassicWrites, ArgumentStops) {
