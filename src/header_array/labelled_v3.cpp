@@ -293,3 +293,55 @@ void putv3haenossnc(putheaders::putv3haess_args a, std::string& errmes) {
   a.ssios = one_i64;
   putv3haessnc(a, errmes);
 }
+
+void grdivce(int32_t readunit, std::string_view header, const grdivce_targets& t,
+             const std::array<int32_t, labelled_v3::max_dims>& expsizearray, bool report, std::string& lname,
+             qdbas1_procedures::tphabasicinfo& thishabasicinfo,
+             qdbas1_procedures::tphasetandeltinfo& thishasetandeltinfo, bool readse, old_labelling& old, int32_t mmel,
+             std::string_view /*dname2*/, std::string& errmes) {
+  thishasetandeltinfo.stel.reset();
+  const int flags = int(t.readintosinglevector) + int(t.readintodoublevector) + int(t.readintointegervector);
+  if (flags != 1) {
+    error_stop("GRDIVCE", "E-Expect exactly one of ReadIntoSingle/Double/IntVec to be true", prog_error);
+    return;
+  }
+  getv3_args a;
+  a.readunit = readunit;
+  a.header = header;
+  for (size_t k = 0; k < static_cast<size_t>(max_dims); ++k) {
+    a.dimarray[k] = expsizearray[k];
+    a.hmtoreadarray[k] = expsizearray[k];
+    a.stposarray[k] = 1;
+  }
+  a.readintosingle = t.readintosinglevector;
+  a.singlearr = t.singlevector;
+  a.singlearrstpos = t.singlevectorstartpos;
+  a.readintodouble = t.readintodoublevector;
+  a.doublearr = t.doublevector;
+  a.doublearrstpos = t.doublevectorstartpos;
+  a.readintoint = t.readintointegervector;
+  a.intarr = t.integervector;
+  a.intarrstpos = t.integervectorstartpos;
+  a.report = report;
+  a.readse = readse;
+  thishasetandeltinfo.stel.emplace(static_cast<size_t>(std::max(mmel, 0)), ' ');
+  int32_t numdim = 0;
+  getv3hace(a, lname, numdim, thishasetandeltinfo, thishabasicinfo, errmes);
+  if (readse) {
+    convhaseteltinfotooldbits(thishabasicinfo, thishasetandeltinfo, max_dims, old, true, mmel, "MMEL", errmes);
+  }
+}
+
+void grdvc(int32_t readunit, std::string_view header, const grdivce_targets& t,
+           const std::array<int32_t, labelled_v3::max_dims>& expsizearray, bool report, std::string& lname,
+           std::string& errmes) {
+  qd_callinfo::trace_scope ts("GRDVC");
+  grdivce_targets st = t;
+  st.readintointegervector = false;
+  st.integervector = {};
+  qdbas1_procedures::tphabasicinfo basic;
+  qdbas1_procedures::tphasetandeltinfo setel;
+  old_labelling unused;
+  grdivce(readunit, header, st, expsizearray, report, lname, basic, setel, false, unused, 0, "MMEL", errmes);
+  setel.stel.reset();
+}

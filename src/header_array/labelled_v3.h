@@ -105,3 +105,28 @@ void convhaseteltinfotooldbits(const qdbas1_procedures::tphabasicinfo& thishabas
 // `a` are ignored): with subset maps, and without them.
 void putv3haessnc(putheaders::putv3haess_args a, std::string& errmes);
 void putv3haenossnc(putheaders::putv3haess_args a, std::string& errmes);
+
+// A whole header into one vector of the expected sizes expsizearray (exactly one of the
+// single, double and integer targets set; each vector from its start position) and, with
+// readse, its labelling converted into the older arrays (room for 15 arguments and mmel
+// element names).
+struct grdivce_targets {
+  bool readintosinglevector = false;
+  std::span<float> singlevector;
+  int32_t singlevectorstartpos = 1;
+  bool readintodoublevector = false;
+  std::span<double> doublevector;
+  int32_t doublevectorstartpos = 1;
+  bool readintointegervector = false;
+  std::span<int32_t> integervector;
+  int32_t integervectorstartpos = 1;
+};
+void grdivce(int32_t readunit, std::string_view header, const grdivce_targets& t,
+             const std::array<int32_t, labelled_v3::max_dims>& expsizearray, bool report, std::string& lname,
+             qdbas1_procedures::tphabasicinfo& thishabasicinfo,
+             qdbas1_procedures::tphasetandeltinfo& thishasetandeltinfo, bool readse, old_labelling& old, int32_t mmel,
+             std::string_view dname2, std::string& errmes);
+// The single or double case without the labelling.
+void grdvc(int32_t readunit, std::string_view header, const grdivce_targets& t,
+           const std::array<int32_t, labelled_v3::max_dims>& expsizearray, bool report, std::string& lname,
+           std::string& errmes);

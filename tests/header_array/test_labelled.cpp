@@ -262,6 +262,47 @@ TEST_F(Labelled, ArgumentFaultsStop) {
   EXPECT_NE(o.find("E-Selected positions outside the target array"), std::string::npos);
 }
 
+TEST_F(Labelled, WholeHeaderIntoVectors) {
+  std::vector<float> v{1, 2, 3, 4, 5, 6};
+  putheaders::putv3haess_args a = reals("PRCE", v);
+  a.writse = true;
+  a.hsei = &hsei;
+  putv3haenossnc(a, errmes);
+  reopen();
+  std::array<int32_t, 15> exp;
+  exp.fill(1);
+  exp[0] = 2;
+  exp[1] = 3;
+  std::vector<double> d(8, 0.0);
+  grdivce_targets t;
+  t.readintodoublevector = true;
+  t.doublevector = d;
+  t.doublevectorstartpos = 3;
+  std::string lname;
+  grdvc(in, "PRCE", t, exp, false, lname, errmes);
+  EXPECT_EQ(d, (std::vector<double>{0, 0, 1, 2, 3, 4, 5, 6}));
+
+  std::vector<int32_t> iv(6);
+  grdivce_targets ti;
+  ti.readintointegervector = true;
+  ti.integervector = iv;
+  std::vector<std::string> rdstnm(15, std::string(12, ' ')), stel(5, std::string(12, ' ')),
+      argel(15, std::string(40, ' '));
+  std::vector<int32_t> stno(15), elno(15), rdelad(15);
+  std::vector<char> rdelst(15, ' ');
+  old_labelling o{false, 0, std::string(12, ' '), false, rdstnm, stno, rdelst, elno, rdelad, stel, argel};
+  qdbas1_procedures::tphabasicinfo basic;
+  qdbas1_procedures::tphasetandeltinfo se;
+  grdivce(in, "PRCE", ti, exp, false, lname, basic, se, true, o, 5, "MMEL", errmes);
+  EXPECT_EQ(iv, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(o.acdim, 2);
+  EXPECT_EQ(stel[2], "r1          ");
+  ti.readintosinglevector = true;
+  const std::string msg =
+      expect_stop([&] { grdivce(in, "PRCE", ti, exp, false, lname, basic, se, true, o, 5, "MMEL", errmes); }, 4);
+  EXPECT_NE(msg.find("E-Expect exactly one of ReadIntoSingle/Double/IntVec to be true"), std::string::npos);
+}
+
 TEST_F(Labelled, ElementListGrowsOnlyWhenNeeded) {
   qdbas1_procedures::tphabasicinfo basic;
   basic.maxlenseteltname = 4;
