@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "core/qd_callinfo.h"
@@ -226,9 +227,14 @@ void getrmc(int32_t unit, std::string_view header, std::span<float> array, int32
   getrsc(unit, header, array, rdim, cdim, 1, 1, specnr, specnc, lname, errmes);
 }
 
-void getivn(int32_t unit, std::string_view header, std::span<int32_t> array, int32_t dimarr, int32_t arrst,
-            int32_t& nrread, int32_t& ncread, std::string& lname, std::string& errmes) {
-  static constexpr std::string_view rname = "GETIVN";
+namespace {
+
+// A vector or one-column matrix header into array elements arrst.. (column c of the
+// header at arrst+(c-1)*dimarr).
+template <typename T>
+void read_vector(std::string_view rname, std::string_view kind, int32_t unit, std::string_view header,
+                 std::span<T> array, int32_t dimarr, int32_t arrst, int32_t& nrread, int32_t& ncread,
+                 std::string& lname, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   if (!header_present(unit, header, rname)) return;
   const on_file f = header_sizes(unit, header, lname);
@@ -243,13 +249,29 @@ void getivn(int32_t unit, std::string_view header, std::span<int32_t> array, int
     return;
   }
   data_container_types::data_args a;
-  a.idat = array.first(static_cast<std::size_t>(dimarr));
+  if constexpr (std::is_same_v<T, float>) {
+    a.rdat = array.first(static_cast<std::size_t>(dimarr));
+  } else {
+    a.idat = array.first(static_cast<std::size_t>(dimarr));
+  }
   a.index = x;
   read_into(unit, header, a);
   indexing_types::indexer_release(x);
   nrread = r;
   ncread = c;
-  echo_matrix("Integer", r, c, header, errmes);
+  echo_matrix(kind, r, c, header, errmes);
+}
+
+}  // namespace
+
+void getivn(int32_t unit, std::string_view header, std::span<int32_t> array, int32_t dimarr, int32_t arrst,
+            int32_t& nrread, int32_t& ncread, std::string& lname, std::string& errmes) {
+  read_vector<int32_t>("GETIVN", "Integer", unit, header, array, dimarr, arrst, nrread, ncread, lname, errmes);
+}
+
+void getrvn(int32_t unit, std::string_view header, std::span<float> array, int32_t dimarr, int32_t arrst,
+            int32_t& nrread, int32_t& ncread, std::string& lname, std::string& errmes) {
+  read_vector<float>("GETRVN", "Real", unit, header, array, dimarr, arrst, nrread, ncread, lname, errmes);
 }
 
 void hahmdv3(int32_t thisunit, std::string_view header, bool /*findheaderfirst*/, bool /*backspaceatend*/,

@@ -36,6 +36,9 @@ void getrmc(int32_t unit, std::string_view header, std::span<float> array, int32
 // An integer vector: element (i, j) of the header goes to arrst+(i-1)+(j-1)*dimarr.
 void getivn(int32_t unit, std::string_view header, std::span<int32_t> array, int32_t dimarr, int32_t arrst,
             int32_t& nrread, int32_t& ncread, std::string& lname, std::string& errmes);
+// The same for a real vector or matrix header into a real array.
+void getrvn(int32_t unit, std::string_view header, std::span<float> array, int32_t dimarr, int32_t arrst,
+            int32_t& nrread, int32_t& ncread, std::string& lname, std::string& errmes);
 
 // How much data a header holds: its element type letter, sizes, total, basic description
 // and string length; with knowtp the found type must agree with exdatatp1.

@@ -2,9 +2,11 @@
 
 #include "files/closing.h"
 #include "files/file_open.h"
+#include "header_array/creation_info.h"
 #include "header_array/file_form.h"
 #include "header_array/har_files.h"
 #include "header_array/har_stream.h"
+#include "header_array/new_file_close.h"
 #include "header_array/read_header_methods.h"
 
 namespace {
@@ -22,4 +24,6 @@ void header_array_register_hooks() {
   remove_har_file_index_hook = forget_unit;
   file_open_hooks::setishaifmaybe = setishaifmaybe;
   file_open_hooks::create_har_file_index = read_header_methods::create_har_file_index;
+  clnw4bh4_hook = clnw4bh4;
+  file_open_hooks::rcrepw = rcrepw;
 }

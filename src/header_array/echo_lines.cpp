@@ -1,0 +1,107 @@
+#include "header_array/echo_lines.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "files/text_fields.h"
+
+namespace {
+
+constexpr int32_t max_sizes = 15;
+constexpr std::size_t max_line = 200;
+
+void stop(std::string_view rname, std::string_view text) {
+  termination::error_stop(rname, text, termination::prog_err_id);
+}
+
+}  // namespace
+
+std::string size_text(int32_t nsize, std::span<const int64_t> size) {
+  std::array<int64_t, max_sizes> s;
+  s.fill(1);
+  const int32_t n = std::clamp<int32_t>(nsize, 0, std::min<int32_t>(max_sizes, static_cast<int32_t>(size.size())));
+  for (int32_t k = 0; k < n; ++k) s[static_cast<std::size_t>(k)] = size[static_cast<std::size_t>(k)];
+  int32_t last = 0;
+  for (int32_t k = max_sizes; k >= 1; --k) {
+    if (s[static_cast<std::size_t>(k - 1)] != 1) {
+      last = k;
+      break;
+    }
+  }
+  if (last == 0) return "1";
+  std::string t;
+  for (int32_t k = 0; k < last; ++k) {
+    if (k > 0) t += 'x';
+    t += std::to_string(s[static_cast<std::size_t>(k)]);
+  }
+  return t;
+}
+
+void rprwhsv3(std::string_view act, std::string_view type, int32_t nsize, std::span<const int64_t> size,
+              int32_t stringlength, bool rphead, std::string_view header, int32_t linwid, std::string& errmes) {
+  qd_callinfo::trace_scope ts("RPRWHSV3");
+  std::string eha(5, ' ');
+  qdeha(eha, errmes);
+  if (files_text::trim_right(eha) == "off") return;
+  if (act.size() != 1 || type.size() != 1) {
+    stop("RPRWHSV3", "E-length error");
+    return;
+  }
+
+  std::string line;
+  bool ok = true;
+  switch (act[0]) {
+    case 'r': line = "(Read "; break;
+    case 'w': line = "(Written "; break;
+    default: ok = false;
+  }
+  switch (type[0]) {
+    case 'r': line += "real array, size "; break;
+    case 's': line += "real (single) array, size "; break;
+    case 'd': line += "real (double) array, size "; break;
+    case 'i': line += "integer array, size "; break;
+    case 'c': line += "array of strings, each of length " + std::to_string(stringlength) + ", size "; break;
+    default: ok = false;
+  }
+  if (!ok) {
+    stop("RPRWHSV3", "E-ACT or TYPE incorrect");
+    return;
+  }
+  line += size_text(nsize, size);
+  if (line.size() > max_line) {
+    stop("RPRWHSV3", "E-Size text does not fit the line");
+    return;
+  }
+
+  if (rphead) {
+    const std::size_t h = std::max<std::size_t>(1, files_text::trim_right(header).size());
+    const std::size_t p = line.size() + 1;
+    if (static_cast<int64_t>(p + h) >= linwid) {
+      stop("RPRWHSV3", "E-LINWID too small");
+      return;
+    }
+    std::string name(header.substr(0, std::min(h, header.size())));
+    name.resize(h, ' ');
+    line += ", header \"" + name + "\"";
+  }
+  line += ".)";
+  qd_output::qd_to_out_1('t', 0, std::string(files_text::trim_right(line)));
+}
+
+void rprwhs(std::string_view act, std::string_view type, int32_t nsize, std::span<const int32_t> size, bool rphead,
+            std::string_view header, int32_t linwid, std::string& errmes) {
+  qd_callinfo::trace_scope ts("RPRWHS");
+  if (type != "r" && type != "i") {
+    errmes = "E-Unexpected TYPE: " + std::string(type);
+    stop("RPRWHS", errmes);
+    return;
+  }
+  std::vector<int64_t> wide(max_sizes, 1);
+  const int32_t n = std::clamp<int32_t>(nsize, 0, std::min<int32_t>(max_sizes, static_cast<int32_t>(size.size())));
+  for (int32_t k = 0; k < n; ++k) wide[static_cast<std::size_t>(k)] = size[static_cast<std::size_t>(k)];
+  rprwhsv3(act, type, nsize, wide, 1, rphead, header, linwid, errmes);
+}

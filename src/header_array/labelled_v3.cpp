@@ -1,0 +1,347 @@
+#include "header_array/labelled_v3.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "core/qd_arith.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/termination.h"
+#include "files/text_fields.h"
+#include "header_array/create_header_methods.h"
+#include "header_array/echo_lines.h"
+#include "header_array/har_files.h"
+#include "header_array/indexing_types.h"
+#include "header_array/qd_header_interface.h"
+#include "header_array/read_header_methods.h"
+
+namespace {
+
+using termination::error_stop;
+constexpr int32_t prog_error = termination::prog_err_id;
+constexpr int32_t data_error = termination::user_err_id;
+constexpr int32_t max_dims = labelled_v3::max_dims;
+
+std::vector<int32_t> narrow_all(const std::vector<int64_t>& v) {
+  std::vector<int32_t> out(v.size());
+  std::transform(v.begin(), v.end(), out.begin(), [](int64_t x) { return static_cast<int32_t>(x); });
+  return out;
+}
+
+bool fits_32(const std::vector<int64_t>& v) {
+  return std::all_of(v.begin(), v.end(), [](int64_t x) { return x >= -2147483647LL && x < 2147483648LL; });
+}
+
+}  // namespace
+
+void getv3hacessd(const getv3_args& a, std::string& lname, int32_t& numdimonfile,
+                  qdbas1_procedures::tphasetandeltinfo& thishasetandeltinfo,
+                  qdbas1_procedures::tphabasicinfo& thishabasicinfo, std::string& errmes) {
+  static constexpr std::string_view rname = "GetV3HACESSD";
+  qd_callinfo::trace_scope ts(rname);
+  const int flags = int(a.readintosingle) + int(a.readintodouble) + int(a.readintoint) + int(a.readintochar);
+  if (flags != 1) {
+    error_stop(rname, "E-Problem with ReadInto logicals", prog_error);
+    return;
+  }
+  if (a.dumpv3data) {
+    error_stop(rname, "E-Depracted call with dumpv3", prog_error);
+    return;
+  }
+  if (!har_files::file_has_header(a.readunit, a.header)) {
+    qd_output::qd_to_out('t', 0, "\\n There is no header \"", std::string(files_text::trim_right(a.header)),
+                         "\" on the file.");
+    error_stop(rname, "E-HEADER NOT FOUND", data_error);
+    return;
+  }
+  const m_str::str hname(files_text::trim_right(a.header));
+  std::optional<std::vector<int32_t>> dims;
+  qd_header_interface::header_info_out info;
+  info.lname = &lname;
+  info.dims = &dims;
+  qd_header_interface::get_header_info(a.readunit, hname, std::nullopt, info);
+  qd_header_interface::translate_header_info(a.readunit, hname, std::nullopt, &thishabasicinfo, &thishasetandeltinfo);
+  numdimonfile = static_cast<int32_t>(dims.value_or(std::vector<int32_t>{}).size());
+
+  int32_t n = numdimonfile;
+  for (int32_t i = max_dims; i >= 1; --i) {
+    if (a.dimarray[static_cast<size_t>(i - 1)] > 1) {
+      n = std::max(n, i);
+      break;
+    }
+  }
+  n = std::min(n, max_dims);
+  const bool chars = a.readintochar;
+  std::vector<int32_t> maps;
+  std::vector<int64_t> starts, counts, extents;
+  if (chars) {
+    maps.push_back(0);
+    starts.push_back(1);
+    counts.push_back(a.lenstringstoread);
+    extents.push_back(a.lenstringsinmemory);
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    maps.push_back(a.nssmap[static_cast<size_t>(k)]);
+    starts.push_back(a.stposarray[static_cast<size_t>(k)]);
+    counts.push_back(a.hmtoreadarray[static_cast<size_t>(k)]);
+    extents.push_back(a.dimarray[static_cast<size_t>(k)]);
+  }
+  const int32_t nuse = static_cast<int32_t>(maps.size());
+  std::vector<indexing_types::mappings> mapping;
+  std::vector<int64_t> offset;
+  indexing_types::process_mapping(nuse, maps, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, starts, counts, mapping, offset);
+  offset.resize(static_cast<size_t>(nuse), 1);
+  int64_t vec_offset = 1;
+  int64_t target_size = 0;
+  data_container_types::data_args d;
+  if (a.readintosingle) {
+    vec_offset = a.singlearrstpos;
+    target_size = static_cast<int64_t>(a.singlearr.size());
+    d.rdat = a.singlearr;
+  } else if (a.readintodouble) {
+    vec_offset = a.doublearrstpos;
+    target_size = static_cast<int64_t>(a.doublearr.size());
+    d.ddat = a.doublearr;
+  } else if (a.readintoint) {
+    vec_offset = a.intarrstpos;
+    target_size = static_cast<int64_t>(a.intarr.size());
+    d.idat = a.intarr;
+  } else {
+    vec_offset = a.chararrstpos;
+    target_size = static_cast<int64_t>(a.chararr.size());
+    d.cdat = a.chararr;
+  }
+  if (!fits_32(extents) || !fits_32(offset) || !fits_32(counts) || vec_offset < 1 || vec_offset >= 2147483648LL) {
+    error_stop(rname, "E-Sizes beyond 32 bits", prog_error);
+    return;
+  }
+  indexing_types::indexer* index = nullptr;
+  indexing_types::indexer_init(index, narrow_all(extents), narrow_all(offset), narrow_all(counts),
+                               std::span<const indexing_types::mappings>(mapping), std::nullopt,
+                               static_cast<int32_t>(vec_offset));
+  mapping.clear();
+  // The walk must stay inside the caller's target.
+  if (index->nitertot > 0 && (indexing_types::indexer_min_position(*index) < 1 ||
+                              indexing_types::indexer_max_position(*index) > target_size)) {
+    indexing_types::indexer_release(index);
+    error_stop(rname, "E-Selected positions outside the target array", prog_error);
+    return;
+  }
+  d.index = index;
+  create_header_methods::register_header_data_obj(a.readunit, hname.view(), std::nullopt, d);
+  read_header_methods::read_header_data(a.readunit, hname.view());
+  indexing_types::indexer_release(index);
+
+  if (a.report) {
+    const std::string type = a.readintoint ? "i" : (chars ? "c" : "r");
+    rprwhsv3("r", type, n, a.hmtoreadarray, a.lenstringstoread, true, a.header, 78, errmes);
+  }
+}
+
+void getv3hacess(getv3_args a, std::string& lname, int32_t& numdimonfile,
+                 qdbas1_procedures::tphasetandeltinfo& thishasetandeltinfo,
+                 qdbas1_procedures::tphabasicinfo& thishabasicinfo, std::string& errmes) {
+  qd_callinfo::trace_scope ts("GetV3HACESS");
+  a.dumpv3data = false;
+  getv3hacessd(a, lname, numdimonfile, thishasetandeltinfo, thishabasicinfo, errmes);
+}
+
+void getv3hace(getv3_args a, std::string& lname, int32_t& numdimonfile,
+               qdbas1_procedures::tphasetandeltinfo& thishasetandeltinfo,
+               qdbas1_procedures::tphabasicinfo& thishabasicinfo, std::string& errmes) {
+  qd_callinfo::trace_scope ts("GetV3HACE");
+  static const int32_t one_i32[1] = {0};
+  static const int64_t one_i64[1] = {0};
+  a.nssmap.fill(0);
+  a.ssdecn = one_i32;
+  a.ssmp = one_i64;
+  a.ssmpst = one_i64;
+  a.ssios = one_i64;
+  getv3hacess(a, lname, numdimonfile, thishasetandeltinfo, thishabasicinfo, errmes);
+}
+
+void getv3cvc(int32_t readunit, std::string_view header, const labelled_v3::dim_array& dimarray,
+              int64_t sizechararray, int64_t chararrstpos, int32_t lenstringsinmemory, int32_t charstpos,
+              int32_t lenstringstoread, const labelled_v3::dim_array& stposarray,
+              const labelled_v3::dim_array& hmtoreadarray, bool report, std::string& lname, std::string& errmes,
+              std::span<char> chararr) {
+  qd_callinfo::trace_scope ts("GETV3CVC");
+  getv3_args a;
+  a.readunit = readunit;
+  a.header = header;
+  a.dimarray = dimarray;
+  a.readintochar = true;
+  const int64_t chars = std::max<int64_t>(0, sizechararray) * std::max(lenstringsinmemory, 0);
+  a.chararr = chararr.first(static_cast<size_t>(std::min<int64_t>(chars, static_cast<int64_t>(chararr.size()))));
+  a.chararrstpos = chararrstpos;
+  a.lenstringsinmemory = lenstringsinmemory;
+  a.charstpos = charstpos;
+  a.lenstringstoread = lenstringstoread;
+  a.stposarray = stposarray;
+  a.hmtoreadarray = hmtoreadarray;
+  a.report = report;
+  int32_t numdim = 0;
+  qdbas1_procedures::tphasetandeltinfo setel;
+  qdbas1_procedures::tphabasicinfo basic;
+  getv3hace(a, lname, numdim, setel, basic, errmes);
+}
+
+void getv3dvc(int32_t readunit, std::string_view header, const labelled_v3::dim_array& dimarray,
+              std::span<double> doublearr, int64_t doublearrstpos, const labelled_v3::dim_array& stposarray,
+              const labelled_v3::dim_array& hmtoreadarray, bool report, std::string& lname, std::string& errmes) {
+  qd_callinfo::trace_scope ts("GETV3DVC");
+  getv3_args a;
+  a.readunit = readunit;
+  a.header = header;
+  a.dimarray = dimarray;
+  a.readintodouble = true;
+  a.doublearr = doublearr;
+  a.doublearrstpos = doublearrstpos;
+  a.stposarray = stposarray;
+  a.hmtoreadarray = hmtoreadarray;
+  a.report = report;
+  int32_t numdim = 0;
+  qdbas1_procedures::tphasetandeltinfo setel;
+  qdbas1_procedures::tphabasicinfo basic;
+  getv3hace(a, lname, numdim, setel, basic, errmes);
+}
+
+void allocstelv3(const qdbas1_procedures::tphabasicinfo& thishabasicinfo,
+                 qdbas1_procedures::tphasetandeltinfo& thishasetandeltinfo, std::string& /*errmes*/) {
+  qd_callinfo::trace_scope ts("AllocSTELV3");
+  const int64_t n = static_cast<int64_t>(thishabasicinfo.maxlenseteltname) * thishabasicinfo.numseteltherei8;
+  auto& stel = thishasetandeltinfo.stel;
+  if (stel && static_cast<int64_t>(stel->size()) >= n) return;
+  stel.emplace(static_cast<size_t>(std::max<int64_t>(n, 0)), ' ');
+  thishasetandeltinfo.totalsizestel = n;
+}
+
+void convhaseteltinfotooldbits(const qdbas1_procedures::tphabasicinfo& thishabasicinfo,
+                               const qdbas1_procedures::tphasetandeltinfo& s, int32_t mmargold, old_labelling& out,
+                               bool convertstel, int32_t mmel, std::string_view /*dname2*/, std::string& errmes) {
+  static constexpr std::string_view rname = "ConvHASetEltInfoToOldBits";
+  qd_callinfo::trace_scope ts(rname);
+  if (qdbas1_procedures::hasizebiggerthani4(thishabasicinfo, errmes)) {
+    error_stop(rname, "E-HA size larger than MaxIntI4", prog_error);
+    return;
+  }
+  if (qdbas1_procedures::haeltsizebiggerthani4(s, errmes)) {
+    error_stop(rname, "E-HA STEL size larger than MaxIntI4", prog_error);
+    return;
+  }
+  out.acdmkn = s.coeffdimknown;
+  out.acdim = s.coeffdim;
+  files_text::put_field(out.csname, s.csname);
+  out.stknow = s.setinfoknown;
+  // The per-argument arrays take at most the record's 15 arguments and their own room.
+  const int32_t m = std::min<int32_t>(mmargold, max_dims);
+  auto room = [&](auto& span) { return static_cast<int32_t>(span.size()) >= m; };
+  if (m > 0 && !(room(out.rdstnm) && room(out.stno) && room(out.rdelst) && room(out.elno) && room(out.rdelad))) {
+    error_stop(rname, "E-Older labelling arrays too small", prog_error);
+    return;
+  }
+  for (int32_t i = 1; i <= m; ++i) {
+    const size_t k = static_cast<size_t>(i - 1);
+    files_text::put_field(out.rdstnm[k], s.setnames[k]);
+    out.rdelst[k] = s.argstatus[k];
+    qdi8toi4(s.argelno[k], out.elno[k], errmes);
+    out.stno[k] = i;
+    qdi8toi4(s.argelad[k], out.rdelad[k], errmes);
+  }
+  if (convertstel) {
+    int32_t nnames = 0;
+    qdi8toi4(std::max<int64_t>(s.numstringsinstel, 0), nnames, errmes);
+    const int32_t len = std::max(s.lenstringsinstel, 0);
+    for (int32_t j = 1; j <= nnames; ++j) {
+      if (j > mmel || static_cast<size_t>(j) > out.stel.size()) {
+        error_stop("ConvToOld", "BadSize", prog_error);
+        return;
+      }
+      std::string name(40, ' ');
+      if (s.stel) {
+        const size_t from = static_cast<size_t>(j - 1) * static_cast<size_t>(len);
+        const size_t take = std::min<size_t>({static_cast<size_t>(len), 40, s.stel->size() - std::min(from, s.stel->size())});
+        name.replace(0, take, s.stel->data() + from, take);
+      }
+      files_text::put_field(out.stel[static_cast<size_t>(j - 1)], name);
+    }
+  }
+  if (mmargold >= 1) {
+    for (int32_t i = 1; i <= m && static_cast<size_t>(i) <= out.argeltnamearray.size(); ++i) {
+      files_text::put_field(out.argeltnamearray[static_cast<size_t>(i - 1)], s.argeltnames[static_cast<size_t>(i - 1)]);
+    }
+  }
+}
+
+void putv3haessnc(putheaders::putv3haess_args a, std::string& errmes) {
+  qd_callinfo::trace_scope ts("PUTV3HAESSNC");
+  a.copytooutarray = a.copytooutarraydbl = a.copytooutintarray = false;
+  a.copystyle = "gaps";
+  a.outarraydims.fill(1);
+  putheaders::putv3haess(a, errmes);
+}
+
+void putv3haenossnc(putheaders::putv3haess_args a, std::string& errmes) {
+  qd_callinfo::trace_scope ts("PUTV3HAENOSSNC");
+  static const int32_t one_i32[1] = {0};
+  static const int64_t one_i64[1] = {0};
+  a.nssmap.fill(0);
+  a.ssdecn = one_i32;
+  a.ssmp = one_i64;
+  a.ssmpst = one_i64;
+  a.ssios = one_i64;
+  putv3haessnc(a, errmes);
+}
+
+void grdivce(int32_t readunit, std::string_view header, const grdivce_targets& t,
+             const std::array<int32_t, labelled_v3::max_dims>& expsizearray, bool report, std::string& lname,
+             qdbas1_procedures::tphabasicinfo& thishabasicinfo,
+             qdbas1_procedures::tphasetandeltinfo& thishasetandeltinfo, bool readse, old_labelling& old, int32_t mmel,
+             std::string_view /*dname2*/, std::string& errmes) {
+  thishasetandeltinfo.stel.reset();
+  const int flags = int(t.readintosinglevector) + int(t.readintodoublevector) + int(t.readintointegervector);
+  if (flags != 1) {
+    error_stop("GRDIVCE", "E-Expect exactly one of ReadIntoSingle/Double/IntVec to be true", prog_error);
+    return;
+  }
+  getv3_args a;
+  a.readunit = readunit;
+  a.header = header;
+  for (size_t k = 0; k < static_cast<size_t>(max_dims); ++k) {
+    a.dimarray[k] = expsizearray[k];
+    a.hmtoreadarray[k] = expsizearray[k];
+    a.stposarray[k] = 1;
+  }
+  a.readintosingle = t.readintosinglevector;
+  a.singlearr = t.singlevector;
+  a.singlearrstpos = t.singlevectorstartpos;
+  a.readintodouble = t.readintodoublevector;
+  a.doublearr = t.doublevector;
+  a.doublearrstpos = t.doublevectorstartpos;
+  a.readintoint = t.readintointegervector;
+  a.intarr = t.integervector;
+  a.intarrstpos = t.integervectorstartpos;
+  a.report = report;
+  a.readse = readse;
+  thishasetandeltinfo.stel.emplace(static_cast<size_t>(std::max(mmel, 0)), ' ');
+  int32_t numdim = 0;
+  getv3hace(a, lname, numdim, thishasetandeltinfo, thishabasicinfo, errmes);
+  if (readse) {
+    convhaseteltinfotooldbits(thishabasicinfo, thishasetandeltinfo, max_dims, old, true, mmel, "MMEL", errmes);
+  }
+}
+
+void grdvc(int32_t readunit, std::string_view header, const grdivce_targets& t,
+           const std::array<int32_t, labelled_v3::max_dims>& expsizearray, bool report, std::string& lname,
+           std::string& errmes) {
+  qd_callinfo::trace_scope ts("GRDVC");
+  grdivce_targets st = t;
+  st.readintointegervector = false;
+  st.integervector = {};
+  qdbas1_procedures::tphabasicinfo basic;
+  qdbas1_procedures::tphasetandeltinfo setel;
+  old_labelling unused;
+  grdivce(readunit, header, st, expsizearray, report, lname, basic, setel, false, unused, 0, "MMEL", errmes);
+  setel.stel.reset();
+}

@@ -1,0 +1,279 @@
+#include "header_array/putheaders.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "core/qd_callinfo.h"
+#include "core/qdbas1.h"
+#include "core/termination.h"
+#include "header_array/create_header_methods.h"
+#include "header_array/echo_lines.h"
+#include "header_array/har_data_write.h"
+#include "header_array/har_data_write_v3.h"
+#include "header_array/indexing_types.h"
+
+namespace putheaders {
+
+namespace {
+
+using termination::error_stop;
+constexpr int32_t prog_error = termination::prog_err_id;
+// The start table of a write holds 14 entries (the characters of a string take one).
+constexpr int32_t max_walk_dims = 14;
+
+// The letters of the set flags at their positions, left-adjusted in four characters.
+std::string flag_letters(std::initializer_list<std::pair<bool, char>> flags) {
+  std::string s;
+  for (const auto& [set, letter] : flags) {
+    if (set) s += letter;
+  }
+  s.resize(4, ' ');
+  return s;
+}
+
+int32_t narrow(int64_t v) { return static_cast<int32_t>(v); }
+
+std::vector<int32_t> narrow_all(std::span<const int64_t> v) {
+  std::vector<int32_t> out(v.size());
+  std::transform(v.begin(), v.end(), out.begin(), narrow);
+  return out;
+}
+
+template <typename Dst>
+void copy_block(const putv3haess_args& a, char in_type, std::span<Dst> out, int64_t stpos) {
+  using namespace har_data_write_i_r;
+  using namespace har_data_write_i_d;
+  using namespace har_data_write_i_i;
+  using namespace har_data_write_r_r;
+  using namespace har_data_write_r_d;
+  using namespace har_data_write_d_r;
+  using namespace har_data_write_d_d;
+  const std::span<const int64_t> n(a.hmtowritearray), d(a.dimarray), s(a.stposarray), o(a.outarraydims);
+  const std::span<const int32_t> m(a.nssmap);
+  const int64_t size = static_cast<int64_t>(out.size());
+  if constexpr (std::is_same_v<Dst, float>) {
+    if (in_type == 'r') {
+      copy_header_r_r(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, a.singlearr, o, size,
+                      stpos, out);
+    } else if (in_type == 'd') {
+      copy_header_d_r(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, a.doublearr, o, size,
+                      stpos, out);
+    } else {
+      copy_header_i_r(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, a.intarr, o, size,
+                      stpos, out);
+    }
+  } else if constexpr (std::is_same_v<Dst, double>) {
+    if (in_type == 'r') {
+      copy_header_r_d(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, a.singlearr, o, size,
+                      stpos, out);
+    } else if (in_type == 'd') {
+      copy_header_d_d(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, a.doublearr, o, size,
+                      stpos, out);
+    } else {
+      copy_header_i_d(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, a.intarr, o, size,
+                      stpos, out);
+    }
+  } else {
+    copy_header_i_i(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, a.intarr, o, size,
+                    stpos, out);
+  }
+}
+
+void copy_mode(const putv3haess_args& a, char in_type, char out_type) {
+  if (in_type == 'c') {
+    error_stop("putheaders", "String copy NYI", prog_error);
+    return;
+  }
+  if (out_type == 'i' && in_type == 'r') {
+    error_stop("PUTV3HAESS", "no real to int or char", prog_error);
+    return;
+  }
+  if (out_type == 'i' && in_type == 'd') {
+    error_stop("PUTV3HAESS", "no double to int or char", prog_error);
+    return;
+  }
+  if (out_type == 'r') {
+    copy_block<float>(a, in_type, a.outarray, a.outarraystartpos);
+  } else if (out_type == 'd') {
+    copy_block<double>(a, in_type, a.outarraydbl, a.outarraydblstartpos);
+  } else {
+    copy_block<int32_t>(a, in_type, a.outintarray, a.outintarraystartpos);
+  }
+}
+
+// Makes the friend `subhead` of "DATA".
+void befriend(int32_t unitnr, std::string_view header, const m_str::str& subhead) {
+  create_header_methods::add_header_friend(unitnr, header, m_str::str("DATA"), subhead);
+}
+
+void write_mode(const putv3haess_args& a, char in_type, std::string& errmes) {
+  char out_type = in_type;
+  if (a.writeassingle && a.writefromdouble) out_type = 'r';
+  if (in_type == 'd' && qdbas1_variables.writehav3char == 'n') out_type = 'r';
+
+  const bool chars = in_type == 'c';
+  const int32_t nd = std::max(a.numdims, 0);
+  const int32_t numdimsuse = chars ? nd + 1 : nd;
+  if (numdimsuse > max_walk_dims) {
+    error_stop("PUTV3HAESS", "E-Too many dimensions for a header write", prog_error);
+    return;
+  }
+  // Per walk dimension: maps, starts, counts and extents (the characters of a string first).
+  std::vector<int32_t> maps;
+  std::vector<int64_t> starts, counts, extents;
+  if (chars) {
+    maps.push_back(0);
+    starts.push_back(1);
+    counts.push_back(a.lenstringstowrite);
+    extents.push_back(a.lenstringsinmemory);
+  }
+  for (int32_t k = 0; k < nd; ++k) {
+    maps.push_back(a.nssmap[static_cast<size_t>(k)]);
+    starts.push_back(a.stposarray[static_cast<size_t>(k)]);
+    counts.push_back(a.hmtowritearray[static_cast<size_t>(k)]);
+    extents.push_back(a.dimarray[static_cast<size_t>(k)]);
+  }
+  std::vector<indexing_types::mappings> mapping;
+  std::vector<int64_t> offset;
+  indexing_types::process_mapping(numdimsuse, maps, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, starts, counts, mapping,
+                                   offset);
+  offset.resize(static_cast<size_t>(numdimsuse), 1);
+  const std::vector<int32_t> dims32 = narrow_all(extents), off32 = narrow_all(offset), todo32 = narrow_all(counts);
+  indexing_types::indexer* index = nullptr;
+  indexing_types::indexer_init(index, dims32, off32, todo32, std::span<const indexing_types::mappings>(mapping));
+  mapping.clear();
+
+  data_container_types::data_args d;
+  switch (in_type) {
+    case 'r': d.rdat = std::span<float>(const_cast<float*>(a.singlearr.data()), a.singlearr.size()); break;
+    case 'd': d.ddat = std::span<double>(const_cast<double*>(a.doublearr.data()), a.doublearr.size()); break;
+    case 'i': d.idat = std::span<int32_t>(const_cast<int32_t*>(a.intarr.data()), a.intarr.size()); break;
+    default: d.cdat = std::span<char>(const_cast<char*>(a.chararr.data()), a.chararr.size()); break;
+  }
+  d.index = index;
+  create_header_methods::set_header_data_obj(a.unitnr, a.header, out_type, "DATA", d);
+
+  m_str::str subhead;
+  create_header_methods::set_header_lname_via_hname(a.unitnr, a.header, a.lname, subhead);
+  befriend(a.unitnr, a.header, subhead);
+  if (a.writse && a.hsei != nullptr) {
+    const qdbas1_procedures::tphasetandeltinfo& h = *a.hsei;
+    create_header_methods::set_header_sname_via_hname(a.unitnr, a.header, h.csname, subhead);
+    befriend(a.unitnr, a.header, subhead);
+    const size_t c = static_cast<size_t>(std::clamp(h.coeffdim, 0, max_dims));
+    const std::vector<std::string> setnames(h.setnames.begin(), h.setnames.begin() + static_cast<std::ptrdiff_t>(c));
+    const std::vector<int32_t> elad = narrow_all(std::span<const int64_t>(h.argelad.data(), c));
+    const std::vector<int32_t> adims = narrow_all(std::span<const int64_t>(a.hmtowritearray.data(), c));
+    const std::vector<int32_t> elno = narrow_all(std::span<const int64_t>(h.argelno.data(), c));
+    const std::string_view elements =
+        h.stel ? std::string_view(h.stel->data(), h.stel->size()) : std::string_view();
+    create_header_methods::set_header_setel_info_via_hname(a.unitnr, a.header, setnames,
+                                                           std::span<const char>(h.argstatus.data(), c), elements,
+                                                           h.lenstringsinstel, elad, adims, elno, subhead);
+    befriend(a.unitnr, a.header, subhead);
+  }
+  har_data_write::write_header_to_file(a.unitnr, a.header);
+  if (a.report) {
+    rprwhsv3("w", std::string(1, out_type), nd, a.hmtowritearray, a.lenstringstowrite, true, a.header, 78,
+             errmes);
+  }
+  indexing_types::indexer_release(index);
+}
+
+}  // namespace
+
+void putv3haess(const putv3haess_args& a, std::string& errmes) {
+  qd_callinfo::trace_scope ts("PUTV3HAESS");
+  const std::string from = flag_letters(
+      {{a.writefromsingle, 'r'}, {a.writefromdouble, 'd'}, {a.writefromint, 'i'}, {a.writefromchar, 'c'}});
+  if (from[0] == ' ' || from[1] != ' ') {
+    error_stop("determine_in_out_types", "Multiple From arguments: " + from, prog_error);
+    return;
+  }
+  const std::string to =
+      flag_letters({{a.copytooutarray, 'r'}, {a.copytooutarraydbl, 'd'}, {a.copytooutintarray, 'i'}});
+  if (to[1] != ' ') {
+    error_stop("determine_in_out_types", "Multiple Copy arguments: " + to, prog_error);
+    return;
+  }
+  if (to[0] != ' ') {
+    copy_mode(a, from[0], to[0]);
+  } else {
+    write_mode(a, from[0], errmes);
+  }
+}
+
+namespace {
+
+// A walk over the first seven dimensions of a block, without maps.
+indexing_types::indexer* walk7(std::span<const int64_t> dimarr, std::span<const int64_t> stposarray,
+                               std::span<const int64_t> hmtowritearray) {
+  const std::vector<int32_t> d = narrow_all(dimarr.first(7)), s = narrow_all(stposarray.first(7)),
+                             n = narrow_all(hmtowritearray.first(7));
+  indexing_types::indexer* index = nullptr;
+  indexing_types::indexer_init(index, d, s, n);
+  return index;
+}
+
+void register_reals(int32_t unitnr, std::string_view header, std::span<const float> arr,
+                    indexing_types::indexer* index) {
+  data_container_types::data_args d;
+  d.rdat = std::span<float>(const_cast<float*>(arr.data()), arr.size());
+  d.index = index;
+  create_header_methods::set_header_data_obj(unitnr, header, 'r', "DATA", d);
+}
+
+bool seven(std::span<const int64_t> a, std::span<const int64_t> b, std::span<const int64_t> c) {
+  if (a.size() >= 7 && b.size() >= 7 && c.size() >= 7) return true;
+  error_stop("PUT7R", "E-Expect seven dimensions", prog_error);
+  return false;
+}
+
+}  // namespace
+
+void put7r(int32_t unitnr, std::string_view header, std::span<const float> arr, std::span<const int64_t> dimarr,
+           std::span<const int64_t> stposarray, std::span<const int64_t> hmtowritearray, std::string_view /*lname*/,
+           bool report, std::string& errmes) {
+  if (!seven(dimarr, stposarray, hmtowritearray)) return;
+  indexing_types::indexer* index = walk7(dimarr, stposarray, hmtowritearray);
+  register_reals(unitnr, header, arr, index);
+  har_data_write::write_header_to_file(unitnr, header);
+  indexing_types::indexer_release(index);
+  if (report) rprwhsv3("w", "r", 7, hmtowritearray, 12, true, header, 78, errmes);
+}
+
+void put7re(int32_t unitnr, std::string_view header, std::span<const float> arr, std::span<const int64_t> dimarr,
+            std::span<const int64_t> stposarray, std::span<const int64_t> hmtowritearray, bool writse,
+            bool /*acdmkn*/, int32_t acdim, std::string_view csname, bool stknow, int32_t /*ddset*/,
+            std::span<const std::string> stname, std::span<const char> stelst, std::span<const int32_t> elno,
+            std::span<const int32_t> elad, int32_t mmel, std::span<const std::string> stel, std::string_view lname,
+            bool report, std::string& errmes) {
+  if (!stknow) {
+    put7r(unitnr, header, arr, dimarr, stposarray, hmtowritearray, lname, report, errmes);
+    return;
+  }
+  if (!seven(dimarr, stposarray, hmtowritearray)) return;
+  indexing_types::indexer* index = walk7(dimarr, stposarray, hmtowritearray);
+  register_reals(unitnr, header, arr, index);
+  m_str::str subhead;
+  create_header_methods::set_header_sname_via_hname(unitnr, header, csname, subhead);
+  befriend(unitnr, header, subhead);
+  if (writse) {
+    const size_t c = static_cast<size_t>(std::max(acdim, 0));
+    const int32_t len = stel.empty() ? 0 : static_cast<int32_t>(stel[0].size());
+    std::string flat_stel;
+    for (int32_t j = 0; j < mmel && static_cast<size_t>(j) < stel.size(); ++j) flat_stel += stel[static_cast<size_t>(j)];
+    const std::vector<int32_t> adims = narrow_all(dimarr.first(c));
+    create_header_methods::set_header_setel_info_via_hname(unitnr, header, stname.first(c), stelst.first(c), flat_stel,
+                                                           len, elad, adims, elno, subhead);
+    befriend(unitnr, header, subhead);
+  }
+  create_header_methods::set_header_lname_via_hname(unitnr, header, lname, subhead);
+  befriend(unitnr, header, subhead);
+  har_data_write::write_header_to_file(unitnr, header);
+  indexing_types::indexer_release(index);
+  if (report) rprwhsv3("w", "r", 7, hmtowritearray, 12, true, header, 78, errmes);
+}
+
+}  // namespace putheaders

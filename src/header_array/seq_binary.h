@@ -1,0 +1,73 @@
+// Sequential binary ("4b") record files: an item is a name record followed by arrays,
+// each stored as a record sequence. Every record of a sequence holds the fill text, the
+// number of records still to come (this one included), the total of the array, the count
+// of items in this record and the items. The work files of a simulation use the same
+// sequences without fill text.
+//
+// Writers and most readers work on units open for sequential unformatted access; skarb,
+// xmrcbd and rhmd1v2 also serve units open for stream access, where the length words are
+// read as data. String arrays hold strings of one length (that of arr[0]); arrays are
+// numbered from 1 as in dimarr and arrst.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Writers: arr(arrst .. arrst+total-1) in records of at most mrecl-4 numbers or
+// (mrecl-4) div len strings, each record beginning with filpb.
+void wr1c1b(int32_t unit, int32_t dimarr, std::span<const std::string> arr, int32_t arrst, int32_t total,
+            int32_t mrecl, std::string_view filpb, std::string& errmes);
+void wr1i1b(int32_t unit, int32_t dimarr, std::span<const int32_t> arr, int32_t arrst, int32_t total,
+            int32_t mrecl, std::string_view filpb, std::string& errmes);
+void wr1r1b(int32_t unit, int32_t dimarr, std::span<const float> arr, int32_t arrst, int32_t total,
+            int32_t mrecl, std::string_view filpb, std::string& errmes);
+
+// Readers: the array at the unit's position into arr(arrst ..); total receives its size.
+// A too small array stops the run naming the size parameter dimnam (rd1i1b: check code
+// "E 3 240"); nothing is stored beyond arr(dimarr). tfilpb is a scratch text of filpb's
+// length.
+void r1c1bd(int32_t unit, int32_t dimarr, std::string_view dimnam, std::span<std::string> arr, int32_t arrst,
+            int32_t& total, std::string_view filpb, std::string& tfilpb, std::string& errmes);
+void r1i1bd(int32_t unit, int32_t dimarr, std::string_view dimnam, std::span<int32_t> arr, int32_t arrst,
+            int32_t& total, std::string_view filpb, std::string& tfilpb, std::string& errmes);
+void r1r1bd(int32_t unit, int32_t dimarr, std::string_view dimnam, std::span<float> arr, int32_t arrst,
+            int32_t& total, std::string_view filpb, std::string& tfilpb, std::string& errmes);
+void rd1i1b(int32_t unit, int32_t dimarr, std::span<int32_t> arr, int32_t arrst, int32_t& total,
+            std::string_view filpb, std::string& tfilpb, std::string& errmes);
+// Strings of lentor characters each, on a unit open for stream access; each goes into
+// the first lentor characters of its element.
+void xmrcbd(int32_t unit, int32_t dimarr, std::string_view dimnam, std::span<std::string> arr, int32_t arrst,
+            int32_t lentor, int32_t& total, std::string_view filpb, std::string& tfilpb, std::string& errmes);
+
+// Skips nskip arrays from the unit's position (sequential or stream unit).
+void skarb(int32_t unit, int32_t nskip, std::string_view filpb, std::string& tfilpb, std::string& errmes);
+
+// Finds the next record whose first characters are `name` (exact), going round the file
+// once; succes false leaves the unit rewound. tempch is a scratch text of name's length.
+void psfils(int32_t unit, std::string_view name, std::string& tempch, bool& succes, std::string& errmes);
+// As psfils; an absent name stops the run.
+void posfil(int32_t unit, std::string_view name, std::string& tempch, std::string& errmes);
+
+// "How much data": the total of the array at the unit's position. isblnk: its records
+// begin with a fill text of four blanks; noskip: leave the unit at the array's start.
+void rhmd1v2(int32_t unit, bool isblnk, bool noskip, int32_t& ndata, std::string& errmes);
+void rhmd1(int32_t unit, bool isblnk, int32_t& ndata, std::string& errmes);
+// The same by header name on a file of form readstyle ("ha" or "4b"); ndata is -1 for
+// an absent header, which stops the run when headermustexist.
+void rhmdv2(int32_t thisunit, std::string_view readstyle, std::string_view header, bool headermustexist,
+            bool& found, int32_t& ndata, std::string& errmes);
+// rhmdv2 with the form read from the file and the header required.
+void rhmd1h(int32_t unit, std::string_view header, int32_t& ndata, std::string& errmes);
+
+// Work-file sequences (no fill text, capacity mrecl-3).
+void wr1c1(int32_t unit, int32_t dimarr, std::span<const std::string> arr, int32_t arrst, int32_t total,
+           int32_t mrecl, std::string& errmes);
+void wr1i1(int32_t unit, int32_t dimarr, std::span<const int32_t> arr, int32_t arrst, int32_t total,
+           int32_t mrecl, std::string& errmes);
+void wr1r1(int32_t unit, int32_t dimarr, std::span<const float> arr, int32_t arrst, int32_t total,
+           int32_t mrecl, std::string& errmes);
+void rd1c1(int32_t unit, int32_t dimarr, std::span<std::string> arr, int32_t arrst, int32_t& total,
+           std::string& errmes);
+void rd1i1(int32_t unit, int32_t dimarr, std::span<int32_t> arr, int32_t arrst, int32_t& total, std::string& errmes);
+void rd1r1(int32_t unit, int32_t dimarr, std::span<float> arr, int32_t arrst, int32_t& total, std::string& errmes);
