@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -82,7 +83,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   work_dir = std::filesystem::temp_directory_path() / ("kopa_fuzz_cmf_" + std::to_string(::getpid()));
   std::filesystem::create_directories(work_dir);
-  std::filesystem::current_path(work_dir);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(work_dir, ec);
+  });
+  // The current folder stays: libFuzzer reads and writes its corpus there.
   return 0;
 }
 
@@ -110,7 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   unit_io::terminal_flush();
   unit_io::close_all();
-  // Files the run may have left (the Command file itself, temporary names).
-  for (const auto& entry : std::filesystem::directory_iterator(work_dir)) std::filesystem::remove_all(entry.path());
+  std::filesystem::remove(name);
   return 0;
 }
