@@ -7,6 +7,7 @@
 #include "command_file/basic_options_menu.h"
 #include "command_file/cmf_state.h"
 #include "command_file/command_file_hooks.h"
+#include "command_file/file_guard.h"
 #include "command_file/temporary_log.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
@@ -212,6 +213,7 @@ void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& t
       bool ok = false;
       if (cl.logcml || cl.loncml) {
         qd_output::qd_to_out('t', 0, "\\\\n (Opening log file '", trimmed(cl.logfil), "')");
+        refuse_run_file("QDPBOP", "LOG file", cl.logfil, errmes);
         opflpn(un, trimmed(cl.logfil), "nwk", "formatted", ok, errmes);
       } else {
         qd_output::qd_to_out_1('t', 0, "\\\\n FILE TO WRITE OUTPUT TO");

@@ -5,6 +5,7 @@
 
 #include "files/terminal_input.h"
 #include "command_file/cmf_state.h"
+#include "command_file/file_guard.h"
 #include "command_file/qdcm.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
@@ -174,6 +175,13 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
       qdmanref::manreftt("newcmf", "", errmes);
       stop("MZRWCMF", errmes, "E-newcmf=filename too long", termination::user_err_id);
     }
+    // Writing over the file being read (or another file of the run) would lose it.
+    if (same_existing_file(newname, name)) {
+      qd_output::qd_to_out('t', 0, "\\\\n %% Command-line -newcmf=", newname, " names the Command file ", quoted(name),
+                           "\\\\n  that is being read. Please choose another name for the new Command file.");
+      stop("MZRWCMF", errmes, "E-newcmf= names the Command file being read", termination::user_err_id);
+    }
+    refuse_run_file("MZRWCMF", "new Command file", newname, errmes);
     int32_t nwun = 0;
     qduni2("new", nwun, std::string_view("NWCMF "), errmes);
     bool ok = false;

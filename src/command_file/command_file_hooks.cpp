@@ -1,5 +1,6 @@
 #include "command_file/command_file_hooks.h"
 
+#include "command_file/file_guard.h"
 #include "core/qd_field.h"
 #include "files/file_open.h"
 #include "files/terminal_input.h"
@@ -13,6 +14,7 @@ void default_opfile(int32_t unit, std::string_view status, std::string_view form
   std::string answer(512, ' ');
   qdincs(answer, errmes);
   openok = false;
+  if (status == "nwk" || status == "new") refuse_run_file("OPFILE", "new file", answer, errmes);
   opflpn(unit, qd_field::trimmed(answer), status, form, openok, errmes);
   if (fname.empty())
     fname.assign(qd_field::trimmed(answer));

@@ -39,6 +39,16 @@ void user_stop(std::string& errmes, std::string_view text) {
   termination::error_stop("QDPCML", errmes, termination::user_err_id);
 }
 
+// A name or word longer than its 512-character field stops the run: a shortened name
+// would name another file.
+void check_length(std::string_view word, std::string& errmes) {
+  if (word.size() <= name_len) return;
+  qd_output::qd_to_out('t', 0, "\\\\n %% Processing command line. A word has ", std::to_string(word.size()),
+                       " characters; at most ", std::to_string(name_len), " are allowed. It begins\\\\n  ",
+                       word.substr(0, 60));
+  user_stop(errmes, "E-Word too long on command line");
+}
+
 // Removes the enclosing double quotes of a word.
 std::string unquote(std::string_view w) {
   if (w.size() >= 2 && w.front() == '"' && w.back() == '"') return std::string(w.substr(1, w.size() - 2));
@@ -49,15 +59,26 @@ std::string unquote(std::string_view w) {
 
 void qdcml(std::string& cmdlin, std::string& errmes) {
   trace_scope trace("QDCML");
-  (void)errmes;
   std::string line = " ";
   for (const std::string& raw : command_line_args()) {
-    const std::string_view arg = trimmed(std::string_view(raw).substr(0, std::min<size_t>(raw.size(), name_len)));
+    const std::string_view arg = trimmed(raw);
     if (arg.substr(0, std::min<size_t>(7, arg.size())) == "--trace") continue;
     if (arg.find(' ') != std::string_view::npos)
       line += " \"" + std::string(arg) + "\"";
     else
       line += " " + std::string(arg);
+  }
+  if (cmdlin.empty()) {
+    cmdlin = line;  // an empty field receives the whole line
+    return;
+  }
+  if (line.size() > cmdlin.size()) {
+    // Cutting the line would cut a word, or drop some, without a word said.
+    qd_output::qd_to_out('t', 0, "\\\\n %% The command line has ", std::to_string(line.size()),
+                         " characters; at most ", std::to_string(cmdlin.size()), " can be read here.");
+    errmes = "E-Command line too long";
+    termination::error_stop("QDCML", errmes, termination::user_err_id);
+    return;
   }
   qd_field::set_field(cmdlin, line);
 }
@@ -69,9 +90,9 @@ void qdpcml(std::string_view prname, std::string& errmes) {
   v.logfil.assign(name_len, ' ');
   v.stifil.assign(name_len, ' ');
   v.cmdfil.assign(name_len, ' ');
-  std::string line(1024, ' ');
+  std::string line;  // the whole line: no argument is lost to a fixed length
   qdcml(line, errmes);
-  v.qdcommandline = fit(line, 2048);
+  v.qdcommandline = fit(line, std::max<size_t>(line.size(), 2048));
   if (v.dontprocesscommandline) return;
   bool los = false;
 
@@ -80,7 +101,16 @@ void qdpcml(std::string_view prname, std::string& errmes) {
     bool found = false;
     int32_t ts = 0, te = 0;
     qdgnw3(line, pos, false, "", true, found, ts, te, errmes);
-    if (!found) break;
+    if (!found) {
+      // A quote that is never closed: the scanner has shown where; the words after it
+      // would otherwise be dropped without a trace.
+      if (len_trim(std::string_view(line).substr(std::min(line.size(), static_cast<size_t>(pos - 1)))) > 0) {
+        qd_output::qd_to_out_1('t', 0, "\\\\n %% Processing command line. The rest of the line cannot be read.");
+        user_stop(errmes, "E-Unmatched quote on command line");
+        return;
+      }
+      break;
+    }
     std::string origword = line.substr(static_cast<size_t>(ts - 1), static_cast<size_t>(te - ts + 1));
     std::string word = lower(origword);
     pos = te + 1;
@@ -121,8 +151,11 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         return;
       }
       pos = e2 + 1;
-      std::string fname = fit(line.substr(static_cast<size_t>(s2 - 1), static_cast<size_t>(e2 - s2 + 1)), name_len);
+      const std::string given = line.substr(static_cast<size_t>(s2 - 1), static_cast<size_t>(e2 - s2 + 1));
+      check_length(unquote(given), errmes);
+      std::string fname = fit(given, std::max(name_len, given.size()));
       qdomq(fname, errmes);
+      fname.resize(name_len, ' ');
       const std::string key = word == "-los" ? "lon" : word.substr(1);
       const auto repeated = [&]() {
         qd_output::qd_to_out('t', 0, "\\\\n %% \"-", key, "\" appears twice on the command line.");
@@ -192,6 +225,7 @@ void qdpcml(std::string_view prname, std::string& errmes) {
     const bool is_out = word.rfind("-out=", 0) == 0;
     if (is_in || is_out) {
       const std::string fname = unquote(std::string_view(origword).substr(is_in ? 4 : 5));
+      check_length(fname, errmes);
       int32_t& count = is_in ? v.pgnuminfiles : v.pgnumoutfiles;
       const int32_t allowed = is_in ? v.pgmaxallowedinfiles : v.pgmaxallowedoutfiles;
       ++count;
@@ -210,6 +244,7 @@ void qdpcml(std::string_view prname, std::string& errmes) {
     }
 
     const std::string other = unquote(origword);
+    check_length(other, errmes);
     ++v.pgnumotherwordscommandline;
     if (v.pgnumotherwordscommandline <= v.pgmaxotherwordscommandline) {
       const size_t i = static_cast<size_t>(v.pgnumotherwordscommandline - 1);

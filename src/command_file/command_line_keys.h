@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
-// The joined command line in the field cmdlin (the caller passes 1024 characters): a
-// blank, then each argument after a blank, quoted when it holds a blank; arguments that
-// begin "--trace" are left out.
+// The joined command line: a blank, then each argument after a blank, quoted when it
+// holds a blank; arguments that begin "--trace" are left out. An empty cmdlin receives
+// the whole line; a line longer than a fixed field stops the run (never cut).
 void qdcml(std::string& cmdlin, std::string& errmes);
 // Parses the command line for the program kind prname ("MZPROG" here). Every problem
-// ends the run; sets the silent flag.
+// ends the run (a quote never closed, a word longer than its 512-character field among
+// them); sets the silent flag.
 void qdpcml(std::string_view prname, std::string& errmes);

@@ -8,6 +8,7 @@
 
 #include "command_file/cmf_state.h"
 #include "command_file/cmf_params.h"
+#include "command_file/file_guard.h"
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
 #include "command_file/temporary_log.h"
@@ -127,6 +128,7 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
     }
   }
 
+  refuse_run_file(rname, "LOG file", name, errmes);
   bool openok = false;
   opflpn(unit, trimmed(name), "nwk", "formatted", openok, errmes);
   if (!openok) {
@@ -684,8 +686,7 @@ void solve_yes_no(main_settings_t& ms, std::string& errmes) {
 
 void share_memory(std::string_view caller, main_settings_t& ms, std::string& errmes) {
   // Words of the "share_memory" statements: the second word, or the third after "=".
-  std::vector<std::string> words;
-  constexpr std::size_t max_words = 10;
+  std::vector<std::string> words;  // every statement counts: a late "no" is never lost
   for (;;) {
     int32_t num = 0;
     cmgnck("share_memory", num, errmes);
@@ -694,8 +695,7 @@ void share_memory(std::string_view caller, main_settings_t& ms, std::string& err
     int32_t nextp = 0;
     cmgnwc(word, num, 1, nextp, 1, errmes);
     if (trimmed(word) == "=") cmgnwc(word, num, nextp, nextp, 0, errmes);
-    // The list holds ten words; further statements are taken and ignored.
-    if (words.size() < max_words) words.push_back(word.substr(0, 20));
+    words.push_back(word.substr(0, 20));
   }
   bool yes_seen = false, no_seen = false, no_coeff_seen = false;
   for (const std::string& w : words) {
@@ -901,7 +901,15 @@ void threads_statement(std::string& errmes) {
   int32_t ival = 0;
   float rval = 0.0f;
   cmpsc("threads =", 'i', 3, found, cval, ival, rval, errmes);
-  if (found) mzrun1.numthreadsforsm = mzrun1.numthreadsforud = ival;
+  if (!found) return;
+  if (ival < 1) {
+    // No thread would do the work.
+    out("\\\\n %% \"threads = 0 ;\" is not allowed: at least one thread is needed.");
+    errmes = "E-Number of threads must be at least 1";
+    termination::error_stop(rname, errmes, termination::user_err_id);
+    return;
+  }
+  mzrun1.numthreadsforsm = mzrun1.numthreadsforud = ival;
 }
 
 }  // namespace

@@ -262,7 +262,7 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
   if (num == 0) return;
   found = true;
   const std::string_view kw = trimmed(keywd);
-  std::string word(256, ' ');
+  std::string word;  // receives the word whole
   int32_t nextp = 0;
   cmgnwc(word, num, 1, nextp, wrdno - 1, errmes);
   const std::string_view w = trimmed(word);
@@ -274,6 +274,15 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
     if (w == ";") {
       value_error("Expected word after \\\\b");
       errmes = "E-Expected word in Command file statement";
+      termination::error_stop("CMPSC", errmes, termination::user_err_id);
+      return;
+    }
+    if (!cval.empty() && w.size() > cval.size()) {
+      // A value is never cut short: a shortened file name would name another file.
+      cmsep("sm", num, start_of(num) + static_cast<int32_t>(kw.size()) + 1, errmes);
+      qd_output::qd_to_out('t', 0, "  The word after ", quoted(kw), " has ", std::to_string(w.size()),
+                           " characters; at most ", std::to_string(cval.size()), " are allowed here.");
+      errmes = "E-Word too long in Command file statement";
       termination::error_stop("CMPSC", errmes, termination::user_err_id);
       return;
     }
@@ -327,7 +336,7 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
 void cmpsoc(std::string_view keywd, int32_t wrdno, std::string_view opts, bool& found, char& value,
             std::string& errmes) {
   trace_scope trace("CMPSOC");
-  std::string cval(256, ' ');
+  std::string cval;  // the word whole: only its first letter decides
   int32_t ival = 0;
   float rval = 0;
   cmpsc(keywd, 'c', wrdno, found, cval, ival, rval, errmes);

@@ -108,6 +108,36 @@ TEST_F(BasicOptions, LogOnlyWithCommandFileTakesOverTheTemporaryLog) {
   EXPECT_NE(text.find("\n Sending output just to a log file\n"), std::string::npos) << text;
 }
 
+// "-log" naming the Command file or the Stored-input file, however spelt, stops before
+// the file is opened anew.
+TEST_F(BasicOptions, LogFileOnTheCommandLineNeverReplacesAnInputFile) {
+  struct c {
+    std::vector<std::string> args;
+    const char* kept;
+    const char* status;
+  } cases[] = {
+      {{"-sti", "run.sti", "-log", "./run.sti"}, "run.sti", "E-LOG file would replace the Stored-input file"},
+      {{"-cmf", "run.cmf", "-lon", "sub/../run.cmf"}, "run.cmf", "E-LOG file would replace the Command file"},
+  };
+  for (const c& k : cases) {
+    std::filesystem::create_directories(path("sub"));
+    put(path(k.kept), "bat\n");
+    set_command_line(k.args);
+    qdbas1_cmdline.pgmaxotherwordscommandline = 15;
+    const auto s = run_to_stop([&] {
+      qdtlog("KOPA", errmes);
+      qdpcml("MZPROG", errmes);
+      qdcbop("KOPA", true, true, errmes);
+    });
+    EXPECT_TRUE(s.stopped) << k.kept;
+    EXPECT_NE(s.out.find(k.status), std::string::npos) << s.out;
+    unit_io::close_all();
+    EXPECT_EQ(get(path(k.kept)), "bat\n");
+    reset_state();
+    basic_options_reset_for_tests();
+  }
+}
+
 TEST_F(BasicOptions, LogAndStoredInputKeepBoth) {
   put(path("run.sti"), "x\n");
   start({"-log", "x.log", "-sti", "run.sti"});

@@ -104,6 +104,22 @@ TEST_F(CmfAccess, IntegerRealAndTextValues) {
   EXPECT_EQ(cval, std::string(10, ' '));
 }
 
+// Values longer than any fixed work field reach the caller whole (file names of
+// several hundred characters).
+TEST_F(CmfAccess, LongValueWordsAreKeptWhole) {
+  const std::string name = std::string(300, 'd') + "/out.har";
+  store_lines({"BCV file = " + name + " ;", "RQF = a" + std::string(300, 'x') + " ;"});
+  bool found = false;
+  std::string cval(512, ' ');
+  int32_t ival = 0;
+  float rval = 0;
+  cmpsc("BCV file", 'c', 4, found, cval, ival, rval, errmes);
+  EXPECT_EQ(std::string(qd_field::trimmed(cval)), name);
+  char letter = ' ';
+  cmpsoc("RQF", 3, "nal", found, letter, errmes);
+  EXPECT_EQ(letter, 'a');
+}
+
 TEST_F(CmfAccess, ValueErrors) {
   struct c {
     const char* line;
@@ -125,6 +141,10 @@ TEST_F(CmfAccess, ValueErrors) {
        "E-Error in Command file statement"},
       {"identifier = ;", "identifier", 'c', 3, "Expected word after \"identifier\".",
        "E-Expected word in Command file statement"},
+      // The caller's field holds 10 characters: a longer value is refused, never cut.
+      {"model = abcdefghijk ;", "model", 'c', 3,
+       "  The word after \"model\" has 11 characters; at most 10 are allowed here.",
+       "E-Word too long in Command file statement"},
   };
   for (const auto& k : cases) {
     reset_state();

@@ -151,6 +151,40 @@ TEST_F(CmfParams, NewCommandFileWithoutTokensSaysSo) {
   EXPECT_NE(s.out.find("E-newcmf=filename too long"), std::string::npos);
 }
 
+// "-newcmf=" naming, under any spelling, the Command file being read is refused: the
+// original, with its parameter tokens, is kept.
+TEST_F(CmfParams, NewCommandFileNeverReplacesTheOneBeingRead) {
+  for (const std::string given : {"a", "a.cmf", "./sub/../a.cmf"}) {
+    reset_state();
+    std::filesystem::create_directories(path("sub"));
+    set_param(1, "euler");
+    put(path("a.cmf"), "method = <p1> ;\n");
+    mzbas1_cmf.newcmfsetcommandline = true;
+    mzbas1_cmf.newcmfnamecommandline = given;
+    mzbas1_cmf.newcmfnamecommandline.resize(512, ' ');
+    std::string nn;
+    const auto s = run_to_stop([&] { mzrwcmf("a.cmf", nn, errmes); });
+    EXPECT_EQ(s.exit_code, 1) << given << "\n" << s.out;
+    EXPECT_NE(s.out.find("that is being read. Please choose another name for the new Command file."),
+              std::string::npos)
+        << s.out;
+    EXPECT_NE(s.out.find("E-newcmf= names the Command file being read"), std::string::npos);
+    EXPECT_EQ(get(path("a.cmf")), "method = <p1> ;\n") << given;
+    EXPECT_FALSE(mzbas1_cmf.newcmffilewritten);
+  }
+  // Nor the Stored-input file of the run.
+  reset_state();
+  put(path("a.cmf"), "method = euler ;\n");
+  put(path("inputs.cmf"), "keep\n");
+  qdbas1_cmdline.stifil = path("inputs.cmf");
+  mzbas1_cmf.newcmfsetcommandline = true;
+  mzbas1_cmf.newcmfnamecommandline = "./inputs";
+  std::string nn;
+  const auto s = run_to_stop([&] { mzrwcmf("a.cmf", nn, errmes); });
+  EXPECT_NE(s.out.find("E-new Command file would replace the Stored-input file"), std::string::npos) << s.out;
+  EXPECT_EQ(get(path("inputs.cmf")), "keep\n");
+}
+
 TEST_F(CmfParams, RootNames) {
   struct c {
     const char* name;

@@ -83,11 +83,36 @@ TEST_F(CmdLine, QuotedValueInsideKey) {
   EXPECT_NE(s.out.find("E-Did not find matching \" after -p2=\"ab"), std::string::npos);
 }
 
-TEST_F(CmdLine, UnclosedQuoteEndsParsing) {
+// A quote that is never closed stops the run: the words after it are not dropped unseen.
+TEST_F(CmdLine, UnclosedQuoteStops) {
   const auto s = parse_to_stop({"a", "\"b", "c"});
-  EXPECT_FALSE(s.stopped);
+  EXPECT_EQ(s.exit_code, 1);
   EXPECT_NE(s.out.find(" %% No matching quote for quote in position 5."), std::string::npos) << s.out;
-  EXPECT_EQ(qdbas1_cmdline.pgnumotherwordscommandline, 1);
+  EXPECT_NE(s.out.find(" %% Processing command line. The rest of the line cannot be read."), std::string::npos);
+  EXPECT_NE(s.out.find("E-Unmatched quote on command line"), std::string::npos);
+}
+
+// Long names and words: nothing is cut at a fixed line length.
+TEST_F(CmdLine, LongCommandLineIsReadWhole) {
+  const std::string cmf = std::string(500, 'c') + ".cmf", log = std::string(500, 'l') + ".log";
+  const std::string p1 = "-p1=" + std::string(400, 'v');
+  parse({"-cmf", cmf, "-log", log, p1, "last"});
+  const auto& v = qdbas1_cmdline;
+  EXPECT_EQ(trim(v.cmdfil), cmf);
+  EXPECT_EQ(trim(v.logfil), log);
+  ASSERT_EQ(v.pgnumotherwordscommandline, 2);
+  EXPECT_EQ(trim(v.pgotherwordscommandline[0]), p1);
+  EXPECT_EQ(v.lenpgotherwordscmdline[0], 404);
+  EXPECT_EQ(trim(v.pgotherwordscommandline[1]), "last");
+  EXPECT_EQ(trim(v.qdcommandline), "  -cmf " + cmf + " -log " + log + " " + p1 + " last");
+
+  set_command_line({"-p1=" + std::string(40, 'x')});
+  std::string field(20, ' ');
+  const auto s = run_to_stop([&] { qdcml(field, errmes); });
+  EXPECT_NE(s.out.find(" %% The command line has 46 characters; at most 20 can be read here."), std::string::npos)
+      << s.out;
+  EXPECT_NE(s.out.find("E-Command line too long"), std::string::npos);
+  EXPECT_NE(s.out.find("ROUTINE:QDCML"), std::string::npos);
 }
 
 TEST_F(CmdLine, LosSetsLogOnlyAndSilent) {
@@ -132,6 +157,10 @@ TEST_F(CmdLine, Stops) {
        "MZPROG", 0},
       {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"},
        " %% Found 16 on the Command line", "E-Too many extra words on the Command line"},
+      // Words longer than their 512-character fields are refused, never cut.
+      {{"-cmf", std::string(513, 'n')}, " %% Processing command line. A word has 513 characters; at most 512",
+       "E-Word too long on command line"},
+      {{"-p1=" + std::string(509, 'v')}, "A word has 513 characters", "E-Word too long on command line"},
   };
   for (const auto& k : cases) {
     reset_state();

@@ -253,6 +253,14 @@ TEST_F(OptionStatements, BadValuesStopTheRun) {
       {{"initialise coefficients = abc ;"}, "since \"abc\" does not represent a real number.", ""},
       {{"initialise coefficients = 1 ;", "initialize coefficients = 2 ;"}, "cannot both occur.", ""},
       {{"log file = a.log ;", "log only = b.log ;"}, "\"LOG FILE =\" and \"LOG ONLY =\" cannot both occur.", ""},
+      {{"threads = 0 ;"}, "%% \"threads = 0 ;\" is not allowed: at least one thread is needed.",
+       "E-Number of threads must be at least 1"},
+      // The eleventh "share_memory" statement counts like the first ten.
+      {{"QuorlanLU = no ;", "share_memory yes ;", "share_memory yes ;", "share_memory yes ;", "share_memory yes ;",
+        "share_memory yes ;", "share_memory yes ;", "share_memory yes ;", "share_memory yes ;", "share_memory yes ;",
+        "share_memory yes ;", "share_memory no ;"},
+       "%% Statements \"share_memory yes ;\" and \"share_memory no ;\" not both allowed.",
+       "E-Problem with share_memory statements"},
   };
   for (const c& k : cases) {
     reset_state();
@@ -313,6 +321,47 @@ TEST_F(OptionStatements, LogFileNamedFromTheCommandFile) {
   EXPECT_NE(log.find(" This QUORLAN log file was created at "), std::string::npos) << log;
   EXPECT_NE(log.find("KOPA test program"), std::string::npos);
   EXPECT_NE(log.find("which accesses some of the routines in the QUORLAN software release"), std::string::npos);
+}
+
+// A LOG file named like the Command file, the Stored-input file or the temporary log,
+// under any spelling, is refused before anything is written over it.
+TEST_F(OptionStatements, LogFileNeverReplacesTheRunsOwnFiles) {
+  struct c {
+    const char* statement;
+    const char* status;
+    const char* kept;  // the file that must keep its contents
+  } cases[] = {
+      {"log file = sim.cmf ;", "E-LOG file would replace the Command file", "sim.cmf"},
+      {"log only = ./sub/../SIM.cmf ;", "E-LOG file would replace the Command file", "SIM.cmf"},
+      {"log file = <cmf>.cmf ;", "E-LOG file would replace the Command file", "sim.cmf"},
+      {"log only = ./run.sti ;", "E-LOG file would replace the Stored-input file", "run.sti"},
+      {"log file = ./qdxx1.log ;", "E-LOG file would replace the LOG file in use", "qdxx1.log"},
+  };
+  for (const c& k : cases) {
+    reset_state();
+    reset_run_settings();
+    std::filesystem::create_directories(path("sub"));
+    const std::string cmf = std::string(k.kept) == "SIM.cmf" ? "SIM.cmf" : "sim.cmf";
+    set_cmf(cmf);
+    put(path(cmf), "precious ;\n");
+    put(path("run.sti"), "bat\n");
+    qdbas1_cmdline.stifil = path("run.sti");
+    qdbas1_cmdline.stifil.resize(512, ' ');
+    main_settings.tlogop = std::string(k.kept) == "qdxx1.log";
+    if (main_settings.tlogop) capture([&] { qdtlog("KOPA test program", errmes); });
+    const std::string before = get(path(k.kept));
+    const stopped s = apply_to_stop({k.statement});
+    EXPECT_TRUE(s.stopped) << k.statement << "\n" << s.out;
+    if (!main_settings.tlogop) {
+      EXPECT_EQ(s.exit_code, 1) << k.statement;
+    }
+    EXPECT_NE(s.out.find("Creating it would destroy that file. Please choose another name."), std::string::npos)
+        << k.statement << "\n" << s.out;
+    EXPECT_NE(s.out.find(k.status), std::string::npos) << k.statement;
+    unit_io::close_all();
+    EXPECT_EQ(get(path(k.kept)).substr(0, before.size()), before) << k.statement;
+    EXPECT_FALSE(before.empty());
+  }
 }
 
 TEST_F(OptionStatements, LogFileYesNeedsACmfName) {

@@ -117,3 +117,25 @@ TEST_F(TempLog, RunReportNamesTheLogFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The temporary log is created exclusively: with every name taken the run stops and no
+// existing file is opened anew.
+TEST_F(TempLog, NeverTakesOverAnExistingFile) {
+  for (int k = 1; k <= 99; ++k) {
+    std::string stem = "qdxxx";
+    const std::string d = std::to_string(k);
+    stem.replace(5 - d.size(), d.size(), d);
+    put(path(stem + ".log"), "run " + d + "\n");
+  }
+  put(path("qdxxx.log"), "another run\n");
+  const auto s = run_to_stop([&] { qdtlog("KOPA", errmes); });
+  EXPECT_EQ(s.exit_code, 1) << s.out;
+  EXPECT_NE(s.out.find("E-Cannot find new temporary file name"), std::string::npos) << s.out;
+  EXPECT_EQ(get(path("qdxxx.log")), "another run\n");
+  EXPECT_EQ(get(path("qdx57.log")), "run 57\n");
+
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#include "command_file/file_guard.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "command_file/cmf_state.h"
+#include "core/qd_field.h"
+#include "core/qd_output.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+
+using qd_field::trimmed;
+
+bool same_existing_file(std::string_view a, std::string_view b) {
+  const std::string_view ta = trimmed(a), tb = trimmed(b);
+  if (ta.empty() || tb.empty()) return false;
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(std::filesystem::path(ta), std::filesystem::path(tb), ec);
+  return !ec && same;
+}
+
+void refuse_run_file(std::string_view caller, std::string_view what, std::string_view newname,
+                     std::string& errmes) {
+  struct run_file {
+    std::string_view kind;
+    std::string name;
+  };
+  std::vector<run_file> files;
+  files.push_back({"Command file", std::string(trimmed(qdbas1_cmdline.cmdfil))});
+  files.push_back({"Command file", std::string(trimmed(mzbas1_cmf.origcmfname))});
+  files.push_back({"Stored-input file", std::string(trimmed(qdbas1_cmdline.stifil))});
+  std::string local(70, ' ');
+  char issti = 'n';
+  int32_t stiun = 0;
+  qdsti(issti, stiun, local);
+  if (issti != 'n' && unit_io::is_open(stiun)) files.push_back({"Stored-input file", unit_io::name_of(stiun)});
+  char logch = 'n';
+  int32_t logun = 0;
+  qdlog(logch, logun, local);
+  if (logch != 'n' && unit_io::is_open(logun)) files.push_back({"LOG file in use", unit_io::name_of(logun)});
+
+  for (const run_file& f : files) {
+    if (!same_existing_file(newname, f.name)) continue;
+    qd_output::qd_to_out('t', 0, "\\\\n %% The ", what, " \"", trimmed(newname), "\" is the ", f.kind, " \"", f.name,
+                         "\".\\\\n  Creating it would destroy that file. Please choose another name.");
+    errmes = "E-" + std::string(what) + " would replace the " + std::string(f.kind);
+    termination::error_stop(caller, errmes, termination::user_err_id);
+    return;
+  }
+}
