@@ -1,6 +1,7 @@
 #include "core/unit_io.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -20,7 +21,8 @@ class UnitIo : public ::testing::Test {
   fs::path dir;
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("kopa_unit_io_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("kopa_unit_io_" + std::to_string(::getpid()) + "_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
