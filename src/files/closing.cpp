@@ -71,7 +71,15 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
   }
 
   // A file kept while the run stops on an error may have been left half-written: say so.
-  if (!remove && (fatal || isstop) && files_writing.units.count(unit) != 0 && unit_io::is_open(unit)) {
+  // The standard files (LOG, run report, stored inputs) are off the registered list by
+  // then: the normal stop finishes and closes them itself.
+  const auto registered = [unit] {
+    for (const auto& f : termination_types::registered_files())
+      if (f.unit_nr == unit) return true;
+    return false;
+  };
+  if (!remove && (fatal || isstop) && files_writing.units.count(unit) != 0 && unit_io::is_open(unit) &&
+      registered()) {
     qd_output::qd_to_out('t', 0, " %% File '", unit_io::name_of(unit),
                          "'\\\\n    was being written when the run stopped; it may be incomplete.");
   }

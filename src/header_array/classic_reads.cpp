@@ -30,7 +30,7 @@ std::string trimmed(std::string_view s) { return std::string(files_text::trim_ri
 // Stops unless the header is on the unit, after the line naming it.
 bool header_present(int32_t unit, std::string_view header, std::string_view rname) {
   if (har_files::file_has_header(unit, header)) return true;
-  qd_output::qd_to_out('t', 0, "\\n There is no header '", trimmed(header), "' on the file.");
+  qd_output::qd_to_out('t', 0, "\\\\n There is no header '", trimmed(header), "' on the file.");
   termination::error_stop(rname, "E-HEADER NOT FOUND", data_error);
   return false;
 }
@@ -58,7 +58,7 @@ on_file header_sizes(int32_t unit, std::string_view header, std::string& lname) 
 // The header's data do not fit the caller's array: reading would write outside it or
 // put elements in wrong places.
 void does_not_fit(std::string_view rname, std::string_view header) {
-  qd_output::qd_to_out('t', 0, "\\n The data of header '", trimmed(header), "' do not fit the array given for them.");
+  qd_output::qd_to_out('t', 0, "\\\\n The data of header '", trimmed(header), "' do not fit the array given for them.");
   termination::error_stop(rname, "E-Header data do not fit the array", data_error);
 }
 

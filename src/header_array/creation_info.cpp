@@ -157,9 +157,9 @@ void wrcref(int32_t unit, std::string_view prognv, std::string_view ftype, std::
     if (ios != unit_io::iostat_ok) return write_failed(unit, ios, errmes);
   } else {
     qd_output::qd_to_out_1('f', unit,
-                           "\\n ! This file was created " + trimmed(t3) + " by the program\\n !  " + trimmed(t1) +
-                               "\\n ! which accesses some of the routines in the QUORLAN software release\\n !  " +
-                               trimmed(t2) + "\\n");
+                           "\\\\n ! This file was created " + trimmed(t3) + " by the program\\\\n !  " + trimmed(t1) +
+                               "\\\\n ! which accesses some of the routines in the QUORLAN software release\\\\n !  " +
+                               trimmed(t2) + "\\\\n");
   }
 }
 
@@ -190,7 +190,7 @@ void rcrepw(int32_t inun, std::string_view ftype, bool write, int32_t outun, std
     f = read_header_kind(inun, c, errmes);
   }
   if (f == found::read_error) {
-    qd_output::qd_to_out_1('t', 0, "\\n **ERROR reading Creation Information from this file.");
+    qd_output::qd_to_out_1('t', 0, "\\\\n **ERROR reading Creation Information from this file.");
     qd_output::qd_to_out_1('t', 0, "    (FILE TYPE IS '" + trimmed(ftype) + "'.)");
     qd_output::qd_to_out_1('t', 0, " (IOSTAT value is " + std::to_string(ios) + ".)");
     error_stop("RCREPW", "E--ERROR READING CREATION INFORMATION", termination::user_err_id);
@@ -198,20 +198,20 @@ void rcrepw(int32_t inun, std::string_view ftype, bool write, int32_t outun, std
   }
   if (f == found::no) {
     qdrew(inun, errmes);
-    if (write) qd_output::qd_to_out_1('u', outun, "\\n !  (There is no CREATION information on this file.)\\n");
+    if (write) qd_output::qd_to_out_1('u', outun, "\\\\n !  (There is no CREATION information on this file.)\\\\n");
     return;
   }
   if (!write) return;
   qd_output::qd_to_out_1('u', outun,
-                         "\\n !  This file was created " + trimmed(c.t3) + " by the program\\n !    " + trimmed(c.t1) +
-                             "\\n !  which accesses some of the routines in the QUORLAN software release\\n !    " +
+                         "\\\\n !  This file was created " + trimmed(c.t3) + " by the program\\\\n !    " + trimmed(c.t1) +
+                             "\\\\n !  which accesses some of the routines in the QUORLAN software release\\\\n !    " +
                              trimmed(c.t2));
   if (is_har && har_files::file_has_header(inun, "XXCP")) {
     std::vector<std::string> cp(1, std::string(6, ' '));
     std::string lname;
     getcvc(inun, "XXCP", cp, 1, 1, 1, 6, lname, errmes);
     qd_output::qd_to_out_1('u', outun,
-                           " !  [The program which created this file was compiled with " + trimmed(cp[0]) + ".]\\n");
+                           " !  [The program which created this file was compiled with " + trimmed(cp[0]) + ".]\\\\n");
   } else {
     qd_output::qd_to_out_1('u', outun, " ");
   }

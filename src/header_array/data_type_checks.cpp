@@ -82,7 +82,7 @@ void qdcdt2(bool needexact, char extp, char newtp, bool& dtok, std::string& errm
     termination::error_stop(rname, errmes, termination::prog_err_id);
     return;
   }
-  qd_output::qd_to_out_1('t', 0, std::string(" \\n") + "Expected " + xw + " data but found " + yw +
+  qd_output::qd_to_out_1('t', 0, std::string(" \\\\n") + "Expected " + xw + " data but found " + yw +
                                      " data on the file.");
 }
 

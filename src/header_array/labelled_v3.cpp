@@ -50,7 +50,7 @@ void getv3hacessd(const getv3_args& a, std::string& lname, int32_t& numdimonfile
     return;
   }
   if (!har_files::file_has_header(a.readunit, a.header)) {
-    qd_output::qd_to_out('t', 0, "\\n There is no header \"", std::string(files_text::trim_right(a.header)),
+    qd_output::qd_to_out('t', 0, "\\\\n There is no header \"", std::string(files_text::trim_right(a.header)),
                          "\" on the file.");
     error_stop(rname, "E-HEADER NOT FOUND", data_error);
     return;

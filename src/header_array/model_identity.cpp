@@ -115,8 +115,8 @@ void tmodel(int32_t unit, std::string_view model, int32_t versio, std::string_vi
     tstlei(0, unit, "E 1 110", errmes);
     return;
   }
-  qd_output::qd_to_out_3('u', unit, "\\n THE UNDERLYING MODEL IS '" + trimmed(model) + "'.\\n  VERSION NUMBER IS ",
-                         std::to_string(versio), "\\n   IDENTIFIER IS \\b'" + trimmed(modeli) + "'");
+  qd_output::qd_to_out_3('u', unit, "\\\\n THE UNDERLYING MODEL IS '" + trimmed(model) + "'.\\\\n  VERSION NUMBER IS ",
+                         std::to_string(versio), "\\\\n   IDENTIFIER IS \\\\b'" + trimmed(modeli) + "'");
 }
 
 void wrtmdt(int32_t outun, std::string_view filtyp, std::string_view tmdate, std::string_view header,

@@ -80,28 +80,28 @@ void duphd(int32_t mmhead, int32_t nhead, std::span<const std::string> head, boo
       if (!same_name(at(i), at(j))) continue;
       if (disthd) {
         qd_output::qd_to_out_1('t', 0,
-                               "\\n %%WARNING.   This Header Array file contains two or more\\n  different arrays "
+                               "\\\\n %%WARNING.   This Header Array file contains two or more\\\\n  different arrays "
                                "with headers which are identical (apart");
-        qd_output::qd_to_out_1('t', 0, "   from possible differences between upper and lower case\\n    letters).");
+        qd_output::qd_to_out_1('t', 0, "   from possible differences between upper and lower case\\\\n    letters).");
         qd_output::qd_to_out_1('t', 0,
-                               "\\n NOTE that a Header Array file should not contain two such\\n  headers because "
+                               "\\\\n NOTE that a Header Array file should not contain two such\\\\n  headers because "
                                "results of reading data from such a file");
         qd_output::qd_to_out_1('t', 0,
-                               "   are unpredictable.\\n\\n Details of such duplicate headers are displayed below.");
+                               "   are unpredictable.\\\\n\\\\n Details of such duplicate headers are displayed below.");
         termination::qdwrn("in", 1);
         errmes = "W-Duplicate headers";
         disthd = false;
       }
       if (!group) {
-        qd_output::qd_to_out_1('t', 0, "\\n\\n **** Below are details of two (or more) identical headers. ***");
-        qd_output::qd_to_out_1('t', 0, "\\n   POSITION ON FILE        HEADER\\n");
+        qd_output::qd_to_out_1('t', 0, "\\\\n\\\\n **** Below are details of two (or more) identical headers. ***");
+        qd_output::qd_to_out_1('t', 0, "\\\\n   POSITION ON FILE        HEADER\\\\n");
         position_line(i, at(i));
         group = true;
       }
       position_line(j, at(j));
     }
   }
-  if (!disthd) qd_output::qd_to_out_1('t', 0, "**** END OF WARNING about duplicate headers.  ********\\n");
+  if (!disthd) qd_output::qd_to_out_1('t', 0, "**** END OF WARNING about duplicate headers.  ********\\\\n");
 }
 
 void clnw4bh4(int32_t unit, std::string_view status, bool ishafile, std::string& errmes) {

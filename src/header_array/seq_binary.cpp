@@ -384,9 +384,9 @@ void xmrcbd(int32_t unit, int32_t dimarr, std::string_view dimnam, std::span<std
   }
   const int32_t elen = arr.empty() ? 0 : static_cast<int32_t>(arr[0].size());
   if (dimarr > 0 && elen < lentor) {
-    qd_output::qd_to_out('t', 0, "\\n  **STOP because of attempt to read  more characters from unit ",
+    qd_output::qd_to_out('t', 0, "\\\\n  **STOP because of attempt to read  more characters from unit ",
                          std::to_string(unit),
-                         "\\n   than there is room for in the receiving character variables.");
+                         "\\\\n   than there is room for in the receiving character variables.");
     qd_output::qd_to_out('t', 0, "    LENTOREAD = ", std::to_string(lentor));
     qd_output::qd_to_out('t', 0, "    LEN(ARR(1)) = ", std::to_string(elen));
     error_stop(rname, "E-ATTEMPT TO READ TOO MANY CHARACTERS", data_error);
@@ -512,7 +512,7 @@ void posfil(int32_t unit, std::string_view name, std::string& tempch, std::strin
   psfils(unit, name, tempch, found, errmes);
   if (found) return;
   qd_output::qd_to_out('t', 0, " %% While searching unit number ", std::to_string(unit),
-                       ",\\n  unable to find header '", std::string(files_text::trim_right(name)), "'.");
+                       ",\\\\n  unable to find header '", std::string(files_text::trim_right(name)), "'.");
   qdtun(unit);
   error_stop("POSFIL", "E-Header \"" + std::string(name) + "\" not found", data_error);
 }

@@ -99,7 +99,7 @@ void dumphaseteltinfostel(int64_t numstrings, int32_t lenstrings, const std::vec
 }
 
 void dumphaseteltinfo(std::string_view startmessage, const tphasetandeltinfo& info, std::string& errmes) {
-  qd_output::qd_to_out('t', 0, "\\n ", trimmed(startmessage), ":");
+  qd_output::qd_to_out('t', 0, "\\\\n ", trimmed(startmessage), ":");
   qd_output::qd_to_out('t', 0, "ThisHASetAndEltInfo%CoeffDimKnown", info.coeffdimknown ? "True" : "False");
   const int32_t n = std::min(info.coeffdimknown ? info.coeffdim : max_setel_args, max_setel_args);
   for (int32_t i = 1; i <= n; ++i) {
@@ -113,7 +113,7 @@ void dumphaseteltinfo(std::string_view startmessage, const tphasetandeltinfo& in
     qd_output::qd_to_out('t', 0, "ArgEltNames(", si, ")=\"", trimmed(info.argeltnames[k]), "\"");
   }
   dumphaseteltinfostel(info.numstringsinstel, info.lenstringsinstel, info.stel ? &*info.stel : nullptr, errmes);
-  qd_output::qd_to_out('t', 0, "End of: ", std::string(startmessage), "\\n");
+  qd_output::qd_to_out('t', 0, "End of: ", std::string(startmessage), "\\\\n");
 }
 
 bool haeltsizebiggerthani4(const tphasetandeltinfo& info, std::string& errmes) {

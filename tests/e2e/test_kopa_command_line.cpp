@@ -41,6 +41,9 @@ TEST_F(KopaRun, CommandFilePhaseRunsInOrderAndStopsAtTheAuxiliaryFiles) {
   p = at(r.out, " (ERROR RETURN FROM ROUTINE:MZOAXF)\n (E-Unable to open Auxiliary Statement file)\n", p);
   at(r.out, "  (The program terminated with an error.)\n", p);
   EXPECT_EQ(r.out.find("Auxiliary Table File"), std::string::npos);
+  // Every layout marker was turned into layout: none reaches the terminal as text.
+  for (const char* marker : {"\\n", "\\b", "\\t", "\\f"})
+    EXPECT_EQ(r.out.find(marker), std::string::npos) << "layout marker " << marker << " printed:\n" << r.out;
 }
 
 TEST_F(KopaRun, AnswersFromStandardInputReachTheAuxiliaryFilesWithoutACommandFile) {
@@ -66,6 +69,8 @@ TEST_F(KopaRun, LogFileFromTheCommandLineHoldsTheBanner) {
   const std::string log = e2e::slurp(dir / "run.log");
   const size_t p = at(log, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
   at(log, "(E-Unable to open Auxiliary Statement file)", p);
+  // The LOG file is finished and closed by the stop itself: it is complete.
+  EXPECT_EQ(r.out.find("it may be incomplete"), std::string::npos) << r.out;
 }
 
 TEST_F(KopaRun, NewCommandFileIsWrittenAndUsed) {
