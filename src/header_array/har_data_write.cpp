@@ -275,9 +275,6 @@ void write_header_v1(int32_t unitnr, header_index* h, header_info* data) {
 }  // namespace
 
 void set_hinfo_data_onfile(int32_t unitnr, header_info* hdata) {
-  // Some data writers leave the walk at its end; every write starts it afresh, so that a
-  // header can be written again.
-  indexing_types::indexer_restart(hdata->in_data.index);
   hdata->data_pos = har_stream::current_pos(unitnr);
   hdata->onfile_clen = hdata->in_data.c_len;
   hdata->onfile_dim.reset();

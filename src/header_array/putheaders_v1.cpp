@@ -233,6 +233,7 @@ void write_header_1c(int32_t unitnr, header_info_types::header_info* hinfo) {
                         put(std::string_view(dc.c_dat + (p - 1), static_cast<size_t>(len)));
                       });
                     });
+  indexing_types::indexer_restart(ix);
 }
 
 void write_header_1c_s(int32_t unitnr, header_info_types::header_info* hinfo, int32_t len_out) {
@@ -251,17 +252,20 @@ void write_header_1c_s(int32_t unitnr, header_info_types::header_info* hinfo, in
                         step.do_increment(step);
                       }
                     });
+  indexing_types::indexer_restart(ix);
 }
 
 void write_header_2i(int32_t unitnr, header_info_types::header_info* hinfo, int64_t& max_rec_len) {
   write_2d_sequence<int32_t>(unitnr, hinfo, hinfo->in_data.i_dat, max_rec_len, "write_header_2I", 127, 142,
                              "BAD 2I Count");
+  indexing_types::indexer_restart(hinfo->in_data.index);
 }
 
 void write_header_2r(int32_t unitnr, header_info_types::header_info* hinfo, int64_t& max_rec_len) {
   max_rec_len = 0;
   write_2d_sequence<float>(unitnr, hinfo, hinfo->in_data.r_dat, max_rec_len, "write_header_2R", 172, 187,
                            "BAD 2R Count");
+  indexing_types::indexer_restart(hinfo->in_data.index);
 }
 
 void read_header_1c(int32_t unitnr, std::span<char> cvec, indexer* index, int64_t& max_rec_len) {

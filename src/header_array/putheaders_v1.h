@@ -1,7 +1,8 @@
 // Old-format (version 1) data records: the 1C, 2I and 2R sequences (module
 // putheaders_v1), the RE and RL real arrays in FULL and SPSE storage with their slab cut
 // (modules har_data_write_*, har_data_write_methods). Writers append at the unit's
-// current position; readers read from it. Every record is checked.
+// current position and hand back the walk they are given restarted; readers read from
+// the current position. Every record is checked.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -1,0 +1,296 @@
+// Version-3 typed record writers (full and sparse blocks), the character writers and the
+// block-position helpers of har_data_write_methods.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/termination.h"
+#include "files/constants.h"
+#include "header_array/har_data_write_v3.h"
+#include "header_array/har_record_util.h"
+#include "header_array/har_stream.h"
+#include "header_array/read_write_error_handler.h"
+
+namespace {
+
+using har_stream::record_builder;
+using indexing_types::indexer;
+
+constexpr int32_t internal_error = termination::prog_err_id;
+// Lines of the writes, as the record checks report them: a record closed inside a run, one
+// closed in element mode, the last record of the block.
+constexpr int32_t line_run = 1;
+constexpr int32_t line_element = 2;
+constexpr int32_t line_last = 3;
+
+int32_t record_limit(const char* key) {
+  int32_t m = 0;
+  std::string status;
+  qdbnf1(key, m, status);
+  return m;
+}
+
+template <typename T>
+void put_value(record_builder& b, T v) {
+  if constexpr (std::is_same_v<T, float>) {
+    b.f32(v);
+  } else if constexpr (std::is_same_v<T, double>) {
+    b.f64(v);
+  } else if constexpr (std::is_same_v<T, int64_t>) {
+    b.i64(v);
+  } else {
+    b.i32(v);
+  }
+}
+
+void put_record(int32_t unit, const record_builder& b, std::string_view caller, int32_t line) {
+  read_write_error_handler::check_write(caller, line, har_stream::write_framed(unit, b.payload()));
+}
+
+void require_walk(const indexer* index, int64_t array_size, std::string_view caller) {
+  if (index == nullptr) termination::error_stop(caller, "E-No walk over the array", internal_error);
+  har_record_util::require_walk_inside(*index, array_size, caller);
+}
+
+// The number of elements a walk visits: the product of its dimension sizes (1 for none).
+int64_t walk_size(const indexer& index, int32_t from_level = 1) {
+  int64_t n = 1;
+  for (int32_t k = from_level; k <= index.ndim; ++k) n *= index.inds[static_cast<size_t>(k - 1)].dim_size;
+  return n;
+}
+
+void end_checks(int64_t written, int64_t expected, int64_t nrec, std::string_view caller) {
+  if (written != expected) termination::error_stop(caller, "Total output /= WriteSize", internal_error);
+  if (nrec != 0) termination::error_stop(caller, "Nrec /= 0 at end of write", internal_error);
+}
+
+struct writer_names {
+  std::string full;
+  std::string sparse;
+};
+
+// The block of a numeric array: M the type in memory, F the type on file.
+template <typename F, typename M, typename Conv>
+void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t nnon_zero, bool issparse,
+                 const char* key, const writer_names& nm, Conv conv) {
+  const int64_t m = record_limit(key);
+  const std::string& caller = issparse ? nm.sparse : nm.full;
+  require_walk(index, static_cast<int64_t>(array.size()), caller);
+  const int32_t walk_line = index->nmemcontdim > 0 ? line_run : line_element;
+  int64_t expected = 0, maxwrt = 0, nrec = 0;
+  if (issparse) {
+    expected = nnon_zero;
+    maxwrt = std::max<int64_t>(std::min(expected, m / 2 - 4), 1);
+    nrec = std::max<int64_t>((expected - 1) / maxwrt + 1, 1);
+  } else {
+    expected = walk_size(*index);
+    maxwrt = std::max<int64_t>(std::min(expected, m - 4), 1);
+    nrec = std::max<int64_t>(expected - 1, 0) / maxwrt + 1;
+  }
+  std::vector<F> outvec;
+  std::vector<int64_t> outpos;
+  outvec.reserve(static_cast<size_t>(maxwrt));
+  if (issparse) outpos.reserve(static_cast<size_t>(maxwrt));
+  int64_t total = 0, ipos = 0;
+  auto flush = [&](int32_t line) {
+    const int64_t n = static_cast<int64_t>(outvec.size());
+    record_builder b;
+    b.chars("", 8).i64(nrec).i64(n).i64(total + 1);
+    for (int64_t p : outpos) b.i64(p);
+    for (F v : outvec) put_value(b, v);
+    put_record(unit, b, caller, line);
+    nrec -= 1;
+    total += n;
+    outvec.clear();
+    outpos.clear();
+  };
+  indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
+    for (int64_t k = 0; k < run; ++k) {
+      const M v = array[static_cast<size_t>(p - 1 + k)];
+      if (issparse) {
+        ++ipos;
+        if (!(v != M{})) continue;
+        outpos.push_back(ipos);
+      }
+      outvec.push_back(conv(v));
+      if (static_cast<int64_t>(outvec.size()) == maxwrt) flush(walk_line);
+    }
+    return true;
+  });
+  if (expected == 0 || !outvec.empty()) flush(line_last);
+  end_checks(total, expected, nrec, caller);
+  indexing_types::indexer_restart(index);
+}
+
+writer_names names_of(const char* pair) {
+  return {std::string("write_header_") + pair + "_full", std::string("write_header_") + pair + "_sparse"};
+}
+
+// Character records: each string an entry of its length (int32) and its characters.
+struct char_entry {
+  int64_t pos = 0;  // ordinal, sparse records only
+  std::string_view chars;
+};
+
+// Gathers entries into records of at most n_max; `flush` writes them.
+class char_block {
+ public:
+  char_block(int32_t unit, bool sparse, int64_t n_max, int64_t nrec, std::string caller)
+      : unit_(unit), sparse_(sparse), n_max_(n_max), nrec_(nrec), caller_(std::move(caller)) {
+    entries_.reserve(static_cast<size_t>(std::min<int64_t>(n_max, 1 << 16)));
+  }
+  void add(int64_t pos, std::string_view chars, int32_t line) {
+    entries_.push_back({pos, chars});
+    if (static_cast<int64_t>(entries_.size()) == n_max_) flush(line);
+  }
+  // Writes the last record when entries are pending or the block would have none.
+  void finish(int64_t expected) {
+    if (expected == 0 || !entries_.empty()) flush(line_last);
+    end_checks(written_, expected, nrec_, caller_);
+  }
+
+ private:
+  void flush(int32_t line) {
+    const int64_t n = static_cast<int64_t>(entries_.size());
+    record_builder b;
+    b.chars("", 8).i64(nrec_).i64(n).i64(written_ + 1);
+    if (sparse_) {
+      for (const auto& e : entries_) b.i64(e.pos);
+    }
+    for (const auto& e : entries_) b.i32(static_cast<int32_t>(e.chars.size())).chars(e.chars);
+    put_record(unit_, b, caller_, line);
+    nrec_ -= 1;
+    written_ += n;
+    entries_.clear();
+  }
+  int32_t unit_;
+  bool sparse_;
+  int64_t n_max_;
+  int64_t nrec_;
+  int64_t written_ = 0;
+  std::string caller_;
+  std::vector<char_entry> entries_;
+};
+
+// Strings per record and records of a character block of `count` strings of length len.
+void char_capacity(bool sparse, int64_t count, int64_t len, int64_t m, int64_t& n_max, int64_t& nrec) {
+  const int64_t per = (m - 4) / (len + (sparse ? 12 : 4));
+  n_max = std::max<int64_t>(1, std::min(count, per));
+  nrec = std::max<int64_t>(0, count - 1) / n_max + 1;
+}
+
+}  // namespace
+
+#define KOPA_V3_WRITER_DEF(FROM, TO, FILETYPE, MEMTYPE, KEY, CONV)                                  \
+  namespace har_data_write_##FROM##_##TO {                                                          \
+  void write_header_##FROM##_##TO(int32_t unitnr, std::span<const MEMTYPE> array, indexer* index,    \
+                                  int64_t nnon_zero, bool issparse) {                               \
+    static const writer_names nm = names_of(#FROM "_" #TO);                                         \
+    write_typed<FILETYPE>(unitnr, array, index, nnon_zero, issparse, KEY, nm, CONV);                \
+  }                                                                                                 \
+  }
+
+KOPA_V3_WRITER_DEF(i, r, float, int32_t, "mmrlr", [](int32_t v) { return static_cast<float>(v); })
+KOPA_V3_WRITER_DEF(i, d, double, int32_t, "mmrlr", [](int32_t v) { return static_cast<double>(v); })
+KOPA_V3_WRITER_DEF(i, i, int32_t, int32_t, "mmrli", [](int32_t v) { return v; })
+KOPA_V3_WRITER_DEF(r, d, double, float, "mmrlr", [](float v) { return static_cast<double>(v); })
+KOPA_V3_WRITER_DEF(r, r, float, float, "mmrlr", [](float v) { return v; })
+KOPA_V3_WRITER_DEF(d, r, float, double, "mmrlr", [](double v) { return har_record_util::to_single(v); })
+KOPA_V3_WRITER_DEF(d, d, double, double, "mmrlr", [](double v) { return v; })
+KOPA_V3_WRITER_DEF(d, i, int32_t, double, "mmrli",
+                   [](double v) { return har_record_util::nearest_int(har_record_util::to_single(v)); })
+KOPA_V3_WRITER_DEF(r, i, int32_t, float, "mmrli", [](float v) { return har_record_util::nearest_int(v); })
+KOPA_V3_WRITER_DEF(l, l, logical4, logical4, "mmrli", [](logical4 v) { return v; })
+KOPA_V3_WRITER_DEF(q, q, int64_t, int64_t, "mmrli", [](int64_t v) { return v; })
+#undef KOPA_V3_WRITER_DEF
+
+namespace har_data_write_c_c {
+
+void write_header_c_c(int32_t unitnr, std::span<const char> array, indexer* index, int64_t nnon_zero,
+                      bool issparse) {
+  constexpr int64_t m = 30000;
+  const std::string caller = issparse ? "write_header_c_c_cparse" : "write_header_c_c_full";
+  require_walk(index, static_cast<int64_t>(array.size()), caller);
+  const int64_t len = index->ndim >= 1 ? index->inds[0].dim_size : 1;
+  const int64_t expected = issparse ? nnon_zero : walk_size(*index, 2);
+  int64_t n_max = 0, nrec = 0;
+  char_capacity(issparse, expected, len, m, n_max, nrec);
+  char_block block(unitnr, issparse, n_max, nrec, caller);
+  if (!*index->at_end) {
+    // One string per step of part 2 (the end part when there is no header dimension).
+    indexing_types::index_sub& step = index->level(index->ndim >= 1 ? 2 : 1);
+    int64_t e = 0;
+    while (!*index->at_end) {
+      std::string_view s(array.data() + (*index->offset - 1), static_cast<size_t>(len));
+      const size_t last = s.find_last_not_of(' ');
+      s = last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
+      ++e;
+      if (!issparse || !s.empty()) block.add(e, s, line_element);
+      step.do_increment(step);
+    }
+  }
+  block.finish(expected);
+  indexing_types::indexer_restart(index);
+}
+
+}  // namespace har_data_write_c_c
+
+namespace har_data_write_s_c {
+
+void write_header_s_c(int32_t unitnr, std::span<const m_str::str> array, indexer* index, int64_t nnon_zero,
+                      bool issparse, int32_t max_len) {
+  const int64_t m = record_limit("mmrlch");
+  const std::string caller = issparse ? "write_header_s_c_sparse" : "write_header_s_c_full";
+  require_walk(index, static_cast<int64_t>(array.size()), caller);
+  const int64_t expected = issparse ? nnon_zero : walk_size(*index);
+  int64_t n_max = 0, nrec = 0;
+  char_capacity(issparse, expected, std::max(max_len, 0), m, n_max, nrec);
+  char_block block(unitnr, issparse, n_max, nrec, caller);
+  const int32_t line = index->nmemcontdim > 0 ? line_run : line_element;
+  int64_t e = 0;
+  indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
+    for (int64_t k = 0; k < run; ++k) {
+      const m_str::str& s = array[static_cast<size_t>(p - 1 + k)];
+      ++e;
+      if (!issparse || s.length() > 0) block.add(e, s.view(), line);
+    }
+    return true;
+  });
+  block.finish(expected);
+  indexing_types::indexer_restart(index);
+}
+
+}  // namespace har_data_write_s_c
+
+namespace har_data_write_methods {
+
+int32_t determine_mem_cont_dim(int32_t acdim, std::span<const int64_t> numtousearray,
+                               std::span<const int64_t> dimarray, std::span<const int32_t> nssmap,
+                               std::span<const int64_t> stposarray) {
+  int32_t n = 0;
+  for (int32_t k = 0; k < acdim; ++k) {
+    const auto kk = static_cast<size_t>(k);
+    if (kk >= numtousearray.size() || kk >= dimarray.size() || kk >= nssmap.size() || kk >= stposarray.size()) break;
+    if (numtousearray[kk] != dimarray[kk] || nssmap[kk] != 0 || stposarray[kk] != 1) break;
+    ++n;
+  }
+  return n;
+}
+
+void test_write_input(std::span<const int64_t> stposarray, std::span<const int64_t> numtousearray,
+                      std::span<const int64_t> dimarray, std::span<const int32_t> nssmap, int32_t acdim) {
+  const size_t n = std::min({static_cast<size_t>(std::max(acdim, 0)), stposarray.size(), numtousearray.size(),
+                             dimarray.size(), nssmap.size()});
+  for (size_t k = 0; k < n; ++k) {
+    if (nssmap[k] > 0 && stposarray[k] != 1) {
+      termination::error_stop("copy_Header_r_r", "no mapping allowed with CStPos/=1", internal_error);
+    }
+  }
+  for (size_t k = 0; k < n; ++k) {
+    if (dimarray[k] < stposarray[k] + numtousearray[k] - 1) {
+      termination::error_stop("copy_Header_r_r", "Out of Range input Carray", internal_error);
+    }
+  }
+}
+
+}  // namespace har_data_write_methods
