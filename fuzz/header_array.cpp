@@ -4,6 +4,7 @@
 // damaged file; a crash or a sanitizer report is not.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +58,21 @@ void fresh_run() {
   qdscmp(errmes);
 }
 
+// Element count above which a subheader's data are not read: a sparse header may
+// validly declare a huge array in a few bytes, and reading it fills memory of that size.
+constexpr int64_t most_elements = 1 << 20;
+
+bool small_enough(header_index_types::header_index* hindex, const m_str::str& sub) {
+  header_info_types::header_info* hi = nullptr;
+  m_dict_str_header_info::dict_str_header_info_get(hindex->hinfo_dict, sub, hi);
+  int64_t n = 1;
+  if (hi != nullptr && hi->onfile_dim) {
+    for (int32_t d : *hi->onfile_dim) n = d < 0 ? n : std::min<int64_t>(n * d, most_elements + 1);
+  }
+  header_info_types::header_info_release(hi);
+  return n <= most_elements;
+}
+
 // Reads the data of every subheader of every header on the unit.
 void read_everything() {
   std::vector<m_str::str> headers;
@@ -65,7 +81,7 @@ void read_everything() {
     header_index_types::header_index* hindex = nullptr;
     har_files::get_header_index(unit, h.view(), hindex, false);
     for (const m_str::str& sub : m_dict_str_header_info::dict_str_header_info_keys(hindex->hinfo_dict)) {
-      create_header_methods::store_data_from_file(unit, hindex, sub.view());
+      if (small_enough(hindex, sub)) create_header_methods::store_data_from_file(unit, hindex, sub.view());
     }
     header_index_types::header_index_release(hindex);
   }
