@@ -1,0 +1,147 @@
+// Damaged data blocks stop the run with a message naming the file and header, never
+// giving partly filled data as success; internal halts go through the central error stop;
+// a blank long name (string length 0) reads back.
+#include <string>
+#include <vector>
+
+#include "har_fixture.h"
+#include "header_array/classic_reads.h"
+#include "header_array/create_header_methods.h"
+#include "header_array/har_data_read.h"
+#include "header_array/har_data_write.h"
+#include "header_array/har_files.h"
+#include "header_array/putheaders_v1.h"
+#include "header_array/read_header_methods.h"
+#include "header_array/read_write_error_handler.h"
+
+using namespace har_bytes;
+
+namespace {
+
+constexpr int32_t unit = 62;
+
+// A version-3 sparse record of single reals.
+std::string v3_sparse(int64_t nrec, int64_t first, const std::vector<int64_t>& pos) {
+  std::string b = std::string(8, ' ') + i64(nrec) + i64(static_cast<int64_t>(pos.size())) + i64(first);
+  for (int64_t p : pos) b += i64(p);
+  for (std::size_t k = 0; k < pos.size(); ++k) b += f32(static_cast<float>(k) + 1.0f);
+  return rec(b);
+}
+// The old-format sparse sequence: its first record, then data records.
+std::string v1_sparse_head(int32_t t) { return rec("    " + i32(t) + i32(4) + i32(4) + std::string(80, ' ')); }
+std::string v1_sparse(int32_t rtc, int32_t t, const std::vector<int32_t>& pos) {
+  std::string b = "    " + i32(rtc) + i32(t) + i32(static_cast<int32_t>(pos.size()));
+  for (int32_t p : pos) b += i32(p);
+  for (std::size_t k = 0; k < pos.size(); ++k) b += f32(static_cast<float>(k) + 1.0f);
+  return rec(b);
+}
+
+class DamagedData : public HarTest {
+ protected:
+  // Reads the bytes as a sparse block of 6 reals; gives the output of the stop.
+  std::string read_stops(const std::string& bytes, bool v3) {
+    put(path("d.har"), bytes);
+    open_stream(unit, "d.har", false);
+    read_write_error_handler::set_error_info(unit, "SPRS");
+    indexing_types::indexer* ix = nullptr;
+    const int32_t d[] = {6};
+    indexing_types::indexer_init_whole(ix, d);
+    std::vector<float> a(6, 9.0f);
+    const std::string out = expect_stop([&] {
+      if (v3) har_data_write_r_r::read_header_r_r(unit, a, ix, true);
+      else har_data_write_r_r::read_header_r_r_v1(unit, a, ix, true);
+    }, 4);
+    indexing_types::indexer_release(ix);
+    unit_io::close(unit, false);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(DamagedData, SparseBlocksOutOfOrderOutOfRangeOrUnfinishedStop) {
+  struct row {
+    const char* what;
+    bool v3;
+    std::string bytes;
+    const char* text;
+  };
+  const std::vector<row> rows = {
+      {"v3 positions out of order", true, v3_sparse(1, 1, {4, 2}), "E-Sparse entries out of order or out of range"},
+      {"v3 position repeated across records", true, v3_sparse(2, 1, {2}) + v3_sparse(1, 2, {2}),
+       "E-Sparse entries out of order or out of range"},
+      {"v3 position beyond the array", true, v3_sparse(1, 1, {3, 7}), "E-Sparse entries out of order or out of range"},
+      {"v3 position zero", true, v3_sparse(1, 1, {0}), "E-Sparse entries out of order or out of range"},
+      {"v3 records to come skip", true, v3_sparse(3, 1, {1}) + v3_sparse(1, 2, {2}),
+       "E-Records to come do not count down to 1"},
+      {"v3 block not ending at 1", true, v3_sparse(2, 1, {1}) + v3_sparse(0, 2, {2}),
+       "E-Records to come do not count down to 1"},
+      {"v3 last record announced too early", true, v3_sparse(2, 1, {1, 2}), "E-End of file during read"},
+      {"v1 positions out of order", false, v1_sparse_head(2) + v1_sparse(1, 2, {5, 3}),
+       "E-Sparse entries out of order or out of range"},
+      {"v1 position beyond the array", false, v1_sparse_head(2) + v1_sparse(1, 2, {1, 9}),
+       "E-Sparse entries out of order or out of range"},
+      {"v1 fewer entries than announced", false, v1_sparse_head(3) + v1_sparse(1, 3, {1, 2}),
+       "E-End of file during read"},
+      {"v1 block not ending at 1", false, v1_sparse_head(2) + v1_sparse(2, 2, {1, 2}),
+       "E-Sparse entries left unread"},
+      {"v1 records to come skip", false, v1_sparse_head(2) + v1_sparse(3, 2, {1}) + v1_sparse(1, 2, {2}),
+       "E-Records to come do not count down to 1"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string out = read_stops(r.bytes, r.v3);
+    EXPECT_NE(out.find(r.text), std::string::npos) << out;
+    EXPECT_NE(out.find("d.har\""), std::string::npos) << out;
+    EXPECT_NE(out.find("at header \"SPRS\""), std::string::npos) << out;
+  }
+}
+
+TEST_F(DamagedData, SoundSparseBlocksStillRead) {
+  // Two records with a record of no entries between them, in both versions.
+  put(path("ok.har"), v3_sparse(3, 1, {2}) + v3_sparse(2, 2, {}) + v3_sparse(1, 2, {6}) +
+                          v1_sparse_head(2) + v1_sparse(2, 2, {1}) + v1_sparse(1, 2, {5}));
+  open_stream(unit, "ok.har", false);
+  indexing_types::indexer* ix = nullptr;
+  const int32_t d[] = {2, 3};
+  indexing_types::indexer_init_whole(ix, d);
+  std::vector<float> a(6, 9.0f);
+  har_data_write_r_r::read_header_r_r(unit, a, ix, true);
+  EXPECT_EQ(a, (std::vector<float>{0, 1, 0, 0, 0, 1}));
+  std::vector<int32_t> i(6, 9);
+  har_data_write_r_i::read_header_r_i_v1(unit, i, ix, true);
+  EXPECT_EQ(i, (std::vector<int32_t>{1, 0, 0, 0, 1, 0}));
+  indexing_types::indexer_release(ix);
+}
+
+TEST_F(DamagedData, DictionaryMisuseStopsThroughTheCentralErrorStop) {
+  m_dict_str_header_index::dict_str_header_index d;  // never initialised
+  const std::string out = expect_stop([&] { (void)m_dict_str_header_index::dict_str_header_index_keys(&d); }, 4);
+  EXPECT_NE(out.find("dict is not initialized"), std::string::npos) << out;
+  EXPECT_NE(out.find("har_dict"), std::string::npos) << out;
+}
+
+TEST_F(DamagedData, BlankLongNameOfAVersion3HeaderReadsBack) {
+  // A blank long name is written as a string of stored length 0 with declared length 0.
+  qdbas1_variables.writehav3char = 'a';
+  new_har(60, "b.har");
+  std::vector<float> v{1.5f, 2.5f};
+  data_container_types::data_args a;
+  a.rdat = std::span<float>(v);
+  a.data_dim = {2};
+  create_header_methods::set_header_data_obj(60, "BLNK", 'r', std::nullopt, a);
+  m_str::str sub;
+  create_header_methods::set_header_lname_via_hname(60, "BLNK", "", sub);
+  create_header_methods::add_header_friend(60, "BLNK", m_str::str("DATA"), sub);
+  har_data_write::write_header_to_file(60, "BLNK");
+  unit_io::close(60, false);
+  har_files::remove_har_file_index(60);
+
+  open_stream(unit, "b.har", false);
+  read_header_methods::create_har_file_index(unit);
+  std::vector<float> m(2, 0.0f);
+  std::string lname(8, '?');
+  capture([&] { getrmc(unit, "BLNK", m, 2, 1, 2, 1, lname, errmes); });
+  EXPECT_EQ(m, v);
+  EXPECT_EQ(lname, std::string(8, ' '));
+}
