@@ -145,3 +145,79 @@ TEST_F(DamagedData, BlankLongNameOfAVersion3HeaderReadsBack) {
   EXPECT_EQ(m, v);
   EXPECT_EQ(lname, std::string(8, ' '));
 }
+
+namespace {
+std::string meta_rec(char type, const char* storage, const std::vector<int32_t>& ints) {
+  std::string b = std::string(8, ' ') + type + "t" + storage + pad("DATA", 10) + i32(static_cast<int32_t>(ints.size()));
+  for (int32_t v : ints) b += i32(v);
+  return rec(b);
+}
+// A version-3 header BIGS of the given sizes, sparse with no stored entries.
+std::string huge_sparse_header(const std::vector<int32_t>& dims) {
+  std::string b = rec("BIGS") +
+                  rec("    V4Ver4" + pad("This record only distinguishes V1 and V3 headers", 70) + i32(0));
+  b += rec("    DATA") + meta_rec('r', "SPSE", dims) + rec(std::string(8, ' ') + i32(0));
+  b += v3_sparse(1, 1, {}) + rec("    END ");
+  return b;
+}
+}  // namespace
+
+TEST_F(DamagedData, SizesBeyondTheirIntegersStopInsteadOfWrapping) {
+  const int32_t big = 1 << 30;
+  put(path("h.har"), huge_sparse_header({big, big, big, big, big}) );
+  open_stream(unit, "h.har", false);
+  read_header_methods::create_har_file_index(unit);
+  char found = ' ';
+  int32_t nd = 0, len = 0;
+  std::array<int64_t, 15> dims{};
+  int64_t total = 0;
+  qdbas1_procedures::tphabasicinfo basic;
+  std::string out = expect_stop([&] { hahmdv3(unit, "BIGS", false, false, false, 'r', found, nd, dims, total, basic, len, errmes); });
+  EXPECT_NE(out.find("E-Header sizes too large"), std::string::npos) << out;
+  unit_io::close(unit, false);
+  har_files::remove_har_file_index(unit);
+
+  // 2^60 elements: told in 64 bits, refused in 32.
+  put(path("g.har"), huge_sparse_header({1 << 20, 1 << 20, 1 << 20}));
+  open_stream(unit, "g.har", false);
+  read_header_methods::create_har_file_index(unit);
+  hahmdv3(unit, "BIGS", false, false, false, 'r', found, nd, dims, total, basic, len, errmes);
+  EXPECT_EQ(total, int64_t{1} << 60);
+  std::array<int32_t, 15> d7{};
+  int32_t t7 = 0;
+  out = expect_stop([&] { hahmd7(unit, "BIGS", false, false, false, 'r', found, nd, d7, t7, errmes); });
+  EXPECT_NE(out.find("E-Header too large for 32-bit sizes"), std::string::npos) << out;
+}
+
+// Disabled until the writer sends such a header as version 3 (the writers' owner mends it).
+TEST_F(DamagedData, DISABLED_LongNamedIntegerArraysOfThreeDimensionsKeepTheirName) {
+  // Written as an old-format real array its name would be lost: it goes as version 3, type i.
+  new_har(60, "i.har");
+  std::vector<int32_t> v{1, -2, 3, 4, 5, 6, 7, 2000000001};
+  data_container_types::data_args a;
+  a.idat = std::span<int32_t>(v);
+  a.data_dim = {2, 2, 2};
+  create_header_methods::set_header_data_obj(60, "INTEGERS3", 'i', std::nullopt, a);
+  har_data_write::write_header_to_file(60, "INTEGERS3");
+  unit_io::close(60, false);
+  har_files::remove_har_file_index(60);
+
+  open_stream(unit, "i.har", false);
+  read_header_methods::create_har_file_index(unit);
+  std::vector<m_str::str> names;
+  har_files::get_headers_on_file(unit, names);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].view(), "INTEGERS3");
+  header_info_types::header_info* hi = nullptr;
+  har_files::get_subheader_info(unit, m_str::str("INTEGERS3"), std::nullopt, hi);
+  ASSERT_NE(hi, nullptr);
+  EXPECT_EQ(hi->data_type, 'i');
+  header_info_types::header_info_release(hi);
+  std::vector<int32_t> back(8, 0);
+  data_container_types::data_args b;
+  b.idat = std::span<int32_t>(back);
+  b.data_dim = {2, 2, 2};
+  create_header_methods::register_header_data_obj(unit, "INTEGERS3", std::nullopt, b);
+  read_header_methods::read_header_data(unit, "INTEGERS3");
+  EXPECT_EQ(back, v);
+}
