@@ -74,15 +74,7 @@ bool matrix_sizes(const on_file& f, int32_t& r, int32_t& c) {
   return true;
 }
 
-bool echo_wanted(std::string_view header, std::string& errmes) {
-  bool isxx = false;
-  iccheq(header.substr(0, std::min<std::size_t>(2, header.size())), "XX", isxx, errmes);
-  if (isxx) return false;
-  std::string eha(5, ' ');
-  qdeha(eha, errmes);
-  const std::string_view e = files_text::trim_right(eha);
-  return e == "on" || e == "local";
-}
+bool echo_wanted(std::string_view header, std::string& errmes) { return classic_echo_wanted(header, errmes); }
 
 // Registers `data` with the walk as the target of the header's "DATA" and reads it.
 void read_into(int32_t unit, std::string_view header, data_container_types::data_args data) {
@@ -171,6 +163,19 @@ void echo_matrix(std::string_view kind, int32_t r, int32_t c, std::string_view h
 }
 
 }  // namespace
+
+bool header_array_echo_on(std::string& errmes) {
+  std::string eha(5, ' ');
+  qdeha(eha, errmes);
+  const std::string_view e = files_text::trim_right(eha);
+  return e == "on" || e == "local";
+}
+
+bool classic_echo_wanted(std::string_view header, std::string& errmes) {
+  bool isxx = false;
+  iccheq(header.substr(0, std::min<std::size_t>(2, header.size())), "XX", isxx, errmes);
+  return !isxx && header_array_echo_on(errmes);
+}
 
 void getcvc(int32_t unit, std::string_view header, std::span<std::string> array, int32_t dimarr, int32_t arrst,
             int32_t /*specns*/, int32_t spchl, std::string& lname, std::string& errmes) {

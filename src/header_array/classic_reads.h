@@ -10,6 +10,12 @@
 
 #include "header_array/set_element_info.h"
 
+// The header-array echo setting asks for echo lines ("on" or "local").
+bool header_array_echo_on(std::string& errmes);
+// The same, and never for a header whose name begins with "XX" in either letter case (a
+// file's identity headers): the gate of the classic reads and matrix writes.
+bool classic_echo_wanted(std::string_view header, std::string& errmes);
+
 // Character strings: string i of the header goes to array[arrst-1+i-1]. Every element of
 // `array` has the caller's string length L (that of array[0]); dimarr is the number of
 // elements. getcvn returns the number of strings and their length on file.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qd_arith.h"
 #include "core/termination.h"
 #include "header_array/har_data_write_v3.h"
 #include "header_array/har_record_util.h"
@@ -33,6 +34,15 @@ std::vector<int32_t> narrowed(std::span<const int64_t> v, int32_t n) {
   return out;
 }
 
+// A walk released when the copy ends, also when a stop ends it.
+struct walk_hold {
+  indexer* x = nullptr;
+  walk_hold() = default;
+  walk_hold(const walk_hold&) = delete;
+  walk_hold& operator=(const walk_hold&) = delete;
+  ~walk_hold() { indexing_types::indexer_release(x); }
+};
+
 struct copy_args {
   int32_t acdim;
   std::string_view copystyle;
@@ -44,6 +54,8 @@ struct copy_args {
 // The copy of every member; `put(target, source)` converts one element (1-based positions).
 void copy_block(const copy_args& a, int64_t source_size, int64_t target_size, std::string_view name,
                 const std::function<void(int64_t, int64_t, int64_t)>& put_run) {
+  // Narrowing conversions may raise flags that belong to the model's arithmetic.
+  qd_arith::runtime_fp_scope fp_scope;
   int64_t product = 1;
   for (int64_t c : a.numtousearray) product *= c;
   if (product == 0) return;
@@ -54,6 +66,9 @@ void copy_block(const copy_args& a, int64_t source_size, int64_t target_size, st
   const bool gaps = style == "gaps";
   har_data_write_methods::test_copy_input(a.acdim, gaps, a.nssmap, a.stposarray, a.dimarray, a.numtousearray,
                                           a.dimoutarray, a.stposoutarray, a.sizeoutarray);
+  if (a.sizeoutarray > target_size) {
+    termination::error_stop(name, "E-Target array smaller than the size given for it", internal_error);
+  }
   const int32_t n = std::max(a.acdim, 0);
   const int32_t nmemcont =
       har_data_write_methods::determine_mem_cont_dim(n, a.numtousearray, a.dimarray, a.nssmap, a.stposarray);
@@ -63,9 +78,10 @@ void copy_block(const copy_args& a, int64_t source_size, int64_t target_size, st
                                   mapping, offset);
   const std::vector<int32_t> starts = narrowed(offset, n);
   const std::vector<int32_t> counts = narrowed(a.numtousearray, n);
-  indexer* index = nullptr;
-  indexing_types::indexer_init(index, narrowed(a.dimarray, n), starts, counts,
+  walk_hold source;
+  indexing_types::indexer_init(source.x, narrowed(a.dimarray, n), starts, counts,
                                std::span<const indexing_types::mappings>(mapping));
+  indexer* index = source.x;
   // Mapped coordinates are the caller's promise; a walk that leaves the source is refused.
   har_record_util::require_walk_inside(*index, source_size, name);
   auto leading_product = [&](int32_t m) {
@@ -75,7 +91,6 @@ void copy_block(const copy_args& a, int64_t source_size, int64_t target_size, st
   };
   auto put_checked = [&](int64_t t, int64_t s, int64_t run) {
     if (t < 1 || t - 1 + run > target_size) {
-      indexing_types::indexer_release(index);
       termination::error_stop(name, "E-Copy reaches beyond the target array", internal_error);
     }
     put_run(t, s, run);
@@ -93,9 +108,10 @@ void copy_block(const copy_args& a, int64_t source_size, int64_t target_size, st
     int32_t ncont = 0;
     while (ncont < n && at(a.numtousearray, ncont) == at(a.dimoutarray, ncont) && at(a.nssmap, ncont) == 0) ++ncont;
     ncont = std::min(ncont, nmemcont);
-    indexer* outindex = nullptr;
-    indexing_types::indexer_init(outindex, narrowed(a.dimoutarray, n), starts, counts,
+    walk_hold target;
+    indexing_types::indexer_init(target.x, narrowed(a.dimoutarray, n), starts, counts,
                                  std::span<const indexing_types::mappings>(mapping));
+    indexer* outindex = target.x;
     const int64_t run = leading_product(ncont);
     indexing_types::index_sub& step = index->level(ncont + 1);
     indexing_types::index_sub& outstep = outindex->level(ncont + 1);
@@ -103,17 +119,13 @@ void copy_block(const copy_args& a, int64_t source_size, int64_t target_size, st
       const bool e1 = *index->at_end, e2 = *outindex->at_end;
       if (e1 && e2) break;
       if (e1 != e2) {
-        indexing_types::indexer_release(outindex);
-        indexing_types::indexer_release(index);
         termination::error_stop(name, "Only one iterator finshed", internal_error);
       }
       put_checked(a.stposoutarray - 1 + *outindex->offset, *index->offset, run);
       step.do_increment(step);
       outstep.do_increment(outstep);
     }
-    indexing_types::indexer_release(outindex);
   }
-  indexing_types::indexer_release(index);
 }
 
 template <typename S, typename T, typename Conv>

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qd_arith.h"
 #include "core/termination.h"
 #include "files/constants.h"
 #include "header_array/har_data_write_v3.h"
@@ -73,6 +74,8 @@ struct writer_names {
 template <typename F, typename M, typename Conv>
 void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t nnon_zero, bool issparse,
                  const char* key, const writer_names& nm, Conv conv) {
+  // Narrowing conversions may raise flags that belong to the model's arithmetic.
+  qd_arith::runtime_fp_scope fp_scope;
   const int64_t m = record_limit(key);
   const std::string& caller = issparse ? nm.sparse : nm.full;
   require_walk(index, static_cast<int64_t>(array.size()), caller);

@@ -3,6 +3,7 @@
 
 #include "files/closing.h"
 #include "files/file_open.h"
+#include "header_array/classic_writes.h"
 #include "header_array/har_files.h"
 #include "header_array/har_stream.h"
 #include "header_array/header_info_types.h"
@@ -10,6 +11,7 @@
 
 void HarTest::reset_area() {
   remove_har_file_index_hook = nullptr;
+  classic_writes::reset_for_tests();
   file_open_hooks::setishaifmaybe = nullptr;
   file_open_hooks::create_har_file_index = nullptr;
   har_files::reset_for_tests();

@@ -1,6 +1,7 @@
 // Version-3 typed record writers and character writers: record lengths and fields byte for
 // byte, capacities, conversions, sparse selection, end checks, and blocks read back by the
 // readers.
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -261,6 +262,18 @@ TEST_F(v3_writers, nan_is_listed_and_minus_zero_left_out_in_sparse_storage) {
   EXPECT_EQ(get_i64(sp, 32), 2);
   EXPECT_EQ(get_i64(sp, 40), 4);
   EXPECT_TRUE(std::signbit(har_stream::get_f32(har_test::record_payload(b, 1), 32)));
+}
+
+TEST_F(v3_writers, conversions_leave_the_arithmetic_flags_of_the_model_alone) {
+  const std::vector<double> d = {1e300, 1e-50, 1.0 / 3.0, -1e300};
+  std::feclearexcept(FE_ALL_EXCEPT);
+  har_data_write_d_r::write_header_d_r(unit, d, whole({4}), 4, true);
+  har_data_write_d_i::write_header_d_i(unit, d, whole({4}), 4, false);
+  EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO), 0);
+  auto p = har_test::record_payload(fresh_bytes(), 0);
+  EXPECT_EQ(har_stream::get_f32(p, 64), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(har_stream::get_f32(p, 68), 0.0f);
+  EXPECT_EQ(har_stream::get_f32(p, 76), -std::numeric_limits<float>::infinity());
 }
 
 TEST_F(v3_writers, run_and_element_walks_give_the_same_records) {
