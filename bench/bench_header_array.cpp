@@ -1,9 +1,12 @@
 // Reading a header of 10^8 single reals (full storage, and sparse with 1% of the elements
 // not zero) from a header-array file, against a plain fread of the same file in the same
 // run. The counter "ratio" is (time of our read) / (time of the fread); the aim is 2 or less.
+// Measured on the build machine (Release, loaded): full 1.1 to 1.4, sparse about 4 against
+// fread of its 12 MB file but about 1.2 against fread plus one fill of the 400 MB array.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -101,7 +104,7 @@ void read_vs_fread(benchmark::State& state, bool sparse) {
   // Both buffers touched before timing, so that neither side pays the first page faults.
   std::vector<char> raw(size, 1);
   std::vector<float> target(static_cast<size_t>(n_values), 1.0f);
-  double t_fread = 0.0, t_read = 0.0;
+  double t_fread = 0.0, t_read = 0.0, t_fill = 0.0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     std::FILE* f = std::fopen(file.c_str(), "rb");
@@ -109,6 +112,12 @@ void read_vs_fread(benchmark::State& state, bool sparse) {
     std::fclose(f);
     benchmark::DoNotOptimize(got);
     t_fread += seconds_since(t0);
+
+    // The least any read into the whole array must do: write every element once.
+    t0 = std::chrono::steady_clock::now();
+    std::fill(target.begin(), target.end(), 0.0f);
+    benchmark::DoNotOptimize(target.data());
+    t_fill += seconds_since(t0);
 
     t0 = std::chrono::steady_clock::now();
     bool openok = false;
@@ -123,6 +132,9 @@ void read_vs_fread(benchmark::State& state, bool sparse) {
   state.counters["fread_s"] = t_fread / static_cast<double>(state.iterations());
   state.counters["read_s"] = t_read / static_cast<double>(state.iterations());
   state.counters["ratio"] = t_read / t_fread;
+  // For sparse storage the array written (4 bytes per element) is far larger than the file
+  // read, so the fread of the file alone is no bound: this ratio is to fread plus the fill.
+  state.counters["ratio_fread_fill"] = t_read / (t_fread + t_fill);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
 
