@@ -454,8 +454,11 @@ void store_data_from_file(int32_t unitnr, header_index* hindex, std::string_view
     n = sane ? std::min<int64_t>(n * d, int64_t{1} << 40) : 0;
   }
   // The sizes come from the file: a damaged file must not make a huge allocation. Every
-  // element of full storage takes at least four bytes of the file.
-  const int64_t limit = hi->issparse ? int64_t{2147483647} : har_stream::file_size(unitnr) / 4 + 1;
+  // element of full storage takes at least four bytes of the file. The subheaders read here
+  // describe a header (names, sets, elements); sparse ones are held to one element per
+  // byte of the file (at least 2^20), far above what a description holds.
+  const int64_t file_bytes = har_stream::file_size(unitnr);
+  const int64_t limit = hi->issparse ? std::max<int64_t>(file_bytes, int64_t{1} << 20) : file_bytes / 4 + 1;
   if (!sane || n > limit) {
     header_info_types::header_info_release(hi);
     termination::error_stop(rname, "Dimensions on file do not fit the file (corrupted file)", internal_error);

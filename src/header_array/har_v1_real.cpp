@@ -187,9 +187,10 @@ void read_v1_full(int32_t unit, std::span<M> array, indexer& index, Conv conv, c
   har_record_util::require_length(d, 12 + 4 * static_cast<int64_t>(std::max(nd, 0)), nm.full, 601);
   har_record_util::require_capacity(nd, 7, nm.full);
   if (nd >= 1) {
-    int64_t prod = 1;
-    for (int32_t k = 0; k < nd; ++k) prod *= d.i32();
-    if (prod == 0) return;
+    // An array with a size of 0 has no values records (the product itself could overflow).
+    bool empty = false;
+    for (int32_t k = 0; k < nd; ++k) empty = d.i32() == 0 || empty;
+    if (empty) return;
   }
   checked_record v;
   int64_t used = 0, n = 0;

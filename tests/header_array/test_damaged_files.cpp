@@ -221,3 +221,31 @@ TEST_F(DamagedData, DISABLED_LongNamedIntegerArraysOfThreeDimensionsKeepTheirNam
   read_header_methods::read_header_data(unit, "INTEGERS3");
   EXPECT_EQ(back, v);
 }
+
+// Inputs the fuzz target found, kept as regression fixtures: opening and reading them
+// stops the run or succeeds, never crashes or allocates without bound.
+TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
+  // A long-name subheader, sparse, claiming 835 million strings in a file of 360 bytes.
+  const std::string fixture = std::string(KOPA_TEST_DATA) + "/fuzz_sparse_subheader_huge_size.har";
+  put(path("f.har"), get(fixture));
+  const std::string out = expect_stop([&] {
+    open_stream(unit, "f.har", false);
+    read_header_methods::create_har_file_index(unit);
+  }, 4);
+  EXPECT_NE(out.find("Dimensions on file do not fit the file"), std::string::npos) << out;
+  unit_io::close(unit, false);
+
+  // An old-format slab sequence whose seven sizes multiply beyond 64 bits.
+  std::string b = "    " + i32(3) + i32(7);
+  for (int k = 0; k < 7; ++k) b += i32(1 << 30);
+  put(path("s.har"), rec(b));
+  open_stream(unit, "s.har", false);
+  read_write_error_handler::set_error_info(unit, "SLAB");
+  indexing_types::indexer* ix = nullptr;
+  const int32_t d[] = {6};
+  indexing_types::indexer_init_whole(ix, d);
+  std::vector<float> a(6, 9.0f);
+  const std::string o2 = expect_stop([&] { har_data_write_r_r::read_header_r_r_v1(unit, a, ix, false); }, 4);
+  EXPECT_NE(o2.find("at header \"SLAB\""), std::string::npos) << o2;
+  indexing_types::indexer_release(ix);
+}
