@@ -7,6 +7,7 @@
 #include "core/qd_output.h"
 #include "core/run_stop.h"
 #include "core/termination.h"
+#include "core/unit_io.h"
 #include "files/text_fields.h"
 #include "header_array/har_data_read.h"
 #include "header_array/har_files.h"
@@ -507,7 +508,12 @@ void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::strin
   // The count must agree with the record's length before the sizes are read.
   const int64_t meta_len = 28 + 4 * static_cast<int64_t>(m);
   if (m < 0 || meta_len != len) check_read(rname, 68, 0, len, static_cast<int32_t>(std::max<int64_t>(meta_len, -1)), "");
+  // The sizes and the trailing length must be in the file before room is made for them.
+  if (4 * static_cast<int64_t>(m) + 4 > har_stream::remaining(unitnr)) {
+    check_read(rname, 69, unit_io::iostat_end, len, len, "");
+  }
   std::vector<int32_t> sizes;
+  sizes.reserve(static_cast<std::size_t>(m));
   for (int32_t k = 0; k < m; ++k) sizes.push_back(fr.i32());
   int32_t len1 = fr.i32();
   check_read(rname, 70, fr.ios(), len, len1, "");
@@ -523,6 +529,9 @@ void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::strin
   check_read(rname, 74, fr.ios(), len, len, filler);
   const int64_t friends_len = 12 + 4 * static_cast<int64_t>(f);
   if (f < 0 || friends_len != len) check_read(rname, 75, 0, len, static_cast<int32_t>(std::max<int64_t>(friends_len, -1)), "");
+  if (4 * static_cast<int64_t>(f) + 4 > har_stream::remaining(unitnr)) {
+    check_read(rname, 76, unit_io::iostat_end, len, len, "");
+  }
   std::vector<std::string> friends;
   for (int32_t k = 0; k < f; ++k) friends.push_back(fr.chars(4));
   len1 = fr.i32();

@@ -235,6 +235,15 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
   EXPECT_NE(out.find("Dimensions on file do not fit the file"), std::string::npos) << out;
   unit_io::close(unit, false);
 
+  // A meta record whose length and count claim half a billion sizes the file does not hold.
+  put(path("m.har"), get(std::string(KOPA_TEST_DATA) + "/fuzz_meta_record_huge_count.har"));
+  const std::string o1 = expect_stop([&] {
+    open_stream(unit, "m.har", false);
+    read_header_methods::create_har_file_index(unit);
+  }, 4);
+  EXPECT_NE(o1.find("E-End of file during read"), std::string::npos) << o1;
+  unit_io::close(unit, false);
+
   // An old-format slab sequence whose seven sizes multiply beyond 64 bits.
   std::string b = "    " + i32(3) + i32(7);
   for (int k = 0; k < 7; ++k) b += i32(1 << 30);
