@@ -67,7 +67,7 @@ bool small_enough(header_index_types::header_index* hindex, const m_str::str& su
   m_dict_str_header_info::dict_str_header_info_get(hindex->hinfo_dict, sub, hi);
   int64_t n = 1;
   if (hi != nullptr && hi->onfile_dim) {
-    for (int32_t d : *hi->onfile_dim) n = d < 0 ? n : std::min<int64_t>(n * d, most_elements + 1);
+    for (int32_t d : *hi->onfile_dim) n = std::min<int64_t>(n * std::max(d, 1), most_elements + 1);
   }
   header_info_types::header_info_release(hi);
   return n <= most_elements;
@@ -117,3 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::remove(p, ec);
   return 0;
 }
+
+// An undefined-behaviour report is a failure of the run, as a crash is.
+extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }

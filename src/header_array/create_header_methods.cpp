@@ -450,10 +450,17 @@ void store_data_from_file(int32_t unitnr, header_index* hindex, std::string_view
   const std::vector<int32_t> dims = hi->onfile_dim.value_or(std::vector<int32_t>{});
   int64_t n = 1;
   bool sane = true;
+  // The walk over the array multiplies the sizes other than 0 too: they must stay bounded
+  // even when a size of 0 leaves nothing to read.
+  constexpr int64_t cap = int64_t{1} << 40;
+  const auto capped = [](int64_t a, int64_t b) { return b != 0 && a > cap / b ? cap : a * b; };
+  int64_t walk = 1;
   for (int32_t d : dims) {
     sane = sane && d >= 0;
-    n = sane ? std::min<int64_t>(n * d, int64_t{1} << 40) : 0;
+    n = sane ? capped(n, d) : 0;
+    walk = sane ? capped(walk, std::max(d, 1)) : 0;
   }
+  sane = sane && walk < cap;
   // The sizes come from the file: a damaged file must not make a huge allocation. Every
   // element of full storage takes at least four bytes of the file. The subheaders read here
   // describe a header (names, sets, elements); sparse ones are held to one element per

@@ -244,6 +244,19 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
   EXPECT_NE(o1.find("E-End of file during read"), std::string::npos) << o1;
   unit_io::close(unit, false);
 
+  // A long-name subheader with a size of 0 beside sizes whose product passes 64 bits.
+  std::string z = rec("ZERO") + rec("    V4Ver4" + pad("This record only distinguishes V1 and V3 headers", 70) + i32(0));
+  z += rec("    0001") + rec(std::string(8, ' ') + "ctFULL" + pad("LongName", 10) + i32(6) + i32(4) + i32(0) +
+                           i32(1 << 30) + i32(1 << 30) + i32(1 << 30) + i32(1 << 30));
+  z += rec(std::string(8, ' ') + i32(0)) + rec(std::string(8, ' ') + i64(1) + i64(0) + i64(1)) + rec("    END ");
+  put(path("z.har"), z);
+  const std::string oz = expect_stop([&] {
+    open_stream(unit, "z.har", false);
+    read_header_methods::create_har_file_index(unit);
+  }, 4);
+  EXPECT_NE(oz.find("Dimensions on file do not fit the file"), std::string::npos) << oz;
+  unit_io::close(unit, false);
+
   // An old-format slab sequence whose seven sizes multiply beyond 64 bits.
   std::string b = "    " + i32(3) + i32(7);
   for (int k = 0; k < 7; ++k) b += i32(1 << 30);
