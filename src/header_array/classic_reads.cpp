@@ -1,6 +1,7 @@
 #include "header_array/classic_reads.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "header_array/create_header_methods.h"
 #include "header_array/data_type_checks.h"
 #include "header_array/har_files.h"
+#include "header_array/har_record_util.h"
 #include "header_array/indexing_types.h"
 #include "header_array/qd_header_interface.h"
 #include "header_array/read_header_methods.h"
@@ -289,10 +291,14 @@ void hahmdv3(int32_t thisunit, std::string_view header, bool /*findheaderfirst*/
   numdim = static_cast<int32_t>(dims.size());
   dimsz.fill(1);
   std::copy_n(dims.begin(), std::min<std::size_t>(dims.size(), dimsz.size()), dimsz.begin());
-  totalhere = 1;
-  for (int64_t d : dims) totalhere *= d;
+  // The product of sizes read from a file must not wrap.
+  totalhere = har_record_util::bounded_product(dims, std::numeric_limits<int64_t>::max());
   if (files_text::trim_right(meta.dtype) == "1C") totalhere = dims.empty() ? 1 : dims[0];
   qd_header_interface::destroy_meta(meta);
+  if (totalhere < 0) {
+    termination::error_stop("HAHMDV3", "E-Header sizes too large", data_error);
+    return;
+  }
   if (knowtp) {
     bool ok = false;
     qdcdt2(false, exdatatp1, founddatatp1, ok, errmes);

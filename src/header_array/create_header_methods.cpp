@@ -7,6 +7,7 @@
 #include "core/qd_output.h"
 #include "core/run_stop.h"
 #include "core/termination.h"
+#include "core/unit_io.h"
 #include "files/text_fields.h"
 #include "header_array/har_data_read.h"
 #include "header_array/har_files.h"
@@ -449,13 +450,23 @@ void store_data_from_file(int32_t unitnr, header_index* hindex, std::string_view
   const std::vector<int32_t> dims = hi->onfile_dim.value_or(std::vector<int32_t>{});
   int64_t n = 1;
   bool sane = true;
+  // The walk over the array multiplies the sizes other than 0 too: they must stay bounded
+  // even when a size of 0 leaves nothing to read.
+  constexpr int64_t cap = int64_t{1} << 40;
+  const auto capped = [](int64_t a, int64_t b) { return b != 0 && a > cap / b ? cap : a * b; };
+  int64_t walk = 1;
   for (int32_t d : dims) {
     sane = sane && d >= 0;
-    n = sane ? std::min<int64_t>(n * d, int64_t{1} << 40) : 0;
+    n = sane ? capped(n, d) : 0;
+    walk = sane ? capped(walk, std::max(d, 1)) : 0;
   }
+  sane = sane && walk < cap;
   // The sizes come from the file: a damaged file must not make a huge allocation. Every
-  // element of full storage takes at least four bytes of the file.
-  const int64_t limit = hi->issparse ? int64_t{2147483647} : har_stream::file_size(unitnr) / 4 + 1;
+  // element of full storage takes at least four bytes of the file. The subheaders read here
+  // describe a header (names, sets, elements); sparse ones are held to one element per
+  // byte of the file (at least 2^20), far above what a description holds.
+  const int64_t file_bytes = har_stream::file_size(unitnr);
+  const int64_t limit = hi->issparse ? std::max<int64_t>(file_bytes, int64_t{1} << 20) : file_bytes / 4 + 1;
   if (!sane || n > limit) {
     header_info_types::header_info_release(hi);
     termination::error_stop(rname, "Dimensions on file do not fit the file (corrupted file)", internal_error);
@@ -504,7 +515,12 @@ void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::strin
   // The count must agree with the record's length before the sizes are read.
   const int64_t meta_len = 28 + 4 * static_cast<int64_t>(m);
   if (m < 0 || meta_len != len) check_read(rname, 68, 0, len, static_cast<int32_t>(std::max<int64_t>(meta_len, -1)), "");
+  // The sizes and the trailing length must be in the file before room is made for them.
+  if (4 * static_cast<int64_t>(m) + 4 > har_stream::remaining(unitnr)) {
+    check_read(rname, 69, unit_io::iostat_end, len, len, "");
+  }
   std::vector<int32_t> sizes;
+  sizes.reserve(static_cast<std::size_t>(m));
   for (int32_t k = 0; k < m; ++k) sizes.push_back(fr.i32());
   int32_t len1 = fr.i32();
   check_read(rname, 70, fr.ios(), len, len1, "");
@@ -520,6 +536,9 @@ void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::strin
   check_read(rname, 74, fr.ios(), len, len, filler);
   const int64_t friends_len = 12 + 4 * static_cast<int64_t>(f);
   if (f < 0 || friends_len != len) check_read(rname, 75, 0, len, static_cast<int32_t>(std::max<int64_t>(friends_len, -1)), "");
+  if (4 * static_cast<int64_t>(f) + 4 > har_stream::remaining(unitnr)) {
+    check_read(rname, 76, unit_io::iostat_end, len, len, "");
+  }
   std::vector<std::string> friends;
   for (int32_t k = 0; k < f; ++k) friends.push_back(fr.chars(4));
   len1 = fr.i32();

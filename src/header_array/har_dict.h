@@ -13,6 +13,7 @@
 
 #include "core/m_str.h"
 #include "core/run_stop.h"
+#include "core/termination.h"
 #include "core/unit_io.h"
 
 namespace har_dict_detail {
@@ -46,8 +47,12 @@ struct dict {
   dict_item<V>* ord_last = nullptr;
 };
 
-// Misuse of a dictionary is an internal error: the run ends at once (exit code 4).
-[[noreturn]] inline void dict_halt(std::string_view text) { qd_halt(text, exit_internal); }
+// Misuse of a dictionary is an internal error: the run stops through the central error
+// stop (exit code 4); the halt after it is only reached should that stop return.
+[[noreturn]] inline void dict_halt(std::string_view text) {
+  termination::error_stop("har_dict", text, termination::prog_err_id);
+  qd_halt(text, exit_internal);
+}
 
 template <typename V>
 void free_items(dict<V>& d) {

@@ -33,7 +33,7 @@ void require_length(const checked_record& r, int64_t needed, std::string_view ca
 
 void require_capacity(int64_t count, int64_t capacity, std::string_view caller) {
   if (count < 0 || count > capacity) {
-    termination::error_stop(caller, "E-Record holds more values than the reader takes", 15300);
+    read_write_error_handler::stop_damaged(caller, "E-Record holds more values than the reader takes");
   }
 }
 
@@ -42,7 +42,7 @@ void require_walk_inside(const indexing_types::indexer& index, int64_t array_siz
   if (*index.at_end || index.nitertot == 0) return;
   if (indexing_types::indexer_min_position(index) < 1 ||
       indexing_types::indexer_max_position(index) > array_size) {
-    termination::error_stop(caller, "E-Walk reaches beyond the array", 15300);
+    read_write_error_handler::stop_damaged(caller, "E-Walk reaches beyond the array");
   }
 }
 

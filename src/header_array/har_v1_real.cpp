@@ -187,9 +187,10 @@ void read_v1_full(int32_t unit, std::span<M> array, indexer& index, Conv conv, c
   har_record_util::require_length(d, 12 + 4 * static_cast<int64_t>(std::max(nd, 0)), nm.full, 601);
   har_record_util::require_capacity(nd, 7, nm.full);
   if (nd >= 1) {
-    int64_t prod = 1;
-    for (int32_t k = 0; k < nd; ++k) prod *= d.i32();
-    if (prod == 0) return;
+    // An array with a size of 0 has no values records (the product itself could overflow).
+    bool empty = false;
+    for (int32_t k = 0; k < nd; ++k) empty = d.i32() == 0 || empty;
+    if (empty) return;
   }
   checked_record v;
   int64_t used = 0, n = 0;
@@ -228,13 +229,18 @@ void read_v1_full(int32_t unit, std::span<M> array, indexer& index, Conv conv, c
 
 template <typename M, typename Conv>
 void read_v1_sparse(int32_t unit, std::span<M> array, indexer& index, Conv conv, const v1_names& nm) {
+  // Positions must rise strictly across the block and stay within the array, records to
+  // come must count down to 1, and every announced entry must be placed: anything else is
+  // a damaged file and stops, never giving partly filled data.
   checked_record h = har_record_util::read_checked(unit, nm.sparse, 621, 4);
   har_record_util::require_length(h, 96, nm.sparse, 621);
-  int64_t nnz = h.i32();
+  const int64_t nnz_declared = h.i32();
+  int64_t nnz = nnz_declared;
   const int64_t capacity = std::min<int64_t>(std::max<int64_t>(nnz, 0), 5000);
+  const int64_t total = har_record_util::walk_element_count(index);
   checked_record rec;
-  int64_t e = 0, idx = 0, n = 0, taken = 0;
-  bool need_read = true, done = false;
+  int64_t e = 0, idx = 0, n = 0, taken = 0, last_pos = 0, rtc = 0;
+  bool need_read = true, done = false, any_read = false;
   indexing_types::walk_runs(index, [&](int64_t p, int64_t run) {
     for (int64_t k = 0; k < run; ++k) {
       ++e;
@@ -242,11 +248,26 @@ void read_v1_sparse(int32_t unit, std::span<M> array, indexer& index, Conv conv,
         rec = har_record_util::read_checked(unit, nm.sparse, 631, 4);
         har_record_util::require_length(rec, std::max<int64_t>(static_cast<int64_t>(rec.payload.size()), 16),
                                         nm.sparse, 631);
-        (void)rec.i32();
+        const int64_t this_rtc = rec.i32();
+        if (any_read && this_rtc != rtc - 1) {
+          read_write_error_handler::stop_damaged(nm.sparse, "E-Records to come do not count down to 1");
+        }
+        any_read = true;
+        rtc = this_rtc;
         nnz = rec.i32();
         n = rec.i32();
         har_record_util::require_length(rec, 16 + 8 * std::max<int64_t>(n, 0), nm.sparse, 631);
         if (n > 0) har_record_util::require_capacity(n, capacity, nm.sparse);
+        if (nnz != nnz_declared) {
+          read_write_error_handler::stop_damaged(nm.sparse, "E-Sparse entry count differs between records");
+        }
+        for (int64_t j = 0; j < n; ++j) {
+          const int64_t pos = har_record_util::load<int32_t>(rec.payload.data() + 16 + j * 4);
+          if (pos <= last_pos || pos > total) {
+            read_write_error_handler::stop_damaged(nm.sparse, "E-Sparse entries out of order or out of range");
+          }
+          last_pos = pos;
+        }
         idx = 0;
         need_read = false;
         if (n < 1) done = true;
@@ -267,6 +288,9 @@ void read_v1_sparse(int32_t unit, std::span<M> array, indexer& index, Conv conv,
     }
     return true;
   });
+  if (taken != nnz_declared || rtc != 1) {
+    read_write_error_handler::stop_damaged(nm.sparse, "E-Sparse entries left unread");
+  }
 }
 
 template <typename M, typename ConvFull, typename ConvSparse>
@@ -332,7 +356,8 @@ void read_header_r_d_v1(int32_t unitnr, std::span<double> array, indexer* index,
 namespace har_data_write_r_i {
 void read_header_r_i_v1(int32_t unitnr, std::span<int32_t> array, indexer* index, bool issparse) {
   static const v1_names nm = reader_names("r_i");
-  read_v1(unitnr, array, index, issparse, [](float v) { return har_record_util::nearest_int(v); },
-          [](float v) { return har_record_util::truncated_int(v); }, nm);
+  // Rounded to the nearest integer in both storages.
+  const auto nearest = [](float v) { return har_record_util::nearest_int(v); };
+  read_v1(unitnr, array, index, issparse, nearest, nearest, nm);
 }
 }  // namespace har_data_write_r_i

@@ -5,6 +5,7 @@
 #include "core/termination.h"
 #include "header_array/har_data_read.h"
 #include "header_array/har_record_util.h"
+#include "header_array/read_write_error_handler.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ void read_full(int32_t unit, std::span<M> array, indexer& index, Conv conv, cons
         rec = har_record_util::read_checked(unit, nm.full, 101, 8);
         const v3_fields f = read_v3_fields(rec, nm.full, 101);
         har_record_util::require_length(rec, 32 + f.count * static_cast<int64_t>(sizeof(F)), nm.full, 101);
+        if (any_read && f.nrec != nrec - 1) {
+          read_write_error_handler::stop_damaged(nm.full, "E-Records to come do not count down to 1");
+        }
         any_read = true;
         n = f.count;
         nrec = f.nrec;
@@ -71,42 +75,63 @@ void read_full(int32_t unit, std::span<M> array, indexer& index, Conv conv, cons
 
 template <typename F, typename M, typename Conv>
 void read_sparse(int32_t unit, std::span<M> array, indexer& index, Conv conv, const reader_names& nm) {
+  // The stored entries of a record are placed by their ordinals in the walk; the elements
+  // between them are zeroed a run at a time. Ordinals must rise strictly across the whole
+  // block and stay within the walk, and every entry of the block must be placed: anything
+  // else is a damaged file, never partly filled data.
+  const int64_t total = har_record_util::walk_element_count(index);
   checked_record rec;
-  std::vector<int64_t> inpos(1, 0);
+  std::vector<int64_t> inpos;
   size_t values_at = 0;
-  int64_t n = 0, icont = 0, e = 0, nrec = 0;
-  bool do_read = true;
-  indexing_types::walk_runs(index, [&](int64_t p, int64_t run) {
-    for (int64_t k = 0; k < run; ++k) {
-      ++e;
-      if (do_read) {
-        rec = har_record_util::read_checked(unit, nm.sparse, 201, 8);
-        const v3_fields f = read_v3_fields(rec, nm.sparse, 201);
-        har_record_util::require_length(rec, 32 + f.count * (8 + static_cast<int64_t>(sizeof(F))),
-                                        nm.sparse, 201);
-        n = f.count;
-        nrec = f.nrec;
-        inpos.assign(static_cast<size_t>(n) + 1, 0);
-        for (int64_t j = 1; j <= n; ++j) inpos[static_cast<size_t>(j)] = rec.i64();
-        values_at = rec.at;
-        icont = n > 0 ? 1 : 0;
-        do_read = false;
+  int64_t n = 0, icont = 0, e = 0, nrec = 0, last_pos = 0;
+  bool any_read = false;
+  // Reads the next record of the block (records with no entries are passed over).
+  auto next_record = [&] {
+    do {
+      rec = har_record_util::read_checked(unit, nm.sparse, 201, 8);
+      const v3_fields f = read_v3_fields(rec, nm.sparse, 201);
+      har_record_util::require_length(rec, 32 + f.count * (8 + static_cast<int64_t>(sizeof(F))), nm.sparse, 201);
+      if (any_read && f.nrec != nrec - 1) {
+        read_write_error_handler::stop_damaged(nm.sparse, "E-Records to come do not count down to 1");
       }
-      M& out = array[static_cast<size_t>(p - 1 + k)];
-      if (e == inpos[static_cast<size_t>(icont)]) {
-        out = conv(har_record_util::load<F>(rec.payload.data() + values_at +
-                                            static_cast<size_t>(icont - 1) * sizeof(F)));
-        if (icont < n) {
-          ++icont;
-        } else if (nrec != 1) {
-          do_read = true;
+      any_read = true;
+      n = f.count;
+      nrec = f.nrec;
+      inpos.resize(static_cast<size_t>(n));
+      for (int64_t j = 0; j < n; ++j) {
+        const int64_t p = rec.i64();
+        if (p <= last_pos || p > total) {
+          read_write_error_handler::stop_damaged(nm.sparse, "E-Sparse entries out of order or out of range");
         }
-      } else {
-        out = M{};
+        inpos[static_cast<size_t>(j)] = last_pos = p;
+      }
+      values_at = rec.at;
+      icont = 0;
+    } while (n == 0 && nrec > 1);
+  };
+  next_record();
+  indexing_types::walk_runs(index, [&](int64_t p, int64_t run) {
+    M* out = array.data() + (p - 1);
+    int64_t k = 0;
+    while (k < run) {
+      if (icont == n && nrec > 1) next_record();
+      // Zeros up to the next stored entry or the end of the run.
+      const int64_t gap = icont < n ? std::min(run - k, inpos[static_cast<size_t>(icont)] - e - 1) : run - k;
+      std::fill(out + k, out + k + gap, M{});
+      k += gap;
+      e += gap;
+      if (k < run) {
+        out[k] = conv(har_record_util::load<F>(rec.payload.data() + values_at + static_cast<size_t>(icont) * sizeof(F)));
+        ++icont;
+        ++k;
+        ++e;
       }
     }
     return true;
   });
+  if (icont != n || nrec != 1) {
+    read_write_error_handler::stop_damaged(nm.end, "E-Records of the block left unread");
+  }
 }
 
 template <typename F, typename M, typename Conv>

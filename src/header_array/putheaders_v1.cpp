@@ -24,8 +24,11 @@ constexpr int32_t crecl = 30000;  // characters in one 1C record, 4 of them rese
 constexpr int32_t nrecl = 4000;   // values in one 2I or 2R record, 4 of them reserved
 
 // A writer whose walk does not cover the array its header declares is a broken program:
-// the run ends at once, as an internal error.
-[[noreturn]] void writer_halt(std::string_view text) { qd_halt(text, exit_internal); }
+// the run stops through the central error stop as an internal error.
+[[noreturn]] void writer_halt(std::string_view text) {
+  termination::error_stop("putheaders_v1", text, termination::prog_err_id);
+  qd_halt(text, exit_internal);
+}
 
 void put_record(int32_t unit, const record_builder& b, std::string_view caller, int32_t line) {
   read_write_error_handler::check_write(caller, line, har_stream::write_framed(unit, b.payload()));

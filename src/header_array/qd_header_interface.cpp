@@ -1,11 +1,13 @@
 #include "header_array/qd_header_interface.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/termination.h"
 #include "files/text_fields.h"
 #include "header_array/create_header_methods.h"
 #include "header_array/har_files.h"
+#include "header_array/har_record_util.h"
 #include "header_array/header_index_types.h"
 
 namespace qd_header_interface {
@@ -209,9 +211,9 @@ void meta_to_basic(const har_meta_type& meta, qdbas1_procedures::tphabasicinfo& 
     b.sizearrayi8[k] = (*meta.dims)[k];
   }
   b.numdims = static_cast<int32_t>(meta.setnames ? meta.setnames->size() : nd);
-  int64_t total = 1;
-  for (int64_t s : b.sizearrayi8) total *= s;
-  b.totalarraysizei8 = total;
+  // -1 when the product of the sizes does not fit 64 bits (the readers refuse such a header).
+  b.totalarraysizei8 = har_record_util::bounded_product(
+      std::vector<int64_t>(b.sizearrayi8.begin(), b.sizearrayi8.end()), std::numeric_limits<int64_t>::max());
   b.longname.assign(1024, ' ');
   files_text::put_field(b.longname, meta.longname.view());
   b.stringlength = meta.max_str_len_data;

@@ -56,6 +56,13 @@ void check_read(std::string_view caller, int32_t line, int32_t ios, int32_t rec_
   termination::error_stop(caller, text, 15300);
 }
 
+void stop_damaged(std::string_view caller, std::string_view text) {
+  qd_output::qd_to_out_1('t', 0,
+                         " %%Error-Encountered error while reading file \\\\b" + ctx().filename +
+                             "\\\\b at header " + ctx().headname);
+  termination::error_stop(caller, text, 15300);
+}
+
 void check_write(std::string_view caller, int32_t line, int32_t ios) {
   if (ios <= 0) return;
   where_line(caller, line);

@@ -14,6 +14,9 @@ void set_error_info(int32_t unitnr, std::string_view header);
 // and stops the run (class 15300).
 void check_read(std::string_view caller, int32_t line, int32_t ios, int32_t rec_len,
                 int32_t rec_len1, std::string_view blanks);
+// Reports data on file that cannot be right (a count, size or position out of range),
+// naming the file and header, and stops the run (class 15300) with `text` (an E- status).
+void stop_damaged(std::string_view caller, std::string_view text);
 // Returns unless ios > 0; then reports and stops the run (class 15300).
 void check_write(std::string_view caller, int32_t line, int32_t ios);
 

@@ -394,7 +394,7 @@ TEST_F(v1_records, real_arrays_sparse_details) {
   std::vector<double> zeros(4, 0.0);
   indexer* ix = whole({4});
   har_data_write_d_r::write_header_d_r_v1(unit, zeros, ix, 0, true);
-  // NaN and a tiny double are entries; -0.0 is not. Halves into integers: SPSE truncates.
+  // NaN and a tiny double are entries; -0.0 is not. Into integers both storages round (halves away from zero).
   std::vector<double> odd = {std::numeric_limits<double>::quiet_NaN(), 1.0e-50, -0.0, 2.5};
   har_data_write_d_r::write_header_d_r_v1(unit, odd, ix, 3, true);
   auto b = bytes();
@@ -409,7 +409,7 @@ TEST_F(v1_records, real_arrays_sparse_details) {
   har_data_write_r_i::read_header_r_i_v1(unit, i, ix, true);
   EXPECT_EQ(i[1], 0);
   EXPECT_EQ(i[2], 0);
-  EXPECT_EQ(i[3], 2);
+  EXPECT_EQ(i[3], 3);
   EXPECT_EQ(i[0], std::numeric_limits<int32_t>::min());
   har_stream::set_pos(unit, second);
   har_data_write_r_r::read_header_r_r_v1(unit, f, ix, true);

@@ -1,0 +1,122 @@
+// Opens an arbitrary byte string as a header-array file, the way the program opens one
+// (the file layer recognises it and builds the header index), and reads the data of every
+// subheader of every header into memory. A stop of the run is a valid outcome for a
+// damaged file; a crash or a sanitizer report is not.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/qd_callinfo.h"
+#include "core/qdbas1.h"
+#include "core/qdrcon.h"
+#include "core/run_stop.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+#include "files/build_identity.h"
+#include "files/file_open.h"
+#include "files/files_hooks.h"
+#include "files/units.h"
+#include "header_array/create_header_methods.h"
+#include "header_array/har_files.h"
+#include "header_array/har_stream.h"
+#include "header_array/header_array_hooks.h"
+#include "header_array/header_index_types.h"
+#include "header_array/read_write_error_handler.h"
+
+namespace {
+
+constexpr int32_t unit = 81;
+
+// Every module this target touches as a new run has it, with the start-up store.
+void fresh_run() {
+  unit_io::close_all();
+  har_files::reset_for_tests();
+  har_stream::reset_for_tests();
+  read_write_error_handler::reset_for_tests();
+  qd_callinfo::reset_for_tests();
+  termination::reset_for_tests();
+  qdbas1_variables.reset();
+  qdbas1_units.reset();
+  qdrun.reset();
+  oseq.reset();
+  files_writing.reset();
+  files_register_hooks();
+  header_array_register_hooks();
+  qd_callinfo::init_callinfo(0.05f, false, 55);
+  qdrcon_startup_defaults(41000);
+  std::string errmes(70, ' ');
+  qdssil(true, errmes);
+  int32_t u = 0;
+  std::string undesc = "      ";
+  qduni2("begin", u, undesc, errmes);
+  qdscmp(errmes);
+}
+
+// Element count above which a subheader's data are not read: a sparse header may
+// validly declare a huge array in a few bytes, and reading it fills memory of that size.
+constexpr int64_t most_elements = 1 << 20;
+
+bool small_enough(header_index_types::header_index* hindex, const m_str::str& sub) {
+  header_info_types::header_info* hi = nullptr;
+  m_dict_str_header_info::dict_str_header_info_get(hindex->hinfo_dict, sub, hi);
+  int64_t n = 1;
+  if (hi != nullptr && hi->onfile_dim) {
+    for (int32_t d : *hi->onfile_dim) n = std::min<int64_t>(n * std::max(d, 1), most_elements + 1);
+  }
+  header_info_types::header_info_release(hi);
+  return n <= most_elements;
+}
+
+// Reads the data of every subheader of every header on the unit.
+void read_everything() {
+  std::vector<m_str::str> headers;
+  har_files::get_headers_on_file(unit, headers);
+  for (const m_str::str& h : headers) {
+    header_index_types::header_index* hindex = nullptr;
+    har_files::get_header_index(unit, h.view(), hindex, false);
+    for (const m_str::str& sub : m_dict_str_header_info::dict_str_header_info_keys(hindex->hinfo_dict)) {
+      if (small_enough(hindex, sub)) create_header_methods::store_data_from_file(unit, hindex, sub.view());
+    }
+    header_index_types::header_index_release(hindex);
+  }
+}
+
+const std::filesystem::path& input_path() {
+  static const std::filesystem::path p =
+      std::filesystem::temp_directory_path() / ("kopa_fuzz_har_" + std::to_string(::getpid()) + ".har");
+  return p;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::filesystem::path& p = input_path();
+  {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  fresh_run();
+  try {
+    bool openok = false;
+    std::string errmes(70, ' ');
+    opflpn(unit, p.string(), "old", "header", openok, errmes);
+    if (openok) read_everything();
+  } catch (const run_stop&) {
+    // A damaged file stops the run: a valid outcome.
+  }
+  unit_io::close_all();
+  har_files::reset_for_tests();
+  har_stream::reset_for_tests();
+  std::error_code ec;
+  std::filesystem::remove(p, ec);
+  return 0;
+}
+
+// An undefined-behaviour report is a failure of the run, as a crash is.
+extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
