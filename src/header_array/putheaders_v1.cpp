@@ -20,7 +20,6 @@ using har_stream::record_builder;
 using indexing_types::indexer;
 
 constexpr int32_t internal_error = 15300;
-constexpr int32_t crecl = 30000;  // characters in one 1C record, 4 of them reserved
 constexpr int32_t nrecl = 4000;   // values in one 2I or 2R record, 4 of them reserved
 
 // A writer whose walk does not cover the array its header declares is a broken program:
