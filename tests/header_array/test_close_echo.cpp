@@ -195,6 +195,18 @@ TEST_F(CloseEcho, ClosingUnderWarnPolicyKeepsTheFile) {
   EXPECT_EQ(occ, "y");
 }
 
+// The names on the file are walked: two names that differ only in case are one entry of
+// the index but two headers of the file.
+TEST_F(CloseEcho, DuplicatesDifferingInCaseAreFound) {
+  policy("w");
+  new_file("case.har");
+  write("ABCD", v1);
+  write("abcd", v2);
+  const std::string o = capture([&] { clnwhf(out, "keep", errmes); });
+  EXPECT_EQ(errmes, "W-Duplicate headers");
+  EXPECT_NE(o.find("       2" + std::string(18, ' ') + "abcd"), std::string::npos) << o;
+}
+
 TEST_F(CloseEcho, DeletePolicyStopsAndDeletesKeepPolicyKeeps) {
   policy("d");
   file_with_duplicates();
