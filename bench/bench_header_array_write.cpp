@@ -89,7 +89,9 @@ void write_one(benchmark::State& state, bool sparse) {
   for (auto _ : state) {
     fresh_state();
     const fs::path p = work_dir() / "one.har";
-    const double plain = fwrite_seconds(v);
+    // The plain write is timed before and after the header write: the later writer pays
+    // for the earlier one's dirty pages, so the mean is the fair comparison.
+    const double plain_before = fwrite_seconds(v);
     const auto t0 = clock_type::now();
     open_stream(70, p, true);
     har_files::ensure_har_file_index(70);
@@ -103,6 +105,7 @@ void write_one(benchmark::State& state, bool sparse) {
     har_files::remove_har_file_index(70);
     file_mb = static_cast<double>(fs::file_size(p)) / 1e6;
     fs::remove(p);
+    const double plain = 0.5 * (plain_before + fwrite_seconds(v));
     ratio = t / plain;
   }
   state.counters["ratio_to_fwrite"] = ratio;
