@@ -83,11 +83,6 @@ void read_into(int32_t unit, std::string_view header, data_container_types::data
   read_header_methods::read_header_data(unit, files_text::trim_right(header));
 }
 
-// Walk inside the array of `size` elements?
-bool walk_inside(const indexing_types::indexer& x, int64_t size) {
-  return x.nitertot == 0 || (indexing_types::indexer_min_position(x) >= 1 && indexing_types::indexer_max_position(x) <= size);
-}
-
 // Reads a character header into array elements arrst.. ; returns the sizes on file.
 on_file read_strings(std::string_view rname, int32_t unit, std::string_view header, std::span<std::string> array,
                      int32_t dimarr, int32_t arrst, std::string& lname) {
@@ -242,19 +237,24 @@ void read_vector(std::string_view rname, std::string_view kind, int32_t unit, st
   const on_file f = header_sizes(unit, header, lname);
   int32_t r = 0, c = 0;
   const bool two = matrix_sizes(f, r, c);
-  const std::vector<int32_t> dims{dimarr, 1}, off{arrst, 1}, todo{r, c};
-  indexing_types::indexer* x = nullptr;
-  if (two && dimarr >= 0) indexing_types::indexer_init(x, dims, off, todo);
-  if (x == nullptr || static_cast<std::size_t>(dimarr) > array.size() || !walk_inside(*x, dimarr)) {
-    indexing_types::indexer_release(x);
+  // The columns are packed one after the other from ARRST on: all r*c values must fit in
+  // the first DIMARR elements.
+  const int64_t n = static_cast<int64_t>(r) * c;
+  if (!two || dimarr < 0 || static_cast<std::size_t>(dimarr) > array.size() ||
+      (n > 0 && (arrst < 1 || arrst - 1 + n > dimarr))) {
     does_not_fit(rname, header);
     return;
   }
+  const std::vector<int32_t> dims{std::max(r, 1), std::max(c, 1)}, off{1, 1}, todo{r, c};
+  indexing_types::indexer* x = nullptr;
+  indexing_types::indexer_init(x, dims, off, todo);
+  const auto packed = array.subspan(n > 0 ? static_cast<std::size_t>(arrst - 1) : 0,
+                                    static_cast<std::size_t>(std::max<int64_t>(n, 0)));
   data_container_types::data_args a;
   if constexpr (std::is_same_v<T, float>) {
-    a.rdat = array.first(static_cast<std::size_t>(dimarr));
+    a.rdat = packed;
   } else {
-    a.idat = array.first(static_cast<std::size_t>(dimarr));
+    a.idat = packed;
   }
   a.index = x;
   read_into(unit, header, a);

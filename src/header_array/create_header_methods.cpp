@@ -112,7 +112,9 @@ m_str::str generate_set_match(header_index* h, const m_str::str& setname, std::s
     header_info* sh = subheader_of(h, qd_list_str::list_str_get(h->sestructs, s));
     if (!holds_list(sh)) {
       header_info_types::header_info_release(sh);
-      qd_halt(" BASD", exit_internal);
+      termination::error_stop("generate_set_match", "E-BASD: a set structure of the header holds no list",
+                              internal_error);
+      return {};
     }
     const std::span<m_str::str> d = list_of(sh);
     for (std::size_t k = 0; k + 1 < d.size(); k += 2) {
@@ -219,6 +221,21 @@ void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type
   header_index* h = nullptr;
   har_files::get_header_index(unitnr, header, h, true);
   if (h == nullptr) return;
+  if (h->pos > 0) {
+    // The header is on the file already: this is a second write of the same name. It starts
+    // a fresh description; the file then holds the name twice and closing the file applies
+    // the run's duplicate-header policy.
+    m_dict_str_header_info::dict_str_header_info_clear(h->hinfo_dict);
+    if (qd_list_str::list_str_size(h->sestructs) > 0) qd_list_str::list_str_clear(h->sestructs);
+    h->nsubhead = 0;
+    h->headerversion = 1;
+    h->pos = -1;
+    h->max_rec_len = 0;
+    // The name record carries this write's spelling (names differing only in case share
+    // one index entry).
+    const m_str::str again = trimmed(header);
+    if (again.length() <= 4) h->header_name = again;
+  }
   if (v3_always() || data_type == 'l' || data_type == 'q') h->headerversion = 3;
   if (!dict_str_header_info_haskey(h->hinfo_dict, m_str::str("HNAM"))) {
     const m_str::str name = trimmed(header);

@@ -27,7 +27,8 @@ void set_data(data_container& in_data, const data_args& a) {
                             internal_error);
   }
   if (in_data.index != nullptr || in_data.data_dim) data_container_destroy(in_data);
-  if (a.should_release) in_data.should_release = *a.should_release;
+  // Ownership belongs to this data only: an earlier owned array says nothing about it.
+  in_data.should_release = a.should_release.value_or(false);
   const bool chars = a.cdat.has_value();
   if (a.index != nullptr) {
     if (a.data_dim) {

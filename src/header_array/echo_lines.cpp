@@ -71,25 +71,43 @@ void rprwhsv3(std::string_view act, std::string_view type, int32_t nsize, std::s
     stop("RPRWHSV3", "E-ACT or TYPE incorrect");
     return;
   }
-  line += size_text(nsize, size);
-  if (line.size() > max_line) {
-    stop("RPRWHSV3", "E-Size text does not fit the line");
-    return;
-  }
-
+  // The line is cut into words that stay whole: the words of the lead text, the sizes
+  // (cut after each "x") and the header part. Lines longer than the width are wrapped
+  // between words, so a long name or size text never stops a run after its data moved.
+  std::vector<std::string> words;
+  auto add_words = [&](std::string_view text, char after) {
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if (text[k] == after) {
+        words.emplace_back(text.substr(from, k + 1 - from));
+        from = k + 1;
+      }
+    }
+    if (from < text.size()) words.emplace_back(text.substr(from));
+  };
+  add_words(line, ' ');
+  add_words(size_text(nsize, size), 'x');
   if (rphead) {
     const std::size_t h = std::max<std::size_t>(1, files_text::trim_right(header).size());
-    const std::size_t p = line.size() + 1;
-    if (static_cast<int64_t>(p + h) >= linwid) {
-      stop("RPRWHSV3", "E-LINWID too small");
-      return;
-    }
     std::string name(header.substr(0, std::min(h, header.size())));
     name.resize(h, ' ');
-    line += ", header \"" + name + "\"";
+    words.back() += ", ";
+    words.emplace_back("header ");
+    words.emplace_back("\"" + name + "\"");
   }
-  line += ".)";
-  qd_output::qd_to_out_1('t', 0, std::string(files_text::trim_right(line)));
+  words.back() += ".)";
+  // Without a header name the caller's width is not binding; the line then wraps at the
+  // longest line the output takes.
+  const std::size_t width = rphead ? static_cast<std::size_t>(std::max<int32_t>(linwid, 2)) : max_line;
+  std::string out;
+  for (const std::string& w : words) {
+    if (out.find_first_not_of(' ') != std::string::npos && out.size() + w.size() >= width) {
+      qd_output::qd_to_out_1('t', 0, std::string(files_text::trim_right(out)));
+      out = " ";  // continuation lines sit one place in
+    }
+    out += w;
+  }
+  qd_output::qd_to_out_1('t', 0, std::string(files_text::trim_right(out)));
 }
 
 void rprwhs(std::string_view act, std::string_view type, int32_t nsize, std::span<const int32_t> size, bool rphead,

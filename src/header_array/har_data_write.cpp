@@ -311,6 +311,12 @@ void write_header_to_file(int32_t unitnr, std::string_view header, std::optional
     termination::error_stop(rname, "Subheader does not exist", internal_error);
     return;
   }
+  if (data->in_data.thisdata == ' ') {
+    header_info_types::header_info_release(data);
+    header_index_types::header_index_release(h);
+    termination::error_stop(rname, "E-Data of header " + name4 + " let go after an earlier write", internal_error);
+    return;
+  }
   const std::size_t nd = data->in_data.data_dim ? data->in_data.data_dim->size() : 0;
   if (data->in_data.thisdata == 'i' && nd >= 3 && nd <= 7) {
     h->headerversion = 1;
@@ -326,6 +332,9 @@ void write_header_to_file(int32_t unitnr, std::string_view header, std::optional
     termination::error_stop(rname, "Bad Header version", internal_error);
     return;
   }
+  // Data borrowed from the caller (a coefficient's array) is let go once written: the
+  // description must not point at memory the caller may free or reuse.
+  if (!data->in_data.should_release) data_container_types::data_container_destroy(data->in_data);
   header_info_types::header_info_release(data);
   header_index_types::header_index_release(h);
 }

@@ -35,12 +35,17 @@ void compute_appropriate_slice(int32_t acdim, std::span<const int64_t> numtousea
   const int64_t inc = increments[static_cast<size_t>(idim)];
   const int64_t istep = std::max<int64_t>(maxwrt / inc, 1);
   const int64_t n_idim = size_of(idim);
-  const int32_t ncyc = static_cast<int32_t>(
-      std::ceil(static_cast<float>(n_idim) / static_cast<float>(istep)));
+  // Whole-number division: a float quotient loses the last slab once the extent passes 2^24.
+  const int64_t ncyc64 = n_idim > 0 ? (n_idim + istep - 1) / istep : 0;
   int64_t outer = 1;
   for (int32_t k = idim + 1; k <= acdim; ++k) outer *= size_of(k);
   if (outer <= 0) outer = 1;
-  nrec = static_cast<int32_t>(ncyc * outer);
+  if (ncyc64 > 2147483647 / outer) {
+    termination::error_stop("compute_appropriate_slice", "E-Too many records for the array", termination::prog_err_id);
+    return;
+  }
+  const int32_t ncyc = static_cast<int32_t>(ncyc64);
+  nrec = static_cast<int32_t>(ncyc64 * outer);
   nwrites.assign(static_cast<size_t>(nrec), 0);
   st_end_pos.assign(static_cast<size_t>(nrec) * 14, 1);
   int64_t c = 0;

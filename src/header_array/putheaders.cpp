@@ -119,6 +119,20 @@ void write_mode(const putv3haess_args& a, char in_type, std::string& errmes) {
     error_stop("PUTV3HAESS", "E-Too many dimensions for a header write", prog_error);
     return;
   }
+  if (chars && (a.lenstringstowrite < 0 || a.lenstringstowrite > a.lenstringsinmemory)) {
+    error_stop("PUTV3HAESS",
+               "E-Strings of length " + std::to_string(a.lenstringstowrite) + " written but only " +
+                   std::to_string(a.lenstringsinmemory) + " characters held",
+               prog_error);
+    return;
+  }
+  if (a.writse && a.hsei != nullptr && a.hsei->coeffdimknown && a.hsei->coeffdim != nd) {
+    error_stop("PUTV3HAESS",
+               "E-The coefficient has " + std::to_string(nd) + " dimensions but its labels describe " +
+                   std::to_string(a.hsei->coeffdim),
+               prog_error);
+    return;
+  }
   // Per walk dimension: maps, starts, counts and extents (the characters of a string first).
   std::vector<int32_t> maps;
   std::vector<int64_t> starts, counts, extents;

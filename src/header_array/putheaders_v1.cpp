@@ -2,6 +2,7 @@
 #include "header_array/putheaders_v1.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstring>
 #include <string>
@@ -98,14 +99,23 @@ void write_2d_sequence(int32_t unit, header_info_types::header_info* hinfo, cons
   std::vector<T> buf;
   buf.reserve(static_cast<size_t>(nw[0]));
   indexing_types::walk_runs(*ix, [&](int64_t p, int64_t run) {
-    for (int64_t k = 0; k < run; ++k) {
-      buf.push_back(data[p - 1 + k]);
+    for (int64_t k = 0; k < run;) {
+      // Whole pieces of the run at a time, up to the end of the current record.
+      const int64_t room = i < nw.size() ? std::max<int64_t>(nw[i] - static_cast<int64_t>(buf.size()), 1) : run - k;
+      const int64_t take = std::min(run - k, room);
+      buf.insert(buf.end(), data + (p - 1 + k), data + (p - 1 + k + take));
+      k += take;
       if (i < nw.size() && static_cast<int32_t>(buf.size()) == nw[i]) {
         record_builder b;
         b.chars("", 4).i32(r).i32(d1).i32(d2);
         for (int q = 0; q < 4; ++q) b.i32(st[i * 14 + static_cast<size_t>(q)]);
-        for (T v : buf) {
-          if constexpr (std::is_same_v<T, float>) b.f32(v); else b.i32(v);
+        if constexpr (std::endian::native == std::endian::little) {
+          // The values are already in file order and byte order: one bulk append.
+          b.bytes(std::as_bytes(std::span<const T>(buf)));
+        } else {
+          for (T v : buf) {
+            if constexpr (std::is_same_v<T, float>) b.f32(v); else b.i32(v);
+          }
         }
         max_rec_len = std::max<int64_t>(max_rec_len, static_cast<int64_t>(b.size()));
         put_record(unit, b, caller, data_line);

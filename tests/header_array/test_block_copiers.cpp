@@ -123,6 +123,38 @@ TEST_F(block_copiers, subset_maps_and_intertemporal_shifts) {
   EXPECT_EQ(shifted[0], 4.0f);
 }
 
+// The coordinates checked are the mapped ones: a map or a shift that leads past the source
+// stops before anything is copied, though the unmapped block lies inside it.
+TEST_F(block_copiers, mapped_positions_are_checked) {
+  const std::vector<float> src = ramp(4);
+  block m;
+  m.acdim = 1;
+  m.nssmap = {1};
+  m.ssdecn = {2};
+  m.ssmp = {3, 9, 4};  // position 9 of a 4-element source
+  m.ssmpst = {99, 1};
+  m.ssios = {0, 0};
+  m.stpos = {1};
+  m.num = {3};
+  m.dim = {4};
+  m.dimout = {4};
+  block shift;
+  shift.acdim = 1;
+  shift.nssmap = {-1};
+  shift.ssdecn = {1};
+  shift.ssmpst = {1};
+  shift.ssios = {2};  // start 1 + 2: three values reach position 5
+  shift.stpos = {1};
+  shift.num = {3};
+  shift.dim = {4};
+  for (const block* b : {&m, &shift}) {
+    std::vector<float> out(3, -1.0f);
+    auto [st, text] = har_test::stop_and_output([&] { copy_rr(*b, "nogaps", src, 3, 1, out); });
+    EXPECT_EQ(st.exit_code, 4) << text;
+    EXPECT_EQ(out, std::vector<float>(3, -1.0f));
+  }
+}
+
 TEST_F(block_copiers, empty_blocks_and_input_checks) {
   const std::vector<float> src = ramp(12);
   block b;

@@ -266,8 +266,10 @@ TEST_F(ClassicWrites, OldFormatWritersLeaveTheirWalkAtItsStart) {
     header_info_types::header_info* hi = nullptr;
     har_files::get_subheader_info(out, m_str::str(name), std::nullopt, hi);
     ASSERT_NE(hi, nullptr);
-    EXPECT_FALSE(*hi->in_data.index->at_end) << name;
-    EXPECT_EQ(*hi->in_data.index->offset, hi->in_data.index->initial_offset) << name;
+    // Borrowed data and its walk are let go once written: nothing is left pointing at the
+    // caller's array.
+    EXPECT_EQ(hi->in_data.thisdata, ' ') << name;
+    EXPECT_EQ(hi->in_data.index, nullptr) << name;
     header_info_types::header_info_release(hi);
   };
   data_container_types::data_args a;

@@ -43,13 +43,14 @@ class CloseEcho : public HarTest {
     create_header_methods::set_header_data_obj(out, name, 'r', std::nullopt, a);
     har_data_write::write_header_to_file(out, name);
   }
-  // A new file on `out` with headers ABCD, XYZ1, ABCD, ABCD (the last two rewritten).
+  // A new file on `out` with headers ABCD, XYZ1, ABCD, ABCD (the last two written again
+  // with other data: a second write follows the duplicate-header policy on closing).
   void file_with_duplicates() {
     new_file("new.har");
     write("ABCD", v1);
     write("XYZ1", v1);
-    har_data_write::write_header_to_file(out, "ABCD");
-    har_data_write::write_header_to_file(out, "ABCD");
+    write("ABCD", v2);
+    write("ABCD", v1);
   }
   // A new header-array file on a unit of the unit table, opened as the program does.
   void new_file(const char* name) {
@@ -68,7 +69,7 @@ class CloseEcho : public HarTest {
     qddphs("s", fat, occ, u, errmes);
     errmes.clear();
   }
-  std::vector<float> v1{1.5f, 2.5f};
+  std::vector<float> v1{1.5f, 2.5f}, v2{7.0f, 8.0f};
 };
 
 TEST_F(CloseEcho, EchoLinesByActionAndType) {
@@ -111,14 +112,44 @@ TEST_F(CloseEcho, EchoOffExaminesNothingAndBadArgumentsStop) {
   EXPECT_NE(o.find("E-ACT or TYPE incorrect"), std::string::npos);
   o = expect_stop([&] { rprwhsv3("rr", "r", 1, s, 1, true, "ABCD", 78, errmes); }, 4);
   EXPECT_NE(o.find("E-length error"), std::string::npos);
-  // "(Read real array, size 3" is 24 characters: with a 4-letter name 29 >= 29 stops.
-  o = expect_stop([&] { rprwhsv3("r", "r", 1, s, 1, true, "ABCD", 29, errmes); }, 4);
-  EXPECT_NE(o.find("E-LINWID too small"), std::string::npos);
   // Without the header name the width is not tested.
   EXPECT_EQ(capture([&] { rprwhsv3("r", "r", 1, s, 1, false, "ABCD", 2, errmes); }), " (Read real array, size 3.)\n");
   const std::vector<int32_t> s4{3};
   o = expect_stop([&] { rprwhs("r", "c", 1, s4, false, "", 78, errmes); }, 4);
   EXPECT_NE(o.find("E-Unexpected TYPE: c"), std::string::npos);
+}
+
+// A line wider than the width wraps between words; it never stops the run (the data
+// have been moved by then).
+TEST_F(CloseEcho, LongEchoLinesWrap) {
+  echo("on");
+  const std::vector<int64_t> s{3};
+  // "(Read real array, size 3, header " is 33 characters: a 4-letter name at width 29 wraps.
+  EXPECT_EQ(capture([&] { rprwhsv3("r", "r", 1, s, 1, true, "ABCD", 29, errmes); }),
+            " (Read real array, size 3,\n  header \"ABCD\".)\n");
+  // Fourteen 19-digit sizes with a long name at the usual width of 78.
+  const std::vector<int64_t> big(14, 1234567890123456789);
+  const std::string name(60, 'N');
+  std::string o;
+  EXPECT_NO_THROW(o = capture([&] { rprwhsv3("w", "c", 14, big, 12, true, name, 78, errmes); }));
+  std::string joined;
+  size_t lines = 0;
+  for (size_t from = 0, nl = o.find('\n'); nl != std::string::npos; from = nl + 1, nl = o.find('\n', from)) {
+    const std::string line = o.substr(from, nl - from);
+    EXPECT_LT(line.size(), 79u) << line;
+    for (char c : line) {
+      if (c != ' ') joined += c;  // the words without the blanks the wrapping moves
+    }
+    ++lines;
+  }
+  EXPECT_GT(lines, 4u);
+  EXPECT_NE(joined.find("(Writtenarrayofstrings,eachoflength12,size1234567890123456789x"), std::string::npos) << o;
+  EXPECT_NE(joined.find("1234567890123456789x1234567890123456789,header"), std::string::npos) << o;
+  EXPECT_NE(joined.find("header\"" + name + "\".)"), std::string::npos) << o;
+  // Without a header name the long size text wraps too instead of stopping.
+  EXPECT_NO_THROW(o = capture([&] { rprwhsv3("r", "d", 14, big, 1, false, "", 78, errmes); }));
+  EXPECT_NE(o.find("1234567890123456789.)\n"), std::string::npos) << o;
+  EXPECT_EQ(o.find("E-"), std::string::npos) << o;
 }
 
 TEST_F(CloseEcho, DuplicateGroupsAreReportedOnce) {
@@ -162,6 +193,18 @@ TEST_F(CloseEcho, ClosingUnderWarnPolicyKeepsTheFile) {
   int32_t u = 0;
   qddphs("?", fat, occ, u, errmes);
   EXPECT_EQ(occ, "y");
+}
+
+// The names on the file are walked: two names that differ only in case are one entry of
+// the index but two headers of the file.
+TEST_F(CloseEcho, DuplicatesDifferingInCaseAreFound) {
+  policy("w");
+  new_file("case.har");
+  write("ABCD", v1);
+  write("abcd", v2);
+  const std::string o = capture([&] { clnwhf(out, "keep", errmes); });
+  EXPECT_EQ(errmes, "W-Duplicate headers");
+  EXPECT_NE(o.find("       2" + std::string(18, ' ') + "abcd"), std::string::npos) << o;
 }
 
 TEST_F(CloseEcho, DeletePolicyStopsAndDeletesKeepPolicyKeeps) {
@@ -216,6 +259,47 @@ TEST_F(CloseEcho, RealVectorRead) {
   const std::string s = expect_stop([&] { getrvn(in, "NONE", arr, 8, 1, nr, nc, lname, errmes); }, 1);
   EXPECT_NE(s.find("There is no header 'NONE' on the file."), std::string::npos);
   EXPECT_NE(s.find("E-HEADER NOT FOUND"), std::string::npos);
+}
+
+// The columns of a matrix header are packed one after the other from the start position;
+// all of them must fit in the array.
+TEST_F(CloseEcho, RealVectorReadPacksColumns) {
+  new_file("m.har");
+  std::vector<float> m{11, 21, 12, 22, 13, 23};
+  data_container_types::data_args a;
+  a.rdat = std::span<float>(m);
+  a.data_dim = std::vector<int32_t>{2, 3};
+  create_header_methods::set_header_data_obj(out, "MTRX", 'r', std::nullopt, a);
+  har_data_write::write_header_to_file(out, "MTRX");
+  unit_io::close(out, false);
+  har_files::remove_har_file_index(out);
+  open_stream(in, "m.har", false);
+  read_header_methods::create_har_file_index(in);
+  echo("off");
+  std::vector<float> arr(10, -1.0f);
+  int32_t nr = 0, nc = 0;
+  std::string lname;
+  getrvn(in, "MTRX", arr, 8, 2, nr, nc, lname, errmes);
+  EXPECT_EQ(arr, (std::vector<float>{-1, 11, 21, 12, 22, 13, 23, -1, -1, -1}));
+  EXPECT_EQ(nr, 2);
+  EXPECT_EQ(nc, 3);
+  // Six values from position 4 need 9 elements: refused, also when the span is longer.
+  std::fill(arr.begin(), arr.end(), -1.0f);
+  const std::string o = expect_stop([&] { getrvn(in, "MTRX", arr, 8, 4, nr, nc, lname, errmes); }, 1);
+  EXPECT_NE(o.find("E-Header data do not fit the array"), std::string::npos) << o;
+  EXPECT_EQ(arr, std::vector<float>(10, -1.0f));
+}
+
+// Data borrowed from the caller is let go once written: writing the description again
+// stops clearly instead of reading memory the caller may have freed.
+TEST_F(CloseEcho, BorrowedDataIsLetGoAfterWriting) {
+  new_file("b.har");
+  {
+    std::vector<float> gone{1.0f, 2.0f};
+    write("BRRW", gone);
+  }
+  const std::string o = expect_stop([&] { har_data_write::write_header_to_file(out, "BRRW"); }, 4);
+  EXPECT_NE(o.find("let go after an earlier write"), std::string::npos) << o;
 }
 
 }  // namespace

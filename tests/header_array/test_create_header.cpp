@@ -204,6 +204,23 @@ TEST_F(Describe, SubheadersNumberedInOrderMade) {
   EXPECT_NE(out.find("Can not have element of IntegerSet"), std::string::npos);
 }
 
+// A set structure that holds no list is an internal fault: it stops through the error stop
+// with the internal class (exit 4), not a bare halt.
+TEST_F(Describe, SetStructureWithoutListStopsWithClass) {
+  describe_reals("AB", {3, 2});
+  label("AB", {"REG", "COM"}, "uk", "c1 c2 ", {0, 1}, {3, 2}, {0, 0});
+  header_index* h = header("AB");
+  header_info_types::header_info* st = nullptr;
+  m_dict_str_header_info::dict_str_header_info_get(h->hinfo_dict, m_str::str("0001"), st);
+  ASSERT_NE(st, nullptr);
+  data_container_types::data_container_destroy(st->in_data);
+  header_info_types::header_info_release(st);
+  header_index_types::header_index_release(h);
+  const std::string out =
+      expect_stop([&] { label("AB", {"REG", "COM"}, "uk", "c1 c2 ", {0, 1}, {3, 2}, {0, 0}); }, 4);
+  EXPECT_NE(out.find("E-BASD"), std::string::npos) << out;
+}
+
 TEST_F(Describe, ElementArguments) {
   describe_reals("AB", {3, 1});
   m_str::str s = label("AB", {"COM", "REG"}, "ke", "c1 c2 c3 r2 ", {1, 4}, {3, 1}, {0, 2});

@@ -131,6 +131,25 @@ TEST_F(container, owned_copy_is_independent) {
   data_container_types::data_container_destroy(src);
 }
 
+// Ownership is the new data's own: after an owned array, a borrowed one is never deleted.
+TEST_F(container, ownership_is_reset_on_each_set_data) {
+  data_container dc;
+  data_args own;
+  own.rdat = std::span<float>(new float[2]{1, 2}, 2);
+  own.data_dim = std::vector<int32_t>{2};
+  own.should_release = true;
+  data_container_types::set_data(dc, own);
+  EXPECT_TRUE(dc.should_release);
+  std::vector<float> borrowed{3, 4};
+  data_args b;
+  b.rdat = std::span<float>(borrowed);
+  b.data_dim = std::vector<int32_t>{2};
+  data_container_types::set_data(dc, b);  // lets the owned array go
+  EXPECT_FALSE(dc.should_release);
+  data_container_types::data_container_destroy(dc);  // must leave `borrowed` alone
+  EXPECT_EQ(borrowed, (std::vector<float>{3, 4}));
+}
+
 using header_info_types::header_info;
 using namespace m_dict_str_header_info;
 using namespace m_dict_str_header_index;

@@ -195,6 +195,9 @@ TEST_F(Labelled, ArgumentFaultsStop) {
   std::vector<float> v{1, 2, 3, 4, 5, 6};
   std::vector<double> dv(6);
   std::vector<int32_t> iv(6);
+  const std::string chars(12, 'a');
+  qdbas1_procedures::tphasetandeltinfo wrong = hsei;
+  wrong.coeffdim = 3;
   struct row {
     std::function<void(putheaders::putv3haess_args&)> set;
     const char* text;
@@ -208,6 +211,17 @@ TEST_F(Labelled, ArgumentFaultsStop) {
       {[&](auto& a) { a.writefromsingle = false; a.writefromdouble = true; a.doublearr = dv; a.copytooutintarray = true;
                       a.outintarray = iv; },
        "E-no double to int or char"},
+      {[](auto& a) { a.numdims = 15; a.dimarray.fill(1); a.stposarray.fill(1); a.hmtowritearray.fill(1); },
+       "E-Too many dimensions for a header write"},
+      {[&](auto& a) { a.numdims = 14; a.dimarray.fill(1); a.stposarray.fill(1); a.hmtowritearray.fill(1);
+                      a.writefromsingle = false; a.writefromchar = true; a.chararr = std::span<const char>(chars);
+                      a.lenstringsinmemory = 1; a.lenstringstowrite = 1; },
+       "E-Too many dimensions for a header write"},
+      {[&](auto& a) { a.numdims = 1; a.dimarray = putheaders::dims_of({3}); a.stposarray = putheaders::dims_of({1});
+                      a.hmtowritearray = putheaders::dims_of({3}); a.writefromsingle = false; a.writefromchar = true;
+                      a.chararr = std::span<const char>(chars); a.lenstringsinmemory = 4; a.lenstringstowrite = 5; },
+       "E-Strings of length 5 written but only 4 characters held"},
+      {[&](auto& a) { a.writse = true; a.hsei = &wrong; }, "E-The coefficient has 2 dimensions but its labels describe 3"},
   };
   for (const row& r : rows) {
     putheaders::putv3haess_args a = reals("FALT", v);
@@ -238,10 +252,14 @@ TEST_F(Labelled, ArgumentFaultsStop) {
   EXPECT_EQ(outv, v);
   EXPECT_FALSE(har_files::file_has_header(out, "COPY"));
 
+  // A second write of the same header is no internal error: the file holds the name twice
+  // and closing the file applies the duplicate-header policy.
   putheaders::putv3haess_args w = reals("ONCE", v);
   putheaders::putv3haess(w, errmes);
-  std::string o = expect_stop([&] { putheaders::putv3haess(w, errmes); }, 4);
-  EXPECT_NE(o.find("DATA already present at Header"), std::string::npos);
+  std::vector<float> v2{6, 5, 4, 3, 2, 1};
+  putheaders::putv3haess_args w2 = reals("ONCE", v2);
+  EXPECT_NO_THROW(putheaders::putv3haess(w2, errmes));
+  std::string o;
 
   reopen();
   std::vector<float> back(6);

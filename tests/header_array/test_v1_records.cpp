@@ -313,6 +313,16 @@ TEST(slab_cut, worked_examples) {
   EXPECT_EQ(st[3], 159);
   EXPECT_EQ(st[14 + 2], 160);
   EXPECT_EQ(st[14 + 3], 300);
+
+  // 2^30 + 1 values in slabs of 2^20: 1025 records, the last with one value (a single-precision
+  // quotient rounds 2^30 + 1 down and loses it).
+  const int64_t long_vector[] = {(int64_t{1} << 30) + 1};
+  har_data_write_methods::compute_appropriate_slice(1, long_vector, int64_t{1} << 20, st, nw, nrec);
+  ASSERT_EQ(nrec, 1025);
+  EXPECT_EQ(nw.front(), 1 << 20);
+  EXPECT_EQ(nw.back(), 1);
+  EXPECT_EQ(st[1024 * 14], (1 << 30) + 1);
+  EXPECT_EQ(st[1024 * 14 + 1], (1 << 30) + 1);
 }
 
 TEST_F(v1_records, real_arrays_full_storage_layout_and_round_trip) {

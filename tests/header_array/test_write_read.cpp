@@ -165,15 +165,18 @@ TEST_F(WriteRead, IntegerMatrixAndVector) {
   EXPECT_EQ(m, v);
   std::vector<int32_t> vec(10, 0);
   int32_t nr = 0, nc = 0;
-  // Column c goes to arrst + (c-1)*dimarr: a 2 x 3 header needs dimarr >= 2*3 from arrst 1.
+  // The columns are packed from arrst on: a 2 x 3 header needs arrst - 1 + 6 <= dimarr.
   std::string o = expect_stop([&] { getivn(in, "IMAT", vec, 4, 1, nr, nc, lname, errmes); }, 1);
   EXPECT_NE(o.find("E-Header data do not fit the array"), std::string::npos);
-  o = expect_stop([&] { getivn(in, "IMAT", vec, 10, 2, nr, nc, lname, errmes); }, 1);
+  o = expect_stop([&] { getivn(in, "IMAT", vec, 10, 6, nr, nc, lname, errmes); }, 1);
   EXPECT_NE(o.find("E-Header data do not fit the array"), std::string::npos);
+  EXPECT_EQ(vec, std::vector<int32_t>(10, 0));
+  getivn(in, "IMAT", vec, 10, 2, nr, nc, lname, errmes);
+  EXPECT_EQ(vec, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 0, 0, 0}));
   getivn(in, "IVEC", vec, 10, 3, nr, nc, lname, errmes);
   EXPECT_EQ(nr, 4);
   EXPECT_EQ(nc, 1);
-  EXPECT_EQ(vec, (std::vector<int32_t>{0, 0, 7, 8, 9, 10, 0, 0, 0, 0}));
+  EXPECT_EQ(vec, (std::vector<int32_t>{0, 1, 7, 8, 9, 10, 6, 0, 0, 0}));
   // A matrix that does not fit the caller's array stops instead of writing outside it.
   std::vector<int32_t> small(4, 0);
   o = expect_stop([&] { getimc(in, "IMAT", small, 2, 2, 0, 0, lname, errmes); }, 1);
@@ -301,7 +304,7 @@ TEST_F(WriteRead, RewritingAppendsACopyAndTheIndexFollows) {
   std::vector<float> v{1, 2};
   write("TWO", 'r', with(v, {2}));
   const int64_t size1 = static_cast<int64_t>(bytes().size());
-  har_data_write::write_header_to_file(out, "TWO");
+  write("TWO", 'r', with(v, {2}));  // a second write of the same header
   EXPECT_EQ(header_pos(out, "TWO"), size1 + 1);
   EXPECT_EQ(static_cast<int64_t>(bytes().size()), 2 * size1);
   const std::string o = expect_stop([&] { har_data_write::write_header_to_file(out, "NOPE"); }, 1);
