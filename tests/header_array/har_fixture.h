@@ -3,6 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "../support/capture.h"
+#include "../support/temp_dir.h"
+
 #include <cstring>
 #include <unistd.h>
 
@@ -64,29 +67,10 @@ class HarTest : public ::testing::Test {
   void new_har(int32_t unit, const std::string& name);
 
   std::string path(const std::string& name) const { return (dir / name).string(); }
-  static void put(const std::string& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  static std::string get(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static void put(const std::string& p, const std::string& bytes) { kopa_test::write_file(p, bytes); }
+  static std::string get(const std::string& p) { return kopa_test::read_file(p); }
   // Standard output written while fn runs.
-  static std::string capture(const std::function<void()>& fn) {
-    unit_io::terminal_flush();
-    ::testing::internal::CaptureStdout();
-    try {
-      fn();
-    } catch (...) {
-      unit_io::terminal_flush();
-      ::testing::internal::GetCapturedStdout();
-      throw;
-    }
-    unit_io::terminal_flush();
-    return ::testing::internal::GetCapturedStdout();
-  }
+  static std::string capture(const std::function<void()>& fn) { return kopa_test::stdout_of(fn); }
   // Runs fn, which must stop the run; returns what it printed.
   static std::string expect_stop(const std::function<void()>& fn, int expected_code = -1) {
     unit_io::terminal_flush();
