@@ -161,16 +161,36 @@ void getv3hace(getv3_args a, std::string& lname, int32_t& numdimonfile,
   getv3hacess(a, lname, numdimonfile, thishasetandeltinfo, thishabasicinfo, errmes);
 }
 
+namespace {
+// The arguments the plain character and double reads share.
+getv3_args whole_read_args(int32_t readunit, std::string_view header, const labelled_v3::dim_array& dimarray,
+                           const labelled_v3::dim_array& stposarray, const labelled_v3::dim_array& hmtoreadarray,
+                           bool report) {
+  getv3_args a;
+  a.readunit = readunit;
+  a.header = header;
+  a.dimarray = dimarray;
+  a.stposarray = stposarray;
+  a.hmtoreadarray = hmtoreadarray;
+  a.report = report;
+  return a;
+}
+// Reads without handing back the labelling.
+void read_without_labels(const getv3_args& a, std::string& lname, std::string& errmes) {
+  int32_t numdim = 0;
+  qdbas1_procedures::tphasetandeltinfo setel;
+  qdbas1_procedures::tphabasicinfo basic;
+  getv3hace(a, lname, numdim, setel, basic, errmes);
+}
+}  // namespace
+
 void getv3cvc(int32_t readunit, std::string_view header, const labelled_v3::dim_array& dimarray,
               int64_t sizechararray, int64_t chararrstpos, int32_t lenstringsinmemory, int32_t charstpos,
               int32_t lenstringstoread, const labelled_v3::dim_array& stposarray,
               const labelled_v3::dim_array& hmtoreadarray, bool report, std::string& lname, std::string& errmes,
               std::span<char> chararr) {
   qd_callinfo::trace_scope ts("GETV3CVC");
-  getv3_args a;
-  a.readunit = readunit;
-  a.header = header;
-  a.dimarray = dimarray;
+  getv3_args a = whole_read_args(readunit, header, dimarray, stposarray, hmtoreadarray, report);
   a.readintochar = true;
   const int64_t chars = std::max<int64_t>(0, sizechararray) * std::max(lenstringsinmemory, 0);
   a.chararr = chararr.first(static_cast<size_t>(std::min<int64_t>(chars, static_cast<int64_t>(chararr.size()))));
@@ -178,33 +198,18 @@ void getv3cvc(int32_t readunit, std::string_view header, const labelled_v3::dim_
   a.lenstringsinmemory = lenstringsinmemory;
   a.charstpos = charstpos;
   a.lenstringstoread = lenstringstoread;
-  a.stposarray = stposarray;
-  a.hmtoreadarray = hmtoreadarray;
-  a.report = report;
-  int32_t numdim = 0;
-  qdbas1_procedures::tphasetandeltinfo setel;
-  qdbas1_procedures::tphabasicinfo basic;
-  getv3hace(a, lname, numdim, setel, basic, errmes);
+  read_without_labels(a, lname, errmes);
 }
 
 void getv3dvc(int32_t readunit, std::string_view header, const labelled_v3::dim_array& dimarray,
               std::span<double> doublearr, int64_t doublearrstpos, const labelled_v3::dim_array& stposarray,
               const labelled_v3::dim_array& hmtoreadarray, bool report, std::string& lname, std::string& errmes) {
   qd_callinfo::trace_scope ts("GETV3DVC");
-  getv3_args a;
-  a.readunit = readunit;
-  a.header = header;
-  a.dimarray = dimarray;
+  getv3_args a = whole_read_args(readunit, header, dimarray, stposarray, hmtoreadarray, report);
   a.readintodouble = true;
   a.doublearr = doublearr;
   a.doublearrstpos = doublearrstpos;
-  a.stposarray = stposarray;
-  a.hmtoreadarray = hmtoreadarray;
-  a.report = report;
-  int32_t numdim = 0;
-  qdbas1_procedures::tphasetandeltinfo setel;
-  qdbas1_procedures::tphabasicinfo basic;
-  getv3hace(a, lname, numdim, setel, basic, errmes);
+  read_without_labels(a, lname, errmes);
 }
 
 void allocstelv3(const qdbas1_procedures::tphabasicinfo& thishabasicinfo,
