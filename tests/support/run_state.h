@@ -23,6 +23,8 @@
 #include "files/temp_names.h"
 #include "files/units.h"
 #include "manref/qdmanref.h"
+#include "model_tables/table_columns.h"
+#include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
 #include "statements/mzier.h"
 #include "statements/wncnsi.h"
@@ -75,6 +77,8 @@ inline void reset_module_state() {
   mslave::reset_for_tests();
   aritherror::aritherror_vars.reset();
   wnunits::infun = 0;
+  wnmzcom1::tables.reset();
+  model_tables::set_allocation_ceiling_for_tests(0);
 }
 
 // The run-control store as the start-up sets it: the defaults, then not silent.
