@@ -56,6 +56,26 @@ void yn_negated(std::string_view keywd, bool& setting, std::string_view ymes,
 
 bool is_slave() { return core_hooks::isslave != nullptr && core_hooks::isslave(); }
 
+// A one-letter choice statement ("<phrase> <word> ;", the word known by its first
+// letter): the letter taken, or ' ' when there is no such statement. The message given
+// for the letter, if any, is printed.
+struct letter_message {
+  char letter;
+  std::string_view message;
+};
+char letter_choice(std::string_view phrase, int32_t nchar, std::initializer_list<letter_message> choices,
+                   std::string& errmes) {
+  std::string letters;
+  for (const auto& c : choices) letters += c.letter;
+  bool found = false;
+  char letter = ' ';
+  cmpsoc(phrase, nchar, letters, found, letter, errmes);
+  if (!found) return ' ';
+  for (const auto& c : choices)
+    if (c.letter == letter && !c.message.empty()) out(c.message);
+  return letter;
+}
+
 struct cmf_root {
   bool ok = false;
   std::string root = std::string(512, ' ');
@@ -744,49 +764,36 @@ void ma48_route(std::string_view caller, main_settings_t& ms, std::string& errme
   yn("ma48 use_original", mz48or.use48orig, "Will use original version of MA48 routines",
      "Will not use original version of MA48 routines", errmes);
 
-  bool found = false;
-  char letter = ' ';
-  cmpsoc("ma48 compress =", 4, "yfn", found, letter, errmes);
-  if (found) {
-    if (letter == 'y') {
-      qdbas1_variables.compressma48a = "yes";
-      out("(Will do compressions in MA48A.)");
-    } else if (letter == 'f') {
-      qdbas1_variables.compressma48a = "few";
-      out("(Will do only a FEW compressions in MA48A.)");
-    } else {
-      qdbas1_variables.compressma48a = "no ";
-      out("(Will NOT do compressions in MA48A.)");
-    }
-  } else if (mzmemwf.nzshm) {
-    qdbas1_variables.compressma48a = "yes";
-    out("(Will do compressions in MA48A since are sharing memory.)");
+  switch (letter_choice("ma48 compress =", 4,
+                        {{'y', "(Will do compressions in MA48A.)"},
+                         {'f', "(Will do only a FEW compressions in MA48A.)"},
+                         {'n', "(Will NOT do compressions in MA48A.)"}},
+                        errmes)) {
+    case 'y': qdbas1_variables.compressma48a = "yes"; break;
+    case 'f': qdbas1_variables.compressma48a = "few"; break;
+    case 'n': qdbas1_variables.compressma48a = "no "; break;
+    default:
+      if (mzmemwf.nzshm) {
+        qdbas1_variables.compressma48a = "yes";
+        out("(Will do compressions in MA48A since are sharing memory.)");
+      }
   }
 
-  letter = ' ';
-  cmpsoc("ma48 increase_mmnz =", 4, "smfv", found, letter, errmes);
-  if (found) {
-    switch (letter) {
-      case 's':
-        qdbas1_variables.increasemmnzratema48 = "slow    ";
-        out("(Will increase MMNZ slowly in MA48.)");
-        break;
-      case 'm':
+  switch (letter_choice("ma48 increase_mmnz =", 4,
+                        {{'s', "(Will increase MMNZ slowly in MA48.)"},
+                         {'m', "(Will increase MMNZ at a medium rate in MA48.)"},
+                         {'f', "(Will increase MMNZ fast in MA48.)"},
+                         {'v', "(Will increase MMNZ very fast in MA48.)"}},
+                        errmes)) {
+    case 's': qdbas1_variables.increasemmnzratema48 = "slow    "; break;
+    case 'm': qdbas1_variables.increasemmnzratema48 = "medium  "; break;
+    case 'f': qdbas1_variables.increasemmnzratema48 = "fast    "; break;
+    case 'v': qdbas1_variables.increasemmnzratema48 = "veryfast"; break;
+    default:
+      if (mzmemwf.nzshm) {
         qdbas1_variables.increasemmnzratema48 = "medium  ";
-        out("(Will increase MMNZ at a medium rate in MA48.)");
-        break;
-      case 'f':
-        qdbas1_variables.increasemmnzratema48 = "fast    ";
-        out("(Will increase MMNZ fast in MA48.)");
-        break;
-      default:
-        qdbas1_variables.increasemmnzratema48 = "veryfast";
-        out("(Will increase MMNZ very fast in MA48.)");
-        break;
-    }
-  } else if (mzmemwf.nzshm) {
-    qdbas1_variables.increasemmnzratema48 = "medium  ";
-    out("(Will increase MMNZ at a medium rate in MA48 since are sharing memory.)");
+        out("(Will increase MMNZ at a medium rate in MA48 since are sharing memory.)");
+      }
   }
 }
 
@@ -866,31 +873,23 @@ void servants_and_pivots(main_settings_t& ms, std::string& errmes) {
     }
   }
 
-  bool found = false;
-  char letter = ' ';
-  cmpsoc("pivots modify MA48", 5, "nay", found, letter, errmes);
-  if (found) {
-    if (letter == 'n') {
-      ms.modifypivotinfocmffile = "no   ";
-      out("\\\\n (Will not modify pivots for MA48.)");
-    } else if (letter == 'a') {
-      ms.modifypivotinfocmffile = "above";
-      out("\\\\n (Will modify pivots for MA48\\\\n   only if all new entries are above diagonal in permuted LHS.)");
-    } else {
-      ms.modifypivotinfocmffile = "yes  ";
-      out("\\\\n (Will modify pivots for MA48\\\\n   if all new entries are above or in diagonal in permuted LHS.)");
-    }
+  switch (letter_choice("pivots modify MA48", 5,
+                        {{'n', "\\\\n (Will not modify pivots for MA48.)"},
+                         {'a', "\\\\n (Will modify pivots for MA48\\\\n   only if all new entries are above diagonal in permuted LHS.)"},
+                         {'y', "\\\\n (Will modify pivots for MA48\\\\n   if all new entries are above or in diagonal in permuted LHS.)"}},
+                        errmes)) {
+    case 'n': ms.modifypivotinfocmffile = "no   "; break;
+    case 'a': ms.modifypivotinfocmffile = "above"; break;
+    case 'y': ms.modifypivotinfocmffile = "yes  "; break;
+    default: break;
   }
-  letter = ' ';
-  cmpsoc("pivots keep adding MA48", 6, "ny", found, letter, errmes);
-  if (found) {
-    if (letter == 'n') {
-      ms.keepaddingrupivcmffile = "no ";
-      out("\\\\n (Will NOT keep adding to pivot set for MA48.)");
-    } else {
-      ms.keepaddingrupivcmffile = "yes";
-      out("\\\\n (Will keep adding to pivot set for MA48.)");
-    }
+  switch (letter_choice("pivots keep adding MA48", 6,
+                        {{'n', "\\\\n (Will NOT keep adding to pivot set for MA48.)"},
+                         {'y', "\\\\n (Will keep adding to pivot set for MA48.)"}},
+                        errmes)) {
+    case 'n': ms.keepaddingrupivcmffile = "no "; break;
+    case 'y': ms.keepaddingrupivcmffile = "yes"; break;
+    default: break;
   }
 }
 
