@@ -146,7 +146,13 @@ void grow(std::string_view rname, std::string_view action, int32_t desval, int32
   if (!p && !d && !dnc) unexpected_action(rname, errmes);
   const int32_t oldval = capacity;
   std::tuple<std::remove_cvref_t<decltype(cols.data())>...> saved;
-  if (d && oldval >= 1) saved = std::make_tuple(cols.data()...);
+  if (d && oldval >= 1) {
+    try {
+      saved = std::make_tuple(cols.data()...);
+    } catch (const std::bad_alloc&) {
+      allocation_failed(rname, errmes);
+    }
+  }
   if (d || dnc) free_all(rname, errmes, cols...);
   capacity = desval;
   auto try_all = [&] {
