@@ -23,6 +23,8 @@
 #include "files/temp_names.h"
 #include "files/units.h"
 #include "manref/qdmanref.h"
+#include "model_tables/auxiliary_files.h"
+#include "model_tables/lu_sizes.h"
 #include "model_tables/table_columns.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
@@ -78,6 +80,9 @@ inline void reset_module_state() {
   aritherror::aritherror_vars.reset();
   wnunits::infun = 0;
   wnmzcom1::tables.reset();
+  axs_splitting::reset_for_tests();
+  mslave::reset_auxiliary_names_for_tests();
+  mzstmnz.reset();
   model_tables::set_allocation_ceiling_for_tests(0);
 }
 
