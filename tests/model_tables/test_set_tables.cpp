@@ -125,6 +125,11 @@ TEST_F(SetTables, WnalstFallsBackToMinimumWhenDesiredSizeDoesNotFit) {
   EXPECT_EQ(t.mmnst, 11);
   for (int32_t i = 1; i <= 5; ++i) expect_set_row(i);
   EXPECT_EQ(t.stnamedby(6), "u");
+  // A minimum below the rows held gives a smaller table: only the rows that fit come back.
+  wnmzcom1::wnalst("d", 50'000'000, 3, errmes);
+  EXPECT_EQ(t.mmnst, 3);
+  EXPECT_EQ(t.stlb.size(), 3);
+  for (int32_t i = 1; i <= 3; ++i) expect_set_row(i);
   expect_table_stop([&] { wnmzcom1::wnalst("d", 50'000'000, 40'000'000, errmes); }, "WNALST", stop_kind::alloc);
 }
 
