@@ -1,7 +1,5 @@
 #include "model_tables/kvinc6.h"
 
-#include "core/qd_callinfo.h"
-
 namespace kvinc6 {
 
 kvinc6_t kvinc6_vars;
