@@ -25,6 +25,7 @@
 #include "manref/qdmanref.h"
 #include "model_tables/auxiliary_files.h"
 #include "model_tables/lu_sizes.h"
+#include "model_tables/kvinc6.h"
 #include "model_tables/table_columns.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
@@ -83,6 +84,7 @@ inline void reset_module_state() {
   axs_splitting::reset_for_tests();
   mslave::reset_auxiliary_names_for_tests();
   mzstmnz.reset();
+  kvinc6::kvinc6_vars.reset();
   model_tables::set_allocation_ceiling_for_tests(0);
 }
 
