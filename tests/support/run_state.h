@@ -24,6 +24,9 @@
 #include "files/units.h"
 #include "manref/qdmanref.h"
 #include "model_tables/kvinc6.h"
+#include "model_tables/mzbas1_tables.h"
+#include "model_tables/psimmod1.h"
+#include "model_tables/scratch_files.h"
 #include "model_tables/table_columns.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
@@ -80,6 +83,9 @@ inline void reset_module_state() {
   wnunits::infun = 0;
   wnmzcom1::tables.reset();
   kvinc6::kvinc6_vars.reset();
+  mzbas1_tables.reset();
+  psimmod1.reset();
+  coefficient_scratch::reset_for_tests();
   model_tables::set_allocation_ceiling_for_tests(0);
 }
 
