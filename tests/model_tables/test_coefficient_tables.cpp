@@ -105,10 +105,11 @@ TEST_F(CoefficientTables, ParserGrowerKeepsItsOwnColumnsAndClearsCssm) {
 
 TEST_F(CoefficientTables, GrowerProtocolStops) {
   struct row { const char* action; bool allocate_first; const char* expect; };
-  for (const row& c : {row{"x", true, "E-Unexpected ACTION"}, row{"d", false, "WNMZALCS"},
+  for (const row& c : {row{"x", true, "E-Unexpected ACTION"}, row{"d", false, "deallocate something not allocated"},
                        row{"p", true, "WNMZALCS"}}) {
     SCOPED_TRACE(c.action);
     kopa_test::reset_module_state();
+    kopa_test::set_startup_store();
     std::string errmes = "E-grow";
     if (c.allocate_first) wnmzcom1::wnmzalcs("p", 2, errmes);
     const auto r = run_captured([&] { wnmzcom1::wnmzalcs(c.action, 3, errmes); });
@@ -160,7 +161,8 @@ TEST_F(CoefficientTables, StringPoolThatDoesNotExistCannotGrow) {
   std::string errmes = "E-pool";
   const auto r = run_captured([&] { wnmzcom1::incsizekvstrwork(10, errmes); });
   EXPECT_TRUE(r.stopped);
-  EXPECT_NE(r.out.find("INCSIZEKVSTRWORK"), std::string::npos);
+  EXPECT_EQ(r.exit_code, 4);  // the deallocation handler reports an internal error
+  EXPECT_NE(r.out.find("deallocate something not allocated"), std::string::npos) << r.out;
 }
 
 }  // namespace
