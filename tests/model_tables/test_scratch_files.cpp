@@ -184,8 +184,8 @@ TEST_F(ScratchFiles, FolderIsRemovedWithItsFiles) {
 TEST_F(ScratchFiles, FolderIsRemovedWhenTheProcessEndsAfterAStop) {
   model(1, "A");
   values(1, {1, 2, 3});
-  // The child writes a scratch file, then the run ends with an error stop, as in main.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child (a fork: it shares this test's temporary folder) writes a scratch file,
+  // then the run ends with an error stop and the process ends, as main ends it.
   EXPECT_EXIT(
       {
         try {
