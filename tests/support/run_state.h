@@ -26,6 +26,10 @@
 #include "model_tables/auxiliary_files.h"
 #include "model_tables/lu_sizes.h"
 #include "model_tables/kvinc6.h"
+#include "model_tables/mzbas1_tables.h"
+#include "model_tables/psimmod1.h"
+#include "model_tables/scratch_files.h"
+#include "model_tables/kvinc1_tables.h"
 #include "model_tables/table_columns.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
@@ -85,6 +89,10 @@ inline void reset_module_state() {
   mslave::reset_auxiliary_names_for_tests();
   mzstmnz.reset();
   kvinc6::kvinc6_vars.reset();
+  mzbas1_tables.reset();
+  psimmod1.reset();
+  coefficient_scratch::reset_for_tests();
+  kvinc1_tables.reset();
   model_tables::set_allocation_ceiling_for_tests(0);
 }
 
