@@ -160,7 +160,7 @@ TEST_F(DataStatementTables, WriteObjectLetterMustBeYOrN) {
   EXPECT_FALSE(t.wrvar(2));
   for (const char* bad : {"x", "Y", " "}) {
     auto r = kopa_test::run_captured([&] { wnmzcom1::wrvar_from_letter("MZRXT1", 2, bad, errmes); });
-    expect_stop_in(r, "MZRXT1", 1, fixed_field::rtrim(std::string("E-Unexpected WRTP value: ") + bad));
+    expect_stop_in(r, "MZRXT1", 4, fixed_field::rtrim(std::string("E-Unexpected WRTP value: ") + bad));
     EXPECT_NE(r.out.find("write number 2"), std::string::npos);
   }
 }
