@@ -122,7 +122,8 @@ void wrvar_from_letter(std::string_view rname, int32_t wrno, std::string_view le
     t.wrvar(wrno) = c == 'y';
     return;
   }
-  // Any other letter leaves the write without a defined object kind: refuse the file.
+  // Any other letter leaves the write without a defined object kind: refuse the file,
+  // as a bad "CSOW" letter is refused (class 15300).
   qd_output::qd_to_out_1('t', 0, " %% Header \"WRVR\" holds '" + std::string(1, c) + "' for write number " +
                                      std::to_string(wrno) + "; only 'y' or 'n' is allowed.");
   stop(rname, errmes, "E-Unexpected WRTP value: " + std::string(1, c), termination::prog_err_id);
