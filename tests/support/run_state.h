@@ -23,6 +23,13 @@
 #include "files/temp_names.h"
 #include "files/units.h"
 #include "manref/qdmanref.h"
+#include "model_tables/kvinc1_totals.h"
+#include "model_tables/kvinc4.h"
+#include "model_tables/memory_reports.h"
+#include "model_tables/mzmemwf_estimates.h"
+#include "model_tables/mznzbg.h"
+#include "model_tables/psimmod1.h"
+#include "model_tables/psimmod2.h"
 #include "model_tables/table_columns.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
@@ -78,6 +85,13 @@ inline void reset_module_state() {
   aritherror::aritherror_vars.reset();
   wnunits::infun = 0;
   wnmzcom1::tables.reset();
+  kvinc1_totals.reset();
+  kvinc4.reset();
+  mzmemwf_estimates.reset();
+  mznzbg.reset();
+  psimmod1.reset();
+  psimmod2.reset();
+  memory_report_hooks::csucmemalloc = nullptr;
   model_tables::set_allocation_ceiling_for_tests(0);
 }
 
