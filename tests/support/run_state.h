@@ -30,6 +30,7 @@
 #include "model_tables/mznzbg.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/psimmod2.h"
+#include "model_tables/kvinc6.h"
 #include "model_tables/table_columns.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
@@ -92,6 +93,7 @@ inline void reset_module_state() {
   psimmod1.reset();
   psimmod2.reset();
   memory_report_hooks::csucmemalloc = nullptr;
+  kvinc6::kvinc6_vars.reset();
   model_tables::set_allocation_ceiling_for_tests(0);
 }
 
