@@ -3,12 +3,10 @@
 #include "model_tables/kvinc4.h"
 #include "model_tables/mzmemwf_estimates.h"
 #include "model_tables/mznzbg.h"
-#include "model_tables/psimmod1.h"
 #include "model_tables/psimmod2.h"
 
 kvinc1_totals_t kvinc1_totals;
 kvinc4_t kvinc4;
 mzmemwf_estimates_t mzmemwf_estimates;
 mznzbg_t mznzbg;
-psimmod1_t psimmod1;
 psimmod2_t psimmod2;

@@ -28,9 +28,11 @@
 #include "model_tables/memory_reports.h"
 #include "model_tables/mzmemwf_estimates.h"
 #include "model_tables/mznzbg.h"
-#include "model_tables/psimmod1.h"
 #include "model_tables/psimmod2.h"
 #include "model_tables/kvinc6.h"
+#include "model_tables/mzbas1_tables.h"
+#include "model_tables/psimmod1.h"
+#include "model_tables/scratch_files.h"
 #include "model_tables/table_columns.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
@@ -90,10 +92,12 @@ inline void reset_module_state() {
   kvinc4.reset();
   mzmemwf_estimates.reset();
   mznzbg.reset();
-  psimmod1.reset();
   psimmod2.reset();
   memory_report_hooks::csucmemalloc = nullptr;
   kvinc6::kvinc6_vars.reset();
+  mzbas1_tables.reset();
+  psimmod1.reset();
+  coefficient_scratch::reset_for_tests();
   model_tables::set_allocation_ceiling_for_tests(0);
 }
 
