@@ -33,6 +33,7 @@
 #include "model_tables/mzbas1_tables.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/scratch_files.h"
+#include "model_tables/kvinc1_tables.h"
 #include "model_tables/table_columns.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
@@ -93,11 +94,11 @@ inline void reset_module_state() {
   mzmemwf_estimates.reset();
   mznzbg.reset();
   psimmod2.reset();
-  memory_report_hooks::csucmemalloc = nullptr;
   kvinc6::kvinc6_vars.reset();
   mzbas1_tables.reset();
   psimmod1.reset();
   coefficient_scratch::reset_for_tests();
+  kvinc1_tables.reset();
   model_tables::set_allocation_ceiling_for_tests(0);
 }
 
