@@ -13,13 +13,10 @@
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "files/constants.h"
+#include "model_tables/coefficient_sizes.h"
 #include "model_tables/kvinc4.h"
-
-namespace memory_report_hooks {
-void (*csucmemalloc)(std::string& errmes) = nullptr;
-}  // namespace memory_report_hooks
-
-namespace model_tables {
+#include "model_tables/mzbas1_tables.h"
+#include "model_tables/wnmzcom1.h"
 
 namespace {
 
@@ -55,6 +52,39 @@ bool two_step_method() {
 }
 
 }  // namespace
+
+void csucmemalloc(std::string& errmes) {
+  static constexpr std::string_view rname = "CSUCMEMALLOC";
+  qd_callinfo::trace_scope trace(rname);
+  float rf = 0, if_ = 0;
+  bytes_per_value(rf, if_, errmes);
+  const double r = mzbas1_tables.usedoublec ? 2.0 * rf : rf, i = if_;
+  const auto& t = wnmzcom1::tables;
+  double current = 0, updated = 0;
+  for (int32_t c = 1; c <= t.numcs; ++c) {
+    const bool cur = t.csisallocated.allocated() && c <= t.csisallocated.size() && t.csisallocated(c);
+    const bool upd = t.csucisallocated.allocated() && c <= t.csucisallocated.size() && t.csucisallocated(c);
+    if (!cur && !upd) continue;
+    double per = 0;
+    switch (t.cstp(c)) {
+      case 'r': per = r; break;
+      case 'i': per = i; break;
+      case 's': per = 0; break;
+      default:
+        errmes = std::string("E-Unexpected CSTP: ") + t.cstp(c);
+        termination::error_stop(rname, errmes, termination::prog_err_id);
+        return;
+    }
+    int64_t n = 0;
+    mzcvsizi8("cs", c, n, errmes);
+    if (cur) current += static_cast<double>(n) * per;
+    if (upd) updated += static_cast<double>(n) * per;
+  }
+  mzmemwf_estimates.coeffmemalloc = static_cast<float>(current);
+  mzmemwf_estimates.updatedcoeffmemalloc = static_cast<float>(updated);
+}
+
+namespace model_tables {
 
 float bytes_to_mb(double bytes) { return static_cast<float>(bytes) * 9.536743e-07f; }
 float bytes_to_kb(double bytes) { return static_cast<float>(bytes) * 0.0009765625f; }
@@ -325,7 +355,7 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
     }
   }
 
-  if (memory_report_hooks::csucmemalloc) memory_report_hooks::csucmemalloc(errmes);
+  csucmemalloc(errmes);
   qd_to_out('t', 0, " [Total memory currently allocated for Coefficients and Updated\\\\n  Coefficients is about ",
             fortran_format::write_real(mb(m.coeffmemalloc), "F10.1", 4), " and ",
             fortran_format::write_real(mb(m.updatedcoeffmemalloc), "F10.1", 4), " MB respectively.]");

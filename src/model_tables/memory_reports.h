@@ -10,12 +10,10 @@
 #include "model_tables/mzmemwf_estimates.h"
 #include "model_tables/mznzbg.h"
 
-// The bytes of the coefficients allocated now (psimmod2::csucmemalloc, coefficient
-// storage): sets mzmemwf_estimates.coeffmemalloc and .updatedcoeffmemalloc. The
-// coefficient area registers it; when empty the two figures are left as they are.
-namespace memory_report_hooks {
-extern void (*csucmemalloc)(std::string& errmes);
-}  // namespace memory_report_hooks
+// Module psimmod2: the bytes of the coefficients whose current values, respectively
+// updated values, are allocated now, into mzmemwf_estimates.coeffmemalloc and
+// .updatedcoeffmemalloc (string-valued coefficients count nothing here).
+void csucmemalloc(std::string& errmes);
 
 namespace model_tables {
 

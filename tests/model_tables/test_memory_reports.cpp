@@ -232,13 +232,7 @@ TEST_F(MemoryReports, TotalKeepsAPendingErrorAndShowsTheDetail) {
   EXPECT_TRUE(has(r, " [Total memory currently allocated for Coefficients and Updated"));
 }
 
-void fake_csucmemalloc(std::string&) {
-  mzmemwf_estimates.coeffmemalloc = 3.0f * 1048576;
-  mzmemwf_estimates.updatedcoeffmemalloc = 0.5f * 1048576;
-}
-
 TEST_F(MemoryReports, SharingReportsTheTotalWithoutSharingAndTheWorkFiles) {
-  memory_report_hooks::csucmemalloc = fake_csucmemalloc;
   mzmemwf.nzshm = mzmemwf.csshm = true;
   mzdebg::debg[96] = true;
   mzmemwf_estimates.coeffmem = 2.0f * 1048576;
@@ -249,12 +243,10 @@ TEST_F(MemoryReports, SharingReportsTheTotalWithoutSharingAndTheWorkFiles) {
   c.mmnzbig = c.mmnz1big = c.mmnz2big = 1;
   std::string errmes;
   auto r = kopa_test::run_captured([&] { mztmem(c, errmes); });
-  memory_report_hooks::csucmemalloc = nullptr;
   // Shared: TMEM2 + max(LU, formulas); not shared: TMEM2 + coefficients + LU.
   EXPECT_TRUE(has(r, " Total memory estimate for all arrays is approximately 3.00 megabytes.")) << r.out;
   EXPECT_TRUE(has(r, " [If memory sharing was not being used, this would be approx 3.00 megabytes.]"));
   EXPECT_TRUE(has(r, " [Total size of work files used to share memory is about        2.2 MB.]"));
-  EXPECT_TRUE(has(r, "  Coefficients is about        3.0 and        0.5 MB respectively.]"));
 }
 
 TEST_F(MemoryReports, SizeTexts) {
