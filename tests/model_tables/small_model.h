@@ -12,7 +12,9 @@
 namespace small_model {
 
 inline void ensure(model_tables::column<int32_t>& c, int64_t n) {
-  if (!c.allocated()) ASSERT_TRUE(c.try_allocate(n));
+  if (!c.allocated()) {
+    ASSERT_TRUE(c.try_allocate(n));
+  }
 }
 
 // Sets 1..sizes.size() with those sizes.
