@@ -125,7 +125,7 @@ void wrvar_from_letter(std::string_view rname, int32_t wrno, std::string_view le
   // Any other letter leaves the write without a defined object kind: refuse the file.
   qd_output::qd_to_out_1('t', 0, " %% Header \"WRVR\" holds '" + std::string(1, c) + "' for write number " +
                                      std::to_string(wrno) + "; only 'y' or 'n' is allowed.");
-  stop(rname, errmes, "E-Unexpected WRTP value: " + std::string(1, c), termination::prog_err_id);
+  stop(rname, errmes, "E-Unexpected WRTP value: " + std::string(1, c), termination::user_err_id);
 }
 
 void rdcsn_stop(std::string_view rname, std::string_view text, std::string& errmes) {

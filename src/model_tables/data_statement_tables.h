@@ -116,7 +116,8 @@ void wnalfl(std::string_view action, int32_t desval, std::string& errmes);
 void derive_totcvwritetable(std::string_view rname, std::string& errmes);
 
 // wrvar of write WRNO from its "WRVR" letter: 'y' true, 'n' false; any other letter
-// stops under RNAME ("E-Unexpected WRTP value: " and the letter, class 15300).
+// stops under RNAME ("E-Unexpected WRTP value: " and the letter, class 15500: the table
+// file is faulty).
 void wrvar_from_letter(std::string_view rname, int32_t wrno, std::string_view letter, std::string& errmes);
 
 // Stop of the READ-coefficient derivation (class 15500) with TEXT as the message.

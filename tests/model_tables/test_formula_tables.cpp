@@ -117,6 +117,11 @@ TEST_F(FormulaTables, ParserGrowerKeepsRowsAndFallsBack) {
   EXPECT_EQ(t.mmnfm, 6);
   EXPECT_EQ(t.fmlscn(1), 9);
   model_tables::set_allocation_ceiling_for_tests(0);
+  // Asked to shrink with "d": the rows that fit are kept, nothing is copied past the end.
+  wnmzcom1::wnalfm("d", 3, 3, errmes);
+  EXPECT_EQ(t.fmlscn.size(), 3);
+  EXPECT_EQ(t.fmlscn(1), 9);
+  EXPECT_TRUE(t.fmsm(2));
   wnmzcom1::wnalfm("dnc", 4, 4, errmes);
   EXPECT_EQ(t.fmlscn(1), 0);
   auto r = kopa_test::run_captured([&] { wnmzcom1::wnalfm("x", 4, 4, errmes); });

@@ -1,0 +1,227 @@
+// Read, write, display, transfer and logical-file tables: the main program's allocation
+// sequence, the re-allocating allocators, and the checks made while the table file's
+// write and read rows are taken in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "../support/run_state.h"
+#include "../support/stops.h"
+#include "core/fixed_field.h"
+#include "model_tables/wnmzcom1.h"
+
+namespace {
+
+class DataStatementTables : public kopa_test::run_state {
+ protected:
+  wnmzcom1_t& t = wnmzcom1::tables;
+  std::string errmes = "E-allocating";
+
+  // The main program's sequence for a model with the given counts and extra statements.
+  void allocate_all(int32_t nwr, int32_t ntr, int32_t nrd, int32_t nds, int32_t nfl, int32_t exfl = 0) {
+    wnmzcom1::mzalwr(std::max(nwr, 1), errmes);
+    wnmzcom1::alltr(std::max(ntr, 1), errmes);
+    wnmzcom1::mzalrd(std::max(nrd, 1), errmes);
+    wnmzcom1::mzalds(std::max(nds, 1), errmes);
+    wnmzcom1::allfl(std::max(nfl + exfl + 3, 1), errmes);
+  }
+};
+
+void expect_stop_in(const kopa_test::outcome& r, const std::string& rname, int exit_code, std::string_view text) {
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.exit_code, exit_code);
+  EXPECT_NE(r.out.find("ROUTINE:" + rname + ")"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
+}
+
+TEST_F(DataStatementTables, ProgramSideAllocationOfAModelWithoutReads) {
+  allocate_all(2, 0, 0, 1, 2, 1);
+  EXPECT_EQ(t.mmnwr, 2);
+  EXPECT_EQ(t.wrarg.rows(), 2);
+  EXPECT_EQ(t.numcvwritetable.size(), 2);
+  EXPECT_FALSE(t.wrsm.allocated());  // parser side
+  EXPECT_EQ(t.mmntr, 1);
+  EXPECT_EQ(t.trifheaderexists.size(), 1);
+  EXPECT_EQ(t.mmnrd, 1);
+  EXPECT_EQ(t.rddrls.size(), 1);
+  EXPECT_EQ(t.rddrls(1), 0);
+  EXPECT_EQ(t.rdtxor.size(), 1);
+  EXPECT_FALSE(t.rdastp.allocated());
+  EXPECT_EQ(t.mmnds, 1);
+  EXPECT_EQ(t.dsseteltisin.rows(), 1);
+  EXPECT_FALSE(t.dssm.allocated());
+  // Room for the model's files, the extra files and three more; "FLUS" has one row more
+  // than there are files.
+  EXPECT_EQ(t.mmnfl, 6);
+  EXPECT_GE(t.fludst.size(), 2 + 1);
+  EXPECT_EQ(t.afn.rows(), 6);
+  EXPECT_EQ(t.afn.extent(), 9);
+  EXPECT_EQ(t.afn(9, 6), std::string(512, ' '));
+  EXPECT_EQ(t.afs(1, 1), " ");
+  for (int64_t f = 1; f <= 6; ++f) {
+    EXPECT_EQ(t.flrls(f), 0);
+    EXPECT_EQ(t.fltempcopy(f), "n");
+  }
+  EXPECT_EQ(t.fludh1(1), "    ");
+}
+
+TEST_F(DataStatementTables, SecondProgramSideAllocationStops) {
+  allocate_all(1, 1, 1, 1, 1);
+  struct stop_case {
+    void (*alloc)(int32_t, std::string&);
+    const char* rname;  // the allocator whose own columns fail
+  };
+  const stop_case cases[] = {
+      {wnmzcom1::mzalwr, "WNMZALWR"}, {wnmzcom1::alltr, "WNALTR"}, {wnmzcom1::mzalrd, "WNMZALRD"},
+      {wnmzcom1::mzalds, "MZALDS"},   {wnmzcom1::allfl, "WNALFL"},
+  };
+  for (const auto& c : cases) {
+    auto r = kopa_test::run_captured([&] { c.alloc(1, errmes); });
+    expect_stop_in(r, c.rname, 1, "allocate something already allocated");
+  }
+}
+
+TEST_F(DataStatementTables, ProgramSidePartsStopUnderTheirOwnNames) {
+  // The common part is fresh, the program-side columns are already there.
+  t.rddrls.try_allocate(1);
+  auto rd = kopa_test::run_captured([&] { wnmzcom1::mzalrd(2, errmes); });
+  expect_stop_in(rd, "MZALRD", 1, "allocate something already allocated");
+  t.flrls.try_allocate(1);
+  auto fl = kopa_test::run_captured([&] { wnmzcom1::allfl(2, errmes); });
+  expect_stop_in(fl, "ALLFL", 1, "allocate something already allocated");
+}
+
+TEST_F(DataStatementTables, ParserAllocatorsReallocateWithoutKeepingRows) {
+  wnmzcom1::wnalrd("p", 2, errmes);
+  EXPECT_EQ(t.rdsm.size(), 2);
+  t.rdarg(2, 2) = -5;
+  t.rdseteltisin(2, 2) = 4;
+  t.rdhd.set(1, "ABCD");
+  wnmzcom1::wnalrd("d", 3, errmes);
+  EXPECT_EQ(t.mmnrd, 3);
+  EXPECT_EQ(t.rdarg(2, 2), 0);
+  EXPECT_EQ(t.rdhd(1), "    ");
+  EXPECT_EQ(t.rdastp.size(), 3);
+  wnmzcom1::wnalwr("p", 4, errmes);
+  EXPECT_EQ(t.wrastp.size(), 4);
+  wnmzcom1::wnalds("p", 2, errmes);
+  EXPECT_EQ(t.dsastp.size(), 2);
+}
+
+TEST_F(DataStatementTables, ReleaseOfUnallocatedColumnsStops) {
+  for (auto* alloc : {wnmzcom1::wnalwr, wnmzcom1::wnalrd, wnmzcom1::wnalds, wnmzcom1::wnaltr}) {
+    kopa_test::reset_module_state();
+    kopa_test::set_startup_store();
+    auto r = kopa_test::run_captured([&] { alloc("d", 2, errmes); });
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.exit_code, 4);
+    EXPECT_NE(r.out.find("deallocate something not allocated"), std::string::npos);
+  }
+}
+
+TEST_F(DataStatementTables, WriteTableEntriesAreCountedBeforeTheListIsRead) {
+  allocate_all(3, 0, 0, 0, 0);
+  t.numwr = 3;
+  const char* types[] = {"n", "y", "c"};
+  const int32_t counts[] = {4, 2, 5};
+  for (int w = 1; w <= 3; ++w) {
+    t.wrtabletype.set(w, types[w - 1]);
+    t.numcvwritetable(w) = counts[w - 1];
+  }
+  wnmzcom1::derive_totcvwritetable("MZRXT1", errmes);
+  EXPECT_EQ(t.totcvwritetable, 7);
+  // Together beyond the fixed list of 10000 entries.
+  t.numcvwritetable(2) = 9996;
+  auto big = kopa_test::run_captured([&] { wnmzcom1::derive_totcvwritetable("MZRXT1", errmes); });
+  expect_stop_in(big, "MZRXT1", 1, "E-TOTCVWRITETABLE too large");
+  EXPECT_EQ(t.totcvwritetable, 7);
+  t.numcvwritetable(2) = 9995;
+  wnmzcom1::derive_totcvwritetable("MZRXT1", errmes);
+  EXPECT_EQ(t.totcvwritetable, mmcvwritetable);
+  // A sum that wraps in 32 bits is still refused.
+  t.numcvwritetable(2) = 2147483647;
+  auto wrap = kopa_test::run_captured([&] { wnmzcom1::derive_totcvwritetable("MZRXT1", errmes); });
+  EXPECT_TRUE(wrap.stopped);
+  t.numcvwritetable(3) = -1;
+  t.numcvwritetable(2) = 1;
+  auto neg = kopa_test::run_captured([&] { wnmzcom1::derive_totcvwritetable("MZRXT1", errmes); });
+  expect_stop_in(neg, "MZRXT1", 1, "E-Negative NUMCVWRITETABLE");
+  t.numwr = 4;  // more writes than rows
+  auto over = kopa_test::run_captured([&] { wnmzcom1::derive_totcvwritetable("MZRXT1", errmes); });
+  expect_stop_in(over, "MZRXT1", 1, "E-NUMWR exceeds MMNWR");
+}
+
+TEST_F(DataStatementTables, WriteObjectLetterMustBeYOrN) {
+  allocate_all(2, 0, 0, 0, 0);
+  wnmzcom1::wrvar_from_letter("MZRXT1", 1, "y", errmes);
+  wnmzcom1::wrvar_from_letter("MZRXT1", 2, "n", errmes);
+  EXPECT_TRUE(t.wrvar(1));
+  EXPECT_FALSE(t.wrvar(2));
+  for (const char* bad : {"x", "Y", " "}) {
+    auto r = kopa_test::run_captured([&] { wnmzcom1::wrvar_from_letter("MZRXT1", 2, bad, errmes); });
+    expect_stop_in(r, "MZRXT1", 1, fixed_field::rtrim(std::string("E-Unexpected WRTP value: ") + bad));
+    EXPECT_NE(r.out.find("write number 2"), std::string::npos);
+  }
+}
+
+class ReadCoefficients : public DataStatementTables {
+ protected:
+  model_tables::text_column igtp{2};
+  model_tables::column<int32_t> ncsrig, csrig;
+  int32_t numig = 0, tcsrig = 0;
+
+  void groups(std::initializer_list<std::pair<const char*, int32_t>> g) {
+    igtp.try_allocate(static_cast<int64_t>(g.size()));
+    ncsrig.try_allocate(static_cast<int64_t>(g.size()));
+    for (const auto& [kind, n] : g) {
+      igtp.set(++numig, kind);
+      ncsrig(numig) = n;
+      tcsrig += std::max(n, 0);
+    }
+    csrig.try_allocate(tcsrig);
+    for (int32_t i = 1; i <= tcsrig; ++i) csrig(i) = 100 + i;
+  }
+  void derive() { wnmzcom1::derive_rdcsn("MZRXT1", numig, igtp, ncsrig, csrig, tcsrig, t, errmes); }
+};
+
+TEST_F(ReadCoefficients, FirstCoefficientOfEachReadGroup) {
+  allocate_all(0, 0, 2, 0, 0);
+  t.numrd = 2;
+  groups({{"st", 2}, {"rd", 1}, {"fm", 3}, {"rd", 2}});
+  derive();
+  EXPECT_EQ(t.rdcsn(1), 103);  // csrig(3)
+  EXPECT_EQ(t.rdcsn(2), 107);  // csrig(7)
+}
+
+TEST_F(ReadCoefficients, MalformedGroupsStopBeforeAnythingIsWritten) {
+  struct bad_case {
+    std::initializer_list<std::pair<const char*, int32_t>> g;
+    int32_t numrd;
+    int32_t cut_tcsrig;  // entries taken off the filled length
+    const char* text;
+  };
+  const bad_case cases[] = {
+      {{{"rd", 1}, {"rd", 0}}, 2, 0, "E-READ statement names no coefficient"},
+      {{{"rd", 1}, {"rd", 1}}, 1, 0, "E-More READ statements than NUMRD"},
+      {{{"st", 2}, {"rd", 2}}, 1, 1, "E-NCSRIG total exceeds TCSRIG"},
+      {{{"rd", 1}, {"fm", -3}}, 1, 0, "E-Negative NCSRIG"},
+  };
+  for (const auto& c : cases) {
+    kopa_test::reset_module_state();
+    kopa_test::set_startup_store();
+    igtp = model_tables::text_column(2);
+    ncsrig = {};
+    csrig = {};
+    numig = tcsrig = 0;
+    allocate_all(0, 0, 2, 0, 0);
+    t.numrd = c.numrd;
+    groups(c.g);
+    tcsrig -= c.cut_tcsrig;
+    auto r = kopa_test::run_captured([&] { derive(); });
+    expect_stop_in(r, "MZRXT1", 1, c.text);
+    EXPECT_EQ(t.rdcsn(1), 0) << c.text;
+  }
+}
+
+}  // namespace
