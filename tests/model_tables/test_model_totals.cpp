@@ -210,6 +210,18 @@ TEST_F(ModelTotals, StringPoolStartsBeyondThirtyTwoBitsStop) {
   EXPECT_EQ(wnmzcom1::tables.cschwkst(2), 1500000001);
 }
 
+TEST_F(ModelTotals, MappingValuesBeyondThirtyTwoBitsStop) {
+  frame(0, 0);
+  small_model::sets({2000000000, 2000000000});
+  small_model::coefficients({});
+  mappings({{1, 't', 'n'}, {2, 't', 'n'}});
+  bool didpre = false;
+  std::string errmes;
+  auto r = kopa_test::expect_captured_stop([&] { mzapr1(true, didpre, errmes); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(errmes, "E-Mapping values too large");
+}
+
 // A model with equations: coefficient memory, updated coefficients, simulation results,
 // and their layouts.
 class ModelTotalsWithEquations : public ModelTotals {
@@ -309,6 +321,19 @@ TEST_F(ModelTotalsWithEquations, AllocatedCoefficientBytes) {
   auto r = kopa_test::expect_captured_stop([&] { csucmemalloc(errmes); });
   EXPECT_EQ(errmes, "E-Unexpected CSTP: q");
   EXPECT_EQ(r.exit_code, 4);
+}
+
+// The 32-bit starts of the results vector must not wrap.
+TEST_F(ModelTotals, ResultsVectorBeyondThirtyTwoBitsStops) {
+  small_model::sets({50000, 50000});
+  small_model::coefficients({});
+  small_model::variables({var{'c', {1, 2}}, var{'c', {1}}});
+  mzapr3_results out;
+  std::string errmes;
+  auto r = kopa_test::expect_captured_stop([&] { mzapr3("mz", true, true, true, false, 0, out, errmes); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(errmes, "E-Too many components of simulation variables");
+  EXPECT_EQ(wnmzcom1::tables.vcwkst(1), 1);
 }
 
 }  // namespace
