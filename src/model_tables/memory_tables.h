@@ -1,7 +1,11 @@
-// Model-table columns of memory estimates and model totals.
+// Model-table members of the totals after the preliminary pass.
 #pragma once
 #include <cstdint>
 
 #include "model_tables/table_columns.h"
 
-struct memory_tables {};
+struct memory_tables {
+  // The table file's "CITS": index sums were converted, so the mapping-value store needs
+  // only one entry.
+  bool haveconvertediinstosums = false;
+};

@@ -25,6 +25,12 @@
 #include "manref/qdmanref.h"
 #include "model_tables/auxiliary_files.h"
 #include "model_tables/lu_sizes.h"
+#include "model_tables/kvinc1_totals.h"
+#include "model_tables/kvinc4.h"
+#include "model_tables/memory_reports.h"
+#include "model_tables/mzmemwf_estimates.h"
+#include "model_tables/mznzbg.h"
+#include "model_tables/psimmod2.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/mzbas1_tables.h"
 #include "model_tables/psimmod1.h"
@@ -88,6 +94,11 @@ inline void reset_module_state() {
   axs_splitting::reset_for_tests();
   mslave::reset_auxiliary_names_for_tests();
   mzstmnz.reset();
+  kvinc1_totals.reset();
+  kvinc4.reset();
+  mzmemwf_estimates.reset();
+  mznzbg.reset();
+  psimmod2.reset();
   kvinc6::kvinc6_vars.reset();
   mzbas1_tables.reset();
   psimmod1.reset();

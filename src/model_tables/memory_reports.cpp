@@ -1,0 +1,404 @@
+#include "model_tables/memory_reports.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "command_file/sim_settings.h"
+#include "core/fortran_format.h"
+#include "core/m_str.h"
+#include "core/mzdebg.h"
+#include "core/qd_arith.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_numtext.h"
+#include "core/qd_output.h"
+#include "core/termination.h"
+#include "files/constants.h"
+#include "model_tables/coefficient_sizes.h"
+#include "model_tables/kvinc4.h"
+#include "model_tables/mzbas1_tables.h"
+#include "model_tables/wnmzcom1.h"
+
+namespace {
+
+using m_str::str;
+using qd_output::qd_to_out;
+
+bool debug_on(int n) { return mzdebg::debg[static_cast<size_t>(n)]; }
+
+// A value as the string type writes a 32-bit real.
+str re(float x) { return m_str::str_from_re(x); }
+str i32(int64_t n) { return m_str::str_from_int8(n); }
+
+void check_caller(std::string_view rname, std::string_view caller, std::string& errmes) {
+  if (caller != "mz" && caller != "kv") {
+    errmes = "E-Unexpected CALLER";
+    termination::error_stop(rname, errmes, termination::prog_err_id);
+  }
+}
+
+void bytes_per_value(float& r, float& i, std::string& errmes) {
+  int32_t chprl = 0, chpi = 0;
+  qdbnf1("chprl", chprl, errmes);
+  qdbnf1("chpi", chpi, errmes);
+  r = static_cast<float>(chprl);
+  i = static_cast<float>(chpi);
+}
+
+// The Gragg and midpoint methods keep more one-step solutions.
+bool two_step_method() {
+  std::string_view m = kvinc1.method;
+  while (!m.empty() && m.back() == ' ') m.remove_suffix(1);
+  return m == "gragg" || m == "midpt";
+}
+
+}  // namespace
+
+void csucmemalloc(std::string& errmes) {
+  static constexpr std::string_view rname = "CSUCMEMALLOC";
+  qd_callinfo::trace_scope trace(rname);
+  float rf = 0, if_ = 0;
+  bytes_per_value(rf, if_, errmes);
+  const double r = mzbas1_tables.usedoublec ? 2.0 * rf : rf, i = if_;
+  const auto& t = wnmzcom1::tables;
+  double current = 0, updated = 0;
+  for (int32_t c = 1; c <= t.numcs; ++c) {
+    const bool cur = t.csisallocated.allocated() && c <= t.csisallocated.size() && t.csisallocated(c);
+    const bool upd = t.csucisallocated.allocated() && c <= t.csucisallocated.size() && t.csucisallocated(c);
+    if (!cur && !upd) continue;
+    double per = 0;
+    switch (t.cstp(c)) {
+      case 'r': per = r; break;
+      case 'i': per = i; break;
+      case 's': per = 0; break;
+      default:
+        errmes = std::string("E-Unexpected CSTP: ") + t.cstp(c);
+        termination::error_stop(rname, errmes, termination::prog_err_id);
+        return;
+    }
+    int64_t n = 0;
+    mzcvsizi8("cs", c, n, errmes);
+    if (cur) current += static_cast<double>(n) * per;
+    if (upd) updated += static_cast<double>(n) * per;
+  }
+  mzmemwf_estimates.coeffmemalloc = static_cast<float>(current);
+  mzmemwf_estimates.updatedcoeffmemalloc = static_cast<float>(updated);
+}
+
+namespace model_tables {
+
+float bytes_to_mb(double bytes) { return static_cast<float>(bytes) * 9.536743e-07f; }
+float bytes_to_kb(double bytes) { return static_cast<float>(bytes) * 0.0009765625f; }
+
+std::string report_figure(float value, std::string& errmes) {
+  std::string field(16, ' ');
+  int32_t len = 0;
+  mzr2dnc(value, "F", 10, value < 10000.0f ? 2 : 1, 0, field, len, errmes);
+  return field.substr(0, static_cast<size_t>(len));
+}
+
+void mzmem1(std::string_view caller, const mzmem1_counts& c, std::string& errmes) {
+  static constexpr std::string_view rname = "MZMEM1";
+  qd_callinfo::trace_scope trace(rname);
+  qd_arith::runtime_fp_scope fp_scope;
+  check_caller(rname, caller, errmes);
+  float r = 0, i = 0;
+  bytes_per_value(r, i, errmes);
+  auto& m = mzmemwf_estimates;
+  m.mstsolmem = 0;
+  m.vnfgamem = 0;
+  m.dimmvmem = 0;
+  const bool pgdsim = kvinc1.pgdsim;
+  float rv = static_cast<float>(kvinc4.tprcmdouble);
+  float iv = static_cast<float>(kvinc4.tpicmdouble);
+  float cv = 0;
+  const double C = c.xmncoldouble, W = c.xmnrowdouble, P = c.xmcompdouble;
+  const double M = c.mmsbt;
+  const double B = static_cast<double>(c.xbncol), S = static_cast<double>(c.xsmres),
+               U = static_cast<double>(c.tpucm), T = c.tlval;
+
+  // Condensed system.
+  float xmnrowmem = 0, xmncolmem = 0, mmlistmem = 0, mcomem = 0;
+  const int64_t mmlist = static_cast<int64_t>(c.xmncol) + 1;
+  if (c.doeqmd) {
+    cv = static_cast<float>(cv + 5 * C + (M + 1) * C);
+    iv = static_cast<float>(iv + 2 * C + 1 + 4 * (C + 1));
+    rv = static_cast<float>(rv + 4 * C + (M + 1) * W + 2 * P);
+    xmnrowmem = static_cast<float>((M + 1) * r * W + i);
+    xmncolmem = static_cast<float>((2 * i + 3 * r + 6 + M) * C + 1);
+    mmlistmem = static_cast<float>(4 * (C + 1) * i);
+    mcomem = static_cast<float>(P * (3 * i + r));
+  }
+
+  // Simulation arrays.
+  float mmshkmem = 0, xbncolmem = 0, xbncolmem8 = 0, levresmem = 0;
+  double lui = 26, lur = 5;
+  int64_t mmshkuse = 0, dvnfgause = 0, dimmvuse = 0, dlevresuse = 0;
+  if (pgdsim || c.doshck) {
+    rv = static_cast<float>(rv + ((C - W) + P + 1));
+    mmshkmem = static_cast<float>(((C - W) + P + 1) * r);
+    mmshkuse = (static_cast<int64_t>(c.xmncol) - c.xmnrow) + c.xmcomp + 1;
+    if (pgdsim) rv = static_cast<float>(rv + U);
+    rv = static_cast<float>(rv + S + 2 * B + c.newterr_dim + (M + 1) * B * c.nmstsl);
+    m.mstsolmem = static_cast<float>((M + 1) * B * c.nmstsl * r);
+    xbncolmem = static_cast<float>(2 * B * r);
+    xbncolmem8 = static_cast<float>((((M + 1) * 4 + 13) * r + 28 + 2 * i) * B);
+    const double mon = (c.nsint > 1 || c.autacc) ? B : 1;
+    m.vnfgamem = static_cast<float>(6 * mon);
+    cv = static_cast<float>(cv + 6 * mon);
+    rv = static_cast<float>(rv + 4 * mon);
+    iv = static_cast<float>(iv + mon);
+    cv = static_cast<float>(cv + mon);
+    m.dimmvmem = static_cast<float>(4 * mon * r + mon * i + mon);
+    dvnfgause = dimmvuse = static_cast<int64_t>(mon);
+    const double l = pgdsim ? B : 1;
+    rv = static_cast<float>(rv + l);
+    levresmem = static_cast<float>(l * r);
+    dlevresuse = static_cast<int64_t>(l);
+    const double f = two_step_method() ? M + 3 : 2;
+    rv = static_cast<float>(rv + B * f);
+    m.sol1mem = static_cast<float>(B * f * r);
+    if (pgdsim) {
+      if (two_step_method()) rv = static_cast<float>(rv + static_cast<double>(c.xrcow));
+      lui = 19 * W + 7;
+      lur = 11 * W;
+      if (c.scaleq) lur += 2 * W;
+    }
+  } else {
+    xbncolmem = static_cast<float>(2 * B * r);
+  }
+
+  const float mmlvalmem = static_cast<float>(4 * T * r);
+  const float simwkmem = static_cast<float>(C * (i + 5 + 4 * r) + xbncolmem + mmlvalmem);
+  const float sim1mem = static_cast<float>(lui * i + lur * r);
+  m.tmem1 = static_cast<float>(cv + (lui + iv) * i + (rv + lur + 4 * T) * r);
+
+  m.coeffmem = static_cast<float>(r * kvinc4.tprcmdouble + i * kvinc4.tpicmdouble);
+  m.updatedcoeffmem = pgdsim ? static_cast<float>(U * r) : 0.0f;
+  m.formulasmem = m.updatedcoeffmem + m.coeffmem;
+  m.variablesmem = static_cast<float>(r * S);
+  m.updatemem = m.formulasmem + m.variablesmem;
+  m.lusolvememexcmmnz = sim1mem + m.mstsolmem;
+  m.backsolvemem = m.coeffmem + m.variablesmem + m.dimmvmem + m.sol1mem + m.mstsolmem;
+  m.extrapmem = m.mstsolmem + m.dimmvmem + m.vnfgamem;
+  m.submatricesmem = mcomem;
+  m.unshareablemzmem1 = m.tmem1 - m.updatemem - (m.mstsolmem + m.dimmvmem + m.vnfgamem + m.sol1mem) -
+                        (sim1mem + simwkmem) - mcomem;
+
+  if (!debug_on(96)) return;
+  const auto mb = [](float bytes) { return re(bytes_to_mb(bytes)); };
+  qd_to_out('t', 0,
+            "\\\\n Memory required for coefficient and sim-related\\\\n  arrays (MZMEM1 part) in this program will be\\\\n   approximately ",
+            report_figure(bytes_to_mb(m.tmem1), errmes), " MB (megabytes).");
+  qd_to_out('t', 0, "  [This includes ", mb(m.coeffmem), " MB for the Coefficients and\\\\n   ",
+            mb(m.updatedcoeffmem), " MB for the Updated Coefficients.]");
+  if (pgdsim) {
+    const float vars = caller == "mz" ? static_cast<float>(2 * r * S) : static_cast<float>(r * S);
+    qd_to_out('t', 0, "  [It also includes ", mb(vars), " MB for the Variables.]");
+  }
+  if (c.doeq) qd_to_out('t', 0, "  [This does NOT include memory related to MMNZ,MMNZ1.]");
+  qd_to_out('t', 0, "  [Some of the associated arrays may not have been allocated memory at this\\\\n   point.]");
+  if (c.doeqmd) {
+    qd_to_out('t', 0, "\\\\n  [XMNROWMEM=", mb(xmnrowmem), " MB (MMNROW=", i32(c.xmnrow), ").]");
+    qd_to_out('t', 0, "  [XMNCOLMEM=", mb(xmncolmem), " MB (MMNCOL=", i32(c.xmncol), ").]");
+    qd_to_out('t', 0, "  [MMLISTMEM=", mb(mmlistmem), " MB (MMLIST=", i32(mmlist), ").]");
+    qd_to_out('t', 0, "  [MCOMEM=", mb(mcomem), " MB (MMCOMP=", i32(c.xmcomp), ").]");
+  }
+  if (pgdsim || c.doshck) {
+    qd_to_out('t', 0, "  [XBNCOLMEM=", mb(xbncolmem), " MB (MBNCOL=", i32(c.xbncol), ").]");
+    qd_to_out('t', 0, "  [XBNCOLMEM was ", mb(xbncolmem8), " MB for Release 8.0.]");
+    qd_to_out('t', 0, "  [MMSHKMEM=", mb(mmshkmem), " MB (MMSHKUSE=", i32(mmshkuse), ").]");
+    qd_to_out('t', 0, "  [DIMMVMEM=", mb(m.dimmvmem), " MB (DIMMVUSE=", i32(dimmvuse), ").]");
+    qd_to_out('t', 0, "  [VNFGAMEM=", mb(m.vnfgamem), " MB (DVNFGAUSE=", i32(dvnfgause), ").]");
+    qd_to_out('t', 0, "  [LEVRESMEM is ", mb(levresmem), " MB (DLEVRESUSE=", i32(dlevresuse), ").]");
+    qd_to_out('t', 0, "  [SOL1MEM is ", mb(m.sol1mem), " MB (MBNCOL=", i32(c.xbncol), ").]");
+    qd_to_out('t', 0, "  [MSTSOLMEM is ", mb(m.mstsolmem), " MB (MBNCOL=", i32(c.xbncol), ").]");
+    qd_to_out('t', 0, "  [MMLVALMEM is ", mb(mmlvalmem), " MB (TLVAL=", i32(c.tlval), ").]");
+    qd_to_out('t', 0, "  [SIMWKMEM is ", mb(simwkmem), " MB.]");
+  }
+  qd_to_out('t', 0, "  [FormulasMem is ", mb(m.formulasmem), " MB, LUSolveMemExcMMNZ is ",
+            mb(m.lusolvememexcmmnz), " MB.]");
+  qd_to_out('t', 0, "  [BacksolveMem is ", mb(m.backsolvemem), " MB, UpdateMem is ", mb(m.updatemem), " MB.]");
+  qd_to_out('t', 0, "  [ExtrapMem is ", mb(m.extrapmem), " MB, UnShareableMZMem1 is ",
+            mb(m.unshareablemzmem1), " MB.]");
+  qd_to_out('t', 0, "  [SubmatricesMem is ", mb(m.submatricesmem), " MB, Sim1Mem is ", mb(sim1mem), " MB.]");
+}
+
+void mzmem2(std::string_view caller, const mzmem2_counts& c, std::string& errmes) {
+  static constexpr std::string_view rname = "MZMEM2";
+  qd_callinfo::trace_scope trace(rname);
+  qd_arith::runtime_fp_scope fp_scope;
+  check_caller(rname, caller, errmes);
+  float rf = 0, if_ = 0;
+  bytes_per_value(rf, if_, errmes);
+  const int64_t r = static_cast<int64_t>(rf), i = static_cast<int64_t>(if_);
+  // 64-bit counts: a large model's tables need more than 2**31 bytes without wrapping.
+  int64_t im = 16 * c.numcs + c.tcsmvc + c.xnumig + c.xcsrig + 8 * c.xnumst + 4 * c.xnumss + c.ncsstn +
+               c.xnumwr + 10 * c.numrd + 2 * c.xnumfl;
+  int64_t cm = 1231 * c.xnumfl + 96 * c.numcs + 3 * c.xnumig + 104 * c.xnumst + 4 * c.xnumwr + 72 * c.numrd;
+  if (c.doeq) {
+    im += 14 * c.numvc + c.nvcstn + 4 * c.numeq + c.neqstn + 7 * c.numcvc;
+    cm += 31 * c.numcvc + 102 * c.numeq + 114 * c.numvc;
+  }
+  if (c.pgdsim) {
+    cm += 29 * c.numbvc;
+    im += 3 * c.numbvc + c.xcvcsn + c.xbvcsn;
+  }
+  int64_t rm = 0;
+  if (caller == "kv") {
+    rm = c.dmmtog * c.mxkvrs + c.mxkvrs;
+    im += (c.mxkvlg + c.mxkvis) * c.dmmtog + c.mxkvin + c.mxkvic;
+    cm += 2 * c.mxkvop;
+  }
+  const int64_t total = im * i + rm * r + cm;
+  mzmemwf_estimates.tmem2 = static_cast<float>(total);
+
+  if (!debug_on(96)) return;
+  const bool in_kb = mzmemwf_estimates.tmem2 <= 999999.0f;
+  const float shown = in_kb ? bytes_to_kb(mzmemwf_estimates.tmem2) : bytes_to_mb(mzmemwf_estimates.tmem2);
+  qd_to_out('t', 0,
+            "\\\\n Memory required for arrays whose size is \\\\n   determined by the MERIX file and condensation\\\\n  (the MZMEM2 part) in this program will be approximately ",
+            report_figure(shown, errmes), in_kb ? " KB (kilobytes)." : " MB (megabytes).");
+  if (c.doeq) qd_to_out('t', 0, "  [This does NOT include memory related to MMNZ,MMNZ1.]");
+  qd_to_out('t', 0, "  [Some of the associated arrays may not have been allocated memory at this\\\\n   point.]");
+}
+
+void mztmem(const mztmem_counts& c, std::string& errmes) {
+  static constexpr std::string_view rname = "MZTMEM";
+  qd_callinfo::trace_scope trace(rname);
+  qd_arith::runtime_fp_scope fp_scope;
+  std::string pending;
+  const bool error_pending = !errmes.empty() && errmes[0] == 'E';
+  if (error_pending) {
+    pending = errmes;
+    errmes.assign(errmes.size(), ' ');
+  }
+  float r = 0, i = 0;
+  bytes_per_value(r, i, errmes);
+  const float rb = r * 9.5367431640625e-07f, ib = i * 9.5367431640625e-07f;
+  const auto& m = mzmemwf_estimates;
+  const bool nzshm = mzmemwf.nzshm;
+  const int32_t n = nzshm ? c.mmnzbig : c.mmnz, n1 = nzshm ? c.mmnz1big : c.mmnz1,
+                n2 = nzshm ? c.mmnz2big : c.mmnz2;
+
+  const float mmnz_noshare = static_cast<float>(n1) * rb + static_cast<float>(static_cast<int64_t>(n2) + n) * ib;
+  float ma48a = 0, ma48b = 0, mmnz_ifshare = mmnz_noshare;
+  if (c.use48) {
+    ma48a = mmnz_noshare;
+    ma48b = static_cast<float>(n) * rb + static_cast<float>(static_cast<int64_t>(n1) + c.lhsnzbig) * ib;
+    mmnz_ifshare = std::max(ma48a, ma48b);
+  }
+  const float lusolve_noshare = mmnz_noshare + bytes_to_mb(m.lusolvememexcmmnz);
+  const float lusolve_ifshare = mmnz_ifshare + bytes_to_mb(m.lusolvememexcmmnz);
+  const float lusolve_use = nzshm ? lusolve_ifshare : lusolve_noshare;
+
+  bool domemshare = nzshm && mzmemwf.csshm;
+  if (c.pgdsim) domemshare = domemshare && mzmemwf_estimates.usesol1wk && mzmemwf_estimates.usemstsolwk;
+  if (c.autacc || c.nsint > 1) domemshare = domemshare && mzmemwf_estimates.usemvwk && mzmemwf_estimates.usefgawk;
+
+  const auto mb = [](float bytes) { return bytes_to_mb(bytes); };
+  float tmem_noshare = 0, mzmem1_ifshare = 0;
+  if (c.pgdsim) {
+    tmem_noshare = (mb(m.tmem2) + mb(m.unshareablemzmem1) + mb(m.coeffmem) + mb(m.updatedcoeffmem) +
+                    mb(m.variablesmem) + mb(m.dimmvmem) + mb(m.vnfgamem) + mb(m.sol1mem) + mb(m.mstsolmem)) +
+                   lusolve_noshare;
+    const float shareable = std::max({mb(m.formulasmem), mb(m.backsolvemem), mb(m.updatemem), mb(m.extrapmem)});
+    mzmem1_ifshare = std::max(lusolve_ifshare, shareable) + mb(m.unshareablemzmem1);
+  } else if (c.svef) {
+    tmem_noshare = (mb(m.tmem2) + mb(m.unshareablemzmem1) + mb(m.coeffmem) + mb(m.dimmvmem) + mb(m.vnfgamem) +
+                    mb(m.sol1mem) + mb(m.mstsolmem)) +
+                   lusolve_noshare;
+    mzmem1_ifshare = std::max(lusolve_ifshare, mb(m.formulasmem)) + mb(m.unshareablemzmem1);
+  } else {
+    tmem_noshare = mb(m.unshareablemzmem1) + mb(m.tmem2) + mb(m.coeffmem);
+    mzmem1_ifshare = 0;
+  }
+  const float tmem_ifshare = mb(m.tmem2) + mzmem1_ifshare;
+  const float tmem_use = domemshare ? tmem_ifshare : tmem_noshare;
+
+  qd_to_out('t', 0,
+            nzshm ? "\\\\n Total memory estimate for all arrays is approximately "
+                  : "\\\\n Total memory currently used for all arrays is approximately ",
+            report_figure(tmem_use, errmes), " megabytes.");
+  if (c.pgdsim || c.svef) {
+    if (n == 1 && n1 == 1 && n2 == 1)
+      qd_to_out('t', 0, " [This does NOT include memory related to MMNZ, MMNZ1 and MMNZ2. The\\\\n  associated arrays are not allocated.]");
+    else
+      qd_to_out('t', 0, " [This includes memory relating to current values: \\\\b   MMNZ=", i32(n), ", MMNZ1=",
+                i32(n1), " and MMNZ2=", i32(n2), ".]");
+  }
+  qd_to_out('t', 0, " [Add about 5-10 megabytes for the memory used by the code.]");
+  if (domemshare)
+    qd_to_out('t', 0, " [If memory sharing was not being used, this would be approx ",
+              report_figure(tmem_noshare, errmes), " megabytes.]");
+  if (debug_on(96) || error_pending) {
+    qd_to_out('t', 0, " [FormulasMem=", re(mb(m.formulasmem)), " MB, LUSolveMemExcMMNZ=",
+              re(mb(m.lusolvememexcmmnz)), " MB.]");
+    qd_to_out('t', 0, " [BacksolveMem=", re(mb(m.backsolvemem)), " MB, UpdateMem=", re(mb(m.updatemem)), " MB.]");
+    qd_to_out('t', 0, " [ExtrapMem=", re(mb(m.extrapmem)), " MB.]");
+    if (c.use48) qd_to_out('t', 0, " [LHSNZBIG=", i32(c.lhsnzbig), ".]");
+    qd_to_out('t', 0, " In megabytes, LUSolveMemUse_RMB = ", re(lusolve_use));
+    qd_to_out('t', 0, " In megabytes, TmemUseIfShare_RMB = ", re(tmem_ifshare));
+    qd_to_out('t', 0, " In megabytes, MZMem1UseIfShare_RMB= ", re(mzmem1_ifshare));
+    if (c.use48) {
+      qd_to_out('t', 0, " In megabytes, LUSolveMemUseIfShare_RMB = ", re(lusolve_ifshare),
+                ",\\\\n               LUSolveMemUseNoShare_RMB = ", re(lusolve_noshare));
+      qd_to_out('t', 0, " In megabytes, MA48AMMNZMemUseIfShare_RMB= ", re(ma48a),
+                "\\\\n               MA48BMMNZMemUseIfShare_RMB= ", re(ma48b));
+      qd_to_out('t', 0, " In megabytes, MMNZMemUseIfShare_RMB = ", re(mmnz_ifshare),
+                ",\\\\n               MMNZMemUseNoShare_RMB = ", re(mmnz_noshare), "\\\\n");
+    }
+    if (domemshare) {
+      const float work = 1.1f * (mmnz_ifshare + mb(m.vnfgamem + m.dimmvmem + m.sol1mem + m.mstsolmem + m.coeffmem));
+      if (work > 0.1f)
+        qd_to_out('t', 0, " [Total size of work files used to share memory is about ",
+                  fortran_format::write_real(work, "F10.1", 4), " MB.]");
+    }
+  }
+
+  csucmemalloc(errmes);
+  qd_to_out('t', 0, " [Total memory currently allocated for Coefficients and Updated\\\\n  Coefficients is about ",
+            fortran_format::write_real(mb(m.coeffmemalloc), "F10.1", 4), " and ",
+            fortran_format::write_real(mb(m.updatedcoeffmemalloc), "F10.1", 4), " MB respectively.]");
+  if (error_pending) errmes = pending;
+}
+
+void qdrpsize(float inputreal, std::string& outputstring, std::string& errmes) {
+  static constexpr std::string_view rname = "QDRPSIZE";
+  qd_callinfo::trace_scope trace(rname);
+  qd_arith::runtime_fp_scope fp_scope;
+  if (!(inputreal >= 0.0f)) {  // a NaN is refused as well
+    errmes = "E-Expect InputReal to be positive";
+    termination::error_stop(rname, errmes, termination::prog_err_id);
+    return;
+  }
+  float scaled = inputreal;
+  std::string_view word;
+  if (inputreal >= 10000.0f) {
+    if (inputreal < 10000000.0f) {
+      scaled = inputreal / 1000.0f;
+      word = "thousand";
+    } else {
+      scaled = inputreal / 1000000.0f;
+      word = "million";
+    }
+  }
+  // Counts beyond the 64-bit range (or infinite) cannot be written in any field.
+  const int64_t whole = scaled < 9.0e18f ? static_cast<int64_t>(std::trunc(scaled)) : -1;
+  std::string digits(20, ' ');
+  int32_t len = 0;
+  if (whole >= 0) qdpi8tc(whole, false, digits, len, errmes);
+  std::string text = digits.substr(0, static_cast<size_t>(len));
+  if (!word.empty()) text += " " + std::string(word);
+  const bool fits = whole >= 0 && (outputstring.empty() ||
+                                   (word.empty() ? text.size() < outputstring.size()
+                                                 : text.size() <= outputstring.size()));
+  if (!fits) {
+    errmes = "E-OutputString too short";
+    termination::error_stop(rname, errmes, termination::prog_err_id);
+    return;
+  }
+  if (outputstring.empty()) outputstring = text;
+  else outputstring = text + std::string(outputstring.size() - text.size(), ' ');
+}
+
+}  // namespace model_tables
