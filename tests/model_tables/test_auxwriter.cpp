@@ -226,6 +226,8 @@ TEST_F(AuxWriter, TableFileHoldsTheColumnsOfEveryFamily) {
   open_table(dir / "toy.axt");
   EXPECT_EQ(chars("DTXT", 1, 40)[0], padded("at 01:06:01 on 31-DEC-2019", 40));
   EXPECT_EQ(ints("XXPR", 2), (std::vector<int32_t>{62, 120004}));
+  EXPECT_EQ(chars("XXCR", 2, 70)[0], padded("MERIX", 70));
+  EXPECT_EQ(chars("XXCD", 1, 70)[0], padded("at 01:06:01 on 31-DEC-2019", 70));
   EXPECT_EQ(chars("XXCP", 1, 6)[0], "GF64  ");
   EXPECT_EQ(letters("90CD", 1), "y");
   EXPECT_EQ(chars("TSFN", 2, 256)[0], padded("toy.mxi", 256));

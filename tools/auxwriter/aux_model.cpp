@@ -291,6 +291,8 @@ model model_from_json(const nlohmann::json& j) {
   m.id.release = id.at("release").get<int32_t>();
   m.id.release_first = id.at("release_header_first_value").get<int32_t>();
   m.id.compiler = id.at("compiler").get<std::string>();
+  m.id.creator = str_or(id, "creator", m.id.creator);
+  m.id.release_text = str_or(id, "release_text", m.id.release_text);
   m.id.current_edition = char_of(id, "generated_for_current_edition", 'y');
   m.id.mxi_file = id.at("mxi_file").get<std::string>();
   m.id.sti_file = str_or(id, "sti_file", "");

@@ -23,6 +23,8 @@ struct identity_t {
   int32_t release = 120004;                       // release of the compiler (second value of XXPR)
   int32_t release_first = 62;                     // first value of XXPR
   std::string compiler = "GF64";                  // compiler code (XXCP)
+  std::string creator = "MERIX";                  // creation information (XXCR, XXCD): program,
+  std::string release_text = "<QUORLAN Release 12.0.004   March 2019>";  // its release, and the date
   char current_edition = 'y';                     // 90CD
   std::string mxi_file = "model.mxi";             // TSFN element 1
   std::string sti_file;                           // TSFN element 2 (blank: none)

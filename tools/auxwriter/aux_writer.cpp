@@ -108,10 +108,12 @@ void argument_slots(const std::vector<int32_t>& args, size_t row, size_t rows, s
 
 void write_tables(const model& m, table_writer& t) {
   const auto& id = m.id;
-  // Identity and program-wide settings.
+  // Creation information, identity and program-wide settings.
+  t.chars("XXCR", {id.creator, id.release_text}, 70, "CREATION INFORMATION");
+  t.chars("XXCD", {id.date}, 70, "CREATION INFORMATION");
   t.chars("DTXT", {id.date}, 40, "Date and time at which the auxiliary files were written");
   t.ints("XXPR", {id.release_first, id.release}, 2, 1, "Release of the model compiler");
-  t.chars("XXCP", {id.compiler}, 6, "Compiler that built the model compiler");
+  t.chars("XXCP", {id.compiler}, 6, "Compiler used to build the program which created the file");
   t.chars("90CD", {std::string(1, id.current_edition)}, 1, "Generated for the current language edition");
   t.chars("TSFN", {id.mxi_file, id.sti_file}, 256, "MXI file and STI file used");
   t.one("COPR", id.precision, "Bytes of a real coefficient value");
@@ -139,8 +141,7 @@ void write_tables(const model& m, table_writer& t) {
   const int32_t numds = size_of(m.displays.size()), numtr = size_of(m.transfers.size());
   const int32_t numfm = size_of(m.formulas.size());
   t.ints("PGCN", {numst, numss, numcs, 0, 0, numfl, numrd, numwr, numds, numtr, 0, numfm, 0},
-         "Counts of the model: sets subsets coeffs vars eqns files reads writes displays transfers updates formulas "
-         "mappings");
+         "Counts: ST SS CS VC EQ FL RD WR DS TR UD FM MF");
   t.one("NOMF", 0, "Number of mappings");
   t.chars("CITS", {std::string(1, id.converted_ifs)}, 1, "IFs converted to sums");
   t.chars("SVFM", {std::string(1, id.stack_evaluation)}, 1, "Stack evaluation of formulas");
