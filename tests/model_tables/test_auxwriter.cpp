@@ -409,6 +409,11 @@ TEST_F(AuxWriter, BuildWritesKopasFilesFromItsDescription) {
   EXPECT_EQ(chars("TSFN", 2, 256)[0], padded("kopa.mxi", 256));
   EXPECT_EQ(chars("STEL", 6, 12)[5], padded("ProdTax", 12));
   EXPECT_EQ(ints("ELAD", 15)[11], 3);
+  EXPECT_EQ(ints("NMLP", 1)[0], 0);
+  EXPECT_TRUE(ints("LPIG", 0).empty());
+  EXPECT_EQ(letters("FLUS", 8), "nnnnnnnn");
+  EXPECT_EQ(ints("TPCR", 1)[0], 33);
+  EXPECT_EQ(ints("RDFN", 13), (std::vector<int32_t>{1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 3, 3, 1}));
   EXPECT_EQ(errmes, "");
 }
 
