@@ -23,6 +23,7 @@
 #include "files/temp_names.h"
 #include "files/units.h"
 #include "manref/qdmanref.h"
+#include "model_tables/kvinc6.h"
 #include "model_tables/table_columns.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
@@ -78,6 +79,7 @@ inline void reset_module_state() {
   aritherror::aritherror_vars.reset();
   wnunits::infun = 0;
   wnmzcom1::tables.reset();
+  kvinc6::kvinc6_vars.reset();
   model_tables::set_allocation_ceiling_for_tests(0);
 }
 

@@ -1,0 +1,21 @@
+#include "model_tables/kvinc6.h"
+
+#include "core/qd_callinfo.h"
+
+namespace kvinc6 {
+
+kvinc6_t kvinc6_vars;
+
+void allssm(std::string_view action, int64_t n1, std::string& errmes) {
+  constexpr std::string_view rname = "ALLSSM";
+  auto& v = kvinc6_vars;
+  if (model_tables::action_is(action, "d")) {
+    model_tables::free_all(rname, errmes, v.ssmp);
+  } else if (!model_tables::action_is(action, "p")) {
+    model_tables::unexpected_action(rname, errmes);
+  }
+  model_tables::alloc_once(rname, errmes, n1, v.ssmp);  // zero-filled
+  v.dssmp = n1;
+}
+
+}  // namespace kvinc6
