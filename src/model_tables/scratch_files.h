@@ -1,7 +1,47 @@
-// Model-table columns of coefficient scratch files.
+// Coefficient scratch files of low-memory data jobs: one header-array file per
+// coefficient, in a folder of its own for the run, removed when the run ends.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "model_tables/table_columns.h"
 
+// No columns of its own: a coefficient's scratch file is found from its name.
 struct scratch_files {};
+
+// The coefficient reader and writer live in the data-statement area; it registers them.
+namespace scratch_files_hooks {
+// Writes the current values of coefficient csno, whole, as one header (with set and
+// element information) of the header-array file open on unit, under header, with
+// longname as the long name.
+extern void (*mzwcvva)(int32_t csno, int32_t unit, std::string_view header, std::string_view longname,
+                       std::string& errmes);
+// Reads coefficient csno from header of the header-array file open on unit into its
+// current storage, for the argument sets argsetno (whole sets), checking on read as
+// chstel says.
+extern void (*mzrdpcu)(int32_t unit, std::string_view header, int32_t csno, const std::array<int32_t, 7>& argsetno,
+                       bool doingpostsim, std::string_view chstel, bool report, std::string& errmes);
+void reset_for_tests();
+}  // namespace scratch_files_hooks
+
+// Writes ("w") or reads back ("r") the current values of coefficient thiscsno.
+void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes);
+
+namespace coefficient_scratch {
+// Creates the run's scratch folder, a new folder under the temporary folder (TEMP, else
+// the current folder), records it in mzbas1_tables.progscratchdir and registers it for
+// removal at the end of the run.
+void make_scratch_folder(std::string& errmes);
+// Removes the registered scratch folder with everything in it (also done when the
+// process ends after any stop). Nothing happens when none is registered.
+void remove_scratch_folder();
+// The folder registered now (empty when none).
+std::string registered_scratch_folder();
+// The file name of a coefficient's scratch file: its trimmed name and ".har". A name
+// that could leave the folder (a path separator, "..", a control character, nothing)
+// stops the run.
+std::string scratch_file_name(int32_t thiscsno, std::string& errmes);
+void reset_for_tests();
+}  // namespace coefficient_scratch

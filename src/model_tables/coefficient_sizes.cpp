@@ -1,0 +1,1 @@
+#include "model_tables/coefficient_sizes.h"

@@ -1,0 +1,3 @@
+#include "model_tables/psimmod1.h"
+
+psimmod1_t psimmod1;

@@ -1,0 +1,1 @@
+#include "model_tables/scratch_files.h"
