@@ -2,13 +2,14 @@
 //
 // Parser-side columns are shared with the model compiler and grown by wnmzalcs (and, for
 // a parser that adds coefficients, wnalcs); program-side columns describe a coefficient's
-// storage at run time and are allocated once by allcs. Logical columns hold 0/1 bytes.
+// storage at run time and are allocated once by allcs.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "model_tables/logical.h"
 #include "model_tables/table_columns.h"
 
 // Per-coefficient storage vectors: one growable 1-based array of one element type.
@@ -35,16 +36,17 @@ struct coefficient_tables {
   model_tables::column<char> csas{' '};        // values assigned: 'a' all, 's' some, 'n' none
   model_tables::column<int32_t> csvrp;         // range restriction, 0 none
   model_tables::column<int32_t> csdif;         // nonzero: not a parameter
-  model_tables::column<uint8_t> csow;          // logical
+  model_tables::column<model_tables::logical> csow;
   model_tables::column<char> csvpqtype{' '};   // value/price/quantity type, 'u' not given
 
   // Parser-only columns (wnalcs).
   model_tables::column<int32_t> cslsbn, cslmdn;
-  model_tables::column<uint8_t> cssm;  // logical
+  model_tables::column<model_tables::logical> cssm;
 
-  // Joined argument-set list of all coefficients: capacity dcsstn, entries in use ncsstn.
+  // Joined argument-set list of all coefficients: capacity kvinc1_tables.dcsstn, entries
+  // in use ncsstn.
   model_tables::column<int32_t> csstn;
-  int32_t dcsstn = 0, ncsstn = 0;
+  int32_t ncsstn = 0;
 
   // Program-side columns, in allcs's order.
   model_tables::column<int32_t> cschwkst;              // start in the string pool
@@ -60,11 +62,11 @@ struct coefficient_tables {
   model_tables::column<tpdoublevec> kvdoublevectargetarr;
   model_tables::column<tpintvec> kvintvectargetarr;
   model_tables::column<tpcharvec> kvcharvectargetarr;
-  model_tables::column<uint8_t> csisallocated;         // logical
+  model_tables::column<model_tables::logical> csisallocated;
   model_tables::column<int64_t> cssize;                // elements (string: characters); -1 never sized
   model_tables::column<tpsinglevec> kvucsinglevectargetarr;
   model_tables::column<tpdoublevec> kvucdoublevectargetarr;
-  model_tables::column<uint8_t> csucisallocated;       // logical
+  model_tables::column<model_tables::logical> csucisallocated;
 
   // The interpreter's string pool: dimkvstrwork characters, the first topkvstrwork in use.
   model_tables::column<char> kvstrwork{' '};
@@ -79,7 +81,7 @@ void allcs(int32_t n1, std::string_view errmes);
 void wnmzalcs(std::string_view action, int32_t desval, std::string& errmes);
 // The parser's grower: wnmzalcs and the three parser-only columns (minval not used).
 void wnalcs(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
-// The joined argument-set list csstn with n1 entries (dcsstn = n1).
+// The joined argument-set list csstn with n1 entries (kvinc1_tables.dcsstn = n1).
 void allcss(int32_t n1, std::string_view errmes);
 // Position of one component (element numbers argarray(1..csnind)) in the storage.
 void csarrpos(int32_t thiscsno, const std::array<int32_t, 7>& argarray, int64_t& arrposition, std::string& errmes);

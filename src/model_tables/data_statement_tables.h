@@ -120,27 +120,39 @@ void derive_totcvwritetable(std::string_view rname, std::string& errmes);
 void wrvar_from_letter(std::string_view rname, int32_t wrno, std::string_view letter, std::string& errmes);
 
 // Stop of the READ-coefficient derivation (class 15500) with TEXT as the message.
-[[noreturn]] void rdcsn_stop(std::string_view rname, std::string_view text, std::string& errmes);
+void rdcsn_stop(std::string_view rname, std::string_view text, std::string& errmes);
 
 // rdcsn of every READ: walking the statement groups 1..NUMIG with a position p in CSRIG
 // (p grows by NCSRIG of each group), the r-th group of kind "rd" gives rdcsn(r) =
 // CSRIG(p + 1). Before anything is written the walk stops under RNAME when a READ group
 // names no coefficient, a group's count is negative, the groups' entries run past
-// TCSRIG, or there are more READ groups than numrd. Columns are passed in as the
-// statement-group table holds them (anything indexable from 1).
+// TCSRIG (or CSRIG's size), or there are more READ groups than numrd. The statement-group
+// columns are passed in (1-based, with size()).
 template <class Kinds, class Counts, class List, class Table>
 void derive_rdcsn(std::string_view rname, int32_t numig, const Kinds& igtp, const Counts& ncsrig, const List& csrig,
                   int32_t tcsrig, Table& t, std::string& errmes) {
+  if (numig > igtp.size() || numig > ncsrig.size()) {
+    rdcsn_stop(rname, "E-NUMIG exceeds MMNIG", errmes);
+    return;
+  }
   int64_t p = 0, r = 0;
   for (int32_t g = 1; g <= numig; ++g) {  // check pass
     const int64_t n = ncsrig(g);
-    if (n < 0) rdcsn_stop(rname, "E-Negative NCSRIG", errmes);
-    if (std::string_view(igtp(g)).substr(0, 2) == "rd") {
-      if (n < 1) rdcsn_stop(rname, "E-READ statement names no coefficient", errmes);
-      if (++r > t.numrd) rdcsn_stop(rname, "E-More READ statements than NUMRD", errmes);
+    const bool is_read = std::string_view(igtp(g)).substr(0, 2) == "rd";
+    const char* fault = nullptr;
+    if (n < 0) {
+      fault = "E-Negative NCSRIG";
+    } else if (is_read && n < 1) {
+      fault = "E-READ statement names no coefficient";
+    } else if (is_read && (++r > t.numrd || r > t.rdcsn.size())) {
+      fault = "E-More READ statements than NUMRD";
+    } else if ((p += n) > tcsrig || p > csrig.size()) {
+      fault = "E-NCSRIG total exceeds TCSRIG";
     }
-    p += n;
-    if (p > tcsrig) rdcsn_stop(rname, "E-NCSRIG total exceeds TCSRIG", errmes);
+    if (fault) {
+      rdcsn_stop(rname, fault, errmes);
+      return;
+    }
   }
   p = 0, r = 0;
   for (int32_t g = 1; g <= numig; ++g) {  // fill pass

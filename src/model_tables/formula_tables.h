@@ -47,8 +47,8 @@ namespace wnmzcom1 {
 // Sets mmnfm to n1 and allocates the eight program-side formula columns.
 void allfm(int32_t n1, std::string& errmes);
 
-// Grower of the nineteen parser-side formula columns (capacity mmnfm). New rows of a
-// "p" or the rows beyond the old capacity hold the parser's initial values.
+// Grower of the nineteen parser-side formula columns (capacity mmnfm); "d" keeps rows
+// 1 to the old capacity, new rows are for the parser to fill.
 void wnalfm(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
 
 // Sizes the joined list fmlhsmapinfo from fmsizelhsmapinfo(1..numfm): topfmlhsmapinfo is

@@ -1,0 +1,55 @@
+#include "model_tables/formula_tables.h"
+
+#include <limits>
+
+#include "core/termination.h"
+#include "model_tables/wnmzcom1.h"
+
+namespace wnmzcom1 {
+
+void allfm(int32_t n1, std::string& errmes) {
+  auto& t = tables;
+  t.mmnfm = n1;
+  model_tables::alloc_once("ALLFM", errmes, n1, t.fmtp, t.fmlscn, t.fminit, t.fmhasras, t.fmhasrandom,
+                           t.fmsizelhsmapinfo, t.fmloopcontrolloopindex, t.fmloopcontrolchecktype);
+}
+
+void wnalfm(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
+  auto& t = tables;
+  model_tables::grow("WNALFM", action, desval, minval, t.mmnfm, errmes, t.fmtp, t.fmlscn, t.fminit, t.fmhasras,
+                     t.fmhasrandom, t.fmsizelhsmapinfo, t.fmloopcontrolloopindex, t.fmloopcontrolchecktype, t.fmlscs,
+                     t.fmncsi, t.fmcsip, t.fmastp, t.fmlb, t.fmsm, t.fminitwrudv, t.fminitwrudvfileno,
+                     t.fminitwrudvheader, t.fminitwrudvlongname, t.fmloopcontrolloopigno);
+}
+
+void size_fmlhsmapinfo(std::string_view rname, std::string& errmes) {
+  auto& t = tables;
+  // The sizes come from the table file: refuse a count beyond the column, a negative
+  // size or a total that a 32-bit position cannot reach, before allocating anything.
+  if (t.numfm < 0 || t.numfm > t.fmsizelhsmapinfo.size()) {
+    errmes = "E-NUMFM exceeds MMNFM";
+    termination::error_stop(rname, errmes, termination::user_err_id);
+    return;
+  }
+  int64_t total = 0;
+  for (int32_t i = 1; i <= t.numfm; ++i) {
+    const int64_t n = t.fmsizelhsmapinfo(i);
+    if (n < 0 || (total += n) > std::numeric_limits<int32_t>::max()) {
+      errmes = "E-FMLHSMAPINFO too large";
+      termination::error_stop(rname, errmes, termination::user_err_id);
+      return;
+    }
+  }
+  t.topfmlhsmapinfo = static_cast<int32_t>(total);
+  t.dimfmlhsmapinfo = std::max(t.topfmlhsmapinfo, 1);
+  model_tables::alloc_once(rname, errmes, t.dimfmlhsmapinfo, t.fmlhsmapinfo);
+}
+
+bool fm_has_ras(int32_t fmno) {
+  const char c = tables.fmhasras(fmno)[0];
+  return c == 'y' || c == 'Y';
+}
+
+bool fm_has_random(int32_t fmno) { return tables.fmhasrandom(fmno)[0] == 'y'; }
+
+}  // namespace wnmzcom1
