@@ -23,7 +23,12 @@
 #include "files/temp_names.h"
 #include "files/units.h"
 #include "manref/qdmanref.h"
+#include "model_program/model_setup.h"
+#include "model_tables/kvcomp.h"
+#include "model_tables/kvinc1_alloc.h"
+#include "model_tables/kvinc5_tables.h"
 #include "model_tables/kvinc6.h"
+#include "model_tables/set_expression_tables.h"
 #include "model_tables/table_columns.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
@@ -80,6 +85,12 @@ inline void reset_module_state() {
   wnunits::infun = 0;
   wnmzcom1::tables.reset();
   kvinc6::kvinc6_vars.reset();
+  kvcomp_tables.reset();
+  kvinc5_tables.reset();
+  kvinc1_lists.reset();
+  range_restrictions.reset();
+  mzbas1_setexp.reset();
+  reset_model_setup_state();
   model_tables::set_allocation_ceiling_for_tests(0);
 }
 
