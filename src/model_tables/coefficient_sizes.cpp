@@ -1,1 +1,405 @@
 #include "model_tables/coefficient_sizes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "command_file/sim_settings.h"
+#include "core/error_handlers.h"
+#include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qd_text.h"
+#include "core/termination.h"
+#include "files/constants.h"
+#include "manref/qdmanref.h"
+#include "model_tables/mzbas1_tables.h"
+#include "model_tables/wnmzcom1.h"
+
+namespace {
+
+constexpr int64_t int64_max = std::numeric_limits<int64_t>::max();
+
+[[noreturn]] void stop(std::string_view rname, std::string& errmes, std::string_view text, int32_t cls) {
+  errmes = std::string(text);
+  termination::error_stop(rname, errmes, cls);
+  throw std::logic_error("error_stop returned");
+}
+
+enum class kind { cs, vc };
+
+// The range checks every size routine makes first, under its own name.
+kind checked_kind(std::string_view rname, std::string_view csvctp, int32_t csvcno, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const std::string_view k = fixed_field::rtrim(csvctp);
+  if (k == "cs") {
+    if (csvcno < 1 || csvcno > t.numcs) stop(rname, errmes, "E - csno out of range", termination::prog_err_id);
+    return kind::cs;
+  }
+  if (k == "vc") {
+    if (csvcno < 1 || csvcno > t.numvc) stop(rname, errmes, "E - vcno out of range", termination::prog_err_id);
+    return kind::vc;
+  }
+  stop(rname, errmes, "E-bad csvctp (cs/vc)", termination::prog_err_id);
+}
+
+int32_t nargs(kind k, int32_t no) {
+  const auto& t = wnmzcom1::tables;
+  return k == kind::cs ? t.csnind(no) : t.vcnind(no);
+}
+
+int32_t arg_set(kind k, int32_t no, int32_t j) {
+  const auto& t = wnmzcom1::tables;
+  if (k == kind::cs) return wnmzcom1::cs_arg_set(no, j);
+  const int64_t pos = int64_t{t.vcstnp(no)} + j - 1;
+  if (pos < 1 || pos > t.vcstn.size()) {
+    std::string e;
+    stop("VC_ARG_SET", e, "E-Argument set position outside VCSTN", termination::prog_err_id);
+  }
+  return t.vcstn(pos);
+}
+
+// The current size of a set; a set number outside the table is an internal fault.
+int32_t set_size(int32_t setno) {
+  const auto& t = wnmzcom1::tables;
+  if (setno < 1 || setno > t.ssz.size()) {
+    std::string e;
+    stop("SET_SIZE", e, "E-Set number out of range", termination::prog_err_id);
+  }
+  return t.ssz(setno);
+}
+
+// A product that does not fit in 64 bits: the array cannot exist.
+[[noreturn]] void too_large_64(std::string_view rname, std::string_view desc, std::string& errmes) {
+  qd_output::qd_to_out('t', 0, "\\\\n %% The array for ", desc,
+                       " has more elements or bytes than a 64-bit integer can count.");
+  stop(rname, errmes, "E-One array too large", termination::user_err_id);
+}
+
+int64_t checked_mul(int64_t a, int64_t b, std::string_view rname, std::string_view desc, std::string& errmes) {
+  int64_t r = 0;
+  if (__builtin_mul_overflow(a, b, &r)) too_large_64(rname, desc, errmes);
+  return r;
+}
+
+bool holds_values(const std::string& vcstat) {
+  const char s = vcstat.empty() ? ' ' : vcstat[0];
+  return s == 'c' || s == 'b' || s == 'B';
+}
+
+}  // namespace
+
+std::string mz_array_description(std::string_view csvctp, int32_t csvcno) {
+  const auto& t = wnmzcom1::tables;
+  std::string d = fixed_field::rtrim(csvctp) == "cs" ? "Coefficient " + t.csnam(csvcno) : "Variable " + t.vcnam(csvcno);
+  return std::string(fixed_field::rtrim(fixed_field::fit(d, 80)));
+}
+
+void mzcvsizi8(std::string_view csvctp, int32_t csvcno, int64_t& size, std::string& errmes) {
+  const char* rname = "MZCVSIZI8";
+  const kind k = checked_kind(rname, csvctp, csvcno, errmes);
+  const auto& t = wnmzcom1::tables;
+  int64_t n = 1;
+  for (int32_t j = 1; j <= nargs(k, csvcno); ++j) {
+    const int32_t s = set_size(arg_set(k, csvcno, j));
+    if (s < 0) stop(rname, errmes, "E-Set size should not be negative", termination::prog_err_id);
+    n = checked_mul(n, s, rname, mz_array_description(csvctp, csvcno), errmes);
+  }
+  if (k == kind::cs && t.cstp(csvcno) == 's')
+    n = checked_mul(n, t.cschlen(csvcno), rname, mz_array_description(csvctp, csvcno), errmes);
+  size = n;
+}
+
+void mzcvsizbytes(std::string_view csvctp, int32_t csvcno, int64_t& sizebytes, std::string& errmes) {
+  int64_t n = 0;
+  mzcvsizi8(csvctp, csvcno, n, errmes);
+  const auto& t = wnmzcom1::tables;
+  int64_t w = 0;
+  if (fixed_field::rtrim(csvctp) == "vc") {
+    w = 4;
+  } else {
+    switch (t.cstp(csvcno)) {
+      case 'r': w = mzbas1_tables.usedoublec ? 8 : 4; break;
+      case 'i': w = 4; break;
+      case 's': w = 1; break;  // the count is already in characters
+      default: return;         // unknown kind: left unchanged
+    }
+  }
+  sizebytes = checked_mul(n, w, "MZCVSIZBYTES", mz_array_description(csvctp, csvcno), errmes);
+}
+
+void mztarsz(int32_t ndim, const std::vector<int32_t>& dimsizes, std::string_view arraydescstring,
+             int32_t& totalsize, std::string& errmes) {
+  const char* rname = "MZTARSZ";
+  std::string chst;
+  int32_t length = 0;
+  qdbnfc("max int", chst, length, errmes);
+  bool isint = false;
+  int32_t maxint = 0;
+  qdctip(fixed_field::rtrim(chst), isint, maxint, errmes);
+  if (!isint) stop(rname, errmes, "E-Expect integer from max int call", termination::prog_err_id);
+
+  // The 32-bit product wraps as the machine's does; the double product does not.
+  uint32_t p = 1;
+  double x = 1.0;
+  bool toolarge = false;
+  for (int32_t i = 0; i < ndim && i < static_cast<int32_t>(dimsizes.size()); ++i) {
+    p *= static_cast<uint32_t>(dimsizes[static_cast<size_t>(i)]);
+    x *= static_cast<double>(dimsizes[static_cast<size_t>(i)]);
+    if (static_cast<int32_t>(p) < 0) {
+      toolarge = true;
+      break;
+    }
+  }
+  totalsize = static_cast<int32_t>(p);
+  const float limit = static_cast<float>(maxint) * 1.01f;
+  if (!toolarge && x > static_cast<double>(limit)) toolarge = true;
+  if (!toolarge) return;
+  totalsize = 0;
+  const std::string desc(fixed_field::rtrim(arraydescstring));
+  qd_output::qd_to_out('t', 0, "\\\\n %% It seems that the array for ", desc, " has size\\\\n   larger than ",
+                       fixed_field::rtrim(chst), ". At present QUORLAN does not allow such arrays.");
+  std::string st(70, ' ');
+  qdmanref::manreftt("qdd9.4.1.1", "[See section 4.1.1 of QDD-9.]", st);
+  stop(rname, errmes, "E-One array too large", termination::user_err_id);
+}
+
+void mzcvsiz(std::string_view csvctp, int32_t csvcno, int32_t& size, std::string& errmes) {
+  const char* rname = "MZCVSIZ";
+  const kind k = checked_kind(rname, csvctp, csvcno, errmes);
+  const auto& t = wnmzcom1::tables;
+  std::vector<int32_t> dims;
+  uint32_t p = 1;
+  for (int32_t j = 1; j <= nargs(k, csvcno); ++j) {
+    const int32_t s = set_size(arg_set(k, csvcno, j));
+    if (s < 0) stop(rname, errmes, "E-Set size should not be negative", termination::prog_err_id);
+    dims.push_back(s);
+    p *= static_cast<uint32_t>(s);
+  }
+  size = static_cast<int32_t>(p);
+  const std::string desc = mz_array_description(csvctp, csvcno);
+  if (k == kind::cs || holds_values(t.vcstat(csvcno))) {
+    int32_t total = 0;
+    mztarsz(static_cast<int32_t>(dims.size()), dims, desc, total, errmes);
+    if (total != size) stop(rname, errmes, "E-SIZE1 problem", termination::prog_err_id);
+  }
+  if (k == kind::cs && t.cstp(csvcno) == 's') {
+    // The character count must fit in 32 bits too: the limit test on the sizes and the
+    // characters per element together.
+    const int64_t chars = int64_t{size} * t.cschlen(csvcno);
+    if (chars > std::numeric_limits<int32_t>::max() || chars < 0) {
+      dims.push_back(t.cschlen(csvcno));
+      int32_t total = 0;
+      mztarsz(static_cast<int32_t>(dims.size()), dims, desc, total, errmes);
+    }
+    size = static_cast<int32_t>(chars);
+  }
+}
+
+void mztarsz2(std::string_view csvctp, int32_t csvcno, std::string& errmes) {
+  const char* rname = "MZTARSZ2";
+  const kind k = checked_kind(rname, csvctp, csvcno, errmes);
+  const auto& t = wnmzcom1::tables;
+  char letter = 'r';
+  if (k == kind::cs) {
+    const char tp = t.cstp(csvcno);
+    switch (tp) {
+      case 'r': letter = mzbas1_tables.usedoublec ? 'd' : 'r'; break;
+      case 'i': letter = 'i'; break;
+      case 's': letter = 'c'; break;
+      default: stop(rname, errmes, std::string("E-Unexpected CSTP: ") + tp, termination::prog_err_id);
+    }
+  }
+  int64_t sizebytes = 0;
+  mzcvsizbytes(csvctp, csvcno, sizebytes, errmes);
+  bool toobig = false;
+  int64_t maxallowed = 0;
+  qdtoobigtoa(sizebytes, letter, toobig, maxallowed, errmes);
+  if (!toobig) return;
+  qd_output::qd_to_out('t', 0, "\\\\n %% The array for ", mz_array_description(csvctp, csvcno), " has size ",
+                       std::to_string(sizebytes), " bytes. The current",
+                       "\\\\n   compiler does not allow arrays larger than ", std::to_string(maxallowed), " bytes.");
+  stop(rname, errmes, "E-One array too large", termination::user_err_id);
+}
+
+int64_t mzcssizebytes(int32_t csno) {
+  const auto& t = wnmzcom1::tables;
+  int64_t w = 0;
+  switch (t.cstp(csno)) {
+    case 'r': w = mzbas1_tables.usedoublec ? 8 : 4; break;
+    case 'i': w = 4; break;
+    case 's': w = 1; break;  // cssize of a string coefficient counts characters
+    default: return 0;
+  }
+  std::string errmes(70, ' ');
+  return checked_mul(t.cssize(csno), w, "MZCSSIZEBYTES", mz_array_description("cs", csno), errmes);
+}
+
+void mzcsmem(std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZCSMEM");
+  auto& t = wnmzcom1::tables;
+  // totucmem belongs to the main program's estimate of the updated values: not touched.
+  t.totprecsmemnow = 0;
+  t.totpostcsmemnow = 0;
+  for (int32_t c = 1; c <= t.numcs; ++c) {
+    if (t.cssize(c) <= 0 || !t.csisallocated(c)) continue;
+    int64_t& total = t.cspostsim(c) == 'y' ? t.totpostcsmemnow : t.totprecsmemnow;
+    if (__builtin_add_overflow(total, mzcssizebytes(c), &total)) {
+      qd_output::qd_to_out('t', 0, "\\\\n %% The coefficients allocated now hold more bytes than a 64-bit integer can count.");
+      stop("MZCSMEM", errmes, "E-One array too large", termination::user_err_id);
+    }
+  }
+  t.maxprecsmem = std::max(t.maxprecsmem, t.totprecsmemnow);
+  t.maxpostcsmem = std::max(t.maxpostcsmem, t.totpostcsmemnow);
+}
+
+int64_t mzcsmr(int32_t csno, std::string& errmes) {
+  int32_t mmrdr = 0;
+  qdbnf1("mmrdr", mmrdr, errmes);
+  int64_t n = 0;
+  mzcvsizi8("cs", csno, n, errmes);
+  return (n - 1) / (mmrdr - 20) + 2;
+}
+
+namespace wnmzcom1 {
+
+namespace {
+
+constexpr int64_t max_double_elements = (int64_t{1} << 61) - 1;
+constexpr int64_t max_other_elements = (int64_t{1} << 62) - 1;
+
+template <class V>
+void drop_vector(model_tables::column<V>& col, int32_t c, std::string& errmes) {
+  auto& v = col(c).vector;
+  if (!v.allocated()) model_tables::not_allocated("ALL1KVVEC", errmes);
+  v.release();
+}
+
+template <class V>
+void create_vector(model_tables::column<V>& col, int32_t c, int64_t n, int64_t maxn, std::string& errmes) {
+  auto& v = col(c).vector;
+  if (n > maxn || !v.try_allocate(n)) model_tables::allocation_failed("ALL1KVVEC", errmes);
+}
+
+int32_t truncated(float x) {
+  const double d = std::trunc(static_cast<double>(x));
+  if (std::isnan(d)) return 0;
+  return static_cast<int32_t>(std::clamp(d, -2147483648.0, 2147483647.0));
+}
+
+// Sets every element of the coefficient's real or integer vector to INCFRL.
+void initialise(int32_t c) {
+  auto& t = tables;
+  const float v = mzincf.incfrl;
+  switch (t.cstp(c)) {
+    case 'r':
+      if (mzbas1_tables.usedoublec) {
+        auto& d = t.kvdoublevectargetarr(c).vector.data();
+        std::fill(d.begin(), d.end(), static_cast<double>(v));
+      } else {
+        auto& d = t.kvsinglevectargetarr(c).vector.data();
+        std::fill(d.begin(), d.end(), v);
+      }
+      break;
+    case 'i': {
+      auto& d = t.kvintvectargetarr(c).vector.data();
+      std::fill(d.begin(), d.end(), truncated(v));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void all1kvvec(std::string_view action, bool doalloc, bool doinit, int32_t thiscsno, std::string& errmes) {
+  const char* rname = "ALL1KVVEC";
+  auto& t = tables;
+  const int32_t c = thiscsno;
+  if (c < 1 || c > t.numcs) stop(rname, errmes, "E - csno out of range", termination::prog_err_id);
+  const char tp = t.cstp(c);
+
+  if (model_tables::action_is(action, "d")) {
+    if (t.csisallocated(c)) {
+      switch (tp) {
+        case 'r':
+          if (mzbas1_tables.usedoublec) drop_vector(t.kvdoublevectargetarr, c, errmes);
+          else drop_vector(t.kvsinglevectargetarr, c, errmes);
+          break;
+        case 'i': drop_vector(t.kvintvectargetarr, c, errmes); break;
+        case 's': drop_vector(t.kvcharvectargetarr, c, errmes); break;
+        default:
+          termination::error_stop(rname, errmes, termination::dealloc_err_id, -1);
+          throw std::logic_error("error_stop returned");
+      }
+      t.csisallocated(c) = false;
+    }
+  } else if (!model_tables::action_is(action, "p")) {
+    stop(rname, errmes, "E-Unexpected ACTION: " + std::string(fixed_field::rtrim(action)), termination::prog_err_id);
+  }
+
+  if (!doalloc) {
+    if (!t.csisallocated(c)) stop(rname, errmes, "E-Expect ThisCSNO to be allocated", termination::prog_err_id);
+    if (doinit && mzincf.incflg) initialise(c);
+    return;
+  }
+
+  if (t.csisallocated(c)) return;
+  int64_t n = 0;
+  mzcvsizi8("cs", c, n, errmes);
+  switch (tp) {
+    case 'r':
+      if (mzbas1_tables.usedoublec) create_vector(t.kvdoublevectargetarr, c, n, max_double_elements, errmes);
+      else create_vector(t.kvsinglevectargetarr, c, n, max_other_elements, errmes);
+      break;
+    case 'i': create_vector(t.kvintvectargetarr, c, n, max_other_elements, errmes); break;
+    case 's': break;  // string coefficients live in the string pool
+    default: model_tables::allocation_failed(rname, errmes);
+  }
+  if (tp == 'r' || tp == 'i') {
+    if (doinit && mzincf.incflg) initialise(c);
+    t.csisallocated(c) = true;
+    t.cssize(c) = n;
+  }
+
+  // Dimensions and strides, the first argument fastest.
+  const int32_t nind = std::clamp(t.csnind(c), 0, 7);
+  int64_t mult = 1;
+  for (int32_t j = 1; j <= 7; ++j) {
+    if (j <= nind) {
+      if (j > 1) mult = checked_mul(mult, t.csdim(j - 1, c), rname, mz_array_description("cs", c), errmes);
+      t.csdim(j, c) = set_size(cs_arg_set(c, j));
+    } else {
+      t.csdim(j, c) = 1;
+    }
+    t.csmult(j, c) = mult;
+  }
+}
+
+void setupvcwkst(std::string& errmes) {
+  const char* rname = "SETUPVCWKST";
+  auto& t = tables;
+  int32_t curtop = 0;
+  for (int32_t v = 1; v <= t.numvc; ++v) {
+    if (!holds_values(t.vcstat(v))) {
+      t.vcwkst(v) = 0;
+      continue;
+    }
+    t.vcwkst(v) = curtop + 1;
+    int64_t n = 0;
+    mzcvsizi8("vc", v, n, errmes);
+    // The starts are 32-bit: a results vector they cannot address stops the run.
+    if (n > std::numeric_limits<int32_t>::max() - 1 - int64_t{curtop}) {
+      qd_output::qd_to_out('t', 0, "\\\\n %% The results vector of the variables would have more than 2147483647",
+                           "\\\\n   components, the largest number its starts can hold.");
+      stop(rname, errmes, "E-One array too large", termination::user_err_id);
+    }
+    curtop += static_cast<int32_t>(n);
+  }
+  t.vcwkst(t.numvc + 1) = curtop + 1;
+}
+
+}  // namespace wnmzcom1

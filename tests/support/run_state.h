@@ -29,6 +29,10 @@
 #include "model_tables/kvinc5_tables.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/set_expression_tables.h"
+#include "model_tables/mzbas1_tables.h"
+#include "model_tables/psimmod1.h"
+#include "model_tables/scratch_files.h"
+#include "model_tables/kvinc1_tables.h"
 #include "model_tables/table_columns.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
@@ -91,6 +95,10 @@ inline void reset_module_state() {
   range_restrictions.reset();
   mzbas1_setexp.reset();
   reset_model_setup_state();
+  mzbas1_tables.reset();
+  psimmod1.reset();
+  coefficient_scratch::reset_for_tests();
+  kvinc1_tables.reset();
   model_tables::set_allocation_ceiling_for_tests(0);
 }
 

@@ -1,0 +1,129 @@
+// The formula table: its program-side allocator, the parser-side grower, the joined list
+// of left-hand-side mapping information and the readers' views of the two flags.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/run_state.h"
+#include "../support/stops.h"
+#include "core/fixed_field.h"
+#include "model_tables/wnmzcom1.h"
+
+namespace {
+
+class FormulaTables : public kopa_test::run_state {
+ protected:
+  wnmzcom1_t& t = wnmzcom1::tables;
+  std::string errmes = "E-allocating formulas";
+};
+
+TEST_F(FormulaTables, ModelWithoutFormulasGetsCapacityOne) {
+  wnmzcom1::allfm(std::max(t.numfm, 1), errmes);
+  EXPECT_EQ(t.mmnfm, 1);
+  for (int64_t n : {t.fmtp.size(), t.fmlscn.size(), t.fminit.size(), t.fmhasras.size(), t.fmhasrandom.size(),
+                    t.fmsizelhsmapinfo.size(), t.fmloopcontrolloopindex.size(), t.fmloopcontrolchecktype.size()})
+    EXPECT_EQ(n, 1);
+  EXPECT_FALSE(t.fmlscs.allocated());  // parser-side columns stay unallocated here
+  EXPECT_FALSE(t.fmlb.allocated());
+  wnmzcom1::size_fmlhsmapinfo("MZRXT1", errmes);
+  EXPECT_EQ(t.topfmlhsmapinfo, 0);
+  EXPECT_EQ(t.dimfmlhsmapinfo, 1);
+  EXPECT_EQ(t.fmlhsmapinfo.size(), 1);
+}
+
+TEST_F(FormulaTables, SecondAllfmStops) {
+  wnmzcom1::allfm(3, errmes);
+  auto r = kopa_test::run_captured([&] { wnmzcom1::allfm(3, errmes); });
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("allocate something already allocated"), std::string::npos);
+  EXPECT_NE(r.out.find("ROUTINE:ALLFM"), std::string::npos);
+}
+
+TEST_F(FormulaTables, LhsMapInfoIsSizedFromTheFormulas) {
+  wnmzcom1::allfm(4, errmes);
+  t.numfm = 3;
+  t.fmsizelhsmapinfo(1) = 2;
+  t.fmsizelhsmapinfo(2) = 0;
+  t.fmsizelhsmapinfo(3) = 5;
+  t.fmsizelhsmapinfo(4) = 100;  // above the count: not counted
+  wnmzcom1::size_fmlhsmapinfo("MZRXT1", errmes);
+  EXPECT_EQ(t.topfmlhsmapinfo, 7);
+  EXPECT_EQ(t.dimfmlhsmapinfo, 7);
+  EXPECT_EQ(t.fmlhsmapinfo.size(), 7);
+  // A second sizing finds the list allocated.
+  auto r = kopa_test::run_captured([&] { wnmzcom1::size_fmlhsmapinfo("MZRXT1", errmes); });
+  EXPECT_TRUE(r.stopped);
+  EXPECT_NE(r.out.find("ROUTINE:MZRXT1"), std::string::npos);
+}
+
+TEST_F(FormulaTables, BadLhsMapInfoSizesStopBeforeAllocating) {
+  struct bad_case {
+    int32_t numfm;
+    std::vector<int32_t> sizes;
+    const char* message;
+  };
+  const bad_case cases[] = {
+      {2, {2147483000, 1000}, "E-FMLHSMAPINFO too large"},  // sum passes 2^31 - 1
+      {2, {3, -1}, "E-FMLHSMAPINFO too large"},
+      {5, {1, 1}, "E-NUMFM exceeds MMNFM"},  // more formulas than rows
+  };
+  for (const auto& c : cases) {
+    kopa_test::reset_module_state();
+    kopa_test::set_startup_store();
+    wnmzcom1::allfm(static_cast<int32_t>(c.sizes.size()), errmes);
+    t.numfm = c.numfm;
+    for (size_t i = 0; i < c.sizes.size(); ++i) t.fmsizelhsmapinfo(static_cast<int64_t>(i) + 1) = c.sizes[i];
+    auto r = kopa_test::run_captured([&] { wnmzcom1::size_fmlhsmapinfo("MZRXT1", errmes); });
+    EXPECT_TRUE(r.stopped) << c.message;
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_FALSE(t.fmlhsmapinfo.allocated());
+  }
+}
+
+TEST_F(FormulaTables, RasTakesCapitalYRandomDoesNot) {
+  wnmzcom1::allfm(3, errmes);
+  const char* letters[] = {"y", "Y", "n"};
+  for (int i = 1; i <= 3; ++i) {
+    t.fmhasras.set(i, letters[i - 1]);
+    t.fmhasrandom.set(i, letters[i - 1]);
+  }
+  EXPECT_TRUE(wnmzcom1::fm_has_ras(1));
+  EXPECT_TRUE(wnmzcom1::fm_has_ras(2));
+  EXPECT_FALSE(wnmzcom1::fm_has_ras(3));
+  EXPECT_TRUE(wnmzcom1::fm_has_random(1));
+  EXPECT_FALSE(wnmzcom1::fm_has_random(2));
+  EXPECT_FALSE(wnmzcom1::fm_has_random(3));
+}
+
+TEST_F(FormulaTables, ParserGrowerKeepsRowsAndFallsBack) {
+  wnmzcom1::wnalfm("p", 2, 1, errmes);
+  EXPECT_EQ(t.mmnfm, 2);
+  EXPECT_EQ(t.fminitwrudvlongname.size(), 2);
+  t.fmlb.set(2, "a label");
+  t.fmsm(2) = true;
+  t.fmlscn(1) = 9;
+  wnmzcom1::wnalfm("d", 5, 2, errmes);
+  EXPECT_EQ(t.mmnfm, 5);
+  EXPECT_EQ(fixed_field::rtrim(t.fmlb(2)), "a label");
+  EXPECT_TRUE(t.fmsm(2));
+  EXPECT_EQ(t.fmlscn(1), 9);
+  EXPECT_EQ(t.fmloopcontrolloopigno.size(), 5);
+  // DESVAL beyond memory: "d" falls back to MINVAL and still keeps the rows.
+  model_tables::set_allocation_ceiling_for_tests(1 << 20);
+  wnmzcom1::wnalfm("d", 100000, 6, errmes);
+  EXPECT_EQ(t.mmnfm, 6);
+  EXPECT_EQ(t.fmlscn(1), 9);
+  model_tables::set_allocation_ceiling_for_tests(0);
+  wnmzcom1::wnalfm("dnc", 4, 4, errmes);
+  EXPECT_EQ(t.fmlscn(1), 0);
+  auto r = kopa_test::run_captured([&] { wnmzcom1::wnalfm("x", 4, 4, errmes); });
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_NE(r.out.find("E-Unexpected ACTION"), std::string::npos);
+  EXPECT_NE(r.out.find("WNALFM"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// Set and subset tables: allocation, growth keeping rows, re-allocation after the
+// preliminary pass, the post-simulation query and the 64-bit element addresses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../support/run_state.h"
+#include "model_tables/wnmzcom1.h"
+#include "table_stop_checks.h"
+
+using kopa_test::expect_table_stop;
+using kopa_test::stop_kind;
+
+namespace {
+
+class SetTables : public kopa_test::run_state {
+ protected:
+  set_tables& t = wnmzcom1::tables;
+  std::string errmes = "E-while allocating the set tables";
+
+  // Fills every parser-side column of set row i with values derived from i.
+  void fill_set_row(int32_t i) {
+    t.stnam.set(i, "set" + std::to_string(i));
+    t.stszub(i) = 10 * i;
+    t.stnamedby(i) = "s";
+    t.stszst(i) = "f";
+    t.stadd(i) = 100 + i;
+    t.stelst(i) = "k";
+    t.stszcn(i) = i + 1;
+    t.stelfn(i) = i + 2;
+    t.stelhd.set(i, "H" + std::to_string(i));
+    t.sttp(i) = "i";
+    t.stpostsim(i) = "n";
+    t.stiscn(i) = -i;
+    t.stiecn(i) = i + 3;
+    t.stisin(i) = i + 4;
+    t.stiein(i) = i + 5;
+    t.stistm.set(i, "yr");
+    t.stlb.set(i, "label " + std::to_string(i));
+  }
+  void expect_set_row(int32_t i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    EXPECT_EQ(t.stnam(i), (std::string("set") + std::to_string(i)).append(12 - 3 - std::to_string(i).size(), ' '));
+    EXPECT_EQ(t.stszub(i), 10 * i);
+    EXPECT_EQ(t.stnamedby(i), "s");
+    EXPECT_EQ(t.stszst(i), "f");
+    EXPECT_EQ(t.stadd(i), 100 + i);
+    EXPECT_EQ(t.stelst(i), "k");
+    EXPECT_EQ(t.stszcn(i), i + 1);
+    EXPECT_EQ(t.stelfn(i), i + 2);
+    EXPECT_EQ(t.stelhd(i).substr(0, 1), "H");
+    EXPECT_EQ(t.sttp(i), "i");
+    EXPECT_EQ(t.stpostsim(i), "n");
+    EXPECT_EQ(t.stiscn(i), -i);
+    EXPECT_EQ(t.stiecn(i), i + 3);
+    EXPECT_EQ(t.stisin(i), i + 4);
+    EXPECT_EQ(t.stiein(i), i + 5);
+    EXPECT_EQ(t.stistm(i), "yr    ");
+    EXPECT_EQ(t.stlb(i).size(), 80u);
+  }
+};
+
+TEST_F(SetTables, AllstGivesAtLeastOneRowWithUnsettledSize) {
+  for (int32_t n1 : {0, -5}) {
+    kopa_test::reset_module_state();
+    wnmzcom1::allst("p", n1, errmes);
+    EXPECT_EQ(t.mmnst, 1);
+    EXPECT_EQ(t.stnam.size(), 1);
+    EXPECT_EQ(t.ssz.size(), 1);
+    EXPECT_EQ(t.ssz(1), -1);
+    EXPECT_EQ(t.stnamedby(1), "u");
+    EXPECT_EQ(t.stelstorig.size(), 1);
+  }
+}
+
+TEST_F(SetTables, AllstReallocationKeepsParserRowsDropsProgramRows) {
+  wnmzcom1::allst("p", 4, errmes);
+  for (int32_t i = 1; i <= 4; ++i) fill_set_row(i);
+  t.numst = 4;
+  t.ssz(2) = 9;
+  t.stist(2) = 3;
+  t.stelstorig(2) = "f";
+
+  // Not above the capacity: the parser-side rows stay, the program side is renewed.
+  wnmzcom1::allst("d", 3, errmes);
+  EXPECT_EQ(t.mmnst, 4);
+  for (int32_t i = 1; i <= 4; ++i) expect_set_row(i);
+  EXPECT_EQ(t.ssz(2), -1);
+  EXPECT_EQ(t.stist(2), 0);
+  EXPECT_EQ(t.stelstorig(2), " ");
+
+  // Above it: the table grows to the number of sets needed, keeping rows 1 to 4.
+  t.ssz(1) = 5;
+  wnmzcom1::allst("d", 9, errmes);
+  EXPECT_EQ(t.mmnst, 9);
+  EXPECT_EQ(t.ssz.size(), 9);
+  for (int32_t i = 1; i <= 4; ++i) expect_set_row(i);
+  for (int32_t i = 1; i <= 9; ++i) EXPECT_EQ(t.ssz(i), -1);
+  for (int32_t i = 5; i <= 9; ++i) EXPECT_EQ(t.stnamedby(i), "u");
+}
+
+TEST_F(SetTables, WnalstGrowsKeepingAllSeventeenColumnsOrDiscards) {
+  wnmzcom1::wnalst("p", 10, 10, errmes);
+  for (int32_t i = 1; i <= 10; ++i) fill_set_row(i);
+  wnmzcom1::wnalst("d", 21, 11, errmes);
+  EXPECT_EQ(t.mmnst, 21);
+  for (int32_t i = 1; i <= 10; ++i) expect_set_row(i);
+  for (int32_t i = 11; i <= 21; ++i) EXPECT_EQ(t.stnamedby(i), "u");
+  EXPECT_EQ(t.stlb.size(), 21);
+  // Not above the capacity: nothing at all happens.
+  wnmzcom1::wnalst("d", 15, 15, errmes);
+  EXPECT_EQ(t.mmnst, 21);
+  expect_set_row(10);
+  wnmzcom1::wnalst("dnc", 30, 30, errmes);
+  EXPECT_EQ(t.mmnst, 30);
+  for (int32_t i = 1; i <= 30; ++i) EXPECT_EQ(t.stnamedby(i), "u");
+  EXPECT_EQ(t.stszub(1), 0);
+}
+
+TEST_F(SetTables, WnalstFallsBackToMinimumWhenDesiredSizeDoesNotFit) {
+  wnmzcom1::wnalst("p", 5, 5, errmes);
+  for (int32_t i = 1; i <= 5; ++i) fill_set_row(i);
+  model_tables::set_allocation_ceiling_for_tests(int64_t{1} << 20);
+  wnmzcom1::wnalst("d", 50'000'000, 11, errmes);
+  EXPECT_EQ(t.mmnst, 11);
+  for (int32_t i = 1; i <= 5; ++i) expect_set_row(i);
+  EXPECT_EQ(t.stnamedby(6), "u");
+  expect_table_stop([&] { wnmzcom1::wnalst("d", 50'000'000, 40'000'000, errmes); }, "WNALST", stop_kind::alloc);
+}
+
+TEST_F(SetTables, SetAllocatorStops) {
+  struct stop_case {
+    const char* what;
+    void (*call)(std::string&);
+    const char* rname;
+    stop_kind kind;
+  };
+  const stop_case cases[] = {
+      {"second first allocation", [](std::string& e) { wnmzcom1::allst("p", 2, e); wnmzcom1::allst("p", 2, e); },
+       "WNALST", stop_kind::alloc},
+      {"d before anything exists", [](std::string& e) { wnmzcom1::allst("d", 2, e); }, "WNALST", stop_kind::dealloc},
+      {"unknown word", [](std::string& e) { wnmzcom1::allst("x", 2, e); }, "WNALST", stop_kind::internal},
+      {"dnc is no word of allst", [](std::string& e) { wnmzcom1::allst("p", 2, e); wnmzcom1::allst("dnc", 5, e); },
+       "ALLST", stop_kind::internal},
+      {"subset d before anything exists", [](std::string& e) { wnmzcom1::allss("d", 2, e); }, "WNALSS",
+       stop_kind::dealloc},
+      {"subset unknown word", [](std::string& e) { wnmzcom1::wnalss("q", 2, 2, e); }, "WNALSS", stop_kind::internal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kopa_test::reset_module_state();
+    kopa_test::set_startup_store();
+    std::string e = "E-allocating";
+    auto r = expect_table_stop([&] { c.call(e); }, c.rname, c.kind);
+    if (c.kind == stop_kind::internal) {
+      EXPECT_NE(r.out.find("Unexpected ACTION"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(SetTables, AllssUnsettledOffsetsAndOneMoreMapStart) {
+  wnmzcom1::allss("p", 3, errmes);
+  EXPECT_EQ(t.mmnss, 3);
+  EXPECT_EQ(t.ssios.size(), 3);
+  EXPECT_EQ(t.ssmpst.size(), 4);
+  for (int32_t i = 1; i <= 3; ++i) {
+    EXPECT_EQ(t.ssios(i), -9653);
+    EXPECT_EQ(t.ssmpst(i), -9653);
+  }
+  for (int32_t i = 1; i <= 3; ++i) {
+    t.ssltsn(i) = i;
+    t.ssbgsn(i) = 10 + i;
+    t.ssenfn(i) = 2;
+    t.sstp(i) = "e";
+    t.ssenhd.set(i, "SSH");
+    t.sspostsim(i) = "n";
+    t.ssios(i) = 4;
+    t.ssmpst(i) = i;
+  }
+  // Not above the capacity: the grower does nothing; the offsets are unsettled again.
+  wnmzcom1::wnalss("d", 3, 3, errmes);
+  wnmzcom1::allss("d", 2, errmes);
+  EXPECT_EQ(t.mmnss, 3);
+  EXPECT_EQ(t.ssbgsn(3), 13);
+  EXPECT_EQ(t.ssenhd(2), "SSH ");
+  EXPECT_EQ(t.ssios(1), -9653);
+  EXPECT_EQ(t.ssmpst(4), -9653);
+  wnmzcom1::allss("d", 8, errmes);
+  EXPECT_EQ(t.mmnss, 8);
+  EXPECT_EQ(t.ssmpst.size(), 9);
+  for (int32_t i = 1; i <= 3; ++i) {
+    EXPECT_EQ(t.ssltsn(i), i);
+    EXPECT_EQ(t.sstp(i), "e");
+    EXPECT_EQ(t.sspostsim(i), "n");
+  }
+  for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(t.ssmpst(i), -9653);
+}
+
+TEST_F(SetTables, StIsPostsimReadsTheLetterAndStopsOnAnyOther) {
+  wnmzcom1::allst("p", 3, errmes);
+  t.stpostsim(1) = "y";
+  t.stpostsim(2) = "n";
+  t.stpostsim(3) = "?";
+  EXPECT_TRUE(wnmzcom1::stispostsim(1, errmes));
+  EXPECT_FALSE(wnmzcom1::stispostsim(2, errmes));
+  std::string e = "E-caller";
+  auto r = expect_table_stop([&] { wnmzcom1::stispostsim(3, e); }, "STIsPostsim", stop_kind::internal);
+  EXPECT_EQ(e, "E-Unexpected STPOSTSIM for small set: ?");
+  EXPECT_EQ(e.size(), 39u);
+  kopa_test::reset_module_state();
+  kopa_test::set_startup_store();
+  wnmzcom1::allst("p", 3, errmes);
+  // A set number outside the table is refused, not read.
+  expect_table_stop([&] { wnmzcom1::stispostsim(4, e); }, "STIsPostsim", stop_kind::internal);
+}
+
+TEST_F(SetTables, ElementAddressesWidenedAndRebuiltEachTime) {
+  wnmzcom1::allst("p", 5, errmes);
+  t.numst = 3;
+  for (int32_t i = 1; i <= 5; ++i) t.stadd(i) = 2'000'000'000 + i;
+  wnmzcom1::setupeladi8(errmes);
+  ASSERT_EQ(t.eladi8.size(), 5);
+  EXPECT_EQ(t.eladi8(3), int64_t{2'000'000'003});
+  EXPECT_EQ(t.eladi8(4), 0);
+  EXPECT_EQ(t.eladi8(5), 0);
+  t.eladi8(1) = 77;
+  t.stadd(1) = 8;
+  wnmzcom1::setupeladi8(errmes);
+  EXPECT_EQ(t.eladi8(1), 8);
+  wnmzcom1::dealleladi8(errmes);
+  EXPECT_FALSE(t.eladi8.allocated());
+  wnmzcom1::dealleladi8(errmes);  // nothing to free: no stop
+  EXPECT_FALSE(t.eladi8.allocated());
+}
+
+}  // namespace
