@@ -78,9 +78,15 @@ struct model_table_sizes {
 model_table_sizes model_sizes(const model_counts_t& c, int32_t nexig, int32_t nexst, int32_t nexss, int32_t nexwr,
                               int32_t nexds, int32_t nexfl, int32_t nextr, bool noreserves);
 
-// The model-table phase of the main program, from the statement file's header records to
-// the set-element work file; ends with the header-array echo on.
+// The model-table phase of the main program: the statement file's header records, then
+// mz_size_and_fill_tables; the set-element work file and the set-up after it are not in
+// this program yet (an internal-error stop).
 void mz_model_tables_phase(std::string& errmes);
+// From the counts in model_counts: the string pools, the data-job memory mode, every
+// table allocated in its order, the date, release and flag checks, the update table,
+// mzrxt1, the mapping table, the program's own settings, mzrxt2 when the model has
+// equations, and the last checks. Leaves the header-array echo off.
+void mz_size_and_fill_tables(std::string& errmes);
 
 // Resets model_counts (for tests).
 void reset_model_setup_state();

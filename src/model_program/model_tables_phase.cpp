@@ -283,13 +283,21 @@ model_table_sizes model_sizes(const model_counts_t& c, int32_t nexig, int32_t ne
 }
 
 void mz_model_tables_phase(std::string& errmes) {
+  read_statement_file_counts(kopa_generated::rqvno, model_counts, option_phase_results.pgdocp, errmes);
+  mz_size_and_fill_tables(errmes);
+
+  // The fixed set elements and the set-up steps after them are the next phase; this
+  // program does not have it yet, so it must not carry on as if the model had run.
+  std::string e(70, ' ');
+  qdseha("on", e);
+  stop("E-Set-up phase not available in this program", termination::prog_err_id, errmes);
+}
+
+void mz_size_and_fill_tables(std::string& errmes) {
   auto& c = model_counts;
   auto& rf = model_run_flags;
   const int32_t axtun = mz_auxiliary_units.axtun;
   auto& debg = mzdebg::debg;
-
-  // Step 1: the statement file's header records.
-  read_statement_file_counts(kopa_generated::rqvno, c, option_phase_results.pgdocp, errmes);
   c.pgdsimaxs = kvinc1.pgdsim;
 
   allocate_string_pools(c.mxgsstr, errmes);
@@ -303,7 +311,7 @@ void mz_model_tables_phase(std::string& errmes) {
   if (debg[260]) stop("E-Error because DEBG(260) is set", termination::user_err_id, errmes);
 
   if (!debg[26]) mzcaxd("mz", c.datexs, c.datext, axtun, kopa_generated::datepg, errmes);
-  out("When MERIX was run, QDDIR=\\b\"" + std::string(kopa_generated::generation_qddir) + "\"");
+  out("When MERIX was run, QDDIR=\\\\b\"" + std::string(kopa_generated::generation_qddir) + "\"");
 
   const int32_t copr = table_file_reads::read_int(axtun, "COPR", errmes);
   mzbas1_tables.usedoublec = mzbas1_tables.usedoubleu = copr == 8;
@@ -338,9 +346,4 @@ void mz_model_tables_phase(std::string& errmes) {
   kvinc3::mzaiinsvsk("p", 1, 1, errmes);
   if (c.numcp > 0) stop("E-Complementarity options not available in this program", termination::prog_err_id, errmes);
   if (!rf.runtcs) stop("E-Expect RUNTCS to be true", termination::prog_err_id, errmes);
-
-  // The fixed set elements and the set-up steps after them are the next phase; this
-  // program does not have it yet, so it must not carry on as if the model had run.
-  qdseha("on", errmes);
-  stop("E-Set-up phase not available in this program", termination::prog_err_id, errmes);
 }
