@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "model_tables/auxiliary_files.h"
+
 // The whole run; ends by throwing run_stop.
 [[noreturn]] void kopa_main();
 
@@ -29,9 +31,6 @@ void mz_program_start(std::string& errmes);
 void mz_command_line_words(std::string& errmes);
 // The option and Command-file phase, up to the opening of the auxiliary files.
 void mz_option_phase(std::string& errmes);
-
-// Names and opens the auxiliary statement and table files.
-void mzoaxf(std::string_view caller, std::string& errmes);
 
 // Identity report: the MXI and STI files MERIX used, and the informative identity text.
 void mzipnv(std::string_view caller, std::string_view prognv, int32_t axtun, std::string& informativeprognv,

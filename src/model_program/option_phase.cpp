@@ -112,7 +112,9 @@ void mz_option_phase(std::string& errmes) {
   }
   mzcexs(ms.iscmdf, res.nexfl, res.nexst, res.nexss, res.nexwr, res.nexds, res.nexig, res.nextr, debg, errmes);
 
-  mzoaxf(caller, errmes);
+  auto& au = mz_auxiliary_units;
+  mzoaxf(caller, mzbas1_program.axsfil, mzbas1_program.axtfil, au.axsun, au.axtun, au.axsop, au.axtop, ms.iscmdf,
+         errmes);
   mzipnv(caller, prognv, mz_auxiliary_units.axtun, res.informativeprognv, errmes);
   if (ms.iscmdf) mzopcf(caller, ms, prognv, errmes);
 
