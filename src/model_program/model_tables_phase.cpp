@@ -24,10 +24,7 @@
 #include "model_tables/kvinc5_tables.h"
 #include "model_tables/mzbas1_tables.h"
 #include "model_tables/set_expression_tables.h"
-#if __has_include("model_tables/auxiliary_files.h")
 #include "model_tables/auxiliary_files.h"
-#define HAVE_MZRAXS 1
-#endif
 #include "model_tables/table_file_reads.h"
 #include "model_tables/table_file_reader.h"
 #include "model_tables/wnmzcom1.h"
@@ -218,10 +215,6 @@ void read_mappings(int32_t axtun, std::string& errmes) {
 }  // namespace
 
 void read_statement_file_counts(int32_t rqvno, model_counts_t& c, bool& pgdocp, std::string& errmes) {
-#ifndef HAVE_MZRAXS
-  (void)rqvno, (void)c, (void)pgdocp;
-  stop("E-Statement file reader not available in this program", termination::prog_err_id, errmes);
-#else
   axs_header_t h;
   mzraxs(mz_auxiliary_units.axsun, rqvno, h, pgdocp, errmes);
   c.numcs = h.numcs, c.numvc = h.numvc, c.numeq = h.numeq, c.numfl = h.numfl, c.numst = h.numst;
@@ -243,7 +236,6 @@ void read_statement_file_counts(int32_t rqvno, model_counts_t& c, bool& pgdocp, 
   kvinc1.pgdsim = h.pgdsim;
   c.inffil = h.inffil;
   c.datexs = h.datexs;
-#endif
 }
 
 model_table_sizes model_sizes(const model_counts_t& c, int32_t nexig, int32_t nexst, int32_t nexss, int32_t nexwr,

@@ -8,10 +8,7 @@
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
-#if __has_include("model_tables/auxiliary_files.h")
 #include "model_tables/auxiliary_files.h"
-#define HAVE_AXS_SPLITTING 1
-#endif
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
 #include "model_tables/kvinc1_tables.h"
@@ -128,9 +125,7 @@ void read_loops(int32_t unit, std::string& errmes) {
     e.looplevel = level[static_cast<size_t>(i)];
     e.loopvalue = -1;
   }
-#ifdef HAVE_AXS_SPLITTING
   axs_splitting::assign_loop_axs_files(n);
-#endif
 }
 
 void read_coefficients(int32_t unit, int32_t& numucs, std::string& errmes) {
