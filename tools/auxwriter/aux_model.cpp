@@ -1,0 +1,397 @@
+#include "auxwriter/aux_model.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace auxwriter {
+
+namespace {
+
+bool same_name(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+template <typename T>
+int32_t find_named(const std::vector<T>& items, const std::string& name, const char* what) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (same_name(items[i].name, name)) return static_cast<int32_t>(i + 1);
+  }
+  throw std::invalid_argument(std::string("unknown ") + what + " '" + name + "'");
+}
+
+void require_name(const std::string& name, size_t width, const char* what) {
+  if (name.empty() || name.size() > width) {
+    throw std::invalid_argument(std::string(what) + " name '" + name + "' must have 1 to " + std::to_string(width) +
+                                " characters");
+  }
+}
+
+void require_header(const std::string& header) {
+  if (header.empty() || header.size() > 4) throw std::invalid_argument("header '" + header + "' must have 1 to 4 characters");
+}
+
+}  // namespace
+
+model_builder::model_builder(std::string name) { m_.name = std::move(name); }
+
+model model_builder::take() {
+  if (!open_loops_.empty()) throw std::invalid_argument("a loop is still open");
+  return std::move(m_);
+}
+
+statement_t& model_builder::add(const std::string& kind, int32_t tbn, int32_t line) {
+  statement_t s;
+  s.kind = kind;
+  s.tbn = tbn;
+  const int32_t previous = m_.statements.empty() ? 0 : m_.statements.back().line;
+  s.line = line > 0 ? line : previous + 1;
+  if (s.line <= previous) {
+    throw std::invalid_argument("MXI line " + std::to_string(s.line) + " of statement " +
+                                std::to_string(m_.statements.size() + 1) + " does not follow line " +
+                                std::to_string(previous));
+  }
+  m_.statements.push_back(std::move(s));
+  return m_.statements.back();
+}
+
+int32_t model_builder::file_number(const std::string& name) const { return find_named(m_.files, name, "file"); }
+int32_t model_builder::set_number(const std::string& name) const { return find_named(m_.sets, name, "set"); }
+int32_t model_builder::coefficient_number(const std::string& name) const {
+  return find_named(m_.coefficients, name, "coefficient");
+}
+
+int32_t model_builder::file(const std::string& name, const std::string& origin, int32_t line) {
+  require_name(name, 20, "file");
+  if (origin != "old" && origin != "new") throw std::invalid_argument("file origin must be old or new: " + origin);
+  m_.files.push_back({name, origin, 'h', ""});
+  const auto n = static_cast<int32_t>(m_.files.size());
+  add("fl", n, line);
+  return n;
+}
+
+int32_t model_builder::read_set(const std::string& name, const std::string& label, int32_t maximum_size,
+                                const std::string& file, const std::string& header, int32_t line) {
+  require_name(name, 12, "set");
+  require_header(header);
+  set_t s;
+  s.name = name;
+  s.label = label;
+  s.size_bound = maximum_size;
+  s.file = file_number(file);
+  s.header = header;
+  m_.sets.push_back(std::move(s));
+  const auto n = static_cast<int32_t>(m_.sets.size());
+  add("st", n, line);
+  return n;
+}
+
+int32_t model_builder::fixed_set(const std::string& name, const std::string& label,
+                                 const std::vector<std::pair<std::string, std::string>>& elements, int32_t line) {
+  require_name(name, 12, "set");
+  for (const auto& [shortname, longname] : elements) {
+    require_name(shortname, 12, "element");
+    if (longname.size() > 40) throw std::invalid_argument("long element name '" + longname + "' is over 40 characters");
+  }
+  set_t s;
+  s.name = name;
+  s.label = label;
+  s.fixed = true;
+  s.size_bound = static_cast<int32_t>(elements.size());
+  s.elements = elements;
+  m_.sets.push_back(std::move(s));
+  const auto n = static_cast<int32_t>(m_.sets.size());
+  add("st", n, line);
+  return n;
+}
+
+int32_t model_builder::subset(const std::string& small, const std::string& big, int32_t line) {
+  m_.subsets.push_back({set_number(small), set_number(big), 'e'});
+  const auto n = static_cast<int32_t>(m_.subsets.size());
+  add("ss", n, line);
+  return n;
+}
+
+int32_t model_builder::coefficient(const std::string& name, const std::string& label,
+                                   const std::vector<std::string>& args, const std::string& range, int32_t line) {
+  require_name(name, 12, "coefficient");
+  if (args.size() > 7) throw std::invalid_argument("coefficient '" + name + "' has more than 7 arguments");
+  coefficient_t c;
+  c.name = name;
+  c.label = label;
+  for (const auto& a : args) c.args.push_back(set_number(a));
+  c.range = range;
+  m_.coefficients.push_back(std::move(c));
+  const auto n = static_cast<int32_t>(m_.coefficients.size());
+  add("cs", n, line);
+  return n;
+}
+
+int32_t model_builder::read(const std::string& coefficient, const std::string& file, const std::string& header,
+                            int32_t line) {
+  require_header(header);
+  const int32_t c = coefficient_number(coefficient);
+  const int32_t f = file_number(file);
+  if (m_.files[static_cast<size_t>(f - 1)].origin != "old") throw std::invalid_argument("READ from new file " + file);
+  m_.reads.push_back({c, f, header, m_.coefficients[static_cast<size_t>(c - 1)].args});
+  const auto n = static_cast<int32_t>(m_.reads.size());
+  add("rd", n, line).csr = {c};
+  return n;
+}
+
+int32_t model_builder::write(const std::string& coefficient, const std::string& file, const std::string& header,
+                             int32_t line) {
+  require_header(header);
+  const int32_t c = coefficient_number(coefficient);
+  const int32_t f = file_number(file);
+  if (m_.files[static_cast<size_t>(f - 1)].origin != "new") throw std::invalid_argument("WRITE to old file " + file);
+  m_.writes.push_back({c, f, header, m_.coefficients[static_cast<size_t>(c - 1)].args});
+  const auto n = static_cast<int32_t>(m_.writes.size());
+  add("wr", n, line).csr = {c};
+  return n;
+}
+
+int32_t model_builder::display(const std::string& coefficient, int32_t line) {
+  const int32_t c = coefficient_number(coefficient);
+  m_.displays.push_back({c, m_.coefficients[static_cast<size_t>(c - 1)].args});
+  const auto n = static_cast<int32_t>(m_.displays.size());
+  add("ds", n, line).csr = {c};
+  return n;
+}
+
+int32_t model_builder::transfer(const std::string& from, const std::string& to, const std::string& header,
+                                int32_t line) {
+  require_header(header);
+  m_.transfers.push_back({file_number(from), file_number(to), header});
+  const auto n = static_cast<int32_t>(m_.transfers.size());
+  add("tr", n, line);
+  return n;
+}
+
+int32_t model_builder::formula(const std::string& lhs, const std::vector<std::string>& reads, int32_t line) {
+  const int32_t c = coefficient_number(lhs);
+  m_.coefficients[static_cast<size_t>(c - 1)].computed = true;
+  m_.formulas.push_back({c, ""});
+  const auto n = static_cast<int32_t>(m_.formulas.size());
+  auto& s = add("fm", n, line);
+  s.csr.push_back(c);
+  for (const auto& r : reads) s.csr.push_back(coefficient_number(r));
+  return n;
+}
+
+int32_t model_builder::assertion(const std::string& label, const std::vector<std::string>& reads, int32_t line) {
+  m_.formulas.push_back({0, label});
+  ++m_.assertions;
+  const auto n = static_cast<int32_t>(m_.formulas.size());
+  auto& s = add("fm", n, line);
+  s.csr.push_back(-100);  // the coefficient-list code of an assertion
+  for (const auto& r : reads) s.csr.push_back(coefficient_number(r));
+  return n;
+}
+
+void model_builder::zerodivide(const std::string& coefficient, int32_t line) {
+  // ZERODIVIDE statements are numbered among themselves.
+  const auto n = static_cast<int32_t>(
+      std::count_if(m_.statements.begin(), m_.statements.end(), [](const statement_t& s) { return s.kind == "zd"; }));
+  auto& s = add("zd", n + 1, line);
+  if (!coefficient.empty()) s.csr = {coefficient_number(coefficient)};
+}
+
+int32_t model_builder::index_name(const std::string& name) {
+  require_name(name, 12, "index");
+  for (size_t i = 0; i < m_.index_names.size(); ++i) {
+    if (same_name(m_.index_names[i], name)) return static_cast<int32_t>(i + 1);
+  }
+  m_.index_names.push_back(name);
+  return static_cast<int32_t>(m_.index_names.size());
+}
+
+int32_t model_builder::loop_begin(const std::string& name, const std::string& index, const std::string& set,
+                                  int32_t line) {
+  if (name.size() > 32) throw std::invalid_argument("loop name '" + name + "' is over 32 characters");
+  loop_t l;
+  l.index = index_name(index);
+  l.set = set_number(set);
+  l.name = name;
+  l.level = static_cast<int32_t>(open_loops_.size()) + 1;
+  l.type = 'b';
+  m_.loops.push_back(l);
+  const auto n = static_cast<int32_t>(m_.loops.size());
+  auto& s = add("lp", n, line);
+  s.qualifier = 'b';
+  m_.loops.back().ig = static_cast<int32_t>(m_.statements.size());
+  open_loops_.push_back(n);
+  return n;
+}
+
+void model_builder::loop_end(int32_t line) {
+  if (open_loops_.empty()) throw std::invalid_argument("loop end without an open loop");
+  const int32_t b = open_loops_.back();
+  open_loops_.pop_back();
+  loop_t e = m_.loops[static_cast<size_t>(b - 1)];
+  e.type = 'e';
+  m_.loops.push_back(e);
+  const auto n = static_cast<int32_t>(m_.loops.size());
+  auto& s = add("lp", n, line);
+  s.qualifier = 'e';
+  const auto ig = static_cast<int32_t>(m_.statements.size());
+  m_.loops.back().ig = ig;
+  m_.loops.back().matching = m_.loops[static_cast<size_t>(b - 1)].ig;
+  m_.loops[static_cast<size_t>(b - 1)].matching = ig;
+}
+
+int32_t total_csr(const model& m) {
+  int32_t t = 0;
+  for (const auto& s : m.statements) t += static_cast<int32_t>(s.csr.size());
+  return t;
+}
+
+int32_t total_arguments(const model& m) {
+  int32_t t = 0;
+  for (const auto& c : m.coefficients) t += static_cast<int32_t>(c.args.size());
+  return t;
+}
+
+// ---------------------------------------------------------------------------------------
+// The description file.
+
+namespace {
+
+std::string str_or(const nlohmann::json& j, const char* key, const std::string& fallback) {
+  return j.contains(key) ? j.at(key).get<std::string>() : fallback;
+}
+
+char char_of(const nlohmann::json& j, const char* key, char fallback) {
+  const std::string s = str_or(j, key, std::string(1, fallback));
+  if (s.size() != 1) throw std::invalid_argument(std::string(key) + " must be one character");
+  return s[0];
+}
+
+// The numbered entries of a list must stand in their number's order.
+void check_number(const nlohmann::json& item, size_t position, const char* what) {
+  if (item.contains("number") && item.at("number").get<size_t>() != position) {
+    throw std::invalid_argument(std::string(what) + " number " + std::to_string(item.at("number").get<size_t>()) +
+                                " stands at position " + std::to_string(position));
+  }
+}
+
+}  // namespace
+
+model model_from_json(const nlohmann::json& j) {
+  model_builder b(j.at("model").get<std::string>());
+  model& m = b.get();
+  const auto& id = j.at("identity");
+  m.id.version = id.at("statement_file_version").get<int32_t>();
+  m.id.date = id.at("date").get<std::string>();
+  m.id.release = id.at("release").get<int32_t>();
+  m.id.release_first = id.at("release_header_first_value").get<int32_t>();
+  m.id.compiler = id.at("compiler").get<std::string>();
+  m.id.current_edition = char_of(id, "generated_for_current_edition", 'y');
+  m.id.mxi_file = id.at("mxi_file").get<std::string>();
+  m.id.sti_file = str_or(id, "sti_file", "");
+  m.id.information_file = id.at("information_file").get<std::string>();
+  m.id.precision = id.at("coefficient_precision_bytes").get<int32_t>();
+  m.id.max_storage_rank = id.at("max_storage_rank").get<int32_t>();
+  m.id.converted_ifs = char_of(id, "converted_ifs_to_sums", 'n');
+  m.id.stack_evaluation = char_of(id, "stack_evaluation", 'n');
+  if (m.id.date.size() > 40) throw std::invalid_argument("date text is over 40 characters");
+  for (size_t i = 0; i < flag_names.size(); ++i) m.flags[i] = j.at("flags").at(flag_names[i]).get<bool>();
+  for (size_t i = 0; i < limit_names.size(); ++i) {
+    m.limits[i] = j.at("interpreter_limits").at(limit_names[i]).get<int32_t>();
+  }
+  for (const auto& n : j.at("index_names")) b.index_name(n.get<std::string>());
+
+  const auto& files = j.at("files");
+  const auto& sets = j.at("sets");
+  const auto& coefficients = j.at("coefficients");
+  size_t next_file = 0, next_set = 0, next_coefficient = 0;
+  const auto& statements = j.at("statements");
+  for (size_t k = 0; k < statements.size(); ++k) {
+    const auto& s = statements[k];
+    if (s.contains("ig") && s.at("ig").get<size_t>() != k + 1) {
+      throw std::invalid_argument("statement " + std::to_string(s.at("ig").get<size_t>()) + " stands at position " +
+                                  std::to_string(k + 1));
+    }
+    const std::string kind = s.at("kind").get<std::string>();
+    const int32_t line = s.value("line", 0);
+    auto named_next = [&](const nlohmann::json& list, size_t& next, const char* what) -> const nlohmann::json& {
+      if (next >= list.size()) throw std::invalid_argument(std::string("more ") + what + " statements than " + what + "s");
+      const auto& item = list[next];
+      check_number(item, next + 1, what);
+      const std::string want = s.at(what).get<std::string>();
+      if (!same_name(item.at("name").get<std::string>(), want)) {
+        throw std::invalid_argument(std::string(what) + " statement " + std::to_string(k + 1) + " names '" + want +
+                                    "' but the next " + what + " is '" + item.at("name").get<std::string>() + "'");
+      }
+      ++next;
+      return item;
+    };
+    if (kind == "file") {
+      const auto& f = named_next(files, next_file, "file");
+      b.file(f.at("name").get<std::string>(), f.at("origin").get<std::string>(), line);
+      m.files.back().label = str_or(f, "label", "");
+      if (str_or(f, "form", "header") != "header") throw std::invalid_argument("only header-array files are written");
+    } else if (kind == "set") {
+      const auto& st = named_next(sets, next_set, "set");
+      const std::string how = st.at("elements").get<std::string>();
+      if (how == "fixed") {
+        std::vector<std::pair<std::string, std::string>> el;
+        for (const auto& e : st.at("fixed_elements")) {
+          el.emplace_back(e.at("name").get<std::string>(), str_or(e, "long_name", e.at("name").get<std::string>()));
+        }
+        if (st.contains("size") && st.at("size").get<size_t>() != el.size()) {
+          throw std::invalid_argument("set " + st.at("name").get<std::string>() + ": size differs from its elements");
+        }
+        b.fixed_set(st.at("name").get<std::string>(), str_or(st, "label", ""), el, line);
+      } else if (how == "read") {
+        b.read_set(st.at("name").get<std::string>(), str_or(st, "label", ""), st.at("maximum_size").get<int32_t>(),
+                   st.at("file").get<std::string>(), st.at("header").get<std::string>(), line);
+      } else {
+        throw std::invalid_argument("set elements must be fixed or read: " + how);
+      }
+    } else if (kind == "subset") {
+      if (str_or(s, "by", "elements") != "elements") throw std::invalid_argument("subsets are established by elements");
+      b.subset(s.at("small").get<std::string>(), s.at("big").get<std::string>(), line);
+    } else if (kind == "coefficient") {
+      const auto& c = named_next(coefficients, next_coefficient, "coefficient");
+      b.coefficient(c.at("name").get<std::string>(), str_or(c, "label", ""),
+                    c.at("arguments").get<std::vector<std::string>>(), str_or(c, "range", ""), line);
+    } else if (kind == "read") {
+      b.read(s.at("coefficient").get<std::string>(), s.at("file").get<std::string>(), s.at("header").get<std::string>(),
+             line);
+    } else if (kind == "write") {
+      b.write(s.at("coefficient").get<std::string>(), s.at("file").get<std::string>(),
+              s.at("header").get<std::string>(), line);
+    } else if (kind == "display") {
+      b.display(s.at("coefficient").get<std::string>(), line);
+    } else if (kind == "transfer") {
+      b.transfer(s.at("from").get<std::string>(), s.at("to").get<std::string>(), s.at("header").get<std::string>(),
+                 line);
+    } else if (kind == "formula") {
+      b.formula(s.at("coefficient").get<std::string>(), s.value("reads", std::vector<std::string>{}), line);
+    } else if (kind == "assertion") {
+      b.assertion(s.at("label").get<std::string>(), s.value("reads", std::vector<std::string>{}), line);
+    } else if (kind == "zerodivide") {
+      b.zerodivide(str_or(s, "coefficient", ""), line);
+    } else {
+      throw std::invalid_argument("unknown statement kind '" + kind + "' at statement " + std::to_string(k + 1));
+    }
+  }
+  if (next_file != files.size() || next_set != sets.size() || next_coefficient != coefficients.size()) {
+    throw std::invalid_argument("a declared file, set or coefficient has no statement");
+  }
+  return b.take();
+}
+
+model load_model(const std::filesystem::path& description) {
+  std::ifstream in(description);
+  if (!in) throw std::invalid_argument("cannot read " + description.string());
+  return model_from_json(nlohmann::json::parse(in));
+}
+
+}  // namespace auxwriter

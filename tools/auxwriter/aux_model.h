@@ -1,0 +1,183 @@
+// A model as the model compiler describes it to the model program: its identity, flags,
+// sets, subsets, logical files, coefficients and statements in source order, with the
+// per-kind tables (reads, writes, displays, transfers, formulas, loops) that the
+// statements refer to. `model_builder` appends statements and keeps every count, number
+// and cross-reference consistent; `model_from_json` reads a readable model description
+// (models/<name>/<name>.json) through the same builder.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace auxwriter {
+
+// What ties the auxiliary files to one run of the model compiler and to the runtime.
+struct identity_t {
+  int32_t version = 62;                           // statement-file version the runtime requires
+  std::string date = "at 01:06:01 on 31-DEC-2019"; // creation date on both files (40 characters)
+  int32_t release = 120004;                       // release of the compiler (second value of XXPR)
+  int32_t release_first = 62;                     // first value of XXPR
+  std::string compiler = "GF64";                  // compiler code (XXCP)
+  char current_edition = 'y';                     // 90CD
+  std::string mxi_file = "model.mxi";             // TSFN element 1
+  std::string sti_file;                           // TSFN element 2 (blank: none)
+  std::string information_file = "model.inf";     // INFFIL of the statement file
+  int32_t precision = 4;                          // COPR: bytes of a real coefficient value
+  int32_t max_storage_rank = 7;                   // MXDP
+  char converted_ifs = 'n';                       // CITS
+  char stack_evaluation = 'n';                    // SVFM
+};
+
+// The seventeen model-wide flags of the statement file, in file order.
+inline constexpr std::array<const char*, 17> flag_names = {
+    "PGDODS", "PGDOEQ", "PGDOUD", "SKPSMD", "PGDSIM", "PGDOST", "LOWMEM", "PGDOWR", "NDEWK",
+    "EXTUF",  "EXTIF",  "ANYINU", "UCSHM",  "PCSHM",  "OLDTX",  "PGDOAS", "ALLEXS"};
+// The nine interpreter limits of the statement file, in file order.
+inline constexpr std::array<const char*, 9> limit_names = {"MXKVRS", "MXKVIS", "MXKVLG", "MXKVOP", "MXKVIN",
+                                                          "MXKVRC", "MXKVIC", "MXKVNS", "MXKVSTR"};
+
+struct file_t {
+  std::string name;          // logical name (20 characters)
+  std::string origin = "old"; // "old" or "new"
+  char form = 'h';           // 'h' header-array, 't' text
+  std::string label;         // for the reader of the description only
+};
+
+struct set_t {
+  std::string name, label;
+  bool fixed = false;        // elements fixed in the table file ('f'), else read from a file ('r')
+  int32_t size_bound = 0;    // the fixed size, or the declared maximum of a read set
+  int32_t file = 0;          // logical file of the element names (read sets)
+  std::string header;        // header of the element names on that file
+  std::vector<std::pair<std::string, std::string>> elements; // fixed sets: short and long names
+};
+
+struct subset_t {
+  int32_t small = 0, big = 0;
+  char how = 'e';            // 'e' by elements
+};
+
+struct coefficient_t {
+  std::string name, label;
+  std::vector<int32_t> args; // argument set numbers
+  std::string range;         // restriction text, e.g. "GE0LE1"; empty for none
+  bool computed = false;     // some formula of the model writes it
+};
+
+// One statement group: kind code, number within its kind, MXI position, coefficient list.
+struct statement_t {
+  std::string kind;          // "fl", "st", "ss", "cs", "rd", "wr", "ds", "tr", "fm", "zd", "lp"
+  int32_t tbn = 0;
+  int32_t line = 0, column = 1;
+  std::vector<int32_t> csr;
+  char qualifier = ' ';      // 'b' / 'e' for a loop begin / end
+};
+
+struct read_t {
+  int32_t coefficient = 0, file = 0;
+  std::string header;
+  std::vector<int32_t> args; // argument sets (the coefficient's own unless given)
+};
+struct write_t {
+  int32_t coefficient = 0, file = 0;
+  std::string header;
+  std::vector<int32_t> args;
+};
+struct display_t {
+  int32_t coefficient = 0;
+  std::vector<int32_t> args;
+};
+struct transfer_t {
+  int32_t from = 0, to = 0;
+  std::string header;
+};
+struct formula_t {
+  int32_t lhs = 0;           // 0 for an assertion
+  std::string label;         // assertion label
+};
+struct loop_t {
+  int32_t ig = 0, index = 0, set = 0, matching = 0, level = 0;
+  char type = 'b';
+  std::string name;
+};
+
+struct model {
+  std::string name = "model";
+  identity_t id;
+  std::array<bool, 17> flags{};
+  std::array<int32_t, 9> limits{};
+  std::vector<std::string> index_names;
+  std::vector<file_t> files;
+  std::vector<set_t> sets;
+  std::vector<subset_t> subsets;
+  std::vector<coefficient_t> coefficients;
+  std::vector<statement_t> statements;
+  std::vector<read_t> reads;
+  std::vector<write_t> writes;
+  std::vector<display_t> displays;
+  std::vector<transfer_t> transfers;
+  std::vector<formula_t> formulas;
+  std::vector<loop_t> loops;
+  int32_t assertions = 0;
+};
+
+// Appends statements to a model; every add returns the number of the new item within its
+// kind (file, set, subset, coefficient, read, ...). Names of files, sets and coefficients
+// are looked up case-blind; an unknown name or an inconsistent request throws
+// std::invalid_argument. A statement's MXI line is the one given, or the previous
+// statement's line plus one when 0.
+class model_builder {
+ public:
+  explicit model_builder(std::string name = "model");
+  model& get() { return m_; }
+  model take();
+
+  int32_t file(const std::string& name, const std::string& origin = "old", int32_t line = 0);
+  int32_t read_set(const std::string& name, const std::string& label, int32_t maximum_size,
+                   const std::string& file, const std::string& header, int32_t line = 0);
+  int32_t fixed_set(const std::string& name, const std::string& label,
+                    const std::vector<std::pair<std::string, std::string>>& elements, int32_t line = 0);
+  int32_t subset(const std::string& small, const std::string& big, int32_t line = 0);
+  int32_t coefficient(const std::string& name, const std::string& label, const std::vector<std::string>& args,
+                      const std::string& range = "", int32_t line = 0);
+  int32_t read(const std::string& coefficient, const std::string& file, const std::string& header, int32_t line = 0);
+  int32_t write(const std::string& coefficient, const std::string& file, const std::string& header,
+                int32_t line = 0);
+  int32_t display(const std::string& coefficient, int32_t line = 0);
+  int32_t transfer(const std::string& from, const std::string& to, const std::string& header, int32_t line = 0);
+  // A formula writing `lhs` and reading `reads` (in the order given).
+  int32_t formula(const std::string& lhs, const std::vector<std::string>& reads, int32_t line = 0);
+  int32_t assertion(const std::string& label, const std::vector<std::string>& reads, int32_t line = 0);
+  // ZERODIVIDE with a coefficient's value (or, with an empty name, a constant).
+  void zerodivide(const std::string& coefficient, int32_t line = 0);
+  // Loop begin over `set` with index `index` (an index name, added when new); loop_end
+  // closes the innermost open loop.
+  int32_t loop_begin(const std::string& name, const std::string& index, const std::string& set, int32_t line = 0);
+  void loop_end(int32_t line = 0);
+  int32_t index_name(const std::string& name);
+
+  int32_t file_number(const std::string& name) const;
+  int32_t set_number(const std::string& name) const;
+  int32_t coefficient_number(const std::string& name) const;
+
+ private:
+  statement_t& add(const std::string& kind, int32_t tbn, int32_t line);
+  model m_;
+  std::vector<int32_t> open_loops_;
+};
+
+// Reads a model description (the JSON layout of models/kopa/kopa.json). Throws
+// std::invalid_argument (or the JSON library's exceptions) on a bad description.
+model model_from_json(const nlohmann::json& j);
+model load_model(const std::filesystem::path& description);
+
+// Counts the statement file carries, derived from the model.
+int32_t total_csr(const model& m);      // TCSRIG
+int32_t total_arguments(const model& m); // NCSSTN
+
+}  // namespace auxwriter
