@@ -13,6 +13,7 @@
 #include "header_array/header_array_hooks.h"
 #include "main_program_fixture.h"
 #include "model_program/model_setup.h"
+#include "model_tables/auxiliary_files.h"
 #include "model_tables/mzbas1_tables.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -76,6 +77,9 @@ class ModelTablesPhase : public MainProgramTest {
     std::string e;
     qdscmp(e);
     dir = kopa_test::make_test_dir("model_program");
+    // The statement file stands first in the list of loop files, as the split leaves it.
+    axs_splitting::unit_list = qd_list_int::create_list_int(20, "unit_list");
+    qd_list_int::list_int_append(axs_splitting::unit_list, 1);
     auto& c = model_counts;
     c.numig = 4, c.tcsrig = 8, c.numfm = 1, c.numin = 1, c.numcs = 2, c.ncsstn = 3, c.numst = 2, c.numss = 1;
     c.numfl = 2, c.numrd = 2, c.numtr = 1, c.numwr = 3, c.numds = 1;
@@ -84,6 +88,7 @@ class ModelTablesPhase : public MainProgramTest {
   void TearDown() override {
     MainProgramTest::TearDown();
     kopa_test::remove_test_dir(dir);
+    axs_splitting::reset_for_tests();
   }
 
   // The small model's table file with the headers the main program reads itself.

@@ -15,6 +15,7 @@
 #include "core/qdrcon.h"
 #include "files/files_hooks.h"
 #include "header_array/header_array_hooks.h"
+#include "model_tables/auxiliary_files.h"
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
 #include "model_tables/kvinc1_tables.h"
@@ -51,6 +52,7 @@ class TableFileReader : public kopa_test::run_state {
     reset_tables();
     kopa_test::run_state::TearDown();
     kopa_test::remove_test_dir(dir);
+    axs_splitting::reset_for_tests();
   }
   static void reset_tables() {
     kvcomp_tables.reset();
@@ -63,6 +65,9 @@ class TableFileReader : public kopa_test::run_state {
 
   // The tables allocated as the main program does, with the counts set.
   void allocate(const counts& c) {
+    // The statement file stands first in the list of loop files, as the split leaves it.
+    axs_splitting::unit_list = qd_list_int::create_list_int(20, "unit_list");
+    qd_list_int::list_int_append(axs_splitting::unit_list, 1);
     std::string e = "E-allocating in a test";
     auto& t = wnmzcom1::tables;
     wnmzcom1::allig(std::max(1, c.numig), e);
