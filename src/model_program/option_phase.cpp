@@ -25,6 +25,7 @@
 #include "files/elapsed_time.h"
 #include "kopa/kopa_generated.h"
 #include "model_program/main_program.h"
+#include "model_program/model_setup.h"
 #include "model_program/mzbas1.h"
 #include "simulation/mslave.h"
 
@@ -159,7 +160,5 @@ void mz_option_phase(std::string& errmes) {
   qdsrnd(mz_auxiliary_units.axtun, ms.randst, errmes);
   qdcpu(res.start_cpu, errmes);
 
-  // Reading the model's tables from the auxiliary files is the next phase; this program
-  // does not have it yet, so it must not carry on as if the model had run.
-  stop("E-Model tables phase not available in this program", termination::prog_err_id, errmes);
+  mz_model_tables_phase(errmes);
 }

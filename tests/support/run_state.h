@@ -31,7 +31,12 @@
 #include "model_tables/mzmemwf_estimates.h"
 #include "model_tables/mznzbg.h"
 #include "model_tables/psimmod2.h"
+#include "model_program/model_setup.h"
+#include "model_tables/kvcomp.h"
+#include "model_tables/kvinc1_alloc.h"
+#include "model_tables/kvinc5_tables.h"
 #include "model_tables/kvinc6.h"
+#include "model_tables/set_expression_tables.h"
 #include "model_tables/mzbas1_tables.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/scratch_files.h"
@@ -100,6 +105,12 @@ inline void reset_module_state() {
   mznzbg.reset();
   psimmod2.reset();
   kvinc6::kvinc6_vars.reset();
+  kvcomp_tables.reset();
+  kvinc5_tables.reset();
+  kvinc1_lists.reset();
+  range_restrictions.reset();
+  mzbas1_setexp.reset();
+  reset_model_setup_state();
   mzbas1_tables.reset();
   psimmod1.reset();
   coefficient_scratch::reset_for_tests();

@@ -1,0 +1,92 @@
+// The main program's model set-up: the counts and flags of the auxiliary statement file,
+// the sizing of every model table from them and from the Command file's extra
+// statements, the allocation of the tables in their fixed order, the date, release and
+// flag checks, and the filling of the tables from the auxiliary table file.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "model_tables/table_columns.h"
+
+// Counts, flags and texts that the statement file's header records give, and the main
+// program's own values derived from them.
+struct model_counts_t {
+  // Entity counts.
+  int32_t numcs = 0, numvc = 0, numeq = 0, numfl = 0, numst = 0, numss = 0, numrd = 0, numwr = 0, numds = 0,
+          numtr = 0, numig = 0, numfm = 0, numas = 0, numcp = 0, numin = 0, numcvc = 0, numbvc = 0;
+  // Totals of list entries.
+  int32_t tcsrig = 0, tcsmvc = 0, ncsstn = 0, nvcstn = 0, neqstn = 0, xcvcsn = 0, xbvcsn = 0, topeqoccinfo = 0,
+          topvcoccinfo = 0, tnumce = 0, neqstp = 0;
+  // Page counts and the counts of the model as compiled.
+  int32_t neqpg = 0, ndspg = 0, nwrpg = 0, naspg = 0;
+  int32_t numdso = 0, numwro = 0, numaso = 0, numigo = 0, numflo = 0, numtro = 0;
+  // Interpreter limits.
+  int32_t mxgsrs = 0, mxgsis = 0, mxgslg = 0, mxgsop = 0, mxgsin = 0, mxgsrc = 0, mxgsic = 0, mxgsns = 0,
+          mxgsstr = 0;
+  // Program flags (pgdsim lives in kvinc1).
+  bool pgdods = false, pgdoeq = false, pgdoud = false, skpsmd = false, pgdost = false, lowmem = false,
+       ndewk = false, extuf = false, extif = false, anyinu = false, ucshm = false, pcshm = false, oldtx = false,
+       pgdoas = false, allexs = false, dodso = false, dowro = false, doaso = false, pgdowr = false;
+  bool pgdsimaxs = false;  // pgdsim as the statement file gave it
+  std::string inffil = std::string(512, ' ');
+  std::string datexs = std::string(40, ' ');
+  std::string datext = std::string(40, ' ');  // the table file's date
+  int32_t numucs = 0;                         // coefficients updated
+  int32_t el2un = 0;                          // set-element work file
+  // Data jobs: low memory, and coefficients kept in the scratch folder between statements.
+  bool datamaniplowmem = false, datamanipminmem = false;
+  void reset() { *this = model_counts_t{}; }
+};
+extern model_counts_t model_counts;
+
+// Run flags the set-up settles (of the main program's commons and of kvinc1 and
+// wnmzcom1 where no other record holds them yet).
+struct model_run_flags_t {
+  bool slcop = false, kpslc = false;  // mzslc1
+  bool abtsim = false;                // mzpf1
+  float zdzval = 0.0f, ndzval = 0.0f; // kvinc1: values of zero divided by zero / nonzero by zero
+  bool scshm = false;                 // kvinc1
+  bool runtcs = true;                 // kvinc1: set at start in a generated program
+  bool haveconvertediinstosums = false;  // wnmzcom1 ("CITS")
+  int32_t maxdimptrtgprog = 0;           // wnmzcom1 ("MXDP")
+  model_tables::column<int32_t> cspos;   // each coefficient's place in the program's storage
+  void reset() { *this = model_run_flags_t{}; }
+};
+extern model_run_flags_t model_run_flags;
+
+// String-constant pools of module wnmzcom1.
+struct string_constant_pools_t {
+  int32_t dimgschconst = 5000, dimlengschconst = 50, mmgsstr = 0, dimgsstrwork = 20000;
+  model_tables::column<char> gschconst{' '};
+  model_tables::column<int32_t> lengschconst, gsstrlen, gsstrstartpos;
+  model_tables::column<char> gsstrwork{' '};
+  void reset() { *this = string_constant_pools_t{}; }
+};
+extern string_constant_pools_t string_constant_pools;
+
+// Reads the statement file's header records (mzraxs) into c: version rqvno required;
+// pgdocp is cleared when the model has no complementarities.
+void read_statement_file_counts(int32_t rqvno, model_counts_t& c, bool& pgdocp, std::string& errmes);
+
+// The table sizes of the allocation sequence, from the counts and the extra statements.
+struct model_table_sizes {
+  int32_t allcmv, allig, allfm, allin, allrig, allst, allss, allcs, allcss, mzalwr, alltr, mzalrd, mzalds, allfl,
+      allvc, allvcs, alleq, alleqs, occ_eq, occ_vc, allcvc, allbvc, allcvs, allbvs, mzalcp;
+};
+// Sizes from the counts, the extra statements' counts and whether debug option 165 (no
+// reserves) is on; every size at least 1.
+model_table_sizes model_sizes(const model_counts_t& c, int32_t nexig, int32_t nexst, int32_t nexss, int32_t nexwr,
+                              int32_t nexds, int32_t nexfl, int32_t nextr, bool noreserves);
+
+// The model-table phase of the main program: the statement file's header records, then
+// mz_size_and_fill_tables; the set-element work file and the set-up after it are not in
+// this program yet (an internal-error stop).
+void mz_model_tables_phase(std::string& errmes);
+// From the counts in model_counts: the string pools, the data-job memory mode, every
+// table allocated in its order, the date, release and flag checks, the update table,
+// mzrxt1, the mapping table, the program's own settings, mzrxt2 when the model has
+// equations, and the last checks. Leaves the header-array echo off.
+void mz_size_and_fill_tables(std::string& errmes);
+
+// Resets model_counts (for tests).
+void reset_model_setup_state();

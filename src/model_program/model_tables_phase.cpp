@@ -1,0 +1,341 @@
+// The model-table phase of the main program: counts from the statement file, the tables
+// sized and allocated in their fixed order, the auxiliary files checked against the
+// program, and the tables filled from the table file.
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "command_file/qdcm.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
+#include "core/mzdebg.h"
+#include "core/qd_output.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "header_array/classic_reads.h"
+#include "kopa/kopa_generated.h"
+#include "model_program/main_program.h"
+#include "model_program/model_setup.h"
+#include "model_program/mzbas1.h"
+#include "model_tables/kvcomp.h"
+#include "model_tables/kvinc1_alloc.h"
+#include "model_tables/kvinc1_tables.h"
+#include "model_tables/kvinc5_tables.h"
+#include "model_tables/mzbas1_tables.h"
+#include "model_tables/set_expression_tables.h"
+#include "model_tables/auxiliary_files.h"
+#include "model_tables/table_file_reads.h"
+#include "model_tables/table_file_reader.h"
+#include "model_tables/wnmzcom1.h"
+
+model_counts_t model_counts;
+model_run_flags_t model_run_flags;
+string_constant_pools_t string_constant_pools;
+
+void reset_model_setup_state() {
+  model_counts.reset();
+  model_run_flags.reset();
+  string_constant_pools.reset();
+}
+
+namespace {
+
+constexpr std::string_view rname = "MZPROG";
+
+void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
+
+[[noreturn]] void stop(std::string_view text, int32_t cls, std::string& errmes) {
+  errmes = fixed_field::fit(text, 70);
+  termination::error_stop(rname, errmes, cls);
+  throw std::logic_error("error_stop returned");
+}
+
+// A size of the allocation sequence: formed in 64 bits, at least 1, and refused when it
+// does not fit the 32-bit capacities of the tables.
+int32_t size_of(int64_t n, std::string& errmes) {
+  if (n > INT32_MAX) {
+    out("\\\\n %% A model table would need " + std::to_string(n) + " rows, more than this program can hold.");
+    stop("E-Model table too large", termination::user_err_id, errmes);
+  }
+  return static_cast<int32_t>(std::max<int64_t>(n, 1));
+}
+
+// The string-constant pools of the interpreter-style statements.
+void allocate_string_pools(int32_t mxgsstr, std::string& errmes) {
+  auto& p = string_constant_pools;
+  model_tables::alloc_once(rname, errmes, p.dimgschconst, p.gschconst);
+  model_tables::alloc_once(rname, errmes, p.dimlengschconst, p.lengschconst);
+  p.mmgsstr = std::max(1, mxgsstr);
+  model_tables::alloc_once(rname, errmes, p.mmgsstr, p.gsstrlen);
+  model_tables::alloc_once(rname, errmes, p.mmgsstr, p.gsstrstartpos);
+  model_tables::alloc_once(rname, errmes, p.dimgsstrwork, p.gsstrwork);
+}
+
+// Step 4: a model without equations runs its data job in low memory unless the Command
+// file says otherwise.
+void data_job_memory(std::string& errmes) {
+  auto& c = model_counts;
+  if (c.numeq == 0) mzrun1.wrcli = mzrun1.wrsvi = mzrun1.wrcdi = mzrun1.wrsmz = false;
+  if (c.numeq == 0 && c.numvc == 0) {
+    c.datamaniplowmem = true;
+    cmpyn("data job low memory", c.datamaniplowmem, "Using low memory for data jobs",
+          "Not using low memory for data jobs", errmes);
+    c.datamanipminmem = mzdebg::debg[236];
+  } else {
+    c.datamaniplowmem = false;
+    c.datamanipminmem = false;
+  }
+}
+
+// Step 5: every table in its fixed order.
+void allocate_tables(std::string& errmes) {
+  auto& c = model_counts;
+  const auto& r = option_phase_results;
+  const model_table_sizes s =
+      model_sizes(c, r.nexig, r.nexst, r.nexss, r.nexwr, r.nexds, r.nexfl, r.nextr, mzdebg::debg[165]);
+  auto& t = wnmzcom1::tables;
+  kvinc1_alloc::allcmv(s.allcmv, errmes);
+  wnmzcom1::allig(s.allig, errmes);
+  wnmzcom1::allfm(s.allfm, errmes);
+  kvinc5_alloc::allin(s.allin, errmes);
+  wnmzcom1::allrig(s.allrig, errmes);
+  wnmzcom1::allst("p", s.allst, errmes);
+  mzbas1::mzantermssetexp(t.mmnst, errmes);
+  mzbas1::mzanumsetsingleton(t.mmnst, errmes);
+  wnmzcom1::allss("p", s.allss, errmes);
+  wnmzcom1::allcs(s.allcs, errmes);
+  // A generated program keeps the position of every coefficient in its own storage.
+  if (mzbas1_program.istgprog)
+    model_tables::alloc_once(rname, errmes, std::max(t.mmncs, 0), model_run_flags.cspos);
+  wnmzcom1::allcss(s.allcss, errmes);
+  wnmzcom1::mzalwr(s.mzalwr, errmes);
+  wnmzcom1::alltr(s.alltr, errmes);
+  wnmzcom1::mzalrd(s.mzalrd, errmes);
+  wnmzcom1::mzalds(s.mzalds, errmes);
+  wnmzcom1::allfl(s.allfl, errmes);
+  wnmzcom1::allvc(s.allvc, errmes);
+  kvinc1_alloc::allvcs(s.allvcs, errmes);
+  wnmzcom1::alleq(s.alleq, errmes);
+  wnmzcom1::alleqs(s.alleqs, errmes);
+  kvinc1_alloc::alloccinfo(s.occ_eq, s.occ_vc, errmes);
+  kvinc1_alloc::allcvc(s.allcvc, errmes);
+  kvinc1_alloc::allbvc(s.allbvc, errmes);
+  kvinc1_alloc::allcvs(s.allcvs, errmes);
+  kvinc1_alloc::allbvs(s.allbvs, errmes);
+  kvcomp::mzalcp("p", s.mzalcp, errmes);
+}
+
+// The counts the filling routines read from the tables' own records.
+void set_table_counts() {
+  const auto& c = model_counts;
+  auto& t = wnmzcom1::tables;
+  t.numig = c.numig;
+  t.tcsrig = c.tcsrig;
+  t.numfm = c.numfm;
+  t.numcs = c.numcs;
+  t.ncsstn = c.ncsstn;
+  t.numst = c.numst;
+  t.numss = c.numss;
+  t.numfl = c.numfl;
+  t.numrd = c.numrd;
+  t.numwr = c.numwr;
+  t.numds = c.numds;
+  t.numtr = c.numtr;
+  t.numvc = c.pgdoeq ? c.numvc : 0;
+  t.numeq = c.pgdoeq ? c.numeq : 0;
+  t.nvcstn = c.pgdoeq ? c.nvcstn : 0;
+  t.neqstn = c.pgdoeq ? c.neqstn : 0;
+  t.tcsmvc = c.tcsmvc;
+  t.topeqoccinfo = c.pgdoeq ? c.topeqoccinfo : 0;
+  t.topvcoccinfo = c.pgdoeq ? c.topvcoccinfo : 0;
+  kvinc5_tables.numin = c.numin;
+  kvinc1_tables.numcvc = c.numcvc;
+  kvinc1_tables.numbvc = c.numbvc;
+  kvcomp_tables.numcp = c.numcp;
+}
+
+// Step 11: the program flags must agree with each other.
+void check_program_flags(std::string& errmes) {
+  const auto& c = model_counts;
+  if (c.lowmem) {
+    if (model_run_flags.runtcs) stop("E-LOWMEM and RUNTSS incompatible", termination::user_err_id, errmes);
+    stop("E-Program flag inconsistency", termination::prog_err_id, errmes);
+  }
+  if (c.pgdoeq && (c.ndewk || c.ucshm || c.pgdost || !c.pcshm || !c.skpsmd))
+    stop("E-Program flag inconsistency", termination::prog_err_id, errmes);
+}
+
+// Step 14: the update table.
+void read_updates(int32_t axtun, std::string& errmes) {
+  auto& t = wnmzcom1::tables;
+  std::vector<int32_t> pgcn(20, 0);
+  std::string lname(70, ' ');
+  getimc(axtun, "PGCN", pgcn, 20, 1, 13, 1, lname, errmes);
+  const int32_t numud = pgcn[10];
+  table_file_reads::check_count(rname, "the number of updates (PGCN)", numud, INT32_MAX, errmes);
+  wnmzcom1::allud(std::max(1, numud), errmes);
+  t.numud = numud;
+  int32_t total = 0;
+  if (numud > 0) {
+    table_file_reads::read_rows(rname, axtun, "UDTP", t.udtp, numud, errmes);
+    table_file_reads::read_rows(rname, axtun, "UDLC", t.udlscn, numud, errmes);
+    table_file_reads::read_rows(rname, axtun, "UDNC", t.udncvi, numud, errmes);
+    table_file_reads::read_rows(rname, axtun, "UDCP", t.udcvip, numud, errmes);
+    total = wnmzcom1::udcvi_total(rname, errmes);
+  }
+  wnmzcom1::alludcvi(std::max(1, total), errmes);
+  if (total > 0) table_file_reads::read_rows(rname, axtun, "UDCV", t.udcvi, total, errmes);
+}
+
+// Step 16: the mapping table, and the post-simulation flag of each mapping from its
+// statement.
+void read_mappings(int32_t axtun, std::string& errmes) {
+  auto& t = wnmzcom1::tables;
+  const int32_t nummf = table_file_reads::read_int(axtun, "NOMF", errmes);
+  table_file_reads::check_count(rname, "the number of mappings (NOMF)", nummf, INT32_MAX, errmes);
+  wnmzcom1::mzallmf("p", std::max(1, nummf), errmes);
+  t.nummf = nummf;
+  if (nummf > 0) {
+    table_file_reads::read_rows(rname, axtun, "MFDM", t.mfdomain, nummf, errmes);
+    table_file_reads::read_rows(rname, axtun, "MFCD", t.mfcodomain, nummf, errmes);
+    table_file_reads::read_rows(rname, axtun, "MFGT", t.mfneededformzorkv, nummf, errmes);
+    for (int32_t ig = 1; ig <= t.numig; ++ig) {
+      if (t.igtp(ig) != "mf") continue;
+      const int32_t mf = t.igtbn(ig);
+      if (mf < 1 || mf > nummf)
+        table_file_reads::inconsistent(
+            rname, "mapping statement " + std::to_string(ig) + " names mapping " + std::to_string(mf) + ".", errmes);
+      t.mfpostsim.set(mf, t.igpostsim(ig));
+    }
+  }
+  wnmzcom1::mzallmfval("p", 1, errmes);
+}
+
+}  // namespace
+
+void read_statement_file_counts(int32_t rqvno, model_counts_t& c, bool& pgdocp, std::string& errmes) {
+  axs_header_t h;
+  mzraxs(mz_auxiliary_units.axsun, rqvno, h, pgdocp, errmes);
+  c.numcs = h.numcs, c.numvc = h.numvc, c.numeq = h.numeq, c.numfl = h.numfl, c.numst = h.numst;
+  c.numss = h.numss, c.numrd = h.numrd, c.numwr = h.numwr, c.numds = h.numds, c.numtr = h.numtr;
+  c.numig = h.numig, c.numfm = h.numfm, c.numas = h.numas, c.numcp = h.numcp, c.numin = h.numin;
+  c.numcvc = h.numcvc, c.numbvc = h.numbvc;
+  c.tcsrig = h.tcsrig, c.tcsmvc = h.tcsmvc, c.ncsstn = h.ncsstn, c.nvcstn = h.nvcstn, c.neqstn = h.neqstn;
+  c.xcvcsn = h.xcvcsn, c.xbvcsn = h.xbvcsn, c.topeqoccinfo = h.topeqoccinfo, c.topvcoccinfo = h.topvcoccinfo;
+  c.tnumce = h.tnumce, c.neqstp = h.neqstp;
+  c.neqpg = h.neqpg, c.ndspg = h.ndspg, c.nwrpg = h.nwrpg, c.naspg = h.naspg;
+  c.numdso = h.numdso, c.numwro = h.numwro, c.numaso = h.numaso, c.numigo = h.numigo, c.numflo = h.numflo;
+  c.numtro = h.numtro;
+  c.mxgsrs = h.mxkvrs, c.mxgsis = h.mxkvis, c.mxgslg = h.mxkvlg, c.mxgsop = h.mxkvop, c.mxgsin = h.mxkvin;
+  c.mxgsrc = h.mxkvrc, c.mxgsic = h.mxkvic, c.mxgsns = h.mxkvns, c.mxgsstr = h.mxkvstr;
+  c.pgdods = h.pgdods, c.pgdoeq = h.pgdoeq, c.pgdoud = h.pgdoud, c.skpsmd = h.skpsmd, c.pgdost = h.pgdost;
+  c.lowmem = h.lowmem, c.pgdowr = h.pgdowr, c.ndewk = h.ndewk, c.extuf = h.extuf, c.extif = h.extif;
+  c.anyinu = h.anyinu, c.ucshm = h.ucshm, c.pcshm = h.pcshm, c.oldtx = h.oldtx, c.pgdoas = h.pgdoas;
+  c.allexs = h.allexs, c.dodso = h.dodso, c.dowro = h.dowro, c.doaso = h.doaso;
+  kvinc1.pgdsim = h.pgdsim;
+  c.inffil = h.inffil;
+  c.datexs = h.datexs;
+}
+
+model_table_sizes model_sizes(const model_counts_t& c, int32_t nexig, int32_t nexst, int32_t nexss, int32_t nexwr,
+                              int32_t nexds, int32_t nexfl, int32_t nextr, bool noreserves) {
+  std::string errmes(70, ' ');
+  const int64_t r3050 = noreserves ? 0 : 3050, r3000 = noreserves ? 0 : 3000, r50 = noreserves ? 0 : 50;
+  const int64_t e7 = 7 * (int64_t{nexds} + nexwr);
+  const bool eq = c.pgdoeq;
+  const auto sz = [&](int64_t n) { return size_of(n, errmes); };
+  model_table_sizes s{};
+  s.allcmv = sz(c.tcsmvc);
+  s.allig = sz(int64_t{c.numig} + nexig + 2 * e7 + r3050);
+  s.allfm = sz(c.numfm);
+  s.allin = sz(c.numin);
+  s.allrig = sz(int64_t{c.tcsrig} + 2 * (nexst + e7 + r50) + nexwr + nexds);
+  s.allst = sz(int64_t{c.numst} + nexst + e7 + r50);
+  s.allss = sz(int64_t{c.numss} + nexss + e7 + r3000);
+  s.allcs = sz(c.numcs);
+  s.allcss = sz(c.ncsstn);
+  s.mzalwr = sz(int64_t{c.numwr} + nexwr);
+  s.alltr = sz(int64_t{c.numtr} + nextr);
+  s.mzalrd = sz(c.numrd);
+  s.mzalds = sz(int64_t{c.numds} + nexds);
+  s.allfl = sz(int64_t{c.numfl} + nexfl + 3);
+  s.allvc = eq ? sz(c.numvc) : 1;
+  s.allvcs = eq ? sz(c.nvcstn) : 1;
+  s.alleq = eq ? sz(c.numeq) : 1;
+  s.alleqs = eq ? sz(c.neqstn) : 1;
+  s.occ_eq = eq ? sz(c.topeqoccinfo) : 1;
+  s.occ_vc = eq ? sz(c.topvcoccinfo) : 1;
+  s.allcvc = eq ? sz(c.numcvc) : 1;
+  s.allbvc = eq ? sz(c.numbvc) : 1;
+  s.allcvs = kvinc1.pgdsim ? sz(c.xcvcsn) : 1;
+  s.allbvs = kvinc1.pgdsim ? sz(c.xbvcsn) : 1;
+  s.mzalcp = sz(c.numcp);
+  return s;
+}
+
+void mz_model_tables_phase(std::string& errmes) {
+  read_statement_file_counts(kopa_generated::rqvno, model_counts, option_phase_results.pgdocp, errmes);
+  mz_size_and_fill_tables(errmes);
+
+  // The fixed set elements and the set-up steps after them are the next phase; this
+  // program does not have it yet, so it must not carry on as if the model had run.
+  std::string e(70, ' ');
+  qdseha("on", e);
+  stop("E-Set-up phase not available in this program", termination::prog_err_id, errmes);
+}
+
+void mz_size_and_fill_tables(std::string& errmes) {
+  auto& c = model_counts;
+  auto& rf = model_run_flags;
+  const int32_t axtun = mz_auxiliary_units.axtun;
+  auto& debg = mzdebg::debg;
+  c.pgdsimaxs = kvinc1.pgdsim;
+
+  allocate_string_pools(c.mxgsstr, errmes);
+  if (c.ucshm) stop("E-Expect UCSHM false", termination::prog_err_id, errmes);
+  data_job_memory(errmes);
+  allocate_tables(errmes);
+  set_table_counts();
+
+  rf.slcop = rf.kpslc = false;
+  qdseha("off", errmes);
+  if (debg[260]) stop("E-Error because DEBG(260) is set", termination::user_err_id, errmes);
+
+  if (!debg[26]) mzcaxd("mz", c.datexs, c.datext, axtun, kopa_generated::datepg, errmes);
+  out("When MERIX was run, QDDIR=\\\\b\"" + std::string(kopa_generated::generation_qddir) + "\"");
+
+  const int32_t copr = table_file_reads::read_int(axtun, "COPR", errmes);
+  mzbas1_tables.usedoublec = mzbas1_tables.usedoubleu = copr == 8;
+  mzcgrn(axtun, errmes);
+  check_program_flags(errmes);
+
+  rf.abtsim = false;
+  rf.zdzval = rf.ndzval = 0.0f;
+  rf.scshm = false;
+
+  // Step 13: range restrictions of the coefficients.
+  const int32_t tpcsvr = table_file_reads::read_int(axtun, "TPCR", errmes);
+  table_file_reads::check_count(rname, "the number of range restrictions (TPCR)", tpcsvr, INT32_MAX, errmes);
+  range_restrictions.tpcsvr = tpcsvr;
+  kvinc1_alloc::alcsvr(std::max(1, tpcsvr), errmes);
+
+  read_updates(axtun, errmes);
+  mzrxt1(axtun, "mz", c.datext, c.pgdoeq, c.numucs, errmes);
+  read_mappings(axtun, errmes);
+
+  // Step 17: converted integer sums and the evaluation stacks of the model's formulas.
+  rf.haveconvertediinstosums = table_file_reads::read_text(axtun, "CITS", 1, errmes)[0] == 'y';
+  if (table_file_reads::read_text(axtun, "SVFM", 1, errmes)[0] == 'y') {
+    kvinc1b::allril(std::max(1, c.mxgsrs), std::max(1, c.mxgsis), std::max(1, c.mxgslg), errmes);
+    kvinc1b::alloir(std::max(1, c.mxgsop), std::max(1, c.mxgsin), std::max(1, c.mxgsrc), std::max(1, c.mxgsic),
+                    errmes);
+  }
+  rf.maxdimptrtgprog = table_file_reads::read_int(axtun, "MXDP", errmes);
+
+  if (c.pgdoeq || c.pgdost) mzrxt2(axtun, "mz", c.pgdoeq, kvinc1.pgdsim, d1cpin, errmes);
+
+  kvinc3::mzaiinsvsk("p", 1, 1, errmes);
+  if (c.numcp > 0) stop("E-Complementarity options not available in this program", termination::prog_err_id, errmes);
+  if (!rf.runtcs) stop("E-Expect RUNTCS to be true", termination::prog_err_id, errmes);
+}

@@ -1,0 +1,64 @@
+#include "model_tables/kvinc1_alloc.h"
+
+#include <algorithm>
+
+#include "model_tables/kvinc1_tables.h"
+#include "model_tables/wnmzcom1.h"
+
+kvinc1_lists_t kvinc1_lists;
+range_restrictions_t range_restrictions;
+
+namespace kvinc1_alloc {
+
+namespace {
+int32_t atleast1(int32_t n) { return std::max(1, n); }
+}  // namespace
+
+void allcmv(int32_t n1, std::string& errmes) {
+  auto& t = wnmzcom1::tables;
+  t.dcsmvc = atleast1(n1);
+  model_tables::alloc_once("ALLCMV", errmes, t.dcsmvc, t.csmvc);
+}
+
+void allvcs(int32_t n1, std::string& errmes) {
+  auto& t = wnmzcom1::tables;
+  t.dvcstn = atleast1(n1);
+  model_tables::alloc_once("ALLVCS", errmes, t.dvcstn, t.vcstn);
+}
+
+void alloccinfo(int32_t n1, int32_t n2, std::string& errmes) {
+  auto& t = wnmzcom1::tables;
+  t.dimeqoccinfo = atleast1(n1);
+  t.dimvcoccinfo = atleast1(n2);
+  model_tables::alloc_once("ALLOCCINFO", errmes, t.dimeqoccinfo, t.eqoccinfo);
+  model_tables::alloc_once("ALLOCCINFO", errmes, t.dimvcoccinfo, t.vcoccinfo, t.vcoccsinfo);
+}
+
+void allcvc(int32_t n1, std::string& errmes) {
+  auto& k = kvinc1_tables;
+  model_tables::alloc_once("ALLCVC", errmes, atleast1(n1), k.cvctp, k.cvcvpqtype);
+}
+
+void allbvc(int32_t n1, std::string& errmes) {
+  model_tables::alloc_once("ALLBVC", errmes, atleast1(n1), kvinc1_tables.bvctp);
+}
+
+void allcvs(int32_t n1, std::string& errmes) {
+  auto& k = kvinc1_lists;
+  k.dcvcsn = atleast1(n1);
+  model_tables::alloc_once("ALLCVS", errmes, k.dcvcsn, k.cvcsn);
+}
+
+void allbvs(int32_t n1, std::string& errmes) {
+  auto& k = kvinc1_lists;
+  k.dbvcsn = atleast1(n1);
+  model_tables::alloc_once("ALLBVS", errmes, k.dbvcsn, k.bvcsn);
+}
+
+void alcsvr(int32_t n1, std::string& errmes) {
+  auto& r = range_restrictions;
+  r.dcsvrs = atleast1(n1);
+  model_tables::alloc_once("ALCSVR", errmes, r.dcsvrs, r.csvrst);
+}
+
+}  // namespace kvinc1_alloc

@@ -1,0 +1,25 @@
+// The model-table parts of modules kvcomp and kvinc5 and their allocators.
+#include <algorithm>
+
+#include "model_tables/kvcomp.h"
+#include "model_tables/kvinc5_tables.h"
+
+kvcomp_tables_t kvcomp_tables;
+kvinc5_tables_t kvinc5_tables;
+
+namespace kvcomp {
+void mzalcp(std::string_view action, int32_t n1, std::string& errmes) {
+  auto& c = kvcomp_tables;
+  const int32_t n = std::max(1, n1);
+  model_tables::program_side("MZALCP", action, n, errmes, c.cpint, c.cpchar);
+  c.mmncp = n;
+}
+}  // namespace kvcomp
+
+namespace kvinc5_alloc {
+void allin(int32_t n1, std::string& errmes) {
+  auto& k = kvinc5_tables;
+  k.mmnin = std::max(1, n1);
+  model_tables::alloc_once("ALLIN", errmes, k.mmnin, k.innam);
+}
+}  // namespace kvinc5_alloc

@@ -1,0 +1,74 @@
+// Reading the auxiliary table file into the model tables: one header into the first rows
+// of a column, a single value, and the consistency checks of the counts the file gives.
+//
+// Every count that decides how many entries are written is checked against the capacity
+// of the receiving column before anything is read; a header that holds more entries than
+// the column has rows is refused by the header-array reader itself.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model_tables/logical.h"
+#include "model_tables/table_columns.h"
+
+namespace table_file_reads {
+
+// Stops the run (routine rname, class 15500) when n is negative or above capacity: the
+// table file does not fit the tables. what names the count in the message.
+void check_count(std::string_view rname, std::string_view what, int64_t n, int64_t capacity, std::string& errmes);
+
+// Whether a table file count is out of range, and the stop for it.
+[[noreturn]] void inconsistent(std::string_view rname, std::string_view detail, std::string& errmes);
+
+// One 1x1 integer header.
+int32_t read_int(int32_t unit, std::string_view header, std::string& errmes);
+// The first string of a character header, of `width` characters.
+std::string read_text(int32_t unit, std::string_view header, int32_t width, std::string& errmes);
+// n integers of a one-column integer header (n >= 0), in a vector of max(n, 1) entries.
+std::vector<int32_t> read_ints(int32_t unit, std::string_view header, int32_t n, std::string& errmes);
+// n strings of `width` characters of a character header, in a vector of max(n, 1) entries.
+std::vector<std::string> read_texts(int32_t unit, std::string_view header, int32_t n, int32_t width,
+                                    std::string& errmes);
+
+// A header into rows 1.. of a column whose allocated rows are its capacity; rows is the
+// number of entries the tables expect (checked against the capacity first).
+void read_rows(std::string_view rname, int32_t unit, std::string_view header, model_tables::text_column& col,
+               int64_t rows, std::string& errmes);
+void read_rows(std::string_view rname, int32_t unit, std::string_view header, model_tables::column<std::string>& col,
+               int64_t rows, std::string& errmes);
+void read_rows(std::string_view rname, int32_t unit, std::string_view header, model_tables::column<char>& col,
+               int64_t rows, std::string& errmes);
+void read_rows(std::string_view rname, int32_t unit, std::string_view header, model_tables::column<int32_t>& col,
+               int64_t rows, std::string& errmes);
+// A two-dimensional integer header of rows x extent into a column addressed (k, row).
+void read_rows(std::string_view rname, int32_t unit, std::string_view header, model_tables::column2<int32_t>& col,
+               int64_t rows, std::string& errmes);
+
+// The letters of a one-character header, checked: a letter other than 'y' or 'n' stops
+// the run with the status text `bad` (routine rname, class 15300).
+std::vector<std::string> read_yn_letters(std::string_view rname, int32_t unit, std::string_view header, int64_t rows,
+                                         std::string_view bad, std::string& errmes);
+
+// A 'y'/'n' header into a logical column (any element type built from bool): 'y' true,
+// 'n' false, any other letter stops before a row is set.
+template <class L>
+void read_yn(std::string_view rname, int32_t unit, std::string_view header, model_tables::column<L>& col,
+             int64_t rows, std::string_view bad, std::string& errmes) {
+  check_count(rname, "the number of entries of header \"" + std::string(header) + "\"", rows, col.size(), errmes);
+  const auto v = read_yn_letters(rname, unit, header, rows, bad, errmes);
+  for (int64_t i = 1; i <= rows; ++i) col(i) = static_cast<L>(v[static_cast<size_t>(i - 1)][0] == 'y');
+}
+
+// A character header into a logical column: true exactly for 'y'.
+template <class L>
+void read_y(std::string_view rname, int32_t unit, std::string_view header, model_tables::column<L>& col,
+            int64_t rows, std::string& errmes) {
+  check_count(rname, "the number of entries of header \"" + std::string(header) + "\"", rows, col.size(), errmes);
+  const auto v = read_texts(unit, header, static_cast<int32_t>(rows), 1, errmes);
+  for (int64_t i = 1; i <= rows; ++i) col(i) = static_cast<L>(v[static_cast<size_t>(i - 1)][0] == 'y');
+}
+
+}  // namespace table_file_reads

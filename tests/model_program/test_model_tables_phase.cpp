@@ -1,0 +1,217 @@
+// The main program's model-table phase: table sizes from the counts and the extra
+// statements, and the sizing, checks and filling run against a small table file.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../model_tables/small_axt_model.h"
+#include "../support/temp_dir.h"
+#include "core/mzdebg.h"
+#include "core/qdrcon.h"
+#include "files/build_identity.h"
+#include "header_array/header_array_hooks.h"
+#include "main_program_fixture.h"
+#include "model_program/model_setup.h"
+#include "model_tables/auxiliary_files.h"
+#include "model_tables/mzbas1_tables.h"
+#include "model_tables/wnmzcom1.h"
+
+namespace {
+
+using kopa_test::axt_test_writer;
+using kopa_test::expect_captured_stop;
+using kopa_test::run_captured;
+
+model_counts_t zero_counts() { return model_counts_t{}; }
+
+TEST(ModelTableSizes, ReservesExtraStatementsAndDebugOption165) {
+  // All counts 0: every table has a row, and the statement, subset and set tables keep
+  // their reserves.
+  model_table_sizes s = model_sizes(zero_counts(), 0, 0, 0, 0, 0, 0, 0, false);
+  EXPECT_EQ(s.allig, 3050);
+  EXPECT_EQ(s.allss, 3000);
+  EXPECT_EQ(s.allst, 50);
+  EXPECT_EQ(s.allrig, 100);
+  EXPECT_EQ(s.allfl, 3);
+  for (int32_t n : {s.allcmv, s.allfm, s.allin, s.allcs, s.allcss, s.mzalwr, s.alltr, s.mzalrd, s.mzalds, s.allvc,
+                    s.allvcs, s.alleq, s.alleqs, s.occ_eq, s.occ_vc, s.allcvc, s.allbvc, s.allcvs, s.allbvs,
+                    s.mzalcp})
+    EXPECT_EQ(n, 1);
+
+  // Without reserves the statement table of 8 statements has 8 rows.
+  model_counts_t c = zero_counts();
+  c.numig = 8;
+  s = model_sizes(c, 0, 0, 0, 0, 0, 0, 0, true);
+  EXPECT_EQ(s.allig, 8);
+  EXPECT_EQ(s.allss, 1);
+
+  // One extra DISPLAY: 14 more statement rows, 7 more set and subset rows, 15 more read
+  // list entries; the file table has 3 rows more than the files.
+  c = zero_counts();
+  c.numfl = 2;
+  s = model_sizes(c, 0, 0, 0, 0, 1, 1, 0, false);
+  EXPECT_EQ(s.allig, 3050 + 14);
+  EXPECT_EQ(s.allst, 50 + 7);
+  EXPECT_EQ(s.allss, 3000 + 7);
+  EXPECT_EQ(s.allrig, 100 + 15);
+  EXPECT_EQ(s.mzalds, 1);
+  EXPECT_EQ(s.allfl, 2 + 1 + 3);
+
+  // The variable and equation tables are sized only for a model with equations.
+  c = zero_counts();
+  c.numvc = 5, c.numeq = 4, c.nvcstn = 9;
+  EXPECT_EQ(model_sizes(c, 0, 0, 0, 0, 0, 0, 0, false).allvc, 1);
+  c.pgdoeq = true;
+  s = model_sizes(c, 0, 0, 0, 0, 0, 0, 0, false);
+  EXPECT_EQ(s.allvc, 5);
+  EXPECT_EQ(s.alleq, 4);
+  EXPECT_EQ(s.allvcs, 9);
+}
+
+class ModelTablesPhase : public MainProgramTest {
+ protected:
+  void SetUp() override {
+    MainProgramTest::SetUp();
+    header_array_register_hooks();
+    std::string e;
+    qdscmp(e);
+    dir = kopa_test::make_test_dir("model_program");
+    // The statement file stands first in the list of loop files, as the split leaves it.
+    axs_splitting::unit_list = qd_list_int::create_list_int(20, "unit_list");
+    qd_list_int::list_int_append(axs_splitting::unit_list, 1);
+    auto& c = model_counts;
+    c.numig = 4, c.tcsrig = 8, c.numfm = 1, c.numin = 1, c.numcs = 2, c.ncsstn = 3, c.numst = 2, c.numss = 1;
+    c.numfl = 2, c.numrd = 2, c.numtr = 1, c.numwr = 3, c.numds = 1;
+    c.datexs = fixed_field::fit("at 01:06:01 on 31-DEC-2019", 40);
+  }
+  void TearDown() override {
+    MainProgramTest::TearDown();
+    kopa_test::remove_test_dir(dir);
+    axs_splitting::reset_for_tests();
+  }
+
+  // The small model's table file with the headers the main program reads itself.
+  static axt_test_writer table_file() {
+    auto w = kopa_test::small_model();
+    std::vector<int32_t> pgcn(13, 0);
+    w.text("90CD", {"y"}, 1)
+        .integers("XXPR", {1, release_integer})
+        .text("XXCP", {"GF64  "}, 6)
+        .integers("COPR", {8})
+        .integers("PGCN", pgcn)
+        .integers("NOMF", {0})
+        .text("CITS", {"y"}, 1)
+        .text("SVFM", {"n"}, 1)
+        .integers("MXDP", {3});
+    return w;
+  }
+
+  kopa_test::outcome run(const axt_test_writer& w) {
+    mz_auxiliary_units.axtun = w.write_and_open(dir / ("kopa" + std::to_string(++files) + ".axt"));
+    return run_captured([&] { mz_size_and_fill_tables(errmes); });
+  }
+
+  std::filesystem::path dir;
+  int files = 0;
+};
+
+TEST_F(ModelTablesPhase, SizesChecksAndFillsTheTables) {
+  const auto r = run(table_file());
+  ASSERT_FALSE(r.stopped) << r.out;
+  EXPECT_NE(r.out.find("[This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("When MERIX was run, QDDIR=\"C:\\QD\""), std::string::npos) << r.out;
+  const auto& t = wnmzcom1::tables;
+  EXPECT_EQ(t.mmnig, 4 + 3050);
+  EXPECT_EQ(t.mmnst, 2 + 50);
+  EXPECT_EQ(t.mmnss, 1 + 3000);
+  EXPECT_EQ(t.dcsrig, 8 + 100);
+  EXPECT_EQ(t.mmnfl, 2 + 3);
+  EXPECT_EQ(t.mmnvc, 1);
+  // Filled from the table file.
+  EXPECT_EQ(t.rdcsn(2), 2);
+  EXPECT_EQ(t.stpostsim(52), "?");
+  EXPECT_EQ(t.totcvwritetable, 7);
+  EXPECT_EQ(t.nummf, 0);
+  EXPECT_EQ(t.mmnmf, 1);
+  EXPECT_EQ(t.numud, 0);
+  EXPECT_EQ(t.mmnud, 1);
+  EXPECT_EQ(model_counts.datext, fixed_field::fit("at 01:06:01 on 31-DEC-2019", 40));
+  // Settings of the main program.
+  EXPECT_TRUE(mzbas1_tables.usedoublec);
+  EXPECT_TRUE(mzbas1_tables.usedoubleu);
+  EXPECT_TRUE(model_run_flags.haveconvertediinstosums);
+  EXPECT_EQ(model_run_flags.maxdimptrtgprog, 3);
+  // A model without equations and variables is a data job in low memory.
+  EXPECT_TRUE(model_counts.datamaniplowmem);
+  EXPECT_FALSE(model_counts.datamanipminmem);
+}
+
+TEST_F(ModelTablesPhase, SinglePrecisionUpdatesAndMappings) {
+  auto w = table_file();
+  std::vector<int32_t> pgcn(13, 0);
+  pgcn[10] = 2;  // two updates
+  w.integers("COPR", {4})
+      .integers("PGCN", pgcn)
+      .text("UDTP", {"c", "x"}, 1)
+      .integers("UDLC", {1, 2})
+      .integers("UDNC", {1, 2})
+      .integers("UDCP", {1, 2})
+      .integers("UDCV", {5, 6, 7})
+      // Statement 3 is the mapping's statement, in the post-simulation part.
+      .text("IGTP", {"st", "rd", "mf", "rd"}, 2)
+      .text("IGPS", {"n", "n", "y", "n"}, 1)
+      .integers("NOMF", {1})
+      .integers("MFDM", {1})
+      .integers("MFCD", {2})
+      .text("MFGT", {"t"}, 1);
+  const auto r = run(w);
+  ASSERT_FALSE(r.stopped) << r.out;
+  const auto& t = wnmzcom1::tables;
+  EXPECT_FALSE(mzbas1_tables.usedoublec);
+  EXPECT_EQ(t.numud, 2);
+  EXPECT_EQ(t.udtp(2), "x");
+  EXPECT_EQ(t.udcvi(3), 7);
+  EXPECT_EQ(t.nummf, 1);
+  EXPECT_EQ(t.mfcodomain(1), 2);
+  EXPECT_EQ(t.mfpostsim(1), "y");
+}
+
+TEST_F(ModelTablesPhase, FlagAndDebugStops) {
+  struct tc {
+    std::string name;
+    std::function<void()> set;
+    std::string status;
+    int exit_code;
+  };
+  const std::vector<tc> cases = {
+      {"UCSHM", [] { model_counts.ucshm = true; }, "(E-Expect UCSHM false)", 4},
+      {"DEBG(260)", [] { mzdebg::debg[260] = true; }, "(E-Error because DEBG(260) is set)", 1},
+      {"LOWMEM", [] { model_counts.lowmem = true; }, "(E-LOWMEM and RUNTSS incompatible)", 1},
+      {"LOWMEM without RUNTCS",
+       [] {
+         model_counts.lowmem = true;
+         model_run_flags.runtcs = false;
+       },
+       "(E-Program flag inconsistency)", 4},
+      {"equations without PCSHM",
+       [] {
+         model_counts.pgdoeq = true;
+         model_counts.skpsmd = true;
+       },
+       "(E-Program flag inconsistency)", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.set();
+    const auto r = run(table_file());
+    ASSERT_TRUE(r.stopped) << r.out;
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_NE(r.out.find(c.status), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace
