@@ -253,9 +253,8 @@ int64_t remaining(int32_t unit) {
 
 namespace har_stream {
 
-record_sink::record_sink(int32_t unit, size_t chunk) : unit_(unit), chunk_(std::max<size_t>(chunk, 64)) {
-  buf_.reserve(chunk_ + (size_t{64} << 10));
-}
+// The buffer grows with what is gathered: a small header costs no large allocation.
+record_sink::record_sink(int32_t unit, size_t chunk) : unit_(unit), chunk_(std::max<size_t>(chunk, 64)) {}
 
 record_sink::~record_sink() {
   // A stop in the middle of a block leaves on the file the whole records before it, as
