@@ -231,10 +231,6 @@ void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type
     h->headerversion = 1;
     h->pos = -1;
     h->max_rec_len = 0;
-    // The name record carries this write's spelling (names differing only in case share
-    // one index entry).
-    const m_str::str again = trimmed(header);
-    if (again.length() <= 4) h->header_name = again;
   }
   if (v3_always() || data_type == 'l' || data_type == 'q') h->headerversion = 3;
   if (!dict_str_header_info_haskey(h->hinfo_dict, m_str::str("HNAM"))) {

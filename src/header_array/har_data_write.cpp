@@ -317,10 +317,14 @@ void write_header_to_file(int32_t unitnr, std::string_view header, std::optional
     termination::error_stop(rname, "E-Data of header " + name4 + " let go after an earlier write", internal_error);
     return;
   }
+  // Integer data of three to seven dimensions go as an old-format real array, except under
+  // a name longer than four characters: only version 3 keeps that name, so they go there,
+  // as integers.
   const std::size_t nd = data->in_data.data_dim ? data->in_data.data_dim->size() : 0;
   if (data->in_data.thisdata == 'i' && nd >= 3 && nd <= 7) {
-    h->headerversion = 1;
-    data->data_type = 'r';
+    const bool long_name = files_text::trim_right(header).size() > 4;
+    h->headerversion = long_name ? 3 : 1;
+    data->data_type = long_name ? 'i' : 'r';
   }
   if (h->headerversion == 3) {
     write_header_v3(unitnr, h);

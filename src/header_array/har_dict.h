@@ -2,7 +2,9 @@
 // m_dict_str_header_info, m_dict_str_header_index, m_dict_str_dict_str_header_index).
 // Separate chaining, case-blind keys (one-at-a-time hash of the lower-cased bytes), new
 // items at the head of their chain, doubling above load 0.666; optionally the insertion
-// order of keys is kept. The dictionary itself is a reference-counted heap record; its
+// order of keys is kept. A dictionary may keep case variants: keys equal but for letter
+// case are then separate items, a lookup prefers the exact spelling and otherwise takes
+// the variant entered last. The dictionary itself is a reference-counted heap record; its
 // items hold one count of their values.
 #pragma once
 #include <cstdint>
@@ -23,6 +25,7 @@ struct dict_item {
   m_str::str key;
   V* val = nullptr;
   int64_t hash = 0;
+  int64_t seq = 0;  // order of entry, to find the newest case variant
   dict_item* ord_prev = nullptr;
   dict_item* ord_next = nullptr;
   dict_item* next = nullptr;
@@ -39,6 +42,8 @@ template <typename V>
 struct dict {
   int32_t ref_count = 1;
   bool ordereddict = false;
+  bool case_variants = false;  // keys equal but for letter case are separate items
+  int64_t next_seq = 0;
   std::vector<dict_item<V>*> hash_entries;  // buckets; empty when not initialised
   bool has_buckets = false;
   int32_t dict_size = 0;
@@ -114,19 +119,25 @@ size_t bucket_of(const dict<V>& d, int64_t hash) {
   return static_cast<size_t>(hash % static_cast<int64_t>(d.hash_entries.size()));
 }
 
+// The item of the key: with case variants the exact spelling, else the newest variant
+// (exact_only: the exact spelling or nothing).
 template <typename V>
-dict_item<V>* find(const dict<V>& d, const m_str::str& key, int64_t hash) {
+dict_item<V>* find(const dict<V>& d, const m_str::str& key, int64_t hash, bool exact_only = false) {
   if (!d.has_buckets) return nullptr;
+  dict_item<V>* newest = nullptr;
   for (dict_item<V>* it = d.hash_entries[bucket_of(d, hash)]; it != nullptr; it = it->next) {
-    if (it->hash == hash && m_str::equals(it->key, key)) return it;
+    if (it->hash != hash || !m_str::equals(it->key, key)) continue;
+    if (!d.case_variants) return it;
+    if (it->key.view() == key.view()) return it;
+    if (newest == nullptr || it->seq > newest->seq) newest = it;
   }
-  return nullptr;
+  return exact_only ? nullptr : newest;
 }
 
 template <typename V>
 void set(dict<V>* d, const m_str::str& key, V* val, std::optional<int64_t> hash = {}) {
   const int64_t h = hash ? *hash : m_str::joaat_hash_str(key);
-  if (dict_item<V>* it = find(*d, key, h)) {
+  if (dict_item<V>* it = find(*d, key, h, d->case_variants)) {
     value_retain(it->val, val);
     return;
   }
@@ -155,6 +166,7 @@ void set(dict<V>* d, const m_str::str& key, V* val, std::optional<int64_t> hash 
   it->key = m_str::str_from_str(key);
   value_retain(it->val, val);
   it->hash = h;
+  it->seq = d->next_seq++;
   const size_t b = bucket_of(*d, h);
   it->next = d->hash_entries[b];
   d->hash_entries[b] = it;
@@ -181,6 +193,17 @@ void get(dict<V>* d, const m_str::str& key, V*& val, std::optional<int64_t> hash
   }
 }
 
+// As get, but only the key's exact spelling counts in a dictionary of case variants.
+template <typename V>
+void get_exact(dict<V>* d, const m_str::str& key, V*& val) {
+  dict_item<V>* it = find(*d, key, m_str::joaat_hash_str(key), d->case_variants);
+  if (it != nullptr) {
+    value_retain(val, it->val);
+  } else {
+    value_release(val);
+  }
+}
+
 template <typename V>
 bool haskey(dict<V>* d, const m_str::str& key, std::optional<int64_t> hash = {}) {
   const int64_t h = hash ? *hash : m_str::joaat_hash_str(key);
@@ -192,13 +215,10 @@ void del(dict<V>* d, const m_str::str& key) {
   if (!d->has_buckets) return;
   const int64_t h = m_str::joaat_hash_str(key);
   const size_t b = bucket_of(*d, h);
-  dict_item<V>* prev = nullptr;
-  dict_item<V>* it = d->hash_entries[b];
-  while (it != nullptr && !(it->hash == h && m_str::equals(it->key, key))) {
-    prev = it;
-    it = it->next;
-  }
+  dict_item<V>* it = find(*d, key, h);
   if (it == nullptr) return;
+  dict_item<V>* prev = nullptr;
+  for (dict_item<V>* p = d->hash_entries[b]; p != it; p = p->next) prev = p;
   if (d->ordereddict) {
     if (it->ord_prev != nullptr) it->ord_prev->ord_next = it->ord_next;
     if (it->ord_next != nullptr) it->ord_next->ord_prev = it->ord_prev;

@@ -43,6 +43,9 @@ void ensure_har_file_index(int32_t unitnr) {
   if (dict_str_dict_str_header_index_haskey(index, key)) dict_str_dict_str_header_index_del(index, key);
   dict_str_header_index* d = nullptr;
   m_dict_str_header_index::dict_str_header_index_init(d, 20, "HINDEX", true);
+  // Two headers whose names differ only in letter case both stay in the index; a query
+  // finds the exact spelling first. The duplicate-header policy judges such files.
+  d->case_variants = true;
   dict_str_dict_str_header_index_set(index, key, d);
   release_dict(d);
 }
@@ -69,7 +72,13 @@ void get_header_index(int32_t unitnr, std::string_view header, header_index*& hi
     return;
   }
   const m_str::str name = trimmed(header);
-  m_dict_str_header_index::dict_str_header_index_get(d, name, hindex);
+  // A header to be written under another spelling of an existing name is a header of its
+  // own: both go on the file and the duplicate-header policy decides at closing.
+  if (should_generate) {
+    har_dict_detail::get_exact(d, name, hindex);
+  } else {
+    m_dict_str_header_index::dict_str_header_index_get(d, name, hindex);
+  }
   if (hindex == nullptr) {
     if (!should_generate) {
       release_dict(d);

@@ -1,5 +1,6 @@
 // The registry of the in-memory indexes of open header-array files (module har_files):
-// per unit an ordered dictionary of its headers, keyed by full header name (case-blind).
+// per unit an ordered dictionary of its headers, keyed by full header name (case-blind;
+// names equal but for letter case are kept apart, a query preferring the exact spelling).
 // Nothing here reads or writes a file.
 #pragma once
 #include <cstdint>
@@ -23,7 +24,8 @@ void ensure_har_file_index(int32_t unitnr);
 // replaced in place).
 void add_header_to_har_file(int32_t unitnr, header_index_types::header_index* hindex);
 // hindex (null on entry) becomes a counted reference to the unit's entry for `header`;
-// a missing entry is made when should_generate, else the run stops.
+// a missing entry is made when should_generate, else the run stops. When generating only
+// the exact spelling is taken as existing.
 void get_header_index(int32_t unitnr, std::string_view header, header_index_types::header_index*& hindex,
                       bool should_generate);
 // hinfo (null on entry) becomes a counted reference to subheader `subheader` ("DATA"

@@ -22,6 +22,60 @@ std::map<int32_t, unit_position>& positions() {
   return p;
 }
 
+// The read window of read_window: one unit at a time.
+struct window_state {
+  bool active = false;
+  int32_t unit = 0;
+  std::string file;
+  int64_t pos = 1;       // current position of the unit
+  int64_t size = 0;      // size of the file
+  int64_t start = 1;     // position of buf[0]
+  std::vector<std::byte> buf;
+};
+window_state& window() {
+  static window_state w;
+  return w;
+}
+constexpr size_t window_chunk = size_t{256} << 10;
+
+bool windowed(int32_t unit) { return window().active && window().unit == unit; }
+
+// Ends the window: the position goes back to the table of positions.
+void close_window() {
+  window_state& w = window();
+  if (!w.active) return;
+  w.active = false;
+  positions()[w.unit] = unit_position{w.file, w.pos};
+  w.buf.clear();
+  w.buf.shrink_to_fit();
+}
+
+// A read through the window, with the statuses of a read from the file.
+int window_read(window_state& w, int64_t pos, std::span<std::byte> data) {
+  const int64_t n = static_cast<int64_t>(data.size());
+  if (pos < 1) return unit_io::iostat_bad_position;
+  if (pos - 1 > w.size || w.size - (pos - 1) < n) return unit_io::iostat_end;
+  const int64_t have = static_cast<int64_t>(w.buf.size());
+  if (pos < w.start || pos + n > w.start + have) {
+    if (n >= static_cast<int64_t>(window_chunk)) {
+      const int ios = unit_io::read_stream(w.unit, pos, data);
+      if (ios == unit_io::iostat_ok) w.pos = pos + n;
+      return ios;
+    }
+    const int64_t take = std::min<int64_t>(static_cast<int64_t>(window_chunk), w.size - (pos - 1));
+    w.buf.resize(static_cast<size_t>(take));
+    const int ios = unit_io::read_stream(w.unit, pos, w.buf);
+    if (ios != unit_io::iostat_ok) {
+      w.buf.clear();
+      return ios;
+    }
+    w.start = pos;
+  }
+  if (n > 0) std::memcpy(data.data(), w.buf.data() + (pos - w.start), static_cast<size_t>(n));
+  w.pos = pos + n;
+  return unit_io::iostat_ok;
+}
+
 template <typename T>
 T load(std::span<const std::byte> b, size_t at) {
   T v{};
@@ -44,14 +98,22 @@ void store(std::vector<std::byte>& buf, T v) {
 }  // namespace
 
 int64_t current_pos(int32_t unit) {
+  if (windowed(unit)) return window().pos;
   auto it = positions().find(unit);
   if (it == positions().end() || it->second.file != unit_io::name_of(unit)) return 1;
   return it->second.pos;
 }
 
-void set_pos(int32_t unit, int64_t pos) { positions()[unit] = unit_position{unit_io::name_of(unit), pos}; }
+void set_pos(int32_t unit, int64_t pos) {
+  if (windowed(unit)) {
+    window().pos = pos;
+    return;
+  }
+  positions()[unit] = unit_position{unit_io::name_of(unit), pos};
+}
 
 int64_t file_size(int32_t unit) {
+  if (windowed(unit)) return window().size;
   const unit_io::unit_inquiry q = unit_io::inquire(unit);
   return q.size < 0 ? 0 : q.size;
 }
@@ -62,11 +124,18 @@ std::string access_word(int32_t unit) {
   return a;
 }
 
-void forget(int32_t unit) { positions().erase(unit); }
-void reset_for_tests() { positions().clear(); }
+void forget(int32_t unit) {
+  if (windowed(unit)) close_window();
+  positions().erase(unit);
+}
+void reset_for_tests() {
+  close_window();
+  positions().clear();
+}
 
 int read_bytes(int32_t unit, int64_t pos, std::span<std::byte> data) {
   if (pos < 1) pos = current_pos(unit);
+  if (windowed(unit)) return window_read(window(), pos, data);
   if (data.empty()) {
     set_pos(unit, pos);
     return unit_io::iostat_ok;
@@ -78,6 +147,7 @@ int read_bytes(int32_t unit, int64_t pos, std::span<std::byte> data) {
 
 int write_bytes(int32_t unit, int64_t pos, std::span<const std::byte> data) {
   if (pos < 1) pos = current_pos(unit);
+  if (windowed(unit)) close_window();
   const int ios = data.empty() ? unit_io::iostat_ok : unit_io::write_stream(unit, pos, data);
   if (ios == unit_io::iostat_ok) set_pos(unit, pos + static_cast<int64_t>(data.size()));
   return ios;
@@ -179,4 +249,61 @@ int64_t remaining(int32_t unit) {
   const int64_t r = file_size(unit) - current_pos(unit) + 1;
   return r < 0 ? 0 : r;
 }
+}  // namespace har_stream
+
+namespace har_stream {
+
+// The buffer grows with what is gathered: a small header costs no large allocation.
+record_sink::record_sink(int32_t unit, size_t chunk) : unit_(unit), chunk_(std::max<size_t>(chunk, 64)) {}
+
+record_sink::~record_sink() {
+  // A stop in the middle of a block leaves on the file the whole records before it, as
+  // record-by-record writing would.
+  if (open_) buf_.resize(rec_start_);
+  open_ = false;
+  if (!buf_.empty()) flush();
+}
+
+void record_sink::begin(int64_t len) {
+  rec_start_ = buf_.size();
+  open_ = true;
+  len_ = len;
+  i32(static_cast<int32_t>(len));
+}
+
+int record_sink::end() {
+  i32(static_cast<int32_t>(len_));
+  open_ = false;
+  return buf_.size() >= chunk_ ? flush() : 0;
+}
+
+int record_sink::flush() {
+  // Only whole records: a record still open stays gathered.
+  const size_t n = open_ ? rec_start_ : buf_.size();
+  const int ios = n == 0 ? 0 : write_bytes(unit_, 0, std::span<const std::byte>(buf_.data(), n));
+  buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(n));
+  rec_start_ = 0;
+  return ios;
+}
+
+read_window::read_window(int32_t unit) {
+  window_state& w = window();
+  if (w.active) return;
+  w.active = true;
+  owner_ = true;
+  w.unit = unit;
+  // The position and size as they are now: nothing writes the unit while the window lives.
+  w.file = unit_io::name_of(unit);
+  const auto it = positions().find(unit);
+  w.pos = it == positions().end() || it->second.file != w.file ? 1 : it->second.pos;
+  const unit_io::unit_inquiry q = unit_io::inquire(unit);
+  w.size = q.size < 0 ? 0 : q.size;
+  w.start = 1;
+  w.buf.clear();
+}
+
+read_window::~read_window() {
+  if (owner_ && window().active) close_window();
+}
+
 }  // namespace har_stream

@@ -3,7 +3,10 @@
 // as a stream read or write without a position uses it. Every record on a header-array
 // file is framed by its payload length L as a little-endian int32 before and after it.
 #pragma once
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -98,4 +101,67 @@ framed_record read_framed(int32_t unit);
 namespace har_stream {
 // Bytes of the file from the current position to its end.
 int64_t remaining(int32_t unit);
+
+// Gathers whole framed records in memory and writes them in large chunks from the unit's
+// current position, so that the values of a large array are copied once and written in
+// few calls. The records reach the file in order; nothing is written between records
+// but them. The owner flushes before it asks for the position or writes by other means;
+// the destructor writes what is left.
+class record_sink {
+ public:
+  explicit record_sink(int32_t unit, size_t chunk = size_t{1} << 20);
+  ~record_sink();
+  record_sink(const record_sink&) = delete;
+  record_sink& operator=(const record_sink&) = delete;
+  // Starts a record whose payload is len bytes (its leading length).
+  void begin(int64_t len);
+  // Ends the record (its trailing length); gives the I/O status of the write, when the
+  // gathered records went to the file, else 0.
+  int end();
+  void blanks(size_t n) { buf_.insert(buf_.end(), n, std::byte{' '}); }
+  void i32(int32_t v) { put_le(v); }
+  void i64(int64_t v) { put_le(v); }
+  // Values in file byte order (little-endian).
+  template <typename T>
+  void values(const T* p, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      const auto* b = reinterpret_cast<const std::byte*>(p);
+      buf_.insert(buf_.end(), b, b + n * sizeof(T));
+    } else {
+      for (size_t k = 0; k < n; ++k) put_le(p[k]);
+    }
+  }
+  // Writes the whole records gathered; gives the I/O status.
+  int flush();
+
+ private:
+  template <typename T>
+  void put_le(T v) {
+    std::byte tmp[sizeof(T)];
+    std::memcpy(tmp, &v, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big) std::reverse(tmp, tmp + sizeof(T));
+    buf_.insert(buf_.end(), tmp, tmp + sizeof(T));
+  }
+  int32_t unit_;
+  size_t chunk_;
+  int64_t len_ = 0;
+  bool open_ = false;     // a record is begun and not ended
+  size_t rec_start_ = 0;  // where the open record begins in buf_
+  std::vector<std::byte> buf_;
+};
+
+// While it lives, reads of the unit are served from a window of the file read in large
+// pieces, and the position and size are kept here: for walking a file record by record
+// (its index is built) without a call to the file per field. The unit must not be written
+// meanwhile; a write ends the window.
+class read_window {
+ public:
+  explicit read_window(int32_t unit);
+  ~read_window();
+  read_window(const read_window&) = delete;
+  read_window& operator=(const read_window&) = delete;
+
+ private:
+  bool owner_ = false;  // false when another window was active already
+};
 }  // namespace har_stream

@@ -122,17 +122,22 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
     size_t s = 0;
     std::vector<float> buf;
     buf.reserve(static_cast<size_t>(nw.empty() ? 0 : nw[0]));
+    // Whole records are gathered and written in large chunks.
+    har_stream::record_sink sink(unit);
     indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
       for (int64_t k = 0; k < run; ++k) {
         buf.push_back(conv(array[static_cast<size_t>(p - 1 + k)]));
         if (s < nw.size() && static_cast<int32_t>(buf.size()) == nw[s]) {
-          record_builder b, v;
-          b.chars("", 4).i32(to_come);
-          for (int q = 0; q < 14; ++q) b.i32(st[s * 14 + static_cast<size_t>(q)]);
-          put_record(unit, b, nm.full, 521);
-          v.chars("", 4).i32(to_come - 1);
-          for (float x : buf) v.f32(x);
-          put_record(unit, v, nm.full, 522);
+          sink.begin(64);
+          sink.blanks(4);
+          sink.i32(to_come);
+          for (int q = 0; q < 14; ++q) sink.i32(st[s * 14 + static_cast<size_t>(q)]);
+          read_write_error_handler::check_write(nm.full, 521, sink.end());
+          sink.begin(8 + 4 * static_cast<int64_t>(buf.size()));
+          sink.blanks(4);
+          sink.i32(to_come - 1);
+          sink.values(buf.data(), buf.size());
+          read_write_error_handler::check_write(nm.full, 522, sink.end());
           to_come -= 2;
           total += nw[s];
           ++s;
@@ -141,6 +146,7 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
       }
       return true;
     });
+    read_write_error_handler::check_write(nm.full, 522, sink.flush());
     if (total != count) termination::error_stop(nm.full, "Total output /= WriteSize", internal_error);
     if (to_come != 0) termination::error_stop(nm.full, "Nrec /= 0 at end of write", internal_error);
   } else {
@@ -152,13 +158,16 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
     std::vector<int32_t> outpos;
     std::vector<float> outvec;
     int64_t total = 0, e = 0;
+    har_stream::record_sink sink(unit);
     auto flush = [&] {
-      record_builder b;
-      b.chars("", 4).i32(static_cast<int32_t>(nrec)).i32(static_cast<int32_t>(nnon_zero))
-          .i32(static_cast<int32_t>(outpos.size()));
-      for (int32_t q : outpos) b.i32(q);
-      for (float x : outvec) b.f32(x);
-      put_record(unit, b, nm.sparse, 532);
+      sink.begin(16 + 8 * static_cast<int64_t>(outpos.size()));
+      sink.blanks(4);
+      sink.i32(static_cast<int32_t>(nrec));
+      sink.i32(static_cast<int32_t>(nnon_zero));
+      sink.i32(static_cast<int32_t>(outpos.size()));
+      sink.values(outpos.data(), outpos.size());
+      sink.values(outvec.data(), outvec.size());
+      read_write_error_handler::check_write(nm.sparse, 532, sink.end());
       nrec -= 1;
       total += static_cast<int64_t>(outpos.size());
       outpos.clear();
@@ -177,6 +186,7 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
       return true;
     });
     if (!outpos.empty() || nnon_zero == 0) flush();
+    read_write_error_handler::check_write(nm.sparse, 532, sink.flush());
     if (total != nnon_zero) termination::error_stop(nm.sparse, "Total output /= WriteSize", internal_error);
     if (nrec != 0) termination::error_stop(nm.sparse, "Nrec /= 0 at end of write", internal_error);
   }

@@ -2,6 +2,7 @@
 // block-position helpers of har_data_write_methods.
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/qd_arith.h"
@@ -29,19 +30,6 @@ int32_t record_limit(const char* key) {
   std::string status;
   qdbnf1(key, m, status);
   return m;
-}
-
-template <typename T>
-void put_value(record_builder& b, T v) {
-  if constexpr (std::is_same_v<T, float>) {
-    b.f32(v);
-  } else if constexpr (std::is_same_v<T, double>) {
-    b.f64(v);
-  } else if constexpr (std::is_same_v<T, int64_t>) {
-    b.i64(v);
-  } else {
-    b.i32(v);
-  }
 }
 
 void put_record(int32_t unit, const record_builder& b, std::string_view caller, int32_t line) {
@@ -90,37 +78,101 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
     maxwrt = std::max<int64_t>(std::min(expected, m - 4), 1);
     nrec = std::max<int64_t>(expected - 1, 0) / maxwrt + 1;
   }
-  std::vector<F> outvec;
-  std::vector<int64_t> outpos;
-  outvec.reserve(static_cast<size_t>(maxwrt));
-  if (issparse) outpos.reserve(static_cast<size_t>(maxwrt));
+  // Whole records are gathered and written in large chunks; in full storage the values
+  // go from the array into the gathered records directly (converted a piece at a time).
+  har_stream::record_sink sink(unit);
   int64_t total = 0, ipos = 0;
-  auto flush = [&](int32_t line) {
-    const int64_t n = static_cast<int64_t>(outvec.size());
-    record_builder b;
-    b.chars("", 8).i64(nrec).i64(n).i64(total + 1);
-    for (int64_t p : outpos) b.i64(p);
-    for (F v : outvec) put_value(b, v);
-    put_record(unit, b, caller, line);
-    nrec -= 1;
-    total += n;
-    outvec.clear();
-    outpos.clear();
-  };
-  indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
-    for (int64_t k = 0; k < run; ++k) {
-      const M v = array[static_cast<size_t>(p - 1 + k)];
-      if (issparse) {
+  auto write_last = [&](int32_t line) { read_write_error_handler::check_write(caller, line, sink.end()); };
+  if (issparse) {
+    std::vector<F> outvec;
+    std::vector<int64_t> outpos;
+    outvec.reserve(static_cast<size_t>(maxwrt));
+    outpos.reserve(static_cast<size_t>(maxwrt));
+    auto flush = [&](int32_t line) {
+      const int64_t n = static_cast<int64_t>(outvec.size());
+      sink.begin(32 + n * static_cast<int64_t>(8 + sizeof(F)));
+      sink.blanks(8);
+      sink.i64(nrec);
+      sink.i64(n);
+      sink.i64(total + 1);
+      sink.values(outpos.data(), outpos.size());
+      sink.values(outvec.data(), outvec.size());
+      write_last(line);
+      nrec -= 1;
+      total += n;
+      outvec.clear();
+      outpos.clear();
+    };
+    indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
+      const M* a = array.data() + (p - 1);
+      for (int64_t k = 0; k < run; ++k) {
         ++ipos;
+        const M v = a[k];
         if (!(v != M{})) continue;
         outpos.push_back(ipos);
+        outvec.push_back(conv(v));
+        if (static_cast<int64_t>(outvec.size()) == maxwrt) flush(walk_line);
       }
-      outvec.push_back(conv(v));
-      if (static_cast<int64_t>(outvec.size()) == maxwrt) flush(walk_line);
+      return true;
+    });
+    if (expected == 0 || !outvec.empty()) flush(line_last);
+  } else {
+    int64_t left = 0;  // values still to go into the open record
+    bool open = false, overrun = false;
+    auto open_record = [&] {
+      const int64_t n = std::min(maxwrt, expected - total);
+      sink.begin(32 + n * static_cast<int64_t>(sizeof(F)));
+      sink.blanks(8);
+      sink.i64(nrec);
+      sink.i64(n);
+      sink.i64(total + 1);
+      left = n;
+      open = true;
+    };
+    auto close_record = [&](int32_t line) {
+      const int64_t n = std::min(maxwrt, expected - total);
+      write_last(line);
+      nrec -= 1;
+      total += n;
+      open = false;
+    };
+    constexpr int64_t piece = 2048;
+    indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
+      const M* a = array.data() + (p - 1);
+      for (int64_t k = 0; k < run;) {
+        if (!open) {
+          if (total >= expected) {
+            overrun = true;
+            return false;
+          }
+          open_record();
+        }
+        const int64_t take = std::min(run - k, left);
+        if constexpr (std::is_same_v<F, M>) {
+          sink.values(a + k, static_cast<size_t>(take));
+        } else {
+          F conv_buf[piece];
+          for (int64_t q = 0; q < take;) {
+            const int64_t m2 = std::min(take - q, piece);
+            for (int64_t e = 0; e < m2; ++e) conv_buf[e] = conv(a[k + q + e]);
+            sink.values(conv_buf, static_cast<size_t>(m2));
+            q += m2;
+          }
+        }
+        k += take;
+        left -= take;
+        if (left == 0) close_record(std::min(maxwrt, expected - total) == maxwrt ? walk_line : line_last);
+      }
+      return true;
+    });
+    if (expected == 0) {
+      open_record();
+      close_record(line_last);
     }
-    return true;
-  });
-  if (expected == 0 || !outvec.empty()) flush(line_last);
+    read_write_error_handler::check_write(caller, line_last, sink.flush());
+    if (open || overrun) termination::error_stop(caller, "Total output /= WriteSize", internal_error);
+  }
+  read_write_error_handler::check_write(caller, line_last, sink.flush());
   end_checks(total, expected, nrec, caller);
   indexing_types::indexer_restart(index);
 }

@@ -94,40 +94,48 @@ void write_2d_sequence(int32_t unit, header_info_types::header_info* hinfo, cons
   indexer* ix = hinfo->in_data.index;
   if (ix == nullptr || *ix->at_end) writer_halt("BAD 1I");
   har_record_util::require_walk_inside(*ix, hinfo->in_data.dat_size, caller);
+  // The records are gathered whole and written in large chunks: the values are copied
+  // once, straight from the caller's array, run by run.
+  har_stream::record_sink sink(unit);
   int64_t written = 0;
   size_t i = 0;
-  std::vector<T> buf;
-  buf.reserve(static_cast<size_t>(nw[0]));
+  int64_t left = 0;  // values still to go into the open record
+  auto open_record = [&] {
+    const int64_t len = 32 + 4 * static_cast<int64_t>(nw[i]);
+    sink.begin(len);
+    sink.blanks(4);
+    sink.i32(r);
+    sink.i32(d1);
+    sink.i32(d2);
+    for (int q = 0; q < 4; ++q) sink.i32(st[i * 14 + static_cast<size_t>(q)]);
+    max_rec_len = std::max<int64_t>(max_rec_len, len);
+    left = nw[i];
+  };
+  bool overrun = false;
   indexing_types::walk_runs(*ix, [&](int64_t p, int64_t run) {
     for (int64_t k = 0; k < run;) {
-      // Whole pieces of the run at a time, up to the end of the current record.
-      const int64_t room = i < nw.size() ? std::max<int64_t>(nw[i] - static_cast<int64_t>(buf.size()), 1) : run - k;
-      const int64_t take = std::min(run - k, room);
-      buf.insert(buf.end(), data + (p - 1 + k), data + (p - 1 + k + take));
-      k += take;
-      if (i < nw.size() && static_cast<int32_t>(buf.size()) == nw[i]) {
-        record_builder b;
-        b.chars("", 4).i32(r).i32(d1).i32(d2);
-        for (int q = 0; q < 4; ++q) b.i32(st[i * 14 + static_cast<size_t>(q)]);
-        if constexpr (std::endian::native == std::endian::little) {
-          // The values are already in file order and byte order: one bulk append.
-          b.bytes(std::as_bytes(std::span<const T>(buf)));
-        } else {
-          for (T v : buf) {
-            if constexpr (std::is_same_v<T, float>) b.f32(v); else b.i32(v);
-          }
+      if (left == 0) {
+        if (i >= nw.size()) {
+          overrun = true;
+          return false;
         }
-        max_rec_len = std::max<int64_t>(max_rec_len, static_cast<int64_t>(b.size()));
-        put_record(unit, b, caller, data_line);
+        open_record();
+      }
+      const int64_t take = std::min(run - k, left);
+      sink.values(data + (p - 1 + k), static_cast<size_t>(take));
+      k += take;
+      left -= take;
+      if (left == 0) {
+        read_write_error_handler::check_write(caller, data_line, sink.end());
         r -= 1;
         written += nw[i];
         ++i;
-        buf.clear();
       }
     }
     return true;
   });
-  if (!buf.empty()) writer_halt(count_text);
+  read_write_error_handler::check_write(caller, data_line, sink.flush());
+  if (overrun || left != 0) writer_halt(count_text);
   if (r != 0 || written != total) writer_halt("BAD 1I");
 }
 

@@ -332,6 +332,9 @@ void parse_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
 }
 
 void create_har_file_index(int32_t unitnr) {
+  // The walk reads many small fields: they come from a window of the file read in large
+  // pieces.
+  har_stream::read_window window(unitnr);
   const int64_t p = har_stream::current_pos(unitnr);
   const int64_t s = har_stream::file_size(unitnr);
   har_files::ensure_har_file_index(unitnr);

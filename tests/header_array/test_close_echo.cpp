@@ -195,16 +195,32 @@ TEST_F(CloseEcho, ClosingUnderWarnPolicyKeepsTheFile) {
   EXPECT_EQ(occ, "y");
 }
 
-// The names on the file are walked: two names that differ only in case are one entry of
-// the index but two headers of the file.
-TEST_F(CloseEcho, DuplicatesDifferingInCaseAreFound) {
+// Two names that differ only in case are two headers of the file and two entries of the
+// index: neither replaces the other; the policy judges the file on closing, and both read
+// back.
+TEST_F(CloseEcho, DuplicatesDifferingInCaseAreFoundAndBothKept) {
   policy("w");
   new_file("case.har");
   write("ABCD", v1);
   write("abcd", v2);
+  std::vector<m_str::str> names;
+  har_files::get_headers_on_file(out, names);
+  EXPECT_EQ(names.size(), 2u);
   const std::string o = capture([&] { clnwhf(out, "keep", errmes); });
   EXPECT_EQ(errmes, "W-Duplicate headers");
   EXPECT_NE(o.find("       2" + std::string(18, ' ') + "abcd"), std::string::npos) << o;
+
+  open_stream(in, "case.har", false);
+  read_header_methods::create_har_file_index(in);
+  for (const auto& [name, want] : {std::pair<const char*, std::vector<float>*>{"ABCD", &v1}, {"abcd", &v2}}) {
+    std::vector<float> got(2, 0.0f);
+    data_container_types::data_args a;
+    a.rdat = std::span<float>(got);
+    a.data_dim = std::vector<int32_t>{2};
+    create_header_methods::register_header_data_obj(in, name, std::nullopt, a);
+    read_header_methods::read_header_data(in, name);
+    EXPECT_EQ(got, *want) << name;
+  }
 }
 
 TEST_F(CloseEcho, DeletePolicyStopsAndDeletesKeepPolicyKeeps) {

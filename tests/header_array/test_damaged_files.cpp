@@ -190,7 +190,7 @@ TEST_F(DamagedData, SizesBeyondTheirIntegersStopInsteadOfWrapping) {
 }
 
 // Disabled until the writer sends such a header as version 3 (the writers' owner mends it).
-TEST_F(DamagedData, DISABLED_LongNamedIntegerArraysOfThreeDimensionsKeepTheirName) {
+TEST_F(DamagedData, LongNamedIntegerArraysOfThreeDimensionsKeepTheirName) {
   // Written as an old-format real array its name would be lost: it goes as version 3, type i.
   new_har(60, "i.har");
   std::vector<int32_t> v{1, -2, 3, 4, 5, 6, 7, 2000000001};

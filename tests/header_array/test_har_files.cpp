@@ -19,7 +19,10 @@ TEST_F(HarFiles, RegistersLooksUpAndListsHeaders) {
   EXPECT_EQ(h->pos, 0);
   h->pos = 77;
   header_index_types::header_index_release(h);
-  get_header_index(60, "ABCD", h, true);  // found without regard to case, not made again
+  get_header_index(60, "Abcd", h, true);  // found again, not made again
+  EXPECT_EQ(h->pos, 77);
+  header_index_types::header_index_release(h);
+  get_header_index(60, "ABCD", h, false);  // a query finds it without regard to case
   EXPECT_EQ(h->pos, 77);
   header_index_types::header_index_release(h);
   for (const char* name : {"B", "C"}) {
@@ -42,6 +45,46 @@ TEST_F(HarFiles, RegistersLooksUpAndListsHeaders) {
   EXPECT_EQ(names[0].view(), "Abcd");
   EXPECT_EQ(names[3].view(), "PRICES");
   EXPECT_EQ(coded_header_name(12345), std::string("X") + char(129) + char(151) + char(173));
+}
+
+TEST_F(HarFiles, NamesEqualButForCaseAreSeparateHeaders) {
+  // A header to be written under another spelling does not take over the existing entry:
+  // both stay, a query prefers the exact spelling, else takes the one entered last.
+  ensure_har_file_index(60);
+  header_index* h = nullptr;
+  for (const char* name : {"ABCD", "abcd"}) {
+    get_header_index(60, name, h, true);
+    h->pos = name[0] == 'A' ? 1 : 2;
+    header_index_types::header_index_release(h);
+  }
+  std::vector<m_str::str> names;
+  get_headers_on_file(60, names);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].view(), "ABCD");
+  EXPECT_EQ(names[1].view(), "abcd");
+  const struct {
+    const char* query;
+    int64_t pos;
+  } cases[] = {{"ABCD", 1}, {"abcd", 2}, {"Abcd", 2}};
+  for (const auto& c : cases) {
+    int64_t pos = 0;
+    EXPECT_TRUE(file_has_header(60, c.query, std::nullopt, &pos)) << c.query;
+    EXPECT_EQ(pos, c.pos) << c.query;
+  }
+  // Entering the exact spelling again replaces that entry in place.
+  header_index* again = nullptr;
+  header_index_types::header_index_init(again);
+  again->header_name = m_str::str("ABCD");
+  again->pos = 9;
+  add_header_to_har_file(60, again);
+  header_index_types::header_index_release(again);
+  get_headers_on_file(60, names);
+  EXPECT_EQ(names.size(), 2u);
+  int64_t pos = 0;
+  file_has_header(60, "ABCD", std::nullopt, &pos);
+  EXPECT_EQ(pos, 9);
+  file_has_header(60, "abcd", std::nullopt, &pos);
+  EXPECT_EQ(pos, 2);
 }
 
 TEST_F(HarFiles, IndexesComeAndGoWithTheirUnits) {

@@ -232,25 +232,31 @@ TEST_F(header_reader, empty_files_have_no_headers) {
   }
 }
 
-TEST_F(header_reader, same_name_twice_keeps_one_entry_with_the_later_header) {
+TEST_F(header_reader, same_name_twice_keeps_the_later_header_and_case_variants_stay_apart) {
+  // ABCD, OTHR, abcd, OTHR holding 1, 2, 3, 4: the second OTHR replaces the first in the
+  // index; abcd does not replace ABCD.
   open_stream(unit, "twice.har", true);
-  for (const char* nm : {"SAME", "OTHR", "same"}) {
-    name_record(unit, nm);
-    main_record(unit, "2I", "FULL", nm, {1, 1});
+  const char* names[] = {"ABCD", "OTHR", "abcd", "OTHR"};
+  for (int32_t k = 0; k < 4; ++k) {
+    name_record(unit, names[k]);
+    main_record(unit, "2I", "FULL", names[k], {1, 1});
     record_builder b;
-    b.chars("", 4).i32(1).i32(1).i32(1).i32(1).i32(1).i32(1).i32(1).i32(std::string(nm) == "SAME" ? 1 : 2);
+    b.chars("", 4).i32(1).i32(1).i32(1).i32(1).i32(1).i32(1).i32(1).i32(k + 1);
     rec(unit, b);
   }
   har_stream::set_pos(unit, 1);
   read_header_methods::create_har_file_index(unit);
-  EXPECT_EQ(headers_of(unit), (std::vector<std::string>{"SAME", "OTHR"}));
-  std::vector<int32_t> v(1);
-  data_container_types::data_args a;
-  a.idat = std::span<int32_t>(v);
-  a.data_dim = std::vector<int32_t>{1, 1};
-  create_header_methods::register_header_data_obj(unit, "SAME", {}, a);
-  read_header_methods::read_header_data(unit, "SAME");
-  EXPECT_EQ(v[0], 2);
+  EXPECT_EQ(headers_of(unit), (std::vector<std::string>{"ABCD", "OTHR", "abcd"}));
+  const std::pair<const char*, int32_t> cases[] = {{"ABCD", 1}, {"abcd", 3}, {"OTHR", 4}, {"Abcd", 3}};
+  for (const auto& [name, value] : cases) {
+    std::vector<int32_t> v(1);
+    data_container_types::data_args a;
+    a.idat = std::span<int32_t>(v);
+    a.data_dim = std::vector<int32_t>{1, 1};
+    create_header_methods::register_header_data_obj(unit, name, {}, a);
+    read_header_methods::read_header_data(unit, name);
+    EXPECT_EQ(v[0], value) << name;
+  }
 }
 
 TEST_F(header_reader, copies_a_header_to_another_file_and_indexes_it) {

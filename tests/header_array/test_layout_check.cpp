@@ -72,6 +72,8 @@ class LayoutCheck : public HarTest {
     std::vector<int32_t> i3(8);
     for (int k = 0; k < 8; ++k) i3[static_cast<std::size_t>(k)] = k * 10;
     write(unit, "INT3", 'i', with(i3, {2, 2, 2}));
+    // Under a long name the same integers go as version 3, type i.
+    write(unit, "INTEGERS3", 'i', with(i3, {2, 2, 2}));
     std::vector<float> sp(10 * 1000, 0.0f);
     for (std::size_t k = 0; k < sp.size(); k += 97) sp[k] = static_cast<float>(k);
     write(unit, "SPRS", 'r', with(sp, {10, 10, 100}));
