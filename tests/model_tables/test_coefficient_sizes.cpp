@@ -290,7 +290,9 @@ TEST_F(CoefficientSizes, StorageVectorStops) {
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_NE(r.out.find("ALL1KVVEC"), std::string::npos) << r.out;
-    if (std::string(c.text) != "E-Unable to allocate") EXPECT_EQ(r.text, c.text);
+    if (std::string(c.text) != "E-Unable to allocate") {
+      EXPECT_EQ(r.text, c.text);
+    }
     model_tables::set_allocation_ceiling_for_tests(0);
   }
 }
