@@ -22,4 +22,6 @@ std::string (*thisslavefinishedfile)() = nullptr;
 void (*wncnsi)(std::string&) = nullptr;
 int32_t (*infun)() = nullptr;
 
+std::optional<std::vector<int32_t>>& (*origseedvalues)() = nullptr;
+
 }  // namespace core_hooks

@@ -3,6 +3,8 @@
 // them here at start-up; a hook left empty is skipped (only unit tests of the core run
 // without them).
 #pragma once
+#include <optional>
+#include <vector>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,5 +36,9 @@ extern std::string (*thisslavefinishedfile)();
 // Model-language side: placeholder routine and the Information-file unit (0 when none).
 extern void (*wncnsi)(std::string& errmes);
 extern int32_t (*infun)();
+
+// Model tables: the saved seed of the model's random-number generator
+// (wnmzcom1::origseedvalues).
+extern std::optional<std::vector<int32_t>>& (*origseedvalues)();
 
 }  // namespace core_hooks

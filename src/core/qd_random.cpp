@@ -4,8 +4,10 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "core/fortran_format.h"
+#include "core/hooks.h"
 #include "core/qd_callinfo.h"
 #include "core/run_stop.h"
 #include "core/termination.h"
@@ -112,9 +114,13 @@ void set_model_generator_for_tests(generator* g) { g_model = g; }
 
 }  // namespace rt_random
 
-qd_random_state qd_random_vars;
-
-std::optional<std::vector<int32_t>>& origseedvalues() { return qd_random_vars.origseedvalues; }
+std::optional<std::vector<int32_t>>& origseedvalues() {
+  if (core_hooks::origseedvalues == nullptr) {
+    termination::error_stop("QDSRND", "E-Model tables not registered", termination::prog_err_id);
+    throw std::logic_error("error_stop returned");
+  }
+  return core_hooks::origseedvalues();
+}
 
 void qdsrnd(int32_t /*axtun*/, bool randst, std::string& errmes) {
   static constexpr std::string_view rname = "QDSRND";
@@ -148,7 +154,7 @@ void qdsrnd(int32_t /*axtun*/, bool randst, std::string& errmes) {
     gen.put_seed(putseed);
   }
 
-  auto& saved = qd_random_vars.origseedvalues;
+  auto& saved = origseedvalues();
   if (!saved || saved->size() != sizeseed) {
     try {
       saved.emplace(sizeseed, 0);

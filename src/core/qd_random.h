@@ -62,15 +62,9 @@ void set_model_generator_for_tests(generator* g);  // nullptr: the run time's ag
 
 }  // namespace rt_random
 
-// The saved seed of the model's generator. It belongs with the model tables
-// (wnmzcom1::origseedvalues); until they exist it lives here. Unallocated (empty
-// optional) until the first qdsrnd.
-struct qd_random_state {
-  std::optional<std::vector<int32_t>> origseedvalues;
-  void reset() { *this = qd_random_state(); }
-};
-extern qd_random_state qd_random_vars;
-// wnmzcom1::origseedvalues.
+// The saved seed of the model's generator, wnmzcom1::origseedvalues of the model tables
+// (reached through core_hooks::origseedvalues, registered by the model-table area).
+// Unallocated (empty optional) until the first qdsrnd.
 std::optional<std::vector<int32_t>>& origseedvalues();
 
 // With randst, seeds the model's generator from next_random_i8 (each output gives the low

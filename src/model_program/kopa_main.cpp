@@ -13,6 +13,7 @@
 #include "header_array/header_array_hooks.h"
 #include "kopa/kopa_generated.h"
 #include "manref/qdmanref.h"
+#include "model_tables/model_tables_hooks.h"
 #include "model_program/main_program.h"
 #include "model_program/mzbas1.h"
 #include "simulation/mslave.h"
@@ -77,6 +78,7 @@ void kopa_main() {
   manref_register_hooks();
   files_register_hooks();
   header_array_register_hooks();
+  model_tables_register_hooks();
   simulation_register_hooks();
   statements_register_hooks();
   std::string errmes(70, ' ');

@@ -2,6 +2,10 @@
 // item, with its count NUM<code> and capacity MMN<code>. The families are declared in
 // their own headers; this record joins them into the one shared instance.
 #pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/coefficient_tables.h"
 #include "model_tables/data_statement_tables.h"
@@ -25,6 +29,10 @@ struct wnmzcom1_t : statement_group_tables,
                     simulation_tables,
                     data_statement_tables,
                     memory_tables {
+  // Saved seed of the model's random-number generator: unallocated until the first
+  // qdsrnd, which keeps it current; the main program puts it back as the seed.
+  std::optional<std::vector<int32_t>> origseedvalues;
+
   // Every count 0, every column unallocated, the loop tables at their initial entries.
   void reset() { *this = wnmzcom1_t(); }
 };

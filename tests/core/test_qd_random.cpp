@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model_tables/model_tables_hooks.h"
 #include "core/qd_random.h"
 #include "core_fixtures.h"
 
@@ -26,7 +27,13 @@ class fake_generator final : public rt_random::generator {
   int puts = 0;
 };
 
-class Random : public core_test::stop_fixture {};
+class Random : public core_test::stop_fixture {
+ protected:
+  void SetUp() override {
+    core_test::stop_fixture::SetUp();
+    model_tables_register_hooks();
+  }
+};
 
 int32_t lo(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 int32_t hi(int64_t v) { return static_cast<int32_t>(static_cast<uint64_t>(v) >> 32); }

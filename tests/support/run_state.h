@@ -66,6 +66,7 @@ inline void reset_hooks() {
   core_hooks::thisslavefinishedfile = nullptr;
   core_hooks::wncnsi = nullptr;
   core_hooks::infun = nullptr;
+  core_hooks::origseedvalues = nullptr;
   arith_hooks::mzier = nullptr;
   arith_hooks::manreftt = nullptr;
 }
@@ -85,7 +86,6 @@ inline void reset_module_state() {
   mzdebg::reset_for_tests();
   qd_arith::qd_arith_vars.reset();
   qddup1::qddup1_vars.reset();
-  qd_random_vars.reset();
   nd_random_number::reset_for_tests();
   rt_random::set_model_generator_for_tests(nullptr);
   oseq.reset();
