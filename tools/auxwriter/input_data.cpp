@@ -1,9 +1,8 @@
 #include "auxwriter/input_data.h"
 
 #include <algorithm>
-#include <array>
+#include <cctype>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <stdexcept>
 
