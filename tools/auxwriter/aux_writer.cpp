@@ -1,6 +1,7 @@
 #include "auxwriter/aux_writer.h"
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,8 +14,6 @@
 
 namespace auxwriter {
 
-namespace {
-
 // Units well above the unit table's range, so that a test's own units stay untouched.
 int32_t free_unit() {
   for (int32_t u = 9000; u < 10000; ++u) {
@@ -22,6 +21,8 @@ int32_t free_unit() {
   }
   throw std::runtime_error("no free unit for the auxiliary files");
 }
+
+namespace {
 
 std::string padded(std::string_view s, size_t width) {
   std::string t(s.substr(0, std::min(s.size(), width)));
@@ -528,14 +529,14 @@ void write_statement_file(const model& m, const std::filesystem::path& axs) {
   if (unit_io::close(unit, false) != 0) throw std::runtime_error("cannot close " + axs.string());
 }
 
-void write_table_file(const model& m, const std::filesystem::path& axt) {
+void write_har_file(const std::filesystem::path& path, const std::function<void(int32_t unit)>& write_headers) {
   const int32_t unit = free_unit();
   unit_io::open_options o;
   o.status = "replace";
   o.form = "unformatted";
   o.access = "stream";
   std::string iomsg;
-  if (unit_io::open(unit, axt.string(), o, iomsg) != 0) throw std::runtime_error("cannot write " + axt.string() + ": " + iomsg);
+  if (unit_io::open(unit, path.string(), o, iomsg) != 0) throw std::runtime_error("cannot write " + path.string() + ": " + iomsg);
   har_stream::set_pos(unit, 1);
   har_files::ensure_har_file_index(unit);
   // No echo line per header.
@@ -552,8 +553,14 @@ void write_table_file(const model& m, const std::filesystem::path& axt) {
       har_files::remove_har_file_index(unit);
     }
   } restore{unit, echo};
-  table_writer t(unit);
-  write_tables(m, t);
+  write_headers(unit);
+}
+
+void write_table_file(const model& m, const std::filesystem::path& axt) {
+  write_har_file(axt, [&](int32_t unit) {
+    table_writer t(unit);
+    write_tables(m, t);
+  });
 }
 
 void write_aux_files(const model& m, const std::filesystem::path& root) {
