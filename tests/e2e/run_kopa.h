@@ -27,9 +27,11 @@ inline std::string slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-// Standard input comes from `input` (a file), or is empty when none is given.
-inline run_result run_kopa(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                           const std::filesystem::path& input = "/dev/null") {
+// Runs `program` (a path to the kopa executable or a link to it) in dir. Standard input
+// comes from `input` (a file), or is empty when none is given.
+inline run_result run_program(const std::filesystem::path& program, const std::filesystem::path& dir,
+                              const std::vector<std::string>& args,
+                              const std::filesystem::path& input = "/dev/null") {
   const auto out_path = dir / "stdout.txt";
   const auto err_path = dir / "stderr.txt";
   posix_spawn_file_actions_t fa;
@@ -38,14 +40,14 @@ inline run_result run_kopa(const std::filesystem::path& dir, const std::vector<s
   posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-  std::vector<std::string> argv_s{KOPA_BINARY};
+  std::vector<std::string> argv_s{program.string()};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
   run_result r;
-  if (posix_spawn(&pid, KOPA_BINARY, &fa, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -54,6 +56,12 @@ inline run_result run_kopa(const std::filesystem::path& dir, const std::vector<s
   r.out = slurp(out_path);
   r.err = slurp(err_path);
   return r;
+}
+
+// The kopa executable of the build, which reads the auxiliary files beside it.
+inline run_result run_kopa(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                           const std::filesystem::path& input = "/dev/null") {
+  return run_program(KOPA_BINARY, dir, args, input);
 }
 
 // A fresh empty folder under the system's temporary folder.

@@ -20,13 +20,25 @@ class KopaRun : public testing::Test {
   std::filesystem::path dir;
 };
 
-// The missing auxiliary statement file of this program (found beside the executable).
-const std::string axs_missing = "  %% Unable to open Auxiliary Statement file: " KOPA_BINARY ".axs\n";
+// This program's auxiliary files (beside the executable) opened and read: from the
+// headings to the table file's creation date. Returns the position after it.
+size_t auxiliary_files_read(const std::string& out, size_t from) {
+  size_t p = at(out, "\n  Auxiliary Statement File\n  ---------------------\n (Opened, as binary, existing file", from);
+  p = at(out, "kopa.axs'.)\n", p);
+  p = at(out, "\n  Auxiliary Table File\n  -----------------\n (Opened, as header, existing file", p);
+  p = at(out, "kopa.axt'.)\n", p);
+  return at(out, "\n Auxiliary Table File was created by MERIX at 01:06:01 on 31-DEC-2019\n", p);
+}
 
-TEST_F(KopaRun, CommandFilePhaseRunsInOrderAndStopsAtTheAuxiliaryFiles) {
+// Where a run with the model's tables filled ends: the set-up after them is not in this
+// program yet (an internal-error stop, exit code 4).
+const std::string setup_stop =
+    " (ERROR RETURN FROM ROUTINE:MZPROG)\n (E-Set-up phase not available in this program)\n";
+
+TEST_F(KopaRun, CommandFilePhaseRunsInOrderThenTheAuxiliaryFilesAreRead) {
   e2e::put(dir / "sim.cmf", "! run <p1>\nmethod = <p1> ;\nsteps = 2 4 6 ;\nxset s1 = s2 union s3 ;\n");
   const auto r = e2e::run_kopa(dir, {"-cmf", "sim.cmf", "-p1=euler", "-deb=81", "-csiflud=3,2", "-minvf=x"});
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, 4);
   size_t p = at(r.out, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
   p = at(r.out, "\n [DEBG(81) set (from command line)]\n", p);
   p = at(r.out, "\n  [CSIFLUD set to KSINT=3, KMSTSL=2 (command line)]\n", p);
@@ -35,12 +47,11 @@ TEST_F(KopaRun, CommandFilePhaseRunsInOrderAndStopsAtTheAuxiliaryFiles) {
   p = at(r.out, "  [Have translated parameters <px> occurring in the original Command file \"sim.cmf\".]", p);
   p = at(r.out, "\n method = euler ;\n", p);
   p = at(r.out, "  NEXFL=0, NEXIG=3\n  NEXST=1, NEXSS=2\n", p);  // debug option 81 echoes the counts
-  p = at(r.out, "\n  Auxiliary Statement File\n  ---------------------\n", p);
-  p = at(r.out, axs_missing, p);
-  p = at(r.out, "  Inputs have been taken from the Command file: sim.cmf\n", p);
-  p = at(r.out, " (ERROR RETURN FROM ROUTINE:MZOAXF)\n (E-Unable to open Auxiliary Statement file)\n", p);
+  p = auxiliary_files_read(r.out, p);
+  p = at(r.out, " [This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]\n", p);
+  p = at(r.out, setup_stop, p);
   at(r.out, "  (The program terminated with an error.)\n", p);
-  EXPECT_EQ(r.out.find("Auxiliary Table File"), std::string::npos);
+  EXPECT_EQ(r.out.find("Unable to open"), std::string::npos) << r.out;
   // Every layout marker was turned into layout: none reaches the terminal as text.
   for (const char* marker : {"\\n", "\\b", "\\t", "\\f"})
     EXPECT_EQ(r.out.find(marker), std::string::npos) << "layout marker " << marker << " printed:\n" << r.out;
@@ -49,10 +60,12 @@ TEST_F(KopaRun, CommandFilePhaseRunsInOrderAndStopsAtTheAuxiliaryFiles) {
 TEST_F(KopaRun, AnswersFromStandardInputReachTheAuxiliaryFilesWithoutACommandFile) {
   e2e::put(dir / "answers.txt", "\n");  // the options menu: finish the selection
   const auto r = e2e::run_kopa(dir, {}, dir / "answers.txt");
-  EXPECT_EQ(r.exit_code, 1);
-  const size_t p = at(r.out, " Your selection >\n");
-  at(r.out, axs_missing, p);
-  EXPECT_EQ(r.out.find("Inputs have been taken from the Command file"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exit_code, 4);
+  size_t p = at(r.out, " Your selection >\n");
+  p = auxiliary_files_read(r.out, p);
+  at(r.out, setup_stop, p);
+  EXPECT_EQ(r.out.find("Taking inputs from a command file"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Reading the Command file"), std::string::npos) << r.out;
 }
 
 TEST_F(KopaRun, MissingCommandFile) {
@@ -64,11 +77,14 @@ TEST_F(KopaRun, MissingCommandFile) {
 TEST_F(KopaRun, LogFileFromTheCommandLineHoldsTheBanner) {
   e2e::put(dir / "a.cmf", "steps = 1 ;\n");
   const auto r = e2e::run_kopa(dir, {"-cmf", "a.cmf", "-log", "run.log"});
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, 4);
   at(r.out, "(Processing command line options.)");
   const std::string log = e2e::slurp(dir / "run.log");
-  const size_t p = at(log, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
-  at(log, "(E-Unable to open Auxiliary Statement file)", p);
+  size_t p = at(log, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
+  p = at(log, "\n steps = 1 ;\n", p);
+  p = auxiliary_files_read(log, p);
+  p = at(log, setup_stop, p);
+  at(log, "  (The program terminated with an error.)\n", p);
   // The LOG file is finished and closed by the stop itself: it is complete.
   EXPECT_EQ(r.out.find("it may be incomplete"), std::string::npos) << r.out;
 }
@@ -76,9 +92,14 @@ TEST_F(KopaRun, LogFileFromTheCommandLineHoldsTheBanner) {
 TEST_F(KopaRun, NewCommandFileIsWrittenAndUsed) {
   e2e::put(dir / "a.cmf", "steps = <p2> ;\n");
   const auto r = e2e::run_kopa(dir, {"-cmf", "a.cmf", "-p2=4", "-newcmf=b"});
-  EXPECT_EQ(r.exit_code, 1);
-  const size_t p = at(r.out, "New Command file (contains translated parameters passed in) is: ");
-  at(r.out, "  Inputs have been taken from the Command file: b.cmf\n", p);
+  EXPECT_EQ(r.exit_code, 4);
+  size_t p = at(r.out, "\n New Command file (contains translated parameters passed in) is:    b.cmf\n"
+                       "  [Will now proceed as if this were the original CMF file.]\n");
+  // The run reads the new file: its translated statement is echoed, then the run goes on.
+  p = at(r.out, "\n steps = 4 ;\n", p);
+  p = auxiliary_files_read(r.out, p);
+  at(r.out, setup_stop, p);
+  EXPECT_EQ(r.out.find("steps = <p2>"), std::string::npos) << r.out;
   EXPECT_EQ(e2e::slurp(dir / "b.cmf"), "steps = 4 ;\n");
   EXPECT_EQ(e2e::slurp(dir / "a.cmf"), "steps = <p2> ;\n");
 }
