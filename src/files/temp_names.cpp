@@ -82,8 +82,7 @@ void qdtmpn(std::string_view suffix, std::string& fname, std::string& errmes) {
   qdtmn2(suffix, " ", fname, errmes);
 }
 
-void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes) {
-  qd_callinfo::trace_scope trace("QDLAHTMN");
+std::string temp_env_folder(std::string& errmes) {
   auto& st = qdbas1_variables;
   if (!st.envvaluetempknown) {
     std::string value(512, ' ');
@@ -92,7 +91,12 @@ void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes)
     st.envvaluetempasstring = value;
     st.envvaluetempknown = true;
   }
-  std::string folder(files_text::trim_right(st.envvaluetempasstring));
+  return std::string(files_text::trim_right(st.envvaluetempasstring));
+}
+
+void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDLAHTMN");
+  std::string folder = temp_env_folder(errmes);
   const bool temp_blank = folder.empty();
   if (temp_blank) folder.assign(1, '.');
   if (nd_random_number::s[0] == 0 && nd_random_number::s[1] == 0) nd_random_number::seed_random();

@@ -18,5 +18,8 @@ void qdtmpn(std::string_view suffix, std::string& fname, std::string& errmes);
 // TEMP is read once per run ("." when unset or blank) and kept in qdbas1_variables.
 // A folder that cannot take a new file ends the search at once: three messages and a stop.
 void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes);
+// The TEMP folder of the run, trailing blanks removed ("" when unset or blank): read from
+// the environment once per run and kept in qdbas1_variables.
+std::string temp_env_folder(std::string& errmes);
 // Creates `name` as a new empty file; false when it exists or cannot be made (errno_out).
 bool reserve_new_file(const std::string& name, int& errno_out);

@@ -15,6 +15,7 @@
 #include "core/termination.h"
 #include "files/constants.h"
 #include "manref/qdmanref.h"
+#include "model_tables/model_report.h"
 #include "model_tables/mzbas1_tables.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -133,13 +134,7 @@ void mzcvsizbytes(std::string_view csvctp, int32_t csvcno, int64_t& sizebytes, s
 void mztarsz(int32_t ndim, const std::vector<int32_t>& dimsizes, std::string_view arraydescstring,
              int32_t& totalsize, std::string& errmes) {
   const char* rname = "MZTARSZ";
-  std::string chst;
-  int32_t length = 0;
-  qdbnfc("max int", chst, length, errmes);
-  bool isint = false;
-  int32_t maxint = 0;
-  qdctip(fixed_field::rtrim(chst), isint, maxint, errmes);
-  if (!isint) stop(rname, errmes, "E-Expect integer from max int call", termination::prog_err_id);
+  const int32_t maxint = model_tables::max_int_constant(rname, errmes);
 
   // The 32-bit product wraps as the machine's does; the double product does not.
   uint32_t p = 1;
@@ -154,13 +149,12 @@ void mztarsz(int32_t ndim, const std::vector<int32_t>& dimsizes, std::string_vie
     }
   }
   totalsize = static_cast<int32_t>(p);
-  const float limit = static_cast<float>(maxint) * 1.01f;
-  if (!toolarge && x > static_cast<double>(limit)) toolarge = true;
+  if (!toolarge && x > model_tables::size_limit_value(maxint)) toolarge = true;
   if (!toolarge) return;
   totalsize = 0;
   const std::string desc(fixed_field::rtrim(arraydescstring));
   qd_output::qd_to_out('t', 0, "\\\\n %% It seems that the array for ", desc, " has size\\\\n   larger than ",
-                       fixed_field::rtrim(chst), ". At present QUORLAN does not allow such arrays.");
+                       std::to_string(maxint), ". At present QUORLAN does not allow such arrays.");
   std::string st(70, ' ');
   qdmanref::manreftt("qdd9.4.1.1", "[See section 4.1.1 of QDD-9.]", st);
   stop(rname, errmes, "E-One array too large", termination::user_err_id);

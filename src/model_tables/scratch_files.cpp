@@ -10,12 +10,12 @@
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
 #include "core/qd_random.h"
-#include "core/qdbas1.h"
 #include "core/termination.h"
 #include "files/closing.h"
 #include "files/file_names.h"
 #include "files/file_open.h"
 #include "files/system_services.h"
+#include "files/temp_names.h"
 #include "files/units.h"
 #include "model_tables/mzbas1_tables.h"
 #include "model_tables/psimmod1.h"
@@ -69,15 +69,7 @@ scratch_folder_registry& registry() {
 // The temporary folder of the run: TEMP (read once, as for the long temporary names),
 // else the current folder.
 std::filesystem::path temporary_folder(std::string& errmes) {
-  auto& st = qdbas1_variables;
-  if (!st.envvaluetempknown) {
-    std::string value(512, ' ');
-    int32_t lenv = 0;
-    qdgetenv("TEMP", value, lenv, errmes);
-    st.envvaluetempasstring = value;
-    st.envvaluetempknown = true;
-  }
-  const std::string folder(fixed_field::rtrim(st.envvaluetempasstring));
+  const std::string folder = temp_env_folder(errmes);
   return folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
 }
 

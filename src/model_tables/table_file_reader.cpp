@@ -21,7 +21,13 @@ namespace {
 
 using table_file_reads::check_count;
 using table_file_reads::inconsistent;
+using table_file_reads::into;
+using table_file_reads::read_each;
 using table_file_reads::read_rows;
+
+// The routines named in the stops of the two table-file readers.
+constexpr std::string_view rxt1 = "MZRXT1";
+constexpr std::string_view rxt2 = "MZRXT2";
 
 // Most arguments a coefficient may have.
 constexpr int32_t max_coefficient_arguments = 7;
@@ -78,36 +84,27 @@ void derive_starts(std::string_view rname, std::string_view what, int32_t rows, 
 }
 
 void read_statement_groups(int32_t unit, std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT1";
   auto& t = wnmzcom1::tables;
-  read_rows(rname, unit, "IGTP", t.igtp, t.numig, errmes);
-  read_rows(rname, unit, "IGLN", t.iglno, t.numig, errmes);
-  read_rows(rname, unit, "IGCN", t.igcno, t.numig, errmes);
-  read_rows(rname, unit, "NCSR", t.ncsrig, t.numig, errmes);
-  read_rows(rname, unit, "CSRI", t.csrig, t.tcsrig, errmes);
-  read_rows(rname, unit, "IGPS", t.igpostsim, t.numig, errmes);
-  read_rows(rname, unit, "IGTN", t.igtbn, t.numig, errmes);
+  read_each(rxt1, unit, t.numig, errmes, into{"IGTP", t.igtp}, into{"IGLN", t.iglno}, into{"IGCN", t.igcno},
+            into{"NCSR", t.ncsrig});
+  read_rows(rxt1, unit, "CSRI", t.csrig, t.tcsrig, errmes);
+  read_each(rxt1, unit, t.numig, errmes, into{"IGPS", t.igpostsim}, into{"IGTN", t.igtbn});
 }
 
 void read_formulas(int32_t unit, std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT1";
   auto& t = wnmzcom1::tables;
-  read_rows(rname, unit, "FMHR", t.fmhasras, t.numfm, errmes);
-  read_rows(rname, unit, "FSLM", t.fmsizelhsmapinfo, t.numfm, errmes);
-  wnmzcom1::size_fmlhsmapinfo(rname, errmes);
-  read_rows(rname, unit, "FMLM", t.fmlhsmapinfo, t.topfmlhsmapinfo, errmes);
-  read_rows(rname, unit, "FMIN", t.fminit, t.numfm, errmes);
-  read_rows(rname, unit, "FMLC", t.fmlscn, t.numfm, errmes);
-  read_rows(rname, unit, "FMTP", t.fmtp, t.numfm, errmes);
-  read_rows(rname, unit, "FMRA", t.fmhasrandom, t.numfm, errmes);
+  read_each(rxt1, unit, t.numfm, errmes, into{"FMHR", t.fmhasras}, into{"FSLM", t.fmsizelhsmapinfo});
+  wnmzcom1::size_fmlhsmapinfo(rxt1, errmes);
+  read_rows(rxt1, unit, "FMLM", t.fmlhsmapinfo, t.topfmlhsmapinfo, errmes);
+  read_each(rxt1, unit, t.numfm, errmes, into{"FMIN", t.fminit}, into{"FMLC", t.fmlscn}, into{"FMTP", t.fmtp},
+            into{"FMRA", t.fmhasrandom});
 }
 
 void read_loops(int32_t unit, std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT1";
   auto& t = wnmzcom1::tables;
   const int32_t n = table_file_reads::read_int(unit, "NMLP", errmes);
   const int32_t cap = static_cast<int32_t>(t.loopigarray.size());
-  check_count(rname, "the number of loop statements (NMLP)", n, cap, errmes);
+  check_count(rxt1, "the number of loop statements (NMLP)", n, cap, errmes);
   t.numloopig = n;
   const auto ints = [&](std::string_view h) { return table_file_reads::read_ints(unit, h, n, errmes); };
   const auto igno = ints("LPIG"), index = ints("LPIN"), set = ints("LPSN"), matching = ints("LPMI");
@@ -129,72 +126,44 @@ void read_loops(int32_t unit, std::string& errmes) {
 }
 
 void read_coefficients(int32_t unit, int32_t& numucs, std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT1";
   auto& t = wnmzcom1::tables;
   auto& k1 = kvinc1_tables;
   const int32_t n = t.numcs;
-  read_rows(rname, unit, "CSNM", t.csnam, n, errmes);
-  read_rows(rname, unit, "CNIN", t.csnind, n, errmes);
-  derive_starts(rname, "coefficient", n, t.csnind, max_coefficient_arguments, t.ncsstn, k1.dcsstn, t.csstnp,
+  read_each(rxt1, unit, n, errmes, into{"CSNM", t.csnam}, into{"CNIN", t.csnind});
+  derive_starts(rxt1, "coefficient", n, t.csnind, max_coefficient_arguments, t.ncsstn, k1.dcsstn, t.csstnp,
                 errmes);
-  read_rows(rname, unit, "CSTN", t.csstn, t.ncsstn, errmes);
-  table_file_reads::read_yn(rname, unit, "CSOW", t.csow, n, "E-Unexpected CSOW", errmes);
-  read_rows(rname, unit, "CSSM", t.cssmch, n, errmes);
-  read_rows(rname, unit, "CSTP", t.cstp, n, errmes);
-  read_rows(rname, unit, "CSAS", t.csas, n, errmes);
-  read_rows(rname, unit, "CSVT", t.csvpqtype, n, errmes);
-  read_rows(rname, unit, "CSCL", t.cschlen, n, errmes);
-  read_rows(rname, unit, "CSNU", t.csnud, n, errmes);
-  read_rows(rname, unit, "CSMD", t.csmpdm, n, errmes);
-  read_rows(rname, unit, "CSMC", t.csmpcd, n, errmes);
-  read_rows(rname, unit, "CSIU", t.csiufm, n, errmes);
-  read_rows(rname, unit, "CSDI", t.csdif, n, errmes);
-  read_rows(rname, unit, "CSLB", t.cslb, n, errmes);
-  read_rows(rname, unit, "CSRP", t.csvrp, n, errmes);
+  read_rows(rxt1, unit, "CSTN", t.csstn, t.ncsstn, errmes);
+  table_file_reads::read_yn(rxt1, unit, "CSOW", t.csow, n, "E-Unexpected CSOW", errmes);
+  read_each(rxt1, unit, n, errmes, into{"CSSM", t.cssmch}, into{"CSTP", t.cstp}, into{"CSAS", t.csas},
+            into{"CSVT", t.csvpqtype}, into{"CSCL", t.cschlen}, into{"CSNU", t.csnud}, into{"CSMD", t.csmpdm},
+            into{"CSMC", t.csmpcd}, into{"CSIU", t.csiufm}, into{"CSDI", t.csdif}, into{"CSLB", t.cslb},
+            into{"CSRP", t.csvrp});
   auto& rr = range_restrictions;
   rr.tpcsvr = table_file_reads::read_int(unit, "TPCR", errmes);
-  read_rows(rname, unit, "CSRT", rr.csvrst, rr.tpcsvr, errmes);
+  read_rows(rxt1, unit, "CSRT", rr.csvrst, rr.tpcsvr, errmes);
   numucs = table_file_reads::read_int(unit, "NUCS", errmes);
-  read_rows(rname, unit, "CSPI", t.cspostsim, n, errmes);
-  read_rows(rname, unit, "CSMT", t.csmptp, n, errmes);
+  read_each(rxt1, unit, n, errmes, into{"CSPI", t.cspostsim}, into{"CSMT", t.csmptp});
 }
 
 void read_sets(int32_t unit, std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT1";
   auto& t = wnmzcom1::tables;
   const int32_t n = t.numst;
   if (n > 0) {
-    read_rows(rname, unit, "STNM", t.stnam, n, errmes);
-    read_rows(rname, unit, "SZUB", t.stszub, n, errmes);
-    read_rows(rname, unit, "ELAD", t.stadd, n, errmes);
-    read_rows(rname, unit, "STLB", t.stlb, n, errmes);
-    read_rows(rname, unit, "STEH", t.stelhd, n, errmes);
-    read_rows(rname, unit, "STEF", t.stelfn, n, errmes);
-    read_rows(rname, unit, "ELST", t.stelst, n, errmes);
-    read_rows(rname, unit, "STTP", t.sttp, n, errmes);
-    read_rows(rname, unit, "STIS", t.stiscn, n, errmes);
-    read_rows(rname, unit, "STIE", t.stiecn, n, errmes);
-    read_rows(rname, unit, "STSI", t.stisin, n, errmes);
-    read_rows(rname, unit, "STEI", t.stiein, n, errmes);
-    read_rows(rname, unit, "STTM", t.stistm, n, errmes);
-    read_rows(rname, unit, "STZC", t.stszcn, n, errmes);
-    read_rows(rname, unit, "STZS", t.stszst, n, errmes);
-    read_rows(rname, unit, "STPS", t.stpostsim, n, errmes);
+    read_each(rxt1, unit, n, errmes, into{"STNM", t.stnam}, into{"SZUB", t.stszub}, into{"ELAD", t.stadd},
+              into{"STLB", t.stlb}, into{"STEH", t.stelhd}, into{"STEF", t.stelfn}, into{"ELST", t.stelst},
+              into{"STTP", t.sttp}, into{"STIS", t.stiscn}, into{"STIE", t.stiecn}, into{"STSI", t.stisin},
+              into{"STEI", t.stiein}, into{"STTM", t.stistm}, into{"STZC", t.stszcn}, into{"STZS", t.stszst},
+              into{"STPS", t.stpostsim});
   }
   // The rows reserved above the model's sets are not post-simulation sets yet.
   for (int64_t i = std::max(n, 0) + 1; i <= t.stpostsim.size(); ++i) t.stpostsim.set(i, "?");
 }
 
 void read_subsets(int32_t unit, std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT1";
   auto& t = wnmzcom1::tables;
   const int32_t n = t.numss;
-  read_rows(rname, unit, "SSLS", t.ssltsn, n, errmes);
-  read_rows(rname, unit, "SSBS", t.ssbgsn, n, errmes);
-  read_rows(rname, unit, "SSEF", t.ssenfn, n, errmes);
-  read_rows(rname, unit, "SSEH", t.ssenhd, n, errmes);
-  read_rows(rname, unit, "SSPS", t.sspostsim, n, errmes);
-  read_rows(rname, unit, "SSTP", t.sstp, n, errmes);
+  read_each(rxt1, unit, n, errmes, into{"SSLS", t.ssltsn}, into{"SSBS", t.ssbgsn}, into{"SSEF", t.ssenfn},
+            into{"SSEH", t.ssenhd}, into{"SSPS", t.sspostsim}, into{"SSTP", t.sstp});
   for (int64_t i = n + 1; i <= t.sspostsim.size(); ++i) {
     t.sspostsim.set(i, "?");
     t.ssenhd.set(i, "    ");
@@ -203,62 +172,37 @@ void read_subsets(int32_t unit, std::string& errmes) {
 }
 
 void read_files(int32_t unit, std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT1";
   auto& t = wnmzcom1::tables;
   const int32_t n = t.numfl;
   if (n > 0) {
-    table_file_reads::read_y(rname, unit, "FLSM", t.flsm, n, errmes);
-    read_rows(rname, unit, "FLTP", t.fltyp, n, errmes);
-    read_rows(rname, unit, "FLST", t.flstat, n, errmes);
-    read_rows(rname, unit, "FLFM", t.flfm, n, errmes);
-    read_rows(rname, unit, "FLLN", t.fllnam, n, errmes);
-    read_rows(rname, unit, "FLAN", t.flanam, n, errmes);
-    read_rows(rname, unit, "FLTO", t.fltoo, n, errmes);
-    read_rows(rname, unit, "FLSP", t.flspsp, n, errmes);
+    table_file_reads::read_y(rxt1, unit, "FLSM", t.flsm, n, errmes);
+    read_each(rxt1, unit, n, errmes, into{"FLTP", t.fltyp}, into{"FLST", t.flstat}, into{"FLFM", t.flfm},
+              into{"FLLN", t.fllnam}, into{"FLAN", t.flanam}, into{"FLTO", t.fltoo}, into{"FLSP", t.flspsp});
   }
-  read_rows(rname, unit, "FLUS", t.fludst, static_cast<int64_t>(n) + 1, errmes);
+  read_rows(rxt1, unit, "FLUS", t.fludst, static_cast<int64_t>(n) + 1, errmes);
 }
 
 void read_reads(int32_t unit, std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT1";
   auto& t = wnmzcom1::tables;
-  const int32_t n = t.numrd;
-  read_rows(rname, unit, "RDFN", t.rdfln, n, errmes);
-  read_rows(rname, unit, "RDAG", t.rdarg, n, errmes);
-  read_rows(rname, unit, "RDEI", t.rdseteltisin, n, errmes);
-  read_rows(rname, unit, "RDIN", t.rdinit, n, errmes);
-  read_rows(rname, unit, "RDHD", t.rdhd, n, errmes);
-  read_rows(rname, unit, "RDTP", t.rdtp, n, errmes);
-  read_rows(rname, unit, "RDLN", t.rdlnm, n, errmes);
-  read_rows(rname, unit, "RDIH", t.rdifheaderexists, n, errmes);
-  if (t.numig > 0) wnmzcom1::derive_rdcsn(rname, t.numig, t.igtp, t.ncsrig, t.csrig, t.tcsrig, t, errmes);
+  read_each(rxt1, unit, t.numrd, errmes, into{"RDFN", t.rdfln}, into{"RDAG", t.rdarg}, into{"RDEI", t.rdseteltisin},
+            into{"RDIN", t.rdinit}, into{"RDHD", t.rdhd}, into{"RDTP", t.rdtp}, into{"RDLN", t.rdlnm},
+            into{"RDIH", t.rdifheaderexists});
+  if (t.numig > 0) wnmzcom1::derive_rdcsn(rxt1, t.numig, t.igtp, t.ncsrig, t.csrig, t.tcsrig, t, errmes);
 }
 
 void read_transfers(int32_t unit, std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT1";
   auto& t = wnmzcom1::tables;
-  const int32_t n = t.numtr;
-  read_rows(rname, unit, "TRF1", t.trfln1, n, errmes);
-  read_rows(rname, unit, "TRF2", t.trfln2, n, errmes);
-  read_rows(rname, unit, "TRHD", t.trhd, n, errmes);
-  read_rows(rname, unit, "TRIH", t.trifheaderexists, n, errmes);
+  read_each(rxt1, unit, t.numtr, errmes, into{"TRF1", t.trfln1}, into{"TRF2", t.trfln2}, into{"TRHD", t.trhd},
+            into{"TRIH", t.trifheaderexists});
 }
 
 void read_writes(int32_t unit, std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT1";
   auto& t = wnmzcom1::tables;
   const int32_t n = t.numwr;
-  read_rows(rname, unit, "WRFN", t.wrfln, n, errmes);
-  read_rows(rname, unit, "WRHD", t.wrhd, n, errmes);
-  read_rows(rname, unit, "WRVL", t.wrvltp, n, errmes);
-  read_rows(rname, unit, "WRLN", t.wrln, n, errmes);
-  read_rows(rname, unit, "WRLB", t.wrlb, n, errmes);
-  read_rows(rname, unit, "WRAG", t.wrarg, n, errmes);
-  read_rows(rname, unit, "WREI", t.wrseteltisin, n, errmes);
-  read_rows(rname, unit, "WRCN", t.wrcsn, n, errmes);
-  read_rows(rname, unit, "WRTB", t.wrtabletype, n, errmes);
-  read_rows(rname, unit, "WRTN", t.numcvwritetable, n, errmes);
-  wnmzcom1::derive_totcvwritetable(rname, errmes);
+  read_each(rxt1, unit, n, errmes, into{"WRFN", t.wrfln}, into{"WRHD", t.wrhd}, into{"WRVL", t.wrvltp},
+            into{"WRLN", t.wrln}, into{"WRLB", t.wrlb}, into{"WRAG", t.wrarg}, into{"WREI", t.wrseteltisin},
+            into{"WRCN", t.wrcsn}, into{"WRTB", t.wrtabletype}, into{"WRTN", t.numcvwritetable});
+  wnmzcom1::derive_totcvwritetable(rxt1, errmes);
   if (t.totcvwritetable > 0) {
     const auto cv = table_file_reads::read_ints(unit, "WRCV", t.totcvwritetable, errmes);
     std::copy_n(cv.begin(), t.totcvwritetable, t.cvwritetable.begin());
@@ -267,27 +211,21 @@ void read_writes(int32_t unit, std::string& errmes) {
     (void)table_file_reads::read_ints(unit, "WRCV", 0, errmes);
   }
   const auto vr = table_file_reads::read_texts(unit, "WRVR", n, 1, errmes);
-  for (int32_t w = 1; w <= n; ++w) wnmzcom1::wrvar_from_letter(rname, w, vr[static_cast<size_t>(w - 1)], errmes);
-  read_rows(rname, unit, "WRTP", t.wrtp, n, errmes);
-  read_rows(rname, unit, "WRMT", t.wrmaptp, n, errmes);
+  for (int32_t w = 1; w <= n; ++w) wnmzcom1::wrvar_from_letter(rxt1, w, vr[static_cast<size_t>(w - 1)], errmes);
+  read_each(rxt1, unit, n, errmes, into{"WRTP", t.wrtp}, into{"WRMT", t.wrmaptp});
 }
 
 void read_displays(int32_t unit, std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT1";
   auto& t = wnmzcom1::tables;
-  const int32_t n = t.numds;
-  read_rows(rname, unit, "DSLB", t.dslb, n, errmes);
-  read_rows(rname, unit, "DSAG", t.dsarg, n, errmes);
-  read_rows(rname, unit, "DSEI", t.dsseteltisin, n, errmes);
-  read_rows(rname, unit, "DSCN", t.dscsn, n, errmes);
+  read_each(rxt1, unit, t.numds, errmes, into{"DSLB", t.dslb}, into{"DSAG", t.dsarg}, into{"DSEI", t.dsseteltisin},
+            into{"DSCN", t.dscsn});
 }
 
 }  // namespace
 
 void mzrxt1(int32_t axtun, std::string_view /*caller*/, std::string& datext, bool /*pgdoeq*/, int32_t& numucs,
             std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT1";
-  qd_callinfo::trace_scope trace(rname);
+  qd_callinfo::trace_scope trace(rxt1);
   echo_off echo(errmes);
   auto& t = wnmzcom1::tables;
   const std::string dtxt = table_file_reads::read_text(axtun, "DTXT", 40, errmes);
@@ -295,7 +233,7 @@ void mzrxt1(int32_t axtun, std::string_view /*caller*/, std::string& datext, boo
   read_statement_groups(axtun, errmes);
   read_formulas(axtun, errmes);
   read_loops(axtun, errmes);
-  read_rows(rname, axtun, "INNM", kvinc5_tables.innam, kvinc5_tables.numin, errmes);
+  read_rows(rxt1, axtun, "INNM", kvinc5_tables.innam, kvinc5_tables.numin, errmes);
   if (t.numcs > 0) read_coefficients(axtun, numucs, errmes);
   read_sets(axtun, errmes);
   mzbas1::mzrdsetexpinfo(t.numst, axtun, errmes);
@@ -311,47 +249,34 @@ void mzrxt1(int32_t axtun, std::string_view /*caller*/, std::string& datext, boo
 namespace {
 
 void read_variables(int32_t unit, bool pgdsim, bool pgdoeq, std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT2";
   auto& t = wnmzcom1::tables;
   auto& k1 = kvinc1_tables;
   const int32_t n = t.numvc;
-  read_rows(rname, unit, "VCNM", t.vcnam, n, errmes);
-  read_rows(rname, unit, "VCST", t.vcstat, n, errmes);
-  read_rows(rname, unit, "VNIN", t.vcnind, n, errmes);
-  derive_starts(rname, "variable", n, t.vcnind, 0, t.nvcstn, t.dvcstn, t.vcstnp, errmes);
-  read_rows(rname, unit, "VSTN", t.vcstn, t.nvcstn, errmes);
-  read_rows(rname, unit, "VCPG", t.vcpgch, n, errmes);
-  read_rows(rname, unit, "VCLB", t.vclb, n, errmes);
-  read_rows(rname, unit, "NCSV", t.ncsmvc, n, errmes);
-  read_rows(rname, unit, "CSMV", t.csmvc, t.tcsmvc, errmes);
-  read_rows(rname, unit, "VCLV", t.vclev, n, errmes);
-  read_rows(rname, unit, "VCLC", t.vclevc, n, errmes);
-  read_rows(rname, unit, "VCVT", t.vcvpqtype, n, errmes);
-  read_rows(rname, unit, "VCBE", t.vcbseq, n, errmes);
-  wnmzcom1::derive_cvcvpqtype(rname, errmes);
-  read_rows(rname, unit, "VCTP", t.vctp, n, errmes);
-  read_rows(rname, unit, "VCHO", t.vchasios, n, errmes);
+  read_each(rxt2, unit, n, errmes, into{"VCNM", t.vcnam}, into{"VCST", t.vcstat}, into{"VNIN", t.vcnind});
+  derive_starts(rxt2, "variable", n, t.vcnind, 0, t.nvcstn, t.dvcstn, t.vcstnp, errmes);
+  read_rows(rxt2, unit, "VSTN", t.vcstn, t.nvcstn, errmes);
+  read_each(rxt2, unit, n, errmes, into{"VCPG", t.vcpgch}, into{"VCLB", t.vclb}, into{"NCSV", t.ncsmvc});
+  read_rows(rxt2, unit, "CSMV", t.csmvc, t.tcsmvc, errmes);
+  read_each(rxt2, unit, n, errmes, into{"VCLV", t.vclev}, into{"VCLC", t.vclevc}, into{"VCVT", t.vcvpqtype},
+            into{"VCBE", t.vcbseq});
+  wnmzcom1::derive_cvcvpqtype(rxt2, errmes);
+  read_each(rxt2, unit, n, errmes, into{"VCTP", t.vctp}, into{"VCHO", t.vchasios});
   if (pgdsim || pgdoeq) {
-    read_rows(rname, unit, "CVTP", k1.cvctp, k1.numcvc, errmes);
-    read_rows(rname, unit, "BVTP", k1.bvctp, k1.numbvc, errmes);
+    read_rows(rxt2, unit, "CVTP", k1.cvctp, k1.numcvc, errmes);
+    read_rows(rxt2, unit, "BVTP", k1.bvctp, k1.numbvc, errmes);
   }
 }
 
 void read_equations(int32_t unit, std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT2";
   auto& t = wnmzcom1::tables;
   const int32_t n = t.numeq;
-  read_rows(rname, unit, "EQNM", t.eqnam, n, errmes);
-  read_rows(rname, unit, "EQLB", t.eqlb, n, errmes);
-  read_rows(rname, unit, "EQST", t.eqstat, n, errmes);
-  read_rows(rname, unit, "ENIN", t.eqnind, n, errmes);
-  derive_starts(rname, "equation", n, t.eqnind, 0, t.neqstn, t.deqstn, t.eqstnp, errmes);
-  read_rows(rname, unit, "ESTN", t.eqstn, t.neqstn, errmes);
-  read_rows(rname, unit, "EQPG", t.eqpgch, n, errmes);
-  read_rows(rname, unit, "ENSB", t.eqnsubmat, n, errmes);
-  read_rows(rname, unit, "EOIN", t.eqoccinfo, t.topeqoccinfo, errmes);
-  read_rows(rname, unit, "VOIN", t.vcoccinfo, t.topvcoccinfo, errmes);
-  read_rows(rname, unit, "VOSI", t.vcoccsinfo, t.topvcoccinfo, errmes);
+  read_each(rxt2, unit, n, errmes, into{"EQNM", t.eqnam}, into{"EQLB", t.eqlb}, into{"EQST", t.eqstat},
+            into{"ENIN", t.eqnind});
+  derive_starts(rxt2, "equation", n, t.eqnind, 0, t.neqstn, t.deqstn, t.eqstnp, errmes);
+  read_rows(rxt2, unit, "ESTN", t.eqstn, t.neqstn, errmes);
+  read_each(rxt2, unit, n, errmes, into{"EQPG", t.eqpgch}, into{"ENSB", t.eqnsubmat});
+  read_rows(rxt2, unit, "EOIN", t.eqoccinfo, t.topeqoccinfo, errmes);
+  read_each(rxt2, unit, t.topvcoccinfo, errmes, into{"VOIN", t.vcoccinfo}, into{"VOSI", t.vcoccsinfo});
 
   // The condensed equations: their names in order and their row information, -1 for now.
   int32_t nceq = 0;
@@ -359,8 +284,8 @@ void read_equations(int32_t unit, std::string& errmes) {
     if (t.eqstat(e)[0] == 'c') ++nceq;
   t.numceq = nceq;
   const int32_t numcvc = std::max(kvinc1_tables.numcvc, 0);
-  model_tables::alloc_once(rname, errmes, nceq, t.ceqnam);
-  model_tables::alloc_once(rname, errmes, static_cast<int64_t>(nceq) * numcvc, t.ceqrinfo);
+  model_tables::alloc_once(rxt2, errmes, nceq, t.ceqnam);
+  model_tables::alloc_once(rxt2, errmes, static_cast<int64_t>(nceq) * numcvc, t.ceqrinfo);
   int32_t k = 0;
   for (int32_t e = 1; e <= n; ++e)
     if (t.eqstat(e)[0] == 'c') t.ceqnam.set(++k, t.eqnam(e));
@@ -371,8 +296,7 @@ void read_equations(int32_t unit, std::string& errmes) {
 
 void mzrxt2(int32_t axtun, std::string_view /*caller*/, bool pgdoeq, bool pgdsim, int32_t d1cpin,
             std::string& errmes) {
-  static constexpr std::string_view rname = "MZRXT2";
-  qd_callinfo::trace_scope trace(rname);
+  qd_callinfo::trace_scope trace(rxt2);
   echo_off echo(errmes);
   auto& t = wnmzcom1::tables;
   if (pgdoeq) {
@@ -380,9 +304,9 @@ void mzrxt2(int32_t axtun, std::string_view /*caller*/, bool pgdoeq, bool pgdsim
     if (t.numeq > 0) read_equations(axtun, errmes);
   }
   auto& cp = kvcomp_tables;
-  check_count(rname, "the number of complementarities", cp.numcp, cp.mmncp, errmes);
+  check_count(rxt2, "the number of complementarities", cp.numcp, cp.mmncp, errmes);
   if (d1cpin != cp.cpint.extent())
-    inconsistent(rname, "the complementarity integers have " + std::to_string(cp.cpint.extent()) + " rows, not " +
+    inconsistent(rxt2, "the complementarity integers have " + std::to_string(cp.cpint.extent()) + " rows, not " +
                             std::to_string(d1cpin) + ".",
                  errmes);
   // One column of d1cpin integers per complementarity, as the table keeps them.
@@ -391,5 +315,5 @@ void mzrxt2(int32_t axtun, std::string_view /*caller*/, bool pgdoeq, bool pgdsim
     getimc(axtun, "CPIN", cp.cpint.data(), d1cpin, static_cast<int32_t>(cp.cpint.rows()), d1cpin, cp.numcp, lname,
            errmes);
   }
-  read_rows(rname, axtun, "CPCH", cp.cpchar, cp.numcp, errmes);
+  read_rows(rxt2, axtun, "CPCH", cp.cpchar, cp.numcp, errmes);
 }

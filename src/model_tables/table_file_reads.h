@@ -47,6 +47,22 @@ void read_rows(std::string_view rname, int32_t unit, std::string_view header, mo
 void read_rows(std::string_view rname, int32_t unit, std::string_view header, model_tables::column2<int32_t>& col,
                int64_t rows, std::string& errmes);
 
+// A header and the column it is read into, for a run of headers of one number of entries.
+template <class C>
+struct into {
+  std::string_view header;
+  C& col;
+};
+template <class C>
+into(std::string_view, C&) -> into<C>;
+
+// Headers read one after another, in the order given, each into the first `rows` rows of
+// its column (every one checked against its column's capacity as read_rows does).
+template <class... C>
+void read_each(std::string_view rname, int32_t unit, int64_t rows, std::string& errmes, const into<C>&... fields) {
+  (read_rows(rname, unit, fields.header, fields.col, rows, errmes), ...);
+}
+
 // The letters of a one-character header, checked: a letter other than 'y' or 'n' stops
 // the run with the status text `bad` (routine rname, class 15300).
 std::vector<std::string> read_yn_letters(std::string_view rname, int32_t unit, std::string_view header, int64_t rows,

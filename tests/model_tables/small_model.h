@@ -26,6 +26,28 @@ inline void sets(const std::vector<int32_t>& sizes) {
   for (size_t i = 0; i < sizes.size(); ++i) t.ssz(static_cast<int64_t>(i + 1)) = sizes[i];
 }
 
+// The number of arguments of all the rows together.
+template <class Row>
+int32_t total_args(const std::vector<Row>& rows) {
+  int32_t n = 0;
+  for (const auto& r : rows) n += static_cast<int32_t>(r.args.size());
+  return n;
+}
+
+// Each row's argument count and start in the joined list, its arguments appended there;
+// returns the length of the joined list.
+template <class Row, class Nind, class Stnp, class Stn>
+int32_t join_args(const std::vector<Row>& rows, Nind& nind, Stnp& stnp, Stn& stn) {
+  int32_t pos = 1;
+  for (int32_t i = 1; i <= static_cast<int32_t>(rows.size()); ++i) {
+    const auto& args = rows[static_cast<size_t>(i - 1)].args;
+    nind(i) = static_cast<int32_t>(args.size());
+    stnp(i) = pos;
+    for (int32_t s : args) stn(pos++) = s;
+  }
+  return pos - 1;
+}
+
 struct coeff {
   char type = 'r';
   std::vector<int32_t> args;  // set numbers
@@ -40,11 +62,8 @@ inline void coefficients(const std::vector<coeff>& cs) {
   std::string errmes;
   const auto n = static_cast<int32_t>(cs.size());
   wnmzcom1::allcs(n, errmes);
-  int32_t nargs = 0;
-  for (const auto& c : cs) nargs += static_cast<int32_t>(c.args.size());
-  wnmzcom1::allcss(std::max(nargs, 1), errmes);
+  wnmzcom1::allcss(std::max(total_args(cs), 1), errmes);
   t.numcs = n;
-  int32_t pos = 1;
   for (int32_t i = 1; i <= n; ++i) {
     const coeff& c = cs[static_cast<size_t>(i - 1)];
     t.cstp(i) = c.type;
@@ -52,61 +71,44 @@ inline void coefficients(const std::vector<coeff>& cs) {
     t.csiufm(i) = c.updated;
     t.cssmch(i) = c.sm;
     t.cschlen(i) = c.chlen;
-    t.csnind(i) = static_cast<int32_t>(c.args.size());
-    t.csstnp(i) = pos;
-    for (int32_t s : c.args) t.csstn(pos++) = s;
   }
-  t.ncsstn = pos - 1;
+  t.ncsstn = join_args(cs, t.csnind, t.csstnp, t.csstn);
 }
 
-struct var {
+// A variable or an equation block: its status letter and argument sets.
+struct block {
   char stat = 'c';
   std::vector<int32_t> args;
 };
+using var = block;
+using equation = block;
+
+// Each block's status letter into the column.
+template <class Stat>
+void statuses(const std::vector<block>& bs, Stat& stat) {
+  for (size_t i = 0; i < bs.size(); ++i) stat.set(static_cast<int64_t>(i + 1), std::string(1, bs[i].stat));
+}
 
 inline void variables(const std::vector<var>& vs) {
   auto& t = wnmzcom1::tables;
   std::string errmes;
   const auto n = static_cast<int32_t>(vs.size());
   wnmzcom1::allvc(std::max(n, 1), errmes);
-  int32_t nargs = 0;
-  for (const auto& v : vs) nargs += static_cast<int32_t>(v.args.size());
-  ensure(t.vcstn, std::max(nargs, 1));
+  ensure(t.vcstn, std::max(total_args(vs), 1));
   t.numvc = n;
-  int32_t pos = 1;
-  for (int32_t i = 1; i <= n; ++i) {
-    const var& v = vs[static_cast<size_t>(i - 1)];
-    t.vcstat.set(i, std::string(1, v.stat));
-    t.vcnind(i) = static_cast<int32_t>(v.args.size());
-    t.vcstnp(i) = pos;
-    for (int32_t s : v.args) t.vcstn(pos++) = s;
-  }
-  t.nvcstn = pos - 1;
+  statuses(vs, t.vcstat);
+  t.nvcstn = join_args(vs, t.vcnind, t.vcstnp, t.vcstn);
 }
-
-struct equation {
-  char stat = 'c';
-  std::vector<int32_t> args;
-};
 
 inline void equations(const std::vector<equation>& es) {
   auto& t = wnmzcom1::tables;
   std::string errmes;
   const auto n = static_cast<int32_t>(es.size());
   wnmzcom1::alleq(std::max(n, 1), errmes);
-  int32_t nargs = 0;
-  for (const auto& e : es) nargs += static_cast<int32_t>(e.args.size());
-  wnmzcom1::alleqs(std::max(nargs, 1), errmes);
+  wnmzcom1::alleqs(std::max(total_args(es), 1), errmes);
   t.numeq = n;
-  int32_t pos = 1;
-  for (int32_t i = 1; i <= n; ++i) {
-    const equation& e = es[static_cast<size_t>(i - 1)];
-    t.eqstat.set(i, std::string(1, e.stat));
-    t.eqnind(i) = static_cast<int32_t>(e.args.size());
-    t.eqstnp(i) = pos;
-    for (int32_t s : e.args) t.eqstn(pos++) = s;
-  }
-  t.neqstn = pos - 1;
+  statuses(es, t.eqstat);
+  t.neqstn = join_args(es, t.eqnind, t.eqstnp, t.eqstn);
 }
 
 }  // namespace small_model
