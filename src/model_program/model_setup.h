@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 // Counts, flags and texts that the statement file's header records give, and the main
 // program's own values derived from them.

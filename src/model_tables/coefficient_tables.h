@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "model_tables/logical.h"
-#include "model_tables/table_columns.h"
+#include "core/logical.h"
+#include "core/table_columns.h"
 
 // Per-coefficient storage vectors: one growable 1-based array of one element type.
 struct tpsinglevec { model_tables::column<float> vector; };

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 // The argument-set lists of the condensed and backsolved variables (kvinc1).
 struct kvinc1_lists_t {

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 struct kvinc1_tables_t {
   int32_t dcsstn = 0;  // capacity of csstn (coefficient argument sets)

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 struct kvinc5_tables_t {
   int32_t numin = 0, mmnin = 0;

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 struct memory_tables {
   // The table file's "CITS": index sums were converted, so the mapping-value store needs

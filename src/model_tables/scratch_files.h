@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 // No columns of its own: a coefficient's scratch file is found from its name.
 struct scratch_files {};

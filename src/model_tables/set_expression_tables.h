@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 struct mzbas1_setexp_t {
   int32_t dimntermssetexp = 0, dimsetexparray = 0, dimnumsetsingleton = 0, dimsetsingletonarray = 0;

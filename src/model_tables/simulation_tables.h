@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "model_tables/logical.h"
-#include "model_tables/table_columns.h"
+#include "core/logical.h"
+#include "core/table_columns.h"
 
 // One submatrix of the equations matrix: the block of a variable in an equation.
 struct tpsminfo {

@@ -41,7 +41,7 @@
 #include "model_tables/psimmod1.h"
 #include "model_tables/scratch_files.h"
 #include "model_tables/kvinc1_tables.h"
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
 #include "statements/mzier.h"
