@@ -7,16 +7,7 @@
 #include <string>
 #include <vector>
 
-// Module kvinc1: accuracy choices, figures required, whether a simulation is possible, the
-// solution method word (6 characters, e.g. "euler ").
-struct kvinc1_t {
-  bool ascpv = true, scpvoc = false;
-  int32_t reqf = 0;
-  bool pgdsim = false;
-  std::string method = "      ";
-  void reset() { *this = kvinc1_t{}; }
-};
-extern kvinc1_t kvinc1;
+#include "command_file/kvinc1.h"
 
 // Module kvinc5: the multi-step calculations and their numbers of steps.
 struct kvinc5_t {

@@ -39,14 +39,11 @@ struct model_counts_t {
 };
 extern model_counts_t model_counts;
 
-// Run flags the set-up settles (of the main program's commons and of kvinc1 and
-// wnmzcom1 where no other record holds them yet).
+// Run flags the set-up settles (of the main program's commons and of wnmzcom1 where no
+// other record holds them yet).
 struct model_run_flags_t {
   bool slcop = false, kpslc = false;  // mzslc1
   bool abtsim = false;                // mzpf1
-  float zdzval = 0.0f, ndzval = 0.0f; // kvinc1: values of zero divided by zero / nonzero by zero
-  bool scshm = false;                 // kvinc1
-  bool runtcs = true;                 // kvinc1: set at start in a generated program
   bool haveconvertediinstosums = false;  // wnmzcom1 ("CITS")
   int32_t maxdimptrtgprog = 0;           // wnmzcom1 ("MXDP")
   model_tables::column<int32_t> cspos;   // each coefficient's place in the program's storage

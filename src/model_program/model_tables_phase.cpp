@@ -20,7 +20,7 @@
 #include "model_program/mzbas1.h"
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
-#include "model_tables/kvinc1_tables.h"
+#include "command_file/kvinc1.h"
 #include "model_tables/kvinc5_tables.h"
 #include "model_tables/mzbas1_tables.h"
 #include "model_tables/set_expression_tables.h"
@@ -150,8 +150,8 @@ void set_table_counts() {
   t.topeqoccinfo = c.pgdoeq ? c.topeqoccinfo : 0;
   t.topvcoccinfo = c.pgdoeq ? c.topvcoccinfo : 0;
   kvinc5_tables.numin = c.numin;
-  kvinc1_tables.numcvc = c.numcvc;
-  kvinc1_tables.numbvc = c.numbvc;
+  kvinc1.numcvc = c.numcvc;
+  kvinc1.numbvc = c.numbvc;
   kvcomp_tables.numcp = c.numcp;
 }
 
@@ -159,7 +159,7 @@ void set_table_counts() {
 void check_program_flags(std::string& errmes) {
   const auto& c = model_counts;
   if (c.lowmem) {
-    if (model_run_flags.runtcs) stop("E-LOWMEM and RUNTSS incompatible", termination::user_err_id, errmes);
+    if (kvinc1.runtcs) stop("E-LOWMEM and RUNTSS incompatible", termination::user_err_id, errmes);
     stop("E-Program flag inconsistency", termination::prog_err_id, errmes);
   }
   if (c.pgdoeq && (c.ndewk || c.ucshm || c.pgdost || !c.pcshm || !c.skpsmd))
@@ -311,8 +311,8 @@ void mz_size_and_fill_tables(std::string& errmes) {
   check_program_flags(errmes);
 
   rf.abtsim = false;
-  rf.zdzval = rf.ndzval = 0.0f;
-  rf.scshm = false;
+  kvinc1.zdzval = kvinc1.ndzval = 0.0f;
+  kvinc1.scshm = false;
 
   // Step 13: range restrictions of the coefficients.
   const int32_t tpcsvr = table_file_reads::read_int(axtun, "TPCR", errmes);
@@ -337,5 +337,5 @@ void mz_size_and_fill_tables(std::string& errmes) {
 
   kvinc3::mzaiinsvsk("p", 1, 1, errmes);
   if (c.numcp > 0) stop("E-Complementarity options not available in this program", termination::prog_err_id, errmes);
-  if (!rf.runtcs) stop("E-Expect RUNTCS to be true", termination::prog_err_id, errmes);
+  if (!kvinc1.runtcs) stop("E-Expect RUNTCS to be true", termination::prog_err_id, errmes);
 }

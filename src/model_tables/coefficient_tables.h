@@ -43,7 +43,7 @@ struct coefficient_tables {
   model_tables::column<int32_t> cslsbn, cslmdn;
   model_tables::column<model_tables::logical> cssm;
 
-  // Joined argument-set list of all coefficients: capacity kvinc1_tables.dcsstn, entries
+  // Joined argument-set list of all coefficients: capacity kvinc1.dcsstn, entries
   // in use ncsstn.
   model_tables::column<int32_t> csstn;
   int32_t ncsstn = 0;
@@ -81,7 +81,7 @@ void allcs(int32_t n1, std::string_view errmes);
 void wnmzalcs(std::string_view action, int32_t desval, std::string& errmes);
 // The parser's grower: wnmzalcs and the three parser-only columns (minval not used).
 void wnalcs(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
-// The joined argument-set list csstn with n1 entries (kvinc1_tables.dcsstn = n1).
+// The joined argument-set list csstn with n1 entries (kvinc1.dcsstn = n1).
 void allcss(int32_t n1, std::string_view errmes);
 // Position of one component (element numbers argarray(1..csnind)) in the storage.
 void csarrpos(int32_t thiscsno, const std::array<int32_t, 7>& argarray, int64_t& arrposition, std::string& errmes);

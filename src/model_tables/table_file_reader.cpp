@@ -11,7 +11,7 @@
 #include "model_tables/auxiliary_files.h"
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
-#include "model_tables/kvinc1_tables.h"
+#include "command_file/kvinc1.h"
 #include "model_tables/kvinc5_tables.h"
 #include "model_tables/set_expression_tables.h"
 #include "model_tables/table_file_reads.h"
@@ -131,7 +131,7 @@ void read_loops(int32_t unit, std::string& errmes) {
 void read_coefficients(int32_t unit, int32_t& numucs, std::string& errmes) {
   static constexpr std::string_view rname = "MZRXT1";
   auto& t = wnmzcom1::tables;
-  auto& k1 = kvinc1_tables;
+  auto& k1 = kvinc1;
   const int32_t n = t.numcs;
   read_rows(rname, unit, "CSNM", t.csnam, n, errmes);
   read_rows(rname, unit, "CNIN", t.csnind, n, errmes);
@@ -313,7 +313,7 @@ namespace {
 void read_variables(int32_t unit, bool pgdsim, bool pgdoeq, std::string& errmes) {
   static constexpr std::string_view rname = "MZRXT2";
   auto& t = wnmzcom1::tables;
-  auto& k1 = kvinc1_tables;
+  auto& k1 = kvinc1;
   const int32_t n = t.numvc;
   read_rows(rname, unit, "VCNM", t.vcnam, n, errmes);
   read_rows(rname, unit, "VCST", t.vcstat, n, errmes);
@@ -358,7 +358,7 @@ void read_equations(int32_t unit, std::string& errmes) {
   for (int32_t e = 1; e <= n; ++e)
     if (t.eqstat(e)[0] == 'c') ++nceq;
   t.numceq = nceq;
-  const int32_t numcvc = std::max(kvinc1_tables.numcvc, 0);
+  const int32_t numcvc = std::max(kvinc1.numcvc, 0);
   model_tables::alloc_once(rname, errmes, nceq, t.ceqnam);
   model_tables::alloc_once(rname, errmes, static_cast<int64_t>(nceq) * numcvc, t.ceqrinfo);
   int32_t k = 0;

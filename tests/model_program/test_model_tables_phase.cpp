@@ -192,7 +192,7 @@ TEST_F(ModelTablesPhase, FlagAndDebugStops) {
       {"LOWMEM without RUNTCS",
        [] {
          model_counts.lowmem = true;
-         model_run_flags.runtcs = false;
+         kvinc1.runtcs = false;
        },
        "(E-Program flag inconsistency)", 4},
       {"equations without PCSHM",

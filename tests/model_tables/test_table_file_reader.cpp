@@ -18,7 +18,7 @@
 #include "model_tables/auxiliary_files.h"
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
-#include "model_tables/kvinc1_tables.h"
+#include "command_file/kvinc1.h"
 #include "model_tables/kvinc5_tables.h"
 #include "model_tables/set_expression_tables.h"
 #include "model_tables/table_file_reader.h"
@@ -57,8 +57,7 @@ class TableFileReader : public kopa_test::run_state {
   static void reset_tables() {
     kvcomp_tables.reset();
     kvinc5_tables.reset();
-    kvinc1_tables.reset();
-    kvinc1_lists.reset();
+    kvinc1.reset();
     range_restrictions.reset();
     mzbas1_setexp.reset();
   }
@@ -100,8 +99,8 @@ class TableFileReader : public kopa_test::run_state {
     t.numwr = c.numwr, t.numds = c.numds, t.numvc = c.numvc, t.nvcstn = c.nvcstn, t.numeq = c.numeq;
     t.neqstn = c.neqstn, t.tcsmvc = c.tcsmvc, t.topeqoccinfo = c.topeq, t.topvcoccinfo = c.topvc;
     kvinc5_tables.numin = c.numin;
-    kvinc1_tables.numcvc = c.numcvc;
-    kvinc1_tables.numbvc = c.numbvc;
+    kvinc1.numcvc = c.numcvc;
+    kvinc1.numbvc = c.numbvc;
     kvcomp_tables.numcp = c.numcp;
   }
 
@@ -324,8 +323,8 @@ TEST_F(TableFileReader, SecondReaderFillsVariablesEquationsAndComplementarities)
   const auto& t = wnmzcom1::tables;
   EXPECT_EQ(t.vcnam(2), fixed_field::fit("p", 15));
   EXPECT_EQ(t.vcstnp(2), 2);
-  EXPECT_EQ(kvinc1_tables.cvcvpqtype(1), "q");
-  EXPECT_EQ(kvinc1_tables.bvctp(1), "c");
+  EXPECT_EQ(kvinc1.cvcvpqtype(1), "q");
+  EXPECT_EQ(kvinc1.bvctp(1), "c");
   EXPECT_EQ(t.vcoccsinfo(2), 10);
   EXPECT_EQ(t.eqstnp(2), 2);
   EXPECT_EQ(t.numceq, 1);
