@@ -32,8 +32,19 @@ extern newtrptlog_t newtrptlog;
 struct cplog7_t { bool cpskac = false; void reset() { *this = cplog7_t{}; } };
 extern cplog7_t cplog7;
 
-// Module mzmemwf: coefficients share memory; the nonzeros share memory.
-struct mzmemwf_t { bool csshm = false, nzshm = false; void reset() { *this = mzmemwf_t{}; } };
+// Module mzmemwf: coefficients share memory; the nonzeros share memory; the memory
+// estimates (bytes held as 32-bit reals) and the work-file choices of the simulation.
+struct mzmemwf_t {
+  bool csshm = false, nzshm = false;
+  float tmem1 = 0, tmem2 = 0;
+  float coeffmem = 0, updatedcoeffmem = 0, variablesmem = 0;
+  float formulasmem = 0, updatemem = 0, backsolvemem = 0, extrapmem = 0;
+  float lusolvememexcmmnz = 0, unshareablemzmem1 = 0, submatricesmem = 0;
+  float dimmvmem = 0, vnfgamem = 0, sol1mem = 0, mstsolmem = 0;
+  float coeffmemalloc = 0, updatedcoeffmemalloc = 0;  // set by csucmemalloc
+  bool usesol1wk = false, usemstsolwk = false, usemvwk = false, usefgawk = false;
+  void reset() { *this = mzmemwf_t{}; }
+};
 extern mzmemwf_t mzmemwf;
 
 // Closure analysis (SLC and SL4 files) and policy-closure analysis.

@@ -311,12 +311,12 @@ TEST_F(ModelTotalsWithEquations, AllocatedCoefficientBytes) {
   t.csucisallocated(5) = true;  // 3 updated reals
   std::string errmes;
   csucmemalloc(errmes);
-  EXPECT_FLOAT_EQ(mzmemwf_estimates.coeffmemalloc, 80 + 24);
-  EXPECT_FLOAT_EQ(mzmemwf_estimates.updatedcoeffmemalloc, 12);
+  EXPECT_FLOAT_EQ(mzmemwf.coeffmemalloc, 80 + 24);
+  EXPECT_FLOAT_EQ(mzmemwf.updatedcoeffmemalloc, 12);
   mzbas1_tables.usedoublec = true;
   csucmemalloc(errmes);
-  EXPECT_FLOAT_EQ(mzmemwf_estimates.coeffmemalloc, 160 + 24);
-  EXPECT_FLOAT_EQ(mzmemwf_estimates.updatedcoeffmemalloc, 24);
+  EXPECT_FLOAT_EQ(mzmemwf.coeffmemalloc, 160 + 24);
+  EXPECT_FLOAT_EQ(mzmemwf.updatedcoeffmemalloc, 24);
   t.cstp(2) = 'q';
   auto r = kopa_test::expect_captured_stop([&] { csucmemalloc(errmes); });
   EXPECT_EQ(errmes, "E-Unexpected CSTP: q");

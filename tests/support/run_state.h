@@ -27,7 +27,7 @@
 #include "model_tables/lu_sizes.h"
 #include "model_tables/kvinc4.h"
 #include "model_tables/memory_reports.h"
-#include "model_tables/mzmemwf_estimates.h"
+#include "command_file/sim_settings.h"
 #include "model_tables/mznzbg.h"
 #include "model_tables/psimmod2.h"
 #include "model_program/model_setup.h"
@@ -100,7 +100,7 @@ inline void reset_module_state() {
   mzstmnz.reset();
   kvinc1.reset();
   kvinc4.reset();
-  mzmemwf_estimates.reset();
+  mzmemwf.reset();
   mznzbg.reset();
   psimmod2.reset();
   kvinc6::kvinc6_vars.reset();
