@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "command_file/kvinc1.h"
+#include "core/table_columns.h"
 
-// Module kvinc5: the multi-step calculations and their numbers of steps.
+// Module kvinc5: the multi-step calculations and their numbers of steps; the index-name
+// table (12-character index names by index number, count numin from the statement file,
+// capacity mmnin; its allocator is kvinc5_alloc::allin, model_tables/kvinc5_alloc.h).
 struct kvinc5_t {
   int32_t nmstsl = 0;
   std::vector<int32_t> mstsl;
+  int32_t numin = 0, mmnin = 0;
+  model_tables::text_column innam{12};
   void reset() { *this = kvinc5_t{}; }
 };
 extern kvinc5_t kvinc5;

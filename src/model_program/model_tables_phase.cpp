@@ -21,7 +21,7 @@
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
 #include "command_file/kvinc1.h"
-#include "model_tables/kvinc5_tables.h"
+#include "model_tables/kvinc5_alloc.h"
 #include "model_tables/mzbas1_tables.h"
 #include "model_tables/set_expression_tables.h"
 #include "model_tables/auxiliary_files.h"
@@ -149,7 +149,7 @@ void set_table_counts() {
   t.tcsmvc = c.tcsmvc;
   t.topeqoccinfo = c.pgdoeq ? c.topeqoccinfo : 0;
   t.topvcoccinfo = c.pgdoeq ? c.topvcoccinfo : 0;
-  kvinc5_tables.numin = c.numin;
+  kvinc5.numin = c.numin;
   kvinc1.numcvc = c.numcvc;
   kvinc1.numbvc = c.numbvc;
   kvcomp_tables.numcp = c.numcp;

@@ -12,7 +12,7 @@
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
 #include "command_file/kvinc1.h"
-#include "model_tables/kvinc5_tables.h"
+#include "model_tables/kvinc5_alloc.h"
 #include "model_tables/set_expression_tables.h"
 #include "model_tables/table_file_reads.h"
 #include "model_tables/wnmzcom1.h"
@@ -295,7 +295,7 @@ void mzrxt1(int32_t axtun, std::string_view /*caller*/, std::string& datext, boo
   read_statement_groups(axtun, errmes);
   read_formulas(axtun, errmes);
   read_loops(axtun, errmes);
-  read_rows(rname, axtun, "INNM", kvinc5_tables.innam, kvinc5_tables.numin, errmes);
+  read_rows(rname, axtun, "INNM", kvinc5.innam, kvinc5.numin, errmes);
   if (t.numcs > 0) read_coefficients(axtun, numucs, errmes);
   read_sets(axtun, errmes);
   mzbas1::mzrdsetexpinfo(t.numst, axtun, errmes);

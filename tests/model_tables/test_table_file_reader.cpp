@@ -19,7 +19,7 @@
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
 #include "command_file/kvinc1.h"
-#include "model_tables/kvinc5_tables.h"
+#include "model_tables/kvinc5_alloc.h"
 #include "model_tables/set_expression_tables.h"
 #include "model_tables/table_file_reader.h"
 #include "model_tables/wnmzcom1.h"
@@ -56,7 +56,7 @@ class TableFileReader : public kopa_test::run_state {
   }
   static void reset_tables() {
     kvcomp_tables.reset();
-    kvinc5_tables.reset();
+    kvinc5.reset();
     kvinc1.reset();
     range_restrictions.reset();
     mzbas1_setexp.reset();
@@ -98,7 +98,7 @@ class TableFileReader : public kopa_test::run_state {
     t.numst = c.numst, t.numss = c.numss, t.numfl = c.numfl, t.numrd = c.numrd, t.numtr = c.numtr;
     t.numwr = c.numwr, t.numds = c.numds, t.numvc = c.numvc, t.nvcstn = c.nvcstn, t.numeq = c.numeq;
     t.neqstn = c.neqstn, t.tcsmvc = c.tcsmvc, t.topeqoccinfo = c.topeq, t.topvcoccinfo = c.topvc;
-    kvinc5_tables.numin = c.numin;
+    kvinc5.numin = c.numin;
     kvinc1.numcvc = c.numcvc;
     kvinc1.numbvc = c.numbvc;
     kvcomp_tables.numcp = c.numcp;
@@ -143,7 +143,7 @@ TEST_F(TableFileReader, FillsTheTablesOfTheSmallModel) {
   EXPECT_EQ(t.fmlhsmapinfo(2), 32);
   EXPECT_EQ(t.fmlscn(1), 2);
   EXPECT_EQ(t.numloopig, 0);
-  EXPECT_EQ(kvinc5_tables.innam(1), fixed_field::fit("c", 12));
+  EXPECT_EQ(kvinc5.innam(1), fixed_field::fit("c", 12));
   // Coefficients: argument-set starts and the ownership letters.
   EXPECT_EQ(t.csnam(2), fixed_field::fit("SHARE", 12));
   EXPECT_EQ(t.csstnp(1), 1);

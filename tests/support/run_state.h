@@ -33,7 +33,7 @@
 #include "model_program/model_setup.h"
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
-#include "model_tables/kvinc5_tables.h"
+#include "model_tables/kvinc5_alloc.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/set_expression_tables.h"
 #include "model_tables/mzbas1_tables.h"
@@ -105,7 +105,7 @@ inline void reset_module_state() {
   psimmod2.reset();
   kvinc6::kvinc6_vars.reset();
   kvcomp_tables.reset();
-  kvinc5_tables.reset();
+  kvinc5.reset();
   range_restrictions.reset();
   mzbas1_setexp.reset();
   reset_model_setup_state();
