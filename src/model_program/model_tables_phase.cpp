@@ -22,7 +22,7 @@
 #include "model_tables/kvinc1_alloc.h"
 #include "command_file/kvinc1.h"
 #include "model_tables/kvinc5_alloc.h"
-#include "model_tables/mzbas1_tables.h"
+#include "command_file/mzbas1.h"
 #include "model_tables/set_expression_tables.h"
 #include "model_tables/auxiliary_files.h"
 #include "model_tables/table_file_reads.h"
@@ -106,7 +106,7 @@ void allocate_tables(std::string& errmes) {
   wnmzcom1::allss("p", s.allss, errmes);
   wnmzcom1::allcs(s.allcs, errmes);
   // A generated program keeps the position of every coefficient in its own storage.
-  if (mzbas1_program.istgprog)
+  if (mzbas1::mzbas1_vars.istgprog)
     model_tables::alloc_once(rname, errmes, std::max(t.mmncs, 0), model_run_flags.cspos);
   wnmzcom1::allcss(s.allcss, errmes);
   wnmzcom1::mzalwr(s.mzalwr, errmes);
@@ -306,7 +306,7 @@ void mz_size_and_fill_tables(std::string& errmes) {
   out("When MERIX was run, QDDIR=\\\\b\"" + std::string(kopa_generated::generation_qddir) + "\"");
 
   const int32_t copr = table_file_reads::read_int(axtun, "COPR", errmes);
-  mzbas1_tables.usedoublec = mzbas1_tables.usedoubleu = copr == 8;
+  mzbas1::mzbas1_vars.usedoublec = mzbas1::mzbas1_vars.usedoubleu = copr == 8;
   mzcgrn(axtun, errmes);
   check_program_flags(errmes);
 

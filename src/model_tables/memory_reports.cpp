@@ -15,7 +15,7 @@
 #include "files/constants.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/kvinc4.h"
-#include "model_tables/mzbas1_tables.h"
+#include "command_file/mzbas1.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace {
@@ -58,7 +58,7 @@ void csucmemalloc(std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   float rf = 0, if_ = 0;
   bytes_per_value(rf, if_, errmes);
-  const double r = mzbas1_tables.usedoublec ? 2.0 * rf : rf, i = if_;
+  const double r = mzbas1::mzbas1_vars.usedoublec ? 2.0 * rf : rf, i = if_;
   const auto& t = wnmzcom1::tables;
   double current = 0, updated = 0;
   for (int32_t c = 1; c <= t.numcs; ++c) {

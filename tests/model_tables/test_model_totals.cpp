@@ -17,7 +17,7 @@
 #include "model_tables/kvinc6.h"
 #include "model_tables/memory_reports.h"
 #include "model_tables/model_totals.h"
-#include "model_tables/mzbas1_tables.h"
+#include "command_file/mzbas1.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/psimmod2.h"
 #include "model_tables/wnmzcom1.h"
@@ -313,7 +313,7 @@ TEST_F(ModelTotalsWithEquations, AllocatedCoefficientBytes) {
   csucmemalloc(errmes);
   EXPECT_FLOAT_EQ(mzmemwf.coeffmemalloc, 80 + 24);
   EXPECT_FLOAT_EQ(mzmemwf.updatedcoeffmemalloc, 12);
-  mzbas1_tables.usedoublec = true;
+  mzbas1::mzbas1_vars.usedoublec = true;
   csucmemalloc(errmes);
   EXPECT_FLOAT_EQ(mzmemwf.coeffmemalloc, 160 + 24);
   EXPECT_FLOAT_EQ(mzmemwf.updatedcoeffmemalloc, 24);

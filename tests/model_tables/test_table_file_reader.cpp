@@ -59,7 +59,7 @@ class TableFileReader : public kopa_test::run_state {
     kvinc5.reset();
     kvinc1.reset();
     range_restrictions.reset();
-    mzbas1_setexp.reset();
+    mzbas1::mzbas1_vars.reset();
   }
 
   // The tables allocated as the main program does, with the counts set.
@@ -162,9 +162,9 @@ TEST_F(TableFileReader, FillsTheTablesOfTheSmallModel) {
   EXPECT_EQ(t.stpostsim(2), "y");
   EXPECT_EQ(t.stpostsim(3), "?");
   EXPECT_EQ(t.stpostsim(4), "?");
-  EXPECT_EQ(mzbas1_setexp.ntermssetexp(2), 0);
-  EXPECT_EQ(mzbas1_setexp.dimsetexparray, 1);
-  EXPECT_EQ(mzbas1_setexp.dimsetexpeltstack, 20000);
+  EXPECT_EQ(mzbas1::mzbas1_vars.ntermssetexp(2), 0);
+  EXPECT_EQ(mzbas1::mzbas1_vars.dimsetexparray, 1);
+  EXPECT_EQ(mzbas1::mzbas1_vars.dimsetexpeltstack, 20000);
   // Subsets: the reserved rows are marked.
   EXPECT_EQ(t.ssltsn(1), 2);
   EXPECT_EQ(t.sspostsim(2), "?");
@@ -224,7 +224,7 @@ TEST_F(TableFileReader, SetExpressionsAreReadWhenTheFileHasThem) {
   mzdebg::debg[211] = true;
   const auto r = read1(w);
   ASSERT_FALSE(r.stopped) << r.out;
-  const auto& s = mzbas1_setexp;
+  const auto& s = mzbas1::mzbas1_vars;
   EXPECT_EQ(s.ntermssetexp(2), 3);
   EXPECT_EQ(s.setexparray(3), -21);
   EXPECT_EQ(s.setsingletonarray(1), fixed_field::fit("north", 12));

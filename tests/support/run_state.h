@@ -36,7 +36,7 @@
 #include "model_tables/kvinc5_alloc.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/set_expression_tables.h"
-#include "model_tables/mzbas1_tables.h"
+#include "command_file/mzbas1.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/scratch_files.h"
 #include "command_file/kvinc1.h"
@@ -107,9 +107,8 @@ inline void reset_module_state() {
   kvcomp_tables.reset();
   kvinc5.reset();
   range_restrictions.reset();
-  mzbas1_setexp.reset();
+  mzbas1::mzbas1_vars.reset();
   reset_model_setup_state();
-  mzbas1_tables.reset();
   psimmod1.reset();
   coefficient_scratch::reset_for_tests();
   model_tables::set_allocation_ceiling_for_tests(0);
