@@ -52,6 +52,7 @@ struct mzpf1_t {
   bool rupiv = true;   // reuse pivots
   bool itref = true;   // iterative refinement of solutions
   bool wrnens = true;  // warn how well the equations are solved
+  bool abtsim = false;  // the simulation was abandoned
   void reset() { *this = mzpf1_t{}; }
 };
 extern mzpf1_t mzpf1;

@@ -43,7 +43,6 @@ extern model_counts_t model_counts;
 // other record holds them yet).
 struct model_run_flags_t {
   bool slcop = false, kpslc = false;  // mzslc1
-  bool abtsim = false;                // mzpf1
   bool haveconvertediinstosums = false;  // wnmzcom1 ("CITS")
   int32_t maxdimptrtgprog = 0;           // wnmzcom1 ("MXDP")
   model_tables::column<int32_t> cspos;   // each coefficient's place in the program's storage

@@ -310,14 +310,14 @@ void mz_size_and_fill_tables(std::string& errmes) {
   mzcgrn(axtun, errmes);
   check_program_flags(errmes);
 
-  rf.abtsim = false;
+  mzpf1.abtsim = false;
   kvinc1.zdzval = kvinc1.ndzval = 0.0f;
   kvinc1.scshm = false;
 
   // Step 13: range restrictions of the coefficients.
   const int32_t tpcsvr = table_file_reads::read_int(axtun, "TPCR", errmes);
   table_file_reads::check_count(rname, "the number of range restrictions (TPCR)", tpcsvr, INT32_MAX, errmes);
-  range_restrictions.tpcsvr = tpcsvr;
+  wnmzcom1::tables.tpcsvr = tpcsvr;
   kvinc1_alloc::alcsvr(std::max(1, tpcsvr), errmes);
 
   read_updates(axtun, errmes);

@@ -20,6 +20,10 @@ struct tpcharvec { model_tables::column<char> vector; };
 
 struct coefficient_tables {
   int32_t numcs = 0, mmncs = 0;
+  // Range restrictions: one letter per restriction ("CSRT"), tpcsvr of them ("TPCR"),
+  // capacity dcsvrs.
+  int32_t tpcsvr = 0, dcsvrs = 0;
+  model_tables::text_column csvrst{1};
 
   // Parser-side columns shared with the model compiler, in wnmzalcs's order.
   model_tables::text_column csnam{12};         // name

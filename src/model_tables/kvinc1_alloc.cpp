@@ -5,8 +5,6 @@
 #include "command_file/kvinc1.h"
 #include "model_tables/wnmzcom1.h"
 
-range_restrictions_t range_restrictions;
-
 namespace kvinc1_alloc {
 
 namespace {
@@ -55,7 +53,7 @@ void allbvs(int32_t n1, std::string& errmes) {
 }
 
 void alcsvr(int32_t n1, std::string& errmes) {
-  auto& r = range_restrictions;
+  auto& r = wnmzcom1::tables;
   r.dcsvrs = atleast1(n1);
   model_tables::alloc_once("ALCSVR", errmes, r.dcsvrs, r.csvrst);
 }

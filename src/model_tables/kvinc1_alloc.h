@@ -11,15 +11,6 @@
 #include "command_file/kvinc1.h"
 #include "core/table_columns.h"
 
-// Range restrictions of the coefficients (wnmzcom1): one letter per restriction ("CSRT"),
-// tpcsvr of them ("TPCR"), capacity dcsvrs.
-struct range_restrictions_t {
-  int32_t tpcsvr = 0, dcsvrs = 0;
-  model_tables::text_column csvrst{1};
-  void reset() { *this = range_restrictions_t{}; }
-};
-extern range_restrictions_t range_restrictions;
-
 namespace kvinc1_alloc {
 void allcmv(int32_t n1, std::string& errmes);                // csmvc, dcsmvc
 void allvcs(int32_t n1, std::string& errmes);                // vcstn, dvcstn

@@ -151,7 +151,7 @@ void read_coefficients(int32_t unit, int32_t& numucs, std::string& errmes) {
   read_rows(rname, unit, "CSDI", t.csdif, n, errmes);
   read_rows(rname, unit, "CSLB", t.cslb, n, errmes);
   read_rows(rname, unit, "CSRP", t.csvrp, n, errmes);
-  auto& rr = range_restrictions;
+  auto& rr = wnmzcom1::tables;
   rr.tpcsvr = table_file_reads::read_int(unit, "TPCR", errmes);
   read_rows(rname, unit, "CSRT", rr.csvrst, rr.tpcsvr, errmes);
   numucs = table_file_reads::read_int(unit, "NUCS", errmes);

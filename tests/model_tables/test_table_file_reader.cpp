@@ -58,7 +58,6 @@ class TableFileReader : public kopa_test::run_state {
     kvcomp_tables.reset();
     kvinc5.reset();
     kvinc1.reset();
-    range_restrictions.reset();
     mzbas1::mzbas1_vars.reset();
   }
 
@@ -153,8 +152,8 @@ TEST_F(TableFileReader, FillsTheTablesOfTheSmallModel) {
   EXPECT_FALSE(t.csow(2));
   EXPECT_EQ(t.cssmch(2), 'y');
   EXPECT_EQ(t.csvrp(1), 1);
-  EXPECT_EQ(range_restrictions.tpcsvr, 1);
-  EXPECT_EQ(range_restrictions.csvrst(1), "g");
+  EXPECT_EQ(wnmzcom1::tables.tpcsvr, 1);
+  EXPECT_EQ(wnmzcom1::tables.csvrst(1), "g");
   EXPECT_EQ(numucs, 0);
   // Sets: rows above the model's sets are marked '?'; no set expressions on this file.
   EXPECT_EQ(t.stnam(2), fixed_field::fit("REG", 12));

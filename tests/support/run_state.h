@@ -106,7 +106,6 @@ inline void reset_module_state() {
   kvinc6::kvinc6_vars.reset();
   kvcomp_tables.reset();
   kvinc5.reset();
-  range_restrictions.reset();
   mzbas1::mzbas1_vars.reset();
   reset_model_setup_state();
   psimmod1.reset();
