@@ -36,10 +36,10 @@ std::filesystem::path work_dir;
 
 void set_param(int d, const std::string& v) {
   const auto i = static_cast<size_t>(d);
-  mzbas1_cmf.cmfparamset[i] = true;
-  mzbas1_cmf.cmfparam[i] = v;
-  mzbas1_cmf.cmfparam[i].resize(512, ' ');
-  mzbas1_cmf.lencmfparam[i] = static_cast<int32_t>(v.size());
+  mzbas1::mzbas1_vars.cmfparamset[i] = true;
+  mzbas1::mzbas1_vars.cmfparam[i] = v;
+  mzbas1::mzbas1_vars.cmfparam[i].resize(512, ' ');
+  mzbas1::mzbas1_vars.lencmfparam[i] = static_cast<int32_t>(v.size());
 }
 
 // The run state as the start-up leaves it, with a batch run: no prompt, no recovery.
@@ -63,7 +63,7 @@ void fresh_run_state() {
   qdcm::reset_for_tests();
   mzdebg::reset_for_tests();
   qdbas1_cmdline.reset();
-  mzbas1_cmf.reset();
+  mzbas1::mzbas1_vars.reset();
   terminal_input::reset_for_tests();
   qdjobs::sleeper = [](int32_t) {};
   // Parameters whose values bring in further tokens, so that substitution is exercised.

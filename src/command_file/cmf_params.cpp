@@ -70,7 +70,7 @@ void stop(std::string_view caller, std::string& errmes, std::string_view text, i
 
 void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string& errmes) {
   trace_scope trace("MZRWCMF");
-  mzbas1_cmf.newcmffilewritten = false;
+  mzbas1::mzbas1_vars.newcmffilewritten = false;
   std::fill(newcmfname.begin(), newcmfname.end(), ' ');
   const std::string name(trimmed(thiscmfname));
 
@@ -124,10 +124,10 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
       token_found = true;
       if (static_cast<int32_t>(at) < kept_length(line, errmes)) token_before_comment = true;
       const int d = line[digit_at] - '0';
-      const int32_t p = mzbas1_cmf.lencmfparam[static_cast<size_t>(d)];
-      if (mzbas1_cmf.cmfparamset[static_cast<size_t>(d)] && p >= 1) {
+      const int32_t p = mzbas1::mzbas1_vars.lencmfparam[static_cast<size_t>(d)];
+      if (mzbas1::mzbas1_vars.cmfparamset[static_cast<size_t>(d)] && p >= 1) {
         const std::string value =
-            mzbas1_cmf.cmfparam[static_cast<size_t>(d)].substr(0, static_cast<size_t>(std::min(p, line_len)));
+            mzbas1::mzbas1_vars.cmfparam[static_cast<size_t>(d)].substr(0, static_cast<size_t>(std::min(p, line_len)));
         line.replace(at, 4, value);
         n = std::min(n + p - 4, line_len);
       } else {
@@ -156,8 +156,8 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
   }
 
   std::string newname;
-  if (mzbas1_cmf.newcmfsetcommandline) {
-    const std::string given(trimmed(mzbas1_cmf.newcmfnamecommandline));
+  if (mzbas1::mzbas1_vars.newcmfsetcommandline) {
+    const std::string given(trimmed(mzbas1::mzbas1_vars.newcmfnamecommandline));
     const size_t m = given.size();
     bool ends_cmf = false;
     if (m >= 4) iccheq(std::string_view(given).substr(m - 4), ".cmf", ends_cmf, errmes);
@@ -199,7 +199,7 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
     clseq(cmfun, "keep", errmes);
     clseq(nwun, "keep", errmes);
     qdunit("end", nwun, errmes);
-    mzbas1_cmf.newcmffilewritten = true;
+    mzbas1::mzbas1_vars.newcmffilewritten = true;
     put_out(newcmfname, newname);
   } else {
     clseq(cmfun, "keep", errmes);
@@ -211,7 +211,7 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
     if (!token_before_comment)
       qd_output::qd_to_out_1('t', 0, " [No such parameters were found in non-comment parts of the file.]");
   }
-  if (mzbas1_cmf.newcmffilewritten) {
+  if (mzbas1::mzbas1_vars.newcmffilewritten) {
     qd_output::qd_to_out('t', 0, "New Command file (contains translated parameters passed in) is: \\\\b   ", newname);
     qd_output::qd_to_out_1('t', 0, " [Will now proceed as if this were the original CMF file.]");
     if (!token_found)

@@ -9,7 +9,7 @@
 // Reads the Command file thiscmfname into the lines of qdcm, replacing every parameter
 // token by its command-line value. With "-newcmf=" the lines are also written to the new
 // Command file, whose name newcmfname receives (blank otherwise); sets
-// mzbas1_cmf.newcmffilewritten.
+// mzbas1::mzbas1_vars.newcmffilewritten.
 void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string& errmes);
 // Root of a Command-file name: cmrtok when it ends with ".cmf" (any case) after at least
 // one character; cmroot (a field; an empty one takes the root whole) and its length.

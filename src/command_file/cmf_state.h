@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "command_file/mzbas1.h"
+
 // Command line and file names (qdbas1_variables fields).
 struct qdbas1_cmdline_t {
   std::string qdcommandline;  // 2048: the joined command line
@@ -42,25 +44,3 @@ struct qdbas1_cmdline_t {
 };
 extern qdbas1_cmdline_t qdbas1_cmdline;
 
-// Command-line parameters and the new Command file (mzbas1 fields).
-struct mzbas1_cmf_t {
-  std::array<bool, 10> cmfparamset{};
-  std::array<std::string, 10> cmfparam;  // 512 each
-  std::array<int32_t, 10> lencmfparam{};
-  bool newcmfsetcommandline = false;
-  std::string newcmfnamecommandline;  // 512
-  bool newcmffilewritten = false;
-  std::string origcmfname;  // 512
-
-  mzbas1_cmf_t() { reset(); }
-  void reset() {
-    cmfparamset.fill(false);
-    cmfparam.fill(std::string(512, ' '));
-    lencmfparam.fill(0);
-    newcmfsetcommandline = false;
-    newcmfnamecommandline.assign(512, ' ');
-    newcmffilewritten = false;
-    origcmfname.assign(512, ' ');
-  }
-};
-extern mzbas1_cmf_t mzbas1_cmf;

@@ -29,7 +29,7 @@ void refuse_run_file(std::string_view caller, std::string_view what, std::string
   };
   std::vector<run_file> files;
   files.push_back({"Command file", std::string(trimmed(qdbas1_cmdline.cmdfil))});
-  files.push_back({"Command file", std::string(trimmed(mzbas1_cmf.origcmfname))});
+  files.push_back({"Command file", std::string(trimmed(mzbas1::mzbas1_vars.origcmfname))});
   files.push_back({"Stored-input file", std::string(trimmed(qdbas1_cmdline.stifil))});
   std::string local(70, ' ');
   char issti = 'n';

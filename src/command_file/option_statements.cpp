@@ -434,9 +434,9 @@ void statements_kinds(main_settings_t& ms, std::string& errmes) {
   char letter = ' ';
   cmpsoc("assertions =", 3, "ywn", found, letter, errmes);
   if (!found) {
-    mzbas1_options.doasch = ms.tnas ? 'n' : 'y';
+    mzbas1::mzbas1_vars.doasch = ms.tnas ? 'n' : 'y';
   } else {
-    mzbas1_options.doasch = letter;
+    mzbas1::mzbas1_vars.doasch = letter;
     if (letter == 'y') {
       ms.tnas = false;
       out("(Assertion failures will be treated as fatal.)");
@@ -688,7 +688,7 @@ void homogeneity_statements(std::string& errmes) {
       errmes = std::string(stops[static_cast<std::size_t>(i)]);
       termination::error_stop(rname, errmes, termination::prog_err_id);
     }
-    (i == 0 ? mzbas1_options.homotypetocheck : mzbas1_options.autohomosimtodo) = c;
+    (i == 0 ? mzbas1::mzbas1_vars.homotypetocheck : mzbas1::mzbas1_vars.autohomosimtodo) = c;
   }
 }
 

@@ -13,7 +13,6 @@ cplog5_t cplog5;
 cplog6_t cplog6;
 cplog8_t cplog8;
 orsng_t orsng;
-mzbas1_options_t mzbas1_options;
 
 kvinc1_t kvinc1;
 kvinc5_t kvinc5;
@@ -57,7 +56,7 @@ void reset_run_settings() {
   cplog6.reset();
   cplog8.reset();
   orsng.reset();
-  mzbas1_options.reset();
+  mzbas1::mzbas1_vars.reset();
   kvinc1.reset();
   kvinc5.reset();
   newtl.reset();

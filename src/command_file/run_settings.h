@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "command_file/mzbas1.h"
+
 // Settings the main program owns and hands to the option routines.
 struct main_settings_t {
   bool kzc1 = false;          // keep zero coefficients on step 1
@@ -50,6 +52,7 @@ struct mzpf1_t {
   bool rupiv = true;   // reuse pivots
   bool itref = true;   // iterative refinement of solutions
   bool wrnens = true;  // warn how well the equations are solved
+  bool abtsim = false;  // the simulation was abandoned
   void reset() { *this = mzpf1_t{}; }
 };
 extern mzpf1_t mzpf1;
@@ -103,16 +106,6 @@ extern cplog6_t cplog6;
 extern cplog8_t cplog8;
 extern orsng_t orsng;
 
-// Module mzbas1 (the members the option statements set): failed assertions 'y' fatal,
-// 'w' warn, 'n' ignore; homogeneity test kind and automatic homogeneity simulation,
-// 'r' real, 'n' nominal, blank none.
-struct mzbas1_options_t {
-  char doasch = 'y';
-  char homotypetocheck = ' ';
-  char autohomosimtodo = ' ';
-  void reset() { *this = mzbas1_options_t{}; }
-};
-extern mzbas1_options_t mzbas1_options;
 
 // Restores every record of this header and of sim_settings.h (for tests).
 void reset_run_settings();

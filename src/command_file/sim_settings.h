@@ -7,21 +7,17 @@
 #include <string>
 #include <vector>
 
-// Module kvinc1: accuracy choices, figures required, whether a simulation is possible, the
-// solution method word (6 characters, e.g. "euler ").
-struct kvinc1_t {
-  bool ascpv = true, scpvoc = false;
-  int32_t reqf = 0;
-  bool pgdsim = false;
-  std::string method = "      ";
-  void reset() { *this = kvinc1_t{}; }
-};
-extern kvinc1_t kvinc1;
+#include "command_file/kvinc1.h"
+#include "core/table_columns.h"
 
-// Module kvinc5: the multi-step calculations and their numbers of steps.
+// Module kvinc5: the multi-step calculations and their numbers of steps; the index-name
+// table (12-character index names by index number, count numin from the statement file,
+// capacity mmnin; its allocator is kvinc5_alloc::allin, model_tables/kvinc5_alloc.h).
 struct kvinc5_t {
   int32_t nmstsl = 0;
   std::vector<int32_t> mstsl;
+  int32_t numin = 0, mmnin = 0;
+  model_tables::text_column innam{12};
   void reset() { *this = kvinc5_t{}; }
 };
 extern kvinc5_t kvinc5;
@@ -41,8 +37,19 @@ extern newtrptlog_t newtrptlog;
 struct cplog7_t { bool cpskac = false; void reset() { *this = cplog7_t{}; } };
 extern cplog7_t cplog7;
 
-// Module mzmemwf: coefficients share memory; the nonzeros share memory.
-struct mzmemwf_t { bool csshm = false, nzshm = false; void reset() { *this = mzmemwf_t{}; } };
+// Module mzmemwf: coefficients share memory; the nonzeros share memory; the memory
+// estimates (bytes held as 32-bit reals) and the work-file choices of the simulation.
+struct mzmemwf_t {
+  bool csshm = false, nzshm = false;
+  float tmem1 = 0, tmem2 = 0;
+  float coeffmem = 0, updatedcoeffmem = 0, variablesmem = 0;
+  float formulasmem = 0, updatemem = 0, backsolvemem = 0, extrapmem = 0;
+  float lusolvememexcmmnz = 0, unshareablemzmem1 = 0, submatricesmem = 0;
+  float dimmvmem = 0, vnfgamem = 0, sol1mem = 0, mstsolmem = 0;
+  float coeffmemalloc = 0, updatedcoeffmemalloc = 0;  // set by csucmemalloc
+  bool usesol1wk = false, usemstsolwk = false, usemvwk = false, usefgawk = false;
+  void reset() { *this = mzmemwf_t{}; }
+};
 extern mzmemwf_t mzmemwf;
 
 // Closure analysis (SLC and SL4 files) and policy-closure analysis.

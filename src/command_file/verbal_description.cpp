@@ -192,7 +192,7 @@ void vbdsce(int32_t mmdesc, int32_t& ndesc, std::vector<std::string>& desc,
     put_line(desc, ndesc, buf);
 
     // Homogeneity-simulation line.
-    const char homo = mzbas1_options.autohomosimtodo;
+    const char homo = mzbas1::mzbas1_vars.autohomosimtodo;
     if (homo != ' ' && ndesc < mmdesc) {
       ++ndesc;
       put_line(desc, ndesc,

@@ -93,7 +93,7 @@ void mzcgrn(int32_t axtun, std::string& errmes) {
   getimc(axtun, "XXPR", xxpr, 2, 1, 2, 1, lname, errmes);
   const int32_t library = qdrun.QDRCNI[14];
   if (xxpr[1] != library) {
-    if (mzbas1_program.istgprog) {
+    if (mzbas1::mzbas1_vars.istgprog) {
       out("\\\\n %% The MERIX which wrote this MERIX-generated program was from a different\\\\n   QUORLAN release than"
           "   the QUORLAN libraries used to make this executable\\\\n    version (.EXE file) of the MZ-program.");
       out("  [Merix Release number=" + std::to_string(xxpr[1]) +
@@ -110,7 +110,7 @@ void mzcgrn(int32_t axtun, std::string& errmes) {
   std::string thiscmp(6, ' ');
   qdccmp(thiscmp, errmes);
   if (filecmp != thiscmp) {
-    if (mzbas1_program.istgprog) {
+    if (mzbas1::mzbas1_vars.istgprog) {
       out("\\\\n %% The MERIX which wrote this program was built with " + trimmed(filecmp) + ",\\\\n" +
           "  but this MERIX-generated program EXE was built with " + trimmed(thiscmp) + ".");
       out("\\\\n Please run MERIX and then Compile and Link (PXB) again,\\\\n  ensuring that you use the same compiler "

@@ -70,7 +70,7 @@ void servant_start(char k, std::string_view folder, std::string& errmes) {
 
 void take_word(const word_fields& w, std::string& errmes) {
   auto& cs = command_line_settings;
-  auto& mz = mzbas1_program;
+  auto& mz = mzbas1::mzbas1_vars;
   const std::string key(fixed_field::rtrim(w.key));
   const std::string_view value = w.value;
 
@@ -86,9 +86,9 @@ void take_word(const word_fields& w, std::string& errmes) {
     qdchti(key.substr(1, 1), d, errmes);
     if (d < 0 || d > 9) refuse("E-Expect TMPI3 between 0 and 9", errmes, termination::prog_err_id);
     const auto i = static_cast<size_t>(d);
-    mzbas1_cmf.cmfparam[i] = fixed_field::fit(value, 512);
-    mzbas1_cmf.cmfparamset[i] = true;
-    mzbas1_cmf.lencmfparam[i] = static_cast<int32_t>(w.word.size()) - 4;
+    mzbas1::mzbas1_vars.cmfparam[i] = fixed_field::fit(value, 512);
+    mzbas1::mzbas1_vars.cmfparamset[i] = true;
+    mzbas1::mzbas1_vars.lencmfparam[i] = static_cast<int32_t>(w.word.size()) - 4;
     return;
   }
 
@@ -99,8 +99,8 @@ void take_word(const word_fields& w, std::string& errmes) {
   };
 
   if (key == "newcmf") {
-    mzbas1_cmf.newcmfsetcommandline = true;
-    mzbas1_cmf.newcmfnamecommandline = fixed_field::fit(value, 512);
+    mzbas1::mzbas1_vars.newcmfsetcommandline = true;
+    mzbas1::mzbas1_vars.newcmfnamecommandline = fixed_field::fit(value, 512);
   } else if (key == "si") {
     cs.numsubintcommandline = integer_value(w, "si", errmes);
     cs.numsubintsetcommandline = true;

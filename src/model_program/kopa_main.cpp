@@ -47,21 +47,21 @@ void set_run_defaults() {
   mzclospluszeros.reset();
   mzanalpolclosure.reset();
   mzdebg::reset_for_tests();
-  mzbas1_cmf.reset();
+  mzbas1::mzbas1_vars.reset();
   command_line_settings.reset();
 }
 
 }  // namespace
 
 void mz_program_start(std::string& errmes) {
-  auto& mz = mzbas1_program;
+  qd_callinfo::init_callinfo(0.05f, false, 55);
+  qd_callinfo::callinfo_push(kopa_generated::trace_root);
+  set_run_defaults();  // resets module mzbas1 too: its program flags come after
+  auto& mz = mzbas1::mzbas1_vars;
   mz.istgprog = true;
   mz.isvantre = false;
   mz.axsfil = fixed_field::fit(kopa_generated::auxiliary_root, 512);
   mz.axtfil = mz.axsfil;
-  qd_callinfo::init_callinfo(0.05f, false, 55);
-  qd_callinfo::callinfo_push(kopa_generated::trace_root);
-  set_run_defaults();
 
   qdbas1_cmdline.pgmaxotherwordscommandline = word_table_size;
   qdstrt(kopa_generated::prognv, kopa_generated::years, true, false, kopa_generated::progkind,

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 // Counts, flags and texts that the statement file's header records give, and the main
 // program's own values derived from them.
@@ -39,30 +39,15 @@ struct model_counts_t {
 };
 extern model_counts_t model_counts;
 
-// Run flags the set-up settles (of the main program's commons and of kvinc1 and
-// wnmzcom1 where no other record holds them yet).
+// Run flags the set-up settles (of the main program's commons and of wnmzcom1 where no
+// other record holds them yet).
 struct model_run_flags_t {
   bool slcop = false, kpslc = false;  // mzslc1
-  bool abtsim = false;                // mzpf1
-  float zdzval = 0.0f, ndzval = 0.0f; // kvinc1: values of zero divided by zero / nonzero by zero
-  bool scshm = false;                 // kvinc1
-  bool runtcs = true;                 // kvinc1: set at start in a generated program
-  bool haveconvertediinstosums = false;  // wnmzcom1 ("CITS")
-  int32_t maxdimptrtgprog = 0;           // wnmzcom1 ("MXDP")
-  model_tables::column<int32_t> cspos;   // each coefficient's place in the program's storage
   void reset() { *this = model_run_flags_t{}; }
 };
 extern model_run_flags_t model_run_flags;
 
 // String-constant pools of module wnmzcom1.
-struct string_constant_pools_t {
-  int32_t dimgschconst = 5000, dimlengschconst = 50, mmgsstr = 0, dimgsstrwork = 20000;
-  model_tables::column<char> gschconst{' '};
-  model_tables::column<int32_t> lengschconst, gsstrlen, gsstrstartpos;
-  model_tables::column<char> gsstrwork{' '};
-  void reset() { *this = string_constant_pools_t{}; }
-};
-extern string_constant_pools_t string_constant_pools;
 
 // Reads the statement file's header records (mzraxs) into c: version rqvno required;
 // pgdocp is cleared when the model has no complementarities.

@@ -20,9 +20,9 @@
 #include "model_program/mzbas1.h"
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
-#include "model_tables/kvinc1_tables.h"
-#include "model_tables/kvinc5_tables.h"
-#include "model_tables/mzbas1_tables.h"
+#include "command_file/kvinc1.h"
+#include "model_tables/kvinc5_alloc.h"
+#include "command_file/mzbas1.h"
 #include "model_tables/set_expression_tables.h"
 #include "model_tables/auxiliary_files.h"
 #include "model_tables/table_file_reads.h"
@@ -31,12 +31,10 @@
 
 model_counts_t model_counts;
 model_run_flags_t model_run_flags;
-string_constant_pools_t string_constant_pools;
 
 void reset_model_setup_state() {
   model_counts.reset();
   model_run_flags.reset();
-  string_constant_pools.reset();
 }
 
 namespace {
@@ -63,7 +61,7 @@ int32_t size_of(int64_t n, std::string& errmes) {
 
 // The string-constant pools of the interpreter-style statements.
 void allocate_string_pools(int32_t mxgsstr, std::string& errmes) {
-  auto& p = string_constant_pools;
+  auto& p = wnmzcom1::tables;
   model_tables::alloc_once(rname, errmes, p.dimgschconst, p.gschconst);
   model_tables::alloc_once(rname, errmes, p.dimlengschconst, p.lengschconst);
   p.mmgsstr = std::max(1, mxgsstr);
@@ -106,8 +104,8 @@ void allocate_tables(std::string& errmes) {
   wnmzcom1::allss("p", s.allss, errmes);
   wnmzcom1::allcs(s.allcs, errmes);
   // A generated program keeps the position of every coefficient in its own storage.
-  if (mzbas1_program.istgprog)
-    model_tables::alloc_once(rname, errmes, std::max(t.mmncs, 0), model_run_flags.cspos);
+  if (mzbas1::mzbas1_vars.istgprog)
+    model_tables::alloc_once(rname, errmes, std::max(t.mmncs, 0), wnmzcom1::tables.cspos);
   wnmzcom1::allcss(s.allcss, errmes);
   wnmzcom1::mzalwr(s.mzalwr, errmes);
   wnmzcom1::alltr(s.alltr, errmes);
@@ -149,9 +147,9 @@ void set_table_counts() {
   t.tcsmvc = c.tcsmvc;
   t.topeqoccinfo = c.pgdoeq ? c.topeqoccinfo : 0;
   t.topvcoccinfo = c.pgdoeq ? c.topvcoccinfo : 0;
-  kvinc5_tables.numin = c.numin;
-  kvinc1_tables.numcvc = c.numcvc;
-  kvinc1_tables.numbvc = c.numbvc;
+  kvinc5.numin = c.numin;
+  kvinc1.numcvc = c.numcvc;
+  kvinc1.numbvc = c.numbvc;
   kvcomp_tables.numcp = c.numcp;
 }
 
@@ -159,7 +157,7 @@ void set_table_counts() {
 void check_program_flags(std::string& errmes) {
   const auto& c = model_counts;
   if (c.lowmem) {
-    if (model_run_flags.runtcs) stop("E-LOWMEM and RUNTSS incompatible", termination::user_err_id, errmes);
+    if (kvinc1.runtcs) stop("E-LOWMEM and RUNTSS incompatible", termination::user_err_id, errmes);
     stop("E-Program flag inconsistency", termination::prog_err_id, errmes);
   }
   if (c.pgdoeq && (c.ndewk || c.ucshm || c.pgdost || !c.pcshm || !c.skpsmd))
@@ -306,18 +304,18 @@ void mz_size_and_fill_tables(std::string& errmes) {
   out("When MERIX was run, QDDIR=\\\\b\"" + std::string(kopa_generated::generation_qddir) + "\"");
 
   const int32_t copr = table_file_reads::read_int(axtun, "COPR", errmes);
-  mzbas1_tables.usedoublec = mzbas1_tables.usedoubleu = copr == 8;
+  mzbas1::mzbas1_vars.usedoublec = mzbas1::mzbas1_vars.usedoubleu = copr == 8;
   mzcgrn(axtun, errmes);
   check_program_flags(errmes);
 
-  rf.abtsim = false;
-  rf.zdzval = rf.ndzval = 0.0f;
-  rf.scshm = false;
+  mzpf1.abtsim = false;
+  kvinc1.zdzval = kvinc1.ndzval = 0.0f;
+  kvinc1.scshm = false;
 
   // Step 13: range restrictions of the coefficients.
   const int32_t tpcsvr = table_file_reads::read_int(axtun, "TPCR", errmes);
   table_file_reads::check_count(rname, "the number of range restrictions (TPCR)", tpcsvr, INT32_MAX, errmes);
-  range_restrictions.tpcsvr = tpcsvr;
+  wnmzcom1::tables.tpcsvr = tpcsvr;
   kvinc1_alloc::alcsvr(std::max(1, tpcsvr), errmes);
 
   read_updates(axtun, errmes);
@@ -325,17 +323,17 @@ void mz_size_and_fill_tables(std::string& errmes) {
   read_mappings(axtun, errmes);
 
   // Step 17: converted integer sums and the evaluation stacks of the model's formulas.
-  rf.haveconvertediinstosums = table_file_reads::read_text(axtun, "CITS", 1, errmes)[0] == 'y';
+  wnmzcom1::tables.haveconvertediinstosums = table_file_reads::read_text(axtun, "CITS", 1, errmes)[0] == 'y';
   if (table_file_reads::read_text(axtun, "SVFM", 1, errmes)[0] == 'y') {
     kvinc1b::allril(std::max(1, c.mxgsrs), std::max(1, c.mxgsis), std::max(1, c.mxgslg), errmes);
     kvinc1b::alloir(std::max(1, c.mxgsop), std::max(1, c.mxgsin), std::max(1, c.mxgsrc), std::max(1, c.mxgsic),
                     errmes);
   }
-  rf.maxdimptrtgprog = table_file_reads::read_int(axtun, "MXDP", errmes);
+  wnmzcom1::tables.maxdimptrtgprog = table_file_reads::read_int(axtun, "MXDP", errmes);
 
   if (c.pgdoeq || c.pgdost) mzrxt2(axtun, "mz", c.pgdoeq, kvinc1.pgdsim, d1cpin, errmes);
 
   kvinc3::mzaiinsvsk("p", 1, 1, errmes);
   if (c.numcp > 0) stop("E-Complementarity options not available in this program", termination::prog_err_id, errmes);
-  if (!rf.runtcs) stop("E-Expect RUNTCS to be true", termination::prog_err_id, errmes);
+  if (!kvinc1.runtcs) stop("E-Expect RUNTCS to be true", termination::prog_err_id, errmes);
 }

@@ -1,5 +1,5 @@
-// State of the main program: its run flags and auxiliary-file names (module mzbas1), the
-// units and open flags of the auxiliary files, the settings its own command-line words
+// State of the main program (its run flags and auxiliary-file names are in the record of
+// module mzbas1, command_file/mzbas1.h): the units and open flags of the auxiliary files, the settings its own command-line words
 // fill, and the results of the option phase that later phases read. One instance each;
 // reset() restores the start values (for tests).
 #pragma once
@@ -7,19 +7,7 @@
 #include <cstdint>
 #include <string>
 
-// Module mzbas1: program flags, auxiliary-file names and the accuracy-face minimums of the
-// command line (the command-line parameters and "-newcmf=" live in mzbas1_cmf).
-struct mzbas1_program_t {
-  bool istgprog = true;   // a MERIX-generated program
-  bool isvantre = false;  // the interpreter
-  std::string axsfil = std::string(512, ' '), axtfil = std::string(512, ' ');
-  bool minvfacesetcommandline = false, mindfacesetcommandline = false;
-  bool minoallvfacesetcommandline = false, minoalldfacesetcommandline = false;
-  int32_t minvfaceintcommandline = 0, mindfaceintcommandline = 0;
-  int32_t minoallvfaceintcommandline = 0, minoalldfaceintcommandline = 0;
-  void reset() { *this = mzbas1_program_t{}; }
-};
-extern mzbas1_program_t mzbas1_program;
+#include "command_file/mzbas1.h"
 
 // Units (mzun1) and open flags (mzlg1) of the auxiliary statement and table files.
 struct mz_auxiliary_units_t {

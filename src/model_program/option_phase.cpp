@@ -49,10 +49,10 @@ std::string new_cmf_name(std::string_view given) {
 // The new Command file must not be the Command file it is made from: writing it would
 // destroy the user's file.
 void refuse_newcmf_over_original(std::string& errmes) {
-  if (!mzbas1_cmf.newcmfsetcommandline) return;
+  if (!mzbas1::mzbas1_vars.newcmfsetcommandline) return;
   namespace fs = std::filesystem;
   const fs::path original = trimmed(qdbas1_cmdline.cmdfil);
-  const fs::path target = new_cmf_name(mzbas1_cmf.newcmfnamecommandline);
+  const fs::path target = new_cmf_name(mzbas1::mzbas1_vars.newcmfnamecommandline);
   std::error_code ec;
   if (!fs::exists(target, ec) || !fs::equivalent(original, target, ec)) return;
   qd_output::qd_to_out('t', 0, "\\\\n %% The new Command file \\\"", target.string(),
@@ -85,13 +85,13 @@ void mz_option_phase(std::string& errmes) {
   mzcop(caller, ms, prognv, errmes);
 
   if (ms.iscmdf) {
-    mzbas1_cmf.origcmfname = qdbas1_cmdline.cmdfil;
+    mzbas1::mzbas1_vars.origcmfname = qdbas1_cmdline.cmdfil;
     clseq(ms.cmdfun, "keep", errmes);
     refuse_newcmf_over_original(errmes);
     std::string newname(512, ' ');
     mzrwcmf(trimmed(qdbas1_cmdline.cmdfil), newname, errmes);
-    if (mzbas1_cmf.newcmffilewritten) fixed_field::assign(qdbas1_cmdline.cmdfil, newname);
-  } else if (mzbas1_cmf.newcmfsetcommandline) {
+    if (mzbas1::mzbas1_vars.newcmffilewritten) fixed_field::assign(qdbas1_cmdline.cmdfil, newname);
+  } else if (mzbas1::mzbas1_vars.newcmfsetcommandline) {
     out("\\\\n %%WARNING. Command line option -newcmf= ignored\\\\n   since no Command file being used here.");
     termination::qdwrn("in", 1);
   }
@@ -113,7 +113,7 @@ void mz_option_phase(std::string& errmes) {
   mzcexs(ms.iscmdf, res.nexfl, res.nexst, res.nexss, res.nexwr, res.nexds, res.nexig, res.nextr, debg, errmes);
 
   auto& au = mz_auxiliary_units;
-  mzoaxf(caller, mzbas1_program.axsfil, mzbas1_program.axtfil, au.axsun, au.axtun, au.axsop, au.axtop, ms.iscmdf,
+  mzoaxf(caller, mzbas1::mzbas1_vars.axsfil, mzbas1::mzbas1_vars.axtfil, au.axsun, au.axtun, au.axsop, au.axtop, ms.iscmdf,
          errmes);
   mzipnv(caller, prognv, mz_auxiliary_units.axtun, res.informativeprognv, errmes);
   if (ms.iscmdf) mzopcf(caller, ms, prognv, errmes);

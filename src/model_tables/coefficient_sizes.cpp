@@ -16,7 +16,7 @@
 #include "files/constants.h"
 #include "manref/qdmanref.h"
 #include "model_tables/model_report.h"
-#include "model_tables/mzbas1_tables.h"
+#include "command_file/mzbas1.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace {
@@ -122,7 +122,7 @@ void mzcvsizbytes(std::string_view csvctp, int32_t csvcno, int64_t& sizebytes, s
     w = 4;
   } else {
     switch (t.cstp(csvcno)) {
-      case 'r': w = mzbas1_tables.usedoublec ? 8 : 4; break;
+      case 'r': w = mzbas1::mzbas1_vars.usedoublec ? 8 : 4; break;
       case 'i': w = 4; break;
       case 's': w = 1; break;  // the count is already in characters
       default: return;         // unknown kind: left unchanged
@@ -200,7 +200,7 @@ void mztarsz2(std::string_view csvctp, int32_t csvcno, std::string& errmes) {
   if (k == kind::cs) {
     const char tp = t.cstp(csvcno);
     switch (tp) {
-      case 'r': letter = mzbas1_tables.usedoublec ? 'd' : 'r'; break;
+      case 'r': letter = mzbas1::mzbas1_vars.usedoublec ? 'd' : 'r'; break;
       case 'i': letter = 'i'; break;
       case 's': letter = 'c'; break;
       default: stop(rname, errmes, std::string("E-Unexpected CSTP: ") + tp, termination::prog_err_id);
@@ -222,7 +222,7 @@ int64_t mzcssizebytes(int32_t csno) {
   const auto& t = wnmzcom1::tables;
   int64_t w = 0;
   switch (t.cstp(csno)) {
-    case 'r': w = mzbas1_tables.usedoublec ? 8 : 4; break;
+    case 'r': w = mzbas1::mzbas1_vars.usedoublec ? 8 : 4; break;
     case 'i': w = 4; break;
     case 's': w = 1; break;  // cssize of a string coefficient counts characters
     default: return 0;
@@ -289,7 +289,7 @@ void initialise(int32_t c) {
   const float v = mzincf.incfrl;
   switch (t.cstp(c)) {
     case 'r':
-      if (mzbas1_tables.usedoublec) {
+      if (mzbas1::mzbas1_vars.usedoublec) {
         auto& d = t.kvdoublevectargetarr(c).vector.data();
         std::fill(d.begin(), d.end(), static_cast<double>(v));
       } else {
@@ -320,7 +320,7 @@ void all1kvvec(std::string_view action, bool doalloc, bool doinit, int32_t thisc
     if (t.csisallocated(c)) {
       switch (tp) {
         case 'r':
-          if (mzbas1_tables.usedoublec) drop_vector(t.kvdoublevectargetarr, c, errmes);
+          if (mzbas1::mzbas1_vars.usedoublec) drop_vector(t.kvdoublevectargetarr, c, errmes);
           else drop_vector(t.kvsinglevectargetarr, c, errmes);
           break;
         case 'i': drop_vector(t.kvintvectargetarr, c, errmes); break;
@@ -346,7 +346,7 @@ void all1kvvec(std::string_view action, bool doalloc, bool doinit, int32_t thisc
   mzcvsizi8("cs", c, n, errmes);
   switch (tp) {
     case 'r':
-      if (mzbas1_tables.usedoublec) create_vector(t.kvdoublevectargetarr, c, n, max_double_elements, errmes);
+      if (mzbas1::mzbas1_vars.usedoublec) create_vector(t.kvdoublevectargetarr, c, n, max_double_elements, errmes);
       else create_vector(t.kvsinglevectargetarr, c, n, max_other_elements, errmes);
       break;
     case 'i': create_vector(t.kvintvectargetarr, c, n, max_other_elements, errmes); break;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 // Memory totals (bytes).
 struct coefficient_sizes {

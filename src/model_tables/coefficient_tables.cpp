@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/termination.h"
-#include "model_tables/kvinc1_tables.h"
+#include "command_file/kvinc1.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace wnmzcom1 {
@@ -63,7 +63,7 @@ void allcs(int32_t n1, std::string_view errmes) {
 }
 
 void allcss(int32_t n1, std::string_view errmes) {
-  kvinc1_tables.dcsstn = n1;
+  kvinc1.dcsstn = n1;
   model_tables::alloc_once("ALLCSS", errmes, n1, tables.csstn);
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "model_tables/logical.h"
-#include "model_tables/table_columns.h"
+#include "core/logical.h"
+#include "core/table_columns.h"
 
 // Per-coefficient storage vectors: one growable 1-based array of one element type.
 struct tpsinglevec { model_tables::column<float> vector; };
@@ -20,6 +20,10 @@ struct tpcharvec { model_tables::column<char> vector; };
 
 struct coefficient_tables {
   int32_t numcs = 0, mmncs = 0;
+  // Range restrictions: one letter per restriction ("CSRT"), tpcsvr of them ("TPCR"),
+  // capacity dcsvrs.
+  int32_t tpcsvr = 0, dcsvrs = 0;
+  model_tables::text_column csvrst{1};
 
   // Parser-side columns shared with the model compiler, in wnmzalcs's order.
   model_tables::text_column csnam{12};         // name
@@ -32,6 +36,7 @@ struct coefficient_tables {
   model_tables::column<int32_t> csmpdm;        // mapping: domain set, else 0
   model_tables::column<int32_t> csmpcd;        // mapping: codomain set, else 0
   model_tables::text_column csmptp{2};         // mapping type
+  model_tables::column<int32_t> cspos;          // each coefficient's place in the program's storage
   model_tables::column<char> cspostsim{' '};   // 'y' post-simulation coefficient
   model_tables::column<char> csas{' '};        // values assigned: 'a' all, 's' some, 'n' none
   model_tables::column<int32_t> csvrp;         // range restriction, 0 none
@@ -43,7 +48,7 @@ struct coefficient_tables {
   model_tables::column<int32_t> cslsbn, cslmdn;
   model_tables::column<model_tables::logical> cssm;
 
-  // Joined argument-set list of all coefficients: capacity kvinc1_tables.dcsstn, entries
+  // Joined argument-set list of all coefficients: capacity kvinc1.dcsstn, entries
   // in use ncsstn.
   model_tables::column<int32_t> csstn;
   int32_t ncsstn = 0;
@@ -81,7 +86,7 @@ void allcs(int32_t n1, std::string_view errmes);
 void wnmzalcs(std::string_view action, int32_t desval, std::string& errmes);
 // The parser's grower: wnmzalcs and the three parser-only columns (minval not used).
 void wnalcs(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
-// The joined argument-set list csstn with n1 entries (kvinc1_tables.dcsstn = n1).
+// The joined argument-set list csstn with n1 entries (kvinc1.dcsstn = n1).
 void allcss(int32_t n1, std::string_view errmes);
 // Position of one component (element numbers argarray(1..csnind)) in the storage.
 void csarrpos(int32_t thiscsno, const std::array<int32_t, 7>& argarray, int64_t& arrposition, std::string& errmes);

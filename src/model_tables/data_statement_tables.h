@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "model_tables/logical.h"
-#include "model_tables/table_columns.h"
+#include "core/logical.h"
+#include "core/table_columns.h"
 
 // Entries of the fixed joined list cvwritetable (all WRITE (TABLE) statements together).
 inline constexpr int32_t mmcvwritetable = 10000;

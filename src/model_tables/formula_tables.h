@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "model_tables/logical.h"
-#include "model_tables/table_columns.h"
+#include "core/logical.h"
+#include "core/table_columns.h"
 
 struct formula_tables {
   int32_t numfm = 0;  // formulas (statement file counts)

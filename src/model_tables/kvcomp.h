@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 // Integers kept per complementarity.
 inline constexpr int32_t d1cpin = 11;

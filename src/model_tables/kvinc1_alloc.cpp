@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "model_tables/kvinc1_tables.h"
+#include "command_file/kvinc1.h"
 #include "model_tables/wnmzcom1.h"
-
-kvinc1_lists_t kvinc1_lists;
-range_restrictions_t range_restrictions;
 
 namespace kvinc1_alloc {
 
@@ -35,28 +32,28 @@ void alloccinfo(int32_t n1, int32_t n2, std::string& errmes) {
 }
 
 void allcvc(int32_t n1, std::string& errmes) {
-  auto& k = kvinc1_tables;
+  auto& k = kvinc1;
   model_tables::alloc_once("ALLCVC", errmes, atleast1(n1), k.cvctp, k.cvcvpqtype);
 }
 
 void allbvc(int32_t n1, std::string& errmes) {
-  model_tables::alloc_once("ALLBVC", errmes, atleast1(n1), kvinc1_tables.bvctp);
+  model_tables::alloc_once("ALLBVC", errmes, atleast1(n1), kvinc1.bvctp);
 }
 
 void allcvs(int32_t n1, std::string& errmes) {
-  auto& k = kvinc1_lists;
+  auto& k = kvinc1;
   k.dcvcsn = atleast1(n1);
   model_tables::alloc_once("ALLCVS", errmes, k.dcvcsn, k.cvcsn);
 }
 
 void allbvs(int32_t n1, std::string& errmes) {
-  auto& k = kvinc1_lists;
+  auto& k = kvinc1;
   k.dbvcsn = atleast1(n1);
   model_tables::alloc_once("ALLBVS", errmes, k.dbvcsn, k.bvcsn);
 }
 
 void alcsvr(int32_t n1, std::string& errmes) {
-  auto& r = range_restrictions;
+  auto& r = wnmzcom1::tables;
   r.dcsvrs = atleast1(n1);
   model_tables::alloc_once("ALCSVR", errmes, r.dcsvrs, r.csvrst);
 }

@@ -1,5 +1,6 @@
 // Allocators of module kvinc1 that the main program calls while it sizes the model
-// tables: the coefficient-to-variable list, the argument sets of variables, the
+// tables (the module's data is the record kvinc1, command_file/kvinc1.h): the
+// coefficient-to-variable list, the argument sets of variables, the
 // occurrence lists, the condensed and backsolved variables with their argument sets, and
 // the range restrictions of the coefficients. Each allocates once, max(1, n) entries;
 // a table already allocated, or memory running out, stops with class 24200, status 5014.
@@ -7,24 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "model_tables/table_columns.h"
-
-// The argument-set lists of the condensed and backsolved variables (kvinc1).
-struct kvinc1_lists_t {
-  int32_t dcvcsn = 0, dbvcsn = 0;
-  model_tables::column<int32_t> cvcsn, bvcsn;
-  void reset() { *this = kvinc1_lists_t{}; }
-};
-extern kvinc1_lists_t kvinc1_lists;
-
-// Range restrictions of the coefficients (wnmzcom1): one letter per restriction ("CSRT"),
-// tpcsvr of them ("TPCR"), capacity dcsvrs.
-struct range_restrictions_t {
-  int32_t tpcsvr = 0, dcsvrs = 0;
-  model_tables::text_column csvrst{1};
-  void reset() { *this = range_restrictions_t{}; }
-};
-extern range_restrictions_t range_restrictions;
+#include "command_file/kvinc1.h"
+#include "core/table_columns.h"
 
 namespace kvinc1_alloc {
 void allcmv(int32_t n1, std::string& errmes);                // csmvc, dcsmvc

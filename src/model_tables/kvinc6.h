@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 namespace kvinc6 {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 struct mapping_tables {
   // Mapping table, grown together by wnalmf in this order.

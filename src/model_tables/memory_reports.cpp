@@ -15,7 +15,7 @@
 #include "files/constants.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/kvinc4.h"
-#include "model_tables/mzbas1_tables.h"
+#include "command_file/mzbas1.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace {
@@ -58,7 +58,7 @@ void csucmemalloc(std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   float rf = 0, if_ = 0;
   bytes_per_value(rf, if_, errmes);
-  const double r = mzbas1_tables.usedoublec ? 2.0 * rf : rf, i = if_;
+  const double r = mzbas1::mzbas1_vars.usedoublec ? 2.0 * rf : rf, i = if_;
   const auto& t = wnmzcom1::tables;
   double current = 0, updated = 0;
   for (int32_t c = 1; c <= t.numcs; ++c) {
@@ -80,8 +80,8 @@ void csucmemalloc(std::string& errmes) {
     if (cur) current += static_cast<double>(n) * per;
     if (upd) updated += static_cast<double>(n) * per;
   }
-  mzmemwf_estimates.coeffmemalloc = static_cast<float>(current);
-  mzmemwf_estimates.updatedcoeffmemalloc = static_cast<float>(updated);
+  mzmemwf.coeffmemalloc = static_cast<float>(current);
+  mzmemwf.updatedcoeffmemalloc = static_cast<float>(updated);
 }
 
 namespace model_tables {
@@ -103,7 +103,7 @@ void mzmem1(std::string_view caller, const mzmem1_counts& c, std::string& errmes
   check_caller(rname, caller, errmes);
   float r = 0, i = 0;
   bytes_per_value(r, i, errmes);
-  auto& m = mzmemwf_estimates;
+  auto& m = mzmemwf;
   m.mstsolmem = 0;
   m.vnfgamem = 0;
   m.dimmvmem = 0;
@@ -250,11 +250,11 @@ void mzmem2(std::string_view caller, const mzmem2_counts& c, std::string& errmes
     cm += 2 * c.mxkvop;
   }
   const int64_t total = im * i + rm * r + cm;
-  mzmemwf_estimates.tmem2 = static_cast<float>(total);
+  mzmemwf.tmem2 = static_cast<float>(total);
 
   if (!debug_on(96)) return;
-  const bool in_kb = mzmemwf_estimates.tmem2 <= 999999.0f;
-  const float shown = in_kb ? bytes_to_kb(mzmemwf_estimates.tmem2) : bytes_to_mb(mzmemwf_estimates.tmem2);
+  const bool in_kb = mzmemwf.tmem2 <= 999999.0f;
+  const float shown = in_kb ? bytes_to_kb(mzmemwf.tmem2) : bytes_to_mb(mzmemwf.tmem2);
   qd_to_out('t', 0,
             "\\\\n Memory required for arrays whose size is \\\\n   determined by the MERIX file and condensation\\\\n  (the MZMEM2 part) in this program will be approximately ",
             report_figure(shown, errmes), in_kb ? " KB (kilobytes)." : " MB (megabytes).");
@@ -275,7 +275,7 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
   float r = 0, i = 0;
   bytes_per_value(r, i, errmes);
   const float rb = r * 9.5367431640625e-07f, ib = i * 9.5367431640625e-07f;
-  const auto& m = mzmemwf_estimates;
+  const auto& m = mzmemwf;
   const bool nzshm = mzmemwf.nzshm;
   const int32_t n = nzshm ? c.mmnzbig : c.mmnz, n1 = nzshm ? c.mmnz1big : c.mmnz1,
                 n2 = nzshm ? c.mmnz2big : c.mmnz2;
@@ -292,8 +292,8 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
   const float lusolve_use = nzshm ? lusolve_ifshare : lusolve_noshare;
 
   bool domemshare = nzshm && mzmemwf.csshm;
-  if (c.pgdsim) domemshare = domemshare && mzmemwf_estimates.usesol1wk && mzmemwf_estimates.usemstsolwk;
-  if (c.autacc || c.nsint > 1) domemshare = domemshare && mzmemwf_estimates.usemvwk && mzmemwf_estimates.usefgawk;
+  if (c.pgdsim) domemshare = domemshare && mzmemwf.usesol1wk && mzmemwf.usemstsolwk;
+  if (c.autacc || c.nsint > 1) domemshare = domemshare && mzmemwf.usemvwk && mzmemwf.usefgawk;
 
   const auto mb = [](float bytes) { return bytes_to_mb(bytes); };
   float tmem_noshare = 0, mzmem1_ifshare = 0;

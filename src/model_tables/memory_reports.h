@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "model_tables/mzmemwf_estimates.h"
+#include "command_file/sim_settings.h"
 #include "model_tables/mznzbg.h"
 
 // Module psimmod2: the bytes of the coefficients whose current values, respectively
-// updated values, are allocated now, into mzmemwf_estimates.coeffmemalloc and
+// updated values, are allocated now, into mzmemwf.coeffmemalloc and
 // .updatedcoeffmemalloc (string-valued coefficients count nothing here).
 void csucmemalloc(std::string& errmes);
 

@@ -2,10 +2,13 @@
 #pragma once
 #include <cstdint>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 struct memory_tables {
   // The table file's "CITS": index sums were converted, so the mapping-value store needs
   // only one entry.
   bool haveconvertediinstosums = false;
+  // The table file's "MXDP": the largest number of arguments of the program's pointer
+  // views.
+  int32_t maxdimptrtgprog = 0;
 };

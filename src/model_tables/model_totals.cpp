@@ -12,7 +12,7 @@
 #include "core/termination.h"
 #include "manref/qdmanref.h"
 #include "model_tables/coefficient_sizes.h"
-#include "model_tables/kvinc1_totals.h"
+#include "command_file/kvinc1.h"
 #include "model_tables/kvinc4.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/model_report.h"
@@ -91,8 +91,8 @@ void mzapr1(bool prelim, bool& didpre, std::string& errmes, bool ismzprog, bool 
     if (isvantre) warn_if_large(prelim, reals, reals_twin, ints, ints_twin, max_int, errmes);
   }
   if (prelim) {
-    kvinc1_totals.tprcm = reals;
-    kvinc1_totals.tpicm = ints;
+    kvinc1.tprcm = reals;
+    kvinc1.tpicm = ints;
     kvinc4.tprcmdouble = reals_twin;
     kvinc4.tpicmdouble = ints_twin;
     kvinc4.tpchcsmem = pool;

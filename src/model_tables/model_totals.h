@@ -9,7 +9,7 @@
 
 namespace model_tables {
 
-// PRELIM true counts the non-postsim coefficients into kvinc1_totals and kvinc4, and
+// PRELIM true counts the non-postsim coefficients into kvinc1 and kvinc4, and
 // sizes the mapping-value store afresh; PRELIM false counts the post-simulation ones into
 // psimmod2 and, in post-simulation pass 1, re-sizes the store. DIDPRE becomes true.
 // ISMZPROG and ISVANTRE are the program-kind flags of module mzbas1 (a generated program:

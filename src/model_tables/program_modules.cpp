@@ -1,11 +1,10 @@
-// The model-table parts of modules kvcomp and kvinc5 and their allocators.
+// The model-table part of module kvcomp and the allocators of kvcomp and kvinc5.
 #include <algorithm>
 
 #include "model_tables/kvcomp.h"
-#include "model_tables/kvinc5_tables.h"
+#include "model_tables/kvinc5_alloc.h"
 
 kvcomp_tables_t kvcomp_tables;
-kvinc5_tables_t kvinc5_tables;
 
 namespace kvcomp {
 void mzalcp(std::string_view action, int32_t n1, std::string& errmes) {
@@ -18,7 +17,7 @@ void mzalcp(std::string_view action, int32_t n1, std::string& errmes) {
 
 namespace kvinc5_alloc {
 void allin(int32_t n1, std::string& errmes) {
-  auto& k = kvinc5_tables;
+  auto& k = kvinc5;
   k.mmnin = std::max(1, n1);
   model_tables::alloc_once("ALLIN", errmes, k.mmnin, k.innam);
 }

@@ -17,7 +17,7 @@
 #include "files/system_services.h"
 #include "files/temp_names.h"
 #include "files/units.h"
-#include "model_tables/mzbas1_tables.h"
+#include "command_file/mzbas1.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -98,7 +98,7 @@ void make_scratch_folder(std::string& errmes) {
     // create_directory answers false for an existing folder: a name never shared.
     if (std::filesystem::create_directory(dir, ec)) {
       registry().set(dir);
-      mzbas1_tables.progscratchdir = fixed_field::fit(dir.string(), 512);
+      mzbas1::mzbas1_vars.progscratchdir = fixed_field::fit(dir.string(), 512);
       return;
     }
     if (ec) break;  // a folder that cannot take a new folder stays so
@@ -110,7 +110,7 @@ void make_scratch_folder(std::string& errmes) {
 
 void remove_scratch_folder() {
   registry().remove();
-  mzbas1_tables.progscratchdir = std::string(512, ' ');
+  mzbas1::mzbas1_vars.progscratchdir = std::string(512, ' ');
 }
 
 std::string registered_scratch_folder() { return registry().folder().string(); }
@@ -145,7 +145,7 @@ void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes) {
   const std::string shortname = coefficient_scratch::scratch_file_name(thiscsno, errmes);
   if (coefficient_scratch::registered_scratch_folder().empty()) coefficient_scratch::make_scratch_folder(errmes);
   std::string fullname;
-  qdflpn(fixed_field::rtrim(mzbas1_tables.progscratchdir), shortname, fullname, errmes);
+  qdflpn(fixed_field::rtrim(mzbas1::mzbas1_vars.progscratchdir), shortname, fullname, errmes);
 
   int32_t unit = 0;
   qduni2("new", unit, std::string_view("scrun "), errmes);

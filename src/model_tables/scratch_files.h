@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 // No columns of its own: a coefficient's scratch file is found from its name.
 struct scratch_files {};
@@ -31,7 +31,7 @@ void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes);
 
 namespace coefficient_scratch {
 // Creates the run's scratch folder, a new folder under the temporary folder (TEMP, else
-// the current folder), records it in mzbas1_tables.progscratchdir and registers it for
+// the current folder), records it in mzbas1::mzbas1_vars.progscratchdir and registers it for
 // removal at the end of the run.
 void make_scratch_folder(std::string& errmes);
 // Removes the registered scratch folder with everything in it (also done when the

@@ -6,8 +6,6 @@
 #include "header_array/har_files.h"
 #include "model_tables/table_file_reads.h"
 
-mzbas1_setexp_t mzbas1_setexp;
-
 namespace mzbas1 {
 
 namespace {
@@ -30,33 +28,33 @@ int32_t total(std::string_view what, const model_tables::column<int32_t>& c, int
 }  // namespace
 
 void mzantermssetexp(int32_t dimarray, std::string& errmes) {
-  auto& s = mzbas1_setexp;
+  auto& s = mzbas1::mzbas1_vars;
   model_tables::alloc_once("MZANTermsSetExp", errmes, dimarray, s.ntermssetexp);
   s.dimntermssetexp = dimarray;
   zero(s.ntermssetexp);
 }
 
 void mzanumsetsingleton(int32_t dimarray, std::string& errmes) {
-  auto& s = mzbas1_setexp;
+  auto& s = mzbas1::mzbas1_vars;
   model_tables::alloc_once("MZANumSetSingleton", errmes, dimarray, s.numsetsingleton);
   s.dimnumsetsingleton = dimarray;
   zero(s.numsetsingleton);
 }
 
 void mzasetexparray(int32_t dimarray, std::string& errmes) {
-  auto& s = mzbas1_setexp;
+  auto& s = mzbas1::mzbas1_vars;
   model_tables::alloc_once("MZASetExpArray", errmes, dimarray, s.setexparray);
   s.dimsetexparray = dimarray;
 }
 
 void mzasetsingletonarray(int32_t dimarray, std::string& errmes) {
-  auto& s = mzbas1_setexp;
+  auto& s = mzbas1::mzbas1_vars;
   model_tables::alloc_once("MZASetSingletonArray", errmes, dimarray, s.setsingletonarray);
   s.dimsetsingletonarray = dimarray;
 }
 
 void mzasetexpstack(bool uselowvalues, std::string& errmes) {
-  auto& s = mzbas1_setexp;
+  auto& s = mzbas1::mzbas1_vars;
   s.dimsetexpstack = uselowvalues ? 2 : 100;
   s.dimsetexpopstack = uselowvalues ? 2 : 100;
   s.dimsetexpeltstack = uselowvalues ? 2 : 20000;
@@ -69,7 +67,7 @@ void mzasetexpstack(bool uselowvalues, std::string& errmes) {
 
 void mzrdsetexpinfo(int32_t numst, int32_t readunit, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZRDSETEXPINFO");
-  auto& s = mzbas1_setexp;
+  auto& s = mzbas1::mzbas1_vars;
   const int32_t n = std::max(numst, 0);
   table_file_reads::check_count("MZRDSETEXPINFO", "the number of sets with expressions", n,
                                 std::min(s.ntermssetexp.size(), s.numsetsingleton.size()), errmes);

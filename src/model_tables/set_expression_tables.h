@@ -1,4 +1,5 @@
-// Module mzbas1, set-expression part: the terms of every set's expression and the
+// Module mzbas1, set-expression routines (the tables are in the record mzbas1_vars,
+// command_file/mzbas1.h): the terms of every set's expression and the
 // singleton element names, as the auxiliary table file carries them ("NTSE", "SXPA",
 // "NSSG", "SSGA"), and the work stacks of the set-expression evaluator. Only the
 // allocators and the reader that the start-up needs are here; the growers, the evaluator
@@ -7,26 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model_tables/table_columns.h"
-
-struct mzbas1_setexp_t {
-  int32_t dimntermssetexp = 0, dimsetexparray = 0, dimnumsetsingleton = 0, dimsetsingletonarray = 0;
-  model_tables::column<int32_t> ntermssetexp;     // per set: terms of its expression
-  model_tables::column<int32_t> setexparray;      // all terms, set after set
-  model_tables::column<int32_t> numsetsingleton;  // per set: singletons of its expression
-  model_tables::text_column setsingletonarray{12};
-  // Evaluator stacks: sets, operators, elements.
-  int32_t dimsetexpstack = 0, topsetexpstack = 0;
-  model_tables::column<int32_t> setexpstartstack, setexpsizestack, setexpstposstack, setexpendposstack;
-  int32_t dimsetexpopstack = 0, topsetexpopstack = 0;
-  model_tables::text_column setexpopstack{1};
-  model_tables::column<int32_t> setexpoppostack;
-  int32_t dimsetexpeltstack = 0, topsetexpeltstack = 0;
-  model_tables::text_column setexpeltstack{12};
-  model_tables::text_column setexplongeltstack{40};
-  void reset() { *this = mzbas1_setexp_t{}; }
-};
-extern mzbas1_setexp_t mzbas1_setexp;
+#include "command_file/mzbas1.h"
 
 namespace mzbas1 {
 // First allocations of the per-set counts (every entry 0) and of the joined arrays.

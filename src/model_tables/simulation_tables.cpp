@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/termination.h"
-#include "model_tables/kvinc1_tables.h"
+#include "command_file/kvinc1.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace wnmzcom1 {
@@ -159,7 +159,7 @@ int32_t udcvi_total(std::string_view rname, std::string& errmes) {
 
 void derive_cvcvpqtype(std::string_view rname, std::string& errmes) {
   const auto& t = tables;
-  auto& k1 = kvinc1_tables;
+  auto& k1 = kvinc1;
   const int64_t last = std::min<int64_t>(t.numvc, t.vcstat.size());
   int64_t kcvc = 0;
   for (int64_t v = 1; v <= last; ++v)

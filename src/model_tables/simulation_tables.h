@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "model_tables/logical.h"
-#include "model_tables/table_columns.h"
+#include "core/logical.h"
+#include "core/table_columns.h"
 
 // One submatrix of the equations matrix: the block of a variable in an equation.
 struct tpsminfo {
@@ -131,7 +131,7 @@ void findsmno(int32_t eqno, int32_t vcno, int32_t& smno, std::string& errmes);
 // beyond 2147483647 stops under RNAME ("E-UDCVI too large", class 15500).
 int32_t udcvi_total(std::string_view rname, std::string& errmes);
 
-// Fills kvinc1_tables.cvcvpqtype: the k-th variable of status 'c' gives entry k its
+// Fills kvinc1.cvcvpqtype: the k-th variable of status 'c' gives entry k its
 // vcvpqtype. The condensed variables are counted first; a count other than numcvc, or
 // beyond the array's capacity, stops under RNAME ("E-KCVC/NUMCVC problem", 15300)
 // before anything is written.

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 // One loop begin or end statement.
 struct tploopig {

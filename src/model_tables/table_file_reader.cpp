@@ -11,8 +11,8 @@
 #include "model_tables/auxiliary_files.h"
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
-#include "model_tables/kvinc1_tables.h"
-#include "model_tables/kvinc5_tables.h"
+#include "command_file/kvinc1.h"
+#include "model_tables/kvinc5_alloc.h"
 #include "model_tables/set_expression_tables.h"
 #include "model_tables/table_file_reads.h"
 #include "model_tables/wnmzcom1.h"
@@ -127,7 +127,7 @@ void read_loops(int32_t unit, std::string& errmes) {
 
 void read_coefficients(int32_t unit, int32_t& numucs, std::string& errmes) {
   auto& t = wnmzcom1::tables;
-  auto& k1 = kvinc1_tables;
+  auto& k1 = kvinc1;
   const int32_t n = t.numcs;
   read_each(rxt1, unit, n, errmes, into{"CSNM", t.csnam}, into{"CNIN", t.csnind});
   derive_starts(rxt1, "coefficient", n, t.csnind, max_coefficient_arguments, t.ncsstn, k1.dcsstn, t.csstnp,
@@ -138,7 +138,7 @@ void read_coefficients(int32_t unit, int32_t& numucs, std::string& errmes) {
             into{"CSVT", t.csvpqtype}, into{"CSCL", t.cschlen}, into{"CSNU", t.csnud}, into{"CSMD", t.csmpdm},
             into{"CSMC", t.csmpcd}, into{"CSIU", t.csiufm}, into{"CSDI", t.csdif}, into{"CSLB", t.cslb},
             into{"CSRP", t.csvrp});
-  auto& rr = range_restrictions;
+  auto& rr = wnmzcom1::tables;
   rr.tpcsvr = table_file_reads::read_int(unit, "TPCR", errmes);
   read_rows(rxt1, unit, "CSRT", rr.csvrst, rr.tpcsvr, errmes);
   numucs = table_file_reads::read_int(unit, "NUCS", errmes);
@@ -233,7 +233,7 @@ void mzrxt1(int32_t axtun, std::string_view /*caller*/, std::string& datext, boo
   read_statement_groups(axtun, errmes);
   read_formulas(axtun, errmes);
   read_loops(axtun, errmes);
-  read_rows(rxt1, axtun, "INNM", kvinc5_tables.innam, kvinc5_tables.numin, errmes);
+  read_rows(rxt1, axtun, "INNM", kvinc5.innam, kvinc5.numin, errmes);
   if (t.numcs > 0) read_coefficients(axtun, numucs, errmes);
   read_sets(axtun, errmes);
   mzbas1::mzrdsetexpinfo(t.numst, axtun, errmes);
@@ -250,7 +250,7 @@ namespace {
 
 void read_variables(int32_t unit, bool pgdsim, bool pgdoeq, std::string& errmes) {
   auto& t = wnmzcom1::tables;
-  auto& k1 = kvinc1_tables;
+  auto& k1 = kvinc1;
   const int32_t n = t.numvc;
   read_each(rxt2, unit, n, errmes, into{"VCNM", t.vcnam}, into{"VCST", t.vcstat}, into{"VNIN", t.vcnind});
   derive_starts(rxt2, "variable", n, t.vcnind, 0, t.nvcstn, t.dvcstn, t.vcstnp, errmes);
@@ -283,7 +283,7 @@ void read_equations(int32_t unit, std::string& errmes) {
   for (int32_t e = 1; e <= n; ++e)
     if (t.eqstat(e)[0] == 'c') ++nceq;
   t.numceq = nceq;
-  const int32_t numcvc = std::max(kvinc1_tables.numcvc, 0);
+  const int32_t numcvc = std::max(kvinc1.numcvc, 0);
   model_tables::alloc_once(rxt2, errmes, nceq, t.ceqnam);
   model_tables::alloc_once(rxt2, errmes, static_cast<int64_t>(nceq) * numcvc, t.ceqrinfo);
   int32_t k = 0;

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model_tables/logical.h"
-#include "model_tables/table_columns.h"
+#include "core/logical.h"
+#include "core/table_columns.h"
 
 namespace table_file_reads {
 

@@ -16,6 +16,7 @@
 #include "model_tables/set_tables.h"
 #include "model_tables/simulation_tables.h"
 #include "model_tables/statement_groups.h"
+#include "model_tables/string_constant_pools.h"
 #include "model_tables/work_arrays.h"
 
 struct wnmzcom1_t : statement_group_tables,
@@ -28,7 +29,8 @@ struct wnmzcom1_t : statement_group_tables,
                     formula_tables,
                     simulation_tables,
                     data_statement_tables,
-                    memory_tables {
+                    memory_tables,
+                    string_constant_pools {
   // Saved seed of the model's random-number generator: unallocated until the first
   // qdsrnd, which keeps it current; the main program puts it back as the seed.
   std::optional<std::vector<int32_t>> origseedvalues;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 struct work_arrays {
   // kvinc3: element names of all sets; set s's element p lies at stadd(s) + p - 1.

@@ -73,7 +73,7 @@ class CmfTest : public ::testing::Test {
     qdcm::reset_for_tests();
     mzdebg::reset_for_tests();
     qdbas1_cmdline.reset();
-    mzbas1_cmf.reset();
+    mzbas1::mzbas1_vars.reset();
     qdjobs::sleeper = [](int32_t) {};  // retries of a failed opening do not wait
   }
 

@@ -9,10 +9,10 @@ namespace {
 class CmfParams : public CmfTest {
  protected:
   void set_param(int d, const std::string& v) {
-    mzbas1_cmf.cmfparamset[static_cast<size_t>(d)] = true;
-    mzbas1_cmf.cmfparam[static_cast<size_t>(d)] = v;
-    mzbas1_cmf.cmfparam[static_cast<size_t>(d)].resize(512, ' ');
-    mzbas1_cmf.lencmfparam[static_cast<size_t>(d)] = static_cast<int32_t>(v.size());
+    mzbas1::mzbas1_vars.cmfparamset[static_cast<size_t>(d)] = true;
+    mzbas1::mzbas1_vars.cmfparam[static_cast<size_t>(d)] = v;
+    mzbas1::mzbas1_vars.cmfparam[static_cast<size_t>(d)].resize(512, ' ');
+    mzbas1::mzbas1_vars.lencmfparam[static_cast<size_t>(d)] = static_cast<int32_t>(v.size());
   }
   // Reads the file through mzrwcmf; returns the output.
   std::string read(const std::string& name, std::string& newname) {
@@ -35,7 +35,7 @@ TEST_F(CmfParams, FileWithoutTokensIsStoredUnchangedSilently) {
   std::string nn;
   EXPECT_EQ(read("a.cmf", nn), "");
   EXPECT_EQ(lines(), (std::vector<std::string>{"exo p_x ;", "! comment <x>", "", "shock p_x = 1 ;"}));
-  EXPECT_FALSE(mzbas1_cmf.newcmffilewritten);
+  EXPECT_FALSE(mzbas1::mzbas1_vars.newcmffilewritten);
   EXPECT_EQ(nn, std::string(512, ' '));
   EXPECT_FALSE(unit_io::is_open(51));
 }
@@ -115,13 +115,13 @@ TEST_F(CmfParams, NewCommandFileNames) {
   for (const auto& k : cases) {
     reset_state();
     set_param(1, "euler");
-    mzbas1_cmf.newcmfsetcommandline = true;
-    mzbas1_cmf.newcmfnamecommandline = path(k.given);
-    mzbas1_cmf.newcmfnamecommandline.resize(512, ' ');
+    mzbas1::mzbas1_vars.newcmfsetcommandline = true;
+    mzbas1::mzbas1_vars.newcmfnamecommandline = path(k.given);
+    mzbas1::mzbas1_vars.newcmfnamecommandline.resize(512, ' ');
     put(path("a.cmf"), "method = <p1> ;   \n! note\n");
     std::string nn;
     const std::string out = read("a.cmf", nn);
-    EXPECT_TRUE(mzbas1_cmf.newcmffilewritten);
+    EXPECT_TRUE(mzbas1::mzbas1_vars.newcmffilewritten);
     EXPECT_EQ(std::string(fixed_field::rtrim(nn)), path(k.written));
     EXPECT_EQ(get(path(k.written)), "method = euler ;\n! note\n");
     EXPECT_NE(out.find("New Command file (contains translated parameters passed in) is:"), std::string::npos);
@@ -132,8 +132,8 @@ TEST_F(CmfParams, NewCommandFileNames) {
 }
 
 TEST_F(CmfParams, NewCommandFileWithoutTokensSaysSo) {
-  mzbas1_cmf.newcmfsetcommandline = true;
-  mzbas1_cmf.newcmfnamecommandline = path("n");
+  mzbas1::mzbas1_vars.newcmfsetcommandline = true;
+  mzbas1::mzbas1_vars.newcmfnamecommandline = path("n");
   put(path("a.cmf"), "exo a ;\n");
   std::string nn;
   const std::string out = read("a.cmf", nn);
@@ -142,8 +142,8 @@ TEST_F(CmfParams, NewCommandFileWithoutTokensSaysSo) {
       << out;
 
   reset_state();
-  mzbas1_cmf.newcmfsetcommandline = true;
-  mzbas1_cmf.newcmfnamecommandline = path(std::string(509, 'n'));
+  mzbas1::mzbas1_vars.newcmfsetcommandline = true;
+  mzbas1::mzbas1_vars.newcmfnamecommandline = path(std::string(509, 'n'));
   put(path("a.cmf"), "exo a ;\n");
   const auto s = run_to_stop([&] { mzrwcmf(path("a.cmf"), nn, errmes); });
   EXPECT_NE(s.out.find(" %% Command-line -newcmf=filename too long, cannot add \".cmf\" file extension."),
@@ -159,9 +159,9 @@ TEST_F(CmfParams, NewCommandFileNeverReplacesTheOneBeingRead) {
     std::filesystem::create_directories(path("sub"));
     set_param(1, "euler");
     put(path("a.cmf"), "method = <p1> ;\n");
-    mzbas1_cmf.newcmfsetcommandline = true;
-    mzbas1_cmf.newcmfnamecommandline = given;
-    mzbas1_cmf.newcmfnamecommandline.resize(512, ' ');
+    mzbas1::mzbas1_vars.newcmfsetcommandline = true;
+    mzbas1::mzbas1_vars.newcmfnamecommandline = given;
+    mzbas1::mzbas1_vars.newcmfnamecommandline.resize(512, ' ');
     std::string nn;
     const auto s = run_to_stop([&] { mzrwcmf("a.cmf", nn, errmes); });
     EXPECT_EQ(s.exit_code, 1) << given << "\n" << s.out;
@@ -170,15 +170,15 @@ TEST_F(CmfParams, NewCommandFileNeverReplacesTheOneBeingRead) {
         << s.out;
     EXPECT_NE(s.out.find("E-newcmf= names the Command file being read"), std::string::npos);
     EXPECT_EQ(get(path("a.cmf")), "method = <p1> ;\n") << given;
-    EXPECT_FALSE(mzbas1_cmf.newcmffilewritten);
+    EXPECT_FALSE(mzbas1::mzbas1_vars.newcmffilewritten);
   }
   // Nor the Stored-input file of the run.
   reset_state();
   put(path("a.cmf"), "method = euler ;\n");
   put(path("inputs.cmf"), "keep\n");
   qdbas1_cmdline.stifil = path("inputs.cmf");
-  mzbas1_cmf.newcmfsetcommandline = true;
-  mzbas1_cmf.newcmfnamecommandline = "./inputs";
+  mzbas1::mzbas1_vars.newcmfsetcommandline = true;
+  mzbas1::mzbas1_vars.newcmfnamecommandline = "./inputs";
   std::string nn;
   const auto s = run_to_stop([&] { mzrwcmf("a.cmf", nn, errmes); });
   EXPECT_NE(s.out.find("E-new Command file would replace the Stored-input file"), std::string::npos) << s.out;

@@ -22,9 +22,9 @@ class CmfSequence : public CmfTest {
 };
 
 TEST_F(CmfSequence, ParametersStatementsAndHandlers) {
-  mzbas1_cmf.cmfparamset[1] = true;
-  mzbas1_cmf.cmfparam[1] = fixed_field::fit("eul", 512);
-  mzbas1_cmf.lencmfparam[1] = 3;
+  mzbas1::mzbas1_vars.cmfparamset[1] = true;
+  mzbas1::mzbas1_vars.cmfparam[1] = fixed_field::fit("eul", 512);
+  mzbas1::mzbas1_vars.lencmfparam[1] = 3;
   put(path("sim.cmf"),
       "! simulation <p1>\n"
       "Method = <p1> ; steps = 2 4 6 ;\n"

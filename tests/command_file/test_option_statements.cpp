@@ -61,7 +61,7 @@ TEST_F(OptionStatements, NoStatementsChangeNothingButTheResetSettings) {
   EXPECT_FALSE(mzmemwf.nzshm);
   EXPECT_EQ(main_settings.cpapproxassubtotset, ' ');
   EXPECT_TRUE(cplog8.cpsubtotonapprox);
-  EXPECT_EQ(mzbas1_options.doasch, 'y');
+  EXPECT_EQ(mzbas1::mzbas1_vars.doasch, 'y');
   EXPECT_EQ(mzchel.chstel, "wfnn");
   EXPECT_EQ(main_settings.tnsm, before.tnsm);
   EXPECT_EQ(main_settings.ceaa, before.ceaa);
@@ -142,8 +142,8 @@ TEST_F(OptionStatements, ChosenValuesAndTheirEchoes) {
        "(Creating SLC and SL4 files for closure analysis.)"},
       {{"simulation = no ;"}, [] { return main_settings.tnsm; }, "(Not doing a simulation.)"},
       {{"NAS = yes ;", "assertions = warn ;"},
-       [] { return !main_settings.tnas && mzbas1_options.doasch == 'w'; }, "(Will only warn about assertion failures.)"},
-      {{"NAS = yes ;"}, [] { return main_settings.tnas && mzbas1_options.doasch == 'n'; }, "(Doing no assertions.)"},
+       [] { return !main_settings.tnas && mzbas1::mzbas1_vars.doasch == 'w'; }, "(Will only warn about assertion failures.)"},
+      {{"NAS = yes ;"}, [] { return main_settings.tnas && mzbas1::mzbas1_vars.doasch == 'n'; }, "(Doing no assertions.)"},
       {{"RQF = 5 ;"}, [] { return kvinc1.reqf == 5; }, "(Requiring 5 figures accuracy.)"},
       {{"report Newton errors = s ;"},
        [] {
@@ -181,7 +181,7 @@ TEST_F(OptionStatements, ChosenValuesAndTheirEchoes) {
       {{"WriteHAV2 = always ;"}, [] { return qdbas1_variables.writehav2char == 'a'; },
        "(Will always write version 2 header arrays.)"},
       {{"homogeneity check = real ;", "homogeneity simulation = nominal ;"},
-       [] { return mzbas1_options.homotypetocheck == 'r' && mzbas1_options.autohomosimtodo == 'n'; },
+       [] { return mzbas1::mzbas1_vars.homotypetocheck == 'r' && mzbas1::mzbas1_vars.autohomosimtodo == 'n'; },
        "Using Quorlan"},
       {{"display width = 200 ;", "display length = 20 ;", "display decimals = 0 ;"},
        [] { return mzdspi.dsppw == 200 && mzdspi.dsppl == 20 && mzdspi.dspdec == 0; },

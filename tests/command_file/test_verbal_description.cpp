@@ -46,17 +46,17 @@ TEST_F(VerbalDescription, SolutionMethodLine) {
 TEST_F(VerbalDescription, HomogeneityAndCommandFileLines) {
   using v = std::vector<std::string>;
   use_command_file("sim.cmf");
-  mzbas1_options.autohomosimtodo = 'r';
+  mzbas1::mzbas1_vars.autohomosimtodo = 'r';
   EXPECT_EQ(standard("gragg", {2, 4}, 1, false, 4),
             (v{"[Solution method is gragg. Steps = 2,4.]", "[Automated real homogeneity simulation.]",
                "[CMF file: sim.cmf]"}));
-  mzbas1_options.autohomosimtodo = 'n';
+  mzbas1::mzbas1_vars.autohomosimtodo = 'n';
   EXPECT_EQ(standard("gragg", {2}, 1, false, 2),
             (v{"[Solution method is gragg. Steps = 2.]", "[Automated nominal homogeneity simulation.]"}));
 
   // A name of 68 characters: "[CMF file: " and the name fill the first line, the
   // second holds a blank and the closing "]".
-  mzbas1_options.autohomosimtodo = ' ';
+  mzbas1::mzbas1_vars.autohomosimtodo = ' ';
   const std::string name68 = std::string(64, 'a') + ".cmf";
   use_command_file(name68);
   EXPECT_EQ(standard("euler", {2}, 1, false, 4),
@@ -66,7 +66,7 @@ TEST_F(VerbalDescription, HomogeneityAndCommandFileLines) {
   const std::string name146 = std::string(142, 'b') + ".cmf";
   use_command_file(name146);
   EXPECT_EQ(standard("euler", {2}, 1, false, 3).size(), 3u);
-  mzbas1_options.autohomosimtodo = 'r';
+  mzbas1::mzbas1_vars.autohomosimtodo = 'r';
   EXPECT_EQ(standard("euler", {2}, 1, false, 3).size(), 2u);
 }
 

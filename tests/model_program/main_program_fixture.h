@@ -26,7 +26,7 @@ class MainProgramTest : public kopa_test::run_state {
   static void reset_state() {
     reset_main_program_state();
     qdbas1_cmdline.reset();
-    mzbas1_cmf.reset();
+    mzbas1::mzbas1_vars.reset();
     reset_run_settings();
   }
   // The other words of the command line as start-up keeps them.

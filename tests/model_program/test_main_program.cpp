@@ -101,12 +101,12 @@ TEST_F(MainProgramTest, WordsSetParametersAndRunSettings) {
   const auto r = run_captured([&] { mz_command_line_words(errmes); });
   ASSERT_FALSE(r.stopped) << r.out;
   EXPECT_EQ(r.out, " [DEBG(400) set (from command line)]\n  [Set MinDFaceInt=4 on command line]\n");
-  EXPECT_TRUE(mzbas1_cmf.cmfparamset[3]);
-  EXPECT_EQ(fixed_field::rtrim(mzbas1_cmf.cmfparam[3]), "abc");
-  EXPECT_EQ(mzbas1_cmf.lencmfparam[3], 3);
-  EXPECT_EQ(fixed_field::rtrim(mzbas1_cmf.cmfparam[5]), "x=y");  // the value runs to the end
-  EXPECT_TRUE(mzbas1_cmf.newcmfsetcommandline);
-  EXPECT_EQ(fixed_field::rtrim(mzbas1_cmf.newcmfnamecommandline), "new");
+  EXPECT_TRUE(mzbas1::mzbas1_vars.cmfparamset[3]);
+  EXPECT_EQ(fixed_field::rtrim(mzbas1::mzbas1_vars.cmfparam[3]), "abc");
+  EXPECT_EQ(mzbas1::mzbas1_vars.lencmfparam[3], 3);
+  EXPECT_EQ(fixed_field::rtrim(mzbas1::mzbas1_vars.cmfparam[5]), "x=y");  // the value runs to the end
+  EXPECT_TRUE(mzbas1::mzbas1_vars.newcmfsetcommandline);
+  EXPECT_EQ(fixed_field::rtrim(mzbas1::mzbas1_vars.newcmfnamecommandline), "new");
   const auto& cs = command_line_settings;
   EXPECT_TRUE(cs.numsubintsetcommandline);
   EXPECT_EQ(cs.numsubintcommandline, 3);
@@ -120,8 +120,8 @@ TEST_F(MainProgramTest, WordsSetParametersAndRunSettings) {
   EXPECT_EQ(main_settings.numberslavessetcommandline, 2);
   EXPECT_TRUE(cs.request_no_pivot_reuse && cs.request_ma28 && cs.request_no_simulation && cs.request_transpose &&
               cs.request_no_postsim && cs.udcsetcommandline);
-  EXPECT_TRUE(mzbas1_program.mindfacesetcommandline);
-  EXPECT_EQ(mzbas1_program.mindfaceintcommandline, 4);
+  EXPECT_TRUE(mzbas1::mzbas1_vars.mindfacesetcommandline);
+  EXPECT_EQ(mzbas1::mzbas1_vars.mindfaceintcommandline, 4);
   EXPECT_EQ(qdbas1_cmdline.pgnumotherwordscommandline, 0);
 }
 
@@ -150,7 +150,7 @@ TEST_F(MainProgramTest, ServantAllowsOnlyARedirection) {
 TEST_F(MainProgramTest, LaterWordOfTheSameKindWins) {
   words(true, {"-p1=first", "-p1=second", "-meth=euler", "-meth=gragg"});
   mz_command_line_words(errmes);
-  EXPECT_EQ(fixed_field::rtrim(mzbas1_cmf.cmfparam[1]), "second");
+  EXPECT_EQ(fixed_field::rtrim(mzbas1::mzbas1_vars.cmfparam[1]), "second");
   EXPECT_EQ(command_line_settings.solutionmethodcommandline, "gragg ");
 }
 

@@ -14,7 +14,7 @@
 #include "main_program_fixture.h"
 #include "model_program/model_setup.h"
 #include "model_tables/auxiliary_files.h"
-#include "model_tables/mzbas1_tables.h"
+#include "command_file/mzbas1.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace {
@@ -139,10 +139,10 @@ TEST_F(ModelTablesPhase, SizesChecksAndFillsTheTables) {
   EXPECT_EQ(t.mmnud, 1);
   EXPECT_EQ(model_counts.datext, fixed_field::fit("at 01:06:01 on 31-DEC-2019", 40));
   // Settings of the main program.
-  EXPECT_TRUE(mzbas1_tables.usedoublec);
-  EXPECT_TRUE(mzbas1_tables.usedoubleu);
-  EXPECT_TRUE(model_run_flags.haveconvertediinstosums);
-  EXPECT_EQ(model_run_flags.maxdimptrtgprog, 3);
+  EXPECT_TRUE(mzbas1::mzbas1_vars.usedoublec);
+  EXPECT_TRUE(mzbas1::mzbas1_vars.usedoubleu);
+  EXPECT_TRUE(wnmzcom1::tables.haveconvertediinstosums);
+  EXPECT_EQ(wnmzcom1::tables.maxdimptrtgprog, 3);
   // A model without equations and variables is a data job in low memory.
   EXPECT_TRUE(model_counts.datamaniplowmem);
   EXPECT_FALSE(model_counts.datamanipminmem);
@@ -169,7 +169,7 @@ TEST_F(ModelTablesPhase, SinglePrecisionUpdatesAndMappings) {
   const auto r = run(w);
   ASSERT_FALSE(r.stopped) << r.out;
   const auto& t = wnmzcom1::tables;
-  EXPECT_FALSE(mzbas1_tables.usedoublec);
+  EXPECT_FALSE(mzbas1::mzbas1_vars.usedoublec);
   EXPECT_EQ(t.numud, 2);
   EXPECT_EQ(t.udtp(2), "x");
   EXPECT_EQ(t.udcvi(3), 7);
@@ -192,7 +192,7 @@ TEST_F(ModelTablesPhase, FlagAndDebugStops) {
       {"LOWMEM without RUNTCS",
        [] {
          model_counts.lowmem = true;
-         model_run_flags.runtcs = false;
+         kvinc1.runtcs = false;
        },
        "(E-Program flag inconsistency)", 4},
       {"equations without PCSHM",

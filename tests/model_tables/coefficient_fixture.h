@@ -10,7 +10,7 @@
 #include "../support/run_state.h"
 #include "../support/stops.h"
 #include "command_file/sim_settings.h"
-#include "model_tables/kvinc1_tables.h"
+#include "command_file/kvinc1.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace kopa_test {
@@ -28,11 +28,11 @@ class coefficient_model : public run_state {
   void SetUp() override {
     run_state::SetUp();
     mzincf.reset();
-    kvinc1_tables.reset();
+    kvinc1.reset();
   }
   void TearDown() override {
     mzincf.reset();
-    kvinc1_tables.reset();
+    kvinc1.reset();
     run_state::TearDown();
   }
 

@@ -9,7 +9,7 @@
 #include "coefficient_fixture.h"
 #include "core/hooks.h"
 #include "model_tables/coefficient_sizes.h"
-#include "model_tables/mzbas1_tables.h"
+#include "command_file/mzbas1.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST_F(CoefficientSizes, ElementsAndBytesByKind) {
                        row{"cs", 3, false, 40, 40}, row{"cs", 4, false, 1, 4}, row{"cs", 5, true, 12, 12},
                        row{"vc", 1, true, 15, 60}}) {
     SCOPED_TRACE(std::string(r.k) + std::to_string(r.no) + (r.dbl ? " double" : " single"));
-    mzbas1_tables.usedoublec = r.dbl;
+    mzbas1::mzbas1_vars.usedoublec = r.dbl;
     EXPECT_EQ(i8(r.k, r.no), r.n);
     EXPECT_EQ(bytes(r.k, r.no), r.b);
   }
@@ -143,7 +143,7 @@ TEST_F(CoefficientSizes, CountsBeyondSixtyFourBitsStopInsteadOfWrapping) {
   EXPECT_EQ(r.text, "E-One array too large");
   EXPECT_NE(r.out.find("Coefficient HUGE"), std::string::npos);
   // The element count fits; its bytes in double precision do not.
-  mzbas1_tables.usedoublec = true;
+  mzbas1::mzbas1_vars.usedoublec = true;
   EXPECT_EQ(i8("cs", 2), int64_t{2147483647} * 2147483647);
   EXPECT_EQ(run_captured([&] { bytes("cs", 2); }).text, "E-One array too large");
 }
@@ -170,7 +170,7 @@ TEST_F(CoefficientSizes, ByteLimitTestOfA32BitBuild) {
   EXPECT_FALSE(run_captured([&] { mztarsz2("cs", 1, errmes); }).stopped);
   core_hooks::qdccmp = [](std::string& c, std::string&) { c = "GF32  "; };
   EXPECT_FALSE(run_captured([&] { mztarsz2("cs", 2, errmes); }).stopped);
-  mzbas1_tables.usedoublec = true;  // 500,000,000 elements of 8 bytes
+  mzbas1::mzbas1_vars.usedoublec = true;  // 500,000,000 elements of 8 bytes
   const auto r = run_captured([&] { mztarsz2("cs", 1, errmes); });
   EXPECT_EQ(r.text, "E-One array too large");
   EXPECT_NE(r.out.find("The array for Coefficient LARGE has size 4000000000 bytes. The current"), std::string::npos)
@@ -196,7 +196,7 @@ TEST_F(CoefficientSizes, MemoryRecountCountsAllocatedCoefficientsOnly) {
   EXPECT_EQ(t.maxprecsmem, 10000);
   EXPECT_EQ(t.maxpostcsmem, 40);
   EXPECT_EQ(t.totucmem, 777);  // the updated-value estimate is not this routine's
-  mzbas1_tables.usedoublec = true;
+  mzbas1::mzbas1_vars.usedoublec = true;
   EXPECT_EQ(mzcssizebytes(1), 800);
   EXPECT_EQ(mzcssizebytes(4), 60);
 }
@@ -248,7 +248,7 @@ TEST_F(CoefficientSizes, StorageVectorInDoublePrecisionAndItsReuse) {
   sets({2});
   coefficients({{"D", 'r', {1}}});
   auto& t = T();
-  mzbas1_tables.usedoublec = true;
+  mzbas1::mzbas1_vars.usedoublec = true;
   wnmzcom1::all1kvvec("p", true, false, 1, errmes);
   ASSERT_TRUE(t.kvdoublevectargetarr(1).vector.allocated());
   EXPECT_FALSE(t.kvsinglevectargetarr(1).vector.allocated());

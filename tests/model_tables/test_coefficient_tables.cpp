@@ -47,7 +47,7 @@ TEST_F(CoefficientTables, AllcsWithZeroRowsMakesAnEmptyTable) {
 
 TEST_F(CoefficientTables, AllcssRecordsTheCapacityOfTheArgumentList) {
   wnmzcom1::allcss(9, "E-allcss");
-  EXPECT_EQ(kvinc1_tables.dcsstn, 9);
+  EXPECT_EQ(kvinc1.dcsstn, 9);
   EXPECT_EQ(T().csstn.size(), 9);
   const auto r = run_captured([] { wnmzcom1::allcss(3, "E-allcss again"); });
   EXPECT_TRUE(r.stopped);

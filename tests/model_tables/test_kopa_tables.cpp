@@ -60,7 +60,7 @@ class KopaTables : public MainProgramTest {
   kopa_test::outcome open_and_fill() {
     return kopa_test::run_captured([&] {
       qdbas1_variables.programfullpathnameknown = false;
-      auto& p = mzbas1_program;
+      auto& p = mzbas1::mzbas1_vars;
       fixed_field::assign(p.axsfil, (dir / "kopa").string());
       fixed_field::assign(p.axtfil, (dir / "kopa").string());
       auto& au = mz_auxiliary_units;
@@ -166,7 +166,7 @@ TEST_F(KopaTables, RuntimeTablesHoldTheModelDescription) {
   }
 
   // Coefficients: names, labels, argument sets, range restrictions.
-  const auto& rr = range_restrictions;
+  const auto& rr = wnmzcom1::tables;
   for (int32_t i = 1; i <= n(m.coefficients); ++i) {
     SCOPED_TRACE("coefficient " + std::to_string(i));
     const auto& cf = m.coefficients[static_cast<size_t>(i - 1)];

@@ -50,7 +50,7 @@ TEST_F(MemoryReports, ModelWithoutEquationsPrintsOnlyTheTotal) {
   });
   EXPECT_FALSE(r.stopped);
   EXPECT_EQ(r.out, "");
-  const auto& m = mzmemwf_estimates;
+  const auto& m = mzmemwf;
   EXPECT_FLOAT_EQ(m.coeffmem, 6.0e6f);
   EXPECT_FLOAT_EQ(m.unshareablemzmem1, 0.0f);
   EXPECT_FLOAT_EQ(m.updatedcoeffmem, 0.0f);
@@ -86,7 +86,7 @@ TEST_F(MemoryReports, ModelTablePartSwitchesFromKilobytesToMegabytes) {
     c.doeq = true;
     std::string errmes;
     auto r = kopa_test::run_captured([&] { mzmem2("mz", c, errmes); });
-    EXPECT_FLOAT_EQ(mzmemwf_estimates.tmem2, t.bytes);
+    EXPECT_FLOAT_EQ(mzmemwf.tmem2, t.bytes);
     EXPECT_TRUE(has(r, "(the MZMEM2 part) in this program will be approximately " + t.shown)) << r.out;
     EXPECT_TRUE(has(r, "  [This does NOT include memory related to MMNZ,MMNZ1.]"));
     EXPECT_TRUE(has(r, "  [Some of the associated arrays may not have been allocated memory at this\n    point.]"));
@@ -105,7 +105,7 @@ TEST_F(MemoryReports, ModelTableCountsBeyondThirtyTwoBitsDoNotWrap) {
   c.numcs = 200000000;  // 16 integers and 96 characters each: 8.8e9 bytes
   std::string errmes;
   mzmem2("mz", c, errmes);
-  EXPECT_FLOAT_EQ(mzmemwf_estimates.tmem2, 200000000.0f * (16 * 4 + 96));
+  EXPECT_FLOAT_EQ(mzmemwf.tmem2, 200000000.0f * (16 * 4 + 96));
 }
 
 TEST_F(MemoryReports, InterpreterCountsItsEvaluationStacks) {
@@ -121,9 +121,9 @@ TEST_F(MemoryReports, InterpreterCountsItsEvaluationStacks) {
   std::string errmes;
   mzmem2("kv", c, errmes);
   // Reals 2*10 + 10, integers (3 + 4)*2 + 5 + 6, characters 2*7.
-  EXPECT_FLOAT_EQ(mzmemwf_estimates.tmem2, 30 * 4 + 25 * 4 + 14);
+  EXPECT_FLOAT_EQ(mzmemwf.tmem2, 30 * 4 + 25 * 4 + 14);
   mzmem2("mz", c, errmes);
-  EXPECT_FLOAT_EQ(mzmemwf_estimates.tmem2, 0.0f);
+  EXPECT_FLOAT_EQ(mzmemwf.tmem2, 0.0f);
 }
 
 TEST_F(MemoryReports, UnexpectedCallerStops) {
@@ -162,7 +162,7 @@ TEST_F(MemoryReports, SimulationPartsAndDetailLines) {
   std::string errmes;
   auto r = kopa_test::run_captured([&] { mzmem1("mz", c, errmes); });
   ASSERT_FALSE(r.stopped);
-  const auto& m = mzmemwf_estimates;
+  const auto& m = mzmemwf;
   EXPECT_FLOAT_EQ(m.sol1mem, 120.0f * 5 * 4);
   EXPECT_FLOAT_EQ(m.mstsolmem, 3.0f * 120 * 3 * 4);
   EXPECT_FLOAT_EQ(m.vnfgamem, 6.0f * 120);
@@ -189,11 +189,11 @@ TEST_F(MemoryReports, SimulationPartsAndDetailLines) {
 }
 
 TEST_F(MemoryReports, OneStepSolutionsKeepTheirValueWithoutASimulation) {
-  mzmemwf_estimates.sol1mem = 123.0f;
+  mzmemwf.sol1mem = 123.0f;
   std::string errmes;
   mzmem1("mz", mzmem1_counts{}, errmes);
-  EXPECT_FLOAT_EQ(mzmemwf_estimates.sol1mem, 123.0f);
-  EXPECT_FLOAT_EQ(mzmemwf_estimates.mstsolmem, 0.0f);
+  EXPECT_FLOAT_EQ(mzmemwf.sol1mem, 123.0f);
+  EXPECT_FLOAT_EQ(mzmemwf.mstsolmem, 0.0f);
 }
 
 TEST_F(MemoryReports, TotalNamesTheLuCapacitiesOfASimulation) {
@@ -235,9 +235,9 @@ TEST_F(MemoryReports, TotalKeepsAPendingErrorAndShowsTheDetail) {
 TEST_F(MemoryReports, SharingReportsTheTotalWithoutSharingAndTheWorkFiles) {
   mzmemwf.nzshm = mzmemwf.csshm = true;
   mzdebg::debg[96] = true;
-  mzmemwf_estimates.coeffmem = 2.0f * 1048576;
-  mzmemwf_estimates.formulasmem = 2.0f * 1048576;
-  mzmemwf_estimates.tmem2 = 1048576;
+  mzmemwf.coeffmem = 2.0f * 1048576;
+  mzmemwf.formulasmem = 2.0f * 1048576;
+  mzmemwf.tmem2 = 1048576;
   mztmem_counts c;
   c.svef = true;
   c.mmnzbig = c.mmnz1big = c.mmnz2big = 1;

@@ -12,12 +12,12 @@
 #include "core/mzdebg.h"
 #include "core/qdrcon.h"
 #include "core/unit_io.h"
-#include "model_tables/kvinc1_totals.h"
+#include "command_file/kvinc1.h"
 #include "model_tables/kvinc4.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/memory_reports.h"
 #include "model_tables/model_totals.h"
-#include "model_tables/mzbas1_tables.h"
+#include "command_file/mzbas1.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/psimmod2.h"
 #include "model_tables/wnmzcom1.h"
@@ -77,7 +77,7 @@ TEST_F(ModelTotals, ModelWithoutCoefficients) {
   mzapr1(true, didpre, errmes);
   auto& t = wnmzcom1::tables;
   EXPECT_TRUE(didpre);
-  EXPECT_EQ(kvinc1_totals.tprcm, 0);
+  EXPECT_EQ(kvinc1.tprcm, 0);
   EXPECT_EQ(kvinc4.tpchcsmem, 0);
   EXPECT_EQ(t.ssmpst(3), 18);
   EXPECT_EQ(t.dimmfvaluesarray, 1);
@@ -97,9 +97,9 @@ TEST_F(ModelTotals, CountsByTypeAndStringPoolStarts) {
   mzapr1(true, didpre, errmes);
   EXPECT_EQ(t.csdim(1, 1), 4);
   EXPECT_EQ(t.csdim(2, 1), 5);
-  EXPECT_EQ(kvinc1_totals.tprcm, 20);
+  EXPECT_EQ(kvinc1.tprcm, 20);
   EXPECT_EQ(kvinc4.tprcmdouble, 20.0);
-  EXPECT_EQ(kvinc1_totals.tpicm, 6);
+  EXPECT_EQ(kvinc1.tpicm, 6);
   EXPECT_EQ(kvinc4.tpicmdouble, 6.0);
   EXPECT_EQ(t.cschwkst(3), 1);
   EXPECT_EQ(t.cschwkst(5), 7);
@@ -114,7 +114,7 @@ TEST_F(ModelTotals, CountsByTypeAndStringPoolStarts) {
   EXPECT_EQ(psimmod2.tpicmps, 25);
   EXPECT_EQ(psimmod2.tpchcsmemps, 72);  // 4 * 6 elements of 3 characters
   EXPECT_EQ(t.cschwkst(7), 1);
-  EXPECT_EQ(kvinc1_totals.tprcm, 20);
+  EXPECT_EQ(kvinc1.tprcm, 20);
   EXPECT_EQ(t.dimmfvaluesarray, dim);
 }
 
@@ -188,9 +188,9 @@ TEST_F(ModelTotals, LargeTotalsWarnOnlyTheInterpreter) {
     std::string errmes;
     auto r = kopa_test::run_captured([&] { mzapr1(true, didpre, errmes, !vantre, vantre); });
     EXPECT_FALSE(r.stopped);
-    EXPECT_EQ(kvinc1_totals.tpicm, 2500000000LL);
+    EXPECT_EQ(kvinc1.tpicm, 2500000000LL);
     EXPECT_EQ(kvinc4.tpicmdouble, 2.5e9);
-    EXPECT_EQ(kvinc1_totals.tprcm, 50000);
+    EXPECT_EQ(kvinc1.tprcm, 50000);
     const bool warned = r.out.find("%% Size of ICMEM exceeds 2147483647. This is not allowed with VANTRE.") !=
                         std::string::npos;
     EXPECT_EQ(warned, vantre) << r.out;
@@ -311,12 +311,12 @@ TEST_F(ModelTotalsWithEquations, AllocatedCoefficientBytes) {
   t.csucisallocated(5) = true;  // 3 updated reals
   std::string errmes;
   csucmemalloc(errmes);
-  EXPECT_FLOAT_EQ(mzmemwf_estimates.coeffmemalloc, 80 + 24);
-  EXPECT_FLOAT_EQ(mzmemwf_estimates.updatedcoeffmemalloc, 12);
-  mzbas1_tables.usedoublec = true;
+  EXPECT_FLOAT_EQ(mzmemwf.coeffmemalloc, 80 + 24);
+  EXPECT_FLOAT_EQ(mzmemwf.updatedcoeffmemalloc, 12);
+  mzbas1::mzbas1_vars.usedoublec = true;
   csucmemalloc(errmes);
-  EXPECT_FLOAT_EQ(mzmemwf_estimates.coeffmemalloc, 160 + 24);
-  EXPECT_FLOAT_EQ(mzmemwf_estimates.updatedcoeffmemalloc, 24);
+  EXPECT_FLOAT_EQ(mzmemwf.coeffmemalloc, 160 + 24);
+  EXPECT_FLOAT_EQ(mzmemwf.updatedcoeffmemalloc, 24);
   t.cstp(2) = 'q';
   auto r = kopa_test::expect_captured_stop([&] { csucmemalloc(errmes); });
   EXPECT_EQ(errmes, "E-Unexpected CSTP: q");

@@ -20,7 +20,7 @@
 #include "header_array/classic_writes.h"
 #include "header_array/header_array_hooks.h"
 #include "model_tables/coefficient_sizes.h"
-#include "model_tables/mzbas1_tables.h"
+#include "command_file/mzbas1.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/scratch_files.h"
 
@@ -108,7 +108,7 @@ TEST_F(ScratchFiles, WriteAndReadBackThroughTheRunsScratchFolder) {
   ASSERT_EQ(dirs.size(), 1u);
   EXPECT_TRUE(fs::is_directory(dirs[0]));
   EXPECT_EQ(coefficient_scratch::registered_scratch_folder(), dirs[0].string());
-  EXPECT_EQ(std::string(fixed_field::rtrim(mzbas1_tables.progscratchdir)), dirs[0].string());
+  EXPECT_EQ(std::string(fixed_field::rtrim(mzbas1::mzbas1_vars.progscratchdir)), dirs[0].string());
   EXPECT_EQ(entries(dirs[0]), std::vector<fs::path>{dirs[0] / "ABC.har"});
 
   values(12, {0, 0, 0});
@@ -174,7 +174,7 @@ TEST_F(ScratchFiles, FolderIsRemovedWithItsFiles) {
   coefficient_scratch::remove_scratch_folder();
   EXPECT_FALSE(fs::exists(dir));
   EXPECT_EQ(coefficient_scratch::registered_scratch_folder(), "");
-  EXPECT_EQ(mzbas1_tables.progscratchdir, std::string(512, ' '));
+  EXPECT_EQ(mzbas1::mzbas1_vars.progscratchdir, std::string(512, ' '));
 
   // Each run gets a folder of its own: a new one after removal.
   coefficient_scratch::make_scratch_folder(errmes);

@@ -7,7 +7,7 @@
 
 #include "../support/run_state.h"
 #include "../support/stops.h"
-#include "model_tables/kvinc1_tables.h"
+#include "command_file/kvinc1.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace {
@@ -228,7 +228,7 @@ TEST_F(SimulationTables, CondensedVariableTypesAreCountedBeforeWriting) {
     t.vcstat.set(v, stat[v - 1]);
     t.vcvpqtype.set(v, type[v - 1]);
   }
-  auto& k1 = kvinc1_tables;
+  auto& k1 = kvinc1;
   k1.numcvc = 3;
   model_tables::alloc_once("ALLCVC", errmes, 3, k1.cvcvpqtype);
   wnmzcom1::derive_cvcvpqtype("MZRXT2", errmes);

@@ -5,7 +5,7 @@
 
 #include "../support/run_state.h"
 #include "../support/stops.h"
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 using namespace model_tables;
 

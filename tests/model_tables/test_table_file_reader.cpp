@@ -18,8 +18,8 @@
 #include "model_tables/auxiliary_files.h"
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
-#include "model_tables/kvinc1_tables.h"
-#include "model_tables/kvinc5_tables.h"
+#include "command_file/kvinc1.h"
+#include "model_tables/kvinc5_alloc.h"
 #include "model_tables/set_expression_tables.h"
 #include "model_tables/table_file_reader.h"
 #include "model_tables/wnmzcom1.h"
@@ -56,11 +56,9 @@ class TableFileReader : public kopa_test::run_state {
   }
   static void reset_tables() {
     kvcomp_tables.reset();
-    kvinc5_tables.reset();
-    kvinc1_tables.reset();
-    kvinc1_lists.reset();
-    range_restrictions.reset();
-    mzbas1_setexp.reset();
+    kvinc5.reset();
+    kvinc1.reset();
+    mzbas1::mzbas1_vars.reset();
   }
 
   // The tables allocated as the main program does, with the counts set.
@@ -99,9 +97,9 @@ class TableFileReader : public kopa_test::run_state {
     t.numst = c.numst, t.numss = c.numss, t.numfl = c.numfl, t.numrd = c.numrd, t.numtr = c.numtr;
     t.numwr = c.numwr, t.numds = c.numds, t.numvc = c.numvc, t.nvcstn = c.nvcstn, t.numeq = c.numeq;
     t.neqstn = c.neqstn, t.tcsmvc = c.tcsmvc, t.topeqoccinfo = c.topeq, t.topvcoccinfo = c.topvc;
-    kvinc5_tables.numin = c.numin;
-    kvinc1_tables.numcvc = c.numcvc;
-    kvinc1_tables.numbvc = c.numbvc;
+    kvinc5.numin = c.numin;
+    kvinc1.numcvc = c.numcvc;
+    kvinc1.numbvc = c.numbvc;
     kvcomp_tables.numcp = c.numcp;
   }
 
@@ -144,7 +142,7 @@ TEST_F(TableFileReader, FillsTheTablesOfTheSmallModel) {
   EXPECT_EQ(t.fmlhsmapinfo(2), 32);
   EXPECT_EQ(t.fmlscn(1), 2);
   EXPECT_EQ(t.numloopig, 0);
-  EXPECT_EQ(kvinc5_tables.innam(1), fixed_field::fit("c", 12));
+  EXPECT_EQ(kvinc5.innam(1), fixed_field::fit("c", 12));
   // Coefficients: argument-set starts and the ownership letters.
   EXPECT_EQ(t.csnam(2), fixed_field::fit("SHARE", 12));
   EXPECT_EQ(t.csstnp(1), 1);
@@ -154,8 +152,8 @@ TEST_F(TableFileReader, FillsTheTablesOfTheSmallModel) {
   EXPECT_FALSE(t.csow(2));
   EXPECT_EQ(t.cssmch(2), 'y');
   EXPECT_EQ(t.csvrp(1), 1);
-  EXPECT_EQ(range_restrictions.tpcsvr, 1);
-  EXPECT_EQ(range_restrictions.csvrst(1), "g");
+  EXPECT_EQ(wnmzcom1::tables.tpcsvr, 1);
+  EXPECT_EQ(wnmzcom1::tables.csvrst(1), "g");
   EXPECT_EQ(numucs, 0);
   // Sets: rows above the model's sets are marked '?'; no set expressions on this file.
   EXPECT_EQ(t.stnam(2), fixed_field::fit("REG", 12));
@@ -163,9 +161,9 @@ TEST_F(TableFileReader, FillsTheTablesOfTheSmallModel) {
   EXPECT_EQ(t.stpostsim(2), "y");
   EXPECT_EQ(t.stpostsim(3), "?");
   EXPECT_EQ(t.stpostsim(4), "?");
-  EXPECT_EQ(mzbas1_setexp.ntermssetexp(2), 0);
-  EXPECT_EQ(mzbas1_setexp.dimsetexparray, 1);
-  EXPECT_EQ(mzbas1_setexp.dimsetexpeltstack, 20000);
+  EXPECT_EQ(mzbas1::mzbas1_vars.ntermssetexp(2), 0);
+  EXPECT_EQ(mzbas1::mzbas1_vars.dimsetexparray, 1);
+  EXPECT_EQ(mzbas1::mzbas1_vars.dimsetexpeltstack, 20000);
   // Subsets: the reserved rows are marked.
   EXPECT_EQ(t.ssltsn(1), 2);
   EXPECT_EQ(t.sspostsim(2), "?");
@@ -225,7 +223,7 @@ TEST_F(TableFileReader, SetExpressionsAreReadWhenTheFileHasThem) {
   mzdebg::debg[211] = true;
   const auto r = read1(w);
   ASSERT_FALSE(r.stopped) << r.out;
-  const auto& s = mzbas1_setexp;
+  const auto& s = mzbas1::mzbas1_vars;
   EXPECT_EQ(s.ntermssetexp(2), 3);
   EXPECT_EQ(s.setexparray(3), -21);
   EXPECT_EQ(s.setsingletonarray(1), fixed_field::fit("north", 12));
@@ -324,8 +322,8 @@ TEST_F(TableFileReader, SecondReaderFillsVariablesEquationsAndComplementarities)
   const auto& t = wnmzcom1::tables;
   EXPECT_EQ(t.vcnam(2), fixed_field::fit("p", 15));
   EXPECT_EQ(t.vcstnp(2), 2);
-  EXPECT_EQ(kvinc1_tables.cvcvpqtype(1), "q");
-  EXPECT_EQ(kvinc1_tables.bvctp(1), "c");
+  EXPECT_EQ(kvinc1.cvcvpqtype(1), "q");
+  EXPECT_EQ(kvinc1.bvctp(1), "c");
   EXPECT_EQ(t.vcoccsinfo(2), 10);
   EXPECT_EQ(t.eqstnp(2), 2);
   EXPECT_EQ(t.numceq, 1);

@@ -25,23 +25,22 @@
 #include "manref/qdmanref.h"
 #include "model_tables/auxiliary_files.h"
 #include "model_tables/lu_sizes.h"
-#include "model_tables/kvinc1_totals.h"
 #include "model_tables/kvinc4.h"
 #include "model_tables/memory_reports.h"
-#include "model_tables/mzmemwf_estimates.h"
+#include "command_file/sim_settings.h"
 #include "model_tables/mznzbg.h"
 #include "model_tables/psimmod2.h"
 #include "model_program/model_setup.h"
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
-#include "model_tables/kvinc5_tables.h"
+#include "model_tables/kvinc5_alloc.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/set_expression_tables.h"
-#include "model_tables/mzbas1_tables.h"
+#include "command_file/mzbas1.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/scratch_files.h"
-#include "model_tables/kvinc1_tables.h"
-#include "model_tables/table_columns.h"
+#include "command_file/kvinc1.h"
+#include "core/table_columns.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
 #include "statements/mzier.h"
@@ -99,22 +98,18 @@ inline void reset_module_state() {
   axs_splitting::reset_for_tests();
   mslave::reset_auxiliary_names_for_tests();
   mzstmnz.reset();
-  kvinc1_totals.reset();
+  kvinc1.reset();
   kvinc4.reset();
-  mzmemwf_estimates.reset();
+  mzmemwf.reset();
   mznzbg.reset();
   psimmod2.reset();
   kvinc6::kvinc6_vars.reset();
   kvcomp_tables.reset();
-  kvinc5_tables.reset();
-  kvinc1_lists.reset();
-  range_restrictions.reset();
-  mzbas1_setexp.reset();
+  kvinc5.reset();
+  mzbas1::mzbas1_vars.reset();
   reset_model_setup_state();
-  mzbas1_tables.reset();
   psimmod1.reset();
   coefficient_scratch::reset_for_tests();
-  kvinc1_tables.reset();
   model_tables::set_allocation_ceiling_for_tests(0);
 }
 

@@ -1,4 +1,4 @@
-#include "model_tables/table_columns.h"
+#include "core/table_columns.h"
 
 #include <unistd.h>
 

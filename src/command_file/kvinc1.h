@@ -1,0 +1,40 @@
+// Module kvinc1: the run options the Command file sets (accuracy choices, figures
+// required, whether a simulation is possible, the solution method), the flags and totals
+// of the preliminary pass, the division-by-zero values, and the model-table members (the
+// condensed and backsolved variables with their types and argument-set lists, and the
+// capacity of the coefficients' joined argument-set list). It lives here, below the model
+// tables, so that the option statements can reach it; its allocators are in
+// model_tables/kvinc1_alloc.h. The totals are 64-bit so that they cannot wrap.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/table_columns.h"
+
+struct kvinc1_t {
+  // Run options.
+  bool ascpv = true, scpvoc = false;
+  int32_t reqf = 0;
+  bool pgdsim = false;
+  std::string method = "      ";  // solution method, 6 characters (e.g. "euler ")
+  // Preliminary pass and the totals of the non-postsim coefficients.
+  bool prelim = false;  // the current pass is the preliminary pass
+  bool didpre = false;  // the preliminary pass has been done (set by mzapr1)
+  bool runtcs = true;   // set at start by a generated program's main program (this one)
+  int64_t tprcm = 0;    // real values of the non-postsim coefficients
+  int64_t tpicm = 0;    // integer values of the non-postsim coefficients
+  // Values put in place of 0/0 and x/0 results; the option routines' SCSHM choice.
+  float zdzval = 0.0f, ndzval = 0.0f;
+  bool scshm = false;
+  // Model tables.
+  int32_t dcsstn = 0;  // capacity of csstn (coefficient argument sets)
+  int32_t numcvc = 0;  // condensed variables (statement file)
+  int32_t numbvc = 0;  // backsolved (kept) variables (statement file)
+  model_tables::text_column cvctp{1};       // per condensed variable ("CVTP")
+  model_tables::text_column bvctp{1};       // per backsolved variable ("BVTP")
+  model_tables::text_column cvcvpqtype{1};  // vcvpqtype of the k-th condensed variable
+  int32_t dcvcsn = 0, dbvcsn = 0;           // capacities of the argument-set lists
+  model_tables::column<int32_t> cvcsn, bvcsn;
+  void reset() { *this = kvinc1_t{}; }
+};
+extern kvinc1_t kvinc1;

@@ -1,3 +1,0 @@
-#include "model_tables/kvinc1_tables.h"
-
-kvinc1_tables_t kvinc1_tables;
