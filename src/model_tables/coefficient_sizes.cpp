@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int64_t int64_max = std::numeric_limits<int64_t>::max();
 
 [[noreturn]] void stop(std::string_view rname, std::string& errmes, std::string_view text, int32_t cls) {
   errmes = std::string(text);
