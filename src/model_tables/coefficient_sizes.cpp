@@ -21,7 +21,6 @@
 
 namespace {
 
-
 [[noreturn]] void stop(std::string_view rname, std::string& errmes, std::string_view text, int32_t cls) {
   errmes = std::string(text);
   termination::error_stop(rname, errmes, cls);
