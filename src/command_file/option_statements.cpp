@@ -57,23 +57,27 @@ void yn_negated(std::string_view keywd, bool& setting, std::string_view ymes,
 bool is_slave() { return core_hooks::isslave != nullptr && core_hooks::isslave(); }
 
 // A one-letter choice statement ("<phrase> <word> ;", the word known by its first
-// letter): the letter taken, or ' ' when there is no such statement. The message given
-// for the letter, if any, is printed.
-struct letter_message {
+// letter) that sets a text setting: the setting takes the text of the letter given and
+// its message is printed. Whether there was such a statement.
+struct text_choice {
   char letter;
+  std::string_view text;
   std::string_view message;
 };
-char letter_choice(std::string_view phrase, int32_t nchar, std::initializer_list<letter_message> choices,
-                   std::string& errmes) {
+bool text_choice_statement(std::string_view phrase, int32_t nchar, std::initializer_list<text_choice> choices,
+                           std::string& setting, std::string& errmes) {
   std::string letters;
   for (const auto& c : choices) letters += c.letter;
   bool found = false;
   char letter = ' ';
   cmpsoc(phrase, nchar, letters, found, letter, errmes);
-  if (!found) return ' ';
+  if (!found) return false;
   for (const auto& c : choices)
-    if (c.letter == letter && !c.message.empty()) out(c.message);
-  return letter;
+    if (c.letter == letter) {
+      setting = c.text;
+      out(c.message);
+    }
+  return true;
 }
 
 struct cmf_root {
@@ -764,36 +768,26 @@ void ma48_route(std::string_view caller, main_settings_t& ms, std::string& errme
   yn("ma48 use_original", mz48or.use48orig, "Will use original version of MA48 routines",
      "Will not use original version of MA48 routines", errmes);
 
-  switch (letter_choice("ma48 compress =", 4,
-                        {{'y', "(Will do compressions in MA48A.)"},
-                         {'f', "(Will do only a FEW compressions in MA48A.)"},
-                         {'n', "(Will NOT do compressions in MA48A.)"}},
-                        errmes)) {
-    case 'y': qdbas1_variables.compressma48a = "yes"; break;
-    case 'f': qdbas1_variables.compressma48a = "few"; break;
-    case 'n': qdbas1_variables.compressma48a = "no "; break;
-    default:
-      if (mzmemwf.nzshm) {
-        qdbas1_variables.compressma48a = "yes";
-        out("(Will do compressions in MA48A since are sharing memory.)");
-      }
+  auto& v = qdbas1_variables;
+  if (!text_choice_statement("ma48 compress =", 4,
+                             {{'y', "yes", "(Will do compressions in MA48A.)"},
+                              {'f', "few", "(Will do only a FEW compressions in MA48A.)"},
+                              {'n', "no ", "(Will NOT do compressions in MA48A.)"}},
+                             v.compressma48a, errmes) &&
+      mzmemwf.nzshm) {
+    v.compressma48a = "yes";
+    out("(Will do compressions in MA48A since are sharing memory.)");
   }
 
-  switch (letter_choice("ma48 increase_mmnz =", 4,
-                        {{'s', "(Will increase MMNZ slowly in MA48.)"},
-                         {'m', "(Will increase MMNZ at a medium rate in MA48.)"},
-                         {'f', "(Will increase MMNZ fast in MA48.)"},
-                         {'v', "(Will increase MMNZ very fast in MA48.)"}},
-                        errmes)) {
-    case 's': qdbas1_variables.increasemmnzratema48 = "slow    "; break;
-    case 'm': qdbas1_variables.increasemmnzratema48 = "medium  "; break;
-    case 'f': qdbas1_variables.increasemmnzratema48 = "fast    "; break;
-    case 'v': qdbas1_variables.increasemmnzratema48 = "veryfast"; break;
-    default:
-      if (mzmemwf.nzshm) {
-        qdbas1_variables.increasemmnzratema48 = "medium  ";
-        out("(Will increase MMNZ at a medium rate in MA48 since are sharing memory.)");
-      }
+  if (!text_choice_statement("ma48 increase_mmnz =", 4,
+                             {{'s', "slow    ", "(Will increase MMNZ slowly in MA48.)"},
+                              {'m', "medium  ", "(Will increase MMNZ at a medium rate in MA48.)"},
+                              {'f', "fast    ", "(Will increase MMNZ fast in MA48.)"},
+                              {'v', "veryfast", "(Will increase MMNZ very fast in MA48.)"}},
+                             v.increasemmnzratema48, errmes) &&
+      mzmemwf.nzshm) {
+    v.increasemmnzratema48 = "medium  ";
+    out("(Will increase MMNZ at a medium rate in MA48 since are sharing memory.)");
   }
 }
 
@@ -873,24 +867,16 @@ void servants_and_pivots(main_settings_t& ms, std::string& errmes) {
     }
   }
 
-  switch (letter_choice("pivots modify MA48", 5,
-                        {{'n', "\\\\n (Will not modify pivots for MA48.)"},
-                         {'a', "\\\\n (Will modify pivots for MA48\\\\n   only if all new entries are above diagonal in permuted LHS.)"},
-                         {'y', "\\\\n (Will modify pivots for MA48\\\\n   if all new entries are above or in diagonal in permuted LHS.)"}},
-                        errmes)) {
-    case 'n': ms.modifypivotinfocmffile = "no   "; break;
-    case 'a': ms.modifypivotinfocmffile = "above"; break;
-    case 'y': ms.modifypivotinfocmffile = "yes  "; break;
-    default: break;
-  }
-  switch (letter_choice("pivots keep adding MA48", 6,
-                        {{'n', "\\\\n (Will NOT keep adding to pivot set for MA48.)"},
-                         {'y', "\\\\n (Will keep adding to pivot set for MA48.)"}},
-                        errmes)) {
-    case 'n': ms.keepaddingrupivcmffile = "no "; break;
-    case 'y': ms.keepaddingrupivcmffile = "yes"; break;
-    default: break;
-  }
+  text_choice_statement(
+      "pivots modify MA48", 5,
+      {{'n', "no   ", "\\\\n (Will not modify pivots for MA48.)"},
+       {'a', "above", "\\\\n (Will modify pivots for MA48\\\\n   only if all new entries are above diagonal in permuted LHS.)"},
+       {'y', "yes  ", "\\\\n (Will modify pivots for MA48\\\\n   if all new entries are above or in diagonal in permuted LHS.)"}},
+      ms.modifypivotinfocmffile, errmes);
+  text_choice_statement("pivots keep adding MA48", 6,
+                        {{'n', "no ", "\\\\n (Will NOT keep adding to pivot set for MA48.)"},
+                         {'y', "yes", "\\\\n (Will keep adding to pivot set for MA48.)"}},
+                        ms.keepaddingrupivcmffile, errmes);
 }
 
 void threads_statement(std::string& errmes) {
