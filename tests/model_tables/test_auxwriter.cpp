@@ -13,8 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../support/run_state.h"
-#include "../support/temp_dir.h"
+#include "har_read_fixture.h"
 #include "auxwriter/aux_model.h"
 #include "auxwriter/aux_writer.h"
 #include "core/qdrcon.h"
@@ -61,27 +60,8 @@ auxwriter::model synthetic_model() {
   return b.take();
 }
 
-class AuxWriter : public kopa_test::run_state {
+class AuxWriter : public kopa_test::har_read_test {
  protected:
-  std::filesystem::path dir;
-  std::string errmes, lname;
-
-  void SetUp() override {
-    run_state::SetUp();
-    reset_header_arrays();
-    dir = kopa_test::make_test_dir("model_tables");
-  }
-  void TearDown() override {
-    reset_header_arrays();
-    run_state::TearDown();
-    std::filesystem::remove_all(dir);
-  }
-  static void reset_header_arrays() {
-    har_files::reset_for_tests();
-    har_stream::reset_for_tests();
-    classic_writes::reset_for_tests();
-  }
-
   // The statement file's records, in order.
   std::vector<std::string> records(const std::filesystem::path& axs) {
     unit_io::open_options o;
@@ -104,17 +84,7 @@ class AuxWriter : public kopa_test::run_state {
     return v;
   }
 
-  void open_table(const std::filesystem::path& axt) {
-    unit_io::open_options o;
-    o.status = "old";
-    o.form = "unformatted";
-    o.access = "stream";
-    std::string msg;
-    ASSERT_EQ(unit_io::open(axt_unit, axt.string(), o, msg), 0) << msg;
-    har_stream::set_pos(axt_unit, 1);
-    read_header_methods::create_har_file_index(axt_unit);
-    qdseha("off", errmes);
-  }
+  void open_table(const std::filesystem::path& axt) { open_har(axt_unit, axt); }
   std::vector<int32_t> ints(const char* header, int32_t rows, int32_t cols = 1) {
     std::vector<int32_t> v(static_cast<size_t>(std::max(rows, 1) * std::max(cols, 1)), -77);
     getimc(axt_unit, header, v, std::max(rows, 1), std::max(cols, 1), rows, cols, lname, errmes);

@@ -8,8 +8,6 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -17,8 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../support/run_state.h"
-#include "../support/temp_dir.h"
+#include "har_read_fixture.h"
 #include "auxwriter/aux_model.h"
 #include "auxwriter/input_data.h"
 #include "core/unit_io.h"
@@ -39,52 +36,14 @@ const std::filesystem::path models_kopa =
 const std::filesystem::path data_folder = models_kopa / "data";
 const std::filesystem::path data_description = data_folder / "kopa_data.json";
 
-std::string file_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
-class KopaData : public kopa_test::run_state {
+class KopaData : public kopa_test::har_read_test {
  protected:
-  std::filesystem::path dir;
-  std::string errmes, lname;
-
-  void SetUp() override {
-    run_state::SetUp();
-    reset_header_arrays();
-    dir = kopa_test::make_test_dir("model_tables");
-  }
-  void TearDown() override {
-    if (unit_io::is_open(data_unit)) unit_io::close(data_unit, false);
-    reset_header_arrays();
-    run_state::TearDown();
-    std::filesystem::remove_all(dir);
-  }
-  static void reset_header_arrays() {
-    har_files::reset_for_tests();
-    har_stream::reset_for_tests();
-    classic_writes::reset_for_tests();
-  }
-  void open_data(const std::filesystem::path& p) {
-    if (unit_io::is_open(data_unit)) {
-      unit_io::close(data_unit, false);
-      har_files::remove_har_file_index(data_unit);
-    }
-    unit_io::open_options o;
-    o.status = "old";
-    o.form = "unformatted";
-    o.access = "stream";
-    std::string msg;
-    ASSERT_EQ(unit_io::open(data_unit, p.string(), o, msg), 0) << msg;
-    har_stream::set_pos(data_unit, 1);
-    read_header_methods::create_har_file_index(data_unit);
-    qdseha("off", errmes);
-  }
+  void open_data(const std::filesystem::path& p) { open_har(data_unit, p); }
 };
 
 TEST_F(KopaData, CommittedFilesAreRewrittenByteForByteFromTheirDescription) {
@@ -92,7 +51,7 @@ TEST_F(KopaData, CommittedFilesAreRewrittenByteForByteFromTheirDescription) {
   auxwriter::write_input_files(d, dir);
   ASSERT_EQ(d.files.size(), 3u);
   for (const auto& f : d.files) {
-    const std::string fresh = file_bytes(dir / f.file), kept = file_bytes(data_folder / f.file);
+    const std::string fresh = kopa_test::read_file(dir / f.file), kept = kopa_test::read_file(data_folder / f.file);
     ASSERT_FALSE(fresh.empty()) << f.file;
     EXPECT_TRUE(fresh == kept) << f.file << " differs from its description: rewrite it with kopadata";
   }

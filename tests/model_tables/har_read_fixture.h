@@ -1,0 +1,61 @@
+// Tests that write files with the auxiliary-file and data writers and read them back with
+// the header-array readers: a temporary folder, fresh header-array state, and the opening
+// of a written file for reading.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../support/run_state.h"
+#include "../support/temp_dir.h"
+#include "core/qdrcon.h"
+#include "core/unit_io.h"
+#include "header_array/classic_writes.h"
+#include "header_array/har_files.h"
+#include "header_array/har_stream.h"
+#include "header_array/read_header_methods.h"
+
+namespace kopa_test {
+
+class har_read_test : public run_state {
+ protected:
+  std::filesystem::path dir;
+  std::string errmes, lname;
+
+  void SetUp() override {
+    run_state::SetUp();
+    reset_header_arrays();
+    dir = make_test_dir("model_tables");
+  }
+  void TearDown() override {
+    unit_io::close_all();
+    reset_header_arrays();
+    run_state::TearDown();
+    std::filesystem::remove_all(dir);
+  }
+  static void reset_header_arrays() {
+    har_files::reset_for_tests();
+    har_stream::reset_for_tests();
+    classic_writes::reset_for_tests();
+  }
+  // Opens the header-array file p for reading on unit (closing what stood there), indexes
+  // its headers and switches the read echo off.
+  void open_har(int32_t unit, const std::filesystem::path& p) {
+    if (unit_io::is_open(unit)) {
+      unit_io::close(unit, false);
+      har_files::remove_har_file_index(unit);
+    }
+    unit_io::open_options o;
+    o.status = "old";
+    o.form = "unformatted";
+    o.access = "stream";
+    std::string msg;
+    ASSERT_EQ(unit_io::open(unit, p.string(), o, msg), 0) << msg;
+    har_stream::set_pos(unit, 1);
+    read_header_methods::create_har_file_index(unit);
+    qdseha("off", errmes);
+  }
+};
+
+}  // namespace kopa_test
