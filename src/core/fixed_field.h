@@ -13,6 +13,9 @@ inline std::string_view rtrim(std::string_view s) {
   return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
 }
 
+// The text without its trailing blanks, as a string of its own.
+inline std::string trimmed(std::string_view s) { return std::string(rtrim(s)); }
+
 // The text cut or blank-padded to `width` characters.
 inline std::string fit(std::string_view s, size_t width) {
   std::string r(s.substr(0, std::min(s.size(), width)));

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(fixed_field::rtrim(s)); }
+using fixed_field::trimmed;
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(fixed_field::rtrim(s)); }
+using fixed_field::trimmed;
 
 [[noreturn]] void stop(std::string_view rname, std::string_view text, int32_t cls, std::string& errmes) {
   errmes = fixed_field::fit(text, 70);

@@ -35,7 +35,7 @@ constexpr std::string_view rname = "MZPROG";
 
 void out(std::string_view s) { qd_output::qd_to_out_1('t', 0, std::string(s)); }
 
-std::string trimmed(std::string_view s) { return std::string(fixed_field::rtrim(s)); }
+using fixed_field::trimmed;
 
 // The name under which "-newcmf=" writes the new Command file (".cmf" added when missing).
 std::string new_cmf_name(std::string_view given) {

@@ -39,7 +39,7 @@ void reset_auxiliary_names_for_tests() {
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(fixed_field::rtrim(s)); }
+using fixed_field::trimmed;
 
 [[noreturn]] void stop(std::string_view rname, std::string_view errmes, int32_t cls,
                        std::optional<int32_t> iostat = {}, std::optional<int32_t> unit = {}) {

@@ -32,7 +32,7 @@ constexpr std::string_view rxt2 = "MZRXT2";
 // Most arguments a coefficient may have.
 constexpr int32_t max_coefficient_arguments = 7;
 
-std::string trimmed(std::string_view s) { return std::string(fixed_field::rtrim(s)); }
+using fixed_field::trimmed;
 
 // The header-array echo is off while the tables are read, then back as it was.
 class echo_off {
