@@ -7,29 +7,12 @@
 #include <string>
 
 #include "core/table_columns.h"
+#include "model_tables/auxiliary_files.h"
 
-// Counts, flags and texts that the statement file's header records give, and the main
-// program's own values derived from them.
-struct model_counts_t {
-  // Entity counts.
-  int32_t numcs = 0, numvc = 0, numeq = 0, numfl = 0, numst = 0, numss = 0, numrd = 0, numwr = 0, numds = 0,
-          numtr = 0, numig = 0, numfm = 0, numas = 0, numcp = 0, numin = 0, numcvc = 0, numbvc = 0;
-  // Totals of list entries.
-  int32_t tcsrig = 0, tcsmvc = 0, ncsstn = 0, nvcstn = 0, neqstn = 0, xcvcsn = 0, xbvcsn = 0, topeqoccinfo = 0,
-          topvcoccinfo = 0, tnumce = 0, neqstp = 0;
-  // Page counts and the counts of the model as compiled.
-  int32_t neqpg = 0, ndspg = 0, nwrpg = 0, naspg = 0;
-  int32_t numdso = 0, numwro = 0, numaso = 0, numigo = 0, numflo = 0, numtro = 0;
-  // Interpreter limits.
-  int32_t mxgsrs = 0, mxgsis = 0, mxgslg = 0, mxgsop = 0, mxgsin = 0, mxgsrc = 0, mxgsic = 0, mxgsns = 0,
-          mxgsstr = 0;
-  // Program flags (pgdsim lives in kvinc1).
-  bool pgdods = false, pgdoeq = false, pgdoud = false, skpsmd = false, pgdost = false, lowmem = false,
-       ndewk = false, extuf = false, extif = false, anyinu = false, ucshm = false, pcshm = false, oldtx = false,
-       pgdoas = false, allexs = false, dodso = false, dowro = false, doaso = false, pgdowr = false;
-  bool pgdsimaxs = false;  // pgdsim as the statement file gave it
-  std::string inffil = std::string(512, ' ');
-  std::string datexs = std::string(40, ' ');
+// Counts, flags and texts that the statement file's header records give (pgdsim as the
+// file gave it; the run's own flag is kvinc1.pgdsim), and the main program's own values
+// derived from them.
+struct model_counts_t : axs_header_t {
   std::string datext = std::string(40, ' ');  // the table file's date
   int32_t numucs = 0;                         // coefficients updated
   int32_t el2un = 0;                          // set-element work file

@@ -213,27 +213,8 @@ void read_mappings(int32_t axtun, std::string& errmes) {
 }  // namespace
 
 void read_statement_file_counts(int32_t rqvno, model_counts_t& c, bool& pgdocp, std::string& errmes) {
-  axs_header_t h;
-  mzraxs(mz_auxiliary_units.axsun, rqvno, h, pgdocp, errmes);
-  c.numcs = h.numcs, c.numvc = h.numvc, c.numeq = h.numeq, c.numfl = h.numfl, c.numst = h.numst;
-  c.numss = h.numss, c.numrd = h.numrd, c.numwr = h.numwr, c.numds = h.numds, c.numtr = h.numtr;
-  c.numig = h.numig, c.numfm = h.numfm, c.numas = h.numas, c.numcp = h.numcp, c.numin = h.numin;
-  c.numcvc = h.numcvc, c.numbvc = h.numbvc;
-  c.tcsrig = h.tcsrig, c.tcsmvc = h.tcsmvc, c.ncsstn = h.ncsstn, c.nvcstn = h.nvcstn, c.neqstn = h.neqstn;
-  c.xcvcsn = h.xcvcsn, c.xbvcsn = h.xbvcsn, c.topeqoccinfo = h.topeqoccinfo, c.topvcoccinfo = h.topvcoccinfo;
-  c.tnumce = h.tnumce, c.neqstp = h.neqstp;
-  c.neqpg = h.neqpg, c.ndspg = h.ndspg, c.nwrpg = h.nwrpg, c.naspg = h.naspg;
-  c.numdso = h.numdso, c.numwro = h.numwro, c.numaso = h.numaso, c.numigo = h.numigo, c.numflo = h.numflo;
-  c.numtro = h.numtro;
-  c.mxgsrs = h.mxkvrs, c.mxgsis = h.mxkvis, c.mxgslg = h.mxkvlg, c.mxgsop = h.mxkvop, c.mxgsin = h.mxkvin;
-  c.mxgsrc = h.mxkvrc, c.mxgsic = h.mxkvic, c.mxgsns = h.mxkvns, c.mxgsstr = h.mxkvstr;
-  c.pgdods = h.pgdods, c.pgdoeq = h.pgdoeq, c.pgdoud = h.pgdoud, c.skpsmd = h.skpsmd, c.pgdost = h.pgdost;
-  c.lowmem = h.lowmem, c.pgdowr = h.pgdowr, c.ndewk = h.ndewk, c.extuf = h.extuf, c.extif = h.extif;
-  c.anyinu = h.anyinu, c.ucshm = h.ucshm, c.pcshm = h.pcshm, c.oldtx = h.oldtx, c.pgdoas = h.pgdoas;
-  c.allexs = h.allexs, c.dodso = h.dodso, c.dowro = h.dowro, c.doaso = h.doaso;
-  kvinc1.pgdsim = h.pgdsim;
-  c.inffil = h.inffil;
-  c.datexs = h.datexs;
+  mzraxs(mz_auxiliary_units.axsun, rqvno, c, pgdocp, errmes);
+  kvinc1.pgdsim = c.pgdsim;
 }
 
 model_table_sizes model_sizes(const model_counts_t& c, int32_t nexig, int32_t nexst, int32_t nexss, int32_t nexwr,
@@ -288,9 +269,8 @@ void mz_size_and_fill_tables(std::string& errmes) {
   auto& rf = model_run_flags;
   const int32_t axtun = mz_auxiliary_units.axtun;
   auto& debg = mzdebg::debg;
-  c.pgdsimaxs = kvinc1.pgdsim;
 
-  allocate_string_pools(c.mxgsstr, errmes);
+  allocate_string_pools(c.mxkvstr, errmes);
   if (c.ucshm) stop("E-Expect UCSHM false", termination::prog_err_id, errmes);
   data_job_memory(errmes);
   allocate_tables(errmes);
@@ -325,8 +305,8 @@ void mz_size_and_fill_tables(std::string& errmes) {
   // Step 17: converted integer sums and the evaluation stacks of the model's formulas.
   wnmzcom1::tables.haveconvertediinstosums = table_file_reads::read_text(axtun, "CITS", 1, errmes)[0] == 'y';
   if (table_file_reads::read_text(axtun, "SVFM", 1, errmes)[0] == 'y') {
-    kvinc1b::allril(std::max(1, c.mxgsrs), std::max(1, c.mxgsis), std::max(1, c.mxgslg), errmes);
-    kvinc1b::alloir(std::max(1, c.mxgsop), std::max(1, c.mxgsin), std::max(1, c.mxgsrc), std::max(1, c.mxgsic),
+    kvinc1b::allril(std::max(1, c.mxkvrs), std::max(1, c.mxkvis), std::max(1, c.mxkvlg), errmes);
+    kvinc1b::alloir(std::max(1, c.mxkvop), std::max(1, c.mxkvin), std::max(1, c.mxkvrc), std::max(1, c.mxkvic),
                     errmes);
   }
   wnmzcom1::tables.maxdimptrtgprog = table_file_reads::read_int(axtun, "MXDP", errmes);
