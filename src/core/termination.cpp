@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <list>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -590,6 +591,17 @@ void print_original_err_format(std::string_view caller, std::string_view errmes)
 
 void error_stop(std::string_view caller, std::string_view errmes, int32_t error_type,
                 std::optional<int32_t> iostatus, std::optional<int32_t> unit_nr) {
+  error_stop(caller, errmes, static_cast<error_class>(error_type), iostatus, unit_nr);
+}
+
+void stop(routine r, std::string_view errmes, error_class cls, std::optional<int32_t> iostatus,
+          std::optional<int32_t> unit_nr) {
+  error_stop(r.name, errmes, cls, iostatus, unit_nr);
+  throw std::logic_error("error stop returned where it cannot");
+}
+
+void error_stop(std::string_view caller, std::string_view errmes, error_class cls,
+                std::optional<int32_t> iostatus, std::optional<int32_t> unit_nr) {
   // 1. A stop is in progress from here on, even when this routine returns.
   qdsstp(true);
   if (g_stop_depth >= max_stop_depth) stop_while_stopping(caller, errmes);
@@ -602,16 +614,16 @@ void error_stop(std::string_view caller, std::string_view errmes, int32_t error_
   if (print_extra_error_information(message)) return;
 
   // 4. Handler of the error class.
-  switch (error_type) {
-    case prog_err_id: {
+  switch (cls) {
+    case error_class::program: {
       qdpger(0, message);
       const int32_t infun = core_hooks::infun ? core_hooks::infun() : 0;
       if (infun != 0 && unit_io::is_open(infun)) qdpger(infun, message);
       break;
     }
-    case user_err_id:
+    case error_class::user:
       break;
-    case inp_non_recov_err_id: {
+    case error_class::input: {
       bool isrec = false;
       std::string st = message;
       qdrec(isrec, st);
@@ -619,22 +631,22 @@ void error_stop(std::string_view caller, std::string_view errmes, int32_t error_
       message = "E-Unexpected input in non-recovery mode";
       break;
     }
-    case int_write_err_id:
+    case error_class::internal_write:
       qdiwer(iostatus, message);
       break;
-    case end_in_read_err_id:
+    case error_class::end_of_file:
       qdeofe(unit_nr, message);
       break;
-    case write_err_id:
+    case error_class::write:
       qdwerr(unit_nr, iostatus, message);
       break;
-    case read_err_id:
+    case error_class::read:
       qdrerr(unit_nr, iostatus, message);
       break;
-    case alloc_err_id:
+    case error_class::allocation:
       qdaerr(iostatus, message);
       break;
-    case dealloc_err_id:
+    case error_class::deallocation:
       qdderr(iostatus, message);
       break;
     default:

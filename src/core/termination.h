@@ -9,10 +9,23 @@
 
 namespace termination {
 
-// Error classes.
-constexpr int32_t prog_err_id = 15300;           // internal program error
-constexpr int32_t user_err_id = 15500;           // user or data error, or passed up
-constexpr int32_t inp_non_recov_err_id = 17000;  // bad input (recoverable in recovery mode)
+// Error classes: the class handler of the error stop that a failure goes through.
+enum class error_class : int32_t {
+  program = 15300,         // internal program error (exit 4)
+  user = 15500,            // user or data error, or passed up
+  input = 17000,           // bad input (recoverable in recovery mode)
+  internal_write = 23200,  // internal write (text conversion)
+  end_of_file = 23500,     // end of file during a read
+  write = 23600,
+  read = 23700,
+  allocation = 24200,
+  deallocation = 24300,
+};
+
+// Older spellings of the classes; call sites move to error_class.
+constexpr int32_t prog_err_id = 15300;
+constexpr int32_t user_err_id = 15500;
+constexpr int32_t inp_non_recov_err_id = 17000;
 constexpr int32_t int_write_err_id = 23200;
 constexpr int32_t end_in_read_err_id = 23500;
 constexpr int32_t write_err_id = 23600;
@@ -26,8 +39,24 @@ constexpr int32_t dealloc_err_id = 24300;
 // the inner stop runs its whole sequence. A stop started while such an inner stop runs
 // prints its error-return lines and ends the run at once, with exit code 4 after an
 // internal-error banner, 2 for a message beginning "E2", else 1.
+void error_stop(std::string_view caller, std::string_view errmes, error_class cls,
+                std::optional<int32_t> iostatus = {}, std::optional<int32_t> unit_nr = {});
 void error_stop(std::string_view caller, std::string_view errmes, int32_t error_type,
                 std::optional<int32_t> iostatus = {}, std::optional<int32_t> unit_nr = {});
+
+// The name of the routine that stops; a type of its own so that it cannot change places
+// with the message.
+struct routine {
+  constexpr explicit routine(std::string_view n) : name(n) {}
+  std::string_view name;
+};
+
+// The error stop where it cannot come back: every class but `input` (which returns in
+// recovery mode), outside the simulation contexts that ignore errors. Should the stop
+// return all the same, that is a program fault (std::logic_error).
+//   termination::stop(termination::routine{"MZRAXS"}, errmes, termination::error_class::user);
+[[noreturn]] void stop(routine r, std::string_view errmes, error_class cls,
+                       std::optional<int32_t> iostatus = {}, std::optional<int32_t> unit_nr = {});
 
 void print_original_err_format(std::string_view caller, std::string_view errmes);
 
