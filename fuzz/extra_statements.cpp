@@ -4,9 +4,6 @@
 // tables of a small model. A stop (run_stop) is a valid outcome; a crash, a sanitizer
 // report, a lexer that does not come to the statement's end, or a work file left behind
 // is not. At exit the target prints how many inputs reached the lexer.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,25 +12,11 @@
 #include <fstream>
 #include <string>
 
-#include "command_file/cmf_params.h"
-#include "command_file/cmf_reader.h"
-#include "command_file/cmf_state.h"
-#include "command_file/mzbas1.h"
-#include "command_file/qdcm.h"
 #include "core/fixed_field.h"
-#include "core/qd_callinfo.h"
-#include "core/qdbas1.h"
-#include "core/qdrcon.h"
 #include "core/run_stop.h"
 #include "core/state_registry.h"
-#include "core/termination.h"
-#include "core/unit_io.h"
-#include "files/files_hooks.h"
-#include "files/system_services.h"
-#include "files/terminal_input.h"
-#include "files/units.h"
+#include "fuzz_support.h"
 #include "kopa/postsim_flags.h"
-#include "manref/qdmanref.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/checking_run.h"
 #include "parser/exs_file.h"
@@ -45,32 +28,11 @@ namespace {
 std::filesystem::path work_dir;
 long inputs_reaching_lexer = 0;
 
-// The run state as the start-up leaves it, with a batch run: no prompt, no recovery.
 void fresh_run_state() {
-  std::string e(70, ' ');
-  unit_io::close_all();
-  manref_register_hooks();
-  files_register_hooks();
+  fuzz_support::batch_run_state();
   statements_register_hooks();
   kopa_register_hooks();
-  qd_callinfo::reset_for_tests();
-  termination::reset_for_tests();
-  termination_types::destroy_file_termination_type();
   state_registry::reset_all();
-  qdbas1_variables.reset();
-  qdbas1_units.reset();
-  qdrun.reset();
-  qdrcon_startup_defaults(41000);
-  qdssil(false, e);
-  qdsefo(false, e);
-  qdsrec(false, e);
-  int32_t u = 0;
-  qduni2("begin", u, std::string_view("      "), e);
-  qdcm::reset_for_tests();
-  qdbas1_cmdline.reset();
-  mzbas1::mzbas1_vars.reset();
-  terminal_input::reset_for_tests();
-  qdjobs::sleeper = [](int32_t) {};
   wnmzcom1::tables.reset();
   wnunits::infun = 0;
 }
@@ -126,20 +88,8 @@ bool lex_all(std::string& e) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Nothing may wait for the terminal: standard input is empty.
-  const int null_fd = ::open("/dev/null", O_RDONLY);
-  if (null_fd >= 0) {
-    ::dup2(null_fd, 0);
-    ::close(null_fd);
-  }
-  work_dir = std::filesystem::temp_directory_path() / ("kopa_fuzz_xs_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(work_dir);
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(work_dir, ec);
-    std::fprintf(stderr, "extra_statements: %ld inputs reached the lexer\n", inputs_reaching_lexer);
-  });
-  // The current folder stays: libFuzzer reads and writes its corpus there.
+  work_dir = fuzz_support::initialize("kopa_fuzz_xs_");
+  std::atexit([] { std::fprintf(stderr, "extra_statements: %ld inputs reached the lexer\n", inputs_reaching_lexer); });
   return 0;
 }
 
@@ -156,12 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool exsop = false, exsuse = false;
   bool stored = false;
   try {
-    std::string newname(512, ' ');
-    mzrwcmf(name, newname, errmes);
-    qdcm::qdalcm('p', 1, 1, errmes);
-    mzrcmf(true, errmes);
-    qdcm::qdalcm('d', qdcm::state.ncm, qdcm::state.cmst[1], errmes);
-    mzrcmf(false, errmes);
+    fuzz_support::store_command_file(name, errmes);
     stored = true;
   } catch (const run_stop&) {
     // A Command file the reader refuses never reaches the extra statements.

@@ -56,6 +56,13 @@ void lexical_error(token_t& tok, const wnsdec::cmf_args& cm, std::string& errmes
   blank_token(tok, 'e');
 }
 
+// The next character of the statement into c; false at its end.
+bool next_char(bool echo, char& c, const wnsdec::cmf_args& cm, std::string& errmes) {
+  bool eof = false, eol = false;
+  wnsgnc(echo, eof, eol, c, cm, errmes);
+  return !eof;
+}
+
 // Appends c unless the token is full; false once it is.
 bool append(token_t& tok, char c) {
   if (static_cast<int32_t>(tok.text.size()) >= wnsdec::max_token_length) return false;
@@ -90,11 +97,7 @@ void quoted(token_t& tok, char close, const wnsdec::cmf_args& cm, std::string& e
 // The rest of a real number after its point; tok holds the text up to the point.
 void real_number(token_t& tok, bool echo, const wnsdec::cmf_args& cm, std::string& errmes) {
   bool too_long = false;
-  for (;;) {
-    bool eof = false, eol = false;
-    char c = ' ';
-    wnsgnc(echo, eof, eol, c, cm, errmes);
-    if (eof) break;
+  for (char c = ' '; next_char(echo, c, cm, errmes);) {
     if (is_digit(c)) {
       if (!append(tok, c)) too_long = true;
       continue;
@@ -124,11 +127,7 @@ void real_number(token_t& tok, bool echo, const wnsdec::cmf_args& cm, std::strin
 // A name or a number starting with tok.text.
 void word(token_t& tok, bool echo, const wnsdec::cmf_args& cm, std::string& errmes) {
   bool too_long = false;
-  for (;;) {
-    bool eof = false, eol = false;
-    char c = ' ';
-    wnsgnc(echo, eof, eol, c, cm, errmes);
-    if (eof) break;
+  for (char c = ' '; next_char(echo, c, cm, errmes);) {
     if (is_name_char(c)) {
       if (!append(tok, c)) too_long = true;
       continue;
@@ -138,9 +137,7 @@ void word(token_t& tok, bool echo, const wnsdec::cmf_args& cm, std::string& errm
         too_long = true;
         continue;
       }
-      tok.ltoken = static_cast<int32_t>(tok.text.size());
       real_number(tok, echo, cm, errmes);
-      if (tok.type == 'r') tok.ltoken = static_cast<int32_t>(tok.text.size());
       return;
     }
     --ps.rdcpos;  // the character that ended the word is read again
@@ -152,9 +149,8 @@ void word(token_t& tok, bool echo, const wnsdec::cmf_args& cm, std::string& errm
     return;
   }
   tok.type = all_digits(tok.text) ? 'd' : 'n';
-  tok.ltoken = static_cast<int32_t>(tok.text.size());
   const std::string up = upper(tok.text);
-  if (tok.ltoken >= 2 && tok.ltoken <= 4 &&
+  if (tok.text.size() >= 2 && tok.text.size() <= 4 &&
       std::find(word_operators.begin(), word_operators.end(), up) != word_operators.end()) {
     tok.text = up;
     tok.type = 'o';
