@@ -42,11 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fresh_run_state();
-  const std::string name = (work_dir / "fuzz.cmf").string();
-  {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  const std::string name = fuzz_support::write_input(work_dir / "fuzz.cmf", data, size);
   std::string errmes(70, ' ');
   try {
     fuzz_support::store_command_file(name, errmes);

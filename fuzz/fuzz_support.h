@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "command_file/cmf_params.h"
@@ -45,6 +46,13 @@ inline std::filesystem::path initialize(const std::string& prefix) {
     std::filesystem::remove_all(dir, ec);
   });
   return dir;
+}
+
+// The input written as the file `path`; returns its name.
+inline std::string write_input(const std::filesystem::path& path, const uint8_t* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  return path.string();
 }
 
 // The run state as the start-up leaves it, with a batch run: no prompt, no recovery.
