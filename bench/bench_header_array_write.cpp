@@ -12,6 +12,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/files_hooks.h"
@@ -38,20 +39,13 @@ fs::path work_dir() {
 
 void fresh_state() {
   std::string errmes;
-  unit_io::close_all();
-  qdbas1_variables.reset();
-  qdbas1_units.reset();
-  qdrun.reset();
+  state_registry::reset_all();
   qdrcon_startup_defaults(0);
   files_register_hooks();
-  termination::reset_for_tests();
-  qd_callinfo::reset_for_tests();
   qdsstp(false);
   int32_t u = 0;
   qduni2("begin", u, std::string_view(), errmes);
   qdseha("off", errmes);
-  har_files::reset_for_tests();
-  har_stream::reset_for_tests();
 }
 
 void open_stream(int32_t unit, const fs::path& p, bool fresh) {

@@ -14,7 +14,6 @@
 
 #include "core/fixed_field.h"
 #include "core/run_stop.h"
-#include "core/state_registry.h"
 #include "fuzz_support.h"
 #include "kopa/postsim_flags.h"
 #include "model_tables/wnmzcom1.h"
@@ -32,9 +31,6 @@ void fresh_run_state() {
   fuzz_support::batch_run_state();
   statements_register_hooks();
   kopa_register_hooks();
-  state_registry::reset_all();
-  wnmzcom1::tables.reset();
-  wnunits::infun = 0;
 }
 
 // A model with two sets (the second a postsim one) and room for the extra statements.

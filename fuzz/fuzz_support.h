@@ -20,6 +20,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/files_hooks.h"
@@ -58,26 +59,15 @@ inline std::string write_input(const std::filesystem::path& path, const uint8_t*
 // The run state as the start-up leaves it, with a batch run: no prompt, no recovery.
 inline void batch_run_state() {
   std::string e(70, ' ');
-  unit_io::close_all();
+  state_registry::reset_all();
   manref_register_hooks();
   files_register_hooks();
-  qd_callinfo::reset_for_tests();
-  termination::reset_for_tests();
-  termination_types::destroy_file_termination_type();
-  qdbas1_variables.reset();
-  qdbas1_units.reset();
-  qdrun.reset();
   qdrcon_startup_defaults(41000);
   qdssil(false, e);
   qdsefo(false, e);
   qdsrec(false, e);
   int32_t u = 0;
   qduni2("begin", u, std::string_view("      "), e);
-  qdcm::reset_for_tests();
-  mzdebg::reset_for_tests();
-  qdbas1_cmdline.reset();
-  mzbas1::mzbas1_vars.reset();
-  terminal_input::reset_for_tests();
   qdjobs::sleeper = [](int32_t) {};
 }
 

@@ -16,6 +16,7 @@
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/run_stop.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/build_identity.h"
@@ -33,19 +34,9 @@ namespace {
 
 constexpr int32_t unit = 81;
 
-// Every module this target touches as a new run has it, with the start-up store.
+// Every record as a new run has it, with the start-up store.
 void fresh_run() {
-  unit_io::close_all();
-  har_files::reset_for_tests();
-  har_stream::reset_for_tests();
-  read_write_error_handler::reset_for_tests();
-  qd_callinfo::reset_for_tests();
-  termination::reset_for_tests();
-  qdbas1_variables.reset();
-  qdbas1_units.reset();
-  qdrun.reset();
-  oseq.reset();
-  files_writing.reset();
+  state_registry::reset_all();
   files_register_hooks();
   header_array_register_hooks();
   qd_callinfo::init_callinfo(0.05f, false, 55);
@@ -110,9 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const run_stop&) {
     // A damaged file stops the run: a valid outcome.
   }
-  unit_io::close_all();
-  har_files::reset_for_tests();
-  har_stream::reset_for_tests();
+  state_registry::reset_all();  // closes the units before their files go
   std::error_code ec;
   std::filesystem::remove(p, ec);
   return 0;

@@ -5,10 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-60}
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+source scripts/build_env.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKOPA_FUZZ=ON -DKOPA_TESTS=OFF -DKOPA_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_targets
 status=0
 for exe in build-fuzz/fuzz/fuzz_*; do
   [ -x "$exe" ] || continue

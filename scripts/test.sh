@@ -3,9 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install_deps.sh
+# No area includes a header of a higher one, and the link lists follow the includes.
+python3 scripts/check_layering.py
 jobs=$(nproc)
-# Let ccache reuse objects built in another checkout of the same sources.
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+source scripts/build_env.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOPA_SANITIZE=ON -DKOPA_TESTS=ON -DKOPA_BENCH=ON >/dev/null
 cmake --build build-test -j "$jobs"
 # Bounded fuzzing of the readers of outside input (header-array files, Command files).

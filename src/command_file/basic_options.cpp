@@ -14,6 +14,7 @@
 #include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/build_identity.h"
@@ -29,6 +30,11 @@ using qd_field::trimmed;
 
 basic_choice_t basic_choice;
 basic_option_units_t basic_option_units;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::command_file, "basic_options",
+                                    [] { basic_choice.reset(); basic_option_units.reset(); }};
+}  // namespace
 
 namespace {
 
@@ -456,7 +462,3 @@ void qdsbop(bool tbat, bool tbpr, std::string& errmes) {
   qdsbop2(tbat, tbpr, true, errmes);
 }
 
-void basic_options_reset_for_tests() {
-  basic_choice.reset();
-  basic_option_units.reset();
-}

@@ -39,6 +39,3 @@ void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::strin
 // Applies the final state.
 void qdsbop2(bool tbat, bool tbpr, bool initialisedebg, std::string& errmes);
 void qdsbop(bool tbat, bool tbpr, std::string& errmes);
-
-// Restores the choice state and units (for tests).
-void basic_options_reset_for_tests();

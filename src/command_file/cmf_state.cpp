@@ -1,4 +1,11 @@
 #include "command_file/cmf_state.h"
 
+#include "core/state_registry.h"
+
 qdbas1_cmdline_t qdbas1_cmdline;
 mzbas1::mzbas1_t mzbas1::mzbas1_vars;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::command_file, "cmf_state",
+                                    [] { qdbas1_cmdline.reset(); mzbas1::mzbas1_vars.reset(); }};
+}  // namespace

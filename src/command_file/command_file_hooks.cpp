@@ -2,6 +2,7 @@
 
 #include "command_file/file_guard.h"
 #include "core/qd_field.h"
+#include "core/state_registry.h"
 #include "files/file_open.h"
 #include "files/terminal_input.h"
 
@@ -26,6 +27,9 @@ void default_opfile(int32_t unit, std::string_view status, std::string_view form
 
 void (*opfile)(int32_t, std::string_view, std::string_view, std::string&, bool&, std::string&) = default_opfile;
 
-void reset_for_tests() { opfile = default_opfile; }
+namespace {
+const state_registry::registrar reg{state_registry::rank::command_file, "command_file_hooks",
+                                    [] { opfile = default_opfile; }};
+}  // namespace
 
 }  // namespace command_file_hooks

@@ -14,7 +14,4 @@ namespace command_file_hooks {
 extern void (*opfile)(int32_t unit, std::string_view status, std::string_view form, std::string& fname,
                       bool& openok, std::string& errmes);
 
-// Restores the defaults (for tests).
-void reset_for_tests();
-
 }  // namespace command_file_hooks

@@ -11,6 +11,7 @@
 #include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "files/terminal_input.h"
 #include "manref/qdmanref.h"
@@ -22,6 +23,10 @@ using qd_field::trimmed;
 namespace qdcm {
 
 qdcm_t state;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::command_file, "qdcm", [] { state.reset(); }};
+}  // namespace
 
 std::string qdcm_t::statement(int32_t i) const {
   const int32_t start = std::abs(cmst[static_cast<size_t>(i)]);
@@ -89,8 +94,6 @@ void qdalcm(char action, int32_t nslots, int32_t nchars, std::string& errmes) {
   state.mmcm = nslots;
   state.mmcmch = nchars;
 }
-
-void reset_for_tests() { state.reset(); }
 
 }  // namespace qdcm
 

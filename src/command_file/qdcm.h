@@ -52,9 +52,6 @@ void qdalcm(char action, int32_t nslots, int32_t nchars, std::string& errmes);
 // Frees cmflines; stops (class 24300) when they are not allocated.
 void qddacmfl(std::string& errmes);
 
-// Restores the empty module state (for tests).
-void reset_for_tests();
-
 }  // namespace qdcm
 
 // Word number nword (runs of non-blank characters) of str: found, its first and last

@@ -2,6 +2,7 @@
 #include "command_file/run_settings.h"
 
 #include "command_file/sim_settings.h"
+#include "core/state_registry.h"
 
 main_settings_t main_settings;
 mzpf1_t mzpf1;
@@ -75,3 +76,8 @@ void reset_run_settings() {
   mslave_roles.reset();
   verbal_description.reset();
 }
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::command_file, "run_settings",
+                                    [] { reset_run_settings(); }};
+}  // namespace

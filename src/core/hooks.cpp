@@ -1,5 +1,7 @@
 #include "core/hooks.h"
 
+#include "core/state_registry.h"
+
 namespace core_hooks {
 
 void (*clfile)(int32_t, std::string_view, std::string&) = nullptr;
@@ -23,5 +25,27 @@ void (*wncnsi)(std::string&) = nullptr;
 int32_t (*infun)() = nullptr;
 
 std::optional<std::vector<int32_t>>& (*origseedvalues)() = nullptr;
+
+// No upward call registered, as before the start-up registers the areas' services.
+namespace {
+const state_registry::registrar reg{state_registry::rank::core, "core_hooks", [] {
+  clfile = nullptr;
+  clseq = nullptr;
+  qdiefn = nullptr;
+  qdtdc = nullptr;
+  qdrelaps = nullptr;
+  qduni2 = nullptr;
+  qdunit = nullptr;
+  opflpn = nullptr;
+  qdtun = nullptr;
+  qdccmp = nullptr;
+  mzcmsf = nullptr;
+  isslave = nullptr;
+  thisslavefinishedfile = nullptr;
+  wncnsi = nullptr;
+  infun = nullptr;
+  origseedvalues = nullptr;
+}};
+}  // namespace
 
 }  // namespace core_hooks

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfenv>
 
+#include "core/state_registry.h"
+
 namespace m_ieee {
 
 std::array<bool, 3> flags{};
@@ -18,6 +20,11 @@ void testflag() {
 void reset_ieee() { std::feclearexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID); }
 
 void reset_for_tests() { flags = {}; }
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::core, "m_ieee",
+                                    [] { reset_ieee(); reset_for_tests(); }};
+}  // namespace
 
 }  // namespace m_ieee
 

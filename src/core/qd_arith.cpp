@@ -9,16 +9,26 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 
 namespace arith_hooks {
 void (*mzier)(int32_t, int32_t, std::string&) = nullptr;
 void (*manreftt)(std::string_view, std::string_view, std::string&) = nullptr;
+
+namespace {
+const state_registry::registrar reg_hooks{state_registry::rank::core, "arith_hooks",
+                                          [] { mzier = nullptr; manreftt = nullptr; }};
+}  // namespace
 }  // namespace arith_hooks
 
 namespace qd_arith {
 
 qd_arith_state qd_arith_vars;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::core, "qd_arith", [] { qd_arith_vars.reset(); }};
+}  // namespace
 
 namespace {
 constexpr int watched = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;

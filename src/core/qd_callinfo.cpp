@@ -12,6 +12,7 @@
 #include "core/qd_arrays.h"
 #include "core/qd_output.h"
 #include "core/run_stop.h"
+#include "core/state_registry.h"
 #include "core/unit_io.h"
 
 namespace qd_callinfo {
@@ -402,6 +403,10 @@ void reset_for_tests() {
   test_clock = nullptr;
   clock_base = steady::now();
 }
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::core, "qd_callinfo", [] { reset_for_tests(); }};
+}  // namespace
 
 void set_clock_for_tests(clock_ms_fn clock) { test_clock = clock; }
 

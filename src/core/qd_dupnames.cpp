@@ -9,6 +9,7 @@
 #include "core/mzdebg.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 
 using fixed_field::rtrim;
@@ -16,6 +17,10 @@ using fixed_field::rtrim;
 namespace qddup1 {
 
 qddup1_state qddup1_vars;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::core, "qddup1", [] { qddup1_vars.reset(); }};
+}  // namespace
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "core/hooks.h"
 #include "core/qd_callinfo.h"
 #include "core/run_stop.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 
 namespace nd_random_number {
@@ -59,7 +60,9 @@ int64_t next_random_i8() {
 
 std::string random_str_ch19() { return fortran_format::write_int(next_random_i8(), "I19.19"); }
 
-void reset_for_tests() { s = {0, 0}; }
+namespace {
+const state_registry::registrar reg{state_registry::rank::core, "nd_random_number", [] { s = {0, 0}; }};
+}  // namespace
 
 }  // namespace nd_random_number
 
@@ -75,6 +78,11 @@ uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
 xoshiro_generator g_runtime;
 generator* g_model = nullptr;
+
+namespace {
+const state_registry::registrar reg_rt{state_registry::rank::core, "rt_random",
+                                       [] { g_runtime = xoshiro_generator{}; g_model = nullptr; }};
+}  // namespace
 
 }  // namespace
 

@@ -23,8 +23,6 @@ int64_t next_random_i8();
 // One generator step written as exactly 19 decimal digits with zeros in front (19
 // asterisks for the one negative output).
 std::string random_str_ch19();
-// State (0, 0) again (for tests).
-void reset_for_tests();
 
 }  // namespace nd_random_number
 

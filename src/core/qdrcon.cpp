@@ -4,9 +4,14 @@
 
 #include "core/qd_callinfo.h"
 #include "core/qdrcon_detail.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 
 qdrun_t qdrun;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::core, "qdrun", [] { qdrun.reset(); }};
+}  // namespace
 
 namespace qdrcon_detail {
 

@@ -5,12 +5,18 @@
 #include <stdexcept>
 
 #include "core/fixed_field.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 
 namespace model_tables {
 
 namespace {
 int64_t ceiling_for_tests = 0;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::core, "allocation_ceiling",
+                                    [] { ceiling_for_tests = 0; }};
+}  // namespace
 
 int64_t physical_memory() {
   const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);

@@ -16,6 +16,7 @@
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/run_stop.h"
+#include "core/state_registry.h"
 #include "core/unit_io.h"
 
 namespace {
@@ -549,12 +550,6 @@ void delete_file_handle(int32_t unit_nr) {
   if (it != g_files.end()) g_files.erase(it);
 }
 
-void print_file_handles() {
-  for (const registered_entry& e : g_files)
-    unit_io::terminal_write_line(" " + std::to_string(e.ft.unit_nr) + " " +
-                                 e.ft.file_description + " " + e.ft.faction);
-}
-
 void destroy_file_termination_type() { g_files.clear(); }
 
 std::vector<file_termination> registered_files() {
@@ -692,5 +687,9 @@ void reset_for_tests() {
   g_finished_file_failed = false;
   warning_counts::destroy();
 }
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::core, "termination", [] { reset_for_tests(); }};
+}  // namespace
 
 }  // namespace termination

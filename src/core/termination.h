@@ -89,7 +89,6 @@ void add_file_handle(int32_t unit_nr, std::string_view description, std::string_
                      std::string_view fname);
 void set_file_handle(int32_t unit_nr, std::string_view description, std::string_view faction);
 void delete_file_handle(int32_t unit_nr);
-void print_file_handles();
 // The registered files in order (for tests and diagnostics).
 std::vector<file_termination> registered_files();
 void destroy_file_termination_type();

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/state_registry.h"
+
 namespace fs = std::filesystem;
 
 namespace unit_io {
@@ -743,6 +745,10 @@ void close_all() {
   for (auto& [u, r] : table().units) close_record(r, false);
   table().units.clear();
 }
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::core, "unit_io", [] { close_all(); }};
+}  // namespace
 
 void terminal_write_line(std::string_view line) {
   if (!line.empty()) std::fwrite(line.data(), 1, line.size(), stdout);

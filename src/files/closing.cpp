@@ -4,6 +4,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/file_open.h"
@@ -14,6 +15,11 @@
 
 void (*remove_har_file_index_hook)(int32_t unit) = nullptr;
 void (*clnw4bh4_hook)(int32_t unit, std::string_view status, bool ishafile, std::string& errmes) = nullptr;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::files, "closing_hooks",
+                                    [] { remove_har_file_index_hook = nullptr; clnw4bh4_hook = nullptr; }};
+}  // namespace
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "core/qd_callinfo.h"
 #include "core/qdrcon.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "files/text_fields.h"
 
@@ -18,6 +19,10 @@ constexpr std::array<std::string_view, 12> months{"JAN", "FEB", "MAR", "APR", "M
                                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 std::optional<std::tm> fixed_clock;  // set by tests only
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::files, "fixed_clock", [] { fixed_clock.reset(); }};
+}  // namespace
 
 // The local clock; `millisecond` receives the milliseconds of the second.
 std::tm local_now(int* millisecond = nullptr) {

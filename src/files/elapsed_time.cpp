@@ -12,6 +12,7 @@
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "files/dates_times.h"
 #include "files/text_fields.h"
@@ -225,3 +226,8 @@ void elapsed_reset_for_tests() {
   run_start.reset();
   qdbas1_variables.pgknowscputimes = false;
 }
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::files, "elapsed_time",
+                                    [] { elapsed_reset_for_tests(); }};
+}  // namespace

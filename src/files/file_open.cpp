@@ -9,6 +9,7 @@
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/build_identity.h"
@@ -25,12 +26,27 @@ oseq_t oseq;
 qdcvnm_t qdcvnm;
 files_writing_t files_writing;
 
+namespace {
+const state_registry::registrar reg{state_registry::rank::files, "file_open",
+                                    [] { oseq.reset(); qdcvnm = {}; files_writing.reset(); }};
+}  // namespace
+
 namespace file_open_hooks {
 void (*qdlahtbf)(std::string_view, int32_t&, std::string&) = nullptr;
 void (*qdcvbf)(std::string_view, bool&, std::string&, std::string&) = nullptr;
 void (*setishaifmaybe)(int32_t, std::string_view, std::string&) = nullptr;
 void (*create_har_file_index)(int32_t) = nullptr;
 void (*rcrepw)(int32_t, std::string_view, bool, int32_t, std::string&) = nullptr;
+
+namespace {
+const state_registry::registrar reg_hooks{state_registry::rank::files, "file_open_hooks", [] {
+  qdlahtbf = nullptr;
+  qdcvbf = nullptr;
+  setishaifmaybe = nullptr;
+  create_har_file_index = nullptr;
+  rcrepw = nullptr;
+}};
+}  // namespace
 }  // namespace file_open_hooks
 
 namespace {

@@ -6,6 +6,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
@@ -18,6 +19,11 @@ namespace fs = std::filesystem;
 
 namespace file_ops {
 void (*pause)(int32_t waitmilliseconds) = &qdjobs::qdsleep;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::files, "delete_pause",
+                                    [] { pause = &qdjobs::qdsleep; }};
+}  // namespace
 }  // namespace file_ops
 
 namespace {

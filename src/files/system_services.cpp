@@ -14,6 +14,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "files/text_fields.h"
 
@@ -76,6 +77,10 @@ void qdgetcurrentdirectory(std::string& currentdirectoryname, bool& foundok) {
 void real_sleep(int32_t seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
 
 sleep_function sleeper = &real_sleep;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::files, "sleeper", [] { sleeper = &real_sleep; }};
+}  // namespace
 
 int32_t sleep_seconds(int32_t waitmilliseconds) {
   const float seconds = static_cast<float>(waitmilliseconds) / 1000.0f;
@@ -172,8 +177,6 @@ int32_t qdlaunchjob(std::string_view, std::string_view, int32_t, int32_t& thread
   processhandle = 0;
   return 0;
 }
-
-void winexecwait(std::string_view, std::string_view, int32_t) {}
 
 void qdisjobdone(int32_t, int32_t, int32_t, int32_t& exitcode, std::string&) { exitcode = 0; }
 

@@ -55,7 +55,6 @@ void qdgetenvwin32(std::string_view envtoget, std::string& envvalue, int32_t& le
 // Background jobs are not started by this program: the handles are 0, the result 0.
 int32_t qdlaunchjob(std::string_view filename, std::string_view workdir, int32_t visibility,
                     int32_t& threadhandle, int32_t& processhandle);
-void winexecwait(std::string_view filename, std::string_view workdir, int32_t visibility);
 // Sets exitcode to 0: the state of a job is not found out.
 void qdisjobdone(int32_t threadhandle, int32_t processhandle, int32_t waitms, int32_t& exitcode,
                  std::string& errmes);

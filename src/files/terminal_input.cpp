@@ -11,6 +11,7 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/constants.h"
@@ -425,5 +426,10 @@ void qdtoac(char act, int32_t unit, int32_t dim, std::span<const std::string> ar
 namespace terminal_input {
 
 void reset_for_tests() { in = stdin_buffer{}; }
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::files, "terminal_input",
+                                    [] { reset_for_tests(); slots = {}; }};
+}  // namespace
 
 }  // namespace terminal_input

@@ -4,10 +4,16 @@
 
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "files/text_fields.h"
 
 qdbas1_units_t qdbas1_units;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::files, "qdbas1_units",
+                                    [] { qdbas1_units.reset(); }};
+}  // namespace
 
 namespace files_units {
 

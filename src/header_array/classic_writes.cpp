@@ -5,6 +5,7 @@
 
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "files/text_fields.h"
 #include "header_array/classic_reads.h"
@@ -16,7 +17,11 @@
 
 namespace classic_writes {
 bool putcv_write_log_report = true;
-void reset_for_tests() { putcv_write_log_report = true; }
+namespace {
+const state_registry::registrar reg{state_registry::rank::header_array, "classic_writes", [] {
+  putcv_write_log_report = true;
+}};
+}  // namespace
 }  // namespace classic_writes
 
 namespace {

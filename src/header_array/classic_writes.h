@@ -14,7 +14,6 @@ namespace classic_writes {
 // line. The writers of a file's identity headers turn it off around their writes.
 // (Run-wide state that belongs with qdbas1_variables.)
 extern bool putcv_write_log_report;
-void reset_for_tests();
 }  // namespace classic_writes
 
 // nput strings of length chl from arr(arrst) on. Every element of `arr` has the caller's

@@ -155,22 +155,6 @@ void copy_data_if_possible(const data_container& datain, data_container& dataout
   if (datain.thisdata == 'c' || datain.thisdata == 's') dataout.c_len = datain.c_len;
 }
 
-std::vector<std::span<char>> char_vec_to_chlen_pointer(std::span<char> cdat, int32_t clen,
-                                                        int32_t cdim) {
-  std::vector<std::span<char>> out;
-  if (clen == 0 || cdim == 0) return out;
-  for (int32_t k = 0; k < cdim; ++k) {
-    out.push_back(cdat.subspan(static_cast<size_t>(k) * static_cast<size_t>(clen),
-                               static_cast<size_t>(clen)));
-  }
-  return out;
-}
-
-std::span<char> char_array_to_pointer(std::span<char> cdat, int32_t clen, int32_t cdim) {
-  if (clen == 0 || cdim == 0) return {};
-  return cdat.first(static_cast<size_t>(clen) * static_cast<size_t>(cdim));
-}
-
 }  // namespace data_container_types
 
 namespace {

@@ -58,12 +58,6 @@ void copy_data_if_possible(const data_container& datain, data_container& dataout
 // Element count of a dimension list (32-bit product; 1 for an empty list).
 int32_t product_of_dims(std::span<const int32_t> dims);
 
-// The character views: `cdim` strings of `clen` characters over one run of characters;
-// empty when clen or cdim is 0.
-std::vector<std::span<char>> char_vec_to_chlen_pointer(std::span<char> cdat, int32_t clen,
-                                                        int32_t cdim);
-std::span<char> char_array_to_pointer(std::span<char> cdat, int32_t clen, int32_t cdim);
-
 }  // namespace data_container_types
 
 // Nonzero counters along a walk (each in the module of its codec).

@@ -1,5 +1,6 @@
 #include "header_array/har_files.h"
 
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "files/text_fields.h"
 
@@ -163,5 +164,10 @@ void reset_for_tests() {
   if (index != nullptr) m_dict_str_dict_str_header_index::dict_str_dict_str_header_index_release(index);
   index = nullptr;
 }
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::header_array, "har_files",
+                                    [] { reset_for_tests(); }};
+}  // namespace
 
 }  // namespace har_files

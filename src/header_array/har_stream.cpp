@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/state_registry.h"
 #include "core/unit_io.h"
 
 namespace har_stream {
@@ -128,10 +129,12 @@ void forget(int32_t unit) {
   if (windowed(unit)) close_window();
   positions().erase(unit);
 }
-void reset_for_tests() {
+namespace {
+const state_registry::registrar reg{state_registry::rank::header_array, "har_stream", [] {
   close_window();
   positions().clear();
-}
+}};
+}  // namespace
 
 int read_bytes(int32_t unit, int64_t pos, std::span<std::byte> data) {
   if (pos < 1) pos = current_pos(unit);

@@ -26,7 +26,6 @@ std::string access_word(int32_t unit);
 // Forgets the unit's position (the unit was closed). A position kept for a file that is
 // no longer the one open on the unit is never used.
 void forget(int32_t unit);
-void reset_for_tests();
 
 // Reads data.size() bytes at pos (at the current position when pos < 1); returns the I/O
 // status (end of file when the bytes are not all there). On success the current position

@@ -270,41 +270,4 @@ void destroy_meta(har_meta_type& meta) {
   qd_list_str::list_str_destroy(meta.stel);
 }
 
-void convert_to_v3(int32_t unitnr, const m_str::str& header) {
-  header_index* h = nullptr;
-  har_files::get_header_index(unitnr, header.view(), h, false);
-  if (h == nullptr) return;
-  h->headerversion = 3;
-  header_index_types::header_index_release(h);
-}
-
-void read_unread_data(int32_t unitnr, const m_str::str& header) {
-  header_index* h = nullptr;
-  har_files::get_header_index(unitnr, header.view(), h, false);
-  if (h == nullptr) return;
-  for (const m_str::str& name : har_dict_detail::keys(h->hinfo_dict)) {
-    header_info* hi = subheader_of(h, name);
-    const bool unread = hi != nullptr && !hi->in_data.data_dim;
-    header_info_types::header_info_release(hi);
-    if (unread) create_header_methods::store_data_from_file(unitnr, h, name.view());
-  }
-  header_index_types::header_index_release(h);
-}
-
-void copy_header_structure(const m_str::str& header, int32_t inunit, int32_t outunit) {
-  header_index* h = nullptr;
-  har_files::get_header_index(inunit, header.view(), h, false);
-  if (h == nullptr) return;
-  if (har_files::file_has_header(outunit, header.view())) {
-    header_index_types::header_index_release(h);
-    termination::error_stop("copy_header", "Header already on out file", termination::prog_err_id);
-    return;
-  }
-  header_index* copy = nullptr;
-  header_index_types::header_index_copy(h, copy);
-  har_files::add_header_to_har_file(outunit, copy);
-  header_index_types::header_index_release(copy);
-  header_index_types::header_index_release(h);
-}
-
 }  // namespace qd_header_interface

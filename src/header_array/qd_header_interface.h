@@ -51,12 +51,4 @@ void translate_header_info(int32_t unitnr, const m_str::str& header, std::option
                            qdbas1_procedures::tphasetandeltinfo* setelinfo);
 void destroy_meta(har_meta_type& meta);
 
-// Marks the header as a version-3 header.
-void convert_to_v3(int32_t unitnr, const m_str::str& header);
-// Reads into memory the data of every subheader of the header that has none there yet.
-void read_unread_data(int32_t unitnr, const m_str::str& header);
-// Puts an independent copy of the header's records in memory into the index of outunit
-// (which must not have the header yet); nothing is written to the file.
-void copy_header_structure(const m_str::str& header, int32_t inunit, int32_t outunit);
-
 }  // namespace qd_header_interface

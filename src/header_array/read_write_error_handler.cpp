@@ -1,6 +1,7 @@
 #include "header_array/read_write_error_handler.h"
 
 #include "core/qd_output.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 
@@ -71,6 +72,10 @@ void check_write(std::string_view caller, int32_t line, int32_t ios) {
 
 const std::string& current_filename() { return ctx().filename; }
 const std::string& current_headname() { return ctx().headname; }
-void reset_for_tests() { ctx() = context_t{}; }
+namespace {
+const state_registry::registrar reg{state_registry::rank::header_array, "read_write_error_handler", [] {
+  ctx() = context_t{};
+}};
+}  // namespace
 
 }  // namespace read_write_error_handler

@@ -23,6 +23,5 @@ void check_write(std::string_view caller, int32_t line, int32_t ios);
 // The context as it stands (for tests).
 const std::string& current_filename();
 const std::string& current_headname();
-void reset_for_tests();
 
 }  // namespace read_write_error_handler

@@ -13,6 +13,7 @@
 #include "core/m_str.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "manref/manref_data.h"
@@ -20,6 +21,10 @@
 namespace qdmanref {
 
 qdmanref_t qdmanref_vars;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::manref, "qdmanref", [] { qdmanref_vars.reset(); }};
+}  // namespace
 
 void qdmanref_t::reset() {
   auto slots = [](std::size_t width) {

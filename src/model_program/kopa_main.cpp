@@ -6,8 +6,8 @@
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
-#include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "files/files_hooks.h"
 #include "header_array/header_array_hooks.h"
@@ -24,32 +24,16 @@ namespace {
 
 constexpr int32_t word_table_size = 15;  // words the command-line word tables hold
 
-// Run-wide defaults that the main program sets before start-up.
+// Run-wide defaults that the main program sets before start-up, on records that the
+// state registry has just reset.
 void set_run_defaults() {
-  main_settings.reset();
-  mzrun1.reset();
-  mzpf1.reset();
-  newtl.reset();
-  newtr.reset();
-  newtrptlog.reset();
   newtrptlog.rnwterrinit = true;
-  mzincf.reset();
   mzincf.incflg = true;
   mzincf.incfrl = 0.0f;
-  sh0x.reset();
   cplog5.cprsar = true;
   cplog6.cpsbef = true;
   cplog7.cpskac = false;
   cplog8.cpsubtotonapprox = true;
-  orsng.reset();
-  mzmemwf.reset();
-  mz48or.reset();
-  mzmkow.reset();
-  mzclospluszeros.reset();
-  mzanalpolclosure.reset();
-  mzdebg::reset_for_tests();
-  mzbas1::mzbas1_vars.reset();
-  command_line_settings.reset();
 }
 
 }  // namespace
@@ -57,7 +41,7 @@ void set_run_defaults() {
 void mz_program_start(std::string& errmes) {
   qd_callinfo::init_callinfo(0.05f, false, 55);
   qd_callinfo::callinfo_push(kopa_generated::trace_root);
-  set_run_defaults();  // resets module mzbas1 too: its program flags come after
+  set_run_defaults();
   auto& mz = mzbas1::mzbas1_vars;
   mz.istgprog = true;
   mz.isvantre = false;
@@ -76,6 +60,7 @@ void mz_program_start(std::string& errmes) {
 }
 
 void kopa_main() {
+  state_registry::reset_all();  // every shared record as a new run has it, hooks empty
   manref_register_hooks();
   files_register_hooks();
   header_array_register_hooks();

@@ -3,13 +3,12 @@
 #include "core/command_line.h"
 #include "core/run_stop.h"
 #include "core/unit_io.h"
-
-int kopa_main();
+#include "model_program/main_program.h"
 
 int main(int argc, char** argv) {
   set_command_line(argc, argv);
   try {
-    return kopa_main();
+    kopa_main();
   } catch (const run_stop& stop) {
     unit_io::terminal_flush();
     unit_io::close_all();

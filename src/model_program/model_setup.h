@@ -55,6 +55,3 @@ void mz_model_tables_phase(std::string& errmes);
 // mzrxt1, the mapping table, the program's own settings, mzrxt2 when the model has
 // equations, and the last checks. Leaves the header-array echo off.
 void mz_size_and_fill_tables(std::string& errmes);
-
-// Resets model_counts (for tests).
-void reset_model_setup_state();

@@ -12,6 +12,7 @@
 #include "core/mzdebg.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
 #include "kopa/kopa_generated.h"
@@ -32,10 +33,12 @@
 model_counts_t model_counts;
 model_run_flags_t model_run_flags;
 
-void reset_model_setup_state() {
+namespace {
+const state_registry::registrar reg{state_registry::rank::model_program, "model_setup", [] {
   model_counts.reset();
   model_run_flags.reset();
-}
+}};
+}  // namespace
 
 namespace {
 

@@ -1,12 +1,15 @@
 #include "model_program/mzbas1.h"
 
+#include "core/state_registry.h"
+
 mz_auxiliary_units_t mz_auxiliary_units;
 command_line_settings_t command_line_settings;
 option_phase_results_t option_phase_results;
 
-void reset_main_program_state() {
-  mzbas1::mzbas1_vars.reset();
+namespace {
+const state_registry::registrar reg{state_registry::rank::model_program, "main_program", [] {
   mz_auxiliary_units.reset();
   command_line_settings.reset();
   option_phase_results.reset();
-}
+}};
+}  // namespace

@@ -60,6 +60,3 @@ struct option_phase_results_t {
   void reset() { *this = option_phase_results_t{}; }
 };
 extern option_phase_results_t option_phase_results;
-
-// Restores every record of the main program (for tests).
-void reset_main_program_state();

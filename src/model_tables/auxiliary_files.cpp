@@ -17,6 +17,7 @@
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
@@ -35,6 +36,11 @@ void reset_auxiliary_names_for_tests() {
   thisslavexsfile.assign(512, ' ');
   thisslavextfile.assign(512, ' ');
 }
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::model_tables, "auxiliary_names",
+                                    [] { reset_auxiliary_names_for_tests(); }};
+}  // namespace
 }  // namespace mslave
 
 namespace {
@@ -63,7 +69,11 @@ using namespace qd_list_int;
 
 list_int unit_list;
 
-void reset_for_tests() { unit_list = list_int{}; }
+namespace {
+const state_registry::registrar reg_split{state_registry::rank::model_tables, "axs_splitting", [] {
+  unit_list = list_int{};
+}};
+}  // namespace
 
 namespace {
 

@@ -75,8 +75,6 @@ void split_axs_loops(int32_t axsun, std::string_view axsfile);
 // file, an end (and any other entry) to the file of the enclosing level.
 void assign_loop_axs_files(int32_t numloop);
 
-void reset_for_tests();
-
 }  // namespace axs_splitting
 
 namespace mslave {

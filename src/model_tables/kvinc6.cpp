@@ -1,8 +1,15 @@
 #include "model_tables/kvinc6.h"
 
+#include "core/state_registry.h"
+
 namespace kvinc6 {
 
 kvinc6_t kvinc6_vars;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::model_tables, "kvinc6",
+                                    [] { kvinc6_vars.reset(); }};
+}  // namespace
 
 void allssm(std::string_view action, int64_t n1, std::string& errmes) {
   constexpr std::string_view rname = "ALLSSM";

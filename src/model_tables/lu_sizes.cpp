@@ -9,9 +9,14 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 
 mzstmnz_t mzstmnz;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::model_tables, "mzstmnz", [] { mzstmnz.reset(); }};
+}  // namespace
 
 namespace {
 constexpr std::string_view rname = "MZSNZ";

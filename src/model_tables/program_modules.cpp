@@ -1,10 +1,16 @@
 // The model-table part of module kvcomp and the allocators of kvcomp and kvinc5.
 #include <algorithm>
 
+#include "core/state_registry.h"
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc5_alloc.h"
 
 kvcomp_tables_t kvcomp_tables;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::model_tables, "kvcomp",
+                                    [] { kvcomp_tables.reset(); }};
+}  // namespace
 
 namespace kvcomp {
 void mzalcp(std::string_view action, int32_t n1, std::string& errmes) {

@@ -10,6 +10,7 @@
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
 #include "core/qd_random.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "files/closing.h"
 #include "files/file_names.h"
@@ -25,10 +26,6 @@ namespace scratch_files_hooks {
 void (*mzwcvva)(int32_t, int32_t, std::string_view, std::string_view, std::string&) = nullptr;
 void (*mzrdpcu)(int32_t, std::string_view, int32_t, const std::array<int32_t, 7>&, bool, std::string_view, bool,
                 std::string&) = nullptr;
-void reset_for_tests() {
-  mzwcvva = nullptr;
-  mzrdpcu = nullptr;
-}
 }  // namespace scratch_files_hooks
 
 namespace {
@@ -127,10 +124,13 @@ std::string scratch_file_name(int32_t thiscsno, std::string& errmes) {
   return name + ".har";
 }
 
-void reset_for_tests() {
+namespace {
+const state_registry::registrar reg{state_registry::rank::model_tables, "coefficient_scratch", [] {
   remove_scratch_folder();
-  scratch_files_hooks::reset_for_tests();
-}
+  scratch_files_hooks::mzwcvva = nullptr;
+  scratch_files_hooks::mzrdpcu = nullptr;
+}};
+}  // namespace
 
 }  // namespace coefficient_scratch
 

@@ -23,7 +23,6 @@ extern void (*mzwcvva)(int32_t csno, int32_t unit, std::string_view header, std:
 // chstel says.
 extern void (*mzrdpcu)(int32_t unit, std::string_view header, int32_t csno, const std::array<int32_t, 7>& argsetno,
                        bool doingpostsim, std::string_view chstel, bool report, std::string& errmes);
-void reset_for_tests();
 }  // namespace scratch_files_hooks
 
 // Writes ("w") or reads back ("r") the current values of coefficient thiscsno.
@@ -43,5 +42,4 @@ std::string registered_scratch_folder();
 // that could leave the folder (a path separator, "..", a control character, nothing)
 // stops the run.
 std::string scratch_file_name(int32_t thiscsno, std::string& errmes);
-void reset_for_tests();
 }  // namespace coefficient_scratch

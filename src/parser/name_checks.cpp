@@ -4,11 +4,17 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_field.h"
 #include "core/qd_output.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 
 namespace parser_hooks {
 void (*wnsstp)(int32_t n, char& psimch, std::string& errmes) = nullptr;
 void (*wnscsp)(int32_t n, char& psimch, std::string& errmes) = nullptr;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::parser, "parser_hooks",
+                                    [] { wnsstp = nullptr; wnscsp = nullptr; }};
+}  // namespace
 }  // namespace parser_hooks
 
 namespace {

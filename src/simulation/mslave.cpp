@@ -2,6 +2,7 @@
 
 #include "core/hooks.h"
 #include "core/qd_callinfo.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 
@@ -11,11 +12,13 @@ bool isslave = false;
 std::string thisslavefinishedfile;
 std::string thisslave_masterstopfile;
 
-void reset_for_tests() {
+namespace {
+const state_registry::registrar reg{state_registry::rank::simulation, "mslave", [] {
   isslave = false;
   thisslavefinishedfile.clear();
   thisslave_masterstopfile.clear();
-}
+}};
+}  // namespace
 
 }  // namespace mslave
 

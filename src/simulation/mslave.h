@@ -9,7 +9,6 @@ namespace mslave {
 extern bool isslave;                           // this run is a servant
 extern std::string thisslavefinishedfile;      // this servant's Finished file (512)
 extern std::string thisslave_masterstopfile;   // the file that tells the master why it stops
-void reset_for_tests();
 
 }  // namespace mslave
 

@@ -6,10 +6,16 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 
 namespace aritherror {
 aritherror_t aritherror_vars;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::statements, "aritherror",
+                                    [] { aritherror_vars.reset(); }};
+}  // namespace
 }  // namespace aritherror
 
 void mzier(int32_t ier, int32_t /*axtun*/, std::string& errmes) {

@@ -1,4 +1,5 @@
 #include "statements/wncnsi.h"
+#include "core/state_registry.h"
 #include "statements/mzier.h"
 
 #include "core/error_handlers.h"
@@ -6,6 +7,10 @@
 
 namespace wnunits {
 int32_t infun = 0;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::statements, "wnunits", [] { infun = 0; }};
+}  // namespace
 }  // namespace wnunits
 
 void wncnsi(std::string& errmes) {

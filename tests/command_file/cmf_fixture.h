@@ -24,6 +24,7 @@
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/run_stop.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/files_hooks.h"
@@ -48,32 +49,21 @@ class CmfTest : public ::testing::Test {
     reset_state();
   }
   void TearDown() override {
-    unit_io::close_all();
-    termination_types::destroy_file_termination_type();
+    state_registry::reset_all();
     std::filesystem::current_path(old_cwd);
     std::filesystem::remove_all(dir);
-    reset_state();
   }
   void reset_state() {
     errmes.assign(70, ' ');
-    unit_io::close_all();
+    state_registry::reset_all();
     manref_register_hooks();
     files_register_hooks();
-    qd_callinfo::reset_for_tests();
-    termination::reset_for_tests();
-    qdbas1_variables.reset();
-    qdbas1_units.reset();
-    qdrun.reset();
     qdrcon_startup_defaults(41000);
     std::string e(70, ' ');
     qdssil(false, e);
     qdsefo(false, e);
     int32_t u = 0;
     qduni2("begin", u, std::string_view("      "), e);
-    qdcm::reset_for_tests();
-    mzdebg::reset_for_tests();
-    qdbas1_cmdline.reset();
-    mzbas1::mzbas1_vars.reset();
     qdjobs::sleeper = [](int32_t) {};  // retries of a failed opening do not wait
   }
 

@@ -17,15 +17,12 @@ class OptionTest : public CmfTest {
 
   void SetUp() override {
     CmfTest::SetUp();
-    reset_run_settings();
     saved_stdin = ::dup(0);
     reset_input();
   }
   void TearDown() override {
     ::dup2(saved_stdin, 0);
     ::close(saved_stdin);
-    reset_input();
-    reset_run_settings();
     CmfTest::TearDown();
   }
   static void reset_input() {

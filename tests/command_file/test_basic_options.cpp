@@ -26,17 +26,12 @@ class BasicOptions : public CmfTest {
     std::string none;
     int32_t a = 0, b = 0, x = 0;
     qdstil("b", 'n', none, a, b, x, errmes);
-    terminal_input::reset_for_tests();
-    basic_options_reset_for_tests();
-    command_file_hooks::reset_for_tests();
     qdsrec(true, errmes);
   }
   void TearDown() override {
     ::dup2(saved_stdin, 0);
     ::close(saved_stdin);
-    terminal_input::reset_for_tests();
     set_command_line(std::vector<std::string>{});
-    basic_options_reset_for_tests();
     CmfTest::TearDown();
   }
   void feed(const std::string& text) {
@@ -134,7 +129,6 @@ TEST_F(BasicOptions, LogFileOnTheCommandLineNeverReplacesAnInputFile) {
     unit_io::close_all();
     EXPECT_EQ(get(path(k.kept)), "bat\n");
     reset_state();
-    basic_options_reset_for_tests();
   }
 }
 

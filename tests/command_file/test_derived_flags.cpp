@@ -36,13 +36,7 @@ pop_out run_pop(const pop_in& in, bool svef_in = false) {
   return o;
 }
 
-class DerivedFlags : public CmfTest {
- protected:
-  void SetUp() override {
-    CmfTest::SetUp();
-    reset_run_settings();
-  }
-};
+class DerivedFlags : public CmfTest {};
 
 TEST_F(DerivedFlags, ModelWithoutEquationsNeverSimulates) {
   // The model of this program: no equations; the options cannot turn a simulation on.

@@ -14,13 +14,7 @@ class ScreensFromSti : public OptionTest {
  protected:
   void SetUp() override {
     OptionTest::SetUp();
-    basic_options_reset_for_tests();
-    command_file_hooks::reset_for_tests();
     feed("");  // the terminal has nothing to give: every answer is in the file
-  }
-  void TearDown() override {
-    basic_options_reset_for_tests();
-    OptionTest::TearDown();
   }
   // Opens the answers as the run's Stored-input file.
   void use_sti(const std::string& answers) {
@@ -80,8 +74,6 @@ TEST_F(ScreensFromSti, AnswersAndHelpPages) {
   };
   for (const sti_case& k : cases) {
     reset_state();
-    reset_run_settings();
-    basic_options_reset_for_tests();
     reset_input();
     feed("");
     use_sti(k.answers);

@@ -6,6 +6,7 @@
 #include "core/qd_dict.h"
 #include "core/qdrcon.h"
 #include "core/run_stop.h"
+#include "core/state_registry.h"
 #include "core/unit_io.h"
 #include "../support/stops.h"
 
@@ -168,7 +169,7 @@ TEST(DictStrInt, MisuseHalts) {
 class DictDestroyNotice : public testing::Test {
  protected:
   void SetUp() override { qdrcon_startup_defaults(41000); }
-  void TearDown() override { qdrun.reset(); }
+  void TearDown() override { state_registry::reset_all(); }
 };
 
 TEST_F(DictDestroyNotice, UncreatedOnlyTellsAndGoesOn) {

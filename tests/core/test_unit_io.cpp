@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/state_registry.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,7 +29,7 @@ class UnitIo : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override {
-    unit_io::close_all();
+    state_registry::reset_all();  // closes the units before their files go
     fs::remove_all(dir);
   }
   std::string path(const std::string& n) const { return (dir / n).string(); }

@@ -44,7 +44,6 @@ class FilesTest : public kopa_test::run_state_in_dir {
     run_state_in_dir::SetUp();
     recorded_sleeps().clear();
     qdjobs::sleeper = &record_sleep;
-    clear_layer_hooks();
     files_register_hooks();
     qdscmp(errmes);
     qdsrpt(false, 0, errmes);
@@ -53,24 +52,8 @@ class FilesTest : public kopa_test::run_state_in_dir {
     qduni2("begin", u, std::string_view(), errmes);
     errmes.clear();
   }
-  void TearDown() override {
-    qdjobs::sleeper = &qdjobs::real_sleep;
-    clear_layer_hooks();
-    unit_io::close_all();
-    termination_types::destroy_file_termination_type();
-    run_state_in_dir::TearDown();
-  }
-  // Each test starts with the services that start-up registers: the record-format
-  // conversion on, the header-array layer absent.
-  static void clear_layer_hooks() {
-    file_open_hooks::qdlahtbf = nullptr;
-    file_open_hooks::qdcvbf = nullptr;
-    file_open_hooks::setishaifmaybe = nullptr;
-    file_open_hooks::create_har_file_index = nullptr;
-    file_open_hooks::rcrepw = nullptr;
-    remove_har_file_index_hook = nullptr;
-    clnw4bh4_hook = nullptr;
-  }
+  // Each test starts with the services that start-up registers (the state registry has
+  // cleared every hook): the record-format conversion on, the header-array layer absent.
   std::string path(const std::string& name) const { return (dir / name).string(); }
   static void put(const std::string& p, const std::string& bytes) { kopa_test::write_file(p, bytes); }
   static std::string get(const std::string& p) { return kopa_test::read_file(p); }

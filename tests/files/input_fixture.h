@@ -22,12 +22,10 @@ class InputTest : public FilesTest {
     std::string none;
     int32_t a = 0, b = 0, c = 0;
     qdstil("b", 'n', none, a, b, c, e);
-    terminal_input::reset_for_tests();
   }
   void TearDown() override {
     ::dup2(saved_stdin, 0);
     ::close(saved_stdin);
-    terminal_input::reset_for_tests();
     FilesTest::TearDown();
   }
   // Standard input now reads `text`.

@@ -107,7 +107,7 @@ TEST_F(Times, RunWideStateStartsAfresh) {
   qdbas1_variables.increasemmnzratema48 = "slow    ";
   ASSERT_TRUE(qdbas1_variables.pgknowscputimes);
   ASSERT_TRUE(qdbas1_variables.envvaluetempknown);
-  kopa_test::reset_module_state();
+  state_registry::reset_all();
   EXPECT_FALSE(qdbas1_variables.pgknowscputimes);
   EXPECT_FALSE(qdbas1_variables.envvaluetempknown);
   EXPECT_EQ(qdbas1_variables.envvaluetempasstring, "");

@@ -9,16 +9,6 @@
 #include "header_array/header_info_types.h"
 #include "header_array/read_write_error_handler.h"
 
-void HarTest::reset_area() {
-  remove_har_file_index_hook = nullptr;
-  classic_writes::reset_for_tests();
-  file_open_hooks::setishaifmaybe = nullptr;
-  file_open_hooks::create_har_file_index = nullptr;
-  har_files::reset_for_tests();
-  har_stream::reset_for_tests();
-  read_write_error_handler::reset_for_tests();
-}
-
 void HarTest::open_stream(int32_t unit, const std::string& name, bool fresh) {
   unit_io::open_options o;
   o.status = fresh ? "replace" : "old";

@@ -19,6 +19,7 @@
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/run_stop.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/build_identity.h"
@@ -38,29 +39,20 @@ class HarTest : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    unit_io::close_all();
-    qdbas1_variables.reset();
-    qdbas1_units.reset();
-    qdrun.reset();
+    state_registry::reset_all();
     qdrcon_startup_defaults(0);
     files_register_hooks();
-    termination::reset_for_tests();
-    qd_callinfo::reset_for_tests();
     qdsstp(false);
     qdsrpt(false, 0, errmes);
     int32_t u = 0;
     qduni2("begin", u, std::string_view(), errmes);
     qdscmp(errmes);
     errmes.clear();
-    reset_area();
   }
   void TearDown() override {
-    unit_io::close_all();
-    termination_types::destroy_file_termination_type();
-    reset_area();
+    state_registry::reset_all();  // closes the units before their files go
     std::filesystem::remove_all(dir);
   }
-  void reset_area();  // the header-array area's own state (har_fixture.cpp)
   // Opens a file for stream access on the unit (a new, empty file when fresh).
   void open_stream(int32_t unit, const std::string& name, bool fresh);
   // A new header-array file with an empty index.

@@ -26,9 +26,6 @@ class har_fixture : public core_test::fresh_run {
  protected:
   void SetUp() override {
     core_test::fresh_run::SetUp();
-    har_stream::reset_for_tests();
-    har_files::reset_for_tests();
-    read_write_error_handler::reset_for_tests();
     dir_ = std::filesystem::temp_directory_path() /
            ("kopa_har_" + std::to_string(::getpid()) + "_" +
             testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -36,11 +33,8 @@ class har_fixture : public core_test::fresh_run {
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
-    unit_io::close_all();
-    har_stream::reset_for_tests();
-    har_files::reset_for_tests();
+    core_test::fresh_run::TearDown();  // closes the units before their files go
     std::filesystem::remove_all(dir_);
-    core_test::fresh_run::TearDown();
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 

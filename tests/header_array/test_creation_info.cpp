@@ -21,12 +21,6 @@ class Creation : public HarTest {
     HarTest::SetUp();
     header_array_register_hooks();
   }
-  void TearDown() override {
-    clnw4bh4_hook = nullptr;
-    file_open_hooks::rcrepw = nullptr;
-    classic_writes::reset_for_tests();
-    HarTest::TearDown();
-  }
   int32_t open(const std::string& name, const char* status, const char* kind) {
     int32_t u = 0;
     qdunit("new", u, errmes);

@@ -19,10 +19,6 @@ constexpr int32_t seq = 62;
 
 class ModelIdentity : public HarTest {
  protected:
-  void TearDown() override {
-    classic_writes::reset_for_tests();
-    HarTest::TearDown();
-  }
   void reopen(const char* name) {
     unit_io::close(out, false);
     har_files::remove_har_file_index(out);

@@ -17,17 +17,6 @@ class MainProgramTest : public kopa_test::run_state {
   void SetUp() override {
     kopa_test::run_state::SetUp();
     files_register_hooks();
-    reset_state();
-  }
-  void TearDown() override {
-    reset_state();
-    kopa_test::run_state::TearDown();
-  }
-  static void reset_state() {
-    reset_main_program_state();
-    qdbas1_cmdline.reset();
-    mzbas1::mzbas1_vars.reset();
-    reset_run_settings();
   }
   // The other words of the command line as start-up keeps them.
   static void words(bool cmfcml, const std::vector<std::string>& w) {

@@ -88,7 +88,6 @@ class ModelTablesPhase : public MainProgramTest {
   void TearDown() override {
     MainProgramTest::TearDown();
     kopa_test::remove_test_dir(dir);
-    axs_splitting::reset_for_tests();
   }
 
   // The small model's table file with the headers the main program reads itself.

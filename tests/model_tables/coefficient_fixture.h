@@ -25,17 +25,6 @@ struct coefficient_decl {
 
 class coefficient_model : public run_state {
  protected:
-  void SetUp() override {
-    run_state::SetUp();
-    mzincf.reset();
-    kvinc1.reset();
-  }
-  void TearDown() override {
-    mzincf.reset();
-    kvinc1.reset();
-    run_state::TearDown();
-  }
-
   // Sets 1..n with these sizes (-1: not determined yet).
   static void sets(std::initializer_list<int32_t> sizes) {
     auto& t = wnmzcom1::tables;

@@ -25,19 +25,11 @@ class har_read_test : public run_state {
 
   void SetUp() override {
     run_state::SetUp();
-    reset_header_arrays();
     dir = make_test_dir("model_tables");
   }
   void TearDown() override {
-    unit_io::close_all();
-    reset_header_arrays();
     run_state::TearDown();
     std::filesystem::remove_all(dir);
-  }
-  static void reset_header_arrays() {
-    har_files::reset_for_tests();
-    har_stream::reset_for_tests();
-    classic_writes::reset_for_tests();
   }
   // Opens the header-array file p for reading on unit (closing what stood there), indexes
   // its headers and switches the read echo off.

@@ -103,12 +103,8 @@ class AuxiliaryFiles : public kopa_test::run_state {
     fs::create_directories(tmp);
     qdbas1_variables.envvaluetempknown = true;
     qdbas1_variables.envvaluetempasstring = fixed_field::fit(tmp.string(), 512);
-    axs_splitting::reset_for_tests();
-    mslave::reset_auxiliary_names_for_tests();
-    qdcm::reset_for_tests();
   }
   void TearDown() override {
-    axs_splitting::reset_for_tests();
     run_state::TearDown();
     kopa_test::remove_test_dir(dir);
   }
@@ -327,7 +323,7 @@ TEST_F(HeaderRecords, MissingOrShortHeaderRecordsStop) {
                                  {"no KVEN", no_kven, "unable to find header 'KVEN'"},
                                  {"short record", short_counts, "ERROR RETURN FROM ROUTINE:MZRAXS"},
                                  {"end of file", ends_early, "ERROR RETURN FROM ROUTINE:MZRAXS"}}) {
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     kopa_test::set_startup_store();
     register_services();
     const int32_t u = open_axs(c.recs);
@@ -416,7 +412,7 @@ TEST_F(OpeningAuxiliaryFiles, TheCommandFileNamesThemUnlessTheRunIsAServant) {
   EXPECT_EQ(fixed_field::rtrim(f.axsfil), (dir / "viacmf").string());
 
   // A servant takes its master's names.
-  kopa_test::reset_module_state();
+  state_registry::reset_all();
   kopa_test::set_startup_store();
   register_services();
   qdbas1_variables.envvaluetempknown = true;

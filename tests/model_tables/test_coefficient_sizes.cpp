@@ -310,7 +310,7 @@ TEST_F(CoefficientSizes, ResultsVectorOfNoVariablesAndOneTooLong) {
   wnmzcom1::setupvcwkst(errmes);
   EXPECT_EQ(T().vcwkst(1), 1);
 
-  kopa_test::reset_module_state();
+  state_registry::reset_all();
   kopa_test::set_startup_store();
   sets({2000000000});
   variables({{"x", 'c', {1}}, {"y", 'b', {1}}});

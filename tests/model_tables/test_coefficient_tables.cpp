@@ -108,7 +108,7 @@ TEST_F(CoefficientTables, GrowerProtocolStops) {
   for (const row& c : {row{"x", true, "E-Unexpected ACTION"}, row{"d", false, "deallocate something not allocated"},
                        row{"p", true, "WNMZALCS"}}) {
     SCOPED_TRACE(c.action);
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     kopa_test::set_startup_store();
     std::string errmes = "E-grow";
     if (c.allocate_first) wnmzcom1::wnmzalcs("p", 2, errmes);

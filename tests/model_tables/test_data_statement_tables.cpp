@@ -111,7 +111,7 @@ TEST_F(DataStatementTables, ParserAllocatorsReallocateWithoutKeepingRows) {
 
 TEST_F(DataStatementTables, ReleaseOfUnallocatedColumnsStops) {
   for (auto* alloc : {wnmzcom1::wnalwr, wnmzcom1::wnalrd, wnmzcom1::wnalds, wnmzcom1::wnaltr}) {
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     kopa_test::set_startup_store();
     auto r = kopa_test::run_captured([&] { alloc("d", 2, errmes); });
     EXPECT_TRUE(r.stopped);
@@ -208,7 +208,7 @@ TEST_F(ReadCoefficients, MalformedGroupsStopBeforeAnythingIsWritten) {
       {{{"rd", 1}, {"fm", -3}}, 1, 0, "E-Negative NCSRIG"},
   };
   for (const auto& c : cases) {
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     kopa_test::set_startup_store();
     igtp = model_tables::text_column(2);
     ncsrig = {};

@@ -70,7 +70,7 @@ TEST_F(FormulaTables, BadLhsMapInfoSizesStopBeforeAllocating) {
       {5, {1, 1}, "E-NUMFM exceeds MMNFM"},  // more formulas than rows
   };
   for (const auto& c : cases) {
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     kopa_test::set_startup_store();
     wnmzcom1::allfm(static_cast<int32_t>(c.sizes.size()), errmes);
     t.numfm = c.numfm;

@@ -57,22 +57,7 @@ struct damage_case {
 };
 
 // The writer library writes through the project's own file layer: it needs the run state.
-class KopaDamagedAuxiliaryFiles : public kopa_test::run_state {
- protected:
-  void SetUp() override {
-    run_state::SetUp();
-    reset_header_arrays();
-  }
-  void TearDown() override {
-    reset_header_arrays();
-    run_state::TearDown();
-  }
-  static void reset_header_arrays() {
-    har_files::reset_for_tests();
-    har_stream::reset_for_tests();
-    classic_writes::reset_for_tests();
-  }
-};
+class KopaDamagedAuxiliaryFiles : public kopa_test::run_state {};
 
 TEST_F(KopaDamagedAuxiliaryFiles, StopWithTheMessageOfTheFault) {
   const auto kopa = auxwriter::load_model(kopa_description);

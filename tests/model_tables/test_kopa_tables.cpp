@@ -52,7 +52,6 @@ class KopaTables : public MainProgramTest {
   void TearDown() override {
     MainProgramTest::TearDown();
     kopa_test::remove_test_dir(dir);
-    axs_splitting::reset_for_tests();
   }
 
   // The model-table phase as the main program runs it, on the files in the test folder

@@ -15,18 +15,6 @@ namespace {
 
 class LuSizes : public kopa_test::run_state {
  protected:
-  void SetUp() override {
-    run_state::SetUp();
-    qdcm::reset_for_tests();
-    mz48or.reset();
-    mzmemwf.reset();
-  }
-  void TearDown() override {
-    qdcm::reset_for_tests();
-    mz48or.reset();
-    mzmemwf.reset();
-    run_state::TearDown();
-  }
   // A Command file of these statements drives the run.
   void command_file(const std::vector<std::string>& statements) {
     std::string errmes;
@@ -139,7 +127,7 @@ TEST_F(LuSizes, OtherStartWithStatementsAndCallersStop) {
     if (c.expected == "Unexpected statement.") {
       EXPECT_NE(r.out.out.find("Semantic error in Command file statement number 1"), std::string::npos) << r.out.out;
     }
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     kopa_test::set_startup_store();
   }
 }

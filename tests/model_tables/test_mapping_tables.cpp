@@ -150,7 +150,7 @@ TEST_F(MappingTables, MappingAllocatorStops) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     kopa_test::set_startup_store();
     std::string e = "E-allocating";
     expect_table_stop([&] { c.call(e); }, c.rname, c.kind);

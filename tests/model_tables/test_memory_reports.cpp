@@ -21,14 +21,6 @@ namespace {
 // Terminal lines carry one leading blank.
 class MemoryReports : public kopa_test::run_state {
  protected:
-  void SetUp() override {
-    run_state::SetUp();
-    reset_run_settings();
-  }
-  void TearDown() override {
-    reset_run_settings();
-    run_state::TearDown();
-  }
   static bool has(const kopa_test::outcome& r, const std::string& text) {
     return r.out.find(text) != std::string::npos;
   }

@@ -114,7 +114,7 @@ TEST_F(ModelReport, SizeLimits) {
       {{40000, 30000, 25000}, {var{'c', {1, 3}}, var{'b', {1, 2}}}, {}, false, "", ""},
   };
   for (const row& t : rows) {
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     kopa_test::set_startup_store();
     small_model::sets(t.sizes);
     small_model::variables(t.vars);

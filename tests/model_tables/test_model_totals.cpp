@@ -139,7 +139,7 @@ TEST_F(ModelTotals, MappingValueStoreIsSizedFromTheDomains) {
   for (const row& w : {row{true, false, true, false, false, 4}, row{true, false, false, true, false, 5},
                        row{true, false, false, false, false, 4}, row{true, false, true, false, true, 1},
                        row{false, true, true, false, false, 10}}) {
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     kopa_test::set_startup_store();
     frame(0, 0);
     small_model::sets({4, 5, 6});
@@ -179,7 +179,7 @@ TEST_F(ModelTotals, FreeingAnUnallocatedMappingStoreStops) {
 // Totals beyond 32 bits are counted whole; only the interpreter warns, and goes on.
 TEST_F(ModelTotals, LargeTotalsWarnOnlyTheInterpreter) {
   for (bool vantre : {false, true}) {
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     kopa_test::set_startup_store();
     frame(0, 0);
     small_model::sets({50000, 50000});

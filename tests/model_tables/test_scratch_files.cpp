@@ -155,7 +155,7 @@ TEST_F(ScratchFiles, UnexpectedActionStops) {
 TEST_F(ScratchFiles, NamesThatCouldLeaveTheFolderStop) {
   for (const char* name : {"../EVIL", "A/B", "..\\B", "C:X", "", "A\tB"}) {
     SCOPED_TRACE(name);
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     kopa_test::set_startup_store();
     model(1, name);
     const auto r = run_captured([&] { mzrwcsscr("w", 1, errmes); });

@@ -62,7 +62,7 @@ class SetTables : public kopa_test::run_state {
 
 TEST_F(SetTables, AllstGivesAtLeastOneRowWithUnsettledSize) {
   for (int32_t n1 : {0, -5}) {
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     wnmzcom1::allst("p", n1, errmes);
     EXPECT_EQ(t.mmnst, 1);
     EXPECT_EQ(t.stnam.size(), 1);
@@ -153,7 +153,7 @@ TEST_F(SetTables, SetAllocatorStops) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     kopa_test::set_startup_store();
     std::string e = "E-allocating";
     auto r = expect_table_stop([&] { c.call(e); }, c.rname, c.kind);
@@ -212,7 +212,7 @@ TEST_F(SetTables, StIsPostsimReadsTheLetterAndStopsOnAnyOther) {
   auto r = expect_table_stop([&] { wnmzcom1::stispostsim(3, e); }, "STIsPostsim", stop_kind::internal);
   EXPECT_EQ(e, "E-Unexpected STPOSTSIM for small set: ?");
   EXPECT_EQ(e.size(), 39u);
-  kopa_test::reset_module_state();
+  state_registry::reset_all();
   kopa_test::set_startup_store();
   wnmzcom1::allst("p", 3, errmes);
   // A set number outside the table is refused, not read.

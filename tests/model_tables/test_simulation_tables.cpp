@@ -97,7 +97,7 @@ TEST_F(SimulationTables, ReallocatingAllocatorsStartAfresh) {
   wnmzcom1::wnalud("anything", 5, errmes);  // any word but "d" allocates
   EXPECT_EQ(t.mmnud, 5);
   EXPECT_EQ(t.udlscs.size(), 5);
-  kopa_test::reset_module_state();
+  state_registry::reset_all();
   kopa_test::set_startup_store();
   auto r = kopa_test::run_captured([&] { wnmzcom1::wnaleq("d", 4, errmes); });
   EXPECT_TRUE(r.stopped);

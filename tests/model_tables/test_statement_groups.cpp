@@ -69,7 +69,7 @@ TEST_F(StatementGroups, GrowerFailures) {
   auto d = kopa_test::run_captured([&] { wnmzcom1::wnalig("d", 4, 4, errmes); });
   EXPECT_TRUE(d.stopped);
   EXPECT_NE(d.out.find("not allocated"), std::string::npos) << d.out;
-  kopa_test::reset_module_state();
+  state_registry::reset_all();
   kopa_test::set_startup_store();
   auto bad = kopa_test::run_captured([&] { wnmzcom1::wnacrg("q", 4, 4, errmes); });
   EXPECT_EQ(bad.exit_code, 4);

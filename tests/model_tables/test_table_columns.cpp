@@ -55,7 +55,7 @@ TEST_F(TableColumns, GrowFailuresAndActionWords) {
   auto s = kopa_test::run_captured([&] { grow("WNALXX", "d", 4, 4, cap, errmes, a); });
   EXPECT_TRUE(s.stopped);
   EXPECT_NE(s.out.find("deallocate something not allocated"), std::string::npos);
-  kopa_test::reset_module_state();
+  state_registry::reset_all();
   kopa_test::set_startup_store();
   a = column<double>();
   cap = 0;
@@ -64,7 +64,7 @@ TEST_F(TableColumns, GrowFailuresAndActionWords) {
   EXPECT_EQ(bad.exit_code, 4);
   EXPECT_NE(bad.out.find("Unexpected ACTION"), std::string::npos);
   // A desired size that does not fit falls back to the minimum with "d", stops with "p".
-  kopa_test::reset_module_state();
+  state_registry::reset_all();
   kopa_test::set_startup_store();
   set_allocation_ceiling_for_tests(800);
   column<double> c;

@@ -45,20 +45,11 @@ class TableFileReader : public kopa_test::run_state {
     kopa_test::run_state::SetUp();
     files_register_hooks();
     header_array_register_hooks();
-    reset_tables();
     dir = kopa_test::make_test_dir("model_tables");
   }
   void TearDown() override {
-    reset_tables();
     kopa_test::run_state::TearDown();
     kopa_test::remove_test_dir(dir);
-    axs_splitting::reset_for_tests();
-  }
-  static void reset_tables() {
-    kvcomp_tables.reset();
-    kvinc5.reset();
-    kvinc1.reset();
-    mzbas1::mzbas1_vars.reset();
   }
 
   // The tables allocated as the main program does, with the counts set.

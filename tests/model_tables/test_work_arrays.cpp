@@ -58,7 +58,7 @@ TEST_F(WorkArrays, ElementTablesGrowByHalfAgainOrToTheMinimum) {
   for (const growth g : {growth{10, 12, 15}, growth{7, 8, 10}, growth{10, 40, 40}, growth{10, 10, 10},
                          growth{10, 3, 10}}) {
     SCOPED_TRACE(std::to_string(g.mmel) + " needs " + std::to_string(g.minsiz));
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     kvinc3::allel("p", g.mmel, errmes);
     fill_elements(g.mmel);
     mzincp(g.minsiz, w.mmel, "MMEL", errmes);
@@ -70,7 +70,7 @@ TEST_F(WorkArrays, ElementTablesGrowByHalfAgainOrToTheMinimum) {
     }
   }
   // Nothing there yet: a first allocation at the minimum.
-  kopa_test::reset_module_state();
+  state_registry::reset_all();
   kopa_test::set_startup_store();
   mzincp(9, 0, "MMEL", errmes);
   EXPECT_EQ(w.mmel, 9);
@@ -120,7 +120,7 @@ TEST_F(WorkArrays, SubsetMapStoreTooLargeStopsInsteadOfOverflowing) {
   v.dssmp = std::numeric_limits<int64_t>::max() - 10;
   expect_table_stop([&] { mzincpi8(std::numeric_limits<int64_t>::max(), v.dssmp, "DSSMP", errmes); }, "ALLSSM",
                     stop_kind::alloc);
-  kopa_test::reset_module_state();
+  state_registry::reset_all();
   kopa_test::set_startup_store();
   expect_table_stop([&] { kvinc6::allssm("p", std::numeric_limits<int64_t>::max() / 4, errmes); }, "ALLSSM",
                     stop_kind::alloc);
@@ -138,7 +138,7 @@ TEST_F(WorkArrays, StackDepthFollowsTheLargestOrdinarySet) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     wnmzcom1::allst("p", 2, errmes);
     auto& t = wnmzcom1::tables;
     if (c.ordinary > 0) {
@@ -240,7 +240,7 @@ TEST_F(WorkArrays, WorkArrayStops) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    kopa_test::reset_module_state();
+    state_registry::reset_all();
     kopa_test::set_startup_store();
     std::string e = "E-allocating";
     auto r = expect_table_stop([&] { c.call(e); }, c.rname, c.kind);

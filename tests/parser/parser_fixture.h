@@ -33,9 +33,6 @@ class ParserTest : public kopa_test::run_state_in_dir {
     run_state_in_dir::SetUp();
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    state_registry::reset_all();
-    qdcm::reset_for_tests();
-    qdbas1_cmdline.reset();
     manref_register_hooks();
     files_register_hooks();
     statements_register_hooks();
@@ -48,9 +45,6 @@ class ParserTest : public kopa_test::run_state_in_dir {
   void TearDown() override {
     std::filesystem::current_path(old_cwd_);
     run_state_in_dir::TearDown();
-    state_registry::reset_all();
-    qdcm::reset_for_tests();
-    qdbas1_cmdline.reset();
   }
 
   // Opens the INF file of parser messages as the checking run does.
@@ -68,7 +62,7 @@ class ParserTest : public kopa_test::run_state_in_dir {
   // The store holds the given statements as they are, one after another; statement i
   // is numbered i.
   void store(const std::vector<std::string>& statements) {
-    qdcm::reset_for_tests();
+    qdcm::state.reset();
     auto& cm = qdcm::state;
     std::string all;
     for (const auto& s : statements) all += s;
