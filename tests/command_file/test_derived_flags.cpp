@@ -3,6 +3,7 @@
 #include "command_file/derived_flags.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
+#include "model_program/model_setup.h"
 
 namespace {
 

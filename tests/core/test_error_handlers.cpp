@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error_handlers.h"
+#include "core/qdbas1.h"
 #include "core_fixtures.h"
 
 using kopa_test::line_index;

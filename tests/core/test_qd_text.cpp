@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qd_callinfo.h"
 #include "core/qd_text.h"
 #include "../support/capture.h"
 #include "../support/run_state.h"

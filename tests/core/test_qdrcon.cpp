@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/qd_callinfo.h"
 #include "core/qdrcon.h"
 #include "core_fixtures.h"
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/qd_output.h"
+#include "core/qdbas1.h"
 #include "core/termination.h"
 #include "core_fixtures.h"
 

@@ -7,6 +7,7 @@
 
 #include "../model_tables/small_axt_model.h"
 #include "../support/temp_dir.h"
+#include "command_file/kvinc1.h"
 #include "core/mzdebg.h"
 #include "core/qdrcon.h"
 #include "files/build_identity.h"

@@ -13,6 +13,7 @@
 #include "../support/temp_dir.h"
 #include "command_file/qdcm.h"
 #include "core/fixed_field.h"
+#include "core/hooks.h"
 #include "core/unit_io.h"
 #include "files/build_identity.h"
 #include "files/closing.h"

@@ -12,6 +12,7 @@
 #include "../support/temp_dir.h"
 #include "axt_test_writer.h"
 #include "small_axt_model.h"
+#include "core/mzdebg.h"
 #include "core/qdrcon.h"
 #include "files/files_hooks.h"
 #include "header_array/header_array_hooks.h"

@@ -25,6 +25,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "parser/lexer.h"
 #include "parser/parser_state.h"
+#include "statements/wncnsi.h"
 
 class ParserTest : public kopa_test::run_state_in_dir {
  protected:
