@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "command_file/basic_options.h"
-#include "core/qd_callinfo.h"
 #include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"

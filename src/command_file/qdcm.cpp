@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
-#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/termination.h"

@@ -2,11 +2,11 @@
 // written holds two headers of the same name, and the end-of-run report of such files.
 #include <string>
 
+#include "core/fixed_field.h"
 #include "core/hooks.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
-#include "core/fixed_field.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 

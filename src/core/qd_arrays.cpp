@@ -6,11 +6,11 @@
 #include <optional>
 #include <utility>
 
+#include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_numtext.h"
-#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/fixed_field.h"
 #include "core/qd_checks.h"
 #include "core/qd_numtext.h"
-#include "core/fixed_field.h"
 #include "core/qd_text.h"
 #include "core/termination.h"
 

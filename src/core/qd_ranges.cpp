@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_numtext.h"
-#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 

@@ -2,8 +2,8 @@
 // it, and the start-up defaults.
 #include "core/qdrcon.h"
 
-#include "core/qd_callinfo.h"
 #include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
 #include "core/termination.h"
 
 qdrun_t qdrun;

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <utility>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "files/system_services.h"
-#include "core/fixed_field.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "files/closing.h"
 
 #include "core/error_handlers.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
@@ -8,7 +9,6 @@
 #include "core/unit_io.h"
 #include "files/file_open.h"
 #include "files/system_services.h"
-#include "core/fixed_field.h"
 #include "files/unit_names.h"
 #include "files/units.h"
 

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "files/system_services.h"
-#include "core/fixed_field.h"
 
 void qdbnf1(std::string_view key, int32_t& value, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDBNF1", 2);

@@ -7,10 +7,10 @@
 #include <optional>
 #include <algorithm>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
-#include "core/fixed_field.h"
 
 namespace {
 

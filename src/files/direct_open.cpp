@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
@@ -13,7 +14,6 @@
 #include "files/prompts.h"
 #include "files/system_services.h"
 #include "files/terminal_input.h"
-#include "core/fixed_field.h"
 #include "files/unit_names.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <optional>
 #include <tuple>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "files/dates_times.h"
-#include "core/fixed_field.h"
 
 namespace {
 

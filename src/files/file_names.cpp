@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/termination.h"
 #include "files/constants.h"
 #include "files/system_services.h"
-#include "core/fixed_field.h"
 
 namespace {
 

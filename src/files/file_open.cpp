@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/error_handlers.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
@@ -15,7 +16,6 @@
 #include "files/closing.h"
 #include "files/constants.h"
 #include "files/system_services.h"
-#include "core/fixed_field.h"
 #include "files/unit_names.h"
 #include "files/units.h"
 

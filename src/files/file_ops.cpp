@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
@@ -11,7 +12,6 @@
 #include "files/closing.h"
 #include "files/file_open.h"
 #include "files/system_services.h"
-#include "core/fixed_field.h"
 #include "files/units.h"
 
 namespace fs = std::filesystem;

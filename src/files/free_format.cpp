@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
@@ -12,7 +13,6 @@
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
-#include "core/fixed_field.h"
 #include "files/terminal_input.h"
 
 namespace {

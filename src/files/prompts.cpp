@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
@@ -9,7 +10,6 @@
 #include "core/termination.h"
 #include "files/free_format.h"
 #include "files/terminal_input.h"
-#include "core/fixed_field.h"
 
 namespace {
 

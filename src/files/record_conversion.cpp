@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
@@ -15,7 +16,6 @@
 #include "files/build_identity.h"
 #include "files/file_open.h"
 #include "files/temp_names.h"
-#include "core/fixed_field.h"
 #include "files/units.h"
 
 namespace {

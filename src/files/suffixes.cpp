@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "core/termination.h"
 #include "core/fixed_field.h"
+#include "core/termination.h"
 
 namespace {
 

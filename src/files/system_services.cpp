@@ -11,11 +11,11 @@
 #include <fstream>
 #include <thread>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "core/termination.h"
-#include "core/fixed_field.h"
 
 namespace fs = std::filesystem;
 

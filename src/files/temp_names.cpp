@@ -5,13 +5,13 @@
 
 #include <cerrno>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qd_random.h"
 #include "core/qdbas1.h"
 #include "core/termination.h"
 #include "files/system_services.h"
-#include "core/fixed_field.h"
 
 
 namespace {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
@@ -15,7 +16,6 @@
 #include "core/unit_io.h"
 #include "files/constants.h"
 #include "files/system_services.h"
-#include "core/fixed_field.h"
 #include "files/unit_names.h"
 
 namespace {

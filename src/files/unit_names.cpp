@@ -1,12 +1,12 @@
 #include "files/unit_names.h"
 
 #include "core/error_handlers.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
-#include "core/fixed_field.h"
 #include "files/units.h"
 
 namespace {

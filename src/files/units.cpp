@@ -2,10 +2,10 @@
 
 #include <charconv>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
-#include "core/fixed_field.h"
 
 qdbas1_units_t qdbas1_units;
 
