@@ -17,6 +17,7 @@
 #include "command_file/cmf_reader.h"
 #include "command_file/cmf_state.h"
 #include "command_file/qdcm.h"
+#include "reach_count.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qdbas1.h"
@@ -88,6 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::remove_all(work_dir, ec);
   });
   // The current folder stays: libFuzzer reads and writes its corpus there.
+  fuzz_reach::report_at_exit();
   return 0;
 }
 
@@ -102,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     std::string newname(512, ' ');
     mzrwcmf(name, newname, errmes);
+    fuzz_reach::reached();
     qdcm::qdalcm('p', 1, 1, errmes);
     mzrcmf(true, errmes);
     qdcm::qdalcm('d', qdcm::state.ncm, qdcm::state.cmst[1], errmes);
