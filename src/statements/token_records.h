@@ -1,0 +1,99 @@
+// Token records: the 4-character records in which compiled statements are stored, and the
+// fixed-length direct-access record routines.
+//
+// A record is a type letter and up to three payload characters; a record that continues
+// the payload of the one before it carries no type letter.
+//
+//   letter code payload          letter code payload
+//   C      rv   integer          o      os   integer (offset; only behind J, j, n)
+//   A      ar   integer          i      i*   integer
+//   V      vv   integer          j      j*   integer, then an "os" token
+//   F      ln   integer          e      ex   integer
+//   S      st   integer          d      df   integer
+//   I      in   integer          m      mp   integer
+//   E      el   integer          n      np   integer, then an "os" token
+//   J      jn   integer, then an "os" token
+//   O      op   operator of at most 3 characters          R rc  text (real constant)
+//   X      op   operator of 4 or more, first 3 characters f fn  text (function name)
+//   p      $p   none: [p" "\0\0]                          H hd  text    L lg  text
+//
+// Readers return "jn", "j*" and "np" as "in", "i*" and "mp" with the offset in tkos.
+//
+// Integers: the decimal text ("-" when negative, no leading zeros). Up to 3 characters:
+// one record [C12 ]. 4 to 6: [I12*][3456] (letter, two characters, "*"; then the other
+// characters blank-padded). Longer: the first record is written and the run stops.
+//
+// Texts (at most 253 characters): the text followed by three NULs; the first record is
+// the letter and characters 1-3, then (L-1)/3 records of "*" and the next 3 characters.
+// Readers drop trailing NULs, so trailing blanks survive. An operator whose text before
+// its first blank has at most 3 characters is [O*  ]; a longer one is [XRSU] and is
+// expanded through a fixed table of abbreviations.
+//
+// Storage: unit 0 is an array in memory (element P holds record P in its first 4
+// characters, blank-padded); any other unit is a direct-access file of 4-byte records,
+// record number = position.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace token_records {
+
+// One token as the readers return it.
+struct token {
+  std::string tktp = "  ";            // 2-character type code
+  int32_t tkint = 0;                  // value of an integer type
+  int32_t tkos = 0;                   // offset of an "in", "i*" or "mp" read from J, j, n
+  std::string tkop = std::string(6, ' ');  // an operator's text, blank-padded
+  std::string chr = std::string(80, ' ');  // a text's characters (capacity = size)
+  int32_t lchar = 0;                  // length of the text in chr
+};
+
+// The full operator of a 3-character abbreviation of an X record; empty when none.
+std::string_view expand_operator(std::string_view abbreviation);
+
+// The record at position pos: the first 4 characters of array element pos (unit 0) or
+// record pos of the direct-access unit.
+std::string read_record(int32_t unit, std::span<const std::string> array, int32_t pos,
+                        std::string& errmes);
+
+// Reads one token at stpos; nxtpos is the position after it. Reading never passes maxpos
+// nor, in memory, the array's end.
+void wnnxpt2(int32_t unit, std::span<const std::string> array, int32_t stpos, int32_t maxpos,
+             int32_t& nxtpos, token& tk, std::string& errmes);
+// As wnnxpt2, with the integer-index operators renamed: ISUM to RSUM, IPROD to RPROD,
+// IMAXS to MAXS, IMINS to MINS, BICE to BCE.
+void wnnxpt(int32_t unit, std::span<const std::string> array, int32_t stpos, int32_t maxpos,
+            int32_t& nxtpos, token& tk, std::string& errmes);
+// The integer and the text of a token whose first record curcon stands at stpos; nread
+// is the number of records used.
+void wnnxti(int32_t unit, std::span<const std::string> array, int32_t stpos, int32_t maxpos,
+            std::string_view curcon, int32_t& tkint, int32_t& nread, std::string& errmes);
+void wnnxtc(int32_t unit, std::span<const std::string> array, int32_t stpos, int32_t maxpos,
+            std::string_view curcon, std::string& chr, int32_t& lchar, int32_t& nread,
+            std::string& errmes);
+
+// Writes one token at stpos (tkint for integer types, tkchar for texts and operators);
+// nrec is the number of records. With prelim nothing is written and nrec is the count
+// (0 with a file unit). dname names the array's capacity in messages.
+void wnttk0(int32_t unit, std::string_view dname, std::span<std::string> array, int32_t stpos,
+            std::string_view tktp, int32_t tkint, std::string_view tkchar, int32_t& nrec,
+            bool prelim, std::string& errmes);
+// wnttk0 without counting mode, under its own call-trace name.
+void wnttk1(int32_t unit, std::string_view dname, std::span<std::string> array, int32_t stpos,
+            std::string_view tktp, int32_t tkint, std::string_view tkchar, int32_t& nrec,
+            std::string& errmes);
+
+// Sets logarr(tkint) = logval for every token of type sptktp from start to end; nothing
+// when start lies beyond end.
+void wntoix(int32_t expun, std::span<const std::string> exparr, int32_t start, int32_t end,
+            std::string_view sptktp, char logval, std::span<char> logarr, std::string& errmes);
+
+}  // namespace token_records
+
+// One fixed-length record of a direct-access unit: the record length is record's size.
+// A read or write error stops (classes 23700 and 23600) with errmes as the status; a
+// record beyond the end of the file stops as an end of file (class 23500).
+void wngtrc(int32_t unit, int32_t recno, std::string& record, std::string& errmes);
+void wnptrc(int32_t unit, int32_t recno, std::string_view record, std::string& errmes);
