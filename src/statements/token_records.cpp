@@ -4,12 +4,14 @@
 #include <array>
 #include <span>
 
+#include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_numtext.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
+#include "model_tables/wnmzcom1.h"
 
 namespace token_records {
 namespace {
@@ -230,9 +232,8 @@ void wnnxpt2(int32_t unit, std::span<const std::string> array, int32_t stpos, in
   fixed_field::assign(tk.tkop, full);
 }
 
-void wnnxpt(int32_t unit, std::span<const std::string> array, int32_t stpos, int32_t maxpos,
-            int32_t& nxtpos, token& tk, std::string& errmes) {
-  wnnxpt2(unit, array, stpos, maxpos, nxtpos, tk, errmes);
+namespace {
+void rename_integer_forms(token& tk) {
   if (tk.tktp != "op") return;
   const std::string_view op = fixed_field::rtrim(tk.tkop);
   for (const rename& r : integer_index_forms)
@@ -240,6 +241,13 @@ void wnnxpt(int32_t unit, std::span<const std::string> array, int32_t stpos, int
       fixed_field::assign(tk.tkop, r.to);
       return;
     }
+}
+}  // namespace
+
+void wnnxpt(int32_t unit, std::span<const std::string> array, int32_t stpos, int32_t maxpos,
+            int32_t& nxtpos, token& tk, std::string& errmes) {
+  wnnxpt2(unit, array, stpos, maxpos, nxtpos, tk, errmes);
+  rename_integer_forms(tk);
 }
 
 void wnttk0(int32_t unit, std::string_view dname, std::span<std::string> array, int32_t stpos,
@@ -337,6 +345,185 @@ void wntoix(int32_t expun, std::span<const std::string> exparr, int32_t start, i
     }
     pos = nxtpos;
   }
+}
+
+template <class T>
+const T& checked_entry(std::span<const T> table, int32_t count, int32_t number, std::string_view what,
+                       std::string_view rname, std::string& errmes) {
+  if (number < 1 || number > count || static_cast<size_t>(number) > table.size())
+    fail(rname, "E-" + std::string(what) + " out of range", errmes);
+  return table[static_cast<size_t>(number - 1)];
+}
+template const std::string& checked_entry(std::span<const std::string>, int32_t, int32_t, std::string_view,
+                                          std::string_view, std::string&);
+template const int32_t& checked_entry(std::span<const int32_t>, int32_t, int32_t, std::string_view,
+                                      std::string_view, std::string&);
+
+object_tables model_object_tables() {
+  const wnmzcom1_t& t = wnmzcom1::tables;
+  object_tables o;
+  o.mmncs = t.mmncs;
+  o.numcs = t.numcs;
+  o.csnam = t.csnam.data();
+  o.csnind = t.csnind.data();
+  o.mmnvc = t.mmnvc;
+  o.numvc = t.numvc;
+  o.vcnam = t.vcnam.data();
+  o.vcnind = t.vcnind.data();
+  o.mmnst = t.mmnst;
+  o.numst = t.numst;
+  o.stnam = t.stnam.data();
+  o.stelst = t.stelst.data();
+  o.stszub = t.stszub.data();
+  o.stadd = t.stadd.data();
+  o.mmel = t.mmel;
+  o.stel = t.stel.data();
+  o.mmnin = kvinc5.mmnin;
+  o.numin = kvinc5.numin;
+  o.innam = kvinc5.innam.data();
+  return o;
+}
+
+namespace {
+
+bool is_quantifier(std::string_view op) {
+  static constexpr std::array<std::string_view, 10> q{"ALL",  "RSUM", "RPROD", "MAXS",  "MINS",
+                                                      "VSUM", "ISUM", "IPROD", "IMAXS", "IMINS"};
+  return std::find(q.begin(), q.end(), op) != q.end();
+}
+
+// The checks of an element argument: its set and its position within the set.
+void check_element(std::string_view caller, int32_t k, int32_t setno, int32_t pos, const object_tables& n,
+                   std::string& errmes) {
+  if (setno < 1 || setno > n.numst || static_cast<size_t>(setno) > n.stnam.size() ||
+      static_cast<size_t>(setno) > n.stelst.size() || static_cast<size_t>(setno) > n.stszub.size()) {
+    unit_io::terminal_write_line("  ELSTN(" + std::to_string(k) + ")=" + std::to_string(setno) +
+                                 " is out of range.");
+    fail("WNNXT4", "E-ELSTN out of range", errmes);
+  }
+  const size_t s = static_cast<size_t>(setno - 1);
+  const char status = n.stelst[s].empty() ? ' ' : n.stelst[s][0];
+  const bool merix = caller == "merix";
+  if (status != (merix ? 'f' : 'k')) {
+    const std::string name(fixed_field::rtrim(n.stnam[s]));
+    unit_io::terminal_write_line(" tkint1=" + std::to_string(setno) + ", stelst(tkint1)=" + std::string(1, status));
+    unit_io::terminal_write_line("  Set '" + name + "' does not have " + (merix ? "fixed" : "known") +
+                                 " elements.");
+    fail("WNNXT4", merix ? "E-STELST not fixed" : "E-STELST not known", errmes);
+  }
+  if (pos < 1 || pos > n.stszub[s]) {
+    unit_io::terminal_write_line("  Element number " + std::to_string(pos) + " is out of range for set '" +
+                                 std::string(fixed_field::rtrim(n.stnam[s])) + "'.");
+    fail("WNNXT4", "E-IEINT(INDREC) out of range", errmes);
+  }
+}
+
+}  // namespace
+
+void wnnxt4(std::string_view caller, int32_t unit, std::span<const std::string> array, int32_t stpos,
+            int32_t maxpos, int32_t& nxtpos, token& tk, token_arguments& args, const object_tables& names,
+            std::string& errmes) {
+  if (caller != "merix" && caller != "mzkv") fail("WNNXT4", "E-unexpected caller: " + std::string(caller), errmes);
+  wnnxpt2(unit, array, stpos, maxpos, nxtpos, tk, errmes);
+  args.tkvnie = 0;
+  args.tkcond = false;
+  args.tstmap = 0;
+  if (tk.tktp == "in" || tk.tktp == "el" || tk.tktp == "mp") {
+    tk.tktp = "ie";
+    nxtpos = stpos;
+  }
+  if (tk.tktp == "rv") {
+    args.tkvnie = tk.tkint >= 1 ? checked_entry(names.csnind, names.numcs, tk.tkint, "Coefficient number", "WNNXT4", errmes)
+                                : -tk.tkint;
+  } else if (tk.tktp == "vv") {
+    // One more than the capacity stands for the variable "Zero".
+    args.tkvnie = checked_entry(names.vcnind, names.mmnvc + 1, tk.tkint, "Variable number", "WNNXT4", errmes);
+  } else if (tk.tktp == "ie" || tk.tktp == "$p") {
+    args.tkvnie = 1;
+  } else if (tk.tktp == "i*") {
+    if (caller == "mzkv") fail("WNNXT4", "E-Index pointers not expected here", errmes);
+    return;
+  } else if (tk.tktp == "op") {
+    const std::string_view op = fixed_field::rtrim(tk.tkop);
+    if (is_quantifier(op)) {
+      token ix;
+      wnnxpt2(unit, array, nxtpos, maxpos, nxtpos, ix, errmes);
+      if (ix.tktp == "in")
+        args.tkindn = ix.tkint;
+      else if (ix.tktp == "i*")
+        args.tkindn = -ix.tkint;
+      else
+        fail("WNNXT4", "E-Index expected", errmes);
+      token st;
+      wnnxpt2(unit, array, nxtpos, maxpos, nxtpos, st, errmes);
+      if (st.tktp != "st") fail("WNNXT4", "E-Set expected", errmes);
+      args.tksetn = st.tkint;
+    }
+    if (is_quantifier(op) || op == "BCE" || op == "BICE") {
+      // A look at the next token without taking it; a statement ending here has none.
+      if (nxtpos <= bound(unit, array, maxpos)) {
+        token next;
+        int32_t after = 0;
+        wnnxpt2(unit, array, nxtpos, maxpos, after, next, errmes);
+        args.tkcond = next.tktp == "op" && fixed_field::rtrim(next.tkop) == "BCOND";
+      }
+    }
+    return;
+  } else {
+    return;
+  }
+
+  if (args.tkvnie > max_arguments || args.tkvnie < 0)
+    fail("WNNXT4", "E-Too many arguments: " + std::to_string(args.tkvnie), errmes);
+  for (int32_t k = 1; k <= args.tkvnie; ++k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    args.nstmap[i] = 0;
+    for (;;) {
+      token a;
+      wnnxpt2(unit, array, nxtpos, maxpos, nxtpos, a, errmes);
+      args.isinel[i] = ' ';
+      args.ieint[i] = a.tkint;
+      args.ieos[i] = a.tkos;
+      if (a.tktp == "mp") {
+        ++args.nstmap[i];
+        ++args.tstmap;
+        incpar(args.tstmap, static_cast<int32_t>(std::min(args.stmap.size(), args.mapos.size())), args.dname, errmes);
+        args.stmap[static_cast<size_t>(args.tstmap - 1)] = a.tkint;
+        args.mapos[static_cast<size_t>(args.tstmap - 1)] = a.tkos;
+        continue;
+      }
+      if (a.tktp == "in" || a.tktp == "i*") {
+        args.isinel[i] = a.tktp == "in" ? 'i' : '*';
+        args.elstn[i] = 0;
+      } else if (a.tktp == "el") {
+        args.isinel[i] = 'e';
+        token st;
+        wnnxpt2(unit, array, nxtpos, maxpos, nxtpos, st, errmes);
+        if (st.tktp != "st") fail("WNNXT4", "E-Expect set following element", errmes);
+        args.elstn[i] = st.tkint;
+        check_element(caller, k, st.tkint, a.tkint, names, errmes);
+      } else {
+        unit_io::terminal_write_line("  Expect at least one more argument of this coeff/var");
+        unit_io::terminal_write_line("    so expect TKTP1=mp,in,i* or el");
+        unit_io::terminal_write_line("  INDREC=" + std::to_string(k) + ", TKVNIE=" + std::to_string(args.tkvnie));
+        fail("WNNXT4", "E-Unexpected TKTP1: " + a.tktp, errmes);
+      }
+      break;
+    }
+  }
+  if (tk.tktp == "$p") {
+    token st;
+    wnnxpt2(unit, array, nxtpos, maxpos, nxtpos, st, errmes);
+    if (st.tktp != "st") fail("WNNXT4", "E-Expect set for $POS", errmes);
+    args.tksetn = st.tkint;
+  }
+}
+
+void wnnxt3(std::string_view caller, int32_t unit, std::span<const std::string> array, int32_t stpos,
+            int32_t maxpos, int32_t& nxtpos, token& tk, token_arguments& args, const object_tables& names,
+            std::string& errmes) {
+  wnnxt4(caller, unit, array, stpos, maxpos, nxtpos, tk, args, names, errmes);
+  rename_integer_forms(tk);
 }
 
 }  // namespace token_records

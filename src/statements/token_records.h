@@ -33,10 +33,12 @@
 // characters, blank-padded); any other unit is a direct-access file of 4-byte records,
 // record number = position.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace token_records {
 
@@ -48,6 +50,52 @@ struct token {
   std::string tkop = std::string(6, ' ');  // an operator's text, blank-padded
   std::string chr = std::string(80, ' ');  // a text's characters (capacity = size)
   int32_t lchar = 0;                  // length of the text in chr
+};
+
+// The names and sizes of the model's objects that the token readers and the renderer
+// look up (1-based by number; the spans hold entries 1, 2, ... from their first element).
+// Every number taken from a token is checked against both the count and the span.
+struct object_tables {
+  int32_t mmncs = 0, numcs = 0;
+  std::span<const std::string> csnam;  // coefficient (and mapping) names
+  std::span<const int32_t> csnind;     // number of arguments per coefficient
+  int32_t mmnvc = 0, numvc = 0;
+  std::span<const std::string> vcnam;
+  std::span<const int32_t> vcnind;     // mmnvc + 1 entries
+  int32_t mmnst = 0, numst = 0;
+  std::span<const std::string> stnam;
+  std::span<const std::string> stelst;  // status letter: 'f' fixed, 'k' known, ...
+  std::span<const int32_t> stszub;      // size
+  std::span<const int32_t> stadd;       // position of the first element in stel
+  int32_t mmel = 0;
+  std::span<const std::string> stel;    // element names
+  int32_t mmnin = 0, numin = 0;
+  std::span<const std::string> innam;   // index names
+};
+
+// Views of the runtime's model tables.
+object_tables model_object_tables();
+
+// Entry `number` of a table (1-based); a number outside 1..count or outside the table
+// stops with "E-<what> out of range" (a damaged table file, never a read outside).
+template <class T>
+const T& checked_entry(std::span<const T> table, int32_t count, int32_t number, std::string_view what,
+                       std::string_view rname, std::string& errmes);
+
+// What wnnxt4 reads besides the token: quantifier, condition and arguments.
+constexpr int32_t max_arguments = 7;
+struct token_arguments {
+  int32_t tkindn = 0;   // index of a quantifier or sum (minus a pointer's number)
+  int32_t tksetn = 0;   // its set, or the set of $POS
+  bool tkcond = false;  // a BCOND follows
+  int32_t tkvnie = 0;   // number of arguments
+  std::array<char, max_arguments> isinel{};  // 'i' index, 'e' element, '*' index pointer
+  std::array<int32_t, max_arguments> ieint{}, ieos{}, elstn{}, nstmap{};
+  int32_t tstmap = 0;           // mappings of all arguments, in order
+  std::vector<int32_t> stmap;   // capacity dstmap = stmap.size()
+  std::vector<int32_t> mapos;
+  std::string dname = "DSTMAP";  // the capacity's name in messages
+  explicit token_arguments(int32_t dstmap = 50) : stmap(static_cast<size_t>(dstmap)), mapos(static_cast<size_t>(dstmap)) {}
 };
 
 // The full operator of a 3-character abbreviation of an X record; empty when none.
@@ -66,6 +114,17 @@ void wnnxpt2(int32_t unit, std::span<const std::string> array, int32_t stpos, in
 // IMAXS to MAXS, IMINS to MINS, BICE to BCE.
 void wnnxpt(int32_t unit, std::span<const std::string> array, int32_t stpos, int32_t maxpos,
             int32_t& nxtpos, token& tk, std::string& errmes);
+// One token with what belongs to it: the arguments of a coefficient, variable, index
+// expression or $POS (an "in", "el" or "mp" token standing as a value becomes "ie"), the
+// index and set of a quantifier or sum, and whether a condition follows. caller is
+// "merix" or "mzkv" (elements must then belong to sets with known elements).
+void wnnxt4(std::string_view caller, int32_t unit, std::span<const std::string> array, int32_t stpos,
+            int32_t maxpos, int32_t& nxtpos, token& tk, token_arguments& args,
+            const object_tables& names, std::string& errmes);
+// wnnxt4 with the integer-index operators renamed as by wnnxpt.
+void wnnxt3(std::string_view caller, int32_t unit, std::span<const std::string> array, int32_t stpos,
+            int32_t maxpos, int32_t& nxtpos, token& tk, token_arguments& args,
+            const object_tables& names, std::string& errmes);
 // The integer and the text of a token whose first record curcon stands at stpos; nread
 // is the number of records used.
 void wnnxti(int32_t unit, std::span<const std::string> array, int32_t stpos, int32_t maxpos,
