@@ -27,8 +27,7 @@ constexpr int32_t argument_break = 37;
 
 [[noreturn]] void fail(std::string_view msg, std::string& errmes,
                        termination::error_class cls = termination::error_class::program) {
-  errmes = std::string(msg);
-  termination::stop(termination::routine{"WNCNDM2"}, msg, cls);
+  token_records::expression_stop("WNCNDM2", msg, cls, errmes);
 }
 
 std::string name_of(std::string_view padded) {

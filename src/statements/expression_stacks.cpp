@@ -92,13 +92,12 @@ int32_t wnprec(std::string_view op, std::string& errmes) {
   const std::string_view text = std::string_view(six).substr(0, six.find(' '));
   if (text == "-+" || text == "++") return 70;
   if (six[0] == ' ' || six.find(' ') == std::string::npos) {
-    errmes = "E-Length error for '" + six + "'";
-    termination::stop(termination::routine{"WNPREC"}, errmes, termination::error_class::program);
+    token_records::expression_stop("WNPREC", "E-Length error for '" + six + "'", termination::error_class::program,
+                                   errmes);
   }
   for (const precedence& p : precedences)
     if (p.op == text) return p.value;
-  errmes = "E-Unknown operator: " + six;
-  termination::stop(termination::routine{"WNPREC"}, errmes, termination::error_class::program);
+  token_records::expression_stop("WNPREC", "E-Unknown operator: " + six, termination::error_class::program, errmes);
 }
 
 void wnpsop(int32_t rdunit, std::span<const std::string> rdarr, int32_t stpos, int32_t nxtpos,
@@ -151,8 +150,7 @@ void wnttk(int32_t unit, int32_t& dim, std::string_view dname, std::span<std::st
     }
     wnttk0(0, dname, std::span<std::string>(t.column->data()), stpos, tktp, tkint, tkchar, nrec, false, errmes);
     if (nrec != nrec0) {
-      errmes = "E-NREC problem";
-      termination::stop(termination::routine{"WNTTK"}, errmes, termination::error_class::program);
+      token_records::expression_stop("WNTTK", "E-NREC problem", termination::error_class::program, errmes);
     }
     return;
   }

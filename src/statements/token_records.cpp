@@ -75,9 +75,10 @@ constexpr std::array<rename, 5> integer_index_forms{{
     {"ISUM", "RSUM"}, {"IPROD", "RPROD"}, {"IMAXS", "MAXS"}, {"IMINS", "MINS"}, {"BICE", "BCE"},
 }};
 
+bool soft_failures = false;
+
 [[noreturn]] void fail(std::string_view name, std::string_view msg, std::string& errmes) {
-  errmes = std::string(msg);
-  termination::stop(routine{name}, msg, error_class::program);
+  expression_stop(name, msg, error_class::program, errmes);
 }
 
 // The last position a reader may touch: maxpos, and in memory also the array's end.
@@ -123,6 +124,24 @@ void put_record(int32_t unit, std::span<std::string> array, int32_t pos, std::st
 }
 
 }  // namespace
+
+void expression_stop(std::string_view name, std::string_view msg, termination::error_class cls,
+                     std::string& errmes) {
+  errmes = std::string(msg);
+  if (soft_failures) throw expression_failure{std::string(name), std::string(msg)};
+  termination::stop(routine{name}, msg, cls);
+}
+
+failing_operation_scope::failing_operation_scope() : outer_(soft_failures) { soft_failures = true; }
+failing_operation_scope::~failing_operation_scope() { soft_failures = outer_; }
+
+std::vector<std::string> encode(std::string_view tktp, int32_t tkint, std::string_view tkchar, std::string& errmes) {
+  std::vector<std::string> recs(86, std::string(4, ' '));
+  int32_t nrec = 0;
+  wnttk0(0, "MMTOKEN", recs, 1, tktp, tkint, tkchar, nrec, false, errmes);
+  recs.resize(static_cast<size_t>(nrec));
+  return recs;
+}
 
 std::string_view expand_operator(std::string_view abbr) {
   for (const abbreviation& a : abbreviations)
@@ -487,7 +506,9 @@ void wnnxt4(std::string_view caller, int32_t unit, std::span<const std::string> 
       if (a.tktp == "mp") {
         ++args.nstmap[i];
         ++args.tstmap;
-        incpar(args.tstmap, static_cast<int32_t>(std::min(args.stmap.size(), args.mapos.size())), args.dname, errmes);
+        const auto dstmap = static_cast<int32_t>(std::min(args.stmap.size(), args.mapos.size()));
+        if (soft_failures && args.tstmap > dstmap) fail("INCPAR", "E-Parameter value problem", errmes);
+        incpar(args.tstmap, dstmap, args.dname, errmes);
         args.stmap[static_cast<size_t>(args.tstmap - 1)] = a.tkint;
         args.mapos[static_cast<size_t>(args.tstmap - 1)] = a.tkos;
         continue;

@@ -40,7 +40,30 @@
 #include <string_view>
 #include <vector>
 
+#include "core/termination.h"
+
 namespace token_records {
+
+// The stops of the expression routines. Normally an error stop that ends the run; while
+// a failing_operation_scope is open (the arithmetic-error report rebuilding or printing a
+// statement) they throw expression_failure instead, with errmes set, so that the report
+// can take the status and finish.
+struct expression_failure {
+  std::string routine;
+  std::string message;
+};
+[[noreturn]] void expression_stop(std::string_view routine, std::string_view message,
+                                  termination::error_class cls, std::string& errmes);
+class failing_operation_scope {
+ public:
+  failing_operation_scope();
+  ~failing_operation_scope();
+  failing_operation_scope(const failing_operation_scope&) = delete;
+  failing_operation_scope& operator=(const failing_operation_scope&) = delete;
+
+ private:
+  bool outer_;
+};
 
 // One token as the readers return it.
 struct token {
@@ -139,6 +162,9 @@ void wnnxtc(int32_t unit, std::span<const std::string> array, int32_t stpos, int
 void wnttk0(int32_t unit, std::string_view dname, std::span<std::string> array, int32_t stpos,
             std::string_view tktp, int32_t tkint, std::string_view tkchar, int32_t& nrec,
             bool prelim, std::string& errmes);
+// The records of one token, as wnttk0 writes them.
+std::vector<std::string> encode(std::string_view tktp, int32_t tkint, std::string_view tkchar, std::string& errmes);
+
 // wnttk0 without counting mode, under its own call-trace name.
 void wnttk1(int32_t unit, std::string_view dname, std::span<std::string> array, int32_t stpos,
             std::string_view tktp, int32_t tkint, std::string_view tkchar, int32_t& nrec,
