@@ -14,45 +14,11 @@
 #include "core/run_stop.h"
 #include "core/termination.h"
 #include "statements/failing_operation.h"
+#include "../tests/statements/small_names.h"
 
-namespace {
-
-struct names_store {
-  std::vector<std::string> csnam{"A", "B", "M", "LONGNAMECOEF1", "C3"};
-  std::vector<int32_t> csnind{1, 2, 1, 0, 3};
-  std::vector<std::string> vcnam{"x", "y"};
-  std::vector<int32_t> vcnind{1, 0, 0};
-  std::vector<std::string> stnam{"S", "COM", "F"};
-  std::vector<std::string> stelst{"k", "k", "f"};
-  std::vector<int32_t> stszub{3, 2, 1};
-  std::vector<int32_t> stadd{1, 4, 6};
-  std::vector<std::string> stel{"e1", "e2", "e3", "grain", "meat", "only"};
-  std::vector<std::string> innam{"i", "j", "k"};
-  token_records::object_tables tables() const {
-    token_records::object_tables o;
-    o.mmncs = o.numcs = 5;
-    o.csnam = csnam;
-    o.csnind = csnind;
-    o.mmnvc = o.numvc = 2;
-    o.vcnam = vcnam;
-    o.vcnind = vcnind;
-    o.mmnst = o.numst = 3;
-    o.stnam = stnam;
-    o.stelst = stelst;
-    o.stszub = stszub;
-    o.stadd = stadd;
-    o.mmel = 6;
-    o.stel = stel;
-    o.mmnin = o.numin = 3;
-    o.innam = innam;
-    return o;
-  }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const names_store names;
+  static const kopa_test::small_names names;
   static bool started = false;
   if (!started) {
     qdrcon_startup_defaults(41000);

@@ -706,7 +706,7 @@ void walk::run() {
       case 6:
       case 7:
       case 8: {
-        if (search_ != nullptr && state_ == 8 && op() == ")") {
+        if (search_ != nullptr && state_ == 8 && tk_.tktp == "op" && op() == ")") {
           if (f.tpfsk < 1) fail("E-Expect TPFSK>=1");
           const std::string fn(fixed_field::rtrim(f.fnsk(f.tpfsk)));
           --f.tpfsk;

@@ -2,6 +2,7 @@
 // algebra of known zeros and ones, and the search for the failing operation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,79 @@ TEST_F(Processor, DamagedStatementsGiveAStatusInSearchMode) {
   const failing_operation f = find_failing_operation(good, "fm", "divz", 1, names.tables());
   EXPECT_TRUE(f.found);
   EXPECT_EQ(text_of(f.right), "b");
+}
+
+TEST_F(Processor, IntegerTypesRenameFunctionsAndSums) {
+  struct int_case {
+    const char* what;
+    std::vector<tok> body;
+    std::string text;
+  };
+  auto call = [](std::string name, std::vector<std::vector<tok>> args) {
+    std::vector<tok> t{fn(std::move(name)), op("(")};
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (i > 0) t.push_back(op(","));
+      t.push_back(op("BFARG"));
+      t.insert(t.end(), args[i].begin(), args[i].end());
+      t.push_back(op("EFARG"));
+    }
+    t.push_back(op(")"));
+    return t;
+  };
+  auto assign = [](std::vector<tok> rhs) {
+    std::vector<tok> t{cf(4), op(":=")};
+    t.insert(t.end(), rhs.begin(), rhs.end());
+    return formula(t);
+  };
+  const std::vector<int_case> cases = {
+      {"abs of an integer", assign(call("ABS", {{rc("2")}})), "LONGNAMECOEF1 = IAB{2}"},
+      {"abs of a real", assign(call("ABS", {{rc("2.5")}})), "LONGNAMECOEF1 = ABS{2.5}"},
+      {"max of integers", assign(call("MAX", {{rc("1")}, {rc("2")}})), "LONGNAMECOEF1 = IMX{1 , 2}"},
+      {"min with a real", assign(call("MIN", {{rc("1")}, {rc("2.5")}})), "LONGNAMECOEF1 = MIN{1 , 2.5}"},
+      {"max of one", assign(call("MAX", {{rc("1")}})), "LONGNAMECOEF1 = MAX{1}"},
+      {"integer sum", assign({op("RSUM"), ix(1), st(1), rc("1"), op("ESUM")}), "LONGNAMECOEF1 = SUM(i,S,1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto recs = records_of(c.body);
+    processor_request q = request(recs);
+    q.useintvt = true;
+    processor_result res;
+    wnrwov2(q, res, errmes);
+    const wnstack_t& s = wnstack::stacks;
+    std::vector<std::string> rebuilt;
+    for (int32_t i = 1; i <= s.tpvesk; ++i) rebuilt.push_back(s.vesk(i));
+    EXPECT_EQ(text_of(rebuilt), c.text);
+    if (std::string_view(c.what) == "integer sum") {
+      EXPECT_NE(std::find(rebuilt.begin(), rebuilt.end(), "XISU"), rebuilt.end());
+    }
+  }
+}
+
+TEST_F(Processor, SignsBracketsAndConstructsAroundValues) {
+  // A negated product of a coefficient and a variable in a submatrix: the sign is "RN".
+  EXPECT_EQ(rebuild({op("BEQ"), op("VN"), op("("), cf(1), ix(1), op("SM"), vv(1), ix(1), op(")"), op("EEQ")}, "sm"),
+            "-A(i) * x(i)");
+  // A bracketed condition keeps its brackets.
+  EXPECT_EQ(rebuild(formula({cf(4), op(":="), op("BCE"), op("BCOND"), op("("), rc("a"), op("GT"), rc("0"), op(")"),
+                             op("ECOND"), rc("b"), op("ECE")})),
+            "LONGNAMECOEF1 =  IF( {a GT 0} , b)");
+  // NOT binds looser than a comparison and tighter than AND.
+  EXPECT_EQ(rebuild(formula({cf(4), op(":="), op("BCE"), op("BCOND"), op("NOT"), rc("a"), op("GT"), rc("0"),
+                             op("AND"), rc("b"), op("LT"), rc("1"), op("ECOND"), rc("c"), op("ECE")})),
+            "LONGNAMECOEF1 =  IF(  NOT a GT 0 AND b LT 1 , c)");
+  // A product over a known zero is refused.
+  vkeep = {'o', 'k'};
+  processor_result res;
+  const auto recs = records_of(formula({cf(4), op(":="), op("RPROD"), ix(1), st(1), vv(1), ix(1), op("EPROD")}));
+  const auto r = expect_captured_stop([&] { wnrwov2(request(recs), res, errmes); });
+  EXPECT_NE(r.out.find("E-UNEXPECTED VALUE TYPE: 0"), std::string::npos) << r.out;
+  // "+" binds tighter than "GT": the comparison a GT 0 + 1 is logical and cannot be
+  // assigned to a coefficient.
+  const auto bad = records_of(formula({cf(4), op(":="), rc("a"), op("GT"), rc("0"), op("R+"), rc("1")}));
+  const auto b = expect_captured_stop([&] { wnrwov2(request(bad), res, errmes); });
+  EXPECT_NE(b.out.find("E-Unexpected value types"), std::string::npos) << b.out;
+  EXPECT_NE(b.out.find(" WNRWOB. VT1=\"r\", VT2=\"l\""), std::string::npos) << b.out;
 }
 
 }  // namespace
