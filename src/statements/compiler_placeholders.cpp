@@ -29,7 +29,7 @@ void wnsgnl(int32_t&, bool, bool&, std::string&, int32_t&, std::string& errmes) 
 void wnsgnt(bool, std::string&, int32_t&, std::string&, int32_t&, std::string& errmes) {
   not_here("WNSGNT", errmes);
 }
-void wnsgsc(std::string_view, bool, bool, bool&, bool&, std::string& errmes) { not_here("WNSGSC", errmes); }
+void wnsgsc(char, bool, bool, bool&, bool&, std::string& errmes) { not_here("WNSGSC", errmes); }
 void wnsme(int32_t, int32_t, std::string& errmes) { not_here("WNSME", errmes); }
 void wnsse(int32_t, int32_t, std::string& errmes) { not_here("WNSSE", errmes); }
 void wnssnm(int32_t, int32_t, std::string& errmes) { not_here("WNSSNM", errmes); }

@@ -1,7 +1,9 @@
 // Routines of the model compiler that the shared model-language code calls but that only
-// the compiler has in full. Each reports that it should not be called here (qdncal),
-// adds its error-return line and returns with errmes "E-Routine should not be called";
-// none stops the run. wnincp does nothing at all. wncnsi is in statements/wncnsi.h.
+// the compiler has in full (reading model text line by line, reporting errors in it,
+// writing its own record arrays). This program parses only the extra statements of the
+// Command file, so each reports that it should not be called here (qdncal), adds its
+// error-return line and returns with errmes "E-Routine should not be called"; none stops
+// the run. wnincp does nothing at all. wncnsi is in statements/wncnsi.h.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -30,7 +32,7 @@ void wnsgnl(int32_t& lstlno, bool echo, bool& eof, std::string& line, int32_t& l
 void wnsgnt(bool echo, std::string& type, int32_t& sttok, std::string& token, int32_t& ltoken,
             std::string& errmes);
 // Searching the source for a character.
-void wnsgsc(std::string_view chstr, bool echo, bool mlkahd, bool& eof, bool& chfnd, std::string& errmes);
+void wnsgsc(char chstr, bool echo, bool mlkahd, bool& eof, bool& chfnd, std::string& errmes);
 // Reports of a semantic error, a syntax error and a third kind at a source position.
 void wnsme(int32_t selno, int32_t secpos, std::string& errmes);
 void wnsse(int32_t selno, int32_t secpos, std::string& errmes);
