@@ -217,12 +217,15 @@ void read_case(benchmark::State& state, bool sparse) {
     // Both buffers touched before timing.
     std::vector<char> raw(static_cast<size_t>(fs::file_size(file)), 1);
     std::vector<float> target(static_cast<size_t>(n_values()), 1.0f);
+    std::vector<double> t_open;  // of it, opening the file (which indexes it)
     auto ours = [&] {
       return seconds_of([&] {
-        bool openok = false;
-        std::string errmes(70, ' ');
-        opflpn(unit, file.string(), "old", "header", openok, errmes);
-        if (!openok) throw std::runtime_error(errmes);
+        t_open.push_back(seconds_of([&] {
+          bool openok = false;
+          std::string errmes(70, ' ');
+          opflpn(unit, file.string(), "old", "header", openok, errmes);
+          if (!openok) throw std::runtime_error(errmes);
+        }));
         create_header_methods::register_header_data_obj(unit, "BIG", std::nullopt, reals(target));
         read_header_methods::read_header_data(unit, "BIG");
         close_unit(unit);
@@ -237,6 +240,7 @@ void read_case(benchmark::State& state, bool sparse) {
       });
     };
     compare(state, ours, plain, "ratio_to_fread");
+    if (t_open.size() > 1) state.counters["open_ms"] = median({t_open.begin() + 1, t_open.end()}) * 1e3;
     if (target[0] != 0.5f) throw std::runtime_error("read gave wrong values");
     state.counters["file_MB"] = static_cast<double>(raw.size()) / 1e6;
   });
