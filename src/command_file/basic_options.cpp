@@ -45,7 +45,7 @@ void set_mes(std::string& mes, std::string_view text) {
 // Bad input: stops the run unless recovery mode lets the caller go on.
 void bad_input(std::string_view text, std::string& errmes) {
   errmes = std::string(text);
-  termination::error_stop("QDPBOP", errmes, termination::inp_non_recov_err_id);
+  termination::error_stop("QDPBOP", errmes, termination::error_class::input);
 }
 
 // The LOG question: both the terminal and the LOG file (b, the default) or the LOG file
@@ -377,7 +377,7 @@ void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& t
     return;
   }
   errmes = "E-Unexpcted ONOFF";
-  termination::error_stop("QDPBOP", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDPBOP"}, errmes, termination::error_class::program);
 }
 
 void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::string& errmes) {

@@ -218,8 +218,7 @@ void cmmat(std::string_view word, std::string_view target, bool& ismat, std::str
   }
   if (result.size() > match.size()) {
     errmes = "E-MATCH too short";
-    termination::error_stop("CMMAT", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"CMMAT"}, errmes, termination::error_class::program);
   }
   match.replace(0, result.size(), result);
 }
@@ -281,7 +280,7 @@ void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& d
       qd_output::qd_to_out('t', 0, "   [The offending character has ICHAR value ", std::to_string(code), ".]\\\\n");
     }
     errmes = "E-Control character in Command file";
-    termination::error_stop("CMRDF", errmes, termination::user_err_id);
+    termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::user);
   };
 
   for (int32_t lineno = 1; lineno <= cm.numcmflines && !stop_reading; ++lineno) {
@@ -317,8 +316,7 @@ void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& d
                            "500", " characters are allowed in each line.\\\\n The line in question ends with \\\\n  '" +
                                       std::string(trimmed(tail)) + "'.");
       errmes = "E-Line too long";
-      termination::error_stop("CMRDF", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::user);
     }
     line.resize(static_cast<size_t>(std::min<int32_t>(kept, static_cast<int32_t>(line.size()))));
 
@@ -376,8 +374,7 @@ void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& d
           cmsubw(scmd[p], 1, f, st, en, errmes);
           if (!f) {
             errmes = "E-first word of a prototype command not found";
-            termination::error_stop("CMRDF", errmes, termination::prog_err_id);
-            return;
+            termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::program);
           }
           bool ismat = false;
           int32_t endm = 1;
@@ -429,8 +426,7 @@ void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& d
       cmsubw(proto_text, k, f, st, en, errmes);
       if (!f) {
         errmes = "E-Word not found in prototype command";
-        termination::error_stop("CMRDF", errmes, termination::prog_err_id);
-        return;
+        termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::program);
       }
       const std::string_view target = word_of(proto_text, st, en);
       bool ismat = false;
@@ -473,8 +469,7 @@ void mzrcmf(bool prelim, std::string& errmes) {
   const std::vector<std::string> protos = cmd_prototypes();
   if (static_cast<int32_t>(protos.size()) > mscmd) {
     errmes = "E-MSCMD too small";
-    termination::error_stop("MZRCMF", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"MZRCMF"}, errmes, termination::error_class::program);
   }
   bool doneok = true;
   cmrdf(0, protos, prelim, doneok, errmes);
@@ -489,8 +484,7 @@ void mzrcmf(bool prelim, std::string& errmes) {
       qd_output::qd_to_out_1('t', 0, "(Search for %% in this LOG file.)");
     }
     errmes = "E-Error in command file input";
-    termination::error_stop("MZRCMF", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"MZRCMF"}, errmes, termination::error_class::user);
   }
   qdcm::qddacmfl(errmes);
 }

@@ -167,7 +167,7 @@ void mzcxo1(bool tbat, char tsti, display_screen_state& d, std::string& errmes) 
     } else {
       qd_output::qd_to_out_1('t', 0, "\\\\n Invalid option code");
       if (!tbat && tsti == 'n') continue;
-      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+      termination::error_stop(rname, errmes, termination::error_class::input);
       return;  // recovery mode
     }
   }
@@ -181,7 +181,7 @@ void mzdop(std::string_view caller, const main_settings_t& ms, const run_screen_
   qd_callinfo::trace_scope trace(rname);
   if (caller != "mz" && caller != "kv") {
     errmes = "E-Unexpected CALLER";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   qddbop(caller == "mz" ? "MERIX-GENERATED PROGRAM" : "VANTRE", "top", mk.tbat, mk.tbpr, mk.tsti,
          mk.tsif, mk.tlog, errmes);
@@ -228,7 +228,7 @@ void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv
   qd_callinfo::trace_scope trace(rname);
   if (caller != "mz" && caller != "kv") {
     errmes = "E-Unexpected CALLER";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
 
   // Defaults.
@@ -348,7 +348,7 @@ void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv
         if (!opened) {
           if (qdbas1_cmdline.cmfcml) {
             errmes = "E-Unable to open Command file";
-            termination::error_stop(rname, errmes, termination::user_err_id);
+            termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
           }
           message("Unable to open command file");
           continue;
@@ -427,12 +427,12 @@ void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv
       }
     } else if (code == "nax") {
       errmes = "E-Option NAX no longer supported";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     } else if (code == "nsc" || code == "nse") {
       qd_output::qd_to_out_1('t', 0,
                              "\\\\n %% The options NSC and NSE are no longer available.\\\\n See section 14.4 of the Release 8 version of QDD-3.");
       errmes = "E-Options NSC/NSE no longer available";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     } else if (code == "m28") {
       mk.tm28 = on;
       message(on ? "Will use MA28 routines to solve equations" : "Will use MA48 routines to solve equations");
@@ -484,7 +484,7 @@ void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv
     if (invalid) {
       qd_output::qd_to_out_1('t', 0, "\\\\n Invalid option code");
       if (mk.tbat || mk.tsti != 'n') {
-        termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+        termination::error_stop(rname, errmes, termination::error_class::input);
         break;  // recovery mode: finish with the options as chosen
       }
     }

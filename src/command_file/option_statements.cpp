@@ -99,7 +99,7 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
   cmpsc("log only", 'c', 4, foundlo, loval, ival, rval, errmes);
   if (foundlf && foundlo) {
     out("\\\\n \"LOG FILE =\" and \"LOG ONLY =\" cannot both occur.");
-    termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+    termination::error_stop(rname, errmes, termination::error_class::input);
     return;  // recovery mode: no LOG file from the statements
   }
 
@@ -126,7 +126,7 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
   if (!ms.tlogop && logch != 'n') {
     out("\\\\n %% LOG file command invalid since a log file is already open..");
     errmes = "E-Log command invalid";
-    termination::error_stop(rname, errmes, termination::user_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
 
   int32_t unit = 0;
@@ -148,7 +148,7 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
               ? "\\\\n %% \"log file = yes ;\" statement not allowed\\\\n    because Command file name does not end with \".CMF\"."
               : "\\\\n %% \"log only = yes ;\" statement not allowed\\\\n    because Command file name does not end with \".CMF\".");
       errmes = "E-\"Log=yes\" problem";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
   }
 
@@ -157,7 +157,7 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
   opflpn(unit, trimmed(name), "nwk", "formatted", openok, errmes);
   if (!openok) {
     errmes = "E-Unable to open log file";
-    termination::error_stop(rname, errmes, termination::user_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
 
   const std::string letter(1, mode);
@@ -201,8 +201,7 @@ void cpu_statement(std::string& errmes) {
   } else {
     errmes = "E-Unexpected word \"" + std::string(w.empty() ? std::string_view(word).substr(0, 1) : w) +
              "\" after \"CPU =\" in Command file";
-    termination::error_stop(rname, errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   if (mzrun1.rcpueachact) out(" [Reporting CPU times for each action]");
 }
@@ -218,7 +217,7 @@ void nsc_nse_statements(std::string& errmes) {
   out("\\\\n %% The statements \"NSC = yes|no ;\" and \"NSE = yes|no ;\"\\\\n  are no longer available.");
   qdmanref::manreftt("qdd3.14.4", "[See section 14.4 of QDD-3.]", errmes);
   errmes = "E-NSC/NSE statements no longer available";
-  termination::error_stop(rname, errmes, termination::user_err_id);
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
 }
 
 void eaa_statement(main_settings_t& ms, std::string& errmes) {
@@ -254,7 +253,7 @@ void display_sizes(std::string& errmes) {
       qd_output::qd_to_out('t', 0, "\\\\n (Display file width set to ", istr(ival), ".)");
     } else {
       out("\\\\n %% Display width must be between 70 and 200.");
-      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+      termination::error_stop(rname, errmes, termination::error_class::input);
     }
   }
   cmpsc("display length =", 'i', 4, found, cval, ival, rval, errmes);
@@ -264,7 +263,7 @@ void display_sizes(std::string& errmes) {
       qd_output::qd_to_out('t', 0, "\\\\n (Display file length set to ", istr(ival), ".)");
     } else {
       out("\\\\n %% Display length must be at least 20.");
-      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+      termination::error_stop(rname, errmes, termination::error_class::input);
     }
   }
   cmpsc("display decimals =", 'i', 4, found, cval, ival, rval, errmes);
@@ -274,7 +273,7 @@ void display_sizes(std::string& errmes) {
       qd_output::qd_to_out('t', 0, "\\\\n (", istr(ival), " figures after decimal place in display files.)");
     } else {
       out("\\\\n %% Display decimals must be between 0 and 10.");
-      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+      termination::error_stop(rname, errmes, termination::error_class::input);
     }
   }
 }
@@ -302,7 +301,7 @@ void check_on_read(std::string& errmes) {
     if (letter == 'w') {
       out("\\\\n %% The statement \"check-on-read exact = warn ;\" is not allowed.");
       errmes = "E-Unexpected check-on-read statement";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     } else {
       chstel[3] = letter;
     }
@@ -316,7 +315,7 @@ void check_on_read(std::string& errmes) {
     if (other != 0) {
       out("\\\\n %% Since is a \"check-on-read all\" statement,\\\\n  cannot have any \"check-on-read coeff|sets|elem\" ones.");
       errmes = "E:Check-on-read problem";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
   } else {
     letter = ' ';
@@ -565,7 +564,7 @@ void complementarity_statements(main_settings_t& ms, std::string& errmes) {
   if (found) {
     if (ival < 1) {
       errmes = "E-Must be at least 1 Euler step in approx run";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
     ms.cpstar = ival;
     qd_output::qd_to_out('t', 0, "\\\\n (Approximate run will use ", istr(ival), " Euler steps.)");
@@ -581,7 +580,7 @@ void complementarity_statements(main_settings_t& ms, std::string& errmes) {
     if (rval < 0.0f || rval > 0.9f) {
       out("\\\\n %% redo_step_min_fraction value must be between zero and 0.9.");
       errmes = "E-Unexpected redo_step_min_fraction";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
     qd_output::qd_to_out('t', 0, "(Complmentarities: redo_step_min_fraction set at ", rstr(rval), ".)");
   }
@@ -614,7 +613,7 @@ void complementarity_statements(main_settings_t& ms, std::string& errmes) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Invalid statement \"COMPLEMENTARITY SUBTOTALS = ",
                            std::string(trimmed(word)),
                            "\"\\\\n   [Should be \"APPROXIMATE\" or \"ACCURATE\" after \"=\".]");
-      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+      termination::error_stop(rname, errmes, termination::error_class::input);
     }
   }
 
@@ -641,7 +640,7 @@ void initialise_coefficients(std::string& errmes) {
   cmpsc("initialize coefficients", 'c', 4, foundz, valz, ival, rval, errmes);
   if (founds && foundz) {
     out("\\\\n \"INITIALISE COEFFICIENTS =\" and\\\\n \"INITIALIZE COEFFICIENTS =\" cannot both occur.");
-    termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+    termination::error_stop(rname, errmes, termination::error_class::input);
   }
   if (!founds && !foundz) return;
   const std::string value = founds ? vals : valz;
@@ -673,7 +672,7 @@ void initialise_coefficients(std::string& errmes) {
     qd_output::qd_to_out('t', 0,
                          "\\\\n Problem interpreting \"INITIALISE COEFFICIENTS =\" statement\\\\n  since \"",
                          std::string(v), "\" does not represent a real number.");
-    termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+    termination::error_stop(rname, errmes, termination::error_class::input);
   }
 }
 
@@ -690,7 +689,7 @@ void homogeneity_statements(std::string& errmes) {
     const char c = word.empty() ? ' ' : word[0];
     if (c != 'r' && c != 'n') {
       errmes = std::string(stops[static_cast<std::size_t>(i)]);
-      termination::error_stop(rname, errmes, termination::prog_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
     }
     (i == 0 ? mzbas1::mzbas1_vars.homotypetocheck : mzbas1::mzbas1_vars.autohomosimtodo) = c;
   }
@@ -742,11 +741,11 @@ void share_memory(std::string_view caller, main_settings_t& ms, std::string& err
   if (yes_seen && no_seen) {
     out("%% Statements \"share_memory yes ;\" and \"share_memory no ;\" not both allowed.");
     errmes = "E-Problem with share_memory statements";
-    termination::error_stop(rname, errmes, termination::user_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   if (caller == "kv" && !ms.offer_csshm) {
     errmes = "E-OFFER_CSSHM problem in VANTRE";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   if (yes_seen) {
     if (ms.offer_csshm && !no_coeff_seen) {
@@ -891,8 +890,7 @@ void threads_statement(std::string& errmes) {
     // No thread would do the work.
     out("\\\\n %% \"threads = 0 ;\" is not allowed: at least one thread is needed.");
     errmes = "E-Number of threads must be at least 1";
-    termination::error_stop(rname, errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   mzrun1.numthreadsforsm = mzrun1.numthreadsforud = ival;
 }
@@ -904,7 +902,7 @@ void mzopcf(std::string_view caller, main_settings_t& ms, std::string_view progn
   qd_callinfo::trace_scope trace(rname);
   if (caller != "mz" && caller != "kv") {
     errmes = "E-Unexpected CALLER";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
 
   cmf_root root;

@@ -72,12 +72,12 @@ int32_t from_le32(const std::array<std::byte, 4>& b) {
 // A failed read inside a record: the file layer cannot go on.
 void read_stop(int ios, int32_t unit, std::string& errmes) {
   errmes = "E-Error reading record of unformatted file";
-  termination::error_stop("QDTCLF", errmes, termination::end_in_read_err_id, ios, unit);
+  termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::end_of_file, ios, unit);
 }
 
 void write_stop(const char* routine, int ios, int32_t unit, std::string& errmes) {
   errmes = "E-Error writing converted file";
-  termination::error_stop(routine, errmes, termination::write_err_id, ios, unit);
+  termination::stop(termination::routine{routine}, errmes, termination::error_class::write, ios, unit);
 }
 
 // Writes bytes at the copy's position and advances it; a failure stops the run.
@@ -92,8 +92,7 @@ void put(int32_t unit, int64_t& pos, std::span<const std::byte> data, std::strin
 bool fits_field(const char* routine, std::string_view name, const std::string& convnm, std::string& errmes) {
   if (!convnm.empty() && convnm.size() < name.size()) {
     errmes = "E-CONVNM not long enough";
-    termination::error_stop(routine, errmes, termination::prog_err_id);
-    return false;
+    termination::stop(termination::routine{routine}, errmes, termination::error_class::program);
   }
   return true;
 }
@@ -105,8 +104,7 @@ void wr_lse(int32_t wrun, std::string_view action, int32_t rlen, int64_t& pos, i
   const std::string act(files_text::trim_right(action));
   if (act != "s" && act != "e") {
     errmes = "E-Unexpected ACTION";
-    termination::error_stop("WR_LSE", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"WR_LSE"}, errmes, termination::error_class::program);
   }
   std::array<std::byte, 4> b{};
   const int n = segment_bytes(static_cast<uint32_t>(rlen), b);
@@ -134,12 +132,10 @@ void get_rl(int32_t rdun, bool /*silent*/, int64_t& pos, int32_t& rlen, int32_t&
       return;
     case seg_result::truncated:
       errmes = "E-End of file inside a record length";
-      termination::error_stop("QDTCLF", errmes, termination::end_in_read_err_id, unit_io::iostat_end, rdun);
-      return;
+      termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::end_of_file, unit_io::iostat_end, rdun);
     case seg_result::failed:
       errmes = "E-Error reading record length";
-      termination::error_stop("get_rl", errmes, termination::read_err_id, ios, rdun);
-      return;
+      termination::stop(termination::routine{"get_rl"}, errmes, termination::error_class::read, ios, rdun);
   }
 }
 
@@ -153,13 +149,11 @@ void qdtclf(std::string_view rdfltp, std::string_view rdflnm, std::string_view w
   const std::string wrtype(files_text::trim_right(wrfltp));
   if (rdtype != "lah" && rdtype != "laq" && rdtype != "fuj" && rdtype != "fuq") {
     errmes = "E-Unexpected RDFLTP";
-    termination::error_stop("QDTCLF", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::program);
   }
   if (!wrtype.empty() && wrtype != "lah" && wrtype != "fuj") {
     errmes = "E-Unexpected WRFLTP";
-    termination::error_stop("QDTCLF", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::program);
   }
   const bool read_l = rdtype == "lah" || rdtype == "laq";
   const bool quick = rdtype == "laq" || rdtype == "fuq";
@@ -235,8 +229,7 @@ void qdtclf(std::string_view rdfltp, std::string_view rdflnm, std::string_view w
       qd_output::qd_to_out('t', 0, "\\\\n Error rewinding unit ", std::to_string(rdun), ". IOSTAT=",
                            std::to_string(ios));
       errmes = "E-Rewind error";
-      termination::error_stop("QDTCLF", errmes, termination::read_err_id, ios, rdun);
-      return;
+      termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::read, ios, rdun);
     }
     const char* const not_this = read_l ? not_l_reason : not_f_reason;
 
@@ -305,8 +298,7 @@ void qdtclf(std::string_view rdfltp, std::string_view rdflnm, std::string_view w
         record.assign(static_cast<std::size_t>(length), std::byte{0});
       } catch (const std::bad_alloc&) {
         errmes = "E-Cannot allocate record buffer";
-        termination::error_stop("QDTCLF", errmes, termination::alloc_err_id);
-        return;
+        termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::allocation);
       }
       ios = unit_io::read_stream(rdun, pos, record);
       if (ios != unit_io::iostat_ok) {
@@ -427,8 +419,7 @@ void qdlahcvb(std::string_view filnam, bool echcon, bool& isconv, std::string& c
     test_type = "laq", read_type = "lah", write_type = "fuj", from_format = "L", to_format = "F";
   } else {
     errmes = "E-Unexpected CMPILE";
-    termination::error_stop("QDLAHCVB", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDLAHCVB"}, errmes, termination::error_class::program);
   }
   bool doneok = false;
   bool result = false;
