@@ -79,7 +79,8 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
   qduni2("new", cmfun, std::string_view("CMFUN "), errmes);
   bool openok = false;
   opflpn(cmfun, name, "old", "formatted", openok, errmes);
-  if (!openok) stop(termination::routine{"MZRWCMF"}, errmes, "E-Could not open original Command file", termination::error_class::user);
+  if (!openok) stop(termination::routine{"MZRWCMF"}, errmes, "E-Could not open original Command file",
+                    termination::error_class::user);
 
   // Count the records, then read them again.
   const auto read_error = [&](int iostat) {
@@ -151,7 +152,8 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
            termination::error_class::user);
     }
     if (++cm.numcmflines > cm.dimcmflines)
-      stop(termination::routine{"MZRWCMF"}, errmes, "E-DimCMFLines too small", termination::error_class::program);
+      stop(termination::routine{"MZRWCMF"}, errmes, "E-DimCMFLines too small",
+           termination::error_class::program);
     cm.cmflines[static_cast<size_t>(cm.numcmflines)] = fit_text(line.substr(0, static_cast<size_t>(n)), line_len);
   }
 
@@ -173,20 +175,23 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
       qd_output::qd_to_out('t', 0, "\\\\n %% Command-line -newcmf=filename too long, cannot add ", quoted(".cmf"),
                            " file extension.");
       qdmanref::manreftt("newcmf", "", errmes);
-      stop(termination::routine{"MZRWCMF"}, errmes, "E-newcmf=filename too long", termination::error_class::user);
+      stop(termination::routine{"MZRWCMF"}, errmes, "E-newcmf=filename too long",
+           termination::error_class::user);
     }
     // Writing over the file being read (or another file of the run) would lose it.
     if (same_existing_file(newname, name)) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Command-line -newcmf=", newname, " names the Command file ", quoted(name),
                            "\\\\n  that is being read. Please choose another name for the new Command file.");
-      stop(termination::routine{"MZRWCMF"}, errmes, "E-newcmf= names the Command file being read", termination::error_class::user);
+      stop(termination::routine{"MZRWCMF"}, errmes, "E-newcmf= names the Command file being read",
+           termination::error_class::user);
     }
     refuse_run_file("MZRWCMF", "new Command file", newname, errmes);
     int32_t nwun = 0;
     qduni2("new", nwun, std::string_view("NWCMF "), errmes);
     bool ok = false;
     opflpn(nwun, newname, "new", "formatted", ok, errmes);
-    if (!ok) stop(termination::routine{"MZRWCMF"}, errmes, "E-Could not open new Command file", termination::error_class::user);
+    if (!ok) stop(termination::routine{"MZRWCMF"}, errmes, "E-Could not open new Command file",
+                  termination::error_class::user);
     for (int32_t i = 1; i <= cm.numcmflines; ++i) {
       const std::string_view l = trimmed(cm.cmflines[static_cast<size_t>(i)]);
       const int st = unit_io::write_line(nwun, l.empty() ? std::string_view(" ") : l);
@@ -233,7 +238,8 @@ void mzcmrt2(std::string_view cmffilenametouse, bool& cmrtok, std::string& cmroo
   if (!eq) return;
   const std::string_view root = cmffilenametouse.substr(0, static_cast<size_t>(n - 4));
   if (!cmroot.empty() && root.size() > cmroot.size())
-    stop(termination::routine{"MZCMRT2"}, errmes, "E-CMROOT not long enough", termination::error_class::program);
+    stop(termination::routine{"MZCMRT2"}, errmes, "E-CMROOT not long enough",
+         termination::error_class::program);
   cmrtok = true;
   put_out(cmroot, root);
   lcmroot = n - 4;
@@ -259,7 +265,8 @@ void qdreps(std::string_view repkey, bool repok, std::string_view repstr, std::s
   qdomq(string, errmes);
   if (string.find('<') == std::string::npos) return;
   const int32_t n = std::max(1, len_trim(string));
-  if (n > 1024) stop(termination::routine{"QDREPS"}, errmes, "E-NEWSTR not long enough", termination::error_class::program);
+  if (n > 1024) stop(termination::routine{"QDREPS"}, errmes, "E-NEWSTR not long enough",
+                     termination::error_class::program);
   const std::string_view key = trimmed(repkey);
   const std::string_view rep = len_trim(repstr) > 0 ? trimmed(repstr) : repstr.substr(0, std::min<size_t>(1, repstr.size()));
   const int32_t declared = static_cast<int32_t>(string.size());
@@ -281,7 +288,8 @@ void qdreps(std::string_view repkey, bool repok, std::string_view repstr, std::s
           qd_output::qd_to_out('t', 0, "\\\\n %% You are not allowed to use ", quoted("<cmf>"),
                                " as a replacement string in your\\\\n  Command file since its name does not end with ",
                                quoted(".cmf"), "\\\\n");
-          stop(termination::routine{"QDREPS"}, errmes, "E-<cmf> replacement not allowed here", termination::error_class::user);
+          stop(termination::routine{"QDREPS"}, errmes, "E-<cmf> replacement not allowed here",
+               termination::error_class::user);
         }
         stop(termination::routine{"QDREPS"}, errmes, "E-REPOK is false", termination::error_class::user);
       }

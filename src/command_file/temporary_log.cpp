@@ -89,7 +89,8 @@ void qdplog(int32_t logun, std::string& errmes) {
     st = unit_io::read_line(tun, line);
     if (st == unit_io::iostat_end) {
       errmes = "E--END OF FILE DURING READ";
-      termination::stop(termination::routine{"QDPLOG"}, errmes, termination::error_class::end_of_file, st, tun);
+      termination::stop(termination::routine{"QDPLOG"}, errmes, termination::error_class::end_of_file, st,
+                        tun);
     }
     if (st != unit_io::iostat_ok) {
       errmes = "E--READ ERROR";

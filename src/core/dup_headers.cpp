@@ -55,6 +55,7 @@ void end_of_run_block(std::string& errmes) {
 void qddphs(std::string_view action, std::string& dupfat, std::string& dupocc, int32_t& dupun,
             std::string& errmes) {
   qd_callinfo::trace_scope ts("QDDPHS");
+  // May return (run by the normal stop, and under contexts that ignore errors).
   using termination::error_stop;
   using termination::error_class;
   const std::string_view a = trim_right(action);

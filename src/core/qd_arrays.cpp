@@ -53,9 +53,9 @@ bool dims_fit(int32_t acdim, size_t nargs, size_t ndims) {
                         static_cast<size_t>(acdim - 1) <= ndims);
 }
 
-void position_error(std::string_view rname, std::string_view text, std::string& errmes) {
+[[noreturn]] void position_error(termination::routine r, std::string_view text, std::string& errmes) {
   errmes = text;
-  termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
+  termination::stop(r, errmes, termination::error_class::program);
 }
 
 // Block copy shared by the single and double precision forms.
@@ -233,7 +233,8 @@ void sort_with_order(std::string_view rname, int32_t numbertosort, bool rankdown
                      std::span<K> list, std::span<int32_t> order) {
   if (numbertosort > 0 && (static_cast<size_t>(numbertosort) > list.size() ||
                            static_cast<size_t>(numbertosort) > order.size())) {
-    termination::stop(termination::routine{rname}, "E-Array shorter than NumberToSort", termination::error_class::program);
+    termination::stop(termination::routine{rname}, "E-Array shorter than NumberToSort",
+                      termination::error_class::program);
   }
   for (int32_t i = 1; i <= numbertosort; ++i) order[static_cast<size_t>(i - 1)] = i;
   if (numbertosort > 1) quick_sort_1(list, order, 1, numbertosort);
@@ -251,14 +252,12 @@ void qdarrposi4(int32_t acdim, int32_t sizearrays, std::span<const int32_t> arga
   (void)sizearrays;
   if (!dims_fit(acdim, argarray.size(), dimarray.size())) {
     arrposition = 0;
-    position_error("QDARRPOSI4", "E-ACDIM beyond the index arrays", errmes);
-    return;
+    position_error(termination::routine{"QDARRPOSI4"}, "E-ACDIM beyond the index arrays", errmes);
   }
   const auto p = column_major_position(acdim, argarray, dimarray);
   if (!p || *p > std::numeric_limits<int32_t>::max() || *p < std::numeric_limits<int32_t>::min()) {
     arrposition = 0;
-    position_error("QDARRPOSI4", "E-Array position beyond the 32-bit range", errmes);
-    return;
+    position_error(termination::routine{"QDARRPOSI4"}, "E-Array position beyond the 32-bit range", errmes);
   }
   arrposition = static_cast<int32_t>(*p);
 }
@@ -268,14 +267,12 @@ void qdarrposi8(int32_t acdim, int32_t sizearrays, std::span<const int64_t> arga
   (void)sizearrays;
   if (!dims_fit(acdim, argarray.size(), dimarray.size())) {
     arrposition = 0;
-    position_error("QDARRPOSI8", "E-ACDIM beyond the index arrays", errmes);
-    return;
+    position_error(termination::routine{"QDARRPOSI8"}, "E-ACDIM beyond the index arrays", errmes);
   }
   const auto p = column_major_position(acdim, argarray, dimarray);
   if (!p) {
     arrposition = 0;
-    position_error("QDARRPOSI8", "E-Array position beyond the 64-bit range", errmes);
-    return;
+    position_error(termination::routine{"QDARRPOSI8"}, "E-Array position beyond the 64-bit range", errmes);
   }
   arrposition = *p;
 }
@@ -386,7 +383,8 @@ void gicfd(std::string_view name, int32_t arrdim, std::span<const std::string> a
   }
   const int64_t last = static_cast<int64_t>(stpos) + number - 1;
   if (arrdim < last || static_cast<int64_t>(array.size()) < last) {
-    termination::stop(termination::routine{"GICFD "}, "ARRDIM < STPOS+NUMBER-1", termination::error_class::user);
+    termination::stop(termination::routine{"GICFD "}, "ARRDIM < STPOS+NUMBER-1",
+                      termination::error_class::user);
   }
   int64_t p = pos;
   name_search(name, array, stpos, number, true, found, p, errmes);

@@ -100,7 +100,8 @@ void incpar(int32_t testva, int32_t parval, std::string_view parnam, std::string
   qd_output::qd_to_out('t', 0, "\\\\n (Parameter problem with '", rtrim(parnam), "'.)\\\\n ",
                        "(Current value is ", std::to_string(parval), " but should be at least ",
                        std::to_string(testva), ".)\\\\n");
-  termination::stop(termination::routine{"INCPAR"}, "E-Parameter value problem", termination::error_class::program);
+  termination::stop(termination::routine{"INCPAR"}, "E-Parameter value problem",
+                    termination::error_class::program);
 }
 
 void qdcsca(std::string_view string, int32_t dim, std::string_view dimnam,
@@ -124,10 +125,10 @@ void qdcsca(std::string_view string, int32_t dim, std::string_view dimnam,
 
 namespace {
 // Stops when a sum or product of integer array elements leaves the 32-bit range.
-void range_stop(std::string_view rname, std::string_view what) {
+[[noreturn]] void range_stop(termination::routine r, std::string_view what) {
   qd_output::qd_to_out('t', 0, "\\\\n %% The ", what, " of the integers is too large to be held as a 32-bit integer.");
-  termination::stop(termination::routine{rname}, "E-Integer " + std::string(what) + " out of range",
-                          termination::error_class::user);
+  termination::stop(r, "E-Integer " + std::string(what) + " out of range",
+                    termination::error_class::user);
 }
 bool out_of_range(int64_t v) {
   return v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min();
@@ -146,8 +147,7 @@ void inttot(int32_t /*dimarr*/, int32_t n, std::span<const int32_t> intarr, int3
   int64_t sum = 0;
   for (int32_t i = 0; i < n; ++i) sum += intarr[static_cast<size_t>(i)];
   if (out_of_range(sum)) {
-    range_stop("INTTOT", "sum");
-    return;
+    range_stop(termination::routine{"INTTOT"}, "sum");
   }
   total = static_cast<int32_t>(sum);
 }
@@ -179,8 +179,7 @@ void intprod(int32_t numint, std::span<const int32_t> intarray, int32_t& intprod
   }
   const int64_t prod = negative ? -static_cast<int64_t>(mag) : static_cast<int64_t>(mag);
   if (out_of_range(prod)) {
-    range_stop(rname, "product");
-    return;
+    range_stop(termination::routine{rname}, "product");
   }
   intproduct = static_cast<int32_t>(prod);
 }

@@ -114,13 +114,15 @@ void allhst(std::string_view action, int32_t n1, std::string& errmes) {
     v.hashtable_allocated = false;
     v.lenhashtable = 0;
   } else if (v.hashtable_allocated) {
-    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation, already_allocated_status());
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation,
+                      already_allocated_status());
   }
   const int32_t n = std::max(n1, 1);
   try {
     v.hashtable.assign(static_cast<size_t>(n), -1);
   } catch (const std::bad_alloc&) {
-    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation, alloc_failed_status);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation,
+                      alloc_failed_status);
   }
   v.hashtable_allocated = true;
   v.lenhashtable = n;
@@ -142,7 +144,8 @@ void alldup1(std::string_view action, int32_t desval, std::string& errmes) {
     termination::stop(termination::routine{rname}, "E-Unexpected ACTION", termination::error_class::program);
   }
   if (a == "p" && v.dupteststrings_allocated) {
-    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation, already_allocated_status());
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation,
+                      already_allocated_status());
   }
   if (a == "d" && !v.dupteststrings_allocated) {
     termination::stop(termination::routine{rname}, errmes, termination::error_class::deallocation, 1);
@@ -157,7 +160,8 @@ void alldup1(std::string_view action, int32_t desval, std::string& errmes) {
     }
     v.dupteststrings = std::move(grown);
   } catch (const std::bad_alloc&) {
-    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation, alloc_failed_status);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation,
+                      alloc_failed_status);
   }
   v.dupteststrings_allocated = true;
   v.dimdupteststrings = static_cast<int32_t>(n);

@@ -269,7 +269,7 @@ void qdctip2(std::string_view chstr, bool& alldigits, bool& okbuttoolarge, std::
     qdchtr(max_int_text, ok_max, max_value, local);
     if (!ok_max) {
       termination::stop(termination::routine{"QDCTIP2"}, "E-Error converting MaxInt to real",
-                              termination::error_class::program);
+                        termination::error_class::program);
     }
     bool ok_value = false;
     float value = 0;

@@ -31,6 +31,8 @@ std::string fixed_field(std::string_view text, std::size_t width) {
 using qd_callinfo::trace_scope;
 using qdrcon_detail::begins_e;
 using qdrcon_detail::trim_right;
+// The store keeps the error stop that may return: its routines also run inside the stop
+// sequence and under contexts that ignore errors, and then go on with a safe value.
 using termination::error_stop;
 using termination::error_class;
 

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <stdexcept>
 
 #include "core/fixed_field.h"
 #include "core/termination.h"

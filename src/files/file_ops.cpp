@@ -152,7 +152,8 @@ void qdaptf(int32_t appendtounit, std::string_view appendfilename, std::string& 
     const int wst = unit_io::write_line(appendtounit, trimmed.empty() ? std::string_view(" ") : trimmed);
     if (wst != unit_io::iostat_ok) {
       errmes = "E-Error writing to file";
-      termination::stop(termination::routine{"QDAPTF"}, errmes, termination::error_class::write, wst, appendtounit);
+      termination::stop(termination::routine{"QDAPTF"}, errmes, termination::error_class::write, wst,
+                        appendtounit);
     }
   }
   clseq(u, "keep", errmes);

@@ -327,7 +327,8 @@ void qdini3(int32_t readun, std::string_view style, int64_t dim, std::span<int32
 void qdini2(int32_t readun, std::string_view style, int32_t dim, std::span<int32_t> arr, int32_t st, int32_t number,
             int32_t jump, bool& doneok, std::string& errmes) {
   qdini3(readun, style, dim, arr, st, number, jump, doneok, errmes);
-  if (files_text::starts_with_e(errmes)) termination::stop(termination::routine{"QDINI2"}, errmes, termination::error_class::user);
+  if (files_text::starts_with_e(errmes))
+    termination::stop(termination::routine{"QDINI2"}, errmes, termination::error_class::user);
 }
 
 void qdinia(int32_t dim, std::span<int32_t> arr, int32_t st, int32_t number, int32_t jump, std::string& errmes) {
@@ -344,7 +345,8 @@ void qdinrda(int32_t readun, std::string_view style, bool usesinglearray, int64_
              int64_t st, int64_t number, int64_t jump, bool& doneok, std::string& errmes) {
   qdinrdia(readun, style, usesinglearray, dimsinglearray, singlearray, usedoublearray, dimdoublearray, doublearray,
            false, 1, {}, st, number, jump, doneok, errmes);
-  if (files_text::starts_with_e(errmes)) termination::stop(termination::routine{"QDINRDA"}, errmes, termination::error_class::user);
+  if (files_text::starts_with_e(errmes))
+    termination::stop(termination::routine{"QDINRDA"}, errmes, termination::error_class::user);
 }
 
 void qdinra(int32_t readun, std::string_view style, int32_t dim, std::span<float> arr, int32_t st, int32_t number,

@@ -56,7 +56,8 @@ void endseq(int32_t unit, std::string_view ftype, bool& endok, std::string& errm
     const int ios = next();
     if (ios == unit_io::iostat_end) {
       qd_output::qd_to_out('t', 0, "\\\\n Premature end-of-file on second pass");
-      termination::stop(termination::routine{"ENDSEQ"}, errmes, termination::error_class::end_of_file, std::nullopt, unit);
+      termination::stop(termination::routine{"ENDSEQ"}, errmes, termination::error_class::end_of_file,
+                        std::nullopt, unit);
     }
     if (ios != unit_io::iostat_ok) {
       read_failed(ios);

@@ -132,7 +132,8 @@ void get_rl(int32_t rdun, bool /*silent*/, int64_t& pos, int32_t& rlen, int32_t&
       return;
     case seg_result::truncated:
       errmes = "E-End of file inside a record length";
-      termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::end_of_file, unit_io::iostat_end, rdun);
+      termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::end_of_file,
+                        unit_io::iostat_end, rdun);
     case seg_result::failed:
       errmes = "E-Error reading record length";
       termination::stop(termination::routine{"get_rl"}, errmes, termination::error_class::read, ios, rdun);

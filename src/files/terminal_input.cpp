@@ -169,7 +169,8 @@ bool end_of_input(char issti, int32_t stiun, std::string& errmes) {
       termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::user);
     case 'u':
       errmes = "E--END OF FILE DURING READ";
-      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::end_of_file, {}, stiun);
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::end_of_file, {},
+                        stiun);
     case 'a': {
       qdssti("n", 0, errmes);
       qdssif(true, stiun, errmes);

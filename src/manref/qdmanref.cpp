@@ -155,7 +155,8 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
   const int32_t maxll = reqmaxll == 0 ? default_max_ll : reqmaxll;
   if (maxll < 48 || maxll > 79) {
     say("QDFMTMRTTS: ReqMaxLL=" + std::to_string(reqmaxll));
-    termination::stop(termination::routine{"QDFMTMRTTS"}, "E-ReqMaxLL out of allowed range", termination::error_class::program);
+    termination::stop(termination::routine{"QDFMTMRTTS"}, "E-ReqMaxLL out of allowed range",
+                      termination::error_class::program);
   }
   writetwolines = false;
   set_field(manrefmess1, "");
@@ -163,7 +164,8 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
   lenmanrefmess1 = lenmanrefmess2 = 0;
   if (manrefmess1.size() < static_cast<std::size_t>(maxll) ||
       manrefmess2.size() < static_cast<std::size_t>(maxll))
-    termination::stop(termination::routine{"QDFMTMRTTS"}, "E-length of ManRefMess1/2 too small", termination::error_class::program);
+    termination::stop(termination::routine{"QDFMTMRTTS"}, "E-length of ManRefMess1/2 too small",
+                      termination::error_class::program);
 
   const int32_t m1 = std::clamp(lhmargin1, 0, max_margin);
   const int32_t m2 = std::clamp(lhmargin2, 0, max_margin);
@@ -247,7 +249,8 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
         std::string(trimmed(manrefmess1)));
     say("lenManRefMess2=" + std::to_string(lenmanrefmess2) + "\\\\n" + "ManRefMess2=" +
         std::string(trimmed(manrefmess2)));
-    termination::stop(termination::routine{"QDFMTMRTTS"}, "E-lenManReffMess1/2 too big, something went wrong", termination::error_class::program);
+    termination::stop(termination::routine{"QDFMTMRTTS"}, "E-lenManReffMess1/2 too big, something went wrong",
+                      termination::error_class::program);
   }
   return true;
 }
@@ -270,7 +273,9 @@ std::string archive_line() { return "    " + std::string(manual_archive_address)
 
 bool which_reference(std::string_view manrefid, std::string& secno, std::string& longtext,
                      bool& haveextramess, std::span<std::string> extramess) {
-  if (!v.use_qdmanref) termination::stop(termination::routine{"QDWhichManRef"}, "E-USE_QDMANREF is FALSE", termination::error_class::program);
+  if (!v.use_qdmanref)
+    termination::stop(termination::routine{"QDWhichManRef"}, "E-USE_QDMANREF is FALSE",
+                      termination::error_class::program);
   haveextramess = false;
   for (auto& line : extramess) set_field(line, "");
 
@@ -479,24 +484,30 @@ void qdimanrefs_with(int32_t nmanref, int32_t creation_date, std::string& errmes
   v.nmanref = nmanref;
   if (nmanref < 1 || nmanref > mxmanref) {
     v.nmanref = 0;
-    termination::stop(termination::routine{caller}, "E-Bad NManRef value: " + std::to_string(nmanref), termination::error_class::program);
+    termination::stop(termination::routine{caller}, "E-Bad NManRef value: " + std::to_string(nmanref),
+                      termination::error_class::program);
   }
   v.manref_creation_date = creation_date;
   if (creation_date < 20110101 || creation_date > 21110101) {
-    termination::stop(termination::routine{caller}, "E-Bad ManRef_Creation_Date value: " + std::to_string(creation_date), termination::error_class::program);
+    termination::stop(termination::routine{caller},
+                      "E-Bad ManRef_Creation_Date value: " + std::to_string(creation_date),
+                      termination::error_class::program);
   }
   const std::string row = std::to_string(nmanref);
   setmanref_id(v.manref_id, nmanref);
   if (unfilled(v.manref_id[nmanref - 1])) {
-    termination::stop(termination::routine{caller}, "E-ManRef_ID(" + row + ") is NULL", termination::error_class::program);
+    termination::stop(termination::routine{caller}, "E-ManRef_ID(" + row + ") is NULL",
+                      termination::error_class::program);
   }
   setmanref_sectionno(v.manref_sectionno, nmanref);
   if (unfilled(v.manref_sectionno[nmanref - 1])) {
-    termination::stop(termination::routine{caller}, "E-ManRef_SectionNo(" + row + ") is NULL", termination::error_class::program);
+    termination::stop(termination::routine{caller}, "E-ManRef_SectionNo(" + row + ") is NULL",
+                      termination::error_class::program);
   }
   setmanref_text(v.manref_text, nmanref);
   if (unfilled(v.manref_text[nmanref - 1])) {
-    termination::stop(termination::routine{caller}, "E-ManRef_Text(" + row + ") is NULL", termination::error_class::program);
+    termination::stop(termination::routine{caller}, "E-ManRef_Text(" + row + ") is NULL",
+                      termination::error_class::program);
   }
   qdmrcdps(v.manref_creation_date, v.mr_cd_pstring, v.len_mr_cd_pstring, errmes);
 
@@ -536,7 +547,9 @@ void qdfindhtmmanrefid(std::string_view id, bool& foundid, int32_t& idaddress,
 
 void qdmrcdps(int32_t dateint, std::string& pstring, int32_t& lenpstring, std::string& /*errmes*/) {
   if (dateint < 0) {
-    termination::stop(termination::routine{"QDPITC"}, "E-At line __LINE__: Negative integer not allowed in qdpitc ", termination::error_class::program);
+    termination::stop(termination::routine{"QDPITC"},
+                      "E-At line __LINE__: Negative integer not allowed in qdpitc ",
+                      termination::error_class::program);
   }
   const date_text_result r = date_text(dateint);
   if (!r.problem.empty()) {
@@ -552,7 +565,8 @@ void manreftt(std::string_view manrefid, std::string_view oldmess, std::string& 
   if (!v.use_qdmanref) {
     const std::string_view old = trimmed(oldmess);
     if (static_cast<int32_t>(old.size()) > default_max_ll) {
-      termination::stop(termination::routine{"MANREFTT"}, "E-Old manual reference string too long", termination::error_class::program);
+      termination::stop(termination::routine{"MANREFTT"}, "E-Old manual reference string too long",
+                        termination::error_class::program);
     }
     say("  " + std::string(old));
     return;
@@ -589,7 +603,8 @@ void manrefr2l(std::string_view manrefid, std::string_view oldmess, int32_t reqm
     const std::string_view old = trimmed(oldmess);
     const int32_t m1 = std::max(lhmargin1, 0);
     if (m1 + static_cast<int32_t>(old.size()) > default_max_ll) {
-      termination::stop(termination::routine{"MANREFR2L"}, "E-Old manual ref string longer than defaultMaxLL", termination::error_class::program);
+      termination::stop(termination::routine{"MANREFR2L"}, "E-Old manual ref string longer than defaultMaxLL",
+                        termination::error_class::program);
     }
     set_field(manrefmess1, blanks(m1) + std::string(old));
     lenmanrefmess1 = std::max(trim_len(manrefmess1), 1);

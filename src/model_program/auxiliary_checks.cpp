@@ -1,7 +1,6 @@
 // Date and release checks of the auxiliary files against the program: a generated program
 // is only valid with the auxiliary files of the same run of MERIX, and with libraries of
 // the same release built by the same compiler.
-#include <stdexcept>
 #include <vector>
 
 #include "core/fixed_field.h"
@@ -72,10 +71,12 @@ void mzcaxd(std::string_view caller, std::string_view datexs, std::string& datex
     qdseha(trimmed(eha), errmes);
     return;
   }
-  if (ch90 != 'n') stop(termination::routine{rname}, errmes, "E-Unexpected CH90CD", termination::error_class::program);
+  if (ch90 != 'n') stop(termination::routine{rname}, errmes, "E-Unexpected CH90CD",
+                        termination::error_class::program);
   out("\\\\n %% This MERIX-generated program was generated for the Fortran 77 edition of the language,\\\\n"
       "   but it has been linked with the QUORLAN libraries for the Fortran 90 edition.");
-  stop(termination::routine{rname}, errmes, "E-Fortran 77 program with Fortran 90 libraries mix-up", termination::error_class::user);
+  stop(termination::routine{rname}, errmes, "E-Fortran 77 program with Fortran 90 libraries mix-up",
+       termination::error_class::user);
 }
 
 void mzcgrn(int32_t axtun, std::string& errmes) {
@@ -84,7 +85,8 @@ void mzcgrn(int32_t axtun, std::string& errmes) {
   if (axtun > 98999) {
     out("\\\\n %% This MZ-program (its generated source file kopa.for) is too old for these libraries.");
     out(std::string(rerun_merix));
-    stop(termination::routine{rname}, errmes, "E-MZPROG and libraries from different QUORLAN releases", termination::error_class::user);
+    stop(termination::routine{rname}, errmes, "E-MZPROG and libraries from different QUORLAN releases",
+         termination::error_class::user);
   }
   std::string releas(70, ' ');
   relinf(releas, errmes);
@@ -104,7 +106,8 @@ void mzcgrn(int32_t axtun, std::string& errmes) {
           "VANTRE.\\\\n Please run MERIX and then VANTRE again, ensuring that\\\\n  you use the same release of "
           "QUORLAN for each of these steps.\\\\n");
     }
-    stop(termination::routine{rname}, errmes, "E-MERIX and libraries from different QUORLAN releases", termination::error_class::user);
+    stop(termination::routine{rname}, errmes, "E-MERIX and libraries from different QUORLAN releases",
+         termination::error_class::user);
   }
   const std::string filecmp = read_string(axtun, "XXCP", 6, errmes);
   std::string thiscmp(6, ' ');
@@ -116,6 +119,7 @@ void mzcgrn(int32_t axtun, std::string& errmes) {
       out("\\\\n Please run MERIX and then Compile and Link (PXB) again,\\\\n  ensuring that you use the same compiler "
           "for each of these steps.\\\\n");
     }
-    stop(termination::routine{rname}, errmes, "E-MERIX and EXE built with different compilers", termination::error_class::user);
+    stop(termination::routine{rname}, errmes, "E-MERIX and EXE built with different compilers",
+         termination::error_class::user);
   }
 }

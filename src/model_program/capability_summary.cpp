@@ -1,6 +1,5 @@
 // Capability summary: what this run of the program can do, one line per kind of action,
 // continuing the banner's sentence "This run of the MERIX-generated program".
-#include <stdexcept>
 
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"

@@ -2,7 +2,6 @@
 // file, run-option overrides, debug options and the servant start.
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 #include <vector>
 
 #include "command_file/cmf_state.h"

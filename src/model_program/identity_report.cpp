@@ -2,7 +2,6 @@
 // and the informative identity text (the shortened identity with those files' short
 // names, within 70 characters).
 #include <array>
-#include <stdexcept>
 #include <vector>
 
 #include "core/fixed_field.h"
@@ -29,14 +28,16 @@ using fixed_field::trimmed;
 
 void check_caller(std::string_view rname, std::string_view caller, std::string& errmes) {
   if (caller != "mz" && caller != "kv")
-    stop(termination::routine{rname}, errmes, "E-Unexpected CALLER: " + std::string(caller), termination::error_class::program);
+    stop(termination::routine{rname}, errmes, "E-Unexpected CALLER: " + std::string(caller),
+         termination::error_class::program);
 }
 
 // name fitted into `width` characters, the ellipsis placed by "d".
 std::string fitted(const std::string& name, int32_t width, std::string& errmes) {
   std::string outcs(static_cast<size_t>(width), ' ');
   qdptcs2("l", name, outcs, "d", errmes);
-  if (!errmes.empty() && errmes[0] == 'E') stop(termination::routine{"MZIPVN"}, errmes, errmes, termination::error_class::user);
+  if (!errmes.empty() && errmes[0] == 'E') stop(termination::routine{"MZIPVN"}, errmes, errmes,
+                                                termination::error_class::user);
   return trimmed(outcs);
 }
 
@@ -83,7 +84,8 @@ void abtpnv(std::string_view caller, std::string_view prognv, std::string& abbre
   const auto width = abbreviatedprognv.size();
   abbreviatedprognv = fixed_field::fit(prognv, width);
   const std::string p = trimmed(prognv);
-  if (!errmes.empty() && errmes[0] == 'E') stop(termination::routine{rname}, errmes, errmes, termination::error_class::user);
+  if (!errmes.empty() && errmes[0] == 'E') stop(termination::routine{rname}, errmes, errmes,
+                                                termination::error_class::user);
   if (caller == "mz") {
     constexpr std::string_view phrase = "(a MERIX-generated program)";
     const size_t k = p.find(phrase);
@@ -133,7 +135,9 @@ void mzipnv(std::string_view caller, std::string_view prognv, int32_t axtun, std
   check_caller(rname, caller, errmes);
   std::string ab(70, ' ');
   abtpnv(caller, prognv, ab, errmes);
-  if (!har_files::file_has_header(axtun, "TSFN")) stop(termination::routine{rname}, errmes, "Did not find TSFN on file", termination::error_class::program);
+  if (!har_files::file_has_header(axtun, "TSFN")) stop(termination::routine{rname}, errmes,
+                                                       "Did not find TSFN on file",
+                                                       termination::error_class::program);
   std::vector<std::string> tsfn(2, std::string(256, ' '));
   std::string lname(70, ' ');
   getcvc(axtun, "TSFN", tsfn, 2, 1, 2, 256, lname, errmes);

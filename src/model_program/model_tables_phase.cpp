@@ -2,7 +2,6 @@
 // sized and allocated in their fixed order, the auxiliary files checked against the
 // program, and the tables filled from the table file.
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
 #include "command_file/qdcm.h"

@@ -3,7 +3,6 @@
 // statements, the auxiliary files, the identity report, the Command file's option
 // statements and then the command line's overrides.
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #include "command_file/cmf_params.h"

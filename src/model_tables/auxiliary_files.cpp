@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -64,7 +63,8 @@ namespace {
 constexpr std::string_view split_name = "SPLIT_AXS_LOOPS";
 
 [[noreturn]] void cannot_open(std::string_view name) {
-  termination::stop(termination::routine{split_name}, "E-Unable to open essential file " + std::string(name), termination::error_class::user);
+  termination::stop(termination::routine{split_name}, "E-Unable to open essential file " + std::string(name),
+                    termination::error_class::user);
 }
 
 // A new loop file in the temporary folder on a new unit, open for writing. The open
@@ -87,7 +87,9 @@ int32_t new_output(std::string& errmes) {
 
 void write_to(int32_t unit, const std::vector<std::byte>& rec) {
   const int ios = unit_io::write_record(unit, rec);
-  if (ios != unit_io::iostat_ok) termination::stop(termination::routine{split_name}, "E-Write error in axs loop file", termination::error_class::write, ios, unit);
+  if (ios != unit_io::iostat_ok) termination::stop(termination::routine{split_name},
+                                                   "E-Write error in axs loop file",
+                                                   termination::error_class::write, ios, unit);
 }
 
 }  // namespace
@@ -114,7 +116,9 @@ void split_axs_loops(int32_t axsun, std::string_view axsfile) {
   for (;;) {
     const int ios = unit_io::read_record(axsun, rec);
     if (ios == unit_io::iostat_end) break;
-    if (ios != unit_io::iostat_ok) termination::stop(termination::routine{split_name}, "Bad Read in axs file", termination::error_class::read, ios, axsun);
+    if (ios != unit_io::iostat_ok)
+      termination::stop(termination::routine{split_name}, "Bad Read in axs file",
+                        termination::error_class::read, ios, axsun);
     write_to(current, rec);
     if (rec.size() != 11) continue;
     const char* b = reinterpret_cast<const char*>(rec.data());
@@ -179,7 +183,8 @@ void assign_loop_axs_files(int32_t numloop) {
   }
   const int32_t left = list_int_size(stack);
   list_int_destroy(stack);
-  if (left != 1) termination::stop(termination::routine{rname}, "Stack not done", termination::error_class::program);
+  if (left != 1)
+    termination::stop(termination::routine{rname}, "Stack not done", termination::error_class::program);
 }
 
 }  // namespace axs_splitting
@@ -362,8 +367,11 @@ class header_record {
  public:
   header_record(int32_t unit, std::string& errmes) : unit_(unit), errmes_(errmes) {
     const int ios = unit_io::read_record(unit_, rec_);
-    if (ios == unit_io::iostat_end) termination::stop(termination::routine{raxs_name}, errmes_, termination::error_class::end_of_file, ios, unit_);
-    if (ios != unit_io::iostat_ok) termination::stop(termination::routine{raxs_name}, errmes_, termination::error_class::read, ios, unit_);
+    if (ios == unit_io::iostat_end)
+      termination::stop(termination::routine{raxs_name}, errmes_,
+                        termination::error_class::end_of_file, ios, unit_);
+    if (ios != unit_io::iostat_ok)
+      termination::stop(termination::routine{raxs_name}, errmes_, termination::error_class::read, ios, unit_);
     take(4);
   }
   int32_t i4() {
@@ -381,7 +389,8 @@ class header_record {
  private:
   const std::byte* take(size_t n) {
     if (pos_ + n > rec_.size())
-      termination::stop(termination::routine{raxs_name}, errmes_, termination::error_class::read, unit_io::iostat_short_record, unit_);
+      termination::stop(termination::routine{raxs_name}, errmes_, termination::error_class::read,
+                        unit_io::iostat_short_record, unit_);
     const std::byte* p = rec_.data() + pos_;
     pos_ += n;
     return p;

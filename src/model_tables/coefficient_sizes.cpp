@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 #include "command_file/sim_settings.h"
 #include "core/error_handlers.h"
@@ -34,11 +33,13 @@ kind checked_kind(std::string_view rname, std::string_view csvctp, int32_t csvcn
   const auto& t = wnmzcom1::tables;
   const std::string_view k = fixed_field::rtrim(csvctp);
   if (k == "cs") {
-    if (csvcno < 1 || csvcno > t.numcs) stop(termination::routine{rname}, errmes, "E - csno out of range", termination::error_class::program);
+    if (csvcno < 1 || csvcno > t.numcs) stop(termination::routine{rname}, errmes, "E - csno out of range",
+                                             termination::error_class::program);
     return kind::cs;
   }
   if (k == "vc") {
-    if (csvcno < 1 || csvcno > t.numvc) stop(termination::routine{rname}, errmes, "E - vcno out of range", termination::error_class::program);
+    if (csvcno < 1 || csvcno > t.numvc) stop(termination::routine{rname}, errmes, "E - vcno out of range",
+                                             termination::error_class::program);
     return kind::vc;
   }
   stop(termination::routine{rname}, errmes, "E-bad csvctp (cs/vc)", termination::error_class::program);
@@ -55,7 +56,8 @@ int32_t arg_set(kind k, int32_t no, int32_t j) {
   const int64_t pos = int64_t{t.vcstnp(no)} + j - 1;
   if (pos < 1 || pos > t.vcstn.size()) {
     std::string e;
-    stop(termination::routine{"VC_ARG_SET"}, e, "E-Argument set position outside VCSTN", termination::error_class::program);
+    stop(termination::routine{"VC_ARG_SET"}, e, "E-Argument set position outside VCSTN",
+         termination::error_class::program);
   }
   return t.vcstn(pos);
 }
@@ -103,7 +105,8 @@ void mzcvsizi8(std::string_view csvctp, int32_t csvcno, int64_t& size, std::stri
   int64_t n = 1;
   for (int32_t j = 1; j <= nargs(k, csvcno); ++j) {
     const int32_t s = set_size(arg_set(k, csvcno, j));
-    if (s < 0) stop(termination::routine{rname}, errmes, "E-Set size should not be negative", termination::error_class::program);
+    if (s < 0) stop(termination::routine{rname}, errmes, "E-Set size should not be negative",
+                    termination::error_class::program);
     n = checked_mul(n, s, rname, mz_array_description(csvctp, csvcno), errmes);
   }
   if (k == kind::cs && t.cstp(csvcno) == 's')
@@ -166,7 +169,8 @@ void mzcvsiz(std::string_view csvctp, int32_t csvcno, int32_t& size, std::string
   uint32_t p = 1;
   for (int32_t j = 1; j <= nargs(k, csvcno); ++j) {
     const int32_t s = set_size(arg_set(k, csvcno, j));
-    if (s < 0) stop(termination::routine{rname}, errmes, "E-Set size should not be negative", termination::error_class::program);
+    if (s < 0) stop(termination::routine{rname}, errmes, "E-Set size should not be negative",
+                    termination::error_class::program);
     dims.push_back(s);
     p *= static_cast<uint32_t>(s);
   }
@@ -175,7 +179,8 @@ void mzcvsiz(std::string_view csvctp, int32_t csvcno, int32_t& size, std::string
   if (k == kind::cs || holds_values(t.vcstat(csvcno))) {
     int32_t total = 0;
     mztarsz(static_cast<int32_t>(dims.size()), dims, desc, total, errmes);
-    if (total != size) stop(termination::routine{rname}, errmes, "E-SIZE1 problem", termination::error_class::program);
+    if (total != size) stop(termination::routine{rname}, errmes, "E-SIZE1 problem",
+                            termination::error_class::program);
   }
   if (k == kind::cs && t.cstp(csvcno) == 's') {
     // The character count must fit in 32 bits too: the limit test on the sizes and the
@@ -201,7 +206,8 @@ void mztarsz2(std::string_view csvctp, int32_t csvcno, std::string& errmes) {
       case 'r': letter = mzbas1::mzbas1_vars.usedoublec ? 'd' : 'r'; break;
       case 'i': letter = 'i'; break;
       case 's': letter = 'c'; break;
-      default: stop(termination::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + tp, termination::error_class::program);
+      default: stop(termination::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + tp,
+                    termination::error_class::program);
     }
   }
   int64_t sizebytes = 0;
@@ -311,7 +317,8 @@ void all1kvvec(std::string_view action, bool doalloc, bool doinit, int32_t thisc
   const char* rname = "ALL1KVVEC";
   auto& t = tables;
   const int32_t c = thiscsno;
-  if (c < 1 || c > t.numcs) stop(termination::routine{rname}, errmes, "E - csno out of range", termination::error_class::program);
+  if (c < 1 || c > t.numcs) stop(termination::routine{rname}, errmes, "E - csno out of range",
+                                 termination::error_class::program);
   const char tp = t.cstp(c);
 
   if (model_tables::action_is(action, "d")) {
@@ -329,11 +336,14 @@ void all1kvvec(std::string_view action, bool doalloc, bool doinit, int32_t thisc
       t.csisallocated(c) = false;
     }
   } else if (!model_tables::action_is(action, "p")) {
-    stop(termination::routine{rname}, errmes, "E-Unexpected ACTION: " + std::string(fixed_field::rtrim(action)), termination::error_class::program);
+    stop(termination::routine{rname}, errmes,
+         "E-Unexpected ACTION: " + std::string(fixed_field::rtrim(action)),
+         termination::error_class::program);
   }
 
   if (!doalloc) {
-    if (!t.csisallocated(c)) stop(termination::routine{rname}, errmes, "E-Expect ThisCSNO to be allocated", termination::error_class::program);
+    if (!t.csisallocated(c)) stop(termination::routine{rname}, errmes, "E-Expect ThisCSNO to be allocated",
+                                  termination::error_class::program);
     if (doinit && mzincf.incflg) initialise(c);
     return;
   }

@@ -103,7 +103,8 @@ void derive_totcvwritetable(std::string_view rname, std::string& errmes) {
     if ((total += n) > mmcvwritetable) {
       qd_output::qd_to_out_1('t', 0, " %% The WRITE (TABLE) statements list more than " +
                                          std::to_string(mmcvwritetable) + " coefficients in all.");
-      stop(termination::routine{rname}, errmes, "E-TOTCVWRITETABLE too large", termination::error_class::user);
+      stop(termination::routine{rname}, errmes, "E-TOTCVWRITETABLE too large",
+           termination::error_class::user);
     }
   }
   t.totcvwritetable = static_cast<int32_t>(total);
@@ -123,7 +124,8 @@ void wrvar_from_letter(std::string_view rname, int32_t wrno, std::string_view le
   // as a bad "CSOW" letter is refused (class 15300).
   qd_output::qd_to_out_1('t', 0, " %% Header \"WRVR\" holds '" + std::string(1, c) + "' for write number " +
                                      std::to_string(wrno) + "; only 'y' or 'n' is allowed.");
-  stop(termination::routine{rname}, errmes, "E-Unexpected WRTP value: " + std::string(1, c), termination::error_class::program);
+  stop(termination::routine{rname}, errmes, "E-Unexpected WRTP value: " + std::string(1, c),
+       termination::error_class::program);
 }
 
 void rdcsn_stop(std::string_view rname, std::string_view text, std::string& errmes) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <stdexcept>
 
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"

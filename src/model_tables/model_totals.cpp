@@ -81,13 +81,15 @@ void mzapr1(bool prelim, bool& didpre, std::string& errmes, bool ismzprog, bool 
           qd_output::qd_to_out('t', 0, "\\\\n %% The string values of the coefficients need more than ",
                                m_str::str_from_int(max_int),
                                " characters.\\\\n    At present QUORLAN does not allow this.");
-          stop(termination::routine{rname}, errmes, "E-String pool too large", termination::error_class::user);
+          stop(termination::routine{rname}, errmes, "E-String pool too large",
+               termination::error_class::user);
         }
         t.cschwkst(c) = static_cast<int32_t>(pool + 1);
         pool += n;
         break;
       default:
-        stop(termination::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + t.cstp(c), termination::error_class::program);
+        stop(termination::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + t.cstp(c),
+             termination::error_class::program);
     }
     if (isvantre) warn_if_large(prelim, reals, reals_twin, ints, ints_twin, max_int, errmes);
   }
@@ -163,11 +165,13 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
         case 'i': dicmem += n; break;
         case 's': break;
         default:
-          stop(termination::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + t.cstp(c), termination::error_class::program);
+          stop(termination::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + t.cstp(c),
+               termination::error_class::program);
       }
     }
     if (t.csiufm(c) == 'y') {
-      if (ucshm) stop(termination::routine{rname}, errmes, "E-Expect UCSHM to be false", termination::error_class::program);
+      if (ucshm) stop(termination::routine{rname}, errmes, "E-Expect UCSHM to be false",
+                      termination::error_class::program);
       out.tpucm += n;
     }
   }
@@ -192,7 +196,8 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
     qd_output::qd_to_out('f', rptun, "TMEM = ", str_from_int8(tmem));
   }
 
-  const auto not_done = [&] { stop(termination::routine{rname}, errmes, "E-Expect DIDPRE to be true here", termination::error_class::program); };
+  const auto not_done = [&] { stop(termination::routine{rname}, errmes, "E-Expect DIDPRE to be true here",
+                                   termination::error_class::program); };
   if (caller == "mz") {
     if (!runtcs) return;
     if (!didpre) return not_done();
@@ -230,7 +235,8 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
     check += n;
     out.xrcow = std::max(out.xrcow, n);
   }
-  if (check != out.tpucm) stop(termination::routine{rname}, errmes, "E-Expect TPUCMI8=XUCMEM", termination::error_class::program);
+  if (check != out.tpucm) stop(termination::routine{rname}, errmes, "E-Expect TPUCMI8=XUCMEM",
+                               termination::error_class::program);
 
   if (!didpre || !runtcs) return;
   const int64_t first_xsmres = out.xsmres;
@@ -238,7 +244,8 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
   const auto counted = [&](int32_t v) {
     int64_t n = 0;
     mzcvsizi8("vc", v, n, errmes);
-    if (!errmes.empty() && errmes[0] == 'E') termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
+    if (!errmes.empty() && errmes[0] == 'E')
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     return n;
   };
   for (int32_t v = 1; v <= t.numvc; ++v) {

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <stdexcept>
 
 #include "core/fixed_field.h"
 #include "core/termination.h"

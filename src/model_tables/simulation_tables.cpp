@@ -113,7 +113,8 @@ void vcarrpos(int32_t thisvcno, const std::array<int32_t, 7>& argarray, int64_t&
   for (int k = 1; k <= n; ++k) {
     const int32_t a = argarray[static_cast<size_t>(k - 1)];
     if (a < 1 || a > t.vcdim(k, thisvcno)) {
-      stop(termination::routine{rname}, errmes, "E-Element number out of range", termination::error_class::program);
+      stop(termination::routine{rname}, errmes, "E-Element number out of range",
+           termination::error_class::program);
     }
     if (k >= 2) pos += static_cast<int64_t>(a - 1) * t.vcmult(k, thisvcno);
   }

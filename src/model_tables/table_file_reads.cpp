@@ -1,7 +1,6 @@
 #include "model_tables/table_file_reads.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "core/fixed_field.h"
 #include "core/qd_output.h"

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <limits>
 #include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "core/fixed_field.h"
@@ -153,7 +152,8 @@ void mzincp(int32_t minsiz, int32_t curval, std::string_view dname, std::string&
       w.stel.keep_rows_from(stel, curval);
       w.longstel.keep_rows_from(longstel, curval);
     } else if (name == "Dim_IINS_Values_Stack") {
-      if (curval != w.dim_iins_values_stack) internal_stop(termination::routine{rname}, errmes, "E-curval/Dim_IINS_Values_Stack problem");
+      if (curval != w.dim_iins_values_stack) internal_stop(termination::routine{rname}, errmes,
+                                                           "E-curval/Dim_IINS_Values_Stack problem");
       kvinc3::mzaiinsvsk(w.iins_values_stack.allocated() ? "d" : "p", grown32(int64_t{2} * minsiz), minsiz, errmes);
     } else {
       internal_stop(termination::routine{rname}, errmes, "E-Unexpected DNAME '" + std::string(dname) + "'");
@@ -166,7 +166,8 @@ void mzincpi8(int64_t minsiz, int64_t curval, std::string_view dname, std::strin
   qd_callinfo::trace_scope trace(rname);
   auto& v = kvinc6::kvinc6_vars;
   if (curval < minsiz) {
-    if (fixed_field::rtrim(dname) != "DSSMP") internal_stop(termination::routine{rname}, errmes, "E-Unexpected DNAME '" + std::string(dname) + "'");
+    if (fixed_field::rtrim(dname) != "DSSMP") internal_stop(termination::routine{rname}, errmes,
+        "E-Unexpected DNAME '" + std::string(dname) + "'");
     if (curval != v.dssmp) internal_stop(termination::routine{rname}, errmes, "E-curval/DSSMP problem");
     const bool had = v.ssmp.allocated();
     const auto saved = saved_rows(v.ssmp, curval, rname, errmes);

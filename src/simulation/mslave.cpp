@@ -36,7 +36,7 @@ void mzcmsf(std::string_view stopreason, std::string& errmes) {
     line = "outrange";
   } else {
     termination::stop(termination::routine{"MZCMSF"}, "E-Unexpected StopReason: " + std::string(stopreason),
-                            termination::error_class::program);
+                      termination::error_class::program);
   }
   int32_t unit = 0;
   if (core_hooks::qduni2) core_hooks::qduni2("new", unit, "MASTSF", errmes);
