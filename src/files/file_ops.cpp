@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
@@ -11,7 +12,6 @@
 #include "files/closing.h"
 #include "files/file_open.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 #include "files/units.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +24,7 @@ namespace {
 
 // The name without trailing blanks and without one pair of enclosing double quotes.
 std::string plain_name(std::string_view name) {
-  std::string_view n = files_text::trim_right(name);
+  std::string_view n = fixed_field::rtrim(name);
   if (n.size() >= 2 && n.front() == '"' && n.back() == '"') n = n.substr(1, n.size() - 2);
   return std::string(n);
 }
@@ -65,7 +65,7 @@ void qdd1fl(std::string_view thisfilename, bool fataliffail, std::string& errmes
     if (k < 6) file_ops::pause(28);
   }
   if (!fataliffail) return;
-  qd_output::qd_to_out('t', 0, "\\\\n", " Unable to delete file \"", files_text::trim_right(thisfilename), "\"");
+  qd_output::qd_to_out('t', 0, "\\\\n", " Unable to delete file \"", fixed_field::rtrim(thisfilename), "\"");
   errmes = "E-Unable to delete file";
   termination::stop(termination::routine{"QDD1FL"}, errmes, termination::error_class::user);
 }
@@ -148,7 +148,7 @@ void qdaptf(int32_t appendtounit, std::string_view appendfilename, std::string& 
       errmes = "E-Error reading text file";
       termination::stop(termination::routine{"QDAPTF"}, errmes, termination::error_class::read, rst, u);
     }
-    const std::string_view trimmed = files_text::trim_right(line);
+    const std::string_view trimmed = fixed_field::rtrim(line);
     const int wst = unit_io::write_line(appendtounit, trimmed.empty() ? std::string_view(" ") : trimmed);
     if (wst != unit_io::iostat_ok) {
       errmes = "E-Error writing to file";

@@ -18,6 +18,8 @@
 
 namespace {
 
+using fixed_field::lower;
+
 constexpr std::string_view rname = "MZPROG";
 
 struct word_fields {
@@ -27,12 +29,6 @@ struct word_fields {
   bool isint = false;
   int32_t intval = 0;
 };
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 [[noreturn]] void refuse(std::string_view text, std::string& errmes,
                          termination::error_class cls = termination::error_class::user) {
