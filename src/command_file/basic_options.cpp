@@ -38,7 +38,7 @@ constexpr std::array<std::string_view, 16> codes = {"bat", "bpr", "asi", "sti", 
 // Bad input: stops the run unless recovery mode lets the caller go on.
 void bad_input(std::string_view text, std::string& errmes) {
   errmes = std::string(text);
-  termination::error_stop("QDPBOP", errmes, termination::inp_non_recov_err_id);
+  termination::error_stop("QDPBOP", errmes, termination::error_class::input);
 }
 
 // The LOG question: both the terminal and the LOG file (b, the default) or the LOG file
@@ -407,7 +407,7 @@ void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& t
     return;
   }
   errmes = "E-Unexpcted ONOFF";
-  termination::error_stop("QDPBOP", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDPBOP"}, errmes, termination::error_class::program);
 }
 
 void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::string& errmes) {

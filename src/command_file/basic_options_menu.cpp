@@ -112,7 +112,7 @@ void qddbop(std::string_view prname, std::string_view part, bool tbat, bool tbpr
                            " Redisplay options  : /           Finish option selection : Carriage return\\\\n");
   } else {
     errmes = "E-Unexpected PART";
-    termination::error_stop("QDDBOP", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"QDDBOP"}, errmes, termination::error_class::program);
   }
 }
 
@@ -209,8 +209,7 @@ void qddbsl(int32_t mmdeb, std::span<bool> debug, std::string& errmes) {
   qd_output::qd_to_out_1('t', 0, "\\\\n Setting DEBUG options");
   if (mmdeb > ddno) {
     errmes = "E-Must increase DDNO";
-    termination::error_stop("QDDBSL", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDDBSL"}, errmes, termination::error_class::program);
   }
   for (int32_t i = 1; i <= mmdeb && i < static_cast<int32_t>(debug.size()); ++i) debug[static_cast<size_t>(i)] = false;
   qd_output::qd_to_out_1('t', 0, "\\\\n Enter the total number of DEBUG options:");
@@ -231,7 +230,7 @@ void qddbsl(int32_t mmdeb, std::span<bool> debug, std::string& errmes) {
     qdrec(rec, errmes);
     if (!rec) {
       errmes = "E-Invalid DEBUG option number";
-      termination::error_stop("QDDBSL", errmes, termination::inp_non_recov_err_id);
+      termination::error_stop("QDDBSL", errmes, termination::error_class::input);
     }
   }
 }

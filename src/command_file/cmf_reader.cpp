@@ -218,8 +218,7 @@ void cmmat(std::string_view word, std::string_view target, bool& ismat, std::str
   }
   if (result.size() > match.size()) {
     errmes = "E-MATCH too short";
-    termination::error_stop("CMMAT", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"CMMAT"}, errmes, termination::error_class::program);
   }
   match.replace(0, result.size(), result);
 }
@@ -229,7 +228,7 @@ namespace {
 // One reading of the Command file's lines: where the stored text has got to, the statement
 // being read and the way back to the next statement after an error.
 struct cmf_reading {
-  enum class line_use { words, skip, stop };
+  enum class line_use { words, skip };
 
   std::span<const std::string> scmd;
   bool prelim;
@@ -277,7 +276,7 @@ struct cmf_reading {
     resync = true;
   }
 
-  void control_error(int32_t lineno, int32_t col, int32_t code) {
+  [[noreturn]] void control_error(int32_t lineno, int32_t col, int32_t code) {
     if (code == ctrlz) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Found a Control-Z character in the Command file\\\\n   at character position ",
                            std::to_string(col), " of line number ", std::to_string(lineno),
@@ -290,11 +289,11 @@ struct cmf_reading {
       qd_output::qd_to_out('t', 0, "   [The offending character has ICHAR value ", std::to_string(code), ".]\\\\n");
     }
     errmes = "E-Control character in Command file";
-    termination::error_stop("CMRDF", errmes, termination::user_err_id);
+    termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::user);
   }
 
   // Line `lineno` checked for control characters, echoed and cut at its comment into
-  // `line`: whether it holds words, is empty or ends the reading (too long).
+  // `line`: whether it holds words or is empty.
   line_use prepare(int32_t lineno, std::string& line) {
     const std::string& raw = cm.cmflines[static_cast<size_t>(lineno)];
     const int32_t length = std::max(1, len_trim(raw));
@@ -328,8 +327,7 @@ struct cmf_reading {
                            "500", " characters are allowed in each line.\\\\n The line in question ends with \\\\n  '" +
                                       std::string(rtrim(tail)) + "'.");
       errmes = "E-Line too long";
-      termination::error_stop("CMRDF", errmes, termination::user_err_id);
-      return line_use::stop;
+      termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::user);
     }
     line.resize(static_cast<size_t>(std::min<int32_t>(kept, static_cast<int32_t>(line.size()))));
     return line_use::words;
@@ -360,8 +358,8 @@ struct cmf_reading {
       store(std::string(1, sep));
   }
 
-  // The first word of a statement chooses its prototype. False when the reading ends.
-  bool first_word(const std::string& word) {
+  // The first word of a statement chooses its prototype.
+  void first_word(const std::string& word) {
     int32_t nmatch = 0;
     int32_t which = 0;
     std::string first_match;
@@ -371,8 +369,7 @@ struct cmf_reading {
       cmsubw(scmd[p], 1, f, st, en, errmes);
       if (!f) {
         errmes = "E-first word of a prototype command not found";
-        termination::error_stop("CMRDF", errmes, termination::prog_err_id);
-        return false;
+        termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::program);
       }
       bool ismat = false;
       int32_t endm = 1;
@@ -387,7 +384,7 @@ struct cmf_reading {
     if (nmatch != 1) {
       statement_error(nmatch > 1 ? "Ambiguous keyword" : "Unknown keyword", word);
       if (word == ";") resync = false;
-      return true;
+      return;
     }
     proto = which;
     {
@@ -411,20 +408,17 @@ struct cmf_reading {
     newstmt = false;
     in_statement = true;
     k = 2;
-    return true;
   }
 
-  // A later word of a statement matches the prototype's word due. False when the reading
-  // ends.
-  bool next_word(const std::string& word) {
+  // A later word of a statement matches the prototype's word due.
+  void next_word(const std::string& word) {
     const std::string& proto_text = scmd[static_cast<size_t>(proto)];
     bool f = false;
     int32_t st = 0, en = 0;
     cmsubw(proto_text, k, f, st, en, errmes);
     if (!f) {
       errmes = "E-Word not found in prototype command";
-      termination::error_stop("CMRDF", errmes, termination::prog_err_id);
-      return false;
+      termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::program);
     }
     const std::string_view target = word_of(proto_text, st, en);
     bool ismat = false;
@@ -437,27 +431,26 @@ struct cmf_reading {
         resync = false;
         restart();
       }
-      return true;
+      return;
     }
     store(" ");
     store(std::string_view(match).substr(0, static_cast<size_t>(endm)));
     if (word == ";") {
       end_statement();
-      return true;
+      return;
     }
     if (verbal && target == "=") verbal_eq = true;
     if (target != "...") ++k;
-    return true;
   }
 
-  // The words of one line. False when the reading ends.
-  bool words(const std::string& line) {
+  // The words of one line.
+  void words(const std::string& line) {
     int32_t from = 1;
     for (;;) {
       bool found = false;
       int32_t ts = 0, te = 0;
       qdgnw3(line, from, true, "=;", true, found, ts, te, errmes);
-      if (!found) return true;
+      if (!found) return;
       from = te + 1;
       const std::string word(word_of(line, ts, te));
       last_word = word;
@@ -469,7 +462,10 @@ struct cmf_reading {
         }
         continue;
       }
-      if (!(newstmt ? first_word(word) : next_word(word))) return false;
+      if (newstmt)
+        first_word(word);
+      else
+        next_word(word);
     }
   }
 };
@@ -491,13 +487,12 @@ void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& d
   for (int32_t lineno = 1; lineno <= cm.numcmflines && !r.stop_reading; ++lineno) {
     std::string line;
     const cmf_reading::line_use use = r.prepare(lineno, line);
-    if (use == cmf_reading::line_use::stop) return;
     if (use == cmf_reading::line_use::skip) continue;
     if (r.verbal && r.verbal_eq) {
       r.verbal_line(line);
       continue;
     }
-    if (!r.words(line)) return;
+    r.words(line);
   }
 
   if (r.in_statement && !r.stop_reading) {
@@ -515,8 +510,7 @@ void mzrcmf(bool prelim, std::string& errmes) {
   const std::vector<std::string> protos = cmd_prototypes();
   if (static_cast<int32_t>(protos.size()) > mscmd) {
     errmes = "E-MSCMD too small";
-    termination::error_stop("MZRCMF", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"MZRCMF"}, errmes, termination::error_class::program);
   }
   bool doneok = true;
   cmrdf(0, protos, prelim, doneok, errmes);
@@ -531,8 +525,7 @@ void mzrcmf(bool prelim, std::string& errmes) {
       qd_output::qd_to_out_1('t', 0, "(Search for %% in this LOG file.)");
     }
     errmes = "E-Error in command file input";
-    termination::error_stop("MZRCMF", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"MZRCMF"}, errmes, termination::error_class::user);
   }
   qdcm::qddacmfl(errmes);
 }

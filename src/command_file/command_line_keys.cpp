@@ -25,7 +25,7 @@ constexpr size_t name_len = 512;
 
 void user_stop(std::string& errmes, std::string_view text) {
   errmes = std::string(text);
-  termination::error_stop("QDPCML", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"QDPCML"}, errmes, termination::error_class::user);
 }
 
 // A name or word longer than its 512-character field stops the run: a shortened name
@@ -66,8 +66,7 @@ void qdcml(std::string& cmdlin, std::string& errmes) {
     qd_output::qd_to_out('t', 0, "\\\\n %% The command line has ", std::to_string(line.size()),
                          " characters; at most ", std::to_string(cmdlin.size()), " can be read here.");
     errmes = "E-Command line too long";
-    termination::error_stop("QDCML", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDCML"}, errmes, termination::error_class::user);
   }
   fixed_field::assign(cmdlin, line);
 }
@@ -257,8 +256,7 @@ void qdpcml(std::string_view prname, std::string& errmes) {
     qdlog(logch, logun, errmes);
     if (logch != 'b') {
       errmes = "E-Unexpected TLOGCH";
-      termination::error_stop("QDPCML", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDPCML"}, errmes, termination::error_class::program);
     }
     qdslog(true, logun, "l", errmes);
   }

@@ -46,7 +46,6 @@ void refuse_run_file(std::string_view caller, std::string_view what, std::string
     qd_output::qd_to_out('t', 0, "\\\\n %% The ", what, " \"", rtrim(newname), "\" is the ", f.kind, " \"", f.name,
                          "\".\\\\n  Creating it would destroy that file. Please choose another name.");
     errmes = "E-" + std::string(what) + " would replace the " + std::string(f.kind);
-    termination::error_stop(caller, errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{caller}, errmes, termination::error_class::user);
   }
 }

@@ -94,8 +94,7 @@ void mzhop(std::string_view /*caller*/, std::string& lineop, int32_t lop, std::s
     qd_output::qd_to_out_1('t', 0, "\\\\n %% The options NSC and NSE are no longer available.");
     qdmanref::manreftt("qdd3.14.4", " [See section 14.4 of QDD-3.]", errmes);
     errmes = "E-Options NSC/NSE no longer available";
-    termination::error_stop(rname, errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   for (const auto& [c, label] : code_page) {
     if (c != code) continue;

@@ -165,7 +165,7 @@ void mzcxo1(bool tbat, char tsti, display_screen_state& d, std::string& errmes) 
     } else {
       qd_output::qd_to_out_1('t', 0, "\\\\n Invalid option code");
       if (!tbat && tsti == 'n') continue;
-      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+      termination::error_stop(rname, errmes, termination::error_class::input);
       return;  // recovery mode
     }
   }
@@ -179,7 +179,7 @@ void mzdop(std::string_view caller, const main_settings_t& ms, const run_screen_
   qd_callinfo::trace_scope trace(rname);
   if (caller != "mz" && caller != "kv") {
     errmes = "E-Unexpected CALLER";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   qddbop(caller == "mz" ? "MERIX-GENERATED PROGRAM" : "VANTRE", "top", mk.tbat, mk.tbpr, mk.tsti,
          mk.tsif, mk.tlog, errmes);
@@ -310,7 +310,7 @@ after_selection command_file_option(run_screen& s, std::string_view, bool on) {
   if (!opened) {
     if (qdbas1_cmdline.cmfcml) {
       errmes = "E-Unable to open Command file";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
     message("Unable to open command file");
     return after_selection::next;
@@ -363,8 +363,7 @@ after_selection subintervals_option(run_screen& s, std::string_view, bool on) {
 after_selection no_longer_nax(run_screen& s, std::string_view, bool) {
   std::string& errmes = s.errmes;
   errmes = "E-Option NAX no longer supported";
-  termination::error_stop(rname, errmes, termination::user_err_id);
-  return after_selection::next;
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
 }
 
 after_selection no_longer_nsc_nse(run_screen& s, std::string_view, bool) {
@@ -372,8 +371,7 @@ after_selection no_longer_nsc_nse(run_screen& s, std::string_view, bool) {
   qd_output::qd_to_out_1('t', 0,
                          "\\\\n %% The options NSC and NSE are no longer available.\\\\n See section 14.4 of the Release 8 version of QDD-3.");
   errmes = "E-Options NSC/NSE no longer available";
-  termination::error_stop(rname, errmes, termination::user_err_id);
-  return after_selection::next;
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
 }
 
 // "CR": explains the check-on-read options (there is no "-CR").
@@ -463,7 +461,7 @@ void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv
   qd_callinfo::trace_scope trace(rname);
   if (caller != "mz" && caller != "kv") {
     errmes = "E-Unexpected CALLER";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
 
   // Defaults.
@@ -556,7 +554,7 @@ void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv
     if (next == after_selection::invalid) {
       qd_output::qd_to_out_1('t', 0, "\\\\n Invalid option code");
       if (mk.tbat || mk.tsti != 'n') {
-        termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+        termination::error_stop(rname, errmes, termination::error_class::input);
         break;  // recovery mode: finish with the options as chosen
       }
     }

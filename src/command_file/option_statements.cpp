@@ -97,7 +97,7 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
   cmpsc("log only", 'c', 4, foundlo, loval, ival, rval, errmes);
   if (foundlf && foundlo) {
     out("\\\\n \"LOG FILE =\" and \"LOG ONLY =\" cannot both occur.");
-    termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+    termination::error_stop(rname, errmes, termination::error_class::input);
     return;  // recovery mode: no LOG file from the statements
   }
 
@@ -124,7 +124,7 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
   if (!ms.tlogop && logch != 'n') {
     out("\\\\n %% LOG file command invalid since a log file is already open..");
     errmes = "E-Log command invalid";
-    termination::error_stop(rname, errmes, termination::user_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
 
   int32_t unit = 0;
@@ -146,7 +146,7 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
               ? "\\\\n %% \"log file = yes ;\" statement not allowed\\\\n    because Command file name does not end with \".CMF\"."
               : "\\\\n %% \"log only = yes ;\" statement not allowed\\\\n    because Command file name does not end with \".CMF\".");
       errmes = "E-\"Log=yes\" problem";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
   }
 
@@ -155,7 +155,7 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
   opflpn(unit, rtrim(name), "nwk", "formatted", openok, errmes);
   if (!openok) {
     errmes = "E-Unable to open log file";
-    termination::error_stop(rname, errmes, termination::user_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
 
   const std::string letter(1, mode);
@@ -199,8 +199,7 @@ void cpu_statement(std::string& errmes) {
   } else {
     errmes = "E-Unexpected word \"" + std::string(w.empty() ? std::string_view(word).substr(0, 1) : w) +
              "\" after \"CPU =\" in Command file";
-    termination::error_stop(rname, errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   if (mzrun1.rcpueachact) out(" [Reporting CPU times for each action]");
 }
@@ -216,7 +215,7 @@ void nsc_nse_statements(std::string& errmes) {
   out("\\\\n %% The statements \"NSC = yes|no ;\" and \"NSE = yes|no ;\"\\\\n  are no longer available.");
   qdmanref::manreftt("qdd3.14.4", "[See section 14.4 of QDD-3.]", errmes);
   errmes = "E-NSC/NSE statements no longer available";
-  termination::error_stop(rname, errmes, termination::user_err_id);
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
 }
 
 void eaa_statement(main_settings_t& ms, std::string& errmes) {
@@ -270,7 +269,7 @@ void display_sizes(std::string& errmes) {
       qd_output::qd_to_out('t', 0, s.set_before, istr(ival), s.set_after);
     } else {
       out(s.refusal);
-      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+      termination::error_stop(rname, errmes, termination::error_class::input);
     }
   }
 }
@@ -298,7 +297,7 @@ void check_on_read(std::string& errmes) {
     if (letter == 'w') {
       out("\\\\n %% The statement \"check-on-read exact = warn ;\" is not allowed.");
       errmes = "E-Unexpected check-on-read statement";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     } else {
       chstel[3] = letter;
     }
@@ -312,7 +311,7 @@ void check_on_read(std::string& errmes) {
     if (other != 0) {
       out("\\\\n %% Since is a \"check-on-read all\" statement,\\\\n  cannot have any \"check-on-read coeff|sets|elem\" ones.");
       errmes = "E:Check-on-read problem";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
   } else {
     letter = ' ';
@@ -561,7 +560,7 @@ void complementarity_statements(main_settings_t& ms, std::string& errmes) {
   if (found) {
     if (ival < 1) {
       errmes = "E-Must be at least 1 Euler step in approx run";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
     ms.cpstar = ival;
     qd_output::qd_to_out('t', 0, "\\\\n (Approximate run will use ", istr(ival), " Euler steps.)");
@@ -577,7 +576,7 @@ void complementarity_statements(main_settings_t& ms, std::string& errmes) {
     if (rval < 0.0f || rval > 0.9f) {
       out("\\\\n %% redo_step_min_fraction value must be between zero and 0.9.");
       errmes = "E-Unexpected redo_step_min_fraction";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
     qd_output::qd_to_out('t', 0, "(Complmentarities: redo_step_min_fraction set at ", rstr(rval), ".)");
   }
@@ -610,7 +609,7 @@ void complementarity_statements(main_settings_t& ms, std::string& errmes) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Invalid statement \"COMPLEMENTARITY SUBTOTALS = ",
                            std::string(rtrim(word)),
                            "\"\\\\n   [Should be \"APPROXIMATE\" or \"ACCURATE\" after \"=\".]");
-      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+      termination::error_stop(rname, errmes, termination::error_class::input);
     }
   }
 
@@ -637,7 +636,7 @@ void initialise_coefficients(std::string& errmes) {
   cmpsc("initialize coefficients", 'c', 4, foundz, valz, ival, rval, errmes);
   if (founds && foundz) {
     out("\\\\n \"INITIALISE COEFFICIENTS =\" and\\\\n \"INITIALIZE COEFFICIENTS =\" cannot both occur.");
-    termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+    termination::error_stop(rname, errmes, termination::error_class::input);
   }
   if (!founds && !foundz) return;
   const std::string value = founds ? vals : valz;
@@ -669,7 +668,7 @@ void initialise_coefficients(std::string& errmes) {
     qd_output::qd_to_out('t', 0,
                          "\\\\n Problem interpreting \"INITIALISE COEFFICIENTS =\" statement\\\\n  since \"",
                          std::string(v), "\" does not represent a real number.");
-    termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+    termination::error_stop(rname, errmes, termination::error_class::input);
   }
 }
 
@@ -686,7 +685,7 @@ void homogeneity_statements(std::string& errmes) {
     const char c = word.empty() ? ' ' : word[0];
     if (c != 'r' && c != 'n') {
       errmes = std::string(stops[static_cast<std::size_t>(i)]);
-      termination::error_stop(rname, errmes, termination::prog_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
     }
     (i == 0 ? mzbas1::mzbas1_vars.homotypetocheck : mzbas1::mzbas1_vars.autohomosimtodo) = c;
   }
@@ -738,11 +737,11 @@ void share_memory(std::string_view caller, main_settings_t& ms, std::string& err
   if (yes_seen && no_seen) {
     out("%% Statements \"share_memory yes ;\" and \"share_memory no ;\" not both allowed.");
     errmes = "E-Problem with share_memory statements";
-    termination::error_stop(rname, errmes, termination::user_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   if (caller == "kv" && !ms.offer_csshm) {
     errmes = "E-OFFER_CSSHM problem in VANTRE";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   if (yes_seen) {
     if (ms.offer_csshm && !no_coeff_seen) {
@@ -887,8 +886,7 @@ void threads_statement(std::string& errmes) {
     // No thread would do the work.
     out("\\\\n %% \"threads = 0 ;\" is not allowed: at least one thread is needed.");
     errmes = "E-Number of threads must be at least 1";
-    termination::error_stop(rname, errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   mzrun1.numthreadsforsm = mzrun1.numthreadsforud = ival;
 }
@@ -900,7 +898,7 @@ void mzopcf(std::string_view caller, main_settings_t& ms, std::string_view progn
   qd_callinfo::trace_scope trace(rname);
   if (caller != "mz" && caller != "kv") {
     errmes = "E-Unexpected CALLER";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
 
   cmf_root root;

@@ -38,8 +38,7 @@ void qdalcmfl(int32_t nlines, std::string& errmes) {
     state.cmflines.assign(static_cast<size_t>(std::max(nlines, 0)) + 1,
                          std::string(cmf_line_length, ' '));
   } catch (const std::bad_alloc&) {
-    termination::error_stop("QDALCMFL", errmes, termination::alloc_err_id, 1);
-    return;
+    termination::stop(termination::routine{"QDALCMFL"}, errmes, termination::error_class::allocation, 1);
   }
   state.cmflines_allocated = true;
   state.dimcmflines = nlines;
@@ -48,8 +47,7 @@ void qdalcmfl(int32_t nlines, std::string& errmes) {
 void qddacmfl(std::string& errmes) {
   trace_scope trace("QDDACMFL");
   if (!state.cmflines_allocated) {
-    termination::error_stop("QDDACMFL", errmes, termination::dealloc_err_id, 1);
-    return;
+    termination::stop(termination::routine{"QDDACMFL"}, errmes, termination::error_class::deallocation, 1);
   }
   state.cmflines.clear();
   state.cmflines.shrink_to_fit();
@@ -61,8 +59,7 @@ void qdalcm(char action, int32_t nslots, int32_t nchars, std::string& errmes) {
   trace_scope trace("QDALCM");
   if (action == 'd') {
     if (!state.store_allocated) {
-      termination::error_stop("QDALCM", errmes, termination::dealloc_err_id, 1);
-      return;
+      termination::stop(termination::routine{"QDALCM"}, errmes, termination::error_class::deallocation, 1);
     }
     state.cmch.clear();
     state.cmst.clear();
@@ -70,20 +67,17 @@ void qdalcm(char action, int32_t nslots, int32_t nchars, std::string& errmes) {
     state.store_allocated = false;
   } else if (action != 'p') {
     errmes = "E-Unexpected ACTION";
-    termination::error_stop("QDALCM", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDALCM"}, errmes, termination::error_class::program);
   }
   if (state.store_allocated) {
-    termination::error_stop("QDALCM", errmes, termination::alloc_err_id, 1);
-    return;
+    termination::stop(termination::routine{"QDALCM"}, errmes, termination::error_class::allocation, 1);
   }
   try {
     state.cmch.assign(static_cast<size_t>(std::max(nchars, 0)), ' ');
     state.cmst.assign(static_cast<size_t>(std::max(nslots, 0)) + 1, 0);
     state.cmen.assign(static_cast<size_t>(std::max(nslots, 0)) + 1, 0);
   } catch (const std::bad_alloc&) {
-    termination::error_stop("QDALCM", errmes, termination::alloc_err_id, 1);
-    return;
+    termination::stop(termination::routine{"QDALCM"}, errmes, termination::error_class::allocation, 1);
   }
   state.store_allocated = true;
   state.mmcm = nslots;
@@ -134,8 +128,7 @@ void cmsubw(std::string_view str, int32_t nword, bool& found, int32_t& stpos, in
   found = false;
   if (nword < 1) {
     tstlei(1, nword, "E 1 110", errmes);
-    termination::error_stop("CMSUBW", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"CMSUBW"}, errmes, termination::error_class::user);
   }
   const int32_t n = static_cast<int32_t>(str.size());
   int32_t count = 0;
@@ -178,8 +171,7 @@ void cmgnck(std::string_view keywrd, int32_t& number, std::string& errmes) {
       cmsubw(keywrd, j, fk, ks, ke, errmes);
       if (!fk) {
         errmes = "E-Word not found in KEYWRD";
-        termination::error_stop("CMGNCK", errmes, termination::prog_err_id);
-        return;
+        termination::stop(termination::routine{"CMGNCK"}, errmes, termination::error_class::program);
       }
       cmsubw(text, j, fs, ss, se, errmes);
       if (!fs) {
@@ -211,8 +203,7 @@ void cmgnwc(std::string& word, int32_t cmdnum, int32_t positn, int32_t& nextp, i
     qdgnw3(text, from, false, "", true, found, ts, te, errmes);
     if (!found) {
       errmes = "E-Word not found";
-      termination::error_stop("CMGNWC", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"CMGNWC"}, errmes, termination::error_class::program);
     }
     if (k == skip) {
       put_out(word, std::string_view(text).substr(static_cast<size_t>(ts - 1),
@@ -247,7 +238,7 @@ void cmexwd(std::string_view exword, int32_t startp, int32_t& nextp, int32_t ski
   cmsep("sm", cmdnum, p, errmes);
   qd_output::qd_to_out('t', 0, " Expected '", rtrim(exword), "' but found '", rtrim(word), "'.");
   errmes = "E-Error in Command file statement";
-  termination::error_stop("CMEXWD", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"CMEXWD"}, errmes, termination::error_class::user);
 }
 
 void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::string& cval,
@@ -274,8 +265,7 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
     if (w == ";") {
       value_error("Expected word after \\\\b");
       errmes = "E-Expected word in Command file statement";
-      termination::error_stop("CMPSC", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"CMPSC"}, errmes, termination::error_class::user);
     }
     if (!cval.empty() && w.size() > cval.size()) {
       // A value is never cut short: a shortened file name would name another file.
@@ -283,8 +273,7 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
       qd_output::qd_to_out('t', 0, "  The word after ", quoted(kw), " has ", std::to_string(w.size()),
                            " characters; at most ", std::to_string(cval.size()), " are allowed here.");
       errmes = "E-Word too long in Command file statement";
-      termination::error_stop("CMPSC", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"CMPSC"}, errmes, termination::error_class::user);
     }
     put_out(cval, w);
   } else if (exval == 'i') {
@@ -294,8 +283,7 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
     if (!alldigits) {
       value_error("Expected integer after \\\\b");
       errmes = "E-Expected integer in Command file statement";
-      termination::error_stop("CMPSC", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"CMPSC"}, errmes, termination::error_class::user);
     }
     if (toolarge) {
       cmsep("sm", num, start_of(num) + static_cast<int32_t>(kw.size()) + 1, errmes);
@@ -303,8 +291,7 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
                            "2147483647", ".");
       qdmanref::manreftt("qdd9.4.1.1", "[See section 4.1.1 of QDD-9.]", errmes);
       errmes = "E-Integer is too large";
-      termination::error_stop("CMPSC", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"CMPSC"}, errmes, termination::error_class::user);
     }
   } else if (exval == 'r') {
     bool ok = false;
@@ -313,13 +300,11 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
       rval = -1.0f;
       value_error("Expected real number after \\\\b");
       errmes = "E-Expected real number in Command file statement";
-      termination::error_stop("CMPSC", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"CMPSC"}, errmes, termination::error_class::user);
     }
   } else {
     errmes = "E-Unexpected EXVAL";
-    termination::error_stop("CMPSC", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"CMPSC"}, errmes, termination::error_class::program);
   }
   int32_t nextp2 = 0;
   cmexwd(";", 1, nextp2, wrdno, num, errmes);
@@ -330,7 +315,7 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
   qd_output::qd_to_out('t', 0, "%% Found more than one command beginning with \\\\n '", kw,
                        "'\\\\n This should not happen.");
   errmes = "E-Repeated command not allowed here";
-  termination::error_stop("CMPSC", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"CMPSC"}, errmes, termination::error_class::user);
 }
 
 void cmpsoc(std::string_view keywd, int32_t wrdno, std::string_view opts, bool& found, char& value,
@@ -357,7 +342,7 @@ void cmpsoc(std::string_view keywd, int32_t wrdno, std::string_view opts, bool& 
   qdmanref::manreftt("qdd3.18", "[See QDD-3 for allowed options for this statement.]", errmes);
   qdmanref::manreftt("qdd3.14", "[See chapter 14 of QDD-3]", errmes);
   errmes = "E-Unexpected option " + std::string(w) + " in Command file statement";
-  termination::error_stop("CMPSOC", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"CMPSOC"}, errmes, termination::error_class::user);
 }
 
 void cmpyn(std::string_view keywd, bool& log, std::string_view ymes, std::string_view nmes,
@@ -383,7 +368,7 @@ void cmpyn(std::string_view keywd, bool& log, std::string_view ymes, std::string
     }
   } else {
     errmes = "E-Unexpected CH";
-    termination::error_stop("CMPYN", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"CMPYN"}, errmes, termination::error_class::program);
   }
 }
 
@@ -396,8 +381,7 @@ void cmsep(std::string_view type, int32_t cmdnum, int32_t cmchps, std::string& e
     kind = "Semantic";
   else {
     errmes = "E-Unexpected TYPE";
-    termination::error_stop("CMSEP", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"CMSEP"}, errmes, termination::error_class::program);
   }
   const int32_t start = start_of(cmdnum);
   const int32_t end = cm.cmen[static_cast<size_t>(cmdnum)];
@@ -407,8 +391,7 @@ void cmsep(std::string_view type, int32_t cmdnum, int32_t cmchps, std::string& e
     qd_output::qd_to_out('t', 0, "\\\\n %% START=", std::to_string(start), ", END=",
                          std::to_string(end), " but CMCHPS=", std::to_string(cmchps));
     errmes = "E-CMCHPS is out of range";
-    termination::error_stop("CMSEP", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"CMSEP"}, errmes, termination::error_class::program);
   }
   constexpr int32_t width = 76;
   int32_t wstart = start;
@@ -429,8 +412,7 @@ void cmsep(std::string_view type, int32_t cmdnum, int32_t cmchps, std::string& e
   }
   if (col < 1 || col > width) {
     errmes = "E-Unexpected LNPOS";
-    termination::error_stop("CMSEP", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"CMSEP"}, errmes, termination::error_class::program);
   }
   const int32_t wend = std::min(end, wstart + width - 1);
   const std::string text = cm.cmch.substr(static_cast<size_t>(wstart - 1),
@@ -466,15 +448,13 @@ void cmdbop(int32_t mmdebg, std::span<bool> debg, std::string& errmes) {
         cmsep("sm", num, start_of(num) + 1, errmes);
         qd_output::qd_to_out_1('t', 0, " %% Positive integer debug options expected but not found.");
         errmes = "E-integer debug options expected";
-        termination::error_stop("CMDBOP", errmes, termination::user_err_id);
-        return;
+        termination::stop(termination::routine{"CMDBOP"}, errmes, termination::error_class::user);
       }
       if (n > mmdebg || n >= static_cast<int32_t>(debg.size())) {
         cmsep("sm", num, start_of(num) + 1, errmes);
         qd_output::qd_to_out('t', 0, " %% Debug options cannot exceed ", std::to_string(mmdebg), ".");
         errmes = "E-debug option too large";
-        termination::error_stop("CMDBOP", errmes, termination::user_err_id);
-        return;
+        termination::stop(termination::routine{"CMDBOP"}, errmes, termination::error_class::user);
       }
       debg[static_cast<size_t>(n)] = true;
     }
@@ -482,8 +462,7 @@ void cmdbop(int32_t mmdebg, std::span<bool> debg, std::string& errmes) {
       cmsep("sm", num, start_of(num) + 1, errmes);
       qd_output::qd_to_out_1('t', 0, " %% No debug options listed.");
       errmes = "E-No debug options listed";
-      termination::error_stop("CMDBOP", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"CMDBOP"}, errmes, termination::error_class::user);
     }
     qd_output::qd_to_out('t', 0, "(", std::to_string(count), " debug options set.)");
   }
@@ -493,7 +472,7 @@ void cmdbop(int32_t mmdebg, std::span<bool> debg, std::string& errmes) {
     qd_output::qd_to_out('t', 0, "\\\\n %% Only one ", quoted("debug options = ... ;"),
                          " statement is allowed in a Command file.");
     errmes = "E-Two 'DEBUG OPTIONS =' statements";
-    termination::error_stop("CMDBOP", errmes, termination::user_err_id);
+    termination::stop(termination::routine{"CMDBOP"}, errmes, termination::error_class::user);
   }
 }
 

@@ -31,7 +31,7 @@ void check_log_mode(std::string_view caller, int32_t& tun, std::string& errmes) 
   qdsil(sil, errmes);
   if (ch != (sil ? 'l' : 'b')) {
     errmes = "E-Unexpected TLOGCH";
-    termination::error_stop(caller, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{caller}, errmes, termination::error_class::program);
   }
 }
 
@@ -67,8 +67,7 @@ void qdtlog(std::string_view prognv, std::string& errmes) {
   }
   if (!openok) {
     errmes = "E-Unable to open temporary log file";
-    termination::error_stop("QDTLOG", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDTLOG"}, errmes, termination::error_class::user);
   }
   qdsefo(true, errmes);
   qdslog(true, un, "b", errmes);
@@ -82,8 +81,7 @@ void qdplog(int32_t logun, std::string& errmes) {
   int st = unit_io::write_line(tun, temporary_log_end_marker);
   if (st != unit_io::iostat_ok) {
     errmes = "E--WRITE ERROR";
-    termination::error_stop("QDPLOG", errmes, termination::write_err_id, st, tun);
-    return;
+    termination::stop(termination::routine{"QDPLOG"}, errmes, termination::error_class::write, st, tun);
   }
   qdrew(tun, errmes);
   std::string line;
@@ -91,13 +89,12 @@ void qdplog(int32_t logun, std::string& errmes) {
     st = unit_io::read_line(tun, line);
     if (st == unit_io::iostat_end) {
       errmes = "E--END OF FILE DURING READ";
-      termination::error_stop("QDPLOG", errmes, termination::end_in_read_err_id, st, tun);
-      return;
+      termination::stop(termination::routine{"QDPLOG"}, errmes, termination::error_class::end_of_file, st,
+                        tun);
     }
     if (st != unit_io::iostat_ok) {
       errmes = "E--READ ERROR";
-      termination::error_stop("QDPLOG", errmes, termination::read_err_id, st, tun);
-      return;
+      termination::stop(termination::routine{"QDPLOG"}, errmes, termination::error_class::read, st, tun);
     }
     if (line.size() > 1024) line.resize(1024);
     if (rtrim(line) == temporary_log_end_marker) break;
@@ -105,8 +102,7 @@ void qdplog(int32_t logun, std::string& errmes) {
     st = unit_io::write_line(logun, out.empty() ? std::string_view(" ") : out);
     if (st != unit_io::iostat_ok) {
       errmes = "E--WRITE ERROR";
-      termination::error_stop("QDPLOG", errmes, termination::write_err_id, st, logun);
-      return;
+      termination::stop(termination::routine{"QDPLOG"}, errmes, termination::error_class::write, st, logun);
     }
   }
   clseq(tun, "delete", errmes);

@@ -31,7 +31,7 @@ void put_line(std::vector<std::string>& desc, int32_t n, std::string_view text) 
 void allocate_desc(std::string_view rname, int32_t mmdesc, std::string& errmes) {
   if (verbal_description.allocated) {
     errmes = "E-Allocation of DESC failed";
-    termination::error_stop(rname, errmes, termination::alloc_err_id, 5014);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation, 5014);
   }
   verbal_description.desc.assign(static_cast<std::size_t>(mmdesc),
                                  std::string(static_cast<std::size_t>(verbal_line_length), ' '));
@@ -55,7 +55,7 @@ void ylvdcf(std::string_view method, int32_t nmstsl, std::span<const int32_t> ms
   if (num == 0) {
     qd_output::qd_to_out_1('t', 0, "\\\\n Verbal description missing.");
     errmes = "E-no verbal description";
-    termination::error_stop(rname, errmes, termination::user_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   // The stored form is "verbal description =" followed by the text and the final ";";
   // lines of the text may follow the "=" with no blank between.
@@ -65,11 +65,11 @@ void ylvdcf(std::string_view method, int32_t nmstsl, std::span<const int32_t> ms
   while (p < stmt.size() && stmt[p] == ' ') ++p;
   if (p >= stmt.size() || stmt[p] != '=') {
     errmes = "E-expected =";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   if (stmt.empty() || stmt.back() != ';') {
     errmes = "E-expected ;";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   const std::string text = stmt.substr(p + 1, stmt.size() - p - 2);
 
@@ -89,7 +89,7 @@ void ylvdcf(std::string_view method, int32_t nmstsl, std::span<const int32_t> ms
       ++curnum;
       if (curnum > mmdesc) {
         errmes = "E-CURNUM,MMDES error";
-        termination::error_stop(rname, errmes, termination::prog_err_id);
+        termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
       }
       current.clear();
     } else if (current.size() < static_cast<std::size_t>(verbal_line_length)) {
@@ -105,7 +105,7 @@ void ylvdcf(std::string_view method, int32_t nmstsl, std::span<const int32_t> ms
     qd_output::qd_to_out_1('t', 0,
                            "\\\\n Found at least two lots of verbal description.\\\\n  This is not allowed.");
     errmes = "E-Repeated verbal description";
-    termination::error_stop(rname, errmes, termination::user_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
 
   vbdsce(mmdesc, verbal_description.numdes, desc, method, nmstsl, mstsl, nsint, autacc, errmes);
@@ -150,7 +150,7 @@ void vbdsc(std::string_view method, int32_t nmstsl, std::span<const int32_t> mst
   for (const std::string& line : lines) put_line(verbal_description.desc, ++copied, line);
   if (copied != numdes) {
     errmes = "E-NUMDES error";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   verbal_description.numdes = numdes;
   vbdsce(mmdesc, verbal_description.numdes, verbal_description.desc, method, nmstsl, mstsl, nsint,

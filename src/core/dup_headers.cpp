@@ -55,8 +55,9 @@ void end_of_run_block(std::string& errmes) {
 void qddphs(std::string_view action, std::string& dupfat, std::string& dupocc, int32_t& dupun,
             std::string& errmes) {
   qd_callinfo::trace_scope ts("QDDPHS");
+  // May return (run by the normal stop, and under contexts that ignore errors).
   using termination::error_stop;
-  using termination::prog_err_id;
+  using termination::error_class;
   const std::string_view a = rtrim(action);
 
   if (a == "s") {
@@ -65,7 +66,7 @@ void qddphs(std::string_view action, std::string& dupfat, std::string& dupocc, i
       policy() = fat[0];
     } else {
       policy() = 'd';
-      if (!starts_with_e(errmes)) error_stop("QDDPHS", "E-Unexpected DUPFAT value to set", prog_err_id);
+      if (!starts_with_e(errmes)) error_stop("QDDPHS", "E-Unexpected DUPFAT value to set", error_class::program);
     }
     qdrun.dupfil.assign(512, ' ');
     const std::string_view occ = rtrim(dupocc);
@@ -73,7 +74,7 @@ void qddphs(std::string_view action, std::string& dupfat, std::string& dupocc, i
       occurred() = occ[0];
     } else if (!occ.empty()) {
       occurred() = 'n';
-      if (!starts_with_e(errmes)) error_stop("QDDPHS", "E-Unexpected DUPOCC value to set", prog_err_id);
+      if (!starts_with_e(errmes)) error_stop("QDDPHS", "E-Unexpected DUPOCC value to set", error_class::program);
     }
   } else if (a == "o") {
     occurred() = dupocc.empty() ? ' ' : dupocc[0];
@@ -85,7 +86,7 @@ void qddphs(std::string_view action, std::string& dupfat, std::string& dupocc, i
     put_letter(dupfat, p);
     if (p == 'd') delete_new_file(dupun);
     if ((p == 'd' || p == 'k') && !starts_with_e(errmes)) {
-      error_stop("QDDPHS", "E-Duplicate headers", termination::user_err_id);
+      error_stop("QDDPHS", "E-Duplicate headers", termination::error_class::user);
     }
   } else if (a == "?") {
     const char p = policy();
@@ -94,17 +95,17 @@ void qddphs(std::string_view action, std::string& dupfat, std::string& dupocc, i
     put_letter(dupocc, o);
     if (!is_policy(p)) {
       policy() = 'd';
-      if (!starts_with_e(errmes)) error_stop("QDDPHS", "E-Unexpected value in QDRCON(16:16)", prog_err_id);
+      if (!starts_with_e(errmes)) error_stop("QDDPHS", "E-Unexpected value in QDRCON(16:16)", error_class::program);
     }
     if (o != 'y' && o != 'n') {
       occurred() = 'n';
-      if (!starts_with_e(errmes)) error_stop("QDDPHS", "E-Unexpected value in QDRCON(18:18)", prog_err_id);
+      if (!starts_with_e(errmes)) error_stop("QDDPHS", "E-Unexpected value in QDRCON(18:18)", error_class::program);
     }
   } else if (a == "m") {
     // 'd' and 'k' have stopped the run at the occurrence; 'i' ignores duplicates.
     const char p = policy();
     if (occurred() == 'y' && p != 'd' && p != 'k' && p != 'i') end_of_run_block(errmes);
   } else if (!starts_with_e(errmes)) {
-    error_stop("QDDPHS", "E-Unexpected ACTION=" + std::string(action), prog_err_id);
+    error_stop("QDDPHS", "E-Unexpected ACTION=" + std::string(action), error_class::program);
   }
 }

@@ -82,8 +82,7 @@ void qdderr(std::optional<int32_t> astat, std::string& errmes) {
   if (not_allocated) {
     // Freeing something never allocated is a program fault: a nested internal-error stop.
     errmes = "E-Trying to deallocate something not allocated";
-    termination::error_stop("QDDERR", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDDERR"}, errmes, termination::error_class::program);
   }
   errmes = "E-Deallocation error";
 }

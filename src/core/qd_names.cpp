@@ -38,8 +38,7 @@ std::optional<kind_info> recognise_type(std::string_view rname, std::string_view
   const std::string_view t = fixed_field::rtrim(typestring);
   if (static_cast<int32_t>(t.size()) > max_len_type_string) {
     errmes = "E-MaxLenTypeString is too small";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return std::nullopt;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   if (t == "Set element") return kind_info{kind_class::set_element_capital, 12};
   if (t == "set element") return kind_info{kind_class::set_element_lower, 0};
@@ -49,8 +48,7 @@ std::optional<kind_info> recognise_type(std::string_view rname, std::string_view
   for (const kind_entry& k : kinds)
     if (lowered == k.word) return kind_info{kind_class::other, k.max_length};
   errmes = "E-Unexpected TypeString: " + std::string(t);
-  termination::error_stop(rname, errmes, termination::prog_err_id);
-  return std::nullopt;
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
 }
 
 bool is_element_char(char c) {

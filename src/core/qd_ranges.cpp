@@ -127,9 +127,7 @@ void prdshc(int32_t num1, int32_t num2, int32_t width, int32_t& chleft, std::str
   }
   if (!room1 || !room_dash || !room2) {
     errmes = "E-Expected room";
-    termination::error_stop("PRDSHC", errmes, termination::prog_err_id);
-    isroom = false;
-    return;
+    termination::stop(termination::routine{"PRDSHC"}, errmes, termination::error_class::program);
   }
   isroom = true;
 }

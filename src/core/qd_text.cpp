@@ -268,9 +268,8 @@ void qdctip2(std::string_view chstr, bool& alldigits, bool& okbuttoolarge, std::
     std::string local;
     qdchtr(max_int_text, ok_max, max_value, local);
     if (!ok_max) {
-      termination::error_stop("QDCTIP2", "E-Error converting MaxInt to real",
-                              termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDCTIP2"}, "E-Error converting MaxInt to real",
+                        termination::error_class::program);
     }
     bool ok_value = false;
     float value = 0;
@@ -396,8 +395,7 @@ void qdpli(std::string_view inputstring, int32_t maxnumvalues, int32_t& numvalue
   doneok = false;
   if (len_trim(inputstring) > 128) {
     errmes = "E-TempString is not long enough";
-    termination::error_stop("QDPLI", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDPLI"}, errmes, termination::error_class::program);
   }
   std::string work(128, ' ');
   assign(work, inputstring);
@@ -411,8 +409,7 @@ void qdpli(std::string_view inputstring, int32_t maxnumvalues, int32_t& numvalue
     ++numvalues;
     if (numvalues > room) {
       errmes = "E-MaxNumValues is not large enough";
-      termination::error_stop("QDPLI", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDPLI"}, errmes, termination::error_class::program);
     }
     bool isint = false;
     qdctip(itemtext, isint, values[static_cast<size_t>(numvalues - 1)], errmes);
@@ -445,8 +442,7 @@ void wntrcs(std::string& string, std::string_view type, std::string& errmes) {
   if (string.empty()) return;
   if (type.empty()) {
     errmes = "E - Empty TYPE";
-    termination::error_stop("WNTRCS", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"WNTRCS"}, errmes, termination::error_class::user);
   }
   const std::string_view t = fixed_field::rtrim(type);
   if (t == "UPPER" || t == "upper") {
@@ -455,7 +451,7 @@ void wntrcs(std::string& string, std::string_view type, std::string& errmes) {
     for (char& c : string) c = fixed_field::ascii_lower(c);
   } else {
     errmes = "E - Invalid TYPE of case translation";
-    termination::error_stop("WNTRCS", errmes, termination::user_err_id);
+    termination::stop(termination::routine{"WNTRCS"}, errmes, termination::error_class::user);
   }
 }
 
@@ -486,8 +482,7 @@ void icceq2(std::string_view name1, std::string_view name2, bool& answer, std::s
 void initch(std::string& char_, std::string_view ch, std::string& errmes) {
   if (ch.size() != 1) {
     errmes = "E-LEN(CH) not 1";
-    termination::error_stop("INITCH", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"INITCH"}, errmes, termination::error_class::user);
   }
   std::fill(char_.begin(), char_.end(), ch[0]);
 }
@@ -497,8 +492,7 @@ void qdrcst(std::string& chstring, std::string_view inchar, std::string_view out
   trace_scope trace("QDRCST");
   if (inchar.size() != 1 || outchar.size() != 1) {
     errmes = "E-Expect InChar and OutChar to be single characters";
-    termination::error_stop("QDRCST", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDRCST"}, errmes, termination::error_class::user);
   }
   const int32_t n = len_trim(chstring);
   for (int32_t k = 0; k < n; ++k)
@@ -533,8 +527,7 @@ void qdomq(std::string& string, std::string& errmes) {
   trace_scope trace("QDOMQ");
   if (len_trim(string) > 1024) {
     errmes = "E-NEWSTR not long enough";
-    termination::error_stop("QDOMQ", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDOMQ"}, errmes, termination::error_class::program);
   }
   if (string.size() <= 2 || string[0] != '"') return;
   const size_t close = string.find('"', 1);
@@ -558,7 +551,7 @@ void qdadqn(std::string_view inputstring, std::string& outputstring, std::string
   assign(outputstring, text);
   if (outputstring.size() < text.size()) {
     errmes = "E-OutputString too short";
-    termination::error_stop("QDADQN", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"QDADQN"}, errmes, termination::error_class::program);
   }
 }
 
@@ -573,8 +566,7 @@ void qdrmcc2(std::string_view instr, std::string_view spstr, std::string_view ig
     std::fill(outstr.begin(), outstr.end(), ' ');
     if (outstr.size() < instr.size()) {
       errmes = "E-OUTSTR not long enough";
-      termination::error_stop("QDRMCC2", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDRMCC2"}, errmes, termination::error_class::program);
     }
   }
   for (size_t k = 0; k < instr.size(); ++k) {

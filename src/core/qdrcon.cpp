@@ -11,9 +11,10 @@ qdrun_t qdrun;
 using qd_callinfo::trace_scope;
 using fixed_field::starts_with_e;
 using fixed_field::rtrim;
+// The store keeps the error stop that may return: its routines also run inside the stop
+// sequence and under contexts that ignore errors, and then go on with a safe value.
 using termination::error_stop;
-using termination::prog_err_id;
-using termination::user_err_id;
+using termination::error_class;
 
 namespace {
 
@@ -26,7 +27,7 @@ void reset_and_stop(std::string_view name, int pos, std::string_view text, std::
   con(pos) = 'n';
   if (starts_with_e(errmes)) return;
   errmes = text;
-  error_stop(name, errmes, prog_err_id);
+  error_stop(name, errmes, error_class::program);
 }
 
 }  // namespace
@@ -89,7 +90,7 @@ void qdfprt(bool& fullp, std::string& errmes) {
   if (c == 'b') { fullp = false; return; }
   fullp = false;
   errmes = "E-UNEXPECTED VALUE OF QDRCON(5:5)";
-  error_stop("QDFPRT", errmes, user_err_id);
+  error_stop("QDFPRT", errmes, error_class::user);
 }
 
 void qdcmdf(bool& iscmdf, std::string& errmes) {
@@ -99,7 +100,7 @@ void qdcmdf(bool& iscmdf, std::string& errmes) {
   if (c == 'n') { iscmdf = false; return; }
   iscmdf = false;
   errmes = "E-UNEXPECTED VALUE OF QDRCON(7:7)";
-  error_stop("QDCMDF", errmes, prog_err_id);
+  error_stop("QDCMDF", errmes, error_class::program);
 }
 
 void qdsil(bool& issil, std::string& errmes) {
@@ -165,7 +166,7 @@ void qdeha(std::string& eha, std::string& errmes) {
   trace_scope ts("QDEHA");
   if (eha.size() != 5) {
     errmes = "E-LLEHA problem";
-    error_stop("QDEHA", errmes, prog_err_id);
+    error_stop("QDEHA", errmes, error_class::program);
     return;
   }
   switch (con(13)) {
@@ -176,7 +177,7 @@ void qdeha(std::string& eha, std::string& errmes) {
   }
   // Where the stop returns, the caller gets the word of 'n'; errmes stays as it was.
   eha = "off  ";
-  error_stop("QDEHA", "E-UNEXPECTED VALUE OF QDRCON(13:13)", prog_err_id);
+  error_stop("QDEHA", "E-UNEXPECTED VALUE OF QDRCON(13:13)", error_class::program);
 }
 
 void qdefo(bool& efo, std::string& errmes) {
@@ -186,7 +187,7 @@ void qdefo(bool& efo, std::string& errmes) {
   if (c == 'n') { efo = false; return; }
   efo = false;
   errmes = "E-UNEXPECTED VALUE OF QDRCON(15:15)";
-  error_stop("QDEFO", errmes, prog_err_id);
+  error_stop("QDEFO", errmes, error_class::program);
 }
 
 void qdeci(bool& eci, std::string& errmes) {
@@ -196,7 +197,7 @@ void qdeci(bool& eci, std::string& errmes) {
   if (c == 'n') { eci = false; return; }
   eci = false;
   errmes = "E-UNEXPECTED VALUE OF QDRCON(17:17)";
-  error_stop("QDECI", errmes, prog_err_id);
+  error_stop("QDECI", errmes, error_class::program);
 }
 
 // On the path of every message: no call-trace entry, no allocation on the normal path.
@@ -214,7 +215,7 @@ void qdlog(char& logch, int32_t& logun, std::string& errmes) {
   con(19) = 'n';
   if (starts_with_e(errmes)) return;
   errmes = "E-Unexpected LOG info in QDRCON(19:19)";
-  error_stop("QDLOG ", errmes, prog_err_id);
+  error_stop("QDLOG ", errmes, error_class::program);
 }
 
 void qdistp(bool& isstop) {
@@ -279,7 +280,7 @@ void qdssti(std::string_view issti, int32_t stiun, std::string& errmes) {
     cni(1) = stiun;
   } else if (c != 'n') {
     errmes = "E-Unexpected ISSTI";
-    error_stop("QDSSTI", errmes, prog_err_id);
+    error_stop("QDSSTI", errmes, error_class::program);
   }
 }
 
@@ -307,7 +308,7 @@ void qdseha(std::string_view eha, std::string& errmes) {
   trace_scope ts("QDSEHA");
   if (eha.size() > 5) {
     errmes = "E-LEN(EHA) problem";
-    error_stop("QDSEHA", errmes, prog_err_id);
+    error_stop("QDSEHA", errmes, error_class::program);
     return;
   }
   const std::string_view w = rtrim(eha);
@@ -318,7 +319,7 @@ void qdseha(std::string_view eha, std::string& errmes) {
   } else if (w == "local") {
     con(13) = 'l';
   } else {
-    error_stop("QDSEHA", "E-Unexpected EHA", prog_err_id);
+    error_stop("QDSEHA", "E-Unexpected EHA", error_class::program);
   }
 }
 
@@ -344,7 +345,7 @@ void qdslog(bool islog, int32_t logun, std::string_view outch, std::string& errm
     con(19) = w[0];
   } else {
     errmes = "E-Unexpected OUTCH";
-    error_stop("QDSLOG", errmes, prog_err_id);
+    error_stop("QDSLOG", errmes, error_class::program);
   }
 }
 
@@ -392,6 +393,6 @@ void qddfro(std::string_view action, bool& dfro, int32_t& dfroun, std::string& d
     drofil = dfro ? (after_ok ? qdrun.drofl : qdrun.drefl) : std::string(512, ' ');
     dfroun = cni(after_ok ? 6 : 7);
   } else if (!starts_with_e(errmes)) {
-    error_stop("QDDFRO", "E-Unexpected ACTION " + std::string(action), prog_err_id);
+    error_stop("QDDFRO", "E-Unexpected ACTION " + std::string(action), error_class::program);
   }
 }

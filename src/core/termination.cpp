@@ -312,13 +312,13 @@ void write_slave_finished_file(const std::string& status) {
     g_finished_file_failed = true;
     if (!starts_with_e(status))
       termination::error_stop("WriteSlaveFinishFile", "E-Could not open Servant Finished file",
-                              termination::user_err_id);
+                              termination::error_class::user);
     return;
   }
   const int ios = unit_io::write_line(unit, "Finished");
   if (ios != unit_io::iostat_ok) {
     g_finished_file_failed = true;
-    termination::error_stop("WriteSlaveFinishFile", status, termination::write_err_id, ios, unit);
+    termination::error_stop("WriteSlaveFinishFile", status, termination::error_class::write, ios, unit);
     return;
   }
   close_unit(unit, "keep", status);

@@ -46,15 +46,14 @@ void qdscmp(std::string& errmes) {
     return;
   }
   errmes = "E-Unknown compiler:" + std::string(this_build);
-  termination::error_stop("QDSCMP", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDSCMP"}, errmes, termination::error_class::program);
 }
 
 void qdccmp(std::string& cmpile, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDCCMP");
   if (!cmpile.empty() && cmpile.size() <= 5) {
     errmes = "E-CMPILE not long enough";
-    termination::error_stop("QDCCMP", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDCCMP"}, errmes, termination::error_class::program);
   }
   const std::string code{qdrun.QDRCON[27], qdrun.QDRCON[28]};
   for (const auto& [name, c] : compilers) {
@@ -63,7 +62,7 @@ void qdccmp(std::string& cmpile, std::string& errmes) {
     return;
   }
   errmes = "E-Unknown compiler:" + code;
-  termination::error_stop("QDCCMP", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDCCMP"}, errmes, termination::error_class::program);
 }
 
 namespace {

@@ -51,8 +51,7 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
           termination_types::delete_file_handle(unit);
           return;
         }
-        termination::error_stop("CLFILE", errmes, termination::prog_err_id);
-        return;
+        termination::stop(termination::routine{"CLFILE"}, errmes, termination::error_class::program);
       }
     }
     // Keep, unless the unit holds a temporary copy. The mark is read without the
@@ -153,8 +152,7 @@ void clnwhf(int32_t unit, std::string_view status, std::string& errmes) {
   qd_callinfo::trace_scope trace("CLNWHF");
   if (!qdbas1_procedures::getqdishafile(unit)) {
     errmes = "E-Expect IsHAFile to be true";
-    termination::error_stop("CLNWHF", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"CLNWHF"}, errmes, termination::error_class::program);
   }
   if (clnw4bh4_hook) {
     clnw4bh4_hook(unit, status, true, errmes);

@@ -29,7 +29,7 @@ void qdbnf1(std::string_view key, int32_t& value, std::string& errmes) {
       value = on_unix;
     } else {
       errmes = "E-Unexpected OpSystem:" + os;
-      termination::error_stop("QDBNF1", errmes, termination::prog_err_id);
+      termination::stop(termination::routine{"QDBNF1"}, errmes, termination::error_class::program);
     }
   };
   for (const auto& [name, v] : fixed) {
@@ -50,7 +50,7 @@ void qdbnf1(std::string_view key, int32_t& value, std::string& errmes) {
     return;
   }
   errmes = "E-Unexpected key";
-  termination::error_stop("QDBNF1", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDBNF1"}, errmes, termination::error_class::program);
 }
 
 void qdbnfc(std::string_view key, std::string& chst, int32_t& length, std::string& errmes) {
@@ -68,7 +68,7 @@ void qdbnfc(std::string_view key, std::string& chst, int32_t& length, std::strin
   }
   qd_output::qd_to_out('t', 0, "\\\\n Unexpected KEY '", k, "'.");
   errmes = "E-Unexpected key";
-  termination::error_stop("QDBNFC", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"QDBNFC"}, errmes, termination::error_class::user);
 }
 
 int64_t qdhmem_search(const std::function<bool(int64_t values)>& fits, std::string& errmes) {
@@ -128,8 +128,7 @@ void qdhmem(std::string_view text, float& rmbyte, std::string& errmes) {
   };
   const int64_t maxsucc = qdhmem_search(fits, errmes);
   if (maxsucc < 0) {
-    termination::error_stop("QDHMEM", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDHMEM"}, errmes, termination::error_class::program);
   }
   rmbyte = static_cast<float>(static_cast<double>(maxsucc) * b / 1048576.0);
   std::string field(9, ' ');

@@ -61,7 +61,7 @@ void qdmnth(std::string_view mm, std::string& mmm, std::string& errmes) {
   fixed_field::put_result(mmm, "???");
   if (fixed_field::starts_with_e(errmes)) return;
   errmes = "E-Unexpected MM";
-  termination::error_stop("QDMNTH", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDMNTH"}, errmes, termination::error_class::program);
 }
 
 void qddate(std::string& curdat, std::string& errmes) {
@@ -107,13 +107,11 @@ void qdtdc(std::string& tmdate, std::string& errmes) {
   if (!tmdate.empty()) {
     if (tmdate.size() < 26 && !isstop) {
       errmes = "E-TMDATE too short";
-      termination::error_stop("QDTDC", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDTDC"}, errmes, termination::error_class::program);
     }
     if (tmdate.size() < 40) {
       errmes = "E-LEN(TMDATE) problem";
-      termination::error_stop("QDTDC", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDTDC"}, errmes, termination::error_class::program);
     }
   }
   fixed_field::put_result(tmdate, "at " + time + " on " + date);
@@ -134,8 +132,7 @@ void qdcmn(std::string_view mmm, int32_t& month, bool& isok, std::string&) {
 int32_t qddno(int32_t mm, int32_t dd, int32_t yy) {
   if (mm < 1 || mm > 12) {
     std::string errmes = "E-Unexpected month " + std::to_string(mm);
-    termination::error_stop("QDDNO", errmes, termination::prog_err_id);
-    return 0;
+    termination::stop(termination::routine{"QDDNO"}, errmes, termination::error_class::program);
   }
   int32_t n = dd + days_before_month[static_cast<std::size_t>(mm - 1)];
   if (yy == 4 * (yy / 4) && mm > 2) ++n;

@@ -42,8 +42,7 @@ void opdir(int32_t unit, std::string_view fname, std::string_view status, std::s
   std::string fm;
   if (!direct_words(status, form, st, fm)) {
     errmes = "E-Unexpected STATUS or FORM";
-    termination::error_stop("OPDIR", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"OPDIR"}, errmes, termination::error_class::user);
   }
   const std::string name(fixed_field::rtrim(fname));
   const int64_t recl = fm == "formatted" ? int64_t{numc} : int64_t{numc} + 4 * (int64_t{numi} + int64_t{numr});
@@ -94,8 +93,7 @@ void opdpfn(int32_t unit, std::string_view fname, std::string_view status, std::
   std::string fm;
   if (!direct_words(status, ftype, st, fm)) {
     errmes = "E-UNEXPECTED STATUS OR TYPE";
-    termination::error_stop("OPDPFN", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"OPDPFN"}, errmes, termination::error_class::user);
   }
   const std::string name(fixed_field::rtrim(fname));
   opdir(unit, name, st, fm, numc, numi, numr, openok, errmes);
@@ -117,7 +115,7 @@ void qddfnm(bool& tryag, std::string& errmes) {
   bool isrec = false;
   qdrec(isrec, errmes);
   if (!isrec) {
-    termination::error_stop("QDDFNM", errmes, termination::inp_non_recov_err_id);
+    termination::error_stop("QDDFNM", errmes, termination::error_class::input);
     return;
   }
   qd_output::qd_to_out('t', 0, "\\\\n Do you wish to enter a different file name?    [Y/n]");
@@ -153,8 +151,7 @@ void opsfl(int32_t unit, bool knownm, std::string_view name, std::string_view st
       given = fixed_field::rtrim(name);
       if (given.size() > max_name) {
         errmes = "E-NAMEXS too short";
-        termination::error_stop("OPSFL", errmes, termination::prog_err_id);
-        return;
+        termination::stop(termination::routine{"OPSFL"}, errmes, termination::error_class::program);
       }
     } else {
       if (appsuf) {
@@ -167,8 +164,7 @@ void opsfl(int32_t unit, bool knownm, std::string_view name, std::string_view st
       if (offer) {
         if (appsuf && cap < n + def.size()) {
           errmes = "DEFNM plus SUFFIX too long";
-          termination::error_stop("OPSFL", errmes, termination::prog_err_id);
-          return;
+          termination::stop(termination::routine{"OPSFL"}, errmes, termination::error_class::program);
         }
         qd_output::qd_to_out('t', 0, "   Enter a CARRIAGE-RETURN to use the name \\\\b'", def, "'.");
         qdincs(line, errmes);
@@ -194,8 +190,7 @@ void opsfl(int32_t unit, bool knownm, std::string_view name, std::string_view st
         if (given.size() > cap) {
           if (knownm) {
             errmes = appsuf ? "E-NAME plus SUFFIX too long" : "E-NAME too long";
-            termination::error_stop("OPSFL", errmes, termination::prog_err_id);
-            return;
+            termination::stop(termination::routine{"OPSFL"}, errmes, termination::error_class::program);
           }
           given.resize(cap);
         }
@@ -204,8 +199,7 @@ void opsfl(int32_t unit, bool knownm, std::string_view name, std::string_view st
         if (given.size() + n > cap) {
           if (knownm) {
             errmes = "E-NAME plus SUFFIX too long";
-            termination::error_stop("OPSFL", errmes, termination::prog_err_id);
-            return;
+            termination::stop(termination::routine{"OPSFL"}, errmes, termination::error_class::program);
           }
           given.resize(cap > n ? cap - n : 0);
         }
@@ -230,13 +224,12 @@ void opsfl(int32_t unit, bool knownm, std::string_view name, std::string_view st
     // A failed attempt.
     if (ftfail) {
       errmes = "E-Unable to open an essential file";
-      termination::error_stop("OPSFL", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"OPSFL"}, errmes, termination::error_class::user);
     }
     bool isrec = false;
     qdrec(isrec, errmes);
     if (!isrec) {
-      termination::error_stop("OPSFL", errmes, termination::inp_non_recov_err_id);
+      termination::error_stop("OPSFL", errmes, termination::error_class::input);
       return;
     }
     if (knownm) return;

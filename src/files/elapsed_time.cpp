@@ -103,7 +103,7 @@ void take_stamp(int32_t& thisyearno, int32_t& thisdayno, int32_t& thissecondsno,
   if (days_before < 0) {
     if (!pending && !isstop) {
       errmes = "E-Unexpected Month: " + std::string(mon);
-      termination::error_stop("QDIELAPS", errmes, termination::prog_err_id);
+      termination::stop(termination::routine{"QDIELAPS"}, errmes, termination::error_class::program);
     }
     return;
   }

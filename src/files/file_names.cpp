@@ -21,8 +21,7 @@ void deliver(std::string_view result, std::size_t limit, std::string& fullname, 
     qd_output::qd_to_out('t', 0, "Length ", std::to_string(result.size()),
                          " of output name is larger than the allowed maximum of ", std::to_string(limit), ".");
     errmes = "E-Output name too long";
-    termination::error_stop("QDFLPN", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDFLPN"}, errmes, termination::error_class::user);
   }
   fixed_field::put_result(fullname, result);
 }
@@ -37,8 +36,7 @@ void qdflpn(std::string_view directoryname, std::string_view relativename, std::
   const bool windows = os == "windows";
   if (!windows && os != "unix   ") {
     errmes = "E-Unexpected operating system: " + os;
-    termination::error_stop("QDFLPN", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDFLPN"}, errmes, termination::error_class::program);
   }
   int32_t code = 0;
   qdbnf1("dirsep", code, errmes);
@@ -100,8 +98,7 @@ void qdflpn(std::string_view directoryname, std::string_view relativename, std::
                          "\", \\\\n RelativeName=\"", r, "\"\\\\n");
     errmes = up ? std::string("E-Expect ") + sep + " in DirectoryName here"
                 : std::string("E-Unexpected RelativeName starting with .");
-    termination::error_stop("QDFLPN", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDFLPN"}, errmes, termination::error_class::program);
   }
   // 4. Descend one component at a time, so that inner "." and ".." steps resolve.
   const std::size_t n = r.find(sep);
@@ -146,8 +143,7 @@ void qdomsf(std::string& str1, std::string_view suffix, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDOMSF");
   if (fixed_field::rtrim(str1).size() > 1024) {
     errmes = "E-STR2 too short";
-    termination::error_stop("QDOMSF", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDOMSF"}, errmes, termination::error_class::program);
   }
   qdomq(str1, errmes);
   const std::size_t l = fixed_field::rtrim(str1).size();
@@ -171,8 +167,7 @@ void qdcfe(std::string_view origfn, std::string_view newsuf, std::string& newfn,
   const std::size_t need = stem + fixed_field::rtrim(newsuf).size();
   if (!newfn.empty() && newfn.size() < need) {
     errmes = "E-NEWFN not long enough";
-    termination::error_stop("QDCFE", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDCFE"}, errmes, termination::error_class::program);
   }
   fixed_field::put_result(newfn, std::string(name.substr(0, stem)) + std::string(newsuf));
 }
@@ -184,5 +179,5 @@ void qdflexst(std::string_view filename, bool& fileexists, std::string& errmes) 
   qd_output::qd_to_out('t', 0, "\\\\n  Non-portable routine QDFileExists does not know how to test for file\\\\n",
                        " existence in this implementation.\\\\n");
   errmes = "E-QDFileExists not implemented";
-  termination::error_stop("QDFLEXST", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDFLEXST"}, errmes, termination::error_class::program);
 }

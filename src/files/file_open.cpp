@@ -80,7 +80,7 @@ void opnofh(std::string_view fname, int32_t flen, int32_t iostat, std::string& e
     qd_output::qd_to_out('t', 0, line);
   }
   errmes = "E - Not enough file handles";
-  termination::error_stop("OPNOFH", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"OPNOFH"}, errmes, termination::error_class::user);
 }
 
 void opseq(int32_t unit, std::string_view fname, std::string_view status, std::string_view form,
@@ -94,8 +94,7 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
   const bool fm_ok = fm == "formatted" || fm == "unformatted" || fm == "stream";
   if (!st_ok || !fm_ok) {
     errmes = "E-Unexpected STATUS or FORM";
-    termination::error_stop("OPSEQ", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"OPSEQ"}, errmes, termination::error_class::program);
   }
   const std::string name(fixed_field::rtrim(fname));
   if (name.empty()) return;
@@ -243,8 +242,7 @@ void report_open_failure(bool is_new, std::string_view name, std::string& errmes
     } else {
       t(" [OMESS=", std::to_string(omess), "]");
       errmes = "E-Expect OMESS=0. new/nwk cases";
-      termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"OPSFPN"}, errmes, termination::error_class::program);
     }
   } else {
     t("\\\\n %% UNABLE TO OPEN FILE \\\\b'", name, "'.");
@@ -262,8 +260,7 @@ void report_open_failure(bool is_new, std::string_view name, std::string& errmes
     } else {
       t(" [OMESS=", std::to_string(omess), "]");
       errmes = "E-Expect OMESS=0. old/wro cases";
-      termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"OPSFPN"}, errmes, termination::error_class::program);
     }
   }
   if (oseq.openiostatset) {
@@ -284,20 +281,17 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
   const bool kind_ok = kind == "header" || kind == "formatted" || kind == "unformatted" || kind == "print";
   if (!st_ok || !kind_ok) {
     errmes = "E-UNEXPECTED STATUS: " + std::string(status) + " OR TYPE: " + std::string(ftype);
-    termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"OPSFPN"}, errmes, termination::error_class::program);
   }
   const bool is_new = st == "new" || st == "nwk";
   if (kind == "print" && !is_new) {
     errmes = "E-PRINT FILES CANNOT BE OLD FILES";
-    termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"OPSFPN"}, errmes, termination::error_class::program);
   }
   const std::string name(fixed_field::rtrim(fname));
   if (name.size() > 512) {
     errmes = "E-CONVNM not long enough";
-    termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"OPSFPN"}, errmes, termination::error_class::program);
   }
   // An existing unformatted file in the older record format may be opened as a converted
   // temporary copy.
@@ -352,8 +346,7 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
     qduni2("tempc?", u, mark, errmes);
     if (mark != "y") {
       errmes = "E-Expect UNDESC=y but found UNDESC=" + mark;
-      termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"OPSFPN"}, errmes, termination::error_class::program);
     }
   }
 

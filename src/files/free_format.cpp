@@ -201,7 +201,7 @@ void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64
   doneok = false;
   const auto fail = [&](std::string text) {
     errmes = std::move(text);
-    termination::error_stop("QDINRDIA", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"QDINRDIA"}, errmes, termination::error_class::program);
   };
   if (int(usesinglearray) + int(usedoublearray) + int(useintarray) != 1) return fail("E-Problem with logicals");
   const bool terminal = readun == 0;
@@ -307,7 +307,7 @@ void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64
     // The list failed: in batch the run stops, in recovery mode a text file's caller is
     // told and the terminal is asked for the whole list again.
     if (!isrec) {
-      termination::error_stop("QDINRDIA", errmes, termination::inp_non_recov_err_id);
+      termination::error_stop("QDINRDIA", errmes, termination::error_class::input);
       return;
     }
     if (!terminal) return;
@@ -327,7 +327,8 @@ void qdini3(int32_t readun, std::string_view style, int64_t dim, std::span<int32
 void qdini2(int32_t readun, std::string_view style, int32_t dim, std::span<int32_t> arr, int32_t st, int32_t number,
             int32_t jump, bool& doneok, std::string& errmes) {
   qdini3(readun, style, dim, arr, st, number, jump, doneok, errmes);
-  if (fixed_field::starts_with_e(errmes)) termination::error_stop("QDINI2", errmes, termination::user_err_id);
+  if (fixed_field::starts_with_e(errmes))
+    termination::stop(termination::routine{"QDINI2"}, errmes, termination::error_class::user);
 }
 
 void qdinia(int32_t dim, std::span<int32_t> arr, int32_t st, int32_t number, int32_t jump, std::string& errmes) {
@@ -335,7 +336,7 @@ void qdinia(int32_t dim, std::span<int32_t> arr, int32_t st, int32_t number, int
   qdini2(0, "qd", dim, arr, st, number, jump, doneok, errmes);
   if (!doneok) {
     errmes = "E-DONEOK problem";
-    termination::error_stop("QDINIA", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"QDINIA"}, errmes, termination::error_class::program);
   }
 }
 
@@ -344,7 +345,8 @@ void qdinrda(int32_t readun, std::string_view style, bool usesinglearray, int64_
              int64_t st, int64_t number, int64_t jump, bool& doneok, std::string& errmes) {
   qdinrdia(readun, style, usesinglearray, dimsinglearray, singlearray, usedoublearray, dimdoublearray, doublearray,
            false, 1, {}, st, number, jump, doneok, errmes);
-  if (fixed_field::starts_with_e(errmes)) termination::error_stop("QDINRDA", errmes, termination::user_err_id);
+  if (fixed_field::starts_with_e(errmes))
+    termination::stop(termination::routine{"QDINRDA"}, errmes, termination::error_class::user);
 }
 
 void qdinra(int32_t readun, std::string_view style, int32_t dim, std::span<float> arr, int32_t st, int32_t number,
@@ -357,22 +359,19 @@ void qdinca(int32_t readun, std::string_view style, int32_t maxnumstrings, int32
             std::string& errmes, std::span<std::string> stringarray) {
   if (style != "qd") {
     errmes = "E-Unexpected STYLE: " + std::string(style);
-    termination::error_stop("QDINCA", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDINCA"}, errmes, termination::error_class::program);
   }
   doneok = false;
   if (lenstringsinmemory < static_cast<int64_t>(lenstringstoread) + charstpos - 1 || charstpos <= 0 ||
       lenstringstoread < 0) {
     errmes = "E-Bad string length integers";
-    termination::error_stop("QDINCA", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDINCA"}, errmes, termination::error_class::program);
   }
   const int64_t last = st + static_cast<int64_t>(jump) * (number - 1);
   if (number > 0 && (maxnumstrings < last || st <= 0 || jump < 1 ||
                      static_cast<int64_t>(stringarray.size()) < last)) {
     errmes = "E-Not room to read strings";
-    termination::error_stop("QDINCA", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDINCA"}, errmes, termination::error_class::program);
   }
   for (int64_t i = 1; i <= number; ++i) {
     std::string line(static_cast<std::size_t>(std::max(lenstringstoread, 1)), ' ');

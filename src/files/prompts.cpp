@@ -31,8 +31,7 @@ void qdbet(int32_t low, int32_t high, int32_t& value, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDBET");
   tstlei(low, high, "E 1 110", errmes);
   if (fixed_field::starts_with_e(errmes)) {
-    termination::error_stop("QDBET", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDBET"}, errmes, termination::error_class::user);
   }
   for (;;) {
     qdinnt(value, errmes);
@@ -47,8 +46,7 @@ void qdbet(int32_t low, int32_t high, int32_t& value, std::string& errmes) {
     }
     if (!recovery_mode(errmes)) {
       errmes = "E-INVALID INPUT IN NON-RECOVERY MODE";
-      termination::error_stop("QDBET", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"QDBET"}, errmes, termination::error_class::user);
     }
     qd_output::qd_to_out('t', 0, "\\\\n Please input the integer again.\\\\n  (It must be between ", std::to_string(low),
                          " and ", std::to_string(high), ".)");
@@ -62,7 +60,7 @@ void qdinim(int32_t& int_, int32_t minval, std::string& errmes) {
     if (int_ >= minval) return;
     qd_output::qd_to_out('t', 0, "\\\\n Your response must be greater than or equal to ", std::to_string(minval), ".");
     if (!recovery_mode(errmes)) {
-      termination::error_stop("QDINIM", errmes, termination::inp_non_recov_err_id);
+      termination::error_stop("QDINIM", errmes, termination::error_class::input);
       return;
     }
     qd_output::qd_to_out('t', 0, " Please enter your response again.");
@@ -97,8 +95,7 @@ void ansck(std::string& choice, std::string_view chlist, std::string& errmes) {
     }
     if (!recovery_mode(errmes)) {
       errmes = "E-Unexpected choice in batch";
-      termination::error_stop("ANSCK", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"ANSCK"}, errmes, termination::error_class::user);
     }
     qd_output::qd_to_out('t', 0, "Please enter your choice again.");
   }

@@ -72,14 +72,14 @@ int32_t from_le32(const std::array<std::byte, 4>& b) {
 }
 
 // A failed read inside a record: the file layer cannot go on.
-void read_stop(int ios, int32_t unit, std::string& errmes) {
+[[noreturn]] void read_stop(int ios, int32_t unit, std::string& errmes) {
   errmes = "E-Error reading record of unformatted file";
-  termination::error_stop("QDTCLF", errmes, termination::end_in_read_err_id, ios, unit);
+  termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::end_of_file, ios, unit);
 }
 
-void write_stop(const char* routine, int ios, int32_t unit, std::string& errmes) {
+[[noreturn]] void write_stop(const char* routine, int ios, int32_t unit, std::string& errmes) {
   errmes = "E-Error writing converted file";
-  termination::error_stop(routine, errmes, termination::write_err_id, ios, unit);
+  termination::stop(termination::routine{routine}, errmes, termination::error_class::write, ios, unit);
 }
 
 // Writes bytes at the copy's position and advances it; a failure stops the run.
@@ -94,8 +94,7 @@ void put(int32_t unit, int64_t& pos, std::span<const std::byte> data, std::strin
 bool fits_field(const char* routine, std::string_view name, const std::string& convnm, std::string& errmes) {
   if (!convnm.empty() && convnm.size() < name.size()) {
     errmes = "E-CONVNM not long enough";
-    termination::error_stop(routine, errmes, termination::prog_err_id);
-    return false;
+    termination::stop(termination::routine{routine}, errmes, termination::error_class::program);
   }
   return true;
 }
@@ -107,8 +106,7 @@ void wr_lse(int32_t wrun, std::string_view action, int32_t rlen, int64_t& pos, i
   const std::string act(fixed_field::rtrim(action));
   if (act != "s" && act != "e") {
     errmes = "E-Unexpected ACTION";
-    termination::error_stop("WR_LSE", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"WR_LSE"}, errmes, termination::error_class::program);
   }
   std::array<std::byte, 4> b{};
   const int n = segment_bytes(static_cast<uint32_t>(rlen), b);
@@ -117,10 +115,7 @@ void wr_lse(int32_t wrun, std::string_view action, int32_t rlen, int64_t& pos, i
   for (int i = 0; i <= n; ++i) out[i] = act == "s" ? b[i] : b[n - i];
   const auto bytes = std::span<const std::byte>(out).first(static_cast<std::size_t>(n + 1));
   const int ios = unit_io::write_stream(wrun, pos, bytes);
-  if (ios != unit_io::iostat_ok) {
-    write_stop("WR_LSE", ios, wrun, errmes);
-    return;
-  }
+  if (ios != unit_io::iostat_ok) write_stop("WR_LSE", ios, wrun, errmes);
   pos += n + 1;
 }
 
@@ -136,12 +131,11 @@ void get_rl(int32_t rdun, bool /*silent*/, int64_t& pos, int32_t& rlen, int32_t&
       return;
     case seg_result::truncated:
       errmes = "E-End of file inside a record length";
-      termination::error_stop("QDTCLF", errmes, termination::end_in_read_err_id, unit_io::iostat_end, rdun);
-      return;
+      termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::end_of_file,
+                        unit_io::iostat_end, rdun);
     case seg_result::failed:
       errmes = "E-Error reading record length";
-      termination::error_stop("get_rl", errmes, termination::read_err_id, ios, rdun);
-      return;
+      termination::stop(termination::routine{"get_rl"}, errmes, termination::error_class::read, ios, rdun);
   }
 }
 
@@ -222,8 +216,7 @@ struct record_check {
       qd_output::qd_to_out('t', 0, "\\\\n Error rewinding unit ", std::to_string(rdun), ". IOSTAT=",
                            std::to_string(ios));
       errmes = "E-Rewind error";
-      termination::error_stop("QDTCLF", errmes, termination::read_err_id, ios, rdun);
-      return false;
+      termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::read, ios, rdun);
     }
     not_this = read_l ? not_l_reason : not_f_reason;
     return true;
@@ -245,7 +238,6 @@ struct record_check {
           return false;
         case seg_result::failed:
           read_stop(ios, rdun, errmes);
-          return false;
       }
       length = rlen;
       const int64_t v = rl_size + length;
@@ -261,10 +253,7 @@ struct record_check {
       }
       std::array<std::byte, 4> w{};
       ios = unit_io::read_stream(rdun, pos, w);
-      if (ios != unit_io::iostat_ok) {
-        read_stop(ios, rdun, errmes);
-        return false;
-      }
+      if (ios != unit_io::iostat_ok) read_stop(ios, rdun, errmes);
       pos += 4;
       length = from_le32(w);
     }
@@ -295,14 +284,10 @@ struct record_check {
       record.assign(static_cast<std::size_t>(length), std::byte{0});
     } catch (const std::bad_alloc&) {
       errmes = "E-Cannot allocate record buffer";
-      termination::error_stop("QDTCLF", errmes, termination::alloc_err_id);
-      return false;
+      termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::allocation);
     }
     const int ios = unit_io::read_stream(rdun, pos, record);
-    if (ios != unit_io::iostat_ok) {
-      read_stop(ios, rdun, errmes);
-      return false;
-    }
+    if (ios != unit_io::iostat_ok) read_stop(ios, rdun, errmes);
     pos += length;
     if (writing) put(wrun, wpos, record, errmes);
     return true;
@@ -314,10 +299,7 @@ struct record_check {
     std::array<std::byte, 4> t{};
     const auto tb = std::span(t).first(static_cast<std::size_t>(trail_bytes));
     const int ios = unit_io::read_stream(rdun, pos, tb);
-    if (ios != unit_io::iostat_ok) {
-      read_stop(ios, rdun, errmes);
-      return false;
-    }
+    if (ios != unit_io::iostat_ok) read_stop(ios, rdun, errmes);
     pos += trail_bytes;
     if (read_l) {
       const uint32_t last = std::to_integer<uint32_t>(tb[trail_bytes - 1]);
@@ -374,13 +356,11 @@ void qdtclf(std::string_view rdfltp, std::string_view rdflnm, std::string_view w
   const std::string wrtype(fixed_field::rtrim(wrfltp));
   if (rdtype != "lah" && rdtype != "laq" && rdtype != "fuj" && rdtype != "fuq") {
     errmes = "E-Unexpected RDFLTP";
-    termination::error_stop("QDTCLF", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::program);
   }
   if (!wrtype.empty() && wrtype != "lah" && wrtype != "fuj") {
     errmes = "E-Unexpected WRFLTP";
-    termination::error_stop("QDTCLF", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::program);
   }
   const bool read_l = rdtype == "lah" || rdtype == "laq";
   const bool quick = rdtype == "laq" || rdtype == "fuq";
@@ -466,8 +446,7 @@ void qdlahcvb(std::string_view filnam, bool echcon, bool& isconv, std::string& c
     test_type = "laq", read_type = "lah", write_type = "fuj", from_format = "L", to_format = "F";
   } else {
     errmes = "E-Unexpected CMPILE";
-    termination::error_stop("QDLAHCVB", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDLAHCVB"}, errmes, termination::error_class::program);
   }
   bool doneok = false;
   bool result = false;

@@ -33,5 +33,5 @@ void qdsuf(std::string_view code, std::string& suffix, int32_t& lsuf, std::strin
     return;
   }
   errmes = "E-Unknown codeword: " + std::string(code);
-  termination::error_stop("QDSUF", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"QDSUF"}, errmes, termination::error_class::user);
 }

@@ -204,8 +204,7 @@ void getqddir(std::string& env, int32_t& lenv, std::string& errmes) {
   qd_callinfo::trace_scope trace("GETQDDIR");
   if (!env.empty() && env.size() < 512) {
     errmes = "E-ENV too short";
-    termination::error_stop("GETQDDIR", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"GETQDDIR"}, errmes, termination::error_class::program);
   }
   auto& v = qdbas1_variables;
   if (v.envvalueqddirknown) {

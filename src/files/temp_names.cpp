@@ -71,8 +71,7 @@ void qdtmn2(std::string_view suffix, std::string_view nothis, std::string& fname
     qd_output::qd_to_out('t', 0, "    and qdxxx", fixed_field::rtrim(suffix),
                          " already exist in the current directory.");
     errmes = "E-Cannot find new temporary file name";
-    termination::error_stop("QDTMN2", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDTMN2"}, errmes, termination::error_class::user);
   }
   fname = fallback;
 }
@@ -120,5 +119,5 @@ void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes)
     t(" [At present, it seems that TEMP is not set.]\\\\n");
   }
   errmes = "E-Cannot find new temporary file name";
-  termination::error_stop("QDLAHTMN", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"QDLAHTMN"}, errmes, termination::error_class::user);
 }

@@ -114,7 +114,7 @@ void terminal_input::write_raw(std::string_view text, std::string& errmes) {
   if ((logch == 'l' || logch == 'b') && logun != 0) {
     if (unit_io::write_line(logun, line) != unit_io::iostat_ok && !fixed_field::starts_with_e(errmes)) {
       errmes = "E-Error writing to LOG file";
-      termination::error_stop("QDINC2", errmes, termination::write_err_id, {}, logun);
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::write, {}, logun);
     }
   }
 }
@@ -126,7 +126,7 @@ void control_stop(std::string_view message, std::string_view note, std::string& 
   qd_output::qd_to_out('t', 0, message);
   qd_output::qd_to_out('t', 0, note);
   errmes = "E-Control character in Stored-input file/terminal input";
-  termination::error_stop("QDINC2", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::user);
 }
 
 std::string source_name(char issti) {
@@ -144,7 +144,7 @@ void read_text_unit(int32_t readun, std::string& chstr, bool& doneok, std::strin
     if (st != unit_io::iostat_ok) {
       qd_output::qd_to_out('t', 0, "\\\\n Error reading from file.");
       if (recovery_mode(errmes)) return;
-      termination::error_stop("QDINC2", errmes, termination::inp_non_recov_err_id);
+      termination::error_stop("QDINC2", errmes, termination::error_class::input);
       return;
     }
     line.resize(std::max<std::size_t>(1, fixed_field::rtrim(line).size()), ' ');
@@ -166,12 +166,11 @@ bool end_of_input(char issti, int32_t stiun, std::string& errmes) {
                            "\\\\n  **STOP since end of file reached during\\\\n    a read statement from default "
                            "input unit *.");
       errmes = "E--END OF FILE DURING READ";
-      termination::error_stop("QDINC2", errmes, termination::user_err_id);
-      return false;
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::user);
     case 'u':
       errmes = "E--END OF FILE DURING READ";
-      termination::error_stop("QDINC2", errmes, termination::end_in_read_err_id, {}, stiun);
-      return false;
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::end_of_file, {},
+                        stiun);
     case 'a': {
       qdssti("n", 0, errmes);
       qdssif(true, stiun, errmes);
@@ -189,8 +188,7 @@ bool end_of_input(char issti, int32_t stiun, std::string& errmes) {
     }
     default:
       errmes = "E-Unexpected ISSTI";
-      termination::error_stop("QDINC2", errmes, termination::prog_err_id);
-      return false;
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::program);
   }
 }
 
@@ -206,8 +204,7 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
     qdsti(issti, stiun, errmes);
     if (issti != 'n' && issti != 'u' && issti != 'a') {
       errmes = "E-Unexpected ISSTI";
-      termination::error_stop("QDINC2", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::program);
     }
     std::string none;
     int32_t n1 = 0, n2 = 0, curlno = 0;
@@ -228,7 +225,7 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
         qd_output::qd_to_out('t', 0, "\\\\n Please input it again.");
         continue;
       }
-      termination::error_stop("QDINC2", errmes, termination::inp_non_recov_err_id);
+      termination::error_stop("QDINC2", errmes, termination::error_class::input);
       return;
     }
     if (got == line_read::end) {
@@ -289,8 +286,7 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
     qdsif(sif, sifun, errmes);
     if (sif && unit_io::write_line(sifun, trimmed) != unit_io::iostat_ok) {
       errmes = "E-Error writing to the SIF file";
-      termination::error_stop("QDINC2", errmes, termination::write_err_id, {}, sifun);
-      return;
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::write, {}, sifun);
     }
 
     int32_t kept = 0;
@@ -302,8 +298,7 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
                            "of characters accepted is ", std::to_string(kept_limit), " but\\\\n   input line has at least ",
                            std::to_string(kept), " non-comment characters.\\\\n");
       errmes = "E-Terminal input too long";
-      termination::error_stop("QDINC2", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::user);
     }
     doneok = true;
     return;
@@ -327,7 +322,7 @@ void qdincs(std::string& chstr, std::string& errmes) {
   qdinc2(0, chstr, doneok, errmes);
   if (!doneok) {
     errmes = "E-DONEOK problem";
-    termination::error_stop("QDINCS", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"QDINCS"}, errmes, termination::error_class::program);
   }
 }
 
@@ -395,7 +390,7 @@ void qdstil(std::string_view action, char issti, std::string& errch, int32_t& er
     }
   }
   errmes = "E-Unexpected ACTION=" + std::string(action);
-  termination::error_stop("QDSTIL", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDSTIL"}, errmes, termination::error_class::program);
 }
 
 void qdcpmt(std::string& errmes) {
@@ -413,8 +408,7 @@ void qdtoac(char act, int32_t unit, int32_t dim, std::span<const std::string> ar
   if (!fixed_field::starts_with_e(errmes)) tstlei(1, start, "E 1 120", errmes);
   if (!fixed_field::starts_with_e(errmes)) tstlei(start + number - 1, dim, "E 1 130", errmes);
   if (fixed_field::starts_with_e(errmes)) {
-    termination::error_stop("QDTOAC", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDTOAC"}, errmes, termination::error_class::user);
   }
   for (int32_t i = start; i < start + number; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);

@@ -110,7 +110,7 @@ void qdflatun(int32_t thisunit, bool erroriffail, std::string_view typeerroriffa
   qd_output::qd_to_out('t', 0, "[ %% There is no file connected to unit ", unit, "]");
   qdtun(thisunit);
   errmes = "E-No file connected to unit";
-  termination::error_stop("QDFLATUN", errmes,
-                          fixed_field::rtrim(typeerroriffail) == "fatal" ? termination::user_err_id
-                                                                              : termination::prog_err_id);
+  termination::stop(termination::routine{"QDFLATUN"}, errmes,
+                    fixed_field::rtrim(typeerroriffail) == "fatal" ? termination::error_class::user
+                                                                        : termination::error_class::program);
 }

@@ -56,8 +56,7 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
   if (act == "w?") {
     qd_output::qd_to_out('t', 0, " QDUNI2 called with invalid action = (w?)");
     errmes = "E - bad QDUNIT action (w?)";
-    termination::error_stop("QDUNI2", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::program);
   }
   if (act == "begin") {
     t.unitalloc.fill(false);
@@ -76,21 +75,18 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
       return;
     }
     errmes = "E - No unit numbers left";
-    termination::error_stop("QDUNI2", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::user);
   }
   const bool known = act == "end" || act == "desc" || act == "tempcopy" || act == "nottempc" ||
                      act == "tempc?" || act == "width" || (!act.empty() && act[0] == 'w');
   if (!known) {
     errmes = "E - Unexpected Action - " + std::string(action);
-    termination::error_stop("QDUNI2", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::user);
   }
   const int slot = files_units::slot_of(lunit);
   if (slot < 0) {
     errmes = "E - LUNIT does not exist";
-    termination::error_stop("QDUNI2", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::user);
   }
   const auto i = static_cast<std::size_t>(slot);
   if (act == "end") {
@@ -112,8 +108,7 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
       qd_output::qd_to_out('t', 0, "QDUNI2. ACTION=tempc?. UNIT=", fixed_field::int_field(lunit, 6),
                            ". UNDESC=", t.undsc[i]);
       errmes = std::string("E-Unexpected value \"") + mark + "\" in IsTempCopyOpen array";
-      termination::error_stop("QDUNI2", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::program);
     }
     if (!undesc.empty()) fixed_field::put_result(undesc, std::string(1, mark));
   } else {
@@ -123,8 +118,7 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || n < 0) {
       errmes = "E - bad QDUNIT action (" + std::string(act) + ")";
-      termination::error_stop("QDUNI2", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::program);
     }
     t.unitwidth[i] = static_cast<int32_t>(n < 999 ? n : 999);
   }
@@ -143,8 +137,7 @@ void qdunit(std::string_view action, int32_t& lunit, std::string& errmes) {
   const std::string_view act = fixed_field::rtrim(action);
   if (act == "desc" || act == "tempcopy" || act == "nottempc" || act == "tempc?") {
     errmes = "E-Unexpected ACTION:" + std::string(action);
-    termination::error_stop("QDUNIT", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDUNIT"}, errmes, termination::error_class::program);
   }
   std::string blanks(6, ' ');
   qduni2(action, lunit, blanks, errmes);
@@ -159,8 +152,7 @@ int allocated_slot(int32_t unit, std::string_view routine) {
   const int i = files_units::slot_of(unit);
   if (i >= 0 && qdbas1_units.unitalloc[static_cast<std::size_t>(i)]) return i;
   std::string errmes = "E-Unit not allocated";
-  termination::error_stop(routine, errmes, termination::prog_err_id);
-  return -1;
+  termination::stop(termination::routine{routine}, errmes, termination::error_class::program);
 }
 
 }  // namespace

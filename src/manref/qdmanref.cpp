@@ -91,17 +91,10 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 void say(std::string_view text) { qd_output::qd_to_out_1('t', 0, m_str::str(text)); }
 
-// Every failure here is an internal error of class 15300 unless stated. Returns false:
-// the error stop normally does not return; if it does, the caller gives up quietly.
-bool stop(std::string_view caller, std::string_view message,
-          int32_t error_class = termination::prog_err_id) {
-  termination::error_stop(caller, message, error_class);
-  return false;
-}
-
+// Every failure here is an internal error (class program).
 // An identifier the built-in table lacks, or whose section neither table gives.
-bool stop_not_found(std::string_view caller, std::string_view id) {
-  return stop(caller, "E-ManRef identifier not found:" + std::string(id));
+[[noreturn]] void stop_not_found(termination::routine r, std::string_view id) {
+  termination::stop(r, "E-ManRef identifier not found:" + std::string(id), termination::error_class::program);
 }
 
 constexpr std::array<std::string_view, 12> month_names = {
@@ -130,7 +123,7 @@ bool find_builtin(std::string_view id, int32_t& row) {
     }
   }
   row = 0;
-  return stop_not_found("QDFindManRefID", id);
+  stop_not_found(termination::routine{"QDFindManRefID"}, id);
 }
 
 // --- Formatting -----------------------------------------------------------------------
@@ -149,7 +142,8 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
   const int32_t maxll = reqmaxll == 0 ? default_max_ll : reqmaxll;
   if (maxll < 48 || maxll > 79) {
     say("QDFMTMRTTS: ReqMaxLL=" + std::to_string(reqmaxll));
-    return stop("QDFMTMRTTS", "E-ReqMaxLL out of allowed range");
+    termination::stop(termination::routine{"QDFMTMRTTS"}, "E-ReqMaxLL out of allowed range",
+                      termination::error_class::program);
   }
   writetwolines = false;
   assign(manrefmess1, "");
@@ -157,7 +151,8 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
   lenmanrefmess1 = lenmanrefmess2 = 0;
   if (manrefmess1.size() < static_cast<std::size_t>(maxll) ||
       manrefmess2.size() < static_cast<std::size_t>(maxll))
-    return stop("QDFMTMRTTS", "E-length of ManRefMess1/2 too small");
+    termination::stop(termination::routine{"QDFMTMRTTS"}, "E-length of ManRefMess1/2 too small",
+                      termination::error_class::program);
 
   const int32_t m1 = std::clamp(lhmargin1, 0, max_margin);
   const int32_t m2 = std::clamp(lhmargin2, 0, max_margin);
@@ -241,7 +236,8 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
         std::string(rtrim(manrefmess1)));
     say("lenManRefMess2=" + std::to_string(lenmanrefmess2) + "\\\\n" + "ManRefMess2=" +
         std::string(rtrim(manrefmess2)));
-    return stop("QDFMTMRTTS", "E-lenManReffMess1/2 too big, something went wrong");
+    termination::stop(termination::routine{"QDFMTMRTTS"}, "E-lenManReffMess1/2 too big, something went wrong",
+                      termination::error_class::program);
   }
   return true;
 }
@@ -264,7 +260,9 @@ std::string archive_line() { return "    " + std::string(manual_archive_address)
 
 bool which_reference(std::string_view manrefid, std::string& secno, std::string& longtext,
                      bool& haveextramess, std::span<std::string> extramess) {
-  if (!v.use_qdmanref) return stop("QDWhichManRef", "E-USE_QDMANREF is FALSE");
+  if (!v.use_qdmanref)
+    termination::stop(termination::routine{"QDWhichManRef"}, "E-USE_QDMANREF is FALSE",
+                      termination::error_class::program);
   haveextramess = false;
   for (auto& line : extramess) assign(line, "");
 
@@ -280,7 +278,7 @@ bool which_reference(std::string_view manrefid, std::string& secno, std::string&
   };
 
   if (!v.havehtmmanrefs) {
-    if (!complete) return stop_not_found("QDWhichManRef", manrefid);
+    if (!complete) stop_not_found(termination::routine{"QDWhichManRef"}, manrefid);
     cite(builtin_secno, builtin_text);
     haveextramess = true;
     set_notice(extramess, 0, notice_version);
@@ -304,7 +302,7 @@ bool which_reference(std::string_view manrefid, std::string& secno, std::string&
     } else if (complete) {
       cite(builtin_secno, builtin_text);
     } else {
-      return stop_not_found("QDWhichManRef", manrefid);
+      stop_not_found(termination::routine{"QDWhichManRef"}, manrefid);
     }
     return true;
   }
@@ -313,7 +311,7 @@ bool which_reference(std::string_view manrefid, std::string& secno, std::string&
     cite(v.htm_manref_sectionno[hrow - 1], v.htm_manref_text[hrow - 1]);
     return true;
   }
-  if (!complete) return stop_not_found("QDWhichManRef", manrefid);
+  if (!complete) stop_not_found(termination::routine{"QDWhichManRef"}, manrefid);
   if (found && equal_ignoring_case(v.htm_manref_text[hrow - 1], builtin_text)) {
     cite(v.htm_manref_sectionno[hrow - 1], builtin_text);
     return true;
@@ -473,29 +471,30 @@ void qdimanrefs_with(int32_t nmanref, int32_t creation_date, std::string& errmes
   v.nmanref = nmanref;
   if (nmanref < 1 || nmanref > mxmanref) {
     v.nmanref = 0;
-    stop(caller, "E-Bad NManRef value: " + std::to_string(nmanref));
-    return;
+    termination::stop(termination::routine{caller}, "E-Bad NManRef value: " + std::to_string(nmanref),
+                      termination::error_class::program);
   }
   v.manref_creation_date = creation_date;
   if (creation_date < 20110101 || creation_date > 21110101) {
-    stop(caller, "E-Bad ManRef_Creation_Date value: " + std::to_string(creation_date));
-    return;
+    termination::stop(termination::routine{caller},
+                      "E-Bad ManRef_Creation_Date value: " + std::to_string(creation_date),
+                      termination::error_class::program);
   }
   const std::string row = std::to_string(nmanref);
   setmanref_id(v.manref_id, nmanref);
   if (unfilled(v.manref_id[nmanref - 1])) {
-    stop(caller, "E-ManRef_ID(" + row + ") is NULL");
-    return;
+    termination::stop(termination::routine{caller}, "E-ManRef_ID(" + row + ") is NULL",
+                      termination::error_class::program);
   }
   setmanref_sectionno(v.manref_sectionno, nmanref);
   if (unfilled(v.manref_sectionno[nmanref - 1])) {
-    stop(caller, "E-ManRef_SectionNo(" + row + ") is NULL");
-    return;
+    termination::stop(termination::routine{caller}, "E-ManRef_SectionNo(" + row + ") is NULL",
+                      termination::error_class::program);
   }
   setmanref_text(v.manref_text, nmanref);
   if (unfilled(v.manref_text[nmanref - 1])) {
-    stop(caller, "E-ManRef_Text(" + row + ") is NULL");
-    return;
+    termination::stop(termination::routine{caller}, "E-ManRef_Text(" + row + ") is NULL",
+                      termination::error_class::program);
   }
   qdmrcdps(v.manref_creation_date, v.mr_cd_pstring, v.len_mr_cd_pstring, errmes);
 
@@ -535,13 +534,13 @@ void qdfindhtmmanrefid(std::string_view id, bool& foundid, int32_t& idaddress,
 
 void qdmrcdps(int32_t dateint, std::string& pstring, int32_t& lenpstring, std::string& /*errmes*/) {
   if (dateint < 0) {
-    stop("QDPITC", "E-At line __LINE__: Negative integer not allowed in qdpitc ");
-    return;
+    termination::stop(termination::routine{"QDPITC"},
+                      "E-At line __LINE__: Negative integer not allowed in qdpitc ",
+                      termination::error_class::program);
   }
   const date_text_result r = date_text(dateint);
   if (!r.problem.empty()) {
-    stop("QDMRCDPS", r.problem);
-    return;
+    termination::stop(termination::routine{"QDMRCDPS"}, r.problem, termination::error_class::program);
   }
   pstring = fit(r.text, manref_date_width);
   lenpstring = std::max(len_trim(pstring), 1);
@@ -553,8 +552,8 @@ void manreftt(std::string_view manrefid, std::string_view oldmess, std::string& 
   if (!v.use_qdmanref) {
     const std::string_view old = rtrim(oldmess);
     if (static_cast<int32_t>(old.size()) > default_max_ll) {
-      stop("MANREFTT", "E-Old manual reference string too long");
-      return;
+      termination::stop(termination::routine{"MANREFTT"}, "E-Old manual reference string too long",
+                        termination::error_class::program);
     }
     say("  " + std::string(old));
     return;
@@ -591,8 +590,8 @@ void manrefr2l(std::string_view manrefid, std::string_view oldmess, int32_t reqm
     const std::string_view old = rtrim(oldmess);
     const int32_t m1 = std::max(lhmargin1, 0);
     if (m1 + static_cast<int32_t>(old.size()) > default_max_ll) {
-      stop("MANREFR2L", "E-Old manual ref string longer than defaultMaxLL");
-      return;
+      termination::stop(termination::routine{"MANREFR2L"}, "E-Old manual ref string longer than defaultMaxLL",
+                        termination::error_class::program);
     }
     assign(manrefmess1, blanks(m1) + std::string(old));
     lenmanrefmess1 = std::max(len_trim(manrefmess1), 1);

@@ -71,7 +71,7 @@ void mz_program_start(std::string& errmes) {
   if (qdbas1_cmdline.logcml || qdbas1_cmdline.loncml) main_settings.tlogop = false;
   if (qdbas1_cmdline.pgmaxotherwordscommandline > word_table_size) {
     errmes = "E-LocalDimOtherWords too small";
-    termination::error_stop("MZPROG", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"MZPROG"}, errmes, termination::error_class::program);
   }
 }
 

@@ -2,7 +2,6 @@
 // sized and allocated in their fixed order, the auxiliary files checked against the
 // program, and the tables filled from the table file.
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
 #include "command_file/qdcm.h"
@@ -43,10 +42,9 @@ constexpr std::string_view rname = "MZPROG";
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
-[[noreturn]] void stop(std::string_view text, int32_t cls, std::string& errmes) {
+[[noreturn]] void stop(std::string_view text, termination::error_class cls, std::string& errmes) {
   errmes = fixed_field::fit(text, 70);
-  termination::error_stop(rname, errmes, cls);
-  throw std::logic_error("error_stop returned");
+  termination::stop(termination::routine{rname}, errmes, cls);
 }
 
 // A size of the allocation sequence: formed in 64 bits, at least 1, and refused when it
@@ -54,7 +52,7 @@ void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 int32_t size_of(int64_t n, std::string& errmes) {
   if (n > INT32_MAX) {
     out("\\\\n %% A model table would need " + std::to_string(n) + " rows, more than this program can hold.");
-    stop("E-Model table too large", termination::user_err_id, errmes);
+    stop("E-Model table too large", termination::error_class::user, errmes);
   }
   return static_cast<int32_t>(std::max<int64_t>(n, 1));
 }
@@ -157,11 +155,11 @@ void set_table_counts() {
 void check_program_flags(std::string& errmes) {
   const auto& c = model_counts;
   if (c.lowmem) {
-    if (kvinc1.runtcs) stop("E-LOWMEM and RUNTSS incompatible", termination::user_err_id, errmes);
-    stop("E-Program flag inconsistency", termination::prog_err_id, errmes);
+    if (kvinc1.runtcs) stop("E-LOWMEM and RUNTSS incompatible", termination::error_class::user, errmes);
+    stop("E-Program flag inconsistency", termination::error_class::program, errmes);
   }
   if (c.pgdoeq && (c.ndewk || c.ucshm || c.pgdost || !c.pcshm || !c.skpsmd))
-    stop("E-Program flag inconsistency", termination::prog_err_id, errmes);
+    stop("E-Program flag inconsistency", termination::error_class::program, errmes);
 }
 
 // Step 14: the update table.
@@ -261,7 +259,7 @@ void mz_model_tables_phase(std::string& errmes) {
   // program does not have it yet, so it must not carry on as if the model had run.
   std::string e(70, ' ');
   qdseha("on", e);
-  stop("E-Set-up phase not available in this program", termination::prog_err_id, errmes);
+  stop("E-Set-up phase not available in this program", termination::error_class::program, errmes);
 }
 
 void mz_size_and_fill_tables(std::string& errmes) {
@@ -271,14 +269,14 @@ void mz_size_and_fill_tables(std::string& errmes) {
   auto& debg = mzdebg::debg;
 
   allocate_string_pools(c.mxkvstr, errmes);
-  if (c.ucshm) stop("E-Expect UCSHM false", termination::prog_err_id, errmes);
+  if (c.ucshm) stop("E-Expect UCSHM false", termination::error_class::program, errmes);
   data_job_memory(errmes);
   allocate_tables(errmes);
   set_table_counts();
 
   rf.slcop = rf.kpslc = false;
   qdseha("off", errmes);
-  if (debg[260]) stop("E-Error because DEBG(260) is set", termination::user_err_id, errmes);
+  if (debg[260]) stop("E-Error because DEBG(260) is set", termination::error_class::user, errmes);
 
   if (!debg[26]) mzcaxd("mz", c.datexs, c.datext, axtun, kopa_generated::datepg, errmes);
   out("When MERIX was run, QDDIR=\\\\b\"" + std::string(kopa_generated::generation_qddir) + "\"");
@@ -314,6 +312,6 @@ void mz_size_and_fill_tables(std::string& errmes) {
   if (c.pgdoeq || c.pgdost) mzrxt2(axtun, "mz", c.pgdoeq, kvinc1.pgdsim, d1cpin, errmes);
 
   kvinc3::mzaiinsvsk("p", 1, 1, errmes);
-  if (c.numcp > 0) stop("E-Complementarity options not available in this program", termination::prog_err_id, errmes);
-  if (!kvinc1.runtcs) stop("E-Expect RUNTCS to be true", termination::prog_err_id, errmes);
+  if (c.numcp > 0) stop("E-Complementarity options not available in this program", termination::error_class::program, errmes);
+  if (!kvinc1.runtcs) stop("E-Expect RUNTCS to be true", termination::error_class::program, errmes);
 }

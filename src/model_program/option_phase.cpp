@@ -3,7 +3,6 @@
 // statements, the auxiliary files, the identity report, the Command file's option
 // statements and then the command line's overrides.
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #include "command_file/cmf_params.h"
@@ -56,13 +55,12 @@ void refuse_newcmf_over_original(std::string& errmes) {
   qd_output::qd_to_out('t', 0, "\\\\n %% The new Command file \\\"", target.string(),
                        "\\\" named by -newcmf= is the Command file itself.\\\\n   Choose another name for the new file.");
   errmes = "E-newcmf= names the Command file itself";
-  termination::error_stop(rname, errmes, termination::user_err_id);
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
 }
 
-[[noreturn]] void stop(std::string_view text, int32_t cls, std::string& errmes) {
+[[noreturn]] void stop(std::string_view text, termination::error_class cls, std::string& errmes) {
   errmes = fixed_field::fit(text, 70);
-  termination::error_stop(rname, errmes, cls);
-  throw std::logic_error("error_stop returned");
+  termination::stop(termination::routine{rname}, errmes, cls);
 }
 
 }  // namespace
@@ -135,7 +133,7 @@ void mz_option_phase(std::string& errmes) {
   }
   if (ms.ludecomposetranspose && !ms.use48) {
     out("\\\\n %% Sorry. You cannot LU decompose the tranpose of the LHS Matrix\\\\n   when using the MA28 routines.");
-    stop("E-Cannot LU decomp tranpose if using MA28", termination::user_err_id, errmes);
+    stop("E-Cannot LU decomp tranpose if using MA28", termination::error_class::user, errmes);
   }
 
   int32_t machf = 0;

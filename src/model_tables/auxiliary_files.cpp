@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -41,12 +40,6 @@ namespace {
 
 using fixed_field::rtrim_copy;
 
-[[noreturn]] void stop(std::string_view rname, std::string_view errmes, int32_t cls,
-                       std::optional<int32_t> iostat = {}, std::optional<int32_t> unit = {}) {
-  termination::error_stop(rname, errmes, cls, iostat, unit);
-  throw std::logic_error("error_stop returned");
-}
-
 void remove_quietly(const std::string& name) {
   std::error_code ec;
   std::filesystem::remove(name, ec);
@@ -70,7 +63,8 @@ namespace {
 constexpr std::string_view split_name = "SPLIT_AXS_LOOPS";
 
 [[noreturn]] void cannot_open(std::string_view name) {
-  stop(split_name, "E-Unable to open essential file " + std::string(name), termination::user_err_id);
+  termination::stop(termination::routine{split_name}, "E-Unable to open essential file " + std::string(name),
+                    termination::error_class::user);
 }
 
 // A new loop file in the temporary folder on a new unit, open for writing. The open
@@ -93,7 +87,9 @@ int32_t new_output(std::string& errmes) {
 
 void write_to(int32_t unit, const std::vector<std::byte>& rec) {
   const int ios = unit_io::write_record(unit, rec);
-  if (ios != unit_io::iostat_ok) stop(split_name, "E-Write error in axs loop file", termination::write_err_id, ios, unit);
+  if (ios != unit_io::iostat_ok) termination::stop(termination::routine{split_name},
+                                                   "E-Write error in axs loop file",
+                                                   termination::error_class::write, ios, unit);
 }
 
 }  // namespace
@@ -120,7 +116,9 @@ void split_axs_loops(int32_t axsun, std::string_view axsfile) {
   for (;;) {
     const int ios = unit_io::read_record(axsun, rec);
     if (ios == unit_io::iostat_end) break;
-    if (ios != unit_io::iostat_ok) stop(split_name, "Bad Read in axs file", termination::read_err_id, ios, axsun);
+    if (ios != unit_io::iostat_ok)
+      termination::stop(termination::routine{split_name}, "Bad Read in axs file",
+                        termination::error_class::read, ios, axsun);
     write_to(current, rec);
     if (rec.size() != 11) continue;
     const char* b = reinterpret_cast<const char*>(rec.data());
@@ -185,7 +183,8 @@ void assign_loop_axs_files(int32_t numloop) {
   }
   const int32_t left = list_int_size(stack);
   list_int_destroy(stack);
-  if (left != 1) stop(rname, "Stack not done", termination::prog_err_id);
+  if (left != 1)
+    termination::stop(termination::routine{rname}, "Stack not done", termination::error_class::program);
 }
 
 }  // namespace axs_splitting
@@ -210,7 +209,7 @@ bool test_open(const std::string& name, std::string& errmes) {
     clseq(unit, "keep", e);
     if (e[0] == 'E') {
       errmes = e;
-      stop(oaxf_name, errmes, termination::prog_err_id);
+      termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::program);
     }
   }
   qdunit("end", unit, errmes);
@@ -224,7 +223,7 @@ bool test_open(const std::string& name, std::string& errmes) {
     qd_output::qd_to_out('t', 0, "\\\\n Inputs have been taken from the Command file: ",
                          rtrim_copy(qdbas1_cmdline.cmdfil));
   errmes = "E-Unable to open Auxiliary " + std::string(what) + " file";
-  stop(oaxf_name, errmes, termination::user_err_id);
+  termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::user);
 }
 
 // Opens a known name with its suffix through the general opener, which stops the run
@@ -237,7 +236,7 @@ void open_known(int32_t unit, std::string_view name, std::string_view ftype, std
   opsfl(unit, true, name, "old", ftype, true, suffix, false, "", 0, acrecl, usnam, lusnam, true, ok, errmes);
   if (!ok) {
     errmes = "E-Unable to open an essential file";
-    stop(oaxf_name, errmes, termination::user_err_id);
+    termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::user);
   }
 }
 
@@ -297,7 +296,7 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
     } else if (!mzcaller) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Auxiliary file names not specified\\\\n");
       errmes = "E-Auxiliary file names not specified";
-      stop(oaxf_name, errmes, termination::user_err_id);
+      termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::user);
     }
   } else if (!mzcaller) {
     named = false;
@@ -320,12 +319,12 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
     opsfl(axsun, false, "", "old", "unformatted", true, ssuf, false, "", 0, acrecl, usnam, lusnam, false, ok, errmes);
     if (!ok) {
       errmes = "E-VANTRE Statement file not opened";
-      stop(oaxf_name, errmes, termination::user_err_id);
+      termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::user);
     }
     const std::string answer = rtrim_copy(usnam);
     if (answer.size() <= ssuf.size()) {
       errmes = "E-Auxiliary file name problem";
-      stop(oaxf_name, errmes, termination::user_err_id);
+      termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::user);
     }
     std::string e;
     clseq(axsun, "keep", e);
@@ -333,7 +332,7 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
     opseq(axsun, answer, "old", "unformatted", 0, acrecl, ok, errmes);
     if (!ok) {
       errmes = "E-VANTRE Statement file not opened";
-      stop(oaxf_name, errmes, termination::user_err_id);
+      termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::user);
     }
     axsop = true;
     fixed_field::assign(axsfil, answer.substr(0, answer.size() - ssuf.size()));
@@ -366,8 +365,11 @@ class header_record {
  public:
   header_record(int32_t unit, std::string& errmes) : unit_(unit), errmes_(errmes) {
     const int ios = unit_io::read_record(unit_, rec_);
-    if (ios == unit_io::iostat_end) stop(raxs_name, errmes_, termination::end_in_read_err_id, ios, unit_);
-    if (ios != unit_io::iostat_ok) stop(raxs_name, errmes_, termination::read_err_id, ios, unit_);
+    if (ios == unit_io::iostat_end)
+      termination::stop(termination::routine{raxs_name}, errmes_,
+                        termination::error_class::end_of_file, ios, unit_);
+    if (ios != unit_io::iostat_ok)
+      termination::stop(termination::routine{raxs_name}, errmes_, termination::error_class::read, ios, unit_);
     take(4);
   }
   int32_t i4() {
@@ -385,7 +387,8 @@ class header_record {
  private:
   const std::byte* take(size_t n) {
     if (pos_ + n > rec_.size())
-      stop(raxs_name, errmes_, termination::read_err_id, unit_io::iostat_short_record, unit_);
+      termination::stop(termination::routine{raxs_name}, errmes_, termination::error_class::read,
+                        unit_io::iostat_short_record, unit_);
     const std::byte* p = rec_.data() + pos_;
     pos_ += n;
     return p;
@@ -412,7 +415,7 @@ void mzraxs(int32_t axsun, int32_t rqvno, axs_header_t& h, bool& pgdocp, std::st
                          "   It is not compatible with the program you are running.");
     qd_output::qd_to_out('t', 0, "\\\\n You need to rerun the current version of MERIX first.");
     errmes = "E-Incompatible Auxiliary files";
-    stop(raxs_name, errmes, termination::user_err_id);
+    termination::stop(termination::routine{raxs_name}, errmes, termination::error_class::user);
   }
 
   posfil(axsun, "BENF", tempch, errmes);

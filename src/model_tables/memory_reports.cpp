@@ -33,7 +33,7 @@ str i32(int64_t n) { return m_str::str_from_int8(n); }
 void check_caller(std::string_view rname, std::string_view caller, std::string& errmes) {
   if (caller != "mz" && caller != "kv") {
     errmes = "E-Unexpected CALLER";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
 }
 
@@ -72,8 +72,7 @@ void csucmemalloc(std::string& errmes) {
       case 's': per = 0; break;
       default:
         errmes = std::string("E-Unexpected CSTP: ") + t.cstp(c);
-        termination::error_stop(rname, errmes, termination::prog_err_id);
-        return;
+        termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
     }
     int64_t n = 0;
     mzcvsizi8("cs", c, n, errmes);
@@ -368,8 +367,7 @@ void qdrpsize(float inputreal, std::string& outputstring, std::string& errmes) {
   qd_arith::runtime_fp_scope fp_scope;
   if (!(inputreal >= 0.0f)) {  // a NaN is refused as well
     errmes = "E-Expect InputReal to be positive";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   float scaled = inputreal;
   std::string_view word;
@@ -394,8 +392,7 @@ void qdrpsize(float inputreal, std::string& outputstring, std::string& errmes) {
                                                  : text.size() <= outputstring.size()));
   if (!fits) {
     errmes = "E-OutputString too short";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   if (outputstring.empty()) outputstring = text;
   else outputstring = text + std::string(outputstring.size() - text.size(), ' ');

@@ -33,9 +33,8 @@ void mzcmsf(std::string_view stopreason, std::string& errmes) {
   } else if (reason == "outrange") {
     line = "outrange";
   } else {
-    termination::error_stop("MZCMSF", "E-Unexpected StopReason: " + std::string(stopreason),
-                            termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"MZCMSF"}, "E-Unexpected StopReason: " + std::string(stopreason),
+                      termination::error_class::program);
   }
   int32_t unit = 0;
   if (core_hooks::qduni2) core_hooks::qduni2("new", unit, "MASTSF", errmes);
@@ -45,8 +44,7 @@ void mzcmsf(std::string_view stopreason, std::string& errmes) {
                        errmes);
   const int ios = unit_io::write_line(unit, line);
   if (ios != unit_io::iostat_ok) {
-    termination::error_stop("MZCMSF", errmes, termination::write_err_id, ios, unit);
-    return;
+    termination::stop(termination::routine{"MZCMSF"}, errmes, termination::error_class::write, ios, unit);
   }
   if (core_hooks::clfile) core_hooks::clfile(unit, "keep", errmes);
 }

@@ -261,7 +261,7 @@ TEST_F(OpenClose, ErrorStopSettlesNewAndExistingFiles) {
   termination_types::set_file_handle(c, "created", "keep");
   const std::string out = expect_stop([&] {
     std::string e = "E-Failure";
-    termination::error_stop("TEST", e, termination::user_err_id);
+    termination::error_stop("TEST", e, termination::error_class::user);
   });
   EXPECT_EQ(get(in), "data\n");
   EXPECT_FALSE(std::filesystem::exists(out1));
