@@ -14,6 +14,7 @@
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
+#include "statements/statement_stops.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
 #include "files/temp_names.h"
@@ -27,10 +28,7 @@ namespace {
 
 using termination::error_class;
 
-[[noreturn]] void stop(std::string_view rname, std::string& errmes, std::string_view text, error_class cls) {
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(termination::routine{rname}, errmes, cls);
-}
+using statement_stops::stop;
 
 // One element record: short name in bytes 1-12, long name in bytes 13-52.
 std::vector<std::byte> record_of(const std::string& short_name, const std::string& long_name) {

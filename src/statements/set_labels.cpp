@@ -10,6 +10,7 @@
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
+#include "statements/statement_stops.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace set_labels {
@@ -18,10 +19,7 @@ namespace {
 
 using termination::error_class;
 
-[[noreturn]] void stop(std::string_view rname, std::string& errmes, std::string_view text, error_class cls) {
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(termination::routine{rname}, errmes, cls);
-}
+using statement_stops::stop;
 
 // Trailing blanks removed, at least one character kept.
 std::string name_of(std::string_view s) {

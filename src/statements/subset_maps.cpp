@@ -8,6 +8,7 @@
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
+#include "statements/statement_stops.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -21,10 +22,7 @@ namespace {
 
 using termination::error_class;
 
-[[noreturn]] void stop(std::string_view rname, std::string& errmes, std::string_view text, error_class cls) {
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(termination::routine{rname}, errmes, cls);
-}
+using statement_stops::stop;
 
 // The postsim flag of subset statement k.
 char postsim(int32_t k, std::string& errmes) {
