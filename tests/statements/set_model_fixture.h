@@ -84,6 +84,6 @@ class SetModelTest : public MainProgramTest {
   auxwriter::model m;
 };
 
-inline std::string trimmed(const std::string& s) { return fixed_field::trimmed(s); }
+inline std::string trimmed(const std::string& s) { return std::string(fixed_field::rtrim(s)); }
 
 }  // namespace kopa_test
