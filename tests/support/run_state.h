@@ -45,6 +45,7 @@
 #include "simulation/mslave.h"
 #include "statements/mzier.h"
 #include "statements/expression_stacks.h"
+#include "statements/subset_maps.h"
 #include "statements/wncnsi.h"
 
 namespace kopa_test {
@@ -69,6 +70,7 @@ inline void reset_hooks() {
   core_hooks::origseedvalues = nullptr;
   arith_hooks::mzier = nullptr;
   arith_hooks::manreftt = nullptr;
+  statements_hooks::wnsssp = nullptr;
 }
 
 // Every module's state as a new process has it: no open units, no hooks, no registered
