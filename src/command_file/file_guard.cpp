@@ -1,10 +1,14 @@
 #include "command_file/file_guard.h"
 
+#include <cctype>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "command_file/cmf_state.h"
+#include "command_file/qdcm.h"
+#include "core/run_inputs.h"
 #include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
@@ -48,5 +52,24 @@ void refuse_run_file(std::string_view caller, std::string_view what, std::string
     errmes = "E-" + std::string(what) + " would replace the " + std::string(f.kind);
     termination::error_stop(caller, errmes, termination::user_err_id);
     return;
+  }
+  run_inputs::refuse_replacing(newname, what, caller);
+}
+
+std::string logical_file_role(std::string_view lname) {
+  std::string name(trimmed(lname));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return "file of logical file " + name;
+}
+
+void add_logical_file_inputs() {
+  // A stored statement is its words joined by one blank: "file <name> = <file> ;".
+  const qdcm::qdcm_t& cm = qdcm::state;
+  for (int32_t i = 1; i <= cm.ncm; ++i) {
+    std::istringstream words(cm.statement(i));
+    std::string keyword, lname, equals, fname;
+    words >> keyword >> lname >> equals >> fname;
+    if (keyword == "file" && equals == "=" && !fname.empty() && fname != ";")
+      run_inputs::add(logical_file_role(lname), fname);
   }
 }

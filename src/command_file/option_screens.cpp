@@ -9,6 +9,7 @@
 #include "command_file/option_help.h"
 #include "command_file/sim_settings.h"
 #include "core/m_str.h"
+#include "core/run_inputs.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -345,6 +346,7 @@ void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv
           qdbas1_cmdline.cmdfil.resize(512, ' ');
         }
         qdseci(true, errmes);
+        if (opened) run_inputs::add("Command file", qdbas1_cmdline.cmdfil);
         if (!opened) {
           if (qdbas1_cmdline.cmfcml) {
             errmes = "E-Unable to open Command file";
