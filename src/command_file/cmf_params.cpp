@@ -9,7 +9,7 @@
 #include "command_file/qdcm.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
-#include "core/qd_field.h"
+#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/termination.h"
@@ -20,8 +20,8 @@
 #include "manref/qdmanref.h"
 
 using qd_callinfo::trace_scope;
-using qd_field::len_trim;
-using qd_field::trimmed;
+using fixed_field::len_trim;
+using fixed_field::rtrim;
 
 namespace {
 
@@ -43,7 +43,7 @@ void put_out(std::string& field, std::string_view text) {
   if (field.empty())
     field.assign(text);
   else
-    qd_field::set_field(field, text);
+    fixed_field::assign(field, text);
 }
 
 // Length of the part of the line before its comment.
@@ -57,7 +57,7 @@ int32_t kept_length(std::string_view line, std::string& errmes) {
 void too_long_message(std::string_view line) {
   qd_output::qd_to_out('t', 0, "\\\\n %% This line of the new Command file is too long.\\\\n  At most ", "500",
                        " characters are allowed in each line.\\\\n The line in question begins with:");
-  qd_output::qd_to_out('t', 0, "  ", trimmed(line.substr(0, std::min<size_t>(line.size(), 500))));
+  qd_output::qd_to_out('t', 0, "  ", rtrim(line.substr(0, std::min<size_t>(line.size(), 500))));
 }
 
 // The error stop ends the run for every class used here.
@@ -72,7 +72,7 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
   trace_scope trace("MZRWCMF");
   mzbas1::mzbas1_vars.newcmffilewritten = false;
   std::fill(newcmfname.begin(), newcmfname.end(), ' ');
-  const std::string name(trimmed(thiscmfname));
+  const std::string name(rtrim(thiscmfname));
 
   int32_t cmfun = 0;
   qduni2("new", cmfun, std::string_view("CMFUN "), errmes);
@@ -157,7 +157,7 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
 
   std::string newname;
   if (mzbas1::mzbas1_vars.newcmfsetcommandline) {
-    const std::string given(trimmed(mzbas1::mzbas1_vars.newcmfnamecommandline));
+    const std::string given(rtrim(mzbas1::mzbas1_vars.newcmfnamecommandline));
     const size_t m = given.size();
     bool ends_cmf = false;
     if (m >= 4) iccheq(std::string_view(given).substr(m - 4), ".cmf", ends_cmf, errmes);
@@ -188,7 +188,7 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
     opflpn(nwun, newname, "new", "formatted", ok, errmes);
     if (!ok) stop("MZRWCMF", errmes, "E-Could not open new Command file", termination::user_err_id);
     for (int32_t i = 1; i <= cm.numcmflines; ++i) {
-      const std::string_view l = trimmed(cm.cmflines[static_cast<size_t>(i)]);
+      const std::string_view l = rtrim(cm.cmflines[static_cast<size_t>(i)]);
       const int st = unit_io::write_line(nwun, l.empty() ? std::string_view(" ") : l);
       if (st != unit_io::iostat_ok) {
         errmes = "E--WRITE ERROR";
@@ -261,8 +261,8 @@ void qdreps(std::string_view repkey, bool repok, std::string_view repstr, std::s
   if (string.find('<') == std::string::npos) return;
   const int32_t n = std::max(1, len_trim(string));
   if (n > 1024) stop("QDREPS", errmes, "E-NEWSTR not long enough", termination::prog_err_id);
-  const std::string_view key = trimmed(repkey);
-  const std::string_view rep = len_trim(repstr) > 0 ? trimmed(repstr) : repstr.substr(0, std::min<size_t>(1, repstr.size()));
+  const std::string_view key = rtrim(repkey);
+  const std::string_view rep = len_trim(repstr) > 0 ? rtrim(repstr) : repstr.substr(0, std::min<size_t>(1, repstr.size()));
   const int32_t declared = static_cast<int32_t>(string.size());
   const int32_t lkey = static_cast<int32_t>(key.size());
   std::string out;
@@ -295,5 +295,5 @@ void qdreps(std::string_view repkey, bool repok, std::string_view repstr, std::s
       ++i;
     }
   }
-  qd_field::set_field(string, out);
+  fixed_field::assign(string, out);
 }

@@ -1,6 +1,5 @@
 #include "command_file/file_guard.h"
 
-#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -8,17 +7,17 @@
 
 #include "command_file/cmf_state.h"
 #include "command_file/qdcm.h"
+#include "core/fixed_field.h"
 #include "core/run_inputs.h"
-#include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 
-using qd_field::trimmed;
+using fixed_field::rtrim;
 
 bool same_existing_file(std::string_view a, std::string_view b) {
-  const std::string_view ta = trimmed(a), tb = trimmed(b);
+  const std::string_view ta = rtrim(a), tb = rtrim(b);
   if (ta.empty() || tb.empty()) return false;
   std::error_code ec;
   const bool same = std::filesystem::equivalent(std::filesystem::path(ta), std::filesystem::path(tb), ec);
@@ -32,9 +31,9 @@ void refuse_run_file(std::string_view caller, std::string_view what, std::string
     std::string name;
   };
   std::vector<run_file> files;
-  files.push_back({"Command file", std::string(trimmed(qdbas1_cmdline.cmdfil))});
-  files.push_back({"Command file", std::string(trimmed(mzbas1::mzbas1_vars.origcmfname))});
-  files.push_back({"Stored-input file", std::string(trimmed(qdbas1_cmdline.stifil))});
+  files.push_back({"Command file", std::string(rtrim(qdbas1_cmdline.cmdfil))});
+  files.push_back({"Command file", std::string(rtrim(mzbas1::mzbas1_vars.origcmfname))});
+  files.push_back({"Stored-input file", std::string(rtrim(qdbas1_cmdline.stifil))});
   std::string local(70, ' ');
   char issti = 'n';
   int32_t stiun = 0;
@@ -47,7 +46,7 @@ void refuse_run_file(std::string_view caller, std::string_view what, std::string
 
   for (const run_file& f : files) {
     if (!same_existing_file(newname, f.name)) continue;
-    qd_output::qd_to_out('t', 0, "\\\\n %% The ", what, " \"", trimmed(newname), "\" is the ", f.kind, " \"", f.name,
+    qd_output::qd_to_out('t', 0, "\\\\n %% The ", what, " \"", rtrim(newname), "\" is the ", f.kind, " \"", f.name,
                          "\".\\\\n  Creating it would destroy that file. Please choose another name.");
     errmes = "E-" + std::string(what) + " would replace the " + std::string(f.kind);
     termination::error_stop(caller, errmes, termination::user_err_id);
@@ -57,8 +56,8 @@ void refuse_run_file(std::string_view caller, std::string_view what, std::string
 }
 
 std::string logical_file_role(std::string_view lname) {
-  std::string name(trimmed(lname));
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string name(rtrim(lname));
+  for (char& c : name) c = fixed_field::ascii_upper(c);
   return "file of logical file " + name;
 }
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
-#include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/termination.h"
@@ -16,8 +16,8 @@
 #include "manref/qdmanref.h"
 
 using qd_callinfo::trace_scope;
-using qd_field::len_trim;
-using qd_field::trimmed;
+using fixed_field::len_trim;
+using fixed_field::rtrim;
 
 namespace qdcm {
 
@@ -111,7 +111,7 @@ void put_out(std::string& field, std::string_view text) {
   if (field.empty())
     field.assign(text);
   else
-    qd_field::set_field(field, text);
+    fixed_field::assign(field, text);
 }
 
 // Number of blank-separated words of a text.
@@ -245,7 +245,7 @@ void cmexwd(std::string_view exword, int32_t startp, int32_t& nextp, int32_t ski
     p += 2;
   }
   cmsep("sm", cmdnum, p, errmes);
-  qd_output::qd_to_out('t', 0, " Expected '", trimmed(exword), "' but found '", trimmed(word), "'.");
+  qd_output::qd_to_out('t', 0, " Expected '", rtrim(exword), "' but found '", rtrim(word), "'.");
   errmes = "E-Error in Command file statement";
   termination::error_stop("CMEXWD", errmes, termination::user_err_id);
 }
@@ -261,11 +261,11 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
   cmgnck(keywd, num, errmes);
   if (num == 0) return;
   found = true;
-  const std::string_view kw = trimmed(keywd);
+  const std::string_view kw = rtrim(keywd);
   std::string word;  // receives the word whole
   int32_t nextp = 0;
   cmgnwc(word, num, 1, nextp, wrdno - 1, errmes);
-  const std::string_view w = trimmed(word);
+  const std::string_view w = rtrim(word);
   const auto value_error = [&](std::string_view text) {
     cmsep("sm", num, start_of(num) + static_cast<int32_t>(kw.size()) + 1, errmes);
     qd_output::qd_to_out('t', 0, text, quoted(kw), ".");
@@ -350,10 +350,10 @@ void cmpsoc(std::string_view keywd, int32_t wrdno, std::string_view opts, bool& 
       return;
     }
   }
-  const std::string_view w = trimmed(cval);
+  const std::string_view w = rtrim(cval);
   qd_output::qd_to_out('t', 0, "\\\\n %% Unexpected word number ", std::to_string(wrdno),
                        " " + quoted(w) + " in Command file\\\\n    statement beginning " +
-                           quoted(trimmed(keywd)) + ".");
+                           quoted(rtrim(keywd)) + ".");
   qdmanref::manreftt("qdd3.18", "[See QDD-3 for allowed options for this statement.]", errmes);
   qdmanref::manreftt("qdd3.14", "[See chapter 14 of QDD-3]", errmes);
   errmes = "E-Unexpected option " + std::string(w) + " in Command file statement";
@@ -363,7 +363,7 @@ void cmpsoc(std::string_view keywd, int32_t wrdno, std::string_view opts, bool& 
 void cmpyn(std::string_view keywd, bool& log, std::string_view ymes, std::string_view nmes,
            std::string& errmes) {
   trace_scope trace("CMPYN");
-  const std::string_view kw = trimmed(keywd);
+  const std::string_view kw = rtrim(keywd);
   const int32_t words = static_cast<int32_t>(std::count(kw.begin(), kw.end(), ' ')) + 1;
   bool found = false;
   char value = ' ';
@@ -371,15 +371,15 @@ void cmpyn(std::string_view keywd, bool& log, std::string_view ymes, std::string
   if (!found) return;
   if (value == 'y') {
     log = true;
-    qd_output::qd_to_out('t', 0, "\\\\n (", trimmed(ymes), ".)");
+    qd_output::qd_to_out('t', 0, "\\\\n (", rtrim(ymes), ".)");
   } else if (value == 'n') {
     log = false;
     if (len_trim(nmes) == 0) {
-      std::string y(trimmed(ymes));
+      std::string y(rtrim(ymes));
       if (!y.empty()) chcs1(y[0], y[0], errmes);
       qd_output::qd_to_out('t', 0, "\\\\n (Not ", y, ".)");
     } else {
-      qd_output::qd_to_out('t', 0, "\\\\n (", trimmed(nmes), ".)");
+      qd_output::qd_to_out('t', 0, "\\\\n (", rtrim(nmes), ".)");
     }
   } else {
     errmes = "E-Unexpected CH";
@@ -439,8 +439,8 @@ void cmsep(std::string_view type, int32_t cmdnum, int32_t cmchps, std::string& e
   marker[static_cast<size_t>(col - 1)] = '?';
   // The statement is the user's text: shown as typed, without layout markers.
   qd_output::qd_to_out_1('t', 0, " ");
-  terminal_input::write_raw(" " + std::string(trimmed(text)), errmes);
-  terminal_input::write_raw(" " + std::string(trimmed(marker)), errmes);
+  terminal_input::write_raw(" " + std::string(rtrim(text)), errmes);
+  terminal_input::write_raw(" " + std::string(rtrim(marker)), errmes);
   qd_output::qd_to_out('t', 0, " %% ", kind, " error in Command file statement number ",
                        std::to_string(cmdnum), " near\\\\n      character number ",
                        std::to_string(pos - start + 1), ".");
@@ -456,7 +456,7 @@ void cmdbop(int32_t mmdebg, std::span<bool> debg, std::string& errmes) {
       std::string word(128, ' ');
       int32_t nextp = 0;
       cmgnwc(word, num, 1, nextp, skip, errmes);
-      const std::string_view w = trimmed(word);
+      const std::string_view w = rtrim(word);
       if (w == ";") break;
       ++count;
       bool isint = false;
@@ -508,7 +508,7 @@ void mzcexs(bool iscmdf, int32_t& nexfl, int32_t& nexst, int32_t& nexss, int32_t
     std::string word(128, ' ');
     int32_t nextp = 0;
     cmgnwc(word, i, 1, nextp, 0, errmes);
-    const std::string_view w = trimmed(word);
+    const std::string_view w = rtrim(word);
     if (w == "xfile") {
       ++nexfl;
     } else if (w == "xset") {
@@ -516,7 +516,7 @@ void mzcexs(bool iscmdf, int32_t& nexfl, int32_t& nexst, int32_t& nexss, int32_t
       for (int32_t skip = 1;; ++skip) {
         std::string next(128, ' ');
         cmgnwc(next, i, 1, nextp, skip, errmes);
-        const std::string_view x = trimmed(next);
+        const std::string_view x = rtrim(next);
         if (x == ";") break;
         if (x.find('=') != std::string_view::npos) {
           nexss += 2;

@@ -7,7 +7,7 @@
 #include "files/suffixes.h"
 #include "files/temp_names.h"
 #include "core/qd_callinfo.h"
-#include "core/qd_field.h"
+#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
@@ -20,7 +20,7 @@
 #include "files/units.h"
 
 using qd_callinfo::trace_scope;
-using qd_field::trimmed;
+using fixed_field::rtrim;
 
 namespace {
 
@@ -45,10 +45,10 @@ void write_log_banner(int32_t unit, std::string_view prognv, std::string& errmes
   qdtdc(tmdate, errmes);
   std::string release;
   relinf(release, errmes);
-  qd_output::qd_to_out('f', unit, "\\\\n This QUORLAN log file was created ", trimmed(tmdate),
-                       " by the program\\\\n  ", trimmed(prognv), "\\\\n ",
+  qd_output::qd_to_out('f', unit, "\\\\n This QUORLAN log file was created ", rtrim(tmdate),
+                       " by the program\\\\n  ", rtrim(prognv), "\\\\n ",
                        "which accesses some of the routines in the QUORLAN software release\\\\n  ",
-                       trimmed(release), "\\\\n");
+                       rtrim(release), "\\\\n");
 }
 
 void qdtlog(std::string_view prognv, std::string& errmes) {
@@ -64,14 +64,14 @@ void qdtlog(std::string_view prognv, std::string& errmes) {
   // Another name helps when a name is taken; not when the folder refuses every new file.
   for (int32_t k = 1; k <= max_open_tries && !openok; ++k) {
     std::string name(12, ' ');
-    qdtmn2(trimmed(suffix), tried, name, errmes);
+    qdtmn2(rtrim(suffix), tried, name, errmes);
     int32_t acrecl = 0;
-    opseq(un, trimmed(name), "nwk", "formatted", 0, acrecl, openok, errmes);
+    opseq(un, rtrim(name), "nwk", "formatted", 0, acrecl, openok, errmes);
     tried = name;
     if (!openok) {
       // The name was reserved for this run as an empty file: it goes with the failure.
       std::error_code ec;
-      const std::filesystem::path reserved(trimmed(name));
+      const std::filesystem::path reserved(rtrim(name));
       if (std::filesystem::is_regular_file(reserved, ec) && std::filesystem::file_size(reserved, ec) == 0 && !ec)
         std::filesystem::remove(reserved, ec);
     }
@@ -114,8 +114,8 @@ void qdplog(int32_t logun, std::string& errmes) {
       return;
     }
     if (line.size() > 1024) line.resize(1024);
-    if (trimmed(line) == temporary_log_end_marker) break;
-    const std::string_view out = trimmed(line);
+    if (rtrim(line) == temporary_log_end_marker) break;
+    const std::string_view out = rtrim(line);
     st = unit_io::write_line(logun, out.empty() ? std::string_view(" ") : out);
     if (st != unit_io::iostat_ok) {
       errmes = "E--WRITE ERROR";

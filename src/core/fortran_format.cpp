@@ -2,6 +2,7 @@
 // precision, which rounds the exact binary value to nearest with ties to even; everything
 // else (scale factors, field layout, asterisks, the choice of G's form) is done here on
 // those digits, so no step rounds twice.
+#include "core/fixed_field.h"
 #include "core/fortran_format.h"
 
 #include <algorithm>
@@ -426,7 +427,7 @@ std::optional<edit_descriptor> parse_descriptor(std::string_view descriptor) {
   for (char c : descriptor) {
     if (c == ' ' || c == '\t') continue;
     if (n >= sizeof buf) return std::nullopt;
-    buf[n++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    buf[n++] = fixed_field::ascii_upper(c);
   }
   std::string_view s(buf, n);
   if (s.size() >= 2 && s.front() == '(' && s.back() == ')') s = s.substr(1, s.size() - 2);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/run_stop.h"
 #include "core/unit_io.h"
@@ -77,10 +78,7 @@ std::string working_format(std::string_view deflt, std::optional<std::string_vie
 str finish_field(const std::string& field, std::string_view form) {
   if (field.size() > 20)
     mstr_error_stop("Output field too narrow for format (" + std::string(form) + ")");
-  const size_t first = field.find_first_not_of(' ');
-  if (first == std::string::npos) return str("");
-  const size_t last = field.find_last_not_of(' ');
-  return str(std::string_view(field).substr(first, last - first + 1));
+  return str(fixed_field::trim(field));
 }
 
 }  // namespace
@@ -349,10 +347,7 @@ bool greater_eq(const str& str1, const str& str2) { return !lesser(str1, str2); 
 int32_t ilen(const str& s) { return s.length(); }
 
 int32_t ilen_trim(const str& s) {
-  const std::string_view text = s.view();
-  size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return static_cast<int32_t>(n);
+  return fixed_field::len_trim(s.view());
 }
 
 int32_t ilen_str_vec(std::span<const str> v) {

@@ -6,11 +6,11 @@
 #include <optional>
 #include <utility>
 
+#include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_numtext.h"
-#include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 
@@ -116,7 +116,7 @@ void block_copy(std::string_view rname, const dims7& d, std::span<const T> arr1,
 // Name search shared by gicfd and gicfdi8.
 constexpr int32_t mmlen = 200;
 
-bool all_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+using fixed_field::is_blank;
 
 void name_search(std::string_view name, std::span<const std::string> array, int64_t stpos,
                  int64_t number, bool blank_name_found, bool& found, int64_t& pos,
@@ -124,13 +124,13 @@ void name_search(std::string_view name, std::span<const std::string> array, int6
   found = false;
   if (number <= 0) return;
   const size_t elem_len = array.empty() ? 0 : array[0].size();
-  int32_t l = qd_field::len_trim(name);
+  int32_t l = fixed_field::len_trim(name);
   if (!blank_name_found) l = std::max(l, 1);
   if (static_cast<size_t>(l) > elem_len) return;
   const int64_t last = stpos + number - 1;
   if (l == 0) {
     for (int64_t p = stpos; p <= last; ++p) {
-      if (all_blank(array[static_cast<size_t>(p - 1)])) {
+      if (is_blank(array[static_cast<size_t>(p - 1)])) {
         found = true;
         pos = p;
         return;
@@ -154,7 +154,7 @@ void name_search(std::string_view name, std::span<const std::string> array, int6
     bool same = true;
     for (size_t k = 0; k < static_cast<size_t>(l) && same; ++k)
       same = e[k] == head[k] || e[k] == swapped[k];
-    if (!same || !all_blank(e.substr(static_cast<size_t>(l)))) continue;
+    if (!same || !is_blank(e.substr(static_cast<size_t>(l)))) continue;
     found = true;
     pos = p;
     return;

@@ -12,7 +12,7 @@ using fixed_field::rtrim;
 
 namespace {
 
-bool begins_with_e(std::string_view s) { return !s.empty() && s[0] == 'E'; }
+using fixed_field::starts_with_e;
 
 // The misuse path of tstlei and tsteqc: warn, count, and make the status fatal.
 void bad_errval(std::string_view rname, std::string_view errval, std::string& errmes) {
@@ -28,7 +28,7 @@ void bad_errval(std::string_view rname, std::string_view errval, std::string& er
 }  // namespace
 
 void tsteqi(int32_t i1, int32_t i2, std::string_view errval, std::string& errmes) {
-  if (!begins_with_e(errval)) {
+  if (!starts_with_e(errval)) {
     errmes = "E-invalid third argument in TSTEQI";
     termination::error_stop("TSTEQI", errmes, termination::user_err_id);
     return;
@@ -41,7 +41,7 @@ void tsteqi(int32_t i1, int32_t i2, std::string_view errval, std::string& errmes
 }
 
 void tstlei(int32_t i1, int32_t i2, std::string_view errval, std::string& errmes) {
-  if (!begins_with_e(errval)) {
+  if (!starts_with_e(errval)) {
     bad_errval("TSTLEI", errval, errmes);
     return;
   }
@@ -58,9 +58,9 @@ void tsteqc(std::string_view ch1, std::string_view ch2, std::string_view errval,
     qd_output::qd_to_out('t', 0, " %%WARNING in subroutine 'TSTEQC'\\\\n  Unequal lengths ",
                          std::to_string(ch1.size()), " and ", std::to_string(ch2.size()), ".");
     termination::qdwrn("in", 1);
-    if (!begins_with_e(errmes)) errmes = "W-Warning in TSTEQC";
+    if (!starts_with_e(errmes)) errmes = "W-Warning in TSTEQC";
   }
-  if (!begins_with_e(errval)) {
+  if (!starts_with_e(errval)) {
     bad_errval("TSTEQC", errval, errmes);
     return;
   }
@@ -109,7 +109,7 @@ void qdcsca(std::string_view string, int32_t dim, std::string_view dimnam,
   static constexpr std::string_view rname = "QDCSCA";
   qd_callinfo::trace_scope trace(rname);
   tstlei(0, skip, "E 1 110", errmes);
-  if (begins_with_e(errmes)) {
+  if (starts_with_e(errmes)) {
     termination::error_stop(rname, errmes, termination::prog_err_id);
     return;
   }

@@ -166,8 +166,7 @@ void mzr2dnc(float inreal, std::string_view formattype, int32_t nfieldwidth, int
   }
   const std::string written = fortran_format::write_real(inreal, fmt, 4);
   // Left-adjusted: the leading blanks removed, the field blank-padded.
-  const size_t first = written.find_first_not_of(' ');
-  const std::string text = first == std::string::npos ? std::string() : written.substr(first);
+  const std::string text(fixed_field::ltrim(written));
   charstring = fixed_field::fit(text, charstring.size());
   lencharstring = std::max<int32_t>(static_cast<int32_t>(rtrim(charstring).size()), 1);
   if (lencharstring > nfieldwidth) return fail("E-charstring too long", termination::prog_err_id);

@@ -6,17 +6,17 @@
 #include <limits>
 #include <optional>
 
+#include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_numtext.h"
-#include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 
 using qd_callinfo::trace_scope;
-using qd_field::len_trim;
-using qd_field::set_field;
+using fixed_field::len_trim;
+using fixed_field::assign;
 
 namespace {
 
@@ -206,7 +206,7 @@ void qdgnw3(std::string_view line, int32_t startp, bool isspch, std::string_view
         // Show the line with a marker under the position just after the quote.
         std::string marker(512, ' ');
         if (i <= 511) marker[static_cast<size_t>(i)] = '?';
-        qd_output::qd_to_out('t', 0, "\\\\n", qd_field::trimmed(line), "\\\\n", marker);
+        qd_output::qd_to_out('t', 0, "\\\\n", fixed_field::rtrim(line), "\\\\n", marker);
         qd_output::qd_to_out('t', 0, "\\\\n %% No matching quote for quote in position ", i0(i),
                              ".");
         return;
@@ -252,13 +252,13 @@ void qdctip2(std::string_view chstr, bool& alldigits, bool& okbuttoolarge, std::
   trace_scope trace("QDCTIP2");
   okbuttoolarge = false;
   int_ = -1;
-  set_field(mess, "");
+  assign(mess, "");
   const int32_t n = std::max(1, len_trim(chstr));
   for (int32_t k = 1; k <= n; ++k) {
     const char c = k <= static_cast<int32_t>(chstr.size()) ? chstr[static_cast<size_t>(k - 1)] : ' ';
     if (!is_digit(c)) {
       alldigits = false;
-      set_field(mess, "found " + std::string(1, c) + " which is not a digit");
+      assign(mess, "found " + std::string(1, c) + " which is not a digit");
       return;
     }
   }
@@ -291,7 +291,7 @@ void qdctip2(std::string_view chstr, bool& alldigits, bool& okbuttoolarge, std::
     }
   }
   okbuttoolarge = true;
-  set_field(mess, "largest integer allowed is " + std::string(max_int_text));
+  assign(mess, "largest integer allowed is " + std::string(max_int_text));
   (void)errmes;
 }
 
@@ -324,7 +324,7 @@ void qdcti8p(std::string_view chstr, bool& isinti8, int64_t& inti8, std::string&
   isinti8 = false;
   inti8 = 0;
   bool all = false;
-  qdalldg(qd_field::trimmed(chstr), all, errmes);
+  qdalldg(fixed_field::rtrim(chstr), all, errmes);
   if (!all) return;
   // A value beyond the 64-bit range is not an integer here; the caller's status stays.
   std::string local;
@@ -404,7 +404,7 @@ void qdpli(std::string_view inputstring, int32_t maxnumvalues, int32_t& numvalue
     return;
   }
   std::string work(128, ' ');
-  set_field(work, inputstring);
+  assign(work, inputstring);
   const int64_t room = std::min<int64_t>(maxnumvalues, static_cast<int64_t>(values.size()));
   while (true) {
     const size_t comma = work.find(',');
@@ -426,7 +426,7 @@ void qdpli(std::string_view inputstring, int32_t maxnumvalues, int32_t& numvalue
       return;
     }
     std::string rest = work.substr(comma + 1);
-    set_field(work, rest);
+    assign(work, rest);
   }
 }
 
@@ -452,13 +452,11 @@ void wntrcs(std::string& string, std::string_view type, std::string& errmes) {
     termination::error_stop("WNTRCS", errmes, termination::user_err_id);
     return;
   }
-  const std::string_view t = qd_field::trimmed(type);
+  const std::string_view t = fixed_field::rtrim(type);
   if (t == "UPPER" || t == "upper") {
-    for (char& c : string)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : string) c = fixed_field::ascii_upper(c);
   } else if (t == "LOWER" || t == "lower") {
-    for (char& c : string)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : string) c = fixed_field::ascii_lower(c);
   } else {
     errmes = "E - Invalid TYPE of case translation";
     termination::error_stop("WNTRCS", errmes, termination::user_err_id);
@@ -547,7 +545,7 @@ void qdomq(std::string& string, std::string& errmes) {
   if (close == std::string::npos || close < 2) return;
   if (string.find_first_not_of(' ', close + 1) != std::string::npos) return;
   const std::string inner = string.substr(1, close - 1);
-  set_field(string, inner);
+  assign(string, inner);
 }
 
 void qdadqn(std::string_view inputstring, std::string& outputstring, std::string& errmes) {
@@ -561,7 +559,7 @@ void qdadqn(std::string_view inputstring, std::string& outputstring, std::string
     text.reserve(n + 2);
     text.append(1, '"').append(body).append(1, '"');
   }
-  set_field(outputstring, text);
+  assign(outputstring, text);
   if (outputstring.size() < text.size()) {
     errmes = "E-OutputString too short";
     termination::error_stop("QDADQN", errmes, termination::prog_err_id);

@@ -2,35 +2,15 @@
 // it, and the start-up defaults.
 #include "core/qdrcon.h"
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
-#include "core/qdrcon_detail.h"
 #include "core/termination.h"
 
 qdrun_t qdrun;
 
-namespace qdrcon_detail {
-
-std::string_view trim_right(std::string_view s) {
-  const auto last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
-}
-
-void put_letter(std::string& out, char c) {
-  out.assign(out.empty() ? 1 : out.size(), ' ');
-  out[0] = c;
-}
-
-std::string fixed_field(std::string_view text, std::size_t width) {
-  std::string f(text.substr(0, width));
-  f.resize(width, ' ');
-  return f;
-}
-
-}  // namespace qdrcon_detail
-
 using qd_callinfo::trace_scope;
-using qdrcon_detail::begins_e;
-using qdrcon_detail::trim_right;
+using fixed_field::starts_with_e;
+using fixed_field::rtrim;
 using termination::error_stop;
 using termination::prog_err_id;
 using termination::user_err_id;
@@ -44,7 +24,7 @@ int32_t& cni(int pos) { return qdrun.QDRCNI[pos]; }
 // results already); a run that is not already stopping then stops.
 void reset_and_stop(std::string_view name, int pos, std::string_view text, std::string& errmes) {
   con(pos) = 'n';
-  if (begins_e(errmes)) return;
+  if (starts_with_e(errmes)) return;
   errmes = text;
   error_stop(name, errmes, prog_err_id);
 }
@@ -97,7 +77,7 @@ void qdrec(bool& isrec, std::string& errmes) {
   // Not a stop: the status goes back to the caller with an error-return line.
   isrec = false;
   con(1) = 'n';
-  if (begins_e(errmes)) return;
+  if (starts_with_e(errmes)) return;
   errmes = "E-UNEXPECTED VALUE OF QDRCON(1:1)";
   peretm("QDREC", errmes);
 }
@@ -232,7 +212,7 @@ void qdlog(char& logch, int32_t& logun, std::string& errmes) {
   logch = 'n';
   if (c == 'n') return;
   con(19) = 'n';
-  if (begins_e(errmes)) return;
+  if (starts_with_e(errmes)) return;
   errmes = "E-Unexpected LOG info in QDRCON(19:19)";
   error_stop("QDLOG ", errmes, prog_err_id);
 }
@@ -260,7 +240,7 @@ void qdpvi(int32_t& prveri, std::string& /*errmes*/) {
   prveri = cni(15) < 0 ? 1 : cni(15);
 }
 
-void qdapn(std::string& abbrev) { qdrcon_detail::put_letter(abbrev, con(2)); }
+void qdapn(std::string& abbrev) { fixed_field::put_letter(abbrev, con(2)); }
 
 // ---------------------------------------------------------------- setters
 
@@ -330,7 +310,7 @@ void qdseha(std::string_view eha, std::string& errmes) {
     error_stop("QDSEHA", errmes, prog_err_id);
     return;
   }
-  const std::string_view w = trim_right(eha);
+  const std::string_view w = rtrim(eha);
   if (w == "on") {
     con(13) = 'y';
   } else if (w == "off") {
@@ -359,7 +339,7 @@ void qdslog(bool islog, int32_t logun, std::string_view outch, std::string& errm
     return;
   }
   cni(3) = logun;
-  const std::string_view w = trim_right(outch);
+  const std::string_view w = rtrim(outch);
   if (w == "l" || w == "b") {
     con(19) = w[0];
   } else {
@@ -398,20 +378,20 @@ void qdspvi(int32_t prveri) {
 void qddfro(std::string_view action, bool& dfro, int32_t& dfroun, std::string& drofil,
             std::string& errmes) {
   trace_scope ts("QDDFRO");
-  const std::string_view a = trim_right(action);
+  const std::string_view a = rtrim(action);
   const bool after_ok = a == "so" || a == "?o";
   if (a == "so" || a == "se") {
     const int pos = after_ok ? 20 : 22;
     std::string& name = after_ok ? qdrun.drofl : qdrun.drefl;
     con(pos) = dfro ? 'y' : 'n';
     cni(after_ok ? 6 : 7) = dfro ? dfroun : -1000;
-    name = dfro ? qdrcon_detail::fixed_field(drofil, 512) : std::string(512, ' ');
+    name = dfro ? fixed_field::fit(drofil, 512) : std::string(512, ' ');
   } else if (a == "?o" || a == "?e") {
     const int pos = after_ok ? 20 : 22;
     dfro = con(pos) == 'y';
     drofil = dfro ? (after_ok ? qdrun.drofl : qdrun.drefl) : std::string(512, ' ');
     dfroun = cni(after_ok ? 6 : 7);
-  } else if (!begins_e(errmes)) {
+  } else if (!starts_with_e(errmes)) {
     error_stop("QDDFRO", "E-Unexpected ACTION " + std::string(action), prog_err_id);
   }
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
@@ -14,16 +15,12 @@ record_t record;
 
 namespace {
 const state_registry::registrar reg{state_registry::rank::core, "run_inputs", [] { record.reset(); }};
-
-std::string_view trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 }  // namespace
 
+using fixed_field::trim;
+
 void add(std::string_view role, std::string_view name) {
-  const std::string_view n = trimmed(name);
+  const std::string_view n = trim(name);
   if (n.empty()) return;
   const auto same = [&](const input_file& f) { return f.role == role && f.name == n; };
   if (std::none_of(record.files.begin(), record.files.end(), same))
@@ -35,7 +32,7 @@ void remove_role(std::string_view role) {
 }
 
 const input_file* read_file_named(std::string_view name) {
-  const std::string_view n = trimmed(name);
+  const std::string_view n = trim(name);
   if (n.empty()) return nullptr;
   namespace fs = std::filesystem;
   for (const input_file& f : record.files) {
@@ -49,7 +46,7 @@ void refuse_replacing(std::string_view name, std::string_view what, std::string_
   const input_file* f = read_file_named(name);
   if (!f) return;
   const std::string kind(what);
-  qd_output::qd_to_out('t', 0, "\\\\n %% The ", kind, " \"", trimmed(name), "\"\\\\n   is the ", f->role, " \"",
+  qd_output::qd_to_out('t', 0, "\\\\n %% The ", kind, " \"", trim(name), "\"\\\\n   is the ", f->role, " \"",
                        f->name, "\", which this run reads.\\\\n   Creating the ", kind,
                        " would destroy that file. Please choose another name.");
   const std::string errmes = "E-" + kind + " would replace the " + f->role;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error_handlers.h"
+#include "core/fixed_field.h"
 #include "core/hooks.h"
 #include "core/m_ieee.h"
 #include "core/m_str.h"
@@ -29,15 +30,9 @@ void out_unit(int32_t unit, std::string_view line) {
   qd_output::qd_to_out_1('f', unit, m_str::str(line));
 }
 
-std::string_view rtrim(std::string_view s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
-}
-std::string_view ltrim(std::string_view s) {
-  size_t n = s.find_first_not_of(' ');
-  return n == std::string_view::npos ? std::string_view() : s.substr(n);
-}
-bool is_error(std::string_view status) { return !status.empty() && status[0] == 'E'; }
+using fixed_field::ltrim;
+using fixed_field::rtrim;
+using fixed_field::starts_with_e;
 std::string blank_status() { return std::string(70, ' '); }
 
 // ---------------------------------------------------------------------------------------
@@ -80,11 +75,7 @@ uint64_t g_next_id = 1;
 bool g_contexts_created = false;
 std::vector<std::string> g_contexts;  // "extra_output", in order of activation
 
-std::string fit(std::string_view s, size_t width) {
-  std::string r(s.substr(0, std::min(width, s.size())));
-  r.resize(width, ' ');
-  return r;
-}
+using fixed_field::fit;
 
 bool entry_present(uint64_t id) {
   return std::any_of(g_files.begin(), g_files.end(),
@@ -123,7 +114,7 @@ std::string e_message(std::string_view errmes) {
 int exit_code_for(std::string_view status) {
   if (qdbas1_variables.qdinternalerroroccurred != 0) return exit_internal;
   if (status.substr(0, std::min<size_t>(2, status.size())) == "E2") return exit_error_e2;
-  if (is_error(status)) return exit_error;
+  if (starts_with_e(status)) return exit_error;
   return exit_ok;
 }
 
@@ -308,7 +299,7 @@ void write_run_report_closing(int32_t rptun, const std::string& status) {
     out_unit(rptun, "Current directory known = no");
   }
   out_unit(rptun, v.qdinternalerroroccurred != 0 ? "Internal error = yes" : "Internal error = no");
-  if (is_error(status)) {
+  if (starts_with_e(status)) {
     out_unit(rptun, "Status = error");
     out_unit(rptun, "Error = " + status);
   } else {
@@ -328,7 +319,7 @@ void write_slave_finished_file(const std::string& status) {
   if (core_hooks::opflpn) core_hooks::opflpn(unit, rtrim(fname), "new", "formatted", openok, st);
   if (!openok) {
     g_finished_file_failed = true;
-    if (!is_error(status))
+    if (!starts_with_e(status))
       termination::error_stop("WriteSlaveFinishFile", "E-Could not open Servant Finished file",
                               termination::user_err_id);
     return;
@@ -372,7 +363,7 @@ void write_slave_finished_file(const std::string& status) {
         text = "W-Arithmetic problem";
       }
       out(prbdsc);
-      if (!is_error(status)) status = text;
+      if (!starts_with_e(status)) status = text;
     }
   }
 
@@ -389,7 +380,7 @@ void write_slave_finished_file(const std::string& status) {
         out(" Search for \"arithmetic problem\" in your LOG file ");
         qd_output::qd_to_out('t', 0, "  to see the first ", std::to_string(20), " of these.");
       }
-      if (!is_error(status)) {
+      if (!starts_with_e(status)) {
         termination::qdwrn("in", 1);
         status = "W-Have been arithmetic problems";
       }
@@ -411,10 +402,10 @@ void write_slave_finished_file(const std::string& status) {
       qdslog(false, un, "b", st);
       termination_types::delete_file_handle(un);
       unit_io::close(un, false);
-      if (!is_error(status)) status = "E-Error writing the LOG file";
+      if (!starts_with_e(status)) status = "E-Error writing the LOG file";
     }
   }
-  const bool err = is_error(status);
+  const bool err = starts_with_e(status);
 
   // 4. Stored-input file. After closing, a setting is switched off so that a stop
   // started later in this sequence does not act on the closed unit again.

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/fixed_field.h"
 #include "core/run_inputs.h"
 #include "core/run_signals.h"
 #include "core/state_registry.h"
@@ -121,20 +122,7 @@ int64_t tell64(std::FILE* fp) {
 }
 
 // Lower case, trailing blanks removed: specifier values are compared like that.
-std::string norm(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
-std::string trim_name(std::string_view name) {
-  std::string trimmed(name);
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-  return trimmed;
-}
+std::string norm(std::string_view s) { return fixed_field::lower(fixed_field::trim(s)); }
 
 std::string canonical_name(const fs::path& p) {
   std::error_code ec;
@@ -421,7 +409,7 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
     if (!make_scratch(rec.path, iomsg)) return iostat_open_failed;
     rec.scratch = true;
   } else {
-    const std::string trimmed = trim_name(name);
+    const std::string trimmed = fixed_field::rtrim_copy(name);
     if (trimmed.empty()) return fail(iostat_bad_option, "no file name");
     rec.path = canonical_name(fs::path(trimmed));
     const std::string& p = rec.path;
@@ -491,7 +479,7 @@ std::string name_of(int32_t unit) {
 
 int32_t unit_of(std::string_view name) {
   if (table().units.empty()) return 0;
-  const std::string trimmed = trim_name(name);
+  const std::string trimmed = fixed_field::rtrim_copy(name);
   if (trimmed.empty()) return 0;
   const std::string want = canonical_name(fs::path(trimmed));
   for (const auto& [u, r] : table().units)
@@ -779,7 +767,7 @@ unit_inquiry inquire(int32_t unit) {
 
 name_inquiry inquire(std::string_view name) {
   name_inquiry q;
-  const std::string trimmed = trim_name(name);
+  const std::string trimmed = fixed_field::rtrim_copy(name);
   if (trimmed.empty()) return q;
   std::error_code ec;
   const auto st = fs::status(trimmed, ec);

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <utility>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ void relinf(std::string& releas, std::string&) {
   const std::string digits = std::to_string(release_integer);  // "120004"
   const std::string version = digits.substr(0, 2) + "." + digits.substr(2, 1) + "." + digits.substr(3);
   const std::string text =
-      "<QUORLAN Release " + version + "  " + std::string(files_text::trim_right(release_date)) + ">";
-  files_text::put_field(releas, text);
+      "<QUORLAN Release " + version + "  " + std::string(fixed_field::rtrim(release_date)) + ">";
+  fixed_field::put_result(releas, text);
 }
 
 void qdscmp(std::string& errmes) {
@@ -59,7 +59,7 @@ void qdccmp(std::string& cmpile, std::string& errmes) {
   const std::string code{qdrun.QDRCON[27], qdrun.QDRCON[28]};
   for (const auto& [name, c] : compilers) {
     if (c != code) continue;
-    files_text::put_field(cmpile, name);
+    fixed_field::put_result(cmpile, name);
     return;
   }
   errmes = "E-Unknown compiler:" + code;
@@ -80,16 +80,16 @@ std::string compiler_version_text() {
 }  // namespace
 
 void qdccver(std::string& compilerversionstring, std::string&) {
-  files_text::put_field(compilerversionstring, compiler_version_text());
+  fixed_field::put_result(compilerversionstring, compiler_version_text());
 }
 
 void echprv(std::string_view prognv, std::string& errmes) {
   qd_callinfo::trace_scope trace("ECHPRV");
   std::string release(70, ' ');
   relinf(release, errmes);
-  qd_output::qd_to_out('t', 0, "\\\\n", files_text::trim_right(prognv.substr(0, 70)));
+  qd_output::qd_to_out('t', 0, "\\\\n", fixed_field::rtrim(prognv.substr(0, 70)));
   qd_output::qd_to_out('t', 0, "  This program accesses some of the routines in the QUORLAN software release");
-  qd_output::qd_to_out('t', 0, files_text::trim_right(release), "\\\\n");
+  qd_output::qd_to_out('t', 0, fixed_field::rtrim(release), "\\\\n");
 }
 
 void qd_echo_svn_rev() { qd_output::qd_to_out('t', 0, " Quorlan source corresponds to revision 927."); }

@@ -1,6 +1,7 @@
 #include "files/closing.h"
 
 #include "core/error_handlers.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
@@ -8,7 +9,6 @@
 #include "core/unit_io.h"
 #include "files/file_open.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 #include "files/unit_names.h"
 #include "files/units.h"
 
@@ -29,12 +29,12 @@ void clear_tempcopy_mark(int32_t unit) {
 void clfile(int32_t unit, std::string_view status, std::string& errmes) {
   bool isstop = false;
   qdistp(isstop);
-  const bool fatal = files_text::starts_with_e(errmes);
+  const bool fatal = fixed_field::starts_with_e(errmes);
 
   bool attached = false;
   qdflatun(unit, true, "internal", attached, errmes);
 
-  const std::string_view word = files_text::trim_right(status);
+  const std::string_view word = fixed_field::rtrim(status);
   bool remove = false;
   if (word == "delete") {
     remove = true;
@@ -59,7 +59,7 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
     // table's own stop, so that settling files never starts a second stop.
     std::string markmes;
     const char mark = files_units::tempcopy_mark(unit, markmes);
-    if (files_text::starts_with_e(markmes)) {
+    if (fixed_field::starts_with_e(markmes)) {
       if (!fatal && !isstop) {
         errmes = markmes;
         peret("CLFILE");
@@ -99,9 +99,9 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
     termination_types::delete_file_handle(unit);
     if (fatal) return;
     qd_output::qd_to_out('t', 0, " ");
-    qd_output::qd_to_out('t', 0, "   ** ERROR closing file attached to unit number ", files_text::int_field(unit, 6),
+    qd_output::qd_to_out('t', 0, "   ** ERROR closing file attached to unit number ", fixed_field::int_field(unit, 6),
                          ".");
-    qd_output::qd_to_out('t', 0, "      (IOSTAT value is ", files_text::int_field(iostat, 6), ".)");
+    qd_output::qd_to_out('t', 0, "      (IOSTAT value is ", fixed_field::int_field(iostat, 6), ".)");
     qdtios(iostat);
     qd_output::qd_to_out('t', 0, "   %% ", unit_io::last_failure());
     // Data that could not be written is a failed write; a file that could not be deleted
@@ -122,11 +122,11 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
 
 void clseq(int32_t unit, std::string_view status, std::string& errmes) {
   qd_callinfo::trace_scope trace("CLSEQ");
-  const bool pending = files_text::starts_with_e(errmes);
+  const bool pending = fixed_field::starts_with_e(errmes);
   // Each step; without an error on entry a step that fails ends clseq, unless a stop is
   // in progress, when the remaining steps still run.
   auto failed = [&]() {
-    if (pending || !files_text::starts_with_e(errmes)) return false;
+    if (pending || !fixed_field::starts_with_e(errmes)) return false;
     bool isstop = false;
     qdistp(isstop);
     if (isstop) return false;
@@ -148,11 +148,11 @@ void qdrew(int32_t un, std::string& errmes) {
   // Rewinding a unit without a file has no effect.
   if (!unit_io::is_open(un)) return;
   const int iostat = unit_io::rewind(un);
-  if (iostat == unit_io::iostat_ok || files_text::starts_with_e(errmes)) return;
+  if (iostat == unit_io::iostat_ok || fixed_field::starts_with_e(errmes)) return;
   qd_output::qd_to_out('t', 0, " ");
-  qd_output::qd_to_out('t', 0, "   ** ERROR rewinding file attached to unit number ", files_text::int_field(un, 6), ".");
+  qd_output::qd_to_out('t', 0, "   ** ERROR rewinding file attached to unit number ", fixed_field::int_field(un, 6), ".");
   qdtun(un);
-  qd_output::qd_to_out('t', 0, "      (IOSTAT value is ", files_text::int_field(iostat, 6), ".)");
+  qd_output::qd_to_out('t', 0, "      (IOSTAT value is ", fixed_field::int_field(iostat, 6), ".)");
   qdtios(iostat);
   errmes = "E-ERROR REWINDING FILE";
   peret("QDREW ");
@@ -170,6 +170,6 @@ void clnwhf(int32_t unit, std::string_view status, std::string& errmes) {
   } else {
     clseq(unit, status, errmes);
   }
-  if (!files_text::starts_with_e(errmes)) qdbas1_procedures::setqdishafile(unit, false);
+  if (!fixed_field::starts_with_e(errmes)) qdbas1_procedures::setqdishafile(unit, false);
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/error_handlers.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
@@ -15,7 +16,6 @@
 #include "files/closing.h"
 #include "files/constants.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 #include "files/unit_names.h"
 #include "files/units.h"
 
@@ -88,8 +88,8 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
   qd_callinfo::trace_scope trace("OPSEQ");
   oseq.reset();
   openok = false;
-  const std::string st = files_text::lower(status);
-  const std::string fm = files_text::lower(form);
+  const std::string st = fixed_field::lower(status);
+  const std::string fm = fixed_field::lower(form);
   const bool st_ok = st == "old" || st == "new" || st == "wro" || st == "nwk";
   const bool fm_ok = fm == "formatted" || fm == "unformatted" || fm == "stream";
   if (!st_ok || !fm_ok) {
@@ -97,7 +97,7 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
     termination::error_stop("OPSEQ", errmes, termination::prog_err_id);
     return;
   }
-  const std::string name(files_text::trim_right(fname));
+  const std::string name(fixed_field::rtrim(fname));
   if (name.empty()) return;
 
   unit_io::open_options opts;
@@ -280,8 +280,8 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
             int32_t dsrecl, int32_t& acrecl, bool& openok, std::string& errmes) {
   oseq.omess = 0;
   openok = false;
-  const std::string st = files_text::lower(status);
-  std::string kind = files_text::lower(ftype);
+  const std::string st = fixed_field::lower(status);
+  std::string kind = fixed_field::lower(ftype);
   const bool st_ok = st == "old" || st == "new" || st == "wro" || st == "nwk";
   const bool kind_ok = kind == "header" || kind == "formatted" || kind == "unformatted" || kind == "print";
   if (!st_ok || !kind_ok) {
@@ -295,7 +295,7 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
     termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
     return;
   }
-  const std::string name(files_text::trim_right(fname));
+  const std::string name(fixed_field::rtrim(fname));
   if (name.size() > 512) {
     errmes = "E-CONVNM not long enough";
     termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
@@ -309,7 +309,7 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
   if (old_unformatted && file_open_hooks::qdcvbf) {
     std::string copy(512, ' ');
     file_open_hooks::qdcvbf(name, converted, copy, errmes);
-    if (converted) opened = std::string(files_text::trim_right(copy));
+    if (converted) opened = std::string(fixed_field::rtrim(copy));
   }
   qdcvnm.convch = converted ? 'y' : 'n';
   qdcvnm.convnm = opened;
@@ -380,7 +380,7 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
   if (file_open_hooks::rcrepw) {
     std::string crmes;
     file_open_hooks::rcrepw(unit, kind, efo && eci, 0, crmes);
-    if (files_text::starts_with_e(crmes)) {
+    if (fixed_field::starts_with_e(crmes)) {
       errmes = "W-Problem reading Creation Information";
       termination::qdwrn("in", 1);
       openok = false;

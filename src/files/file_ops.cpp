@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
@@ -11,7 +12,6 @@
 #include "files/closing.h"
 #include "files/file_open.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 #include "files/units.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +24,7 @@ namespace {
 
 // The name without trailing blanks and without one pair of enclosing double quotes.
 std::string plain_name(std::string_view name) {
-  std::string_view n = files_text::trim_right(name);
+  std::string_view n = fixed_field::rtrim(name);
   if (n.size() >= 2 && n.front() == '"' && n.back() == '"') n = n.substr(1, n.size() - 2);
   return std::string(n);
 }
@@ -66,7 +66,7 @@ void qdd1fl(std::string_view thisfilename, bool fataliffail, std::string& errmes
     if (k < 6) file_ops::pause(28);
   }
   if (!fataliffail) return;
-  qd_output::qd_to_out('t', 0, "\\\\n", " Unable to delete file \"", files_text::trim_right(thisfilename), "\"");
+  qd_output::qd_to_out('t', 0, "\\\\n", " Unable to delete file \"", fixed_field::rtrim(thisfilename), "\"");
   errmes = "E-Unable to delete file";
   termination::error_stop("QDD1FL", errmes, termination::user_err_id);
   file_ops::pause(28);
@@ -154,7 +154,7 @@ void qdaptf(int32_t appendtounit, std::string_view appendfilename, std::string& 
       termination::error_stop("QDAPTF", errmes, termination::user_err_id);
       return;
     }
-    const std::string_view trimmed = files_text::trim_right(line);
+    const std::string_view trimmed = fixed_field::rtrim(line);
     const int wst = unit_io::write_line(appendtounit, trimmed.empty() ? std::string_view(" ") : trimmed);
     if (wst != unit_io::iostat_ok) {
       errmes = "E-Error writing to file";

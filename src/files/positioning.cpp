@@ -8,11 +8,11 @@
 #include "core/qd_output.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 
 void endseq(int32_t unit, std::string_view ftype, bool& endok, std::string& errmes) {
   endok = false;
-  const std::string kind = files_text::lower(ftype);
+  const std::string kind = fixed_field::lower(ftype);
   auto read_failed = [&](int ios) {
     termination::error_stop("ENDSEQ", errmes, termination::read_err_id, ios, unit);
   };

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "core/fixed_field.h"
 #include "core/unit_io.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -12,7 +13,6 @@
 #include "core/qdbas1.h"
 #include "core/termination.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 
 
 namespace {
@@ -22,7 +22,7 @@ constexpr int long_name_attempts = 100;
 constexpr std::size_t name_limit = 512;
 
 bool same_name(std::string_view a, std::string_view b) {
-  return files_text::lower(files_text::trim_right(a)) == files_text::lower(files_text::trim_right(b));
+  return fixed_field::lower(fixed_field::rtrim(a)) == fixed_field::lower(fixed_field::rtrim(b));
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ void qdtmn2(std::string_view suffix, std::string_view nothis, std::string& fname
     const std::string candidate = in_field(stem);
     if (same_name(candidate, nothis)) continue;
     int err = 0;
-    if (reserve_new_file(std::string(files_text::trim_right(candidate)), err)) {
+    if (reserve_new_file(std::string(fixed_field::rtrim(candidate)), err)) {
       fname = candidate;
       return;
     }
@@ -68,12 +68,12 @@ void qdtmn2(std::string_view suffix, std::string_view nothis, std::string& fname
   bool know = false, exists = false;
   qdjobs::qdfileexists(fallback, know, exists, errmes);
   int err = 0;
-  if (!exists && !reserve_new_file(std::string(files_text::trim_right(fallback)), err) && err == EEXIST) exists = true;
+  if (!exists && !reserve_new_file(std::string(fixed_field::rtrim(fallback)), err) && err == EEXIST) exists = true;
   if (exists) {
     // Every name is taken: offering an existing file would have it replaced.
     qd_output::qd_to_out('t', 0, "\\\\n %% Unable to find a temporary file name: the files qdxx1",
-                         files_text::trim_right(suffix), " to qdx99", files_text::trim_right(suffix));
-    qd_output::qd_to_out('t', 0, "    and qdxxx", files_text::trim_right(suffix),
+                         fixed_field::rtrim(suffix), " to qdx99", fixed_field::rtrim(suffix));
+    qd_output::qd_to_out('t', 0, "    and qdxxx", fixed_field::rtrim(suffix),
                          " already exist in the current directory.");
     errmes = "E-Cannot find new temporary file name";
     termination::error_stop("QDTMN2", errmes, termination::user_err_id);
@@ -96,7 +96,7 @@ std::string temp_env_folder(std::string& errmes) {
     st.envvaluetempasstring = value;
     st.envvaluetempknown = true;
   }
-  return std::string(files_text::trim_right(st.envvaluetempasstring));
+  return std::string(fixed_field::rtrim(st.envvaluetempasstring));
 }
 
 void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes) {
@@ -110,8 +110,8 @@ void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes)
     const std::string name = folder + "/qd" + nd_random_number::random_str_ch19() + std::string(suffix);
     if (name.size() > name_limit) break;
     int err = 0;
-    if (reserve_new_file(std::string(files_text::trim_right(name)), err)) {
-      files_text::put_field(tmpnam, name);
+    if (reserve_new_file(std::string(fixed_field::rtrim(name)), err)) {
+      fixed_field::put_result(tmpnam, name);
       return;
     }
     if (err != EEXIST) break;  // a folder that is missing or not writable stays so

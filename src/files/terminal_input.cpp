@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 
+#include "core/fixed_field.h"
 #include "core/run_signals.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
@@ -16,7 +17,6 @@
 #include "core/unit_io.h"
 #include "files/constants.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 #include "files/unit_names.h"
 
 namespace {
@@ -116,7 +116,7 @@ void terminal_input::write_raw(std::string_view text, std::string& errmes) {
   const std::string line = " " + std::string(text);
   if (logch != 'l') unit_io::terminal_write_line(line);
   if ((logch == 'l' || logch == 'b') && logun != 0) {
-    if (unit_io::write_line(logun, line) != unit_io::iostat_ok && !files_text::starts_with_e(errmes)) {
+    if (unit_io::write_line(logun, line) != unit_io::iostat_ok && !fixed_field::starts_with_e(errmes)) {
       errmes = "E-Error writing to LOG file";
       termination::error_stop("QDINC2", errmes, termination::write_err_id, {}, logun);
     }
@@ -151,11 +151,11 @@ void read_text_unit(int32_t readun, std::string& chstr, bool& doneok, std::strin
       termination::error_stop("QDINC2", errmes, termination::inp_non_recov_err_id);
       return;
     }
-    line.resize(std::max<std::size_t>(1, files_text::trim_right(line).size()), ' ');
+    line.resize(std::max<std::size_t>(1, fixed_field::rtrim(line).size()), ' ');
     int32_t kept = 0;
     qdisex(line, kept, errmes);
     if (kept == 0) continue;
-    files_text::put_field(chstr, std::string_view(line).substr(0, static_cast<std::size_t>(kept)));
+    fixed_field::put_result(chstr, std::string_view(line).substr(0, static_cast<std::size_t>(kept)));
     doneok = true;
     return;
   }
@@ -240,14 +240,14 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
       return;
     }
 
-    const std::size_t length = std::max<std::size_t>(1, files_text::trim_right(line).size());
+    const std::size_t length = std::max<std::size_t>(1, fixed_field::rtrim(line).size());
     line.resize(length, ' ');
 
     // A Control-Z ended an earlier line of this source: only blank lines may follow.
     std::string saved(1, ' ');
     int32_t zline = 0, zcol = 0, count = 0;
     qdstil("?", issti, saved, zline, zcol, count, errmes);
-    if (saved[0] == static_cast<char>(ctrlz) && !files_text::is_blank(line)) {
+    if (saved[0] == static_cast<char>(ctrlz) && !fixed_field::is_blank(line)) {
       control_stop("\\\\n %% Found a Control-Z character in the " + source_name(issti) +
                        "\\\\n   at character position " + std::to_string(zcol) + " in line " + std::to_string(zline) +
                        ".\\\\n   Please remove this character and try again.\\\\n",
@@ -261,7 +261,7 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
     qdrmcc(line, std::string(1, static_cast<char>(tab)), "", cleaned, anycc, first, errmes);
     if (anycc) {
       const char ch = line[static_cast<std::size_t>(first - 1)];
-      const std::string shown(files_text::trim_right(cleaned));
+      const std::string shown(fixed_field::rtrim(cleaned));
       if (ch == static_cast<char>(ctrlz) && static_cast<std::size_t>(first) == length) {
         std::string zch(1, ch);
         int32_t lno = curlno, col = first, unused = 0;
@@ -286,7 +286,7 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
     line = cleaned;
 
     // Echo and record the line as it is (comments included), without trailing blanks.
-    const std::string_view trimmed = files_text::trim_right(line);
+    const std::string_view trimmed = fixed_field::rtrim(line);
     terminal_input::write_raw(trimmed, errmes);
     bool sif = false;
     int32_t sifun = 0;
@@ -300,7 +300,7 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
     int32_t kept = 0;
     qdisex(line, kept, errmes);
     if (kept == 0) continue;
-    files_text::put_field(chstr, std::string_view(line).substr(0, static_cast<std::size_t>(kept)));
+    fixed_field::put_result(chstr, std::string_view(line).substr(0, static_cast<std::size_t>(kept)));
     if (static_cast<std::size_t>(kept) > kept_limit) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Problem reading input from terminal (or STI file).\\\\n  Maximum number ",
                            "of characters accepted is ", std::to_string(kept_limit), " but\\\\n   input line has at least ",
@@ -386,7 +386,7 @@ void qdstil(std::string_view action, char issti, std::string& errch, int32_t& er
         return;
       case '?':
         if (errch.empty()) errch.assign(1, s.saved);
-        else files_text::put_field(errch, std::string(1, s.saved));
+        else fixed_field::put_result(errch, std::string(1, s.saved));
         errlno = s.line;
         errcno = s.column;
         curlno = s.count;
@@ -414,9 +414,9 @@ void qdtoac(char act, int32_t unit, int32_t dim, std::span<const std::string> ar
             int32_t number, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDTOAC");
   tstlei(0, number, "E 1 110", errmes);
-  if (!files_text::starts_with_e(errmes)) tstlei(1, start, "E 1 120", errmes);
-  if (!files_text::starts_with_e(errmes)) tstlei(start + number - 1, dim, "E 1 130", errmes);
-  if (files_text::starts_with_e(errmes)) {
+  if (!fixed_field::starts_with_e(errmes)) tstlei(1, start, "E 1 120", errmes);
+  if (!fixed_field::starts_with_e(errmes)) tstlei(start + number - 1, dim, "E 1 130", errmes);
+  if (fixed_field::starts_with_e(errmes)) {
     termination::error_stop("QDTOAC", errmes, termination::user_err_id);
     return;
   }

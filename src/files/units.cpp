@@ -2,10 +2,10 @@
 
 #include <charconv>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
-#include "files/text_fields.h"
 
 qdbas1_units_t qdbas1_units;
 
@@ -51,7 +51,7 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
   auto& v = qdbas1_variables;
   auto& t = qdbas1_units;
   for (int i = 0; i < unit_table_slots; ++i) v.qdunitnumber[static_cast<std::size_t>(i)] = first_table_unit + i;
-  const std::string_view act = files_text::trim_right(action);
+  const std::string_view act = fixed_field::rtrim(action);
 
   if (act == "w?") {
     qd_output::qd_to_out('t', 0, " QDUNI2 called with invalid action = (w?)");
@@ -100,7 +100,7 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
   } else if (act == "width") {
     lunit = t.unitwidth[i];
   } else if (act == "desc") {
-    if (!undesc.empty()) files_text::put_field(undesc, t.undsc[i]);
+    if (!undesc.empty()) fixed_field::put_result(undesc, t.undsc[i]);
   } else if (act == "tempcopy") {
     v.istempcopyopen[i] = 'y';
   } else if (act == "nottempc") {
@@ -109,13 +109,13 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
     const char mark = v.istempcopyopen[i];
     if (mark != 'y' && mark != 'n') {
       qd_output::qd_to_out('t', 0, " ");
-      qd_output::qd_to_out('t', 0, "QDUNI2. ACTION=tempc?. UNIT=", files_text::int_field(lunit, 6),
+      qd_output::qd_to_out('t', 0, "QDUNI2. ACTION=tempc?. UNIT=", fixed_field::int_field(lunit, 6),
                            ". UNDESC=", t.undsc[i]);
       errmes = std::string("E-Unexpected value \"") + mark + "\" in IsTempCopyOpen array";
       termination::error_stop("QDUNI2", errmes, termination::prog_err_id);
       return;
     }
-    if (!undesc.empty()) files_text::put_field(undesc, std::string(1, mark));
+    if (!undesc.empty()) fixed_field::put_result(undesc, std::string(1, mark));
   } else {
     // w<n>: the width, at most 999. Anything but decimal digits after the 'w' is refused.
     const std::string_view digits = act.substr(1);
@@ -133,14 +133,14 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
 void qduni2(std::string_view action, int32_t& lunit, std::string_view undesc, std::string& errmes) {
   // Results of "desc" and "tempc?" are not wanted here: a zero-length field takes none.
   std::string field(undesc);
-  const std::string_view act = files_text::trim_right(action);
+  const std::string_view act = fixed_field::rtrim(action);
   if (act == "desc" || act == "tempc?") field.clear();
   qduni2(action, lunit, field, errmes);
 }
 
 void qdunit(std::string_view action, int32_t& lunit, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDUNIT");
-  const std::string_view act = files_text::trim_right(action);
+  const std::string_view act = fixed_field::rtrim(action);
   if (act == "desc" || act == "tempcopy" || act == "nottempc" || act == "tempc?") {
     errmes = "E-Unexpected ACTION:" + std::string(action);
     termination::error_stop("QDUNIT", errmes, termination::prog_err_id);

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/fixed_field.h"
 #include "core/hooks.h"
 #include "core/m_str.h"
 #include "core/qd_output.h"
@@ -61,23 +62,11 @@ constexpr std::size_t tt_line_width = 99;
 constexpr int32_t default_max_ll = 79;
 constexpr int32_t max_margin = 21;
 
-int32_t trim_len(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return static_cast<int32_t>(n);
-}
-
-std::string_view trimmed(std::string_view s) { return s.substr(0, trim_len(s)); }
-
-// The text cut or blank padded to `width` characters (a fixed-length field).
-std::string pad(std::string_view s, std::size_t width) {
-  std::string r(s.substr(0, std::min(s.size(), width)));
-  r.resize(width, ' ');
-  return r;
-}
-
-// Assigns into a fixed-length field, keeping its declared length.
-void set_field(std::string& field, std::string_view s) { field = pad(s, field.size()); }
+using fixed_field::ascii_lower;
+using fixed_field::assign;
+using fixed_field::fit;
+using fixed_field::len_trim;
+using fixed_field::rtrim;
 
 std::string blanks(int32_t n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
 
@@ -85,14 +74,12 @@ bool unfilled(const std::string& slot) { return slot.empty() || slot[0] == '\0';
 
 // Equal when the shorter text is extended with blanks: trailing blanks do not matter.
 bool equal_blank_padded(std::string_view a, std::string_view b) {
-  return trimmed(a) == trimmed(b);
+  return rtrim(a) == rtrim(b);
 }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Equal ignoring letter case and trailing blanks.
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  const int32_t la = std::max(trim_len(a), 1), lb = std::max(trim_len(b), 1);
+  const int32_t la = std::max(len_trim(a), 1), lb = std::max(len_trim(b), 1);
   if (la != lb) return false;
   for (int32_t i = 0; i < la; ++i) {
     const char ca = i < static_cast<int32_t>(a.size()) ? a[i] : ' ';
@@ -165,8 +152,8 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
     return stop("QDFMTMRTTS", "E-ReqMaxLL out of allowed range");
   }
   writetwolines = false;
-  set_field(manrefmess1, "");
-  set_field(manrefmess2, "");
+  assign(manrefmess1, "");
+  assign(manrefmess2, "");
   lenmanrefmess1 = lenmanrefmess2 = 0;
   if (manrefmess1.size() < static_cast<std::size_t>(maxll) ||
       manrefmess2.size() < static_cast<std::size_t>(maxll))
@@ -174,10 +161,10 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
 
   const int32_t m1 = std::clamp(lhmargin1, 0, max_margin);
   const int32_t m2 = std::clamp(lhmargin2, 0, max_margin);
-  const int32_t ls = std::max(trim_len(secno), 1);
-  const int32_t lt = std::max(trim_len(longtext), 1);
-  const std::string section = pad(secno, ls);
-  const std::string title = pad(longtext, lt);
+  const int32_t ls = std::max(len_trim(secno), 1);
+  const int32_t lt = std::max(len_trim(longtext), 1);
+  const std::string section = fit(secno, ls);
+  const std::string title = fit(longtext, lt);
   const std::string_view word = section.find('.') != std::string::npos ? "Section" : "Chapter";
   const std::string_view closing = "\".]";
 
@@ -193,7 +180,7 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
   const int32_t b = last_blank == std::string::npos ? 0 : static_cast<int32_t>(last_blank) + 1;
 
   if (writetopicid) {
-    const std::string_view id = manrefid.substr(0, std::max(trim_len(manrefid), 1));
+    const std::string_view id = manrefid.substr(0, std::max(len_trim(manrefid), 1));
     const std::string topic = ("[TopicID:" + std::string(id) + "]").substr(0, 30);
     const int32_t lT = static_cast<int32_t>(topic.size());
     if (l1 + lt + 3 + lT <= maxll) {
@@ -243,17 +230,17 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
     cut = static_cast<int32_t>(line2.size()) > maxll;
   }
 
-  set_field(manrefmess1, line1);
-  set_field(manrefmess2, line2);
+  assign(manrefmess1, line1);
+  assign(manrefmess2, line2);
   if (cut) cut_line2(manrefmess2, maxll);
 
-  lenmanrefmess1 = std::max(trim_len(manrefmess1), 1);
-  lenmanrefmess2 = std::max(trim_len(manrefmess2), 1);
+  lenmanrefmess1 = std::max(len_trim(manrefmess1), 1);
+  lenmanrefmess2 = std::max(len_trim(manrefmess2), 1);
   if (lenmanrefmess1 > maxll || lenmanrefmess2 > maxll) {
     say("lenManRefMess1=" + std::to_string(lenmanrefmess1) + "\\\\n" + "ManRefMess1=" +
-        std::string(trimmed(manrefmess1)));
+        std::string(rtrim(manrefmess1)));
     say("lenManRefMess2=" + std::to_string(lenmanrefmess2) + "\\\\n" + "ManRefMess2=" +
-        std::string(trimmed(manrefmess2)));
+        std::string(rtrim(manrefmess2)));
     return stop("QDFMTMRTTS", "E-lenManReffMess1/2 too big, something went wrong");
   }
   return true;
@@ -262,7 +249,7 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
 // --- Choosing the row and the notices ---------------------------------------------------
 
 void set_notice(std::span<std::string> extramess, std::size_t k, std::string_view text) {
-  if (k < extramess.size()) set_field(extramess[k], text);
+  if (k < extramess.size()) assign(extramess[k], text);
 }
 
 std::string_view builtin_date_text() {
@@ -279,17 +266,17 @@ bool which_reference(std::string_view manrefid, std::string& secno, std::string&
                      bool& haveextramess, std::span<std::string> extramess) {
   if (!v.use_qdmanref) return stop("QDWhichManRef", "E-USE_QDMANREF is FALSE");
   haveextramess = false;
-  for (auto& line : extramess) set_field(line, "");
+  for (auto& line : extramess) assign(line, "");
 
   int32_t row = 0;
   if (!find_builtin(manrefid, row)) return false;
   const std::string& builtin_secno = v.manref_sectionno[row - 1];
   const std::string& builtin_text = v.manref_text[row - 1];
   // Rows shipped with the identifier only: the section comes from the local manual.
-  const bool complete = trim_len(builtin_secno) > 0;
+  const bool complete = len_trim(builtin_secno) > 0;
   auto cite = [&](const std::string& s, const std::string& t) {
-    secno = pad(s, manref_sectionno_width);
-    longtext = pad(t, manref_text_width);
+    secno = fit(s, manref_sectionno_width);
+    longtext = fit(t, manref_text_width);
   };
 
   if (!v.havehtmmanrefs) {
@@ -404,11 +391,11 @@ class local_manual_reader {
 
     for (int32_t i = 1; i <= count; ++i) {
       if (!next(line)) return false;
-      if (trim_len(line) <= 32) return false;
+      if (len_trim(line) <= 32) return false;
       const std::string_view l(line);
-      v.htm_manref_id[i - 1] = pad(l.substr(0, 20), manref_id_width);
-      v.htm_manref_sectionno[i - 1] = pad(l.substr(20, 12), manref_sectionno_width);
-      v.htm_manref_text[i - 1] = pad(l.substr(32), manref_text_width);
+      v.htm_manref_id[i - 1] = fit(l.substr(0, 20), manref_id_width);
+      v.htm_manref_sectionno[i - 1] = fit(l.substr(20, 12), manref_sectionno_width);
+      v.htm_manref_text[i - 1] = fit(l.substr(32), manref_text_width);
     }
 
     if (!next(line)) return false;
@@ -452,7 +439,7 @@ bool open_local_manual(int32_t unit) {
   std::vector<std::string> places;
   const auto& bas = qdbas1_variables;
   if (bas.envvalueqddirknown)
-    places.push_back((std::filesystem::path(std::string(trimmed(bas.envvalueqddirasstring))) /
+    places.push_back((std::filesystem::path(std::string(rtrim(bas.envvalueqddirasstring))) /
                       local_manual_name).string());
   places.push_back(
       (std::filesystem::path(std::string(default_install_folder)) / local_manual_name).string());
@@ -556,15 +543,15 @@ void qdmrcdps(int32_t dateint, std::string& pstring, int32_t& lenpstring, std::s
     stop("QDMRCDPS", r.problem);
     return;
   }
-  pstring = pad(r.text, manref_date_width);
-  lenpstring = std::max(trim_len(pstring), 1);
+  pstring = fit(r.text, manref_date_width);
+  lenpstring = std::max(len_trim(pstring), 1);
 }
 
 // --- References --------------------------------------------------------------------------
 
 void manreftt(std::string_view manrefid, std::string_view oldmess, std::string& errmes) {
   if (!v.use_qdmanref) {
-    const std::string_view old = trimmed(oldmess);
+    const std::string_view old = rtrim(oldmess);
     if (static_cast<int32_t>(old.size()) > default_max_ll) {
       stop("MANREFTT", "E-Old manual reference string too long");
       return;
@@ -589,7 +576,7 @@ void manreftt(std::string_view manrefid, std::string_view oldmess, std::string& 
   if (twolines) say(std::string_view(line2).substr(0, len2));
   if (haveextramess) {
     for (const std::string& line : extramess)
-      if (trim_len(line) > 0) say(trimmed(line));
+      if (len_trim(line) > 0) say(rtrim(line));
   }
 }
 
@@ -597,18 +584,18 @@ void manrefr2l(std::string_view manrefid, std::string_view oldmess, int32_t reqm
                int32_t lhmargin1, std::string& manrefmess1, int32_t& lenmanrefmess1,
                int32_t lhmargin2, std::string& manrefmess2, int32_t& lenmanrefmess2,
                std::string& errmes) {
-  set_field(manrefmess1, "");
-  set_field(manrefmess2, "");
+  assign(manrefmess1, "");
+  assign(manrefmess2, "");
   lenmanrefmess1 = lenmanrefmess2 = 0;
   if (!v.use_qdmanref) {
-    const std::string_view old = trimmed(oldmess);
+    const std::string_view old = rtrim(oldmess);
     const int32_t m1 = std::max(lhmargin1, 0);
     if (m1 + static_cast<int32_t>(old.size()) > default_max_ll) {
       stop("MANREFR2L", "E-Old manual ref string longer than defaultMaxLL");
       return;
     }
-    set_field(manrefmess1, blanks(m1) + std::string(old));
-    lenmanrefmess1 = std::max(trim_len(manrefmess1), 1);
+    assign(manrefmess1, blanks(m1) + std::string(old));
+    lenmanrefmess1 = std::max(len_trim(manrefmess1), 1);
     lenmanrefmess2 = 1;
     return;
   }
@@ -650,7 +637,7 @@ void qdreadhtmmanrefs(bool& readok, std::string& /*errmes*/) {
     release_unit(unit);
     return;
   }
-  v.lenfullnameqdhtm = std::max(trim_len(v.fullnameqdhtmmanfile), 1);
+  v.lenfullnameqdhtm = std::max(len_trim(v.fullnameqdhtmmanfile), 1);
 
   local_manual_reader reader(unit);
   readok = reader.read_block();

@@ -16,7 +16,7 @@
 
 namespace {
 
-using fixed_field::trimmed;
+using fixed_field::rtrim_copy;
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
@@ -45,23 +45,23 @@ void mzcaxd(std::string_view caller, std::string_view datexs, std::string& datex
   static constexpr std::string_view rname = "MZCAXD";
   qd_callinfo::trace_scope trace(rname);
   const bool mz = caller == "mz";
-  if (mz) out("[This MZ-program was created by MERIX " + trimmed(datepg) + ".]");
+  if (mz) out("[This MZ-program was created by MERIX " + rtrim_copy(datepg) + ".]");
   const std::string dtxt = read_string(axtun, "DTXT", 40, errmes);
   datext = fixed_field::fit(dtxt, datext.empty() ? 40 : datext.size());
   // Texts that differ only in trailing blanks are the same date.
-  if (trimmed(datexs) != trimmed(dtxt)) {
+  if (rtrim_copy(datexs) != rtrim_copy(dtxt)) {
     if (mz)
-      out("\\\\n %% Auxiliary files were created at different times.\\\\n AXS file was created " + trimmed(datexs) +
-          " while\\\\n AXT was created " + trimmed(dtxt) + ".");
+      out("\\\\n %% Auxiliary files were created at different times.\\\\n AXS file was created " + rtrim_copy(datexs) +
+          " while\\\\n AXT was created " + rtrim_copy(dtxt) + ".");
     else if (caller == "kv")
-      out("\\\\n %% Auxiliary files were created at different times.\\\\n KVS file was created " + trimmed(datexs) +
-          " while\\\\n KVT was created " + trimmed(dtxt) + ".");
+      out("\\\\n %% Auxiliary files were created at different times.\\\\n KVS file was created " + rtrim_copy(datexs) +
+          " while\\\\n KVT was created " + rtrim_copy(dtxt) + ".");
     stop(rname, "E-AX date problem", termination::user_err_id, errmes);
   }
   if (!mz) return;
-  if (trimmed(datepg) != trimmed(datexs)) {
+  if (rtrim_copy(datepg) != rtrim_copy(datexs)) {
     out("\\\\n %% Program and Auxiliary files were created at different times.\\\\n Program was created " +
-        trimmed(datepg) + " while\\\\n AXS,AXT files were created " + trimmed(datexs) + ".");
+        rtrim_copy(datepg) + " while\\\\n AXS,AXT files were created " + rtrim_copy(datexs) + ".");
     stop(rname, "E-PG date problem", termination::user_err_id, errmes);
   }
   std::string eha(5, ' ');
@@ -69,7 +69,7 @@ void mzcaxd(std::string_view caller, std::string_view datexs, std::string& datex
   qdseha("off", errmes);
   const char ch90 = read_string(axtun, "90CD", 1, errmes)[0];
   if (ch90 == 'y') {
-    qdseha(trimmed(eha), errmes);
+    qdseha(rtrim_copy(eha), errmes);
     return;
   }
   if (ch90 != 'n') stop(rname, "E-Unexpected CH90CD", termination::prog_err_id, errmes);
@@ -111,8 +111,8 @@ void mzcgrn(int32_t axtun, std::string& errmes) {
   qdccmp(thiscmp, errmes);
   if (filecmp != thiscmp) {
     if (mzbas1::mzbas1_vars.istgprog) {
-      out("\\\\n %% The MERIX which wrote this program was built with " + trimmed(filecmp) + ",\\\\n" +
-          "  but this MERIX-generated program EXE was built with " + trimmed(thiscmp) + ".");
+      out("\\\\n %% The MERIX which wrote this program was built with " + rtrim_copy(filecmp) + ",\\\\n" +
+          "  but this MERIX-generated program EXE was built with " + rtrim_copy(thiscmp) + ".");
       out("\\\\n Please run MERIX and then Compile and Link (PXB) again,\\\\n  ensuring that you use the same compiler "
           "for each of these steps.\\\\n");
     }

@@ -19,6 +19,8 @@
 
 namespace {
 
+using fixed_field::lower;
+
 constexpr std::string_view rname = "MZPROG";
 
 struct word_fields {
@@ -28,12 +30,6 @@ struct word_fields {
   bool isint = false;
   int32_t intval = 0;
 };
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 [[noreturn]] void refuse(std::string_view text, std::string& errmes,
                          int32_t cls = termination::user_err_id) {

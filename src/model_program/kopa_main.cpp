@@ -15,6 +15,7 @@
 #include "files/files_hooks.h"
 #include "header_array/header_array_hooks.h"
 #include "kopa/kopa_generated.h"
+#include "kopa/postsim_flags.h"
 #include "manref/qdmanref.h"
 #include "model_tables/model_tables_hooks.h"
 #include "model_program/main_program.h"
@@ -90,6 +91,7 @@ void kopa_main() {
   model_tables_register_hooks();
   simulation_register_hooks();
   statements_register_hooks();
+  kopa_register_hooks();
   std::string errmes(70, ' ');
   mz_program_start(errmes);
   mz_command_line_words(errmes);

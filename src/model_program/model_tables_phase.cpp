@@ -262,7 +262,7 @@ void mz_model_tables_phase(std::string& errmes) {
   // written by the run and leave the list of files it reads.
   const auto& t = wnmzcom1::tables;
   for (int32_t i = 1; i <= t.numfl; ++i)
-    if (fixed_field::trimmed(t.fltyp(i)) != "old") run_inputs::remove_role(logical_file_role(t.fllnam(i)));
+    if (fixed_field::rtrim(t.fltyp(i)) != "old") run_inputs::remove_role(logical_file_role(t.fllnam(i)));
 
   // The fixed set elements and the set-up steps after them are the next phase; this
   // program does not have it yet, so it must not carry on as if the model had run.

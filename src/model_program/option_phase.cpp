@@ -36,14 +36,12 @@ constexpr std::string_view rname = "MZPROG";
 
 void out(std::string_view s) { qd_output::qd_to_out_1('t', 0, std::string(s)); }
 
-using fixed_field::trimmed;
+using fixed_field::rtrim_copy;
 
 // The name under which "-newcmf=" writes the new Command file (".cmf" added when missing).
 std::string new_cmf_name(std::string_view given) {
-  std::string n = trimmed(given);
-  std::string tail = n.size() >= 4 ? n.substr(n.size() - 4) : std::string();
-  for (char& c : tail)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string n = rtrim_copy(given);
+  const std::string tail = fixed_field::lower(n.size() >= 4 ? n.substr(n.size() - 4) : std::string());
   return tail == ".cmf" ? n : n + ".cmf";
 }
 
@@ -52,7 +50,7 @@ std::string new_cmf_name(std::string_view given) {
 void refuse_newcmf_over_original(std::string& errmes) {
   if (!mzbas1::mzbas1_vars.newcmfsetcommandline) return;
   namespace fs = std::filesystem;
-  const fs::path original = trimmed(qdbas1_cmdline.cmdfil);
+  const fs::path original = rtrim_copy(qdbas1_cmdline.cmdfil);
   const fs::path target = new_cmf_name(mzbas1::mzbas1_vars.newcmfnamecommandline);
   std::error_code ec;
   if (!fs::exists(target, ec) || !fs::equivalent(original, target, ec)) return;
@@ -90,7 +88,7 @@ void mz_option_phase(std::string& errmes) {
     clseq(ms.cmdfun, "keep", errmes);
     refuse_newcmf_over_original(errmes);
     std::string newname(512, ' ');
-    mzrwcmf(trimmed(qdbas1_cmdline.cmdfil), newname, errmes);
+    mzrwcmf(rtrim_copy(qdbas1_cmdline.cmdfil), newname, errmes);
     if (mzbas1::mzbas1_vars.newcmffilewritten) fixed_field::assign(qdbas1_cmdline.cmdfil, newname);
   } else if (mzbas1::mzbas1_vars.newcmfsetcommandline) {
     out("\\\\n %%WARNING. Command line option -newcmf= ignored\\\\n   since no Command file being used here.");

@@ -40,7 +40,7 @@ void reset_auxiliary_names_for_tests() {
 
 namespace {
 
-using fixed_field::trimmed;
+using fixed_field::rtrim_copy;
 
 [[noreturn]] void stop(std::string_view rname, std::string_view errmes, int32_t cls,
                        std::optional<int32_t> iostat = {}, std::optional<int32_t> unit = {}) {
@@ -81,7 +81,7 @@ int32_t new_output(std::string& errmes) {
   qdunit("new", unit, errmes);
   std::string tmpnam;
   qdlahtmn("t", tmpnam, errmes);
-  const std::string name = trimmed(tmpnam);
+  const std::string name = rtrim_copy(tmpnam);
   int32_t acrecl = 0;
   bool ok = false;
   opseq(unit, name, "new", "unformatted", 0, acrecl, ok, errmes);
@@ -105,7 +105,7 @@ void split_axs_loops(int32_t axsun, std::string_view axsfile) {
   unit_list = create_list_int(20, "unit_list");
   list_int stack = create_list_int(20, "unit_stack");
 
-  const std::string sname = trimmed(axsfile);
+  const std::string sname = rtrim_copy(axsfile);
   int32_t acrecl = 0;
   bool ok = false;
   opseq(axsun, sname, "old", "unformatted", 0, acrecl, ok, errmes);
@@ -223,7 +223,7 @@ bool test_open(const std::string& name, std::string& errmes) {
   qd_output::qd_to_out('t', 0, "\\\\n %% Unable to open Auxiliary ", what, " file: ", name);
   if (iscmdf)
     qd_output::qd_to_out('t', 0, "\\\\n Inputs have been taken from the Command file: ",
-                         trimmed(qdbas1_cmdline.cmdfil));
+                         rtrim_copy(qdbas1_cmdline.cmdfil));
   errmes = "E-Unable to open Auxiliary " + std::string(what) + " file";
   stop(oaxf_name, errmes, termination::user_err_id);
 }
@@ -245,11 +245,11 @@ void open_known(int32_t unit, std::string_view name, std::string_view ftype, std
 void open_table_file(const std::string& word, const std::string& axtfil, const std::string& tsuf, int32_t axtun,
                      bool& axtop, bool iscmdf, std::string& errmes) {
   qd_output::qd_to_out('t', 0, "\\\\n ", word, " Table File\\\\n -----------------");
-  const std::string tname = trimmed(axtfil) + tsuf;
+  const std::string tname = rtrim_copy(axtfil) + tsuf;
   run_inputs::add("auxiliary table file", tname);
   if (!test_open(tname, errmes)) cannot_test_open("Table", tname, iscmdf, errmes);
   qdseci(true, errmes);
-  open_known(axtun, trimmed(axtfil), "header", tsuf, errmes);
+  open_known(axtun, rtrim_copy(axtfil), "header", tsuf, errmes);
   axtop = true;
 }
 
@@ -266,9 +266,9 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
   std::string ssuf, tsuf;
   int32_t lsuf = 0;
   qdsuf(mzcaller ? "axs" : "kvs", ssuf, lsuf, errmes);
-  ssuf = trimmed(ssuf);
+  ssuf = rtrim_copy(ssuf);
   qdsuf(mzcaller ? "axt" : "kvt", tsuf, lsuf, errmes);
-  tsuf = trimmed(tsuf);
+  tsuf = rtrim_copy(tsuf);
   const std::string word = mzcaller ? "Auxiliary" : "VANTRE";
   qdseci(false, errmes);
 
@@ -277,14 +277,12 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
   bool named = true;
   const auto& v = qdbas1_variables;
   if (core_hooks::isslave && core_hooks::isslave()) {
-    fixed_field::assign(axsfil, trimmed(mslave::thisslavexsfile));
-    fixed_field::assign(axtfil, trimmed(mslave::thisslavextfile));
+    fixed_field::assign(axsfil, rtrim_copy(mslave::thisslavexsfile));
+    fixed_field::assign(axtfil, rtrim_copy(mslave::thisslavextfile));
   } else if (mzcaller && v.programfullpathnameknown) {
-    const std::string path = trimmed(v.programfullpathname);
+    const std::string path = rtrim_copy(v.programfullpathname);
     if (path.size() > 4) {
-      std::string tail = path.substr(path.size() - 4);
-      for (char& c : tail)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      const std::string tail = fixed_field::lower(path.substr(path.size() - 4));
       fixed_field::assign(axsfil, tail == ".exe" ? path.substr(0, path.size() - 4) : path);
     }
     axtfil = axsfil;
@@ -296,8 +294,8 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
     cmpsc("Auxiliary files =", 'c', 4, found, cval, ival, rval, errmes);
     if (found) {
       mzecmf(cval, errmes);
-      fixed_field::assign(axsfil, trimmed(cval));
-      fixed_field::assign(axtfil, trimmed(cval));
+      fixed_field::assign(axsfil, rtrim_copy(cval));
+      fixed_field::assign(axtfil, rtrim_copy(cval));
     } else if (!mzcaller) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Auxiliary file names not specified\\\\n");
       errmes = "E-Auxiliary file names not specified";
@@ -309,11 +307,11 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
 
   if (named) {
     qd_output::qd_to_out('t', 0, "\\\\n ", word, " Statement File\\\\n ---------------------");
-    const std::string sname = trimmed(axsfil) + ssuf;
+    const std::string sname = rtrim_copy(axsfil) + ssuf;
     run_inputs::add("auxiliary statement file", sname);
     if (!test_open(sname, errmes)) cannot_test_open("Statement", sname, iscmdf, errmes);
     axs_splitting::split_axs_loops(axsun, sname);
-    open_known(axsun, trimmed(axsfil), "unformatted", ssuf, errmes);
+    open_known(axsun, rtrim_copy(axsfil), "unformatted", ssuf, errmes);
     axsop = true;
     open_table_file(word, axtfil, tsuf, axtun, axtop, iscmdf, errmes);
   } else {
@@ -327,7 +325,7 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
       errmes = "E-VANTRE Statement file not opened";
       stop(oaxf_name, errmes, termination::user_err_id);
     }
-    const std::string answer = trimmed(usnam);
+    const std::string answer = rtrim_copy(usnam);
     if (answer.size() <= ssuf.size()) {
       errmes = "E-Auxiliary file name problem";
       stop(oaxf_name, errmes, termination::user_err_id);
@@ -354,8 +352,8 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
   std::vector<std::string> dtxt(1, std::string(40, ' '));
   std::string lname(70, ' ');
   getcvc(axtun, "DTXT", dtxt, 1, 1, 1, 40, lname, errmes);
-  qd_output::qd_to_out('t', 0, word, " Table File was created by MERIX ", trimmed(dtxt[0]));
-  qdseha(trimmed(eha), errmes);
+  qd_output::qd_to_out('t', 0, word, " Table File was created by MERIX ", rtrim_copy(dtxt[0]));
+  qdseha(rtrim_copy(eha), errmes);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/m_str.h"
 #include "core/mzdebg.h"
@@ -46,8 +47,7 @@ void bytes_per_value(float& r, float& i, std::string& errmes) {
 
 // The Gragg and midpoint methods keep more one-step solutions.
 bool two_step_method() {
-  std::string_view m = kvinc1.method;
-  while (!m.empty() && m.back() == ' ') m.remove_suffix(1);
+  const std::string_view m = fixed_field::rtrim(kvinc1.method);
   return m == "gragg" || m == "midpt";
 }
 

@@ -1,5 +1,6 @@
 #include "simulation/mslave.h"
 
+#include "core/fixed_field.h"
 #include "core/hooks.h"
 #include "core/qd_callinfo.h"
 #include "core/termination.h"
@@ -20,10 +21,7 @@ void reset_for_tests() {
 }  // namespace mslave
 
 namespace {
-std::string_view rtrim(std::string_view s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
-}
+using fixed_field::rtrim;
 }  // namespace
 
 void mzcmsf(std::string_view stopreason, std::string& errmes) {

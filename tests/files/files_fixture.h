@@ -14,6 +14,7 @@
 #include "../support/run_state.h"
 #include "../support/stops.h"
 #include "../support/temp_dir.h"
+#include "core/fixed_field.h"
 #include "core/qdrcon.h"
 #include "core/run_stop.h"
 #include "core/termination.h"
@@ -97,8 +98,8 @@ class FilesTest : public kopa_test::run_state_in_dir {
   static std::string registered() {
     std::string r;
     for (const auto& f : termination_types::registered_files()) {
-      const auto trim = [](std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
-      r += std::to_string(f.unit_nr) + " " + trim(f.file_description) + " " + trim(f.faction);
+      r += std::to_string(f.unit_nr) + " " + fixed_field::rtrim_copy(f.file_description) + " " +
+           fixed_field::rtrim_copy(f.faction);
       r += "\n";
     }
     return r;

@@ -1,0 +1,127 @@
+// Fuzz target: arbitrary bytes as a Command file with extra statements. The file is read
+// and stored as the main program does; every stored statement is read through the lexer
+// to its end, then the checking run of the extra statements runs over the store with the
+// tables of a small model. A stop (run_stop) is a valid outcome; a crash, a sanitizer
+// report, a lexer that does not come to the statement's end, or a work file left behind
+// is not. At exit the target prints how many inputs reached the lexer.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/fixed_field.h"
+#include "core/run_stop.h"
+#include "core/state_registry.h"
+#include "fuzz_support.h"
+#include "kopa/postsim_flags.h"
+#include "model_tables/wnmzcom1.h"
+#include "parser/checking_run.h"
+#include "parser/exs_file.h"
+#include "parser/lexer.h"
+#include "statements/wncnsi.h"
+
+namespace {
+
+std::filesystem::path work_dir;
+long inputs_reaching_lexer = 0;
+
+void fresh_run_state() {
+  fuzz_support::batch_run_state();
+  statements_register_hooks();
+  kopa_register_hooks();
+  state_registry::reset_all();
+  wnmzcom1::tables.reset();
+  wnunits::infun = 0;
+}
+
+// A model with two sets (the second a postsim one) and room for the extra statements.
+void small_model(std::string& e) {
+  auto& t = wnmzcom1::tables;
+  wnmzcom1::allig(qdcm::state.ncm + 1, e);
+  wnmzcom1::allst("p", 3, e);
+  wnmzcom1::allss("p", 3, e);
+  t.numst = 2;
+  t.stnam.set(1, "COM");
+  t.stnam.set(2, "LATE");
+  t.stpostsim.set(1, "n");
+  t.stpostsim.set(2, "y");
+}
+
+// Reads every stored statement to its end through the lexer; true when any token was
+// read. Each call reads at least one character or ends the statement, so the statement's
+// length bounds the calls.
+bool lex_all(std::string& e) {
+  bool reached = false;
+  const auto& cm = qdcm::state;
+  wnunits::infun = 0;
+  int32_t u = 0;
+  qduni2("new", u, std::string_view("INFUN "), e);
+  unit_io::open_options o;
+  o.status = "new";
+  std::string iomsg;
+  const auto inf = (work_dir / "lexer.inx").string();
+  if (unit_io::open(u, inf, o, iomsg) != unit_io::iostat_ok) return false;
+  wnunits::infun = u;
+  wnsdec::state.semchk = true;
+  for (int32_t i = 1; i <= cm.ncm; ++i) {
+    const int32_t start = std::abs(cm.cmst[static_cast<size_t>(i)]);
+    const int32_t end = cm.cmen[static_cast<size_t>(i)];
+    const wnsdec::cmf_args args{i, end, true};
+    wnsdec::state.rdcpos = start - 1;
+    for (int32_t calls = 0;; ++calls) {
+      if (calls > end - start + 2) std::abort();  // the lexer must come to the end
+      wnsdec::token_t tok;
+      wnsnt2(true, tok, args, e);
+      reached = true;
+      if (tok.type == 'f') break;
+    }
+  }
+  unit_io::close(u, true);
+  wnunits::infun = 0;
+  wnsdec::state.reset();
+  return reached;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  work_dir = fuzz_support::initialize("kopa_fuzz_xs_");
+  std::atexit([] { std::fprintf(stderr, "extra_statements: %ld inputs reached the lexer\n", inputs_reaching_lexer); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fresh_run_state();
+  const std::string name = fuzz_support::write_input(work_dir / "fuzz.cmf", data, size);
+  qdbas1_cmdline.cmdfil = fixed_field::fit(name, 512);
+  std::string errmes(70, ' ');
+  int32_t exsun = 0;
+  bool exsop = false, exsuse = false;
+  bool stored = false;
+  try {
+    fuzz_support::store_command_file(name, errmes);
+    stored = true;
+  } catch (const run_stop&) {
+    // A Command file the reader refuses never reaches the extra statements.
+  }
+  if (stored) {
+    try {
+      if (lex_all(errmes)) ++inputs_reaching_lexer;
+      small_model(errmes);
+      mzpeac(exsun, exsop, exsuse, true, true, 0, errmes);
+      if (exsuse) exs_file::read_actions(exsun, [](std::string_view, int32_t) {}, errmes);
+      exs_file::close_exs(exsun, exsop, errmes);
+    } catch (const run_stop&) {
+      // Errors in the extra statements end the run; its work files go with it.
+    }
+  }
+  unit_io::terminal_flush();
+  unit_io::close_all();
+  std::filesystem::remove(name);
+  // Nothing of the run may be left behind.
+  if (!std::filesystem::is_empty(work_dir)) std::abort();
+  return 0;
+}

@@ -1,0 +1,211 @@
+#include "parser/checking_run.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "command_file/cmf_params.h"
+#include "command_file/qdcm.h"
+#include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_checks.h"
+#include "core/qd_output.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "files/closing.h"
+#include "files/file_open.h"
+#include "files/suffixes.h"
+#include "files/temp_names.h"
+#include "files/units.h"
+#include "model_tables/wnmzcom1.h"
+#include "parser/exs_file.h"
+#include "parser/name_checks.h"
+#include "parser/parser_state.h"
+#include "statements/wncnsi.h"
+
+namespace {
+
+using fixed_field::rtrim;
+auto& ps = wnsdec::state;
+
+// One extra statement: its group, already numbered and of its kind.
+struct statement_context {
+  std::string_view keyword;
+  int32_t exsun;
+  bool& exsuse;
+  const wnsdec::cmf_args& cm;
+  std::string& errmes;
+};
+
+void postsim_statement(const statement_context& s) {
+  auto& t = wnmzcom1::tables;
+  t.igpostsim.set(t.numig, std::string(1, ps.dfpostsim));  // the value before the statement
+  bool eof = false;
+  wnsps(eof, s.cm, s.errmes);
+  t.ncsrig(t.numig) = 0;
+}
+
+// Kinds whose statement parser this program does not have yet: a clear stop, before
+// anything of the statement is recorded.
+void not_available(const statement_context& s) {
+  qd_output::qd_to_out('t', 0, "\\\\n %% Command file statement number ", std::to_string(s.cm.cmdnum),
+                       " is an \"extra\" statement \"", s.keyword,
+                       "\".\\\\n   This program cannot check \"extra\" statements of that kind yet.");
+  s.errmes = "E-Extra statement kind not available in this program";
+  termination::stop(termination::routine{"MZPEAC"}, s.errmes, termination::error_class::program);
+}
+
+struct extra_kind {
+  std::string_view keyword;
+  std::string_view igtp;
+  void (*handle)(const statement_context&);
+};
+constexpr std::array<extra_kind, 7> extra_kinds = {{
+    {"xfile", "fl", not_available},
+    {"xset", "st", not_available},
+    {"xsubset", "ss", not_available},
+    {"xwrite", "wr", not_available},
+    {"xdisplay", "ds", not_available},
+    {"xtransfer", "tr", not_available},
+    {"xpostsim", "ps", postsim_statement},
+}};
+
+// A work file's name: the Command file's root with `code`'s suffix when the Command
+// file's name ends in ".cmf" and no file of that name exists (it is created empty at
+// once, so nobody else takes it), else a new temporary name.
+std::string work_file_name(std::string_view code, std::string& errmes) {
+  std::string suffix(8, ' ');
+  int32_t lsuf = 0;
+  qdsuf(code, suffix, lsuf, errmes);
+  suffix = std::string(rtrim(suffix));
+  bool cmrtok = false;
+  std::string root;
+  int32_t lroot = 0;
+  mzcmrt(cmrtok, root, lroot, errmes);
+  if (cmrtok) {
+    std::string name = std::string(rtrim(root)) + suffix;
+    if (name.size() > 512) name.resize(512);
+    int err = 0;
+    if (reserve_new_file(name, err)) return name;
+  }
+  std::string name;
+  qdtmpn(suffix, name, errmes);
+  return std::string(rtrim(name));
+}
+
+void open_work_file(int32_t unit, std::string_view code, std::string_view form, std::string_view failure,
+                    std::string& errmes) {
+  const std::string name = work_file_name(code, errmes);
+  bool ok = false;
+  opflpn(unit, name, "new", form, ok, errmes);
+  if (!ok) {
+    errmes = std::string(failure);
+    termination::stop(termination::routine{"MZPEBG"}, errmes, termination::error_class::user);
+  }
+}
+
+// Every set and subset must carry the postsim flag 'y' or 'n'.
+void check_postsim_flags(std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const auto good = [](const std::string& f) { return f == "y" || f == "n"; };
+  bool bad = false;
+  for (int32_t i = 1; i <= t.numst; ++i) {
+    if (good(t.stpostsim(i))) continue;
+    bad = true;
+    qd_output::qd_to_out('t', 0, " \\\\n %% STPOSTSIM(", std::to_string(i), ")=\"", t.stpostsim(i),
+                         "\" - bad value - STNAM here is \"", rtrim(t.stnam(i)), "\"");
+  }
+  for (int32_t i = 1; i <= t.numss; ++i) {
+    if (good(t.sspostsim(i))) continue;
+    bad = true;
+    qd_output::qd_to_out('t', 0, " \\\\n %% SSPOSTSIM(", std::to_string(i), ")=\"", t.sspostsim(i), "\" - bad value");
+    const auto name = [&](int32_t s) { return s >= 1 && s <= t.numst ? std::string(rtrim(t.stnam(s))) : std::string(); };
+    qd_output::qd_to_out('t', 0, " STNAM(LITSN)=\"", name(t.ssltsn(i)), "\" and STNAM(BIGSN)=\"", name(t.ssbgsn(i)),
+                         "\" here");
+  }
+  if (bad) {
+    errmes = "E-Bad ST/SSPOSTSIM - see earlier messages";
+    termination::stop(termination::routine{"MZPEAC"}, errmes, termination::error_class::program);
+  }
+}
+
+}  // namespace
+
+void mzpebg(int32_t& exsun, bool& exsop, int32_t& infun, bool& infop, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZPEBG");
+  qdsefo(false, errmes);
+  qduni2("new", exsun, std::string_view("EXSUN "), errmes);
+  open_work_file(exsun, "exs", "unformatted", "E-Unable to open EXS file", errmes);
+  exsop = true;
+  open_work_file(infun, "inx", "formatted", "E-Unable to open INF file", errmes);
+  infop = true;
+  qdsefo(true, errmes);
+  ps.semchk = ps.semok = true;
+}
+
+void mzpend(int32_t exsun, bool exsuse, int32_t& infun, bool& infop, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZPEND");
+  clseq(infun, "delete", errmes);
+  infop = false;
+  infun = 0;  // nothing may write to the closed INF file any more
+  if (!ps.semok) {
+    qd_output::qd_to_out('t', 0, "\\\\n %% Stopping because errors have been found in\\\\n  the \"extra\" "
+                                 "MERIX-like statements on the Command file.");
+    errmes = "E-Errors found in \"extra\" statements on Command file";
+    termination::stop(termination::routine{"MZPEND"}, errmes, termination::error_class::user);
+  }
+  if (!exsuse) return;
+  exs_file::write_action(exsun, "dn", 0, errmes);
+  qdrew(exsun, errmes);
+}
+
+void mzpeac(int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, bool extras, int32_t el2un, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZPEAC");
+  auto& cm = qdcm::state;
+  auto& t = wnmzcom1::tables;
+  qd_output::qd_to_out('t', 0, "\\\\n [Starting to check \"extra\" statements on the Command file.]\\\\n");
+  qduni2("new", wnunits::infun, std::string_view("INFUN "), errmes);
+  ps.vantre = true;
+  ps.mzprog = false;
+  ps.dfpostsim = 'n';
+  ps.eltun = el2un;
+  ps.recun = 0;
+  kvinc5.numin = 0;
+  ps.semchk = ps.semok = true;
+  ps.rqszub = false;
+  ps.currentpostsim = 'n';
+  bool infop = false;
+  mzpebg(exsun, exsop, wnunits::infun, infop, errmes);
+
+  for (int32_t cmdnum = 1; cmdnum <= cm.ncm; ++cmdnum) {
+    if (cm.taken(cmdnum)) continue;
+    std::string word;
+    int32_t nextp = 0;
+    cmgnwc(word, cmdnum, 1, nextp, 0, errmes);
+    const std::string_view w = rtrim(word);
+    const auto kind = std::find_if(extra_kinds.begin(), extra_kinds.end(),
+                                   [&](const extra_kind& k) { return k.keyword == w; });
+    if (kind == extra_kinds.end()) continue;
+    if (!allexs) {
+      qd_output::qd_to_out('t', 0, "\\\\n Cannot have \"extra\" statements here.\\\\n (These can only be allowed "
+                                   "if you rerun MERIX\\\\n  without selecting option NXS at the Code stage.)");
+      errmes = "E-Extra statements not allowed";
+      termination::stop(termination::routine{"MZPEAC"}, errmes, termination::error_class::user);
+    }
+    const wnsdec::cmf_args args{cmdnum, cm.cmen[static_cast<size_t>(cmdnum)], extras};
+    ps.rdcpos = std::abs(cm.cmst[static_cast<size_t>(cmdnum)]) + std::max<int32_t>(static_cast<int32_t>(w.size()), 1);
+    ++t.numig;
+    incpar(t.numig, t.mmnig, "MMNIG", errmes);
+    ps.qdok = true;
+    // The statement may name postsim sets and coefficients only inside a POSTSIM part.
+    ps.currentpostsim = ps.dfpostsim;
+    t.igtp.set(t.numig, kind->igtp);
+    kind->handle(statement_context{kind->keyword, exsun, exsuse, args, errmes});
+  }
+
+  mzpend(exsun, exsuse, wnunits::infun, infop, errmes);
+  check_postsim_flags(errmes);
+  qd_output::qd_to_out('t', 0, "\\\\n [Finished checking \"extra\" statements on the Command file.]\\\\n");
+}

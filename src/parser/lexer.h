@@ -1,0 +1,36 @@
+// The lexer of the model language (wnsnt2) and its character reader (wnsgnc). In
+// extra-statement mode the characters are those of the statement being checked, from
+// the read position wnsdec::state.rdcpos (the last character read) to its end position.
+//
+// Token classes: 'o' operator (one operator character, ";", "LT" "LE" "GT" "GE" "NE"
+// "++" "-+", or a word operator in upper case), 'n' name, 'd' digits, 'r' real, 'q' text
+// between double quotes, 'i' text between "#", '$' the special name "$POS", 'f' end of
+// statement, 'e' lexical error (already reported). Lexical errors are reported against
+// the Command-file statement and never stop the run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "parser/parser_state.h"
+
+namespace wnsdec {
+
+// The longest token text stored.
+constexpr int32_t max_token_length = 255;
+
+struct token_t {
+  char type = ' ';
+  std::string text = " ";  // the significant characters; " " for a blank token
+  int32_t ltoken = 1;      // their number (1 for a blank token)
+  int32_t sttok = 0;       // position of the token's first (or opening) character
+  std::string_view significant() const { return text; }
+};
+
+}  // namespace wnsdec
+
+// Next character of the statement: eof when none is left (ch blank, position kept).
+// eol only in the model compiler's mode. Makes no call-trace entry.
+void wnsgnc(bool echo, bool& eof, bool& eol, char& ch, const wnsdec::cmf_args& cm, std::string& errmes);
+// Reads the next token.
+void wnsnt2(bool echo, wnsdec::token_t& tok, const wnsdec::cmf_args& cm, std::string& errmes);

@@ -1,0 +1,83 @@
+#include "parser/parser_state.h"
+
+#include "command_file/qdcm.h"
+#include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qd_text.h"
+#include "core/state_registry.h"
+#include "core/termination.h"
+#include "statements/compiler_placeholders.h"
+
+namespace wnsdec {
+parser_state_t state;
+}  // namespace wnsdec
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::parser, "wnsdec", [] { wnsdec::state.reset(); }};
+auto& ps = wnsdec::state;
+}  // namespace
+
+void wnsse2(int32_t selno, int32_t secpos, const wnsdec::cmf_args& cm, std::string& errmes) {
+  qd_callinfo::trace_scope trace("WNSSE2");
+  if (cm.extras) {
+    cmsep("sy", cm.cmdnum, secpos, errmes);
+  } else {
+    wnsse(selno, secpos, errmes);
+  }
+  ++ps.nsyer;
+  ps.semok = ps.qdok = ps.qdsyok = false;
+}
+
+void wnsme2(int32_t selno, int32_t secpos, const wnsdec::cmf_args& cm, std::string& errmes) {
+  qd_callinfo::trace_scope trace("WNSME2");
+  if (!ps.semchk) {
+    errmes = "E-Cannot be semantic error if SEMCHK is FALSE";
+    termination::stop(termination::routine{"WNSME2"}, errmes, termination::error_class::program);
+  }
+  if (cm.extras) {
+    cmsep("sm", cm.cmdnum, secpos, errmes);
+  } else {
+    wnsme(selno, secpos, errmes);
+  }
+  ++ps.nsmer;
+  ps.semok = ps.qdok = false;
+}
+
+void wnsxw(std::string_view token, char tktp, int32_t rdlno, int32_t sttok, std::string_view exword, int32_t infun,
+           bool& syer, const wnsdec::cmf_args& cm, std::string& errmes) {
+  qd_callinfo::trace_scope trace("WNSXW");
+  syer = true;
+  if (tktp == 'n') {
+    bool same = false;
+    iccheq(token, fixed_field::rtrim(exword), same, errmes);
+    if (same) {
+      syer = false;
+      return;
+    }
+  }
+  wnsse2(rdlno, sttok, cm, errmes);
+  qd_output::qd_to_out('b', infun, " Expecting '", fixed_field::rtrim(exword), "'.");
+}
+
+void wnssrp(std::string& /*errmes*/) {
+  qd_callinfo::trace_scope trace("WNSSRP", 2);
+  ps.stlno = ps.rdlno;
+  ps.stcpos = ps.rdcpos;
+  ps.stlin = ps.rdlin;
+  ps.stlen = ps.rdlen;
+  ps.stok = true;
+}
+
+void wnsrrp(std::string& errmes) {
+  qd_callinfo::trace_scope trace("WNSRRP", 2);
+  if (!ps.stok) {
+    errmes = "E-values not stored";
+    termination::stop(termination::routine{"WNSRRP"}, errmes, termination::error_class::program);
+  }
+  ps.rdlno = ps.stlno;
+  ps.rdcpos = ps.stcpos;
+  ps.rdlin = ps.stlin;
+  ps.rdlen = ps.stlen;
+  ps.stok = false;
+}

@@ -1,0 +1,62 @@
+// The POSTSIM statement.
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qd_text.h"
+#include "core/termination.h"
+#include "parser/lexer.h"
+#include "parser/name_checks.h"
+#include "statements/wncnsi.h"
+
+namespace {
+
+// What each state expects, as the text printed when the token is another.
+constexpr std::string_view expected[] = {" Expected '('.", " Expected \"BEGIN\" or \"END\".", " Expected ')'.",
+                                         " Expected ';'."};
+
+bool is_name(const wnsdec::token_t& tok, std::string_view word, std::string& errmes) {
+  bool same = false;
+  if (tok.type == 'n') iccheq(tok.significant(), word, same, errmes);
+  return same;
+}
+
+}  // namespace
+
+void wnsps(bool& eof, const wnsdec::cmf_args& cm, std::string& errmes) {
+  qd_callinfo::trace_scope trace("WNSPS");
+  auto& ps = wnsdec::state;
+  eof = false;
+  for (int32_t st = 1;; ++st) {
+    wnsdec::token_t tok;
+    wnsnt2(true, tok, cm, errmes);
+    if (tok.type == 'f') eof = true;
+    bool ok = false;
+    switch (st) {
+      case 1:
+        ok = tok.type == 'o' && tok.text == "(";
+        break;
+      case 2:
+        if (is_name(tok, "BEGIN", errmes)) {
+          ok = true;
+          if (ps.dfpostsim == 'n') ps.dfpostsim = 'y';
+        } else if (is_name(tok, "END", errmes)) {
+          ok = true;
+          if (ps.dfpostsim == 'y') ps.dfpostsim = 'n';
+        }
+        break;
+      case 3:
+        ok = tok.type == 'o' && tok.text == ")";
+        break;
+      case 4:
+        ok = tok.type == 'o' && tok.text == ";";
+        if (ok) return;
+        break;
+      default:
+        errmes = "E-Unexpected state";
+        termination::stop(termination::routine{"WNSPS"}, errmes, termination::error_class::program);
+    }
+    if (ok) continue;
+    if (tok.type != 'e') wnsse2(ps.rdlno, tok.sttok, cm, errmes);
+    qd_output::qd_to_out('b', wnunits::infun, expected[st - 1]);
+    return;
+  }
+}
