@@ -25,33 +25,6 @@ struct scratch_dir {
   }
 };
 
-// Starts kopa in dir with standard input from `input` and standard output and error to
-// the files given; returns its process id (0 when it could not start).
-pid_t start_kopa(const fs::path& dir, const std::vector<std::string>& args, const fs::path& input,
-                 const fs::path& out, const fs::path& err) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-  std::vector<std::string> argv_s{KOPA_BINARY};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, KOPA_BINARY, &fa, nullptr, argv.data(), environ) != 0) pid = 0;
-  posix_spawn_file_actions_destroy(&fa);
-  return pid;
-}
-
-int wait_exit_code(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // A LOG file, from a Command-file statement or from "-lon", is never created over a file
 // the run reads: the data file bound to a logical file, the Command file, the program.
 // The run stops before anything is written and the file stays byte for byte.
@@ -87,9 +60,9 @@ TEST(KopaReliability, OutputFilesNeverReplaceFilesTheRunReads) {
 TEST(KopaReliability, LostStandardOutputIsReported) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   scratch_dir d("fullout");
-  const pid_t pid = start_kopa(d.path, {}, "/dev/null", "/dev/full", d.path / "err.txt");
+  const pid_t pid = e2e::start_program(KOPA_BINARY, d.path, {}, "/dev/null", "/dev/full", d.path / "err.txt");
   ASSERT_NE(pid, 0);
-  EXPECT_NE(wait_exit_code(pid), 0);
+  EXPECT_NE(e2e::wait_exit_code(pid), 0);
   const std::string err = e2e::slurp(d.path / "err.txt");
   EXPECT_NE(err.find("Error writing standard output: No space left on device"), std::string::npos) << err;
   EXPECT_EQ(err.find("Error writing standard output"), err.rfind("Error writing standard output")) << err;
@@ -106,7 +79,7 @@ TEST(KopaReliability, SignalsFlushSettleAndEndWith128PlusTheSignal) {
     // Our end of the input stays open (and silent) so that the program waits.
     const int keep = ::open(fifo.c_str(), O_RDWR);
     ASSERT_GE(keep, 0);
-    const pid_t pid = start_kopa(d.path, {}, fifo, d.path / "out.txt", d.path / "err.txt");
+    const pid_t pid = e2e::start_program(KOPA_BINARY, d.path, {}, fifo, d.path / "out.txt", d.path / "err.txt");
     ASSERT_NE(pid, 0);
     bool waiting = false;
     for (int i = 0; i < 600 && !waiting; ++i) {
@@ -115,7 +88,7 @@ TEST(KopaReliability, SignalsFlushSettleAndEndWith128PlusTheSignal) {
     }
     EXPECT_TRUE(waiting) << e2e::slurp(d.path / "out.txt");
     kill(pid, sig);
-    EXPECT_EQ(wait_exit_code(pid), 128 + sig);
+    EXPECT_EQ(e2e::wait_exit_code(pid), 128 + sig);
     ::close(keep);
     const std::string out = e2e::slurp(d.path / "out.txt");
     const std::string said = "(Run stopped by signal " + std::to_string(sig) + ".)";
