@@ -6,6 +6,7 @@
 #include "files/file_names.h"
 #include "command_file/cmf_state.h"
 #include "core/command_line.h"
+#include "core/run_inputs.h"
 #include "core/qd_callinfo.h"
 #include "core/fixed_field.h"
 #include "core/qd_output.h"
@@ -163,6 +164,7 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         v.sticml = true;
         qdsrec(false, errmes);
         v.stifil = fname;
+        run_inputs::add("Stored-input file", fname);
         continue;
       }
       if (key == "cmf") {
@@ -177,6 +179,7 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         v.cmfcml = true;
         qdsrec(false, errmes);
         v.cmdfil = fname;
+        run_inputs::add("Command file", fname);
         continue;
       }
       if (key == "log") {

@@ -1,11 +1,14 @@
 #include "command_file/file_guard.h"
 
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "command_file/cmf_state.h"
+#include "command_file/qdcm.h"
 #include "core/fixed_field.h"
+#include "core/run_inputs.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
@@ -47,5 +50,24 @@ void refuse_run_file(std::string_view caller, std::string_view what, std::string
                          "\".\\\\n  Creating it would destroy that file. Please choose another name.");
     errmes = "E-" + std::string(what) + " would replace the " + std::string(f.kind);
     termination::stop(termination::routine{caller}, errmes, termination::error_class::user);
+  }
+  run_inputs::refuse_replacing(newname, what, caller);
+}
+
+std::string logical_file_role(std::string_view lname) {
+  std::string name(rtrim(lname));
+  for (char& c : name) c = fixed_field::ascii_upper(c);
+  return "file of logical file " + name;
+}
+
+void add_logical_file_inputs() {
+  // A stored statement is its words joined by one blank: "file <name> = <file> ;".
+  const qdcm::qdcm_t& cm = qdcm::state;
+  for (int32_t i = 1; i <= cm.ncm; ++i) {
+    std::istringstream words(cm.statement(i));
+    std::string keyword, lname, equals, fname;
+    words >> keyword >> lname >> equals >> fname;
+    if (keyword == "file" && equals == "=" && !fname.empty() && fname != ";")
+      run_inputs::add(logical_file_role(lname), fname);
   }
 }

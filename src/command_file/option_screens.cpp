@@ -10,6 +10,7 @@
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/m_str.h"
+#include "core/run_inputs.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -307,6 +308,7 @@ after_selection command_file_option(run_screen& s, std::string_view, bool on) {
     qdbas1_cmdline.cmdfil.resize(512, ' ');
   }
   qdseci(true, errmes);
+  if (opened) run_inputs::add("Command file", qdbas1_cmdline.cmdfil);
   if (!opened) {
     if (qdbas1_cmdline.cmfcml) {
       errmes = "E-Unable to open Command file";

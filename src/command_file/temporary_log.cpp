@@ -1,6 +1,9 @@
 // The temporary log.
 #include "command_file/temporary_log.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "files/suffixes.h"
 #include "files/temp_names.h"
 #include "core/qd_callinfo.h"
@@ -58,14 +61,25 @@ void qdtlog(std::string_view prognv, std::string& errmes) {
   qdsefo(false, errmes);
   std::string tried(12, ' ');
   bool openok = false;
+  // Another name helps when a name is taken; not when the folder refuses every new file.
   for (int32_t k = 1; k <= max_open_tries && !openok; ++k) {
     std::string name(12, ' ');
     qdtmn2(rtrim(suffix), tried, name, errmes);
     int32_t acrecl = 0;
     opseq(un, rtrim(name), "nwk", "formatted", 0, acrecl, openok, errmes);
     tried = name;
+    if (!openok) {
+      // The name was reserved for this run as an empty file: it goes with the failure.
+      std::error_code ec;
+      const std::filesystem::path reserved(rtrim(name));
+      if (std::filesystem::is_regular_file(reserved, ec) && std::filesystem::file_size(reserved, ec) == 0 && !ec)
+        std::filesystem::remove(reserved, ec);
+    }
+    if (!openok && oseq.lasting) break;
   }
   if (!openok) {
+    if (oseq.lasting)
+      qd_output::qd_to_out('t', 0, "\\\\n %% No temporary log file can be created here: ", unit_io::last_failure());
     errmes = "E-Unable to open temporary log file";
     termination::stop(termination::routine{"QDTLOG"}, errmes, termination::error_class::user);
   }

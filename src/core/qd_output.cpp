@@ -95,7 +95,8 @@ void repl(std::string& w, bool comment) {
 void write_or_halt(int32_t unit, std::string_view line) {
   const int st = unit_io::write_line(unit, line);
   if (st != unit_io::iostat_ok) {
-    qd_halt("Error writing to unit " + std::to_string(unit) + " (IOSTAT=" + std::to_string(st) + ")",
+    qd_halt("Error writing to unit " + std::to_string(unit) + " (IOSTAT=" + std::to_string(st) + "): " +
+                unit_io::last_failure(),
             exit_error);
   }
 }

@@ -39,7 +39,9 @@ std::string i0(int64_t v) { return fortran_format::write_int(v, "I0"); }
 // ---------------------------------------------------------------------------------
 // Free-form (list-directed) reading of the first item of a text: leading blanks and
 // HT skipped, a value ends at a blank, HT, comma or slash; "r*c" repeat forms allowed.
-// A null item (nothing, a lone comma, a slash, "r*") leaves the target alone.
+// A null item (nothing, a lone comma, a slash, "r*") leaves the target alone. A slash
+// inside a word ("3/4") is an error: taking the value before it would silently drop
+// what follows.
 
 enum class item_kind { null, value, error };
 
@@ -54,6 +56,8 @@ item first_item(std::string_view s) {
   if (i == s.size() || s[i] == ',' || s[i] == '/') return {item_kind::null, {}};
   size_t e = i;
   while (e < s.size() && s[e] != ' ' && s[e] != ht && s[e] != ',' && s[e] != '/') ++e;
+  if (e + 1 < s.size() && s[e] == '/' && s[e + 1] != ' ' && s[e + 1] != ht && s[e + 1] != ',')
+    return {item_kind::error, {}};
   std::string_view t = s.substr(i, e - i);
   const size_t star = t.find('*');
   if (star != std::string_view::npos) {

@@ -1,6 +1,7 @@
 #include "core/termination.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <list>
 #include <stdexcept>
 #include <string>
@@ -117,9 +118,17 @@ int exit_code_for(std::string_view status) {
   return exit_ok;
 }
 
+// Output lost on standard output (a full disk, a closed pipe) is said once on standard
+// error, and the run does not end as a success.
 [[noreturn]] void end_run(std::string_view status) {
   unit_io::terminal_flush();
-  throw run_stop(exit_code_for(status), std::string(rtrim(status)));
+  int code = exit_code_for(status);
+  if (const std::string lost = unit_io::terminal_failure(); !lost.empty()) {
+    std::fprintf(stderr, " %%%% Error writing %s: the run's output is incomplete.\n", lost.c_str());
+    std::fflush(stderr);
+    if (code == exit_ok) code = exit_error;
+  }
+  throw run_stop(code, std::string(rtrim(status)));
 }
 
 [[noreturn]] void stop_while_stopping(std::string_view caller, std::string_view errmes) {
@@ -375,6 +384,25 @@ void write_slave_finished_file(const std::string& status) {
         termination::qdwrn("in", 1);
         status = "W-Have been arithmetic problems";
       }
+    }
+  }
+  // 3b. A LOG file that lost output (a full disk) fails the run. It is said once, on
+  // standard error, and the LOG file takes no more output (nor the claim that output was
+  // written to it).
+  {
+    std::string st = blank_status();
+    char ch = 'n';
+    int32_t un = 0;
+    qdlog(ch, un, st);
+    if ((ch == 'l' || ch == 'b') && unit_io::flush(un) != unit_io::iostat_ok) {
+      const std::string reason = unit_io::last_failure();
+      unit_io::terminal_flush();
+      std::fprintf(stderr, " %%%% Error writing the LOG file %s: its output is incomplete.\n", reason.c_str());
+      std::fflush(stderr);
+      qdslog(false, un, "b", st);
+      termination_types::delete_file_handle(un);
+      unit_io::close(un, false);
+      if (!starts_with_e(status)) status = "E-Error writing the LOG file";
     }
   }
   const bool err = starts_with_e(status);
@@ -652,6 +680,21 @@ void error_stop(std::string_view caller, std::string_view errmes, error_class cl
   print_original_err_format(caller, message);
   // 8. The normal stop ends the run.
   normal_stop_sequence(message);
+}
+
+bool stop_in_progress() { return g_stop_depth > 0; }
+
+void signal_stop(int sig) {
+  qdsstp(true);
+  depth_scope depth;
+  const std::string message = "E-Run stopped by signal " + std::to_string(sig);
+  out(" ");
+  out(" (" + message.substr(2) + ".)");
+  unregister_standard_files(message);
+  perform_abort_file_handling(message, std::nullopt);
+  unit_io::terminal_flush();
+  unit_io::close_all();
+  throw run_stop(128 + sig, message);
 }
 
 void qdwrn(std::string_view action, int32_t counter, std::string_view wtype) {

@@ -62,6 +62,13 @@ struct routine {
 
 void print_original_err_format(std::string_view caller, std::string_view errmes);
 
+// Ends the run after signal `sig` (core/run_signals.h): the terminal is flushed, the
+// registered files are settled as by an error stop and every unit is closed (kept, its
+// output written); the exit code is 128 + sig.
+[[noreturn]] void signal_stop(int sig);
+// Whether a stop (error or normal) is running.
+bool stop_in_progress();
+
 // Warning counter: action "in" adds counter, "st" sets it; category default "general".
 // Any other action is a caller's fault: the message is printed and the run halts with
 // exit code 4.

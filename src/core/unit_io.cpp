@@ -1,5 +1,6 @@
 #include "core/unit_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,9 @@
 #include <vector>
 
 #include "core/fixed_field.h"
+#include "core/run_inputs.h"
+#include "core/run_signals.h"
+#include "core/state_registry.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <limits.h>
@@ -71,6 +75,28 @@ struct unit_table {
 unit_table& table() {
   static unit_table t;
   return t;
+}
+
+// The last failure that came from the system.
+struct failure_record {
+  int errnum = 0;
+  std::string text;  // "<file>: <reason>"
+  void reset() { *this = failure_record{}; }
+};
+failure_record last_system_failure;
+// Standard output: the first failed write, kept until the end of the run.
+failure_record terminal_failure_record;
+
+const state_registry::registrar reg_failures{state_registry::rank::core, "unit_io failures", [] {
+                                                last_system_failure.reset();
+                                                terminal_failure_record.reset();
+                                              }};
+
+// Records errnum as the reason of a failure on `path` and returns `code`.
+int system_failure(int code, const std::string& path, int errnum) {
+  last_system_failure.errnum = errnum;
+  last_system_failure.text = path + ": " + std::strerror(errnum);
+  return code;
 }
 
 unit_record* find(int32_t unit) {
@@ -240,14 +266,26 @@ uint32_t get_le32(const unsigned char* b) {
          static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
 
+// Only files are ever deleted: a device, pipe or socket given as a file name stays.
+bool is_deletable(const std::string& path) {
+  std::error_code ec;
+  const auto st = fs::symlink_status(path, ec);
+  return !ec && (fs::is_regular_file(st) || fs::is_symlink(st));
+}
+
 int close_record(unit_record& r, bool delete_file) {
   int st = iostat_ok;
-  if (r.fp && std::fclose(r.fp) != 0) st = iostat_write_failed;
+  if (r.fp) {
+    const int injected = r.can_write ? faults.flush_errno : 0;
+    errno = 0;
+    if (std::fclose(r.fp) != 0) st = system_failure(iostat_write_failed, r.path, errno);
+    else if (injected != 0) st = system_failure(iostat_write_failed, r.path, injected);
+  }
   r.fp = nullptr;
-  if (delete_file || r.scratch) {
+  if ((delete_file || r.scratch) && is_deletable(r.path)) {
     std::error_code ec;
     fs::remove(r.path, ec);
-    if (ec && st == iostat_ok) st = iostat_delete_failed;
+    if (ec && st == iostat_ok) st = system_failure(iostat_delete_failed, r.path, ec.value());
   }
   return st;
 }
@@ -333,6 +371,7 @@ std::string iostat_text(int iostat) {
 }
 
 int open(int32_t unit, std::string_view name, const open_options& opts, std::string& iomsg) {
+  run_signals::act_if_pending();  // a recorded signal ends the run here
   const std::string status = norm(opts.status);
   const std::string form = norm(opts.form);
   const std::string access = norm(opts.access);
@@ -390,9 +429,12 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
     if (status == "new" && exists) return fail(iostat_exists, p);
     if (status == "unknown" && !exists && !rec.can_write) return fail(iostat_not_found, p);
     if (status == "new" || status == "replace" || !exists) {
-      std::FILE* f = std::fopen(p.c_str(), status == "new" ? "wbx" : "wb");
+      // Nothing the run reads is ever replaced by a file it creates.
+      run_inputs::refuse_replacing(p);
+      std::FILE* f = faults.create_errno != 0 ? nullptr : std::fopen(p.c_str(), status == "new" ? "wbx" : "wb");
       if (!f) {
-        const int err = errno;
+        const int err = faults.create_errno != 0 ? faults.create_errno : errno;
+        system_failure(iostat_open_failed, p, err);
         return fail(status == "new" && err == EEXIST ? iostat_exists : iostat_open_failed,
                     p + ": " + std::strerror(err));
       }
@@ -404,6 +446,7 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
   // backspace; the action decides what the caller may do.
   rec.fp = std::fopen(rec.path.c_str(), rec.can_write ? "r+b" : "rb");
   if (!rec.fp) {
+    system_failure(iostat_open_failed, rec.path, errno);
     std::string detail = rec.path + ": " + sys_text();
     if (rec.scratch) fs::remove(rec.path, ec);
     return fail(iostat_open_failed, detail);
@@ -452,13 +495,14 @@ int32_t unit_of(std::string_view name) {
 }
 
 int write_line(int32_t unit, std::string_view line) {
+  run_signals::act_if_pending();  // a recorded signal ends the run here
   unit_record* r = nullptr;
   if (int st = transfer_unit(unit, true, form_kind::formatted, access_kind::sequential, r); st != 0)
     return st;
   if (int st = begin_writing(*r); st != iostat_ok) return st;
   if (!line.empty() && std::fwrite(line.data(), 1, line.size(), r->fp) != line.size())
-    return iostat_write_failed;
-  if (std::fputc('\n', r->fp) == EOF) return iostat_write_failed;
+    return system_failure(iostat_write_failed, r->path, errno);
+  if (std::fputc('\n', r->fp) == EOF) return system_failure(iostat_write_failed, r->path, errno);
   return iostat_ok;
 }
 
@@ -526,10 +570,13 @@ int rewind(int32_t unit) {
 int flush(int32_t unit) {
   unit_record* r = find(unit);
   if (!r) return iostat_not_open;
-  return std::fflush(r->fp) == 0 ? iostat_ok : iostat_write_failed;
+  if (std::fflush(r->fp) != 0) return system_failure(iostat_write_failed, r->path, errno);
+  if (r->can_write && faults.flush_errno != 0) return system_failure(iostat_write_failed, r->path, faults.flush_errno);
+  return iostat_ok;
 }
 
 int write_record(int32_t unit, std::span<const std::byte> data) {
+  run_signals::act_if_pending();  // a recorded signal ends the run here
   unit_record* r = nullptr;
   if (int st = transfer_unit(unit, true, form_kind::unformatted, access_kind::sequential, r); st != 0)
     return st;
@@ -653,6 +700,7 @@ int direct_unit(int32_t unit, bool writing, unit_record*& r) {
 }  // namespace
 
 int write_direct(int32_t unit, int64_t rec, std::span<const std::byte> data) {
+  run_signals::act_if_pending();  // a recorded signal ends the run here
   unit_record* r = nullptr;
   if (int st = direct_unit(unit, true, r); st != iostat_ok) return st;
   const int64_t at = record_offset(*r, rec);
@@ -681,6 +729,7 @@ int read_direct(int32_t unit, int64_t rec, std::span<std::byte> data) {
 }
 
 int write_stream(int32_t unit, int64_t pos, std::span<const std::byte> data) {
+  run_signals::act_if_pending();  // a recorded signal ends the run here
   unit_record* r = nullptr;
   if (int st = transfer_unit(unit, true, form_kind::unformatted, access_kind::stream, r); st != 0)
     return st;
@@ -828,11 +877,41 @@ void close_all() {
   table().units.clear();
 }
 
+namespace {
+void note_terminal_failure(bool failed) {
+  if (!failed || terminal_failure_record.errnum != 0) return;
+  terminal_failure_record.errnum = errno != 0 ? errno : EIO;
+  terminal_failure_record.text = std::string("standard output: ") + std::strerror(terminal_failure_record.errnum);
+}
+}  // namespace
+
 void terminal_write_line(std::string_view line) {
-  if (!line.empty()) std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+  run_signals::act_if_pending();  // a recorded signal ends the run here
+  errno = 0;
+  bool failed = !line.empty() && std::fwrite(line.data(), 1, line.size(), stdout) != line.size();
+  failed = std::fputc('\n', stdout) == EOF || failed;
+  note_terminal_failure(failed);
 }
 
-void terminal_flush() { std::fflush(stdout); }
+void terminal_flush() {
+  errno = 0;
+  note_terminal_failure(std::fflush(stdout) != 0);
+}
+
+std::string terminal_failure() { return terminal_failure_record.text; }
+
+std::string last_failure() { return last_system_failure.text; }
+
+int last_errno() { return last_system_failure.errnum; }
+
+bool retry_cannot_help(int errnum) {
+  static constexpr int lasting[] = {EACCES, EPERM, EROFS, ENOENT, ENOTDIR, ENAMETOOLONG, EISDIR, ELOOP};
+  return std::find(std::begin(lasting), std::end(lasting), errnum) != std::end(lasting);
+}
+
+fault_injection faults;
+namespace {
+const state_registry::registrar reg_faults{state_registry::rank::core, "unit_io faults", [] { faults.reset(); }};
+}  // namespace
 
 }  // namespace unit_io

@@ -82,24 +82,33 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
     qd_output::qd_to_out('t', 0, " %% File '", unit_io::name_of(unit),
                          "'\\\\n    was being written when the run stopped; it may be incomplete.");
   }
+  // A failed close is final: the unit is gone and data not yet written are lost, so
+  // only a unit still connected is tried again.
   int iostat = unit_io::iostat_ok;
   int tries = 0;
   for (int t = 1; t <= close_tries; ++t) {
     tries = t;
     iostat = unit_io::close(unit, remove);
-    if (iostat == unit_io::iostat_ok) break;
+    if (iostat == unit_io::iostat_ok || !unit_io::is_open(unit)) break;
     if (t < close_tries) qdjobs::qdsleep(15);
   }
   if (iostat != unit_io::iostat_ok) {
+    clear_tempcopy_mark(unit);
+    files_writing.units.erase(unit);
+    termination_types::delete_file_handle(unit);
     if (fatal) return;
     qd_output::qd_to_out('t', 0, " ");
     qd_output::qd_to_out('t', 0, "   ** ERROR closing file attached to unit number ", fixed_field::int_field(unit, 6),
                          ".");
     qd_output::qd_to_out('t', 0, "      (IOSTAT value is ", fixed_field::int_field(iostat, 6), ".)");
     qdtios(iostat);
-    errmes = "E-Error closing unit";
-    peretm("CLFILE", errmes);
-    return;
+    qd_output::qd_to_out('t', 0, "   %% ", unit_io::last_failure());
+    // Data that could not be written is a failed write; a file that could not be deleted
+    // is the user's to remove.
+    const bool lost_data = iostat == unit_io::iostat_write_failed;
+    errmes = lost_data ? "E--WRITE ERROR" : "E-Error closing unit";
+    termination::stop(termination::routine{"CLFILE"}, errmes,
+                      lost_data ? termination::error_class::write : termination::error_class::user, iostat, unit);
   }
   clear_tempcopy_mark(unit);
   files_writing.units.erase(unit);

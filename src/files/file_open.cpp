@@ -37,7 +37,7 @@ namespace {
 
 constexpr int open_tries = 4;
 
-enum class pass_result { ok, soft, hard, refused };
+enum class pass_result { ok, soft, hard, lasting, refused };
 
 bool is_file(const std::string& name) {
   std::error_code ec;
@@ -133,7 +133,7 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
     if (dsrecl >= 1 && fm == "formatted") o.recl = acrecl;
     if (const int ios = connect(unit, name, o); ios != unit_io::iostat_ok) {
       hard_ios = ios;
-      return pass_result::hard;
+      return unit_io::retry_cannot_help(unit_io::last_errno()) ? pass_result::lasting : pass_result::hard;
     }
     if (!is_file(name) || !unit_io::is_open(unit)) return pass_result::soft;
     if (pass == 1) {
@@ -203,10 +203,12 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
       return;
     }
     if (r == pass_result::refused) return;  // waiting does not change this run's own files
-    if (attempt == open_tries) {
+    // No permission, a read-only file system, no such folder: waiting changes nothing.
+    oseq.lasting = r == pass_result::lasting;
+    if (attempt == open_tries || oseq.lasting) {
       // No file stays connected after a failure: a new file made by the trial goes.
       if (unit_io::is_open(unit)) unit_io::close(unit, is_new);
-      if (r == pass_result::hard) {
+      if (r == pass_result::hard || r == pass_result::lasting) {
         oseq.openiostat = hard_ios;
         oseq.openiostatset = true;
         opnofh(name, static_cast<int32_t>(name.size()), hard_ios, errmes);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -73,20 +74,11 @@ void qdgetcurrentdirectory(std::string& currentdirectoryname, bool& foundok) {
   put_name(currentdirectoryname, foundok ? p.string() : std::string());
 }
 
-void real_sleep(int32_t seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
+void real_sleep(int32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 sleep_function sleeper = &real_sleep;
 
-int32_t sleep_seconds(int32_t waitmilliseconds) {
-  const float seconds = static_cast<float>(waitmilliseconds) / 1000.0f;
-  const long n = std::lround(seconds);
-  return n <= 0 ? 1 : static_cast<int32_t>(n);
-}
-
-void qdsleep(int32_t waitmilliseconds) {
-  const int32_t n = sleep_seconds(waitmilliseconds);
-  (sleeper ? sleeper : &real_sleep)(n);
-}
+void qdsleep(int32_t waitmilliseconds) { (sleeper ? sleeper : &real_sleep)(std::max(0, waitmilliseconds)); }
 
 std::string os_caption_from(const std::string& os_release_file) {
   std::string caption;

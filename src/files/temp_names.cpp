@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/fixed_field.h"
+#include "core/unit_io.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qd_random.h"
@@ -28,6 +29,10 @@ bool same_name(std::string_view a, std::string_view b) {
 
 bool reserve_new_file(const std::string& name, int& errno_out) {
   errno_out = 0;
+  if (unit_io::faults.create_errno != 0) {  // a folder that takes no new file, for tests
+    errno_out = unit_io::faults.create_errno;
+    return false;
+  }
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     errno_out = errno;

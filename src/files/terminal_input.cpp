@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "core/fixed_field.h"
+#include "core/run_signals.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
@@ -51,7 +52,10 @@ bool fill(bool& failed) {
       in.eof = true;
       return false;
     }
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      run_signals::act_if_pending();  // interrupted by a signal to stop on
+      continue;
+    }
     failed = true;
     return false;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "command_file/file_guard.h"
 #include "command_file/qdcm.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
@@ -11,6 +12,7 @@
 #include "core/mzdebg.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/run_inputs.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
 #include "kopa/kopa_generated.h"
@@ -254,6 +256,11 @@ model_table_sizes model_sizes(const model_counts_t& c, int32_t nexig, int32_t ne
 void mz_model_tables_phase(std::string& errmes) {
   read_statement_file_counts(kopa_generated::rqvno, model_counts, option_phase_results.pgdocp, errmes);
   mz_size_and_fill_tables(errmes);
+  // The model's tables now say which logical files are read: the others' files are
+  // written by the run and leave the list of files it reads.
+  const auto& t = wnmzcom1::tables;
+  for (int32_t i = 1; i <= t.numfl; ++i)
+    if (fixed_field::rtrim(t.fltyp(i)) != "old") run_inputs::remove_role(logical_file_role(t.fllnam(i)));
 
   // The fixed set elements and the set-up steps after them are the next phase; this
   // program does not have it yet, so it must not carry on as if the model had run.

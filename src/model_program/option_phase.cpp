@@ -8,6 +8,7 @@
 #include "command_file/cmf_params.h"
 #include "command_file/cmf_reader.h"
 #include "command_file/cmf_state.h"
+#include "command_file/file_guard.h"
 #include "command_file/option_screens.h"
 #include "command_file/option_statements.h"
 #include "command_file/qdcm.h"
@@ -100,6 +101,7 @@ void mz_option_phase(std::string& errmes) {
     mzrcmf(true, errmes);
     qdcm::qdalcm('d', qdcm::state.ncm, qdcm::state.cmst[1], errmes);
     mzrcmf(false, errmes);
+    add_logical_file_inputs();
     cmdbop(mzdebg::number_of_debug_options, debg, errmes);
   }
   if (debg[95]) {

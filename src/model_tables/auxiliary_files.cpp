@@ -11,6 +11,7 @@
 #include "command_file/cmf_state.h"
 #include "command_file/qdcm.h"
 #include "core/fixed_field.h"
+#include "core/run_inputs.h"
 #include "core/hooks.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -244,6 +245,7 @@ void open_table_file(const std::string& word, const std::string& axtfil, const s
                      bool& axtop, bool iscmdf, std::string& errmes) {
   qd_output::qd_to_out('t', 0, "\\\\n ", word, " Table File\\\\n -----------------");
   const std::string tname = rtrim_copy(axtfil) + tsuf;
+  run_inputs::add("auxiliary table file", tname);
   if (!test_open(tname, errmes)) cannot_test_open("Table", tname, iscmdf, errmes);
   qdseci(true, errmes);
   open_known(axtun, rtrim_copy(axtfil), "header", tsuf, errmes);
@@ -305,6 +307,7 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
   if (named) {
     qd_output::qd_to_out('t', 0, "\\\\n ", word, " Statement File\\\\n ---------------------");
     const std::string sname = rtrim_copy(axsfil) + ssuf;
+    run_inputs::add("auxiliary statement file", sname);
     if (!test_open(sname, errmes)) cannot_test_open("Statement", sname, iscmdf, errmes);
     axs_splitting::split_axs_loops(axsun, sname);
     open_known(axsun, rtrim_copy(axsfil), "unformatted", ssuf, errmes);

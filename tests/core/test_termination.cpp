@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cfenv>
 #include <filesystem>
 
 #include "core/qd_output.h"
 #include "core/termination.h"
+#include "core/unit_io.h"
 #include "core_fixtures.h"
 
 namespace fs = std::filesystem;
@@ -588,6 +590,32 @@ TEST_F(NormalStop, LogOnlyRunShowsTheSummariesUnlessSilent) {
   lines = read_lines(log2);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  (The program has completed without error.)"),
             lines.end());
+}
+
+// A LOG file that lost output (a full disk, simulated) ends the run as an error: said once
+// on standard error, never "Output has also been written to log file".
+TEST_F(NormalStop, LogFileThatLostOutputFailsTheRun) {
+  struct restore {
+    ~restore() { unit_io::faults.reset(); }
+  } restore_faults;
+  core_hooks::qdiefn = [](int32_t, int32_t filun, std::string_view mes, std::string&) {
+    qd_output::qd_to_out('t', 0, mes, " ", unit_io::name_of(filun));
+  };
+  open_unit(96, "full.log");
+  std::string e;
+  qdslog(true, 96, "b", e);
+  qd_output::qd_to_out_1('t', 0, "some output");
+  unit_io::faults.flush_errno = ENOSPC;
+  const outcome r = run_captured([] { termination::qdstop(""); });
+  unit_io::faults.reset();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out.find("Output has also been written"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("completed without error"), std::string::npos) << r.out;
+  EXPECT_GE(line_index(r, "  (The program terminated with an error.)"), 0) << r.out;
+  EXPECT_NE(r.err.find("Error writing the LOG file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("full.log: No space left on device"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Error writing the LOG file"), r.err.rfind("Error writing the LOG file")) << "said once";
+  EXPECT_FALSE(unit_io::is_open(96));
 }
 
 TEST_F(NormalStop, StoredInputFileAndRemainingFilesAreClosed) {

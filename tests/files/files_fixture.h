@@ -33,7 +33,7 @@ inline std::vector<int32_t>& recorded_sleeps() {
   static std::vector<int32_t> s;
   return s;
 }
-inline void record_sleep(int32_t seconds) { recorded_sleeps().push_back(seconds); }
+inline void record_sleep(int32_t milliseconds) { recorded_sleeps().push_back(milliseconds); }
 
 class FilesTest : public kopa_test::run_state_in_dir {
  protected:
@@ -83,7 +83,7 @@ class FilesTest : public kopa_test::run_state_in_dir {
     qdsstp(false);  // the next call of the test runs outside a stop again
     return r.out;
   }
-  // Total seconds paused since the test began.
+  // Total milliseconds paused since the test began.
   static int32_t paused() {
     int32_t n = 0;
     for (int32_t s : recorded_sleeps()) n += s;
