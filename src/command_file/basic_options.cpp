@@ -9,9 +9,9 @@
 #include "command_file/command_file_hooks.h"
 #include "command_file/file_guard.h"
 #include "command_file/temporary_log.h"
+#include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
-#include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/state_registry.h"
@@ -26,7 +26,7 @@
 #include "files/units.h"
 
 using qd_callinfo::trace_scope;
-using qd_field::trimmed;
+using fixed_field::rtrim;
 
 basic_choice_t basic_choice;
 basic_option_units_t basic_option_units;
@@ -41,17 +41,10 @@ namespace {
 constexpr std::array<std::string_view, 16> codes = {"bat", "bpr", "asi", "sti", "sif", "log", "rpt", "klg",
                                                     "dro", "dre", "sh2", "rh2", "sh3", "rh3", "whs", "esh"};
 
-void set_mes(std::string& mes, std::string_view text) {
-  if (mes.empty())
-    mes.assign(text);
-  else
-    qd_field::set_field(mes, text);
-}
-
 // Bad input: stops the run unless recovery mode lets the caller go on.
 void bad_input(std::string_view text, std::string& errmes) {
   errmes = std::string(text);
-  termination::error_stop("QDPBOP", errmes, termination::inp_non_recov_err_id);
+  termination::error_stop("QDPBOP", errmes, termination::error_class::input);
 }
 
 // The LOG question: both the terminal and the LOG file (b, the default) or the LOG file
@@ -83,6 +76,321 @@ std::string writing_word(char c, std::string_view v) {
   return "Only writing " + vv + " header arrays if needed";
 }
 
+// One call of qdpbop: the caller's option settings, the message it shows and the status.
+struct switch_call {
+  bool& tbat;
+  bool& tbpr;
+  char& tsti;
+  bool& tsif;
+  bool& tlog;
+  std::string& mes;
+  std::string_view prognv;
+  bool& tlogop;
+  bool& trpt;
+  bool& kptlog;
+  std::string& errmes;
+
+  bool in_batch() const { return tbat || tsti != 'n'; }
+  void say(std::string_view text) { fixed_field::put_result(mes, text); }
+};
+
+// A file the user names after `heading`, opened with `status` on a new unit (first given
+// the record width `width` when there is one). Whether it opened.
+bool open_named_file(int32_t& un, std::string_view width, std::string_view heading, std::string_view status,
+                     std::string& name, std::string& errmes) {
+  qdunit("new", un, errmes);
+  if (!width.empty()) qdunit(width, un, errmes);
+  qd_output::qd_to_out_1('t', 0, heading);
+  bool ok = false;
+  command_file_hooks::opfile(un, status, "formatted", name, ok, errmes);
+  return ok;
+}
+
+// A file that did not open: in batch (when `stop_text` is given) that is bad input; the
+// unit goes back and the message says what is not done.
+void not_opened(switch_call& c, int32_t& un, std::string_view stop_text, std::string_view message) {
+  if (!stop_text.empty() && c.in_batch()) bad_input(stop_text, c.errmes);
+  release_unit(un, c.errmes);
+  c.say(message);
+}
+
+// "+sti" takes inputs from a Stored-input file, "+asi" adds to an incomplete one.
+void stored_input_on(switch_call& c, std::string_view opt) {
+  const auto& cl = qdbas1_cmdline;
+  const bool sti = opt == "sti";
+  if (c.tsti == 'u' || c.tsti == 'a') {
+    qd_output::qd_to_out_1('t', 0, " Input is already being taken from a Stored-input file.");
+    bad_input("E-Stored-input file already in use", c.errmes);
+    return;
+  }
+  std::string& errmes = c.errmes;
+  char letter = 'b';
+  if (sti && c.tlog) {
+    if (cl.sticml)
+      letter = cl.loncml ? 'l' : 'b';
+    else
+      letter = ask_log_letter(errmes);
+  }
+  int32_t un = 0;
+  qdunit("new", un, errmes);
+  if (!cl.sticml) qd_output::qd_to_out_1('t', 0, "\\\\n STORED-INPUT FILE TO USE");
+  qdseci(false, errmes);
+  bool ok = false;
+  if (sti && cl.sticml) {
+    qd_output::qd_to_out('t', 0, "\\\\n (Opening Stored-input file '", rtrim(cl.stifil), "')");
+    opflpn(un, rtrim(cl.stifil), "old", "formatted", ok, errmes);
+  } else if (sti) {
+    command_file_hooks::opfile(un, "old", "formatted", qdbas1_cmdline.stifil, ok, errmes);
+  } else {
+    qdunit("w512", un, errmes);
+    std::string name(512, ' ');
+    command_file_hooks::opfile(un, "wro", "formatted", name, ok, errmes);
+  }
+  qdseci(true, errmes);
+  if (!ok) return not_opened(c, un, "E-Could not open Stored-input file", "(Not taking inputs from a Stored-input file)");
+  basic_option_units.stiun = un;
+  if (sti) {
+    c.tsti = 'u';
+    if (c.tlog) qdslog(true, basic_option_units.logun, std::string(1, letter), errmes);
+  } else {
+    c.tsti = 'a';
+    if (c.tsif) {
+      close_and_release(basic_option_units.sifun, errmes);
+      qdssif(false, 0, errmes);
+      c.tsif = false;
+    }
+  }
+  qdssti(std::string(1, c.tsti), un, errmes);
+  c.tbat = true;
+  qdsrec(false, errmes);
+  c.say(sti ? "Taking inputs from a Stored-input file" : "Adding to incomplete Stored-input file");
+}
+
+void stored_input_off(switch_call& c, std::string_view opt) {
+  if (c.tsti != 'n') {
+    qd_output::qd_to_out_1('t', 0, opt == "sti" ? "\\\\n Cannot turn off Stored-input file input."
+                                                : "\\\\n Cannot turn off adding to Stored-input file.");
+    bad_input("E-Cannot turn off Stored-input file", c.errmes);
+    return;
+  }
+  c.say(opt == "sti" ? "Not taking inputs from a Stored-input file" : "Not adding to an incomplete Stored-input file");
+}
+
+void store_inputs_on(switch_call& c, std::string_view) {
+  int32_t un = 0;
+  std::string name(512, ' ');
+  if (!open_named_file(un, "w512", "\\\\n FILE TO STORE INPUTS ON", "nwk", name, c.errmes))
+    return not_opened(c, un, "E-Could not open SIF file", "(Not storing inputs on a file)");
+  c.tsif = true;
+  basic_option_units.sifun = un;
+  qdssif(true, un, c.errmes);
+  c.tbat = true;
+  qdsrec(false, c.errmes);
+  unit_io::write_line(un, "bat  !  This runs the program in \"batch\" mode");
+  c.say("Storing inputs on a file");
+}
+
+void store_inputs_off(switch_call& c, std::string_view) {
+  c.tsif = false;
+  close_and_release(basic_option_units.sifun, c.errmes);
+  qdssif(false, 0, c.errmes);
+  c.say("Not storing inputs on a file");
+}
+
+void log_on(switch_call& c, std::string_view) {
+  const auto& cl = qdbas1_cmdline;
+  std::string& errmes = c.errmes;
+  if (c.tlog) {
+    qd_output::qd_to_out_1('t', 0, " There is already a log file in use.");
+    if (c.in_batch()) bad_input("E-LOG file already in use", errmes);
+    return;
+  }
+  char letter = 'b';
+  if (c.tsti != 'n' || c.tsif || c.tbat) {
+    if (cl.logcml) {
+      letter = 'b';
+    } else if (cl.loncml) {
+      letter = 'l';
+    } else {
+      bool rec = false;
+      qdrec(rec, errmes);
+      qdsrec(false, errmes);
+      letter = ask_log_letter(errmes);
+      qdsrec(rec, errmes);
+    }
+  } else {
+    letter = cl.loncml ? 'l' : 'b';
+  }
+  int32_t un = 0;
+  qdunit("new", un, errmes);
+  bool ok = false;
+  if (cl.logcml || cl.loncml) {
+    qd_output::qd_to_out('t', 0, "\\\\n (Opening log file '", rtrim(cl.logfil), "')");
+    refuse_run_file("QDPBOP", "LOG file", cl.logfil, errmes);
+    opflpn(un, rtrim(cl.logfil), "nwk", "formatted", ok, errmes);
+  } else {
+    qd_output::qd_to_out_1('t', 0, "\\\\n FILE TO WRITE OUTPUT TO");
+    command_file_hooks::opfile(un, "nwk", "formatted", qdbas1_cmdline.logfil, ok, errmes);
+  }
+  if (!ok) return not_opened(c, un, "E-Could not open LOG file", "(Not sending output to a log file)");
+  c.tlog = true;
+  basic_option_units.logun = un;
+  if (c.tlogop) {
+    qdplog(un, errmes);
+    c.tlogop = false;
+    qdslog(true, un, std::string(1, letter), errmes);
+  } else {
+    qdslog(true, un, std::string(1, letter), errmes);
+    write_log_banner(un, c.prognv, errmes);
+  }
+  c.say(letter == 'l' ? "Sending output just to a log file" : "Sending output to a log file (and the terminal)");
+}
+
+void log_off(switch_call& c, std::string_view) {
+  const auto& cl = qdbas1_cmdline;
+  if (cl.logcml || cl.loncml) {
+    c.say("Cannot turn off since -LOG or -LON was on command line");
+    return;
+  }
+  if (c.tlog) {
+    qdslog(false, 0, "n", c.errmes);
+    close_and_release(basic_option_units.logun, c.errmes);
+    c.tlog = false;
+  }
+  c.say("Not sending output to a log file");
+}
+
+void report_on(switch_call& c, std::string_view) {
+  std::string& errmes = c.errmes;
+  bool isrpt = false;
+  int32_t rptun = 0;
+  qdrpt(isrpt, rptun, errmes);
+  if (isrpt) {
+    c.say("Is already a report file open");
+    return;
+  }
+  int32_t un = 0;
+  std::string name(512, ' ');
+  if (!open_named_file(un, "w612", "\\\\n FILE TO WRITE REPORTS TO", "nwk", name, errmes))
+    return not_opened(c, un, "", "(Not writing a report file)");
+  c.trpt = true;
+  qd_output::qd_to_out_1('f', un, "[Result]");
+  qdsrpt(true, un, errmes);
+  if (qdrun.QDRCNI[14] > 0) qd_output::qd_to_out('f', un, "QDVer Large = ", std::to_string(qdrun.QDRCNI[14]));
+  if (qdrun.QDRCNI[15] > 0) qd_output::qd_to_out('f', un, "PRVer Integer = ", std::to_string(qdrun.QDRCNI[15]));
+  std::string cmpile(6, ' ');
+  qdccmp(cmpile, errmes);
+  qd_output::qd_to_out('f', un, "Compiler = ", cmpile);
+  c.say("Writing a report file");
+}
+
+void report_off(switch_call& c, std::string_view) {
+  bool isrpt = false;
+  int32_t rptun = 0;
+  qdrpt(isrpt, rptun, c.errmes);
+  if (isrpt) {
+    qdsrpt(false, 0, c.errmes);
+    close_and_release(rptun, c.errmes);
+  }
+  c.trpt = false;
+  c.say("Not writing a Report file");
+}
+
+// "+sh2" / "+sh3": when to write header arrays of that version.
+void header_version_on(switch_call& c, std::string_view opt) {
+  const std::string v = opt == "sh2" ? "V2" : "V3";
+  qd_output::qd_to_out('t', 0, "\\\\n Enter N if never write ", v, " arrays, \\\\n enter A if always write ", v,
+                       " arrays, or \\\\n enter Y (the default) if write ", v, " arrays if needed.");
+  std::string choice(1, ' ');
+  ansck(choice, "nay ", c.errmes);
+  const char letter = choice[0] == ' ' ? 'y' : choice[0];
+  (opt == "sh2" ? qdbas1_variables.writehav2char : qdbas1_variables.writehav3char) = letter;
+  c.say(std::string(opt == "sh2" ? "Set WriteHAV2Char=" : "Set WriteHAV3Char=") + letter);
+}
+
+// "+rh2" / "+rh3": reports that choice.
+void header_version_report(switch_call& c, std::string_view opt) {
+  c.say(opt == "rh2" ? writing_word(qdbas1_variables.writehav2char, "V2")
+                     : writing_word(qdbas1_variables.writehav3char, "V3"));
+}
+
+// "+dro" / "+dre": a file to delete when the run ends without (with) an error.
+void delete_file_on(switch_call& c, std::string_view opt) {
+  const bool ok_case = opt == "dro";
+  bool chosen = false;
+  int32_t dun = 0;
+  std::string dname(512, ' ');
+  qddfro(ok_case ? "?o" : "?e", chosen, dun, dname, c.errmes);
+  if (chosen) {
+    c.say(ok_case ? "DRO already chosen" : "DRE already chosen");
+    return;
+  }
+  int32_t un = 0;
+  std::string name(512, ' ');
+  if (!open_named_file(un, "", "\\\\n FILE TO DELETE IF RUN OK", "wro", name, c.errmes))
+    return not_opened(c, un, "", "(Could not open file to delete)");
+  bool yes = true;
+  qddfro(ok_case ? "so" : "se", yes, un, name, c.errmes);
+  c.say(ok_case ? "Deleting specified file if run ok" : "Deleting specified file if run with error");
+}
+
+// An option that only sets a flag: what "+" and "-" say.
+struct flag_option {
+  std::string_view code;
+  bool& (*flag)(switch_call&);
+  std::string_view on_message, off_message;
+};
+constexpr std::array<flag_option, 5> flag_options{{
+    {"bat", [](switch_call& c) -> bool& { return c.tbat; }, "Running in batch", "Not running in batch"},
+    {"bpr", [](switch_call& c) -> bool& { return c.tbpr; }, "Brief prompts", "Full prompts"},
+    {"klg", [](switch_call& c) -> bool& { return c.kptlog; }, "Keeping temporary log file",
+     "Not keeping temporary log file"},
+    {"whs", [](switch_call&) -> bool& { return qdbas1_variables.writesparseha; },
+     "Writing Header Arrays in sparse format", "Not writing Header Arrays in sparse format"},
+    {"esh", [](switch_call&) -> bool& { return qdbas1_variables.echosparseheaderreadswrites; },
+     "Echoing sparse header reads and writes", "Not echoing sparse header reads and writes"},
+}};
+
+// An option with work of its own: what "+" and "-" do (none: the switch is invalid).
+using switch_action = void (*)(switch_call&, std::string_view opt);
+struct action_option {
+  std::string_view code;
+  switch_action on, off;
+};
+constexpr std::array<action_option, 11> action_options{{
+    {"sti", stored_input_on, stored_input_off},
+    {"asi", stored_input_on, stored_input_off},
+    {"sif", store_inputs_on, store_inputs_off},
+    {"log", log_on, log_off},
+    {"rpt", report_on, report_off},
+    {"sh2", header_version_on, nullptr},
+    {"sh3", header_version_on, nullptr},
+    {"rh2", header_version_report, nullptr},
+    {"rh3", header_version_report, nullptr},
+    {"dro", delete_file_on, nullptr},
+    {"dre", delete_file_on, nullptr},
+}};
+
+// Switches option `opt` on or off through the tables above.
+void switch_option(switch_call& c, std::string_view opt, bool on) {
+  for (const flag_option& f : flag_options)
+    if (opt == f.code) {
+      f.flag(c) = on;
+      c.say(on ? f.on_message : f.off_message);
+      return;
+    }
+  for (const action_option& a : action_options)
+    if (opt == a.code) {
+      if (const switch_action act = on ? a.on : a.off) return act(c, opt);
+      break;
+    }
+  if (c.in_batch()) {
+    qd_output::qd_to_out_1('t', 0, "\\\\n Invalid option");
+    bad_input("E-Invalid option", c.errmes);
+  }
+  c.say("Invalid option");
+}
+
 }  // namespace
 
 void qdbop(std::string_view curopt, bool& isbop, std::string& errmes) {
@@ -90,300 +398,22 @@ void qdbop(std::string_view curopt, bool& isbop, std::string& errmes) {
   (void)errmes;
   isbop = false;
   for (const auto c : codes)
-    if (trimmed(curopt) == c) isbop = true;
+    if (rtrim(curopt) == c) isbop = true;
 }
 
 void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& tbpr, char& tsti, bool& tsif,
             bool& tlog, std::string& mes, std::string_view prognv, bool& tlogop, bool& trpt, bool& kptlog,
             std::string& errmes) {
   trace_scope trace("QDPBOP");
-  set_mes(mes, "");
-  const std::string_view opt = trimmed(curopt.substr(0, std::min<size_t>(3, curopt.size())));
-  const auto& cl = qdbas1_cmdline;
-  auto& units = basic_option_units;
-  const auto in_batch = [&] { return tbat || tsti != 'n'; };
-  const auto invalid = [&] {
-    if (in_batch()) {
-      qd_output::qd_to_out_1('t', 0, "\\\\n Invalid option");
-      bad_input("E-Invalid option", errmes);
-    }
-    set_mes(mes, "Invalid option");
-  };
-
-  if (onoff == "+") {
-    if (opt == "bat") {
-      tbat = true;
-      set_mes(mes, "Running in batch");
-    } else if (opt == "bpr") {
-      tbpr = true;
-      set_mes(mes, "Brief prompts");
-    } else if (opt == "sti" || opt == "asi") {
-      const bool sti = opt == "sti";
-      if (tsti == 'u' || tsti == 'a') {
-        qd_output::qd_to_out_1('t', 0, " Input is already being taken from a Stored-input file.");
-        bad_input("E-Stored-input file already in use", errmes);
-        return;
-      }
-      char letter = 'b';
-      if (sti && tlog) {
-        if (cl.sticml)
-          letter = cl.loncml ? 'l' : 'b';
-        else
-          letter = ask_log_letter(errmes);
-      }
-      int32_t un = 0;
-      qdunit("new", un, errmes);
-      if (!cl.sticml) qd_output::qd_to_out_1('t', 0, "\\\\n STORED-INPUT FILE TO USE");
-      qdseci(false, errmes);
-      bool ok = false;
-      if (sti && cl.sticml) {
-        qd_output::qd_to_out('t', 0, "\\\\n (Opening Stored-input file '", trimmed(cl.stifil), "')");
-        opflpn(un, trimmed(cl.stifil), "old", "formatted", ok, errmes);
-      } else if (sti) {
-        command_file_hooks::opfile(un, "old", "formatted", qdbas1_cmdline.stifil, ok, errmes);
-      } else {
-        qdunit("w512", un, errmes);
-        std::string name(512, ' ');
-        command_file_hooks::opfile(un, "wro", "formatted", name, ok, errmes);
-      }
-      qdseci(true, errmes);
-      if (ok) {
-        units.stiun = un;
-        if (sti) {
-          tsti = 'u';
-          if (tlog) qdslog(true, units.logun, std::string(1, letter), errmes);
-        } else {
-          tsti = 'a';
-          if (tsif) {
-            close_and_release(units.sifun, errmes);
-            qdssif(false, 0, errmes);
-            tsif = false;
-          }
-        }
-        qdssti(std::string(1, tsti), un, errmes);
-        tbat = true;
-        qdsrec(false, errmes);
-        set_mes(mes, sti ? "Taking inputs from a Stored-input file" : "Adding to incomplete Stored-input file");
-      } else {
-        if (in_batch()) {
-          bad_input("E-Could not open Stored-input file", errmes);
-        }
-        release_unit(un, errmes);
-        set_mes(mes, "(Not taking inputs from a Stored-input file)");
-      }
-    } else if (opt == "sif") {
-      int32_t un = 0;
-      qdunit("new", un, errmes);
-      qdunit("w512", un, errmes);
-      qd_output::qd_to_out_1('t', 0, "\\\\n FILE TO STORE INPUTS ON");
-      std::string name(512, ' ');
-      bool ok = false;
-      command_file_hooks::opfile(un, "nwk", "formatted", name, ok, errmes);
-      if (ok) {
-        tsif = true;
-        units.sifun = un;
-        qdssif(true, un, errmes);
-        tbat = true;
-        qdsrec(false, errmes);
-        unit_io::write_line(un, "bat  !  This runs the program in \"batch\" mode");
-        set_mes(mes, "Storing inputs on a file");
-      } else {
-        if (in_batch()) bad_input("E-Could not open SIF file", errmes);
-        release_unit(un, errmes);
-        set_mes(mes, "(Not storing inputs on a file)");
-      }
-    } else if (opt == "log") {
-      if (tlog) {
-        qd_output::qd_to_out_1('t', 0, " There is already a log file in use.");
-        if (in_batch()) bad_input("E-LOG file already in use", errmes);
-        return;
-      }
-      char letter = 'b';
-      if (tsti != 'n' || tsif || tbat) {
-        if (cl.logcml) {
-          letter = 'b';
-        } else if (cl.loncml) {
-          letter = 'l';
-        } else {
-          bool rec = false;
-          qdrec(rec, errmes);
-          qdsrec(false, errmes);
-          letter = ask_log_letter(errmes);
-          qdsrec(rec, errmes);
-        }
-      } else {
-        letter = cl.loncml ? 'l' : 'b';
-      }
-      int32_t un = 0;
-      qdunit("new", un, errmes);
-      bool ok = false;
-      if (cl.logcml || cl.loncml) {
-        qd_output::qd_to_out('t', 0, "\\\\n (Opening log file '", trimmed(cl.logfil), "')");
-        refuse_run_file("QDPBOP", "LOG file", cl.logfil, errmes);
-        opflpn(un, trimmed(cl.logfil), "nwk", "formatted", ok, errmes);
-      } else {
-        qd_output::qd_to_out_1('t', 0, "\\\\n FILE TO WRITE OUTPUT TO");
-        command_file_hooks::opfile(un, "nwk", "formatted", qdbas1_cmdline.logfil, ok, errmes);
-      }
-      if (ok) {
-        tlog = true;
-        units.logun = un;
-        if (tlogop) {
-          qdplog(un, errmes);
-          tlogop = false;
-          qdslog(true, un, std::string(1, letter), errmes);
-        } else {
-          qdslog(true, un, std::string(1, letter), errmes);
-          write_log_banner(un, prognv, errmes);
-        }
-        set_mes(mes, letter == 'l' ? "Sending output just to a log file"
-                                   : "Sending output to a log file (and the terminal)");
-      } else {
-        if (in_batch()) bad_input("E-Could not open LOG file", errmes);
-        release_unit(un, errmes);
-        set_mes(mes, "(Not sending output to a log file)");
-      }
-    } else if (opt == "rpt") {
-      bool isrpt = false;
-      int32_t rptun = 0;
-      qdrpt(isrpt, rptun, errmes);
-      if (isrpt) {
-        set_mes(mes, "Is already a report file open");
-        return;
-      }
-      int32_t un = 0;
-      qdunit("new", un, errmes);
-      qdunit("w612", un, errmes);
-      qd_output::qd_to_out_1('t', 0, "\\\\n FILE TO WRITE REPORTS TO");
-      std::string name(512, ' ');
-      bool ok = false;
-      command_file_hooks::opfile(un, "nwk", "formatted", name, ok, errmes);
-      if (ok) {
-        trpt = true;
-        qd_output::qd_to_out_1('f', un, "[Result]");
-        qdsrpt(true, un, errmes);
-        if (qdrun.QDRCNI[14] > 0)
-          qd_output::qd_to_out('f', un, "QDVer Large = ", std::to_string(qdrun.QDRCNI[14]));
-        if (qdrun.QDRCNI[15] > 0)
-          qd_output::qd_to_out('f', un, "PRVer Integer = ", std::to_string(qdrun.QDRCNI[15]));
-        std::string cmpile(6, ' ');
-        qdccmp(cmpile, errmes);
-        qd_output::qd_to_out('f', un, "Compiler = ", cmpile);
-        set_mes(mes, "Writing a report file");
-      } else {
-        release_unit(un, errmes);
-        set_mes(mes, "(Not writing a report file)");
-      }
-    } else if (opt == "klg") {
-      kptlog = true;
-      set_mes(mes, "Keeping temporary log file");
-    } else if (opt == "whs") {
-      qdbas1_variables.writesparseha = true;
-      set_mes(mes, "Writing Header Arrays in sparse format");
-    } else if (opt == "esh") {
-      qdbas1_variables.echosparseheaderreadswrites = true;
-      set_mes(mes, "Echoing sparse header reads and writes");
-    } else if (opt == "sh2" || opt == "sh3") {
-      const std::string v = opt == "sh2" ? "V2" : "V3";
-      qd_output::qd_to_out('t', 0, "\\\\n Enter N if never write ", v, " arrays, \\\\n enter A if always write ", v,
-                           " arrays, or \\\\n enter Y (the default) if write ", v, " arrays if needed.");
-      std::string choice(1, ' ');
-      ansck(choice, "nay ", errmes);
-      const char c = choice[0] == ' ' ? 'y' : choice[0];
-      (opt == "sh2" ? qdbas1_variables.writehav2char : qdbas1_variables.writehav3char) = c;
-      set_mes(mes, std::string(opt == "sh2" ? "Set WriteHAV2Char=" : "Set WriteHAV3Char=") + c);
-    } else if (opt == "rh2") {
-      set_mes(mes, writing_word(qdbas1_variables.writehav2char, "V2"));
-    } else if (opt == "rh3") {
-      set_mes(mes, writing_word(qdbas1_variables.writehav3char, "V3"));
-    } else if (opt == "dro" || opt == "dre") {
-      const bool ok_case = opt == "dro";
-      bool chosen = false;
-      int32_t dun = 0;
-      std::string dname(512, ' ');
-      qddfro(ok_case ? "?o" : "?e", chosen, dun, dname, errmes);
-      if (chosen) {
-        set_mes(mes, ok_case ? "DRO already chosen" : "DRE already chosen");
-        return;
-      }
-      int32_t un = 0;
-      qdunit("new", un, errmes);
-      qd_output::qd_to_out_1('t', 0, "\\\\n FILE TO DELETE IF RUN OK");
-      std::string name(512, ' ');
-      bool ok = false;
-      command_file_hooks::opfile(un, "wro", "formatted", name, ok, errmes);
-      if (ok) {
-        bool yes = true;
-        qddfro(ok_case ? "so" : "se", yes, un, name, errmes);
-        set_mes(mes, ok_case ? "Deleting specified file if run ok" : "Deleting specified file if run with error");
-      } else {
-        release_unit(un, errmes);
-        set_mes(mes, "(Could not open file to delete)");
-      }
-    } else {
-      invalid();
-    }
-    return;
-  }
-
-  if (onoff == "-") {
-    if (opt == "bat") {
-      tbat = false;
-      set_mes(mes, "Not running in batch");
-    } else if (opt == "bpr") {
-      tbpr = false;
-      set_mes(mes, "Full prompts");
-    } else if (opt == "sti" || opt == "asi") {
-      if (tsti != 'n') {
-        qd_output::qd_to_out_1('t', 0, opt == "sti" ? "\\\\n Cannot turn off Stored-input file input."
-                                                    : "\\\\n Cannot turn off adding to Stored-input file.");
-        bad_input("E-Cannot turn off Stored-input file", errmes);
-        return;
-      }
-      set_mes(mes, opt == "sti" ? "Not taking inputs from a Stored-input file"
-                                : "Not adding to an incomplete Stored-input file");
-    } else if (opt == "sif") {
-      tsif = false;
-      close_and_release(units.sifun, errmes);
-      qdssif(false, 0, errmes);
-      set_mes(mes, "Not storing inputs on a file");
-    } else if (opt == "log") {
-      if (cl.logcml || cl.loncml) {
-        set_mes(mes, "Cannot turn off since -LOG or -LON was on command line");
-        return;
-      }
-      if (tlog) {
-        qdslog(false, 0, "n", errmes);
-        close_and_release(units.logun, errmes);
-        tlog = false;
-      }
-      set_mes(mes, "Not sending output to a log file");
-    } else if (opt == "rpt") {
-      bool isrpt = false;
-      int32_t rptun = 0;
-      qdrpt(isrpt, rptun, errmes);
-      if (isrpt) {
-        qdsrpt(false, 0, errmes);
-        close_and_release(rptun, errmes);
-      }
-      trpt = false;
-      set_mes(mes, "Not writing a Report file");
-    } else if (opt == "klg") {
-      kptlog = false;
-      set_mes(mes, "Not keeping temporary log file");
-    } else if (opt == "whs") {
-      qdbas1_variables.writesparseha = false;
-      set_mes(mes, "Not writing Header Arrays in sparse format");
-    } else if (opt == "esh") {
-      qdbas1_variables.echosparseheaderreadswrites = false;
-      set_mes(mes, "Not echoing sparse header reads and writes");
-    } else {
-      invalid();
-    }
+  fixed_field::put_result(mes, "");
+  const std::string_view opt = rtrim(curopt.substr(0, std::min<size_t>(3, curopt.size())));
+  switch_call c{tbat, tbpr, tsti, tsif, tlog, mes, prognv, tlogop, trpt, kptlog, errmes};
+  if (onoff == "+" || onoff == "-") {
+    switch_option(c, opt, onoff == "+");
     return;
   }
   errmes = "E-Unexpcted ONOFF";
-  termination::error_stop("QDPBOP", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDPBOP"}, errmes, termination::error_class::program);
 }
 
 void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::string& errmes) {
@@ -394,7 +424,7 @@ void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::strin
   std::string mes(70, ' ');
   const auto sw = [&](std::string_view onoff, std::string_view opt) {
     qdpbop(onoff, opt, c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, prognv, c.tlogop, c.trpt, c.kptlog, errmes);
-    qd_output::qd_to_out_1('t', 0, std::string(trimmed(mes)));
+    qd_output::qd_to_out_1('t', 0, std::string(rtrim(mes)));
   };
   bool menu = true;
   if (docommandline && (cl.sticml || cl.cmfcml || cl.logcml || cl.loncml)) {
@@ -414,12 +444,9 @@ void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::strin
     qd_output::qd_to_out_1('t', 0, "Your selection >");
     std::string line(70, ' ');
     qdincs(line, errmes);
-    for (char& ch : line)
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    const std::string_view sel = trimmed(line);
-    const size_t first = sel.find_first_not_of(' ');
-    if (first == std::string_view::npos) break;
-    const std::string_view s = sel.substr(first);
+    for (char& ch : line) ch = fixed_field::ascii_lower(ch);
+    const std::string_view s = fixed_field::trim(line);
+    if (s.empty()) break;
     if (s == "/") {
       show = true;
     } else if (s[0] == '?') {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "command_file/basic_options.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
-#include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
@@ -17,7 +17,8 @@
 #include "manref/qdmanref.h"
 
 using qd_callinfo::trace_scope;
-using qd_field::trimmed;
+using fixed_field::lower;
+using fixed_field::rtrim;
 
 namespace {
 
@@ -85,14 +86,7 @@ const std::vector<help_page>& help_pages() {
   return pages;
 }
 
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
-void put_line(std::string_view text) { qd_output::qd_to_out_1('t', 0, std::string(trimmed(text))); }
+void put_line(std::string_view text) { qd_output::qd_to_out_1('t', 0, std::string(rtrim(text))); }
 
 }  // namespace
 
@@ -102,7 +96,7 @@ void qddbop(std::string_view prname, std::string_view part, bool tbat, bool tbpr
   const auto mark = [](bool on) { return std::string(on ? "-->" : "   "); };
   if (part == "top") {
     qd_output::qd_to_out('t', 0, "\\\\n\\\\n ", std::string(60, '+'));
-    qd_output::qd_to_out('t', 0, "\\\\n\\\\n", std::string(19, ' '), trimmed(prname), " OPTIONS");
+    qd_output::qd_to_out('t', 0, "\\\\n\\\\n", std::string(19, ' '), rtrim(prname), " OPTIONS");
     qd_output::qd_to_out_1('t', 0, "              ( --> indicates those in effect )");
     qd_output::qd_to_out('t', 0, "\\\\n  ", mark(tbat), " BAT Run in batch          ", mark(tsti == 'u'),
                          " STI Take inputs from a Stored-input file");
@@ -118,7 +112,7 @@ void qddbop(std::string_view prname, std::string_view part, bool tbat, bool tbpr
                            " Redisplay options  : /           Finish option selection : Carriage return\\\\n");
   } else {
     errmes = "E-Unexpected PART";
-    termination::error_stop("QDDBOP", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"QDDBOP"}, errmes, termination::error_class::program);
   }
 }
 
@@ -134,10 +128,10 @@ void qdibop(std::string& lineop, int32_t lop, std::string& option, bool& isbop, 
       const std::string word = lineop.substr(static_cast<size_t>(ts - 1), static_cast<size_t>(te - ts + 1));
       if (word == "?") {
         all = true;
-        qd_field::set_field(option, "");
+        fixed_field::assign(option, "");
         return;
       }
-      qd_field::set_field(option, lower(std::string_view(word).substr(0, static_cast<size_t>(std::max(lop, 0)))));
+      fixed_field::assign(option, lower(std::string_view(word).substr(0, static_cast<size_t>(std::max(lop, 0)))));
       qdbop(option, isbop, errmes);
       return;
     }
@@ -153,7 +147,7 @@ void qdhop(std::string& lineop, int32_t lop, std::string& option, std::string& e
   if (all || isbop) {
     qdbhop(option, all, errmes);
   } else {
-    qd_output::qd_to_out('t', 0, " Either '", trimmed(option), "' is not an option or no help is available yet.");
+    qd_output::qd_to_out('t', 0, " Either '", rtrim(option), "' is not an option or no help is available yet.");
   }
 }
 
@@ -166,11 +160,11 @@ void qdbhm(std::string_view option, std::string_view messge, int32_t lmes, std::
   if (m.size() < 3) return;
   std::string& rule = m[1];
   for (size_t c = 2; c <= std::min<size_t>(79, width); ++c) rule[c - 1] = '=';
-  const std::string code(trimmed(option));
-  const std::string title(trimmed(messge));
+  const std::string code(rtrim(option));
+  const std::string title(rtrim(messge));
   const std::string label = " " + code + "  " + title + " ";
   const size_t from = code.size() + title.size() >= 60 ? 6 : 16;
-  qd_field::put_at(rule, static_cast<int64_t>(from), label);
+  fixed_field::put_at(rule, static_cast<int64_t>(from), label);
 }
 
 void qdbbm(bool& done, std::string& errmes) {
@@ -187,7 +181,7 @@ void qdbbm(bool& done, std::string& errmes) {
 
 void qdbhop(std::string_view option, bool all, std::string& errmes) {
   trace_scope trace("QDBHOP");
-  const std::string want = lower(trimmed(option));
+  const std::string want = lower(rtrim(option));
   for (const auto& page : help_pages()) {
     if (!all && lower(page.code) != want) continue;
     std::vector<std::string> lines(3);
@@ -215,8 +209,7 @@ void qddbsl(int32_t mmdeb, std::span<bool> debug, std::string& errmes) {
   qd_output::qd_to_out_1('t', 0, "\\\\n Setting DEBUG options");
   if (mmdeb > ddno) {
     errmes = "E-Must increase DDNO";
-    termination::error_stop("QDDBSL", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDDBSL"}, errmes, termination::error_class::program);
   }
   for (int32_t i = 1; i <= mmdeb && i < static_cast<int32_t>(debug.size()); ++i) debug[static_cast<size_t>(i)] = false;
   qd_output::qd_to_out_1('t', 0, "\\\\n Enter the total number of DEBUG options:");
@@ -237,7 +230,7 @@ void qddbsl(int32_t mmdeb, std::span<bool> debug, std::string& errmes) {
     qdrec(rec, errmes);
     if (!rec) {
       errmes = "E-Invalid DEBUG option number";
-      termination::error_stop("QDDBSL", errmes, termination::inp_non_recov_err_id);
+      termination::error_stop("QDDBSL", errmes, termination::error_class::input);
     }
   }
 }

@@ -9,7 +9,7 @@
 #include "command_file/qdcm.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
-#include "core/qd_field.h"
+#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/termination.h"
@@ -20,8 +20,8 @@
 #include "manref/qdmanref.h"
 
 using qd_callinfo::trace_scope;
-using qd_field::len_trim;
-using qd_field::trimmed;
+using fixed_field::len_trim;
+using fixed_field::rtrim;
 
 namespace {
 
@@ -43,7 +43,7 @@ void put_out(std::string& field, std::string_view text) {
   if (field.empty())
     field.assign(text);
   else
-    qd_field::set_field(field, text);
+    fixed_field::assign(field, text);
 }
 
 // Length of the part of the line before its comment.
@@ -57,13 +57,14 @@ int32_t kept_length(std::string_view line, std::string& errmes) {
 void too_long_message(std::string_view line) {
   qd_output::qd_to_out('t', 0, "\\\\n %% This line of the new Command file is too long.\\\\n  At most ", "500",
                        " characters are allowed in each line.\\\\n The line in question begins with:");
-  qd_output::qd_to_out('t', 0, "  ", trimmed(line.substr(0, std::min<size_t>(line.size(), 500))));
+  qd_output::qd_to_out('t', 0, "  ", rtrim(line.substr(0, std::min<size_t>(line.size(), 500))));
 }
 
 // The error stop ends the run for every class used here.
-void stop(std::string_view caller, std::string& errmes, std::string_view text, int32_t error_class) {
+[[noreturn]] void stop(termination::routine r, std::string& errmes, std::string_view text,
+                       termination::error_class cls) {
   errmes = std::string(text);
-  termination::error_stop(caller, errmes, error_class);
+  termination::stop(r, errmes, cls);
 }
 
 }  // namespace
@@ -72,19 +73,19 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
   trace_scope trace("MZRWCMF");
   mzbas1::mzbas1_vars.newcmffilewritten = false;
   std::fill(newcmfname.begin(), newcmfname.end(), ' ');
-  const std::string name(trimmed(thiscmfname));
+  const std::string name(rtrim(thiscmfname));
 
   int32_t cmfun = 0;
   qduni2("new", cmfun, std::string_view("CMFUN "), errmes);
   bool openok = false;
   opflpn(cmfun, name, "old", "formatted", openok, errmes);
-  if (!openok) stop("MZRWCMF", errmes, "E-Could not open original Command file", termination::user_err_id);
+  if (!openok) stop(termination::routine{"MZRWCMF"}, errmes, "E-Could not open original Command file",
+                    termination::error_class::user);
 
   // Count the records, then read them again.
   const auto read_error = [&](int iostat) {
     errmes = "E--READ ERROR";
-    termination::error_stop("MZRWCMF", errmes, termination::read_err_id, iostat, cmfun);
-    termination::error_stop("MZRWCMF", errmes, termination::user_err_id);
+    termination::stop(termination::routine{"MZRWCMF"}, errmes, termination::error_class::read, iostat, cmfun);
   };
   int32_t nrec = 0;
   std::string rec;
@@ -107,7 +108,7 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
     if (kept_length(line, errmes) > max_kept) {
       too_long_message(line);
       qdmanref::manreftt("qdd3.2.7", "[See Section 2.7 of QDD-3.]", errmes);
-      stop("MZRWCMF", errmes, "E-Line too long", termination::user_err_id);
+      stop(termination::routine{"MZRWCMF"}, errmes, "E-Line too long", termination::error_class::user);
     }
     int32_t n = std::max(1, len_trim(line));
     bool runaway = false;
@@ -147,17 +148,18 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
                            "that this does not happen.\\\\n Remember that each statement (ending with ",
                            quoted(";"), ") can \\\\n  be split over several lines of the file.");
       qdmanref::manreftt("cmfparm", "", errmes);
-      stop("MZRWCMF", errmes, "E-New Line too long after command-line parameter substitution",
-           termination::user_err_id);
+      stop(termination::routine{"MZRWCMF"}, errmes, "E-New Line too long after command-line parameter substitution",
+           termination::error_class::user);
     }
     if (++cm.numcmflines > cm.dimcmflines)
-      stop("MZRWCMF", errmes, "E-DimCMFLines too small", termination::prog_err_id);
+      stop(termination::routine{"MZRWCMF"}, errmes, "E-DimCMFLines too small",
+           termination::error_class::program);
     cm.cmflines[static_cast<size_t>(cm.numcmflines)] = fit_text(line.substr(0, static_cast<size_t>(n)), line_len);
   }
 
   std::string newname;
   if (mzbas1::mzbas1_vars.newcmfsetcommandline) {
-    const std::string given(trimmed(mzbas1::mzbas1_vars.newcmfnamecommandline));
+    const std::string given(rtrim(mzbas1::mzbas1_vars.newcmfnamecommandline));
     const size_t m = given.size();
     bool ends_cmf = false;
     if (m >= 4) iccheq(std::string_view(given).substr(m - 4), ".cmf", ends_cmf, errmes);
@@ -173,27 +175,29 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
       qd_output::qd_to_out('t', 0, "\\\\n %% Command-line -newcmf=filename too long, cannot add ", quoted(".cmf"),
                            " file extension.");
       qdmanref::manreftt("newcmf", "", errmes);
-      stop("MZRWCMF", errmes, "E-newcmf=filename too long", termination::user_err_id);
+      stop(termination::routine{"MZRWCMF"}, errmes, "E-newcmf=filename too long",
+           termination::error_class::user);
     }
     // Writing over the file being read (or another file of the run) would lose it.
     if (same_existing_file(newname, name)) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Command-line -newcmf=", newname, " names the Command file ", quoted(name),
                            "\\\\n  that is being read. Please choose another name for the new Command file.");
-      stop("MZRWCMF", errmes, "E-newcmf= names the Command file being read", termination::user_err_id);
+      stop(termination::routine{"MZRWCMF"}, errmes, "E-newcmf= names the Command file being read",
+           termination::error_class::user);
     }
     refuse_run_file("MZRWCMF", "new Command file", newname, errmes);
     int32_t nwun = 0;
     qduni2("new", nwun, std::string_view("NWCMF "), errmes);
     bool ok = false;
     opflpn(nwun, newname, "new", "formatted", ok, errmes);
-    if (!ok) stop("MZRWCMF", errmes, "E-Could not open new Command file", termination::user_err_id);
+    if (!ok) stop(termination::routine{"MZRWCMF"}, errmes, "E-Could not open new Command file",
+                  termination::error_class::user);
     for (int32_t i = 1; i <= cm.numcmflines; ++i) {
-      const std::string_view l = trimmed(cm.cmflines[static_cast<size_t>(i)]);
+      const std::string_view l = rtrim(cm.cmflines[static_cast<size_t>(i)]);
       const int st = unit_io::write_line(nwun, l.empty() ? std::string_view(" ") : l);
       if (st != unit_io::iostat_ok) {
         errmes = "E--WRITE ERROR";
-        termination::error_stop("MZRWCMF", errmes, termination::write_err_id, st, nwun);
-        termination::error_stop("MZRWCMF", errmes, termination::user_err_id);
+        termination::stop(termination::routine{"MZRWCMF"}, errmes, termination::error_class::write, st, nwun);
       }
     }
     clseq(cmfun, "keep", errmes);
@@ -234,7 +238,8 @@ void mzcmrt2(std::string_view cmffilenametouse, bool& cmrtok, std::string& cmroo
   if (!eq) return;
   const std::string_view root = cmffilenametouse.substr(0, static_cast<size_t>(n - 4));
   if (!cmroot.empty() && root.size() > cmroot.size())
-    stop("MZCMRT2", errmes, "E-CMROOT not long enough", termination::prog_err_id);
+    stop(termination::routine{"MZCMRT2"}, errmes, "E-CMROOT not long enough",
+         termination::error_class::program);
   cmrtok = true;
   put_out(cmroot, root);
   lcmroot = n - 4;
@@ -260,9 +265,10 @@ void qdreps(std::string_view repkey, bool repok, std::string_view repstr, std::s
   qdomq(string, errmes);
   if (string.find('<') == std::string::npos) return;
   const int32_t n = std::max(1, len_trim(string));
-  if (n > 1024) stop("QDREPS", errmes, "E-NEWSTR not long enough", termination::prog_err_id);
-  const std::string_view key = trimmed(repkey);
-  const std::string_view rep = len_trim(repstr) > 0 ? trimmed(repstr) : repstr.substr(0, std::min<size_t>(1, repstr.size()));
+  if (n > 1024) stop(termination::routine{"QDREPS"}, errmes, "E-NEWSTR not long enough",
+                     termination::error_class::program);
+  const std::string_view key = rtrim(repkey);
+  const std::string_view rep = len_trim(repstr) > 0 ? rtrim(repstr) : repstr.substr(0, std::min<size_t>(1, repstr.size()));
   const int32_t declared = static_cast<int32_t>(string.size());
   const int32_t lkey = static_cast<int32_t>(key.size());
   std::string out;
@@ -282,9 +288,10 @@ void qdreps(std::string_view repkey, bool repok, std::string_view repstr, std::s
           qd_output::qd_to_out('t', 0, "\\\\n %% You are not allowed to use ", quoted("<cmf>"),
                                " as a replacement string in your\\\\n  Command file since its name does not end with ",
                                quoted(".cmf"), "\\\\n");
-          stop("QDREPS", errmes, "E-<cmf> replacement not allowed here", termination::user_err_id);
+          stop(termination::routine{"QDREPS"}, errmes, "E-<cmf> replacement not allowed here",
+               termination::error_class::user);
         }
-        stop("QDREPS", errmes, "E-REPOK is false", termination::user_err_id);
+        stop(termination::routine{"QDREPS"}, errmes, "E-REPOK is false", termination::error_class::user);
       }
       incpar(static_cast<int32_t>(out.size() + rep.size()), 1024, "SIZE OF NEWSTR IN QDREPS", errmes);
       out.append(rep);
@@ -295,5 +302,5 @@ void qdreps(std::string_view repkey, bool repok, std::string_view repstr, std::s
       ++i;
     }
   }
-  qd_field::set_field(string, out);
+  fixed_field::assign(string, out);
 }

@@ -9,7 +9,7 @@
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
-#include "core/qd_field.h"
+#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
@@ -18,8 +18,8 @@
 #include "files/unit_names.h"
 
 using qd_callinfo::trace_scope;
-using qd_field::len_trim;
-using qd_field::trimmed;
+using fixed_field::len_trim;
+using fixed_field::rtrim;
 namespace {
 qdcm::qdcm_t& cm = qdcm::state;
 }
@@ -218,25 +218,25 @@ void cmmat(std::string_view word, std::string_view target, bool& ismat, std::str
   }
   if (result.size() > match.size()) {
     errmes = "E-MATCH too short";
-    termination::error_stop("CMMAT", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"CMMAT"}, errmes, termination::error_class::program);
   }
   match.replace(0, result.size(), result);
 }
 
-void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& doneok,
-           std::string& errmes) {
-  trace_scope trace("CMRDF");
-  (void)unit;  // this program reads only from memory
-  int32_t tab = 9, ctrlz = 26;
-  qdbnf1("tab", tab, errmes);
-  qdbnf1("ctrlz", ctrlz, errmes);
-  const std::string tabstr(1, static_cast<char>(tab));
-  if (!prelim) qd_output::qd_to_out_1('t', 0, "\\\\n --> Reading the Command file.\\\\n");
+namespace {
 
+// One reading of the Command file's lines: where the stored text has got to, the statement
+// being read and the way back to the next statement after an error.
+struct cmf_reading {
+  enum class line_use { words, skip };
+
+  std::span<const std::string> scmd;
+  bool prelim;
+  bool& doneok;
+  std::string& errmes;
+  int32_t ctrlz;
+  std::string tabstr;
   int32_t pos = 1;
-  cm.ncm = 0;
-  doneok = true;
   bool newstmt = true;
   bool resync = false;
   bool in_statement = false;  // a statement whose first word was recognised is open
@@ -247,28 +247,36 @@ void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& d
   bool ctrlz_seen = false;
   int32_t ctrlz_line = 0, ctrlz_col = 0;
   std::string last_word = " ";
-  std::string match(512, ' ');
+  std::string match = std::string(512, ' ');
   bool stop_reading = false;
 
-  const auto store = [&](std::string_view text) {
+  void store(std::string_view text) {
     if (!prelim)
       qdcsca(text, cm.mmcmch, "MMCMCH", std::span<char>(cm.cmch.data(), cm.cmch.size()),
              pos - 1, errmes);
     pos += static_cast<int32_t>(text.size());
-  };
-  const auto end_statement = [&]() {
-    if (!prelim) cm.cmen[static_cast<size_t>(cm.ncm)] = pos - 1;
+  }
+
+  // The next word starts a statement.
+  void restart() {
     newstmt = true;
     in_statement = false;
     verbal = verbal_eq = false;
-  };
-  const auto statement_error = [&](std::string_view message, std::string_view word) {
+  }
+
+  void end_statement() {
+    if (!prelim) cm.cmen[static_cast<size_t>(cm.ncm)] = pos - 1;
+    restart();
+  }
+
+  void statement_error(std::string_view message, std::string_view word) {
     if (resync) stop_reading = true;
     doneok = false;
     if (!prelim) qd_output::qd_to_out('t', 0, " %% ", message, " '", word, "'");
     resync = true;
-  };
-  const auto control_error = [&](int32_t lineno, int32_t col, int32_t code) {
+  }
+
+  [[noreturn]] void control_error(int32_t lineno, int32_t col, int32_t code) {
     if (code == ctrlz) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Found a Control-Z character in the Command file\\\\n   at character position ",
                            std::to_string(col), " of line number ", std::to_string(lineno),
@@ -281,15 +289,17 @@ void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& d
       qd_output::qd_to_out('t', 0, "   [The offending character has ICHAR value ", std::to_string(code), ".]\\\\n");
     }
     errmes = "E-Control character in Command file";
-    termination::error_stop("CMRDF", errmes, termination::user_err_id);
-  };
+    termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::user);
+  }
 
-  for (int32_t lineno = 1; lineno <= cm.numcmflines && !stop_reading; ++lineno) {
+  // Line `lineno` checked for control characters, echoed and cut at its comment into
+  // `line`: whether it holds words or is empty.
+  line_use prepare(int32_t lineno, std::string& line) {
     const std::string& raw = cm.cmflines[static_cast<size_t>(lineno)];
     const int32_t length = std::max(1, len_trim(raw));
     if (ctrlz_seen && len_trim(raw) > 0) control_error(ctrlz_line, ctrlz_col, ctrlz);
 
-    std::string line(raw.size(), ' ');
+    line.assign(raw.size(), ' ');
     bool anycc = false;
     int32_t fstpos = 0;
     qdrmcc(raw, tabstr, "", line, anycc, fstpos, errmes);
@@ -302,167 +312,194 @@ void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& d
     }
     if (!prelim) {
       // The user's text is shown as typed: no layout markers are applied to it.
-      const std::string_view echo = trimmed(line);
+      const std::string_view echo = rtrim(line);
       terminal_input::write_raw(echo.empty() ? std::string_view(" ") : echo, errmes);
     }
 
     int32_t kept = 0;
     line.resize(static_cast<size_t>(length));  // the comment is looked for in the used part
     qdisex(line, kept, errmes);
-    if (kept == 0) continue;
+    if (kept == 0) return line_use::skip;
     if (!prelim && kept > 500) {
       const std::string_view keep(line.data(), static_cast<size_t>(kept));
       const std::string_view tail = keep.substr(keep.size() - 41);
       qd_output::qd_to_out('t', 0, "\\\\n %% This line of the Command file is too long.\\\\n  At most ",
                            "500", " characters are allowed in each line.\\\\n The line in question ends with \\\\n  '" +
-                                      std::string(trimmed(tail)) + "'.");
+                                      std::string(rtrim(tail)) + "'.");
       errmes = "E-Line too long";
-      termination::error_stop("CMRDF", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::user);
     }
     line.resize(static_cast<size_t>(std::min<int32_t>(kept, static_cast<int32_t>(line.size()))));
+    return line_use::words;
+  }
 
-    if (verbal && verbal_eq) {
-      // A line of the verbal description is one piece of text, cut into pieces of at
-      // most 79 characters at blanks where possible.
-      const int32_t m = std::max(1, len_trim(line));
-      line.resize(static_cast<size_t>(std::max<int32_t>(m, static_cast<int32_t>(line.size()))), ' ');
-      int32_t s = 0;
-      while (m - s > 79) {
-        int32_t cut = 0;
-        for (int32_t p = s + 79; p >= s + 50; --p)
-          if (line[static_cast<size_t>(p - 1)] == ' ') {
-            cut = p;
-            break;
-          }
-        if (cut == 0) cut = s + 49;
-        line[static_cast<size_t>(cut - 1)] = sep;
-        s = cut;
-      }
-      store(std::string_view(line).substr(0, static_cast<size_t>(m)));
-      last_word = std::string(trimmed(line.substr(0, static_cast<size_t>(m))));
-      if (line[static_cast<size_t>(m - 1)] == ';')
-        end_statement();
-      else
-        store(std::string(1, sep));
-      continue;
+  // A line of the verbal description is one piece of text, cut into pieces of at most 79
+  // characters at blanks where possible.
+  void verbal_line(std::string& line) {
+    const int32_t m = std::max(1, len_trim(line));
+    line.resize(static_cast<size_t>(std::max<int32_t>(m, static_cast<int32_t>(line.size()))), ' ');
+    int32_t s = 0;
+    while (m - s > 79) {
+      int32_t cut = 0;
+      for (int32_t p = s + 79; p >= s + 50; --p)
+        if (line[static_cast<size_t>(p - 1)] == ' ') {
+          cut = p;
+          break;
+        }
+      if (cut == 0) cut = s + 49;
+      line[static_cast<size_t>(cut - 1)] = sep;
+      s = cut;
     }
+    store(std::string_view(line).substr(0, static_cast<size_t>(m)));
+    last_word = std::string(rtrim(line.substr(0, static_cast<size_t>(m))));
+    if (line[static_cast<size_t>(m - 1)] == ';')
+      end_statement();
+    else
+      store(std::string(1, sep));
+  }
 
+  // The first word of a statement chooses its prototype.
+  void first_word(const std::string& word) {
+    int32_t nmatch = 0;
+    int32_t which = 0;
+    std::string first_match;
+    for (size_t p = 0; p < scmd.size(); ++p) {
+      bool f = false;
+      int32_t st = 0, en = 0;
+      cmsubw(scmd[p], 1, f, st, en, errmes);
+      if (!f) {
+        errmes = "E-first word of a prototype command not found";
+        termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::program);
+      }
+      bool ismat = false;
+      int32_t endm = 1;
+      cmmat(word, word_of(scmd[p], st, en), ismat, match, endm, errmes);
+      if (ismat) {
+        if (++nmatch == 1) {
+          which = static_cast<int32_t>(p);
+          first_match = match.substr(0, static_cast<size_t>(endm));
+        }
+      }
+    }
+    if (nmatch != 1) {
+      statement_error(nmatch > 1 ? "Ambiguous keyword" : "Unknown keyword", word);
+      if (word == ";") resync = false;
+      return;
+    }
+    proto = which;
+    {
+      bool f = false;
+      int32_t st = 0, en = 0;
+      cmsubw(scmd[static_cast<size_t>(proto)], 1, f, st, en, errmes);
+      verbal = word_of(scmd[static_cast<size_t>(proto)], st, en) == "verbal";
+    }
+    if (verbal) {
+      std::string npch(1, ' ');
+      int32_t lnpch = 0;
+      qdbnfc("npch", npch, lnpch, errmes);
+      sep = npch[0];
+    }
+    ++cm.ncm;
+    if (!prelim) {
+      incpar(cm.ncm, cm.mmcm, "MMCM", errmes);
+      cm.cmst[static_cast<size_t>(cm.ncm)] = pos;
+    }
+    store(first_match);
+    newstmt = false;
+    in_statement = true;
+    k = 2;
+  }
+
+  // A later word of a statement matches the prototype's word due.
+  void next_word(const std::string& word) {
+    const std::string& proto_text = scmd[static_cast<size_t>(proto)];
+    bool f = false;
+    int32_t st = 0, en = 0;
+    cmsubw(proto_text, k, f, st, en, errmes);
+    if (!f) {
+      errmes = "E-Word not found in prototype command";
+      termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::program);
+    }
+    const std::string_view target = word_of(proto_text, st, en);
+    bool ismat = false;
+    int32_t endm = 1;
+    cmmat(word, target, ismat, match, endm, errmes);
+    if (!ismat) {
+      statement_error("Unexpected input", word);
+      if (word == ";") {
+        // The statement ends with the word that was refused.
+        resync = false;
+        restart();
+      }
+      return;
+    }
+    store(" ");
+    store(std::string_view(match).substr(0, static_cast<size_t>(endm)));
+    if (word == ";") {
+      end_statement();
+      return;
+    }
+    if (verbal && target == "=") verbal_eq = true;
+    if (target != "...") ++k;
+  }
+
+  // The words of one line.
+  void words(const std::string& line) {
     int32_t from = 1;
     for (;;) {
       bool found = false;
       int32_t ts = 0, te = 0;
       qdgnw3(line, from, true, "=;", true, found, ts, te, errmes);
-      if (!found) break;
+      if (!found) return;
       from = te + 1;
       const std::string word(word_of(line, ts, te));
       last_word = word;
       if (resync) {
+        // After an error the words are passed over up to the end of that statement.
         if (word == ";") {
           resync = false;
-          newstmt = true;
-          in_statement = false;
-          verbal = verbal_eq = false;
+          restart();
         }
         continue;
       }
-      if (newstmt) {
-        int32_t nmatch = 0;
-        int32_t which = 0;
-        std::string first_match;
-        for (size_t p = 0; p < scmd.size(); ++p) {
-          bool f = false;
-          int32_t st = 0, en = 0;
-          cmsubw(scmd[p], 1, f, st, en, errmes);
-          if (!f) {
-            errmes = "E-first word of a prototype command not found";
-            termination::error_stop("CMRDF", errmes, termination::prog_err_id);
-            return;
-          }
-          bool ismat = false;
-          int32_t endm = 1;
-          cmmat(word, word_of(scmd[p], st, en), ismat, match, endm, errmes);
-          if (ismat) {
-            if (++nmatch == 1) {
-              which = static_cast<int32_t>(p);
-              first_match = match.substr(0, static_cast<size_t>(endm));
-            }
-          }
-        }
-        if (nmatch > 1) {
-          statement_error("Ambiguous keyword", word);
-          if (word == ";") resync = false;
-          continue;
-        }
-        if (nmatch == 0) {
-          statement_error("Unknown keyword", word);
-          if (word == ";") resync = false;
-          continue;
-        }
-        proto = which;
-        {
-          bool f = false;
-          int32_t st = 0, en = 0;
-          cmsubw(scmd[static_cast<size_t>(proto)], 1, f, st, en, errmes);
-          verbal = word_of(scmd[static_cast<size_t>(proto)], st, en) == "verbal";
-        }
-        if (verbal) {
-          std::string npch(1, ' ');
-          int32_t lnpch = 0;
-          qdbnfc("npch", npch, lnpch, errmes);
-          sep = npch[0];
-        }
-        ++cm.ncm;
-        if (!prelim) {
-          incpar(cm.ncm, cm.mmcm, "MMCM", errmes);
-          cm.cmst[static_cast<size_t>(cm.ncm)] = pos;
-        }
-        store(first_match);
-        newstmt = false;
-        in_statement = true;
-        k = 2;
-        continue;
-      }
-      const std::string& proto_text = scmd[static_cast<size_t>(proto)];
-      bool f = false;
-      int32_t st = 0, en = 0;
-      cmsubw(proto_text, k, f, st, en, errmes);
-      if (!f) {
-        errmes = "E-Word not found in prototype command";
-        termination::error_stop("CMRDF", errmes, termination::prog_err_id);
-        return;
-      }
-      const std::string_view target = word_of(proto_text, st, en);
-      bool ismat = false;
-      int32_t endm = 1;
-      cmmat(word, target, ismat, match, endm, errmes);
-      if (!ismat) {
-        statement_error("Unexpected input", word);
-        if (word == ";") {
-          // The statement ends with the word that was refused.
-          resync = false;
-          newstmt = true;
-          in_statement = false;
-          verbal = verbal_eq = false;
-        }
-        continue;
-      }
-      store(" ");
-      store(std::string_view(match).substr(0, static_cast<size_t>(endm)));
-      if (word == ";") {
-        end_statement();
-        continue;
-      }
-      if (verbal && target == "=") verbal_eq = true;
-      if (target != "...") ++k;
+      if (newstmt)
+        first_word(word);
+      else
+        next_word(word);
     }
   }
+};
 
-  if (in_statement && !stop_reading) {
-    statement_error("Last command not complete", last_word);
+}  // namespace
+
+void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& doneok,
+           std::string& errmes) {
+  trace_scope trace("CMRDF");
+  (void)unit;  // this program reads only from memory
+  int32_t tab = 9, ctrlz = 26;
+  qdbnf1("tab", tab, errmes);
+  qdbnf1("ctrlz", ctrlz, errmes);
+  if (!prelim) qd_output::qd_to_out_1('t', 0, "\\\\n --> Reading the Command file.\\\\n");
+
+  cm.ncm = 0;
+  doneok = true;
+  cmf_reading r{scmd, prelim, doneok, errmes, ctrlz, std::string(1, static_cast<char>(tab))};
+  for (int32_t lineno = 1; lineno <= cm.numcmflines && !r.stop_reading; ++lineno) {
+    std::string line;
+    const cmf_reading::line_use use = r.prepare(lineno, line);
+    if (use == cmf_reading::line_use::skip) continue;
+    if (r.verbal && r.verbal_eq) {
+      r.verbal_line(line);
+      continue;
+    }
+    r.words(line);
+  }
+
+  if (r.in_statement && !r.stop_reading) {
+    r.statement_error("Last command not complete", r.last_word);
   }
   if (prelim) {
-    cm.cmst[1] = pos - 1;
+    cm.cmst[1] = r.pos - 1;
   } else {
     qd_output::qd_to_out_1('t', 0, "\\\\n (Finished reading the command file.)");
   }
@@ -473,8 +510,7 @@ void mzrcmf(bool prelim, std::string& errmes) {
   const std::vector<std::string> protos = cmd_prototypes();
   if (static_cast<int32_t>(protos.size()) > mscmd) {
     errmes = "E-MSCMD too small";
-    termination::error_stop("MZRCMF", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"MZRCMF"}, errmes, termination::error_class::program);
   }
   bool doneok = true;
   cmrdf(0, protos, prelim, doneok, errmes);
@@ -489,8 +525,7 @@ void mzrcmf(bool prelim, std::string& errmes) {
       qd_output::qd_to_out_1('t', 0, "(Search for %% in this LOG file.)");
     }
     errmes = "E-Error in command file input";
-    termination::error_stop("MZRCMF", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"MZRCMF"}, errmes, termination::error_class::user);
   }
   qdcm::qddacmfl(errmes);
 }

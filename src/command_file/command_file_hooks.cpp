@@ -1,7 +1,7 @@
 #include "command_file/command_file_hooks.h"
 
 #include "command_file/file_guard.h"
-#include "core/qd_field.h"
+#include "core/fixed_field.h"
 #include "core/state_registry.h"
 #include "files/file_open.h"
 #include "files/terminal_input.h"
@@ -16,11 +16,11 @@ void default_opfile(int32_t unit, std::string_view status, std::string_view form
   qdincs(answer, errmes);
   openok = false;
   if (status == "nwk" || status == "new") refuse_run_file("OPFILE", "new file", answer, errmes);
-  opflpn(unit, qd_field::trimmed(answer), status, form, openok, errmes);
+  opflpn(unit, fixed_field::rtrim(answer), status, form, openok, errmes);
   if (fname.empty())
-    fname.assign(qd_field::trimmed(answer));
+    fname.assign(fixed_field::rtrim(answer));
   else
-    qd_field::set_field(fname, qd_field::trimmed(answer));
+    fixed_field::assign(fname, fixed_field::rtrim(answer));
 }
 
 }  // namespace

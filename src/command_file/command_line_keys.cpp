@@ -6,37 +6,27 @@
 #include "files/file_names.h"
 #include "command_file/cmf_state.h"
 #include "core/command_line.h"
+#include "core/run_inputs.h"
 #include "core/qd_callinfo.h"
-#include "core/qd_field.h"
+#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
 
 using qd_callinfo::trace_scope;
-using qd_field::len_trim;
-using qd_field::trimmed;
+using fixed_field::fit;
+using fixed_field::len_trim;
+using fixed_field::lower;
+using fixed_field::rtrim;
 
 namespace {
 
 constexpr size_t name_len = 512;
 
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
-std::string fit(std::string_view s, size_t width) {
-  std::string r(s.substr(0, std::min(s.size(), width)));
-  r.resize(width, ' ');
-  return r;
-}
-
 void user_stop(std::string& errmes, std::string_view text) {
   errmes = std::string(text);
-  termination::error_stop("QDPCML", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"QDPCML"}, errmes, termination::error_class::user);
 }
 
 // A name or word longer than its 512-character field stops the run: a shortened name
@@ -61,7 +51,7 @@ void qdcml(std::string& cmdlin, std::string& errmes) {
   trace_scope trace("QDCML");
   std::string line = " ";
   for (const std::string& raw : command_line_args()) {
-    const std::string_view arg = trimmed(raw);
+    const std::string_view arg = rtrim(raw);
     if (arg.substr(0, std::min<size_t>(7, arg.size())) == "--trace") continue;
     if (arg.find(' ') != std::string_view::npos)
       line += " \"" + std::string(arg) + "\"";
@@ -77,10 +67,9 @@ void qdcml(std::string& cmdlin, std::string& errmes) {
     qd_output::qd_to_out('t', 0, "\\\\n %% The command line has ", std::to_string(line.size()),
                          " characters; at most ", std::to_string(cmdlin.size()), " can be read here.");
     errmes = "E-Command line too long";
-    termination::error_stop("QDCML", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDCML"}, errmes, termination::error_class::user);
   }
-  qd_field::set_field(cmdlin, line);
+  fixed_field::assign(cmdlin, line);
 }
 
 void qdpcml(std::string_view prname, std::string& errmes) {
@@ -175,12 +164,13 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         v.sticml = true;
         qdsrec(false, errmes);
         v.stifil = fname;
+        run_inputs::add("Stored-input file", fname);
         continue;
       }
       if (key == "cmf") {
         if (v.cmfcml) return repeated();
         if (v.sticml) return sti_and_cmf();
-        const std::string_view kind = trimmed(prname);
+        const std::string_view kind = rtrim(prname);
         if (kind != "VANTRE" && kind != "TOLVA" && kind != "MZPROG") {
           qd_output::qd_to_out_1('t', 0, "\\\\n %% \"-cmf\" cannot appear on the command line with this program.");
           user_stop(errmes, "E-\"-cmf\" not allowed here on command line");
@@ -189,6 +179,7 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         v.cmfcml = true;
         qdsrec(false, errmes);
         v.cmdfil = fname;
+        run_inputs::add("Command file", fname);
         continue;
       }
       if (key == "log") {
@@ -208,12 +199,12 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         const bool from_sti = head.substr(1) == "sti";
         if (from_sti ? !v.sticml : !v.cmfcml) {
           const std::string which = from_sti ? "-sti" : "-cmf";
-          qd_output::qd_to_out('t', 0, "\\\\n %% \"-log ", trimmed(fname), "\" can only appear after \"", which,
+          qd_output::qd_to_out('t', 0, "\\\\n %% \"-log ", rtrim(fname), "\" can only appear after \"", which,
                                "\" part of the command line.");
           user_stop(errmes, "E-Need \"" + which + "\" first");
           return;
         }
-        const std::string ext = head[0] == '%' ? std::string(".log") : std::string(trimmed(fname.substr(4)));
+        const std::string ext = head[0] == '%' ? std::string(".log") : std::string(rtrim(fname.substr(4)));
         std::string newname(name_len, ' ');
         qdcfe(from_sti ? v.stifil : v.cmdfil, ext, newname, errmes);
         v.logfil = newname;
@@ -268,8 +259,7 @@ void qdpcml(std::string_view prname, std::string& errmes) {
     qdlog(logch, logun, errmes);
     if (logch != 'b') {
       errmes = "E-Unexpected TLOGCH";
-      termination::error_stop("QDPCML", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDPCML"}, errmes, termination::error_class::program);
     }
     qdslog(true, logun, "l", errmes);
   }

@@ -61,7 +61,7 @@ void mzpop(bool& pgdoeq, bool& pgdods, bool& pgdowr, bool& pgdsim, bool& pgdoud,
           "\\\\n %% You must do final updates for models containing Complementarity statements.\\\\n"
           "   [Remove \"nud = yes ;\" from your Command file if it is there.]");
       errmes = "E-Must do final updates when are complementarities";
-      termination::error_stop("MZPOP ", errmes, termination::user_err_id);
+      termination::stop(termination::routine{"MZPOP "}, errmes, termination::error_class::user);
     }
   } else {
     echall = ceaa != 'n';

@@ -1,20 +1,23 @@
 #include "command_file/file_guard.h"
 
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "command_file/cmf_state.h"
-#include "core/qd_field.h"
+#include "command_file/qdcm.h"
+#include "core/fixed_field.h"
+#include "core/run_inputs.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 
-using qd_field::trimmed;
+using fixed_field::rtrim;
 
 bool same_existing_file(std::string_view a, std::string_view b) {
-  const std::string_view ta = trimmed(a), tb = trimmed(b);
+  const std::string_view ta = rtrim(a), tb = rtrim(b);
   if (ta.empty() || tb.empty()) return false;
   std::error_code ec;
   const bool same = std::filesystem::equivalent(std::filesystem::path(ta), std::filesystem::path(tb), ec);
@@ -28,9 +31,9 @@ void refuse_run_file(std::string_view caller, std::string_view what, std::string
     std::string name;
   };
   std::vector<run_file> files;
-  files.push_back({"Command file", std::string(trimmed(qdbas1_cmdline.cmdfil))});
-  files.push_back({"Command file", std::string(trimmed(mzbas1::mzbas1_vars.origcmfname))});
-  files.push_back({"Stored-input file", std::string(trimmed(qdbas1_cmdline.stifil))});
+  files.push_back({"Command file", std::string(rtrim(qdbas1_cmdline.cmdfil))});
+  files.push_back({"Command file", std::string(rtrim(mzbas1::mzbas1_vars.origcmfname))});
+  files.push_back({"Stored-input file", std::string(rtrim(qdbas1_cmdline.stifil))});
   std::string local(70, ' ');
   char issti = 'n';
   int32_t stiun = 0;
@@ -43,10 +46,28 @@ void refuse_run_file(std::string_view caller, std::string_view what, std::string
 
   for (const run_file& f : files) {
     if (!same_existing_file(newname, f.name)) continue;
-    qd_output::qd_to_out('t', 0, "\\\\n %% The ", what, " \"", trimmed(newname), "\" is the ", f.kind, " \"", f.name,
+    qd_output::qd_to_out('t', 0, "\\\\n %% The ", what, " \"", rtrim(newname), "\" is the ", f.kind, " \"", f.name,
                          "\".\\\\n  Creating it would destroy that file. Please choose another name.");
     errmes = "E-" + std::string(what) + " would replace the " + std::string(f.kind);
-    termination::error_stop(caller, errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{caller}, errmes, termination::error_class::user);
+  }
+  run_inputs::refuse_replacing(newname, what, caller);
+}
+
+std::string logical_file_role(std::string_view lname) {
+  std::string name(rtrim(lname));
+  for (char& c : name) c = fixed_field::ascii_upper(c);
+  return "file of logical file " + name;
+}
+
+void add_logical_file_inputs() {
+  // A stored statement is its words joined by one blank: "file <name> = <file> ;".
+  const qdcm::qdcm_t& cm = qdcm::state;
+  for (int32_t i = 1; i <= cm.ncm; ++i) {
+    std::istringstream words(cm.statement(i));
+    std::string keyword, lname, equals, fname;
+    words >> keyword >> lname >> equals >> fname;
+    if (keyword == "file" && equals == "=" && !fname.empty() && fname != ";")
+      run_inputs::add(logical_file_role(lname), fname);
   }
 }

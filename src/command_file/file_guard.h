@@ -8,6 +8,13 @@
 // Whether both names exist and are one file (links and relative spellings included).
 bool same_existing_file(std::string_view a, std::string_view b);
 // Stops the run (class 15500) when newname, about to be created as the `what` ("LOG
-// file", "new file"), is the Command file, the Stored-input file or the LOG file in use.
+// file", "new file"), is the Command file, the Stored-input file, the LOG file in use or
+// another file the run reads (core/run_inputs.h).
 void refuse_run_file(std::string_view caller, std::string_view what, std::string_view newname,
                      std::string& errmes);
+
+// The role of the file a Command file's "file" statement binds to logical file lname.
+std::string logical_file_role(std::string_view lname);
+// Adds the file of every "file" statement of the Command file to the files the run
+// reads: until the model's tables say which logical files it writes, any may be read.
+void add_logical_file_inputs();

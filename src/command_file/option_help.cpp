@@ -6,6 +6,7 @@
 
 #include "command_file/basic_options.h"
 #include "command_file/basic_options_menu.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
@@ -18,19 +19,13 @@ constexpr std::size_t page_width = 79;
 constexpr int32_t page_lines = 24;
 const std::string margin(10, ' ');
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+using fixed_field::rtrim;
 
-std::string fit(std::string_view text) {
-  std::string line(text.substr(0, page_width));
-  line.resize(page_width, ' ');
-  return line;
-}
+// A line of a help page: the text cut or blank-padded to the page width.
+std::string page_line(std::string_view text) { return fixed_field::fit(text, page_width); }
 
 void not_an_option(std::string_view code) {
-  qd_output::qd_to_out('t', 0, " Either '", std::string(trimmed(code)),
+  qd_output::qd_to_out('t', 0, " Either '", std::string(rtrim(code)),
                        "' is not an option or help is not available yet.");
 }
 
@@ -41,18 +36,18 @@ std::vector<std::string> build_help_page(const option_help_page& page, std::stri
   for (std::string& h : heading) h.assign(page_width, ' ');
   qdbhm(page.label, page.title, static_cast<int32_t>(page_width), heading, errmes);
   std::vector<std::string> lines(heading.begin(), heading.end());
-  for (std::string_view t : page.text) lines.push_back(fit(t.empty() ? "" : margin + std::string(t)));
+  for (std::string_view t : page.text) lines.push_back(page_line(t.empty() ? "" : margin + std::string(t)));
   if (!page.refs.empty()) {
-    lines.push_back(fit(""));
+    lines.push_back(page_line(""));
     for (const auto& [topic, oldtext] : page.refs) {
       std::string m1(page_width, ' '), m2(page_width, ' ');
       int32_t l1 = 0, l2 = 0;
       qdmanref::manrefr2l(topic, oldtext, 67, 11, m1, l1, 12, m2, l2, errmes);
-      lines.push_back(fit(m1));
-      lines.push_back(fit(m2));
+      lines.push_back(page_line(m1));
+      lines.push_back(page_line(m2));
     }
   }
-  lines.push_back(fit(""));
+  lines.push_back(page_line(""));
   if (lines.size() > static_cast<std::size_t>(page_lines)) lines.resize(static_cast<std::size_t>(page_lines));
   return lines;
 }
@@ -85,9 +80,8 @@ void mzhop(std::string_view /*caller*/, std::string& lineop, int32_t lop, std::s
     qdbhop(option, false, errmes);
     return;
   }
-  std::string code(trimmed(option));
-  for (char& c : code)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string code(rtrim(option));
+  for (char& c : code) c = fixed_field::ascii_lower(c);
   // Each page answers its own code; the N** page answers six, IZ1 and KZ2 share one.
   static const std::array<std::pair<std::string_view, std::string_view>, 21> code_page{{
       {"eaa", "EAA"}, {"cpu", "CPU"}, {"cmf", "CMF"}, {"nsm", "N**"}, {"neq", "N**"},
@@ -100,8 +94,7 @@ void mzhop(std::string_view /*caller*/, std::string& lineop, int32_t lop, std::s
     qd_output::qd_to_out_1('t', 0, "\\\\n %% The options NSC and NSE are no longer available.");
     qdmanref::manreftt("qdd3.14.4", " [See section 14.4 of QDD-3.]", errmes);
     errmes = "E-Options NSC/NSE no longer available";
-    termination::error_stop(rname, errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   for (const auto& [c, label] : code_page) {
     if (c != code) continue;
@@ -127,9 +120,8 @@ void mzhxo1(std::string& lineop, int32_t lop, std::string& option, std::string& 
     }
     return;
   }
-  std::string code(trimmed(option));
-  for (char& c : code)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string code(rtrim(option));
+  for (char& c : code) c = fixed_field::ascii_upper(c);
   for (const option_help_page& page : pages) {
     if (page.label == code) {
       write_help_page(page, errmes);

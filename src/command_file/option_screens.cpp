@@ -8,7 +8,9 @@
 #include "command_file/cmf_state.h"
 #include "command_file/option_help.h"
 #include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
 #include "core/m_str.h"
+#include "core/run_inputs.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -26,12 +28,9 @@ namespace {
 
 constexpr int32_t select_length = 70;
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+using fixed_field::rtrim;
 
-void out(std::string_view text) { qd_output::qd_to_out_1('t', 0, std::string(trimmed(text))); }
+void out(std::string_view text) { qd_output::qd_to_out_1('t', 0, std::string(rtrim(text))); }
 
 // A message of the dialogues: at most 70 characters, written without trailing blanks.
 void message(std::string_view text) { out(text.substr(0, 70)); }
@@ -84,7 +83,7 @@ void mzcxo1(bool tbat, char tsti, display_screen_state& d, std::string& errmes) 
     redraw = false;
     qd_output::qd_to_out_1('t', 0, "\\\\nYour selection >");
     std::string select = read_selection(errmes);
-    if (trimmed(select).empty()) return;
+    if (rtrim(select).empty()) return;
     if (select[0] == '/') {
       redraw = true;
       continue;
@@ -167,7 +166,7 @@ void mzcxo1(bool tbat, char tsti, display_screen_state& d, std::string& errmes) 
     } else {
       qd_output::qd_to_out_1('t', 0, "\\\\n Invalid option code");
       if (!tbat && tsti == 'n') continue;
-      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+      termination::error_stop(rname, errmes, termination::error_class::input);
       return;  // recovery mode
     }
   }
@@ -181,7 +180,7 @@ void mzdop(std::string_view caller, const main_settings_t& ms, const run_screen_
   qd_callinfo::trace_scope trace(rname);
   if (caller != "mz" && caller != "kv") {
     errmes = "E-Unexpected CALLER";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   qddbop(caller == "mz" ? "MERIX-GENERATED PROGRAM" : "VANTRE", "top", mk.tbat, mk.tbpr, mk.tsti,
          mk.tsif, mk.tlog, errmes);
@@ -222,13 +221,249 @@ void mzdop(std::string_view caller, const main_settings_t& ms, const run_screen_
   qddbop(" ", "bot", mk.tbat, mk.tbpr, mk.tsti, mk.tsif, mk.tlog, errmes);
 }
 
+namespace {
+
+constexpr std::string_view rname = "MZCOP";
+
+// What the run-options screen does after a selection.
+enum class after_selection { next, redraw, finish, invalid };
+
+// The settings the run-options screen works on.
+struct run_screen {
+  main_settings_t& ms;
+  run_screen_marks& mk;
+  display_screen_state& d;
+  std::string& errmes;
+};
+
+// An option that only sets a flag: the flag takes `on` (or its opposite when `negated`) and
+// the message says which.
+struct flag_option {
+  std::string_view code;
+  bool& (*flag)(run_screen&);
+  bool negated;
+  std::string_view on_message, off_message;
+};
+constexpr std::array<flag_option, 16> flag_options{{
+    {"iz1", [](run_screen& s) -> bool& { return s.ms.kzc1; }, true, "Ignoring zero coefficients in step 1",
+     "Not ignoring zero coefficients in step 1"},
+    {"kz2", [](run_screen& s) -> bool& { return s.ms.kzc2; }, false, "Keeping zero coefficients in steps 2,3 etc",
+     "Not keeping zero coefficients in steps 2,3 etc"},
+    {"cpu", [](run_screen&) -> bool& { return mzpf1.rcpu; }, false, "Reporting CPU times", "Not reporting CPU times"},
+    {"svx", [](run_screen&) -> bool& { return mzpf1.svslx; }, false, "Selecting variables on SLX file (later)",
+     "Not selecting variables on SLX file"},
+    {"neq", [](run_screen& s) -> bool& { return s.ms.tneq; }, false, "Not doing equations", "Doing equations"},
+    {"nds", [](run_screen& s) -> bool& { return s.ms.tnds; }, false, "Not doing displays", "Doing displays"},
+    {"nwr", [](run_screen& s) -> bool& { return s.ms.tnwr; }, false, "Not doing writes", "Doing writes"},
+    {"nud", [](run_screen& s) -> bool& { return s.ms.tnud; }, false, "Not doing updates", "Doing updates"},
+    {"nsm", [](run_screen& s) -> bool& { return s.ms.tnsm; }, false, "Not doing simulation", "Doing simulation"},
+    {"nir", [](run_screen&) -> bool& { return mzpf1.itref; }, true, "Not doing iterative refinement",
+     "Doing iterative refinement"},
+    {"nrp", [](run_screen&) -> bool& { return mzpf1.rupiv; }, true, "Not reusing pivots", "Reusing pivots"},
+    {"nwe", [](run_screen& s) -> bool& { return s.mk.tnwe; }, false,
+     "Warnings will not be given re how well equations are solved",
+     "Warnings will be given re how well equations are solved"},
+    {"m28", [](run_screen& s) -> bool& { return s.mk.tm28; }, false, "Will use MA28 routines to solve equations",
+     "Will use MA48 routines to solve equations"},
+    {"nwt", [](run_screen& s) -> bool& { return s.ms.usenwt; }, false, "Will use Newton's method to solve equations",
+     "Will not use Newton's method to solve equations"},
+    {"nas", [](run_screen& s) -> bool& { return s.ms.tnas; }, false, "Not checking assertions",
+     "Will check assertions"},
+    {"sui", [](run_screen& s) -> bool& { return s.ms.suvfi; }, false,
+     "Saving updated values of data initialised via formula(initial)s",
+     "Not saving updated values of data initialised via formula(initial)s"},
+}};
+
+// CMF: inputs from a Command file; once it is open the selection is finished.
+after_selection command_file_option(run_screen& s, std::string_view, bool on) {
+  if (!on) {
+    message("Not taking inputs from a Command file");
+    return after_selection::next;
+  }
+  main_settings_t& ms = s.ms;
+  run_screen_marks& mk = s.mk;
+  std::string& errmes = s.errmes;
+  // LOG question: only for an interactive run whose LOG file came from the
+  // command line.
+  char choice = '?';
+  char logch = 'n';
+  int32_t logun = 0;
+  if (mk.tlog && mk.tsti == 'n' && !mk.tbat && !mk.tsif && !qdbas1_cmdline.cmfcml) {
+    qdlog(logch, logun, errmes);
+    out(" Do you want output to go both to the terminal and the log file   [B]  or just to the log file  [L]?  ([B] is the default)");
+    std::string answer = " ";
+    ansck(answer, "bl ", errmes);
+    choice = answer == "l" ? 'l' : 'b';
+  }
+  if (!qdbas1_cmdline.cmfcml) out("\\\\n Command file to use");
+  qduni2("new", ms.cmdfun, std::string_view("CMDFUN"), errmes);
+  qdseci(false, errmes);
+  bool opened = false;
+  if (qdbas1_cmdline.cmfcml) {
+    opflpn(ms.cmdfun, rtrim(qdbas1_cmdline.cmdfil), "old", "formatted", opened, errmes);
+  } else {
+    std::string name(512, ' ');
+    opfile(ms.cmdfun, "old", "formatted", name, opened, errmes);
+    qdbas1_cmdline.cmdfil = name;
+    qdbas1_cmdline.cmdfil.resize(512, ' ');
+  }
+  qdseci(true, errmes);
+  if (opened) run_inputs::add("Command file", qdbas1_cmdline.cmdfil);
+  if (!opened) {
+    if (qdbas1_cmdline.cmfcml) {
+      errmes = "E-Unable to open Command file";
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
+    }
+    message("Unable to open command file");
+    return after_selection::next;
+  }
+  ms.iscmdf = true;
+  out(" (Taking inputs from a command file.)");
+  qdscmf(true, errmes);
+  mk.tbat = true;
+  qdsrec(false, errmes);
+  if (choice != '?') qdslog(true, logun, std::string(1, choice), errmes);
+  return after_selection::finish;
+}
+
+after_selection echo_all_option(run_screen& s, std::string_view, bool on) {
+  s.ms.ceaa = on ? 'y' : 'n';
+  message(on ? "Echoing all activity" : "Not echoing all activity");
+  return after_selection::next;
+}
+
+after_selection figures_option(run_screen& s, std::string_view, bool on) {
+  if (on) {
+    out("\\\\n Input number of figures required");
+    int32_t v = 0;
+    qdinnt(v, s.errmes);
+    kvinc1.reqf = v < 0 ? 0 : v;
+    message("Default figures of accuracy changed");
+  } else {
+    kvinc1.reqf = 0;
+    message("Not changing default figures of accuracy");
+  }
+  return after_selection::next;
+}
+
+after_selection subintervals_option(run_screen& s, std::string_view, bool on) {
+  if (on) {
+    out("\\\\n How many subintervals?");
+    int32_t v = 2;
+    qdinim(v, 2, s.errmes);
+    mzrun1.nsint = v;
+    s.mk.tssi = true;
+    message("More than one subinterval");
+  } else {
+    s.mk.tssi = false;
+    mzrun1.nsint = 1;
+    message("Only one subinterval");
+  }
+  return after_selection::next;
+}
+
+after_selection no_longer_nax(run_screen& s, std::string_view, bool) {
+  std::string& errmes = s.errmes;
+  errmes = "E-Option NAX no longer supported";
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
+}
+
+after_selection no_longer_nsc_nse(run_screen& s, std::string_view, bool) {
+  std::string& errmes = s.errmes;
+  qd_output::qd_to_out_1('t', 0,
+                         "\\\\n %% The options NSC and NSE are no longer available.\\\\n See section 14.4 of the Release 8 version of QDD-3.");
+  errmes = "E-Options NSC/NSE no longer available";
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
+}
+
+// "CR": explains the check-on-read options (there is no "-CR").
+after_selection check_on_read_help(run_screen&, std::string_view, bool on) {
+  if (!on) return after_selection::invalid;
+  qd_output::qd_to_out_1('t', 0, "\\\\n There are several options related to how check-on-read\\\\n  discrepancies are treated.");
+  qd_output::qd_to_out_1('t', 0, "\\\\n You can select these options directly from the main\\\\n  options menu (even though they are not shown on it).");
+  qd_output::qd_to_out_1('t', 0, "\\\\n   Option      Meaning\\\\n    CRN       No check-on-read (ie, turned off)");
+  qd_output::qd_to_out_1('t', 0, "    CRW       Check-on-read discrepancies generate warnings\\\\n    CRF       Check-on-read discrepancies are fatal\\\\n");
+  return after_selection::next;
+}
+
+after_selection check_on_read_option(run_screen& s, std::string_view code, bool on) {
+  if (!on) {
+    mzchel.chstel = chstel_default;
+    s.mk.tcr = false;
+    message("Check-on-read reverts to the default checks");
+    return after_selection::next;
+  }
+  s.mk.tcr = true;
+  if (code == "crn") {
+    mzchel.chstel = "nnnn";
+    message("Check-on-read turned off");
+  } else if (code == "crw") {
+    mzchel.chstel = "wwwn";
+    message("Check-on-read discrepancies generate warnings");
+  } else {
+    mzchel.chstel = "fffn";
+    message("Check-on-read discrepancies are fatal");
+  }
+  return after_selection::next;
+}
+
+// "DEB": chooses debug options (there is no "-DEB").
+after_selection debug_option(run_screen& s, std::string_view, bool on) {
+  if (!on) return after_selection::invalid;
+  std::span<bool> flags(mzdebg::debg.data(), mzdebg::debg.size());
+  qddbsl(mzdebg::number_of_debug_options, flags, s.errmes);
+  message("Debug options selected");
+  return after_selection::next;
+}
+
+// "DTO": the display options screen.
+after_selection display_options(run_screen& s, std::string_view, bool) {
+  mzcxo1(s.mk.tbat, s.mk.tsti, s.d, s.errmes);
+  return after_selection::redraw;
+}
+
+// An option with work of its own.
+struct action_option {
+  std::string_view code;
+  after_selection (*act)(run_screen&, std::string_view code, bool on);
+};
+constexpr std::array<action_option, 13> action_options{{
+    {"cmf", command_file_option},
+    {"eaa", echo_all_option},
+    {"rqf", figures_option},
+    {"ssi", subintervals_option},
+    {"nax", no_longer_nax},
+    {"nsc", no_longer_nsc_nse},
+    {"nse", no_longer_nsc_nse},
+    {"cr ", check_on_read_help},
+    {"crn", check_on_read_option},
+    {"crw", check_on_read_option},
+    {"crf", check_on_read_option},
+    {"deb", debug_option},
+    {"dto", display_options},
+}};
+
+// One run option switched on or off through the tables above.
+after_selection select_run_option(run_screen& s, std::string_view code, bool on) {
+  for (const flag_option& f : flag_options)
+    if (code == f.code) {
+      f.flag(s) = on != f.negated;
+      message(on ? f.on_message : f.off_message);
+      return after_selection::next;
+    }
+  for (const action_option& a : action_options)
+    if (code == a.code) return a.act(s, code, on);
+  return after_selection::invalid;
+}
+
+}  // namespace
+
 void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv,
            std::string& errmes) {
-  static constexpr std::string_view rname = "MZCOP";
   qd_callinfo::trace_scope trace(rname);
   if (caller != "mz" && caller != "kv") {
     errmes = "E-Unexpected CALLER";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
 
   // Defaults.
@@ -264,6 +499,7 @@ void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv
   mzchel.chstel = chstel_default;
 
   run_screen_marks mk;
+  run_screen screen{ms, mk, d, errmes};
   bool trpt = false;
   if (qdbas1_cmdline.sticml) mk.tsti = 'u';
   if (qdbas1_cmdline.logcml || qdbas1_cmdline.loncml) {
@@ -290,7 +526,7 @@ void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv
       select = "cr";
       select.resize(select_length, ' ');
     }
-    if (trimmed(select).empty()) break;
+    if (rtrim(select).empty()) break;
     if (select[0] == '/') {
       redraw = true;
       continue;
@@ -314,177 +550,13 @@ void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv
       continue;
     }
 
-    bool invalid = false;
-    bool finished = false;
-    if (code == "cmf") {
-      if (!on) {
-        message("Not taking inputs from a Command file");
-      } else {
-        // LOG question: only for an interactive run whose LOG file came from the
-        // command line.
-        char choice = '?';
-        char logch = 'n';
-        int32_t logun = 0;
-        if (mk.tlog && mk.tsti == 'n' && !mk.tbat && !mk.tsif && !qdbas1_cmdline.cmfcml) {
-          qdlog(logch, logun, errmes);
-          out(" Do you want output to go both to the terminal and the log file   [B]  or just to the log file  [L]?  ([B] is the default)");
-          std::string answer = " ";
-          ansck(answer, "bl ", errmes);
-          choice = answer == "l" ? 'l' : 'b';
-        }
-        if (!qdbas1_cmdline.cmfcml) out("\\\\n Command file to use");
-        qduni2("new", ms.cmdfun, std::string_view("CMDFUN"), errmes);
-        qdseci(false, errmes);
-        bool opened = false;
-        if (qdbas1_cmdline.cmfcml) {
-          opflpn(ms.cmdfun, trimmed(qdbas1_cmdline.cmdfil), "old", "formatted", opened, errmes);
-        } else {
-          std::string name(512, ' ');
-          opfile(ms.cmdfun, "old", "formatted", name, opened, errmes);
-          qdbas1_cmdline.cmdfil = name;
-          qdbas1_cmdline.cmdfil.resize(512, ' ');
-        }
-        qdseci(true, errmes);
-        if (!opened) {
-          if (qdbas1_cmdline.cmfcml) {
-            errmes = "E-Unable to open Command file";
-            termination::error_stop(rname, errmes, termination::user_err_id);
-          }
-          message("Unable to open command file");
-          continue;
-        }
-        ms.iscmdf = true;
-        out(" (Taking inputs from a command file.)");
-        qdscmf(true, errmes);
-        mk.tbat = true;
-        qdsrec(false, errmes);
-        if (choice != '?') qdslog(true, logun, std::string(1, choice), errmes);
-        finished = true;
-      }
-    } else if (code == "eaa") {
-      ms.ceaa = on ? 'y' : 'n';
-      message(on ? "Echoing all activity" : "Not echoing all activity");
-    } else if (code == "iz1") {
-      ms.kzc1 = !on;
-      message(on ? "Ignoring zero coefficients in step 1" : "Not ignoring zero coefficients in step 1");
-    } else if (code == "kz2") {
-      ms.kzc2 = on;
-      message(on ? "Keeping zero coefficients in steps 2,3 etc" : "Not keeping zero coefficients in steps 2,3 etc");
-    } else if (code == "cpu") {
-      mzpf1.rcpu = on;
-      message(on ? "Reporting CPU times" : "Not reporting CPU times");
-    } else if (code == "svx") {
-      mzpf1.svslx = on;
-      message(on ? "Selecting variables on SLX file (later)" : "Not selecting variables on SLX file");
-    } else if (code == "neq") {
-      ms.tneq = on;
-      message(on ? "Not doing equations" : "Doing equations");
-    } else if (code == "nds") {
-      ms.tnds = on;
-      message(on ? "Not doing displays" : "Doing displays");
-    } else if (code == "nwr") {
-      ms.tnwr = on;
-      message(on ? "Not doing writes" : "Doing writes");
-    } else if (code == "nud") {
-      ms.tnud = on;
-      message(on ? "Not doing updates" : "Doing updates");
-    } else if (code == "nsm") {
-      ms.tnsm = on;
-      message(on ? "Not doing simulation" : "Doing simulation");
-    } else if (code == "rqf") {
-      if (on) {
-        out("\\\\n Input number of figures required");
-        int32_t v = 0;
-        qdinnt(v, errmes);
-        kvinc1.reqf = v < 0 ? 0 : v;
-        message("Default figures of accuracy changed");
-      } else {
-        kvinc1.reqf = 0;
-        message("Not changing default figures of accuracy");
-      }
-    } else if (code == "nir") {
-      mzpf1.itref = !on;
-      message(on ? "Not doing iterative refinement" : "Doing iterative refinement");
-    } else if (code == "nrp") {
-      mzpf1.rupiv = !on;
-      message(on ? "Not reusing pivots" : "Reusing pivots");
-    } else if (code == "nwe") {
-      mk.tnwe = on;
-      message(on ? "Warnings will not be given re how well equations are solved"
-                 : "Warnings will be given re how well equations are solved");
-    } else if (code == "ssi") {
-      if (on) {
-        out("\\\\n How many subintervals?");
-        int32_t v = 2;
-        qdinim(v, 2, errmes);
-        mzrun1.nsint = v;
-        mk.tssi = true;
-        message("More than one subinterval");
-      } else {
-        mk.tssi = false;
-        mzrun1.nsint = 1;
-        message("Only one subinterval");
-      }
-    } else if (code == "nax") {
-      errmes = "E-Option NAX no longer supported";
-      termination::error_stop(rname, errmes, termination::user_err_id);
-    } else if (code == "nsc" || code == "nse") {
-      qd_output::qd_to_out_1('t', 0,
-                             "\\\\n %% The options NSC and NSE are no longer available.\\\\n See section 14.4 of the Release 8 version of QDD-3.");
-      errmes = "E-Options NSC/NSE no longer available";
-      termination::error_stop(rname, errmes, termination::user_err_id);
-    } else if (code == "m28") {
-      mk.tm28 = on;
-      message(on ? "Will use MA28 routines to solve equations" : "Will use MA48 routines to solve equations");
-    } else if (code == "nwt") {
-      ms.usenwt = on;
-      message(on ? "Will use Newton's method to solve equations"
-                 : "Will not use Newton's method to solve equations");
-    } else if (code == "nas") {
-      ms.tnas = on;
-      message(on ? "Not checking assertions" : "Will check assertions");
-    } else if (code == "sui") {
-      ms.suvfi = on;
-      message(on ? "Saving updated values of data initialised via formula(initial)s"
-                 : "Not saving updated values of data initialised via formula(initial)s");
-    } else if (code == "cr " && on) {
-      qd_output::qd_to_out_1('t', 0, "\\\\n There are several options related to how check-on-read\\\\n  discrepancies are treated.");
-      qd_output::qd_to_out_1('t', 0, "\\\\n You can select these options directly from the main\\\\n  options menu (even though they are not shown on it).");
-      qd_output::qd_to_out_1('t', 0, "\\\\n   Option      Meaning\\\\n    CRN       No check-on-read (ie, turned off)");
-      qd_output::qd_to_out_1('t', 0, "    CRW       Check-on-read discrepancies generate warnings\\\\n    CRF       Check-on-read discrepancies are fatal\\\\n");
-    } else if (code == "crn" || code == "crw" || code == "crf") {
-      if (!on) {
-        mzchel.chstel = chstel_default;
-        mk.tcr = false;
-        message("Check-on-read reverts to the default checks");
-      } else {
-        mk.tcr = true;
-        if (code == "crn") {
-          mzchel.chstel = "nnnn";
-          message("Check-on-read turned off");
-        } else if (code == "crw") {
-          mzchel.chstel = "wwwn";
-          message("Check-on-read discrepancies generate warnings");
-        } else {
-          mzchel.chstel = "fffn";
-          message("Check-on-read discrepancies are fatal");
-        }
-      }
-    } else if (code == "deb" && on) {
-      std::span<bool> flags(mzdebg::debg.data(), mzdebg::debg.size());
-      qddbsl(mzdebg::number_of_debug_options, flags, errmes);
-      message("Debug options selected");
-    } else if (code == "dto") {
-      mzcxo1(mk.tbat, mk.tsti, d, errmes);
-      redraw = true;
-    } else {
-      invalid = true;
-    }
-    if (finished) break;
-    if (invalid) {
+    const after_selection next = select_run_option(screen, code, on);
+    if (next == after_selection::finish) break;
+    if (next == after_selection::redraw) redraw = true;
+    if (next == after_selection::invalid) {
       qd_output::qd_to_out_1('t', 0, "\\\\n Invalid option code");
       if (mk.tbat || mk.tsti != 'n') {
-        termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+        termination::error_stop(rname, errmes, termination::error_class::input);
         break;  // recovery mode: finish with the options as chosen
       }
     }

@@ -12,6 +12,7 @@
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
 #include "command_file/temporary_log.h"
+#include "core/fixed_field.h"
 #include "core/hooks.h"
 #include "core/m_str.h"
 #include "core/qd_callinfo.h"
@@ -32,10 +33,7 @@ constexpr std::string_view rname = "MZOPCF";
 
 void out(std::string_view text) { qd_output::qd_to_out_1('t', 0, std::string(text)); }
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+using fixed_field::rtrim;
 
 m_str::str istr(int32_t n) { return m_str::str_from_int(n); }
 m_str::str rstr(float r) { return m_str::str_from_re(r); }
@@ -99,7 +97,7 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
   cmpsc("log only", 'c', 4, foundlo, loval, ival, rval, errmes);
   if (foundlf && foundlo) {
     out("\\\\n \"LOG FILE =\" and \"LOG ONLY =\" cannot both occur.");
-    termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+    termination::error_stop(rname, errmes, termination::error_class::input);
     return;  // recovery mode: no LOG file from the statements
   }
 
@@ -126,7 +124,7 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
   if (!ms.tlogop && logch != 'n') {
     out("\\\\n %% LOG file command invalid since a log file is already open..");
     errmes = "E-Log command invalid";
-    termination::error_stop(rname, errmes, termination::user_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
 
   int32_t unit = 0;
@@ -135,12 +133,12 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
                   : "\\\\n (Writing output to log file only.)");
 
   qdreps("cmf", root.ok, root.root, name, errmes);
-  std::string_view nm = trimmed(name);
+  std::string_view nm = rtrim(name);
   bool isyes = false;
   if (nm.size() == 3 && !slave) iccheq(nm, "yes", isyes, errmes);
   if (isyes) {
     if (root.ok) {
-      std::string n = std::string(trimmed(root.root)) + ".log";
+      std::string n = std::string(rtrim(root.root)) + ".log";
       n.resize(512, ' ');
       name = n;
     } else {
@@ -148,16 +146,16 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
               ? "\\\\n %% \"log file = yes ;\" statement not allowed\\\\n    because Command file name does not end with \".CMF\"."
               : "\\\\n %% \"log only = yes ;\" statement not allowed\\\\n    because Command file name does not end with \".CMF\".");
       errmes = "E-\"Log=yes\" problem";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
   }
 
   refuse_run_file(rname, "LOG file", name, errmes);
   bool openok = false;
-  opflpn(unit, trimmed(name), "nwk", "formatted", openok, errmes);
+  opflpn(unit, rtrim(name), "nwk", "formatted", openok, errmes);
   if (!openok) {
     errmes = "E-Unable to open log file";
-    termination::error_stop(rname, errmes, termination::user_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
 
   const std::string letter(1, mode);
@@ -169,10 +167,10 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
     std::string tmdate, releas;
     qdtdc(tmdate, errmes);
     relinf(releas, errmes);
-    qd_output::qd_to_out('f', unit, "\\\\n This QUORLAN log file was created ", std::string(trimmed(tmdate)),
-                         " by the program\\\\n  ", std::string(trimmed(prognv)), "\\\\n ",
+    qd_output::qd_to_out('f', unit, "\\\\n This QUORLAN log file was created ", std::string(rtrim(tmdate)),
+                         " by the program\\\\n  ", std::string(rtrim(prognv)), "\\\\n ",
                          "which accesses some of the routines in the QUORLAN software release\\\\n  ",
-                         std::string(trimmed(releas)), "\\\\n");
+                         std::string(rtrim(releas)), "\\\\n");
   }
   ms.tlogop = false;
 }
@@ -187,7 +185,7 @@ void cpu_statement(std::string& errmes) {
   cmpsc("CPU =", 'c', 3, found, word, ival, rval, errmes);
   if (!found) return;
   wntrcs(word, "LOWER", errmes);
-  const std::string_view w = trimmed(word);
+  const std::string_view w = rtrim(word);
   if (w == "yes" || w == "ye" || w == "y") {
     mzpf1.rcpu = true;
     out(" [Reporting CPU times]");
@@ -201,8 +199,7 @@ void cpu_statement(std::string& errmes) {
   } else {
     errmes = "E-Unexpected word \"" + std::string(w.empty() ? std::string_view(word).substr(0, 1) : w) +
              "\" after \"CPU =\" in Command file";
-    termination::error_stop(rname, errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   if (mzrun1.rcpueachact) out(" [Reporting CPU times for each action]");
 }
@@ -218,7 +215,7 @@ void nsc_nse_statements(std::string& errmes) {
   out("\\\\n %% The statements \"NSC = yes|no ;\" and \"NSE = yes|no ;\"\\\\n  are no longer available.");
   qdmanref::manreftt("qdd3.14.4", "[See section 14.4 of QDD-3.]", errmes);
   errmes = "E-NSC/NSE statements no longer available";
-  termination::error_stop(rname, errmes, termination::user_err_id);
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
 }
 
 void eaa_statement(main_settings_t& ms, std::string& errmes) {
@@ -236,45 +233,43 @@ void dws_twc_statements(main_settings_t& ms, std::string& errmes) {
   yn("DWS", ms.wtalls, "Doing displays and writes to terminal at all steps",
      "Not doing displays and writes to terminal at all steps", errmes);
   ms.dsalls = ms.wtalls;
-  bool col = trimmed(mzrun1.wtmo) == "col";
+  bool col = rtrim(mzrun1.wtmo) == "col";
   yn("TWC", col, "Writes to the terminal will be in column order",
      "Writes to the terminal will be in row order", errmes);
   mzrun1.wtmo = col ? "col" : "row";
 }
 
+// "<phrase> <integer> ;" for a display-file size: a value from `low` to `high` sets the
+// size and is reported between `set_before` and `set_after`; any other is refused.
+struct size_statement {
+  std::string_view phrase;
+  int32_t low, high;
+  int32_t mzdspi_t::*size;
+  std::string_view set_before, set_after, refusal;
+};
+
 void display_sizes(std::string& errmes) {
+  static constexpr std::array<size_statement, 3> sizes{{
+      {"display width =", 70, 200, &mzdspi_t::dsppw, "\\\\n (Display file width set to ", ".)",
+       "\\\\n %% Display width must be between 70 and 200."},
+      {"display length =", 20, INT32_MAX, &mzdspi_t::dsppl, "\\\\n (Display file length set to ", ".)",
+       "\\\\n %% Display length must be at least 20."},
+      {"display decimals =", 0, 10, &mzdspi_t::dspdec, "\\\\n (", " figures after decimal place in display files.)",
+       "\\\\n %% Display decimals must be between 0 and 10."},
+  }};
   bool found = false;
   std::string cval(80, ' ');
   int32_t ival = 0;
   float rval = 0.0f;
-  cmpsc("display width =", 'i', 4, found, cval, ival, rval, errmes);
-  if (found) {
-    if (ival >= 70 && ival <= 200) {
-      mzdspi.dsppw = ival;
-      qd_output::qd_to_out('t', 0, "\\\\n (Display file width set to ", istr(ival), ".)");
+  for (const size_statement& s : sizes) {
+    cmpsc(s.phrase, 'i', 4, found, cval, ival, rval, errmes);
+    if (!found) continue;
+    if (ival >= s.low && ival <= s.high) {
+      mzdspi.*s.size = ival;
+      qd_output::qd_to_out('t', 0, s.set_before, istr(ival), s.set_after);
     } else {
-      out("\\\\n %% Display width must be between 70 and 200.");
-      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
-    }
-  }
-  cmpsc("display length =", 'i', 4, found, cval, ival, rval, errmes);
-  if (found) {
-    if (ival >= 20) {
-      mzdspi.dsppl = ival;
-      qd_output::qd_to_out('t', 0, "\\\\n (Display file length set to ", istr(ival), ".)");
-    } else {
-      out("\\\\n %% Display length must be at least 20.");
-      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
-    }
-  }
-  cmpsc("display decimals =", 'i', 4, found, cval, ival, rval, errmes);
-  if (found) {
-    if (ival >= 0 && ival <= 10) {
-      mzdspi.dspdec = ival;
-      qd_output::qd_to_out('t', 0, "\\\\n (", istr(ival), " figures after decimal place in display files.)");
-    } else {
-      out("\\\\n %% Display decimals must be between 0 and 10.");
-      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+      out(s.refusal);
+      termination::error_stop(rname, errmes, termination::error_class::input);
     }
   }
 }
@@ -302,7 +297,7 @@ void check_on_read(std::string& errmes) {
     if (letter == 'w') {
       out("\\\\n %% The statement \"check-on-read exact = warn ;\" is not allowed.");
       errmes = "E-Unexpected check-on-read statement";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     } else {
       chstel[3] = letter;
     }
@@ -316,7 +311,7 @@ void check_on_read(std::string& errmes) {
     if (other != 0) {
       out("\\\\n %% Since is a \"check-on-read all\" statement,\\\\n  cannot have any \"check-on-read coeff|sets|elem\" ones.");
       errmes = "E:Check-on-read problem";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
   } else {
     letter = ' ';
@@ -565,7 +560,7 @@ void complementarity_statements(main_settings_t& ms, std::string& errmes) {
   if (found) {
     if (ival < 1) {
       errmes = "E-Must be at least 1 Euler step in approx run";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
     ms.cpstar = ival;
     qd_output::qd_to_out('t', 0, "\\\\n (Approximate run will use ", istr(ival), " Euler steps.)");
@@ -581,7 +576,7 @@ void complementarity_statements(main_settings_t& ms, std::string& errmes) {
     if (rval < 0.0f || rval > 0.9f) {
       out("\\\\n %% redo_step_min_fraction value must be between zero and 0.9.");
       errmes = "E-Unexpected redo_step_min_fraction";
-      termination::error_stop(rname, errmes, termination::user_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
     qd_output::qd_to_out('t', 0, "(Complmentarities: redo_step_min_fraction set at ", rstr(rval), ".)");
   }
@@ -612,9 +607,9 @@ void complementarity_statements(main_settings_t& ms, std::string& errmes) {
       out("\\\\n (Subtotals will be calculated on accurate run.)");
     } else {
       qd_output::qd_to_out('t', 0, "\\\\n %% Invalid statement \"COMPLEMENTARITY SUBTOTALS = ",
-                           std::string(trimmed(word)),
+                           std::string(rtrim(word)),
                            "\"\\\\n   [Should be \"APPROXIMATE\" or \"ACCURATE\" after \"=\".]");
-      termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+      termination::error_stop(rname, errmes, termination::error_class::input);
     }
   }
 
@@ -641,11 +636,11 @@ void initialise_coefficients(std::string& errmes) {
   cmpsc("initialize coefficients", 'c', 4, foundz, valz, ival, rval, errmes);
   if (founds && foundz) {
     out("\\\\n \"INITIALISE COEFFICIENTS =\" and\\\\n \"INITIALIZE COEFFICIENTS =\" cannot both occur.");
-    termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+    termination::error_stop(rname, errmes, termination::error_class::input);
   }
   if (!founds && !foundz) return;
   const std::string value = founds ? vals : valz;
-  std::string_view v = trimmed(value);
+  std::string_view v = rtrim(value);
   if (v.empty()) v = std::string_view(value).substr(0, 1);
   bool eq = false;
   if (v.size() == 3) iccheq(v, "yes", eq, errmes);
@@ -673,7 +668,7 @@ void initialise_coefficients(std::string& errmes) {
     qd_output::qd_to_out('t', 0,
                          "\\\\n Problem interpreting \"INITIALISE COEFFICIENTS =\" statement\\\\n  since \"",
                          std::string(v), "\" does not represent a real number.");
-    termination::error_stop(rname, errmes, termination::inp_non_recov_err_id);
+    termination::error_stop(rname, errmes, termination::error_class::input);
   }
 }
 
@@ -690,7 +685,7 @@ void homogeneity_statements(std::string& errmes) {
     const char c = word.empty() ? ' ' : word[0];
     if (c != 'r' && c != 'n') {
       errmes = std::string(stops[static_cast<std::size_t>(i)]);
-      termination::error_stop(rname, errmes, termination::prog_err_id);
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
     }
     (i == 0 ? mzbas1::mzbas1_vars.homotypetocheck : mzbas1::mzbas1_vars.autohomosimtodo) = c;
   }
@@ -718,12 +713,12 @@ void share_memory(std::string_view caller, main_settings_t& ms, std::string& err
     std::string word(20, ' ');
     int32_t nextp = 0;
     cmgnwc(word, num, 1, nextp, 1, errmes);
-    if (trimmed(word) == "=") cmgnwc(word, num, nextp, nextp, 0, errmes);
+    if (rtrim(word) == "=") cmgnwc(word, num, nextp, nextp, 0, errmes);
     words.push_back(word.substr(0, 20));
   }
   bool yes_seen = false, no_seen = false, no_coeff_seen = false;
   for (const std::string& w : words) {
-    std::string_view t = trimmed(w);
+    std::string_view t = rtrim(w);
     if (t.empty()) t = std::string_view(w).substr(0, 1);
     auto is = [&](std::string_view what) {
       bool eq = false;
@@ -742,11 +737,11 @@ void share_memory(std::string_view caller, main_settings_t& ms, std::string& err
   if (yes_seen && no_seen) {
     out("%% Statements \"share_memory yes ;\" and \"share_memory no ;\" not both allowed.");
     errmes = "E-Problem with share_memory statements";
-    termination::error_stop(rname, errmes, termination::user_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   if (caller == "kv" && !ms.offer_csshm) {
     errmes = "E-OFFER_CSSHM problem in VANTRE";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   if (yes_seen) {
     if (ms.offer_csshm && !no_coeff_seen) {
@@ -891,8 +886,7 @@ void threads_statement(std::string& errmes) {
     // No thread would do the work.
     out("\\\\n %% \"threads = 0 ;\" is not allowed: at least one thread is needed.");
     errmes = "E-Number of threads must be at least 1";
-    termination::error_stop(rname, errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   mzrun1.numthreadsforsm = mzrun1.numthreadsforud = ival;
 }
@@ -904,7 +898,7 @@ void mzopcf(std::string_view caller, main_settings_t& ms, std::string_view progn
   qd_callinfo::trace_scope trace(rname);
   if (caller != "mz" && caller != "kv") {
     errmes = "E-Unexpected CALLER";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
 
   cmf_root root;

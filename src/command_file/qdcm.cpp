@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
-#include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/state_registry.h"
@@ -17,8 +17,8 @@
 #include "manref/qdmanref.h"
 
 using qd_callinfo::trace_scope;
-using qd_field::len_trim;
-using qd_field::trimmed;
+using fixed_field::len_trim;
+using fixed_field::rtrim;
 
 namespace qdcm {
 
@@ -43,8 +43,7 @@ void qdalcmfl(int32_t nlines, std::string& errmes) {
     state.cmflines.assign(static_cast<size_t>(std::max(nlines, 0)) + 1,
                          std::string(cmf_line_length, ' '));
   } catch (const std::bad_alloc&) {
-    termination::error_stop("QDALCMFL", errmes, termination::alloc_err_id, 1);
-    return;
+    termination::stop(termination::routine{"QDALCMFL"}, errmes, termination::error_class::allocation, 1);
   }
   state.cmflines_allocated = true;
   state.dimcmflines = nlines;
@@ -53,8 +52,7 @@ void qdalcmfl(int32_t nlines, std::string& errmes) {
 void qddacmfl(std::string& errmes) {
   trace_scope trace("QDDACMFL");
   if (!state.cmflines_allocated) {
-    termination::error_stop("QDDACMFL", errmes, termination::dealloc_err_id, 1);
-    return;
+    termination::stop(termination::routine{"QDDACMFL"}, errmes, termination::error_class::deallocation, 1);
   }
   state.cmflines.clear();
   state.cmflines.shrink_to_fit();
@@ -66,8 +64,7 @@ void qdalcm(char action, int32_t nslots, int32_t nchars, std::string& errmes) {
   trace_scope trace("QDALCM");
   if (action == 'd') {
     if (!state.store_allocated) {
-      termination::error_stop("QDALCM", errmes, termination::dealloc_err_id, 1);
-      return;
+      termination::stop(termination::routine{"QDALCM"}, errmes, termination::error_class::deallocation, 1);
     }
     state.cmch.clear();
     state.cmst.clear();
@@ -75,20 +72,17 @@ void qdalcm(char action, int32_t nslots, int32_t nchars, std::string& errmes) {
     state.store_allocated = false;
   } else if (action != 'p') {
     errmes = "E-Unexpected ACTION";
-    termination::error_stop("QDALCM", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDALCM"}, errmes, termination::error_class::program);
   }
   if (state.store_allocated) {
-    termination::error_stop("QDALCM", errmes, termination::alloc_err_id, 1);
-    return;
+    termination::stop(termination::routine{"QDALCM"}, errmes, termination::error_class::allocation, 1);
   }
   try {
     state.cmch.assign(static_cast<size_t>(std::max(nchars, 0)), ' ');
     state.cmst.assign(static_cast<size_t>(std::max(nslots, 0)) + 1, 0);
     state.cmen.assign(static_cast<size_t>(std::max(nslots, 0)) + 1, 0);
   } catch (const std::bad_alloc&) {
-    termination::error_stop("QDALCM", errmes, termination::alloc_err_id, 1);
-    return;
+    termination::stop(termination::routine{"QDALCM"}, errmes, termination::error_class::allocation, 1);
   }
   state.store_allocated = true;
   state.mmcm = nslots;
@@ -114,7 +108,7 @@ void put_out(std::string& field, std::string_view text) {
   if (field.empty())
     field.assign(text);
   else
-    qd_field::set_field(field, text);
+    fixed_field::assign(field, text);
 }
 
 // Number of blank-separated words of a text.
@@ -137,8 +131,7 @@ void cmsubw(std::string_view str, int32_t nword, bool& found, int32_t& stpos, in
   found = false;
   if (nword < 1) {
     tstlei(1, nword, "E 1 110", errmes);
-    termination::error_stop("CMSUBW", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"CMSUBW"}, errmes, termination::error_class::user);
   }
   const int32_t n = static_cast<int32_t>(str.size());
   int32_t count = 0;
@@ -181,8 +174,7 @@ void cmgnck(std::string_view keywrd, int32_t& number, std::string& errmes) {
       cmsubw(keywrd, j, fk, ks, ke, errmes);
       if (!fk) {
         errmes = "E-Word not found in KEYWRD";
-        termination::error_stop("CMGNCK", errmes, termination::prog_err_id);
-        return;
+        termination::stop(termination::routine{"CMGNCK"}, errmes, termination::error_class::program);
       }
       cmsubw(text, j, fs, ss, se, errmes);
       if (!fs) {
@@ -214,8 +206,7 @@ void cmgnwc(std::string& word, int32_t cmdnum, int32_t positn, int32_t& nextp, i
     qdgnw3(text, from, false, "", true, found, ts, te, errmes);
     if (!found) {
       errmes = "E-Word not found";
-      termination::error_stop("CMGNWC", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"CMGNWC"}, errmes, termination::error_class::program);
     }
     if (k == skip) {
       put_out(word, std::string_view(text).substr(static_cast<size_t>(ts - 1),
@@ -248,9 +239,9 @@ void cmexwd(std::string_view exword, int32_t startp, int32_t& nextp, int32_t ski
     p += 2;
   }
   cmsep("sm", cmdnum, p, errmes);
-  qd_output::qd_to_out('t', 0, " Expected '", trimmed(exword), "' but found '", trimmed(word), "'.");
+  qd_output::qd_to_out('t', 0, " Expected '", rtrim(exword), "' but found '", rtrim(word), "'.");
   errmes = "E-Error in Command file statement";
-  termination::error_stop("CMEXWD", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"CMEXWD"}, errmes, termination::error_class::user);
 }
 
 void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::string& cval,
@@ -264,11 +255,11 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
   cmgnck(keywd, num, errmes);
   if (num == 0) return;
   found = true;
-  const std::string_view kw = trimmed(keywd);
+  const std::string_view kw = rtrim(keywd);
   std::string word;  // receives the word whole
   int32_t nextp = 0;
   cmgnwc(word, num, 1, nextp, wrdno - 1, errmes);
-  const std::string_view w = trimmed(word);
+  const std::string_view w = rtrim(word);
   const auto value_error = [&](std::string_view text) {
     cmsep("sm", num, start_of(num) + static_cast<int32_t>(kw.size()) + 1, errmes);
     qd_output::qd_to_out('t', 0, text, quoted(kw), ".");
@@ -277,8 +268,7 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
     if (w == ";") {
       value_error("Expected word after \\\\b");
       errmes = "E-Expected word in Command file statement";
-      termination::error_stop("CMPSC", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"CMPSC"}, errmes, termination::error_class::user);
     }
     if (!cval.empty() && w.size() > cval.size()) {
       // A value is never cut short: a shortened file name would name another file.
@@ -286,8 +276,7 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
       qd_output::qd_to_out('t', 0, "  The word after ", quoted(kw), " has ", std::to_string(w.size()),
                            " characters; at most ", std::to_string(cval.size()), " are allowed here.");
       errmes = "E-Word too long in Command file statement";
-      termination::error_stop("CMPSC", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"CMPSC"}, errmes, termination::error_class::user);
     }
     put_out(cval, w);
   } else if (exval == 'i') {
@@ -297,8 +286,7 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
     if (!alldigits) {
       value_error("Expected integer after \\\\b");
       errmes = "E-Expected integer in Command file statement";
-      termination::error_stop("CMPSC", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"CMPSC"}, errmes, termination::error_class::user);
     }
     if (toolarge) {
       cmsep("sm", num, start_of(num) + static_cast<int32_t>(kw.size()) + 1, errmes);
@@ -306,8 +294,7 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
                            "2147483647", ".");
       qdmanref::manreftt("qdd9.4.1.1", "[See section 4.1.1 of QDD-9.]", errmes);
       errmes = "E-Integer is too large";
-      termination::error_stop("CMPSC", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"CMPSC"}, errmes, termination::error_class::user);
     }
   } else if (exval == 'r') {
     bool ok = false;
@@ -316,13 +303,11 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
       rval = -1.0f;
       value_error("Expected real number after \\\\b");
       errmes = "E-Expected real number in Command file statement";
-      termination::error_stop("CMPSC", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"CMPSC"}, errmes, termination::error_class::user);
     }
   } else {
     errmes = "E-Unexpected EXVAL";
-    termination::error_stop("CMPSC", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"CMPSC"}, errmes, termination::error_class::program);
   }
   int32_t nextp2 = 0;
   cmexwd(";", 1, nextp2, wrdno, num, errmes);
@@ -333,7 +318,7 @@ void cmpsc(std::string_view keywd, char exval, int32_t wrdno, bool& found, std::
   qd_output::qd_to_out('t', 0, "%% Found more than one command beginning with \\\\n '", kw,
                        "'\\\\n This should not happen.");
   errmes = "E-Repeated command not allowed here";
-  termination::error_stop("CMPSC", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"CMPSC"}, errmes, termination::error_class::user);
 }
 
 void cmpsoc(std::string_view keywd, int32_t wrdno, std::string_view opts, bool& found, char& value,
@@ -353,20 +338,20 @@ void cmpsoc(std::string_view keywd, int32_t wrdno, std::string_view opts, bool& 
       return;
     }
   }
-  const std::string_view w = trimmed(cval);
+  const std::string_view w = rtrim(cval);
   qd_output::qd_to_out('t', 0, "\\\\n %% Unexpected word number ", std::to_string(wrdno),
                        " " + quoted(w) + " in Command file\\\\n    statement beginning " +
-                           quoted(trimmed(keywd)) + ".");
+                           quoted(rtrim(keywd)) + ".");
   qdmanref::manreftt("qdd3.18", "[See QDD-3 for allowed options for this statement.]", errmes);
   qdmanref::manreftt("qdd3.14", "[See chapter 14 of QDD-3]", errmes);
   errmes = "E-Unexpected option " + std::string(w) + " in Command file statement";
-  termination::error_stop("CMPSOC", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"CMPSOC"}, errmes, termination::error_class::user);
 }
 
 void cmpyn(std::string_view keywd, bool& log, std::string_view ymes, std::string_view nmes,
            std::string& errmes) {
   trace_scope trace("CMPYN");
-  const std::string_view kw = trimmed(keywd);
+  const std::string_view kw = rtrim(keywd);
   const int32_t words = static_cast<int32_t>(std::count(kw.begin(), kw.end(), ' ')) + 1;
   bool found = false;
   char value = ' ';
@@ -374,19 +359,19 @@ void cmpyn(std::string_view keywd, bool& log, std::string_view ymes, std::string
   if (!found) return;
   if (value == 'y') {
     log = true;
-    qd_output::qd_to_out('t', 0, "\\\\n (", trimmed(ymes), ".)");
+    qd_output::qd_to_out('t', 0, "\\\\n (", rtrim(ymes), ".)");
   } else if (value == 'n') {
     log = false;
     if (len_trim(nmes) == 0) {
-      std::string y(trimmed(ymes));
+      std::string y(rtrim(ymes));
       if (!y.empty()) chcs1(y[0], y[0], errmes);
       qd_output::qd_to_out('t', 0, "\\\\n (Not ", y, ".)");
     } else {
-      qd_output::qd_to_out('t', 0, "\\\\n (", trimmed(nmes), ".)");
+      qd_output::qd_to_out('t', 0, "\\\\n (", rtrim(nmes), ".)");
     }
   } else {
     errmes = "E-Unexpected CH";
-    termination::error_stop("CMPYN", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"CMPYN"}, errmes, termination::error_class::program);
   }
 }
 
@@ -399,8 +384,7 @@ void cmsep(std::string_view type, int32_t cmdnum, int32_t cmchps, std::string& e
     kind = "Semantic";
   else {
     errmes = "E-Unexpected TYPE";
-    termination::error_stop("CMSEP", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"CMSEP"}, errmes, termination::error_class::program);
   }
   const int32_t start = start_of(cmdnum);
   const int32_t end = cm.cmen[static_cast<size_t>(cmdnum)];
@@ -410,8 +394,7 @@ void cmsep(std::string_view type, int32_t cmdnum, int32_t cmchps, std::string& e
     qd_output::qd_to_out('t', 0, "\\\\n %% START=", std::to_string(start), ", END=",
                          std::to_string(end), " but CMCHPS=", std::to_string(cmchps));
     errmes = "E-CMCHPS is out of range";
-    termination::error_stop("CMSEP", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"CMSEP"}, errmes, termination::error_class::program);
   }
   constexpr int32_t width = 76;
   int32_t wstart = start;
@@ -432,8 +415,7 @@ void cmsep(std::string_view type, int32_t cmdnum, int32_t cmchps, std::string& e
   }
   if (col < 1 || col > width) {
     errmes = "E-Unexpected LNPOS";
-    termination::error_stop("CMSEP", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"CMSEP"}, errmes, termination::error_class::program);
   }
   const int32_t wend = std::min(end, wstart + width - 1);
   const std::string text = cm.cmch.substr(static_cast<size_t>(wstart - 1),
@@ -442,8 +424,8 @@ void cmsep(std::string_view type, int32_t cmdnum, int32_t cmchps, std::string& e
   marker[static_cast<size_t>(col - 1)] = '?';
   // The statement is the user's text: shown as typed, without layout markers.
   qd_output::qd_to_out_1('t', 0, " ");
-  terminal_input::write_raw(" " + std::string(trimmed(text)), errmes);
-  terminal_input::write_raw(" " + std::string(trimmed(marker)), errmes);
+  terminal_input::write_raw(" " + std::string(rtrim(text)), errmes);
+  terminal_input::write_raw(" " + std::string(rtrim(marker)), errmes);
   qd_output::qd_to_out('t', 0, " %% ", kind, " error in Command file statement number ",
                        std::to_string(cmdnum), " near\\\\n      character number ",
                        std::to_string(pos - start + 1), ".");
@@ -459,7 +441,7 @@ void cmdbop(int32_t mmdebg, std::span<bool> debg, std::string& errmes) {
       std::string word(128, ' ');
       int32_t nextp = 0;
       cmgnwc(word, num, 1, nextp, skip, errmes);
-      const std::string_view w = trimmed(word);
+      const std::string_view w = rtrim(word);
       if (w == ";") break;
       ++count;
       bool isint = false;
@@ -469,15 +451,13 @@ void cmdbop(int32_t mmdebg, std::span<bool> debg, std::string& errmes) {
         cmsep("sm", num, start_of(num) + 1, errmes);
         qd_output::qd_to_out_1('t', 0, " %% Positive integer debug options expected but not found.");
         errmes = "E-integer debug options expected";
-        termination::error_stop("CMDBOP", errmes, termination::user_err_id);
-        return;
+        termination::stop(termination::routine{"CMDBOP"}, errmes, termination::error_class::user);
       }
       if (n > mmdebg || n >= static_cast<int32_t>(debg.size())) {
         cmsep("sm", num, start_of(num) + 1, errmes);
         qd_output::qd_to_out('t', 0, " %% Debug options cannot exceed ", std::to_string(mmdebg), ".");
         errmes = "E-debug option too large";
-        termination::error_stop("CMDBOP", errmes, termination::user_err_id);
-        return;
+        termination::stop(termination::routine{"CMDBOP"}, errmes, termination::error_class::user);
       }
       debg[static_cast<size_t>(n)] = true;
     }
@@ -485,8 +465,7 @@ void cmdbop(int32_t mmdebg, std::span<bool> debg, std::string& errmes) {
       cmsep("sm", num, start_of(num) + 1, errmes);
       qd_output::qd_to_out_1('t', 0, " %% No debug options listed.");
       errmes = "E-No debug options listed";
-      termination::error_stop("CMDBOP", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"CMDBOP"}, errmes, termination::error_class::user);
     }
     qd_output::qd_to_out('t', 0, "(", std::to_string(count), " debug options set.)");
   }
@@ -496,7 +475,7 @@ void cmdbop(int32_t mmdebg, std::span<bool> debg, std::string& errmes) {
     qd_output::qd_to_out('t', 0, "\\\\n %% Only one ", quoted("debug options = ... ;"),
                          " statement is allowed in a Command file.");
     errmes = "E-Two 'DEBUG OPTIONS =' statements";
-    termination::error_stop("CMDBOP", errmes, termination::user_err_id);
+    termination::stop(termination::routine{"CMDBOP"}, errmes, termination::error_class::user);
   }
 }
 
@@ -511,7 +490,7 @@ void mzcexs(bool iscmdf, int32_t& nexfl, int32_t& nexst, int32_t& nexss, int32_t
     std::string word(128, ' ');
     int32_t nextp = 0;
     cmgnwc(word, i, 1, nextp, 0, errmes);
-    const std::string_view w = trimmed(word);
+    const std::string_view w = rtrim(word);
     if (w == "xfile") {
       ++nexfl;
     } else if (w == "xset") {
@@ -519,7 +498,7 @@ void mzcexs(bool iscmdf, int32_t& nexfl, int32_t& nexst, int32_t& nexss, int32_t
       for (int32_t skip = 1;; ++skip) {
         std::string next(128, ' ');
         cmgnwc(next, i, 1, nextp, skip, errmes);
-        const std::string_view x = trimmed(next);
+        const std::string_view x = rtrim(next);
         if (x == ";") break;
         if (x.find('=') != std::string_view::npos) {
           nexss += 2;

@@ -1,10 +1,13 @@
 // The temporary log.
 #include "command_file/temporary_log.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "files/suffixes.h"
 #include "files/temp_names.h"
 #include "core/qd_callinfo.h"
-#include "core/qd_field.h"
+#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
@@ -17,7 +20,7 @@
 #include "files/units.h"
 
 using qd_callinfo::trace_scope;
-using qd_field::trimmed;
+using fixed_field::rtrim;
 
 namespace {
 
@@ -31,7 +34,7 @@ void check_log_mode(std::string_view caller, int32_t& tun, std::string& errmes) 
   qdsil(sil, errmes);
   if (ch != (sil ? 'l' : 'b')) {
     errmes = "E-Unexpected TLOGCH";
-    termination::error_stop(caller, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{caller}, errmes, termination::error_class::program);
   }
 }
 
@@ -42,10 +45,10 @@ void write_log_banner(int32_t unit, std::string_view prognv, std::string& errmes
   qdtdc(tmdate, errmes);
   std::string release;
   relinf(release, errmes);
-  qd_output::qd_to_out('f', unit, "\\\\n This QUORLAN log file was created ", trimmed(tmdate),
-                       " by the program\\\\n  ", trimmed(prognv), "\\\\n ",
+  qd_output::qd_to_out('f', unit, "\\\\n This QUORLAN log file was created ", rtrim(tmdate),
+                       " by the program\\\\n  ", rtrim(prognv), "\\\\n ",
                        "which accesses some of the routines in the QUORLAN software release\\\\n  ",
-                       trimmed(release), "\\\\n");
+                       rtrim(release), "\\\\n");
 }
 
 void qdtlog(std::string_view prognv, std::string& errmes) {
@@ -58,17 +61,27 @@ void qdtlog(std::string_view prognv, std::string& errmes) {
   qdsefo(false, errmes);
   std::string tried(12, ' ');
   bool openok = false;
+  // Another name helps when a name is taken; not when the folder refuses every new file.
   for (int32_t k = 1; k <= max_open_tries && !openok; ++k) {
     std::string name(12, ' ');
-    qdtmn2(trimmed(suffix), tried, name, errmes);
+    qdtmn2(rtrim(suffix), tried, name, errmes);
     int32_t acrecl = 0;
-    opseq(un, trimmed(name), "nwk", "formatted", 0, acrecl, openok, errmes);
+    opseq(un, rtrim(name), "nwk", "formatted", 0, acrecl, openok, errmes);
     tried = name;
+    if (!openok) {
+      // The name was reserved for this run as an empty file: it goes with the failure.
+      std::error_code ec;
+      const std::filesystem::path reserved(rtrim(name));
+      if (std::filesystem::is_regular_file(reserved, ec) && std::filesystem::file_size(reserved, ec) == 0 && !ec)
+        std::filesystem::remove(reserved, ec);
+    }
+    if (!openok && oseq.lasting) break;
   }
   if (!openok) {
+    if (oseq.lasting)
+      qd_output::qd_to_out('t', 0, "\\\\n %% No temporary log file can be created here: ", unit_io::last_failure());
     errmes = "E-Unable to open temporary log file";
-    termination::error_stop("QDTLOG", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDTLOG"}, errmes, termination::error_class::user);
   }
   qdsefo(true, errmes);
   qdslog(true, un, "b", errmes);
@@ -82,8 +95,7 @@ void qdplog(int32_t logun, std::string& errmes) {
   int st = unit_io::write_line(tun, temporary_log_end_marker);
   if (st != unit_io::iostat_ok) {
     errmes = "E--WRITE ERROR";
-    termination::error_stop("QDPLOG", errmes, termination::write_err_id, st, tun);
-    return;
+    termination::stop(termination::routine{"QDPLOG"}, errmes, termination::error_class::write, st, tun);
   }
   qdrew(tun, errmes);
   std::string line;
@@ -91,22 +103,20 @@ void qdplog(int32_t logun, std::string& errmes) {
     st = unit_io::read_line(tun, line);
     if (st == unit_io::iostat_end) {
       errmes = "E--END OF FILE DURING READ";
-      termination::error_stop("QDPLOG", errmes, termination::end_in_read_err_id, st, tun);
-      return;
+      termination::stop(termination::routine{"QDPLOG"}, errmes, termination::error_class::end_of_file, st,
+                        tun);
     }
     if (st != unit_io::iostat_ok) {
       errmes = "E--READ ERROR";
-      termination::error_stop("QDPLOG", errmes, termination::read_err_id, st, tun);
-      return;
+      termination::stop(termination::routine{"QDPLOG"}, errmes, termination::error_class::read, st, tun);
     }
     if (line.size() > 1024) line.resize(1024);
-    if (trimmed(line) == temporary_log_end_marker) break;
-    const std::string_view out = trimmed(line);
+    if (rtrim(line) == temporary_log_end_marker) break;
+    const std::string_view out = rtrim(line);
     st = unit_io::write_line(logun, out.empty() ? std::string_view(" ") : out);
     if (st != unit_io::iostat_ok) {
       errmes = "E--WRITE ERROR";
-      termination::error_stop("QDPLOG", errmes, termination::write_err_id, st, logun);
-      return;
+      termination::stop(termination::routine{"QDPLOG"}, errmes, termination::error_class::write, st, logun);
     }
   }
   clseq(tun, "delete", errmes);

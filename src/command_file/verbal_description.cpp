@@ -5,6 +5,7 @@
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "command_file/qdcm.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
@@ -16,10 +17,7 @@
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+using fixed_field::rtrim;
 
 // Stores `text` as line `n` (1-based) of desc, cut or padded to the line's width.
 void put_line(std::vector<std::string>& desc, int32_t n, std::string_view text) {
@@ -33,7 +31,7 @@ void put_line(std::vector<std::string>& desc, int32_t n, std::string_view text) 
 void allocate_desc(std::string_view rname, int32_t mmdesc, std::string& errmes) {
   if (verbal_description.allocated) {
     errmes = "E-Allocation of DESC failed";
-    termination::error_stop(rname, errmes, termination::alloc_err_id, 5014);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation, 5014);
   }
   verbal_description.desc.assign(static_cast<std::size_t>(mmdesc),
                                  std::string(static_cast<std::size_t>(verbal_line_length), ' '));
@@ -57,7 +55,7 @@ void ylvdcf(std::string_view method, int32_t nmstsl, std::span<const int32_t> ms
   if (num == 0) {
     qd_output::qd_to_out_1('t', 0, "\\\\n Verbal description missing.");
     errmes = "E-no verbal description";
-    termination::error_stop(rname, errmes, termination::user_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   // The stored form is "verbal description =" followed by the text and the final ";";
   // lines of the text may follow the "=" with no blank between.
@@ -67,11 +65,11 @@ void ylvdcf(std::string_view method, int32_t nmstsl, std::span<const int32_t> ms
   while (p < stmt.size() && stmt[p] == ' ') ++p;
   if (p >= stmt.size() || stmt[p] != '=') {
     errmes = "E-expected =";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   if (stmt.empty() || stmt.back() != ';') {
     errmes = "E-expected ;";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   const std::string text = stmt.substr(p + 1, stmt.size() - p - 2);
 
@@ -91,7 +89,7 @@ void ylvdcf(std::string_view method, int32_t nmstsl, std::span<const int32_t> ms
       ++curnum;
       if (curnum > mmdesc) {
         errmes = "E-CURNUM,MMDES error";
-        termination::error_stop(rname, errmes, termination::prog_err_id);
+        termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
       }
       current.clear();
     } else if (current.size() < static_cast<std::size_t>(verbal_line_length)) {
@@ -107,7 +105,7 @@ void ylvdcf(std::string_view method, int32_t nmstsl, std::span<const int32_t> ms
     qd_output::qd_to_out_1('t', 0,
                            "\\\\n Found at least two lots of verbal description.\\\\n  This is not allowed.");
     errmes = "E-Repeated verbal description";
-    termination::error_stop(rname, errmes, termination::user_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
 
   vbdsce(mmdesc, verbal_description.numdes, desc, method, nmstsl, mstsl, nsint, autacc, errmes);
@@ -141,8 +139,8 @@ void vbdsc(std::string_view method, int32_t nmstsl, std::span<const int32_t> mst
     std::string line(static_cast<std::size_t>(verbal_line_length), ' ');
     qdincs(line, errmes);
     bool isend = false;
-    iccheq(trimmed(line), "**end", isend, errmes);
-    if (isend && trimmed(line).size() == 5) break;
+    iccheq(rtrim(line), "**end", isend, errmes);
+    if (isend && rtrim(line).size() == 5) break;
     lines.push_back(line);
   }
   const int32_t numdes = static_cast<int32_t>(lines.size());
@@ -152,7 +150,7 @@ void vbdsc(std::string_view method, int32_t nmstsl, std::span<const int32_t> mst
   for (const std::string& line : lines) put_line(verbal_description.desc, ++copied, line);
   if (copied != numdes) {
     errmes = "E-NUMDES error";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   verbal_description.numdes = numdes;
   vbdsce(mmdesc, verbal_description.numdes, verbal_description.desc, method, nmstsl, mstsl, nsint,
@@ -167,7 +165,7 @@ void vbdsce(int32_t mmdesc, int32_t& ndesc, std::vector<std::string>& desc,
 
   if (ndesc < mmdesc) {
     // Solution-method line, built in a 100-character buffer.
-    std::string_view meth = trimmed(method);
+    std::string_view meth = rtrim(method);
     if (meth.empty()) meth = method.substr(0, 1);
     std::string buf = "[Solution method is " + std::string(meth) + ".";
     bool johansen = false;
@@ -206,7 +204,7 @@ void vbdsce(int32_t mmdesc, int32_t& ndesc, std::vector<std::string>& desc,
   bool iscmdf = false;
   qdcmdf(iscmdf, errmes);
   if (!iscmdf) return;
-  std::string_view name = trimmed(qdbas1_cmdline.cmdfil);
+  std::string_view name = rtrim(qdbas1_cmdline.cmdfil);
   if (name.empty()) name = std::string_view(qdbas1_cmdline.cmdfil).substr(0, 1);
   const int32_t len = name.empty() ? 1 : static_cast<int32_t>(name.size());
   const int32_t w = desc.empty() || desc[0].empty() ? verbal_line_length
@@ -218,7 +216,7 @@ void vbdsce(int32_t mmdesc, int32_t& ndesc, std::vector<std::string>& desc,
     const std::size_t from = static_cast<std::size_t>(k) * static_cast<std::size_t>(w);
     std::string chunk = from < text.size() ? text.substr(from, static_cast<std::size_t>(w)) : "";
     if (k == n - 1) {
-      std::string_view t = trimmed(chunk);
+      std::string_view t = rtrim(chunk);
       chunk = t.empty() ? " ]" : std::string(t) + "]";
     }
     put_line(desc, ndesc + k + 1, chunk);

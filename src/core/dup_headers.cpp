@@ -2,17 +2,17 @@
 // written holds two headers of the same name, and the end-of-run report of such files.
 #include <string>
 
+#include "core/fixed_field.h"
 #include "core/hooks.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
-#include "core/qdrcon_detail.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 
-using qdrcon_detail::begins_e;
-using qdrcon_detail::put_letter;
-using qdrcon_detail::trim_right;
+using fixed_field::starts_with_e;
+using fixed_field::put_letter;
+using fixed_field::rtrim;
 
 namespace {
 
@@ -21,7 +21,7 @@ char& occurred() { return qdrun.QDRCON[18]; }
 
 bool is_policy(char c) { return c == 'd' || c == 'k' || c == 'w' || c == 'i'; }
 
-bool blank(std::string_view s) { return trim_right(s).empty(); }
+using fixed_field::is_blank;
 
 // Policy 'd': the new file goes, through the file layer when it is present so that the
 // unit is also taken off the registered-file list (the error stop would otherwise keep it).
@@ -40,14 +40,14 @@ void end_of_run_block(std::string& errmes) {
   using qd_output::qd_to_out_1;
   qd_to_out_1('t', 0, " ");
   qd_to_out_1('t', 0, "%%WARNING. There have been duplicate headers on at least one file.");
-  if (!blank(qdrun.dupfil)) {
+  if (!is_blank(qdrun.dupfil)) {
     qd_to_out_1('t', 0, "First such file is");
     qd_to_out_1('t', 0, m_str::str(qdrun.dupfil));
   }
   qd_to_out_1('t', 0, "See the LOG file (if is one) for details.");
   qd_to_out_1('t', 0, " ");
   termination::qdwrn("in", 1);
-  if (blank(errmes)) errmes = "W-Have been duplicate headers";
+  if (is_blank(errmes)) errmes = "W-Have been duplicate headers";
 }
 
 }  // namespace
@@ -55,37 +55,38 @@ void end_of_run_block(std::string& errmes) {
 void qddphs(std::string_view action, std::string& dupfat, std::string& dupocc, int32_t& dupun,
             std::string& errmes) {
   qd_callinfo::trace_scope ts("QDDPHS");
+  // May return (run by the normal stop, and under contexts that ignore errors).
   using termination::error_stop;
-  using termination::prog_err_id;
-  const std::string_view a = trim_right(action);
+  using termination::error_class;
+  const std::string_view a = rtrim(action);
 
   if (a == "s") {
-    const std::string_view fat = trim_right(dupfat);
+    const std::string_view fat = rtrim(dupfat);
     if (fat.size() == 1 && is_policy(fat[0])) {
       policy() = fat[0];
     } else {
       policy() = 'd';
-      if (!begins_e(errmes)) error_stop("QDDPHS", "E-Unexpected DUPFAT value to set", prog_err_id);
+      if (!starts_with_e(errmes)) error_stop("QDDPHS", "E-Unexpected DUPFAT value to set", error_class::program);
     }
     qdrun.dupfil.assign(512, ' ');
-    const std::string_view occ = trim_right(dupocc);
+    const std::string_view occ = rtrim(dupocc);
     if (occ == "y" || occ == "n") {
       occurred() = occ[0];
     } else if (!occ.empty()) {
       occurred() = 'n';
-      if (!begins_e(errmes)) error_stop("QDDPHS", "E-Unexpected DUPOCC value to set", prog_err_id);
+      if (!starts_with_e(errmes)) error_stop("QDDPHS", "E-Unexpected DUPOCC value to set", error_class::program);
     }
   } else if (a == "o") {
     occurred() = dupocc.empty() ? ' ' : dupocc[0];
-    if (blank(qdrun.dupfil)) {
+    if (is_blank(qdrun.dupfil)) {
       const std::string name = unit_io::name_of(dupun);
-      if (!blank(name)) qdrun.dupfil = qdrcon_detail::fixed_field(name, 512);
+      if (!is_blank(name)) qdrun.dupfil = fixed_field::fit(name, 512);
     }
     const char p = policy();
     put_letter(dupfat, p);
     if (p == 'd') delete_new_file(dupun);
-    if ((p == 'd' || p == 'k') && !begins_e(errmes)) {
-      error_stop("QDDPHS", "E-Duplicate headers", termination::user_err_id);
+    if ((p == 'd' || p == 'k') && !starts_with_e(errmes)) {
+      error_stop("QDDPHS", "E-Duplicate headers", termination::error_class::user);
     }
   } else if (a == "?") {
     const char p = policy();
@@ -94,17 +95,17 @@ void qddphs(std::string_view action, std::string& dupfat, std::string& dupocc, i
     put_letter(dupocc, o);
     if (!is_policy(p)) {
       policy() = 'd';
-      if (!begins_e(errmes)) error_stop("QDDPHS", "E-Unexpected value in QDRCON(16:16)", prog_err_id);
+      if (!starts_with_e(errmes)) error_stop("QDDPHS", "E-Unexpected value in QDRCON(16:16)", error_class::program);
     }
     if (o != 'y' && o != 'n') {
       occurred() = 'n';
-      if (!begins_e(errmes)) error_stop("QDDPHS", "E-Unexpected value in QDRCON(18:18)", prog_err_id);
+      if (!starts_with_e(errmes)) error_stop("QDDPHS", "E-Unexpected value in QDRCON(18:18)", error_class::program);
     }
   } else if (a == "m") {
     // 'd' and 'k' have stopped the run at the occurrence; 'i' ignores duplicates.
     const char p = policy();
     if (occurred() == 'y' && p != 'd' && p != 'k' && p != 'i') end_of_run_block(errmes);
-  } else if (!begins_e(errmes)) {
-    error_stop("QDDPHS", "E-Unexpected ACTION=" + std::string(action), prog_err_id);
+  } else if (!starts_with_e(errmes)) {
+    error_stop("QDDPHS", "E-Unexpected ACTION=" + std::string(action), error_class::program);
   }
 }

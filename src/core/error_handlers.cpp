@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/fixed_field.h"
 #include "core/hooks.h"
 #include "core/m_str.h"
 #include "core/qd_callinfo.h"
@@ -19,10 +20,7 @@ void out(std::string_view line) { qd_output::qd_to_out_1('t', 0, m_str::str(line
 
 std::string num(std::optional<int32_t> v) { return v ? std::to_string(*v) : "(not known)"; }
 
-std::string_view rtrim(std::string_view s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
-}
+using fixed_field::rtrim;
 
 // Name of the build's tool chain in the I/O-status explanation.
 constexpr std::string_view tool_chain_name = "GFortran";
@@ -84,8 +82,7 @@ void qdderr(std::optional<int32_t> astat, std::string& errmes) {
   if (not_allocated) {
     // Freeing something never allocated is a program fault: a nested internal-error stop.
     errmes = "E-Trying to deallocate something not allocated";
-    termination::error_stop("QDDERR", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDDERR"}, errmes, termination::error_class::program);
   }
   errmes = "E-Deallocation error";
 }

@@ -2,6 +2,7 @@
 // precision, which rounds the exact binary value to nearest with ties to even; everything
 // else (scale factors, field layout, asterisks, the choice of G's form) is done here on
 // those digits, so no step rounds twice.
+#include "core/fixed_field.h"
 #include "core/fortran_format.h"
 
 #include <algorithm>
@@ -336,18 +337,37 @@ void emit_exponent_form(std::string& out, double v, const edit_descriptor& ed, e
   t.put_n('0', lead_zeros);
   for (int i = lead_zeros; i < after; ++i) t.put(ds.at(di++));
   const bool minimal = ed.w == 0;
-  if (!(minimal && ed.e < 0 && expo == 0)) {
+  if (!(minimal && expo == 0)) {
+    // An exponent too wide for its digits fills the field with asterisks; a minimal-width
+    // field gets one per sign and digit written so far, as the compiler's run time does.
+    const int digits_and_sign = t.n - 1;
     if (!put_exponent(t, expo, ed.e, ed.exp_letter, minimal)) {
-      append_stars(out, ed.w);
+      append_stars(out, minimal ? digits_and_sign : ed.w);
       return;
     }
   }
   place(out, t, ed.w, optional_zero, true);
 }
 
+// Whether scale factor k is allowed for E editing with d digits.
+bool exponent_scale_ok(int k, int d) { return -d < k && k < d + 2; }
+
+// G's exponent form: E editing, whose scale-factor rule applies only here.
+void emit_g_exponent_form(std::string& out, double v, const edit_descriptor& ed, int d) {
+  if (!exponent_scale_ok(ed.scale, d))
+    throw std::invalid_argument("scale factor " + std::to_string(ed.scale) + " not allowed for the exponent form of G" +
+                                std::to_string(ed.w) + "." + std::to_string(d));
+  emit_exponent_form(out, v, ed, edit_type::E, d);
+}
+
 void emit_g(std::string& out, double v, const edit_descriptor& ed, int kind) {
   int d = ed.d;
   if (ed.w == 0 && d <= 0) d = kind == 4 ? 9 : 17;
+  // Gw.0 has no fixed-point form: every value takes the exponent form.
+  if (d == 0) {
+    emit_g_exponent_form(out, v, ed, d);
+    return;
+  }
   const bool neg = std::signbit(v);
   const double x = std::fabs(v);
   const int pad = ed.w == 0 ? 0 : (ed.e > 0 ? ed.e + 2 : 4);
@@ -366,7 +386,7 @@ void emit_g(std::string& out, double v, const edit_descriptor& ed, int kind) {
     round_significant(x, d, ds);
     s = ds.e;
     if (s < 0 || s > d) {
-      emit_exponent_form(out, v, ed, edit_type::E, d);
+      emit_g_exponent_form(out, v, ed, d);
       return;
     }
   }
@@ -407,7 +427,7 @@ std::optional<edit_descriptor> parse_descriptor(std::string_view descriptor) {
   for (char c : descriptor) {
     if (c == ' ' || c == '\t') continue;
     if (n >= sizeof buf) return std::nullopt;
-    buf[n++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    buf[n++] = fixed_field::ascii_upper(c);
   }
   std::string_view s(buf, n);
   if (s.size() >= 2 && s.front() == '(' && s.back() == ')') s = s.substr(1, s.size() - 2);
@@ -489,7 +509,7 @@ std::optional<edit_descriptor> parse_descriptor(std::string_view descriptor) {
     case edit_type::E:
     case edit_type::D:
       if (ed.d < 0) return std::nullopt;
-      if (!(-ed.d < ed.scale && ed.scale < ed.d + 2)) return std::nullopt;
+      if (!exponent_scale_ok(ed.scale, ed.d)) return std::nullopt;
       break;
     case edit_type::ES:
     case edit_type::EN:
@@ -497,11 +517,13 @@ std::optional<edit_descriptor> parse_descriptor(std::string_view descriptor) {
       break;
     case edit_type::G:
       if (ed.w > 0) {
-        if (ed.d < 1) return std::nullopt;
-        if (!(-ed.d < ed.scale && ed.scale < ed.d + 2)) return std::nullopt;
+        // The scale factor acts only in the exponent form, so it is checked per value
+        // (emit_g_exponent_form); Gw.0 always takes that form.
+        if (ed.d < 0) return std::nullopt;
+        if (ed.d == 0 && !exponent_scale_ok(ed.scale, 0)) return std::nullopt;
       } else {
         const int d = ed.d <= 0 ? 17 : ed.d;
-        if (!(-d < ed.scale && ed.scale < d + 2)) return std::nullopt;
+        if (!exponent_scale_ok(ed.scale, d)) return std::nullopt;
       }
       break;
   }

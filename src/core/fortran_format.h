@@ -9,8 +9,11 @@
 // forms, Gw.dDe is accepted: G editing whose exponent form uses the letter D.
 //
 // G editing chooses the fixed-point form by the value rounded to d significant digits
-// (0.1 <= N < 10**d), exactly; Iw.m with m = 0 writes a zero as blanks; F0.d writes no zero
-// before the point; a zero exponent is left out in the minimal-width forms (E0.d, G0).
+// (0.1 <= N < 10**d), exactly; Gw.0 always takes the exponent form. The scale factor acts
+// only in G's exponent form, so its range (-d < k < d+2) is checked there, per value.
+// Iw.m with m = 0 writes a zero as blanks; F0.d writes no zero before the point; a zero
+// exponent is left out in the minimal-width forms (E0.d, G0); an exponent too wide for
+// its digits in a minimal-width field gives one asterisk per sign and digit.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -33,11 +36,12 @@ struct edit_descriptor {
 };
 
 // Parses one descriptor; empty when it is malformed or one the run time refuses (for
-// instance a scale factor outside -d < k < d+2 for E, D and G, or m > w for Iw.m).
+// instance a scale factor outside -d < k < d+2 for E and D, or m > w for Iw.m).
 std::optional<edit_descriptor> parse_descriptor(std::string_view descriptor);
 
 // kind 4: the value is a 32-bit real (affects only the digits of G0 without d: 9, not 17).
-// An invalid descriptor throws std::invalid_argument.
+// An invalid descriptor throws std::invalid_argument, as does G editing whose scale factor
+// is out of range for a value that takes the exponent form (so do append_real's).
 std::string write_real(double value, std::string_view descriptor, int kind = 8);
 std::string write_int(int64_t value, std::string_view descriptor);
 // True when the descriptor is well formed for the item type.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/run_stop.h"
 #include "core/unit_io.h"
@@ -77,10 +78,7 @@ std::string working_format(std::string_view deflt, std::optional<std::string_vie
 str finish_field(const std::string& field, std::string_view form) {
   if (field.size() > 20)
     mstr_error_stop("Output field too narrow for format (" + std::string(form) + ")");
-  const size_t first = field.find_first_not_of(' ');
-  if (first == std::string::npos) return str("");
-  const size_t last = field.find_last_not_of(' ');
-  return str(std::string_view(field).substr(first, last - first + 1));
+  return str(fixed_field::trim(field));
 }
 
 }  // namespace
@@ -330,6 +328,7 @@ str concat_char_str(std::string_view chars, const str& str2) {
 // Comparison.
 
 bool equals(const str& str1, const str& str2) { return equal_texts(str1.view(), str2.view()); }
+bool equals_text(std::string_view a, std::string_view b) { return equal_texts(a, b); }
 bool nequals(const str& str1, const str& str2) { return !equals(str1, str2); }
 bool equals_str_char(const str& str1, std::string_view ch) { return equal_texts(str1.view(), ch); }
 bool equals_char_str(std::string_view ch, const str& str1) { return equal_texts(ch, str1.view()); }
@@ -349,10 +348,7 @@ bool greater_eq(const str& str1, const str& str2) { return !lesser(str1, str2); 
 int32_t ilen(const str& s) { return s.length(); }
 
 int32_t ilen_trim(const str& s) {
-  const std::string_view text = s.view();
-  size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return static_cast<int32_t>(n);
+  return fixed_field::len_trim(s.view());
 }
 
 int32_t ilen_str_vec(std::span<const str> v) {
@@ -401,14 +397,16 @@ str repeat_int_str(int32_t i1, const str& s1) { return repeat_str_int(s1, i1); }
 // ---------------------------------------------------------------------------------------
 // Hash.
 
-int64_t joaat_hash_str(const str& key) {
+int64_t joaat_hash_str(const str& key) { return joaat_hash_text(key.view()); }
+
+int64_t joaat_hash_text(std::string_view key) {
   uint32_t h = 0;
-  for (const char ch : key.view()) {
+  for (const char ch : key) {
     h += static_cast<uint32_t>(lower_map[static_cast<unsigned char>(ch)]);
     h += h << 10;
     h ^= h >> 6;
   }
-  if (key.length() == 0) return 0;
+  if (key.empty()) return 0;
   h += h << 3;
   h ^= h >> 11;
   h += h << 15;

@@ -105,8 +105,7 @@ void qdapw3(bool callmzier, int32_t axtun, bool whilecompletingupdate, int32_t u
         arith_hooks::mzier(-100, axtun, errmes);
     }
     errmes = "E-Arithmetic problem - " + desc;
-    termination::error_stop(rname, errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
 
   // Warn: the first problems in full, with where they happened; all are counted.
@@ -208,9 +207,8 @@ int32_t qdintop(char optype, int32_t int1, int32_t int2) {
       break;
     }
     default:
-      termination::error_stop("QDINTOP", "E-Unexpected OpType: " + std::string(1, optype),
-                               termination::prog_err_id);
-      return 1;
+      termination::stop(termination::routine{"QDINTOP"}, "E-Unexpected OpType: " + std::string(1, optype),
+                        termination::error_class::program);
   }
   const double r = ires;
   if (r >= dres - errortolerance && r <= dres + errortolerance) return ires;
@@ -229,8 +227,7 @@ int32_t qdrintop(char optype, float real1, int32_t int2, std::string& errmes) {
     case '^': res = real_power(real1, int2); break;
     default:
       errmes = "E-Unexpected OpType: " + std::string(1, optype);
-      termination::error_stop("QDRINTOP", errmes, termination::prog_err_id);
-      return 1;
+      termination::stop(termination::routine{"QDRINTOP"}, errmes, termination::error_class::program);
   }
   // Not finite or beyond any integer: below the minimum.
   if (!std::isfinite(res)) return integer_problem();
@@ -246,13 +243,11 @@ void qdi8toi4(int64_t inti8, int32_t& inti4, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   if (inti8 >= 0 && inti8 > max_int) {
     errmes = "E-IntI8 is too large";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   if (inti8 < 0 && inti8 < -max_int) {
     errmes = "E-IntI8 is too small";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   inti4 = static_cast<int32_t>(inti8);
 }

@@ -6,11 +6,11 @@
 #include <optional>
 #include <utility>
 
+#include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_numtext.h"
-#include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 
@@ -53,9 +53,9 @@ bool dims_fit(int32_t acdim, size_t nargs, size_t ndims) {
                         static_cast<size_t>(acdim - 1) <= ndims);
 }
 
-void position_error(std::string_view rname, std::string_view text, std::string& errmes) {
+[[noreturn]] void position_error(termination::routine r, std::string_view text, std::string& errmes) {
   errmes = text;
-  termination::error_stop(rname, errmes, termination::prog_err_id);
+  termination::stop(r, errmes, termination::error_class::program);
 }
 
 // Block copy shared by the single and double precision forms.
@@ -77,8 +77,7 @@ void block_copy(std::string_view rname, const dims7& d, std::span<const T> arr1,
     tstlei(last32, d[k], end_codes[k], errmes);
   }
   if (!errmes.empty() && errmes[0] == 'E') {
-    termination::error_stop(rname, errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   for (int k = 0; k < 7; ++k)
     if (n[k] == 0) return;
@@ -93,8 +92,7 @@ void block_copy(std::string_view rname, const dims7& d, std::span<const T> arr1,
   if (total < 0 || static_cast<uint64_t>(total) > arr1.size() ||
       static_cast<uint64_t>(total) > arr2.size()) {
     errmes = "E-Array smaller than its extents";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   int64_t idx[7];
   for (int k = 0; k < 7; ++k) idx[k] = s[k];
@@ -116,7 +114,7 @@ void block_copy(std::string_view rname, const dims7& d, std::span<const T> arr1,
 // Name search shared by gicfd and gicfdi8.
 constexpr int32_t mmlen = 200;
 
-bool all_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+using fixed_field::is_blank;
 
 void name_search(std::string_view name, std::span<const std::string> array, int64_t stpos,
                  int64_t number, bool blank_name_found, bool& found, int64_t& pos,
@@ -124,13 +122,13 @@ void name_search(std::string_view name, std::span<const std::string> array, int6
   found = false;
   if (number <= 0) return;
   const size_t elem_len = array.empty() ? 0 : array[0].size();
-  int32_t l = qd_field::len_trim(name);
+  int32_t l = fixed_field::len_trim(name);
   if (!blank_name_found) l = std::max(l, 1);
   if (static_cast<size_t>(l) > elem_len) return;
   const int64_t last = stpos + number - 1;
   if (l == 0) {
     for (int64_t p = stpos; p <= last; ++p) {
-      if (all_blank(array[static_cast<size_t>(p - 1)])) {
+      if (is_blank(array[static_cast<size_t>(p - 1)])) {
         found = true;
         pos = p;
         return;
@@ -154,7 +152,7 @@ void name_search(std::string_view name, std::span<const std::string> array, int6
     bool same = true;
     for (size_t k = 0; k < static_cast<size_t>(l) && same; ++k)
       same = e[k] == head[k] || e[k] == swapped[k];
-    if (!same || !all_blank(e.substr(static_cast<size_t>(l)))) continue;
+    if (!same || !is_blank(e.substr(static_cast<size_t>(l)))) continue;
     found = true;
     pos = p;
     return;
@@ -235,8 +233,8 @@ void sort_with_order(std::string_view rname, int32_t numbertosort, bool rankdown
                      std::span<K> list, std::span<int32_t> order) {
   if (numbertosort > 0 && (static_cast<size_t>(numbertosort) > list.size() ||
                            static_cast<size_t>(numbertosort) > order.size())) {
-    termination::error_stop(rname, "E-Array shorter than NumberToSort", termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, "E-Array shorter than NumberToSort",
+                      termination::error_class::program);
   }
   for (int32_t i = 1; i <= numbertosort; ++i) order[static_cast<size_t>(i - 1)] = i;
   if (numbertosort > 1) quick_sort_1(list, order, 1, numbertosort);
@@ -254,14 +252,12 @@ void qdarrposi4(int32_t acdim, int32_t sizearrays, std::span<const int32_t> arga
   (void)sizearrays;
   if (!dims_fit(acdim, argarray.size(), dimarray.size())) {
     arrposition = 0;
-    position_error("QDARRPOSI4", "E-ACDIM beyond the index arrays", errmes);
-    return;
+    position_error(termination::routine{"QDARRPOSI4"}, "E-ACDIM beyond the index arrays", errmes);
   }
   const auto p = column_major_position(acdim, argarray, dimarray);
   if (!p || *p > std::numeric_limits<int32_t>::max() || *p < std::numeric_limits<int32_t>::min()) {
     arrposition = 0;
-    position_error("QDARRPOSI4", "E-Array position beyond the 32-bit range", errmes);
-    return;
+    position_error(termination::routine{"QDARRPOSI4"}, "E-Array position beyond the 32-bit range", errmes);
   }
   arrposition = static_cast<int32_t>(*p);
 }
@@ -271,14 +267,12 @@ void qdarrposi8(int32_t acdim, int32_t sizearrays, std::span<const int64_t> arga
   (void)sizearrays;
   if (!dims_fit(acdim, argarray.size(), dimarray.size())) {
     arrposition = 0;
-    position_error("QDARRPOSI8", "E-ACDIM beyond the index arrays", errmes);
-    return;
+    position_error(termination::routine{"QDARRPOSI8"}, "E-ACDIM beyond the index arrays", errmes);
   }
   const auto p = column_major_position(acdim, argarray, dimarray);
   if (!p) {
     arrposition = 0;
-    position_error("QDARRPOSI8", "E-Array position beyond the 64-bit range", errmes);
-    return;
+    position_error(termination::routine{"QDARRPOSI8"}, "E-Array position beyond the 64-bit range", errmes);
   }
   arrposition = *p;
 }
@@ -336,8 +330,7 @@ void get1vria(bool usesinglearray, int32_t sizesinglearray, std::span<const floa
   qdarrposi4(sizearrays, sizearrays, argposarray, dimarray, position, errmes);
   if (sizearrays > max_index_dims) {
     errmes = "E-SizeArrays problem";
-    termination::error_stop("GET1VRIA", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"GET1VRIA"}, errmes, termination::error_class::program);
   }
   std::array<int64_t, max_index_dims> dims64;
   dims64.fill(1);
@@ -363,8 +356,7 @@ void get1vriap(bool usesinglearray, int64_t sizesinglearray, std::span<const flo
   if (nhere != 1) {
     qd_output::qd_to_out('t', 0, "NHERE=", fortran_format::write_int(nhere, "I0"));
     errmes = "E-Problem with logicals";
-    termination::error_stop("GET1VRIAP", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"GET1VRIAP"}, errmes, termination::error_class::program);
   }
   // The position must lie in the array as declared and as passed.
   auto inside = [&](int64_t size, size_t held) {
@@ -379,7 +371,7 @@ void get1vriap(bool usesinglearray, int64_t sizesinglearray, std::span<const flo
     intvalue = intarray[at];
   } else {
     errmes = "E-ArrPosition error";
-    termination::error_stop("GET1VRIAP", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"GET1VRIAP"}, errmes, termination::error_class::program);
   }
 }
 
@@ -387,15 +379,12 @@ void gicfd(std::string_view name, int32_t arrdim, std::span<const std::string> a
            int32_t stpos, int32_t number, bool& found, int32_t& pos, std::string& errmes) {
   trace_scope trace("GICFD ");
   if (stpos < 1) {
-    termination::error_stop("GICFD ", "STPOS < 1", termination::user_err_id);
-    found = false;
-    return;
+    termination::stop(termination::routine{"GICFD "}, "STPOS < 1", termination::error_class::user);
   }
   const int64_t last = static_cast<int64_t>(stpos) + number - 1;
   if (arrdim < last || static_cast<int64_t>(array.size()) < last) {
-    termination::error_stop("GICFD ", "ARRDIM < STPOS+NUMBER-1", termination::user_err_id);
-    found = false;
-    return;
+    termination::stop(termination::routine{"GICFD "}, "ARRDIM < STPOS+NUMBER-1",
+                      termination::error_class::user);
   }
   int64_t p = pos;
   name_search(name, array, stpos, number, true, found, p, errmes);
@@ -409,15 +398,13 @@ void gicfdi8(std::string_view name, int64_t arrdim, std::span<const std::string>
   pos = 0;
   if (stpos < 1) {
     errmes = "E-Unexpected STPOS";
-    termination::error_stop("GICFDI8", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"GICFDI8"}, errmes, termination::error_class::program);
   }
   int64_t last;
   if (__builtin_add_overflow(stpos, number - 1, &last) || arrdim < last ||
       static_cast<int64_t>(array.size()) < last) {
     errmes = "E-Unexpected STPOS/ARRDIM";
-    termination::error_stop("GICFDI8", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"GICFDI8"}, errmes, termination::error_class::program);
   }
   name_search(name, array, stpos, number, false, found, pos, errmes);
 }
@@ -429,9 +416,7 @@ void iarfd(int32_t int_, int32_t dim, std::span<const int32_t> iarray, int32_t s
   const int64_t last = static_cast<int64_t>(stpos) + number - 1;
   if (dim < last || static_cast<int64_t>(iarray.size()) < last) {
     errmes = "E-END too large";
-    termination::error_stop("IARFD ", errmes, termination::prog_err_id);
-    peret("IARFD ");
-    return;
+    termination::stop(termination::routine{"IARFD "}, errmes, termination::error_class::program);
   }
   // Positions below 1 hold nothing.
   for (int64_t p = std::max<int64_t>(stpos, 1); p <= last; ++p) {
@@ -460,8 +445,7 @@ void qdrank(int32_t numbertorank, bool rankdown, std::span<const float> rankingv
   if (numbertorank > 0 && (static_cast<size_t>(numbertorank) > rankingvalues.size() ||
                            static_cast<size_t>(numbertorank) > rankedvalues.size())) {
     errmes = "E-Array shorter than NumberToRank";
-    termination::error_stop("QDRANK", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDRANK"}, errmes, termination::error_class::program);
   }
   for (int32_t i = 0; i < numbertorank; ++i)
     rankedvalues[static_cast<size_t>(i)] = rankingvalues[static_cast<size_t>(i)];

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/command_line.h"
+#include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/m_str.h"
 #include "core/qd_arrays.h"
@@ -62,10 +63,7 @@ int64_t identity(std::string_view rname) {
   return static_cast<int64_t>(reinterpret_cast<intptr_t>(rname.data()));
 }
 
-std::string_view trim_right(std::string_view s) {
-  const size_t last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
-}
+using fixed_field::rtrim;
 
 std::string_view slot_name(int32_t pos0) {
   const auto& slot = cinfo.stack_name[pos0];
@@ -100,7 +98,7 @@ int32_t register_routine(std::string_view name) {
 // registered; none when no such routine stands there.
 std::optional<int32_t> find_caller(int32_t below_pos0) {
   for (int32_t k = below_pos0 - 1; k >= 0; --k) {
-    if (auto id = find_id(trim_right(slot_name(k)))) return id;
+    if (auto id = find_id(rtrim(slot_name(k)))) return id;
   }
   return std::nullopt;
 }
@@ -110,13 +108,13 @@ std::optional<int32_t> find_caller(int32_t below_pos0) {
 std::string seconds_text(int32_t ms) {
   const float s = static_cast<float>(ms) / 1000.0f;
   std::string t = fortran_format::write_real(s, "F13.3", 4);
-  return t.substr(std::min(t.find_first_not_of(' '), t.size()));
+  return std::string(fixed_field::ltrim(t));
 }
 
 std::string trace_line_head(int32_t depth, std::string_view marker, std::string_view rname) {
   std::string line = " " + std::to_string(depth) + " ";
   for (int32_t i = 0; i < depth; ++i) line += marker;
-  line += trim_right(rname);
+  line += rtrim(rname);
   return line;
 }
 
@@ -127,7 +125,7 @@ void timed_entry(std::string_view rname) {
   const int32_t now = clock_ms();
   qd_list_int::list_int_append(cinfo.timestack, now);
   qd_list_int::list_int_append(cinfo.ex_timestack, now);
-  const int32_t callee_id = register_routine(trim_right(rname));
+  const int32_t callee_id = register_routine(rtrim(rname));
   const int32_t caller_id = find_caller(cinfo.stack_ptr - 1).value_or(callee_id);
   const std::array<int32_t, 2> key{callee_id, caller_id};
   if (!qd_dict_ivec_ivec::dict_ivec_ivec_haskey(cinfo.accum_info, key))
@@ -140,7 +138,7 @@ void timed_exit(std::string_view rname, int32_t depth) {
   fp_flags_guard guard;
   const int32_t now = clock_ms();
   const int32_t callee_id =
-      qd_dict_str_int::dict_str_int_get(cinfo.routine_id_dict, m_str::str(trim_right(rname)));
+      qd_dict_str_int::dict_str_int_get(cinfo.routine_id_dict, m_str::str(rtrim(rname)));
   const int32_t start = qd_list_int::list_int_pop(cinfo.timestack);
   const int32_t self_start = qd_list_int::list_int_pop(cinfo.ex_timestack);
   const int32_t total = now - start;
@@ -168,7 +166,7 @@ void timed_exit(std::string_view rname, int32_t depth) {
 // ---- stops -----------------------------------------------------------------------
 
 [[noreturn]] void depth_stop(std::string_view rname) {
-  qd_halt("Call trace full: the entry of " + std::string(trim_right(rname)) + " at depth " +
+  qd_halt("Call trace full: the entry of " + std::string(rtrim(rname)) + " at depth " +
               std::to_string(stack_capacity + 1) + " exceeds the " +
               std::to_string(stack_capacity) + " places of the call trace",
           exit_internal);
@@ -187,7 +185,7 @@ void timed_exit(std::string_view rname, int32_t depth) {
   qd_output::qd_to_out_1('t', 0, m_str::str(contact_line));
   unit_io::terminal_flush();
   throw run_stop(exit_error, "Call trace mismatch: pop of " + std::string(rname) +
-                                 " with " + std::string(trim_right(top)) + " on top");
+                                 " with " + std::string(rtrim(top)) + " on top");
 }
 
 // Reads the trace level from the 8-character field after "--trace=": blanks are
@@ -318,8 +316,8 @@ void print_callstack(std::optional<std::string_view> caller) {
   // Compared as texts padded with blanks to the same length.
   const std::string_view top =
       cinfo.stack_ptr > 0 ? slot_name(cinfo.stack_ptr - 1) : std::string_view();
-  if (trim_right(*caller) != trim_right(top))
-    qd_output::qd_to_out('t', 0, tab, trim_right(*caller));
+  if (rtrim(*caller) != rtrim(top))
+    qd_output::qd_to_out('t', 0, tab, rtrim(*caller));
 }
 
 void print_time_summary() {

@@ -12,7 +12,7 @@ using fixed_field::rtrim;
 
 namespace {
 
-bool begins_with_e(std::string_view s) { return !s.empty() && s[0] == 'E'; }
+using fixed_field::starts_with_e;
 
 // The misuse path of tstlei and tsteqc: warn, count, and make the status fatal.
 void bad_errval(std::string_view rname, std::string_view errval, std::string& errmes) {
@@ -28,20 +28,19 @@ void bad_errval(std::string_view rname, std::string_view errval, std::string& er
 }  // namespace
 
 void tsteqi(int32_t i1, int32_t i2, std::string_view errval, std::string& errmes) {
-  if (!begins_with_e(errval)) {
+  if (!starts_with_e(errval)) {
     errmes = "E-invalid third argument in TSTEQI";
-    termination::error_stop("TSTEQI", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"TSTEQI"}, errmes, termination::error_class::user);
   }
   if (i1 == i2) return;
   qd_output::qd_to_out('t', 0, "\\\\n %% Two unequal integers should have been equal.\\\\n  Their values are ",
                        std::to_string(i1), " and ", std::to_string(i2), ".\\\\n");
   dcdev(errval, errmes);
-  termination::error_stop("TSTEQI", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"TSTEQI"}, errmes, termination::error_class::program);
 }
 
 void tstlei(int32_t i1, int32_t i2, std::string_view errval, std::string& errmes) {
-  if (!begins_with_e(errval)) {
+  if (!starts_with_e(errval)) {
     bad_errval("TSTLEI", errval, errmes);
     return;
   }
@@ -49,7 +48,7 @@ void tstlei(int32_t i1, int32_t i2, std::string_view errval, std::string& errmes
   qd_output::qd_to_out('t', 0, "\\\\n %% One integer with value ", std::to_string(i1),
                        "\\\\b  should not have been greater than ", std::to_string(i2), ".\\\\n");
   dcdev(errval, errmes);
-  termination::error_stop("TSTLEI", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"TSTLEI"}, errmes, termination::error_class::program);
 }
 
 void tsteqc(std::string_view ch1, std::string_view ch2, std::string_view errval,
@@ -58,9 +57,9 @@ void tsteqc(std::string_view ch1, std::string_view ch2, std::string_view errval,
     qd_output::qd_to_out('t', 0, " %%WARNING in subroutine 'TSTEQC'\\\\n  Unequal lengths ",
                          std::to_string(ch1.size()), " and ", std::to_string(ch2.size()), ".");
     termination::qdwrn("in", 1);
-    if (!begins_with_e(errmes)) errmes = "W-Warning in TSTEQC";
+    if (!starts_with_e(errmes)) errmes = "W-Warning in TSTEQC";
   }
-  if (!begins_with_e(errval)) {
+  if (!starts_with_e(errval)) {
     bad_errval("TSTEQC", errval, errmes);
     return;
   }
@@ -77,7 +76,7 @@ void tsteqc(std::string_view ch1, std::string_view ch2, std::string_view errval,
                        "\\\\n %% Unequal character variables should have been equal.\\\\n  Their values are \\\\b'",
                        rtrim(ch1), "' and \\\\b'", rtrim(ch2), "'.\\\\n");
   dcdev(errval, errmes);
-  termination::error_stop("TSTEQC", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"TSTEQC"}, errmes, termination::error_class::program);
 }
 
 void dcdev(std::string_view errval, std::string& errmes) {
@@ -101,7 +100,8 @@ void incpar(int32_t testva, int32_t parval, std::string_view parnam, std::string
   qd_output::qd_to_out('t', 0, "\\\\n (Parameter problem with '", rtrim(parnam), "'.)\\\\n ",
                        "(Current value is ", std::to_string(parval), " but should be at least ",
                        std::to_string(testva), ".)\\\\n");
-  termination::error_stop("INCPAR", "E-Parameter value problem", termination::prog_err_id);
+  termination::stop(termination::routine{"INCPAR"}, "E-Parameter value problem",
+                    termination::error_class::program);
 }
 
 void qdcsca(std::string_view string, int32_t dim, std::string_view dimnam,
@@ -109,9 +109,8 @@ void qdcsca(std::string_view string, int32_t dim, std::string_view dimnam,
   static constexpr std::string_view rname = "QDCSCA";
   qd_callinfo::trace_scope trace(rname);
   tstlei(0, skip, "E 1 110", errmes);
-  if (begins_with_e(errmes)) {
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+  if (starts_with_e(errmes)) {
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   // The elements of a char array have length 1 by construction ("E 1 130").
   const int64_t needed = static_cast<int64_t>(skip) + static_cast<int64_t>(string.size());
@@ -126,10 +125,10 @@ void qdcsca(std::string_view string, int32_t dim, std::string_view dimnam,
 
 namespace {
 // Stops when a sum or product of integer array elements leaves the 32-bit range.
-void range_stop(std::string_view rname, std::string_view what) {
+[[noreturn]] void range_stop(termination::routine r, std::string_view what) {
   qd_output::qd_to_out('t', 0, "\\\\n %% The ", what, " of the integers is too large to be held as a 32-bit integer.");
-  termination::error_stop(rname, "E-Integer " + std::string(what) + " out of range",
-                          termination::user_err_id);
+  termination::stop(r, "E-Integer " + std::string(what) + " out of range",
+                    termination::error_class::user);
 }
 bool out_of_range(int64_t v) {
   return v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min();
@@ -148,8 +147,7 @@ void inttot(int32_t /*dimarr*/, int32_t n, std::span<const int32_t> intarr, int3
   int64_t sum = 0;
   for (int32_t i = 0; i < n; ++i) sum += intarr[static_cast<size_t>(i)];
   if (out_of_range(sum)) {
-    range_stop("INTTOT", "sum");
-    return;
+    range_stop(termination::routine{"INTTOT"}, "sum");
   }
   total = static_cast<int32_t>(sum);
 }
@@ -181,8 +179,7 @@ void intprod(int32_t numint, std::span<const int32_t> intarray, int32_t& intprod
   }
   const int64_t prod = negative ? -static_cast<int64_t>(mag) : static_cast<int64_t>(mag);
   if (out_of_range(prod)) {
-    range_stop(rname, "product");
-    return;
+    range_stop(termination::routine{rname}, "product");
   }
   intproduct = static_cast<int32_t>(prod);
 }

@@ -67,7 +67,7 @@ void qdhashpr(std::string_view s, std::span<const std::string> theset, int32_t s
               int32_t& skips, std::string& errmes) {
   static constexpr std::string_view rname = "QDHashPr";
   auto fail = [&](std::string_view text) {
-    termination::error_stop(rname, text, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, text, termination::error_class::program);
   };
   if (sizset == 0) {
     stat = 0;
@@ -108,28 +108,26 @@ void allhst(std::string_view action, int32_t n1, std::string& errmes) {
   qddup1_state& v = qddup1_vars;
   const std::string_view a = rtrim(action);
   if (a != "p" && a != "d") {
-    termination::error_stop(rname, "E-Unexpected ACTION", termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, "E-Unexpected ACTION", termination::error_class::program);
   }
   if (a == "d") {
     if (!v.hashtable_allocated) {
-      termination::error_stop(rname, errmes, termination::dealloc_err_id, 1);
-      return;
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::deallocation, 1);
     }
     v.hashtable.clear();
     v.hashtable.shrink_to_fit();
     v.hashtable_allocated = false;
     v.lenhashtable = 0;
   } else if (v.hashtable_allocated) {
-    termination::error_stop(rname, errmes, termination::alloc_err_id, already_allocated_status());
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation,
+                      already_allocated_status());
   }
   const int32_t n = std::max(n1, 1);
   try {
     v.hashtable.assign(static_cast<size_t>(n), -1);
   } catch (const std::bad_alloc&) {
-    termination::error_stop(rname, errmes, termination::alloc_err_id, alloc_failed_status);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation,
+                      alloc_failed_status);
   }
   v.hashtable_allocated = true;
   v.lenhashtable = n;
@@ -148,16 +146,14 @@ void alldup1(std::string_view action, int32_t desval, std::string& errmes) {
   qddup1_state& v = qddup1_vars;
   const std::string_view a = rtrim(action);
   if (a != "p" && a != "d") {
-    termination::error_stop(rname, "E-Unexpected ACTION", termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, "E-Unexpected ACTION", termination::error_class::program);
   }
   if (a == "p" && v.dupteststrings_allocated) {
-    termination::error_stop(rname, errmes, termination::alloc_err_id, already_allocated_status());
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation,
+                      already_allocated_status());
   }
   if (a == "d" && !v.dupteststrings_allocated) {
-    termination::error_stop(rname, errmes, termination::dealloc_err_id, 1);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::deallocation, 1);
   }
   const size_t n = static_cast<size_t>(std::max(desval, 0));
   try {
@@ -169,8 +165,8 @@ void alldup1(std::string_view action, int32_t desval, std::string& errmes) {
     }
     v.dupteststrings = std::move(grown);
   } catch (const std::bad_alloc&) {
-    termination::error_stop(rname, errmes, termination::alloc_err_id, alloc_failed_status);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation,
+                      alloc_failed_status);
   }
   v.dupteststrings_allocated = true;
   v.dimdupteststrings = static_cast<int32_t>(n);
@@ -200,15 +196,13 @@ void qdcda(std::string_view action, int32_t numstrings, std::span<const std::str
   const std::string_view a = rtrim(action);
   if (a != "first" && a != "allfirst" && a != "allcontinue") {
     errmes = "E-Unexpected Action: " + std::string(action);
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   const std::string_view prev = rtrim(v.previousaction);
   const bool resumed = a == "allcontinue";
   if (resumed && prev != "allfirst" && prev != "allcontinue") {
     errmes = "E-PreviousAction problem";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   isdup = false;
   duppos1 = 0;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/fixed_field.h"
 #include "core/qd_checks.h"
 #include "core/qd_numtext.h"
-#include "core/qd_field.h"
 #include "core/qd_text.h"
 #include "core/termination.h"
 
@@ -35,11 +35,10 @@ struct kind_info {
 // stop that returned.
 std::optional<kind_info> recognise_type(std::string_view rname, std::string_view typestring,
                                         std::string& errmes) {
-  const std::string_view t = qd_field::trimmed(typestring);
+  const std::string_view t = fixed_field::rtrim(typestring);
   if (static_cast<int32_t>(t.size()) > max_len_type_string) {
     errmes = "E-MaxLenTypeString is too small";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return std::nullopt;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   if (t == "Set element") return kind_info{kind_class::set_element_capital, 12};
   if (t == "set element") return kind_info{kind_class::set_element_lower, 0};
@@ -49,8 +48,7 @@ std::optional<kind_info> recognise_type(std::string_view rname, std::string_view
   for (const kind_entry& k : kinds)
     if (lowered == k.word) return kind_info{kind_class::other, k.max_length};
   errmes = "E-Unexpected TypeString: " + std::string(t);
-  termination::error_stop(rname, errmes, termination::prog_err_id);
-  return std::nullopt;
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
 }
 
 bool is_element_char(char c) {
@@ -79,32 +77,32 @@ void qdchname2(std::string_view typestring, std::string_view nametocheck,
   const int32_t maxlen = kind->cls == kind_class::set_element_lower ? 0 : allowedmaxlength;
 
   // The kind as the caller wrote it, first letter raised.
-  std::string kindname(static_cast<size_t>(std::max(1, qd_field::len_trim(typestring))), ' ');
+  std::string kindname(static_cast<size_t>(std::max(1, fixed_field::len_trim(typestring))), ' ');
   kindname.replace(0, std::min(kindname.size(), typestring.size()), typestring.substr(0, kindname.size()));
-  if (kindname[0] >= 'a' && kindname[0] <= 'z') kindname[0] = static_cast<char>(kindname[0] - 'a' + 'A');
+  kindname[0] = fixed_field::ascii_upper(kindname[0]);
 
   const std::string_view name = nametocheck;
-  const int32_t n = std::max(1, qd_field::len_trim(name));
+  const int32_t n = std::max(1, fixed_field::len_trim(name));
   auto at = [&](int32_t p) { return p <= static_cast<int32_t>(name.size()) ? name[static_cast<size_t>(p - 1)] : ' '; };
 
   bool letter = false;
   qdislt(at(1), letter, errmes);
   if (!letter) {
-    qd_field::set_field(message, kindname + " names must begin with a letter.");
+    fixed_field::assign(message, kindname + " names must begin with a letter.");
     return;
   }
   if (maxlen > 0 && n > maxlen) {
     std::string digits(80, ' ');
     int32_t ndig = 0;
     qdpitc(maxlen, digits, ndig, errmes);
-    qd_field::set_field(message, kindname + " names are restricted to " +
+    fixed_field::assign(message, kindname + " names are restricted to " +
                                      digits.substr(0, static_cast<size_t>(ndig)) + " characters.");
     return;
   }
   if (kind->cls != kind_class::other) {
     for (int32_t p = 2; p <= n; ++p) {
       if (!is_element_char(at(p))) {
-        qd_field::set_field(message, kindname +
+        fixed_field::assign(message, kindname +
                                          " names must contain only printable characters"
                                          " and must not contain quote \""
                                          " or exclamation mark !"
@@ -120,7 +118,7 @@ void qdchname2(std::string_view typestring, std::string_view nametocheck,
       if (!ok) qdisdg(c, ok, errmes);
       if (!ok) ok = c == '_' || c == '@';
       if (!ok) {
-        qd_field::set_field(message,
+        fixed_field::assign(message,
                             kindname + " names can contain only letters, digits, \"_\" or \"@\".");
         return;
       }

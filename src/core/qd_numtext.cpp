@@ -41,7 +41,7 @@ void digits_into(uint64_t mag, bool usecomma, std::string& field, int32_t& lengt
     return;
   }
   field = text.substr(0, field.size());
-  termination::error_stop(rname, msg_too_short, termination::prog_err_id);
+  termination::stop(termination::routine{rname}, msg_too_short, termination::error_class::program);
 }
 
 // The sign in the first position and the digits of the magnitude behind it.
@@ -90,8 +90,7 @@ char code_letter(std::string_view code) {
 
 void qdpitc(int32_t posint, std::string& chr, int32_t& length, std::string& /*errmes*/) {
   if (posint < 0) {
-    termination::error_stop("QDPITC", msg_negative, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDPITC"}, msg_negative, termination::error_class::program);
   }
   if (posint == 0) {
     length = 1;
@@ -104,8 +103,7 @@ void qdpitc(int32_t posint, std::string& chr, int32_t& length, std::string& /*er
 void qdpi8tc(int64_t posint, bool usecomma, std::string& chr, int32_t& length,
              std::string& /*errmes*/) {
   if (posint < 0) {
-    termination::error_stop("QDPI8TC", msg_negative, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDPI8TC"}, msg_negative, termination::error_class::program);
   }
   if (posint == 0) {
     length = 1;
@@ -138,17 +136,17 @@ void mzr2dnc(float inreal, std::string_view formattype, int32_t nfieldwidth, int
   static constexpr std::string_view rname = "MZR2DNC";
   qd_callinfo::trace_scope trace(rname);
   qd_arith::runtime_fp_scope fp_scope;
-  auto fail = [&](std::string_view text, int32_t cls) {
+  auto fail = [&](std::string_view text, termination::error_class cls) {
     errmes = std::string(text);
-    termination::error_stop(rname, errmes, cls);
+    termination::stop(termination::routine{rname}, errmes, cls);
   };
   if (static_cast<int64_t>(charstring.size()) < nfieldwidth)
-    return fail("E-char string too small for field width", termination::prog_err_id);
+    return fail("E-char string too small for field width", termination::error_class::program);
   if (static_cast<int64_t>(nfieldwidth) <= static_cast<int64_t>(ndecimal) + nexponent + 2)
-    return fail("E-ndecimal+nexponents too big", termination::prog_err_id);
+    return fail("E-ndecimal+nexponents too big", termination::error_class::program);
   const std::string type(rtrim(formattype));
   if (type != "E" && type != "F" && type != "D" && type != "G" && type != "EN" && type != "ES")
-    return fail("E-illegal formattype", termination::prog_err_id);
+    return fail("E-illegal formattype", termination::error_class::program);
 
   const bool use_exponent = type != "F" && nexponent > 0;
   std::string fmt = "(" + type + digits_of(nfieldwidth, errmes) + "." + digits_of(ndecimal, errmes);
@@ -161,16 +159,14 @@ void mzr2dnc(float inreal, std::string_view formattype, int32_t nfieldwidth, int
   if (!fortran_format::valid_real_descriptor(fmt)) {
     // The run time refuses the format: an internal write error (format error status).
     errmes = "E-Internal write error";
-    termination::error_stop(rname, errmes, termination::int_write_err_id, 5006);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::internal_write, 5006);
   }
   const std::string written = fortran_format::write_real(inreal, fmt, 4);
   // Left-adjusted: the leading blanks removed, the field blank-padded.
-  const size_t first = written.find_first_not_of(' ');
-  const std::string text = first == std::string::npos ? std::string() : written.substr(first);
+  const std::string text(fixed_field::ltrim(written));
   charstring = fixed_field::fit(text, charstring.size());
   lencharstring = std::max<int32_t>(static_cast<int32_t>(rtrim(charstring).size()), 1);
-  if (lencharstring > nfieldwidth) return fail("E-charstring too long", termination::prog_err_id);
+  if (lencharstring > nfieldwidth) return fail("E-charstring too long", termination::error_class::program);
 }
 
 void rtoch(float real, int32_t ndec, std::string& chr, std::string& errmes) {
@@ -180,13 +176,11 @@ void rtoch(float real, int32_t ndec, std::string& chr, std::string& errmes) {
   chr.assign(chr.size(), ' ');
   if (static_cast<int64_t>(ndec) + 2 >= W) {
     errmes = "E-NDEC too large";
-    termination::error_stop("RTOCH", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"RTOCH"}, errmes, termination::error_class::user);
   }
   if (ndec < 0) {
     errmes = "E-NDEC too small";
-    termination::error_stop("RTOCH", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"RTOCH"}, errmes, termination::error_class::user);
   }
   auto at = [&](int32_t pos) -> char& { return chr[static_cast<size_t>(pos - 1)]; };
   if (real == 0.0f) {
@@ -219,8 +213,7 @@ void qdptcs2(std::string_view posch, std::string_view incs, std::string& outcs,
   const size_t W = outcs.size();
   if (W <= 2) {
     errmes = "E-WIDTH too small";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   // The text up to its trimmed length, at least one character.
   const size_t n = std::max<size_t>(rtrim(incs).size(), 1);
@@ -241,8 +234,7 @@ void qdptcs2(std::string_view posch, std::string_view incs, std::string& outcs,
         return;
       default:
         errmes = "E-Unexpected POSCH";
-        termination::error_stop(rname, errmes, termination::prog_err_id);
-        return;
+        termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
     }
   }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/fixed_field.h"
 #include "core/qdrcon.h"
 #include "core/run_stop.h"
 #include "core/unit_io.h"
@@ -33,11 +34,6 @@ char determine_mode(char mode, int32_t unit_nr) {
   }
 }
 
-std::size_t trimmed_length(std::string_view s) {
-  const auto last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? 0 : last + 1;
-}
-
 bool is_comment(std::string_view s) {
   if (s.size() == 1) return s[0] == '!';
   return s.size() >= 2 && (s[0] == '!' || (s[0] == ' ' && s[1] == '!'));
@@ -57,7 +53,7 @@ std::size_t after_break(std::string& w, std::size_t q, std::size_t& end, bool co
 // Rewrites the layout markers of w in place. Line-break markers stay for rec_write; the
 // text grows where comment prefixes are inserted, so no character is lost.
 void repl(std::string& w, bool comment) {
-  std::size_t end = trimmed_length(w);
+  std::size_t end = fixed_field::rtrim(w).size();
   std::size_t oldbp = 0;  // 1-based position of the last soft break taken
   std::size_t p = 0;      // 0-based scan position
   while (p + 3 <= end) {
@@ -84,7 +80,7 @@ void repl(std::string& w, bool comment) {
       if (p + 1 - oldbp <= soft_break_distance) {
         const bool at_end = p + 3 == end;
         w.erase(p, 3);
-        end = at_end ? trimmed_length(std::string_view(w).substr(0, p)) : end - 3;
+        end = at_end ? fixed_field::rtrim(std::string_view(w).substr(0, p)).size() : end - 3;
       } else {
         w[p + 2] = 'n';
         oldbp = p + 1;
@@ -99,7 +95,8 @@ void repl(std::string& w, bool comment) {
 void write_or_halt(int32_t unit, std::string_view line) {
   const int st = unit_io::write_line(unit, line);
   if (st != unit_io::iostat_ok) {
-    qd_halt("Error writing to unit " + std::to_string(unit) + " (IOSTAT=" + std::to_string(st) + ")",
+    qd_halt("Error writing to unit " + std::to_string(unit) + " (IOSTAT=" + std::to_string(st) + "): " +
+                unit_io::last_failure(),
             exit_error);
   }
 }
@@ -183,7 +180,7 @@ void qd_to_out_1(char mode, int32_t unit_nr, const m_str::str& s1) {
   const std::string_view text = s1.view();
   std::string w(text);
   repl(w, is_comment(text));
-  w.resize(trimmed_length(w));
+  w.resize(fixed_field::rtrim(w).size());
 
   rec_write(choose(eff, logch, logun, unit_nr), w);
 }

@@ -4,7 +4,6 @@
 #include <iostream>
 #include <memory>
 #include <new>
-#include <stdexcept>
 
 #include "core/fortran_format.h"
 #include "core/hooks.h"
@@ -124,8 +123,8 @@ void set_model_generator_for_tests(generator* g) { g_model = g; }
 
 std::optional<std::vector<int32_t>>& origseedvalues() {
   if (core_hooks::origseedvalues == nullptr) {
-    termination::error_stop("QDSRND", "E-Model tables not registered", termination::prog_err_id);
-    throw std::logic_error("error_stop returned");
+    termination::stop(termination::routine{"QDSRND"}, "E-Model tables not registered",
+                      termination::error_class::program);
   }
   return core_hooks::origseedvalues();
 }
@@ -145,9 +144,8 @@ void qdsrnd(int32_t /*axtun*/, bool randst, std::string& errmes) {
     try {
       putseed.assign(sizeseed, 0);
     } catch (const std::bad_alloc&) {
-      termination::error_stop(rname, "E-Failed to allocate PutSeed", termination::alloc_err_id,
-                              alloc_failed_status);
-      return;
+      termination::stop(termination::routine{rname}, "E-Failed to allocate PutSeed", termination::error_class::allocation,
+                        alloc_failed_status);
     }
     if (n == 1) {
       putseed[0] = low(nd_random_number::next_random_i8());
@@ -167,8 +165,8 @@ void qdsrnd(int32_t /*axtun*/, bool randst, std::string& errmes) {
     try {
       saved.emplace(sizeseed, 0);
     } catch (const std::bad_alloc&) {
-      termination::error_stop(rname, errmes, termination::alloc_err_id, alloc_failed_status);
-      return;
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation,
+                        alloc_failed_status);
     }
   }
   gen.get_seed(*saved);

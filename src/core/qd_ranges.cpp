@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_numtext.h"
-#include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 
-using qd_field::put_at;
+using fixed_field::put_at;
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string digits_of(int32_t number, std::string& errmes) {
 
 void print_line(int32_t lunit, const std::string& line, int32_t upto) {
   const auto n = static_cast<size_t>(std::clamp<int32_t>(upto, 0, static_cast<int32_t>(line.size())));
-  qd_output::qd_to_out('u', lunit, qd_field::trimmed(std::string_view(line).substr(0, n)));
+  qd_output::qd_to_out('u', lunit, fixed_field::rtrim(std::string_view(line).substr(0, n)));
 }
 
 }  // namespace
@@ -59,16 +59,16 @@ void qdlspr(int32_t lunit, std::string& line, int32_t actwid, int32_t& curend, i
   if (c <= 0) {
     // The first item of a line goes on it even when the line is too narrow for it: an
     // empty line is never printed as a lone ",".
-    qd_field::set_field(line, " " + itemtext);
+    fixed_field::assign(line, " " + itemtext);
     curend = m + 1;
   } else if (room) {
-    qd_field::blank_from(line, c + 1);
+    fixed_field::blank_from(line, c + 1);
     put_at(line, c + 1, ", " + itemtext);
     curend = c + m + 2;
   } else {
     put_at(line, c + 1, ",");
     print_line(lunit, line, c + 1);
-    qd_field::set_field(line, itemtext);
+    fixed_field::assign(line, itemtext);
     curend = m;
   }
   if (mustpr) {
@@ -127,9 +127,7 @@ void prdshc(int32_t num1, int32_t num2, int32_t width, int32_t& chleft, std::str
   }
   if (!room1 || !room_dash || !room2) {
     errmes = "E-Expected room";
-    termination::error_stop("PRDSHC", errmes, termination::prog_err_id);
-    isroom = false;
-    return;
+    termination::stop(termination::routine{"PRDSHC"}, errmes, termination::error_class::program);
   }
   isroom = true;
 }

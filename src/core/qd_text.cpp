@@ -6,17 +6,17 @@
 #include <limits>
 #include <optional>
 
+#include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_numtext.h"
-#include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 
 using qd_callinfo::trace_scope;
-using qd_field::len_trim;
-using qd_field::set_field;
+using fixed_field::len_trim;
+using fixed_field::assign;
 
 namespace {
 
@@ -39,7 +39,9 @@ std::string i0(int64_t v) { return fortran_format::write_int(v, "I0"); }
 // ---------------------------------------------------------------------------------
 // Free-form (list-directed) reading of the first item of a text: leading blanks and
 // HT skipped, a value ends at a blank, HT, comma or slash; "r*c" repeat forms allowed.
-// A null item (nothing, a lone comma, a slash, "r*") leaves the target alone.
+// A null item (nothing, a lone comma, a slash, "r*") leaves the target alone. A slash
+// inside a word ("3/4") is an error: taking the value before it would silently drop
+// what follows.
 
 enum class item_kind { null, value, error };
 
@@ -54,6 +56,8 @@ item first_item(std::string_view s) {
   if (i == s.size() || s[i] == ',' || s[i] == '/') return {item_kind::null, {}};
   size_t e = i;
   while (e < s.size() && s[e] != ' ' && s[e] != ht && s[e] != ',' && s[e] != '/') ++e;
+  if (e + 1 < s.size() && s[e] == '/' && s[e + 1] != ' ' && s[e + 1] != ht && s[e + 1] != ',')
+    return {item_kind::error, {}};
   std::string_view t = s.substr(i, e - i);
   const size_t star = t.find('*');
   if (star != std::string_view::npos) {
@@ -202,7 +206,7 @@ void qdgnw3(std::string_view line, int32_t startp, bool isspch, std::string_view
         // Show the line with a marker under the position just after the quote.
         std::string marker(512, ' ');
         if (i <= 511) marker[static_cast<size_t>(i)] = '?';
-        qd_output::qd_to_out('t', 0, "\\\\n", qd_field::trimmed(line), "\\\\n", marker);
+        qd_output::qd_to_out('t', 0, "\\\\n", fixed_field::rtrim(line), "\\\\n", marker);
         qd_output::qd_to_out('t', 0, "\\\\n %% No matching quote for quote in position ", i0(i),
                              ".");
         return;
@@ -248,13 +252,13 @@ void qdctip2(std::string_view chstr, bool& alldigits, bool& okbuttoolarge, std::
   trace_scope trace("QDCTIP2");
   okbuttoolarge = false;
   int_ = -1;
-  set_field(mess, "");
+  assign(mess, "");
   const int32_t n = std::max(1, len_trim(chstr));
   for (int32_t k = 1; k <= n; ++k) {
     const char c = k <= static_cast<int32_t>(chstr.size()) ? chstr[static_cast<size_t>(k - 1)] : ' ';
     if (!is_digit(c)) {
       alldigits = false;
-      set_field(mess, "found " + std::string(1, c) + " which is not a digit");
+      assign(mess, "found " + std::string(1, c) + " which is not a digit");
       return;
     }
   }
@@ -268,9 +272,8 @@ void qdctip2(std::string_view chstr, bool& alldigits, bool& okbuttoolarge, std::
     std::string local;
     qdchtr(max_int_text, ok_max, max_value, local);
     if (!ok_max) {
-      termination::error_stop("QDCTIP2", "E-Error converting MaxInt to real",
-                              termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDCTIP2"}, "E-Error converting MaxInt to real",
+                        termination::error_class::program);
     }
     bool ok_value = false;
     float value = 0;
@@ -287,7 +290,7 @@ void qdctip2(std::string_view chstr, bool& alldigits, bool& okbuttoolarge, std::
     }
   }
   okbuttoolarge = true;
-  set_field(mess, "largest integer allowed is " + std::string(max_int_text));
+  assign(mess, "largest integer allowed is " + std::string(max_int_text));
   (void)errmes;
 }
 
@@ -320,7 +323,7 @@ void qdcti8p(std::string_view chstr, bool& isinti8, int64_t& inti8, std::string&
   isinti8 = false;
   inti8 = 0;
   bool all = false;
-  qdalldg(qd_field::trimmed(chstr), all, errmes);
+  qdalldg(fixed_field::rtrim(chstr), all, errmes);
   if (!all) return;
   // A value beyond the 64-bit range is not an integer here; the caller's status stays.
   std::string local;
@@ -396,11 +399,10 @@ void qdpli(std::string_view inputstring, int32_t maxnumvalues, int32_t& numvalue
   doneok = false;
   if (len_trim(inputstring) > 128) {
     errmes = "E-TempString is not long enough";
-    termination::error_stop("QDPLI", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDPLI"}, errmes, termination::error_class::program);
   }
   std::string work(128, ' ');
-  set_field(work, inputstring);
+  assign(work, inputstring);
   const int64_t room = std::min<int64_t>(maxnumvalues, static_cast<int64_t>(values.size()));
   while (true) {
     const size_t comma = work.find(',');
@@ -411,8 +413,7 @@ void qdpli(std::string_view inputstring, int32_t maxnumvalues, int32_t& numvalue
     ++numvalues;
     if (numvalues > room) {
       errmes = "E-MaxNumValues is not large enough";
-      termination::error_stop("QDPLI", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDPLI"}, errmes, termination::error_class::program);
     }
     bool isint = false;
     qdctip(itemtext, isint, values[static_cast<size_t>(numvalues - 1)], errmes);
@@ -422,7 +423,7 @@ void qdpli(std::string_view inputstring, int32_t maxnumvalues, int32_t& numvalue
       return;
     }
     std::string rest = work.substr(comma + 1);
-    set_field(work, rest);
+    assign(work, rest);
   }
 }
 
@@ -445,19 +446,16 @@ void wntrcs(std::string& string, std::string_view type, std::string& errmes) {
   if (string.empty()) return;
   if (type.empty()) {
     errmes = "E - Empty TYPE";
-    termination::error_stop("WNTRCS", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"WNTRCS"}, errmes, termination::error_class::user);
   }
-  const std::string_view t = qd_field::trimmed(type);
+  const std::string_view t = fixed_field::rtrim(type);
   if (t == "UPPER" || t == "upper") {
-    for (char& c : string)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : string) c = fixed_field::ascii_upper(c);
   } else if (t == "LOWER" || t == "lower") {
-    for (char& c : string)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : string) c = fixed_field::ascii_lower(c);
   } else {
     errmes = "E - Invalid TYPE of case translation";
-    termination::error_stop("WNTRCS", errmes, termination::user_err_id);
+    termination::stop(termination::routine{"WNTRCS"}, errmes, termination::error_class::user);
   }
 }
 
@@ -488,8 +486,7 @@ void icceq2(std::string_view name1, std::string_view name2, bool& answer, std::s
 void initch(std::string& char_, std::string_view ch, std::string& errmes) {
   if (ch.size() != 1) {
     errmes = "E-LEN(CH) not 1";
-    termination::error_stop("INITCH", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"INITCH"}, errmes, termination::error_class::user);
   }
   std::fill(char_.begin(), char_.end(), ch[0]);
 }
@@ -499,8 +496,7 @@ void qdrcst(std::string& chstring, std::string_view inchar, std::string_view out
   trace_scope trace("QDRCST");
   if (inchar.size() != 1 || outchar.size() != 1) {
     errmes = "E-Expect InChar and OutChar to be single characters";
-    termination::error_stop("QDRCST", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDRCST"}, errmes, termination::error_class::user);
   }
   const int32_t n = len_trim(chstring);
   for (int32_t k = 0; k < n; ++k)
@@ -535,15 +531,14 @@ void qdomq(std::string& string, std::string& errmes) {
   trace_scope trace("QDOMQ");
   if (len_trim(string) > 1024) {
     errmes = "E-NEWSTR not long enough";
-    termination::error_stop("QDOMQ", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDOMQ"}, errmes, termination::error_class::program);
   }
   if (string.size() <= 2 || string[0] != '"') return;
   const size_t close = string.find('"', 1);
   if (close == std::string::npos || close < 2) return;
   if (string.find_first_not_of(' ', close + 1) != std::string::npos) return;
   const std::string inner = string.substr(1, close - 1);
-  set_field(string, inner);
+  assign(string, inner);
 }
 
 void qdadqn(std::string_view inputstring, std::string& outputstring, std::string& errmes) {
@@ -557,10 +552,10 @@ void qdadqn(std::string_view inputstring, std::string& outputstring, std::string
     text.reserve(n + 2);
     text.append(1, '"').append(body).append(1, '"');
   }
-  set_field(outputstring, text);
+  assign(outputstring, text);
   if (outputstring.size() < text.size()) {
     errmes = "E-OutputString too short";
-    termination::error_stop("QDADQN", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"QDADQN"}, errmes, termination::error_class::program);
   }
 }
 
@@ -575,8 +570,7 @@ void qdrmcc2(std::string_view instr, std::string_view spstr, std::string_view ig
     std::fill(outstr.begin(), outstr.end(), ' ');
     if (outstr.size() < instr.size()) {
       errmes = "E-OUTSTR not long enough";
-      termination::error_stop("QDRMCC2", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDRMCC2"}, errmes, termination::error_class::program);
     }
   }
   for (size_t k = 0; k < instr.size(); ++k) {

@@ -2,8 +2,8 @@
 // it, and the start-up defaults.
 #include "core/qdrcon.h"
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
-#include "core/qdrcon_detail.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
 
@@ -13,32 +13,13 @@ namespace {
 const state_registry::registrar reg{state_registry::rank::core, "qdrun", [] { qdrun.reset(); }};
 }  // namespace
 
-namespace qdrcon_detail {
-
-std::string_view trim_right(std::string_view s) {
-  const auto last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
-}
-
-void put_letter(std::string& out, char c) {
-  out.assign(out.empty() ? 1 : out.size(), ' ');
-  out[0] = c;
-}
-
-std::string fixed_field(std::string_view text, std::size_t width) {
-  std::string f(text.substr(0, width));
-  f.resize(width, ' ');
-  return f;
-}
-
-}  // namespace qdrcon_detail
-
 using qd_callinfo::trace_scope;
-using qdrcon_detail::begins_e;
-using qdrcon_detail::trim_right;
+using fixed_field::starts_with_e;
+using fixed_field::rtrim;
+// The store keeps the error stop that may return: its routines also run inside the stop
+// sequence and under contexts that ignore errors, and then go on with a safe value.
 using termination::error_stop;
-using termination::prog_err_id;
-using termination::user_err_id;
+using termination::error_class;
 
 namespace {
 
@@ -49,9 +30,9 @@ int32_t& cni(int pos) { return qdrun.QDRCNI[pos]; }
 // results already); a run that is not already stopping then stops.
 void reset_and_stop(std::string_view name, int pos, std::string_view text, std::string& errmes) {
   con(pos) = 'n';
-  if (begins_e(errmes)) return;
+  if (starts_with_e(errmes)) return;
   errmes = text;
-  error_stop(name, errmes, prog_err_id);
+  error_stop(name, errmes, error_class::program);
 }
 
 }  // namespace
@@ -102,7 +83,7 @@ void qdrec(bool& isrec, std::string& errmes) {
   // Not a stop: the status goes back to the caller with an error-return line.
   isrec = false;
   con(1) = 'n';
-  if (begins_e(errmes)) return;
+  if (starts_with_e(errmes)) return;
   errmes = "E-UNEXPECTED VALUE OF QDRCON(1:1)";
   peretm("QDREC", errmes);
 }
@@ -114,7 +95,7 @@ void qdfprt(bool& fullp, std::string& errmes) {
   if (c == 'b') { fullp = false; return; }
   fullp = false;
   errmes = "E-UNEXPECTED VALUE OF QDRCON(5:5)";
-  error_stop("QDFPRT", errmes, user_err_id);
+  error_stop("QDFPRT", errmes, error_class::user);
 }
 
 void qdcmdf(bool& iscmdf, std::string& errmes) {
@@ -124,7 +105,7 @@ void qdcmdf(bool& iscmdf, std::string& errmes) {
   if (c == 'n') { iscmdf = false; return; }
   iscmdf = false;
   errmes = "E-UNEXPECTED VALUE OF QDRCON(7:7)";
-  error_stop("QDCMDF", errmes, prog_err_id);
+  error_stop("QDCMDF", errmes, error_class::program);
 }
 
 void qdsil(bool& issil, std::string& errmes) {
@@ -190,7 +171,7 @@ void qdeha(std::string& eha, std::string& errmes) {
   trace_scope ts("QDEHA");
   if (eha.size() != 5) {
     errmes = "E-LLEHA problem";
-    error_stop("QDEHA", errmes, prog_err_id);
+    error_stop("QDEHA", errmes, error_class::program);
     return;
   }
   switch (con(13)) {
@@ -201,7 +182,7 @@ void qdeha(std::string& eha, std::string& errmes) {
   }
   // Where the stop returns, the caller gets the word of 'n'; errmes stays as it was.
   eha = "off  ";
-  error_stop("QDEHA", "E-UNEXPECTED VALUE OF QDRCON(13:13)", prog_err_id);
+  error_stop("QDEHA", "E-UNEXPECTED VALUE OF QDRCON(13:13)", error_class::program);
 }
 
 void qdefo(bool& efo, std::string& errmes) {
@@ -211,7 +192,7 @@ void qdefo(bool& efo, std::string& errmes) {
   if (c == 'n') { efo = false; return; }
   efo = false;
   errmes = "E-UNEXPECTED VALUE OF QDRCON(15:15)";
-  error_stop("QDEFO", errmes, prog_err_id);
+  error_stop("QDEFO", errmes, error_class::program);
 }
 
 void qdeci(bool& eci, std::string& errmes) {
@@ -221,7 +202,7 @@ void qdeci(bool& eci, std::string& errmes) {
   if (c == 'n') { eci = false; return; }
   eci = false;
   errmes = "E-UNEXPECTED VALUE OF QDRCON(17:17)";
-  error_stop("QDECI", errmes, prog_err_id);
+  error_stop("QDECI", errmes, error_class::program);
 }
 
 // On the path of every message: no call-trace entry, no allocation on the normal path.
@@ -237,9 +218,9 @@ void qdlog(char& logch, int32_t& logun, std::string& errmes) {
   logch = 'n';
   if (c == 'n') return;
   con(19) = 'n';
-  if (begins_e(errmes)) return;
+  if (starts_with_e(errmes)) return;
   errmes = "E-Unexpected LOG info in QDRCON(19:19)";
-  error_stop("QDLOG ", errmes, prog_err_id);
+  error_stop("QDLOG ", errmes, error_class::program);
 }
 
 void qdistp(bool& isstop) {
@@ -265,7 +246,7 @@ void qdpvi(int32_t& prveri, std::string& /*errmes*/) {
   prveri = cni(15) < 0 ? 1 : cni(15);
 }
 
-void qdapn(std::string& abbrev) { qdrcon_detail::put_letter(abbrev, con(2)); }
+void qdapn(std::string& abbrev) { fixed_field::put_letter(abbrev, con(2)); }
 
 // ---------------------------------------------------------------- setters
 
@@ -304,7 +285,7 @@ void qdssti(std::string_view issti, int32_t stiun, std::string& errmes) {
     cni(1) = stiun;
   } else if (c != 'n') {
     errmes = "E-Unexpected ISSTI";
-    error_stop("QDSSTI", errmes, prog_err_id);
+    error_stop("QDSSTI", errmes, error_class::program);
   }
 }
 
@@ -332,10 +313,10 @@ void qdseha(std::string_view eha, std::string& errmes) {
   trace_scope ts("QDSEHA");
   if (eha.size() > 5) {
     errmes = "E-LEN(EHA) problem";
-    error_stop("QDSEHA", errmes, prog_err_id);
+    error_stop("QDSEHA", errmes, error_class::program);
     return;
   }
-  const std::string_view w = trim_right(eha);
+  const std::string_view w = rtrim(eha);
   if (w == "on") {
     con(13) = 'y';
   } else if (w == "off") {
@@ -343,7 +324,7 @@ void qdseha(std::string_view eha, std::string& errmes) {
   } else if (w == "local") {
     con(13) = 'l';
   } else {
-    error_stop("QDSEHA", "E-Unexpected EHA", prog_err_id);
+    error_stop("QDSEHA", "E-Unexpected EHA", error_class::program);
   }
 }
 
@@ -364,12 +345,12 @@ void qdslog(bool islog, int32_t logun, std::string_view outch, std::string& errm
     return;
   }
   cni(3) = logun;
-  const std::string_view w = trim_right(outch);
+  const std::string_view w = rtrim(outch);
   if (w == "l" || w == "b") {
     con(19) = w[0];
   } else {
     errmes = "E-Unexpected OUTCH";
-    error_stop("QDSLOG", errmes, prog_err_id);
+    error_stop("QDSLOG", errmes, error_class::program);
   }
 }
 
@@ -403,20 +384,20 @@ void qdspvi(int32_t prveri) {
 void qddfro(std::string_view action, bool& dfro, int32_t& dfroun, std::string& drofil,
             std::string& errmes) {
   trace_scope ts("QDDFRO");
-  const std::string_view a = trim_right(action);
+  const std::string_view a = rtrim(action);
   const bool after_ok = a == "so" || a == "?o";
   if (a == "so" || a == "se") {
     const int pos = after_ok ? 20 : 22;
     std::string& name = after_ok ? qdrun.drofl : qdrun.drefl;
     con(pos) = dfro ? 'y' : 'n';
     cni(after_ok ? 6 : 7) = dfro ? dfroun : -1000;
-    name = dfro ? qdrcon_detail::fixed_field(drofil, 512) : std::string(512, ' ');
+    name = dfro ? fixed_field::fit(drofil, 512) : std::string(512, ' ');
   } else if (a == "?o" || a == "?e") {
     const int pos = after_ok ? 20 : 22;
     dfro = con(pos) == 'y';
     drofil = dfro ? (after_ok ? qdrun.drofl : qdrun.drefl) : std::string(512, ' ');
     dfroun = cni(after_ok ? 6 : 7);
-  } else if (!begins_e(errmes)) {
-    error_stop("QDDFRO", "E-Unexpected ACTION " + std::string(action), prog_err_id);
+  } else if (!starts_with_e(errmes)) {
+    error_stop("QDDFRO", "E-Unexpected ACTION " + std::string(action), error_class::program);
   }
 }

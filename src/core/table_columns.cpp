@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <stdexcept>
 
 #include "core/fixed_field.h"
 #include "core/state_registry.h"
@@ -41,19 +40,16 @@ bool fits(int64_t n, int64_t elem_bytes) {
 void text_column::set(int64_t i, std::string_view text) { (*this)(i) = fixed_field::fit(text, static_cast<size_t>(width_)); }
 
 void allocation_failed(std::string_view rname, std::string_view errmes) {
-  termination::error_stop(rname, errmes, termination::alloc_err_id, 5014);
-  throw std::logic_error("error_stop returned");
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation, 5014);
 }
 
 void not_allocated(std::string_view rname, std::string_view errmes) {
-  termination::error_stop(rname, errmes, termination::dealloc_err_id, 1);
-  throw std::logic_error("error_stop returned");
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::deallocation, 1);
 }
 
 void unexpected_action(std::string_view rname, std::string& errmes) {
   errmes = "E-Unexpected ACTION";
-  termination::error_stop(rname, errmes, termination::prog_err_id);
-  throw std::logic_error("error_stop returned");
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
 }
 
 bool action_is(std::string_view action, std::string_view word) {

@@ -1,6 +1,7 @@
 #include "core/termination.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <list>
 #include <stdexcept>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/error_handlers.h"
+#include "core/fixed_field.h"
 #include "core/hooks.h"
 #include "core/m_ieee.h"
 #include "core/m_str.h"
@@ -29,15 +31,9 @@ void out_unit(int32_t unit, std::string_view line) {
   qd_output::qd_to_out_1('f', unit, m_str::str(line));
 }
 
-std::string_view rtrim(std::string_view s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
-}
-std::string_view ltrim(std::string_view s) {
-  size_t n = s.find_first_not_of(' ');
-  return n == std::string_view::npos ? std::string_view() : s.substr(n);
-}
-bool is_error(std::string_view status) { return !status.empty() && status[0] == 'E'; }
+using fixed_field::ltrim;
+using fixed_field::rtrim;
+using fixed_field::starts_with_e;
 std::string blank_status() { return std::string(70, ' '); }
 
 // ---------------------------------------------------------------------------------------
@@ -80,11 +76,7 @@ uint64_t g_next_id = 1;
 bool g_contexts_created = false;
 std::vector<std::string> g_contexts;  // "extra_output", in order of activation
 
-std::string fit(std::string_view s, size_t width) {
-  std::string r(s.substr(0, std::min(width, s.size())));
-  r.resize(width, ' ');
-  return r;
-}
+using fixed_field::fit;
 
 bool entry_present(uint64_t id) {
   return std::any_of(g_files.begin(), g_files.end(),
@@ -123,13 +115,21 @@ std::string e_message(std::string_view errmes) {
 int exit_code_for(std::string_view status) {
   if (qdbas1_variables.qdinternalerroroccurred != 0) return exit_internal;
   if (status.substr(0, std::min<size_t>(2, status.size())) == "E2") return exit_error_e2;
-  if (is_error(status)) return exit_error;
+  if (starts_with_e(status)) return exit_error;
   return exit_ok;
 }
 
+// Output lost on standard output (a full disk, a closed pipe) is said once on standard
+// error, and the run does not end as a success.
 [[noreturn]] void end_run(std::string_view status) {
   unit_io::terminal_flush();
-  throw run_stop(exit_code_for(status), std::string(rtrim(status)));
+  int code = exit_code_for(status);
+  if (const std::string lost = unit_io::terminal_failure(); !lost.empty()) {
+    std::fprintf(stderr, " %%%% Error writing %s: the run's output is incomplete.\n", lost.c_str());
+    std::fflush(stderr);
+    if (code == exit_ok) code = exit_error;
+  }
+  throw run_stop(code, std::string(rtrim(status)));
 }
 
 [[noreturn]] void stop_while_stopping(std::string_view caller, std::string_view errmes) {
@@ -300,7 +300,7 @@ void write_run_report_closing(int32_t rptun, const std::string& status) {
     out_unit(rptun, "Current directory known = no");
   }
   out_unit(rptun, v.qdinternalerroroccurred != 0 ? "Internal error = yes" : "Internal error = no");
-  if (is_error(status)) {
+  if (starts_with_e(status)) {
     out_unit(rptun, "Status = error");
     out_unit(rptun, "Error = " + status);
   } else {
@@ -320,15 +320,15 @@ void write_slave_finished_file(const std::string& status) {
   if (core_hooks::opflpn) core_hooks::opflpn(unit, rtrim(fname), "new", "formatted", openok, st);
   if (!openok) {
     g_finished_file_failed = true;
-    if (!is_error(status))
+    if (!starts_with_e(status))
       termination::error_stop("WriteSlaveFinishFile", "E-Could not open Servant Finished file",
-                              termination::user_err_id);
+                              termination::error_class::user);
     return;
   }
   const int ios = unit_io::write_line(unit, "Finished");
   if (ios != unit_io::iostat_ok) {
     g_finished_file_failed = true;
-    termination::error_stop("WriteSlaveFinishFile", status, termination::write_err_id, ios, unit);
+    termination::error_stop("WriteSlaveFinishFile", status, termination::error_class::write, ios, unit);
     return;
   }
   close_unit(unit, "keep", status);
@@ -364,7 +364,7 @@ void write_slave_finished_file(const std::string& status) {
         text = "W-Arithmetic problem";
       }
       out(prbdsc);
-      if (!is_error(status)) status = text;
+      if (!starts_with_e(status)) status = text;
     }
   }
 
@@ -381,13 +381,32 @@ void write_slave_finished_file(const std::string& status) {
         out(" Search for \"arithmetic problem\" in your LOG file ");
         qd_output::qd_to_out('t', 0, "  to see the first ", std::to_string(20), " of these.");
       }
-      if (!is_error(status)) {
+      if (!starts_with_e(status)) {
         termination::qdwrn("in", 1);
         status = "W-Have been arithmetic problems";
       }
     }
   }
-  const bool err = is_error(status);
+  // 3b. A LOG file that lost output (a full disk) fails the run. It is said once, on
+  // standard error, and the LOG file takes no more output (nor the claim that output was
+  // written to it).
+  {
+    std::string st = blank_status();
+    char ch = 'n';
+    int32_t un = 0;
+    qdlog(ch, un, st);
+    if ((ch == 'l' || ch == 'b') && unit_io::flush(un) != unit_io::iostat_ok) {
+      const std::string reason = unit_io::last_failure();
+      unit_io::terminal_flush();
+      std::fprintf(stderr, " %%%% Error writing the LOG file %s: its output is incomplete.\n", reason.c_str());
+      std::fflush(stderr);
+      qdslog(false, un, "b", st);
+      termination_types::delete_file_handle(un);
+      unit_io::close(un, false);
+      if (!starts_with_e(status)) status = "E-Error writing the LOG file";
+    }
+  }
+  const bool err = starts_with_e(status);
 
   // 4. Stored-input file. After closing, a setting is switched off so that a stop
   // started later in this sequence does not act on the closed unit again.
@@ -656,6 +675,21 @@ void error_stop(std::string_view caller, std::string_view errmes, error_class cl
   print_original_err_format(caller, message);
   // 8. The normal stop ends the run.
   normal_stop_sequence(message);
+}
+
+bool stop_in_progress() { return g_stop_depth > 0; }
+
+void signal_stop(int sig) {
+  qdsstp(true);
+  depth_scope depth;
+  const std::string message = "E-Run stopped by signal " + std::to_string(sig);
+  out(" ");
+  out(" (" + message.substr(2) + ".)");
+  unregister_standard_files(message);
+  perform_abort_file_handling(message, std::nullopt);
+  unit_io::terminal_flush();
+  unit_io::close_all();
+  throw run_stop(128 + sig, message);
 }
 
 void qdwrn(std::string_view action, int32_t counter, std::string_view wtype) {

@@ -22,7 +22,8 @@ enum class error_class : int32_t {
   deallocation = 24300,
 };
 
-// Older spellings of the classes; call sites move to error_class.
+// Older spellings of the classes, for the header-array area only until it moves to
+// error_class; every other area uses error_class.
 constexpr int32_t prog_err_id = 15300;
 constexpr int32_t user_err_id = 15500;
 constexpr int32_t inp_non_recov_err_id = 17000;
@@ -41,6 +42,7 @@ constexpr int32_t dealloc_err_id = 24300;
 // internal-error banner, 2 for a message beginning "E2", else 1.
 void error_stop(std::string_view caller, std::string_view errmes, error_class cls,
                 std::optional<int32_t> iostatus = {}, std::optional<int32_t> unit_nr = {});
+// The same with an older class number: for the header-array area only until it moves.
 void error_stop(std::string_view caller, std::string_view errmes, int32_t error_type,
                 std::optional<int32_t> iostatus = {}, std::optional<int32_t> unit_nr = {});
 
@@ -59,6 +61,13 @@ struct routine {
                        std::optional<int32_t> iostatus = {}, std::optional<int32_t> unit_nr = {});
 
 void print_original_err_format(std::string_view caller, std::string_view errmes);
+
+// Ends the run after signal `sig` (core/run_signals.h): the terminal is flushed, the
+// registered files are settled as by an error stop and every unit is closed (kept, its
+// output written); the exit code is 128 + sig.
+[[noreturn]] void signal_stop(int sig);
+// Whether a stop (error or normal) is running.
+bool stop_in_progress();
 
 // Warning counter: action "in" adds counter, "st" sets it; category default "general".
 // Any other action is a caller's fault: the message is printed and the run halts with

@@ -1,5 +1,6 @@
 #include "core/unit_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,17 @@
 #include <system_error>
 #include <vector>
 
+#include "core/fixed_field.h"
+#include "core/run_inputs.h"
+#include "core/run_signals.h"
 #include "core/state_registry.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <limits.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#define KOPA_VECTORED_IO 1
+#endif
 
 namespace fs = std::filesystem;
 
@@ -66,6 +77,28 @@ unit_table& table() {
   return t;
 }
 
+// The last failure that came from the system.
+struct failure_record {
+  int errnum = 0;
+  std::string text;  // "<file>: <reason>"
+  void reset() { *this = failure_record{}; }
+};
+failure_record last_system_failure;
+// Standard output: the first failed write, kept until the end of the run.
+failure_record terminal_failure_record;
+
+const state_registry::registrar reg_failures{state_registry::rank::core, "unit_io failures", [] {
+                                                last_system_failure.reset();
+                                                terminal_failure_record.reset();
+                                              }};
+
+// Records errnum as the reason of a failure on `path` and returns `code`.
+int system_failure(int code, const std::string& path, int errnum) {
+  last_system_failure.errnum = errnum;
+  last_system_failure.text = path + ": " + std::strerror(errnum);
+  return code;
+}
+
 unit_record* find(int32_t unit) {
   auto it = table().units.find(unit);
   return it == table().units.end() ? nullptr : &it->second;
@@ -96,20 +129,7 @@ int64_t tell64(std::FILE* fp) {
 }
 
 // Lower case, trailing blanks removed: specifier values are compared like that.
-std::string norm(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
-std::string trim_name(std::string_view name) {
-  std::string trimmed(name);
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-  return trimmed;
-}
+std::string norm(std::string_view s) { return fixed_field::lower(fixed_field::trim(s)); }
 
 std::string canonical_name(const fs::path& p) {
   std::error_code ec;
@@ -246,14 +266,26 @@ uint32_t get_le32(const unsigned char* b) {
          static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
 
+// Only files are ever deleted: a device, pipe or socket given as a file name stays.
+bool is_deletable(const std::string& path) {
+  std::error_code ec;
+  const auto st = fs::symlink_status(path, ec);
+  return !ec && (fs::is_regular_file(st) || fs::is_symlink(st));
+}
+
 int close_record(unit_record& r, bool delete_file) {
   int st = iostat_ok;
-  if (r.fp && std::fclose(r.fp) != 0) st = iostat_write_failed;
+  if (r.fp) {
+    const int injected = r.can_write ? faults.flush_errno : 0;
+    errno = 0;
+    if (std::fclose(r.fp) != 0) st = system_failure(iostat_write_failed, r.path, errno);
+    else if (injected != 0) st = system_failure(iostat_write_failed, r.path, injected);
+  }
   r.fp = nullptr;
-  if (delete_file || r.scratch) {
+  if ((delete_file || r.scratch) && is_deletable(r.path)) {
     std::error_code ec;
     fs::remove(r.path, ec);
-    if (ec && st == iostat_ok) st = iostat_delete_failed;
+    if (ec && st == iostat_ok) st = system_failure(iostat_delete_failed, r.path, ec.value());
   }
   return st;
 }
@@ -339,6 +371,7 @@ std::string iostat_text(int iostat) {
 }
 
 int open(int32_t unit, std::string_view name, const open_options& opts, std::string& iomsg) {
+  run_signals::act_if_pending();  // a recorded signal ends the run here
   const std::string status = norm(opts.status);
   const std::string form = norm(opts.form);
   const std::string access = norm(opts.access);
@@ -383,7 +416,7 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
     if (!make_scratch(rec.path, iomsg)) return iostat_open_failed;
     rec.scratch = true;
   } else {
-    const std::string trimmed = trim_name(name);
+    const std::string trimmed = fixed_field::rtrim_copy(name);
     if (trimmed.empty()) return fail(iostat_bad_option, "no file name");
     rec.path = canonical_name(fs::path(trimmed));
     const std::string& p = rec.path;
@@ -396,9 +429,12 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
     if (status == "new" && exists) return fail(iostat_exists, p);
     if (status == "unknown" && !exists && !rec.can_write) return fail(iostat_not_found, p);
     if (status == "new" || status == "replace" || !exists) {
-      std::FILE* f = std::fopen(p.c_str(), status == "new" ? "wbx" : "wb");
+      // Nothing the run reads is ever replaced by a file it creates.
+      run_inputs::refuse_replacing(p);
+      std::FILE* f = faults.create_errno != 0 ? nullptr : std::fopen(p.c_str(), status == "new" ? "wbx" : "wb");
       if (!f) {
-        const int err = errno;
+        const int err = faults.create_errno != 0 ? faults.create_errno : errno;
+        system_failure(iostat_open_failed, p, err);
         return fail(status == "new" && err == EEXIST ? iostat_exists : iostat_open_failed,
                     p + ": " + std::strerror(err));
       }
@@ -410,6 +446,7 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
   // backspace; the action decides what the caller may do.
   rec.fp = std::fopen(rec.path.c_str(), rec.can_write ? "r+b" : "rb");
   if (!rec.fp) {
+    system_failure(iostat_open_failed, rec.path, errno);
     std::string detail = rec.path + ": " + sys_text();
     if (rec.scratch) fs::remove(rec.path, ec);
     return fail(iostat_open_failed, detail);
@@ -449,7 +486,7 @@ std::string name_of(int32_t unit) {
 
 int32_t unit_of(std::string_view name) {
   if (table().units.empty()) return 0;
-  const std::string trimmed = trim_name(name);
+  const std::string trimmed = fixed_field::rtrim_copy(name);
   if (trimmed.empty()) return 0;
   const std::string want = canonical_name(fs::path(trimmed));
   for (const auto& [u, r] : table().units)
@@ -458,13 +495,14 @@ int32_t unit_of(std::string_view name) {
 }
 
 int write_line(int32_t unit, std::string_view line) {
+  run_signals::act_if_pending();  // a recorded signal ends the run here
   unit_record* r = nullptr;
   if (int st = transfer_unit(unit, true, form_kind::formatted, access_kind::sequential, r); st != 0)
     return st;
   if (int st = begin_writing(*r); st != iostat_ok) return st;
   if (!line.empty() && std::fwrite(line.data(), 1, line.size(), r->fp) != line.size())
-    return iostat_write_failed;
-  if (std::fputc('\n', r->fp) == EOF) return iostat_write_failed;
+    return system_failure(iostat_write_failed, r->path, errno);
+  if (std::fputc('\n', r->fp) == EOF) return system_failure(iostat_write_failed, r->path, errno);
   return iostat_ok;
 }
 
@@ -532,10 +570,13 @@ int rewind(int32_t unit) {
 int flush(int32_t unit) {
   unit_record* r = find(unit);
   if (!r) return iostat_not_open;
-  return std::fflush(r->fp) == 0 ? iostat_ok : iostat_write_failed;
+  if (std::fflush(r->fp) != 0) return system_failure(iostat_write_failed, r->path, errno);
+  if (r->can_write && faults.flush_errno != 0) return system_failure(iostat_write_failed, r->path, faults.flush_errno);
+  return iostat_ok;
 }
 
 int write_record(int32_t unit, std::span<const std::byte> data) {
+  run_signals::act_if_pending();  // a recorded signal ends the run here
   unit_record* r = nullptr;
   if (int st = transfer_unit(unit, true, form_kind::unformatted, access_kind::sequential, r); st != 0)
     return st;
@@ -659,6 +700,7 @@ int direct_unit(int32_t unit, bool writing, unit_record*& r) {
 }  // namespace
 
 int write_direct(int32_t unit, int64_t rec, std::span<const std::byte> data) {
+  run_signals::act_if_pending();  // a recorded signal ends the run here
   unit_record* r = nullptr;
   if (int st = direct_unit(unit, true, r); st != iostat_ok) return st;
   const int64_t at = record_offset(*r, rec);
@@ -687,6 +729,7 @@ int read_direct(int32_t unit, int64_t rec, std::span<std::byte> data) {
 }
 
 int write_stream(int32_t unit, int64_t pos, std::span<const std::byte> data) {
+  run_signals::act_if_pending();  // a recorded signal ends the run here
   unit_record* r = nullptr;
   if (int st = transfer_unit(unit, true, form_kind::unformatted, access_kind::stream, r); st != 0)
     return st;
@@ -704,6 +747,94 @@ int read_stream(int32_t unit, int64_t pos, std::span<std::byte> data) {
   if (pos < 1) return iostat_bad_position;
   if (pos - 1 > r->size || static_cast<uint64_t>(r->size - (pos - 1)) < data.size()) return iostat_end;
   if (!read_at(*r, pos - 1, data.data(), data.size())) return iostat_read_failed;
+  return iostat_ok;
+}
+
+namespace {
+size_t total_bytes(auto pieces) {
+  size_t n = 0;
+  for (const auto& p : pieces) n += p.size();
+  return n;
+}
+
+#ifdef KOPA_VECTORED_IO
+// Transfers the pieces at byte offset `at` with preadv or pwritev, IOV_MAX pieces a call,
+// resuming after short transfers. The stdio stream is settled first: pending output
+// written, and before a write the read-ahead dropped (it would show the old bytes); its
+// next transfer repositions it.
+template <typename Piece, typename Call>
+bool vectored(unit_record& r, int64_t at, std::span<const Piece> pieces, Call call, bool writing) {
+  if ((writing || r.dir == last_op::write) && std::fflush(r.fp) != 0) return false;
+  r.fpos = -1;
+  const int fd = fileno(r.fp);
+  std::vector<iovec> iov;
+  iov.reserve(std::min<size_t>(pieces.size(), IOV_MAX));
+  size_t k = 0, skip = 0;  // next piece, and bytes of it already transferred
+  while (k < pieces.size()) {
+    iov.clear();
+    for (size_t j = k; j < pieces.size() && iov.size() < IOV_MAX; ++j) {
+      const size_t off = j == k ? skip : 0;
+      if (pieces[j].size() > off) {
+        iov.push_back({const_cast<std::byte*>(pieces[j].data()) + off, pieces[j].size() - off});
+      }
+    }
+    if (iov.empty()) break;
+    const ssize_t got = call(fd, iov.data(), static_cast<int>(iov.size()), static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += got;
+    size_t left = static_cast<size_t>(got);
+    while (k < pieces.size() && left >= pieces[k].size() - skip) {
+      left -= pieces[k].size() - skip;
+      skip = 0;
+      ++k;
+    }
+    skip += left;
+  }
+  return true;
+}
+#endif
+}  // namespace
+
+int write_stream_gather(int32_t unit, int64_t pos, std::span<const std::span<const std::byte>> pieces) {
+  unit_record* r = nullptr;
+  if (int st = transfer_unit(unit, true, form_kind::unformatted, access_kind::stream, r); st != 0)
+    return st;
+  const size_t n = total_bytes(pieces);
+  if (pos < 1 || static_cast<uint64_t>(pos - 1) >
+                     static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - n)
+    return iostat_bad_position;
+#ifdef KOPA_VECTORED_IO
+  if (!vectored(*r, pos - 1, pieces, [](int fd, const iovec* v, int c, off_t at) { return ::pwritev(fd, v, c, at); }, true))
+    return iostat_write_failed;
+  r->size = std::max(r->size, pos - 1 + static_cast<int64_t>(n));
+#else
+  int64_t at = pos - 1;
+  for (const auto& p : pieces) {
+    if (!write_at(*r, at, p.data(), p.size())) return iostat_write_failed;
+    at += static_cast<int64_t>(p.size());
+  }
+#endif
+  return iostat_ok;
+}
+
+int read_stream_scatter(int32_t unit, int64_t pos, std::span<const std::span<std::byte>> pieces) {
+  unit_record* r = nullptr;
+  if (int st = transfer_unit(unit, false, form_kind::unformatted, access_kind::stream, r); st != 0)
+    return st;
+  const size_t n = total_bytes(pieces);
+  if (pos < 1) return iostat_bad_position;
+  if (pos - 1 > r->size || static_cast<uint64_t>(r->size - (pos - 1)) < n) return iostat_end;
+#ifdef KOPA_VECTORED_IO
+  if (!vectored(*r, pos - 1, pieces, [](int fd, const iovec* v, int c, off_t at) { return ::preadv(fd, v, c, at); }, false))
+    return iostat_read_failed;
+#else
+  int64_t at = pos - 1;
+  for (const auto& p : pieces) {
+    if (!read_at(*r, at, p.data(), p.size())) return iostat_read_failed;
+    at += static_cast<int64_t>(p.size());
+  }
+#endif
   return iostat_ok;
 }
 
@@ -731,7 +862,7 @@ unit_inquiry inquire(int32_t unit) {
 
 name_inquiry inquire(std::string_view name) {
   name_inquiry q;
-  const std::string trimmed = trim_name(name);
+  const std::string trimmed = fixed_field::rtrim_copy(name);
   if (trimmed.empty()) return q;
   std::error_code ec;
   const auto st = fs::status(trimmed, ec);
@@ -748,13 +879,41 @@ void close_all() {
 
 namespace {
 const state_registry::registrar reg{state_registry::rank::core, "unit_io", [] { close_all(); }};
+
+void note_terminal_failure(bool failed) {
+  if (!failed || terminal_failure_record.errnum != 0) return;
+  terminal_failure_record.errnum = errno != 0 ? errno : EIO;
+  terminal_failure_record.text = std::string("standard output: ") + std::strerror(terminal_failure_record.errnum);
+}
 }  // namespace
 
 void terminal_write_line(std::string_view line) {
-  if (!line.empty()) std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+  run_signals::act_if_pending();  // a recorded signal ends the run here
+  errno = 0;
+  bool failed = !line.empty() && std::fwrite(line.data(), 1, line.size(), stdout) != line.size();
+  failed = std::fputc('\n', stdout) == EOF || failed;
+  note_terminal_failure(failed);
 }
 
-void terminal_flush() { std::fflush(stdout); }
+void terminal_flush() {
+  errno = 0;
+  note_terminal_failure(std::fflush(stdout) != 0);
+}
+
+std::string terminal_failure() { return terminal_failure_record.text; }
+
+std::string last_failure() { return last_system_failure.text; }
+
+int last_errno() { return last_system_failure.errnum; }
+
+bool retry_cannot_help(int errnum) {
+  static constexpr int lasting[] = {EACCES, EPERM, EROFS, ENOENT, ENOTDIR, ENAMETOOLONG, EISDIR, ELOOP};
+  return std::find(std::begin(lasting), std::end(lasting), errnum) != std::end(lasting);
+}
+
+fault_injection faults;
+namespace {
+const state_registry::registrar reg_faults{state_registry::rank::core, "unit_io faults", [] { faults.reset(); }};
+}  // namespace
 
 }  // namespace unit_io

@@ -60,10 +60,14 @@ struct open_options {
 
 // Opens `name` on `unit`; returns an I/O status and, for a failure, a message naming the
 // file in `iomsg`. A unit already open is closed (kept) first. Specifier values are
-// compared without regard to case and trailing blanks.
+// compared without regard to case and trailing blanks. Before a file is created or
+// replaced it is compared with every file the run reads (core/run_inputs.h): one of them
+// stops the run before anything is written.
 int open(int32_t unit, std::string_view name, const open_options& opts, std::string& iomsg);
-// Closes the unit; deletes the file when `delete_file` (a scratch file always). Closing a
-// unit that is not open does nothing. Returns an I/O status.
+// Closes the unit; deletes the file when `delete_file` (a scratch file always; only files
+// are deleted, never a device or pipe named as one). The unit is gone afterwards even when
+// closing fails: a failed close is final (the data not yet written are lost), its reason
+// in last_failure(). Closing a unit that is not open does nothing. Returns an I/O status.
 int close(int32_t unit, bool delete_file);
 bool is_open(int32_t unit);
 // The absolute name of the file open on the unit (empty when none).
@@ -102,6 +106,12 @@ int read_direct(int32_t unit, int64_t rec, std::span<std::byte> data);
 // the gap; a read that would pass the end of the file gives iostat_end and reads nothing.
 int write_stream(int32_t unit, int64_t pos, std::span<const std::byte> data);
 int read_stream(int32_t unit, int64_t pos, std::span<std::byte> data);
+// Stream access, gathered and scattered: the pieces are written (filled) one after another
+// from pos, in as few system calls as the system allows, without a copy through a buffer.
+// The statuses are those of write_stream and read_stream for the pieces' bytes as one
+// span; a read that would pass the end of the file gives iostat_end and reads nothing.
+int write_stream_gather(int32_t unit, int64_t pos, std::span<const std::span<const std::byte>> pieces);
+int read_stream_scatter(int32_t unit, int64_t pos, std::span<const std::span<std::byte>> pieces);
 
 struct unit_inquiry {
   bool open = false;
@@ -127,5 +137,24 @@ void close_all();
 // Writes one line to the terminal (standard output).
 void terminal_write_line(std::string_view line);
 void terminal_flush();
+// The first failed write to standard output ("standard output: <reason>"), empty when
+// none: the run cannot end as a success after it.
+std::string terminal_failure();
+
+// The last failure that came from the system (open, write, flush, close, delete):
+// "<file>: <reason>", and its error number; empty and 0 when none.
+std::string last_failure();
+int last_errno();
+// Whether a failure with this error number cannot change by trying again: no permission,
+// read-only file system, no such folder, name too long, a folder, a link loop.
+bool retry_cannot_help(int errnum);
+
+// Fault injection for tests: a full disk or a read-only folder where neither can be made.
+struct fault_injection {
+  int create_errno = 0;  // an open that would create or replace a file fails with it
+  int flush_errno = 0;   // flushing or closing a unit open for writing fails with it
+  void reset() { *this = fault_injection{}; }
+};
+extern fault_injection faults;
 
 }  // namespace unit_io

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <utility>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ void relinf(std::string& releas, std::string&) {
   const std::string digits = std::to_string(release_integer);  // "120004"
   const std::string version = digits.substr(0, 2) + "." + digits.substr(2, 1) + "." + digits.substr(3);
   const std::string text =
-      "<QUORLAN Release " + version + "  " + std::string(files_text::trim_right(release_date)) + ">";
-  files_text::put_field(releas, text);
+      "<QUORLAN Release " + version + "  " + std::string(fixed_field::rtrim(release_date)) + ">";
+  fixed_field::put_result(releas, text);
 }
 
 void qdscmp(std::string& errmes) {
@@ -46,24 +46,23 @@ void qdscmp(std::string& errmes) {
     return;
   }
   errmes = "E-Unknown compiler:" + std::string(this_build);
-  termination::error_stop("QDSCMP", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDSCMP"}, errmes, termination::error_class::program);
 }
 
 void qdccmp(std::string& cmpile, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDCCMP");
   if (!cmpile.empty() && cmpile.size() <= 5) {
     errmes = "E-CMPILE not long enough";
-    termination::error_stop("QDCCMP", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDCCMP"}, errmes, termination::error_class::program);
   }
   const std::string code{qdrun.QDRCON[27], qdrun.QDRCON[28]};
   for (const auto& [name, c] : compilers) {
     if (c != code) continue;
-    files_text::put_field(cmpile, name);
+    fixed_field::put_result(cmpile, name);
     return;
   }
   errmes = "E-Unknown compiler:" + code;
-  termination::error_stop("QDCCMP", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDCCMP"}, errmes, termination::error_class::program);
 }
 
 namespace {
@@ -80,16 +79,16 @@ std::string compiler_version_text() {
 }  // namespace
 
 void qdccver(std::string& compilerversionstring, std::string&) {
-  files_text::put_field(compilerversionstring, compiler_version_text());
+  fixed_field::put_result(compilerversionstring, compiler_version_text());
 }
 
 void echprv(std::string_view prognv, std::string& errmes) {
   qd_callinfo::trace_scope trace("ECHPRV");
   std::string release(70, ' ');
   relinf(release, errmes);
-  qd_output::qd_to_out('t', 0, "\\\\n", files_text::trim_right(prognv.substr(0, 70)));
+  qd_output::qd_to_out('t', 0, "\\\\n", fixed_field::rtrim(prognv.substr(0, 70)));
   qd_output::qd_to_out('t', 0, "  This program accesses some of the routines in the QUORLAN software release");
-  qd_output::qd_to_out('t', 0, files_text::trim_right(release), "\\\\n");
+  qd_output::qd_to_out('t', 0, fixed_field::rtrim(release), "\\\\n");
 }
 
 void qd_echo_svn_rev() { qd_output::qd_to_out('t', 0, " Quorlan source corresponds to revision 927."); }
@@ -107,14 +106,10 @@ int32_t default_thread_count() {
 void qd_echo_omp_info(std::string&) {
   qd_callinfo::trace_scope trace("qd_echo_omp_info");
   qd_output::qd_to_out('t', 0, " BLAS library: OpenBlas");
-  // Every thread of a region with the default team stores the same count; the output
-  // routine is not thread-safe, so the main thread prints it after the region.
+  // The count a parallel region's threads would see (a nested thread-count list gives it
+  // its next entry). A team of one asks for it without waking or spinning worker threads.
   int32_t nthreads = 1;
-#pragma omp parallel default(none) shared(nthreads)
-  {
-    const int32_t n = omp_get_max_threads();
-#pragma omp atomic write
-    nthreads = n;
-  }
+#pragma omp parallel num_threads(1) default(none) shared(nthreads)
+  nthreads = omp_get_max_threads();
   qd_output::qd_to_out('t', 0, " OPENMP number of threads: ", std::to_string(nthreads));
 }

@@ -1,6 +1,7 @@
 #include "files/closing.h"
 
 #include "core/error_handlers.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
@@ -9,7 +10,6 @@
 #include "core/unit_io.h"
 #include "files/file_open.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 #include "files/unit_names.h"
 #include "files/units.h"
 
@@ -35,12 +35,12 @@ void clear_tempcopy_mark(int32_t unit) {
 void clfile(int32_t unit, std::string_view status, std::string& errmes) {
   bool isstop = false;
   qdistp(isstop);
-  const bool fatal = files_text::starts_with_e(errmes);
+  const bool fatal = fixed_field::starts_with_e(errmes);
 
   bool attached = false;
   qdflatun(unit, true, "internal", attached, errmes);
 
-  const std::string_view word = files_text::trim_right(status);
+  const std::string_view word = fixed_field::rtrim(status);
   bool remove = false;
   if (word == "delete") {
     remove = true;
@@ -57,15 +57,14 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
           termination_types::delete_file_handle(unit);
           return;
         }
-        termination::error_stop("CLFILE", errmes, termination::prog_err_id);
-        return;
+        termination::stop(termination::routine{"CLFILE"}, errmes, termination::error_class::program);
       }
     }
     // Keep, unless the unit holds a temporary copy. The mark is read without the
     // table's own stop, so that settling files never starts a second stop.
     std::string markmes;
     const char mark = files_units::tempcopy_mark(unit, markmes);
-    if (files_text::starts_with_e(markmes)) {
+    if (fixed_field::starts_with_e(markmes)) {
       if (!fatal && !isstop) {
         errmes = markmes;
         peret("CLFILE");
@@ -89,24 +88,33 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
     qd_output::qd_to_out('t', 0, " %% File '", unit_io::name_of(unit),
                          "'\\\\n    was being written when the run stopped; it may be incomplete.");
   }
+  // A failed close is final: the unit is gone and data not yet written are lost, so
+  // only a unit still connected is tried again.
   int iostat = unit_io::iostat_ok;
   int tries = 0;
   for (int t = 1; t <= close_tries; ++t) {
     tries = t;
     iostat = unit_io::close(unit, remove);
-    if (iostat == unit_io::iostat_ok) break;
+    if (iostat == unit_io::iostat_ok || !unit_io::is_open(unit)) break;
     if (t < close_tries) qdjobs::qdsleep(15);
   }
   if (iostat != unit_io::iostat_ok) {
+    clear_tempcopy_mark(unit);
+    files_writing.units.erase(unit);
+    termination_types::delete_file_handle(unit);
     if (fatal) return;
     qd_output::qd_to_out('t', 0, " ");
-    qd_output::qd_to_out('t', 0, "   ** ERROR closing file attached to unit number ", files_text::int_field(unit, 6),
+    qd_output::qd_to_out('t', 0, "   ** ERROR closing file attached to unit number ", fixed_field::int_field(unit, 6),
                          ".");
-    qd_output::qd_to_out('t', 0, "      (IOSTAT value is ", files_text::int_field(iostat, 6), ".)");
+    qd_output::qd_to_out('t', 0, "      (IOSTAT value is ", fixed_field::int_field(iostat, 6), ".)");
     qdtios(iostat);
-    errmes = "E-Error closing unit";
-    peretm("CLFILE", errmes);
-    return;
+    qd_output::qd_to_out('t', 0, "   %% ", unit_io::last_failure());
+    // Data that could not be written is a failed write; a file that could not be deleted
+    // is the user's to remove.
+    const bool lost_data = iostat == unit_io::iostat_write_failed;
+    errmes = lost_data ? "E--WRITE ERROR" : "E-Error closing unit";
+    termination::stop(termination::routine{"CLFILE"}, errmes,
+                      lost_data ? termination::error_class::write : termination::error_class::user, iostat, unit);
   }
   clear_tempcopy_mark(unit);
   files_writing.units.erase(unit);
@@ -119,11 +127,11 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
 
 void clseq(int32_t unit, std::string_view status, std::string& errmes) {
   qd_callinfo::trace_scope trace("CLSEQ");
-  const bool pending = files_text::starts_with_e(errmes);
+  const bool pending = fixed_field::starts_with_e(errmes);
   // Each step; without an error on entry a step that fails ends clseq, unless a stop is
   // in progress, when the remaining steps still run.
   auto failed = [&]() {
-    if (pending || !files_text::starts_with_e(errmes)) return false;
+    if (pending || !fixed_field::starts_with_e(errmes)) return false;
     bool isstop = false;
     qdistp(isstop);
     if (isstop) return false;
@@ -145,11 +153,11 @@ void qdrew(int32_t un, std::string& errmes) {
   // Rewinding a unit without a file has no effect.
   if (!unit_io::is_open(un)) return;
   const int iostat = unit_io::rewind(un);
-  if (iostat == unit_io::iostat_ok || files_text::starts_with_e(errmes)) return;
+  if (iostat == unit_io::iostat_ok || fixed_field::starts_with_e(errmes)) return;
   qd_output::qd_to_out('t', 0, " ");
-  qd_output::qd_to_out('t', 0, "   ** ERROR rewinding file attached to unit number ", files_text::int_field(un, 6), ".");
+  qd_output::qd_to_out('t', 0, "   ** ERROR rewinding file attached to unit number ", fixed_field::int_field(un, 6), ".");
   qdtun(un);
-  qd_output::qd_to_out('t', 0, "      (IOSTAT value is ", files_text::int_field(iostat, 6), ".)");
+  qd_output::qd_to_out('t', 0, "      (IOSTAT value is ", fixed_field::int_field(iostat, 6), ".)");
   qdtios(iostat);
   errmes = "E-ERROR REWINDING FILE";
   peret("QDREW ");
@@ -159,14 +167,13 @@ void clnwhf(int32_t unit, std::string_view status, std::string& errmes) {
   qd_callinfo::trace_scope trace("CLNWHF");
   if (!qdbas1_procedures::getqdishafile(unit)) {
     errmes = "E-Expect IsHAFile to be true";
-    termination::error_stop("CLNWHF", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"CLNWHF"}, errmes, termination::error_class::program);
   }
   if (clnw4bh4_hook) {
     clnw4bh4_hook(unit, status, true, errmes);
   } else {
     clseq(unit, status, errmes);
   }
-  if (!files_text::starts_with_e(errmes)) qdbas1_procedures::setqdishafile(unit, false);
+  if (!fixed_field::starts_with_e(errmes)) qdbas1_procedures::setqdishafile(unit, false);
 }
 

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 
 void qdbnf1(std::string_view key, int32_t& value, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDBNF1", 2);
@@ -19,7 +19,7 @@ void qdbnf1(std::string_view key, int32_t& value, std::string& errmes) {
       {"tab", 9}, {"page width", 132}, {"page length", 58}, {"chprl", 4}, {"chpi", 4},
       {"machf", 6}, {"mxrecl", 32000}, {"max read length", 512}, {"case-sensitive file names", -1},
   }};
-  const std::string_view k = files_text::trim_right(key);
+  const std::string_view k = fixed_field::rtrim(key);
   auto by_system = [&](int32_t on_windows, int32_t on_unix) {
     std::string os(7, ' ');
     qdwopsys(os, errmes);
@@ -29,7 +29,7 @@ void qdbnf1(std::string_view key, int32_t& value, std::string& errmes) {
       value = on_unix;
     } else {
       errmes = "E-Unexpected OpSystem:" + os;
-      termination::error_stop("QDBNF1", errmes, termination::prog_err_id);
+      termination::stop(termination::routine{"QDBNF1"}, errmes, termination::error_class::program);
     }
   };
   for (const auto& [name, v] : fixed) {
@@ -50,7 +50,7 @@ void qdbnf1(std::string_view key, int32_t& value, std::string& errmes) {
     return;
   }
   errmes = "E-Unexpected key";
-  termination::error_stop("QDBNF1", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDBNF1"}, errmes, termination::error_class::program);
 }
 
 void qdbnfc(std::string_view key, std::string& chst, int32_t& length, std::string& errmes) {
@@ -59,16 +59,16 @@ void qdbnfc(std::string_view key, std::string& chst, int32_t& length, std::strin
       {"npch", "\x01"}, {"max real", "3.39E38"}, {"min real", "-3.39E38"},
       {"max int", "2147483647"}, {"min int", "-2147483647"},
   }};
-  const std::string_view k = files_text::trim_right(key);
+  const std::string_view k = fixed_field::rtrim(key);
   for (const auto& [name, text] : texts) {
     if (k != name) continue;
-    files_text::put_field(chst, text);
+    fixed_field::put_result(chst, text);
     length = static_cast<int32_t>(text.size());
     return;
   }
   qd_output::qd_to_out('t', 0, "\\\\n Unexpected KEY '", k, "'.");
   errmes = "E-Unexpected key";
-  termination::error_stop("QDBNFC", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"QDBNFC"}, errmes, termination::error_class::user);
 }
 
 int64_t qdhmem_search(const std::function<bool(int64_t values)>& fits, std::string& errmes) {
@@ -128,12 +128,11 @@ void qdhmem(std::string_view text, float& rmbyte, std::string& errmes) {
   };
   const int64_t maxsucc = qdhmem_search(fits, errmes);
   if (maxsucc < 0) {
-    termination::error_stop("QDHMEM", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDHMEM"}, errmes, termination::error_class::program);
   }
   rmbyte = static_cast<float>(static_cast<double>(maxsucc) * b / 1048576.0);
   std::string field(9, ' ');
   rtoch(rmbyte, 1, field, errmes);
-  qd_output::qd_to_out('t', 0, "\\\\n (Are approx ", files_text::trim_right(field),
-                       " Mb of allocatable memory available\\\\n ", files_text::trim_right(text), ".)");
+  qd_output::qd_to_out('t', 0, "\\\\n (Are approx ", fixed_field::rtrim(field),
+                       " Mb of allocatable memory available\\\\n ", fixed_field::rtrim(text), ".)");
 }

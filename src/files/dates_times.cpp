@@ -7,11 +7,11 @@
 #include <optional>
 #include <algorithm>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qdrcon.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
-#include "files/text_fields.h"
 
 namespace {
 
@@ -59,52 +59,52 @@ void qdmnth(std::string_view mm, std::string& mmm, std::string& errmes) {
   for (std::size_t i = 0; i < months.size(); ++i) {
     const std::string code = (i < 9 ? "0" : "") + std::to_string(i + 1);
     if (mm == code) {
-      files_text::put_field(mmm, months[i]);
+      fixed_field::put_result(mmm, months[i]);
       return;
     }
   }
-  files_text::put_field(mmm, "???");
-  if (files_text::starts_with_e(errmes)) return;
+  fixed_field::put_result(mmm, "???");
+  if (fixed_field::starts_with_e(errmes)) return;
   errmes = "E-Unexpected MM";
-  termination::error_stop("QDMNTH", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDMNTH"}, errmes, termination::error_class::program);
 }
 
 void qddate(std::string& curdat, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDDATE");
-  const bool pending = files_text::starts_with_e(errmes);
+  const bool pending = fixed_field::starts_with_e(errmes);
   bool isstop = false;
   qdistp(isstop);
-  files_text::put_field(curdat, "?\?-?\?\?-?\?\?\?");
+  fixed_field::put_result(curdat, "?\?-?\?\?-?\?\?\?");
   const std::tm t = local_now();
   char digits[40];
   std::snprintf(digits, sizeof digits, "%04d%02d%02d", (t.tm_year + 1900) % 10000, t.tm_mon + 1, t.tm_mday);
   const std::string_view d(digits, 8);
   std::string mmm(3, ' ');
   qdmnth(d.substr(4, 2), mmm, errmes);
-  if (!pending && !isstop && files_text::starts_with_e(errmes)) {
+  if (!pending && !isstop && fixed_field::starts_with_e(errmes)) {
     peret("QDDATE");
     return;
   }
-  files_text::put_field(curdat, std::string(d.substr(6, 2)) + "-" + mmm + "-" + std::string(d.substr(0, 4)));
+  fixed_field::put_result(curdat, std::string(d.substr(6, 2)) + "-" + mmm + "-" + std::string(d.substr(0, 4)));
 }
 
 void qdtime(std::string& curtim, std::string&) {
   qd_callinfo::trace_scope trace("QDTIME");
-  files_text::put_field(curtim, "??:??:??");
+  fixed_field::put_result(curtim, "??:??:??");
   const std::tm t = local_now();
   char buf[40];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
-  files_text::put_field(curtim, buf);
+  fixed_field::put_result(curtim, buf);
 }
 
 void qdtdc(std::string& tmdate, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDTDC");
-  const bool pending = files_text::starts_with_e(errmes);
+  const bool pending = fixed_field::starts_with_e(errmes);
   bool isstop = false;
   qdistp(isstop);
   std::string date(11, ' '), time(8, ' ');
   qddate(date, errmes);
-  if (!pending && !isstop && files_text::starts_with_e(errmes)) {
+  if (!pending && !isstop && fixed_field::starts_with_e(errmes)) {
     peret("QDTDC");
     return;
   }
@@ -112,16 +112,14 @@ void qdtdc(std::string& tmdate, std::string& errmes) {
   if (!tmdate.empty()) {
     if (tmdate.size() < 26 && !isstop) {
       errmes = "E-TMDATE too short";
-      termination::error_stop("QDTDC", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDTDC"}, errmes, termination::error_class::program);
     }
     if (tmdate.size() < 40) {
       errmes = "E-LEN(TMDATE) problem";
-      termination::error_stop("QDTDC", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDTDC"}, errmes, termination::error_class::program);
     }
   }
-  files_text::put_field(tmdate, "at " + time + " on " + date);
+  fixed_field::put_result(tmdate, "at " + time + " on " + date);
 }
 
 void qdcmn(std::string_view mmm, int32_t& month, bool& isok, std::string&) {
@@ -139,8 +137,7 @@ void qdcmn(std::string_view mmm, int32_t& month, bool& isok, std::string&) {
 int32_t qddno(int32_t mm, int32_t dd, int32_t yy) {
   if (mm < 1 || mm > 12) {
     std::string errmes = "E-Unexpected month " + std::to_string(mm);
-    termination::error_stop("QDDNO", errmes, termination::prog_err_id);
-    return 0;
+    termination::stop(termination::routine{"QDDNO"}, errmes, termination::error_class::program);
   }
   int32_t n = dd + days_before_month[static_cast<std::size_t>(mm - 1)];
   if (yy == 4 * (yy / 4) && mm > 2) ++n;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
@@ -13,7 +14,6 @@
 #include "files/prompts.h"
 #include "files/system_services.h"
 #include "files/terminal_input.h"
-#include "files/text_fields.h"
 #include "files/unit_names.h"
 
 namespace {
@@ -22,13 +22,13 @@ constexpr std::size_t max_name = 512;
 
 bool ends_with_nocase(std::string_view s, std::string_view suffix) {
   if (suffix.size() > s.size()) return false;
-  return files_text::lower(s.substr(s.size() - suffix.size())) == files_text::lower(suffix);
+  return fixed_field::lower(s.substr(s.size() - suffix.size())) == fixed_field::lower(suffix);
 }
 
 // The words of the direct-access opening: exactly "old"/"new" and "formatted"/"unformatted".
 bool direct_words(std::string_view status, std::string_view form, std::string& st, std::string& fm) {
-  st = files_text::lower(status);
-  fm = files_text::lower(form);
+  st = fixed_field::lower(status);
+  fm = fixed_field::lower(form);
   return (st == "old" || st == "new") && (fm == "formatted" || fm == "unformatted");
 }
 
@@ -42,10 +42,9 @@ void opdir(int32_t unit, std::string_view fname, std::string_view status, std::s
   std::string fm;
   if (!direct_words(status, form, st, fm)) {
     errmes = "E-Unexpected STATUS or FORM";
-    termination::error_stop("OPDIR", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"OPDIR"}, errmes, termination::error_class::user);
   }
-  const std::string name(files_text::trim_right(fname));
+  const std::string name(fixed_field::rtrim(fname));
   const int64_t recl = fm == "formatted" ? int64_t{numc} : int64_t{numc} + 4 * (int64_t{numi} + int64_t{numr});
 
   unit_io::open_options o;
@@ -94,10 +93,9 @@ void opdpfn(int32_t unit, std::string_view fname, std::string_view status, std::
   std::string fm;
   if (!direct_words(status, ftype, st, fm)) {
     errmes = "E-UNEXPECTED STATUS OR TYPE";
-    termination::error_stop("OPDPFN", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"OPDPFN"}, errmes, termination::error_class::user);
   }
-  const std::string name(files_text::trim_right(fname));
+  const std::string name(fixed_field::rtrim(fname));
   opdir(unit, name, st, fm, numc, numi, numr, openok, errmes);
   if (!openok) {
     qd_output::qd_to_out('t', 0, "\\\\n **UNABLE TO OPEN FILE \\\\b'", name, "'.");
@@ -117,7 +115,7 @@ void qddfnm(bool& tryag, std::string& errmes) {
   bool isrec = false;
   qdrec(isrec, errmes);
   if (!isrec) {
-    termination::error_stop("QDDFNM", errmes, termination::inp_non_recov_err_id);
+    termination::error_stop("QDDFNM", errmes, termination::error_class::input);
     return;
   }
   qd_output::qd_to_out('t', 0, "\\\\n Do you wish to enter a different file name?    [Y/n]");
@@ -137,24 +135,23 @@ void opsfl(int32_t unit, bool knownm, std::string_view name, std::string_view st
   // The result field: fixed when non-empty, else as long as the longest name.
   const bool whole = usnam.empty();
   const std::size_t cap = whole ? max_name : usnam.size();
-  files_text::put_field(usnam, "");
+  fixed_field::put_result(usnam, "");
   lusnam = 1;
   openok = false;
   bool offer = offdef;
-  const std::string suf(files_text::trim_right(suffix));
+  const std::string suf(fixed_field::rtrim(suffix));
   const std::size_t n = appsuf ? suf.size() : 0;
-  const std::string def(files_text::trim_right(defnm));
+  const std::string def(fixed_field::rtrim(defnm));
 
   for (;;) {
     std::string given;
     bool used_default = false;
     bool blank_start = false;
     if (knownm) {
-      given = files_text::trim_right(name);
+      given = fixed_field::rtrim(name);
       if (given.size() > max_name) {
         errmes = "E-NAMEXS too short";
-        termination::error_stop("OPSFL", errmes, termination::prog_err_id);
-        return;
+        termination::stop(termination::routine{"OPSFL"}, errmes, termination::error_class::program);
       }
     } else {
       if (appsuf) {
@@ -167,19 +164,18 @@ void opsfl(int32_t unit, bool knownm, std::string_view name, std::string_view st
       if (offer) {
         if (appsuf && cap < n + def.size()) {
           errmes = "DEFNM plus SUFFIX too long";
-          termination::error_stop("OPSFL", errmes, termination::prog_err_id);
-          return;
+          termination::stop(termination::routine{"OPSFL"}, errmes, termination::error_class::program);
         }
         qd_output::qd_to_out('t', 0, "   Enter a CARRIAGE-RETURN to use the name \\\\b'", def, "'.");
         qdincs(line, errmes);
-        given = files_text::trim_right(line);
+        given = fixed_field::rtrim(line);
         if (given.empty()) {
           given = def;
           used_default = true;
         }
       } else {
         qdincs(line, errmes);
-        given = files_text::trim_right(line);
+        given = fixed_field::rtrim(line);
         if (line.empty() || line[0] == ' ') {
           qd_output::qd_to_out('t', 0, " Filenames should not begin with a blank character.");
           blank_start = true;
@@ -194,8 +190,7 @@ void opsfl(int32_t unit, bool knownm, std::string_view name, std::string_view st
         if (given.size() > cap) {
           if (knownm) {
             errmes = appsuf ? "E-NAME plus SUFFIX too long" : "E-NAME too long";
-            termination::error_stop("OPSFL", errmes, termination::prog_err_id);
-            return;
+            termination::stop(termination::routine{"OPSFL"}, errmes, termination::error_class::program);
           }
           given.resize(cap);
         }
@@ -204,8 +199,7 @@ void opsfl(int32_t unit, bool knownm, std::string_view name, std::string_view st
         if (given.size() + n > cap) {
           if (knownm) {
             errmes = "E-NAME plus SUFFIX too long";
-            termination::error_stop("OPSFL", errmes, termination::prog_err_id);
-            return;
+            termination::stop(termination::routine{"OPSFL"}, errmes, termination::error_class::program);
           }
           given.resize(cap > n ? cap - n : 0);
         }
@@ -215,7 +209,7 @@ void opsfl(int32_t unit, bool knownm, std::string_view name, std::string_view st
       if (whole)
         usnam = full;
       else
-        files_text::put_field(usnam, full);
+        fixed_field::put_result(usnam, full);
 
       opsfpn(unit, full, status, ftype, dsrecl, acrecl, openok, errmes);
       if (openok) return;
@@ -230,13 +224,12 @@ void opsfl(int32_t unit, bool knownm, std::string_view name, std::string_view st
     // A failed attempt.
     if (ftfail) {
       errmes = "E-Unable to open an essential file";
-      termination::error_stop("OPSFL", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"OPSFL"}, errmes, termination::error_class::user);
     }
     bool isrec = false;
     qdrec(isrec, errmes);
     if (!isrec) {
-      termination::error_stop("OPSFL", errmes, termination::inp_non_recov_err_id);
+      termination::error_stop("OPSFL", errmes, termination::error_class::input);
       return;
     }
     if (knownm) return;

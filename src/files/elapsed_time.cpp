@@ -8,6 +8,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
@@ -15,7 +16,6 @@
 #include "core/state_registry.h"
 #include "core/termination.h"
 #include "files/dates_times.h"
-#include "files/text_fields.h"
 
 namespace {
 
@@ -68,10 +68,10 @@ namespace {
 void take_stamp(int32_t& thisyearno, int32_t& thisdayno, int32_t& thissecondsno, std::string& errmes, bool keep) {
   qd_callinfo::trace_scope trace("QDIELAPS");
   thisyearno = thisdayno = thissecondsno = -1;
-  const bool pending = files_text::starts_with_e(errmes);
+  const bool pending = fixed_field::starts_with_e(errmes);
   bool isstop = false;
   qdistp(isstop);
-  const auto fresh_error = [&]() { return !pending && !isstop && files_text::starts_with_e(errmes); };
+  const auto fresh_error = [&]() { return !pending && !isstop && fixed_field::starts_with_e(errmes); };
   const steady::time_point now = steady::now();
   std::string date(11, ' '), time(8, ' ');
   qddate(date, errmes);
@@ -104,7 +104,7 @@ void take_stamp(int32_t& thisyearno, int32_t& thisdayno, int32_t& thissecondsno,
   if (days_before < 0) {
     if (!pending && !isstop) {
       errmes = "E-Unexpected Month: " + std::string(mon);
-      termination::error_stop("QDIELAPS", errmes, termination::prog_err_id);
+      termination::stop(termination::routine{"QDIELAPS"}, errmes, termination::error_class::program);
     }
     return;
   }
@@ -123,10 +123,10 @@ std::string elapsed_message(int64_t total) {
   const int64_t minutes = (rest % 3600) / 60;
   const int64_t seconds = rest % 60;
   std::string msg;
-  if (days > 0) msg += files_text::int_field(days, 4) + " days, ";
-  if (hours > 0) msg += files_text::int_field(hours, 2) + " hours, ";
-  if (minutes > 0) msg += files_text::int_field(minutes, 2) + " minutes, ";
-  if (seconds > 0) msg += files_text::int_field(seconds, 2) + " seconds.";
+  if (days > 0) msg += fixed_field::int_field(days, 4) + " days, ";
+  if (hours > 0) msg += fixed_field::int_field(hours, 2) + " hours, ";
+  if (minutes > 0) msg += fixed_field::int_field(minutes, 2) + " minutes, ";
+  if (seconds > 0) msg += fixed_field::int_field(seconds, 2) + " seconds.";
   return msg;
 }
 
@@ -134,7 +134,7 @@ void qdrelaps2(std::string_view line1, std::string_view line2, std::string_view 
                int startyearno, int startdayno, int startsecondsno, std::string& elapsedmessage,
                int32_t& lenelapsedmessage, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDRELAPS2");
-  const bool pending = files_text::starts_with_e(errmes);
+  const bool pending = fixed_field::starts_with_e(errmes);
   bool isstop = false;
   qdistp(isstop);
   if (!elapsedmessage.empty()) elapsedmessage.assign(elapsedmessage.size(), ' ');
@@ -143,7 +143,7 @@ void qdrelaps2(std::string_view line1, std::string_view line2, std::string_view 
   const steady::time_point now = steady::now();
   int32_t ey = 0, ed = 0, es = 0;
   take_stamp(ey, ed, es, errmes, false);
-  if (!pending && !isstop && files_text::starts_with_e(errmes)) {
+  if (!pending && !isstop && fixed_field::starts_with_e(errmes)) {
     peret("QDRELAPS2");
     return;
   }
@@ -156,8 +156,8 @@ void qdrelaps2(std::string_view line1, std::string_view line2, std::string_view 
     total = ((static_cast<int64_t>(ey) - startyearno) * 365 + ed - startdayno) * 86400 + es - startsecondsno;
   }
 
-  if (files_text::trim_right(line1) == " Total elapsed time is:" && files_text::is_blank(line2) &&
-      files_text::is_blank(line3) && files_text::is_blank(line4)) {
+  if (fixed_field::rtrim(line1) == " Total elapsed time is:" && fixed_field::is_blank(line2) &&
+      fixed_field::is_blank(line3) && fixed_field::is_blank(line4)) {
     bool isrpt = false;
     int32_t rptun = 0;
     qdrpt(isrpt, rptun, errmes);
@@ -165,15 +165,15 @@ void qdrelaps2(std::string_view line1, std::string_view line2, std::string_view 
   }
 
   const std::string msg = elapsed_message(total);
-  files_text::put_field(elapsedmessage, msg);
+  fixed_field::put_result(elapsedmessage, msg);
   lenelapsedmessage = static_cast<int32_t>(msg.size());
 
   std::array<std::string_view, 4> lines{line1, line2, line3, line4};
   std::size_t last = 0;
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (!files_text::is_blank(lines[i])) last = i;
-  for (std::size_t i = 0; i < last; ++i) qd_output::qd_to_out('t', 0, files_text::trim_right(lines[i]));
-  const std::string_view caption = files_text::trim_right(lines[last]);
+    if (!fixed_field::is_blank(lines[i])) last = i;
+  for (std::size_t i = 0; i < last; ++i) qd_output::qd_to_out('t', 0, fixed_field::rtrim(lines[i]));
+  const std::string_view caption = fixed_field::rtrim(lines[last]);
   const std::size_t l = caption.empty() ? 1 : caption.size();
   if (l + msg.size() <= 78) {
     qd_output::qd_to_out('t', 0, caption, " ", msg);
@@ -186,13 +186,13 @@ void qdrelaps2(std::string_view line1, std::string_view line2, std::string_view 
 void qdrelaps(std::string_view line1, std::string_view line2, std::string_view line3, std::string_view line4,
               int startyearno, int startdayno, int startsecondsno, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDRELAPS");
-  const bool pending = files_text::starts_with_e(errmes);
+  const bool pending = fixed_field::starts_with_e(errmes);
   bool isstop = false;
   qdistp(isstop);
   std::string msg(80, ' ');
   int32_t len = 0;
   qdrelaps2(line1, line2, line3, line4, startyearno, startdayno, startsecondsno, msg, len, errmes);
-  if (!pending && !isstop && files_text::starts_with_e(errmes)) peret("QDRELAPS");
+  if (!pending && !isstop && fixed_field::starts_with_e(errmes)) peret("QDRELAPS");
 }
 
 void record_run_start(std::string& errmes) {

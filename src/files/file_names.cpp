@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/termination.h"
 #include "files/constants.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 
 namespace {
 
@@ -21,10 +21,9 @@ void deliver(std::string_view result, std::size_t limit, std::string& fullname, 
     qd_output::qd_to_out('t', 0, "Length ", std::to_string(result.size()),
                          " of output name is larger than the allowed maximum of ", std::to_string(limit), ".");
     errmes = "E-Output name too long";
-    termination::error_stop("QDFLPN", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDFLPN"}, errmes, termination::error_class::user);
   }
-  files_text::put_field(fullname, result);
+  fixed_field::put_result(fullname, result);
 }
 
 }  // namespace
@@ -37,16 +36,15 @@ void qdflpn(std::string_view directoryname, std::string_view relativename, std::
   const bool windows = os == "windows";
   if (!windows && os != "unix   ") {
     errmes = "E-Unexpected operating system: " + os;
-    termination::error_stop("QDFLPN", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDFLPN"}, errmes, termination::error_class::program);
   }
   int32_t code = 0;
   qdbnf1("dirsep", code, errmes);
   const char sep = static_cast<char>(code);
   const std::size_t limit = std::max(name_limit, fullname.size());
 
-  const std::string d(files_text::trim_right(directoryname));
-  std::string r(files_text::trim_right(relativename));
+  const std::string d(fixed_field::rtrim(directoryname));
+  std::string r(fixed_field::rtrim(relativename));
   if (r.empty()) r.assign(1, ' ');
 
   // The root folder of a "unix" system is the separator alone; it keeps its separator.
@@ -100,8 +98,7 @@ void qdflpn(std::string_view directoryname, std::string_view relativename, std::
                          "\", \\\\n RelativeName=\"", r, "\"\\\\n");
     errmes = up ? std::string("E-Expect ") + sep + " in DirectoryName here"
                 : std::string("E-Unexpected RelativeName starting with .");
-    termination::error_stop("QDFLPN", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDFLPN"}, errmes, termination::error_class::program);
   }
   // 4. Descend one component at a time, so that inner "." and ".." steps resolve.
   const std::size_t n = r.find(sep);
@@ -137,24 +134,23 @@ char separator(std::string& errmes) {
 void qdshfn(std::string_view thisfilename, std::string& shortfilename, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDSHFN");
   const std::size_t last = thisfilename.rfind(separator(errmes));
-  files_text::put_field(shortfilename,
-                        files_text::trim_right(last == std::string_view::npos ? thisfilename
+  fixed_field::put_result(shortfilename,
+                        fixed_field::rtrim(last == std::string_view::npos ? thisfilename
                                                                               : thisfilename.substr(last + 1)));
 }
 
 void qdomsf(std::string& str1, std::string_view suffix, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDOMSF");
-  if (files_text::trim_right(str1).size() > 1024) {
+  if (fixed_field::rtrim(str1).size() > 1024) {
     errmes = "E-STR2 too short";
-    termination::error_stop("QDOMSF", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDOMSF"}, errmes, termination::error_class::program);
   }
   qdomq(str1, errmes);
-  const std::size_t l = files_text::trim_right(str1).size();
+  const std::size_t l = fixed_field::rtrim(str1).size();
   if (l <= 1) return;
-  const std::size_t k = std::max<std::size_t>(1, files_text::trim_right(suffix).size());
+  const std::size_t k = std::max<std::size_t>(1, fixed_field::rtrim(suffix).size());
   if (k >= l || k > suffix.size()) return;
-  if (files_text::lower(std::string_view(str1).substr(l - k, k)) != files_text::lower(suffix.substr(0, k))) return;
+  if (fixed_field::lower(std::string_view(str1).substr(l - k, k)) != fixed_field::lower(suffix.substr(0, k))) return;
   const std::size_t field = str1.size();
   str1.resize(l - k);
   str1.resize(field, ' ');
@@ -162,19 +158,18 @@ void qdomsf(std::string& str1, std::string_view suffix, std::string& errmes) {
 
 void qdcfe(std::string_view origfn, std::string_view newsuf, std::string& newfn, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDCFE");
-  const std::string_view name = files_text::trim_right(origfn);
+  const std::string_view name = fixed_field::rtrim(origfn);
   // Only a dot of the last component starts an extension: a dot in a folder name does not.
   const std::size_t sep = name.rfind(separator(errmes));
   const std::size_t from = sep == std::string_view::npos ? 0 : sep + 1;
   const std::size_t dot = name.rfind('.');
   const std::size_t stem = (dot != std::string_view::npos && dot >= from) ? dot : name.size();
-  const std::size_t need = stem + files_text::trim_right(newsuf).size();
+  const std::size_t need = stem + fixed_field::rtrim(newsuf).size();
   if (!newfn.empty() && newfn.size() < need) {
     errmes = "E-NEWFN not long enough";
-    termination::error_stop("QDCFE", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDCFE"}, errmes, termination::error_class::program);
   }
-  files_text::put_field(newfn, std::string(name.substr(0, stem)) + std::string(newsuf));
+  fixed_field::put_result(newfn, std::string(name.substr(0, stem)) + std::string(newsuf));
 }
 
 void qdflexst(std::string_view filename, bool& fileexists, std::string& errmes) {
@@ -184,5 +179,5 @@ void qdflexst(std::string_view filename, bool& fileexists, std::string& errmes) 
   qd_output::qd_to_out('t', 0, "\\\\n  Non-portable routine QDFileExists does not know how to test for file\\\\n",
                        " existence in this implementation.\\\\n");
   errmes = "E-QDFileExists not implemented";
-  termination::error_stop("QDFLEXST", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDFLEXST"}, errmes, termination::error_class::program);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/error_handlers.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
@@ -16,7 +17,6 @@
 #include "files/closing.h"
 #include "files/constants.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 #include "files/unit_names.h"
 #include "files/units.h"
 
@@ -53,7 +53,7 @@ namespace {
 
 constexpr int open_tries = 4;
 
-enum class pass_result { ok, soft, hard, refused };
+enum class pass_result { ok, soft, hard, lasting, refused };
 
 bool is_file(const std::string& name) {
   std::error_code ec;
@@ -96,7 +96,7 @@ void opnofh(std::string_view fname, int32_t flen, int32_t iostat, std::string& e
     qd_output::qd_to_out('t', 0, line);
   }
   errmes = "E - Not enough file handles";
-  termination::error_stop("OPNOFH", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"OPNOFH"}, errmes, termination::error_class::user);
 }
 
 void opseq(int32_t unit, std::string_view fname, std::string_view status, std::string_view form,
@@ -104,16 +104,15 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
   qd_callinfo::trace_scope trace("OPSEQ");
   oseq.reset();
   openok = false;
-  const std::string st = files_text::lower(status);
-  const std::string fm = files_text::lower(form);
+  const std::string st = fixed_field::lower(status);
+  const std::string fm = fixed_field::lower(form);
   const bool st_ok = st == "old" || st == "new" || st == "wro" || st == "nwk";
   const bool fm_ok = fm == "formatted" || fm == "unformatted" || fm == "stream";
   if (!st_ok || !fm_ok) {
     errmes = "E-Unexpected STATUS or FORM";
-    termination::error_stop("OPSEQ", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"OPSEQ"}, errmes, termination::error_class::program);
   }
-  const std::string name(files_text::trim_right(fname));
+  const std::string name(fixed_field::rtrim(fname));
   if (name.empty()) return;
 
   unit_io::open_options opts;
@@ -150,7 +149,7 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
     if (dsrecl >= 1 && fm == "formatted") o.recl = acrecl;
     if (const int ios = connect(unit, name, o); ios != unit_io::iostat_ok) {
       hard_ios = ios;
-      return pass_result::hard;
+      return unit_io::retry_cannot_help(unit_io::last_errno()) ? pass_result::lasting : pass_result::hard;
     }
     if (!is_file(name) || !unit_io::is_open(unit)) return pass_result::soft;
     if (pass == 1) {
@@ -220,10 +219,12 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
       return;
     }
     if (r == pass_result::refused) return;  // waiting does not change this run's own files
-    if (attempt == open_tries) {
+    // No permission, a read-only file system, no such folder: waiting changes nothing.
+    oseq.lasting = r == pass_result::lasting;
+    if (attempt == open_tries || oseq.lasting) {
       // No file stays connected after a failure: a new file made by the trial goes.
       if (unit_io::is_open(unit)) unit_io::close(unit, is_new);
-      if (r == pass_result::hard) {
+      if (r == pass_result::hard || r == pass_result::lasting) {
         oseq.openiostat = hard_ios;
         oseq.openiostatset = true;
         opnofh(name, static_cast<int32_t>(name.size()), hard_ios, errmes);
@@ -259,8 +260,7 @@ void report_open_failure(bool is_new, std::string_view name, std::string& errmes
     } else {
       t(" [OMESS=", std::to_string(omess), "]");
       errmes = "E-Expect OMESS=0. new/nwk cases";
-      termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"OPSFPN"}, errmes, termination::error_class::program);
     }
   } else {
     t("\\\\n %% UNABLE TO OPEN FILE \\\\b'", name, "'.");
@@ -278,8 +278,7 @@ void report_open_failure(bool is_new, std::string_view name, std::string& errmes
     } else {
       t(" [OMESS=", std::to_string(omess), "]");
       errmes = "E-Expect OMESS=0. old/wro cases";
-      termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"OPSFPN"}, errmes, termination::error_class::program);
     }
   }
   if (oseq.openiostatset) {
@@ -294,26 +293,23 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
             int32_t dsrecl, int32_t& acrecl, bool& openok, std::string& errmes) {
   oseq.omess = 0;
   openok = false;
-  const std::string st = files_text::lower(status);
-  std::string kind = files_text::lower(ftype);
+  const std::string st = fixed_field::lower(status);
+  std::string kind = fixed_field::lower(ftype);
   const bool st_ok = st == "old" || st == "new" || st == "wro" || st == "nwk";
   const bool kind_ok = kind == "header" || kind == "formatted" || kind == "unformatted" || kind == "print";
   if (!st_ok || !kind_ok) {
     errmes = "E-UNEXPECTED STATUS: " + std::string(status) + " OR TYPE: " + std::string(ftype);
-    termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"OPSFPN"}, errmes, termination::error_class::program);
   }
   const bool is_new = st == "new" || st == "nwk";
   if (kind == "print" && !is_new) {
     errmes = "E-PRINT FILES CANNOT BE OLD FILES";
-    termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"OPSFPN"}, errmes, termination::error_class::program);
   }
-  const std::string name(files_text::trim_right(fname));
+  const std::string name(fixed_field::rtrim(fname));
   if (name.size() > 512) {
     errmes = "E-CONVNM not long enough";
-    termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"OPSFPN"}, errmes, termination::error_class::program);
   }
   // An existing unformatted file in the older record format may be opened as a converted
   // temporary copy.
@@ -323,7 +319,7 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
   if (old_unformatted && file_open_hooks::qdcvbf) {
     std::string copy(512, ' ');
     file_open_hooks::qdcvbf(name, converted, copy, errmes);
-    if (converted) opened = std::string(files_text::trim_right(copy));
+    if (converted) opened = std::string(fixed_field::rtrim(copy));
   }
   qdcvnm.convch = converted ? 'y' : 'n';
   qdcvnm.convnm = opened;
@@ -368,8 +364,7 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
     qduni2("tempc?", u, mark, errmes);
     if (mark != "y") {
       errmes = "E-Expect UNDESC=y but found UNDESC=" + mark;
-      termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"OPSFPN"}, errmes, termination::error_class::program);
     }
   }
 
@@ -394,7 +389,7 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
   if (file_open_hooks::rcrepw) {
     std::string crmes;
     file_open_hooks::rcrepw(unit, kind, efo && eci, 0, crmes);
-    if (files_text::starts_with_e(crmes)) {
+    if (fixed_field::starts_with_e(crmes)) {
       errmes = "W-Problem reading Creation Information";
       termination::qdwrn("in", 1);
       openok = false;

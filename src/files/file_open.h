@@ -20,6 +20,8 @@ struct oseq_t {
   bool openiostatset = false; // openiostat holds a value
   bool inqerr = false;        // the failing operation was an inquiry
   int32_t inuseunit = 0;      // with omess 5: the unit of this run that holds the file
+  bool lasting = false;       // the system's reason cannot change by trying again (no
+                              // permission, read-only file system, no such folder)
   void reset() { *this = oseq_t{}; }
 };
 extern oseq_t oseq;

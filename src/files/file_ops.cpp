@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
@@ -12,7 +13,6 @@
 #include "files/closing.h"
 #include "files/file_open.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 #include "files/units.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +30,7 @@ namespace {
 
 // The name without trailing blanks and without one pair of enclosing double quotes.
 std::string plain_name(std::string_view name) {
-  std::string_view n = files_text::trim_right(name);
+  std::string_view n = fixed_field::rtrim(name);
   if (n.size() >= 2 && n.front() == '"' && n.back() == '"') n = n.substr(1, n.size() - 2);
   return std::string(n);
 }
@@ -47,8 +47,7 @@ bool known_system(std::string_view caller, std::string& errmes) {
   qdwopsys(os, errmes);
   if (os == "windows" || os == "unix   ") return true;
   errmes = "E-Unexpected operating system: " + os;
-  termination::error_stop(caller, errmes, termination::prog_err_id);
-  return false;
+  termination::stop(termination::routine{caller}, errmes, termination::error_class::program);
 }
 
 // Runs fn with the echo of file openings switched off.
@@ -72,10 +71,9 @@ void qdd1fl(std::string_view thisfilename, bool fataliffail, std::string& errmes
     if (k < 6) file_ops::pause(28);
   }
   if (!fataliffail) return;
-  qd_output::qd_to_out('t', 0, "\\\\n", " Unable to delete file \"", files_text::trim_right(thisfilename), "\"");
+  qd_output::qd_to_out('t', 0, "\\\\n", " Unable to delete file \"", fixed_field::rtrim(thisfilename), "\"");
   errmes = "E-Unable to delete file";
-  termination::error_stop("QDD1FL", errmes, termination::user_err_id);
-  file_ops::pause(28);
+  termination::stop(termination::routine{"QDD1FL"}, errmes, termination::error_class::user);
 }
 
 void qddflifex(std::string_view thisfilename, bool fataliffail, std::string& errmes) {
@@ -99,8 +97,7 @@ void qdtd1fl(std::string_view thisfilename, std::string_view methodtouse, std::s
   }
   if (methodtouse != "opsys") {
     errmes = "E-Unexpected MethodToUse " + std::string(methodtouse);
-    termination::error_stop("QDTD1FL", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDTD1FL"}, errmes, termination::error_class::program);
   }
   if (!known_system("QDTD1FL", errmes)) return;
   std::error_code ec;
@@ -145,8 +142,7 @@ void qdaptf(int32_t appendtounit, std::string_view appendfilename, std::string& 
   opflpn(u, plain_name(appendfilename), "old", "formatted", ok, errmes);
   if (!ok) {
     errmes = "E-Unable to open old text file";
-    termination::error_stop("QDAPTF", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDAPTF"}, errmes, termination::error_class::user);
   }
   qdrew(u, errmes);
   // Whole lines are appended: a servant's log loses nothing.
@@ -156,17 +152,14 @@ void qdaptf(int32_t appendtounit, std::string_view appendfilename, std::string& 
     if (rst == unit_io::iostat_end) break;
     if (rst != unit_io::iostat_ok) {
       errmes = "E-Error reading text file";
-      termination::error_stop("QDAPTF", errmes, termination::read_err_id, rst, u);
-      termination::error_stop("QDAPTF", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"QDAPTF"}, errmes, termination::error_class::read, rst, u);
     }
-    const std::string_view trimmed = files_text::trim_right(line);
+    const std::string_view trimmed = fixed_field::rtrim(line);
     const int wst = unit_io::write_line(appendtounit, trimmed.empty() ? std::string_view(" ") : trimmed);
     if (wst != unit_io::iostat_ok) {
       errmes = "E-Error writing to file";
-      termination::error_stop("QDAPTF", errmes, termination::write_err_id, wst, appendtounit);
-      termination::error_stop("QDAPTF", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"QDAPTF"}, errmes, termination::error_class::write, wst,
+                        appendtounit);
     }
   }
   clseq(u, "keep", errmes);

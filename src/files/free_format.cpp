@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
@@ -12,7 +13,6 @@
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
-#include "files/text_fields.h"
 #include "files/terminal_input.h"
 
 namespace {
@@ -47,7 +47,7 @@ bool repeat_count(std::string_view text, int64_t& count, std::string& errmes) {
 // under the offending character, then the explanation.
 void show_error(bool terminal, std::string_view line, int64_t errpos, int64_t wstart, int64_t wend,
                 std::string_view explanation, std::string& errmes) {
-  const std::string_view trimmed = files_text::trim_right(line);
+  const std::string_view trimmed = fixed_field::rtrim(line);
   qd_output::qd_to_out('t', 0, "");
   if (terminal || (errpos <= 78 && trimmed.size() <= 79)) {
     terminal_input::write_raw(" " + std::string(trimmed), errmes);
@@ -70,7 +70,7 @@ void show_error(bool terminal, std::string_view line, int64_t errpos, int64_t ws
 
 std::string positions(std::string_view line, std::size_t from, std::size_t to) {
   if (from > line.size()) return "";
-  return std::string(files_text::trim_right(line.substr(from - 1, to - from + 1)));
+  return std::string(fixed_field::rtrim(line.substr(from - 1, to - from + 1)));
 }
 
 struct list_target {
@@ -124,7 +124,7 @@ void qdctmrdi(std::string_view charst, bool needsingle, bool needinteger, bool& 
               std::string& errmes) {
   qd_callinfo::trace_scope trace("QDCTMRDI");
   isok = false;
-  const std::string_view word = charst.substr(0, std::max<std::size_t>(1, files_text::trim_right(charst).size()));
+  const std::string_view word = charst.substr(0, std::max<std::size_t>(1, fixed_field::rtrim(charst).size()));
   const auto l = static_cast<int32_t>(word.size());
   const std::size_t star = word.find('*');
   std::string_view value = word;
@@ -132,18 +132,18 @@ void qdctmrdi(std::string_view charst, bool needsingle, bool needinteger, bool& 
   number = 1;
   if (star != std::string_view::npos) {
     if (star == 0) {
-      files_text::put_field(mes, "Expecting a (positive) integer before the \"*\".");
+      fixed_field::put_result(mes, "Expecting a (positive) integer before the \"*\".");
       errpos = 1;
       return;
     }
     if (static_cast<int32_t>(star) + 1 == l) {
-      files_text::put_field(mes, "Expecting a real number after the \"*\".");
+      fixed_field::put_result(mes, "Expecting a real number after the \"*\".");
       errpos = l;
       return;
     }
     const std::string_view count = word.substr(0, star);
     if (!repeat_count(count, number, errmes)) {
-      files_text::put_field(mes, "Expecting a (positive) integer before \"*\" but found " + quoted(count) + ".");
+      fixed_field::put_result(mes, "Expecting a (positive) integer before \"*\" but found " + quoted(count) + ".");
       errpos = 1;
       return;
     }
@@ -157,7 +157,7 @@ void qdctmrdi(std::string_view charst, bool needsingle, bool needinteger, bool& 
     int32_t v = 0;
     if (plain) qdctai(value, ok, v, errmes);
     if (!ok) {
-      files_text::put_field(mes, "Expecting an integer but found " + quoted(value) + ".");
+      fixed_field::put_result(mes, "Expecting an integer but found " + quoted(value) + ".");
       errpos = value_start;
       return;
     }
@@ -167,7 +167,7 @@ void qdctmrdi(std::string_view charst, bool needsingle, bool needinteger, bool& 
     float v = 0;
     if (plain) qdchtr(value, ok, v, errmes);
     if (!ok) {
-      files_text::put_field(mes, "Expecting a single precision real number but found " + quoted(value) + ".");
+      fixed_field::put_result(mes, "Expecting a single precision real number but found " + quoted(value) + ".");
       errpos = value_start;
       return;
     }
@@ -177,7 +177,7 @@ void qdctmrdi(std::string_view charst, bool needsingle, bool needinteger, bool& 
     double v = 0;
     if (plain) qdchtdbl(value, ok, v, errmes);
     if (!ok) {
-      files_text::put_field(mes, "Expecting a double precision real number but found " + quoted(value) + ".");
+      fixed_field::put_result(mes, "Expecting a double precision real number but found " + quoted(value) + ".");
       errpos = value_start;
       return;
     }
@@ -201,7 +201,7 @@ void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64
   doneok = false;
   const auto fail = [&](std::string text) {
     errmes = std::move(text);
-    termination::error_stop("QDINRDIA", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"QDINRDIA"}, errmes, termination::error_class::program);
   };
   if (int(usesinglearray) + int(usedoublearray) + int(useintarray) != 1) return fail("E-Problem with logicals");
   const bool terminal = readun == 0;
@@ -250,7 +250,7 @@ void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64
       bool gotline = false;
       qdinc2(readun, line, gotline, errmes);
       if (!gotline) return;
-      if (static_cast<int64_t>(files_text::trim_right(line).size()) > line_limit) {
+      if (static_cast<int64_t>(fixed_field::rtrim(line).size()) > line_limit) {
         if (!terminal) qd_output::qd_to_out('t', 0, "\\\\n (Reading real data from a text file.)");
         qd_output::qd_to_out('t', 0, " %% Line is too long. Line length should not exceed ", std::to_string(line_limit),
                              ".");
@@ -307,7 +307,7 @@ void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64
     // The list failed: in batch the run stops, in recovery mode a text file's caller is
     // told and the terminal is asked for the whole list again.
     if (!isrec) {
-      termination::error_stop("QDINRDIA", errmes, termination::inp_non_recov_err_id);
+      termination::error_stop("QDINRDIA", errmes, termination::error_class::input);
       return;
     }
     if (!terminal) return;
@@ -327,7 +327,8 @@ void qdini3(int32_t readun, std::string_view style, int64_t dim, std::span<int32
 void qdini2(int32_t readun, std::string_view style, int32_t dim, std::span<int32_t> arr, int32_t st, int32_t number,
             int32_t jump, bool& doneok, std::string& errmes) {
   qdini3(readun, style, dim, arr, st, number, jump, doneok, errmes);
-  if (files_text::starts_with_e(errmes)) termination::error_stop("QDINI2", errmes, termination::user_err_id);
+  if (fixed_field::starts_with_e(errmes))
+    termination::stop(termination::routine{"QDINI2"}, errmes, termination::error_class::user);
 }
 
 void qdinia(int32_t dim, std::span<int32_t> arr, int32_t st, int32_t number, int32_t jump, std::string& errmes) {
@@ -335,7 +336,7 @@ void qdinia(int32_t dim, std::span<int32_t> arr, int32_t st, int32_t number, int
   qdini2(0, "qd", dim, arr, st, number, jump, doneok, errmes);
   if (!doneok) {
     errmes = "E-DONEOK problem";
-    termination::error_stop("QDINIA", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"QDINIA"}, errmes, termination::error_class::program);
   }
 }
 
@@ -344,7 +345,8 @@ void qdinrda(int32_t readun, std::string_view style, bool usesinglearray, int64_
              int64_t st, int64_t number, int64_t jump, bool& doneok, std::string& errmes) {
   qdinrdia(readun, style, usesinglearray, dimsinglearray, singlearray, usedoublearray, dimdoublearray, doublearray,
            false, 1, {}, st, number, jump, doneok, errmes);
-  if (files_text::starts_with_e(errmes)) termination::error_stop("QDINRDA", errmes, termination::user_err_id);
+  if (fixed_field::starts_with_e(errmes))
+    termination::stop(termination::routine{"QDINRDA"}, errmes, termination::error_class::user);
 }
 
 void qdinra(int32_t readun, std::string_view style, int32_t dim, std::span<float> arr, int32_t st, int32_t number,
@@ -357,22 +359,19 @@ void qdinca(int32_t readun, std::string_view style, int32_t maxnumstrings, int32
             std::string& errmes, std::span<std::string> stringarray) {
   if (style != "qd") {
     errmes = "E-Unexpected STYLE: " + std::string(style);
-    termination::error_stop("QDINCA", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDINCA"}, errmes, termination::error_class::program);
   }
   doneok = false;
   if (lenstringsinmemory < static_cast<int64_t>(lenstringstoread) + charstpos - 1 || charstpos <= 0 ||
       lenstringstoread < 0) {
     errmes = "E-Bad string length integers";
-    termination::error_stop("QDINCA", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDINCA"}, errmes, termination::error_class::program);
   }
   const int64_t last = st + static_cast<int64_t>(jump) * (number - 1);
   if (number > 0 && (maxnumstrings < last || st <= 0 || jump < 1 ||
                      static_cast<int64_t>(stringarray.size()) < last)) {
     errmes = "E-Not room to read strings";
-    termination::error_stop("QDINCA", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDINCA"}, errmes, termination::error_class::program);
   }
   for (int64_t i = 1; i <= number; ++i) {
     std::string line(static_cast<std::size_t>(std::max(lenstringstoread, 1)), ' ');

@@ -8,13 +8,13 @@
 #include "core/qd_output.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 
 void endseq(int32_t unit, std::string_view ftype, bool& endok, std::string& errmes) {
   endok = false;
-  const std::string kind = files_text::lower(ftype);
+  const std::string kind = fixed_field::lower(ftype);
   auto read_failed = [&](int ios) {
-    termination::error_stop("ENDSEQ", errmes, termination::read_err_id, ios, unit);
+    termination::stop(termination::routine{"ENDSEQ"}, errmes, termination::error_class::read, ios, unit);
   };
   if (kind == "header") {
     qdrew(unit, errmes);
@@ -34,8 +34,7 @@ void endseq(int32_t unit, std::string_view ftype, bool& endok, std::string& errm
   }
   if (kind != "formatted" && kind != "unformatted") {
     errmes = "E-UNEXPECTED FILE TYPE";
-    termination::error_stop("ENDSEQ", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"ENDSEQ"}, errmes, termination::error_class::user);
   }
   const bool formatted = kind == "formatted";
   std::string line;
@@ -57,8 +56,8 @@ void endseq(int32_t unit, std::string_view ftype, bool& endok, std::string& errm
     const int ios = next();
     if (ios == unit_io::iostat_end) {
       qd_output::qd_to_out('t', 0, "\\\\n Premature end-of-file on second pass");
-      termination::error_stop("ENDSEQ", errmes, termination::end_in_read_err_id, std::nullopt, unit);
-      return;
+      termination::stop(termination::routine{"ENDSEQ"}, errmes, termination::error_class::end_of_file,
+                        std::nullopt, unit);
     }
     if (ios != unit_io::iostat_ok) {
       read_failed(ios);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
@@ -9,7 +10,6 @@
 #include "core/termination.h"
 #include "files/free_format.h"
 #include "files/terminal_input.h"
-#include "files/text_fields.h"
 
 namespace {
 
@@ -30,9 +30,8 @@ void qdinnt(int32_t& int_, std::string& errmes) {
 void qdbet(int32_t low, int32_t high, int32_t& value, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDBET");
   tstlei(low, high, "E 1 110", errmes);
-  if (files_text::starts_with_e(errmes)) {
-    termination::error_stop("QDBET", errmes, termination::user_err_id);
-    return;
+  if (fixed_field::starts_with_e(errmes)) {
+    termination::stop(termination::routine{"QDBET"}, errmes, termination::error_class::user);
   }
   for (;;) {
     qdinnt(value, errmes);
@@ -47,8 +46,7 @@ void qdbet(int32_t low, int32_t high, int32_t& value, std::string& errmes) {
     }
     if (!recovery_mode(errmes)) {
       errmes = "E-INVALID INPUT IN NON-RECOVERY MODE";
-      termination::error_stop("QDBET", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"QDBET"}, errmes, termination::error_class::user);
     }
     qd_output::qd_to_out('t', 0, "\\\\n Please input the integer again.\\\\n  (It must be between ", std::to_string(low),
                          " and ", std::to_string(high), ".)");
@@ -62,7 +60,7 @@ void qdinim(int32_t& int_, int32_t minval, std::string& errmes) {
     if (int_ >= minval) return;
     qd_output::qd_to_out('t', 0, "\\\\n Your response must be greater than or equal to ", std::to_string(minval), ".");
     if (!recovery_mode(errmes)) {
-      termination::error_stop("QDINIM", errmes, termination::inp_non_recov_err_id);
+      termination::error_stop("QDINIM", errmes, termination::error_class::input);
       return;
     }
     qd_output::qd_to_out('t', 0, " Please enter your response again.");
@@ -86,19 +84,18 @@ void ansck(std::string& choice, std::string_view chlist, std::string& errmes) {
       return;
     }
     // The refusal shows the answer as typed: user text, so no layout markers apply.
-    terminal_input::write_raw(" Your choice '" + std::string(files_text::trim_right(choice)) +
+    terminal_input::write_raw(" Your choice '" + std::string(fixed_field::rtrim(choice)) +
                                   "' is not one of those expected.",
                               errmes);
     if (chlist.size() <= 20) {
       qd_output::qd_to_out('t', 0, " Your choice must be one of the following:");
       std::string allowed;
       for (char c : chlist) allowed += std::string("  ") + c;
-      terminal_input::write_raw(files_text::trim_right(allowed), errmes);
+      terminal_input::write_raw(fixed_field::rtrim(allowed), errmes);
     }
     if (!recovery_mode(errmes)) {
       errmes = "E-Unexpected choice in batch";
-      termination::error_stop("ANSCK", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"ANSCK"}, errmes, termination::error_class::user);
     }
     qd_output::qd_to_out('t', 0, "Please enter your choice again.");
   }

@@ -3,8 +3,11 @@
 #include <array>
 #include <new>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
@@ -13,7 +16,6 @@
 #include "files/build_identity.h"
 #include "files/file_open.h"
 #include "files/temp_names.h"
-#include "files/text_fields.h"
 #include "files/units.h"
 
 namespace {
@@ -70,14 +72,14 @@ int32_t from_le32(const std::array<std::byte, 4>& b) {
 }
 
 // A failed read inside a record: the file layer cannot go on.
-void read_stop(int ios, int32_t unit, std::string& errmes) {
+[[noreturn]] void read_stop(int ios, int32_t unit, std::string& errmes) {
   errmes = "E-Error reading record of unformatted file";
-  termination::error_stop("QDTCLF", errmes, termination::end_in_read_err_id, ios, unit);
+  termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::end_of_file, ios, unit);
 }
 
-void write_stop(const char* routine, int ios, int32_t unit, std::string& errmes) {
+[[noreturn]] void write_stop(const char* routine, int ios, int32_t unit, std::string& errmes) {
   errmes = "E-Error writing converted file";
-  termination::error_stop(routine, errmes, termination::write_err_id, ios, unit);
+  termination::stop(termination::routine{routine}, errmes, termination::error_class::write, ios, unit);
 }
 
 // Writes bytes at the copy's position and advances it; a failure stops the run.
@@ -92,8 +94,7 @@ void put(int32_t unit, int64_t& pos, std::span<const std::byte> data, std::strin
 bool fits_field(const char* routine, std::string_view name, const std::string& convnm, std::string& errmes) {
   if (!convnm.empty() && convnm.size() < name.size()) {
     errmes = "E-CONVNM not long enough";
-    termination::error_stop(routine, errmes, termination::prog_err_id);
-    return false;
+    termination::stop(termination::routine{routine}, errmes, termination::error_class::program);
   }
   return true;
 }
@@ -102,11 +103,10 @@ bool fits_field(const char* routine, std::string_view name, const std::string& c
 
 void wr_lse(int32_t wrun, std::string_view action, int32_t rlen, int64_t& pos, int32_t& nextra,
             std::string& errmes) {
-  const std::string act(files_text::trim_right(action));
+  const std::string act(fixed_field::rtrim(action));
   if (act != "s" && act != "e") {
     errmes = "E-Unexpected ACTION";
-    termination::error_stop("WR_LSE", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"WR_LSE"}, errmes, termination::error_class::program);
   }
   std::array<std::byte, 4> b{};
   const int n = segment_bytes(static_cast<uint32_t>(rlen), b);
@@ -115,10 +115,7 @@ void wr_lse(int32_t wrun, std::string_view action, int32_t rlen, int64_t& pos, i
   for (int i = 0; i <= n; ++i) out[i] = act == "s" ? b[i] : b[n - i];
   const auto bytes = std::span<const std::byte>(out).first(static_cast<std::size_t>(n + 1));
   const int ios = unit_io::write_stream(wrun, pos, bytes);
-  if (ios != unit_io::iostat_ok) {
-    write_stop("WR_LSE", ios, wrun, errmes);
-    return;
-  }
+  if (ios != unit_io::iostat_ok) write_stop("WR_LSE", ios, wrun, errmes);
   pos += n + 1;
 }
 
@@ -134,14 +131,220 @@ void get_rl(int32_t rdun, bool /*silent*/, int64_t& pos, int32_t& rlen, int32_t&
       return;
     case seg_result::truncated:
       errmes = "E-End of file inside a record length";
-      termination::error_stop("QDTCLF", errmes, termination::end_in_read_err_id, unit_io::iostat_end, rdun);
-      return;
+      termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::end_of_file,
+                        unit_io::iostat_end, rdun);
     case seg_result::failed:
       errmes = "E-Error reading record length";
-      termination::error_stop("get_rl", errmes, termination::read_err_id, ios, rdun);
-      return;
+      termination::stop(termination::routine{"get_rl"}, errmes, termination::error_class::read, ios, rdun);
   }
 }
+
+namespace {
+
+// The options of an unformatted stream file.
+unit_io::open_options stream_file(std::string status, std::string action = "readwrite") {
+  unit_io::open_options o;
+  o.status = std::move(status);
+  o.form = "unformatted";
+  o.access = "stream";
+  o.action = std::move(action);
+  return o;
+}
+
+// One check (and copy) of an unformatted file: its settings, the units, the positions
+// reached and the outcome. Each step says whether the check goes on.
+struct record_check {
+  bool read_l, quick, writing, write_l, silent;
+  std::string rdname, wrname;
+  int32_t rdun, wrun;
+  bool& result;
+  std::string& reason;
+  std::string& errmes;
+  bool rd_open = false;
+  bool wr_open = false;
+  int64_t size = 0;
+  int64_t pos = 1;   // next byte to read
+  int64_t wpos = 1;  // next byte of the copy
+  const char* not_this = nullptr;
+
+  // Opens the file and the copy; a file that does not open is simply not converted.
+  bool open_files() {
+    std::string iomsg;
+    if (unit_io::open(rdun, rdname, stream_file("old", "read"), iomsg) != unit_io::iostat_ok) {
+      if (!silent) qd_output::qd_to_out('t', 0, "Unable to open old file \\\\b", rdname);
+      return false;
+    }
+    rd_open = true;
+    termination_types::add_file_handle(rdun, "", "keep", rdname);
+    size = unit_io::inquire(rdun).size;
+    if (!writing) return true;
+    if (unit_io::open(wrun, wrname, stream_file("old"), iomsg) == unit_io::iostat_ok &&
+        unit_io::close(wrun, true) != unit_io::iostat_ok) {
+      if (!silent) qd_output::qd_to_out('t', 0, "Unable to delete existing version of file \\\\b", wrname);
+      return false;
+    }
+    if (unit_io::open(wrun, wrname, stream_file("new"), iomsg) != unit_io::iostat_ok) {
+      if (!silent) qd_output::qd_to_out('t', 0, "Unable to open new file \\\\b", wrname);
+      return false;
+    }
+    wr_open = true;
+    // An incomplete copy must not survive an error stop.
+    termination_types::add_file_handle(wrun, "", "delete", wrname);
+    if (write_l) {
+      const std::array<std::byte, 1> mark{std::byte{format_l_mark}};
+      put(wrun, wpos, mark, errmes);
+    }
+    return true;
+  }
+
+  // The first byte: an empty file is in neither format; format L begins with its mark.
+  bool first_byte() {
+    std::array<std::byte, 1> first{};
+    const int ios = unit_io::read_stream(rdun, 1, first);
+    if (ios == unit_io::iostat_end) {
+      reason = empty_reason;
+      return false;
+    }
+    if (ios != unit_io::iostat_ok) return false;
+    if (read_l) {
+      if (first[0] != std::byte{format_l_mark}) {
+        reason = not_l_reason;
+        return false;
+      }
+      pos = 2;
+    } else if (unit_io::rewind(rdun) != unit_io::iostat_ok) {
+      qd_output::qd_to_out('t', 0, "\\\\n Error rewinding unit ", std::to_string(rdun), ". IOSTAT=",
+                           std::to_string(ios));
+      errmes = "E-Rewind error";
+      termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::read, ios, rdun);
+    }
+    not_this = read_l ? not_l_reason : not_f_reason;
+    return true;
+  }
+
+  // The leading length of the next record, checked against what the file still holds
+  // (at the end of the file the check has succeeded).
+  bool leading_length(int64_t& length, int32_t& rl_size, int64_t& trail_bytes) {
+    int ios = 0;
+    if (read_l) {
+      int32_t rlen = 0;
+      switch (read_segment(rdun, pos, rlen, rl_size, ios)) {
+        case seg_result::ok: break;
+        case seg_result::eof:
+          result = true;
+          return false;
+        case seg_result::truncated:
+          reason = not_this;
+          return false;
+        case seg_result::failed:
+          read_stop(ios, rdun, errmes);
+      }
+      length = rlen;
+      const int64_t v = rl_size + length;
+      trail_bytes = v <= 62 ? 1 : v <= 16382 ? 2 : v <= 4194302 ? 3 : 4;
+    } else {
+      if (pos > size) {
+        result = true;
+        return false;
+      }
+      if (size - pos + 1 < 4) {  // a few bytes left over: no length word
+        reason = not_this;
+        return false;
+      }
+      std::array<std::byte, 4> w{};
+      ios = unit_io::read_stream(rdun, pos, w);
+      if (ios != unit_io::iostat_ok) read_stop(ios, rdun, errmes);
+      pos += 4;
+      length = from_le32(w);
+    }
+    const bool fits = length >= 0 && length + trail_bytes <= size - pos + 1;
+    if (quick) {
+      result = length == 4 && fits;
+      reason = not_this;
+      return false;
+    }
+    if (!fits) {
+      reason = not_this;
+      return false;
+    }
+    return true;
+  }
+
+  // The record's bytes, copied after the copy's leading length.
+  bool record_bytes(int64_t length, int32_t& nlead) {
+    if (writing) {
+      if (write_l) {
+        wr_lse(wrun, "s", static_cast<int32_t>(length), wpos, nlead, errmes);
+      } else {
+        put(wrun, wpos, le32(static_cast<int32_t>(length)), errmes);
+      }
+    }
+    std::vector<std::byte> record;
+    try {
+      record.assign(static_cast<std::size_t>(length), std::byte{0});
+    } catch (const std::bad_alloc&) {
+      errmes = "E-Cannot allocate record buffer";
+      termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::allocation);
+    }
+    const int ios = unit_io::read_stream(rdun, pos, record);
+    if (ios != unit_io::iostat_ok) read_stop(ios, rdun, errmes);
+    pos += length;
+    if (writing) put(wrun, wpos, record, errmes);
+    return true;
+  }
+
+  // The trailing length must repeat the leading one; the copy gets its own.
+  bool trailing_length(int64_t length, int32_t rl_size, int64_t trail_bytes, int32_t nlead) {
+    int64_t trailing = 0;
+    std::array<std::byte, 4> t{};
+    const auto tb = std::span(t).first(static_cast<std::size_t>(trail_bytes));
+    const int ios = unit_io::read_stream(rdun, pos, tb);
+    if (ios != unit_io::iostat_ok) read_stop(ios, rdun, errmes);
+    pos += trail_bytes;
+    if (read_l) {
+      const uint32_t last = std::to_integer<uint32_t>(tb[trail_bytes - 1]);
+      if (static_cast<int64_t>(last & 3u) != trail_bytes - 1) {
+        reason = not_this;
+        return false;
+      }
+      uint32_t value = last & ~3u;
+      for (int64_t i = 1; i < trail_bytes; ++i)
+        value += std::to_integer<uint32_t>(tb[trail_bytes - 1 - i]) << (8 * i);
+      trailing = static_cast<int64_t>(value / 4) - rl_size - 1;
+    } else {
+      trailing = from_le32(t);
+    }
+    if (trailing != length) {
+      reason = not_this;
+      return false;
+    }
+    if (writing) {
+      if (write_l) {
+        int32_t ntrail = 0;
+        wr_lse(wrun, "e", static_cast<int32_t>(length + 1 + nlead), wpos, ntrail, errmes);
+      } else {
+        put(wrun, wpos, le32(static_cast<int32_t>(length)), errmes);
+      }
+    }
+    return true;
+  }
+
+  // Everything up to the settling of the files; returns normally in every outcome.
+  void run() {
+    if (!open_files() || !first_byte()) return;
+    for (;;) {
+      int64_t length = 0;
+      int32_t rl_size = 0;
+      int64_t trail_bytes = 4;
+      int32_t nlead = 0;
+      if (!leading_length(length, rl_size, trail_bytes) || !record_bytes(length, nlead) ||
+          !trailing_length(length, rl_size, trail_bytes, nlead))
+        return;
+    }
+  }
+};
+
+}  // namespace
 
 void qdtclf(std::string_view rdfltp, std::string_view rdflnm, std::string_view wrfltp,
             std::string_view wrflnm, bool silent, bool& doneok, bool& result, std::string& errmes) {
@@ -150,210 +353,30 @@ void qdtclf(std::string_view rdfltp, std::string_view rdflnm, std::string_view w
   result = false;
   std::string reason;
   const std::string rdtype(rdfltp);
-  const std::string wrtype(files_text::trim_right(wrfltp));
+  const std::string wrtype(fixed_field::rtrim(wrfltp));
   if (rdtype != "lah" && rdtype != "laq" && rdtype != "fuj" && rdtype != "fuq") {
     errmes = "E-Unexpected RDFLTP";
-    termination::error_stop("QDTCLF", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::program);
   }
   if (!wrtype.empty() && wrtype != "lah" && wrtype != "fuj") {
     errmes = "E-Unexpected WRFLTP";
-    termination::error_stop("QDTCLF", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDTCLF"}, errmes, termination::error_class::program);
   }
   const bool read_l = rdtype == "lah" || rdtype == "laq";
   const bool quick = rdtype == "laq" || rdtype == "fuq";
   const bool writing = !wrtype.empty();
   const bool write_l = wrtype == "lah";
-  const std::string rdname(files_text::trim_right(rdflnm));
-  const std::string wrname(files_text::trim_right(wrflnm));
+  const std::string rdname(fixed_field::rtrim(rdflnm));
+  const std::string wrname(fixed_field::rtrim(wrflnm));
 
   int32_t rdun = 0;
   int32_t wrun = 0;
   qdunit("new", rdun, errmes);
   qdunit("new", wrun, errmes);
-  bool rd_open = false;
-  bool wr_open = false;
-
-  // Everything up to the settling of the files; returns normally in every outcome.
-  [&] {
-    std::string iomsg;
-    unit_io::open_options ro;
-    ro.status = "old";
-    ro.form = "unformatted";
-    ro.access = "stream";
-    ro.action = "read";
-    if (unit_io::open(rdun, rdname, ro, iomsg) != unit_io::iostat_ok) {
-      if (!silent) qd_output::qd_to_out('t', 0, "Unable to open old file \\\\b", rdname);
-      return;  // ends normally: the file is simply not converted
-    }
-    rd_open = true;
-    termination_types::add_file_handle(rdun, "", "keep", rdname);
-    const int64_t size = unit_io::inquire(rdun).size;
-
-    int64_t wpos = 1;
-    if (writing) {
-      unit_io::open_options wo;
-      wo.form = "unformatted";
-      wo.access = "stream";
-      wo.status = "old";
-      if (unit_io::open(wrun, wrname, wo, iomsg) == unit_io::iostat_ok &&
-          unit_io::close(wrun, true) != unit_io::iostat_ok) {
-        if (!silent) qd_output::qd_to_out('t', 0, "Unable to delete existing version of file \\\\b", wrname);
-        return;
-      }
-      wo.status = "new";
-      if (unit_io::open(wrun, wrname, wo, iomsg) != unit_io::iostat_ok) {
-        if (!silent) qd_output::qd_to_out('t', 0, "Unable to open new file \\\\b", wrname);
-        return;
-      }
-      wr_open = true;
-      // An incomplete copy must not survive an error stop.
-      termination_types::add_file_handle(wrun, "", "delete", wrname);
-      if (write_l) {
-        const std::array<std::byte, 1> mark{std::byte{format_l_mark}};
-        put(wrun, wpos, mark, errmes);
-      }
-    }
-
-    // First byte: an empty file is in neither format.
-    std::array<std::byte, 1> first{};
-    int ios = unit_io::read_stream(rdun, 1, first);
-    if (ios == unit_io::iostat_end) {
-      reason = empty_reason;
-      return;
-    }
-    if (ios != unit_io::iostat_ok) return;
-    int64_t pos = 1;
-    if (read_l) {
-      if (first[0] != std::byte{format_l_mark}) {
-        reason = not_l_reason;
-        return;
-      }
-      pos = 2;
-    } else if (unit_io::rewind(rdun) != unit_io::iostat_ok) {
-      qd_output::qd_to_out('t', 0, "\\\\n Error rewinding unit ", std::to_string(rdun), ". IOSTAT=",
-                           std::to_string(ios));
-      errmes = "E-Rewind error";
-      termination::error_stop("QDTCLF", errmes, termination::read_err_id, ios, rdun);
-      return;
-    }
-    const char* const not_this = read_l ? not_l_reason : not_f_reason;
-
-    std::vector<std::byte> record;
-    for (;;) {
-      // Leading length, checked against what the file still holds.
-      int64_t length = 0;
-      int32_t rl_size = 0;
-      int64_t trail_bytes = 4;
-      if (read_l) {
-        int32_t rlen = 0;
-        switch (read_segment(rdun, pos, rlen, rl_size, ios)) {
-          case seg_result::ok: break;
-          case seg_result::eof:
-            result = true;
-            return;
-          case seg_result::truncated:
-            reason = not_this;
-            return;
-          case seg_result::failed:
-            read_stop(ios, rdun, errmes);
-            return;
-        }
-        length = rlen;
-        const int64_t v = rl_size + length;
-        trail_bytes = v <= 62 ? 1 : v <= 16382 ? 2 : v <= 4194302 ? 3 : 4;
-      } else {
-        if (pos > size) {
-          result = true;
-          return;
-        }
-        if (size - pos + 1 < 4) {  // a few bytes left over: no length word
-          reason = not_this;
-          return;
-        }
-        std::array<std::byte, 4> w{};
-        ios = unit_io::read_stream(rdun, pos, w);
-        if (ios != unit_io::iostat_ok) {
-          read_stop(ios, rdun, errmes);
-          return;
-        }
-        pos += 4;
-        length = from_le32(w);
-      }
-      const bool fits = length >= 0 && length + trail_bytes <= size - pos + 1;
-      if (quick) {
-        result = length == 4 && fits;
-        reason = not_this;
-        return;
-      }
-      if (!fits) {
-        reason = not_this;
-        return;
-      }
-
-      // Copy the record.
-      int32_t nlead = 0;
-      if (writing) {
-        if (write_l) {
-          wr_lse(wrun, "s", static_cast<int32_t>(length), wpos, nlead, errmes);
-        } else {
-          put(wrun, wpos, le32(static_cast<int32_t>(length)), errmes);
-        }
-      }
-      try {
-        record.assign(static_cast<std::size_t>(length), std::byte{0});
-      } catch (const std::bad_alloc&) {
-        errmes = "E-Cannot allocate record buffer";
-        termination::error_stop("QDTCLF", errmes, termination::alloc_err_id);
-        return;
-      }
-      ios = unit_io::read_stream(rdun, pos, record);
-      if (ios != unit_io::iostat_ok) {
-        read_stop(ios, rdun, errmes);
-        return;
-      }
-      pos += length;
-      if (writing) put(wrun, wpos, record, errmes);
-      std::vector<std::byte>().swap(record);
-
-      // Trailing length.
-      int64_t trailing = 0;
-      std::array<std::byte, 4> t{};
-      const auto tb = std::span(t).first(static_cast<std::size_t>(trail_bytes));
-      ios = unit_io::read_stream(rdun, pos, tb);
-      if (ios != unit_io::iostat_ok) {
-        read_stop(ios, rdun, errmes);
-        return;
-      }
-      pos += trail_bytes;
-      if (read_l) {
-        const uint32_t last = std::to_integer<uint32_t>(tb[trail_bytes - 1]);
-        if (static_cast<int64_t>(last & 3u) != trail_bytes - 1) {
-          reason = not_this;
-          return;
-        }
-        uint32_t value = last & ~3u;
-        for (int64_t i = 1; i < trail_bytes; ++i)
-          value += std::to_integer<uint32_t>(tb[trail_bytes - 1 - i]) << (8 * i);
-        trailing = static_cast<int64_t>(value / 4) - rl_size - 1;
-      } else {
-        trailing = from_le32(t);
-      }
-      if (trailing != length) {
-        reason = not_this;
-        return;
-      }
-      if (writing) {
-        if (write_l) {
-          int32_t ntrail = 0;
-          wr_lse(wrun, "e", static_cast<int32_t>(length + 1 + nlead), wpos, ntrail, errmes);
-        } else {
-          put(wrun, wpos, le32(static_cast<int32_t>(length)), errmes);
-        }
-      }
-    }
-  }();
+  record_check check{read_l, quick, writing, write_l, silent, rdname, wrname, rdun, wrun, result, reason, errmes};
+  check.run();
+  const bool rd_open = check.rd_open;
+  const bool wr_open = check.wr_open;
 
   doneok = true;
   if (!result && !silent && !reason.empty()) qd_output::qd_to_out('t', 0, "\\\\n ", reason, ".\\\\n");
@@ -369,11 +392,7 @@ void qdtclf(std::string_view rdfltp, std::string_view rdflnm, std::string_view w
   } else if (writing && !result) {
     // Nothing of a failed copy stays behind (an empty reservation of the name included).
     std::string iomsg;
-    unit_io::open_options wo;
-    wo.form = "unformatted";
-    wo.access = "stream";
-    wo.status = "old";
-    if (unit_io::open(wrun, wrname, wo, iomsg) == unit_io::iostat_ok) unit_io::close(wrun, true);
+    if (unit_io::open(wrun, wrname, stream_file("old"), iomsg) == unit_io::iostat_ok) unit_io::close(wrun, true);
   }
   std::string st;
   qdunit("end", rdun, st);
@@ -393,10 +412,10 @@ void qdlahtbf(std::string_view filnam, int32_t& omess, std::string& errmes) {
 
 void qdcvbf(std::string_view filnam, bool& isconv, std::string& convnm, std::string& errmes) {
   isconv = false;
-  const std::string_view name = files_text::trim_right(filnam);
+  const std::string_view name = fixed_field::rtrim(filnam);
   if (!fits_field("QDCVBF", name, convnm, errmes)) return;
   const bool whole = convnm.empty();
-  files_text::put_field(convnm, name);
+  fixed_field::put_result(convnm, name);
   bool convlf = false;
   bool echcon = false;
   qdclf(convlf, echcon, errmes);
@@ -408,13 +427,13 @@ void qdcvbf(std::string_view filnam, bool& isconv, std::string& convnm, std::str
 void qdlahcvb(std::string_view filnam, bool echcon, bool& isconv, std::string& convnm, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDLAHCVB");
   isconv = false;
-  const std::string_view name = files_text::trim_right(filnam);
+  const std::string_view name = fixed_field::rtrim(filnam);
   if (!fits_field("QDLAHCVB", name, convnm, errmes)) return;
   const bool whole = convnm.empty();
-  files_text::put_field(convnm, name);
+  fixed_field::put_result(convnm, name);
   std::string cmpile(6, ' ');
   qdccmp(cmpile, errmes);
-  const std::string code(files_text::trim_right(cmpile));
+  const std::string code(fixed_field::rtrim(cmpile));
   const char* test_type = nullptr;
   const char* read_type = nullptr;
   const char* write_type = nullptr;
@@ -427,8 +446,7 @@ void qdlahcvb(std::string_view filnam, bool echcon, bool& isconv, std::string& c
     test_type = "laq", read_type = "lah", write_type = "fuj", from_format = "L", to_format = "F";
   } else {
     errmes = "E-Unexpected CMPILE";
-    termination::error_stop("QDLAHCVB", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDLAHCVB"}, errmes, termination::error_class::program);
   }
   bool doneok = false;
   bool result = false;
@@ -440,7 +458,7 @@ void qdlahcvb(std::string_view filnam, bool echcon, bool& isconv, std::string& c
   // is opened as it is; reading it will tell what is wrong.
   std::string tmpnam;
   qdlahtmn(".tmg", tmpnam, errmes);
-  const std::string tmp(files_text::trim_right(tmpnam));
+  const std::string tmp(fixed_field::rtrim(tmpnam));
   if (!whole && !fits_field("QDLAHCVB", tmp, convnm, errmes)) return;
   qdtclf(read_type, filnam, write_type, tmp, true, doneok, result, errmes);
   if (!doneok || !result) return;
@@ -449,7 +467,7 @@ void qdlahcvb(std::string_view filnam, bool echcon, bool& isconv, std::string& c
   if (whole)
     convnm = tmp;
   else
-    files_text::put_field(convnm, tmp);
+    fixed_field::put_result(convnm, tmp);
   if (echcon) {
     qd_output::qd_to_out('t', 0, "[Converted the file in record format ", from_format, " \\\\b\"", name,
                          "\" to the file in record format ", to_format, " \\\\b\"", tmp, "\".]");

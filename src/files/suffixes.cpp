@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "core/fixed_field.h"
 #include "core/termination.h"
-#include "files/text_fields.h"
 
 namespace {
 
@@ -26,12 +26,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 46> suffix_t
 
 void qdsuf(std::string_view code, std::string& suffix, int32_t& lsuf, std::string& errmes) {
   lsuf = 4;
-  const std::string_view key = files_text::trim_right(code);
+  const std::string_view key = fixed_field::rtrim(code);
   for (const auto& [word, suf] : suffix_table) {
     if (key != word) continue;
-    files_text::put_field(suffix, suf);
+    fixed_field::put_result(suffix, suf);
     return;
   }
   errmes = "E-Unknown codeword: " + std::string(code);
-  termination::error_stop("QDSUF", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"QDSUF"}, errmes, termination::error_class::user);
 }

@@ -5,18 +5,19 @@
 
 #include <chrono>
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
-#include "files/text_fields.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ namespace qdjobs {
 namespace {
 
 fs::file_status status_of(std::string_view name) {
-  std::string_view n = files_text::trim_right(name);
+  std::string_view n = fixed_field::rtrim(name);
   if (n.empty()) n = " ";
   std::error_code ec;
   return fs::status(fs::path(std::string(n)), ec);
@@ -35,7 +36,7 @@ fs::file_status status_of(std::string_view name) {
 void put_name(std::string& field, std::string name) {
   for (char& c : name)
     if (c == '\0') c = ' ';
-  files_text::put_field(field, name);
+  fixed_field::put_result(field, name);
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ void qdgetcurrentdirectory(std::string& currentdirectoryname, bool& foundok) {
   put_name(currentdirectoryname, foundok ? p.string() : std::string());
 }
 
-void real_sleep(int32_t seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
+void real_sleep(int32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 sleep_function sleeper = &real_sleep;
 
@@ -82,16 +83,7 @@ namespace {
 const state_registry::registrar reg{state_registry::rank::files, "sleeper", [] { sleeper = &real_sleep; }};
 }  // namespace
 
-int32_t sleep_seconds(int32_t waitmilliseconds) {
-  const float seconds = static_cast<float>(waitmilliseconds) / 1000.0f;
-  const long n = std::lround(seconds);
-  return n <= 0 ? 1 : static_cast<int32_t>(n);
-}
-
-void qdsleep(int32_t waitmilliseconds) {
-  const int32_t n = sleep_seconds(waitmilliseconds);
-  (sleeper ? sleeper : &real_sleep)(n);
-}
+void qdsleep(int32_t waitmilliseconds) { (sleeper ? sleeper : &real_sleep)(std::max(0, waitmilliseconds)); }
 
 std::string os_caption_from(const std::string& os_release_file) {
   std::string caption;
@@ -106,7 +98,7 @@ std::string os_caption_from(const std::string& os_release_file) {
     }
     break;
   }
-  if (files_text::is_blank(caption)) caption = "Unknwon/ Error retrieving info";
+  if (fixed_field::is_blank(caption)) caption = "Unknwon/ Error retrieving info";
   for (char& c : caption)
     if (static_cast<unsigned char>(c) < 32) c = ' ';
   caption.resize(128, ' ');
@@ -152,7 +144,7 @@ void qdgetphysicalram(int32_t& physicalramreported) {
 
 void qdgetenvwin32(std::string_view envtoget, std::string& envvalue, int32_t& lenenvvalue, bool& foundok) {
   foundok = false;
-  std::string name(files_text::trim_right(envtoget));
+  std::string name(fixed_field::rtrim(envtoget));
   const char* value = std::getenv(name.c_str());
   const std::string_view v = value ? std::string_view(value) : std::string_view();
   const std::size_t room = envvalue.empty() ? 512 : envvalue.size();
@@ -161,7 +153,7 @@ void qdgetenvwin32(std::string_view envtoget, std::string& envvalue, int32_t& le
     lenenvvalue = 1;
     foundok = true;
   } else if (v.size() <= room) {
-    files_text::put_field(envvalue, v);
+    fixed_field::put_result(envvalue, v);
     lenenvvalue = static_cast<int32_t>(v.size());
     foundok = true;
   } else {
@@ -184,22 +176,22 @@ void ic_filename(std::string_view) {}
 
 }  // namespace qdjobs
 
-void qdwopsys(std::string& opsystem, std::string&) { files_text::put_field(opsystem, "unix   "); }
+void qdwopsys(std::string& opsystem, std::string&) { fixed_field::put_result(opsystem, "unix   "); }
 
 void qdgetenv(std::string_view envtoget, std::string& env, int32_t& lenv, std::string&) {
-  std::string name(files_text::trim_right(envtoget));
+  std::string name(fixed_field::rtrim(envtoget));
   if (name.empty()) name.assign(1, ' ');
   const char* value = std::getenv(name.c_str());
-  const std::string_view v = value ? files_text::trim_right(value) : std::string_view();
+  const std::string_view v = value ? fixed_field::rtrim(value) : std::string_view();
   if (v.empty()) {
-    files_text::put_field(env, "");
+    fixed_field::put_result(env, "");
     lenv = -1;
     return;
   }
   // A fixed field keeps room for the quotes the value was held in: at most size - 2.
   std::string_view kept = v;
   if (!env.empty() && env.size() >= 2 && kept.size() > env.size() - 2) kept = kept.substr(0, env.size() - 2);
-  files_text::put_field(env, kept);
+  fixed_field::put_result(env, kept);
   lenv = static_cast<int32_t>(kept.size());
 }
 
@@ -207,13 +199,12 @@ void getqddir(std::string& env, int32_t& lenv, std::string& errmes) {
   qd_callinfo::trace_scope trace("GETQDDIR");
   if (!env.empty() && env.size() < 512) {
     errmes = "E-ENV too short";
-    termination::error_stop("GETQDDIR", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"GETQDDIR"}, errmes, termination::error_class::program);
   }
   auto& v = qdbas1_variables;
   if (v.envvalueqddirknown) {
-    files_text::put_field(env, files_text::trim_right(v.envvalueqddirasstring));
-    const auto n = static_cast<int32_t>(files_text::trim_right(v.envvalueqddirasstring).size());
+    fixed_field::put_result(env, fixed_field::rtrim(v.envvalueqddirasstring));
+    const auto n = static_cast<int32_t>(fixed_field::rtrim(v.envvalueqddirasstring).size());
     lenv = n < 1 ? 1 : n;
     return;
   }
@@ -221,7 +212,7 @@ void getqddir(std::string& env, int32_t& lenv, std::string& errmes) {
   qdgetenv("QDDIR", value, lenv, errmes);
   // No default installation folder on this system: an unset QDDIR leaves it unknown.
   if (lenv <= 0) value.clear();
-  files_text::put_field(env, value);
+  fixed_field::put_result(env, value);
   v.envvalueqddirasstring = value;
   v.envvalueqddirasstring.resize(512, ' ');
   v.envvalueqddirknown = true;
@@ -241,7 +232,7 @@ void qdpncd(std::string&) {
   if (found) {
     v.currentdirectoryknown = true;
     v.currentdirectory = dir;
-    qd_output::qd_to_out('t', 0, "\\\\n Current directory is: ", files_text::trim_right(dir), "\\\\n");
+    qd_output::qd_to_out('t', 0, "\\\\n Current directory is: ", fixed_field::rtrim(dir), "\\\\n");
   } else {
     qd_output::qd_to_out('t', 0, "\\\\n Cannot find current directory.\\\\n");
   }
@@ -254,9 +245,9 @@ void qdpncd(std::string&) {
   }
   v.programfullpathnameknown = true;
   v.programfullpathname = exe;
-  qd_output::qd_to_out('t', 0, "\\\\n Full path name of running EXE is: ", files_text::trim_right(exe));
+  qd_output::qd_to_out('t', 0, "\\\\n Full path name of running EXE is: ", fixed_field::rtrim(exe));
 }
 
 void qdeopsys(std::string&) {
-  qd_output::qd_to_out('t', 0, " Operating System is ", files_text::trim_right(qdjobs::qdosversionwmic()));
+  qd_output::qd_to_out('t', 0, " Operating System is ", fixed_field::rtrim(qdjobs::qdosversionwmic()));
 }

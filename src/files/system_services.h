@@ -21,14 +21,12 @@ void qdgetprogrampathname(std::string& thisprogrampathname, bool& fullnamefoundo
 // The current folder; blanked when it cannot be found.
 void qdgetcurrentdirectory(std::string& currentdirectoryname, bool& foundok);
 
-// Pauses whole seconds: the milliseconds rounded to seconds (halves away from zero), at
-// least one. The pause itself goes through `sleeper`, which tests replace by a recorder.
+// Pauses for the milliseconds (none for zero or less). The pause itself goes through
+// `sleeper`, which tests replace by a recorder.
 void qdsleep(int32_t waitmilliseconds);
-using sleep_function = void (*)(int32_t seconds);
+using sleep_function = void (*)(int32_t milliseconds);
 extern sleep_function sleeper;
-void real_sleep(int32_t seconds);  // the default sleeper
-// The whole seconds qdsleep pauses for the milliseconds.
-int32_t sleep_seconds(int32_t waitmilliseconds);
+void real_sleep(int32_t milliseconds);  // the default sleeper
 
 // The operating system's caption, 128 characters: PRETTY_NAME of /etc/os-release, or
 // "Unknwon/ Error retrieving info" when it cannot be read.

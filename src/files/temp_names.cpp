@@ -5,13 +5,14 @@
 
 #include <cerrno>
 
+#include "core/fixed_field.h"
+#include "core/unit_io.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qd_random.h"
 #include "core/qdbas1.h"
 #include "core/termination.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 
 
 namespace {
@@ -21,13 +22,17 @@ constexpr int long_name_attempts = 100;
 constexpr std::size_t name_limit = 512;
 
 bool same_name(std::string_view a, std::string_view b) {
-  return files_text::lower(files_text::trim_right(a)) == files_text::lower(files_text::trim_right(b));
+  return fixed_field::lower(fixed_field::rtrim(a)) == fixed_field::lower(fixed_field::rtrim(b));
 }
 
 }  // namespace
 
 bool reserve_new_file(const std::string& name, int& errno_out) {
   errno_out = 0;
+  if (unit_io::faults.create_errno != 0) {  // a folder that takes no new file, for tests
+    errno_out = unit_io::faults.create_errno;
+    return false;
+  }
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     errno_out = errno;
@@ -53,7 +58,7 @@ void qdtmn2(std::string_view suffix, std::string_view nothis, std::string& fname
     const std::string candidate = in_field(stem);
     if (same_name(candidate, nothis)) continue;
     int err = 0;
-    if (reserve_new_file(std::string(files_text::trim_right(candidate)), err)) {
+    if (reserve_new_file(std::string(fixed_field::rtrim(candidate)), err)) {
       fname = candidate;
       return;
     }
@@ -63,16 +68,15 @@ void qdtmn2(std::string_view suffix, std::string_view nothis, std::string& fname
   bool know = false, exists = false;
   qdjobs::qdfileexists(fallback, know, exists, errmes);
   int err = 0;
-  if (!exists && !reserve_new_file(std::string(files_text::trim_right(fallback)), err) && err == EEXIST) exists = true;
+  if (!exists && !reserve_new_file(std::string(fixed_field::rtrim(fallback)), err) && err == EEXIST) exists = true;
   if (exists) {
     // Every name is taken: offering an existing file would have it replaced.
     qd_output::qd_to_out('t', 0, "\\\\n %% Unable to find a temporary file name: the files qdxx1",
-                         files_text::trim_right(suffix), " to qdx99", files_text::trim_right(suffix));
-    qd_output::qd_to_out('t', 0, "    and qdxxx", files_text::trim_right(suffix),
+                         fixed_field::rtrim(suffix), " to qdx99", fixed_field::rtrim(suffix));
+    qd_output::qd_to_out('t', 0, "    and qdxxx", fixed_field::rtrim(suffix),
                          " already exist in the current directory.");
     errmes = "E-Cannot find new temporary file name";
-    termination::error_stop("QDTMN2", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDTMN2"}, errmes, termination::error_class::user);
   }
   fname = fallback;
 }
@@ -91,7 +95,7 @@ std::string temp_env_folder(std::string& errmes) {
     st.envvaluetempasstring = value;
     st.envvaluetempknown = true;
   }
-  return std::string(files_text::trim_right(st.envvaluetempasstring));
+  return std::string(fixed_field::rtrim(st.envvaluetempasstring));
 }
 
 void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes) {
@@ -105,8 +109,8 @@ void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes)
     const std::string name = folder + "/qd" + nd_random_number::random_str_ch19() + std::string(suffix);
     if (name.size() > name_limit) break;
     int err = 0;
-    if (reserve_new_file(std::string(files_text::trim_right(name)), err)) {
-      files_text::put_field(tmpnam, name);
+    if (reserve_new_file(std::string(fixed_field::rtrim(name)), err)) {
+      fixed_field::put_result(tmpnam, name);
       return;
     }
     if (err != EEXIST) break;  // a folder that is missing or not writable stays so
@@ -120,5 +124,5 @@ void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes)
     t(" [At present, it seems that TEMP is not set.]\\\\n");
   }
   errmes = "E-Cannot find new temporary file name";
-  termination::error_stop("QDLAHTMN", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"QDLAHTMN"}, errmes, termination::error_class::user);
 }

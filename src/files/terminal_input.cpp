@@ -6,6 +6,8 @@
 #include <array>
 #include <cerrno>
 
+#include "core/fixed_field.h"
+#include "core/run_signals.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
@@ -16,7 +18,6 @@
 #include "core/unit_io.h"
 #include "files/constants.h"
 #include "files/system_services.h"
-#include "files/text_fields.h"
 #include "files/unit_names.h"
 
 namespace {
@@ -52,7 +53,10 @@ bool fill(bool& failed) {
       in.eof = true;
       return false;
     }
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      run_signals::act_if_pending();  // interrupted by a signal to stop on
+      continue;
+    }
     failed = true;
     return false;
   }
@@ -113,9 +117,9 @@ void terminal_input::write_raw(std::string_view text, std::string& errmes) {
   const std::string line = " " + std::string(text);
   if (logch != 'l') unit_io::terminal_write_line(line);
   if ((logch == 'l' || logch == 'b') && logun != 0) {
-    if (unit_io::write_line(logun, line) != unit_io::iostat_ok && !files_text::starts_with_e(errmes)) {
+    if (unit_io::write_line(logun, line) != unit_io::iostat_ok && !fixed_field::starts_with_e(errmes)) {
       errmes = "E-Error writing to LOG file";
-      termination::error_stop("QDINC2", errmes, termination::write_err_id, {}, logun);
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::write, {}, logun);
     }
   }
 }
@@ -127,7 +131,7 @@ void control_stop(std::string_view message, std::string_view note, std::string& 
   qd_output::qd_to_out('t', 0, message);
   qd_output::qd_to_out('t', 0, note);
   errmes = "E-Control character in Stored-input file/terminal input";
-  termination::error_stop("QDINC2", errmes, termination::user_err_id);
+  termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::user);
 }
 
 std::string source_name(char issti) {
@@ -145,14 +149,14 @@ void read_text_unit(int32_t readun, std::string& chstr, bool& doneok, std::strin
     if (st != unit_io::iostat_ok) {
       qd_output::qd_to_out('t', 0, "\\\\n Error reading from file.");
       if (recovery_mode(errmes)) return;
-      termination::error_stop("QDINC2", errmes, termination::inp_non_recov_err_id);
+      termination::error_stop("QDINC2", errmes, termination::error_class::input);
       return;
     }
-    line.resize(std::max<std::size_t>(1, files_text::trim_right(line).size()), ' ');
+    line.resize(std::max<std::size_t>(1, fixed_field::rtrim(line).size()), ' ');
     int32_t kept = 0;
     qdisex(line, kept, errmes);
     if (kept == 0) continue;
-    files_text::put_field(chstr, std::string_view(line).substr(0, static_cast<std::size_t>(kept)));
+    fixed_field::put_result(chstr, std::string_view(line).substr(0, static_cast<std::size_t>(kept)));
     doneok = true;
     return;
   }
@@ -167,12 +171,11 @@ bool end_of_input(char issti, int32_t stiun, std::string& errmes) {
                            "\\\\n  **STOP since end of file reached during\\\\n    a read statement from default "
                            "input unit *.");
       errmes = "E--END OF FILE DURING READ";
-      termination::error_stop("QDINC2", errmes, termination::user_err_id);
-      return false;
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::user);
     case 'u':
       errmes = "E--END OF FILE DURING READ";
-      termination::error_stop("QDINC2", errmes, termination::end_in_read_err_id, {}, stiun);
-      return false;
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::end_of_file, {},
+                        stiun);
     case 'a': {
       qdssti("n", 0, errmes);
       qdssif(true, stiun, errmes);
@@ -190,8 +193,7 @@ bool end_of_input(char issti, int32_t stiun, std::string& errmes) {
     }
     default:
       errmes = "E-Unexpected ISSTI";
-      termination::error_stop("QDINC2", errmes, termination::prog_err_id);
-      return false;
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::program);
   }
 }
 
@@ -207,8 +209,7 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
     qdsti(issti, stiun, errmes);
     if (issti != 'n' && issti != 'u' && issti != 'a') {
       errmes = "E-Unexpected ISSTI";
-      termination::error_stop("QDINC2", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::program);
     }
     std::string none;
     int32_t n1 = 0, n2 = 0, curlno = 0;
@@ -229,7 +230,7 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
         qd_output::qd_to_out('t', 0, "\\\\n Please input it again.");
         continue;
       }
-      termination::error_stop("QDINC2", errmes, termination::inp_non_recov_err_id);
+      termination::error_stop("QDINC2", errmes, termination::error_class::input);
       return;
     }
     if (got == line_read::end) {
@@ -237,14 +238,14 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
       return;
     }
 
-    const std::size_t length = std::max<std::size_t>(1, files_text::trim_right(line).size());
+    const std::size_t length = std::max<std::size_t>(1, fixed_field::rtrim(line).size());
     line.resize(length, ' ');
 
     // A Control-Z ended an earlier line of this source: only blank lines may follow.
     std::string saved(1, ' ');
     int32_t zline = 0, zcol = 0, count = 0;
     qdstil("?", issti, saved, zline, zcol, count, errmes);
-    if (saved[0] == static_cast<char>(ctrlz) && !files_text::is_blank(line)) {
+    if (saved[0] == static_cast<char>(ctrlz) && !fixed_field::is_blank(line)) {
       control_stop("\\\\n %% Found a Control-Z character in the " + source_name(issti) +
                        "\\\\n   at character position " + std::to_string(zcol) + " in line " + std::to_string(zline) +
                        ".\\\\n   Please remove this character and try again.\\\\n",
@@ -258,7 +259,7 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
     qdrmcc(line, std::string(1, static_cast<char>(tab)), "", cleaned, anycc, first, errmes);
     if (anycc) {
       const char ch = line[static_cast<std::size_t>(first - 1)];
-      const std::string shown(files_text::trim_right(cleaned));
+      const std::string shown(fixed_field::rtrim(cleaned));
       if (ch == static_cast<char>(ctrlz) && static_cast<std::size_t>(first) == length) {
         std::string zch(1, ch);
         int32_t lno = curlno, col = first, unused = 0;
@@ -283,28 +284,26 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
     line = cleaned;
 
     // Echo and record the line as it is (comments included), without trailing blanks.
-    const std::string_view trimmed = files_text::trim_right(line);
+    const std::string_view trimmed = fixed_field::rtrim(line);
     terminal_input::write_raw(trimmed, errmes);
     bool sif = false;
     int32_t sifun = 0;
     qdsif(sif, sifun, errmes);
     if (sif && unit_io::write_line(sifun, trimmed) != unit_io::iostat_ok) {
       errmes = "E-Error writing to the SIF file";
-      termination::error_stop("QDINC2", errmes, termination::write_err_id, {}, sifun);
-      return;
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::write, {}, sifun);
     }
 
     int32_t kept = 0;
     qdisex(line, kept, errmes);
     if (kept == 0) continue;
-    files_text::put_field(chstr, std::string_view(line).substr(0, static_cast<std::size_t>(kept)));
+    fixed_field::put_result(chstr, std::string_view(line).substr(0, static_cast<std::size_t>(kept)));
     if (static_cast<std::size_t>(kept) > kept_limit) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Problem reading input from terminal (or STI file).\\\\n  Maximum number ",
                            "of characters accepted is ", std::to_string(kept_limit), " but\\\\n   input line has at least ",
                            std::to_string(kept), " non-comment characters.\\\\n");
       errmes = "E-Terminal input too long";
-      termination::error_stop("QDINC2", errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::user);
     }
     doneok = true;
     return;
@@ -328,7 +327,7 @@ void qdincs(std::string& chstr, std::string& errmes) {
   qdinc2(0, chstr, doneok, errmes);
   if (!doneok) {
     errmes = "E-DONEOK problem";
-    termination::error_stop("QDINCS", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"QDINCS"}, errmes, termination::error_class::program);
   }
 }
 
@@ -383,7 +382,7 @@ void qdstil(std::string_view action, char issti, std::string& errch, int32_t& er
         return;
       case '?':
         if (errch.empty()) errch.assign(1, s.saved);
-        else files_text::put_field(errch, std::string(1, s.saved));
+        else fixed_field::put_result(errch, std::string(1, s.saved));
         errlno = s.line;
         errcno = s.column;
         curlno = s.count;
@@ -396,7 +395,7 @@ void qdstil(std::string_view action, char issti, std::string& errch, int32_t& er
     }
   }
   errmes = "E-Unexpected ACTION=" + std::string(action);
-  termination::error_stop("QDSTIL", errmes, termination::prog_err_id);
+  termination::stop(termination::routine{"QDSTIL"}, errmes, termination::error_class::program);
 }
 
 void qdcpmt(std::string& errmes) {
@@ -411,11 +410,10 @@ void qdtoac(char act, int32_t unit, int32_t dim, std::span<const std::string> ar
             int32_t number, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDTOAC");
   tstlei(0, number, "E 1 110", errmes);
-  if (!files_text::starts_with_e(errmes)) tstlei(1, start, "E 1 120", errmes);
-  if (!files_text::starts_with_e(errmes)) tstlei(start + number - 1, dim, "E 1 130", errmes);
-  if (files_text::starts_with_e(errmes)) {
-    termination::error_stop("QDTOAC", errmes, termination::user_err_id);
-    return;
+  if (!fixed_field::starts_with_e(errmes)) tstlei(1, start, "E 1 120", errmes);
+  if (!fixed_field::starts_with_e(errmes)) tstlei(start + number - 1, dim, "E 1 130", errmes);
+  if (fixed_field::starts_with_e(errmes)) {
+    termination::stop(termination::routine{"QDTOAC"}, errmes, termination::error_class::user);
   }
   for (int32_t i = start; i < start + number; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);

@@ -1,12 +1,12 @@
 #include "files/unit_names.h"
 
 #include "core/error_handlers.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
-#include "files/text_fields.h"
 #include "files/units.h"
 
 namespace {
@@ -14,8 +14,8 @@ namespace {
 // The three lines after a failed inquiry of the name on a unit.
 void inquire_error(int32_t unit, int iostat) {
   qd_output::qd_to_out('t', 0, " ");
-  qd_output::qd_to_out('t', 0, "   ** INQUIRE ERROR on unit number ", files_text::int_field(unit, 6), ".");
-  qd_output::qd_to_out('t', 0, "      (IOSTAT value is ", files_text::int_field(iostat, 6), ".)");
+  qd_output::qd_to_out('t', 0, "   ** INQUIRE ERROR on unit number ", fixed_field::int_field(unit, 6), ".");
+  qd_output::qd_to_out('t', 0, "      (IOSTAT value is ", fixed_field::int_field(iostat, 6), ".)");
   qdtios(iostat);
 }
 
@@ -23,9 +23,9 @@ void inquire_error(int32_t unit, int iostat) {
 
 void qdiefn(int32_t outun, int32_t filun, std::string_view mes, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDIEFN");
-  const bool pending = files_text::starts_with_e(errmes);
+  const bool pending = fixed_field::starts_with_e(errmes);
   const std::string full = unit_io::name_of(filun);
-  const std::string_view name = files_text::trim_right(full);
+  const std::string_view name = fixed_field::rtrim(full);
   if (name.empty()) {
     if (pending) return;
     // An inquiry of an unconnected unit succeeds and gives no name: status 0.
@@ -48,13 +48,13 @@ void qdiefn(int32_t outun, int32_t filun, std::string_view mes, std::string& err
 
 void qdfnrp(std::string_view fldesc, int32_t flunit, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDFNRP");
-  bool pending = files_text::starts_with_e(errmes);
+  bool pending = fixed_field::starts_with_e(errmes);
   bool isstop = false;
   qdistp(isstop);
   bool isrpt = false;
   int32_t rptun = 0;
   qdrpt(isrpt, rptun, errmes);
-  if (!pending && files_text::starts_with_e(errmes)) {
+  if (!pending && fixed_field::starts_with_e(errmes)) {
     if (!isstop) {
       peret("QDFNRP");
       return;
@@ -63,7 +63,7 @@ void qdfnrp(std::string_view fldesc, int32_t flunit, std::string& errmes) {
   }
   if (!isrpt) return;
   const std::string full = unit_io::name_of(flunit);
-  const std::string_view name = files_text::trim_right(full);
+  const std::string_view name = fixed_field::rtrim(full);
   if (name.empty()) {
     if (pending) return;
     inquire_error(flunit, 0);
@@ -81,7 +81,7 @@ void qdtun(int32_t lunit) {
   // Only units of the table have a description; asking never stops the run.
   if (files_units::slot_of(lunit) >= 0) {
     const std::string desc = files_units::description(lunit);
-    if (!files_text::is_blank(desc)) qd_output::qd_to_out('t', 0, "  [Unit is ", desc, "]");
+    if (!fixed_field::is_blank(desc)) qd_output::qd_to_out('t', 0, "  [Unit is ", desc, "]");
   }
   if (unit_io::is_open(lunit)) {
     qd_output::qd_to_out('t', 0, "  File is: ", unit_io::name_of(lunit));
@@ -92,7 +92,7 @@ void qdtun(int32_t lunit) {
 void qdflatun(int32_t thisunit, bool erroriffail, std::string_view typeerroriffail, bool& isfileattached,
               std::string& errmes) {
   qd_callinfo::trace_scope trace("QDFLATUN");
-  const bool pending = files_text::starts_with_e(errmes);
+  const bool pending = fixed_field::starts_with_e(errmes);
   bool isstop = false;
   qdistp(isstop);
   isfileattached = false;
@@ -110,7 +110,7 @@ void qdflatun(int32_t thisunit, bool erroriffail, std::string_view typeerroriffa
   qd_output::qd_to_out('t', 0, "[ %% There is no file connected to unit ", unit, "]");
   qdtun(thisunit);
   errmes = "E-No file connected to unit";
-  termination::error_stop("QDFLATUN", errmes,
-                          files_text::trim_right(typeerroriffail) == "fatal" ? termination::user_err_id
-                                                                              : termination::prog_err_id);
+  termination::stop(termination::routine{"QDFLATUN"}, errmes,
+                    fixed_field::rtrim(typeerroriffail) == "fatal" ? termination::error_class::user
+                                                                        : termination::error_class::program);
 }

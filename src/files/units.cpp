@@ -2,11 +2,11 @@
 
 #include <charconv>
 
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
-#include "files/text_fields.h"
 
 qdbas1_units_t qdbas1_units;
 
@@ -57,13 +57,12 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
   auto& v = qdbas1_variables;
   auto& t = qdbas1_units;
   for (int i = 0; i < unit_table_slots; ++i) v.qdunitnumber[static_cast<std::size_t>(i)] = first_table_unit + i;
-  const std::string_view act = files_text::trim_right(action);
+  const std::string_view act = fixed_field::rtrim(action);
 
   if (act == "w?") {
     qd_output::qd_to_out('t', 0, " QDUNI2 called with invalid action = (w?)");
     errmes = "E - bad QDUNIT action (w?)";
-    termination::error_stop("QDUNI2", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::program);
   }
   if (act == "begin") {
     t.unitalloc.fill(false);
@@ -82,21 +81,18 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
       return;
     }
     errmes = "E - No unit numbers left";
-    termination::error_stop("QDUNI2", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::user);
   }
   const bool known = act == "end" || act == "desc" || act == "tempcopy" || act == "nottempc" ||
                      act == "tempc?" || act == "width" || (!act.empty() && act[0] == 'w');
   if (!known) {
     errmes = "E - Unexpected Action - " + std::string(action);
-    termination::error_stop("QDUNI2", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::user);
   }
   const int slot = files_units::slot_of(lunit);
   if (slot < 0) {
     errmes = "E - LUNIT does not exist";
-    termination::error_stop("QDUNI2", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::user);
   }
   const auto i = static_cast<std::size_t>(slot);
   if (act == "end") {
@@ -106,7 +102,7 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
   } else if (act == "width") {
     lunit = t.unitwidth[i];
   } else if (act == "desc") {
-    if (!undesc.empty()) files_text::put_field(undesc, t.undsc[i]);
+    if (!undesc.empty()) fixed_field::put_result(undesc, t.undsc[i]);
   } else if (act == "tempcopy") {
     v.istempcopyopen[i] = 'y';
   } else if (act == "nottempc") {
@@ -115,13 +111,12 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
     const char mark = v.istempcopyopen[i];
     if (mark != 'y' && mark != 'n') {
       qd_output::qd_to_out('t', 0, " ");
-      qd_output::qd_to_out('t', 0, "QDUNI2. ACTION=tempc?. UNIT=", files_text::int_field(lunit, 6),
+      qd_output::qd_to_out('t', 0, "QDUNI2. ACTION=tempc?. UNIT=", fixed_field::int_field(lunit, 6),
                            ". UNDESC=", t.undsc[i]);
       errmes = std::string("E-Unexpected value \"") + mark + "\" in IsTempCopyOpen array";
-      termination::error_stop("QDUNI2", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::program);
     }
-    if (!undesc.empty()) files_text::put_field(undesc, std::string(1, mark));
+    if (!undesc.empty()) fixed_field::put_result(undesc, std::string(1, mark));
   } else {
     // w<n>: the width, at most 999. Anything but decimal digits after the 'w' is refused.
     const std::string_view digits = act.substr(1);
@@ -129,8 +124,7 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || n < 0) {
       errmes = "E - bad QDUNIT action (" + std::string(act) + ")";
-      termination::error_stop("QDUNI2", errmes, termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::program);
     }
     t.unitwidth[i] = static_cast<int32_t>(n < 999 ? n : 999);
   }
@@ -139,18 +133,17 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
 void qduni2(std::string_view action, int32_t& lunit, std::string_view undesc, std::string& errmes) {
   // Results of "desc" and "tempc?" are not wanted here: a zero-length field takes none.
   std::string field(undesc);
-  const std::string_view act = files_text::trim_right(action);
+  const std::string_view act = fixed_field::rtrim(action);
   if (act == "desc" || act == "tempc?") field.clear();
   qduni2(action, lunit, field, errmes);
 }
 
 void qdunit(std::string_view action, int32_t& lunit, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDUNIT");
-  const std::string_view act = files_text::trim_right(action);
+  const std::string_view act = fixed_field::rtrim(action);
   if (act == "desc" || act == "tempcopy" || act == "nottempc" || act == "tempc?") {
     errmes = "E-Unexpected ACTION:" + std::string(action);
-    termination::error_stop("QDUNIT", errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDUNIT"}, errmes, termination::error_class::program);
   }
   std::string blanks(6, ' ');
   qduni2(action, lunit, blanks, errmes);
@@ -165,8 +158,7 @@ int allocated_slot(int32_t unit, std::string_view routine) {
   const int i = files_units::slot_of(unit);
   if (i >= 0 && qdbas1_units.unitalloc[static_cast<std::size_t>(i)]) return i;
   std::string errmes = "E-Unit not allocated";
-  termination::error_stop(routine, errmes, termination::prog_err_id);
-  return -1;
+  termination::stop(termination::routine{routine}, errmes, termination::error_class::program);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/name_checks.h"
+#include "statements/subset_maps.h"
 
 namespace {
 
@@ -42,4 +43,5 @@ void wnscsp(int32_t n, char& psimch, std::string& errmes) {
 void kopa_register_hooks() {
   parser_hooks::wnsstp = wnsstp;
   parser_hooks::wnscsp = wnscsp;
+  statements_hooks::wnsssp = wnsssp;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/fixed_field.h"
 #include "core/hooks.h"
 #include "core/m_str.h"
 #include "core/qd_output.h"
@@ -66,23 +67,11 @@ constexpr std::size_t tt_line_width = 99;
 constexpr int32_t default_max_ll = 79;
 constexpr int32_t max_margin = 21;
 
-int32_t trim_len(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return static_cast<int32_t>(n);
-}
-
-std::string_view trimmed(std::string_view s) { return s.substr(0, trim_len(s)); }
-
-// The text cut or blank padded to `width` characters (a fixed-length field).
-std::string pad(std::string_view s, std::size_t width) {
-  std::string r(s.substr(0, std::min(s.size(), width)));
-  r.resize(width, ' ');
-  return r;
-}
-
-// Assigns into a fixed-length field, keeping its declared length.
-void set_field(std::string& field, std::string_view s) { field = pad(s, field.size()); }
+using fixed_field::ascii_lower;
+using fixed_field::assign;
+using fixed_field::fit;
+using fixed_field::len_trim;
+using fixed_field::rtrim;
 
 std::string blanks(int32_t n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
 
@@ -90,14 +79,12 @@ bool unfilled(const std::string& slot) { return slot.empty() || slot[0] == '\0';
 
 // Equal when the shorter text is extended with blanks: trailing blanks do not matter.
 bool equal_blank_padded(std::string_view a, std::string_view b) {
-  return trimmed(a) == trimmed(b);
+  return rtrim(a) == rtrim(b);
 }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Equal ignoring letter case and trailing blanks.
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  const int32_t la = std::max(trim_len(a), 1), lb = std::max(trim_len(b), 1);
+  const int32_t la = std::max(len_trim(a), 1), lb = std::max(len_trim(b), 1);
   if (la != lb) return false;
   for (int32_t i = 0; i < la; ++i) {
     const char ca = i < static_cast<int32_t>(a.size()) ? a[i] : ' ';
@@ -109,17 +96,10 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 void say(std::string_view text) { qd_output::qd_to_out_1('t', 0, m_str::str(text)); }
 
-// Every failure here is an internal error of class 15300 unless stated. Returns false:
-// the error stop normally does not return; if it does, the caller gives up quietly.
-bool stop(std::string_view caller, std::string_view message,
-          int32_t error_class = termination::prog_err_id) {
-  termination::error_stop(caller, message, error_class);
-  return false;
-}
-
+// Every failure here is an internal error (class program).
 // An identifier the built-in table lacks, or whose section neither table gives.
-bool stop_not_found(std::string_view caller, std::string_view id) {
-  return stop(caller, "E-ManRef identifier not found:" + std::string(id));
+[[noreturn]] void stop_not_found(termination::routine r, std::string_view id) {
+  termination::stop(r, "E-ManRef identifier not found:" + std::string(id), termination::error_class::program);
 }
 
 constexpr std::array<std::string_view, 12> month_names = {
@@ -148,7 +128,7 @@ bool find_builtin(std::string_view id, int32_t& row) {
     }
   }
   row = 0;
-  return stop_not_found("QDFindManRefID", id);
+  stop_not_found(termination::routine{"QDFindManRefID"}, id);
 }
 
 // --- Formatting -----------------------------------------------------------------------
@@ -167,22 +147,24 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
   const int32_t maxll = reqmaxll == 0 ? default_max_ll : reqmaxll;
   if (maxll < 48 || maxll > 79) {
     say("QDFMTMRTTS: ReqMaxLL=" + std::to_string(reqmaxll));
-    return stop("QDFMTMRTTS", "E-ReqMaxLL out of allowed range");
+    termination::stop(termination::routine{"QDFMTMRTTS"}, "E-ReqMaxLL out of allowed range",
+                      termination::error_class::program);
   }
   writetwolines = false;
-  set_field(manrefmess1, "");
-  set_field(manrefmess2, "");
+  assign(manrefmess1, "");
+  assign(manrefmess2, "");
   lenmanrefmess1 = lenmanrefmess2 = 0;
   if (manrefmess1.size() < static_cast<std::size_t>(maxll) ||
       manrefmess2.size() < static_cast<std::size_t>(maxll))
-    return stop("QDFMTMRTTS", "E-length of ManRefMess1/2 too small");
+    termination::stop(termination::routine{"QDFMTMRTTS"}, "E-length of ManRefMess1/2 too small",
+                      termination::error_class::program);
 
   const int32_t m1 = std::clamp(lhmargin1, 0, max_margin);
   const int32_t m2 = std::clamp(lhmargin2, 0, max_margin);
-  const int32_t ls = std::max(trim_len(secno), 1);
-  const int32_t lt = std::max(trim_len(longtext), 1);
-  const std::string section = pad(secno, ls);
-  const std::string title = pad(longtext, lt);
+  const int32_t ls = std::max(len_trim(secno), 1);
+  const int32_t lt = std::max(len_trim(longtext), 1);
+  const std::string section = fit(secno, ls);
+  const std::string title = fit(longtext, lt);
   const std::string_view word = section.find('.') != std::string::npos ? "Section" : "Chapter";
   const std::string_view closing = "\".]";
 
@@ -198,7 +180,7 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
   const int32_t b = last_blank == std::string::npos ? 0 : static_cast<int32_t>(last_blank) + 1;
 
   if (writetopicid) {
-    const std::string_view id = manrefid.substr(0, std::max(trim_len(manrefid), 1));
+    const std::string_view id = manrefid.substr(0, std::max(len_trim(manrefid), 1));
     const std::string topic = ("[TopicID:" + std::string(id) + "]").substr(0, 30);
     const int32_t lT = static_cast<int32_t>(topic.size());
     if (l1 + lt + 3 + lT <= maxll) {
@@ -248,18 +230,19 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
     cut = static_cast<int32_t>(line2.size()) > maxll;
   }
 
-  set_field(manrefmess1, line1);
-  set_field(manrefmess2, line2);
+  assign(manrefmess1, line1);
+  assign(manrefmess2, line2);
   if (cut) cut_line2(manrefmess2, maxll);
 
-  lenmanrefmess1 = std::max(trim_len(manrefmess1), 1);
-  lenmanrefmess2 = std::max(trim_len(manrefmess2), 1);
+  lenmanrefmess1 = std::max(len_trim(manrefmess1), 1);
+  lenmanrefmess2 = std::max(len_trim(manrefmess2), 1);
   if (lenmanrefmess1 > maxll || lenmanrefmess2 > maxll) {
     say("lenManRefMess1=" + std::to_string(lenmanrefmess1) + "\\\\n" + "ManRefMess1=" +
-        std::string(trimmed(manrefmess1)));
+        std::string(rtrim(manrefmess1)));
     say("lenManRefMess2=" + std::to_string(lenmanrefmess2) + "\\\\n" + "ManRefMess2=" +
-        std::string(trimmed(manrefmess2)));
-    return stop("QDFMTMRTTS", "E-lenManReffMess1/2 too big, something went wrong");
+        std::string(rtrim(manrefmess2)));
+    termination::stop(termination::routine{"QDFMTMRTTS"}, "E-lenManReffMess1/2 too big, something went wrong",
+                      termination::error_class::program);
   }
   return true;
 }
@@ -267,7 +250,7 @@ bool format_reference(std::string_view manrefid, std::string_view secno, std::st
 // --- Choosing the row and the notices ---------------------------------------------------
 
 void set_notice(std::span<std::string> extramess, std::size_t k, std::string_view text) {
-  if (k < extramess.size()) set_field(extramess[k], text);
+  if (k < extramess.size()) assign(extramess[k], text);
 }
 
 std::string_view builtin_date_text() {
@@ -282,23 +265,25 @@ std::string archive_line() { return "    " + std::string(manual_archive_address)
 
 bool which_reference(std::string_view manrefid, std::string& secno, std::string& longtext,
                      bool& haveextramess, std::span<std::string> extramess) {
-  if (!v.use_qdmanref) return stop("QDWhichManRef", "E-USE_QDMANREF is FALSE");
+  if (!v.use_qdmanref)
+    termination::stop(termination::routine{"QDWhichManRef"}, "E-USE_QDMANREF is FALSE",
+                      termination::error_class::program);
   haveextramess = false;
-  for (auto& line : extramess) set_field(line, "");
+  for (auto& line : extramess) assign(line, "");
 
   int32_t row = 0;
   if (!find_builtin(manrefid, row)) return false;
   const std::string& builtin_secno = v.manref_sectionno[row - 1];
   const std::string& builtin_text = v.manref_text[row - 1];
   // Rows shipped with the identifier only: the section comes from the local manual.
-  const bool complete = trim_len(builtin_secno) > 0;
+  const bool complete = len_trim(builtin_secno) > 0;
   auto cite = [&](const std::string& s, const std::string& t) {
-    secno = pad(s, manref_sectionno_width);
-    longtext = pad(t, manref_text_width);
+    secno = fit(s, manref_sectionno_width);
+    longtext = fit(t, manref_text_width);
   };
 
   if (!v.havehtmmanrefs) {
-    if (!complete) return stop_not_found("QDWhichManRef", manrefid);
+    if (!complete) stop_not_found(termination::routine{"QDWhichManRef"}, manrefid);
     cite(builtin_secno, builtin_text);
     haveextramess = true;
     set_notice(extramess, 0, notice_version);
@@ -322,7 +307,7 @@ bool which_reference(std::string_view manrefid, std::string& secno, std::string&
     } else if (complete) {
       cite(builtin_secno, builtin_text);
     } else {
-      return stop_not_found("QDWhichManRef", manrefid);
+      stop_not_found(termination::routine{"QDWhichManRef"}, manrefid);
     }
     return true;
   }
@@ -331,7 +316,7 @@ bool which_reference(std::string_view manrefid, std::string& secno, std::string&
     cite(v.htm_manref_sectionno[hrow - 1], v.htm_manref_text[hrow - 1]);
     return true;
   }
-  if (!complete) return stop_not_found("QDWhichManRef", manrefid);
+  if (!complete) stop_not_found(termination::routine{"QDWhichManRef"}, manrefid);
   if (found && equal_ignoring_case(v.htm_manref_text[hrow - 1], builtin_text)) {
     cite(v.htm_manref_sectionno[hrow - 1], builtin_text);
     return true;
@@ -409,11 +394,11 @@ class local_manual_reader {
 
     for (int32_t i = 1; i <= count; ++i) {
       if (!next(line)) return false;
-      if (trim_len(line) <= 32) return false;
+      if (len_trim(line) <= 32) return false;
       const std::string_view l(line);
-      v.htm_manref_id[i - 1] = pad(l.substr(0, 20), manref_id_width);
-      v.htm_manref_sectionno[i - 1] = pad(l.substr(20, 12), manref_sectionno_width);
-      v.htm_manref_text[i - 1] = pad(l.substr(32), manref_text_width);
+      v.htm_manref_id[i - 1] = fit(l.substr(0, 20), manref_id_width);
+      v.htm_manref_sectionno[i - 1] = fit(l.substr(20, 12), manref_sectionno_width);
+      v.htm_manref_text[i - 1] = fit(l.substr(32), manref_text_width);
     }
 
     if (!next(line)) return false;
@@ -457,7 +442,7 @@ bool open_local_manual(int32_t unit) {
   std::vector<std::string> places;
   const auto& bas = qdbas1_variables;
   if (bas.envvalueqddirknown)
-    places.push_back((std::filesystem::path(std::string(trimmed(bas.envvalueqddirasstring))) /
+    places.push_back((std::filesystem::path(std::string(rtrim(bas.envvalueqddirasstring))) /
                       local_manual_name).string());
   places.push_back(
       (std::filesystem::path(std::string(default_install_folder)) / local_manual_name).string());
@@ -491,29 +476,30 @@ void qdimanrefs_with(int32_t nmanref, int32_t creation_date, std::string& errmes
   v.nmanref = nmanref;
   if (nmanref < 1 || nmanref > mxmanref) {
     v.nmanref = 0;
-    stop(caller, "E-Bad NManRef value: " + std::to_string(nmanref));
-    return;
+    termination::stop(termination::routine{caller}, "E-Bad NManRef value: " + std::to_string(nmanref),
+                      termination::error_class::program);
   }
   v.manref_creation_date = creation_date;
   if (creation_date < 20110101 || creation_date > 21110101) {
-    stop(caller, "E-Bad ManRef_Creation_Date value: " + std::to_string(creation_date));
-    return;
+    termination::stop(termination::routine{caller},
+                      "E-Bad ManRef_Creation_Date value: " + std::to_string(creation_date),
+                      termination::error_class::program);
   }
   const std::string row = std::to_string(nmanref);
   setmanref_id(v.manref_id, nmanref);
   if (unfilled(v.manref_id[nmanref - 1])) {
-    stop(caller, "E-ManRef_ID(" + row + ") is NULL");
-    return;
+    termination::stop(termination::routine{caller}, "E-ManRef_ID(" + row + ") is NULL",
+                      termination::error_class::program);
   }
   setmanref_sectionno(v.manref_sectionno, nmanref);
   if (unfilled(v.manref_sectionno[nmanref - 1])) {
-    stop(caller, "E-ManRef_SectionNo(" + row + ") is NULL");
-    return;
+    termination::stop(termination::routine{caller}, "E-ManRef_SectionNo(" + row + ") is NULL",
+                      termination::error_class::program);
   }
   setmanref_text(v.manref_text, nmanref);
   if (unfilled(v.manref_text[nmanref - 1])) {
-    stop(caller, "E-ManRef_Text(" + row + ") is NULL");
-    return;
+    termination::stop(termination::routine{caller}, "E-ManRef_Text(" + row + ") is NULL",
+                      termination::error_class::program);
   }
   qdmrcdps(v.manref_creation_date, v.mr_cd_pstring, v.len_mr_cd_pstring, errmes);
 
@@ -553,26 +539,26 @@ void qdfindhtmmanrefid(std::string_view id, bool& foundid, int32_t& idaddress,
 
 void qdmrcdps(int32_t dateint, std::string& pstring, int32_t& lenpstring, std::string& /*errmes*/) {
   if (dateint < 0) {
-    stop("QDPITC", "E-At line __LINE__: Negative integer not allowed in qdpitc ");
-    return;
+    termination::stop(termination::routine{"QDPITC"},
+                      "E-At line __LINE__: Negative integer not allowed in qdpitc ",
+                      termination::error_class::program);
   }
   const date_text_result r = date_text(dateint);
   if (!r.problem.empty()) {
-    stop("QDMRCDPS", r.problem);
-    return;
+    termination::stop(termination::routine{"QDMRCDPS"}, r.problem, termination::error_class::program);
   }
-  pstring = pad(r.text, manref_date_width);
-  lenpstring = std::max(trim_len(pstring), 1);
+  pstring = fit(r.text, manref_date_width);
+  lenpstring = std::max(len_trim(pstring), 1);
 }
 
 // --- References --------------------------------------------------------------------------
 
 void manreftt(std::string_view manrefid, std::string_view oldmess, std::string& errmes) {
   if (!v.use_qdmanref) {
-    const std::string_view old = trimmed(oldmess);
+    const std::string_view old = rtrim(oldmess);
     if (static_cast<int32_t>(old.size()) > default_max_ll) {
-      stop("MANREFTT", "E-Old manual reference string too long");
-      return;
+      termination::stop(termination::routine{"MANREFTT"}, "E-Old manual reference string too long",
+                        termination::error_class::program);
     }
     say("  " + std::string(old));
     return;
@@ -594,7 +580,7 @@ void manreftt(std::string_view manrefid, std::string_view oldmess, std::string& 
   if (twolines) say(std::string_view(line2).substr(0, len2));
   if (haveextramess) {
     for (const std::string& line : extramess)
-      if (trim_len(line) > 0) say(trimmed(line));
+      if (len_trim(line) > 0) say(rtrim(line));
   }
 }
 
@@ -602,18 +588,18 @@ void manrefr2l(std::string_view manrefid, std::string_view oldmess, int32_t reqm
                int32_t lhmargin1, std::string& manrefmess1, int32_t& lenmanrefmess1,
                int32_t lhmargin2, std::string& manrefmess2, int32_t& lenmanrefmess2,
                std::string& errmes) {
-  set_field(manrefmess1, "");
-  set_field(manrefmess2, "");
+  assign(manrefmess1, "");
+  assign(manrefmess2, "");
   lenmanrefmess1 = lenmanrefmess2 = 0;
   if (!v.use_qdmanref) {
-    const std::string_view old = trimmed(oldmess);
+    const std::string_view old = rtrim(oldmess);
     const int32_t m1 = std::max(lhmargin1, 0);
     if (m1 + static_cast<int32_t>(old.size()) > default_max_ll) {
-      stop("MANREFR2L", "E-Old manual ref string longer than defaultMaxLL");
-      return;
+      termination::stop(termination::routine{"MANREFR2L"}, "E-Old manual ref string longer than defaultMaxLL",
+                        termination::error_class::program);
     }
-    set_field(manrefmess1, blanks(m1) + std::string(old));
-    lenmanrefmess1 = std::max(trim_len(manrefmess1), 1);
+    assign(manrefmess1, blanks(m1) + std::string(old));
+    lenmanrefmess1 = std::max(len_trim(manrefmess1), 1);
     lenmanrefmess2 = 1;
     return;
   }
@@ -655,7 +641,7 @@ void qdreadhtmmanrefs(bool& readok, std::string& /*errmes*/) {
     release_unit(unit);
     return;
   }
-  v.lenfullnameqdhtm = std::max(trim_len(v.fullnameqdhtmmanfile), 1);
+  v.lenfullnameqdhtm = std::max(len_trim(v.fullnameqdhtmmanfile), 1);
 
   local_manual_reader reader(unit);
   readok = reader.read_block();

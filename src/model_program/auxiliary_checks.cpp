@@ -1,7 +1,6 @@
 // Date and release checks of the auxiliary files against the program: a generated program
 // is only valid with the auxiliary files of the same run of MERIX, and with libraries of
 // the same release built by the same compiler.
-#include <stdexcept>
 #include <vector>
 
 #include "core/fixed_field.h"
@@ -16,14 +15,14 @@
 
 namespace {
 
-using fixed_field::trimmed;
+using fixed_field::rtrim_copy;
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
-[[noreturn]] void stop(std::string_view rname, std::string_view text, int32_t cls, std::string& errmes) {
+[[noreturn]] void stop(termination::routine r, std::string& errmes, std::string_view text,
+                       termination::error_class cls) {
   errmes = fixed_field::fit(text, 70);
-  termination::error_stop(rname, errmes, cls);
-  throw std::logic_error("error_stop returned");
+  termination::stop(r, errmes, cls);
 }
 
 // One string of `len` characters from a character header.
@@ -45,37 +44,39 @@ void mzcaxd(std::string_view caller, std::string_view datexs, std::string& datex
   static constexpr std::string_view rname = "MZCAXD";
   qd_callinfo::trace_scope trace(rname);
   const bool mz = caller == "mz";
-  if (mz) out("[This MZ-program was created by MERIX " + trimmed(datepg) + ".]");
+  if (mz) out("[This MZ-program was created by MERIX " + rtrim_copy(datepg) + ".]");
   const std::string dtxt = read_string(axtun, "DTXT", 40, errmes);
   datext = fixed_field::fit(dtxt, datext.empty() ? 40 : datext.size());
   // Texts that differ only in trailing blanks are the same date.
-  if (trimmed(datexs) != trimmed(dtxt)) {
+  if (rtrim_copy(datexs) != rtrim_copy(dtxt)) {
     if (mz)
-      out("\\\\n %% Auxiliary files were created at different times.\\\\n AXS file was created " + trimmed(datexs) +
-          " while\\\\n AXT was created " + trimmed(dtxt) + ".");
+      out("\\\\n %% Auxiliary files were created at different times.\\\\n AXS file was created " + rtrim_copy(datexs) +
+          " while\\\\n AXT was created " + rtrim_copy(dtxt) + ".");
     else if (caller == "kv")
-      out("\\\\n %% Auxiliary files were created at different times.\\\\n KVS file was created " + trimmed(datexs) +
-          " while\\\\n KVT was created " + trimmed(dtxt) + ".");
-    stop(rname, "E-AX date problem", termination::user_err_id, errmes);
+      out("\\\\n %% Auxiliary files were created at different times.\\\\n KVS file was created " + rtrim_copy(datexs) +
+          " while\\\\n KVT was created " + rtrim_copy(dtxt) + ".");
+    stop(termination::routine{rname}, errmes, "E-AX date problem", termination::error_class::user);
   }
   if (!mz) return;
-  if (trimmed(datepg) != trimmed(datexs)) {
+  if (rtrim_copy(datepg) != rtrim_copy(datexs)) {
     out("\\\\n %% Program and Auxiliary files were created at different times.\\\\n Program was created " +
-        trimmed(datepg) + " while\\\\n AXS,AXT files were created " + trimmed(datexs) + ".");
-    stop(rname, "E-PG date problem", termination::user_err_id, errmes);
+        rtrim_copy(datepg) + " while\\\\n AXS,AXT files were created " + rtrim_copy(datexs) + ".");
+    stop(termination::routine{rname}, errmes, "E-PG date problem", termination::error_class::user);
   }
   std::string eha(5, ' ');
   qdeha(eha, errmes);
   qdseha("off", errmes);
   const char ch90 = read_string(axtun, "90CD", 1, errmes)[0];
   if (ch90 == 'y') {
-    qdseha(trimmed(eha), errmes);
+    qdseha(rtrim_copy(eha), errmes);
     return;
   }
-  if (ch90 != 'n') stop(rname, "E-Unexpected CH90CD", termination::prog_err_id, errmes);
+  if (ch90 != 'n') stop(termination::routine{rname}, errmes, "E-Unexpected CH90CD",
+                        termination::error_class::program);
   out("\\\\n %% This MERIX-generated program was generated for the Fortran 77 edition of the language,\\\\n"
       "   but it has been linked with the QUORLAN libraries for the Fortran 90 edition.");
-  stop(rname, "E-Fortran 77 program with Fortran 90 libraries mix-up", termination::user_err_id, errmes);
+  stop(termination::routine{rname}, errmes, "E-Fortran 77 program with Fortran 90 libraries mix-up",
+       termination::error_class::user);
 }
 
 void mzcgrn(int32_t axtun, std::string& errmes) {
@@ -84,7 +85,8 @@ void mzcgrn(int32_t axtun, std::string& errmes) {
   if (axtun > 98999) {
     out("\\\\n %% This MZ-program (its generated source file kopa.for) is too old for these libraries.");
     out(std::string(rerun_merix));
-    stop(rname, "E-MZPROG and libraries from different QUORLAN releases", termination::user_err_id, errmes);
+    stop(termination::routine{rname}, errmes, "E-MZPROG and libraries from different QUORLAN releases",
+         termination::error_class::user);
   }
   std::string releas(70, ' ');
   relinf(releas, errmes);
@@ -104,18 +106,20 @@ void mzcgrn(int32_t axtun, std::string& errmes) {
           "VANTRE.\\\\n Please run MERIX and then VANTRE again, ensuring that\\\\n  you use the same release of "
           "QUORLAN for each of these steps.\\\\n");
     }
-    stop(rname, "E-MERIX and libraries from different QUORLAN releases", termination::user_err_id, errmes);
+    stop(termination::routine{rname}, errmes, "E-MERIX and libraries from different QUORLAN releases",
+         termination::error_class::user);
   }
   const std::string filecmp = read_string(axtun, "XXCP", 6, errmes);
   std::string thiscmp(6, ' ');
   qdccmp(thiscmp, errmes);
   if (filecmp != thiscmp) {
     if (mzbas1::mzbas1_vars.istgprog) {
-      out("\\\\n %% The MERIX which wrote this program was built with " + trimmed(filecmp) + ",\\\\n" +
-          "  but this MERIX-generated program EXE was built with " + trimmed(thiscmp) + ".");
+      out("\\\\n %% The MERIX which wrote this program was built with " + rtrim_copy(filecmp) + ",\\\\n" +
+          "  but this MERIX-generated program EXE was built with " + rtrim_copy(thiscmp) + ".");
       out("\\\\n Please run MERIX and then Compile and Link (PXB) again,\\\\n  ensuring that you use the same compiler "
           "for each of these steps.\\\\n");
     }
-    stop(rname, "E-MERIX and EXE built with different compilers", termination::user_err_id, errmes);
+    stop(termination::routine{rname}, errmes, "E-MERIX and EXE built with different compilers",
+         termination::error_class::user);
   }
 }

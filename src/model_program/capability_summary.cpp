@@ -1,6 +1,5 @@
 // Capability summary: what this run of the program can do, one line per kind of action,
 // continuing the banner's sentence "This run of the MERIX-generated program".
-#include <stdexcept>
 
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
@@ -15,10 +14,9 @@ void wncdpd(int32_t unit, int32_t neqpg, int32_t tnumce, int32_t numeq, int32_t 
   const auto line = [&](const std::string& text) {
     qd_output::qd_to_out_1('u', unit, std::string(fixed_field::rtrim(fixed_field::fit(text, 78))));
   };
-  const auto stop = [&](std::string_view text, int32_t cls) {
+  const auto stop = [&](std::string_view text, termination::error_class cls) {
     errmes = fixed_field::fit(text, 70);
-    termination::error_stop(rname, errmes, cls);
-    throw std::logic_error("error_stop returned");
+    termination::stop(termination::routine{rname}, errmes, cls);
   };
   bool any = skpsmd;
   if (skpsmd) {
@@ -29,7 +27,7 @@ void wncdpd(int32_t unit, int32_t neqpg, int32_t tnumce, int32_t numeq, int32_t 
       any = false;
     }
   } else if (neqpg > 0) {
-    stop("E-SKPSMD problem", termination::prog_err_id);
+    stop("E-SKPSMD problem", termination::error_class::program);
   }
   if (ndspg > 0) {
     line("     o can produce " + std::to_string(ndspg) + " DISPLAYs");
@@ -53,7 +51,7 @@ void wncdpd(int32_t unit, int32_t neqpg, int32_t tnumce, int32_t numeq, int32_t 
       line("     o can carry out no actions (as yet)");
       if (nacfat) {
         line("\\\\n %% Stopping because are no actions to carry out.");
-        stop("E-No actions to carry out", termination::user_err_id);
+        stop("E-No actions to carry out", termination::error_class::user);
       }
     }
     return;

@@ -2,7 +2,6 @@
 // file, run-option overrides, debug options and the servant start.
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 #include <vector>
 
 #include "command_file/cmf_state.h"
@@ -19,6 +18,8 @@
 
 namespace {
 
+using fixed_field::lower;
+
 constexpr std::string_view rname = "MZPROG";
 
 struct word_fields {
@@ -29,17 +30,10 @@ struct word_fields {
   int32_t intval = 0;
 };
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 [[noreturn]] void refuse(std::string_view text, std::string& errmes,
-                         int32_t cls = termination::user_err_id) {
+                         termination::error_class cls = termination::error_class::user) {
   errmes = fixed_field::fit(text, 70);
-  termination::error_stop(rname, errmes, cls);
-  throw std::logic_error("error_stop returned");
+  termination::stop(termination::routine{rname}, errmes, cls);
 }
 
 // An integer value or the stop "E-<name> string not a positive integer".
@@ -84,7 +78,7 @@ void take_word(const word_fields& w, std::string& errmes) {
     }
     int32_t d = -1;
     qdchti(key.substr(1, 1), d, errmes);
-    if (d < 0 || d > 9) refuse("E-Expect TMPI3 between 0 and 9", errmes, termination::prog_err_id);
+    if (d < 0 || d > 9) refuse("E-Expect TMPI3 between 0 and 9", errmes, termination::error_class::program);
     const auto i = static_cast<size_t>(d);
     mzbas1::mzbas1_vars.cmfparam[i] = fixed_field::fit(value, 512);
     mzbas1::mzbas1_vars.cmfparamset[i] = true;

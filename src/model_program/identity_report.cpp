@@ -2,7 +2,6 @@
 // and the informative identity text (the shortened identity with those files' short
 // names, within 70 characters).
 #include <array>
-#include <stdexcept>
 #include <vector>
 
 #include "core/fixed_field.h"
@@ -19,25 +18,27 @@
 
 namespace {
 
-using fixed_field::trimmed;
+using fixed_field::rtrim_copy;
 
-[[noreturn]] void stop(std::string_view rname, std::string_view text, int32_t cls, std::string& errmes) {
+[[noreturn]] void stop(termination::routine r, std::string& errmes, std::string_view text,
+                       termination::error_class cls) {
   errmes = fixed_field::fit(text, 70);
-  termination::error_stop(rname, errmes, cls);
-  throw std::logic_error("error_stop returned");
+  termination::stop(r, errmes, cls);
 }
 
 void check_caller(std::string_view rname, std::string_view caller, std::string& errmes) {
   if (caller != "mz" && caller != "kv")
-    stop(rname, "E-Unexpected CALLER: " + std::string(caller), termination::prog_err_id, errmes);
+    stop(termination::routine{rname}, errmes, "E-Unexpected CALLER: " + std::string(caller),
+         termination::error_class::program);
 }
 
 // name fitted into `width` characters, the ellipsis placed by "d".
 std::string fitted(const std::string& name, int32_t width, std::string& errmes) {
   std::string outcs(static_cast<size_t>(width), ' ');
   qdptcs2("l", name, outcs, "d", errmes);
-  if (!errmes.empty() && errmes[0] == 'E') stop("MZIPVN", errmes, termination::user_err_id, errmes);
-  return trimmed(outcs);
+  if (!errmes.empty() && errmes[0] == 'E') stop(termination::routine{"MZIPVN"}, errmes, errmes,
+                                                termination::error_class::user);
+  return rtrim_copy(outcs);
 }
 
 // Restores the header-array echo mode when the report ends, however it ends.
@@ -82,8 +83,9 @@ void abtpnv(std::string_view caller, std::string_view prognv, std::string& abbre
   check_caller(rname, caller, errmes);
   const auto width = abbreviatedprognv.size();
   abbreviatedprognv = fixed_field::fit(prognv, width);
-  const std::string p = trimmed(prognv);
-  if (!errmes.empty() && errmes[0] == 'E') stop(rname, errmes, termination::user_err_id, errmes);
+  const std::string p = rtrim_copy(prognv);
+  if (!errmes.empty() && errmes[0] == 'E') stop(termination::routine{rname}, errmes, errmes,
+                                                termination::error_class::user);
   if (caller == "mz") {
     constexpr std::string_view phrase = "(a MERIX-generated program)";
     const size_t k = p.find(phrase);
@@ -133,11 +135,13 @@ void mzipnv(std::string_view caller, std::string_view prognv, int32_t axtun, std
   check_caller(rname, caller, errmes);
   std::string ab(70, ' ');
   abtpnv(caller, prognv, ab, errmes);
-  if (!har_files::file_has_header(axtun, "TSFN")) stop(rname, "Did not find TSFN on file", termination::prog_err_id, errmes);
+  if (!har_files::file_has_header(axtun, "TSFN")) stop(termination::routine{rname}, errmes,
+                                                       "Did not find TSFN on file",
+                                                       termination::error_class::program);
   std::vector<std::string> tsfn(2, std::string(256, ' '));
   std::string lname(70, ' ');
   getcvc(axtun, "TSFN", tsfn, 2, 1, 2, 256, lname, errmes);
-  const std::string mxi = trimmed(tsfn[0]), sti = trimmed(tsfn[1]);
+  const std::string mxi = rtrim_copy(tsfn[0]), sti = rtrim_copy(tsfn[1]);
   qd_output::qd_to_out('t', 0, "[MERIX file used here is \\\\b\"", mxi, "\".]");
   if (!sti.empty())
     qd_output::qd_to_out('t', 0, "[MERIX STI file used here is \\\\b\"", sti, "\".]");
@@ -147,7 +151,7 @@ void mzipnv(std::string_view caller, std::string_view prognv, int32_t axtun, std
   std::string mxishort(512, ' '), stishort(512, ' ');
   qdshfn(mxi, mxishort, errmes);
   if (!sti.empty()) qdshfn(sti, stishort, errmes);
-  const std::string abt = trimmed(ab), ms = trimmed(mxishort), ss = sti.empty() ? "" : trimmed(stishort);
+  const std::string abt = rtrim_copy(ab), ms = rtrim_copy(mxishort), ss = sti.empty() ? "" : rtrim_copy(stishort);
   const auto L = static_cast<int32_t>(std::max<size_t>(1, abt.size()));
   const auto T = static_cast<int32_t>(std::max<size_t>(1, ms.size()));
   const auto S = static_cast<int32_t>(ss.size());

@@ -1,12 +1,15 @@
 // The main program of kopa: its identity and run flags, the call-trace root, the
 // run-wide defaults, start-up, its own command-line words and the option phase.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "command_file/cmf_state.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
+#include "core/run_inputs.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
 #include "files/files_hooks.h"
@@ -41,7 +44,13 @@ void set_run_defaults() {
 void mz_program_start(std::string& errmes) {
   qd_callinfo::init_callinfo(0.05f, false, 55);
   qd_callinfo::callinfo_push(kopa_generated::trace_root);
-  set_run_defaults();
+  set_run_defaults();  // resets module mzbas1 too: its program flags come after
+  // The program itself is among the files the run reads: nothing it creates replaces it.
+  {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    run_inputs::add("program", ec ? std::string("/proc/self/exe") : exe.string());
+  }
   auto& mz = mzbas1::mzbas1_vars;
   mz.istgprog = true;
   mz.isvantre = false;
@@ -55,7 +64,7 @@ void mz_program_start(std::string& errmes) {
   if (qdbas1_cmdline.logcml || qdbas1_cmdline.loncml) main_settings.tlogop = false;
   if (qdbas1_cmdline.pgmaxotherwordscommandline > word_table_size) {
     errmes = "E-LocalDimOtherWords too small";
-    termination::error_stop("MZPROG", errmes, termination::prog_err_id);
+    termination::stop(termination::routine{"MZPROG"}, errmes, termination::error_class::program);
   }
 }
 

@@ -1,12 +1,14 @@
 // Process entry: records the command line, runs the model program and turns the
 // run_stop that ends every run into the process exit code.
 #include "core/command_line.h"
+#include "core/run_signals.h"
 #include "core/run_stop.h"
 #include "core/unit_io.h"
 #include "model_program/main_program.h"
 
 int main(int argc, char** argv) {
   set_command_line(argc, argv);
+  run_signals::install();
   try {
     kopa_main();
   } catch (const run_stop& stop) {

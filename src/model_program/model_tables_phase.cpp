@@ -2,9 +2,9 @@
 // sized and allocated in their fixed order, the auxiliary files checked against the
 // program, and the tables filled from the table file.
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
+#include "command_file/file_guard.h"
 #include "command_file/qdcm.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
@@ -12,6 +12,7 @@
 #include "core/mzdebg.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/run_inputs.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
@@ -46,10 +47,9 @@ constexpr std::string_view rname = "MZPROG";
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
-[[noreturn]] void stop(std::string_view text, int32_t cls, std::string& errmes) {
+[[noreturn]] void stop(std::string_view text, termination::error_class cls, std::string& errmes) {
   errmes = fixed_field::fit(text, 70);
-  termination::error_stop(rname, errmes, cls);
-  throw std::logic_error("error_stop returned");
+  termination::stop(termination::routine{rname}, errmes, cls);
 }
 
 // A size of the allocation sequence: formed in 64 bits, at least 1, and refused when it
@@ -57,7 +57,7 @@ void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 int32_t size_of(int64_t n, std::string& errmes) {
   if (n > INT32_MAX) {
     out("\\\\n %% A model table would need " + std::to_string(n) + " rows, more than this program can hold.");
-    stop("E-Model table too large", termination::user_err_id, errmes);
+    stop("E-Model table too large", termination::error_class::user, errmes);
   }
   return static_cast<int32_t>(std::max<int64_t>(n, 1));
 }
@@ -160,11 +160,11 @@ void set_table_counts() {
 void check_program_flags(std::string& errmes) {
   const auto& c = model_counts;
   if (c.lowmem) {
-    if (kvinc1.runtcs) stop("E-LOWMEM and RUNTSS incompatible", termination::user_err_id, errmes);
-    stop("E-Program flag inconsistency", termination::prog_err_id, errmes);
+    if (kvinc1.runtcs) stop("E-LOWMEM and RUNTSS incompatible", termination::error_class::user, errmes);
+    stop("E-Program flag inconsistency", termination::error_class::program, errmes);
   }
   if (c.pgdoeq && (c.ndewk || c.ucshm || c.pgdost || !c.pcshm || !c.skpsmd))
-    stop("E-Program flag inconsistency", termination::prog_err_id, errmes);
+    stop("E-Program flag inconsistency", termination::error_class::program, errmes);
 }
 
 // Step 14: the update table.
@@ -259,12 +259,17 @@ model_table_sizes model_sizes(const model_counts_t& c, int32_t nexig, int32_t ne
 void mz_model_tables_phase(std::string& errmes) {
   read_statement_file_counts(kopa_generated::rqvno, model_counts, option_phase_results.pgdocp, errmes);
   mz_size_and_fill_tables(errmes);
+  // The model's tables now say which logical files are read: the others' files are
+  // written by the run and leave the list of files it reads.
+  const auto& t = wnmzcom1::tables;
+  for (int32_t i = 1; i <= t.numfl; ++i)
+    if (fixed_field::rtrim(t.fltyp(i)) != "old") run_inputs::remove_role(logical_file_role(t.fllnam(i)));
 
   // The fixed set elements and the set-up steps after them are the next phase; this
   // program does not have it yet, so it must not carry on as if the model had run.
   std::string e(70, ' ');
   qdseha("on", e);
-  stop("E-Set-up phase not available in this program", termination::prog_err_id, errmes);
+  stop("E-Set-up phase not available in this program", termination::error_class::program, errmes);
 }
 
 void mz_size_and_fill_tables(std::string& errmes) {
@@ -274,14 +279,14 @@ void mz_size_and_fill_tables(std::string& errmes) {
   auto& debg = mzdebg::debg;
 
   allocate_string_pools(c.mxkvstr, errmes);
-  if (c.ucshm) stop("E-Expect UCSHM false", termination::prog_err_id, errmes);
+  if (c.ucshm) stop("E-Expect UCSHM false", termination::error_class::program, errmes);
   data_job_memory(errmes);
   allocate_tables(errmes);
   set_table_counts();
 
   rf.slcop = rf.kpslc = false;
   qdseha("off", errmes);
-  if (debg[260]) stop("E-Error because DEBG(260) is set", termination::user_err_id, errmes);
+  if (debg[260]) stop("E-Error because DEBG(260) is set", termination::error_class::user, errmes);
 
   if (!debg[26]) mzcaxd("mz", c.datexs, c.datext, axtun, kopa_generated::datepg, errmes);
   out("When MERIX was run, QDDIR=\\\\b\"" + std::string(kopa_generated::generation_qddir) + "\"");
@@ -317,6 +322,6 @@ void mz_size_and_fill_tables(std::string& errmes) {
   if (c.pgdoeq || c.pgdost) mzrxt2(axtun, "mz", c.pgdoeq, kvinc1.pgdsim, d1cpin, errmes);
 
   kvinc3::mzaiinsvsk("p", 1, 1, errmes);
-  if (c.numcp > 0) stop("E-Complementarity options not available in this program", termination::prog_err_id, errmes);
-  if (!kvinc1.runtcs) stop("E-Expect RUNTCS to be true", termination::prog_err_id, errmes);
+  if (c.numcp > 0) stop("E-Complementarity options not available in this program", termination::error_class::program, errmes);
+  if (!kvinc1.runtcs) stop("E-Expect RUNTCS to be true", termination::error_class::program, errmes);
 }

@@ -3,12 +3,12 @@
 // statements, the auxiliary files, the identity report, the Command file's option
 // statements and then the command line's overrides.
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #include "command_file/cmf_params.h"
 #include "command_file/cmf_reader.h"
 #include "command_file/cmf_state.h"
+#include "command_file/file_guard.h"
 #include "command_file/option_screens.h"
 #include "command_file/option_statements.h"
 #include "command_file/qdcm.h"
@@ -35,14 +35,12 @@ constexpr std::string_view rname = "MZPROG";
 
 void out(std::string_view s) { qd_output::qd_to_out_1('t', 0, std::string(s)); }
 
-using fixed_field::trimmed;
+using fixed_field::rtrim_copy;
 
 // The name under which "-newcmf=" writes the new Command file (".cmf" added when missing).
 std::string new_cmf_name(std::string_view given) {
-  std::string n = trimmed(given);
-  std::string tail = n.size() >= 4 ? n.substr(n.size() - 4) : std::string();
-  for (char& c : tail)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string n = rtrim_copy(given);
+  const std::string tail = fixed_field::lower(n.size() >= 4 ? n.substr(n.size() - 4) : std::string());
   return tail == ".cmf" ? n : n + ".cmf";
 }
 
@@ -51,20 +49,19 @@ std::string new_cmf_name(std::string_view given) {
 void refuse_newcmf_over_original(std::string& errmes) {
   if (!mzbas1::mzbas1_vars.newcmfsetcommandline) return;
   namespace fs = std::filesystem;
-  const fs::path original = trimmed(qdbas1_cmdline.cmdfil);
+  const fs::path original = rtrim_copy(qdbas1_cmdline.cmdfil);
   const fs::path target = new_cmf_name(mzbas1::mzbas1_vars.newcmfnamecommandline);
   std::error_code ec;
   if (!fs::exists(target, ec) || !fs::equivalent(original, target, ec)) return;
   qd_output::qd_to_out('t', 0, "\\\\n %% The new Command file \\\"", target.string(),
                        "\\\" named by -newcmf= is the Command file itself.\\\\n   Choose another name for the new file.");
   errmes = "E-newcmf= names the Command file itself";
-  termination::error_stop(rname, errmes, termination::user_err_id);
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
 }
 
-[[noreturn]] void stop(std::string_view text, int32_t cls, std::string& errmes) {
+[[noreturn]] void stop(std::string_view text, termination::error_class cls, std::string& errmes) {
   errmes = fixed_field::fit(text, 70);
-  termination::error_stop(rname, errmes, cls);
-  throw std::logic_error("error_stop returned");
+  termination::stop(termination::routine{rname}, errmes, cls);
 }
 
 }  // namespace
@@ -89,7 +86,7 @@ void mz_option_phase(std::string& errmes) {
     clseq(ms.cmdfun, "keep", errmes);
     refuse_newcmf_over_original(errmes);
     std::string newname(512, ' ');
-    mzrwcmf(trimmed(qdbas1_cmdline.cmdfil), newname, errmes);
+    mzrwcmf(rtrim_copy(qdbas1_cmdline.cmdfil), newname, errmes);
     if (mzbas1::mzbas1_vars.newcmffilewritten) fixed_field::assign(qdbas1_cmdline.cmdfil, newname);
   } else if (mzbas1::mzbas1_vars.newcmfsetcommandline) {
     out("\\\\n %%WARNING. Command line option -newcmf= ignored\\\\n   since no Command file being used here.");
@@ -104,6 +101,7 @@ void mz_option_phase(std::string& errmes) {
     mzrcmf(true, errmes);
     qdcm::qdalcm('d', qdcm::state.ncm, qdcm::state.cmst[1], errmes);
     mzrcmf(false, errmes);
+    add_logical_file_inputs();
     cmdbop(mzdebg::number_of_debug_options, debg, errmes);
   }
   if (debg[95]) {
@@ -137,7 +135,7 @@ void mz_option_phase(std::string& errmes) {
   }
   if (ms.ludecomposetranspose && !ms.use48) {
     out("\\\\n %% Sorry. You cannot LU decompose the tranpose of the LHS Matrix\\\\n   when using the MA28 routines.");
-    stop("E-Cannot LU decomp tranpose if using MA28", termination::user_err_id, errmes);
+    stop("E-Cannot LU decomp tranpose if using MA28", termination::error_class::user, errmes);
   }
 
   int32_t machf = 0;

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "command_file/cmf_state.h"
 #include "command_file/qdcm.h"
 #include "core/fixed_field.h"
+#include "core/run_inputs.h"
 #include "core/hooks.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -45,13 +45,7 @@ const state_registry::registrar reg{state_registry::rank::model_tables, "auxilia
 
 namespace {
 
-using fixed_field::trimmed;
-
-[[noreturn]] void stop(std::string_view rname, std::string_view errmes, int32_t cls,
-                       std::optional<int32_t> iostat = {}, std::optional<int32_t> unit = {}) {
-  termination::error_stop(rname, errmes, cls, iostat, unit);
-  throw std::logic_error("error_stop returned");
-}
+using fixed_field::rtrim_copy;
 
 void remove_quietly(const std::string& name) {
   std::error_code ec;
@@ -80,7 +74,8 @@ namespace {
 constexpr std::string_view split_name = "SPLIT_AXS_LOOPS";
 
 [[noreturn]] void cannot_open(std::string_view name) {
-  stop(split_name, "E-Unable to open essential file " + std::string(name), termination::user_err_id);
+  termination::stop(termination::routine{split_name}, "E-Unable to open essential file " + std::string(name),
+                    termination::error_class::user);
 }
 
 // A new loop file in the temporary folder on a new unit, open for writing. The open
@@ -90,7 +85,7 @@ int32_t new_output(std::string& errmes) {
   qdunit("new", unit, errmes);
   std::string tmpnam;
   qdlahtmn("t", tmpnam, errmes);
-  const std::string name = trimmed(tmpnam);
+  const std::string name = rtrim_copy(tmpnam);
   int32_t acrecl = 0;
   bool ok = false;
   opseq(unit, name, "new", "unformatted", 0, acrecl, ok, errmes);
@@ -103,7 +98,9 @@ int32_t new_output(std::string& errmes) {
 
 void write_to(int32_t unit, const std::vector<std::byte>& rec) {
   const int ios = unit_io::write_record(unit, rec);
-  if (ios != unit_io::iostat_ok) stop(split_name, "E-Write error in axs loop file", termination::write_err_id, ios, unit);
+  if (ios != unit_io::iostat_ok) termination::stop(termination::routine{split_name},
+                                                   "E-Write error in axs loop file",
+                                                   termination::error_class::write, ios, unit);
 }
 
 }  // namespace
@@ -114,7 +111,7 @@ void split_axs_loops(int32_t axsun, std::string_view axsfile) {
   unit_list = create_list_int(20, "unit_list");
   list_int stack = create_list_int(20, "unit_stack");
 
-  const std::string sname = trimmed(axsfile);
+  const std::string sname = rtrim_copy(axsfile);
   int32_t acrecl = 0;
   bool ok = false;
   opseq(axsun, sname, "old", "unformatted", 0, acrecl, ok, errmes);
@@ -130,7 +127,9 @@ void split_axs_loops(int32_t axsun, std::string_view axsfile) {
   for (;;) {
     const int ios = unit_io::read_record(axsun, rec);
     if (ios == unit_io::iostat_end) break;
-    if (ios != unit_io::iostat_ok) stop(split_name, "Bad Read in axs file", termination::read_err_id, ios, axsun);
+    if (ios != unit_io::iostat_ok)
+      termination::stop(termination::routine{split_name}, "Bad Read in axs file",
+                        termination::error_class::read, ios, axsun);
     write_to(current, rec);
     if (rec.size() != 11) continue;
     const char* b = reinterpret_cast<const char*>(rec.data());
@@ -195,7 +194,8 @@ void assign_loop_axs_files(int32_t numloop) {
   }
   const int32_t left = list_int_size(stack);
   list_int_destroy(stack);
-  if (left != 1) stop(rname, "Stack not done", termination::prog_err_id);
+  if (left != 1)
+    termination::stop(termination::routine{rname}, "Stack not done", termination::error_class::program);
 }
 
 }  // namespace axs_splitting
@@ -220,7 +220,7 @@ bool test_open(const std::string& name, std::string& errmes) {
     clseq(unit, "keep", e);
     if (e[0] == 'E') {
       errmes = e;
-      stop(oaxf_name, errmes, termination::prog_err_id);
+      termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::program);
     }
   }
   qdunit("end", unit, errmes);
@@ -232,9 +232,9 @@ bool test_open(const std::string& name, std::string& errmes) {
   qd_output::qd_to_out('t', 0, "\\\\n %% Unable to open Auxiliary ", what, " file: ", name);
   if (iscmdf)
     qd_output::qd_to_out('t', 0, "\\\\n Inputs have been taken from the Command file: ",
-                         trimmed(qdbas1_cmdline.cmdfil));
+                         rtrim_copy(qdbas1_cmdline.cmdfil));
   errmes = "E-Unable to open Auxiliary " + std::string(what) + " file";
-  stop(oaxf_name, errmes, termination::user_err_id);
+  termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::user);
 }
 
 // Opens a known name with its suffix through the general opener, which stops the run
@@ -247,17 +247,18 @@ void open_known(int32_t unit, std::string_view name, std::string_view ftype, std
   opsfl(unit, true, name, "old", ftype, true, suffix, false, "", 0, acrecl, usnam, lusnam, true, ok, errmes);
   if (!ok) {
     errmes = "E-Unable to open an essential file";
-    stop(oaxf_name, errmes, termination::user_err_id);
+    termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::user);
   }
 }
 
 void open_table_file(const std::string& word, const std::string& axtfil, const std::string& tsuf, int32_t axtun,
                      bool& axtop, bool iscmdf, std::string& errmes) {
   qd_output::qd_to_out('t', 0, "\\\\n ", word, " Table File\\\\n -----------------");
-  const std::string tname = trimmed(axtfil) + tsuf;
+  const std::string tname = rtrim_copy(axtfil) + tsuf;
+  run_inputs::add("auxiliary table file", tname);
   if (!test_open(tname, errmes)) cannot_test_open("Table", tname, iscmdf, errmes);
   qdseci(true, errmes);
-  open_known(axtun, trimmed(axtfil), "header", tsuf, errmes);
+  open_known(axtun, rtrim_copy(axtfil), "header", tsuf, errmes);
   axtop = true;
 }
 
@@ -274,9 +275,9 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
   std::string ssuf, tsuf;
   int32_t lsuf = 0;
   qdsuf(mzcaller ? "axs" : "kvs", ssuf, lsuf, errmes);
-  ssuf = trimmed(ssuf);
+  ssuf = rtrim_copy(ssuf);
   qdsuf(mzcaller ? "axt" : "kvt", tsuf, lsuf, errmes);
-  tsuf = trimmed(tsuf);
+  tsuf = rtrim_copy(tsuf);
   const std::string word = mzcaller ? "Auxiliary" : "VANTRE";
   qdseci(false, errmes);
 
@@ -285,14 +286,12 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
   bool named = true;
   const auto& v = qdbas1_variables;
   if (core_hooks::isslave && core_hooks::isslave()) {
-    fixed_field::assign(axsfil, trimmed(mslave::thisslavexsfile));
-    fixed_field::assign(axtfil, trimmed(mslave::thisslavextfile));
+    fixed_field::assign(axsfil, rtrim_copy(mslave::thisslavexsfile));
+    fixed_field::assign(axtfil, rtrim_copy(mslave::thisslavextfile));
   } else if (mzcaller && v.programfullpathnameknown) {
-    const std::string path = trimmed(v.programfullpathname);
+    const std::string path = rtrim_copy(v.programfullpathname);
     if (path.size() > 4) {
-      std::string tail = path.substr(path.size() - 4);
-      for (char& c : tail)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      const std::string tail = fixed_field::lower(path.substr(path.size() - 4));
       fixed_field::assign(axsfil, tail == ".exe" ? path.substr(0, path.size() - 4) : path);
     }
     axtfil = axsfil;
@@ -304,12 +303,12 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
     cmpsc("Auxiliary files =", 'c', 4, found, cval, ival, rval, errmes);
     if (found) {
       mzecmf(cval, errmes);
-      fixed_field::assign(axsfil, trimmed(cval));
-      fixed_field::assign(axtfil, trimmed(cval));
+      fixed_field::assign(axsfil, rtrim_copy(cval));
+      fixed_field::assign(axtfil, rtrim_copy(cval));
     } else if (!mzcaller) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Auxiliary file names not specified\\\\n");
       errmes = "E-Auxiliary file names not specified";
-      stop(oaxf_name, errmes, termination::user_err_id);
+      termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::user);
     }
   } else if (!mzcaller) {
     named = false;
@@ -317,10 +316,11 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
 
   if (named) {
     qd_output::qd_to_out('t', 0, "\\\\n ", word, " Statement File\\\\n ---------------------");
-    const std::string sname = trimmed(axsfil) + ssuf;
+    const std::string sname = rtrim_copy(axsfil) + ssuf;
+    run_inputs::add("auxiliary statement file", sname);
     if (!test_open(sname, errmes)) cannot_test_open("Statement", sname, iscmdf, errmes);
     axs_splitting::split_axs_loops(axsun, sname);
-    open_known(axsun, trimmed(axsfil), "unformatted", ssuf, errmes);
+    open_known(axsun, rtrim_copy(axsfil), "unformatted", ssuf, errmes);
     axsop = true;
     open_table_file(word, axtfil, tsuf, axtun, axtop, iscmdf, errmes);
   } else {
@@ -332,12 +332,12 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
     opsfl(axsun, false, "", "old", "unformatted", true, ssuf, false, "", 0, acrecl, usnam, lusnam, false, ok, errmes);
     if (!ok) {
       errmes = "E-VANTRE Statement file not opened";
-      stop(oaxf_name, errmes, termination::user_err_id);
+      termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::user);
     }
-    const std::string answer = trimmed(usnam);
+    const std::string answer = rtrim_copy(usnam);
     if (answer.size() <= ssuf.size()) {
       errmes = "E-Auxiliary file name problem";
-      stop(oaxf_name, errmes, termination::user_err_id);
+      termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::user);
     }
     std::string e;
     clseq(axsun, "keep", e);
@@ -345,7 +345,7 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
     opseq(axsun, answer, "old", "unformatted", 0, acrecl, ok, errmes);
     if (!ok) {
       errmes = "E-VANTRE Statement file not opened";
-      stop(oaxf_name, errmes, termination::user_err_id);
+      termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::user);
     }
     axsop = true;
     fixed_field::assign(axsfil, answer.substr(0, answer.size() - ssuf.size()));
@@ -361,8 +361,8 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
   std::vector<std::string> dtxt(1, std::string(40, ' '));
   std::string lname(70, ' ');
   getcvc(axtun, "DTXT", dtxt, 1, 1, 1, 40, lname, errmes);
-  qd_output::qd_to_out('t', 0, word, " Table File was created by MERIX ", trimmed(dtxt[0]));
-  qdseha(trimmed(eha), errmes);
+  qd_output::qd_to_out('t', 0, word, " Table File was created by MERIX ", rtrim_copy(dtxt[0]));
+  qdseha(rtrim_copy(eha), errmes);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -378,8 +378,11 @@ class header_record {
  public:
   header_record(int32_t unit, std::string& errmes) : unit_(unit), errmes_(errmes) {
     const int ios = unit_io::read_record(unit_, rec_);
-    if (ios == unit_io::iostat_end) stop(raxs_name, errmes_, termination::end_in_read_err_id, ios, unit_);
-    if (ios != unit_io::iostat_ok) stop(raxs_name, errmes_, termination::read_err_id, ios, unit_);
+    if (ios == unit_io::iostat_end)
+      termination::stop(termination::routine{raxs_name}, errmes_,
+                        termination::error_class::end_of_file, ios, unit_);
+    if (ios != unit_io::iostat_ok)
+      termination::stop(termination::routine{raxs_name}, errmes_, termination::error_class::read, ios, unit_);
     take(4);
   }
   int32_t i4() {
@@ -397,7 +400,8 @@ class header_record {
  private:
   const std::byte* take(size_t n) {
     if (pos_ + n > rec_.size())
-      stop(raxs_name, errmes_, termination::read_err_id, unit_io::iostat_short_record, unit_);
+      termination::stop(termination::routine{raxs_name}, errmes_, termination::error_class::read,
+                        unit_io::iostat_short_record, unit_);
     const std::byte* p = rec_.data() + pos_;
     pos_ += n;
     return p;
@@ -424,7 +428,7 @@ void mzraxs(int32_t axsun, int32_t rqvno, axs_header_t& h, bool& pgdocp, std::st
                          "   It is not compatible with the program you are running.");
     qd_output::qd_to_out('t', 0, "\\\\n You need to rerun the current version of MERIX first.");
     errmes = "E-Incompatible Auxiliary files";
-    stop(raxs_name, errmes, termination::user_err_id);
+    termination::stop(termination::routine{raxs_name}, errmes, termination::error_class::user);
   }
 
   posfil(axsun, "BENF", tempch, errmes);

@@ -1,7 +1,6 @@
 #include "model_tables/coefficient_tables.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
 #include "core/termination.h"
@@ -71,8 +70,8 @@ int32_t cs_arg_set(int32_t c, int32_t j) {
   const auto& t = tables;
   const int64_t pos = int64_t{t.csstnp(c)} + j - 1;
   if (pos < 1 || pos > t.csstn.size()) {
-    termination::error_stop("CS_ARG_SET", "E-Argument set position outside CSSTN", termination::prog_err_id);
-    throw std::logic_error("error_stop returned");
+    termination::stop(termination::routine{"CS_ARG_SET"}, "E-Argument set position outside CSSTN",
+                      termination::error_class::program);
   }
   return t.csstn(pos);
 }

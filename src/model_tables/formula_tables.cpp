@@ -28,16 +28,14 @@ void size_fmlhsmapinfo(std::string_view rname, std::string& errmes) {
   // size or a total that a 32-bit position cannot reach, before allocating anything.
   if (t.numfm < 0 || t.numfm > t.fmsizelhsmapinfo.size()) {
     errmes = "E-NUMFM exceeds MMNFM";
-    termination::error_stop(rname, errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   int64_t total = 0;
   for (int32_t i = 1; i <= t.numfm; ++i) {
     const int64_t n = t.fmsizelhsmapinfo(i);
     if (n < 0 || (total += n) > std::numeric_limits<int32_t>::max()) {
       errmes = "E-FMLHSMAPINFO too large";
-      termination::error_stop(rname, errmes, termination::user_err_id);
-      return;
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
   }
   t.topfmlhsmapinfo = static_cast<int32_t>(total);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <stdexcept>
 
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
@@ -21,10 +20,9 @@ const state_registry::registrar reg{state_registry::rank::model_tables, "mzstmnz
 namespace {
 constexpr std::string_view rname = "MZSNZ";
 
-[[noreturn]] void stop(std::string& errmes, std::string_view text, int32_t cls) {
+[[noreturn]] void stop(std::string& errmes, std::string_view text, termination::error_class cls) {
   errmes = text;
-  termination::error_stop(rname, errmes, cls);
-  throw std::logic_error("error_stop returned");
+  termination::stop(termination::routine{rname}, errmes, cls);
 }
 
 // The integer value (word 5) of the statement beginning with phrase, if there is one.
@@ -43,7 +41,7 @@ void mzsnz(std::string_view caller, bool use48, int32_t& stmnz, int32_t& stmnz1,
            std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const bool yl = caller == "yl";
-  if (caller != "mz" && caller != "kv" && !yl) stop(errmes, "E-Unexpected CALLER: " + std::string(caller), termination::prog_err_id);
+  if (caller != "mz" && caller != "kv" && !yl) stop(errmes, "E-Unexpected CALLER: " + std::string(caller), termination::error_class::program);
   stmnz = stmnz1 = stmnz2 = -1;
   bool iscmdf = false;
   qdcmdf(iscmdf, errmes);
@@ -86,6 +84,6 @@ void mzsnz(std::string_view caller, bool use48, int32_t& stmnz, int32_t& stmnz1,
     const int32_t start = std::abs(qdcm::state.cmst[static_cast<size_t>(number)]);
     cmsep("sm", number, start + 1, errmes);
     qd_output::qd_to_out('t', 0, "\\\\n Unexpected statement.");
-    stop(errmes, "E-Unexpected \"start with\" statement", termination::user_err_id);
+    stop(errmes, "E-Unexpected \"start with\" statement", termination::error_class::user);
   }
 }

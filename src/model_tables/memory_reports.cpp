@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/m_str.h"
 #include "core/mzdebg.h"
@@ -32,7 +33,7 @@ str i32(int64_t n) { return m_str::str_from_int8(n); }
 void check_caller(std::string_view rname, std::string_view caller, std::string& errmes) {
   if (caller != "mz" && caller != "kv") {
     errmes = "E-Unexpected CALLER";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
 }
 
@@ -46,8 +47,7 @@ void bytes_per_value(float& r, float& i, std::string& errmes) {
 
 // The Gragg and midpoint methods keep more one-step solutions.
 bool two_step_method() {
-  std::string_view m = kvinc1.method;
-  while (!m.empty() && m.back() == ' ') m.remove_suffix(1);
+  const std::string_view m = fixed_field::rtrim(kvinc1.method);
   return m == "gragg" || m == "midpt";
 }
 
@@ -72,8 +72,7 @@ void csucmemalloc(std::string& errmes) {
       case 's': per = 0; break;
       default:
         errmes = std::string("E-Unexpected CSTP: ") + t.cstp(c);
-        termination::error_stop(rname, errmes, termination::prog_err_id);
-        return;
+        termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
     }
     int64_t n = 0;
     mzcvsizi8("cs", c, n, errmes);
@@ -368,8 +367,7 @@ void qdrpsize(float inputreal, std::string& outputstring, std::string& errmes) {
   qd_arith::runtime_fp_scope fp_scope;
   if (!(inputreal >= 0.0f)) {  // a NaN is refused as well
     errmes = "E-Expect InputReal to be positive";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   float scaled = inputreal;
   std::string_view word;
@@ -394,8 +392,7 @@ void qdrpsize(float inputreal, std::string& outputstring, std::string& errmes) {
                                                  : text.size() <= outputstring.size()));
   if (!fits) {
     errmes = "E-OutputString too short";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   if (outputstring.empty()) outputstring = text;
   else outputstring = text + std::string(outputstring.size() - text.size(), ' ');

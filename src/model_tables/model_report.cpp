@@ -48,7 +48,7 @@ int32_t max_int_constant(std::string_view rname, std::string& errmes) {
   qdctip(chst.substr(0, static_cast<size_t>(std::max(length, 0))), isint, value, errmes);
   if (!isint) {
     errmes = "E-Expect integer from max int call";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   return value;
 }
@@ -86,7 +86,7 @@ void report_size_limit(std::string_view rname, size_limit which, int32_t max_int
   qd_output::qd_to_out('t', 0, "\\\\n %% It seems that there are more than ", m_str::str_from_int(max_int), tail);
   qdmanref::manreftt("qdd9.4.1.1", "[See section 4.1.1 of QDD-9.]", errmes);
   errmes = std::string(text);
-  termination::error_stop(rname, errmes, termination::user_err_id);
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
 }
 
 void mzapr2(std::string_view /*caller*/, bool doeq, bool pgdsim, mzapr2_results& out, std::string& errmes) {

@@ -26,9 +26,10 @@ namespace {
 
 constexpr int64_t int32_max = std::numeric_limits<int32_t>::max();
 
-void stop(std::string_view rname, std::string& errmes, std::string_view text, int32_t cls) {
+[[noreturn]] void stop(termination::routine r, std::string& errmes, std::string_view text,
+                       termination::error_class cls) {
   errmes = std::string(text);
-  termination::error_stop(rname, errmes, cls);
+  termination::stop(r, errmes, cls);
 }
 
 bool has_values(char stat) { return stat == 'b' || stat == 'c' || stat == 'B'; }
@@ -80,13 +81,15 @@ void mzapr1(bool prelim, bool& didpre, std::string& errmes, bool ismzprog, bool 
           qd_output::qd_to_out('t', 0, "\\\\n %% The string values of the coefficients need more than ",
                                m_str::str_from_int(max_int),
                                " characters.\\\\n    At present QUORLAN does not allow this.");
-          return stop(rname, errmes, "E-String pool too large", termination::user_err_id);
+          stop(termination::routine{rname}, errmes, "E-String pool too large",
+               termination::error_class::user);
         }
         t.cschwkst(c) = static_cast<int32_t>(pool + 1);
         pool += n;
         break;
       default:
-        return stop(rname, errmes, std::string("E-Unexpected CSTP: ") + t.cstp(c), termination::prog_err_id);
+        stop(termination::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + t.cstp(c),
+             termination::error_class::program);
     }
     if (isvantre) warn_if_large(prelim, reals, reals_twin, ints, ints_twin, max_int, errmes);
   }
@@ -127,7 +130,7 @@ void mzapr1(bool prelim, bool& didpre, std::string& errmes, bool ismzprog, bool 
   if (needed > int32_max) {
     qd_output::qd_to_out('t', 0, "\\\\n %% The values of the mappings need more than ", m_str::str_from_int(max_int),
                          " entries.\\\\n    At present QUORLAN does not allow this.");
-    return stop(rname, errmes, "E-Mapping values too large", termination::user_err_id);
+    stop(termination::routine{rname}, errmes, "E-Mapping values too large", termination::error_class::user);
   }
   wnmzcom1::mzallmfval(prelim ? "p" : "d", static_cast<int32_t>(needed), errmes);
   if (prelim) {
@@ -162,11 +165,13 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
         case 'i': dicmem += n; break;
         case 's': break;
         default:
-          return stop(rname, errmes, std::string("E-Unexpected CSTP: ") + t.cstp(c), termination::prog_err_id);
+          stop(termination::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + t.cstp(c),
+               termination::error_class::program);
       }
     }
     if (t.csiufm(c) == 'y') {
-      if (ucshm) return stop(rname, errmes, "E-Expect UCSHM to be false", termination::prog_err_id);
+      if (ucshm) stop(termination::routine{rname}, errmes, "E-Expect UCSHM to be false",
+                      termination::error_class::program);
       out.tpucm += n;
     }
   }
@@ -191,7 +196,8 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
     qd_output::qd_to_out('f', rptun, "TMEM = ", str_from_int8(tmem));
   }
 
-  const auto not_done = [&] { stop(rname, errmes, "E-Expect DIDPRE to be true here", termination::prog_err_id); };
+  const auto not_done = [&] { stop(termination::routine{rname}, errmes, "E-Expect DIDPRE to be true here",
+                                   termination::error_class::program); };
   if (caller == "mz") {
     if (!runtcs) return;
     if (!didpre) return not_done();
@@ -229,7 +235,8 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
     check += n;
     out.xrcow = std::max(out.xrcow, n);
   }
-  if (check != out.tpucm) return stop(rname, errmes, "E-Expect TPUCMI8=XUCMEM", termination::prog_err_id);
+  if (check != out.tpucm) stop(termination::routine{rname}, errmes, "E-Expect TPUCMI8=XUCMEM",
+                               termination::error_class::program);
 
   if (!didpre || !runtcs) return;
   const int64_t first_xsmres = out.xsmres;
@@ -237,7 +244,8 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
   const auto counted = [&](int32_t v) {
     int64_t n = 0;
     mzcvsizi8("vc", v, n, errmes);
-    if (!errmes.empty() && errmes[0] == 'E') termination::error_stop(rname, errmes, termination::user_err_id);
+    if (!errmes.empty() && errmes[0] == 'E')
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     return n;
   };
   for (int32_t v = 1; v <= t.numvc; ++v) {
@@ -249,7 +257,7 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
     if (s == 'b') xmcndr += n;
   }
   if (caller != "mz" && xsmres != first_xsmres)
-    return stop(rname, errmes, "E-XXSMRS problem", termination::prog_err_id);
+    stop(termination::routine{rname}, errmes, "E-XXSMRS problem", termination::error_class::program);
   // The 32-bit counts must not wrap.
   if (xbncol > int32_max) return report_size_limit(rname, size_limit::condensed_backsolved, max_int, errmes);
   if (xmcndr > int32_max) return report_size_limit(rname, size_limit::endogenous_components, max_int, errmes);

@@ -1,7 +1,6 @@
 #include "model_tables/scratch_files.h"
 
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #include "command_file/run_settings.h"
@@ -30,10 +29,10 @@ void (*mzrdpcu)(int32_t, std::string_view, int32_t, const std::array<int32_t, 7>
 
 namespace {
 
-[[noreturn]] void stop(std::string_view rname, std::string& errmes, std::string_view text, int32_t cls) {
+[[noreturn]] void stop(termination::routine r, std::string& errmes, std::string_view text,
+                       termination::error_class cls) {
   errmes = std::string(text);
-  termination::error_stop(rname, errmes, cls);
-  throw std::logic_error("error_stop returned");
+  termination::stop(r, errmes, cls);
 }
 
 // The folder this run created for its scratch files; removed when the run ends. The
@@ -102,7 +101,8 @@ void make_scratch_folder(std::string& errmes) {
   }
   qd_output::qd_to_out('t', 0, "\\\\n %% Unable to create a scratch folder for the coefficients in\\\\n   ",
                        base.string(), "\\\\n   Please set Environment variable TEMP to point to a simple place such as /tmp.");
-  stop("MAKE_SCRATCH_FOLDER", errmes, "E-Cannot create scratch folder", termination::user_err_id);
+  stop(termination::routine{"MAKE_SCRATCH_FOLDER"}, errmes, "E-Cannot create scratch folder",
+       termination::error_class::user);
 }
 
 void remove_scratch_folder() {
@@ -114,12 +114,14 @@ std::string registered_scratch_folder() { return registry().folder().string(); }
 
 std::string scratch_file_name(int32_t thiscsno, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
-  if (thiscsno < 1 || thiscsno > t.numcs) stop("MZRWCSSCR", errmes, "E - csno out of range", termination::prog_err_id);
+  if (thiscsno < 1 || thiscsno > t.numcs) stop(termination::routine{"MZRWCSSCR"}, errmes,
+                                               "E - csno out of range", termination::error_class::program);
   const std::string name(fixed_field::rtrim(t.csnam(thiscsno)));
   if (!safe_name(name)) {
     qd_output::qd_to_out('t', 0, "\\\\n %% The name of coefficient number ", std::to_string(thiscsno), " ('", name,
                          "') cannot name a scratch file.");
-    stop("MZRWCSSCR", errmes, "E-Coefficient name unusable as a file name", termination::user_err_id);
+    stop(termination::routine{"MZRWCSSCR"}, errmes, "E-Coefficient name unusable as a file name",
+         termination::error_class::user);
   }
   return name + ".har";
 }
@@ -139,7 +141,9 @@ void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const bool reading = model_tables::action_is(action, "r");
   if (!reading && !model_tables::action_is(action, "w"))
-    stop(rname, errmes, "E-Unexpected ACTION: " + std::string(fixed_field::rtrim(action)), termination::prog_err_id);
+    stop(termination::routine{rname}, errmes,
+         "E-Unexpected ACTION: " + std::string(fixed_field::rtrim(action)),
+         termination::error_class::program);
 
   // The short name first: an unusable name stops before any unit or file is touched.
   const std::string shortname = coefficient_scratch::scratch_file_name(thiscsno, errmes);
@@ -151,7 +155,8 @@ void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes) {
   qduni2("new", unit, std::string_view("scrun "), errmes);
   bool openok = false;
   opflpn(unit, fixed_field::rtrim(fullname), reading ? "old" : "new", "header", openok, errmes);
-  if (!openok) stop(rname, errmes, "E-Did not open scratch file", termination::user_err_id);
+  if (!openok) stop(termination::routine{rname}, errmes, "E-Did not open scratch file",
+                    termination::error_class::user);
 
   std::string header(12, ' ');
   int32_t len = 0;
@@ -160,10 +165,12 @@ void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes) {
 
   const auto& t = wnmzcom1::tables;
   if (!reading) {
-    if (!scratch_files_hooks::mzwcvva) stop(rname, errmes, "E-No coefficient writer", termination::prog_err_id);
+    if (!scratch_files_hooks::mzwcvva) stop(termination::routine{rname}, errmes, "E-No coefficient writer",
+                                            termination::error_class::program);
     scratch_files_hooks::mzwcvva(thiscsno, unit, header, t.csnam(thiscsno), errmes);
   } else {
-    if (!scratch_files_hooks::mzrdpcu) stop(rname, errmes, "E-No coefficient reader", termination::prog_err_id);
+    if (!scratch_files_hooks::mzrdpcu) stop(termination::routine{rname}, errmes, "E-No coefficient reader",
+                                            termination::error_class::program);
     std::array<int32_t, 7> argsets{};
     for (int32_t j = 1; j <= std::min(t.csnind(thiscsno), 7); ++j) argsets[static_cast<size_t>(j - 1)] = wnmzcom1::cs_arg_set(thiscsno, j);
     scratch_files_hooks::mzrdpcu(unit, header, thiscsno, argsets, psimmod1.in_postsim_pass(), mzchel.chstel, true,

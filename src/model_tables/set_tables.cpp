@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <stdexcept>
 
 #include "core/fixed_field.h"
 #include "core/termination.h"
@@ -11,10 +10,9 @@ using model_tables::action_is;
 
 namespace {
 
-[[noreturn]] void internal_stop(std::string_view rname, std::string& errmes, std::string text) {
+[[noreturn]] void internal_stop(termination::routine r, std::string& errmes, std::string text) {
   errmes = std::move(text);
-  termination::error_stop(rname, errmes, termination::prog_err_id);
-  throw std::logic_error("error_stop returned");
+  termination::stop(r, errmes, termination::error_class::program);
 }
 
 // An unrecognised action word stops before anything changes.
@@ -77,11 +75,11 @@ bool stispostsim(int32_t setno, std::string& errmes) {
   constexpr std::string_view rname = "STIsPostsim";
   auto& t = tables;
   if (setno < 1 || setno > t.stpostsim.size())
-    internal_stop(rname, errmes, "E-Set number out of range: " + std::to_string(setno));
+    internal_stop(termination::routine{rname}, errmes, "E-Set number out of range: " + std::to_string(setno));
   const std::string& letter = t.stpostsim(setno);
   if (letter == "y") return true;
   if (letter == "n") return false;
-  internal_stop(rname, errmes, "E-Unexpected STPOSTSIM for small set: " + letter);
+  internal_stop(termination::routine{rname}, errmes, "E-Unexpected STPOSTSIM for small set: " + letter);
 }
 
 void setupeladi8(std::string& errmes) {

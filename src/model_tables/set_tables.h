@@ -48,6 +48,9 @@ struct set_tables {
   // Program-side subset columns, allocated by allss; -9653 means not determined yet.
   model_tables::column<int64_t> ssios{-9653};   // mmnss entries: intertemporal offset in the big set
   model_tables::column<int64_t> ssmpst{-9653};  // mmnss + 1 entries: start of each subset's map in SSMP
+  // 32-bit copies of ssmpst (mmnss + 1 entries) and ssios (mmnss), present between
+  // kvinc6::setupssi4 and kvinc6::deallssi4.
+  model_tables::column<int32_t> ssmpsti4, ssiosi4;
 };
 
 namespace wnmzcom1 {

@@ -32,7 +32,7 @@ constexpr std::string_view rxt2 = "MZRXT2";
 // Most arguments a coefficient may have.
 constexpr int32_t max_coefficient_arguments = 7;
 
-using fixed_field::trimmed;
+using fixed_field::rtrim_copy;
 
 // The header-array echo is off while the tables are read, then back as it was.
 class echo_off {
@@ -43,7 +43,7 @@ class echo_off {
   }
   ~echo_off() {
     std::string e(70, ' ');
-    qdseha(trimmed(saved_), e);
+    qdseha(rtrim_copy(saved_), e);
   }
   echo_off(const echo_off&) = delete;
   echo_off& operator=(const echo_off&) = delete;

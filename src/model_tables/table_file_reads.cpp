@@ -1,7 +1,6 @@
 #include "model_tables/table_file_reads.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "core/fixed_field.h"
 #include "core/qd_output.h"
@@ -20,8 +19,7 @@ void inconsistent(std::string_view rname, std::string_view detail, std::string& 
   qd_output::qd_to_out('t', 0, "\\\\n %% The Auxiliary Table file does not fit the model's tables:\\\\n   ",
                        std::string(detail));
   errmes = fixed_field::fit("E-Auxiliary Table file inconsistent", 70);
-  termination::error_stop(rname, errmes, termination::user_err_id);
-  throw std::logic_error("error_stop returned");
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
 }
 
 void check_count(std::string_view rname, std::string_view what, int64_t n, int64_t capacity, std::string& errmes) {
@@ -110,8 +108,7 @@ std::vector<std::string> read_yn_letters(std::string_view rname, int32_t unit, s
     const char c = v[static_cast<size_t>(i - 1)][0];
     if (c != 'y' && c != 'n') {
       errmes = fixed_field::fit(bad, 70);
-      termination::error_stop(rname, errmes, termination::prog_err_id);
-      throw std::logic_error("error_stop returned");
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
     }
   }
   return v;

@@ -8,9 +8,9 @@
 #include "command_file/cmf_params.h"
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
-#include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-using qd_field::trimmed;
+using fixed_field::rtrim;
 auto& ps = wnsdec::state;
 
 // One extra statement: its group, already numbered and of its kind.
@@ -79,20 +79,20 @@ std::string work_file_name(std::string_view code, std::string& errmes) {
   std::string suffix(8, ' ');
   int32_t lsuf = 0;
   qdsuf(code, suffix, lsuf, errmes);
-  suffix = std::string(trimmed(suffix));
+  suffix = std::string(rtrim(suffix));
   bool cmrtok = false;
   std::string root;
   int32_t lroot = 0;
   mzcmrt(cmrtok, root, lroot, errmes);
   if (cmrtok) {
-    std::string name = std::string(trimmed(root)) + suffix;
+    std::string name = std::string(rtrim(root)) + suffix;
     if (name.size() > 512) name.resize(512);
     int err = 0;
     if (reserve_new_file(name, err)) return name;
   }
   std::string name;
   qdtmpn(suffix, name, errmes);
-  return std::string(trimmed(name));
+  return std::string(rtrim(name));
 }
 
 void open_work_file(int32_t unit, std::string_view code, std::string_view form, std::string_view failure,
@@ -115,13 +115,13 @@ void check_postsim_flags(std::string& errmes) {
     if (good(t.stpostsim(i))) continue;
     bad = true;
     qd_output::qd_to_out('t', 0, " \\\\n %% STPOSTSIM(", std::to_string(i), ")=\"", t.stpostsim(i),
-                         "\" - bad value - STNAM here is \"", trimmed(t.stnam(i)), "\"");
+                         "\" - bad value - STNAM here is \"", rtrim(t.stnam(i)), "\"");
   }
   for (int32_t i = 1; i <= t.numss; ++i) {
     if (good(t.sspostsim(i))) continue;
     bad = true;
     qd_output::qd_to_out('t', 0, " \\\\n %% SSPOSTSIM(", std::to_string(i), ")=\"", t.sspostsim(i), "\" - bad value");
-    const auto name = [&](int32_t s) { return s >= 1 && s <= t.numst ? std::string(trimmed(t.stnam(s))) : std::string(); };
+    const auto name = [&](int32_t s) { return s >= 1 && s <= t.numst ? std::string(rtrim(t.stnam(s))) : std::string(); };
     qd_output::qd_to_out('t', 0, " STNAM(LITSN)=\"", name(t.ssltsn(i)), "\" and STNAM(BIGSN)=\"", name(t.ssbgsn(i)),
                          "\" here");
   }
@@ -184,7 +184,7 @@ void mzpeac(int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, bool extras,
     std::string word;
     int32_t nextp = 0;
     cmgnwc(word, cmdnum, 1, nextp, 0, errmes);
-    const std::string_view w = trimmed(word);
+    const std::string_view w = rtrim(word);
     const auto kind = std::find_if(extra_kinds.begin(), extra_kinds.end(),
                                    [&](const extra_kind& k) { return k.keyword == w; });
     if (kind == extra_kinds.end()) continue;

@@ -1,8 +1,8 @@
 #include "parser/name_checks.h"
 
+#include "core/fixed_field.h"
 #include "core/qd_arrays.h"
 #include "core/qd_callinfo.h"
-#include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
@@ -57,7 +57,7 @@ void wnsmst(std::string_view token, int32_t sttok, int32_t mmnst, int32_t numst,
   }
   if (postsim_flag(parser_hooks::wnsstp, setno, errmes) == 'y') {
     wnsme2(rdlno, sttok, cm, errmes);
-    qd_output::qd_to_out('b', infun, " This set \"", qd_field::trimmed(stnam(setno)),
+    qd_output::qd_to_out('b', infun, " This set \"", fixed_field::rtrim(stnam(setno)),
                          "\" is a Postsim one, so is  only allowed in Postsim statements.");
   }
 }

@@ -1,8 +1,8 @@
 #include "parser/parser_state.h"
 
 #include "command_file/qdcm.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
-#include "core/qd_field.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/state_registry.h"
@@ -50,14 +50,14 @@ void wnsxw(std::string_view token, char tktp, int32_t rdlno, int32_t sttok, std:
   syer = true;
   if (tktp == 'n') {
     bool same = false;
-    iccheq(token, qd_field::trimmed(exword), same, errmes);
+    iccheq(token, fixed_field::rtrim(exword), same, errmes);
     if (same) {
       syer = false;
       return;
     }
   }
   wnsse2(rdlno, sttok, cm, errmes);
-  qd_output::qd_to_out('b', infun, " Expecting '", qd_field::trimmed(exword), "'.");
+  qd_output::qd_to_out('b', infun, " Expecting '", fixed_field::rtrim(exword), "'.");
 }
 
 void wnssrp(std::string& /*errmes*/) {

@@ -1,5 +1,6 @@
 #include "simulation/mslave.h"
 
+#include "core/fixed_field.h"
 #include "core/hooks.h"
 #include "core/qd_callinfo.h"
 #include "core/state_registry.h"
@@ -23,10 +24,7 @@ const state_registry::registrar reg{state_registry::rank::simulation, "mslave", 
 }  // namespace mslave
 
 namespace {
-std::string_view rtrim(std::string_view s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
-}
+using fixed_field::rtrim;
 }  // namespace
 
 void mzcmsf(std::string_view stopreason, std::string& errmes) {
@@ -38,9 +36,8 @@ void mzcmsf(std::string_view stopreason, std::string& errmes) {
   } else if (reason == "outrange") {
     line = "outrange";
   } else {
-    termination::error_stop("MZCMSF", "E-Unexpected StopReason: " + std::string(stopreason),
-                            termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"MZCMSF"}, "E-Unexpected StopReason: " + std::string(stopreason),
+                      termination::error_class::program);
   }
   int32_t unit = 0;
   if (core_hooks::qduni2) core_hooks::qduni2("new", unit, "MASTSF", errmes);
@@ -50,8 +47,7 @@ void mzcmsf(std::string_view stopreason, std::string& errmes) {
                        errmes);
   const int ios = unit_io::write_line(unit, line);
   if (ios != unit_io::iostat_ok) {
-    termination::error_stop("MZCMSF", errmes, termination::write_err_id, ios, unit);
-    return;
+    termination::stop(termination::routine{"MZCMSF"}, errmes, termination::error_class::write, ios, unit);
   }
   if (core_hooks::clfile) core_hooks::clfile(unit, "keep", errmes);
 }

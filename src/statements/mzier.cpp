@@ -27,8 +27,7 @@ void mzier(int32_t ier, int32_t /*axtun*/, std::string& errmes) {
 
   if (ier == 1) {
     errmes = "E-Do not expect IER=1 here";
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   const bool update_mode = ier == -120;
   if (update_mode) {
@@ -38,8 +37,7 @@ void mzier(int32_t ier, int32_t /*axtun*/, std::string& errmes) {
   } else {
     // The reports of the generated routines' own codes come with the statement tables.
     errmes = "E-Unexpected IER=" + std::to_string(ier);
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   if (!errmes.empty() && errmes[0] == 'E') return;
 
@@ -52,7 +50,7 @@ void mzier(int32_t ier, int32_t /*axtun*/, std::string& errmes) {
   qd_output::qd_to_out_1('t', 0,
                          "\\\\n    End of arithmetic error report\\\\n    ------------------------------");
   errmes = "E-Arithmetic error";
-  termination::error_stop(rname, errmes, termination::user_err_id);
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
 }
 
 void mzier_register_hooks() { arith_hooks::mzier = &mzier; }

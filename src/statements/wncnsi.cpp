@@ -7,9 +7,13 @@
 
 namespace wnunits {
 int32_t infun = 0;
+int32_t eltun = 0;
 
 namespace {
-const state_registry::registrar reg{state_registry::rank::statements, "wnunits", [] { infun = 0; }};
+const state_registry::registrar reg{state_registry::rank::statements, "wnunits", [] {
+  infun = 0;
+  eltun = 0;
+}};
 }  // namespace
 }  // namespace wnunits
 

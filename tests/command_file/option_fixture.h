@@ -41,10 +41,6 @@ class OptionTest : public CmfTest {
     ::close(fd);
     terminal_input::reset_for_tests();
   }
-  static std::string trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-  }
   // Terminal output without the one leading blank the terminal writes before each line.
   static std::string plain(const std::string& out) {
     std::string r;

@@ -3,6 +3,7 @@
 // standard input.
 #include <fcntl.h>
 
+#include "core/fixed_field.h"
 #include "core/qdbas1.h"
 #include "cmf_fixture.h"
 #include "command_file/basic_options.h"
@@ -59,11 +60,7 @@ class BasicOptions : public CmfTest {
       qdpbop(onoff, opt, c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
     });
   }
-  std::string message() const { return std::string(qd_field_trim(mes)); }
-  static std::string_view qd_field_trim(const std::string& s) {
-    const size_t n = s.find_last_not_of(' ');
-    return n == std::string::npos ? std::string_view() : std::string_view(s).substr(0, n + 1);
-  }
+  std::string message() const { return std::string(fixed_field::rtrim_copy(mes)); }
   char log_mode() {
     char ch = ' ';
     int32_t un = 0;

@@ -1,7 +1,7 @@
 // The access routines through which handlers take statements from the store, and the
 // debug-option and extra-statement handlers.
 #include "cmf_fixture.h"
-#include "core/qd_field.h"
+#include "core/fixed_field.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST_F(CmfAccess, LongValueWordsAreKeptWhole) {
   int32_t ival = 0;
   float rval = 0;
   cmpsc("BCV file", 'c', 4, found, cval, ival, rval, errmes);
-  EXPECT_EQ(std::string(qd_field::trimmed(cval)), name);
+  EXPECT_EQ(std::string(fixed_field::rtrim(cval)), name);
   char letter = ' ';
   cmpsoc("RQF", 3, "nal", found, letter, errmes);
   EXPECT_EQ(letter, 'a');
@@ -193,7 +193,7 @@ TEST_F(CmfAccess, PointerWindowOnLongStatements) {
     std::string marker(static_cast<size_t>(k.col), ' ');
     marker.back() = '?';
     const int32_t shown = std::min(k.pos, end);
-    EXPECT_EQ(out, " \n  " + std::string(qd_field::trimmed(text)) + "\n  " + marker +
+    EXPECT_EQ(out, " \n  " + std::string(fixed_field::rtrim(text)) + "\n  " + marker +
                        "\n  %% Syntax error in Command file statement number 1 near\n       character number " +
                        std::to_string(shown) + ".\n")
         << k.pos;

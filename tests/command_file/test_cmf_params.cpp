@@ -24,7 +24,7 @@ class CmfParams : public CmfTest {
     for (int32_t i = 1; i <= qdcm::state.numcmflines; ++i) {
       const std::string& l = qdcm::state.cmflines[static_cast<size_t>(i)];
       EXPECT_EQ(l.size(), 512u);
-      r.push_back(l.substr(0, l.find_last_not_of(' ') + 1));
+      r.push_back(fixed_field::rtrim_copy(l));
     }
     return r;
   }

@@ -22,7 +22,6 @@ class CmdLine : public CmfTest {
     qdbas1_cmdline.pgmaxotherwordscommandline = maxother;
     return run_to_stop([&] { qdpcml(prname, errmes); });
   }
-  static std::string trim(const std::string& s) { return std::string(fixed_field::rtrim(s)); }
 };
 
 TEST_F(CmdLine, JoinedLine) {
@@ -37,7 +36,7 @@ TEST_F(CmdLine, NoArgumentsLeavesEverythingOffAndSilentOff) {
   parse({});
   const auto& v = qdbas1_cmdline;
   EXPECT_FALSE(v.cmfcml || v.sticml || v.logcml || v.loncml);
-  EXPECT_EQ(trim(v.cmdfil), "");
+  EXPECT_EQ(fixed_field::rtrim_copy(v.cmdfil), "");
   EXPECT_EQ(v.pgnumotherwordscommandline, 0);
   bool sil = true;
   qdsil(sil, errmes);
@@ -49,16 +48,16 @@ TEST_F(CmdLine, KeysNamesAndOtherWords) {
   parse({"-CMF", "Run.cmf", "-p1=abc", "newcmf", "-lon", "#cmf.lg2", "\"quoted\"", "a b"});
   const auto& v = qdbas1_cmdline;
   EXPECT_TRUE(v.cmfcml);
-  EXPECT_EQ(trim(v.cmdfil), "Run.cmf");
+  EXPECT_EQ(fixed_field::rtrim_copy(v.cmdfil), "Run.cmf");
   EXPECT_TRUE(v.loncml);
   EXPECT_FALSE(v.logcml);
-  EXPECT_EQ(trim(v.logfil), "Run.lg2");
+  EXPECT_EQ(fixed_field::rtrim_copy(v.logfil), "Run.lg2");
   ASSERT_EQ(v.pgnumotherwordscommandline, 4);
-  EXPECT_EQ(trim(v.pgotherwordscommandline[0]), "-p1=abc");
+  EXPECT_EQ(fixed_field::rtrim_copy(v.pgotherwordscommandline[0]), "-p1=abc");
   EXPECT_EQ(v.lenpgotherwordscmdline[0], 7);
-  EXPECT_EQ(trim(v.pgotherwordscommandline[1]), "newcmf");
-  EXPECT_EQ(trim(v.pgotherwordscommandline[2]), "quoted");
-  EXPECT_EQ(trim(v.pgotherwordscommandline[3]), "a b");
+  EXPECT_EQ(fixed_field::rtrim_copy(v.pgotherwordscommandline[1]), "newcmf");
+  EXPECT_EQ(fixed_field::rtrim_copy(v.pgotherwordscommandline[2]), "quoted");
+  EXPECT_EQ(fixed_field::rtrim_copy(v.pgotherwordscommandline[3]), "a b");
   EXPECT_EQ(v.lenpgotherwordscmdline[3], 3);
   bool rec = true;
   qdrec(rec, errmes);
@@ -67,7 +66,7 @@ TEST_F(CmdLine, KeysNamesAndOtherWords) {
 
 TEST_F(CmdLine, LogNamesFromStoredInput) {
   parse({"-sti", "a.sti", "-log", "%sti"});
-  EXPECT_EQ(trim(qdbas1_cmdline.logfil), "a.log");
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.logfil), "a.log");
   EXPECT_TRUE(qdbas1_cmdline.logcml);
   EXPECT_TRUE(qdbas1_cmdline.sticml);
 }
@@ -75,8 +74,8 @@ TEST_F(CmdLine, LogNamesFromStoredInput) {
 TEST_F(CmdLine, QuotedValueInsideKey) {
   parse({"-p2=\"a", "b\"", "x"});
   ASSERT_EQ(qdbas1_cmdline.pgnumotherwordscommandline, 2);
-  EXPECT_EQ(trim(qdbas1_cmdline.pgotherwordscommandline[0]), "-p2=a b");
-  EXPECT_EQ(trim(qdbas1_cmdline.pgotherwordscommandline[1]), "x");
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.pgotherwordscommandline[0]), "-p2=a b");
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.pgotherwordscommandline[1]), "x");
   const auto s = parse_to_stop({"-p2=\"ab", "c"});
   EXPECT_NE(s.out.find(" %% Processing command line. Did not find matching \" after -p2=\"ab."), std::string::npos)
       << s.out;
@@ -98,13 +97,13 @@ TEST_F(CmdLine, LongCommandLineIsReadWhole) {
   const std::string p1 = "-p1=" + std::string(400, 'v');
   parse({"-cmf", cmf, "-log", log, p1, "last"});
   const auto& v = qdbas1_cmdline;
-  EXPECT_EQ(trim(v.cmdfil), cmf);
-  EXPECT_EQ(trim(v.logfil), log);
+  EXPECT_EQ(fixed_field::rtrim_copy(v.cmdfil), cmf);
+  EXPECT_EQ(fixed_field::rtrim_copy(v.logfil), log);
   ASSERT_EQ(v.pgnumotherwordscommandline, 2);
-  EXPECT_EQ(trim(v.pgotherwordscommandline[0]), p1);
+  EXPECT_EQ(fixed_field::rtrim_copy(v.pgotherwordscommandline[0]), p1);
   EXPECT_EQ(v.lenpgotherwordscmdline[0], 404);
-  EXPECT_EQ(trim(v.pgotherwordscommandline[1]), "last");
-  EXPECT_EQ(trim(v.qdcommandline), "  -cmf " + cmf + " -log " + log + " " + p1 + " last");
+  EXPECT_EQ(fixed_field::rtrim_copy(v.pgotherwordscommandline[1]), "last");
+  EXPECT_EQ(fixed_field::rtrim_copy(v.qdcommandline), "  -cmf " + cmf + " -log " + log + " " + p1 + " last");
 
   set_command_line({"-p1=" + std::string(40, 'x')});
   std::string field(20, ' ');

@@ -2,6 +2,7 @@
 // answers on standard input.
 #include "command_file/option_help.h"
 #include "command_file/option_screens.h"
+#include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "option_fixture.h"
 
@@ -108,6 +109,55 @@ TEST_F(OptionScreens, SelectionsAndTheirResults) {
   EXPECT_NE(out.find("      CR  Check-on-read options"), std::string::npos);
 }
 
+// Every option of the run screen that only sets a flag: selecting it says so and sets
+// the flag (or its opposite) that the finished screen leaves; deselecting it afterwards
+// says the other message and leaves the other value.
+TEST_F(OptionScreens, OnOffOptionsSetTheirFlagAndSaySo) {
+  struct onoff_case {
+    std::string code;
+    bool (*setting)();
+    bool when_selected;
+    std::string on, off;
+  };
+  const onoff_case cases[] = {
+      {"iz1", [] { return main_settings.kzc1; }, false, "Ignoring zero coefficients in step 1",
+       "Not ignoring zero coefficients in step 1"},
+      {"kz2", [] { return main_settings.kzc2; }, true, "Keeping zero coefficients in steps 2,3 etc",
+       "Not keeping zero coefficients in steps 2,3 etc"},
+      {"cpu", [] { return mzpf1.rcpu; }, true, "Reporting CPU times", "Not reporting CPU times"},
+      {"svx", [] { return mzpf1.svslx; }, true, "Selecting variables on SLX file (later)",
+       "Not selecting variables on SLX file"},
+      {"neq", [] { return main_settings.tneq; }, true, "Not doing equations", "Doing equations"},
+      {"nds", [] { return main_settings.tnds; }, true, "Not doing displays", "Doing displays"},
+      {"nwr", [] { return main_settings.tnwr; }, true, "Not doing writes", "Doing writes"},
+      {"nud", [] { return main_settings.tnud; }, true, "Not doing updates", "Doing updates"},
+      {"nsm", [] { return main_settings.tnsm; }, true, "Not doing simulation", "Doing simulation"},
+      {"nir", [] { return mzpf1.itref; }, false, "Not doing iterative refinement", "Doing iterative refinement"},
+      {"nrp", [] { return mzpf1.rupiv; }, false, "Not reusing pivots", "Reusing pivots"},
+      {"nwe", [] { return mzpf1.wrnens; }, false, "Warnings will not be given re how well equations are solved",
+       "Warnings will be given re how well equations are solved"},
+      {"m28", [] { return main_settings.use48; }, false, "Will use MA28 routines to solve equations",
+       "Will use MA48 routines to solve equations"},
+      {"nwt", [] { return main_settings.usenwt; }, true, "Will use Newton's method to solve equations",
+       "Will not use Newton's method to solve equations"},
+      {"nas", [] { return main_settings.tnas; }, true, "Not checking assertions", "Will check assertions"},
+      {"sui", [] { return main_settings.suvfi; }, true,
+       "Saving updated values of data initialised via formula(initial)s",
+       "Not saving updated values of data initialised via formula(initial)s"},
+  };
+  for (const onoff_case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string selected = run_screen(c.code + "\n\n");
+    EXPECT_EQ(c.setting(), c.when_selected);
+    EXPECT_NE(selected.find("\n" + c.on + "\n"), std::string::npos) << selected;
+    const std::string both = run_screen(c.code + "\n-" + c.code + "\n\n");
+    EXPECT_EQ(c.setting(), !c.when_selected);
+    const size_t on_at = both.find("\n" + c.on + "\n"), off_at = both.find("\n" + c.off + "\n");
+    ASSERT_NE(off_at, std::string::npos) << both;
+    EXPECT_LT(on_at, off_at) << both;
+  }
+}
+
 TEST_F(OptionScreens, EmptyLineLeavesTheDefaults) {
   main_settings.use48 = false;
   mzrun1.wtmo = "col";
@@ -177,7 +227,7 @@ TEST_F(OptionScreens, CommandFileAskedAtTheTerminal) {
   EXPECT_NE(out.find("Unable to open command file"), std::string::npos);
   EXPECT_NE(out.find("Command file to use"), std::string::npos);
   EXPECT_TRUE(main_settings.iscmdf);
-  EXPECT_EQ(trim(qdbas1_cmdline.cmdfil), path("t.cmf"));
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.cmdfil), path("t.cmf"));
 }
 
 TEST_F(OptionScreens, WithdrawnCodesStop) {

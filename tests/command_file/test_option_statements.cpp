@@ -4,6 +4,7 @@
 
 #include "command_file/option_statements.h"
 #include "command_file/temporary_log.h"
+#include "core/fixed_field.h"
 #include "core/hooks.h"
 #include "core/qdbas1.h"
 #include "option_fixture.h"
@@ -53,7 +54,7 @@ TEST_F(OptionStatements, NoStatementsChangeNothingButTheResetSettings) {
   EXPECT_NE(out.find(" Harwell paramter for reuse is set to"), std::string::npos);
   EXPECT_EQ(out.find("(Doing"), std::string::npos);
   EXPECT_EQ(out.find("(Writing output to log file"), std::string::npos);
-  EXPECT_TRUE(trim(qdbas1_cmdline.logfil).empty());
+  EXPECT_TRUE(fixed_field::rtrim_copy(qdbas1_cmdline.logfil).empty());
   EXPECT_TRUE(main_settings.dsalls);
   EXPECT_EQ(mzrun1.wtmo, "row");
   EXPECT_EQ(mzrun1.numthreadsforfm, 1);
@@ -66,7 +67,7 @@ TEST_F(OptionStatements, NoStatementsChangeNothingButTheResetSettings) {
   EXPECT_EQ(main_settings.tnsm, before.tnsm);
   EXPECT_EQ(main_settings.ceaa, before.ceaa);
   EXPECT_FALSE(mzrun1.wrcli);
-  EXPECT_TRUE(trim(mzrun1.clifil).empty());
+  EXPECT_TRUE(fixed_field::rtrim_copy(mzrun1.clifil).empty());
   // Statements of other parts stay free in the store.
   int32_t n = 0;
   cmgnck("method", n, errmes);
@@ -287,9 +288,9 @@ TEST_F(OptionStatements, InformationFileNamesTakeTheCommandFileRoot) {
   set_cmf("m.cmf");
   apply({"closure information file = <cmf>.cli ;", "SVI file = \"my svi.txt\" ;"});
   EXPECT_TRUE(mzrun1.wrcli);
-  EXPECT_EQ(trim(mzrun1.clifil), path("m") + ".cli");
+  EXPECT_EQ(fixed_field::rtrim_copy(mzrun1.clifil), path("m") + ".cli");
   EXPECT_TRUE(mzrun1.wrsvi);
-  EXPECT_EQ(trim(mzrun1.svifil), "my svi.txt");
+  EXPECT_EQ(fixed_field::rtrim_copy(mzrun1.svifil), "my svi.txt");
   EXPECT_FALSE(mzrun1.wrcdi);
 }
 

@@ -1,8 +1,14 @@
 // The temporary log: opening, copying into a LOG file, closing, run-report line.
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
 #include "cmf_fixture.h"
 #include "command_file/temporary_log.h"
 #include "core/qd_output.h"
+#include "core/unit_io.h"
 #include "files/file_open.h"
+#include "files/system_services.h"
 
 namespace {
 
@@ -136,6 +142,39 @@ TEST_F(TempLog, NeverTakesOverAnExistingFile) {
   EXPECT_EQ(get(path("qdxxx.log")), "another run\n");
   EXPECT_EQ(get(path("qdx57.log")), "run 57\n");
 
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int32_t> pauses;
+void record_pause(int32_t milliseconds) { pauses.push_back(milliseconds); }
+
+// A folder where no new file can be made (simulated: the tests may run as root, whom
+// permissions do not stop): the first refusal ends the search for a name at once, with no
+// pauses, instead of 200 names with four tries each.
+TEST_F(TempLog, ReadOnlyFolderStopsTheSearchAtOnce) {
+  struct restore {
+    ~restore() { unit_io::faults.reset(); }
+  } restore_faults;
+  for (const int err : {EROFS, EACCES}) {
+    pauses.clear();
+    qdjobs::sleeper = &record_pause;
+    unit_io::faults.create_errno = err;
+    const auto s = run_to_stop([&] { qdtlog("KOPA", errmes); });
+    unit_io::faults.reset();
+    EXPECT_EQ(s.exit_code, 1) << s.out;
+    EXPECT_NE(s.out.find("E-Unable to open temporary log file"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find(std::strerror(err)), std::string::npos) << s.out;
+    EXPECT_TRUE(pauses.empty()) << pauses.size() << " pauses";
+    EXPECT_FALSE(std::filesystem::exists(path("qdxx1.log")));
+    reset_state();
+  }
+  // A name that is merely taken still moves on to the next name.
+  put(path("qdxx1.log"), "taken\n");
+  capture([&] { qdtlog("KOPA", errmes); });
+  EXPECT_TRUE(std::filesystem::exists(path("qdxx2.log")));
 }
 
 }  // namespace

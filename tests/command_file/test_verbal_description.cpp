@@ -3,6 +3,7 @@
 #include <array>
 
 #include "command_file/verbal_description.h"
+#include "core/fixed_field.h"
 #include "option_fixture.h"
 
 namespace {
@@ -17,7 +18,7 @@ class VerbalDescription : public OptionTest {
   static std::vector<std::string> lines() {
     std::vector<std::string> r;
     for (int32_t i = 0; i < verbal_description.numdes; ++i)
-      r.push_back(trim(verbal_description.desc[static_cast<size_t>(i)]));
+      r.push_back(fixed_field::rtrim_copy(verbal_description.desc[static_cast<size_t>(i)]));
     return r;
   }
   // The standard lines appended after `given` blank lines within mmdesc lines.
@@ -27,7 +28,7 @@ class VerbalDescription : public OptionTest {
     int32_t n = given;
     vbdsce(mmdesc, n, desc, method, static_cast<int32_t>(steps.size()), steps, nsint, autacc, errmes);
     std::vector<std::string> r;
-    for (int32_t i = given; i < n; ++i) r.push_back(trim(desc[static_cast<size_t>(i)]));
+    for (int32_t i = given; i < n; ++i) r.push_back(fixed_field::rtrim_copy(desc[static_cast<size_t>(i)]));
     return r;
   }
 };

@@ -101,7 +101,17 @@ TEST(FortranFormatOracle, EveryRowOfTheCompilerTableMatches) {
     const bool valid = r.kind == "i" ? ff::valid_int_descriptor(r.descriptor)
                                      : ff::valid_real_descriptor(r.descriptor);
     if (r.refused) {
-      if (valid && ++failures <= 40)
+      // Refused for every value, or (G's scale factor, checked in the exponent form only)
+      // for this value.
+      bool refused = !valid;
+      if (valid) {
+        try {
+          format_row(r);
+        } catch (const std::invalid_argument&) {
+          refused = true;
+        }
+      }
+      if (!refused && ++failures <= 40)
         ADD_FAILURE() << "line " << r.line << ": " << key << " is refused by the compiler";
       continue;
     }
@@ -213,7 +223,7 @@ TEST(FortranFormatDescriptor, NotationAndRefusals) {
   EXPECT_EQ(ff::write_real(1.0e-200, "1PG16.7D3"), "  1.0000000D-200");
 
   for (const char* bad : {"", "()", "X5", "F5", "F5.", "G10", "G10.0", "E7.0", "E10.0",
-                          "2PE10.0", "-4PE12.4", "5PG12.3", "D10.3E2", "F10.3E2", "I5.3E2",
+                          "2PE10.0", "-4PE12.4", "G7.0", "2PG8.0", "D10.3E2", "F10.3E2", "I5.3E2",
                           "1PI5", "I2.5", "F10.3x", "1P", "P5.2", "E12.4E", "F-3.1",
                           "F99999.3", "ES12.4D2"}) {
     EXPECT_FALSE(ff::valid_real_descriptor(bad)) << bad;
@@ -225,6 +235,21 @@ TEST(FortranFormatDescriptor, NotationAndRefusals) {
   EXPECT_TRUE(ff::valid_real_descriptor("G0"));
   EXPECT_TRUE(ff::valid_real_descriptor("1PE7.0"));
   EXPECT_THROW(ff::write_int(1, "G10.3"), std::invalid_argument);
+}
+
+// G's scale factor acts only in its exponent form: out of range there, the value is
+// refused; in the fixed-point form it is written. Gw.0 always takes the exponent form.
+// A minimal-width field whose exponent does not fit is asterisks, never empty.
+TEST(FortranFormatEdges, ScaledGeneralFormsAndNarrowMinimalExponents) {
+  EXPECT_EQ(ff::write_real(1.0, "5PG12.3"), "    1.00    ");
+  EXPECT_EQ(ff::write_real(1.5, "4PG10.2"), "   1.5    ");
+  EXPECT_THROW(ff::write_real(1.0e5, "4PG10.2"), std::invalid_argument);
+  EXPECT_THROW(ff::write_real(0.05, "-2PG10.2"), std::invalid_argument);
+  EXPECT_EQ(ff::write_real(1.5, "1PG7.0"), " 2.E+00");
+  EXPECT_EQ(ff::write_real(0.0, "1PG7.0"), " 0.E+00");
+  EXPECT_EQ(ff::write_real(1.0e10, "E0.3E1"), "****");
+  EXPECT_EQ(ff::write_real(-1.0e10, "E0.3E1"), "*****");
+  EXPECT_EQ(ff::write_real(1.0e5, "E0.3E1"), "0.100E+6");
 }
 
 TEST(FortranFormatEdges, SpecialValuesAndWideFields) {

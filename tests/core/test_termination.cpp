@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cfenv>
 #include <filesystem>
 
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "core/termination.h"
+#include "core/unit_io.h"
 #include "core_fixtures.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +34,7 @@ bool stop_in_progress() {
 
 TEST_F(ErrorStop, UserErrorPrintsTheReturnBlockAndExitsWith1) {
   outcome r = run_captured([] {
-    termination::error_stop("MYROUT", "E-Bad thing", termination::user_err_id);
+    termination::error_stop("MYROUT", "E-Bad thing", termination::error_class::user);
   });
   ASSERT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, exit_error);
@@ -62,7 +64,7 @@ TEST_F(ErrorStop, MessageBecomesAnEMessageAndChoosesTheExitCode) {
     SCOPED_TRACE(c.given);
     SetUp();
     outcome r = run_captured([&] {
-      termination::error_stop("R", c.given, termination::user_err_id);
+      termination::error_stop("R", c.given, termination::error_class::user);
     });
     EXPECT_EQ(r.exit_code, c.code);
     EXPECT_GE(line_index(r, c.shown), 0) << r.out;
@@ -71,7 +73,7 @@ TEST_F(ErrorStop, MessageBecomesAnEMessageAndChoosesTheExitCode) {
 
 TEST_F(ErrorStop, InternalErrorPrintsTheBannerAndExitsWith4) {
   outcome r = run_captured([] {
-    termination::error_stop("QDXX", "E-Broken", termination::prog_err_id);
+    termination::error_stop("QDXX", "E-Broken", termination::error_class::program);
   });
   EXPECT_EQ(r.exit_code, exit_internal);
   EXPECT_EQ(qdbas1_variables.qdinternalerroroccurred, 1);
@@ -84,7 +86,7 @@ TEST_F(ErrorStop, InternalErrorBannerAlsoGoesToAnOpenInformationFile) {
   const fs::path inf = open_unit(71, "info.inf");
   wnunits::infun = 71;
   outcome r = run_captured([] {
-    termination::error_stop("QDXX", "E-Broken", termination::prog_err_id);
+    termination::error_stop("QDXX", "E-Broken", termination::error_class::program);
   });
   EXPECT_EQ(r.exit_code, exit_internal);
   EXPECT_EQ(count_lines(r, "   A fatal error has occurred while running this program."), 1);
@@ -99,7 +101,7 @@ TEST_F(ErrorStop, BadInputReturnsInRecoveryModeAndStopsInBatchMode) {
   std::string e;
   qdsrec(true, e);
   outcome r = run_captured([] {
-    termination::error_stop("RDANS", "E-Bad answer", termination::inp_non_recov_err_id);
+    termination::error_stop("RDANS", "E-Bad answer", termination::error_class::input);
   });
   EXPECT_FALSE(r.stopped);
   EXPECT_EQ(r.out, "");
@@ -107,7 +109,7 @@ TEST_F(ErrorStop, BadInputReturnsInRecoveryModeAndStopsInBatchMode) {
 
   SetUp();  // batch
   r = run_captured([] {
-    termination::error_stop("RDANS", "E-Bad answer", termination::inp_non_recov_err_id);
+    termination::error_stop("RDANS", "E-Bad answer", termination::error_class::input);
   });
   EXPECT_EQ(r.exit_code, exit_error);
   EXPECT_GE(line_index(r, " (E-Unexpected input in non-recovery mode)"), 0);
@@ -116,7 +118,7 @@ TEST_F(ErrorStop, BadInputReturnsInRecoveryModeAndStopsInBatchMode) {
 
 TEST_F(ErrorStop, HandlerRewritesTheMessageAndMissingArgumentsDoNotFail) {
   outcome r = run_captured([] {
-    termination::error_stop("WRITESLAVERUNNING", "E-x", termination::write_err_id);
+    termination::error_stop("WRITESLAVERUNNING", "E-x", termination::error_class::write);
   });
   EXPECT_EQ(r.exit_code, exit_error);
   EXPECT_NE(r.out.find("** ERROR during write to unit number (not known)."), std::string::npos);
@@ -126,7 +128,7 @@ TEST_F(ErrorStop, HandlerRewritesTheMessageAndMissingArgumentsDoNotFail) {
 
 TEST_F(ErrorStop, DeallocatingSomethingNotAllocatedEndsAsInternalError) {
   outcome r = run_captured([] {
-    termination::error_stop("FREEIT", "E-x", termination::dealloc_err_id, 1);
+    termination::error_stop("FREEIT", "E-x", termination::error_class::deallocation, 1);
   });
   EXPECT_EQ(r.exit_code, exit_internal);
   EXPECT_GE(line_index(r, " (ERROR RETURN FROM ROUTINE:QDDERR)"), 0);
@@ -142,11 +144,11 @@ TEST_F(ErrorStop, FailureWhileStoppingEndsTheRunWithoutEndlessRecursion) {
   closes = 0;
   core_hooks::clfile = [](int32_t, std::string_view, std::string&) {
     ++closes;
-    termination::error_stop("CLFILE", "E-Cannot close", termination::user_err_id);
+    termination::error_stop("CLFILE", "E-Cannot close", termination::error_class::user);
   };
   termination_types::add_file_handle(81, "created", "keep", "a.dat");
   outcome r = run_captured([] {
-    termination::error_stop("FIRST", "E-First", termination::user_err_id);
+    termination::error_stop("FIRST", "E-First", termination::error_class::user);
   });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, exit_error);
@@ -203,7 +205,7 @@ TEST_F(RegisteredFiles, ErrorStopKeepsDeletesAndLeavesFilesByTheirAction) {
   termination_types::add_file_handle(64, "", "werr", werr_failed.string());
   termination_types::add_file_handle(65, "", "later", other.string());
   outcome r = run_captured([] {
-    termination::error_stop("WRITER", "E-x", termination::write_err_id, 28, 64);
+    termination::error_stop("WRITER", "E-x", termination::error_class::write, 28, 64);
   });
   EXPECT_EQ(r.exit_code, exit_error);
   EXPECT_TRUE(fs::exists(keep));
@@ -229,7 +231,7 @@ TEST_F(RegisteredFiles, LogAndRunReportStayOpenForTheNormalStop) {
   qdslog(true, 91, "b", e);
   qdsrpt(true, 92, e);
   outcome r = run_captured([] {
-    termination::error_stop("SOMEWHERE", "E-Gone wrong", termination::user_err_id);
+    termination::error_stop("SOMEWHERE", "E-Gone wrong", termination::error_class::user);
   });
   EXPECT_EQ(r.exit_code, exit_error);
   ASSERT_TRUE(fs::exists(log));
@@ -251,7 +253,7 @@ TEST_F(Contexts, LastActivatedActsFirstAndAnIgnoredErrorReturns) {
   termination_types::activate_error_handling("IsSlave");
   termination_types::activate_error_handling("mzkven1clos");
   outcome r = run_captured([] {
-    termination::error_stop("MZSOLVE", "Singular", termination::user_err_id);
+    termination::error_stop("MZSOLVE", "Singular", termination::error_class::user);
   });
   EXPECT_FALSE(r.stopped);
   const int closure = line_index(r, "  %% Since you have \"simulation = closure-only ;\" in your Command file,");
@@ -265,14 +267,14 @@ TEST_F(Contexts, LastActivatedActsFirstAndAnIgnoredErrorReturns) {
 TEST_F(Contexts, SingularContextIgnoresOnlyLhsErrors) {
   termination_types::activate_error_handling("mzkveqb1_sing");
   outcome r = run_captured([] {
-    termination::error_stop("MZLU", "E-Singular LHS matrix", termination::user_err_id);
+    termination::error_stop("MZLU", "E-Singular LHS matrix", termination::error_class::user);
   });
   EXPECT_FALSE(r.stopped);
   EXPECT_GE(line_index(r, " (ERROR RETURN FROM ROUTINE:MZSIM)"), 0);
   EXPECT_GE(line_index(r, " (E-Singular LHS matrix)"), 0);
 
   r = run_captured([] {
-    termination::error_stop("MZLU", "E-Other problem", termination::user_err_id);
+    termination::error_stop("MZLU", "E-Other problem", termination::error_class::user);
   });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(line_index(r, " (ERROR RETURN FROM ROUTINE:MZSIM)"), -1);
@@ -280,12 +282,12 @@ TEST_F(Contexts, SingularContextIgnoresOnlyLhsErrors) {
 
 TEST_F(Contexts, NamesAreCutAt30AndCompareWithLetterCase) {
   termination_types::activate_error_handling("mzkven1clos" + std::string(19, ' ') + "tail");
-  outcome r = run_captured([] { termination::error_stop("R", "E-x", termination::user_err_id); });
+  outcome r = run_captured([] { termination::error_stop("R", "E-x", termination::error_class::user); });
   EXPECT_FALSE(r.stopped);
 
   SetUp();
   termination_types::activate_error_handling("MZKVEN1CLOS");
-  r = run_captured([] { termination::error_stop("R", "E-x", termination::user_err_id); });
+  r = run_captured([] { termination::error_stop("R", "E-x", termination::error_class::user); });
   EXPECT_TRUE(r.stopped);
 
   // Deactivation ignores letter case and removes the first match only.
@@ -294,10 +296,10 @@ TEST_F(Contexts, NamesAreCutAt30AndCompareWithLetterCase) {
   termination_types::activate_error_handling("mzkven1clos");
   termination_types::activate_error_handling("mzkven1clos");
   termination_types::deactivate_error_handling("MZKVEN1CLOS");
-  r = run_captured([] { termination::error_stop("R", "E-x", termination::user_err_id); });
+  r = run_captured([] { termination::error_stop("R", "E-x", termination::error_class::user); });
   EXPECT_FALSE(r.stopped);
   termination_types::deactivate_error_handling("mzkven1clos");
-  r = run_captured([] { termination::error_stop("R", "E-x", termination::user_err_id); });
+  r = run_captured([] { termination::error_stop("R", "E-x", termination::error_class::user); });
   EXPECT_TRUE(r.stopped);
 }
 
@@ -305,7 +307,7 @@ TEST_F(Contexts, InformationFileContextWritesItsLinesAndCallsThePlaceholder) {
   const fs::path inf = open_unit(72, "info.inf");
   wnunits::infun = 72;
   termination_types::activate_error_handling("wncnmc");
-  outcome r = run_captured([] { termination::error_stop("R", "E-x", termination::user_err_id); });
+  outcome r = run_captured([] { termination::error_stop("R", "E-x", termination::error_class::user); });
   EXPECT_EQ(r.exit_code, exit_error);
   EXPECT_GE(line_index(r, "  Subroutine 'WNCNSI' should not be called in this setting."), 0);
   EXPECT_GE(line_index(r, "   (ERROR RETURN FROM ROUTINE: WNCNSI)"), 0);
@@ -318,7 +320,7 @@ TEST_F(Contexts, InformationFileContextWritesItsLinesAndCallsThePlaceholder) {
   // Without an Information file the lines are skipped and the stop goes on.
   SetUp();
   termination_types::activate_error_handling("wncnmc");
-  r = run_captured([] { termination::error_stop("R", "E-x", termination::user_err_id); });
+  r = run_captured([] { termination::error_stop("R", "E-x", termination::error_class::user); });
   EXPECT_EQ(r.exit_code, exit_error);
 }
 
@@ -328,7 +330,7 @@ TEST_F(Contexts, ServantTellsItsMasterOnceEvenWhenThatFails) {
   mslave::thisslavefinishedfile = (dir_ / "finished.ms0").string();
   termination_types::activate_error_handling("IsSlave");
   outcome r = run_captured([] {
-    termination::error_stop("MZSTEP", "E-Step failed", termination::user_err_id);
+    termination::error_stop("MZSTEP", "E-Step failed", termination::error_class::user);
   });
   EXPECT_EQ(r.exit_code, exit_error);
   EXPECT_EQ(read_lines(dir_ / "master-stop.ms0"), std::vector<std::string>{"E-Step failed"});
@@ -348,7 +350,7 @@ TEST_F(Contexts, ServantTellsItsMasterOnceEvenWhenThatFails) {
   };
   termination_types::activate_error_handling("IsSlave");
   r = run_captured([] {
-    termination::error_stop("MZSTEP", "E-Step failed", termination::user_err_id);
+    termination::error_stop("MZSTEP", "E-Step failed", termination::error_class::user);
   });
   EXPECT_EQ(r.exit_code, exit_error);
   EXPECT_EQ(opens, 2);  // the master-stop file once, the Finished file once
@@ -589,6 +591,32 @@ TEST_F(NormalStop, LogOnlyRunShowsTheSummariesUnlessSilent) {
   lines = read_lines(log2);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  (The program has completed without error.)"),
             lines.end());
+}
+
+// A LOG file that lost output (a full disk, simulated) ends the run as an error: said once
+// on standard error, never "Output has also been written to log file".
+TEST_F(NormalStop, LogFileThatLostOutputFailsTheRun) {
+  struct restore {
+    ~restore() { unit_io::faults.reset(); }
+  } restore_faults;
+  core_hooks::qdiefn = [](int32_t, int32_t filun, std::string_view mes, std::string&) {
+    qd_output::qd_to_out('t', 0, mes, " ", unit_io::name_of(filun));
+  };
+  open_unit(96, "full.log");
+  std::string e;
+  qdslog(true, 96, "b", e);
+  qd_output::qd_to_out_1('t', 0, "some output");
+  unit_io::faults.flush_errno = ENOSPC;
+  const outcome r = run_captured([] { termination::qdstop(""); });
+  unit_io::faults.reset();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out.find("Output has also been written"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("completed without error"), std::string::npos) << r.out;
+  EXPECT_GE(line_index(r, "  (The program terminated with an error.)"), 0) << r.out;
+  EXPECT_NE(r.err.find("Error writing the LOG file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("full.log: No space left on device"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Error writing the LOG file"), r.err.rfind("Error writing the LOG file")) << "said once";
+  EXPECT_FALSE(unit_io::is_open(96));
 }
 
 TEST_F(NormalStop, StoredInputFileAndRemainingFilesAreClosed) {

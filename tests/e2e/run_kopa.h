@@ -27,13 +27,11 @@ inline std::string slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-// Runs `program` (a path to the kopa executable or a link to it) in dir. Standard input
-// comes from `input` (a file), or is empty when none is given.
-inline run_result run_program(const std::filesystem::path& program, const std::filesystem::path& dir,
-                              const std::vector<std::string>& args,
-                              const std::filesystem::path& input = "/dev/null") {
-  const auto out_path = dir / "stdout.txt";
-  const auto err_path = dir / "stderr.txt";
+// Starts `program` in dir with standard input from `input` and standard output and error
+// into the files given; returns its process id, 0 when it could not start.
+inline pid_t start_program(const std::filesystem::path& program, const std::filesystem::path& dir,
+                           const std::vector<std::string>& args, const std::filesystem::path& input,
+                           const std::filesystem::path& out_path, const std::filesystem::path& err_path) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, input.c_str(), O_RDONLY, 0);
@@ -46,13 +44,28 @@ inline run_result run_program(const std::filesystem::path& program, const std::f
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  run_result r;
-  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid = 0;
   posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+// The exit code of a started program once it ends (128 + the signal that ended it).
+inline int wait_exit_code(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs `program` (a path to the kopa executable or a link to it) in dir. Standard input
+// comes from `input` (a file), or is empty when none is given.
+inline run_result run_program(const std::filesystem::path& program, const std::filesystem::path& dir,
+                              const std::vector<std::string>& args,
+                              const std::filesystem::path& input = "/dev/null") {
+  const auto out_path = dir / "stdout.txt";
+  const auto err_path = dir / "stderr.txt";
+  run_result r;
+  if (const pid_t pid = start_program(program, dir, args, input, out_path, err_path); pid != 0)
+    r.exit_code = wait_exit_code(pid);
   r.out = slurp(out_path);
   r.err = slurp(err_path);
   return r;

@@ -14,6 +14,7 @@
 #include "../support/run_state.h"
 #include "../support/stops.h"
 #include "../support/temp_dir.h"
+#include "core/fixed_field.h"
 #include "core/qdrcon.h"
 #include "core/run_stop.h"
 #include "core/termination.h"
@@ -32,7 +33,7 @@ inline std::vector<int32_t>& recorded_sleeps() {
   static std::vector<int32_t> s;
   return s;
 }
-inline void record_sleep(int32_t seconds) { recorded_sleeps().push_back(seconds); }
+inline void record_sleep(int32_t milliseconds) { recorded_sleeps().push_back(milliseconds); }
 
 class FilesTest : public kopa_test::run_state_in_dir {
  protected:
@@ -65,7 +66,7 @@ class FilesTest : public kopa_test::run_state_in_dir {
     qdsstp(false);  // the next call of the test runs outside a stop again
     return r.out;
   }
-  // Total seconds paused since the test began.
+  // Total milliseconds paused since the test began.
   static int32_t paused() {
     int32_t n = 0;
     for (int32_t s : recorded_sleeps()) n += s;
@@ -80,8 +81,8 @@ class FilesTest : public kopa_test::run_state_in_dir {
   static std::string registered() {
     std::string r;
     for (const auto& f : termination_types::registered_files()) {
-      const auto trim = [](std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
-      r += std::to_string(f.unit_nr) + " " + trim(f.file_description) + " " + trim(f.faction);
+      r += std::to_string(f.unit_nr) + " " + fixed_field::rtrim_copy(f.file_description) + " " +
+           fixed_field::rtrim_copy(f.faction);
       r += "\n";
     }
     return r;

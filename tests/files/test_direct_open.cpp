@@ -66,7 +66,7 @@ TEST_F(DirectOpen, ErrorStopDeletesNewFilesAndKeepsOldOnes) {
   const std::string rec(8, 'r');
   EXPECT_EQ(unit_io::write_direct(un, 1, std::as_bytes(std::span(rec))), 0);
   errmes = "E-Failed half way";
-  expect_stop([&] { termination::error_stop("TEST", errmes, termination::user_err_id); });
+  expect_stop([&] { termination::error_stop("TEST", errmes, termination::error_class::user); });
   EXPECT_FALSE(fs::exists(made));
   EXPECT_EQ(get(had), std::string(16, 'h'));
 }

@@ -52,6 +52,8 @@ TEST_F(FreeFormat, BadListsStopInBatch) {
                         Case{"-2*1", 'd', 2, "  -2*1\n  ?\n" + reals}, Case{"1,,2", 'd', 2, "  1,,2\n    ?\n" + reals},
                         Case{", 1", 'd', 1, "  , 1\n  ?\n" + reals}, Case{"3*x", 'd', 3, "  3*x\n    ?\n" + reals},
                         Case{"2*3*4", 'd', 2, "  2*3*4\n    ?\n" + reals},
+                        // A slash inside a word is refused, not taken as the end of the list.
+                        Case{"3/4 5", 'd', 2, "  3/4 5\n  ?\n" + reals},
                         Case{"99999999999999999999*1", 'd', 1, "  99999999999999999999*1\n  ?\n" + reals},
                         Case{"1 2.0", 'i', 2, "  1 2.0\n    ?\n" + ints}, Case{"+2", 'i', 1, "  +2\n  ?\n" + ints},
                         Case{"1\t2 3 4", 'i', 3,
@@ -202,6 +204,8 @@ TEST_F(FreeFormat, ConvertingOneWord) {
         Case{"2*", false, 0, 0, "Expecting a real number after the \"*\".", 2},
         Case{"a*2", false, 0, 0, "Expecting a (positive) integer before \"*\" but found \"a\".", 1},
         Case{"12*x", false, 0, 0, "Expecting a double precision real number but found \"x\".", 4},
+        Case{"3/4", false, 0, 0, "Expecting a double precision real number but found \"3/4\".", 1},
+        Case{"1.5/", true, 1, 1.5, "", 0},
         Case{"9223372036854775807*1", true, 9223372036854775807, 1, "", 0},
         Case{"9223372036854775808*1", false, 0, 0,
              "Expecting a (positive) integer before \"*\" but found \"9223372036854775808\".", 1}}) {
@@ -230,6 +234,13 @@ TEST_F(FreeFormat, WordsAgainstListDirectedReading) {
   const std::map<std::pair<std::string, char>, std::string> ours{
       {{"+2", 'i'}, "fails: an integer takes an optional minus sign only"},
       {{"1/2", 'i'}, "fails: an integer takes an optional minus sign only"},
+      {{"1/2", 'r'}, "fails: a slash inside a word is refused, not the end of the list"},
+      {{"1/2", 'd'}, "fails: a slash inside a word is refused, not the end of the list"},
+      {{"3/4", 'r'}, "fails: a slash inside a word is refused, not the end of the list"},
+      {{"3/4", 'd'}, "fails: a slash inside a word is refused, not the end of the list"},
+      {{"3/4", 'i'}, "fails: a slash inside a word is refused, not the end of the list"},
+      {{"1.5/2e3", 'r'}, "fails: a slash inside a word is refused, not the end of the list"},
+      {{"1.5/2e3", 'd'}, "fails: a slash inside a word is refused, not the end of the list"},
       {{"-2147483648", 'i'}, "fails: integers range over plus and minus 2147483647"},
       {{"0*7", 'r'}, "a zero repeat count is accepted"},
       {{"0*7", 'd'}, "a zero repeat count is accepted"},
@@ -284,7 +295,7 @@ TEST_F(FreeFormat, WordsAgainstListDirectedReading) {
       }
     }
   }
-  EXPECT_EQ(rows, 60);
+  EXPECT_EQ(rows, 62);
 }
 
 }  // namespace

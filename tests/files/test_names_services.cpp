@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "core/fixed_field.h"
 #include "files/build_identity.h"
 #include "files/constants.h"
 #include "files/file_names.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-std::string files_text_trim(const std::string& s) { return s.substr(0, s.find_last_not_of(" ") + 1); }
-std::string files_text_i6(int v) { char b[16]; std::snprintf(b, sizeof b, "%6d", v); return b; }
 
 using NamesAndServices = FilesTest;
 
@@ -86,12 +85,12 @@ TEST_F(NamesAndServices, EnvironmentAndInstallationFolder) {
   ::setenv("QDDIR", "/opt/qd", 1);
   std::string qddir(512, '?');
   getqddir(qddir, lenv, errmes);
-  EXPECT_EQ(files_text_trim(qddir), "/opt/qd");
+  EXPECT_EQ(fixed_field::rtrim_copy(qddir), "/opt/qd");
   EXPECT_EQ(lenv, 7);
   EXPECT_TRUE(qdbas1_variables.envvalueqddirknown);
   ::setenv("QDDIR", "/elsewhere", 1);  // worked out once per run
   getqddir(qddir, lenv, errmes);
-  EXPECT_EQ(files_text_trim(qddir), "/opt/qd");
+  EXPECT_EQ(fixed_field::rtrim_copy(qddir), "/opt/qd");
 
   qdbas1_variables.reset();
   ::unsetenv("QDDIR");
@@ -188,7 +187,7 @@ TEST_F(NamesAndServices, UnitsInMessages) {
   const int32_t none = new_unit();
   out = capture([&] { qdiefn(0, none, "Opened new file", errmes); });
   EXPECT_EQ(errmes, "E-INQUIRE ERROR");
-  EXPECT_NE(out.find("   ** INQUIRE ERROR on unit number " + files_text_i6(none) + "."), std::string::npos) << out;
+  EXPECT_NE(out.find("   ** INQUIRE ERROR on unit number " + fixed_field::int_field(none, 6) + "."), std::string::npos) << out;
   EXPECT_NE(out.find("      (IOSTAT value is      0.)"), std::string::npos) << out;
   // With an error pending nothing is written.
   out = capture([&] { qdiefn(0, none, "Opened new file", errmes); });

@@ -5,6 +5,7 @@
 #include "core/hooks.h"
 
 #include <array>
+#include <cerrno>
 #include <span>
 
 #include "files_fixture.h"
@@ -144,14 +145,14 @@ TEST_F(OpenClose, WordsAndBlankName) {
   EXPECT_EQ(errmes, "E-UNEXPECTED STATUS: old OR TYPE: binary");
 }
 
-// Each failing open takes four tries one second apart.
+// Each failing open takes four tries 20 ms apart.
 TEST_F(OpenClose, MissingOldFileIsReportedAfterRetries) {
   const int32_t u = new_unit();
   bool ok = true;
   const std::string p = path("missing.txt");
   const std::string out = capture([&] { opflpn(u, p, "old", "formatted", ok, errmes); });
   EXPECT_FALSE(ok);
-  EXPECT_EQ(recorded_sleeps(), (std::vector<int32_t>{1, 1, 1}));
+  EXPECT_EQ(recorded_sleeps(), (std::vector<int32_t>{20, 20, 20}));
   EXPECT_FALSE(unit_io::is_open(u));
   EXPECT_EQ(oseq.omess, 4);
   EXPECT_FALSE(oseq.openiostatset);
@@ -168,7 +169,8 @@ TEST_F(OpenClose, NewFileInMissingFolderKeepsTheIoMessage) {
   const std::string p = path("nofolder/new.txt");
   const std::string out = capture([&] { opflpn(u, p, "new", "formatted", ok, errmes); });
   EXPECT_FALSE(ok);
-  EXPECT_EQ(paused(), 3);
+  EXPECT_EQ(paused(), 0);  // no such folder: trying again cannot help
+  EXPECT_TRUE(oseq.lasting);
   EXPECT_TRUE(oseq.openiostatset);
   EXPECT_GT(oseq.openiostat, 0);
   // The I/O layer's message is shown with the report.
@@ -261,7 +263,7 @@ TEST_F(OpenClose, ErrorStopSettlesNewAndExistingFiles) {
   termination_types::set_file_handle(c, "created", "keep");
   const std::string out = expect_stop([&] {
     std::string e = "E-Failure";
-    termination::error_stop("TEST", e, termination::user_err_id);
+    termination::error_stop("TEST", e, termination::error_class::user);
   });
   EXPECT_EQ(get(in), "data\n");
   EXPECT_FALSE(std::filesystem::exists(out1));
@@ -305,7 +307,7 @@ TEST_F(OpenClose, OlderRecordFormatIsRefused) {
   const std::string out = capture([&] { opflpn(u, p, "old", "unformatted", ok, errmes); });
   EXPECT_FALSE(ok);
   EXPECT_EQ(oseq.omess, 22);
-  EXPECT_EQ(paused(), 3);
+  EXPECT_EQ(paused(), 60);
   EXPECT_NE(out.find("%% UNABLE TO OPEN FILE '" + p + "'."), std::string::npos) << out;
   EXPECT_NE(out.find("record format L"), std::string::npos) << out;
   EXPECT_EQ(qdcvnm.convch, 'n');
@@ -352,6 +354,39 @@ TEST_F(OpenClose, ClosingAUnitWithoutFile) {
   // A unit outside the table is kept while settling files (no second stop).
   errmes = "E-Fatal";
   EXPECT_NO_THROW(capture([&] { clfile(9998, "keep", errmes); }));
+}
+
+// A close that fails (a full disk, simulated) is final: it is reported with the file's
+// name and the system's reason and stops the run as a failed write, never a later
+// "success" from closing a unit that is already gone.
+TEST_F(OpenClose, FailedCloseStopsAsAFailedWrite) {
+  struct restore {
+    ~restore() { unit_io::faults.reset(); }
+  } restore_faults;
+  const int32_t u = new_unit();
+  bool ok = false;
+  opflpn(u, path("work.txt"), "new", "formatted", ok, errmes);
+  ASSERT_TRUE(ok);
+  unit_io::write_line(u, "data");
+  unit_io::faults.flush_errno = ENOSPC;
+  const kopa_test::outcome r = kopa_test::expect_captured_stop([&] { clfile(u, "keep", errmes); });
+  qdsstp(false);
+  unit_io::faults.reset();
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_EQ(errmes, "E--WRITE ERROR");
+  EXPECT_NE(r.out.find(path("work.txt") + ": No space left on device"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Success with ThisTry"), std::string::npos) << r.out;
+  EXPECT_TRUE(paused() == 0) << "no retries of a close that cannot come back";
+  EXPECT_FALSE(unit_io::is_open(u));
+  // Settling files after an error keeps quiet about it (the run is already stopping).
+  errmes.clear();
+  const int32_t v = new_unit();
+  opflpn(v, path("more.txt"), "new", "formatted", ok, errmes);
+  unit_io::write_line(v, "data");
+  unit_io::faults.flush_errno = ENOSPC;
+  errmes = "E-Earlier failure";
+  EXPECT_NO_THROW(capture([&] { clfile(v, "keep", errmes); }));
+  EXPECT_FALSE(unit_io::is_open(v));
 }
 
 TEST_F(OpenClose, ClseqClearsHeaderArrayFlagAndKeepsUnitInUse) {

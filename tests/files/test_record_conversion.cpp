@@ -6,7 +6,7 @@
 #include "files/build_identity.h"
 #include "files_fixture.h"
 #include "files/record_conversion.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 
 namespace fs = std::filesystem;
 
@@ -259,7 +259,7 @@ TEST_F(RecordConversion, FilesInTheOwnFormatOrNotReallyFormatLAreOpenedAsTheyAre
     std::string convnm(600, ' ');
     const std::string out = capture([&] { qdcvbf(p, isconv, convnm, errmes); });
     EXPECT_FALSE(isconv) << c.what;
-    EXPECT_EQ(files_text::trim_right(convnm), p) << c.what;
+    EXPECT_EQ(fixed_field::rtrim(convnm), p) << c.what;
     EXPECT_EQ(convnm.size(), 600u);
     EXPECT_EQ(out, "") << c.what;
     EXPECT_TRUE(temp_copies().empty()) << c.what;  // a failed copy is not left behind
@@ -296,7 +296,7 @@ TEST_F(RecordConversion, OpeningsTestAndConvert) {
   capture([&] { opsfpn(u, l, "old", "unformatted", 0, acrecl, ok, errmes); });
   ASSERT_TRUE(ok) << errmes;
   EXPECT_EQ(qdcvnm.convch, 'y');
-  const std::string copy(files_text::trim_right(qdcvnm.convnm));
+  const std::string copy(fixed_field::rtrim(qdcvnm.convnm));
   EXPECT_EQ(unit_io::name_of(u), fs::weakly_canonical(copy).string());
   std::vector<std::byte> rec;
   ASSERT_EQ(unit_io::read_record(u, rec), 0);

@@ -1,9 +1,11 @@
+#include <chrono>
 #include <omp.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "core/fixed_field.h"
 #include "files/build_identity.h"
 #include "files/constants.h"
 #include "files/system_services.h"
@@ -12,17 +14,23 @@
 
 namespace {
 
-std::string trim(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
 using SystemServices = FilesTest;
 
-TEST_F(SystemServices, PausesAreWholeSecondsThroughTheSleeper) {
-  struct Case { int32_t ms, seconds; };
-  for (const Case& c : {Case{0, 1}, Case{12, 1}, Case{1499, 1}, Case{1500, 2}, Case{-5000, 1}, Case{2600, 3}}) {
+// Pauses keep their length in milliseconds: a 20 ms pause is not a second.
+TEST_F(SystemServices, PausesKeepTheirMillisecondsThroughTheSleeper) {
+  struct Case { int32_t ms, paused; };
+  for (const Case& c : {Case{0, 0}, Case{12, 12}, Case{20, 20}, Case{1500, 1500}, Case{-5000, 0}}) {
     recorded_sleeps().clear();
     qdjobs::qdsleep(c.ms);
-    EXPECT_EQ(recorded_sleeps(), std::vector<int32_t>{c.seconds}) << c.ms;
+    EXPECT_EQ(recorded_sleeps(), std::vector<int32_t>{c.paused}) << c.ms;
   }
+  // The real sleeper pauses about that long, not a whole second.
+  qdjobs::sleeper = &qdjobs::real_sleep;
+  const auto start = std::chrono::steady_clock::now();
+  qdjobs::qdsleep(20);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  qdjobs::sleeper = &record_sleep;
 }
 
 TEST_F(SystemServices, FoldersProgramAndCurrentDirectory) {
@@ -38,7 +46,7 @@ TEST_F(SystemServices, FoldersProgramAndCurrentDirectory) {
   qdjobs::qdgetprogrampathname(exe, full, relative);
   EXPECT_TRUE(full);
   EXPECT_FALSE(relative);
-  EXPECT_EQ(std::filesystem::path(trim(exe)).filename(), "test_files");
+  EXPECT_EQ(std::filesystem::path(fixed_field::rtrim_copy(exe)).filename(), "test_files");
   std::string tiny(3, '?');
   qdjobs::qdgetprogrampathname(tiny, full, relative);
   EXPECT_FALSE(full);
@@ -48,30 +56,30 @@ TEST_F(SystemServices, FoldersProgramAndCurrentDirectory) {
   bool found = false;
   qdjobs::qdgetcurrentdirectory(cwd, found);
   EXPECT_TRUE(found);
-  EXPECT_EQ(trim(cwd), std::filesystem::current_path().string());
+  EXPECT_EQ(fixed_field::rtrim_copy(cwd), std::filesystem::current_path().string());
 
   const std::string out = capture([&] { qdpncd(errmes); });
   EXPECT_TRUE(qdbas1_variables.currentdirectoryknown);
   EXPECT_TRUE(qdbas1_variables.programfullpathnameknown);
-  EXPECT_EQ(trim(qdbas1_variables.programfullpathname), trim(exe));
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_variables.programfullpathname), fixed_field::rtrim_copy(exe));
   EXPECT_NE(out.find("  Current directory is: " + std::filesystem::current_path().string()), std::string::npos) << out;
-  EXPECT_NE(out.find("  Full path name of running EXE is: " + trim(exe)), std::string::npos) << out;
+  EXPECT_NE(out.find("  Full path name of running EXE is: " + fixed_field::rtrim_copy(exe)), std::string::npos) << out;
 }
 
 TEST_F(SystemServices, OperatingSystemCaption) {
   put(path("os-release"), "NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n");
   std::string caption = qdjobs::os_caption_from(path("os-release"));
   EXPECT_EQ(caption.size(), 128u);
-  EXPECT_EQ(trim(caption), "Debian GNU/Linux 12 (bookworm)");
+  EXPECT_EQ(fixed_field::rtrim_copy(caption), "Debian GNU/Linux 12 (bookworm)");
   put(path("bare"), "PRETTY_NAME=Plain\n");
-  EXPECT_EQ(trim(qdjobs::os_caption_from(path("bare"))), "Plain");
+  EXPECT_EQ(fixed_field::rtrim_copy(qdjobs::os_caption_from(path("bare"))), "Plain");
   for (const std::string& name : {path("none"), path("f")}) {
     put(path("f"), "NAME=x\n");
-    EXPECT_EQ(trim(qdjobs::os_caption_from(name)), "Unknwon/ Error retrieving info");
+    EXPECT_EQ(fixed_field::rtrim_copy(qdjobs::os_caption_from(name)), "Unknwon/ Error retrieving info");
   }
   const std::string out = capture([&] { qdeopsys(errmes); });
   EXPECT_EQ(out.rfind("  Operating System is ", 0), 0u) << out;
-  EXPECT_EQ(out, "  Operating System is " + trim(qdjobs::qdosversionwmic()) + "\n");
+  EXPECT_EQ(out, "  Operating System is " + fixed_field::rtrim_copy(qdjobs::qdosversionwmic()) + "\n");
 }
 
 TEST_F(SystemServices, ProcessorsMemoryAndJobs) {

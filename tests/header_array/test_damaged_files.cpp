@@ -1,5 +1,5 @@
-// Damaged data blocks stop the run with a message naming the file and header, never
-// giving partly filled data as success; internal halts go through the central error stop;
+// Damaged data blocks stop the run as the user's damaged input (exit code 1) with a
+// message naming the file and header, never giving partly filled data as success;
 // a blank long name (string length 0) reads back.
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "header_array/putheaders_v1.h"
 #include "header_array/read_header_methods.h"
 #include "header_array/read_write_error_handler.h"
+#include "header_array/v3_data_blocks.h"
 
 using namespace har_bytes;
 
@@ -48,9 +49,9 @@ class DamagedData : public HarTest {
     indexing_types::indexer_init_whole(ix, d);
     std::vector<float> a(6, 9.0f);
     const std::string out = expect_stop([&] {
-      if (v3) har_data_write_r_r::read_header_r_r(unit, a, ix, true);
+      if (v3) v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, true);
       else har_data_write_r_r::read_header_r_r_v1(unit, a, ix, true);
-    }, 4);
+    }, 1);
     indexing_types::indexer_release(ix);
     unit_io::close(unit, false);
     return out;
@@ -106,7 +107,7 @@ TEST_F(DamagedData, SoundSparseBlocksStillRead) {
   const int32_t d[] = {2, 3};
   indexing_types::indexer_init_whole(ix, d);
   std::vector<float> a(6, 9.0f);
-  har_data_write_r_r::read_header_r_r(unit, a, ix, true);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, true);
   EXPECT_EQ(a, (std::vector<float>{0, 1, 0, 0, 0, 1}));
   std::vector<int32_t> i(6, 9);
   har_data_write_r_i::read_header_r_i_v1(unit, i, ix, true);
@@ -114,12 +115,6 @@ TEST_F(DamagedData, SoundSparseBlocksStillRead) {
   indexing_types::indexer_release(ix);
 }
 
-TEST_F(DamagedData, DictionaryMisuseStopsThroughTheCentralErrorStop) {
-  m_dict_str_header_index::dict_str_header_index d;  // never initialised
-  const std::string out = expect_stop([&] { (void)m_dict_str_header_index::dict_str_header_index_keys(&d); }, 4);
-  EXPECT_NE(out.find("dict is not initialized"), std::string::npos) << out;
-  EXPECT_NE(out.find("har_dict"), std::string::npos) << out;
-}
 
 TEST_F(DamagedData, BlankLongNameOfAVersion3HeaderReadsBack) {
   // A blank long name is written as a string of stored length 0 with declared length 0.
@@ -208,11 +203,7 @@ TEST_F(DamagedData, LongNamedIntegerArraysOfThreeDimensionsKeepTheirName) {
   har_files::get_headers_on_file(unit, names);
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].view(), "INTEGERS3");
-  header_info_types::header_info* hi = nullptr;
-  har_files::get_subheader_info(unit, m_str::str("INTEGERS3"), std::nullopt, hi);
-  ASSERT_NE(hi, nullptr);
-  EXPECT_EQ(hi->data_type, 'i');
-  header_info_types::header_info_release(hi);
+  EXPECT_EQ(har_files::get_subheader_info(unit, "INTEGERS3").data_type, 'i');
   std::vector<int32_t> back(8, 0);
   data_container_types::data_args b;
   b.idat = std::span<int32_t>(back);
@@ -231,7 +222,7 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
   const std::string out = expect_stop([&] {
     open_stream(unit, "f.har", false);
     read_header_methods::create_har_file_index(unit);
-  }, 4);
+  }, 1);
   EXPECT_NE(out.find("Dimensions on file do not fit the file"), std::string::npos) << out;
   unit_io::close(unit, false);
 
@@ -240,7 +231,7 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
   const std::string o1 = expect_stop([&] {
     open_stream(unit, "m.har", false);
     read_header_methods::create_har_file_index(unit);
-  }, 4);
+  }, 1);
   EXPECT_NE(o1.find("E-End of file during read"), std::string::npos) << o1;
   unit_io::close(unit, false);
 
@@ -253,8 +244,19 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
   const std::string oz = expect_stop([&] {
     open_stream(unit, "z.har", false);
     read_header_methods::create_har_file_index(unit);
-  }, 4);
+  }, 1);
   EXPECT_NE(oz.find("Dimensions on file do not fit the file"), std::string::npos) << oz;
+  unit_io::close(unit, false);
+
+  // A 1C header of 157 bytes whose sizes claim three strings of 1,090,519,047 characters:
+  // refused while indexing, before anything is sized by the claim.
+  put(path("c.har"), get(std::string(KOPA_TEST_DATA) + "/fuzz_1c_string_length_huge.har"));
+  const std::string oc = expect_stop([&] {
+    open_stream(unit, "c.har", false);
+    read_header_methods::create_har_file_index(unit);
+  }, 1);
+  EXPECT_NE(oc.find("E-Sizes on file do not fit the file"), std::string::npos) << oc;
+  EXPECT_NE(oc.find("c.har"), std::string::npos) << oc;
   unit_io::close(unit, false);
 
   // An old-format slab sequence whose seven sizes multiply beyond 64 bits.
@@ -267,7 +269,7 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
   const int32_t d[] = {6};
   indexing_types::indexer_init_whole(ix, d);
   std::vector<float> a(6, 9.0f);
-  const std::string o2 = expect_stop([&] { har_data_write_r_r::read_header_r_r_v1(unit, a, ix, false); }, 4);
+  const std::string o2 = expect_stop([&] { har_data_write_r_r::read_header_r_r_v1(unit, a, ix, false); }, 1);
   EXPECT_NE(o2.find("at header \"SLAB\""), std::string::npos) << o2;
   indexing_types::indexer_release(ix);
 }

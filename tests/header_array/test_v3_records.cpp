@@ -6,6 +6,7 @@
 #include "har_test_support.h"
 #include "header_array/har_data_read.h"
 #include "header_array/header_index_types.h"
+#include "header_array/v3_data_blocks.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(v3_records, full_block_of_two_records_in_run_and_element_walks) {
   indexer* ix = nullptr;
   const int32_t d[] = {10000};
   indexing_types::indexer_init_whole(ix, d);
-  har_data_write_r_r::read_header_r_r(unit, a, ix, false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, false);
   EXPECT_EQ(a, v);
   EXPECT_FALSE(ix->finished());
   EXPECT_EQ(ix->position(), 1);
@@ -112,7 +113,7 @@ TEST_F(v3_records, full_block_of_two_records_in_run_and_element_walks) {
   const int32_t d2[] = {2, 10000}, off[] = {2, 1}, cnt[] = {1, 10000};
   indexing_types::indexer_init(ix, d2, off, cnt);
   ASSERT_EQ(ix->nmemcontdim, 0);
-  har_data_write_r_d::read_header_r_d(unit, b, ix, false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real8>(unit, b, ix, false);
   for (size_t k = 0; k < 10000; ++k) {
     ASSERT_EQ(b[2 * k], -1.0);
     ASSERT_EQ(b[2 * k + 1], static_cast<double>(v[k]));
@@ -128,7 +129,7 @@ TEST_F(v3_records, full_block_with_a_record_too_many_stops_after_filling) {
   indexer* ix = nullptr;
   const int32_t d[] = {3};
   indexing_types::indexer_init_whole(ix, d);
-  auto [st, out] = stop_of([&] { har_data_write_r_r::read_header_r_r(unit, a, ix, false); });
+  auto [st, out] = stop_of([&] { v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, false); });
   EXPECT_EQ(st.exit_code, 4);  // internal error
   EXPECT_NE(out.find("read_Headerr_r"), std::string::npos) << out;
   EXPECT_EQ(a, (std::vector<float>{1, 2, 3}));
@@ -148,12 +149,12 @@ TEST_F(v3_records, sparse_blocks_place_listed_elements_and_zero_the_rest) {
   const int32_t d[] = {2, 3};
   indexing_types::indexer_init_whole(ix, d);
   std::vector<float> a(6, 9.0f);
-  har_data_write_r_r::read_header_r_r(unit, a, ix, true);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, true);
   EXPECT_EQ(a, (std::vector<float>{0, 7.5f, 0, 0, 0, -2.0f}));
-  har_data_write_r_r::read_header_r_r(unit, a, ix, true);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, true);
   EXPECT_EQ(a, (std::vector<float>(6, 0.0f)));
   std::vector<int32_t> i(6, 9);
-  har_data_write_r_i::read_header_r_i(unit, i, ix, true);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::int4>(unit, i, ix, true);
   EXPECT_EQ(i, (std::vector<int32_t>{1, 0, 3, 4, 0, 0}));
   indexing_types::indexer_release(ix);
 }
@@ -167,17 +168,17 @@ TEST_F(v3_records, conversions_between_element_types) {
   const int32_t d[] = {3};
   indexing_types::indexer_init_whole(ix, d);
   std::vector<int32_t> i(3);
-  har_data_write_r_i::read_header_r_i(unit, i, ix, false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::int4>(unit, i, ix, false);
   EXPECT_EQ(i, (std::vector<int32_t>{3, -3, 0}));
   const int64_t second = har_stream::current_pos(unit);
-  har_data_write_d_i::read_header_d_i(unit, i, ix, false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::int4>(unit, i, ix, false);
   EXPECT_EQ(i[0], 3);
   EXPECT_EQ(i[2], 16777216);
   har_stream::set_pos(unit, second);
   std::vector<float> r(3);
-  har_data_write_d_r::read_header_d_r(unit, r, ix, false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::real4>(unit, r, ix, false);
   EXPECT_TRUE(std::isinf(r[1]) && r[1] > 0);
-  har_data_write_i_r::read_header_i_r(unit, r, ix, false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::int4, v3_data_blocks::kind::real4>(unit, r, ix, false);
   EXPECT_EQ(r[0], 16777216.0f);
   indexing_types::indexer_release(ix);
 }
@@ -188,7 +189,7 @@ TEST_F(v3_records, empty_extent_reads_nothing) {
   const int32_t d[] = {4, 0};
   indexing_types::indexer_init_whole(ix, d);
   std::vector<float> a;
-  har_data_write_r_r::read_header_r_r(unit, a, ix, false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, false);
   EXPECT_EQ(har_stream::current_pos(unit), 1);
   indexing_types::indexer_release(ix);
 }
@@ -233,7 +234,7 @@ TEST_F(v3_records, damaged_records_give_the_record_check_stops) {
     const int32_t d[] = {4};
     indexing_types::indexer_init_whole(ix, d);
     std::vector<float> a(4);
-    auto [st, out] = stop_of([&] { har_data_write_r_r::read_header_r_r(unit, a, ix, false); });
+    auto [st, out] = stop_of([&] { v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, false); });
     EXPECT_NE(st.text.find(c.text.substr(0, c.text.find_last_not_of(' ') + 1)), std::string::npos) << st.text;
     EXPECT_NE(out.find("%%Error-Encountered error while reading file"), std::string::npos) << out;
     EXPECT_NE(out.find("data.har\""), std::string::npos) << out;
@@ -262,23 +263,23 @@ TEST_F(v3_records, character_records_full_and_sparse_into_both_memory_forms) {
   const int32_t cd[] = {4, 3};
   indexing_types::indexer_init_whole(cx, cd);
   std::string chars(12, '#');
-  har_data_write_c_c::read_header_c_c(unit, std::span<char>(chars.data(), chars.size()), cx, false, 4);
+  v3_data_blocks::read_char_block(unit, std::span<char>(chars.data(), chars.size()), cx, false, 4);
   EXPECT_EQ(chars, "ab       c  ");
 
   indexer* sx = nullptr;
   const int32_t sd[] = {3};
   indexing_types::indexer_init_whole(sx, sd);
   std::vector<m_str::str> s(3, m_str::str("old"));
-  har_data_write_s_c::read_header_c_s(unit, s, sx, false, 4);
+  v3_data_blocks::read_string_block(unit, s, sx, false, 4);
   EXPECT_EQ(std::string(s[0].view()), "ab");
   EXPECT_EQ(s[1].length(), 0);
   EXPECT_EQ(std::string(s[2].view()), " c");
 
   chars.assign(12, '#');
-  har_data_write_c_c::read_header_c_c(unit, std::span<char>(chars.data(), chars.size()), cx, true, 4);
+  v3_data_blocks::read_char_block(unit, std::span<char>(chars.data(), chars.size()), cx, true, 4);
   EXPECT_EQ(chars, "ab       c  ");
 
-  har_data_write_s_c::read_header_c_s(unit, s, sx, false, 3);
+  v3_data_blocks::read_string_block(unit, s, sx, false, 3);
   EXPECT_EQ(std::string(s[2].view()), "yz ");
   indexing_types::indexer_release(cx);
   indexing_types::indexer_release(sx);
@@ -290,7 +291,7 @@ TEST_F(v3_records, sparse_character_block_with_an_ordinal_beyond_the_walk) {
   const int32_t sd[] = {3};
   indexing_types::indexer_init_whole(sx, sd);
   std::vector<m_str::str> s(3);
-  auto [st, out] = stop_of([&] { har_data_write_s_c::read_header_c_s(unit, s, sx, true, 1); });
+  auto [st, out] = stop_of([&] { v3_data_blocks::read_string_block(unit, s, sx, true, 1); });
   EXPECT_NE(st.text.find("Not all data_used"), std::string::npos) << st.text;
   indexing_types::indexer_release(sx);
 }
@@ -303,7 +304,7 @@ TEST_F(v3_records, entry_lengths_that_run_past_the_record_are_refused) {
   const int32_t sd[] = {1};
   indexing_types::indexer_init_whole(sx, sd);
   std::vector<m_str::str> s(1);
-  auto [st, out] = stop_of([&] { har_data_write_s_c::read_header_c_s(unit, s, sx, false, 3); });
+  auto [st, out] = stop_of([&] { v3_data_blocks::read_string_block(unit, s, sx, false, 3); });
   EXPECT_NE(st.text.find("E-Record length mismatch"), std::string::npos) << st.text;
   indexing_types::indexer_release(sx);
 }
@@ -311,13 +312,9 @@ TEST_F(v3_records, entry_lengths_that_run_past_the_record_are_refused) {
 // The dispatch by the type on file and the type in memory.
 class dispatch : public v3_records {
  protected:
-  header_info_types::header_info* h = nullptr;
-  void TearDown() override {
-    header_info_types::header_info_release(h);
-    v3_records::TearDown();
-  }
+  std::unique_ptr<header_info_types::header_info> h;
   void describe(char on_file, std::string word, std::vector<int32_t> dims) {
-    header_info_types::header_info_init(h);
+    h = std::make_unique<header_info_types::header_info>();
     h->data_type = on_file;
     h->onfile_dtype = word;
     h->onfile_dim = dims;
@@ -347,15 +344,14 @@ TEST_F(dispatch, pairs_that_cannot_be_read_are_reported) {
     if (r.line.find("Logical\n") != std::string::npos || r.line.ends_with("Logical")) a.ldat = std::span<logical4>(lv);
     else a.rdat = std::span<float>(rv);
     a.data_dim = std::vector<int32_t>{1};
-    header_info_types::set_header_data(h, false, a);
+    header_info_types::set_header_data(h.get(), false, a);
     auto [st, out] = stop_of([&] {
-      if (r.v3) har_data_read::read_data_v3(unit, h);
-      else har_data_read::read_data_v1(unit, h, 100);
+      if (r.v3) har_data_read::read_data_v3(unit, h.get());
+      else har_data_read::read_data_v1(unit, h.get(), 100);
     });
     EXPECT_NE(out.find(r.line), std::string::npos) << out;
     EXPECT_NE(st.text.find("incompatible data types on file and demanded by user"), std::string::npos);
     EXPECT_EQ(st.exit_code, 1);
-    header_info_types::header_info_release(h);
     unit_io::close(unit, false);
     core_test::fresh_run::TearDown();
     core_test::fresh_run::SetUp();
@@ -365,38 +361,35 @@ TEST_F(dispatch, pairs_that_cannot_be_read_are_reported) {
 TEST_F(dispatch, nothing_to_read_and_unknown_memory_type) {
   use_file(full_record<double>(1, 1, {1.0}));
   describe('v', "", {1});
-  har_data_read::read_data_v3(unit, h);
+  har_data_read::read_data_v3(unit, h.get());
   EXPECT_EQ(har_stream::current_pos(unit), 1);
-  header_info_types::header_info_release(h);
 
   describe('r', "ZZ", {1});
   std::vector<float> rv(1, 5.0f);
   data_container_types::data_args a;
   a.rdat = std::span<float>(rv);
   a.data_dim = std::vector<int32_t>{1};
-  header_info_types::set_header_data(h, false, a);
-  har_data_read::read_data_v1(unit, h, 100);  // unknown old word: nothing read, no message
+  header_info_types::set_header_data(h.get(), false, a);
+  har_data_read::read_data_v1(unit, h.get(), 100);  // unknown old word: nothing read, no message
   EXPECT_EQ(rv[0], 5.0f);
-  header_info_types::header_info_release(h);
 
   describe('d', "", {1});
   data_container_types::data_args v;
   v.data_dim = std::vector<int32_t>{1};
-  header_info_types::set_header_data(h, false, v);
-  auto [st, out] = stop_of([&] { har_data_read::read_data_v3(unit, h); });
+  header_info_types::set_header_data(h.get(), false, v);
+  auto [st, out] = stop_of([&] { har_data_read::read_data_v3(unit, h.get()); });
   EXPECT_NE(st.text.find("Unknwon data typev"), std::string::npos) << st.text;
   EXPECT_EQ(out.find("Can not read"), std::string::npos);
 
   // The same container through the dispatch reads a d block into double memory.
-  header_info_types::header_info_release(h);
   describe('d', "", {1});
   std::vector<double> dv(1);
   data_container_types::data_args da;
   da.ddat = std::span<double>(dv);
   da.data_dim = std::vector<int32_t>{1};
-  header_info_types::set_header_data(h, false, da);
+  header_info_types::set_header_data(h.get(), false, da);
   har_stream::set_pos(unit, 1);
-  har_data_read::read_data_v3(unit, h);
+  har_data_read::read_data_v3(unit, h.get());
   EXPECT_EQ(dv[0], 1.0);
 }
 

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/fixed_field.h"
 #include "core/hooks.h"
 #include "core/qd_callinfo.h"
 #include "core/qdbas1.h"
@@ -64,7 +65,6 @@ stop_outcome run_to_stop(const std::function<void()>& f) {
 
 std::string stop_text(const std::function<void()>& f) { return run_to_stop(f).text; }
 
-std::string rtrim(std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
 // Runs f and returns the terminal lines it wrote.
 std::vector<std::string> output_of(const std::function<void()>& f) {
@@ -84,7 +84,6 @@ lines2 r2l(const std::string& id, int32_t maxll, int32_t m1, int32_t m2, std::si
   return r;
 }
 
-std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
 // A row line of the local manual: identifier, section number and title in fixed columns.
 std::string row_line(const std::string& id, const std::string& sec, const std::string& title) {
@@ -199,9 +198,9 @@ TEST_F(Manref, WorkedReferencesAreLaidOutAsDocumented) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     const lines2 r = r2l(c.id, c.maxll, c.m1, c.m2);
-    EXPECT_EQ(trimmed(r.l1), c.line1);
+    EXPECT_EQ(fixed_field::rtrim_copy(r.l1), c.line1);
     EXPECT_EQ(r.len1, static_cast<int32_t>(c.line1.size()));
-    EXPECT_EQ(trimmed(r.l2), c.line2);
+    EXPECT_EQ(fixed_field::rtrim_copy(r.l2), c.line2);
     EXPECT_EQ(r.len2, std::max<int32_t>(1, c.line2.size()));
     EXPECT_EQ(r.l1.size(), 99u);  // the caller's buffers keep their length
   }
@@ -263,7 +262,7 @@ TEST_F(Runtime, ChapterOrSectionAndMargins) {
     int32_t n1 = 0, n2 = 0;
     bool two = true;
     qdmanref::qdfmtmrtts("x", k.secno, "T", true, 79, k.m1, l1, n1, 0, l2, n2, two, errmes);
-    EXPECT_EQ(trimmed(l1), k.line1);
+    EXPECT_EQ(fixed_field::rtrim_copy(l1), k.line1);
   }
 }
 
@@ -274,13 +273,13 @@ TEST_F(Runtime, WithoutTopicIdentifier) {
   qdmanref::qdfmtmrtts("qdd3.7.2.3", "26.2.3", "Extrapolation accuracy files", false, 67, 11, l1,
                        n1, 12, l2, n2, two, errmes);
   EXPECT_TRUE(two);
-  EXPECT_EQ(trimmed(l1), std::string(11, ' ') + "[See Section 26.2.3 of the QUORLAN Manual");
-  EXPECT_EQ(trimmed(l2), std::string(12, ' ') + "\"Extrapolation accuracy files\".]");
+  EXPECT_EQ(fixed_field::rtrim_copy(l1), std::string(11, ' ') + "[See Section 26.2.3 of the QUORLAN Manual");
+  EXPECT_EQ(fixed_field::rtrim_copy(l2), std::string(12, ' ') + "\"Extrapolation accuracy files\".]");
   l1.assign(79, ' ');
   l2.assign(79, ' ');
   qdmanref::qdfmtmrtts("qdd2.3.1", "10.1", "SET", false, 79, 2, l1, n1, 3, l2, n2, two, errmes);
   EXPECT_FALSE(two);
-  EXPECT_EQ(trimmed(l1), "  [See Section 10.1 of the QUORLAN Manual, \"SET\".]");
+  EXPECT_EQ(fixed_field::rtrim_copy(l1), "  [See Section 10.1 of the QUORLAN Manual, \"SET\".]");
   EXPECT_EQ(n2, 1);
 }
 
@@ -294,18 +293,18 @@ TEST_F(Manref, LookUpIsExactAndIgnoresTrailingBlanks) {
   qdmanref::qdfindmanrefid("qdd3.7.7.1", row, errmes);
   qdmanref::qdfindmanrefid("qdd3.7.7.1   ", row2, errmes);
   EXPECT_EQ(row, row2);
-  EXPECT_EQ(trimmed(mr.manref_sectionno[row - 1]), "26.7.1");
-  EXPECT_EQ(trimmed(mr.manref_text[row - 1]),
+  EXPECT_EQ(fixed_field::rtrim_copy(mr.manref_sectionno[row - 1]), "26.7.1");
+  EXPECT_EQ(fixed_field::rtrim_copy(mr.manref_text[row - 1]),
             "Saving solutions or updated data after each multi-step calculation");
   qdmanref::qdfindmanrefid("qdd3.2", row, errmes);
-  EXPECT_EQ(trimmed(mr.manref_sectionno[row - 1]), "20");
-  EXPECT_EQ(trimmed(mr.manref_text[row - 1]), "Command (CMF) files");
+  EXPECT_EQ(fixed_field::rtrim_copy(mr.manref_sectionno[row - 1]), "20");
+  EXPECT_EQ(fixed_field::rtrim_copy(mr.manref_text[row - 1]), "Command (CMF) files");
 
   for (std::string bad : {"QDD3.7.7.1", "   ", "qdd3.7.7.1xxxxxxxxxxxxxxxx"}) {
     const stop_outcome r = run_to_stop([&] { qdmanref::qdfindmanrefid(bad, row, errmes); });
-    EXPECT_EQ(r.text, rtrim("E-ManRef identifier not found:" + bad));
-    EXPECT_THAT(r.out, testing::Contains(" (" + rtrim("E-ManRef identifier not found:" + bad) + ")"));
-    EXPECT_EQ(stop_text([&] { print_reference(bad); }), rtrim("E-ManRef identifier not found:" + bad));
+    EXPECT_EQ(r.text, fixed_field::rtrim_copy("E-ManRef identifier not found:" + bad));
+    EXPECT_THAT(r.out, testing::Contains(" (" + fixed_field::rtrim_copy("E-ManRef identifier not found:" + bad) + ")"));
+    EXPECT_EQ(stop_text([&] { print_reference(bad); }), fixed_field::rtrim_copy("E-ManRef identifier not found:" + bad));
   }
   bool found = true;
   qdmanref::qdfindhtmmanrefid("qdd3.7.7.1", found, row, errmes);
@@ -332,11 +331,11 @@ TEST_F(Manref, BuiltInTableHoldsUniqueIdentifiersAndTheCitedRowsInFull) {
     ASSERT_EQ(ids[i].size(), 20u);
     ASSERT_EQ(secs[i].size(), 12u);
     ASSERT_EQ(texts[i].size(), 70u);
-    EXPECT_TRUE(unique_ids.insert(trimmed(ids[i])).second) << ids[i];
-    if (!trimmed(secs[i]).empty()) {
+    EXPECT_TRUE(unique_ids.insert(fixed_field::rtrim_copy(ids[i])).second) << ids[i];
+    if (!fixed_field::rtrim_copy(secs[i]).empty()) {
       ++complete;
-      EXPECT_TRUE(unique_secs.insert(trimmed(secs[i])).second) << secs[i];
-      EXPECT_FALSE(trimmed(texts[i]).empty()) << ids[i];
+      EXPECT_TRUE(unique_secs.insert(fixed_field::rtrim_copy(secs[i])).second) << secs[i];
+      EXPECT_FALSE(fixed_field::rtrim_copy(texts[i]).empty()) << ids[i];
     }
   }
   EXPECT_EQ(ids[n][0], '\0');  // beyond the table: unfilled
@@ -396,7 +395,7 @@ TEST_F(Runtime, DateText) {
   for (const auto& b : bad) {
     std::string p(17, ' '), errmes;
     int32_t len = 0;
-    EXPECT_EQ(stop_text([&] { qdmanref::qdmrcdps(b.date, p, len, errmes); }), rtrim(b.stop));
+    EXPECT_EQ(stop_text([&] { qdmanref::qdmrcdps(b.date, p, len, errmes); }), fixed_field::rtrim_copy(b.stop));
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/fixed_field.h"
 #include "har_read_fixture.h"
 #include "auxwriter/aux_model.h"
 #include "auxwriter/aux_writer.h"
@@ -104,10 +105,6 @@ class AuxWriter : public kopa_test::har_read_test {
   }
 };
 
-std::string padded(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
 
 TEST_F(AuxWriter, BuilderNumbersStatementsAndKeepsTheirCoefficientLists) {
   const auto m = synthetic_model();
@@ -178,8 +175,8 @@ TEST_F(AuxWriter, StatementFileHoldsTheMarkedGroupsThenOneRecordPerStatement) {
   const std::vector<int32_t> counts{3, 0, 0, 2, 3, 1, 1, 1, 1, 0, 0, 5, 1, 1, 0};
   for (size_t k = 0; k < counts.size(); ++k) EXPECT_EQ(int_at(r[12], k), counts[k]) << "count " << k + 1;
   EXPECT_EQ(r[13].size(), 24u);
-  EXPECT_EQ(r[14], "    " + padded("toy.inf", 512));
-  EXPECT_EQ(r[15], "    " + padded("at 01:06:01 on 31-DEC-2019", 40));
+  EXPECT_EQ(r[14], "    " + fixed_field::fit("toy.inf", 512));
+  EXPECT_EQ(r[15], "    " + fixed_field::fit("at 01:06:01 on 31-DEC-2019", 40));
   EXPECT_EQ(r[16], "BCBC");
   for (size_t g = 0; g < m.statements.size(); ++g) {
     const std::string& s = r[17 + g];
@@ -194,13 +191,13 @@ TEST_F(AuxWriter, TableFileHoldsTheColumnsOfEveryFamily) {
   const auto m = synthetic_model();
   auxwriter::write_aux_files(m, dir / "toy");
   open_table(dir / "toy.axt");
-  EXPECT_EQ(chars("DTXT", 1, 40)[0], padded("at 01:06:01 on 31-DEC-2019", 40));
+  EXPECT_EQ(chars("DTXT", 1, 40)[0], fixed_field::fit("at 01:06:01 on 31-DEC-2019", 40));
   EXPECT_EQ(ints("XXPR", 2), (std::vector<int32_t>{62, 120004}));
-  EXPECT_EQ(chars("XXCR", 2, 70)[0], padded("MERIX", 70));
-  EXPECT_EQ(chars("XXCD", 1, 70)[0], padded("at 01:06:01 on 31-DEC-2019", 70));
+  EXPECT_EQ(chars("XXCR", 2, 70)[0], fixed_field::fit("MERIX", 70));
+  EXPECT_EQ(chars("XXCD", 1, 70)[0], fixed_field::fit("at 01:06:01 on 31-DEC-2019", 70));
   EXPECT_EQ(chars("XXCP", 1, 6)[0], "GF64  ");
   EXPECT_EQ(letters("90CD", 1), "y");
-  EXPECT_EQ(chars("TSFN", 2, 256)[0], padded("toy.mxi", 256));
+  EXPECT_EQ(chars("TSFN", 2, 256)[0], fixed_field::fit("toy.mxi", 256));
   EXPECT_EQ(ints("COPR", 1)[0], 4);
   EXPECT_EQ(ints("PGCN", 13)[10], 0);  // no updates
   EXPECT_EQ(ints("NOMF", 1)[0], 0);
@@ -227,10 +224,10 @@ TEST_F(AuxWriter, TableFileHoldsTheColumnsOfEveryFamily) {
   EXPECT_EQ(ints("LPSN", 2), (std::vector<int32_t>{3, 3}));
   EXPECT_EQ(ints("LPIN", 2), (std::vector<int32_t>{2, 2}));
   EXPECT_EQ(letters("LPBE", 2), "be");
-  EXPECT_EQ(chars("LPNM", 2, 32)[1], padded("byregion", 32));
-  EXPECT_EQ(chars("INNM", 2, 12)[1], padded("m", 12));
+  EXPECT_EQ(chars("LPNM", 2, 32)[1], fixed_field::fit("byregion", 32));
+  EXPECT_EQ(chars("INNM", 2, 12)[1], fixed_field::fit("m", 12));
   // Coefficients, with their range restrictions.
-  EXPECT_EQ(chars("CSNM", 3, 12)[2], padded("SHARE", 12));
+  EXPECT_EQ(chars("CSNM", 3, 12)[2], fixed_field::fit("SHARE", 12));
   EXPECT_EQ(ints("CNIN", 3), (std::vector<int32_t>{2, 1, 2}));
   EXPECT_EQ(ints("CSTN", 5), (std::vector<int32_t>{1, 2, 1, 1, 2}));
   EXPECT_EQ(letters("CSOW", 3), "nnn");
@@ -246,13 +243,13 @@ TEST_F(AuxWriter, TableFileHoldsTheColumnsOfEveryFamily) {
   EXPECT_EQ(letters("STZS", 3), "efe");
   EXPECT_EQ(ints("STEF", 3), (std::vector<int32_t>{1, 0, 1}));
   EXPECT_EQ(chars("STEH", 3, 4)[2], "MAR ");
-  EXPECT_EQ(chars("STEL", 2, 12)[1], padded("imp", 12));
-  EXPECT_EQ(chars("LSTL", 2, 40)[0], padded("Domestic", 40));
+  EXPECT_EQ(chars("STEL", 2, 12)[1], fixed_field::fit("imp", 12));
+  EXPECT_EQ(chars("LSTL", 2, 40)[0], fixed_field::fit("Domestic", 40));
   EXPECT_EQ(ints("SSLS", 1)[0], 3);
   EXPECT_EQ(ints("SSBS", 1)[0], 1);
   EXPECT_EQ(letters("SSTP", 1), "e");
   // Files, reads, transfers, writes, displays.
-  EXPECT_EQ(chars("FLLN", 2, 20)[1], padded("OUTPUT", 20));
+  EXPECT_EQ(chars("FLLN", 2, 20)[1], fixed_field::fit("OUTPUT", 20));
   EXPECT_EQ(chars("FLTP", 2, 3)[0], "old");
   EXPECT_EQ(letters("FLSM", 2), "yy");
   EXPECT_EQ(letters("FLUS", 3), "nnn");
@@ -376,8 +373,8 @@ TEST_F(AuxWriter, BuildWritesKopasFilesFromItsDescription) {
   EXPECT_EQ(int_at(r[12], 0), 40);  // NUMCS
   EXPECT_EQ(int_at(r[12], 12), 7);  // NUMAS
   open_table(dir / "kopa.axt");
-  EXPECT_EQ(chars("TSFN", 2, 256)[0], padded("kopa.mxi", 256));
-  EXPECT_EQ(chars("STEL", 6, 12)[5], padded("ProdTax", 12));
+  EXPECT_EQ(chars("TSFN", 2, 256)[0], fixed_field::fit("kopa.mxi", 256));
+  EXPECT_EQ(chars("STEL", 6, 12)[5], fixed_field::fit("ProdTax", 12));
   EXPECT_EQ(ints("ELAD", 15)[11], 3);
   EXPECT_EQ(ints("NMLP", 1)[0], 0);
   EXPECT_TRUE(ints("LPIG", 0).empty());

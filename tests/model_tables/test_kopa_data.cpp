@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/fixed_field.h"
 #include "har_read_fixture.h"
 #include "auxwriter/aux_model.h"
 #include "auxwriter/input_data.h"
@@ -36,10 +37,6 @@ const std::filesystem::path models_kopa =
 const std::filesystem::path data_folder = models_kopa / "data";
 const std::filesystem::path data_description = data_folder / "kopa_data.json";
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 class KopaData : public kopa_test::har_read_test {
  protected:
@@ -88,7 +85,7 @@ TEST_F(KopaData, EveryReadAndReadSetOfTheModelFindsItsHeader) {
     getcvc(data_unit, s.header, names, n, 1, n, 12, lname, errmes);
     ASSERT_EQ(errmes.substr(0, 1), errmes.empty() ? "" : "W") << s.name << ": " << errmes;
     std::vector<std::string> got;
-    for (const auto& e : names) got.push_back(trimmed(e));
+    for (const auto& e : names) got.push_back(fixed_field::rtrim_copy(e));
     EXPECT_EQ(got, ds.elements) << s.name;
   }
   ASSERT_EQ(m.reads.size(), 13u);
@@ -111,10 +108,10 @@ TEST_F(KopaData, EveryReadAndReadSetOfTheModelFindsItsHeader) {
     qdbas1_procedures::tphabasicinfo basic;
     qdbas1_procedures::tphasetandeltinfo se;
     qd_header_interface::translate_header_info(data_unit, m_str::str(r.header), std::nullopt, &basic, &se);
-    EXPECT_EQ(trimmed(se.csname), c.name) << r.header;
+    EXPECT_EQ(fixed_field::rtrim_copy(se.csname), c.name) << r.header;
     ASSERT_EQ(se.coeffdim, static_cast<int32_t>(c.args.size())) << r.header;
     for (size_t k = 0; k < c.args.size(); ++k) {
-      EXPECT_EQ(trimmed(se.setnames[k]), m.sets.at(static_cast<size_t>(c.args[k] - 1)).name) << r.header;
+      EXPECT_EQ(fixed_field::rtrim_copy(se.setnames[k]), m.sets.at(static_cast<size_t>(c.args[k] - 1)).name) << r.header;
     }
   }
   // The values come back in the model's storage order (first argument fastest).

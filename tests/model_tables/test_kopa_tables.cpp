@@ -33,10 +33,6 @@ namespace {
 const std::filesystem::path kopa_description =
     std::filesystem::path(KOPA_TEST_DATA).parent_path().parent_path().parent_path() / "models" / "kopa" / "kopa.json";
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 class KopaTables : public MainProgramTest {
  protected:
@@ -108,7 +104,7 @@ TEST_F(KopaTables, RuntimeTablesHoldTheModelDescription) {
   EXPECT_EQ(c.pgdowr, m.flags[7]);
   EXPECT_EQ(c.pgdoas, m.flags[15]);
   EXPECT_EQ(c.datext, fixed_field::fit(m.id.date, 40));
-  EXPECT_EQ(trimmed(c.inffil), m.id.information_file);
+  EXPECT_EQ(fixed_field::rtrim_copy(c.inffil), m.id.information_file);
 
   // Every statement: kind, number within kind, MXI line and column, coefficient list.
   int64_t p = 1;
@@ -133,21 +129,21 @@ TEST_F(KopaTables, RuntimeTablesHoldTheModelDescription) {
   for (int32_t i = 1; i <= n(m.sets); ++i) {
     SCOPED_TRACE("set " + std::to_string(i));
     const auto& s = m.sets[static_cast<size_t>(i - 1)];
-    EXPECT_EQ(trimmed(t.stnam(i)), s.name);
-    EXPECT_EQ(trimmed(t.stlb(i)), s.label);
+    EXPECT_EQ(fixed_field::rtrim_copy(t.stnam(i)), s.name);
+    EXPECT_EQ(fixed_field::rtrim_copy(t.stlb(i)), s.label);
     EXPECT_EQ(t.stszub(i), s.size_bound);
     EXPECT_EQ(t.stelst(i), s.fixed ? "f" : "r");
     if (!s.fixed) {
       EXPECT_EQ(t.stelfn(i), s.file);
-      EXPECT_EQ(trimmed(t.stelhd(i)), s.header);
+      EXPECT_EQ(fixed_field::rtrim_copy(t.stelhd(i)), s.header);
       continue;
     }
     ASSERT_EQ(n(s.elements), s.size_bound);
     for (int32_t k = 0; k < s.size_bound; ++k) {
       const auto at = static_cast<size_t>(t.stadd(i) + k - 1);
       ASSERT_LT(at, names.size());
-      EXPECT_EQ(trimmed(names[at]), s.elements[static_cast<size_t>(k)].first);
-      EXPECT_EQ(trimmed(long_names[at]), s.elements[static_cast<size_t>(k)].second);
+      EXPECT_EQ(fixed_field::rtrim_copy(names[at]), s.elements[static_cast<size_t>(k)].first);
+      EXPECT_EQ(fixed_field::rtrim_copy(long_names[at]), s.elements[static_cast<size_t>(k)].second);
     }
   }
   // The program's fixed facts: sets 10 and 12 have fixed elements, 2 and 4 of them.
@@ -169,8 +165,8 @@ TEST_F(KopaTables, RuntimeTablesHoldTheModelDescription) {
   for (int32_t i = 1; i <= n(m.coefficients); ++i) {
     SCOPED_TRACE("coefficient " + std::to_string(i));
     const auto& cf = m.coefficients[static_cast<size_t>(i - 1)];
-    EXPECT_EQ(trimmed(t.csnam(i)), cf.name);
-    EXPECT_EQ(trimmed(t.cslb(i)), cf.label);
+    EXPECT_EQ(fixed_field::rtrim_copy(t.csnam(i)), cf.name);
+    EXPECT_EQ(fixed_field::rtrim_copy(t.cslb(i)), cf.label);
     ASSERT_EQ(t.csnind(i), n(cf.args));
     for (int32_t k = 0; k < n(cf.args); ++k) EXPECT_EQ(t.csstn(t.csstnp(i) + k), cf.args[static_cast<size_t>(k)]);
     const int32_t vr = t.csvrp(i);
@@ -193,7 +189,7 @@ TEST_F(KopaTables, RuntimeTablesHoldTheModelDescription) {
     const auto& rd = m.reads[static_cast<size_t>(i - 1)];
     EXPECT_EQ(t.rdcsn(i), rd.coefficient);
     EXPECT_EQ(t.rdfln(i), rd.file);
-    EXPECT_EQ(trimmed(t.rdhd(i)), rd.header);
+    EXPECT_EQ(fixed_field::rtrim_copy(t.rdhd(i)), rd.header);
     const auto a = args_of(rd.coefficient, rd.args);
     for (int k = 1; k <= 7; ++k) EXPECT_EQ(t.rdarg(k, i), a[static_cast<size_t>(k - 1)]) << "argument " << k;
   }
@@ -202,7 +198,7 @@ TEST_F(KopaTables, RuntimeTablesHoldTheModelDescription) {
     const auto& wr = m.writes[static_cast<size_t>(i - 1)];
     EXPECT_EQ(t.wrcsn(i), wr.coefficient);
     EXPECT_EQ(t.wrfln(i), wr.file);
-    EXPECT_EQ(trimmed(t.wrhd(i)), wr.header);
+    EXPECT_EQ(fixed_field::rtrim_copy(t.wrhd(i)), wr.header);
     const auto a = args_of(wr.coefficient, wr.args);
     for (int k = 1; k <= 7; ++k) EXPECT_EQ(t.wrarg(k, i), a[static_cast<size_t>(k - 1)]) << "argument " << k;
   }
@@ -218,7 +214,7 @@ TEST_F(KopaTables, RuntimeTablesHoldTheModelDescription) {
     const auto& tr = m.transfers[static_cast<size_t>(i - 1)];
     EXPECT_EQ(t.trfln1(i), tr.from);
     EXPECT_EQ(t.trfln2(i), tr.to);
-    EXPECT_EQ(trimmed(t.trhd(i)), tr.header);
+    EXPECT_EQ(fixed_field::rtrim_copy(t.trhd(i)), tr.header);
   }
 
   // Formulas and assertions: the left side (none for an assertion), and each one's
@@ -236,7 +232,7 @@ TEST_F(KopaTables, RuntimeTablesHoldTheModelDescription) {
   for (int32_t i = 1; i <= n(m.files); ++i) {
     SCOPED_TRACE("file " + std::to_string(i));
     const auto& f = m.files[static_cast<size_t>(i - 1)];
-    EXPECT_EQ(trimmed(t.fllnam(i)), f.name);
+    EXPECT_EQ(fixed_field::rtrim_copy(t.fllnam(i)), f.name);
     EXPECT_EQ(t.fltyp(i), f.origin);
     EXPECT_EQ(t.flfm(i), std::string(1, f.form));
   }

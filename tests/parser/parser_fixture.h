@@ -18,6 +18,7 @@
 #include "command_file/qdcm.h"
 #include "core/fixed_field.h"
 #include "core/state_registry.h"
+#include "manref/qdmanref.h"
 #include "files/file_open.h"
 #include "files/files_hooks.h"
 #include "files/units.h"

@@ -54,6 +54,14 @@ program fortran_format_oracle
   call dfew('G0.0');  call dfew('F0.0');   call dfew('E10.0'); call dfew('2PE10.0')
   call dfew('G3.1');  call dfew('G4.1');   call dfew('G5.1');  call dfew('G5.2E1')
   call dfew('G6.2E1'); call dfew('G7.2E1'); call dfew('1PG6.1'); call dfew('EN6.1')
+  ! G with d = 0 and a scale factor; G scale factors that act only in the exponent form;
+  ! minimal width with an exponent too wide for its digits
+  call dfew('1PG7.0'); call dfew('G7.0'); call dfew('1PG10.0E2'); call dfew('2PG8.0')
+  call dfew('4PG10.2'); call dfew('-2PG10.2'); call dfew('9PG12.3E2')
+  call dfew('E0.3E1'); call dfew('ES0.3E1'); call dfew('EN0.3E1'); call dfew('G0.3E1')
+  call dfew('1PE0.3E1'); call dfew('E0.5E2')
+  call out8('E0.3E1', 1e10_dp); call out8('E0.3E1', -1e10_dp); call out8('E0.5E1', 1e100_dp)
+  call out8('EN0.3E1', 1e100_dp); call out8('EN0.3E1', -1e-100_dp); call out8('E0.3E2', 1e100_dp)
   ! long fixed output for huge values
   call d8h('F320.5');     call d8h('F0.3')
 

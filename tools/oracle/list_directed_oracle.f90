@@ -5,7 +5,7 @@
 ! Output columns are separated by one tab: word, real(4), real(8), integer(4).
 program list_directed_oracle
   implicit none
-  integer, parameter :: nwords = 60
+  integer, parameter :: nwords = 62
   character(len=32) :: words(nwords)
   integer :: k
   words = [character(len=32) :: &
@@ -14,7 +14,8 @@ program list_directed_oracle
     '1e39', '3.4028235e38', '3.4028236e38', '1e-50', '1e-40', '1e309', '2.2250738585072014e-308', '4.9e-324', &
     '0.1', '0.3', '1.0000001', '123456789', '2147483647', '2147483648', '-2147483648', '-2147483649', &
     '3*1.5', '2*', '0*7', '2*3*4', '1.5/', '/', '1/2', '2.0', 'T', '1_4', '1.5x', '12345678901234567890', &
-    '-0', '-0.0', '1.e5', '+.5', '1e+05', '1.5e-3', '1E0004']
+    '-0', '-0.0', '1.e5', '+.5', '1e+05', '1.5e-3', '1E0004', &
+    '3/4', '1.5/2e3']
   do k = 1, nwords
     write (*, '(a)') trim(words(k)) // achar(9) // r4(words(k)) // achar(9) // r8(words(k)) // &
       achar(9) // i4(words(k))

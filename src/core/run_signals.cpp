@@ -1,0 +1,40 @@
+#include "core/run_signals.h"
+
+#include <csignal>
+
+#include "core/state_registry.h"
+#include "core/termination.h"
+
+namespace run_signals {
+
+namespace {
+
+volatile std::sig_atomic_t recorded = 0;
+
+extern "C" void record_signal(int sig) { recorded = sig; }
+
+// A new run has no signal pending.
+const state_registry::registrar reg{state_registry::rank::core, "run_signals", [] { recorded = 0; }};
+
+}  // namespace
+
+void install() {
+  struct sigaction sa {};
+  sa.sa_handler = &record_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a blocked read returns and the program acts
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+int pending() { return recorded; }
+
+void record(int sig) { recorded = sig; }
+
+void act_if_pending() {
+  const int sig = recorded;
+  if (sig == 0 || termination::stop_in_progress()) return;
+  recorded = 0;
+  termination::signal_stop(sig);
+}
+
+}  // namespace run_signals

@@ -1,0 +1,20 @@
+// Interruption by SIGINT, SIGTERM or SIGHUP. The handler only records the signal; the
+// program acts on it at its next output, file operation or wait for input: what was
+// written is flushed, the registered files are settled as an error stop settles them
+// (files registered for deletion deleted, the others kept) and the run ends with exit
+// code 128 + the signal's number (termination::signal_stop).
+#pragma once
+
+namespace run_signals {
+
+// Installs the recording handler for SIGINT, SIGTERM and SIGHUP (without restarting
+// interrupted system calls, so that a wait for input returns).
+void install();
+// The signal recorded and not yet acted on; 0 when none.
+int pending();
+// Records a signal as the handler does (for tests).
+void record(int sig);
+// Ends the run when a signal is recorded and no stop is in progress; otherwise nothing.
+void act_if_pending();
+
+}  // namespace run_signals

@@ -1,0 +1,103 @@
+// The real binary against faults: an output file named like a file the run reads, lost
+// standard output, and interruption by a signal.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "run_kopa.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder, removed again also when the test fails.
+struct scratch_dir {
+  fs::path path;
+  explicit scratch_dir(const std::string& name) : path(e2e::fresh_dir(name)) {}
+  ~scratch_dir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// A LOG file, from a Command-file statement or from "-lon", is never created over a file
+// the run reads: the data file bound to a logical file, the Command file, the program.
+// The run stops before anything is written and the file stays byte for byte.
+TEST(KopaReliability, OutputFilesNeverReplaceFilesTheRunReads) {
+  scratch_dir d("inputs");
+  fs::create_directories(d.path / "data");
+  const std::string data = "the model's input data\n";
+  e2e::put(d.path / "data" / "basedata.har", data);
+  e2e::put(d.path / "run.cmf", "log file = data/basedata.har ;\nfile BASEDATA = data/basedata.har ;\n");
+  auto r = e2e::run_kopa(d.path, {"-cmf", "run.cmf"});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("  %% The LOG file \"data/basedata.har\"\n    is the file of logical file BASEDATA "
+                       "\"data/basedata.har\", which this run reads."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("(E-LOG file would replace the file of logical file BASEDATA)"), std::string::npos);
+  EXPECT_EQ(e2e::slurp(d.path / "data" / "basedata.har"), data);
+
+  // The program itself, named on the command line before any Command file is read (a
+  // copy of the program runs, so that the build's own stays safe whatever happens).
+  const fs::path program = d.path / "kopa_copy";
+  fs::copy_file(KOPA_BINARY, program);
+  const auto size = fs::file_size(program);
+  r = e2e::run_program(program, d.path, {"-lon", program.string()});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("is the program \"" + program.string() + "\", which this run reads."), std::string::npos)
+      << r.out;
+  EXPECT_EQ(fs::file_size(program), size);
+}
+
+// Standard output that cannot be written (a full device) is reported once on standard
+// error; the run cannot end as a success.
+TEST(KopaReliability, LostStandardOutputIsReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  scratch_dir d("fullout");
+  const pid_t pid = e2e::start_program(KOPA_BINARY, d.path, {}, "/dev/null", "/dev/full", d.path / "err.txt");
+  ASSERT_NE(pid, 0);
+  EXPECT_NE(e2e::wait_exit_code(pid), 0);
+  const std::string err = e2e::slurp(d.path / "err.txt");
+  EXPECT_NE(err.find("Error writing standard output: No space left on device"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Error writing standard output"), err.rfind("Error writing standard output")) << err;
+}
+
+// SIGINT, SIGTERM and SIGHUP while the program waits for input: what was written reaches
+// standard output and the LOG file, the temporary log is kept with it, and the exit code
+// is 128 + the signal.
+TEST(KopaReliability, SignalsFlushSettleAndEndWith128PlusTheSignal) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    scratch_dir d("signal" + std::to_string(sig));
+    const fs::path fifo = d.path / "input";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Our end of the input stays open (and silent) so that the program waits.
+    const int keep = ::open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(keep, 0);
+    const pid_t pid = e2e::start_program(KOPA_BINARY, d.path, {}, fifo, d.path / "out.txt", d.path / "err.txt");
+    ASSERT_NE(pid, 0);
+    bool waiting = false;
+    for (int i = 0; i < 600 && !waiting; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      waiting = e2e::slurp(d.path / "out.txt").find("Your selection >") != std::string::npos;
+    }
+    EXPECT_TRUE(waiting) << e2e::slurp(d.path / "out.txt");
+    kill(pid, sig);
+    EXPECT_EQ(e2e::wait_exit_code(pid), 128 + sig);
+    ::close(keep);
+    const std::string out = e2e::slurp(d.path / "out.txt");
+    const std::string said = "(Run stopped by signal " + std::to_string(sig) + ".)";
+    EXPECT_NE(out.find("MERIX-GENERATED PROGRAM OPTIONS"), std::string::npos) << out;
+    EXPECT_NE(out.find(said), std::string::npos) << out;
+    const std::string log = e2e::slurp(d.path / "qdxx1.log");
+    EXPECT_NE(log.find("MERIX-GENERATED PROGRAM OPTIONS"), std::string::npos) << log;
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+  }
+}
+
+}  // namespace
