@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -6,6 +7,9 @@
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "core_fixtures.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace fs = std::filesystem;
 using kopa_test::count_lines;
@@ -110,7 +114,7 @@ TEST_F(ErrorStop, BadInputReturnsInRecoveryModeAndStopsInBatchMode) {
   });
   EXPECT_EQ(r.exit_code, exit_error);
   EXPECT_GE(line_index(r, " (E-Unexpected input in non-recovery mode)"), 0);
-  EXPECT_EQ(r.out.find("Bad answer"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("Bad answer")));
 }
 
 TEST_F(ErrorStop, HandlerRewritesTheMessageAndMissingArgumentsDoNotFail) {
@@ -118,7 +122,7 @@ TEST_F(ErrorStop, HandlerRewritesTheMessageAndMissingArgumentsDoNotFail) {
     termination::error_stop("WRITESLAVERUNNING", "E-x", termination::write_err_id);
   });
   EXPECT_EQ(r.exit_code, exit_error);
-  EXPECT_NE(r.out.find("** ERROR during write to unit number (not known)."), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("** ERROR during write to unit number (not known)."));
   EXPECT_GE(line_index(r, " (E-WRITE ERROR)"), 0);
   EXPECT_EQ(qdrun.QDRCON[25], 'y');
 }
@@ -172,7 +176,7 @@ TEST_F(RegisteredFiles, AddSetDeleteKeepOrderAndFieldWidths) {
   EXPECT_EQ(files[2].file_description.substr(0, 5), "again");
 
   outcome r = run_captured([] { termination_types::set_file_handle(9, "zz", "keep"); });
-  EXPECT_NE(r.out.find(" with description zz not in list"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr(" with description zz not in list"));
 
   termination_types::delete_file_handle(5);  // the first entry of unit 5
   files = registered_files();
@@ -257,7 +261,7 @@ TEST_F(Contexts, LastActivatedActsFirstAndAnIgnoredErrorReturns) {
   const int told = line_index(r, " master told: fatal E-Singular");
   ASSERT_GE(closure, 0) << r.out;
   EXPECT_GT(told, closure);
-  EXPECT_EQ(r.out.find("ERROR RETURN"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("ERROR RETURN")));
   EXPECT_TRUE(stop_in_progress());
 }
 
@@ -380,14 +384,14 @@ TEST_F(NormalStop, WarningSummaryByCategory) {
   const int hint = line_index(r, "  (If you have a LOG file, search for '%%W' to see them.)");
   EXPECT_GT(hint, std::max(one, two));
   EXPECT_EQ(line_index(r, "  (The program has completed without warnings.)"), -1);
-  EXPECT_EQ(r.out.find("The last was"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("The last was")));
 
   // Categories at zero are skipped.
   SetUp();
   termination::qdwrn("in", 1, "input");
   r = run_captured([] { termination::qdstop(""); });
   EXPECT_GE(line_index(r, "  (There was 1 input warning.)"), 0);
-  EXPECT_EQ(r.out.find("general warning"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("general warning")));
 
   // "st" sets a count, a trailing blank in the action is ignored.
   SetUp();
@@ -444,7 +448,7 @@ TEST_F(NormalStop, ArithmeticProblemsInWarningMode) {
   qdbas1_variables.numberarithmeticproblemsfound = 3;
   r = run_captured([] { termination::qdstop("E-Earlier"); });
   EXPECT_EQ(r.exit_code, exit_error);
-  EXPECT_EQ(r.out.find("general warning"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("general warning")));
 }
 
 TEST_F(NormalStop, PendingFloatingPointFlagEndsWithAnError) {
@@ -564,7 +568,7 @@ TEST_F(NormalStop, LogOnlyRunShowsTheSummariesUnlessSilent) {
   qdslog(true, 97, "l", e);
   outcome r = run_captured([] { termination::qdstop(""); });
   EXPECT_GE(line_index(r, "  (The program has completed without error.)"), 0);
-  EXPECT_NE(r.out.find(" Output has also been written to log file"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr(" Output has also been written to log file"));
   auto lines = read_lines(log);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back(), " This run ended at 10:11:12 on 01-Feb-2024");
@@ -583,8 +587,8 @@ TEST_F(NormalStop, LogOnlyRunShowsTheSummariesUnlessSilent) {
   qdssil(true, e);
   qdslog(true, 98, "l", e);
   r = run_captured([] { termination::qdstop(""); });
-  EXPECT_EQ(r.out.find("The program has completed"), std::string::npos);
-  EXPECT_EQ(r.out.find("Output has also been written"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("The program has completed")));
+  EXPECT_THAT(r.out, Not(HasSubstr("Output has also been written")));
   lines = read_lines(log2);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  (The program has completed without error.)"),
             lines.end());
@@ -634,7 +638,7 @@ TEST_F(NormalStop, ServantFinishedFile) {
   mslave::thisslavefinishedfile = (dir_ / "missing" / "finished.ms0").string();
   r = run_captured([] { termination::qdstop("E-Earlier"); });
   EXPECT_EQ(r.exit_code, exit_error);
-  EXPECT_EQ(r.out.find("WriteSlaveFinishFile"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("WriteSlaveFinishFile")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Damaged data blocks stop the run with a message naming the file and header, never
 // giving partly filled data as success; internal halts go through the central error stop;
 // a blank long name (string length 0) reads back.
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "header_array/putheaders_v1.h"
 #include "header_array/read_header_methods.h"
 #include "header_array/read_write_error_handler.h"
+
+using testing::HasSubstr;
 
 using namespace har_bytes;
 
@@ -91,9 +94,9 @@ TEST_F(DamagedData, SparseBlocksOutOfOrderOutOfRangeOrUnfinishedStop) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string out = read_stops(r.bytes, r.v3);
-    EXPECT_NE(out.find(r.text), std::string::npos) << out;
-    EXPECT_NE(out.find("d.har\""), std::string::npos) << out;
-    EXPECT_NE(out.find("at header \"SPRS\""), std::string::npos) << out;
+    EXPECT_THAT(out, HasSubstr(r.text)) << out;
+    EXPECT_THAT(out, HasSubstr("d.har\"")) << out;
+    EXPECT_THAT(out, HasSubstr("at header \"SPRS\"")) << out;
   }
 }
 
@@ -117,8 +120,8 @@ TEST_F(DamagedData, SoundSparseBlocksStillRead) {
 TEST_F(DamagedData, DictionaryMisuseStopsThroughTheCentralErrorStop) {
   m_dict_str_header_index::dict_str_header_index d;  // never initialised
   const std::string out = expect_stop([&] { (void)m_dict_str_header_index::dict_str_header_index_keys(&d); }, 4);
-  EXPECT_NE(out.find("dict is not initialized"), std::string::npos) << out;
-  EXPECT_NE(out.find("har_dict"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("dict is not initialized")) << out;
+  EXPECT_THAT(out, HasSubstr("har_dict")) << out;
 }
 
 TEST_F(DamagedData, BlankLongNameOfAVersion3HeaderReadsBack) {
@@ -173,7 +176,7 @@ TEST_F(DamagedData, SizesBeyondTheirIntegersStopInsteadOfWrapping) {
   int64_t total = 0;
   qdbas1_procedures::tphabasicinfo basic;
   std::string out = expect_stop([&] { hahmdv3(unit, "BIGS", false, false, false, 'r', found, nd, dims, total, basic, len, errmes); });
-  EXPECT_NE(out.find("E-Header sizes too large"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("E-Header sizes too large")) << out;
   unit_io::close(unit, false);
   har_files::remove_har_file_index(unit);
 
@@ -186,7 +189,7 @@ TEST_F(DamagedData, SizesBeyondTheirIntegersStopInsteadOfWrapping) {
   std::array<int32_t, 15> d7{};
   int32_t t7 = 0;
   out = expect_stop([&] { hahmd7(unit, "BIGS", false, false, false, 'r', found, nd, d7, t7, errmes); });
-  EXPECT_NE(out.find("E-Header too large for 32-bit sizes"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("E-Header too large for 32-bit sizes")) << out;
 }
 
 // Disabled until the writer sends such a header as version 3 (the writers' owner mends it).
@@ -232,7 +235,7 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
     open_stream(unit, "f.har", false);
     read_header_methods::create_har_file_index(unit);
   }, 4);
-  EXPECT_NE(out.find("Dimensions on file do not fit the file"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("Dimensions on file do not fit the file")) << out;
   unit_io::close(unit, false);
 
   // A meta record whose length and count claim half a billion sizes the file does not hold.
@@ -241,7 +244,7 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
     open_stream(unit, "m.har", false);
     read_header_methods::create_har_file_index(unit);
   }, 4);
-  EXPECT_NE(o1.find("E-End of file during read"), std::string::npos) << o1;
+  EXPECT_THAT(o1, HasSubstr("E-End of file during read")) << o1;
   unit_io::close(unit, false);
 
   // A long-name subheader with a size of 0 beside sizes whose product passes 64 bits.
@@ -254,7 +257,7 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
     open_stream(unit, "z.har", false);
     read_header_methods::create_har_file_index(unit);
   }, 4);
-  EXPECT_NE(oz.find("Dimensions on file do not fit the file"), std::string::npos) << oz;
+  EXPECT_THAT(oz, HasSubstr("Dimensions on file do not fit the file")) << oz;
   unit_io::close(unit, false);
 
   // An old-format slab sequence whose seven sizes multiply beyond 64 bits.
@@ -268,6 +271,6 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
   indexing_types::indexer_init_whole(ix, d);
   std::vector<float> a(6, 9.0f);
   const std::string o2 = expect_stop([&] { har_data_write_r_r::read_header_r_r_v1(unit, a, ix, false); }, 4);
-  EXPECT_NE(o2.find("at header \"SLAB\""), std::string::npos) << o2;
+  EXPECT_THAT(o2, HasSubstr("at header \"SLAB\"")) << o2;
   indexing_types::indexer_release(ix);
 }

@@ -1,11 +1,15 @@
 // The in-memory model of the header index: walks, data containers, header and subheader
 // records and their dictionaries.
 #include <cmath>
+#include <gmock/gmock.h>
 #include <limits>
 
 #include "core/qdbas1.h"
 #include "har_test_support.h"
 #include "header_array/header_index_types.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -107,7 +111,7 @@ TEST_F(container, index_shapes_and_refusals) {
   };
   for (auto& c : cases) {
     run_stop st = expect_stop([&] { har_test::captured(c.call); });
-    EXPECT_NE(st.text.find(c.text), std::string::npos) << st.text;
+    EXPECT_THAT(st.text, HasSubstr(c.text)) << st.text;
     core_test::fresh_run::TearDown();
     core_test::fresh_run::SetUp();
   }
@@ -195,7 +199,7 @@ TEST_F(records, set_header_data_dimension_match_and_sparsity) {
   run_stop st = expect_stop([&] {
     out = har_test::captured([&] { header_info_types::set_header_data(m, true, a); });
   });
-  EXPECT_NE(st.text.find("Mismatch between on file dimensions and coefficient dimensions"), std::string::npos);
+  EXPECT_THAT(st.text, HasSubstr("Mismatch between on file dimensions and coefficient dimensions"));
   EXPECT_EQ(st.exit_code, 1);
   header_info_types::header_info_release(m);
 }
@@ -336,16 +340,16 @@ TEST_F(record_checks, read_and_write_checks_in_their_order) {
   for (const row& r : rows) {
     auto [st, text] = har_test::stop_and_output(
         [&] { read_write_error_handler::check_read("parse_main_header", 131, r.ios, r.len, r.len1, r.blanks); });
-    EXPECT_NE(st.text.find(r.text), std::string::npos) << st.text;
+    EXPECT_THAT(st.text, HasSubstr(r.text)) << st.text;
     EXPECT_EQ(st.exit_code, 4);
-    EXPECT_NE(text.find("This happened in routine parse_main_header at line 131"), std::string::npos) << text;
+    EXPECT_THAT(text, HasSubstr("This happened in routine parse_main_header at line 131")) << text;
     core_test::fresh_run::TearDown();
     core_test::fresh_run::SetUp();
   }
   auto [st, text] = har_test::stop_and_output([] { read_write_error_handler::check_write("write_header_2R", 187, 10); });
-  EXPECT_NE(st.text.find("E-Error in write"), std::string::npos);
-  EXPECT_NE(text.find("         This happened in routine write_header_2R at line 187"), std::string::npos) << text;
-  EXPECT_EQ(text.find("Encountered error while reading"), std::string::npos);
+  EXPECT_THAT(st.text, HasSubstr("E-Error in write"));
+  EXPECT_THAT(text, HasSubstr("         This happened in routine write_header_2R at line 187")) << text;
+  EXPECT_THAT(text, Not(HasSubstr("Encountered error while reading")));
 }
 
 }  // namespace
