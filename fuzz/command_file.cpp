@@ -11,6 +11,7 @@
 
 #include "core/run_stop.h"
 #include "fuzz_support.h"
+#include "reach_count.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void fresh_run_state() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   work_dir = fuzz_support::initialize("kopa_fuzz_cmf_");
+  fuzz_reach::report_at_exit();
   return 0;
 }
 
@@ -46,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string errmes(70, ' ');
   try {
     fuzz_support::store_command_file(name, errmes);
+    fuzz_reach::reached();
     std::array<bool, mzdebg::number_of_debug_options + 1> debg{};
     cmdbop(mzdebg::number_of_debug_options, debg, errmes);
     int32_t nexfl = 0, nexst = 0, nexss = 0, nexwr = 0, nexds = 0, nexig = 0, nextr = 0;

@@ -16,6 +16,7 @@
 #include "core/run_stop.h"
 #include "core/state_registry.h"
 #include "fuzz_support.h"
+#include "reach_count.h"
 #include "kopa/postsim_flags.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/checking_run.h"
@@ -26,7 +27,6 @@
 namespace {
 
 std::filesystem::path work_dir;
-long inputs_reaching_lexer = 0;
 
 void fresh_run_state() {
   fuzz_support::batch_run_state();
@@ -89,7 +89,7 @@ bool lex_all(std::string& e) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   work_dir = fuzz_support::initialize("kopa_fuzz_xs_");
-  std::atexit([] { std::fprintf(stderr, "extra_statements: %ld inputs reached the lexer\n", inputs_reaching_lexer); });
+  fuzz_reach::report_at_exit();
   return 0;
 }
 
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (stored) {
     try {
-      if (lex_all(errmes)) ++inputs_reaching_lexer;
+      if (lex_all(errmes)) fuzz_reach::reached();
       small_model(errmes);
       mzpeac(exsun, exsop, exsuse, true, true, 0, errmes);
       if (exsuse) exs_file::read_actions(exsun, [](std::string_view, int32_t) {}, errmes);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "reach_count.h"
 #include "core/qd_callinfo.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
@@ -31,7 +32,8 @@
 
 namespace {
 
-constexpr int32_t unit = 81;
+// The unit the file is opened on, allocated from the unit table as the program does.
+int32_t unit = 0;
 
 // Every module this target touches as a new run has it, with the start-up store.
 void fresh_run() {
@@ -56,20 +58,20 @@ void fresh_run() {
   std::string undesc = "      ";
   qduni2("begin", u, undesc, errmes);
   qdscmp(errmes);
+  unit = 0;
+  qdunit("new", unit, errmes);
 }
 
 // Element count above which a subheader's data are not read: a sparse header may
 // validly declare a huge array in a few bytes, and reading it fills memory of that size.
 constexpr int64_t most_elements = 1 << 20;
 
-bool small_enough(header_index_types::header_index* hindex, const m_str::str& sub) {
-  header_info_types::header_info* hi = nullptr;
-  m_dict_str_header_info::dict_str_header_info_get(hindex->hinfo_dict, sub, hi);
+bool small_enough(const header_index_types::header_index& hindex, const m_str::str& sub) {
+  const header_info_types::header_info* hi = hindex.hinfo_dict.get(sub.view());
   int64_t n = 1;
   if (hi != nullptr && hi->onfile_dim) {
     for (int32_t d : *hi->onfile_dim) n = std::min<int64_t>(n * std::max(d, 1), most_elements + 1);
   }
-  header_info_types::header_info_release(hi);
   return n <= most_elements;
 }
 
@@ -78,12 +80,10 @@ void read_everything() {
   std::vector<m_str::str> headers;
   har_files::get_headers_on_file(unit, headers);
   for (const m_str::str& h : headers) {
-    header_index_types::header_index* hindex = nullptr;
-    har_files::get_header_index(unit, h.view(), hindex, false);
-    for (const m_str::str& sub : m_dict_str_header_info::dict_str_header_info_keys(hindex->hinfo_dict)) {
-      if (small_enough(hindex, sub)) create_header_methods::store_data_from_file(unit, hindex, sub.view());
+    header_index_types::header_index& hindex = har_files::get_header_index(unit, h.view(), false);
+    for (const m_str::str& sub : hindex.hinfo_dict.keys()) {
+      if (small_enough(hindex, sub)) create_header_methods::store_data_from_file(unit, &hindex, sub.view());
     }
-    header_index_types::header_index_release(hindex);
   }
 }
 
@@ -94,6 +94,11 @@ const std::filesystem::path& input_path() {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_reach::report_at_exit();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::filesystem::path& p = input_path();
@@ -110,6 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const run_stop&) {
     // A damaged file stops the run: a valid outcome.
   }
+  // The walk over the file names it for its messages as it starts.
+  if (!read_write_error_handler::current_filename().empty()) fuzz_reach::reached();
   unit_io::close_all();
   har_files::reset_for_tests();
   har_stream::reset_for_tests();

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs each for a bounded time from its committed seed corpus.
+# Builds the libFuzzer targets with clang (AddressSanitizer with LeakSanitizer,
+# UndefinedBehaviorSanitizer) and runs each for a bounded time and memory from its
+# committed seed corpus. A target fails when it finds a fault, when an input takes more
+# than the memory limit, or when no input got past its set-up to the reader under test.
 # Usage: scripts/fuzz.sh [seconds per target, default 60]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-60}
+rss_mb=${KOPA_FUZZ_RSS_MB:-1024}
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKOPA_FUZZ=ON -DKOPA_TESTS=OFF -DKOPA_BENCH=OFF >/dev/null
@@ -16,13 +19,21 @@ for exe in build-fuzz/fuzz/fuzz_*; do
   work=$(mktemp -d)
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
   mkdir -p build-fuzz/artifacts
+  log="build-fuzz/fuzz_${name}.log"
   echo "fuzzing $name for ${secs}s"
-  if ! (cd "$work" && ASAN_OPTIONS=detect_leaks=0 "$OLDPWD/$exe" -max_total_time="$secs" \
+  if ! (cd "$work" && "$OLDPWD/$exe" -max_total_time="$secs" -rss_limit_mb="$rss_mb" -malloc_limit_mb="$rss_mb" \
         -close_fd_mask=1 -artifact_prefix="$OLDPWD/build-fuzz/artifacts/${name}-" . \
-        > "$OLDPWD/build-fuzz/fuzz_${name}.log" 2>&1); then
-    echo "fuzz target $name found a failure: see build-fuzz/fuzz_${name}.log and build-fuzz/artifacts/"
-    tail -40 "build-fuzz/fuzz_${name}.log"
+        > "$OLDPWD/$log" 2>&1); then
+    echo "fuzz target $name found a failure: see $log and build-fuzz/artifacts/"
+    tail -40 "$log"
     status=1
+  fi
+  reached=$(sed -n 's/^inputs reaching the reader: \([0-9]*\)$/\1/p' "$log" | tail -1)
+  if [ -z "$reached" ] || [ "$reached" -eq 0 ]; then
+    echo "fuzz target $name: no input got past its set-up to the reader (count: ${reached:-none}); see $log"
+    status=1
+  else
+    echo "fuzz target $name: $reached inputs reached the reader"
   fi
   rm -rf "$work"
 done

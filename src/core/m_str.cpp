@@ -328,6 +328,7 @@ str concat_char_str(std::string_view chars, const str& str2) {
 // Comparison.
 
 bool equals(const str& str1, const str& str2) { return equal_texts(str1.view(), str2.view()); }
+bool equals_text(std::string_view a, std::string_view b) { return equal_texts(a, b); }
 bool nequals(const str& str1, const str& str2) { return !equals(str1, str2); }
 bool equals_str_char(const str& str1, std::string_view ch) { return equal_texts(str1.view(), ch); }
 bool equals_char_str(std::string_view ch, const str& str1) { return equal_texts(ch, str1.view()); }
@@ -396,14 +397,16 @@ str repeat_int_str(int32_t i1, const str& s1) { return repeat_str_int(s1, i1); }
 // ---------------------------------------------------------------------------------------
 // Hash.
 
-int64_t joaat_hash_str(const str& key) {
+int64_t joaat_hash_str(const str& key) { return joaat_hash_text(key.view()); }
+
+int64_t joaat_hash_text(std::string_view key) {
   uint32_t h = 0;
-  for (const char ch : key.view()) {
+  for (const char ch : key) {
     h += static_cast<uint32_t>(lower_map[static_cast<unsigned char>(ch)]);
     h += h << 10;
     h ^= h >> 6;
   }
-  if (key.length() == 0) return 0;
+  if (key.empty()) return 0;
   h += h << 3;
   h ^= h >> 11;
   h += h << 15;

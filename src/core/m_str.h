@@ -104,6 +104,9 @@ str repeat_int_str(int32_t i1, const str& s1);
 
 // Case-blind Jenkins one-at-a-time hash, 0 .. 4294967295.
 int64_t joaat_hash_str(const str& key);
+int64_t joaat_hash_text(std::string_view key);
+// Equal texts, ASCII letter case ignored.
+bool equals_text(std::string_view a, std::string_view b);
 
 // Life cycle.
 void str_destroy(str& s);

@@ -22,23 +22,15 @@ namespace {
 using data_container_types::data_args;
 using header_index_types::header_index;
 using header_info_types::header_info;
-using m_dict_str_header_info::dict_str_header_info_del;
-using m_dict_str_header_info::dict_str_header_info_get;
-using m_dict_str_header_info::dict_str_header_info_haskey;
-using m_dict_str_header_info::dict_str_header_info_set;
-
-constexpr int32_t internal_error = termination::prog_err_id;
+using termination::error_class;
+using termination::routine;
 
 m_str::str trimmed(std::string_view s) { return m_str::str(files_text::trim_right(s)); }
 
 bool v3_always() { return qdbas1_variables.writehav3char == 'a'; }
 
-// The subheader `name` of the header (a counted reference), or null.
-header_info* subheader_of(header_index* h, const m_str::str& name) {
-  header_info* hi = nullptr;
-  dict_str_header_info_get(h->hinfo_dict, name, hi);
-  return hi;
-}
+// The subheader `name` of the header, or null.
+header_info* subheader_of(header_index* h, const m_str::str& name) { return h->hinfo_dict.get(name.view()); }
 
 // The strings a subheader holds (empty when it holds none).
 std::span<m_str::str> list_of(const header_info* hi) {
@@ -54,44 +46,37 @@ int32_t longest(std::span<const m_str::str> v) {
   return n;
 }
 
-// Attaches `n` strings the subheader owns, with the given sizes, as its data.
-void attach_strings(header_info* hi, m_str::str* owned, std::size_t n, std::vector<int32_t> dims) {
+// Attaches copies of `values`, held by the subheader, with the given sizes, as its data.
+std::span<m_str::str> attach_strings(header_info* hi, std::span<const m_str::str> values, std::vector<int32_t> dims) {
   data_args a;
-  a.strdat = std::span<m_str::str>(owned, n);
-  a.should_release = true;
+  // Never a null array, so that an empty list still counts as a list.
+  a.strdat = data_container_types::owned_array<m_str::str>(std::max<std::size_t>(values.size(), 1), a.owner)
+                 .first(values.size());
+  std::copy(values.begin(), values.end(), a.strdat->begin());
   a.data_dim = std::move(dims);
   header_info_types::set_header_data(hi, true, a);
-  hi->in_data.c_len = longest({owned, n});
+  hi->in_data.c_len = longest(values);
+  return *a.strdat;
 }
 
 // A new generic subheader of type 'c' and role `role` owning the strings `values`.
 m_str::str new_string_subheader(header_index* h, std::string_view role, const std::vector<m_str::str>& values,
                                 std::vector<int32_t> dims, header_info** keep = nullptr) {
-  header_info* hi = nullptr;
   m_str::str name;
-  header_index_types::add_generic_subheader(h, hi, name);
+  header_info& hi = header_index_types::add_generic_subheader(*h, name);
   header_info_types::info_args ia;
   ia.data_type = "c";
   ia.role = role;
   header_info_types::set_header_info(hi, ia);
-  auto* owned = new m_str::str[std::max<std::size_t>(values.size(), 1)];
-  std::copy(values.begin(), values.end(), owned);
-  attach_strings(hi, owned, values.size(), std::move(dims));
-  if (keep != nullptr) {
-    *keep = hi;
-  } else {
-    header_info_types::header_info_release(hi);
-  }
+  attach_strings(&hi, values, std::move(dims));
+  if (keep != nullptr) *keep = &hi;
   return name;
 }
 
 void set_name_subheader(header_index* hindex, std::string_view text, std::size_t v1_limit, std::string_view role,
                         std::string_view rname, m_str::str& subhead) {
   subhead = m_str::str();
-  if (hindex == nullptr) {
-    termination::error_stop(rname, "hindex not associated", internal_error);
-    return;
-  }
+  if (hindex == nullptr) termination::stop(routine{rname}, "hindex not associated", error_class::program);
   m_str::str stored = v3_always() ? trimmed(text) : m_str::str(text.substr(0, std::min(text.size(), v1_limit)));
   if (static_cast<std::size_t>(stored.length()) > v1_limit) hindex->headerversion = 3;
   subhead = new_string_subheader(hindex, role, {stored}, {1});
@@ -111,21 +96,15 @@ m_str::str generate_set_match(header_index* h, const m_str::str& setname, std::s
   for (int32_t s = 1; s <= nstruct; ++s) {
     header_info* sh = subheader_of(h, qd_list_str::list_str_get(h->sestructs, s));
     if (!holds_list(sh)) {
-      header_info_types::header_info_release(sh);
-      termination::error_stop("generate_set_match", "E-BASD: a set structure of the header holds no list",
-                              internal_error);
-      return {};
+      termination::stop(routine{"generate_set_match"}, "E-BASD: a set structure of the header holds no list",
+                        error_class::program);
     }
     const std::span<m_str::str> d = list_of(sh);
     for (std::size_t k = 0; k + 1 < d.size(); k += 2) {
       if (!m_str::equals(d[k], setname)) continue;
       if (d[k + 1] == "NONE") break;
       header_info* p = subheader_of(h, d[k + 1]);
-      if (p == nullptr) continue;
-      if (p->role == "ElementInd") {
-        header_info_types::header_info_release(p);
-        continue;
-      }
+      if (p == nullptr || p->role == "ElementInd") continue;
       if (!(p->role == role)) {
         qd_output::qd_to_out('t', 0, " Set '", setname, "' on File was defined multiple times but elements status is inconsistent");
         qd_output::qd_to_out('t', 0, " Program will continue but you might want to investigate Header '",
@@ -135,34 +114,23 @@ m_str::str generate_set_match(header_index* h, const m_str::str& setname, std::s
         const std::span<m_str::str> pl = list_of(p);
         bool same = holds_list(p) && e.size() <= pl.size();
         for (std::size_t j = 0; same && j < e.size(); ++j) same = m_str::equals(e[j], pl[j]);
-        if (!same) {
-          header_info_types::header_info_release(p);
-          header_info_types::header_info_release(sh);
-          termination::error_stop("generate_set_match", "Elements in set do not match", internal_error);
-          return m_str::str(" ");
-        }
+        if (!same) termination::stop(routine{"generate_set_match"}, "Elements in set do not match", error_class::program);
       }
-      m_str::str t = d[k + 1];
-      header_info_types::header_info_release(p);
-      header_info_types::header_info_release(sh);
-      return t;
+      return d[k + 1];
     }
-    header_info_types::header_info_release(sh);
   }
   if (role == "ElementSet") {
     return new_string_subheader(h, "ElementSet", e, {static_cast<int32_t>(e.size())});
   }
-  header_info* hi = nullptr;
   m_str::str name;
-  header_index_types::add_generic_subheader(h, hi, name);
+  header_info& hi = header_index_types::add_generic_subheader(*h, name);
   header_info_types::info_args ia;
   ia.data_type = "v";
   ia.role = "IntegerSet";
   header_info_types::set_header_info(hi, ia);
   data_args a;
   a.data_dim = std::vector<int32_t>{0};
-  header_info_types::set_header_data(hi, false, a);
-  header_info_types::header_info_release(hi);
+  header_info_types::set_header_data(&hi, false, a);
   return name;
 }
 
@@ -177,55 +145,42 @@ m_str::str generate_element_match(header_index* h, const m_str::str& setname, co
       if (d[k + 1] == "NONE") break;
       if (!m_str::equals(d[k], setname)) continue;
       header_info* p = subheader_of(h, d[k + 1]);
-      const bool integer_set = p != nullptr && p->role == "IntegerSet";
-      header_info_types::header_info_release(p);
-      if (integer_set) {
-        header_info_types::header_info_release(sh);
-        termination::error_stop("generate_set_match", "Can not have element of IntegerSet", internal_error);
-        return m_str::str(" ");
+      if (p != nullptr && p->role == "IntegerSet") {
+        termination::stop(routine{"generate_set_match"}, "Can not have element of IntegerSet", error_class::program);
       }
     }
-    header_info_types::header_info_release(sh);
   }
-  header_info* x = nullptr;
   m_str::str xname;
-  header_index_types::add_generic_subheader(h, x, xname);
+  header_info& x = header_index_types::add_generic_subheader(*h, xname);
   header_info_types::info_args ia;
   ia.data_type = "i";
   ia.role = "ElAddress";
   header_info_types::set_header_info(x, ia);
-  auto* addr = new int32_t[1]{number};
   data_args a;
-  a.idat = std::span<int32_t>(addr, 1);
-  a.should_release = true;
+  a.idat = data_container_types::owned_array<int32_t>(1, a.owner);
+  (*a.idat)[0] = number;
   a.data_dim = std::vector<int32_t>{1};
-  header_info_types::set_header_data(x, true, a);
-  header_info_types::header_info_release(x);
+  header_info_types::set_header_data(&x, true, a);
   header_info* y = nullptr;
   const m_str::str yname = new_string_subheader(h, "ElementInd", {el}, {1}, &y);
   qd_list_str::list_str_append(y->friends_list, xname);
-  header_info_types::header_info_release(y);
   return yname;
 }
 
 header_index* existing_header(int32_t unitnr, std::string_view header) {
-  header_index* h = nullptr;
-  har_files::get_header_index(unitnr, header, h, false);
-  return h;
+  return &har_files::get_header_index(unitnr, header, false);
 }
 
 }  // namespace
 
 void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type,
                          std::optional<std::string_view> role, const data_args& data) {
-  header_index* h = nullptr;
-  har_files::get_header_index(unitnr, header, h, true);
-  if (h == nullptr) return;
+  header_index* h = &har_files::get_header_index(unitnr, header, true);
   if (h->pos > 0) {
     // The header is on the file already: this is a second write of the same name. It starts
     // a fresh description; the file then holds the name twice and closing the file applies
     // the run's duplicate-header policy.
-    m_dict_str_header_info::dict_str_header_info_clear(h->hinfo_dict);
+    h->hinfo_dict.clear();
     if (qd_list_str::list_str_size(h->sestructs) > 0) qd_list_str::list_str_clear(h->sestructs);
     h->nsubhead = 0;
     h->headerversion = 1;
@@ -233,27 +188,23 @@ void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type
     h->max_rec_len = 0;
   }
   if (v3_always() || data_type == 'l' || data_type == 'q') h->headerversion = 3;
-  if (!dict_str_header_info_haskey(h->hinfo_dict, m_str::str("HNAM"))) {
+  if (!h->hinfo_dict.haskey("HNAM")) {
     const m_str::str name = trimmed(header);
     if (name.length() > 4) h->headerversion = 3;
-    header_info* hi = nullptr;
+    auto hi = std::make_unique<header_info>();
     header_info_types::info_args ia;
     ia.data_type = "c";
     ia.role = "HeaderName";
-    header_info_types::set_header_info(hi, ia);
-    auto* owned = new m_str::str[1]{name};
-    attach_strings(hi, owned, 1, {1});
-    dict_str_header_info_set(h->hinfo_dict, m_str::str("HNAM"), hi);
-    header_info_types::header_info_release(hi);
+    header_info_types::set_header_info(*hi, ia);
+    attach_strings(hi.get(), std::span<const m_str::str>(&name, 1), {1});
+    h->hinfo_dict.set("HNAM", std::move(hi));
   }
-  if (dict_str_header_info_haskey(h->hinfo_dict, m_str::str("DATA"))) {
-    header_index_types::header_index_release(h);
-    termination::error_stop("set_header_data",
-                            " DATA already present at Header \"" + std::string(files_text::trim_right(header)) + "\"",
-                            internal_error);
-    return;
+  if (h->hinfo_dict.haskey("DATA")) {
+    termination::stop(routine{"set_header_data"},
+                      " DATA already present at Header \"" + std::string(files_text::trim_right(header)) + "\"",
+                      error_class::program);
   }
-  header_info* hi = nullptr;
+  auto hi = std::make_unique<header_info>();
   header_info_types::info_args ia;
   const std::string r = role ? std::string(role->substr(0, 10)) : std::string("DATA");
   ia.role = r;
@@ -264,36 +215,28 @@ void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type
   if (stored == 'd') h->headerversion = 3;
   const std::string t(1, stored);
   ia.data_type = t;
-  header_info_types::set_header_info(hi, ia);
+  header_info_types::set_header_info(*hi, ia);
   data_args a = data;
-  a.should_release = false;
-  header_info_types::set_header_data(hi, true, a);
+  a.owner.reset();
+  header_info_types::set_header_data(hi.get(), true, a);
   const std::size_t nd = hi->in_data.data_dim ? hi->in_data.data_dim->size() : 0;
   if (((stored == 'c' || stored == 's') && nd > 1) || (stored == 'i' && nd > 2) || (stored == 'r' && nd > 7)) {
     h->headerversion = 3;
   }
-  dict_str_header_info_set(h->hinfo_dict, m_str::str("DATA"), hi);
-  header_info_types::header_info_release(hi);
-  header_index_types::header_index_release(h);
+  h->hinfo_dict.set("DATA", std::move(hi));
 }
 
 void register_header_data_obj(int32_t unitnr, std::string_view header, std::optional<std::string_view> subheader,
                               const data_args& data) {
   header_index* h = existing_header(unitnr, header);
-  if (h == nullptr) return;
   const m_str::str sub = subheader ? trimmed(*subheader) : m_str::str("DATA");
   header_info* hi = subheader_of(h, sub);
-  header_index_types::header_index_release(h);
-  if (hi == nullptr) {
-    termination::error_stop("register_header_data_obj", "Subheader does not exist", internal_error);
-    return;
-  }
+  if (hi == nullptr) termination::stop(routine{"register_header_data_obj"}, "Subheader does not exist", error_class::program);
   // A target left from an earlier read of the same subheader is let go first.
   if (hi->in_data.thisdata != ' ') data_container_types::data_container_destroy(hi->in_data);
   data_args a = data;
-  a.should_release = false;
+  a.owner.reset();
   header_info_types::set_header_data(hi, false, a);
-  header_info_types::header_info_release(hi);
 }
 
 void set_header_lname_via_hindex(header_index* hindex, std::string_view lname, m_str::str& subhead) {
@@ -307,17 +250,13 @@ void set_header_sname_via_hindex(header_index* hindex, std::string_view sname, m
 void set_header_lname_via_hname(int32_t unitnr, std::string_view header, std::string_view lname, m_str::str& subhead) {
   subhead = m_str::str();
   header_index* h = existing_header(unitnr, header);
-  if (h == nullptr) return;
   set_header_lname_via_hindex(h, lname, subhead);
-  header_index_types::header_index_release(h);
 }
 
 void set_header_sname_via_hname(int32_t unitnr, std::string_view header, std::string_view sname, m_str::str& subhead) {
   subhead = m_str::str();
   header_index* h = existing_header(unitnr, header);
-  if (h == nullptr) return;
   set_header_sname_via_hindex(h, sname, subhead);
-  header_index_types::header_index_release(h);
 }
 
 void set_header_setel_info_via_hindex(header_index* hindex, std::span<const std::string> setnames,
@@ -327,33 +266,28 @@ void set_header_setel_info_via_hindex(header_index* hindex, std::span<const std:
                                       m_str::str& subhead) {
   static constexpr std::string_view rname = "set_header_setel_info";
   subhead = m_str::str();
-  if (hindex == nullptr) {
-    termination::error_stop(rname, "hindex not associated", internal_error);
-    return;
-  }
+  if (hindex == nullptr) termination::stop(routine{rname}, "hindex not associated", error_class::program);
   const std::size_t n = setnames.size();
   if (argstatus.size() < n || elemaddr.size() < n || arraydims.size() < n || elementnums.size() < n) {
-    termination::error_stop(rname, "Argument arrays shorter than the set names", internal_error);
-    return;
+    termination::stop(routine{rname}, "Argument arrays shorter than the set names", error_class::program);
   }
   const int32_t len = std::max(lenelements, 1);
   const int64_t nel = static_cast<int64_t>(elements.size()) / len;
   // The structure list: set name and, once known, the argument's subheader per argument.
-  auto* l = new m_str::str[std::max<std::size_t>(2 * n, 1)];
+  std::vector<m_str::str> names(2 * n);
   for (std::size_t i = 0; i < n; ++i) {
-    l[2 * i] = trimmed(setnames[i]);
-    if (l[2 * i].length() > 12) hindex->headerversion = 3;
-    l[2 * i + 1] = m_str::str("NONE");
+    names[2 * i] = trimmed(setnames[i]);
+    if (names[2 * i].length() > 12) hindex->headerversion = 3;
+    names[2 * i + 1] = m_str::str("NONE");
   }
-  header_info* s = nullptr;
   m_str::str sname;
-  header_index_types::add_generic_subheader(hindex, s, sname);
+  header_info* s = &header_index_types::add_generic_subheader(*hindex, sname);
   header_info_types::info_args ia;
   ia.data_type = "c";
   ia.role = "SetElStruc";
-  header_info_types::set_header_info(s, ia);
-  attach_strings(s, l, 2 * n, {2, static_cast<int32_t>(n)});
-  header_info_types::header_info_release(s);
+  header_info_types::set_header_info(*s, ia);
+  // The list the subheader holds; its argument entries are filled in below.
+  const std::span<m_str::str> l = attach_strings(s, names, {2, static_cast<int32_t>(n)});
   qd_list_str::list_str_append(hindex->sestructs, sname);
   subhead = sname;
 
@@ -361,8 +295,7 @@ void set_header_setel_info_via_hindex(header_index* hindex, std::span<const std:
     switch (argstatus[i]) {
       case 'k': {
         if (elemaddr[i] < 1 || static_cast<int64_t>(elemaddr[i]) + arraydims[i] - 1 > nel) {
-          termination::error_stop(rname, "Bad Dim for elements", internal_error);
-          return;
+          termination::stop(routine{rname}, "Bad Dim for elements", error_class::program);
         }
         std::vector<m_str::str> e;
         e.reserve(static_cast<std::size_t>(std::max(arraydims[i], 0)));
@@ -378,22 +311,16 @@ void set_header_setel_info_via_hindex(header_index* hindex, std::span<const std:
         break;
       case 'e': {
         // The element's position must lie in the list, as for a known set.
-        if (elemaddr[i] < 1 || elemaddr[i] > nel) {
-          termination::error_stop(rname, "Bad Dim for elements", internal_error);
-          return;
-        }
+        if (elemaddr[i] < 1 || elemaddr[i] > nel) termination::stop(routine{rname}, "Bad Dim for elements", error_class::program);
         l[2 * i + 1] = generate_element_match(hindex, l[2 * i], element_name(elements, len, elemaddr[i]),
                                               elementnums[i]);
         break;
       }
       default:
-        termination::error_stop(rname, std::string("Unknown Argument status ") + argstatus[i], internal_error);
-        return;
+        termination::stop(routine{rname}, std::string("Unknown Argument status ") + argstatus[i], error_class::program);
     }
   }
-  s = subheader_of(hindex, sname);
-  if (s != nullptr) s->in_data.c_len = longest({l, 2 * n});
-  header_info_types::header_info_release(s);
+  s->in_data.c_len = longest(l);
 
   // An identical structure described before takes the place of the new one.
   const int32_t nstruct = qd_list_str::list_str_size(hindex->sestructs);
@@ -404,9 +331,8 @@ void set_header_setel_info_via_hindex(header_index* hindex, std::span<const std:
     const std::span<m_str::str> d = list_of(other);
     bool same = holds_list(other) && d.size() == 2 * n;
     for (std::size_t j = 0; same && j < 2 * n; ++j) same = m_str::equals(d[j], l[j]);
-    header_info_types::header_info_release(other);
     if (!same) continue;
-    dict_str_header_info_del(hindex->hinfo_dict, sname);
+    hindex->hinfo_dict.del(sname.view());
     for (int32_t j = qd_list_str::list_str_size(hindex->sestructs); j >= 1; --j) {
       if (m_str::equals(qd_list_str::list_str_get(hindex->sestructs, j), sname)) {
         qd_list_str::list_str_delete(hindex->sestructs, j);
@@ -424,42 +350,30 @@ void set_header_setel_info_via_hname(int32_t unitnr, std::string_view header, st
                                      std::span<const int32_t> elementnums, m_str::str& subhead) {
   subhead = m_str::str();
   header_index* h = existing_header(unitnr, header);
-  if (h == nullptr) return;
   set_header_setel_info_via_hindex(h, setnames, argstatus, elements, lenelements, elemaddr, arraydims, elementnums,
                                    subhead);
-  header_index_types::header_index_release(h);
 }
 
 void add_header_friend(int32_t unitnr, std::string_view header, const m_str::str& parent, const m_str::str& friend_) {
   header_index* h = existing_header(unitnr, header);
-  if (h == nullptr) return;
   header_info* p = subheader_of(h, parent);
-  const bool has_friend = dict_str_header_info_haskey(h->hinfo_dict, friend_);
-  header_index_types::header_index_release(h);
   if (p == nullptr) {
-    termination::error_stop("add_header_friend",
-                            "Parent " + std::string(parent.view()) + " not in header " + std::string(header),
-                            internal_error);
-    return;
+    termination::stop(routine{"add_header_friend"},
+                      "Parent " + std::string(parent.view()) + " not in header " + std::string(header),
+                      error_class::program);
   }
-  if (!has_friend) {
-    header_info_types::header_info_release(p);
-    termination::error_stop("add_header_friend",
-                            "Friend " + std::string(friend_.view()) + " not in header " + std::string(header),
-                            internal_error);
-    return;
+  if (!h->hinfo_dict.haskey(friend_.view())) {
+    termination::stop(routine{"add_header_friend"},
+                      "Friend " + std::string(friend_.view()) + " not in header " + std::string(header),
+                      error_class::program);
   }
   qd_list_str::list_str_append(p->friends_list, friend_);
-  header_info_types::header_info_release(p);
 }
 
 void store_data_from_file(int32_t unitnr, header_index* hindex, std::string_view subhead) {
   static constexpr std::string_view rname = "store_data_from_file";
   header_info* hi = subheader_of(hindex, trimmed(subhead));
-  if (hi == nullptr) {
-    termination::error_stop(rname, "Subheader does not exist", internal_error);
-    return;
-  }
+  if (hi == nullptr) termination::stop(routine{rname}, "Subheader does not exist", error_class::program);
   const std::vector<int32_t> dims = hi->onfile_dim.value_or(std::vector<int32_t>{});
   int64_t n = 1;
   bool sane = true;
@@ -480,22 +394,18 @@ void store_data_from_file(int32_t unitnr, header_index* hindex, std::string_view
   // byte of the file (at least 2^20), far above what a description holds.
   const int64_t file_bytes = har_stream::file_size(unitnr);
   const int64_t limit = hi->issparse ? std::max<int64_t>(file_bytes, int64_t{1} << 20) : file_bytes / 4 + 1;
-  if (!sane || n > limit) {
-    header_info_types::header_info_release(hi);
-    termination::error_stop(rname, "Dimensions on file do not fit the file (corrupted file)", internal_error);
-    return;
-  }
+  if (!sane || n > limit) read_write_error_handler::stop_damaged(rname, "Dimensions on file do not fit the file (corrupted file)");
   const std::size_t un = static_cast<std::size_t>(n);
   data_args a;
-  a.should_release = true;
   a.data_dim = dims;
+  using data_container_types::owned_array;
   switch (hi->data_type) {
-    case 'c': a.strdat = std::span<m_str::str>(new m_str::str[un], un); break;
-    case 'd': a.ddat = std::span<double>(new double[un](), un); break;
-    case 'i': a.idat = std::span<int32_t>(new int32_t[un](), un); break;
-    case 'l': a.ldat = std::span<logical4>(new logical4[un](), un); break;
-    case 'q': a.qdat = std::span<int64_t>(new int64_t[un](), un); break;
-    case 'r': a.rdat = std::span<float>(new float[un](), un); break;
+    case 'c': a.strdat = owned_array<m_str::str>(un, a.owner); break;
+    case 'd': a.ddat = owned_array<double>(un, a.owner); break;
+    case 'i': a.idat = owned_array<int32_t>(un, a.owner); break;
+    case 'l': a.ldat = owned_array<logical4>(un, a.owner); break;
+    case 'q': a.qdat = owned_array<int64_t>(un, a.owner); break;
+    case 'r': a.rdat = owned_array<float>(un, a.owner); break;
     default: break;
   }
   if (hi->in_data.thisdata != ' ') data_container_types::data_container_destroy(hi->in_data);
@@ -510,7 +420,6 @@ void store_data_from_file(int32_t unitnr, header_index* hindex, std::string_view
   if (m_str::str(trimmed(subhead)) == "HNAM" && hi->in_data.str_dat != nullptr && hi->in_data.dat_size > 0) {
     hindex->header_name = hi->in_data.str_dat[0];
   }
-  header_info_types::header_info_release(hi);
 }
 
 void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::string_view subhead, int64_t ipos) {
@@ -538,9 +447,23 @@ void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::strin
   int32_t len1 = fr.i32();
   check_read(rname, 70, fr.ios(), len, len1, "");
   for (int32_t d : sizes) {
-    if (d < 0) {
-      termination::error_stop(rname, "Negative size on file (corrupted file)", internal_error);
-      return;
+    if (d < 0) read_write_error_handler::stop_damaged(rname, "Negative size on file (corrupted file)");
+  }
+  // What the subheader declares must fit in the file before anything is sized by it: a
+  // value (or a string's length field) of full storage takes at least four bytes, and no
+  // string is longer than the file.
+  {
+    constexpr int64_t cap = int64_t{1} << 62;
+    int64_t need = 4;
+    const bool chars = type == "c";
+    for (std::size_t k = chars ? 1 : 0; k < sizes.size(); ++k) {
+      const int64_t d = sizes[k];
+      need = d != 0 && need > cap / d ? cap : need * d;
+    }
+    const bool full = storage != "SPSE" && type != "v";
+    if ((full && need > har_stream::remaining(unitnr)) ||
+        (chars && !sizes.empty() && sizes[0] > har_stream::file_size(unitnr))) {
+      read_write_error_handler::stop_damaged(rname, "Dimensions on file do not fit the file (corrupted file)");
     }
   }
   len = fr.i32();
@@ -557,7 +480,7 @@ void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::strin
   len1 = fr.i32();
   check_read(rname, 77, fr.ios(), len, len1, "");
 
-  header_info* hi = nullptr;
+  auto hi = std::make_unique<header_info>();
   header_info_types::info_args ia;
   ia.data_type = type;
   ia.role = role;
@@ -568,15 +491,14 @@ void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::strin
   } else {
     ia.onfile_dim = sizes;
   }
-  header_info_types::set_header_info(hi, ia);
+  header_info_types::set_header_info(*hi, ia);
   hi->issparse = storage == "SPSE";
   hi->onfile_storage = storage;
   hi->pos = ipos;
   hi->onfile_dtype = "03";
   for (const auto& name : friends) qd_list_str::list_str_append(hi->friends_list, m_str::str(name));
   hi->data_pos = har_stream::current_pos(unitnr);
-  dict_str_header_info_set(hindex->hinfo_dict, trimmed(subhead), hi);
-  header_info_types::header_info_release(hi);
+  hindex->hinfo_dict.set(files_text::trim_right(subhead), std::move(hi));
 }
 
 }  // namespace create_header_methods

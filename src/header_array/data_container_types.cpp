@@ -28,7 +28,7 @@ void set_data(data_container& in_data, const data_args& a) {
   }
   if (in_data.index != nullptr || in_data.data_dim) data_container_destroy(in_data);
   // Ownership belongs to this data only: an earlier owned array says nothing about it.
-  in_data.should_release = a.should_release.value_or(false);
+  in_data.owned = a.owner;
   const bool chars = a.cdat.has_value();
   if (a.index != nullptr) {
     if (a.data_dim) {
@@ -75,21 +75,15 @@ void set_data(data_container& in_data, const data_args& a) {
 }
 
 void data_container_destroy(data_container& dat) {
-  if (dat.should_release) {
-    switch (dat.thisdata) {
-      case 'r': delete[] dat.r_dat; dat.r_dat = nullptr; break;
-      case 'd': delete[] dat.d_dat; dat.d_dat = nullptr; break;
-      case 'i': delete[] dat.i_dat; dat.i_dat = nullptr; break;
-      case 'q': delete[] dat.q_dat; dat.q_dat = nullptr; break;
-      case 'l': delete[] dat.l_dat; dat.l_dat = nullptr; break;
-      case 'c': delete[] dat.c_dat; dat.c_dat = nullptr; break;
-      case 's':
-        for (int64_t k = 0; k < dat.dat_size; ++k) m_str::str_destroy(dat.str_dat[k]);
-        delete[] dat.str_dat;
-        dat.str_dat = nullptr;
-        break;
-      default: break;
-    }
+  if (dat.owned) {
+    dat.r_dat = nullptr;
+    dat.d_dat = nullptr;
+    dat.i_dat = nullptr;
+    dat.q_dat = nullptr;
+    dat.l_dat = nullptr;
+    dat.c_dat = nullptr;
+    dat.str_dat = nullptr;
+    dat.owned.reset();
   }
   indexing_types::indexer_release(dat.index);
   dat.data_dim.reset();
@@ -125,27 +119,26 @@ void compute_data_sparsity(data_container& in_data) {
 
 namespace {
 template <typename T>
-std::span<T> copy_array(const T* src, int64_t n) {
-  T* out = new T[static_cast<size_t>(n)];
-  std::copy(src, src + n, out);
-  return {out, static_cast<size_t>(n)};
+std::span<T> copy_array(const T* src, int64_t n, std::shared_ptr<void>& owner) {
+  std::span<T> out = owned_array<T>(static_cast<size_t>(n), owner);
+  std::copy(src, src + n, out.begin());
+  return out;
 }
 }  // namespace
 
 void copy_data_if_possible(const data_container& datain, data_container& dataout) {
   const int32_t n = datain.data_dim ? product_of_dims(*datain.data_dim) : 1;
   data_args a;
-  a.should_release = true;
   a.data_dim = datain.data_dim ? *datain.data_dim : std::vector<int32_t>{};
   switch (datain.thisdata) {
-    case 'r': a.rdat = copy_array(datain.r_dat, n); break;
-    case 'd': a.ddat = copy_array(datain.d_dat, n); break;
-    case 'i': a.idat = copy_array(datain.i_dat, n); break;
-    case 'q': a.qdat = copy_array(datain.q_dat, n); break;
-    case 'l': a.ldat = copy_array(datain.l_dat, n); break;
-    case 's': a.strdat = copy_array(datain.str_dat, n); break;
+    case 'r': a.rdat = copy_array(datain.r_dat, n, a.owner); break;
+    case 'd': a.ddat = copy_array(datain.d_dat, n, a.owner); break;
+    case 'i': a.idat = copy_array(datain.i_dat, n, a.owner); break;
+    case 'q': a.qdat = copy_array(datain.q_dat, n, a.owner); break;
+    case 'l': a.ldat = copy_array(datain.l_dat, n, a.owner); break;
+    case 's': a.strdat = copy_array(datain.str_dat, n, a.owner); break;
     case 'c':
-      a.cdat = copy_array(datain.c_dat, static_cast<int64_t>(n) * datain.c_len);
+      a.cdat = copy_array(datain.c_dat, static_cast<int64_t>(n) * datain.c_len, a.owner);
       a.c_len = datain.c_len;
       break;
     default: return;

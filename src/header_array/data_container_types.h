@@ -1,9 +1,10 @@
 // The data of one subheader in memory (module data_container_types). A container points
-// at one array of one element type (it does not copy it), remembers whether it owns that
-// array, and describes its shape by dimensions and a walk. Arrays a container owns
-// (should_release true) are allocated with new T[]; destroying the container deletes them.
+// at one array of one element type and describes its shape by dimensions and a walk. The
+// array is either the caller's (borrowed: the container never frees it) or one the
+// container holds itself through `owned` (made by owned_array), freed with the container.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -18,7 +19,7 @@ namespace data_container_types {
 
 struct data_container {
   char thisdata = ' ';            // r d i q l c s, v (shape without data), blank (empty)
-  bool should_release = false;
+  std::shared_ptr<void> owned;   // the array, when the container holds its own
   float* r_dat = nullptr;
   double* d_dat = nullptr;
   int32_t* i_dat = nullptr;
@@ -44,11 +45,19 @@ struct data_args {
   std::optional<std::span<logical4>> ldat;
   std::optional<std::span<char>> cdat;   // contiguous strings of c_len characters
   std::optional<std::span<m_str::str>> strdat;
-  std::optional<bool> should_release;
+  std::shared_ptr<void> owner;    // set by owned_array: the container holds the array
   std::optional<std::vector<int32_t>> data_dim;
   indexing_types::indexer* index = nullptr;
   std::optional<int32_t> c_len;
 };
+
+// A new array of n value-initialised elements, held by `owner`.
+template <typename T>
+std::span<T> owned_array(std::size_t n, std::shared_ptr<void>& owner) {
+  std::shared_ptr<T[]> p = std::make_shared<T[]>(n);
+  owner = p;
+  return {p.get(), n};
+}
 
 void set_data(data_container& in_data, const data_args& args);
 void data_container_destroy(data_container& dat);

@@ -43,15 +43,11 @@ std::string chars_at(const std::vector<std::byte>& b, std::size_t at, std::size_
   return s;
 }
 
-// Writes a one-element header through the header index (no echo). The data, allocated
-// with new[], pass to the header's "DATA" subheader, which frees them.
+// Writes a one-element header through the header index (no echo). The data are the
+// caller's; the header lets them go once written.
 void write_small_header(int32_t unit, std::string_view name, std::string_view lname, char type,
                         const data_container_types::data_args& data) {
   create_header_methods::set_header_data_obj(unit, name, type, std::nullopt, data);
-  header_info_types::header_info* hi = nullptr;
-  har_files::get_subheader_info(unit, m_str::str(name), std::nullopt, hi);
-  if (hi != nullptr) hi->in_data.should_release = true;
-  header_info_types::header_info_release(hi);
   m_str::str sub;
   create_header_methods::set_header_lname_via_hname(unit, name, lname, sub);
   create_header_methods::add_header_friend(unit, name, m_str::str("DATA"), sub);
@@ -176,9 +172,9 @@ void qdflwt(std::string_view action, int32_t thisunit, std::string& thisfilewrit
       if (ios == 0) ios = unit_io::write_record(thisunit, seq);
       if (ios != 0) termination::error_stop("QDFLWT", "E-Error writing XXWT", termination::write_err_id, ios, thisunit);
     } else {
-      auto* s = new m_str::str[1]{m_str::str(value)};
+      m_str::str s[1] = {m_str::str(value)};
       data_container_types::data_args a;
-      a.strdat = std::span<m_str::str>(s, 1);
+      a.strdat = std::span<m_str::str>(s);
       a.data_dim = std::vector<int32_t>{1};
       write_small_header(thisunit, "XXWT", "How this file is written - ha or 4b", 's', a);
     }
@@ -241,9 +237,9 @@ void qdflwt(std::string_view action, int32_t thisunit, std::string& thisfilewrit
 void qdflnb(std::string_view action, int32_t thisunit, int32_t& numberofblanks, std::string& errmes) {
   const std::string_view act = word(action);
   if (act == "wr") {
-    auto* v = new int32_t[1]{numberofblanks};
+    int32_t v[1] = {numberofblanks};
     data_container_types::data_args a;
-    a.idat = std::span<int32_t>(v, 1);
+    a.idat = std::span<int32_t>(v);
     a.data_dim = std::vector<int32_t>{1, 1};
     write_small_header(thisunit, "XXNB", "How many blanks before each non-header record on this file", 'i', a);
     return;

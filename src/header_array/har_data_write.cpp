@@ -22,11 +22,7 @@ using header_info_types::header_info;
 constexpr int32_t internal_error = termination::prog_err_id;
 constexpr int max_v1_dims = 7;
 
-header_info* subheader_of(header_index* h, const m_str::str& name) {
-  header_info* hi = nullptr;
-  m_dict_str_header_info::dict_str_header_info_get(h->hinfo_dict, name, hi);
-  return hi;
-}
+header_info* subheader_of(header_index* h, const m_str::str& name) { return h->hinfo_dict.get(name.view()); }
 
 m_str::str first_string(const header_info* hi) {
   if (hi == nullptr || hi->in_data.str_dat == nullptr || hi->in_data.dat_size < 1) return m_str::str("");
@@ -80,7 +76,7 @@ void write_header_v3(int32_t unitnr, header_index* h) {
   har_stream::record_builder b;
   b.chars("", 4).chars("V4", 2).chars("Ver4", 4).chars("This record only distinguishes V1 and V3 headers", 70).i32(0);
   write_rec(unitnr, b, "write_header_v3", 1);
-  for (const m_str::str& name : m_dict_str_header_info::dict_str_header_info_keys(h->hinfo_dict)) {
+  for (const m_str::str& name : h->hinfo_dict.keys()) {
     header_info* hi = subheader_of(h, name);
     if (hi == nullptr) continue;
     hi->pos = har_stream::current_pos(unitnr);
@@ -107,7 +103,6 @@ void write_header_v3(int32_t unitnr, header_index* h) {
     write_rec(unitnr, b, "write_subheader_v3", 3);
     set_hinfo_data_onfile(unitnr, hi);
     write_subheader_data_v3(unitnr, hi);
-    header_info_types::header_info_release(hi);
   }
   b.clear();
   b.chars("", 4).chars("END ", 4);
@@ -130,9 +125,6 @@ void write_se_records_v1(int32_t unitnr, header_index* h, header_info* sestruc, 
   std::vector<std::string> elnames;
   std::vector<std::string> known_names;
   std::vector<header_info*> known_sets;
-  auto release_known = [&] {
-    for (auto*& k : known_sets) header_info_types::header_info_release(k);
-  };
   for (std::size_t i = 0; i < m; ++i) {
     setnames[i] = fit(l[2 * i].view(), 12);
     header_info* arg = subheader_of(h, l[2 * i + 1]);
@@ -144,38 +136,28 @@ void write_se_records_v1(int32_t unitnr, header_index* h, header_info* sestruc, 
         if (!m_str::equals(m_str::str(known_names[k]), m_str::str(setnames[i]))) continue;
         seen = true;
         if (known_sets[k] != arg) {
-          header_info_types::header_info_release(arg);
-          release_known();
-          termination::error_stop("write_SE_records_v1", "%%WARNING same set name uses different links",
-                                  internal_error);
-          return;
+          termination::stop(termination::routine{"write_SE_records_v1"}, "%%WARNING same set name uses different links",
+                            termination::error_class::program);
         }
       }
       if (!seen) {
         known_names.push_back(setnames[i]);
-        known_sets.push_back(nullptr);
-        header_info_types::header_info_retain(known_sets.back(), arg);
+        known_sets.push_back(arg);
       }
     } else if (role == "IntegerSet") {
       status[i] = 'u';
     } else if (role == "ElementInd") {
       status[i] = 'e';
       elnames.push_back(fit(first_string(arg).view(), 12));
-      header_info* addr = nullptr;
       m_str::str aname;
-      header_index_types::get_header_friend_by_role(h, arg->friends_list, "ElAddress", addr, aname);
+      const header_info* addr = header_index_types::get_header_friend_by_role(*h, arg->friends_list, "ElAddress", aname);
       if (addr != nullptr && addr->in_data.i_dat != nullptr && addr->in_data.dat_size > 0) {
         address[i] = addr->in_data.i_dat[0];
       }
-      header_info_types::header_info_release(addr);
     } else {
-      header_info_types::header_info_release(arg);
-      release_known();
-      termination::error_stop("write_SE_records_v1", "Unknown argument description of set " + setnames[i],
-                              internal_error);
-      return;
+      termination::stop(termination::routine{"write_SE_records_v1"}, "Unknown argument description of set " + setnames[i],
+                        termination::error_class::program);
     }
-    header_info_types::header_info_release(arg);
   }
   b.chars("", 4).i32(static_cast<int32_t>(known_sets.size())).logical(true).i32(static_cast<int32_t>(m));
   b.chars(csname, 12).logical(true);
@@ -186,7 +168,6 @@ void write_se_records_v1(int32_t unitnr, header_index* h, header_info* sestruc, 
   for (const auto& e : elnames) b.chars(e, 12);
   write_rec(unitnr, b, "write_SE_record_v1", 2);
   for (header_info* k : known_sets) putheaders_v1::write_header_1c_s(unitnr, k, 12);
-  release_known();
 }
 
 void write_header_v1(int32_t unitnr, header_index* h, header_info* data) {
@@ -203,17 +184,14 @@ void write_header_v1(int32_t unitnr, header_index* h, header_info* data) {
       } else if (role == "SymName") {
         csname = fit(first_string(f).view(), 12);
       } else if (role == "SetElStruc" && sestruc == nullptr) {
-        header_info_types::header_info_retain(sestruc, f);
+        sestruc = f;
       }
     }
-    header_info_types::header_info_release(f);
   }
   const auto& dc = data->in_data;
   const std::vector<int32_t> dd = dc.data_dim.value_or(std::vector<int32_t>{});
   if (dd.size() > max_v1_dims) {
-    header_info_types::header_info_release(sestruc);
-    termination::error_stop("write_header_to_file", "Bad Header version", internal_error);
-    return;
+    termination::stop(termination::routine{"write_header_to_file"}, "Bad Header version", termination::error_class::program);
   }
   std::vector<int32_t> sizes(max_v1_dims, 1);
   std::copy(dd.begin(), dd.end(), sizes.begin());
@@ -244,7 +222,6 @@ void write_header_v1(int32_t unitnr, header_index* h, header_info* data) {
       sizes.resize(2);
     }
   } else {
-    header_info_types::header_info_release(sestruc);
     bad_combination("write_data_v1", std::string(1, data->data_type), dc.thisdata);
     return;
   }
@@ -255,7 +232,6 @@ void write_header_v1(int32_t unitnr, header_index* h, header_info* data) {
   data->onfile_storage = storage;
   data->onfile_dtype = code;
   if (code == "RE") write_se_records_v1(unitnr, h, sestruc, csname);
-  header_info_types::header_info_release(sestruc);
   set_hinfo_data_onfile(unitnr, data);
   if (code == "1C") {
     if (dc.thisdata == 'c') return putheaders_v1::write_header_1c(unitnr, data);
@@ -289,13 +265,7 @@ void set_hinfo_data_onfile(int32_t unitnr, header_info* hdata) {
 
 void write_header_to_file(int32_t unitnr, std::string_view header, std::optional<int32_t> forced_hversion) {
   static constexpr std::string_view rname = "write_header_to_file";
-  header_index* h = nullptr;
-  har_files::get_header_index(unitnr, header, h, false);
-  if (h == nullptr) {
-    termination::error_stop(rname, "Header " + std::string(files_text::trim_right(header)) + " not registered",
-                            internal_error);
-    return;
-  }
+  header_index* h = &har_files::get_header_index(unitnr, header, false);
   if (forced_hversion) h->headerversion = *forced_hversion;
   const int64_t size = har_stream::file_size(unitnr);
   const std::string name4 = fit(h->header_name.view(), 4);
@@ -306,16 +276,10 @@ void write_header_to_file(int32_t unitnr, std::string_view header, std::optional
   b.chars(name4, 4);
   write_rec(unitnr, b, "write_header_to_file", 1);
   header_info* data = subheader_of(h, m_str::str("DATA"));
-  if (data == nullptr) {
-    header_index_types::header_index_release(h);
-    termination::error_stop(rname, "Subheader does not exist", internal_error);
-    return;
-  }
+  if (data == nullptr) termination::stop(termination::routine{rname}, "Subheader does not exist", termination::error_class::program);
   if (data->in_data.thisdata == ' ') {
-    header_info_types::header_info_release(data);
-    header_index_types::header_index_release(h);
-    termination::error_stop(rname, "E-Data of header " + name4 + " let go after an earlier write", internal_error);
-    return;
+    termination::stop(termination::routine{rname}, "E-Data of header " + name4 + " let go after an earlier write",
+                      termination::error_class::program);
   }
   // Integer data of three to seven dimensions go as an old-format real array, except under
   // a name longer than four characters: only version 3 keeps that name, so they go there,
@@ -331,16 +295,11 @@ void write_header_to_file(int32_t unitnr, std::string_view header, std::optional
   } else if (h->headerversion == 1) {
     write_header_v1(unitnr, h, data);
   } else {
-    header_info_types::header_info_release(data);
-    header_index_types::header_index_release(h);
-    termination::error_stop(rname, "Bad Header version", internal_error);
-    return;
+    termination::stop(termination::routine{rname}, "Bad Header version", termination::error_class::program);
   }
   // Data borrowed from the caller (a coefficient's array) is let go once written: the
   // description must not point at memory the caller may free or reuse.
-  if (!data->in_data.should_release) data_container_types::data_container_destroy(data->in_data);
-  header_info_types::header_info_release(data);
-  header_index_types::header_index_release(h);
+  if (!data->in_data.owned) data_container_types::data_container_destroy(data->in_data);
 }
 
 }  // namespace har_data_write

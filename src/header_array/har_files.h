@@ -4,7 +4,9 @@
 // Nothing here reads or writes a file.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,24 +16,27 @@
 
 namespace har_files {
 
-using registry_t = m_dict_str_dict_str_header_index::dict_str_dict_str_header_index;
+// One unit's headers: ordered, keys equal but for letter case kept apart.
+using unit_index = m_dict_str_header_index::dict_str_header_index;
+// The registry: unit number to the unit's headers.
+using registry_t = std::unordered_map<int32_t, std::unique_ptr<unit_index>>;
 // The registry; null while no header-array file has an index.
-extern registry_t* index;
+extern std::unique_ptr<registry_t> index;
 
-// Gives the unit a new, empty index, replacing any it had.
-void ensure_har_file_index(int32_t unitnr);
+// Gives the unit a new, empty index, replacing any it had; `expected` headers are
+// made room for.
+void ensure_har_file_index(int32_t unitnr, size_t expected = 0);
 // Enters hindex in the unit's index under its header_name (an entry of the same name is
-// replaced in place).
-void add_header_to_har_file(int32_t unitnr, header_index_types::header_index* hindex);
-// hindex (null on entry) becomes a counted reference to the unit's entry for `header`;
-// a missing entry is made when should_generate, else the run stops. When generating only
-// the exact spelling is taken as existing.
-void get_header_index(int32_t unitnr, std::string_view header, header_index_types::header_index*& hindex,
-                      bool should_generate);
-// hinfo (null on entry) becomes a counted reference to subheader `subheader` ("DATA"
-// when absent) of `header`, which must exist.
-void get_subheader_info(int32_t unitnr, const m_str::str& header, std::optional<m_str::str> subheader,
-                        header_info_types::header_info*& hinfo);
+// replaced in place) and returns the entry.
+header_index_types::header_index& add_header_to_har_file(int32_t unitnr,
+                                                         std::unique_ptr<header_index_types::header_index> hindex);
+// The unit's entry for `header` (the index keeps it); a missing entry is made when
+// should_generate, else the run stops. When generating only the exact spelling is taken
+// as existing.
+header_index_types::header_index& get_header_index(int32_t unitnr, std::string_view header, bool should_generate);
+// Subheader `subheader` ("DATA" when absent) of `header`, which must exist.
+header_info_types::header_info& get_subheader_info(int32_t unitnr, std::string_view header,
+                                                   std::optional<std::string_view> subheader = {});
 // Whether the header (and, when given, its subheader) is in the unit's index; headerpos
 // receives the position of its name record (0 when the answer is false).
 bool file_has_header(int32_t unitnr, std::string_view header, std::optional<std::string_view> subheader = {},

@@ -42,7 +42,7 @@ void require_walk_inside(const indexing_types::indexer& index, int64_t array_siz
   if (*index.at_end || index.nitertot == 0) return;
   if (indexing_types::indexer_min_position(index) < 1 ||
       indexing_types::indexer_max_position(index) > array_size) {
-    read_write_error_handler::stop_damaged(caller, "E-Walk reaches beyond the array");
+    read_write_error_handler::stop_damaged(caller, "E-Walk reaches beyond the array", termination::error_class::program);
   }
 }
 

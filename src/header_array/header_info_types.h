@@ -1,9 +1,9 @@
 // The record of one subheader of a header-array header (module header_info_types):
 // what the file says about the subheader and, in its data container, its data in memory.
-// Records are heap records shared by reference counting through the init, retain and
-// release routines.
+// A header's subheader dictionary owns its records.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,7 +17,11 @@
 namespace header_info_types {
 
 struct header_info {
-  int32_t ref_count = 1;
+  header_info();
+  header_info(const header_info&) = delete;
+  header_info& operator=(const header_info&) = delete;
+  ~header_info();
+
   int64_t pos = -1;         // stream position of the subheader on file; -1 when not on file
   int64_t data_pos = -1;    // stream position of its first data record; -1 until found
   char data_type = ' ';     // c d i r l q, v (no data)
@@ -32,11 +36,8 @@ struct header_info {
   data_container_types::data_container in_data;
 };
 
-void header_info_init(header_info*& hinfo);
-// hinfo_source receives a counted reference to hinfo_target's record.
-void header_info_retain(header_info*& hinfo_source, header_info* hinfo_target);
-void header_info_release(header_info*& hinfo);
-void header_info_copy(header_info* hinfoin, header_info*& hinfoout);
+// A new record with what `in` says about its subheader and a copy of its data.
+std::unique_ptr<header_info> header_info_copy(const header_info& in);
 
 struct info_args {
   std::optional<std::string_view> data_type;
@@ -45,7 +46,7 @@ struct info_args {
   std::optional<std::vector<int32_t>> onfile_dim;
   std::optional<int32_t> onfile_clen;
 };
-void set_header_info(header_info*& hinfo, const info_args& args);
+void set_header_info(header_info& hinfo, const info_args& args);
 // Attaches data (as data_container_types::set_data), checks the dimensions against those
 // on file and, when has_data, decides sparse storage.
 void set_header_data(header_info* hinfo, bool has_data, const data_container_types::data_args& args);

@@ -18,49 +18,29 @@ std::string join_dims(std::span<const int32_t> dims) {
   return out;
 }
 
-void destroy_info(header_info* h) {
-  qd_list_str::list_str_destroy(h->friends_list);
-  data_container_types::data_container_destroy(h->in_data);
-  delete h;
-}
 }  // namespace
 
-void header_info_init(header_info*& hinfo) {
-  header_info_release(hinfo);
-  hinfo = new header_info();
-  hinfo->friends_list = qd_list_str::create_list_str(4, "FriendsList");
-}
+header_info::header_info() : friends_list(qd_list_str::create_list_str(4, "FriendsList")) {}
 
-void header_info_retain(header_info*& hinfo_source, header_info* hinfo_target) {
-  header_info_release(hinfo_source);
-  hinfo_source = hinfo_target;
-  if (hinfo_target != nullptr) hinfo_target->ref_count += 1;
-}
+header_info::~header_info() { data_container_types::data_container_destroy(in_data); }
 
-void header_info_release(header_info*& hinfo) {
-  if (hinfo == nullptr) return;
-  hinfo->ref_count -= 1;
-  if (hinfo->ref_count <= 0) destroy_info(hinfo);
-  hinfo = nullptr;
-}
-
-void header_info_copy(header_info* hinfoin, header_info*& hinfoout) {
-  header_info_init(hinfoout);
-  hinfoout->data_type = hinfoin->data_type;
-  hinfoout->issparse = hinfoin->issparse;
-  hinfoout->onfile_storage = hinfoin->onfile_storage;
-  hinfoout->onfile_dtype = hinfoin->onfile_dtype;
-  hinfoout->role = m_str::str_from_str(hinfoin->role);
-  const int32_t n = qd_list_str::list_str_size(hinfoin->friends_list);
+std::unique_ptr<header_info> header_info_copy(const header_info& in) {
+  auto out = std::make_unique<header_info>();
+  out->data_type = in.data_type;
+  out->issparse = in.issparse;
+  out->onfile_storage = in.onfile_storage;
+  out->onfile_dtype = in.onfile_dtype;
+  out->role = m_str::str_from_str(in.role);
+  const int32_t n = qd_list_str::list_str_size(in.friends_list);
   for (int32_t k = 1; k <= n; ++k) {
-    qd_list_str::list_str_append(hinfoout->friends_list,
-                                 qd_list_str::list_str_get(hinfoin->friends_list, k));
+    qd_list_str::list_str_append(out->friends_list, qd_list_str::list_str_get(in.friends_list, k));
   }
-  data_container_types::copy_data_if_possible(hinfoin->in_data, hinfoout->in_data);
+  data_container_types::copy_data_if_possible(in.in_data, out->in_data);
+  return out;
 }
 
-void set_header_info(header_info*& hinfo, const info_args& a) {
-  if (hinfo == nullptr) header_info_init(hinfo);
+void set_header_info(header_info& h, const info_args& a) {
+  header_info* hinfo = &h;
   if (a.data_type) hinfo->data_type = a.data_type->empty() ? ' ' : a.data_type->front();
   if (a.transfer) hinfo->transfer_type = a.transfer->empty() ? ' ' : a.transfer->front();
   if (a.role) {
@@ -122,77 +102,43 @@ void set_header_data(header_info* hinfo, bool has_data, const data_container_typ
 
 namespace header_index_types {
 
-using namespace m_dict_str_header_info;
+header_index::header_index() : sestructs(qd_list_str::create_list_str(1, "FriendsList")) {}
 
-void header_index_init(header_index*& hindex) {
-  header_index_release(hindex);
-  hindex = new header_index();
-  hindex->sestructs = qd_list_str::create_list_str(1, "FriendsList");
-  dict_str_header_info_init(hindex->hinfo_dict, 14, "HinfoDict");
-}
-
-void header_index_retain(header_index*& hindex_source, header_index* hindex_target) {
-  header_index_release(hindex_source);
-  hindex_source = hindex_target;
-  if (hindex_target != nullptr) hindex_target->ref_count += 1;
-}
-
-void header_index_release(header_index*& hindex) {
-  if (hindex == nullptr) return;
-  hindex->ref_count -= 1;
-  if (hindex->ref_count <= 0) {
-    dict_str_header_info_release(hindex->hinfo_dict);
-    qd_list_str::list_str_destroy(hindex->sestructs);
-    delete hindex;
-  }
-  hindex = nullptr;
-}
-
-void header_index_copy(header_index* hindexin, header_index*& hindexout) {
-  header_index_init(hindexout);
-  hindexout->headerversion = hindexin->headerversion;
-  hindexout->header_name = m_str::str_from_str(hindexin->header_name);
-  hindexout->nsubhead = hindexin->nsubhead;
-  const int32_t n = qd_list_str::list_str_size(hindexin->sestructs);
+std::unique_ptr<header_index> header_index_copy(const header_index& in) {
+  auto out = std::make_unique<header_index>();
+  out->headerversion = in.headerversion;
+  out->header_name = m_str::str_from_str(in.header_name);
+  out->nsubhead = in.nsubhead;
+  const int32_t n = qd_list_str::list_str_size(in.sestructs);
   for (int32_t k = 1; k <= n; ++k) {
-    qd_list_str::list_str_append(hindexout->sestructs, qd_list_str::list_str_get(hindexin->sestructs, k));
+    qd_list_str::list_str_append(out->sestructs, qd_list_str::list_str_get(in.sestructs, k));
   }
-  for (const m_str::str& key : dict_str_header_info_keys(hindexin->hinfo_dict)) {
-    header_info_types::header_info* src = nullptr;
-    header_info_types::header_info* cpy = nullptr;
-    dict_str_header_info_get(hindexin->hinfo_dict, key, src);
-    header_info_types::header_info_copy(src, cpy);
-    dict_str_header_info_set(hindexout->hinfo_dict, key, cpy);
-    header_info_types::header_info_release(src);
-    header_info_types::header_info_release(cpy);
-  }
+  in.hinfo_dict.for_each([&](std::string_view key, const header_info_types::header_info& h) {
+    out->hinfo_dict.set(key, header_info_types::header_info_copy(h));
+  });
+  return out;
 }
 
-void add_generic_subheader(header_index* hindex, header_info_types::header_info*& hinfo,
-                           m_str::str& subhead) {
-  header_info_types::header_info_init(hinfo);
-  hindex->nsubhead += 1;
-  subhead = m_str::str_from_int(hindex->nsubhead, "I4.4");
-  dict_str_header_info_set(hindex->hinfo_dict, subhead, hinfo);
+header_info_types::header_info& add_generic_subheader(header_index& hindex, m_str::str& subhead) {
+  hindex.nsubhead += 1;
+  subhead = m_str::str_from_int(hindex.nsubhead, "I4.4");
+  return hindex.hinfo_dict.set(subhead.view(), std::make_unique<header_info_types::header_info>());
 }
 
-void get_header_friend_by_role(header_index* hindex, const qd_list_str::list_str& friends_list,
-                               std::string_view role, header_info_types::header_info*& friend_,
-                               m_str::str& shead_name) {
-  header_info_types::header_info_release(friend_);
+header_info_types::header_info* get_header_friend_by_role(const header_index& hindex,
+                                                          const qd_list_str::list_str& friends_list,
+                                                          std::string_view role, m_str::str& shead_name) {
   shead_name = m_str::str("");
-  header_info_types::header_info* work = nullptr;
   const int32_t n = qd_list_str::list_str_size(friends_list);
   for (int32_t k = 1; k <= n; ++k) {
     const m_str::str name = qd_list_str::list_str_get(friends_list, k);
-    dict_str_header_info_get(hindex->hinfo_dict, name, work);
+    header_info_types::header_info* work = hindex.hinfo_dict.get(name.view());
     if (work != nullptr && m_str::equals_str_char(work->role, role)) {
-      header_info_types::header_info_retain(friend_, work);
       shead_name = name;
-      break;
+      return work;
     }
   }
-  header_info_types::header_info_release(work);
+  return nullptr;
 }
 
 }  // namespace header_index_types

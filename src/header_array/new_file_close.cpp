@@ -51,13 +51,11 @@ std::vector<std::string> names_on_file(int32_t unit) {
   har_stream::set_pos(unit, 1);
   bool at_end = size < 1;
   while (!at_end) {
-    header_index_types::header_index* h = nullptr;
-    header_index_types::header_index_init(h);
-    read_header_methods::parse_next_header(unit, h, at_end);
-    std::string name(h->header_name.view());
+    header_index_types::header_index h;
+    read_header_methods::parse_next_header(unit, &h, at_end);
+    std::string name(h.header_name.view());
     name.resize(std::max(name.size(), name_len), ' ');
     names.push_back(std::move(name));
-    header_index_types::header_index_release(h);
   }
   har_stream::set_pos(unit, keep);
   return names;

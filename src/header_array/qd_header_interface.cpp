@@ -17,11 +17,10 @@ namespace {
 using header_index_types::header_index;
 using header_info_types::header_info;
 
-header_info* subheader_of(header_index* h, const m_str::str& name) {
-  header_info* hi = nullptr;
-  m_dict_str_header_info::dict_str_header_info_get(h->hinfo_dict, name, hi);
-  return hi;
-}
+header_info* subheader_of(header_index* h, const m_str::str& name) { return h->hinfo_dict.get(name.view()); }
+
+using termination::error_class;
+using termination::routine;
 
 // The first string a subheader holds (empty when none).
 m_str::str first_string(const header_info* hi) {
@@ -66,11 +65,7 @@ void compile_se_info(header_index* h, const header_info* s, har_meta_type& meta)
     if (d->role.view() == "ElementInd") {
       start[i] = qd_list_str::list_str_size(meta.stel) + 1;
       st[i] = 'e';
-      if (dim_i != 1) {
-        header_info_types::header_info_release(d);
-        termination::error_stop("compile_SE_info", "Element Index with dim /= 1", termination::prog_err_id);
-        return;
-      }
+      if (dim_i != 1) termination::stop(routine{"compile_SE_info"}, "Element Index with dim /= 1", error_class::program);
       const m_str::str el = first_string(d);
       qd_list_str::list_str_append(meta.stel, el);
       meta.maxellen = std::max(meta.maxellen, el.length());
@@ -78,29 +73,19 @@ void compile_se_info(header_index* h, const header_info* s, har_meta_type& meta)
       const int32_t nf = qd_list_str::list_str_size(d->friends_list);
       for (int32_t k = 1; k <= nf && addr == nullptr; ++k) {
         header_info* f = subheader_of(h, qd_list_str::list_str_get(d->friends_list, k));
-        if (f != nullptr && f->role == "ElAddress") {
-          addr = f;
-        } else {
-          header_info_types::header_info_release(f);
-        }
+        if (f != nullptr && f->role == "ElAddress") addr = f;
       }
       if (addr == nullptr || addr->in_data.i_dat == nullptr || addr->in_data.dat_size < 1) {
-        header_info_types::header_info_release(addr);
-        header_info_types::header_info_release(d);
-        termination::error_stop("compile_SE_info", "Element without address", termination::prog_err_id);
-        return;
+        termination::stop(routine{"compile_SE_info"}, "Element without address", error_class::program);
       }
       pos[i] = addr->in_data.i_dat[0];
-      header_info_types::header_info_release(addr);
     } else if (d->role.view() == "ElementSet") {
       pos[i] = 0;
       start[i] = qd_list_str::list_str_size(meta.stel) + 1;
       st[i] = 'k';
       const std::span<const m_str::str> names = strings_of(d);
       if (static_cast<int64_t>(names.size()) != dim_i) {
-        header_info_types::header_info_release(d);
-        termination::error_stop("compile_SE_info", "Dim does not match set size", termination::prog_err_id);
-        return;
+        termination::stop(routine{"compile_SE_info"}, "Dim does not match set size", error_class::program);
       }
       for (const auto& nm : names) {
         qd_list_str::list_str_append(meta.stel, nm);
@@ -111,7 +96,6 @@ void compile_se_info(header_index* h, const header_info* s, har_meta_type& meta)
       st[i] = 'u';
       start[i] = 0;
     }
-    header_info_types::header_info_release(d);
   }
 }
 
@@ -119,15 +103,9 @@ void compile_se_info(header_index* h, const header_info* s, har_meta_type& meta)
 
 void get_header_info(int32_t unitnr, const m_str::str& header, std::optional<m_str::str> subheader,
                      const header_info_out& out) {
-  header_index* h = nullptr;
-  har_files::get_header_index(unitnr, header.view(), h, false);
-  if (h == nullptr) return;
-  header_info* hi = nullptr;
-  har_files::get_subheader_info(unitnr, header, subheader, hi);
-  if (hi == nullptr) {
-    header_index_types::header_index_release(h);
-    return;
-  }
+  header_index* h = &har_files::get_header_index(unitnr, header.view(), false);
+  header_info* hi = &har_files::get_subheader_info(
+      unitnr, header.view(), subheader ? std::optional<std::string_view>(subheader->view()) : std::nullopt);
   if (out.dtype != nullptr) *out.dtype = hi->onfile_dtype;
   if (out.data_type != nullptr) *out.data_type = hi->data_type;
   if (out.dims != nullptr) *out.dims = hi->onfile_dim.value_or(std::vector<int32_t>{});
@@ -147,24 +125,15 @@ void get_header_info(int32_t unitnr, const m_str::str& header, std::optional<m_s
           ln.assign(t.view());
         }
       }
-      header_info_types::header_info_release(f);
     }
   }
   if (out.version != nullptr) *out.version = h->headerversion;
-  header_info_types::header_info_release(hi);
-  header_index_types::header_index_release(h);
 }
 
 void compile_har_meta_data(int32_t unitnr, const m_str::str& header, const m_str::str& subheader, har_meta_type& meta) {
-  header_index* h = nullptr;
-  har_files::get_header_index(unitnr, header.view(), h, false);
-  if (h == nullptr) return;
+  header_index* h = &har_files::get_header_index(unitnr, header.view(), false);
   header_info* hi = subheader_of(h, subheader);
-  if (hi == nullptr) {
-    header_index_types::header_index_release(h);
-    termination::error_stop("compile_meta", "Subheader does not exist", termination::prog_err_id);
-    return;
-  }
+  if (hi == nullptr) termination::stop(routine{"compile_meta"}, "Subheader does not exist", error_class::program);
   meta.headerversion = h->headerversion;
   meta.headername = header;
   meta.data_type = hi->data_type;
@@ -190,10 +159,7 @@ void compile_har_meta_data(int32_t unitnr, const m_str::str& header, const m_str
         compile_se_info(h, f, meta);
       }
     }
-    header_info_types::header_info_release(f);
   }
-  header_info_types::header_info_release(hi);
-  header_index_types::header_index_release(h);
 }
 
 void meta_to_basic(const har_meta_type& meta, qdbas1_procedures::tphabasicinfo& b) {
@@ -271,40 +237,24 @@ void destroy_meta(har_meta_type& meta) {
 }
 
 void convert_to_v3(int32_t unitnr, const m_str::str& header) {
-  header_index* h = nullptr;
-  har_files::get_header_index(unitnr, header.view(), h, false);
-  if (h == nullptr) return;
-  h->headerversion = 3;
-  header_index_types::header_index_release(h);
+  har_files::get_header_index(unitnr, header.view(), false).headerversion = 3;
 }
 
 void read_unread_data(int32_t unitnr, const m_str::str& header) {
-  header_index* h = nullptr;
-  har_files::get_header_index(unitnr, header.view(), h, false);
-  if (h == nullptr) return;
-  for (const m_str::str& name : har_dict_detail::keys(h->hinfo_dict)) {
+  header_index* h = &har_files::get_header_index(unitnr, header.view(), false);
+  for (const m_str::str& name : h->hinfo_dict.keys()) {
     header_info* hi = subheader_of(h, name);
     const bool unread = hi != nullptr && !hi->in_data.data_dim;
-    header_info_types::header_info_release(hi);
     if (unread) create_header_methods::store_data_from_file(unitnr, h, name.view());
   }
-  header_index_types::header_index_release(h);
 }
 
 void copy_header_structure(const m_str::str& header, int32_t inunit, int32_t outunit) {
-  header_index* h = nullptr;
-  har_files::get_header_index(inunit, header.view(), h, false);
-  if (h == nullptr) return;
+  const header_index& h = har_files::get_header_index(inunit, header.view(), false);
   if (har_files::file_has_header(outunit, header.view())) {
-    header_index_types::header_index_release(h);
-    termination::error_stop("copy_header", "Header already on out file", termination::prog_err_id);
-    return;
+    termination::stop(routine{"copy_header"}, "Header already on out file", error_class::program);
   }
-  header_index* copy = nullptr;
-  header_index_types::header_index_copy(h, copy);
-  har_files::add_header_to_har_file(outunit, copy);
-  header_index_types::header_index_release(copy);
-  header_index_types::header_index_release(h);
+  har_files::add_header_to_har_file(outunit, header_index_types::header_index_copy(h));
 }
 
 }  // namespace qd_header_interface

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,9 +169,10 @@ void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, cons
         indexing_types::indexer* walk = nullptr;
         const int32_t shape[2] = {12, di}, off[2] = {1, 1};
         indexing_types::indexer_init(walk, shape, off, shape);
+        const std::unique_ptr<indexing_types::indexer, void (*)(indexing_types::indexer*)> hold(
+            walk, [](indexing_types::indexer* w) { indexing_types::indexer_release(w); });
         std::span<char> target(buffer.data() + (first - 1), static_cast<size_t>(last - first + 1));
         putheaders_v1::read_header_1c(unit, target, walk, hindex->max_rec_len);
-        indexing_types::indexer_release(walk);
         ++nread;
         p += di;
       }
@@ -185,15 +187,33 @@ void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, cons
   if (nunique != nread) termination::error_stop(rname, "nunique /= nread", internal_error);
 }
 
+// The data a version-1 header declares must fit in the rest of the file before anything
+// is sized by them: every string of a 1C header and every value of a full real or integer
+// array takes its bytes on file. A sparse array may declare any size.
+void check_sizes_fit_v1(int32_t unit, const main_record& m) {
+  int64_t need = 1;
+  constexpr int64_t cap = int64_t{1} << 62;
+  for (int32_t d : m.dims) {
+    if (d < 0) read_write_error_handler::stop_damaged("parse_main_header", "E-Negative size on file");
+    need = d != 0 && need > cap / d ? cap : need * d;
+  }
+  if (m.type_word != "1C") {
+    if (m.storage == "SPSE") return;
+    need = need > cap / 4 ? cap : need * 4;
+  }
+  if (need > har_stream::remaining(unit)) {
+    read_write_error_handler::stop_damaged("parse_main_header", "E-Sizes on file do not fit the file");
+  }
+}
+
 void parse_header_v1(int32_t unit, header_index* hindex, const main_record& m) {
   check_consistency_v1(m);
+  check_sizes_fit_v1(unit, m);
   int32_t ndim_out = static_cast<int32_t>(m.dims.size());
   m_str::str subhead;
   create_header_methods::set_header_lname_via_hindex(hindex, m.long_name, subhead);
-  header_info* data = nullptr;
-  header_info_types::header_info_init(data);
+  header_info* data = &hindex->hinfo_dict.set("DATA", std::make_unique<header_info>());
   qd_list_str::list_str_append(data->friends_list, subhead);
-  m_dict_str_header_info::dict_str_header_info_set(hindex->hinfo_dict, m_str::str("DATA"), data);
   data->role = m_str::str("DATA");
   const std::string& w = m.type_word;
   if (w == "RE") parse_set_el_v1(unit, hindex, data, m, ndim_out);
@@ -209,7 +229,6 @@ void parse_header_v1(int32_t unit, header_index* hindex, const main_record& m) {
     data->onfile_dim = std::vector<int32_t>(m.dims.begin(), m.dims.begin() + static_cast<std::ptrdiff_t>(n));
   }
   data->data_pos = har_stream::current_pos(unit);
-  header_info_types::header_info_release(data);
 }
 
 // Walks over a DATA block, noting the longest record.
@@ -339,23 +358,21 @@ void create_har_file_index(int32_t unitnr) {
   const int64_t s = har_stream::file_size(unitnr);
   har_files::ensure_har_file_index(unitnr);
   bool at_end = p >= s;
-  header_index* hindex = nullptr;
   while (!at_end) {
-    header_index_types::header_index_init(hindex);
-    parse_next_header(unitnr, hindex, at_end);
-    har_files::add_header_to_har_file(unitnr, hindex);
+    // The header being read belongs to this walk until it is entered; a stop on the way
+    // frees it.
+    auto hindex = std::make_unique<header_index>();
+    parse_next_header(unitnr, hindex.get(), at_end);
+    har_files::add_header_to_har_file(unitnr, std::move(hindex));
   }
-  header_index_types::header_index_release(hindex);
 }
 
 void read_header_data(int32_t unitnr, std::string_view header, std::optional<std::string_view> subheader) {
   read_write_error_handler::set_error_info(unitnr, header);
-  header_index* hindex = nullptr;
-  har_files::get_header_index(unitnr, header, hindex, false);
-  header_info* hinfo = nullptr;
+  header_index* hindex = &har_files::get_header_index(unitnr, header, false);
   const std::string sub = subheader ? trim_right(*subheader) : std::string("DATA");
-  har_files::get_subheader_info(unitnr, m_str::str(trim_right(header)), m_str::str(sub), hinfo);
-  if (hinfo->data_pos < 0) termination::error_stop("read_header_data", "POS <0", internal_error);
+  header_info* hinfo = &har_files::get_subheader_info(unitnr, header, sub);
+  if (hinfo->data_pos < 0) termination::stop(termination::routine{"read_header_data"}, "POS <0", termination::error_class::program);
   har_stream::set_pos(unitnr, hinfo->data_pos);
   // The readers walk the target from its start.
   indexing_types::indexer_restart(hinfo->in_data.index);
@@ -364,8 +381,6 @@ void read_header_data(int32_t unitnr, std::string_view header, std::optional<std
   } else {
     har_data_read::read_data_v1(unitnr, hinfo, hindex->max_rec_len);
   }
-  header_info_types::header_info_release(hinfo);
-  header_index_types::header_index_release(hindex);
 }
 
 void transfer_header(std::string_view header, int32_t inunit, int32_t outunit) {
@@ -376,8 +391,7 @@ void transfer_header(std::string_view header, int32_t inunit, int32_t outunit) {
   if (har_files::file_has_header(outunit, header)) {
     termination::error_stop(rname, "Header already on Outfile upon transfer", data_error);
   }
-  header_index* hindex = nullptr;
-  har_files::get_header_index(inunit, header, hindex, false);
+  const header_index* hindex = &har_files::get_header_index(inunit, header, false);
   const int64_t outpos = har_stream::file_size(outunit) + 1;
   har_stream::set_pos(inunit, hindex->pos);
   har_stream::set_pos(outunit, outpos);
@@ -392,13 +406,10 @@ void transfer_header(std::string_view header, int32_t inunit, int32_t outunit) {
     if (r.len == 4) break;
   }
   har_stream::set_pos(outunit, outpos);
-  header_index_types::header_index_release(hindex);
-  header_index* copy = nullptr;
-  header_index_types::header_index_init(copy);
+  auto copy = std::make_unique<header_index>();
   bool at_end = false;
-  parse_next_header(outunit, copy, at_end);
-  har_files::add_header_to_har_file(outunit, copy);
-  header_index_types::header_index_release(copy);
+  parse_next_header(outunit, copy.get(), at_end);
+  har_files::add_header_to_har_file(outunit, std::move(copy));
 }
 
 }  // namespace read_header_methods

@@ -53,20 +53,21 @@ void check_read(std::string_view caller, int32_t line, int32_t ios, int32_t rec_
                          " %%Error-Encountered error while reading file \\\\b" + ctx().filename +
                              "\\\\b at header " + ctx().headname);
   where_line(caller, line);
-  termination::error_stop(caller, text, 15300);
+  // A file that cannot be read as it claims to be is the user's damaged or wrong input.
+  termination::stop(termination::routine{caller}, text, termination::error_class::user);
 }
 
-void stop_damaged(std::string_view caller, std::string_view text) {
+void stop_damaged(std::string_view caller, std::string_view text, termination::error_class cls) {
   qd_output::qd_to_out_1('t', 0,
                          " %%Error-Encountered error while reading file \\\\b" + ctx().filename +
                              "\\\\b at header " + ctx().headname);
-  termination::error_stop(caller, text, 15300);
+  termination::stop(termination::routine{caller}, text, cls);
 }
 
 void check_write(std::string_view caller, int32_t line, int32_t ios) {
   if (ios <= 0) return;
   where_line(caller, line);
-  termination::error_stop(caller, "E-Error in write", 15300);
+  termination::stop(termination::routine{caller}, "E-Error in write", termination::error_class::program);
 }
 
 const std::string& current_filename() { return ctx().filename; }

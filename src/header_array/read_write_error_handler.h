@@ -5,18 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "core/termination.h"
+
 namespace read_write_error_handler {
 
 // The file and header named by the messages: file name and header text (without
 // trailing blanks), each between double quotes.
 void set_error_info(int32_t unitnr, std::string_view header);
 // Returns when the read went well (ios 0, equal lengths, blank filler); otherwise reports
-// and stops the run (class 15300).
+// the file and header and stops the run as a damaged input file (class 15500).
 void check_read(std::string_view caller, int32_t line, int32_t ios, int32_t rec_len,
                 int32_t rec_len1, std::string_view blanks);
 // Reports data on file that cannot be right (a count, size or position out of range),
-// naming the file and header, and stops the run (class 15300) with `text` (an E- status).
-void stop_damaged(std::string_view caller, std::string_view text);
+// naming the file and header, and stops the run with `text`: class 15500 for what the
+// file says, class 15300 where the program's own walk or state is at fault.
+[[noreturn]] void stop_damaged(std::string_view caller, std::string_view text,
+                               termination::error_class cls = termination::error_class::user);
 // Returns unless ios > 0; then reports and stops the run (class 15300).
 void check_write(std::string_view caller, int32_t line, int32_t ios);
 

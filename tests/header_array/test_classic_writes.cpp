@@ -56,11 +56,7 @@ class ClassicWrites : public HarTest {
     return v;
   }
   std::string storage_of(int32_t unit, const char* name) {
-    header_info_types::header_info* hi = nullptr;
-    har_files::get_subheader_info(unit, m_str::str(name), std::nullopt, hi);
-    std::string s = hi == nullptr ? "?" : (hi->issparse ? "SPSE" : "FULL");
-    header_info_types::header_info_release(hi);
-    return s;
+    return har_files::get_subheader_info(unit, name).issparse ? "SPSE" : "FULL";
   }
 };
 
@@ -267,14 +263,11 @@ TEST_F(ClassicWrites, OldFormatWritersLeaveTheirWalkAtItsStart) {
   auto put = [&](const char* name, data_container_types::data_args a, char type) {
     create_header_methods::set_header_data_obj(out, name, type, std::nullopt, a);
     har_data_write::write_header_to_file(out, name);
-    header_info_types::header_info* hi = nullptr;
-    har_files::get_subheader_info(out, m_str::str(name), std::nullopt, hi);
-    ASSERT_NE(hi, nullptr);
+    const header_info_types::header_info* hi = &har_files::get_subheader_info(out, name);
     // Borrowed data and its walk are let go once written: nothing is left pointing at the
     // caller's array.
     EXPECT_EQ(hi->in_data.thisdata, ' ') << name;
     EXPECT_EQ(hi->in_data.index, nullptr) << name;
-    header_info_types::header_info_release(hi);
   };
   data_container_types::data_args a;
   a.idat = std::span<int32_t>(m);

@@ -32,17 +32,8 @@ class Describe : public HarTest {
     a.data_dim = std::move(dims);
     set_header_data_obj(unit, name, 'r', std::nullopt, a);
   }
-  header_index* header(const char* name) {
-    header_index* h = nullptr;
-    har_files::get_header_index(unit, name, h, false);
-    return h;
-  }
-  int32_t version(const char* name) {
-    header_index* h = header(name);
-    const int32_t v = h->headerversion;
-    header_index_types::header_index_release(h);
-    return v;
-  }
+  header_index* header(const char* name) { return &har_files::get_header_index(unit, name, false); }
+  int32_t version(const char* name) { return header(name)->headerversion; }
   // The subheader and its facts.
   struct sub {
     std::string role;
@@ -53,10 +44,7 @@ class Describe : public HarTest {
     int32_t first_int = 0;
   };
   sub subheader(const char* hname, const std::string& name) {
-    header_index* h = header(hname);
-    header_info* hi = nullptr;
-    m_dict_str_header_info::dict_str_header_info_get(h->hinfo_dict, m_str::str(name), hi);
-    header_index_types::header_index_release(h);
+    const header_info* hi = header(hname)->hinfo_dict.get(name);
     sub s;
     if (hi == nullptr) return s;
     s.role = std::string(hi->role.view());
@@ -69,7 +57,6 @@ class Describe : public HarTest {
       s.friends.emplace_back(qd_list_str::list_str_get(hi->friends_list, k).view());
     }
     if (hi->in_data.i_dat != nullptr) s.first_int = hi->in_data.i_dat[0];
-    header_info_types::header_info_release(hi);
     return s;
   }
   // Labels a header: set names with statuses, element list of 3-character names.
@@ -157,9 +144,7 @@ TEST_F(Describe, LongAndSymbolicNames) {
 }
 
 TEST_F(Describe, FriendOfMissingParentStops) {
-  header_index* h = nullptr;
-  har_files::get_header_index(unit, "EMPT", h, true);
-  header_index_types::header_index_release(h);
+  har_files::get_header_index(unit, "EMPT", true);
   std::string out = expect_stop([&] { add_header_friend(unit, "EMPT", m_str::str("DATA"), m_str::str("0001")); }, 4);
   EXPECT_THAT(out, HasSubstr("Parent DATA not in header EMPT"));
 }
@@ -196,9 +181,7 @@ TEST_F(Describe, SubheadersNumberedInOrderMade) {
   s = label("AB", {"REG", "COM"}, "uk", "c1 c2 ", {0, 1}, {3, 2}, {0, 0});
   EXPECT_EQ(s.view(), "0001");
   EXPECT_EQ(subheader("AB", "0004").role, "");
-  header_index* h = header("AB");
-  EXPECT_EQ(qd_list_str::list_str_size(h->sestructs), 1);
-  header_index_types::header_index_release(h);
+  EXPECT_EQ(qd_list_str::list_str_size(header("AB")->sestructs), 1);
   // No arguments: a structure of sizes (2, 0).
   s = label("AB", {}, "", "", {}, {}, {});
   EXPECT_EQ(subheader("AB", s.view().data()).dims, (std::vector<int32_t>{2, 0}));
@@ -212,13 +195,9 @@ TEST_F(Describe, SubheadersNumberedInOrderMade) {
 TEST_F(Describe, SetStructureWithoutListStopsWithClass) {
   describe_reals("AB", {3, 2});
   label("AB", {"REG", "COM"}, "uk", "c1 c2 ", {0, 1}, {3, 2}, {0, 0});
-  header_index* h = header("AB");
-  header_info_types::header_info* st = nullptr;
-  m_dict_str_header_info::dict_str_header_info_get(h->hinfo_dict, m_str::str("0001"), st);
+  header_info_types::header_info* st = header("AB")->hinfo_dict.get("0001");
   ASSERT_NE(st, nullptr);
   data_container_types::data_container_destroy(st->in_data);
-  header_info_types::header_info_release(st);
-  header_index_types::header_index_release(h);
   const std::string out =
       expect_stop([&] { label("AB", {"REG", "COM"}, "uk", "c1 c2 ", {0, 1}, {3, 2}, {0, 0}); }, 4);
   EXPECT_THAT(out, HasSubstr("E-BASD")) << out;

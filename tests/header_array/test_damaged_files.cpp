@@ -1,5 +1,5 @@
-// Damaged data blocks stop the run with a message naming the file and header, never
-// giving partly filled data as success; internal halts go through the central error stop;
+// Damaged data blocks stop the run as the user's damaged input (exit code 1) with a
+// message naming the file and header, never giving partly filled data as success;
 // a blank long name (string length 0) reads back.
 #include <gmock/gmock.h>
 #include <string>
@@ -53,7 +53,7 @@ class DamagedData : public HarTest {
     const std::string out = expect_stop([&] {
       if (v3) har_data_write_r_r::read_header_r_r(unit, a, ix, true);
       else har_data_write_r_r::read_header_r_r_v1(unit, a, ix, true);
-    }, 4);
+    }, 1);
     indexing_types::indexer_release(ix);
     unit_io::close(unit, false);
     return out;
@@ -117,12 +117,6 @@ TEST_F(DamagedData, SoundSparseBlocksStillRead) {
   indexing_types::indexer_release(ix);
 }
 
-TEST_F(DamagedData, DictionaryMisuseStopsThroughTheCentralErrorStop) {
-  m_dict_str_header_index::dict_str_header_index d;  // never initialised
-  const std::string out = expect_stop([&] { (void)m_dict_str_header_index::dict_str_header_index_keys(&d); }, 4);
-  EXPECT_THAT(out, HasSubstr("dict is not initialized")) << out;
-  EXPECT_THAT(out, HasSubstr("har_dict")) << out;
-}
 
 TEST_F(DamagedData, BlankLongNameOfAVersion3HeaderReadsBack) {
   // A blank long name is written as a string of stored length 0 with declared length 0.
@@ -211,11 +205,7 @@ TEST_F(DamagedData, LongNamedIntegerArraysOfThreeDimensionsKeepTheirName) {
   har_files::get_headers_on_file(unit, names);
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].view(), "INTEGERS3");
-  header_info_types::header_info* hi = nullptr;
-  har_files::get_subheader_info(unit, m_str::str("INTEGERS3"), std::nullopt, hi);
-  ASSERT_NE(hi, nullptr);
-  EXPECT_EQ(hi->data_type, 'i');
-  header_info_types::header_info_release(hi);
+  EXPECT_EQ(har_files::get_subheader_info(unit, "INTEGERS3").data_type, 'i');
   std::vector<int32_t> back(8, 0);
   data_container_types::data_args b;
   b.idat = std::span<int32_t>(back);
@@ -234,7 +224,7 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
   const std::string out = expect_stop([&] {
     open_stream(unit, "f.har", false);
     read_header_methods::create_har_file_index(unit);
-  }, 4);
+  }, 1);
   EXPECT_THAT(out, HasSubstr("Dimensions on file do not fit the file")) << out;
   unit_io::close(unit, false);
 
@@ -243,7 +233,7 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
   const std::string o1 = expect_stop([&] {
     open_stream(unit, "m.har", false);
     read_header_methods::create_har_file_index(unit);
-  }, 4);
+  }, 1);
   EXPECT_THAT(o1, HasSubstr("E-End of file during read")) << o1;
   unit_io::close(unit, false);
 
@@ -256,8 +246,19 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
   const std::string oz = expect_stop([&] {
     open_stream(unit, "z.har", false);
     read_header_methods::create_har_file_index(unit);
-  }, 4);
+  }, 1);
   EXPECT_THAT(oz, HasSubstr("Dimensions on file do not fit the file")) << oz;
+  unit_io::close(unit, false);
+
+  // A 1C header of 157 bytes whose sizes claim three strings of 1,090,519,047 characters:
+  // refused while indexing, before anything is sized by the claim.
+  put(path("c.har"), get(std::string(KOPA_TEST_DATA) + "/fuzz_1c_string_length_huge.har"));
+  const std::string oc = expect_stop([&] {
+    open_stream(unit, "c.har", false);
+    read_header_methods::create_har_file_index(unit);
+  }, 1);
+  EXPECT_THAT(oc, HasSubstr("E-Sizes on file do not fit the file")) << oc;
+  EXPECT_THAT(oc, HasSubstr("c.har")) << oc;
   unit_io::close(unit, false);
 
   // An old-format slab sequence whose seven sizes multiply beyond 64 bits.
@@ -270,7 +271,7 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
   const int32_t d[] = {6};
   indexing_types::indexer_init_whole(ix, d);
   std::vector<float> a(6, 9.0f);
-  const std::string o2 = expect_stop([&] { har_data_write_r_r::read_header_r_r_v1(unit, a, ix, false); }, 4);
+  const std::string o2 = expect_stop([&] { har_data_write_r_r::read_header_r_r_v1(unit, a, ix, false); }, 1);
   EXPECT_THAT(o2, HasSubstr("at header \"SLAB\"")) << o2;
   indexing_types::indexer_release(ix);
 }

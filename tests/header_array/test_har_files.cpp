@@ -15,26 +15,15 @@ using HarFiles = HarTest;
 TEST_F(HarFiles, RegistersLooksUpAndListsHeaders) {
   ensure_har_file_index(60);
   EXPECT_FALSE(file_has_header(60, "ABCD"));
-  header_index* h = nullptr;
-  get_header_index(60, "Abcd  ", h, true);
-  ASSERT_NE(h, nullptr);
+  header_index* h = &get_header_index(60, "Abcd  ", true);
   EXPECT_EQ(h->header_name.view(), "Abcd");
   EXPECT_EQ(h->pos, 0);
   h->pos = 77;
-  header_index_types::header_index_release(h);
-  get_header_index(60, "Abcd", h, true);  // found again, not made again
-  EXPECT_EQ(h->pos, 77);
-  header_index_types::header_index_release(h);
-  get_header_index(60, "ABCD", h, false);  // a query finds it without regard to case
-  EXPECT_EQ(h->pos, 77);
-  header_index_types::header_index_release(h);
-  for (const char* name : {"B", "C"}) {
-    get_header_index(60, name, h, true);
-    header_index_types::header_index_release(h);
-  }
-  get_header_index(60, "PRICES", h, true);
-  EXPECT_EQ(h->header_name.view(), std::string("X") + char(128) + char(128) + char(131));
-  header_index_types::header_index_release(h);
+  EXPECT_EQ(get_header_index(60, "Abcd", true).pos, 77);  // found again, not made again
+  EXPECT_EQ(get_header_index(60, "ABCD", false).pos, 77);  // a query finds it without regard to case
+  for (const char* name : {"B", "C"}) get_header_index(60, name, true);
+  EXPECT_EQ(get_header_index(60, "PRICES", true).header_name.view(),
+            std::string("X") + char(128) + char(128) + char(131));
   int64_t pos = -5;
   EXPECT_TRUE(file_has_header(60, "abcd", std::nullopt, &pos));
   EXPECT_EQ(pos, 77);
@@ -54,12 +43,7 @@ TEST_F(HarFiles, NamesEqualButForCaseAreSeparateHeaders) {
   // A header to be written under another spelling does not take over the existing entry:
   // both stay, a query prefers the exact spelling, else takes the one entered last.
   ensure_har_file_index(60);
-  header_index* h = nullptr;
-  for (const char* name : {"ABCD", "abcd"}) {
-    get_header_index(60, name, h, true);
-    h->pos = name[0] == 'A' ? 1 : 2;
-    header_index_types::header_index_release(h);
-  }
+  for (const char* name : {"ABCD", "abcd"}) get_header_index(60, name, true).pos = name[0] == 'A' ? 1 : 2;
   std::vector<m_str::str> names;
   get_headers_on_file(60, names);
   ASSERT_EQ(names.size(), 2u);
@@ -75,12 +59,10 @@ TEST_F(HarFiles, NamesEqualButForCaseAreSeparateHeaders) {
     EXPECT_EQ(pos, c.pos) << c.query;
   }
   // Entering the exact spelling again replaces that entry in place.
-  header_index* again = nullptr;
-  header_index_types::header_index_init(again);
+  auto again = std::make_unique<header_index>();
   again->header_name = m_str::str("ABCD");
   again->pos = 9;
-  add_header_to_har_file(60, again);
-  header_index_types::header_index_release(again);
+  add_header_to_har_file(60, std::move(again));
   get_headers_on_file(60, names);
   EXPECT_EQ(names.size(), 2u);
   int64_t pos = 0;
@@ -93,9 +75,7 @@ TEST_F(HarFiles, NamesEqualButForCaseAreSeparateHeaders) {
 TEST_F(HarFiles, IndexesComeAndGoWithTheirUnits) {
   ensure_har_file_index(60);
   ensure_har_file_index(61);
-  header_index* h = nullptr;
-  get_header_index(60, "A", h, true);
-  header_index_types::header_index_release(h);
+  get_header_index(60, "A", true);
   ensure_har_file_index(60);  // a fresh, empty index
   std::vector<m_str::str> names;
   get_headers_on_file(60, names);
@@ -112,25 +92,14 @@ TEST_F(HarFiles, IndexesComeAndGoWithTheirUnits) {
 TEST_F(HarFiles, MissingUnitsAndHeadersStop) {
   std::string out = expect_stop([] { file_has_header(70, "A"); }, 4);
   EXPECT_THAT(out, HasSubstr("File not in index"));
-  out = expect_stop([] {
-    header_index* h = nullptr;
-    get_header_index(70, "A", h, true);
-  }, 4);
+  out = expect_stop([] { get_header_index(70, "A", true); }, 4);
   EXPECT_THAT(out, HasSubstr("Unit not in Index"));
   ensure_har_file_index(70);
-  out = expect_stop([] {
-    header_index* h = nullptr;
-    get_header_index(70, "ZZZ ", h, false);
-  }, 1);
+  out = expect_stop([] { get_header_index(70, "ZZZ ", false); }, 1);
   EXPECT_THAT(out, HasSubstr("Header ZZZ not on file"));
   out = expect_stop([] { add_header_to_har_file(70, nullptr); }, 4);
   EXPECT_THAT(out, HasSubstr("Problem hindex not associated"));
-  header_index* h = nullptr;
-  get_header_index(70, "A", h, true);
-  header_index_types::header_index_release(h);
-  out = expect_stop([] {
-    header_info_types::header_info* hi = nullptr;
-    get_subheader_info(70, m_str::str("A"), std::nullopt, hi);
-  }, 4);
+  get_header_index(70, "A", true);
+  out = expect_stop([] { get_subheader_info(70, "A"); }, 4);
   EXPECT_THAT(out, HasSubstr("Subheader does not exist"));
 }

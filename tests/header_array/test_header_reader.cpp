@@ -66,10 +66,6 @@ void end_record(int32_t u) {
 
 class header_reader : public har_test::har_fixture {
  protected:
-  void TearDown() override {
-    header_info_types::header_info_release(h_);
-    har_test::har_fixture::TearDown();
-  }
   std::vector<std::string> headers_of(int32_t u) {
     std::vector<m_str::str> names;
     har_files::get_headers_on_file(u, names);
@@ -78,9 +74,7 @@ class header_reader : public har_test::har_fixture {
     return out;
   }
   header_info* info(int32_t u, std::string_view header, std::string_view sub = "DATA") {
-    header_info_types::header_info_release(h_);
-    har_files::get_subheader_info(u, m_str::str(header), m_str::str(sub), h_);
-    return h_;
+    return &har_files::get_subheader_info(u, header, sub);
   }
   // Writes the sample file: a 2R header, an RE header with set and element labelling, a
   // 1C header and a version-3 header with a long name.
@@ -91,15 +85,14 @@ class header_reader : public har_test::har_fixture {
     main_record(u, "2R", "FULL", "a two-dimensional real", {3, 2});
     std::vector<float> r2 = {1, 2, 3, 4, 5, 6};
     {
-      header_info* h = nullptr;
-      header_info_types::header_info_init(h);
+      header_info h_rec;
+      header_info* h = &h_rec;
       data_container_types::data_args a;
       a.rdat = std::span<float>(r2);
       a.data_dim = std::vector<int32_t>{3, 2};
       header_info_types::set_header_data(h, true, a);
       int64_t mrl = 0;
       putheaders_v1::write_header_2r(u, h, mrl);
-      header_info_types::header_info_release(h);
     }
     // RE: COEF(COM, "north":REG, COM) with 3 commodities, sparse.
     name_record(u, "REHD");
@@ -111,14 +104,13 @@ class header_reader : public har_test::har_fixture {
       b.chars("kek").i32(0).i32(2).i32(0).i32(1).chars("north", 12);
       rec(u, b);
       std::vector<m_str::str> com = {m_str::str("food"), m_str::str("mfg"), m_str::str("svc")};
-      header_info* h = nullptr;
-      header_info_types::header_info_init(h);
+      header_info h_rec;
+      header_info* h = &h_rec;
       data_container_types::data_args a;
       a.strdat = std::span<m_str::str>(com);
       a.data_dim = std::vector<int32_t>{3};
       header_info_types::set_header_data(h, true, a);
       putheaders_v1::write_header_1c_s(u, h, 12);
-      header_info_types::header_info_release(h);
       std::vector<float> v = {0, 0, 7, 0, 0, 0, 8, 0, 0};
       indexing_types::indexer* ix = nullptr;
       const int32_t d[] = {3, 1, 3};
@@ -131,14 +123,13 @@ class header_reader : public har_test::har_fixture {
     main_record(u, "1C", "FULL", "names", {2, 8});
     {
       std::vector<m_str::str> s = {m_str::str("alpha"), m_str::str("be ta")};
-      header_info* h = nullptr;
-      header_info_types::header_info_init(h);
+      header_info h_rec;
+      header_info* h = &h_rec;
       data_container_types::data_args a;
       a.strdat = std::span<m_str::str>(s);
       a.data_dim = std::vector<int32_t>{2};
       header_info_types::set_header_data(h, true, a);
       putheaders_v1::write_header_1c_s(u, h, 8);
-      header_info_types::header_info_release(h);
     }
     // Version 3 under a long name: 0001 (long name), DATA (2 x 2 reals in two records), HNAM.
     name_record(u, "X001");
@@ -154,7 +145,6 @@ class header_reader : public har_test::har_fixture {
     unit_io::flush(u);
     har_stream::set_pos(u, 1);
   }
-  header_info* h_ = nullptr;
 };
 
 TEST_F(header_reader, indexes_both_layouts_and_reads_on_demand) {
@@ -218,12 +208,10 @@ TEST_F(header_reader, indexes_both_layouts_and_reads_on_demand) {
   EXPECT_EQ(v3, (std::vector<float>{1.5f, 2.5f, 3.5f, 4.5f}));
 
   // The element names of the known set are in the labelling subheaders.
-  header_index* hx = nullptr;
-  har_files::get_header_index(unit, "REHD", hx, false);
+  const header_index* hx = &har_files::get_header_index(unit, "REHD", false);
   EXPECT_EQ(hx->headerversion, 1);
   EXPECT_EQ(qd_list_str::list_str_size(hx->sestructs), 1);
   EXPECT_GE(hx->max_rec_len, 48);
-  header_index_types::header_index_release(hx);
 }
 
 TEST_F(header_reader, empty_files_have_no_headers) {
@@ -322,13 +310,13 @@ TEST_F(header_reader, foreign_and_damaged_files) {
          std::vector<std::byte> bytes = har_test::framed(b);
          bytes.resize(bytes.size() - 10);
          ASSERT_EQ(har_stream::write_bytes(unit, 0, bytes), 0);
-       }, "E-End of file during read", "", 4},
+       }, "E-End of file during read", "", 1},
       {"lying main record", [this] {
          name_record(unit, "HEAD");
          record_builder b;
          b.chars("", 4).chars("2R").chars("FULL").chars("", 70).i32(1000000);
          rec(unit, b);
-       }, "E-Record length mismatch", "", 4},
+       }, "E-Record length mismatch", "", 1},
       {"records to come 3 2 2", [this] {
          name_record(unit, "HEAD");
          main_record(unit, "V4", "Ver4", "", {});
@@ -344,7 +332,7 @@ TEST_F(header_reader, foreign_and_damaged_files) {
          record_builder b;
          b.i32(-40).i32(0).i32(0);
          ASSERT_EQ(har_stream::write_bytes(unit, 0, b.payload()), 0);
-       }, "E-Record length mismatch", "", 4},
+       }, "E-Record length mismatch", "", 1},
       {"bad argument status", [this] {
          name_record(unit, "HEAD");
          main_record(unit, "RE", "FULL", "", {2, 1, 1, 1, 1, 1, 1});
@@ -381,14 +369,13 @@ TEST_F(header_reader, a_set_known_once_and_unknown_once_is_reported_and_indexing
   b.chars("SET", 12).chars("SET", 12).chars("ku").i32(0).i32(0).i32(0);
   rec(unit, b);
   std::vector<m_str::str> el = {m_str::str("a"), m_str::str("b")};
-  header_info* h = nullptr;
-  header_info_types::header_info_init(h);
+  header_info h_rec;
+  header_info* h = &h_rec;
   data_container_types::data_args a;
   a.strdat = std::span<m_str::str>(el);
   a.data_dim = std::vector<int32_t>{2};
   header_info_types::set_header_data(h, true, a);
   putheaders_v1::write_header_1c_s(unit, h, 12);
-  header_info_types::header_info_release(h);
   std::vector<float> v = {1, 2, 3, 4};
   indexing_types::indexer* ix = nullptr;
   const int32_t d[] = {2, 2};

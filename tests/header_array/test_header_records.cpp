@@ -9,7 +9,6 @@
 #include "header_array/header_index_types.h"
 
 using testing::HasSubstr;
-using testing::Not;
 
 namespace {
 
@@ -127,7 +126,7 @@ TEST_F(container, owned_copy_is_independent) {
   data_container_types::set_data(src, a);
   data_container_types::copy_data_if_possible(src, dst);
   ASSERT_EQ(dst.thisdata, 'd');
-  EXPECT_TRUE(dst.should_release);
+  EXPECT_TRUE(dst.owned);
   d[1] = 9.0;
   EXPECT_EQ(dst.d_dat[1], 2.0);
   EXPECT_EQ(dst.nnon_zero, 2);
@@ -139,29 +138,28 @@ TEST_F(container, owned_copy_is_independent) {
 TEST_F(container, ownership_is_reset_on_each_set_data) {
   data_container dc;
   data_args own;
-  own.rdat = std::span<float>(new float[2]{1, 2}, 2);
+  own.rdat = data_container_types::owned_array<float>(2, own.owner);
   own.data_dim = std::vector<int32_t>{2};
-  own.should_release = true;
   data_container_types::set_data(dc, own);
-  EXPECT_TRUE(dc.should_release);
+  EXPECT_TRUE(dc.owned);
   std::vector<float> borrowed{3, 4};
   data_args b;
   b.rdat = std::span<float>(borrowed);
   b.data_dim = std::vector<int32_t>{2};
   data_container_types::set_data(dc, b);  // lets the owned array go
-  EXPECT_FALSE(dc.should_release);
+  EXPECT_FALSE(dc.owned);
   data_container_types::data_container_destroy(dc);  // must leave `borrowed` alone
   EXPECT_EQ(borrowed, (std::vector<float>{3, 4}));
 }
 
 using header_info_types::header_info;
-using namespace m_dict_str_header_info;
-using namespace m_dict_str_header_index;
+using m_dict_str_header_info::dict_str_header_info;
+using m_dict_str_header_index::dict_str_header_index;
 
 class records : public har_test::har_fixture {};
 
 TEST_F(records, set_header_data_dimension_match_and_sparsity) {
-  header_info* h = nullptr;
+  header_info h;
   header_info_types::info_args ia;
   ia.onfile_dim = std::vector<int32_t>{3, 1, 4};
   header_info_types::set_header_info(h, ia);
@@ -170,10 +168,9 @@ TEST_F(records, set_header_data_dimension_match_and_sparsity) {
   data_args a;
   a.rdat = std::span<float>(v);
   a.data_dim = std::vector<int32_t>{3, 4};
-  header_info_types::set_header_data(h, true, a);
-  EXPECT_EQ(*h->onfile_dim, (std::vector<int32_t>{3, 1, 4}));
-  EXPECT_TRUE(h->issparse);
-  header_info_types::header_info_release(h);
+  header_info_types::set_header_data(&h, true, a);
+  EXPECT_EQ(*h.onfile_dim, (std::vector<int32_t>{3, 1, 4}));
+  EXPECT_TRUE(h.issparse);
 
   // 4 zeros of 10 stays full; 6 of 10 is sparse; never sparse when switched off.
   struct row { int zeros; bool allowed; bool sparse; };
@@ -181,175 +178,128 @@ TEST_F(records, set_header_data_dimension_match_and_sparsity) {
     qdbas1_variables.writesparseha = r.allowed;
     std::vector<float> w(10, 1.0f);
     for (int k = 0; k < r.zeros; ++k) w[static_cast<size_t>(k)] = 0.0f;
-    header_info* x = nullptr;
-    header_info_types::header_info_init(x);
+    header_info x;
     data_args b;
     b.rdat = std::span<float>(w);
     b.data_dim = std::vector<int32_t>{10};
-    header_info_types::set_header_data(x, true, b);
-    EXPECT_EQ(x->issparse, r.sparse) << r.zeros;
-    EXPECT_EQ(*x->onfile_dim, (std::vector<int32_t>{10}));
-    header_info_types::header_info_release(x);
+    header_info_types::set_header_data(&x, true, b);
+    EXPECT_EQ(x.issparse, r.sparse) << r.zeros;
+    EXPECT_EQ(*x.onfile_dim, (std::vector<int32_t>{10}));
   }
 
-  header_info* m = nullptr;
+  header_info m;
   ia.onfile_dim = std::vector<int32_t>{12};
   header_info_types::set_header_info(m, ia);
   std::string out;
   run_stop st = expect_stop([&] {
-    out = har_test::captured([&] { header_info_types::set_header_data(m, true, a); });
+    out = har_test::captured([&] { header_info_types::set_header_data(&m, true, a); });
   });
   EXPECT_THAT(st.text, HasSubstr("Mismatch between on file dimensions and coefficient dimensions"));
   EXPECT_EQ(st.exit_code, 1);
-  header_info_types::header_info_release(m);
 }
 
 TEST_F(records, generic_subheaders_friends_and_counts) {
-  header_index_types::header_index* hx = nullptr;
-  header_index_types::header_index_init(hx);
+  header_index_types::header_index hx;
   header_info* h = nullptr;
   m_str::str name;
   for (const char* want : {"0001", "0002", "0003"}) {
-    header_index_types::add_generic_subheader(hx, h, name);
+    h = &header_index_types::add_generic_subheader(hx, name);
     EXPECT_EQ(std::string(name.view()), want);
-    EXPECT_EQ(h->ref_count, 2);
+    EXPECT_EQ(hx.hinfo_dict.get(want), h);
   }
-  EXPECT_EQ(hx->nsubhead, 3);
+  EXPECT_EQ(hx.nsubhead, 3);
   h->role = m_str::str("ElAddress");
   qd_list_str::list_str friends = qd_list_str::create_list_str();
   qd_list_str::list_str_append(friends, m_str::str("0001"));
   qd_list_str::list_str_append(friends, m_str::str("0003"));
-  header_info* f = nullptr;
   m_str::str fname;
-  header_index_types::get_header_friend_by_role(hx, friends, "eladdress", f, fname);
-  EXPECT_EQ(f, h);
+  EXPECT_EQ(header_index_types::get_header_friend_by_role(hx, friends, "eladdress", fname), h);
   EXPECT_EQ(std::string(fname.view()), "0003");
-  header_info_types::header_info_release(f);
   qd_list_str::list_str_clear(friends);
-  header_index_types::get_header_friend_by_role(hx, friends, "ElAddress", f, fname);
-  EXPECT_EQ(f, nullptr);
+  EXPECT_EQ(header_index_types::get_header_friend_by_role(hx, friends, "ElAddress", fname), nullptr);
   EXPECT_EQ(fname.length(), 0);
-  header_info_types::header_info_release(h);
-  EXPECT_EQ(h, nullptr);
-  header_index_types::header_index_release(hx);
 }
 
-TEST_F(records, dictionary_order_replacement_doubling_and_counts) {
-  dict_str_header_info* d = nullptr;
-  dict_str_header_info_init(d, 14, "HinfoDict");
-  header_info *a = nullptr, *b = nullptr;
-  header_info_types::header_info_init(a);
-  header_info_types::header_info_init(b);
-  dict_str_header_info_set(d, m_str::str("HNAM"), a);
-  dict_str_header_info_set(d, m_str::str("hnam"), b);
-  EXPECT_EQ(dict_str_header_info_size(d), 1);
-  EXPECT_EQ(a->ref_count, 1);
-  EXPECT_EQ(b->ref_count, 2);
-  header_info* got = a;
-  a->ref_count += 1;  // got holds a count of a
-  dict_str_header_info_get(d, m_str::str("none"), got);
-  EXPECT_EQ(got, nullptr);
-  EXPECT_EQ(a->ref_count, 1);
-  auto items = dict_str_header_info_items(d);
-  EXPECT_EQ(b->ref_count, 3);
-  dict_str_header_info_items_release(items);
-  EXPECT_EQ(b->ref_count, 2);
-  for (int k = 2; k <= 10; ++k) dict_str_header_info_set(d, m_str::str("K" + std::to_string(k)), a);
-  EXPECT_EQ(d->hash_entries.size(), 14u);
-  dict_str_header_info_set(d, m_str::str("K11"), a);
-  EXPECT_EQ(d->hash_entries.size(), 28u);
-  EXPECT_EQ(dict_str_header_info_size(d), 11);
-  dict_str_header_info_release(d);
-  EXPECT_EQ(d, nullptr);
-  EXPECT_EQ(a->ref_count, 1);
-  EXPECT_EQ(b->ref_count, 1);
-  header_info_types::header_info_release(a);
-  header_info_types::header_info_release(b);
-
-  dict_str_header_index* o = nullptr;
-  dict_str_header_index_init(o, 20, "HINDEX", true);
-  header_index_types::header_index* hx = nullptr;
-  header_index_types::header_index_init(hx);
-  for (const char* k : {"A", "B", "C", "b"}) dict_str_header_index_set(o, m_str::str(k), hx);
-  auto names = [&] {
-    std::string s;
-    for (auto& k : dict_str_header_index_keys(o)) s += std::string(k.view());
-    return s;
-  };
-  EXPECT_EQ(names(), "ABC");
-  dict_str_header_index_del(o, m_str::str("B"));
-  EXPECT_EQ(names(), "AC");
-  dict_str_header_index_del(o, m_str::str("A"));
-  dict_str_header_index_del(o, m_str::str("C"));
-  EXPECT_EQ(names(), "");
-  EXPECT_EQ(hx->ref_count, 1);
-  dict_str_header_index* second = nullptr;
-  dict_str_header_index_retain(second, o);
-  dict_str_header_index_release(o);
-  EXPECT_NE(o, nullptr);
-  dict_str_header_index_release(second);
-  header_index_types::header_index_release(hx);
+std::string listing(const dict_str_header_info& d) {
+  std::string s;
+  for (const auto& k : d.keys()) s += std::string(k.view()) + " ";
+  return s;
 }
 
-TEST_F(records, unordered_dictionary_gives_a_bucket_newest_first) {
-  dict_str_header_info* d = nullptr;
-  dict_str_header_info_init(d, 1, "one bucket");
-  header_info* a = nullptr;
-  header_info_types::header_info_init(a);
-  dict_str_header_info_set(d, m_str::str("X"), a);
-  dict_str_header_info_set(d, m_str::str("Y"), a);
-  auto k = dict_str_header_info_keys(d);
-  ASSERT_EQ(k.size(), 2u);
-  EXPECT_EQ(std::string(k[0].view()), "Y");
-  dict_str_header_info_release(d);
-  header_info_types::header_info_release(a);
-}
-
-}  // namespace
-
-namespace {
-
-class record_checks : public har_test::har_fixture {};
-
-TEST_F(record_checks, read_and_write_checks_in_their_order) {
-  // Sound records pass silently.
-  std::string out = har_test::captured([] {
-    read_write_error_handler::check_read("r", 1, 0, 8, 8, "    ");
-    read_write_error_handler::check_read("r", 1, 0, 8, 8, "");
-    read_write_error_handler::check_write("w", 1, -1);
-    read_write_error_handler::check_write("w", 1, 0);
-  });
-  EXPECT_EQ(out, "");
-
-  open_stream(65, "ctx.har", true);
-  read_write_error_handler::set_error_info(65, "AB  ");
-  EXPECT_EQ(read_write_error_handler::current_headname(), "\"AB\"");
-  EXPECT_EQ(read_write_error_handler::current_filename(), "\"" + path("ctx.har") + "\"");
-
-  struct row {
-    int32_t ios, len, len1;
-    std::string blanks, text;
-  };
+// A header's subheaders are written in the order their dictionary lists them; these
+// orders are those of the files the program has always written (a table of 14 buckets,
+// doubling above load 0.666, newest first within a bucket).
+TEST_F(records, unordered_dictionary_lists_as_files_are_written) {
+  struct row { int32_t volume; std::vector<std::string> steps; std::string want; };
   const std::vector<row> rows = {
-      {5, 8, 9, "x", "E-Error in read"},
-      {-1, 8, 9, "x", "E-End of file during read"},
-      {0, 8, 9, "x", "E-Record length mismatch"},
-      {0, 8, 8, std::string("  \0 ", 4), "E-Nonblank at start of record"},
-      {0, 8, 8, "\t   ", "E-Nonblank at start of record"},
+      {14, {"HNAM", "DATA", "0001", "0002", "0003"}, "0002 HNAM 0001 DATA 0003 "},
+      {14, {"HNAM", "DATA", "0001", "0002", "0003", "0004", "0005", "0006", "0007", "0008", "0009", "0010", "0011",
+            "0012"},
+       "HNAM 0002 DATA 0008 0003 0006 0005 0007 0012 0011 0004 0001 0009 0010 "},
+      {1, {"X", "Y"}, "Y X "},
+      // A removal ("-") and a replacement under another spelling keep the others' places.
+      {14, {"HNAM", "DATA", "0001", "0002", "0003", "0004", "0005", "0006", "0007", "0008", "-0003", "0009",
+            "0010", "0011", "0012", "0013", "hnam"},
+       "HNAM 0002 0013 DATA 0008 0006 0005 0007 0012 0011 0004 0001 0009 0010 "},
   };
   for (const row& r : rows) {
-    auto [st, text] = har_test::stop_and_output(
-        [&] { read_write_error_handler::check_read("parse_main_header", 131, r.ios, r.len, r.len1, r.blanks); });
-    EXPECT_THAT(st.text, HasSubstr(r.text)) << st.text;
-    EXPECT_EQ(st.exit_code, 4);
-    EXPECT_THAT(text, HasSubstr("This happened in routine parse_main_header at line 131")) << text;
-    core_test::fresh_run::TearDown();
-    core_test::fresh_run::SetUp();
+    dict_str_header_info d(r.volume);
+    for (const std::string& k : r.steps) {
+      if (k[0] == '-') {
+        d.del(std::string_view(k).substr(1));
+      } else {
+        d.set(k, std::make_unique<header_info>());
+      }
+    }
+    EXPECT_EQ(listing(d), r.want);
   }
-  auto [st, text] = har_test::stop_and_output([] { read_write_error_handler::check_write("write_header_2R", 187, 10); });
-  EXPECT_THAT(st.text, HasSubstr("E-Error in write"));
-  EXPECT_THAT(text, HasSubstr("         This happened in routine write_header_2R at line 187")) << text;
-  EXPECT_THAT(text, Not(HasSubstr("Encountered error while reading")));
+}
+
+TEST_F(records, dictionaries_replace_in_place_and_keep_case_variants) {
+  // Case-blind keys: a second spelling replaces the value, keeping the first spelling.
+  dict_str_header_info d(14);
+  header_info& a = d.set("HNAM", std::make_unique<header_info>());
+  a.role = m_str::str("first");
+  d.set("hnam", std::make_unique<header_info>()).role = m_str::str("second");
+  EXPECT_EQ(d.size(), 1);
+  EXPECT_EQ(listing(d), "HNAM ");
+  EXPECT_EQ(std::string(d.get("Hnam")->role.view()), "second");
+  EXPECT_EQ(d.get("none"), nullptr);
+  EXPECT_FALSE(d.haskey("HNAM "));
+  d.del("hNaM");
+  EXPECT_EQ(d.size(), 0);
+
+  // A file's headers: insertion order; names equal but for case kept apart, a query
+  // preferring the exact spelling, else the variant entered last.
+  dict_str_header_index o(20, true, true);
+  for (const char* k : {"A", "B", "C", "b"}) o.set(k, std::make_unique<header_index_types::header_index>());
+  auto names = [&] {
+    std::string s;
+    for (auto& k : o.keys()) s += std::string(k.view());
+    return s;
+  };
+  EXPECT_EQ(names(), "ABCb");
+  EXPECT_NE(o.get("B"), o.get("b"));
+  header_index_types::header_index* newest = o.get("b");
+  o.set("bb", std::make_unique<header_index_types::header_index>());
+  EXPECT_EQ(o.get_exact("b"), newest);
+  EXPECT_EQ(o.get_exact("a"), nullptr);
+  EXPECT_EQ(o.get("a"), o.get("A"));
+  o.set("a", std::make_unique<header_index_types::header_index>());
+  EXPECT_EQ(o.get("a"), o.get_exact("a"));
+  EXPECT_NE(o.get("A"), o.get("a"));
+  EXPECT_EQ(names(), "ABCbbba");
+  // Replacing an exact spelling keeps its place.
+  o.set("B", std::make_unique<header_index_types::header_index>());
+  EXPECT_EQ(names(), "ABCbbba");
+  o.del("B");
+  EXPECT_EQ(names(), "ACbbba");
+  o.del("b");
+  o.del("A");
+  o.del("C");
+  EXPECT_EQ(names(), "bba");
+  o.clear();
+  EXPECT_EQ(o.size(), 0);
 }
 
 }  // namespace

@@ -23,23 +23,18 @@ class v1_records : public har_test::har_fixture {
     har_test::har_fixture::SetUp();
     open_stream(unit, "v1.har", true);
   }
-  void TearDown() override {
-    header_info_types::header_info_release(h_);
-    har_test::har_fixture::TearDown();
-  }
   std::vector<std::byte> bytes() {
     unit_io::flush(unit);
     return read_file("v1.har");
   }
   // A subheader holding the caller's array with the given shape.
   header_info* holding(data_container_types::data_args a) {
-    header_info_types::header_info_release(h_);
-    header_info_types::header_info_init(h_);
-    header_info_types::set_header_data(h_, true, a);
-    return h_;
+    h_ = std::make_unique<header_info>();
+    header_info_types::set_header_data(h_.get(), true, a);
+    return h_.get();
   }
   void rewind_unit() { har_stream::set_pos(unit, 1); }
-  header_info* h_ = nullptr;
+  std::unique_ptr<header_info> h_;
 };
 
 template <typename T>

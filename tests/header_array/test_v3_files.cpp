@@ -106,12 +106,12 @@ TEST_F(V3Files, FullNameLongNameAndDataReadBack) {
 TEST_F(V3Files, DamagedDescriptionRecordsStop) {
   // A meta record whose count of sizes disagrees with its length.
   std::string bad = rec(blanks(8) + "rtFULL" + pad("DATA", 10) + i32(3) + i32(2) + i32(3));
-  std::string o = expect_stop([&] { open_indexed(long_named_header(bad)); }, 4);
+  std::string o = expect_stop([&] { open_indexed(long_named_header(bad)); }, 1);
   EXPECT_THAT(o, HasSubstr("E-Record length mismatch"));
   unit_io::close(80, false);
   // A negative size.
   bad = meta('r', "DATA", {2, -3});
-  o = expect_stop([&] { open_indexed(long_named_header(bad)); }, 4);
+  o = expect_stop([&] { open_indexed(long_named_header(bad)); }, 1);
   EXPECT_THAT(o, HasSubstr("Negative size on file"));
   unit_io::close(80, false);
   // A friends record with a non-blank filler.
@@ -119,7 +119,7 @@ TEST_F(V3Files, DamagedDescriptionRecordsStop) {
   const std::size_t at = b.find(friends({"0001"}));
   ASSERT_NE(at, std::string::npos);
   b[at + 4] = 'Z';
-  o = expect_stop([&] { open_indexed(b); }, 4);
+  o = expect_stop([&] { open_indexed(b); }, 1);
   EXPECT_THAT(o, HasSubstr("E-Nonblank at start of record"));
 }
 
@@ -128,6 +128,6 @@ TEST_F(V3Files, HugeSizesOfASubheaderDoNotAllocate) {
   std::string b = rec("ABCD") + v3_main();
   b += rec("    0001") + meta('c', "LongName", {11, 1000000000}) + friends({}) + one_string("Long values");
   b += rec("    END ");
-  const std::string o = expect_stop([&] { open_indexed(b); }, 4);
+  const std::string o = expect_stop([&] { open_indexed(b); }, 1);
   EXPECT_THAT(o, HasSubstr("Dimensions on file do not fit the file"));
 }

@@ -315,13 +315,9 @@ TEST_F(v3_records, entry_lengths_that_run_past_the_record_are_refused) {
 // The dispatch by the type on file and the type in memory.
 class dispatch : public v3_records {
  protected:
-  header_info_types::header_info* h = nullptr;
-  void TearDown() override {
-    header_info_types::header_info_release(h);
-    v3_records::TearDown();
-  }
+  std::unique_ptr<header_info_types::header_info> h;
   void describe(char on_file, std::string word, std::vector<int32_t> dims) {
-    header_info_types::header_info_init(h);
+    h = std::make_unique<header_info_types::header_info>();
     h->data_type = on_file;
     h->onfile_dtype = word;
     h->onfile_dim = dims;
@@ -351,15 +347,14 @@ TEST_F(dispatch, pairs_that_cannot_be_read_are_reported) {
     if (r.line.find("Logical\n") != std::string::npos || r.line.ends_with("Logical")) a.ldat = std::span<logical4>(lv);
     else a.rdat = std::span<float>(rv);
     a.data_dim = std::vector<int32_t>{1};
-    header_info_types::set_header_data(h, false, a);
+    header_info_types::set_header_data(h.get(), false, a);
     auto [st, out] = stop_of([&] {
-      if (r.v3) har_data_read::read_data_v3(unit, h);
-      else har_data_read::read_data_v1(unit, h, 100);
+      if (r.v3) har_data_read::read_data_v3(unit, h.get());
+      else har_data_read::read_data_v1(unit, h.get(), 100);
     });
     EXPECT_THAT(out, HasSubstr(r.line)) << out;
     EXPECT_THAT(st.text, HasSubstr("incompatible data types on file and demanded by user"));
     EXPECT_EQ(st.exit_code, 1);
-    header_info_types::header_info_release(h);
     unit_io::close(unit, false);
     core_test::fresh_run::TearDown();
     core_test::fresh_run::SetUp();
@@ -369,38 +364,35 @@ TEST_F(dispatch, pairs_that_cannot_be_read_are_reported) {
 TEST_F(dispatch, nothing_to_read_and_unknown_memory_type) {
   use_file(full_record<double>(1, 1, {1.0}));
   describe('v', "", {1});
-  har_data_read::read_data_v3(unit, h);
+  har_data_read::read_data_v3(unit, h.get());
   EXPECT_EQ(har_stream::current_pos(unit), 1);
-  header_info_types::header_info_release(h);
 
   describe('r', "ZZ", {1});
   std::vector<float> rv(1, 5.0f);
   data_container_types::data_args a;
   a.rdat = std::span<float>(rv);
   a.data_dim = std::vector<int32_t>{1};
-  header_info_types::set_header_data(h, false, a);
-  har_data_read::read_data_v1(unit, h, 100);  // unknown old word: nothing read, no message
+  header_info_types::set_header_data(h.get(), false, a);
+  har_data_read::read_data_v1(unit, h.get(), 100);  // unknown old word: nothing read, no message
   EXPECT_EQ(rv[0], 5.0f);
-  header_info_types::header_info_release(h);
 
   describe('d', "", {1});
   data_container_types::data_args v;
   v.data_dim = std::vector<int32_t>{1};
-  header_info_types::set_header_data(h, false, v);
-  auto [st, out] = stop_of([&] { har_data_read::read_data_v3(unit, h); });
+  header_info_types::set_header_data(h.get(), false, v);
+  auto [st, out] = stop_of([&] { har_data_read::read_data_v3(unit, h.get()); });
   EXPECT_THAT(st.text, HasSubstr("Unknwon data typev")) << st.text;
   EXPECT_THAT(out, Not(HasSubstr("Can not read")));
 
   // The same container through the dispatch reads a d block into double memory.
-  header_info_types::header_info_release(h);
   describe('d', "", {1});
   std::vector<double> dv(1);
   data_container_types::data_args da;
   da.ddat = std::span<double>(dv);
   da.data_dim = std::vector<int32_t>{1};
-  header_info_types::set_header_data(h, false, da);
+  header_info_types::set_header_data(h.get(), false, da);
   har_stream::set_pos(unit, 1);
-  har_data_read::read_data_v3(unit, h);
+  har_data_read::read_data_v3(unit, h.get());
   EXPECT_EQ(dv[0], 1.0);
 }
 

@@ -97,12 +97,10 @@ TEST_F(WriteRead, RealMatrixAsTwoBlocksAndBack) {
   EXPECT_EQ(get_i32(b, blk + 24), 100);
   EXPECT_EQ(get_i32(b, blk + 28), 1);
   EXPECT_EQ(get_i32(b, blk + 32), 39);
-  header_info_types::header_info* hi = nullptr;
-  har_files::get_subheader_info(out, m_str::str("ABCD"), std::nullopt, hi);
+  const header_info_types::header_info* hi = &har_files::get_subheader_info(out, "ABCD");
   EXPECT_EQ(hi->onfile_dtype, "2R");
   EXPECT_EQ(hi->data_pos, 113);
   EXPECT_EQ(*hi->onfile_dim, (std::vector<int32_t>{100, 50}));
-  header_info_types::header_info_release(hi);
 
   reopen();
   std::vector<float> back(5000, -1.0f);
@@ -122,11 +120,9 @@ TEST_F(WriteRead, DoublesAndThreeDimensionalIntegersBecomeRealArrays) {
   std::vector<int32_t> i3(8);
   for (int k = 0; k < 8; ++k) i3[static_cast<std::size_t>(k)] = k * 10;
   write("INT3", 'i', with(i3, {2, 2, 2}));
-  header_info_types::header_info* hi = nullptr;
-  har_files::get_subheader_info(out, m_str::str("INT3"), std::nullopt, hi);
+  const header_info_types::header_info* hi = &har_files::get_subheader_info(out, "INT3");
   EXPECT_EQ(hi->data_type, 'r');
   EXPECT_EQ(hi->onfile_dtype, "RL");
-  header_info_types::header_info_release(hi);
   const std::string b = bytes();
   EXPECT_EQ(b.substr(16, 10), "    RLFULL");
   EXPECT_EQ(get_i32(b, 96), 7);
@@ -276,8 +272,7 @@ TEST_F(WriteRead, SameSetThroughDifferentSubheadersStops) {
   m_str::str s1, s2;
   // Two structures give REG two different element subheaders only when their lists
   // differ in length; the second argument then points at a different subheader.
-  header_index* h = nullptr;
-  har_files::get_header_index(out, "LAB", h, false);
+  header_index* h = &har_files::get_header_index(out, "LAB", false);
   const std::vector<std::string> one{"REG"};
   const std::vector<int32_t> a1{1}, d2{2}, n0{0};
   create_header_methods::set_header_setel_info_via_hindex(h, one, std::vector<char>{'k'}, "r1r2", 2, a1, d2, n0, s1);
@@ -285,19 +280,14 @@ TEST_F(WriteRead, SameSetThroughDifferentSubheadersStops) {
   const std::vector<std::string> two{"REG", "REG"};
   const std::vector<int32_t> a2{1, 1}, dd{2, 2}, nn{0, 0};
   create_header_methods::set_header_setel_info_via_hindex(h, two, std::vector<char>{'k', 'k'}, "r1r2", 2, a2, dd, nn, s2);
-  header_info_types::header_info* st = nullptr;
-  m_dict_str_header_info::dict_str_header_info_get(h->hinfo_dict, s2, st);
-  header_info_types::header_info* other = nullptr;
+  header_info_types::header_info* st = h->hinfo_dict.get(s2.view());
   m_str::str oname;
-  header_index_types::add_generic_subheader(h, other, oname);
+  header_info_types::header_info& other = header_index_types::add_generic_subheader(*h, oname);
   header_info_types::info_args ia;
   ia.data_type = "c";
   ia.role = "ElementSet";
   header_info_types::set_header_info(other, ia);
   st->in_data.str_dat[3] = oname;
-  header_info_types::header_info_release(other);
-  header_info_types::header_info_release(st);
-  header_index_types::header_index_release(h);
   create_header_methods::add_header_friend(out, "LAB", m_str::str("DATA"), s2);
   const std::string o = expect_stop([&] { har_data_write::write_header_to_file(out, "LAB"); }, 4);
   EXPECT_THAT(o, HasSubstr("%%WARNING same set name uses different links"));

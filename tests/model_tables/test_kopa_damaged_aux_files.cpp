@@ -112,6 +112,22 @@ TEST_F(KopaDamagedAuxiliaryFiles, StopWithTheMessageOfTheFault) {
        "  AXS,AXT files were created at 02:00:00 on 01-JAN-2020.\n \n"
        " (ERROR RETURN FROM ROUTINE:MZCAXD)\n (E-PG date problem)\n",
        1},
+      // Damaged or wrong files are the user's error (exit code 1) naming the file, not an
+      // internal error.
+      {"table file cut in half", nullptr,
+       [](const fs::path& root) {
+         const fs::path axt = root.string() + ".axt";
+         fs::resize_file(axt, fs::file_size(axt) / 2);
+       },
+       "kopa.axt\" at header", 1},
+      {"statement and table files swapped", nullptr,
+       [](const fs::path& root) {
+         const fs::path axs = root.string() + ".axs", axt = root.string() + ".axt", tmp = root.string() + ".tmp";
+         fs::rename(axs, tmp);
+         fs::rename(axt, axs);
+         fs::rename(tmp, axt);
+       },
+       "kopa.axt\" at header", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,6 +142,7 @@ TEST_F(KopaDamagedAuxiliaryFiles, StopWithTheMessageOfTheFault) {
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
     EXPECT_THAT(r.out, HasSubstr(c.message)) << "missing: " << c.message << "\n" << r.out;
     EXPECT_THAT(r.out, Not(HasSubstr("Set-up phase not available"))) << r.out;
+    if (c.exit_code == 1) EXPECT_THAT(r.out, Not(HasSubstr("Please tell the suppliers"))) << r.out;
     fs::remove_all(dir);
   }
 }
