@@ -1,24 +1,37 @@
-// Reading a header of 10^8 single reals (full storage, and sparse with 1% of the elements
-// not zero) from a header-array file, against a plain fread of the same file in the same
-// run. The counter "ratio" is (time of our read) / (time of the fread); the aim is 2 or less.
-// Measured on the build machine (Release, loaded): full 1.1 to 1.4, sparse about 4 against
-// fread of its 12 MB file but about 1.2 against fread plus one fill of the 400 MB array.
+// Header-array file speed, each case against the plain file operation on the same bytes in
+// the same run:
+// - reading one header of N single reals (full, and sparse with 1% not zero) against an
+//   fread of the whole file;
+// - writing it (set and write the header, close the file) against an fwrite of the file's
+//   bytes; the sparse case also against an fwrite of the array's bytes, since it must walk
+//   the whole array whatever the file holds;
+// - indexing a file of many small headers against one plain read of the file.
+// Every iteration times both sides; the first iteration only warms up (fresh memory and
+// the first copy into new pages cost far more than later ones). The counters are the
+// medians of the later iterations (ours_ms, plain_ms), the ratio of the medians and the
+// smallest and largest per-iteration ratio (ratio_lo, ratio_hi).
+// Sizes: N = 10^8 and 20,000 headers, 1 + 5 iterations. With KOPA_BENCH_SMOKE set, every
+// case runs once on small sizes (a check that the benchmarks work, not a measurement).
+// The files live in a folder of their own, removed also when a case fails.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/qd_callinfo.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
-#include "files/build_identity.h"
 #include "files/file_open.h"
 #include "files/files_hooks.h"
 #include "files/units.h"
@@ -31,125 +44,282 @@
 
 namespace {
 
-constexpr int64_t n_values = 100'000'000;
-constexpr int32_t unit = 90;
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
 
-void start_run() {
-  static bool started = false;
-  if (started) return;
-  started = true;
+bool smoke() {
+  static const bool on = std::getenv("KOPA_BENCH_SMOKE") != nullptr;
+  return on;
+}
+int64_t n_values() { return smoke() ? 100'000 : 100'000'000; }
+int n_headers() { return smoke() ? 300 : 20'000; }
+int iterations() { return smoke() ? 2 : 6; }  // the first one warms up
+
+// A folder of its own for the files of one case, removed when the case ends, however.
+class scratch_dir {
+ public:
+  explicit scratch_dir(const std::string& name)
+      : path_(fs::temp_directory_path() / ("kopa_bench_" + name + "_" + std::to_string(::getpid()))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~scratch_dir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+  fs::path operator/(const std::string& f) const { return path_ / f; }
+
+ private:
+  fs::path path_;
+};
+
+// Fresh run state with a unit allocated in the unit table; gives the unit.
+int32_t fresh_state(const char* desc) {
+  unit_io::close_all();
+  state_registry::reset_all();
+  termination::reset_for_tests();
+  qd_callinfo::reset_for_tests();
+  har_files::reset_for_tests();
+  har_stream::reset_for_tests();
   files_register_hooks();
   header_array_register_hooks();
-  qd_callinfo::init_callinfo(0.05f, false, 55);
-  qdrun.reset();
-  qdrcon_startup_defaults(41000);
-  std::string errmes(70, ' ');
-  qdssil(true, errmes);
+  qdrcon_startup_defaults(0);
+  qdsstp(false);
+  std::string errmes;
   int32_t u = 0;
-  std::string undesc = "      ";
-  qduni2("begin", u, undesc, errmes);
-  qdscmp(errmes);
+  qduni2("begin", u, std::string_view(), errmes);
+  qdseha("off", errmes);
+  qdssil(true, errmes);  // no file-opening notes among the results
+  u = 0;
+  std::string d = desc;
+  qduni2("new", u, d, errmes);
+  if (u == 0) throw std::runtime_error("no unit: " + errmes);
+  return u;
 }
 
-// Defined before remove_at_exit, so it outlives it.
-const std::filesystem::path bench_dir_path =
-    std::filesystem::temp_directory_path() / ("kopa_bench_har_" + std::to_string(::getpid()));
-const std::filesystem::path& bench_dir() { return bench_dir_path; }
-
-data_container_types::data_args reals(std::vector<float>& v) {
-  data_container_types::data_args a;
-  a.rdat = std::span<float>(v);
-  a.data_dim = {static_cast<int32_t>(v.size())};
-  return a;
-}
-
-// Closes the unit and forgets its index and stream position, as closing a file does.
-void close_unit() {
+void close_unit(int32_t unit) {
   unit_io::close(unit, false);
   har_files::remove_har_file_index(unit);
   har_stream::forget(unit);
 }
 
-// Writes the header "BIG" of 10^8 reals (every 100th not zero when sparse) as version 3,
-// once per process; gives the file's path.
-std::string bench_file(bool sparse) {
-  start_run();
-  const std::filesystem::path p = bench_dir() / (sparse ? "sparse.har" : "full.har");
-  if (std::filesystem::exists(p)) return p.string();
-  std::filesystem::create_directories(bench_dir());
-  std::vector<float> v(static_cast<size_t>(n_values), 0.0f);
-  for (int64_t k = 0; k < n_values; k += sparse ? 100 : 1) v[static_cast<size_t>(k)] = static_cast<float>(k % 1000) + 0.5f;
-  qdbas1_variables.writehav3char = 'a';
+void open_stream(int32_t unit, const fs::path& p, bool fresh) {
   unit_io::open_options o;
-  o.status = "replace";
+  o.status = fresh ? "replace" : "old";
   o.form = "unformatted";
   o.access = "stream";
   std::string msg;
-  unit_io::open(unit, p.string(), o, msg);
+  if (unit_io::open(unit, p.string(), o, msg) != 0) throw std::runtime_error(msg);
   har_stream::set_pos(unit, 1);
+}
+
+double seconds_of(const std::function<void()>& f) {
+  const auto t0 = clock_type::now();
+  f();
+  return std::chrono::duration<double>(clock_type::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 == 1 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+// Times both sides every iteration and reports the medians after the warm-up one.
+// `ours` and `plain` each time one operation; `between` runs untimed after each iteration.
+void compare(benchmark::State& state, const std::function<double()>& ours, const std::function<double()>& plain,
+             const char* ratio_name = "ratio") {
+  std::vector<double> t_ours, t_plain, ratios;
+  bool warm = false;
+  for (auto _ : state) {
+    const double p = plain();
+    const double o = ours();
+    if (!warm) {
+      warm = true;
+      continue;
+    }
+    t_plain.push_back(p);
+    t_ours.push_back(o);
+    ratios.push_back(o / p);
+  }
+  if (t_ours.empty()) return;
+  state.counters["ours_ms"] = median(t_ours) * 1e3;
+  state.counters["plain_ms"] = median(t_plain) * 1e3;
+  state.counters[ratio_name] = median(t_ours) / median(t_plain);
+  state.counters[std::string(ratio_name) + "_lo"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters[std::string(ratio_name) + "_hi"] = *std::max_element(ratios.begin(), ratios.end());
+}
+
+// Runs a case; a stop of the run or any other failure skips it with an error (the
+// folder is removed on the way out).
+void guarded(benchmark::State& state, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
+data_container_types::data_args reals(std::vector<float>& v) {
+  data_container_types::data_args a;
+  a.rdat = std::span<float>(v);
+  a.data_dim = std::vector<int32_t>{static_cast<int32_t>(v.size())};
+  return a;
+}
+
+// N reals: all non-zero, or every 100th only.
+std::vector<float> sample(bool sparse) {
+  std::vector<float> v(static_cast<size_t>(n_values()), 0.0f);
+  for (int64_t k = 0; k < n_values(); k += sparse ? 100 : 1) v[static_cast<size_t>(k)] = static_cast<float>(k % 977) + 0.5f;
+  return v;
+}
+
+// Sets and writes the header "BIG" as version 3 on a new file; closes it.
+void write_big(int32_t unit, const fs::path& p, std::vector<float>& v) {
+  qdbas1_variables.writehav3char = 'a';
+  open_stream(unit, p, true);
   har_files::ensure_har_file_index(unit);
   create_header_methods::set_header_data_obj(unit, "BIG", 'r', std::nullopt, reals(v));
   har_data_write::write_header_to_file(unit, "BIG");
-  close_unit();
-  return p.string();
+  close_unit(unit);
 }
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void read_vs_fread(benchmark::State& state, bool sparse) {
-  const std::string file = bench_file(sparse);
-  const auto size = static_cast<size_t>(std::filesystem::file_size(file));
-  // Both buffers touched before timing, so that neither side pays the first page faults.
-  std::vector<char> raw(size, 1);
-  std::vector<float> target(static_cast<size_t>(n_values), 1.0f);
-  double t_fread = 0.0, t_read = 0.0, t_fill = 0.0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    const size_t got = std::fread(raw.data(), 1, size, f);
+double fwrite_seconds(const fs::path& p, const void* data, size_t bytes) {
+  const double t = seconds_of([&] {
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    if (f == nullptr || std::fwrite(data, 1, bytes, f) != bytes) throw std::runtime_error("fwrite failed");
     std::fclose(f);
-    benchmark::DoNotOptimize(got);
-    t_fread += seconds_since(t0);
-
-    // The least any read into the whole array must do: write every element once.
-    t0 = std::chrono::steady_clock::now();
-    std::fill(target.begin(), target.end(), 0.0f);
-    benchmark::DoNotOptimize(target.data());
-    t_fill += seconds_since(t0);
-
-    t0 = std::chrono::steady_clock::now();
-    bool openok = false;
-    std::string errmes(70, ' ');
-    opflpn(unit, file, "old", "header", openok, errmes);
-    create_header_methods::register_header_data_obj(unit, "BIG", std::nullopt, reals(target));
-    read_header_methods::read_header_data(unit, "BIG");
-    close_unit();
-    t_read += seconds_since(t0);
-    benchmark::DoNotOptimize(target.data());
-  }
-  state.counters["fread_s"] = t_fread / static_cast<double>(state.iterations());
-  state.counters["read_s"] = t_read / static_cast<double>(state.iterations());
-  state.counters["ratio"] = t_read / t_fread;
-  // For sparse storage the array written (4 bytes per element) is far larger than the file
-  // read, so the fread of the file alone is no bound: this ratio is to fread plus the fill.
-  state.counters["ratio_fread_fill"] = t_read / (t_fread + t_fill);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+  });
+  fs::remove(p);
+  return t;
 }
 
-void BM_HeaderArrayReadFull(benchmark::State& state) { read_vs_fread(state, false); }
-void BM_HeaderArrayReadSparse1pct(benchmark::State& state) { read_vs_fread(state, true); }
+std::vector<char> file_bytes(const fs::path& p) {
+  std::vector<char> b(static_cast<size_t>(fs::file_size(p)));
+  std::FILE* f = std::fopen(p.c_str(), "rb");
+  const size_t got = f == nullptr ? 0 : std::fread(b.data(), 1, b.size(), f);
+  if (f != nullptr) std::fclose(f);
+  if (got != b.size()) throw std::runtime_error("cannot read " + p.string());
+  return b;
+}
 
-// Deletes the written files when the benchmark program ends.
-struct remove_files {
-  ~remove_files() {
-    std::error_code ec;
-    std::filesystem::remove_all(bench_dir(), ec);
-  }
-} remove_at_exit;
+void read_case(benchmark::State& state, bool sparse) {
+  guarded(state, [&] {
+    const scratch_dir dir(sparse ? "read_sparse" : "read_full");
+    const fs::path file = dir / "big.har";
+    const int32_t unit = fresh_state("BENCH ");
+    {
+      std::vector<float> v = sample(sparse);
+      write_big(unit, file, v);
+    }
+    // Both buffers touched before timing.
+    std::vector<char> raw(static_cast<size_t>(fs::file_size(file)), 1);
+    std::vector<float> target(static_cast<size_t>(n_values()), 1.0f);
+    std::vector<double> t_open;  // of it, opening the file (which indexes it)
+    auto ours = [&] {
+      return seconds_of([&] {
+        t_open.push_back(seconds_of([&] {
+          bool openok = false;
+          std::string errmes(70, ' ');
+          opflpn(unit, file.string(), "old", "header", openok, errmes);
+          if (!openok) throw std::runtime_error(errmes);
+        }));
+        create_header_methods::register_header_data_obj(unit, "BIG", std::nullopt, reals(target));
+        read_header_methods::read_header_data(unit, "BIG");
+        close_unit(unit);
+      });
+    };
+    auto plain = [&] {
+      return seconds_of([&] {
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        const size_t got = f == nullptr ? 0 : std::fread(raw.data(), 1, raw.size(), f);
+        if (f != nullptr) std::fclose(f);
+        if (got != raw.size()) throw std::runtime_error("fread failed");
+      });
+    };
+    compare(state, ours, plain, "ratio_to_fread");
+    if (t_open.size() > 1) state.counters["open_ms"] = median({t_open.begin() + 1, t_open.end()}) * 1e3;
+    if (target[0] != 0.5f) throw std::runtime_error("read gave wrong values");
+    state.counters["file_MB"] = static_cast<double>(raw.size()) / 1e6;
+  });
+}
+
+void write_case(benchmark::State& state, bool sparse) {
+  guarded(state, [&] {
+    const scratch_dir dir(sparse ? "write_sparse" : "write_full");
+    const int32_t unit = fresh_state("BENCH ");
+    std::vector<float> v = sample(sparse);
+    const fs::path file = dir / "one.har";
+    write_big(unit, file, v);
+    // What the plain write puts down: the bytes of the file as we write it.
+    const std::vector<char> bytes = file_bytes(file);
+    fs::remove(file);
+    auto ours = [&] {
+      const double t = seconds_of([&] { write_big(unit, file, v); });
+      fs::remove(file);
+      return t;
+    };
+    std::vector<double> t_array;
+    auto plain = [&] {
+      if (sparse) t_array.push_back(fwrite_seconds(dir / "array.bin", v.data(), v.size() * sizeof(float)));
+      return fwrite_seconds(dir / "plain.bin", bytes.data(), bytes.size());
+    };
+    compare(state, ours, plain, "ratio_to_fwrite");
+    if (sparse && t_array.size() > 1) {
+      t_array.erase(t_array.begin());
+      state.counters["ratio_to_fwrite_array"] = state.counters["ours_ms"] / (median(t_array) * 1e3);
+    }
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+  });
+}
+
+void BM_HeaderArrayReadFull(benchmark::State& state) { read_case(state, false); }
+void BM_HeaderArrayReadSparse1pct(benchmark::State& state) { read_case(state, true); }
+void BM_HeaderArrayWriteFull(benchmark::State& state) { write_case(state, false); }
+void BM_HeaderArrayWriteSparse1pct(benchmark::State& state) { write_case(state, true); }
+
+// Indexing a file of many headers of three reals (names of up to six characters) against
+// reading the file once in 64 KiB pieces.
+void BM_HeaderArrayIndex(benchmark::State& state) {
+  guarded(state, [&] {
+    const scratch_dir dir("index");
+    const fs::path file = dir / "many.har";
+    const int32_t unit = fresh_state("BENCH ");
+    open_stream(unit, file, true);
+    har_files::ensure_har_file_index(unit);
+    std::vector<float> v{1.0f, 2.0f, 3.0f};
+    for (int k = 0; k < n_headers(); ++k) {
+      const std::string nm = k < 1000 ? "H" + std::to_string(1000 + k).substr(1) : "X" + std::to_string(k);
+      create_header_methods::set_header_data_obj(unit, nm, 'r', std::nullopt, reals(v));
+      har_data_write::write_header_to_file(unit, nm);
+    }
+    close_unit(unit);
+    auto ours = [&] {
+      open_stream(unit, file, false);
+      const double t = seconds_of([&] { read_header_methods::create_har_file_index(unit); });
+      close_unit(unit);
+      return t;
+    };
+    std::vector<char> buf(size_t{1} << 16);
+    auto plain = [&] {
+      return seconds_of([&] {
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        size_t total = 0;
+        while (size_t got = std::fread(buf.data(), 1, buf.size(), f)) total += got;
+        std::fclose(f);
+        benchmark::DoNotOptimize(total);
+      });
+    };
+    compare(state, ours, plain, "ratio_to_read");
+  });
+}
 
 }  // namespace
 
-BENCHMARK(BM_HeaderArrayReadFull)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_HeaderArrayReadSparse1pct)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HeaderArrayReadFull)->Unit(benchmark::kMillisecond)->Iterations(iterations());
+BENCHMARK(BM_HeaderArrayReadSparse1pct)->Unit(benchmark::kMillisecond)->Iterations(iterations());
+BENCHMARK(BM_HeaderArrayWriteFull)->Unit(benchmark::kMillisecond)->Iterations(iterations());
+BENCHMARK(BM_HeaderArrayWriteSparse1pct)->Unit(benchmark::kMillisecond)->Iterations(iterations());
+BENCHMARK(BM_HeaderArrayIndex)->Unit(benchmark::kMillisecond)->Iterations(iterations());

@@ -12,6 +12,13 @@
 
 #include "core/fixed_field.h"
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <limits.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#define KOPA_VECTORED_IO 1
+#endif
+
 namespace fs = std::filesystem;
 
 namespace unit_io {
@@ -691,6 +698,94 @@ int read_stream(int32_t unit, int64_t pos, std::span<std::byte> data) {
   if (pos < 1) return iostat_bad_position;
   if (pos - 1 > r->size || static_cast<uint64_t>(r->size - (pos - 1)) < data.size()) return iostat_end;
   if (!read_at(*r, pos - 1, data.data(), data.size())) return iostat_read_failed;
+  return iostat_ok;
+}
+
+namespace {
+size_t total_bytes(auto pieces) {
+  size_t n = 0;
+  for (const auto& p : pieces) n += p.size();
+  return n;
+}
+
+#ifdef KOPA_VECTORED_IO
+// Transfers the pieces at byte offset `at` with preadv or pwritev, IOV_MAX pieces a call,
+// resuming after short transfers. The stdio stream is settled first: pending output
+// written, and before a write the read-ahead dropped (it would show the old bytes); its
+// next transfer repositions it.
+template <typename Piece, typename Call>
+bool vectored(unit_record& r, int64_t at, std::span<const Piece> pieces, Call call, bool writing) {
+  if ((writing || r.dir == last_op::write) && std::fflush(r.fp) != 0) return false;
+  r.fpos = -1;
+  const int fd = fileno(r.fp);
+  std::vector<iovec> iov;
+  iov.reserve(std::min<size_t>(pieces.size(), IOV_MAX));
+  size_t k = 0, skip = 0;  // next piece, and bytes of it already transferred
+  while (k < pieces.size()) {
+    iov.clear();
+    for (size_t j = k; j < pieces.size() && iov.size() < IOV_MAX; ++j) {
+      const size_t off = j == k ? skip : 0;
+      if (pieces[j].size() > off) {
+        iov.push_back({const_cast<std::byte*>(pieces[j].data()) + off, pieces[j].size() - off});
+      }
+    }
+    if (iov.empty()) break;
+    const ssize_t got = call(fd, iov.data(), static_cast<int>(iov.size()), static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += got;
+    size_t left = static_cast<size_t>(got);
+    while (k < pieces.size() && left >= pieces[k].size() - skip) {
+      left -= pieces[k].size() - skip;
+      skip = 0;
+      ++k;
+    }
+    skip += left;
+  }
+  return true;
+}
+#endif
+}  // namespace
+
+int write_stream_gather(int32_t unit, int64_t pos, std::span<const std::span<const std::byte>> pieces) {
+  unit_record* r = nullptr;
+  if (int st = transfer_unit(unit, true, form_kind::unformatted, access_kind::stream, r); st != 0)
+    return st;
+  const size_t n = total_bytes(pieces);
+  if (pos < 1 || static_cast<uint64_t>(pos - 1) >
+                     static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - n)
+    return iostat_bad_position;
+#ifdef KOPA_VECTORED_IO
+  if (!vectored(*r, pos - 1, pieces, [](int fd, const iovec* v, int c, off_t at) { return ::pwritev(fd, v, c, at); }, true))
+    return iostat_write_failed;
+  r->size = std::max(r->size, pos - 1 + static_cast<int64_t>(n));
+#else
+  int64_t at = pos - 1;
+  for (const auto& p : pieces) {
+    if (!write_at(*r, at, p.data(), p.size())) return iostat_write_failed;
+    at += static_cast<int64_t>(p.size());
+  }
+#endif
+  return iostat_ok;
+}
+
+int read_stream_scatter(int32_t unit, int64_t pos, std::span<const std::span<std::byte>> pieces) {
+  unit_record* r = nullptr;
+  if (int st = transfer_unit(unit, false, form_kind::unformatted, access_kind::stream, r); st != 0)
+    return st;
+  const size_t n = total_bytes(pieces);
+  if (pos < 1) return iostat_bad_position;
+  if (pos - 1 > r->size || static_cast<uint64_t>(r->size - (pos - 1)) < n) return iostat_end;
+#ifdef KOPA_VECTORED_IO
+  if (!vectored(*r, pos - 1, pieces, [](int fd, const iovec* v, int c, off_t at) { return ::preadv(fd, v, c, at); }, false))
+    return iostat_read_failed;
+#else
+  int64_t at = pos - 1;
+  for (const auto& p : pieces) {
+    if (!read_at(*r, at, p.data(), p.size())) return iostat_read_failed;
+    at += static_cast<int64_t>(p.size());
+  }
+#endif
   return iostat_ok;
 }
 

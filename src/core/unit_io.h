@@ -102,6 +102,12 @@ int read_direct(int32_t unit, int64_t rec, std::span<std::byte> data);
 // the gap; a read that would pass the end of the file gives iostat_end and reads nothing.
 int write_stream(int32_t unit, int64_t pos, std::span<const std::byte> data);
 int read_stream(int32_t unit, int64_t pos, std::span<std::byte> data);
+// Stream access, gathered and scattered: the pieces are written (filled) one after another
+// from pos, in as few system calls as the system allows, without a copy through a buffer.
+// The statuses are those of write_stream and read_stream for the pieces' bytes as one
+// span; a read that would pass the end of the file gives iostat_end and reads nothing.
+int write_stream_gather(int32_t unit, int64_t pos, std::span<const std::span<const std::byte>> pieces);
+int read_stream_scatter(int32_t unit, int64_t pos, std::span<const std::span<std::byte>> pieces);
 
 struct unit_inquiry {
   bool open = false;

@@ -107,14 +107,10 @@ int32_t default_thread_count() {
 void qd_echo_omp_info(std::string&) {
   qd_callinfo::trace_scope trace("qd_echo_omp_info");
   qd_output::qd_to_out('t', 0, " BLAS library: OpenBlas");
-  // Every thread of a region with the default team stores the same count; the output
-  // routine is not thread-safe, so the main thread prints it after the region.
+  // The count a parallel region's threads would see (a nested thread-count list gives it
+  // its next entry). A team of one asks for it without waking or spinning worker threads.
   int32_t nthreads = 1;
-#pragma omp parallel default(none) shared(nthreads)
-  {
-    const int32_t n = omp_get_max_threads();
-#pragma omp atomic write
-    nthreads = n;
-  }
+#pragma omp parallel num_threads(1) default(none) shared(nthreads)
+  nthreads = omp_get_max_threads();
   qd_output::qd_to_out('t', 0, " OPENMP number of threads: ", std::to_string(nthreads));
 }

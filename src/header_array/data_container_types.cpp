@@ -20,6 +20,13 @@ int32_t product_of_dims(std::span<const int32_t> dims) {
   return static_cast<int32_t>(n);
 }
 
+namespace {
+float sparsity_of(int64_t nnon_zero, const data_container& in_data) {
+  const int32_t n = in_data.data_dim ? product_of_dims(*in_data.data_dim) : 1;
+  return n == 0 ? 0.0f : 1.0f - static_cast<float>(nnon_zero) / static_cast<float>(n);
+}
+}  // namespace
+
 void set_data(data_container& in_data, const data_args& a) {
   if (a.cdat && a.data_dim && !a.c_len) {
     termination::error_stop("set_header_data",
@@ -109,11 +116,52 @@ void compute_data_sparsity(data_container& in_data) {
       break;
     default: break;
   }
-  const int32_t n = in_data.data_dim ? product_of_dims(*in_data.data_dim) : 1;
-  if (n == 0) {
-    in_data.sparsity = 0.0f;
-  } else {
-    in_data.sparsity = 1.0f - static_cast<float>(in_data.nnon_zero) / static_cast<float>(n);
+  in_data.sparsity = sparsity_of(in_data.nnon_zero, in_data);
+}
+
+namespace {
+
+// Counts along the walk a block at a time until the data are known to be too dense for
+// sparse storage (the sparsity only falls as the count rises); gives whether they are not.
+template <typename T>
+bool sparse_enough(const T* array, data_container& in_data, float max_fraction) {
+  constexpr int64_t block = int64_t{1} << 16;
+  int64_t count = 0;
+  bool dense = false;
+  indexing_types::walk_runs(*in_data.index, [&](int64_t p, int64_t n) {
+    for (int64_t k = 0; k < n; k += block) {
+      count += nonzero_in_run(array + (p - 1 + k), std::min(block, n - k));
+      if (sparsity_of(count, in_data) <= max_fraction) {
+        dense = true;
+        return false;
+      }
+    }
+    return true;
+  });
+  indexing_types::indexer_restart(in_data.index);
+  if (dense) return false;
+  in_data.nnon_zero = count;
+  in_data.sparsity = sparsity_of(count, in_data);
+  return in_data.sparsity > max_fraction;
+}
+}  // namespace
+
+bool choose_sparse_storage(data_container& in_data, bool may_be_sparse, float max_fraction) {
+  const char t = in_data.thisdata;
+  if (t == 'c' || t == 's' || (may_be_sparse && in_data.index == nullptr)) {
+    compute_data_sparsity(in_data);
+    return may_be_sparse && in_data.sparsity > max_fraction;
+  }
+  if (!may_be_sparse) return false;
+  switch (t) {
+    case 'r': return sparse_enough(in_data.r_dat, in_data, max_fraction);
+    case 'd': return sparse_enough(in_data.d_dat, in_data, max_fraction);
+    case 'i': return sparse_enough(in_data.i_dat, in_data, max_fraction);
+    case 'q': return sparse_enough(in_data.q_dat, in_data, max_fraction);
+    case 'l': return sparse_enough(in_data.l_dat, in_data, max_fraction);
+    default:
+      compute_data_sparsity(in_data);
+      return in_data.sparsity > max_fraction;
   }
 }
 

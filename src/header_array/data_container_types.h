@@ -3,6 +3,7 @@
 // array is either the caller's (borrowed: the container never frees it) or one the
 // container holds itself through `owned` (made by owned_array), freed with the container.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,7 +32,7 @@ struct data_container {
   std::optional<std::vector<int32_t>> data_dim;  // without the string length
   int32_t c_len = 0;
   indexing_types::indexer* index = nullptr;
-  int64_t nnon_zero = 0;
+  int64_t nnon_zero = 0;           // exact after compute_data_sparsity, and for sparse storage
   float sparsity = 0.0f;
 };
 
@@ -62,7 +63,28 @@ std::span<T> owned_array(std::size_t n, std::shared_ptr<void>& owner) {
 void set_data(data_container& in_data, const data_args& args);
 void data_container_destroy(data_container& dat);
 void compute_data_sparsity(data_container& in_data);
+// Whether the data are stored sparse: sparse storage allowed (`may_be_sparse`) and the
+// sparsity above max_fraction. Numbers are counted only when sparse storage is allowed,
+// and only until the answer is known; nnon_zero and sparsity are exact when the answer is
+// yes (what the sparse writers use). Character data are always measured in full (their
+// string length comes from it).
+bool choose_sparse_storage(data_container& in_data, bool may_be_sparse, float max_fraction);
 void copy_data_if_possible(const data_container& datain, data_container& dataout);
+
+// Elements of a[0, n) that are not zero, in a loop the compiler vectorises.
+template <typename T>
+int64_t nonzero_in_run(const T* a, int64_t n) {
+  int64_t c = 0;
+  for (int64_t k = 0; k < n;) {
+    // 32-bit sums over pieces: the narrow lanes make the wider vectors.
+    const int64_t m = std::min<int64_t>(n - k, int64_t{1} << 30);
+    uint32_t piece = 0;
+    for (int64_t j = 0; j < m; ++j) piece += a[k + j] != T{} ? 1u : 0u;
+    c += piece;
+    k += m;
+  }
+  return c;
+}
 
 // Element count of a dimension list (32-bit product; 1 for an empty list).
 int32_t product_of_dims(std::span<const int32_t> dims);

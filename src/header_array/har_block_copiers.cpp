@@ -176,6 +176,36 @@ void test_copy_input(int32_t acdim, bool copywithgaps, std::span<const int32_t> 
   if (copyinsize > 0 && stposoutarray + sizeneeded - 1 > sizeoutarray) fail("OutArray to small for Ccopy");
 }
 
+int32_t determine_mem_cont_dim(int32_t acdim, std::span<const int64_t> numtousearray,
+                               std::span<const int64_t> dimarray, std::span<const int32_t> nssmap,
+                               std::span<const int64_t> stposarray) {
+  int32_t n = 0;
+  for (int32_t k = 0; k < acdim; ++k) {
+    const auto kk = static_cast<size_t>(k);
+    if (kk >= numtousearray.size() || kk >= dimarray.size() || kk >= nssmap.size() || kk >= stposarray.size()) break;
+    if (numtousearray[kk] != dimarray[kk] || nssmap[kk] != 0 || stposarray[kk] != 1) break;
+    ++n;
+  }
+  return n;
+}
+
+void test_write_input(std::span<const int64_t> stposarray, std::span<const int64_t> numtousearray,
+                      std::span<const int64_t> dimarray, std::span<const int32_t> nssmap, int32_t acdim) {
+  const size_t n = std::min({static_cast<size_t>(std::max(acdim, 0)), stposarray.size(), numtousearray.size(),
+                             dimarray.size(), nssmap.size()});
+  for (size_t k = 0; k < n; ++k) {
+    if (nssmap[k] > 0 && stposarray[k] != 1) {
+      termination::error_stop("copy_Header_r_r", "no mapping allowed with CStPos/=1", internal_error);
+    }
+  }
+  for (size_t k = 0; k < n; ++k) {
+    if (dimarray[k] < stposarray[k] + numtousearray[k] - 1) {
+      termination::error_stop("copy_Header_r_r", "Out of Range input Carray", internal_error);
+    }
+  }
+}
+
+
 }  // namespace har_data_write_methods
 
 #define KOPA_BLOCK_COPIER_DEF(MOD, NAME, SRC, DST, RNAME, CONV)                                             \

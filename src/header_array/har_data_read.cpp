@@ -6,6 +6,7 @@
 #include "header_array/har_record_util.h"
 #include "header_array/putheaders_v1.h"
 #include "header_array/read_write_error_handler.h"
+#include "header_array/v3_data_blocks.h"
 
 namespace har_data_read {
 
@@ -63,6 +64,8 @@ void print_appropriate_error(std::string_view caller, char out_type, std::option
 }
 
 void read_data_v3(int32_t unitnr, header_info_types::header_info* hinfo) {
+  using v3_data_blocks::kind;
+  using v3_data_blocks::read_block;
   auto& dc = hinfo->in_data;
   const char mem = dc.thisdata;
   const bool sp = hinfo->issparse;
@@ -70,23 +73,23 @@ void read_data_v3(int32_t unitnr, header_info_types::header_info* hinfo) {
   switch (hinfo->data_type) {
     case 'v': return;
     case 'c':
-      if (mem == 'c') return har_data_write_c_c::read_header_c_c(unitnr, span_of(dc.c_dat, n), dc.index, sp, hinfo->onfile_clen);
-      if (mem == 's') return har_data_write_s_c::read_header_c_s(unitnr, span_of(dc.str_dat, n), dc.index, sp, hinfo->onfile_clen);
+      if (mem == 'c') return v3_data_blocks::read_char_block(unitnr, span_of(dc.c_dat, n), dc.index, sp, hinfo->onfile_clen);
+      if (mem == 's') return v3_data_blocks::read_string_block(unitnr, span_of(dc.str_dat, n), dc.index, sp, hinfo->onfile_clen);
       break;
     case 'd':
-      if (mem == 'd') return har_data_write_d_d::read_header_d_d(unitnr, span_of(dc.d_dat, n), dc.index, sp);
-      if (mem == 'i') return har_data_write_d_i::read_header_d_i(unitnr, span_of(dc.i_dat, n), dc.index, sp);
-      if (mem == 'r') return har_data_write_d_r::read_header_d_r(unitnr, span_of(dc.r_dat, n), dc.index, sp);
+      if (mem == 'd') return read_block<kind::real8, kind::real8>(unitnr, span_of(dc.d_dat, n), dc.index, sp);
+      if (mem == 'i') return read_block<kind::real8, kind::int4>(unitnr, span_of(dc.i_dat, n), dc.index, sp);
+      if (mem == 'r') return read_block<kind::real8, kind::real4>(unitnr, span_of(dc.r_dat, n), dc.index, sp);
       break;
     case 'i':
-      if (mem == 'd') return har_data_write_i_d::read_header_i_d(unitnr, span_of(dc.d_dat, n), dc.index, sp);
-      if (mem == 'i') return har_data_write_i_i::read_header_i_i(unitnr, span_of(dc.i_dat, n), dc.index, sp);
-      if (mem == 'r') return har_data_write_i_r::read_header_i_r(unitnr, span_of(dc.r_dat, n), dc.index, sp);
+      if (mem == 'd') return read_block<kind::int4, kind::real8>(unitnr, span_of(dc.d_dat, n), dc.index, sp);
+      if (mem == 'i') return read_block<kind::int4, kind::int4>(unitnr, span_of(dc.i_dat, n), dc.index, sp);
+      if (mem == 'r') return read_block<kind::int4, kind::real4>(unitnr, span_of(dc.r_dat, n), dc.index, sp);
       break;
     case 'r':
-      if (mem == 'd') return har_data_write_r_d::read_header_r_d(unitnr, span_of(dc.d_dat, n), dc.index, sp);
-      if (mem == 'i') return har_data_write_r_i::read_header_r_i(unitnr, span_of(dc.i_dat, n), dc.index, sp);
-      if (mem == 'r') return har_data_write_r_r::read_header_r_r(unitnr, span_of(dc.r_dat, n), dc.index, sp);
+      if (mem == 'd') return read_block<kind::real4, kind::real8>(unitnr, span_of(dc.d_dat, n), dc.index, sp);
+      if (mem == 'i') return read_block<kind::real4, kind::int4>(unitnr, span_of(dc.i_dat, n), dc.index, sp);
+      if (mem == 'r') return read_block<kind::real4, kind::real4>(unitnr, span_of(dc.r_dat, n), dc.index, sp);
       break;
     default: break;
   }

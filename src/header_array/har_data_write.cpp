@@ -6,12 +6,12 @@
 
 #include "core/termination.h"
 #include "files/text_fields.h"
-#include "header_array/har_data_write_v3.h"
 #include "header_array/har_files.h"
 #include "header_array/har_stream.h"
 #include "header_array/header_index_types.h"
 #include "header_array/putheaders_v1.h"
 #include "header_array/read_write_error_handler.h"
+#include "header_array/v3_data_blocks.h"
 
 namespace har_data_write {
 
@@ -57,18 +57,20 @@ void write_subheader_data_v3(int32_t unitnr, header_info* hi) {
   const char m = dc.thisdata;
   const bool sp = hi->issparse;
   const int64_t nz = dc.nnon_zero;
+  using v3_data_blocks::kind;
+  using v3_data_blocks::write_block;
   if (f == 'v') return;
-  if (f == 'c' && m == 'c') return har_data_write_c_c::write_header_c_c(unitnr, span_of(dc.c_dat, dc.dat_size), dc.index, nz, sp);
+  if (f == 'c' && m == 'c') return v3_data_blocks::write_char_block(unitnr, span_of(dc.c_dat, dc.dat_size), dc.index, nz, sp);
   if (f == 'c' && m == 's') {
-    return har_data_write_s_c::write_header_s_c(unitnr, span_of(dc.str_dat, dc.dat_size), dc.index, nz, sp, dc.c_len);
+    return v3_data_blocks::write_string_block(unitnr, span_of(dc.str_dat, dc.dat_size), dc.index, nz, sp, dc.c_len);
   }
-  if (f == 'i' && m == 'i') return har_data_write_i_i::write_header_i_i(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp);
-  if (f == 'r' && m == 'i') return har_data_write_i_r::write_header_i_r(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp);
-  if (f == 'r' && m == 'r') return har_data_write_r_r::write_header_r_r(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, nz, sp);
-  if (f == 'r' && m == 'd') return har_data_write_d_r::write_header_d_r(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, nz, sp);
-  if (f == 'd' && m == 'i') return har_data_write_i_d::write_header_i_d(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp);
-  if (f == 'd' && m == 'r') return har_data_write_r_d::write_header_r_d(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, nz, sp);
-  if (f == 'd' && m == 'd') return har_data_write_d_d::write_header_d_d(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, nz, sp);
+  if (f == 'i' && m == 'i') return write_block<kind::int4, kind::int4>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp);
+  if (f == 'r' && m == 'i') return write_block<kind::int4, kind::real4>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp);
+  if (f == 'r' && m == 'r') return write_block<kind::real4, kind::real4>(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, nz, sp);
+  if (f == 'r' && m == 'd') return write_block<kind::real8, kind::real4>(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, nz, sp);
+  if (f == 'd' && m == 'i') return write_block<kind::int4, kind::real8>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp);
+  if (f == 'd' && m == 'r') return write_block<kind::real4, kind::real8>(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, nz, sp);
+  if (f == 'd' && m == 'd') return write_block<kind::real8, kind::real8>(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, nz, sp);
   bad_combination("write_subheader_data_v3", std::string(1, f), m);
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "header_array/data_container_types.h"
@@ -80,6 +81,23 @@ inline float to_single(double v) {
     return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(v > 0 ? 1 : -1));
   }
   return static_cast<float>(v);
+}
+
+// The value of v as an element of type To, by the conversions above: integers from reals
+// by nearest_int (double through single precision), single from double by to_single.
+template <typename To, typename From>
+To convert(From v) {
+  if constexpr (std::is_same_v<To, From>) {
+    return v;
+  } else if constexpr (std::is_same_v<To, int32_t> && std::is_same_v<From, double>) {
+    return nearest_int(to_single(v));
+  } else if constexpr (std::is_same_v<To, int32_t> && std::is_floating_point_v<From>) {
+    return nearest_int(v);
+  } else if constexpr (std::is_same_v<To, float> && std::is_same_v<From, double>) {
+    return to_single(v);
+  } else {
+    return static_cast<To>(v);
+  }
 }
 
 }  // namespace har_record_util

@@ -153,6 +153,36 @@ int write_bytes(int32_t unit, int64_t pos, std::span<const std::byte> data) {
   return ios;
 }
 
+int write_pieces(int32_t unit, int64_t pos, std::span<const std::span<const std::byte>> pieces) {
+  if (pos < 1) pos = current_pos(unit);
+  if (windowed(unit)) close_window();
+  int64_t n = 0;
+  for (const auto& p : pieces) n += static_cast<int64_t>(p.size());
+  const int ios = n == 0 ? unit_io::iostat_ok : unit_io::write_stream_gather(unit, pos, pieces);
+  if (ios == unit_io::iostat_ok) set_pos(unit, pos + n);
+  return ios;
+}
+
+int read_pieces(int32_t unit, int64_t pos, std::span<const std::span<std::byte>> pieces) {
+  if (pos < 1) pos = current_pos(unit);
+  int64_t n = 0;
+  for (const auto& p : pieces) n += static_cast<int64_t>(p.size());
+  if (windowed(unit)) {
+    window_state& w = window();
+    if (pos < 1) return unit_io::iostat_bad_position;
+    if (pos - 1 > w.size || w.size - (pos - 1) < n) return unit_io::iostat_end;
+    int64_t at = pos;
+    for (const auto& p : pieces) {
+      if (const int ios = window_read(w, at, p); ios != unit_io::iostat_ok) return ios;
+      at += static_cast<int64_t>(p.size());
+    }
+    return unit_io::iostat_ok;
+  }
+  const int ios = unit_io::read_stream_scatter(unit, pos, pieces);
+  if (ios == unit_io::iostat_ok) set_pos(unit, pos + n);
+  return ios;
+}
+
 void field_reader::bytes(std::span<std::byte> out) {
   if (ios_ != 0) {
     std::fill(out.begin(), out.end(), std::byte{0});
@@ -253,36 +283,98 @@ int64_t remaining(int32_t unit) {
 
 namespace har_stream {
 
-// The buffer grows with what is gathered: a small header costs no large allocation.
-record_sink::record_sink(int32_t unit, size_t chunk) : unit_(unit), chunk_(std::max<size_t>(chunk, 64)) {}
+namespace {
+// The sinks' buffer, kept from one sink to the next so that writing many headers does not
+// allocate and touch fresh memory each time (empty while a sink holds it).
+std::vector<std::byte>& kept_buffer() {
+  static std::vector<std::byte> b;
+  return b;
+}
+// Gathered bytes (buffer or outside) after which an ended record sends what is gathered,
+// and the bytes of buffer after which it does so.
+constexpr size_t send_pieces = 1000;
+constexpr size_t send_buffered = size_t{1} << 20;
+}  // namespace
+
+record_sink::record_sink(int32_t unit) : unit_(unit) {
+  buf_.swap(kept_buffer());
+  buf_.clear();
+}
 
 record_sink::~record_sink() {
   // A stop in the middle of a block leaves on the file the whole records before it, as
   // record-by-record writing would.
-  if (open_) buf_.resize(rec_start_);
-  open_ = false;
-  if (!buf_.empty()) flush();
+  drop_open();
+  if (!pieces_.empty()) flush();
+  buf_.clear();
+  if (buf_.capacity() > kept_buffer().capacity()) buf_.swap(kept_buffer());
+}
+
+std::byte* record_sink::room(size_t n) {
+  const size_t at = buf_.size();
+  buf_.resize(at + n);
+  if (!pieces_.empty() && pieces_.back().outside == nullptr && pieces_.back().at + pieces_.back().len == at) {
+    pieces_.back().len += n;
+  } else {
+    pieces_.push_back({nullptr, at, n});
+  }
+  return buf_.data() + at;
+}
+
+void record_sink::add_outside(const std::byte* p, size_t n) {
+  if (n > 0) pieces_.push_back({p, 0, n});
 }
 
 void record_sink::begin(int64_t len) {
-  rec_start_ = buf_.size();
+  rec_piece_ = pieces_.size();
+  rec_buf_ = buf_.size();
   open_ = true;
   len_ = len;
-  i32(static_cast<int32_t>(len));
+  // The record starts a piece of its own, so that it can be kept or dropped whole.
+  buf_.resize(rec_buf_ + 4);
+  store_le(buf_.data() + rec_buf_, static_cast<int32_t>(len));
+  pieces_.push_back({nullptr, rec_buf_, 4});
 }
 
 int record_sink::end() {
   i32(static_cast<int32_t>(len_));
   open_ = false;
-  return buf_.size() >= chunk_ ? flush() : 0;
+  return pieces_.size() >= send_pieces || buf_.size() >= send_buffered ? flush() : 0;
+}
+
+void record_sink::drop_open() {
+  if (!open_) return;
+  pieces_.resize(rec_piece_);
+  buf_.resize(rec_buf_);
+  open_ = false;
 }
 
 int record_sink::flush() {
   // Only whole records: a record still open stays gathered.
-  const size_t n = open_ ? rec_start_ : buf_.size();
-  const int ios = n == 0 ? 0 : write_bytes(unit_, 0, std::span<const std::byte>(buf_.data(), n));
-  buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(n));
-  rec_start_ = 0;
+  const size_t n = open_ ? rec_piece_ : pieces_.size();
+  int ios = 0;
+  if (n > 0) {
+    std::vector<std::span<const std::byte>> spans;
+    spans.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+      const piece& p = pieces_[k];
+      spans.emplace_back(p.outside != nullptr ? p.outside : buf_.data() + p.at, p.len);
+    }
+    ios = write_pieces(unit_, 0, spans);
+  }
+  if (!open_) {
+    pieces_.clear();
+    buf_.clear();
+    return ios;
+  }
+  // Keep the open record's pieces and bytes, moved to the front.
+  pieces_.erase(pieces_.begin(), pieces_.begin() + static_cast<std::ptrdiff_t>(n));
+  buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(rec_buf_));
+  for (piece& p : pieces_) {
+    if (p.outside == nullptr) p.at -= rec_buf_;
+  }
+  rec_piece_ = 0;
+  rec_buf_ = 0;
   return ios;
 }
 

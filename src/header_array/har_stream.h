@@ -102,14 +102,29 @@ namespace har_stream {
 // Bytes of the file from the current position to its end.
 int64_t remaining(int32_t unit);
 
-// Gathers whole framed records in memory and writes them in large chunks from the unit's
-// current position, so that the values of a large array are copied once and written in
-// few calls. The records reach the file in order; nothing is written between records
-// but them. The owner flushes before it asks for the position or writes by other means;
-// the destructor writes what is left.
+// Writes (fills) the pieces one after another at pos (current position when pos < 1),
+// with one gathered (scattered) transfer where the file allows; the current position
+// moves after them. Statuses as read_bytes and write_bytes.
+int write_pieces(int32_t unit, int64_t pos, std::span<const std::span<const std::byte>> pieces);
+int read_pieces(int32_t unit, int64_t pos, std::span<const std::span<std::byte>> pieces);
+
+// Stores v little-endian at `at` (sizeof(T) bytes).
+template <typename T>
+void store_le(std::byte* at, T v) {
+  std::memcpy(at, &v, sizeof(T));
+  if constexpr (std::endian::native == std::endian::big) std::reverse(at, at + sizeof(T));
+}
+
+// Gathers whole framed records and writes them from the unit's current position with
+// gathered writes: the framing and converted values are gathered in a buffer kept from
+// one sink to the next, values whose memory layout is the file's are sent from the
+// caller's array itself, so that each value is copied at most once. The records reach
+// the file in order; nothing is written between records but them. The owner flushes
+// before it asks for the position or writes by other means; the destructor writes the
+// whole records gathered.
 class record_sink {
  public:
-  explicit record_sink(int32_t unit, size_t chunk = size_t{1} << 20);
+  explicit record_sink(int32_t unit);
   ~record_sink();
   record_sink(const record_sink&) = delete;
   record_sink& operator=(const record_sink&) = delete;
@@ -118,35 +133,50 @@ class record_sink {
   // Ends the record (its trailing length); gives the I/O status of the write, when the
   // gathered records went to the file, else 0.
   int end();
-  void blanks(size_t n) { buf_.insert(buf_.end(), n, std::byte{' '}); }
-  void i32(int32_t v) { put_le(v); }
-  void i64(int64_t v) { put_le(v); }
-  // Values in file byte order (little-endian).
+  void blanks(size_t n) { std::fill_n(room(n), n, std::byte{' '}); }
+  void i32(int32_t v) { store_le(room(4), v); }
+  void i64(int64_t v) { store_le(room(8), v); }
+  // Values in file byte order (little-endian), copied.
   template <typename T>
   void values(const T* p, size_t n) {
+    std::byte* at = room(n * sizeof(T));
     if constexpr (std::endian::native == std::endian::little) {
-      const auto* b = reinterpret_cast<const std::byte*>(p);
-      buf_.insert(buf_.end(), b, b + n * sizeof(T));
+      if (n > 0) std::memcpy(at, p, n * sizeof(T));
     } else {
-      for (size_t k = 0; k < n; ++k) put_le(p[k]);
+      for (size_t k = 0; k < n; ++k) store_le(at + k * sizeof(T), p[k]);
     }
   }
+  // Values sent from the caller's memory, which must stay unchanged until the sink
+  // flushes or ends (copied where the byte order differs).
+  template <typename T>
+  void values_in_place(const T* p, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      add_outside(reinterpret_cast<const std::byte*>(p), n * sizeof(T));
+    } else {
+      values(p, n);
+    }
+  }
+  // n bytes of the open record for the caller to fill; valid until the next addition.
+  std::byte* room(size_t n);
+  // Drops the open record (it never reaches the file).
+  void drop_open();
   // Writes the whole records gathered; gives the I/O status.
   int flush();
 
  private:
-  template <typename T>
-  void put_le(T v) {
-    std::byte tmp[sizeof(T)];
-    std::memcpy(tmp, &v, sizeof(T));
-    if constexpr (std::endian::native == std::endian::big) std::reverse(tmp, tmp + sizeof(T));
-    buf_.insert(buf_.end(), tmp, tmp + sizeof(T));
-  }
+  // A piece of the output: bytes of buf_ from `at`, or outside memory when `outside`.
+  struct piece {
+    const std::byte* outside = nullptr;
+    size_t at = 0;
+    size_t len = 0;
+  };
+  void add_outside(const std::byte* p, size_t n);
   int32_t unit_;
-  size_t chunk_;
   int64_t len_ = 0;
-  bool open_ = false;     // a record is begun and not ended
-  size_t rec_start_ = 0;  // where the open record begins in buf_
+  bool open_ = false;       // a record is begun and not ended
+  size_t rec_piece_ = 0;    // the open record's first piece
+  size_t rec_buf_ = 0;      // where the open record's bytes begin in buf_
+  std::vector<piece> pieces_;
   std::vector<std::byte> buf_;
 };
 

@@ -92,9 +92,8 @@ void set_header_data(header_info* hinfo, bool has_data, const data_container_typ
     hinfo->onfile_dim = mem;
   }
   if (has_data) {
-    data_container_types::compute_data_sparsity(hinfo->in_data);
-    hinfo->issparse = qdbas1_variables.writesparseha &&
-                      hinfo->in_data.sparsity > qdbas1_variables.sparsehamaxfraction;
+    hinfo->issparse = data_container_types::choose_sparse_storage(
+        hinfo->in_data, qdbas1_variables.writesparseha, qdbas1_variables.sparsehamaxfraction);
   }
 }
 

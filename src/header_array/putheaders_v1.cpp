@@ -94,8 +94,8 @@ void write_2d_sequence(int32_t unit, header_info_types::header_info* hinfo, cons
   indexer* ix = hinfo->in_data.index;
   if (ix == nullptr || *ix->at_end) writer_halt("BAD 1I");
   har_record_util::require_walk_inside(*ix, hinfo->in_data.dat_size, caller);
-  // The records are gathered whole and written in large chunks: the values are copied
-  // once, straight from the caller's array, run by run.
+  // The records are gathered whole and written in large chunks: the values go to the
+  // file straight from the caller's array, run by run.
   har_stream::record_sink sink(unit);
   int64_t written = 0;
   size_t i = 0;
@@ -122,7 +122,7 @@ void write_2d_sequence(int32_t unit, header_info_types::header_info* hinfo, cons
         open_record();
       }
       const int64_t take = std::min(run - k, left);
-      sink.values(data + (p - 1 + k), static_cast<size_t>(take));
+      sink.values_in_place(data + (p - 1 + k), static_cast<size_t>(take));
       k += take;
       left -= take;
       if (left == 0) {

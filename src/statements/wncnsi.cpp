@@ -6,6 +6,7 @@
 
 namespace wnunits {
 int32_t infun = 0;
+int32_t eltun = 0;
 }  // namespace wnunits
 
 void wncnsi(std::string& errmes) {

@@ -6,6 +6,7 @@
 
 namespace wnunits {
 extern int32_t infun;  // unit of the Information file; 0 when none is open
+extern int32_t eltun;  // the compiler's direct-access file of element names
 }  // namespace wnunits
 
 // Placeholder: must not be called in this program. Reports that and returns

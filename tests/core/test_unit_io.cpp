@@ -339,6 +339,52 @@ TEST_F(UnitIo, GfortranFramingIsReadAndWrittenByteForByte) {
   EXPECT_EQ(get(path("stream.bin")), get((data / "framing_stream.bin").string()));
 }
 
+// Gathered writes and scattered reads mix with the buffered ones: each sees what the
+// other wrote, across more pieces than one system call takes.
+TEST_F(UnitIo, GatheredWritesAndScatteredReadsMeetBufferedTransfers) {
+  std::string msg;
+  ASSERT_EQ(unit_io::open(60, path("g.bin"), ufmt("stream", 0, "new"), msg), 0) << msg;
+  EXPECT_EQ(unit_io::write_stream(60, 1, bytes("head")), 0);  // still in the stdio buffer
+  std::string expected = "head";
+  std::vector<std::string> parts;
+  for (int k = 0; k < 3000; ++k) parts.push_back(k % 7 == 0 ? "" : std::to_string(k));
+  std::vector<std::span<const std::byte>> pieces;
+  for (const auto& s : parts) {
+    pieces.push_back(bytes(s));
+    expected += s;
+  }
+  ASSERT_EQ(unit_io::write_stream_gather(60, 5, pieces), 0);
+  EXPECT_EQ(unit_io::write_stream(60, static_cast<int64_t>(expected.size()) + 1, bytes("tail")), 0);
+  expected += "tail";
+  EXPECT_EQ(unit_io::inquire(60).size, static_cast<int64_t>(expected.size()));
+
+  std::array<std::byte, 4> first{};
+  ASSERT_EQ(unit_io::read_stream(60, 1, first), 0);  // fills the stdio read buffer
+  std::string back(expected.size() - 2, '?');
+  std::vector<std::span<std::byte>> into;
+  for (size_t at = 0; at < back.size(); at += 3) {
+    into.push_back({reinterpret_cast<std::byte*>(back.data()) + at, std::min<size_t>(3, back.size() - at)});
+  }
+  ASSERT_EQ(unit_io::read_stream_scatter(60, 3, into), 0);
+  EXPECT_EQ(back, expected.substr(2));
+  EXPECT_EQ(unit_io::write_stream_gather(60, 3, std::vector<std::span<const std::byte>>{bytes("AD")}), 0);
+  ASSERT_EQ(unit_io::read_stream(60, 1, first), 0);  // the buffered read sees the gathered write
+  EXPECT_EQ(text(first), "heAD");
+  // One byte short: nothing read.
+  std::string two(2, '-');
+  const std::vector<std::span<std::byte>> short_read{{reinterpret_cast<std::byte*>(two.data()), 2}};
+  EXPECT_EQ(unit_io::read_stream_scatter(60, static_cast<int64_t>(expected.size()), short_read), unit_io::iostat_end);
+  EXPECT_EQ(two, "--");
+  EXPECT_EQ(unit_io::read_stream_scatter(60, 0, short_read), unit_io::iostat_bad_position);
+  unit_io::close(60, false);
+  EXPECT_EQ(get(path("g.bin")), "heAD" + expected.substr(4));
+
+  ASSERT_EQ(unit_io::open(61, path("g.bin"), ufmt("stream", 0, "old", "read"), msg), 0) << msg;
+  EXPECT_EQ(unit_io::write_stream_gather(61, 1, std::vector<std::span<const std::byte>>{bytes("x")}),
+            unit_io::iostat_write_not_allowed);
+  EXPECT_EQ(unit_io::read_stream_scatter(62, 1, short_read), unit_io::iostat_not_open);
+}
+
 TEST_F(UnitIo, DamagedRecordsGiveAnErrorAndKeepThePosition) {
   const std::string good = le32(2) + "ok" + le32(2);
   struct Case {

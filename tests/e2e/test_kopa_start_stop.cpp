@@ -44,11 +44,19 @@ TEST(KopaBinary, BannerThenOptionsMenuThenEndOfInputStop) {
 }
 
 TEST(KopaBinary, OpenMPThreadCountComesFromTheRuntime) {
+  // The count a parallel region would see: with a nested list, the list's second entry.
+  const struct {
+    const char* env;
+    const char* shown;
+  } cases[] = {{"3", "3"}, {"4,2", "2"}};
   const auto dir = e2e::fresh_dir("omp");
-  setenv("OMP_NUM_THREADS", "3", 1);
-  const auto r = e2e::run_kopa(dir, {});
-  unsetenv("OMP_NUM_THREADS");
-  at(r.out, "\n  OPENMP number of threads: 3\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env);
+    setenv("OMP_NUM_THREADS", c.env, 1);
+    const auto r = e2e::run_kopa(dir, {});
+    unsetenv("OMP_NUM_THREADS");
+    at(r.out, std::string("\n  OPENMP number of threads: ") + c.shown + "\n");
+  }
   std::filesystem::remove_all(dir);
 }
 

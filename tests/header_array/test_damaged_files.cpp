@@ -14,6 +14,7 @@
 #include "header_array/putheaders_v1.h"
 #include "header_array/read_header_methods.h"
 #include "header_array/read_write_error_handler.h"
+#include "header_array/v3_data_blocks.h"
 
 using testing::HasSubstr;
 
@@ -51,7 +52,7 @@ class DamagedData : public HarTest {
     indexing_types::indexer_init_whole(ix, d);
     std::vector<float> a(6, 9.0f);
     const std::string out = expect_stop([&] {
-      if (v3) har_data_write_r_r::read_header_r_r(unit, a, ix, true);
+      if (v3) v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, true);
       else har_data_write_r_r::read_header_r_r_v1(unit, a, ix, true);
     }, 1);
     indexing_types::indexer_release(ix);
@@ -109,7 +110,7 @@ TEST_F(DamagedData, SoundSparseBlocksStillRead) {
   const int32_t d[] = {2, 3};
   indexing_types::indexer_init_whole(ix, d);
   std::vector<float> a(6, 9.0f);
-  har_data_write_r_r::read_header_r_r(unit, a, ix, true);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, true);
   EXPECT_EQ(a, (std::vector<float>{0, 1, 0, 0, 0, 1}));
   std::vector<int32_t> i(6, 9);
   har_data_write_r_i::read_header_r_i_v1(unit, i, ix, true);

@@ -7,6 +7,7 @@
 #include "har_test_support.h"
 #include "header_array/har_data_read.h"
 #include "header_array/header_index_types.h"
+#include "header_array/v3_data_blocks.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -104,7 +105,7 @@ TEST_F(v3_records, full_block_of_two_records_in_run_and_element_walks) {
   indexer* ix = nullptr;
   const int32_t d[] = {10000};
   indexing_types::indexer_init_whole(ix, d);
-  har_data_write_r_r::read_header_r_r(unit, a, ix, false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, false);
   EXPECT_EQ(a, v);
   EXPECT_FALSE(ix->finished());
   EXPECT_EQ(ix->position(), 1);
@@ -116,7 +117,7 @@ TEST_F(v3_records, full_block_of_two_records_in_run_and_element_walks) {
   const int32_t d2[] = {2, 10000}, off[] = {2, 1}, cnt[] = {1, 10000};
   indexing_types::indexer_init(ix, d2, off, cnt);
   ASSERT_EQ(ix->nmemcontdim, 0);
-  har_data_write_r_d::read_header_r_d(unit, b, ix, false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real8>(unit, b, ix, false);
   for (size_t k = 0; k < 10000; ++k) {
     ASSERT_EQ(b[2 * k], -1.0);
     ASSERT_EQ(b[2 * k + 1], static_cast<double>(v[k]));
@@ -132,7 +133,7 @@ TEST_F(v3_records, full_block_with_a_record_too_many_stops_after_filling) {
   indexer* ix = nullptr;
   const int32_t d[] = {3};
   indexing_types::indexer_init_whole(ix, d);
-  auto [st, out] = stop_of([&] { har_data_write_r_r::read_header_r_r(unit, a, ix, false); });
+  auto [st, out] = stop_of([&] { v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, false); });
   EXPECT_EQ(st.exit_code, 4);  // internal error
   EXPECT_THAT(out, HasSubstr("read_Headerr_r")) << out;
   EXPECT_EQ(a, (std::vector<float>{1, 2, 3}));
@@ -152,12 +153,12 @@ TEST_F(v3_records, sparse_blocks_place_listed_elements_and_zero_the_rest) {
   const int32_t d[] = {2, 3};
   indexing_types::indexer_init_whole(ix, d);
   std::vector<float> a(6, 9.0f);
-  har_data_write_r_r::read_header_r_r(unit, a, ix, true);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, true);
   EXPECT_EQ(a, (std::vector<float>{0, 7.5f, 0, 0, 0, -2.0f}));
-  har_data_write_r_r::read_header_r_r(unit, a, ix, true);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, true);
   EXPECT_EQ(a, (std::vector<float>(6, 0.0f)));
   std::vector<int32_t> i(6, 9);
-  har_data_write_r_i::read_header_r_i(unit, i, ix, true);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::int4>(unit, i, ix, true);
   EXPECT_EQ(i, (std::vector<int32_t>{1, 0, 3, 4, 0, 0}));
   indexing_types::indexer_release(ix);
 }
@@ -171,17 +172,17 @@ TEST_F(v3_records, conversions_between_element_types) {
   const int32_t d[] = {3};
   indexing_types::indexer_init_whole(ix, d);
   std::vector<int32_t> i(3);
-  har_data_write_r_i::read_header_r_i(unit, i, ix, false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::int4>(unit, i, ix, false);
   EXPECT_EQ(i, (std::vector<int32_t>{3, -3, 0}));
   const int64_t second = har_stream::current_pos(unit);
-  har_data_write_d_i::read_header_d_i(unit, i, ix, false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::int4>(unit, i, ix, false);
   EXPECT_EQ(i[0], 3);
   EXPECT_EQ(i[2], 16777216);
   har_stream::set_pos(unit, second);
   std::vector<float> r(3);
-  har_data_write_d_r::read_header_d_r(unit, r, ix, false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::real4>(unit, r, ix, false);
   EXPECT_TRUE(std::isinf(r[1]) && r[1] > 0);
-  har_data_write_i_r::read_header_i_r(unit, r, ix, false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::int4, v3_data_blocks::kind::real4>(unit, r, ix, false);
   EXPECT_EQ(r[0], 16777216.0f);
   indexing_types::indexer_release(ix);
 }
@@ -192,7 +193,7 @@ TEST_F(v3_records, empty_extent_reads_nothing) {
   const int32_t d[] = {4, 0};
   indexing_types::indexer_init_whole(ix, d);
   std::vector<float> a;
-  har_data_write_r_r::read_header_r_r(unit, a, ix, false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, false);
   EXPECT_EQ(har_stream::current_pos(unit), 1);
   indexing_types::indexer_release(ix);
 }
@@ -237,7 +238,7 @@ TEST_F(v3_records, damaged_records_give_the_record_check_stops) {
     const int32_t d[] = {4};
     indexing_types::indexer_init_whole(ix, d);
     std::vector<float> a(4);
-    auto [st, out] = stop_of([&] { har_data_write_r_r::read_header_r_r(unit, a, ix, false); });
+    auto [st, out] = stop_of([&] { v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, false); });
     EXPECT_THAT(st.text, HasSubstr(c.text.substr(0, c.text.find_last_not_of(' ') + 1))) << st.text;
     EXPECT_THAT(out, HasSubstr("%%Error-Encountered error while reading file")) << out;
     EXPECT_THAT(out, HasSubstr("data.har\"")) << out;
@@ -266,23 +267,23 @@ TEST_F(v3_records, character_records_full_and_sparse_into_both_memory_forms) {
   const int32_t cd[] = {4, 3};
   indexing_types::indexer_init_whole(cx, cd);
   std::string chars(12, '#');
-  har_data_write_c_c::read_header_c_c(unit, std::span<char>(chars.data(), chars.size()), cx, false, 4);
+  v3_data_blocks::read_char_block(unit, std::span<char>(chars.data(), chars.size()), cx, false, 4);
   EXPECT_EQ(chars, "ab       c  ");
 
   indexer* sx = nullptr;
   const int32_t sd[] = {3};
   indexing_types::indexer_init_whole(sx, sd);
   std::vector<m_str::str> s(3, m_str::str("old"));
-  har_data_write_s_c::read_header_c_s(unit, s, sx, false, 4);
+  v3_data_blocks::read_string_block(unit, s, sx, false, 4);
   EXPECT_EQ(std::string(s[0].view()), "ab");
   EXPECT_EQ(s[1].length(), 0);
   EXPECT_EQ(std::string(s[2].view()), " c");
 
   chars.assign(12, '#');
-  har_data_write_c_c::read_header_c_c(unit, std::span<char>(chars.data(), chars.size()), cx, true, 4);
+  v3_data_blocks::read_char_block(unit, std::span<char>(chars.data(), chars.size()), cx, true, 4);
   EXPECT_EQ(chars, "ab       c  ");
 
-  har_data_write_s_c::read_header_c_s(unit, s, sx, false, 3);
+  v3_data_blocks::read_string_block(unit, s, sx, false, 3);
   EXPECT_EQ(std::string(s[2].view()), "yz ");
   indexing_types::indexer_release(cx);
   indexing_types::indexer_release(sx);
@@ -294,7 +295,7 @@ TEST_F(v3_records, sparse_character_block_with_an_ordinal_beyond_the_walk) {
   const int32_t sd[] = {3};
   indexing_types::indexer_init_whole(sx, sd);
   std::vector<m_str::str> s(3);
-  auto [st, out] = stop_of([&] { har_data_write_s_c::read_header_c_s(unit, s, sx, true, 1); });
+  auto [st, out] = stop_of([&] { v3_data_blocks::read_string_block(unit, s, sx, true, 1); });
   EXPECT_THAT(st.text, HasSubstr("Not all data_used")) << st.text;
   indexing_types::indexer_release(sx);
 }
@@ -307,7 +308,7 @@ TEST_F(v3_records, entry_lengths_that_run_past_the_record_are_refused) {
   const int32_t sd[] = {1};
   indexing_types::indexer_init_whole(sx, sd);
   std::vector<m_str::str> s(1);
-  auto [st, out] = stop_of([&] { har_data_write_s_c::read_header_c_s(unit, s, sx, false, 3); });
+  auto [st, out] = stop_of([&] { v3_data_blocks::read_string_block(unit, s, sx, false, 3); });
   EXPECT_THAT(st.text, HasSubstr("E-Record length mismatch")) << st.text;
   indexing_types::indexer_release(sx);
 }

@@ -10,6 +10,7 @@
 #include "har_test_support.h"
 #include "header_array/har_data_read.h"
 #include "header_array/har_data_write_v3.h"
+#include "header_array/v3_data_blocks.h"
 
 using testing::HasSubstr;
 
@@ -97,7 +98,7 @@ TEST_F(v3_writers, full_blocks_fill_records_to_capacity) {
     std::vector<float> v = ramp(r.n);
     indexer* ix = whole({static_cast<int32_t>(r.n)});
     const int64_t start = har_stream::current_pos(unit);
-    har_data_write_r_r::write_header_r_r(unit, v, ix, 0, false);
+    v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, v, ix, 0, false);
     EXPECT_FALSE(ix->finished());
     EXPECT_EQ(*ix->offset, 1);
     auto b = fresh_bytes();
@@ -111,30 +112,30 @@ TEST_F(v3_writers, full_blocks_fill_records_to_capacity) {
     // Read back in run mode and, through a walk of two columns, in element mode.
     rewind_to(start);
     std::vector<float> back(r.n, -1.0f);
-    har_data_write_r_r::read_header_r_r(unit, back, ix, false);
+    v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, back, ix, false);
     EXPECT_EQ(back, v);
   }
   // A header that is not one run: the rows 2..3 of a 4 x 2500 array, element by element.
   std::vector<float> big = ramp(10000);
   indexer* part = walk({4, 2500}, {2, 1}, {2, 2500});
   const int64_t start = har_stream::current_pos(unit);
-  har_data_write_r_r::write_header_r_r(unit, big, part, 0, false);
+  v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, big, part, 0, false);
   EXPECT_EQ(har_test::record_lengths(fresh_bytes()), (std::vector<int32_t>{20032}));
   rewind_to(start);
   std::vector<float> back(5000);
-  har_data_write_r_r::read_header_r_r(unit, back, whole({5000}), false);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, back, whole({5000}), false);
   for (size_t k = 0; k < 5000; ++k) ASSERT_EQ(back[k], big[(k / 2) * 4 + 1 + k % 2]);
 }
 
 TEST_F(v3_writers, empty_scalar_and_all_zero_blocks) {
   std::vector<float> none;
-  har_data_write_r_r::write_header_r_r(unit, none, whole({3, 0}), 0, false);
+  v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, none, whole({3, 0}), 0, false);
   std::vector<double> zeros(6, 0.0);
   zeros[2] = -0.0;  // minus zero counts as zero
-  har_data_write_d_d::write_header_d_d(unit, zeros, whole({2, 3}), 0, true);
+  v3_data_blocks::write_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::real8>(unit, zeros, whole({2, 3}), 0, true);
   std::vector<float> one = {4.5f};
   indexer* scalar = whole({});
-  har_data_write_r_r::write_header_r_r(unit, one, scalar, 1, false);
+  v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, one, scalar, 1, false);
   auto b = fresh_bytes();
   ASSERT_EQ(har_test::record_lengths(b), (std::vector<int32_t>{32, 32, 36}));
   for (size_t k = 0; k < 2; ++k) {
@@ -150,7 +151,7 @@ TEST_F(v3_writers, empty_scalar_and_all_zero_blocks) {
 TEST_F(v3_writers, sparse_blocks_list_nonzero_elements_by_ordinal) {
   std::vector<float> ten(10, 0.0f);
   ten[9] = 7.0f;
-  har_data_write_r_r::write_header_r_r(unit, ten, whole({10}), 1, true);
+  v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, ten, whole({10}), 1, true);
   auto b = fresh_bytes();
   ASSERT_EQ(har_test::record_lengths(b), (std::vector<int32_t>{44}));
   auto p = har_test::record_payload(b, 0);
@@ -161,7 +162,7 @@ TEST_F(v3_writers, sparse_blocks_list_nonzero_elements_by_ordinal) {
   // The 2 x 3 example: nonzero (2,1) and (2,3) are positions 2 and 6.
   std::vector<float> m = {0, 1.5f, 0, 0, 0, -2.0f};
   const int64_t start = har_stream::current_pos(unit);
-  har_data_write_r_r::write_header_r_r(unit, m, whole({2, 3}), 2, true);
+  v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, m, whole({2, 3}), 2, true);
   b = fresh_bytes();
   ASSERT_EQ(har_test::record_lengths(b), (std::vector<int32_t>{56}));
   p = har_test::record_payload(b, 0);
@@ -169,7 +170,7 @@ TEST_F(v3_writers, sparse_blocks_list_nonzero_elements_by_ordinal) {
   EXPECT_EQ(get_i64(p, 40), 6);
   rewind_to(start);
   std::vector<float> back(6, 9.0f);
-  har_data_write_r_r::read_header_r_r(unit, back, whole({2, 3}), true);
+  v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, back, whole({2, 3}), true);
   EXPECT_EQ(back, m);
 
   // 3996 nonzero doubles fill one record; one more opens a second.
@@ -177,7 +178,7 @@ TEST_F(v3_writers, sparse_blocks_list_nonzero_elements_by_ordinal) {
     std::vector<double> d(n + 5, 0.0);
     for (size_t k = 0; k < n; ++k) d[k + 5] = static_cast<double>(k) + 0.5;
     const int64_t at = har_stream::current_pos(unit);
-    har_data_write_d_d::write_header_d_d(unit, d, whole({static_cast<int32_t>(d.size())}), static_cast<int64_t>(n), true);
+    v3_data_blocks::write_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::real8>(unit, d, whole({static_cast<int32_t>(d.size())}), static_cast<int64_t>(n), true);
     b = fresh_bytes();
     if (n == 3996) {
       EXPECT_EQ(har_test::record_lengths(b), (std::vector<int32_t>{63968}));
@@ -190,7 +191,7 @@ TEST_F(v3_writers, sparse_blocks_list_nonzero_elements_by_ordinal) {
     }
     rewind_to(at);
     std::vector<double> dback(d.size(), 3.0);
-    har_data_write_d_d::read_header_d_d(unit, dback, whole({static_cast<int32_t>(d.size())}), true);
+    v3_data_blocks::read_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::real8>(unit, dback, whole({static_cast<int32_t>(d.size())}), true);
     EXPECT_EQ(dback, d);
   }
 }
@@ -225,40 +226,40 @@ void round_trip(v3_writers& t, std::vector<M> v, W writer, R reader, std::vector
 TEST_F(v3_writers, every_pair_round_trips_full_and_sparse) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<int32_t> ints = {0, 3, -7, 0, 16777217, 0};
-  round_trip(*this, ints, har_data_write_i_i::write_header_i_i, har_data_write_i_i::read_header_i_i, ints);
+  round_trip(*this, ints, v3_data_blocks::write_block<v3_data_blocks::kind::int4, v3_data_blocks::kind::int4>, v3_data_blocks::read_block<v3_data_blocks::kind::int4, v3_data_blocks::kind::int4>, ints);
   std::vector<int32_t> via_real = ints;
   via_real[4] = 16777216;  // 2^24 + 1 has no single real
   round_trip(*this, ints,
              [](int32_t u, std::span<const int32_t> a, indexer* x, int64_t n, bool s) {
-               har_data_write_i_r::write_header_i_r(u, a, x, n, s);
+               v3_data_blocks::write_block<v3_data_blocks::kind::int4, v3_data_blocks::kind::real4>(u, a, x, n, s);
              },
-             [](int32_t u, std::span<int32_t> a, indexer* x, bool s) { har_data_write_r_i::read_header_r_i(u, a, x, s); },
+             [](int32_t u, std::span<int32_t> a, indexer* x, bool s) { v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::int4>(u, a, x, s); },
              via_real);
-  round_trip(*this, ints, har_data_write_i_d::write_header_i_d, har_data_write_d_i::read_header_d_i, via_real);
+  round_trip(*this, ints, v3_data_blocks::write_block<v3_data_blocks::kind::int4, v3_data_blocks::kind::real8>, v3_data_blocks::read_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::int4>, via_real);
   const std::vector<float> reals = {0.0f, 1.5f, nan, 0.0f, -2.25f, 1e-30f};
-  round_trip(*this, reals, har_data_write_r_r::write_header_r_r, har_data_write_r_r::read_header_r_r, reals);
-  round_trip(*this, reals, har_data_write_r_d::write_header_r_d, har_data_write_d_r::read_header_d_r, reals);
+  round_trip(*this, reals, v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>, v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>, reals);
+  round_trip(*this, reals, v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real8>, v3_data_blocks::read_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::real4>, reals);
   const std::vector<float> to_int = {0.4f, 2.5f, -2.5f, 0.0f, 7.0f, -0.5f};
-  round_trip(*this, to_int, har_data_write_r_i::write_header_r_i, har_data_write_i_r::read_header_i_r,
+  round_trip(*this, to_int, v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::int4>, v3_data_blocks::read_block<v3_data_blocks::kind::int4, v3_data_blocks::kind::real4>,
              std::vector<float>{0.0f, 3.0f, -3.0f, 0.0f, 7.0f, -1.0f});
   const std::vector<double> doubles = {0.0, 1.0 / 3.0, 1e300, 0.0, 1e-50, -4.0};
-  round_trip(*this, doubles, har_data_write_d_d::write_header_d_d, har_data_write_d_d::read_header_d_d, doubles);
-  round_trip(*this, doubles, har_data_write_d_r::write_header_d_r, har_data_write_r_d::read_header_r_d,
+  round_trip(*this, doubles, v3_data_blocks::write_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::real8>, v3_data_blocks::read_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::real8>, doubles);
+  round_trip(*this, doubles, v3_data_blocks::write_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::real4>, v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real8>,
              std::vector<double>{0.0, static_cast<double>(1.0f / 3.0f), std::numeric_limits<double>::infinity(), 0.0,
                                  0.0, -4.0});
-  round_trip(*this, std::vector<double>{2.4999999999, 0.0, -2.5, 1e12, 0.0, 3.0}, har_data_write_d_i::write_header_d_i,
-             har_data_write_i_d::read_header_i_d,
+  round_trip(*this, std::vector<double>{2.4999999999, 0.0, -2.5, 1e12, 0.0, 3.0}, v3_data_blocks::write_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::int4>,
+             v3_data_blocks::read_block<v3_data_blocks::kind::int4, v3_data_blocks::kind::real8>,
              std::vector<double>{3.0, 0.0, -3.0, -2147483648.0, 0.0, 3.0});
   const std::vector<logical4> logicals = {0, 1, 0, 0, 1, 1};
-  round_trip(*this, logicals, har_data_write_l_l::write_header_l_l, har_data_write_l_l::read_header_l_l, logicals);
+  round_trip(*this, logicals, v3_data_blocks::write_block<v3_data_blocks::kind::logical, v3_data_blocks::kind::logical>, v3_data_blocks::read_block<v3_data_blocks::kind::logical, v3_data_blocks::kind::logical>, logicals);
   const std::vector<int64_t> longs = {0, int64_t{1} << 40, 0, -5, 0, 0};
-  round_trip(*this, longs, har_data_write_q_q::write_header_q_q, har_data_write_q_q::read_header_q_q, longs);
+  round_trip(*this, longs, v3_data_blocks::write_block<v3_data_blocks::kind::int8, v3_data_blocks::kind::int8>, v3_data_blocks::read_block<v3_data_blocks::kind::int8, v3_data_blocks::kind::int8>, longs);
 }
 
 TEST_F(v3_writers, nan_is_listed_and_minus_zero_left_out_in_sparse_storage) {
   std::vector<float> v = {-0.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f};
-  har_data_write_r_r::write_header_r_r(unit, v, whole({4}), 2, true);
-  har_data_write_r_r::write_header_r_r(unit, v, whole({4}), 0, false);
+  v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, v, whole({4}), 2, true);
+  v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, v, whole({4}), 0, false);
   auto b = fresh_bytes();
   auto sp = har_test::record_payload(b, 0);
   EXPECT_EQ(fields(sp).count, 2);
@@ -270,8 +271,8 @@ TEST_F(v3_writers, nan_is_listed_and_minus_zero_left_out_in_sparse_storage) {
 TEST_F(v3_writers, conversions_leave_the_arithmetic_flags_of_the_model_alone) {
   const std::vector<double> d = {1e300, 1e-50, 1.0 / 3.0, -1e300};
   std::feclearexcept(FE_ALL_EXCEPT);
-  har_data_write_d_r::write_header_d_r(unit, d, whole({4}), 4, true);
-  har_data_write_d_i::write_header_d_i(unit, d, whole({4}), 4, false);
+  v3_data_blocks::write_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::real4>(unit, d, whole({4}), 4, true);
+  v3_data_blocks::write_block<v3_data_blocks::kind::real8, v3_data_blocks::kind::int4>(unit, d, whole({4}), 4, false);
   EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO), 0);
   auto p = har_test::record_payload(fresh_bytes(), 0);
   EXPECT_EQ(har_stream::get_f32(p, 64), std::numeric_limits<float>::infinity());
@@ -281,17 +282,17 @@ TEST_F(v3_writers, conversions_leave_the_arithmetic_flags_of_the_model_alone) {
 
 TEST_F(v3_writers, run_and_element_walks_give_the_same_records) {
   std::vector<float> v = ramp(9000);
-  har_data_write_r_r::write_header_r_r(unit, v, whole({9000}), 0, false);
+  v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, v, whole({9000}), 0, false);
   const auto run_bytes = fresh_bytes();
   indexing_types::mappings m;
   m.map = std::vector<int64_t>(9000);
   for (int64_t k = 0; k < 9000; ++k) (*m.map)[static_cast<size_t>(k)] = k + 1;
   indexer* mapped = walk({9000}, {1}, {9000}, {m});
   ASSERT_EQ(mapped->nmemcontdim, 0);
-  har_data_write_r_r::write_header_r_r(unit, v, mapped, 0, false);
+  v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, v, mapped, 0, false);
   EXPECT_EQ(fresh_bytes(), run_bytes);
   // The walk is handed back at its start: a second write gives the same block.
-  har_data_write_r_r::write_header_r_r(unit, v, mapped, 0, false);
+  v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, v, mapped, 0, false);
   EXPECT_EQ(fresh_bytes(), run_bytes);
 }
 
@@ -303,7 +304,7 @@ TEST_F(v3_writers, wrong_nonzero_counts_and_short_arrays_stop) {
   };
   for (const row& r : {row{2, "Total output /= WriteSize"}, row{4, "Total output /= WriteSize"}}) {
     auto [st, out] = har_test::stop_and_output(
-        [&] { har_data_write_r_r::write_header_r_r(unit, v, whole({4}), r.nnon_zero, true); });
+        [&] { v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, v, whole({4}), r.nnon_zero, true); });
     EXPECT_EQ(st.exit_code, 4);
     EXPECT_THAT(out, HasSubstr(r.text)) << out;
     EXPECT_THAT(out, HasSubstr("write_header_r_r_sparse")) << out;
@@ -311,7 +312,7 @@ TEST_F(v3_writers, wrong_nonzero_counts_and_short_arrays_stop) {
   // A walk reaching beyond the array is refused before anything is written.
   const auto before = bytes().size();
   auto [st, out] = har_test::stop_and_output(
-      [&] { har_data_write_r_r::write_header_r_r(unit, std::span<const float>(v).first(3), whole({4}), 0, false); });
+      [&] { v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, std::span<const float>(v).first(3), whole({4}), 0, false); });
   EXPECT_EQ(st.exit_code, 4);
   EXPECT_EQ(bytes().size(), before);
 }
@@ -323,8 +324,8 @@ TEST_F(v3_writers, fixed_length_strings_full_and_sparse) {
   std::string chars = std::string("ab  ") + "    " + " c  ";
   indexer* ix = whole({4, 3});
   const int64_t start = har_stream::current_pos(unit);
-  har_data_write_c_c::write_header_c_c(unit, std::span<const char>(chars.data(), chars.size()), ix, 2, false);
-  har_data_write_c_c::write_header_c_c(unit, std::span<const char>(chars.data(), chars.size()), ix, 2, true);
+  v3_data_blocks::write_char_block(unit, std::span<const char>(chars.data(), chars.size()), ix, 2, false);
+  v3_data_blocks::write_char_block(unit, std::span<const char>(chars.data(), chars.size()), ix, 2, true);
   auto b = fresh_bytes();
   ASSERT_EQ(har_test::record_lengths(b), (std::vector<int32_t>{48, 60}));
   auto full = har_test::record_payload(b, 0);
@@ -341,14 +342,14 @@ TEST_F(v3_writers, fixed_length_strings_full_and_sparse) {
 
   rewind_to(start);
   std::string back(12, 'x');
-  har_data_write_c_c::read_header_c_c(unit, std::span<char>(back.data(), back.size()), ix, false, 4);
+  v3_data_blocks::read_char_block(unit, std::span<char>(back.data(), back.size()), ix, false, 4);
   EXPECT_EQ(back, chars);
   std::string sback(12, 'x');
-  har_data_write_c_c::read_header_c_c(unit, std::span<char>(sback.data(), sback.size()), ix, true, 4);
+  v3_data_blocks::read_char_block(unit, std::span<char>(sback.data(), sback.size()), ix, true, 4);
   EXPECT_EQ(sback, chars);
   rewind_to(start);
   std::vector<m_str::str> as_str(3);
-  har_data_write_s_c::read_header_c_s(unit, as_str, whole({3}), false, 4);
+  v3_data_blocks::read_string_block(unit, as_str, whole({3}), false, 4);
   EXPECT_EQ(as_str[0].view(), "ab");
   EXPECT_EQ(as_str[1].view(), "");
   EXPECT_EQ(as_str[2].view(), " c");
@@ -357,9 +358,9 @@ TEST_F(v3_writers, fixed_length_strings_full_and_sparse) {
 TEST_F(v3_writers, string_values_keep_trailing_blanks_and_list_blank_strings) {
   std::vector<m_str::str> s = {m_str::str("x"), m_str::str(""), m_str::str("yz ")};
   const int64_t start = har_stream::current_pos(unit);
-  har_data_write_s_c::write_header_s_c(unit, s, whole({3}), 2, false, 3);
+  v3_data_blocks::write_string_block(unit, s, whole({3}), 2, false, 3);
   std::vector<m_str::str> blanks = {m_str::str(""), m_str::str("   ")};
-  har_data_write_s_c::write_header_s_c(unit, blanks, whole({2}), 1, true, 3);
+  v3_data_blocks::write_string_block(unit, blanks, whole({2}), 1, true, 3);
   auto b = fresh_bytes();
   ASSERT_EQ(har_test::record_lengths(b), (std::vector<int32_t>{48, 47}));
   auto sp = har_test::record_payload(b, 1);
@@ -367,11 +368,11 @@ TEST_F(v3_writers, string_values_keep_trailing_blanks_and_list_blank_strings) {
   EXPECT_EQ(get_i32(sp, 40), 3);
   rewind_to(start);
   std::vector<m_str::str> back(3);
-  har_data_write_s_c::read_header_c_s(unit, back, whole({3}), false, 3);
+  v3_data_blocks::read_string_block(unit, back, whole({3}), false, 3);
   EXPECT_EQ(back[2].view(), "yz ");
   EXPECT_EQ(back[1].length(), 0);
   std::vector<m_str::str> bback(2, m_str::str("q"));
-  har_data_write_s_c::read_header_c_s(unit, bback, whole({2}), true, 3);
+  v3_data_blocks::read_string_block(unit, bback, whole({2}), true, 3);
   EXPECT_EQ(bback[0].length(), 0);
   EXPECT_EQ(bback[1].view(), "   ");
 }
@@ -388,7 +389,7 @@ TEST_F(v3_writers, character_record_capacities) {
   const std::span<const char> cs(chars.data(), chars.size());
   indexer* ix = whole({8, 10000});
   const int64_t start = har_stream::current_pos(unit);
-  har_data_write_c_c::write_header_c_c(unit, cs, ix, 10000, false);
+  v3_data_blocks::write_char_block(unit, cs, ix, 10000, false);
   auto b = fresh_bytes();
   const auto lens = har_test::record_lengths(b);
   ASSERT_EQ(lens.size(), 5u);
@@ -403,7 +404,7 @@ TEST_F(v3_writers, character_record_capacities) {
     EXPECT_LE(lens[k], 32 + 29996);
     sum_len += lens[k];
   }
-  har_data_write_c_c::write_header_c_c(unit, cs, ix, 10000, true);
+  v3_data_blocks::write_char_block(unit, cs, ix, 10000, true);
   b = fresh_bytes();
   const auto slens = har_test::record_lengths(b);
   ASSERT_EQ(slens.size(), 7u);
@@ -411,31 +412,31 @@ TEST_F(v3_writers, character_record_capacities) {
   EXPECT_EQ(fields(har_test::record_payload(b, 6)).first, 8995);
   rewind_to(start);
   std::string back(chars.size(), '?');
-  har_data_write_c_c::read_header_c_c(unit, std::span<char>(back.data(), back.size()), ix, false, 8);
+  v3_data_blocks::read_char_block(unit, std::span<char>(back.data(), back.size()), ix, false, 8);
   EXPECT_EQ(back, chars);
   std::vector<m_str::str> sback(10000);
-  har_data_write_s_c::read_header_c_s(unit, sback, whole({10000}), true, 8);
+  v3_data_blocks::read_string_block(unit, sback, whole({10000}), true, 8);
   EXPECT_EQ(sback[9999].view(), std::string_view(chars).substr(79992, 5));
 
   // A string length of 30000: one string per record.
   std::string longs(60000, 'L');
-  har_data_write_c_c::write_header_c_c(unit, std::span<const char>(longs.data(), longs.size()), whole({30000, 2}), 2,
+  v3_data_blocks::write_char_block(unit, std::span<const char>(longs.data(), longs.size()), whole({30000, 2}), 2,
                                        false);
   EXPECT_EQ(har_test::record_lengths(fresh_bytes()), (std::vector<int32_t>{30036, 30036}));
 }
 
 TEST_F(v3_writers, character_blocks_without_strings) {
   std::string blank(8, ' ');
-  har_data_write_c_c::write_header_c_c(unit, std::span<const char>(blank.data(), blank.size()), whole({4, 2}), 0, true);
+  v3_data_blocks::write_char_block(unit, std::span<const char>(blank.data(), blank.size()), whole({4, 2}), 0, true);
   std::vector<m_str::str> none;
-  har_data_write_s_c::write_header_s_c(unit, none, whole({0}), 0, false, 0);
+  v3_data_blocks::write_string_block(unit, none, whole({0}), 0, false, 0);
   auto b = fresh_bytes();
   ASSERT_EQ(har_test::record_lengths(b), (std::vector<int32_t>{32, 32}));
   const v3_rec f = fields(har_test::record_payload(b, 0));
   EXPECT_EQ(f.nrec, 1);
   EXPECT_EQ(f.count, 0);
   auto [st, out] = har_test::stop_and_output([&] {
-    har_data_write_c_c::write_header_c_c(unit, std::span<const char>(blank.data(), blank.size()), whole({4, 2}), 1,
+    v3_data_blocks::write_char_block(unit, std::span<const char>(blank.data(), blank.size()), whole({4, 2}), 1,
                                          true);
   });
   EXPECT_THAT(out, HasSubstr("Total output /= WriteSize")) << out;

@@ -44,6 +44,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "simulation/mslave.h"
 #include "statements/mzier.h"
+#include "statements/expression_stacks.h"
 #include "statements/wncnsi.h"
 
 namespace kopa_test {
@@ -94,6 +95,9 @@ inline void reset_module_state() {
   mslave::reset_for_tests();
   aritherror::aritherror_vars.reset();
   wnunits::infun = 0;
+  wnunits::eltun = 0;
+  wnstack::stacks.reset();
+  wnkvsim::fnstacks.reset();
   wnmzcom1::tables.reset();
   axs_splitting::reset_for_tests();
   mslave::reset_auxiliary_names_for_tests();

@@ -1,5 +1,4 @@
-// Version-3 typed record writers (full and sparse blocks), the character writers and the
-// block-position helpers of har_data_write_methods.
+// Writers of version-3 data blocks: numeric (full and sparse) and character.
 #include <algorithm>
 #include <string>
 #include <type_traits>
@@ -8,7 +7,7 @@
 #include "core/qd_arith.h"
 #include "core/termination.h"
 #include "files/constants.h"
-#include "header_array/har_data_write_v3.h"
+#include "header_array/v3_data_blocks.h"
 #include "header_array/har_record_util.h"
 #include "header_array/har_stream.h"
 #include "header_array/read_write_error_handler.h"
@@ -53,6 +52,9 @@ void end_checks(int64_t written, int64_t expected, int64_t nrec, std::string_vie
   if (nrec != 0) termination::error_stop(caller, "Nrec /= 0 at end of write", internal_error);
 }
 
+// Elements tested together when looking for the next non-zero of a sparse array.
+constexpr int64_t zero_block = 32;
+
 struct writer_names {
   std::string full;
   std::string sparse;
@@ -84,38 +86,63 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
   int64_t total = 0, ipos = 0;
   auto write_last = [&](int32_t line) { read_write_error_handler::check_write(caller, line, sink.end()); };
   if (issparse) {
-    std::vector<F> outvec;
-    std::vector<int64_t> outpos;
-    outvec.reserve(static_cast<size_t>(maxwrt));
-    outpos.reserve(static_cast<size_t>(maxwrt));
-    auto flush = [&](int32_t line) {
-      const int64_t n = static_cast<int64_t>(outvec.size());
+    // Each record's count is known before its entries are found (the non-zeros were
+    // counted), so positions and values go straight into the gathered record.
+    std::byte* pos_at = nullptr;
+    std::byte* val_at = nullptr;
+    int64_t n = 0, filled = 0;
+    auto open_record = [&] {
+      n = std::min(maxwrt, expected - total);
       sink.begin(32 + n * static_cast<int64_t>(8 + sizeof(F)));
       sink.blanks(8);
       sink.i64(nrec);
       sink.i64(n);
       sink.i64(total + 1);
-      sink.values(outpos.data(), outpos.size());
-      sink.values(outvec.data(), outvec.size());
+      pos_at = sink.room(static_cast<size_t>(n) * (8 + sizeof(F)));
+      val_at = pos_at + static_cast<size_t>(n) * 8;
+      filled = 0;
+    };
+    auto close_record = [&](int32_t line) {
       write_last(line);
       nrec -= 1;
       total += n;
-      outvec.clear();
-      outpos.clear();
+      n = filled = 0;
+      pos_at = nullptr;
     };
+    bool overrun = false;  // more non-zeros than counted
+    if (expected > 0) open_record();
     indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
       const M* a = array.data() + (p - 1);
       for (int64_t k = 0; k < run; ++k) {
-        ++ipos;
+        // Blocks of zeros are passed over a block at a time.
+        while (k + zero_block <= run && data_container_types::nonzero_in_run(a + k, zero_block) == 0) k += zero_block;
+        if (k == run) break;
         const M v = a[k];
         if (!(v != M{})) continue;
-        outpos.push_back(ipos);
-        outvec.push_back(conv(v));
-        if (static_cast<int64_t>(outvec.size()) == maxwrt) flush(walk_line);
+        if (pos_at == nullptr) {
+          if (total >= expected) {
+            overrun = true;
+            return false;
+          }
+          open_record();
+        }
+        har_stream::store_le(pos_at + filled * 8, ipos + k + 1);
+        har_stream::store_le(val_at + filled * static_cast<int64_t>(sizeof(F)), conv(v));
+        if (++filled == n) close_record(n == maxwrt ? walk_line : line_last);
       }
+      ipos += run;
       return true;
     });
-    if (expected == 0 || !outvec.empty()) flush(line_last);
+    if (expected == 0) {
+      open_record();
+      close_record(line_last);
+    }
+    if (overrun || pos_at != nullptr) {
+      // Fewer or more non-zeros than counted: the array changed after its count.
+      sink.drop_open();
+      read_write_error_handler::check_write(caller, line_last, sink.flush());
+      termination::error_stop(caller, "Total output /= WriteSize", internal_error);
+    }
   } else {
     int64_t left = 0;  // values still to go into the open record
     bool open = false, overrun = false;
@@ -149,7 +176,7 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
         }
         const int64_t take = std::min(run - k, left);
         if constexpr (std::is_same_v<F, M>) {
-          sink.values(a + k, static_cast<size_t>(take));
+          sink.values_in_place(a + k, static_cast<size_t>(take));
         } else {
           F conv_buf[piece];
           for (int64_t q = 0; q < take;) {
@@ -175,10 +202,6 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
   read_write_error_handler::check_write(caller, line_last, sink.flush());
   end_checks(total, expected, nrec, caller);
   indexing_types::indexer_restart(index);
-}
-
-writer_names names_of(const char* pair) {
-  return {std::string("write_header_") + pair + "_full", std::string("write_header_") + pair + "_sparse"};
 }
 
 // Character records: each string an entry of its length (int32) and its characters.
@@ -236,32 +259,35 @@ void char_capacity(bool sparse, int64_t count, int64_t len, int64_t m, int64_t& 
 
 }  // namespace
 
-#define KOPA_V3_WRITER_DEF(FROM, TO, FILETYPE, MEMTYPE, KEY, CONV)                                  \
-  namespace har_data_write_##FROM##_##TO {                                                          \
-  void write_header_##FROM##_##TO(int32_t unitnr, std::span<const MEMTYPE> array, indexer* index,    \
-                                  int64_t nnon_zero, bool issparse) {                               \
-    static const writer_names nm = names_of(#FROM "_" #TO);                                         \
-    write_typed<FILETYPE>(unitnr, array, index, nnon_zero, issparse, KEY, nm, CONV);                \
-  }                                                                                                 \
-  }
+namespace v3_data_blocks {
 
-KOPA_V3_WRITER_DEF(i, r, float, int32_t, "mmrlr", [](int32_t v) { return static_cast<float>(v); })
-KOPA_V3_WRITER_DEF(i, d, double, int32_t, "mmrlr", [](int32_t v) { return static_cast<double>(v); })
-KOPA_V3_WRITER_DEF(i, i, int32_t, int32_t, "mmrli", [](int32_t v) { return v; })
-KOPA_V3_WRITER_DEF(r, d, double, float, "mmrlr", [](float v) { return static_cast<double>(v); })
-KOPA_V3_WRITER_DEF(r, r, float, float, "mmrlr", [](float v) { return v; })
-KOPA_V3_WRITER_DEF(d, r, float, double, "mmrlr", [](double v) { return har_record_util::to_single(v); })
-KOPA_V3_WRITER_DEF(d, d, double, double, "mmrlr", [](double v) { return v; })
-KOPA_V3_WRITER_DEF(d, i, int32_t, double, "mmrli",
-                   [](double v) { return har_record_util::nearest_int(har_record_util::to_single(v)); })
-KOPA_V3_WRITER_DEF(r, i, int32_t, float, "mmrli", [](float v) { return har_record_util::nearest_int(v); })
-KOPA_V3_WRITER_DEF(l, l, logical4, logical4, "mmrli", [](logical4 v) { return v; })
-KOPA_V3_WRITER_DEF(q, q, int64_t, int64_t, "mmrli", [](int64_t v) { return v; })
-#undef KOPA_V3_WRITER_DEF
+template <kind Mem, kind File>
+void write_block(int32_t unitnr, std::span<const element_t<Mem>> array, indexer* index, int64_t nnon_zero,
+                 bool issparse) {
+  using F = element_t<File>;
+  using M = element_t<Mem>;
+  static const std::string pair = std::string(1, static_cast<char>(Mem)) + "_" + static_cast<char>(File);
+  static const writer_names nm{"write_header_" + pair + "_full", "write_header_" + pair + "_sparse"};
+  // Record lengths of integer blocks have their own limit.
+  constexpr bool integers = File == kind::int4 || File == kind::logical || File == kind::int8;
+  write_typed<F>(unitnr, array, index, nnon_zero, issparse, integers ? "mmrli" : "mmrlr", nm,
+                 [](M v) { return har_record_util::convert<F>(v); });
+}
 
-namespace har_data_write_c_c {
+template void write_block<kind::int4, kind::real4>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool);
+template void write_block<kind::int4, kind::real8>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool);
+template void write_block<kind::int4, kind::int4>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool);
+template void write_block<kind::real4, kind::real8>(int32_t, std::span<const float>, indexer*, int64_t, bool);
+template void write_block<kind::real4, kind::real4>(int32_t, std::span<const float>, indexer*, int64_t, bool);
+template void write_block<kind::real4, kind::int4>(int32_t, std::span<const float>, indexer*, int64_t, bool);
+template void write_block<kind::real8, kind::real4>(int32_t, std::span<const double>, indexer*, int64_t, bool);
+template void write_block<kind::real8, kind::real8>(int32_t, std::span<const double>, indexer*, int64_t, bool);
+template void write_block<kind::real8, kind::int4>(int32_t, std::span<const double>, indexer*, int64_t, bool);
+template void write_block<kind::logical, kind::logical>(int32_t, std::span<const logical4>, indexer*, int64_t, bool);
+template void write_block<kind::int8, kind::int8>(int32_t, std::span<const int64_t>, indexer*, int64_t, bool);
 
-void write_header_c_c(int32_t unitnr, std::span<const char> array, indexer* index, int64_t nnon_zero,
+
+void write_char_block(int32_t unitnr, std::span<const char> array, indexer* index, int64_t nnon_zero,
                       bool issparse) {
   constexpr int64_t m = 30000;
   const std::string caller = issparse ? "write_header_c_c_cparse" : "write_header_c_c_full";
@@ -288,12 +314,8 @@ void write_header_c_c(int32_t unitnr, std::span<const char> array, indexer* inde
   indexing_types::indexer_restart(index);
 }
 
-}  // namespace har_data_write_c_c
-
-namespace har_data_write_s_c {
-
-void write_header_s_c(int32_t unitnr, std::span<const m_str::str> array, indexer* index, int64_t nnon_zero,
-                      bool issparse, int32_t max_len) {
+void write_string_block(int32_t unitnr, std::span<const m_str::str> array, indexer* index, int64_t nnon_zero,
+                        bool issparse, int32_t max_len) {
   const int64_t m = record_limit("mmrlch");
   const std::string caller = issparse ? "write_header_s_c_sparse" : "write_header_s_c_full";
   require_walk(index, static_cast<int64_t>(array.size()), caller);
@@ -315,37 +337,4 @@ void write_header_s_c(int32_t unitnr, std::span<const m_str::str> array, indexer
   indexing_types::indexer_restart(index);
 }
 
-}  // namespace har_data_write_s_c
-
-namespace har_data_write_methods {
-
-int32_t determine_mem_cont_dim(int32_t acdim, std::span<const int64_t> numtousearray,
-                               std::span<const int64_t> dimarray, std::span<const int32_t> nssmap,
-                               std::span<const int64_t> stposarray) {
-  int32_t n = 0;
-  for (int32_t k = 0; k < acdim; ++k) {
-    const auto kk = static_cast<size_t>(k);
-    if (kk >= numtousearray.size() || kk >= dimarray.size() || kk >= nssmap.size() || kk >= stposarray.size()) break;
-    if (numtousearray[kk] != dimarray[kk] || nssmap[kk] != 0 || stposarray[kk] != 1) break;
-    ++n;
-  }
-  return n;
-}
-
-void test_write_input(std::span<const int64_t> stposarray, std::span<const int64_t> numtousearray,
-                      std::span<const int64_t> dimarray, std::span<const int32_t> nssmap, int32_t acdim) {
-  const size_t n = std::min({static_cast<size_t>(std::max(acdim, 0)), stposarray.size(), numtousearray.size(),
-                             dimarray.size(), nssmap.size()});
-  for (size_t k = 0; k < n; ++k) {
-    if (nssmap[k] > 0 && stposarray[k] != 1) {
-      termination::error_stop("copy_Header_r_r", "no mapping allowed with CStPos/=1", internal_error);
-    }
-  }
-  for (size_t k = 0; k < n; ++k) {
-    if (dimarray[k] < stposarray[k] + numtousearray[k] - 1) {
-      termination::error_stop("copy_Header_r_r", "Out of Range input Carray", internal_error);
-    }
-  }
-}
-
-}  // namespace har_data_write_methods
+}  // namespace v3_data_blocks

@@ -1,9 +1,12 @@
-// Version-3 typed record readers (full and sparse blocks) and the character readers.
+// Readers of version-3 data blocks: numeric (full and sparse) and character.
 #include <algorithm>
+#include <bit>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "core/termination.h"
-#include "header_array/har_data_read.h"
+#include "header_array/v3_data_blocks.h"
 #include "header_array/har_record_util.h"
 #include "header_array/read_write_error_handler.h"
 
@@ -42,33 +45,164 @@ struct reader_names {
   std::string end;      // the full worker's end check
 };
 
-template <typename F, typename M, typename Conv>
-void read_full(int32_t unit, std::span<M> array, indexer& index, Conv conv, const reader_names& nm) {
+// Where a full block's reading stands: the record in hand (read by the checked path), its
+// value count, the values of it used, and the records-to-come of the last record read.
+struct full_state {
   checked_record rec;
   int64_t n = 0, icont = 0, nrec = 0;
   bool any_read = false;
+};
+
+// The leading length and fixed fields of a version-3 data record, as they lie on file.
+constexpr size_t head_bytes = 36;
+struct v3_head {
+  int32_t len = 0;
+  bool blank = false;
+  int64_t nrec = 0, count = 0;
+};
+v3_head parse_head(const std::byte* h) {
+  const std::span<const std::byte> b(h, head_bytes);
+  v3_head v;
+  v.len = har_stream::get_i32(b, 0);
+  v.blank = std::all_of(h + 4, h + 12, [](std::byte c) { return c == std::byte{' '}; });
+  v.nrec = har_stream::get_i64(b, 12);
+  v.count = har_stream::get_i64(b, 20);
+  return v;
+}
+
+// Records a full block holds as the checked path would accept them: blank filler, a
+// length that its count fills exactly, at least one value, counting down from the last.
+template <typename F>
+bool plain_record(const v3_head& h, const full_state& st) {
+  return h.blank && h.count >= 1 && h.count <= (int64_t{INT32_MAX} - 32) / static_cast<int64_t>(sizeof(F)) &&
+         h.len == 32 + h.count * static_cast<int64_t>(sizeof(F)) && (!st.any_read || h.nrec == st.nrec - 1);
+}
+
+// Reads whole records whose values fit in out[0, room) with scattered reads: the values
+// go from the file straight into `out` when the file's element type is the memory's (and
+// the byte order agrees), else through a scratch buffer and a conversion loop; the
+// framing goes to a scratch area and is checked afterwards. Guesses that the records
+// after the first hold as many values as it does, which a file written by us does, and
+// keeps only what the checks confirm. Gives the values stored; 0 leaves the position at
+// the next record for the checked path, which reads it (and reports what is wrong).
+template <typename F, typename M, typename Conv>
+int64_t read_records_scattered(int32_t unit, M* out, int64_t room, full_state& st, std::vector<std::byte>& scratch,
+                               Conv conv) {
+  constexpr bool direct = std::is_same_v<F, M> && std::endian::native == std::endian::little;
+  constexpr size_t max_records = 500;                                   // two pieces each
+  constexpr int64_t max_bytes = direct ? int64_t{64} << 20 : int64_t{1} << 20;  // in one read
+  const int64_t pos = har_stream::current_pos(unit);
+  const int64_t size = har_stream::file_size(unit);
+  if (pos < 1 || pos - 1 + static_cast<int64_t>(head_bytes) > size) return 0;
+  std::byte head[head_bytes];
+  if (har_stream::read_bytes(unit, pos, head) != 0) {
+    har_stream::set_pos(unit, pos);
+    return 0;
+  }
+  const v3_head h = parse_head(head);
+  const int64_t c = h.count;
+  if (!plain_record<F>(h, st) || c > room) {
+    har_stream::set_pos(unit, pos);
+    return 0;
+  }
+  const int64_t rec_bytes = 8 + static_cast<int64_t>(h.len);  // with both lengths
+  const int64_t val_bytes = c * static_cast<int64_t>(sizeof(F));
+  // The records planned: each fits the room and the file, and records are still to come.
+  size_t b = 0;
+  while (b < max_records && h.nrec - static_cast<int64_t>(b) >= 1 && static_cast<int64_t>(b + 1) * c <= room &&
+         pos - 1 + static_cast<int64_t>(b + 1) * rec_bytes <= size &&
+         (b == 0 || static_cast<int64_t>(b + 1) * val_bytes <= max_bytes)) {
+    ++b;
+  }
+  if (b == 0) {
+    har_stream::set_pos(unit, pos);
+    return 0;
+  }
+  // Per record: its values, then its trailing length and the next record's head (as much
+  // of it as the file holds).
+  constexpr size_t tail_bytes = 4 + head_bytes;
+  const size_t vals_scratch = direct ? 0 : b * static_cast<size_t>(val_bytes);
+  scratch.resize(vals_scratch + b * tail_bytes);
+  std::vector<std::span<std::byte>> pieces;
+  pieces.reserve(2 * b);
+  for (size_t j = 0; j < b; ++j) {
+    std::byte* vals = direct ? reinterpret_cast<std::byte*>(out + j * static_cast<size_t>(c))
+                             : scratch.data() + j * static_cast<size_t>(val_bytes);
+    pieces.emplace_back(vals, static_cast<size_t>(val_bytes));
+    const int64_t after = pos - 1 + static_cast<int64_t>(j + 1) * rec_bytes;  // bytes up to the next record
+    const size_t tail = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(tail_bytes), size - after + 4));
+    pieces.emplace_back(scratch.data() + vals_scratch + j * tail_bytes, tail);
+  }
+  if (har_stream::read_pieces(unit, pos + static_cast<int64_t>(head_bytes), pieces) != 0) {
+    har_stream::set_pos(unit, pos);
+    return 0;
+  }
+  // The records confirmed: trailing length equal to the leading one, and the next head
+  // as guessed.
+  size_t good = 0;
+  full_state probe = st;
+  probe.any_read = true;
+  probe.nrec = h.nrec;
+  while (good < b) {
+    const std::byte* t = scratch.data() + vals_scratch + good * tail_bytes;
+    if (har_stream::get_i32(std::span<const std::byte>(t, 4), 0) != h.len) break;
+    ++good;
+    if (good == b) break;
+    const v3_head next = parse_head(t + 4);
+    if (!plain_record<F>(next, probe) || next.count != c) break;
+    probe.nrec = next.nrec;
+  }
+  if (good == 0) {
+    har_stream::set_pos(unit, pos);
+    return 0;
+  }
+  const int64_t stored = static_cast<int64_t>(good) * c;
+  if constexpr (!direct) {
+    for (int64_t k = 0; k < stored; ++k) out[k] = conv(har_record_util::load<F>(scratch.data() + k * static_cast<int64_t>(sizeof(F))));
+  }
+  st.any_read = true;
+  st.nrec = h.nrec - static_cast<int64_t>(good) + 1;
+  st.n = st.icont = c;
+  st.rec = checked_record{};
+  har_stream::set_pos(unit, pos + static_cast<int64_t>(good) * rec_bytes);
+  return stored;
+}
+
+template <typename F, typename M, typename Conv>
+void read_full(int32_t unit, std::span<M> array, indexer& index, Conv conv, const reader_names& nm) {
+  full_state st;
+  std::vector<std::byte> scratch;
   indexing_types::walk_runs(index, [&](int64_t p, int64_t run) {
-    for (int64_t k = 0; k < run; ++k) {
-      if (icont == n) {
-        rec = har_record_util::read_checked(unit, nm.full, 101, 8);
-        const v3_fields f = read_v3_fields(rec, nm.full, 101);
-        har_record_util::require_length(rec, 32 + f.count * static_cast<int64_t>(sizeof(F)), nm.full, 101);
-        if (any_read && f.nrec != nrec - 1) {
+    M* out = array.data() + (p - 1);
+    int64_t k = 0;
+    while (k < run) {
+      if (st.icont == st.n) {
+        // Whole records that fit the rest of the run go straight into it.
+        if (const int64_t got = read_records_scattered<F>(unit, out + k, run - k, st, scratch, conv); got > 0) {
+          k += got;
+          continue;
+        }
+        st.rec = har_record_util::read_checked(unit, nm.full, 101, 8);
+        const v3_fields f = read_v3_fields(st.rec, nm.full, 101);
+        har_record_util::require_length(st.rec, 32 + f.count * static_cast<int64_t>(sizeof(F)), nm.full, 101);
+        if (st.any_read && f.nrec != st.nrec - 1) {
           read_write_error_handler::stop_damaged(nm.full, "E-Records to come do not count down to 1");
         }
-        any_read = true;
-        n = f.count;
-        nrec = f.nrec;
-        if (n == 0) return false;
-        icont = 0;
+        st.any_read = true;
+        st.n = f.count;
+        st.nrec = f.nrec;
+        if (st.n == 0) return false;
+        st.icont = 0;
       }
-      const F v = har_record_util::load<F>(rec.here() + icont * static_cast<int64_t>(sizeof(F)));
-      ++icont;
-      array[static_cast<size_t>(p - 1 + k)] = conv(v);
+      const int64_t take = std::min(run - k, st.n - st.icont);
+      const std::byte* from = st.rec.here() + st.icont * static_cast<int64_t>(sizeof(F));
+      for (int64_t e = 0; e < take; ++e) out[k + e] = conv(har_record_util::load<F>(from + e * static_cast<int64_t>(sizeof(F))));
+      st.icont += take;
+      k += take;
     }
     return true;
   });
-  if (any_read && nrec != 1) {
+  if (st.any_read && st.nrec != 1) {
     termination::error_stop(nm.end, "E-Records of the block left unread", internal_error);
   }
 }
@@ -156,28 +290,30 @@ reader_names names_of(std::string_view from, std::string_view to) {
 
 }  // namespace
 
-#define KOPA_V3_READER_DEF(FROM, TO, FILETYPE, MEMTYPE, CONV)                                      \
-  namespace har_data_write_##FROM##_##TO {                                                         \
-  void read_header_##FROM##_##TO(int32_t unitnr, std::span<MEMTYPE> array, indexer* index,         \
-                                 bool issparse) {                                                  \
-    static const reader_names nm = names_of(#FROM, #TO);                                           \
-    read_typed<FILETYPE>(unitnr, array, index, issparse, CONV, nm);                                \
-  }                                                                                                \
-  }
+namespace v3_data_blocks {
 
-KOPA_V3_READER_DEF(i, r, int32_t, float, [](int32_t v) { return static_cast<float>(v); })
-KOPA_V3_READER_DEF(i, d, int32_t, double, [](int32_t v) { return static_cast<double>(v); })
-KOPA_V3_READER_DEF(i, i, int32_t, int32_t, [](int32_t v) { return v; })
-KOPA_V3_READER_DEF(r, d, float, double, [](float v) { return static_cast<double>(v); })
-KOPA_V3_READER_DEF(r, r, float, float, [](float v) { return v; })
-KOPA_V3_READER_DEF(r, i, float, int32_t, [](float v) { return har_record_util::nearest_int(v); })
-KOPA_V3_READER_DEF(d, r, double, float, [](double v) { return har_record_util::to_single(v); })
-KOPA_V3_READER_DEF(d, d, double, double, [](double v) { return v; })
-KOPA_V3_READER_DEF(d, i, double, int32_t,
-                   [](double v) { return har_record_util::nearest_int(har_record_util::to_single(v)); })
-KOPA_V3_READER_DEF(l, l, logical4, logical4, [](logical4 v) { return v; })
-KOPA_V3_READER_DEF(q, q, int64_t, int64_t, [](int64_t v) { return v; })
-#undef KOPA_V3_READER_DEF
+template <kind File, kind Mem>
+void read_block(int32_t unitnr, std::span<element_t<Mem>> array, indexer* index, bool issparse) {
+  using F = element_t<File>;
+  using M = element_t<Mem>;
+  static const reader_names nm =
+      names_of(std::string(1, static_cast<char>(File)), std::string(1, static_cast<char>(Mem)));
+  read_typed<F>(unitnr, array, index, issparse, [](F v) { return har_record_util::convert<M>(v); }, nm);
+}
+
+template void read_block<kind::int4, kind::real4>(int32_t, std::span<float>, indexer*, bool);
+template void read_block<kind::int4, kind::real8>(int32_t, std::span<double>, indexer*, bool);
+template void read_block<kind::int4, kind::int4>(int32_t, std::span<int32_t>, indexer*, bool);
+template void read_block<kind::real4, kind::real8>(int32_t, std::span<double>, indexer*, bool);
+template void read_block<kind::real4, kind::real4>(int32_t, std::span<float>, indexer*, bool);
+template void read_block<kind::real4, kind::int4>(int32_t, std::span<int32_t>, indexer*, bool);
+template void read_block<kind::real8, kind::real4>(int32_t, std::span<float>, indexer*, bool);
+template void read_block<kind::real8, kind::real8>(int32_t, std::span<double>, indexer*, bool);
+template void read_block<kind::real8, kind::int4>(int32_t, std::span<int32_t>, indexer*, bool);
+template void read_block<kind::logical, kind::logical>(int32_t, std::span<logical4>, indexer*, bool);
+template void read_block<kind::int8, kind::int8>(int32_t, std::span<int64_t>, indexer*, bool);
+
+}  // namespace v3_data_blocks
 
 // ---------------------------------------------------------------------------------------
 // Character records: every string an entry of its length (int32) and its characters.
@@ -255,10 +391,9 @@ void walk_strings(indexer& index, F&& f) {
 
 }  // namespace
 
-namespace har_data_write_c_c {
+namespace v3_data_blocks {
 
-void read_header_c_c(int32_t unitnr, std::span<char> array, indexer* index, bool issparse,
-                     int32_t max_len) {
+void read_char_block(int32_t unitnr, std::span<char> array, indexer* index, bool issparse, int32_t max_len) {
   (void)max_len;  // entries carry their own lengths; the memory length decides the room
   if (index == nullptr) return;
   const int64_t clen = index->ndim >= 1 ? index->dims[0] : 1;
@@ -324,12 +459,8 @@ void read_header_c_c(int32_t unitnr, std::span<char> array, indexer* index, bool
   indexing_types::indexer_restart(index);
 }
 
-}  // namespace har_data_write_c_c
-
-namespace har_data_write_s_c {
-
-void read_header_c_s(int32_t unitnr, std::span<m_str::str> array, indexer* index, bool issparse,
-                     int32_t max_len) {
+void read_string_block(int32_t unitnr, std::span<m_str::str> array, indexer* index, bool issparse,
+                       int32_t max_len) {
   (void)max_len;
   if (index == nullptr) return;
   har_record_util::require_walk_inside(*index, static_cast<int64_t>(array.size()), "read_header_c_s_full");
@@ -406,4 +537,4 @@ void read_header_c_s(int32_t unitnr, std::span<m_str::str> array, indexer* index
   indexing_types::indexer_restart(index);
 }
 
-}  // namespace har_data_write_s_c
+}  // namespace v3_data_blocks

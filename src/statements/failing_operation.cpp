@@ -1,0 +1,62 @@
+#include "statements/failing_operation.h"
+
+#include <algorithm>
+
+#include "statements/expression_processor.h"
+#include "statements/expression_renderer.h"
+#include "statements/expression_stacks.h"
+
+failing_operation find_failing_operation(std::span<const std::string> records, std::string_view igtype,
+                                         std::string_view errortype, int32_t number,
+                                         const token_records::object_tables& names) {
+  failing_operation out;
+  std::string errmes;
+  wnstack_t& s = wnstack::stacks;
+  const auto n = static_cast<int32_t>(records.size());
+  // The statement's records stand at the bottom of VESK, the rebuild above them.
+  {
+    token_records::failing_operation_scope soft;
+    try {
+      if (!s.vesk.allocated()) wnstack::wnavek("p", std::max(2 * n, 100), std::max(n, 1), errmes);
+      if (n > s.mmvesk) wnstack::wnavek("d", 2 * n, n, errmes);
+    } catch (const token_records::expression_failure&) {
+      out.status = errmes;
+      return out;
+    }
+  }
+  for (int32_t i = 1; i <= n; ++i) s.vesk(i) = records[static_cast<size_t>(i - 1)];
+  processor_request req;
+  req.igtype = std::string(igtype);
+  req.source.records = std::span<const std::string>(s.vesk.data()).subspan(0, static_cast<size_t>(n));
+  req.rdst = 1;
+  req.rdend = n;
+  req.veskip = n;
+  req.inskip = 1;
+  req.names = names;
+  req.findaritherrorexp = true;
+  req.aritherrortype = std::string(errortype);
+  req.errorno = number;
+  processor_result res;
+  wnrwov2(req, res, errmes);
+  if (!errmes.empty() && errmes[0] == 'E') {
+    out.status = errmes;
+    return out;
+  }
+  if (!res.errorfound) return out;
+  out.found = true;
+  const int32_t left_first = res.errorexpend - res.lenerrorexp1 - res.lenerrorexp2 + 1;
+  for (int32_t i = left_first; i <= res.errorexpend - res.lenerrorexp2; ++i) out.left.push_back(s.vesk(i));
+  for (int32_t i = res.errorexpend - res.lenerrorexp2 + 1; i <= res.errorexpend; ++i) out.right.push_back(s.vesk(i));
+  return out;
+}
+
+std::string print_statement(std::span<const std::string> records, int32_t first, int32_t last,
+                            const token_records::object_tables& names) {
+  std::string errmes;
+  token_records::failing_operation_scope soft;
+  try {
+    wncndm2("mzkv", 0, records, first, last, "TER", 0, names, errmes);
+  } catch (const token_records::expression_failure&) {
+  }
+  return errmes;
+}
