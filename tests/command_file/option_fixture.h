@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cmf_fixture.h"
+#include "../support/stdin_feed.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "files/terminal_input.h"
@@ -32,15 +33,7 @@ class OptionTest : public CmfTest {
     terminal_input::reset_for_tests();
   }
   // Standard input now reads `text`.
-  void feed(const std::string& text) {
-    const std::string p = path("stdin.txt");
-    put(p, text);
-    const int fd = ::open(p.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ::dup2(fd, 0);
-    ::close(fd);
-    terminal_input::reset_for_tests();
-  }
+  void feed(const std::string& text) { kopa_test::feed_stdin(path("stdin.txt"), text); }
   // Terminal output without the one leading blank the terminal writes before each line.
   static std::string plain(const std::string& out) {
     std::string r;

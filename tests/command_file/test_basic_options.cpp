@@ -2,16 +2,21 @@
 // DEBUG options. Answers come through the real terminal reader from a replaced
 // standard input.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 
 #include "core/fixed_field.h"
 #include "core/qdbas1.h"
 #include "cmf_fixture.h"
+#include "../support/stdin_feed.h"
 #include "command_file/basic_options.h"
 #include "command_file/basic_options_menu.h"
 #include "command_file/command_file_hooks.h"
 #include "command_file/command_line_keys.h"
 #include "command_file/temporary_log.h"
 #include "files/terminal_input.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -35,15 +40,7 @@ class BasicOptions : public CmfTest {
     set_command_line(std::vector<std::string>{});
     CmfTest::TearDown();
   }
-  void feed(const std::string& text) {
-    const std::string p = path("stdin.txt");
-    put(p, text);
-    const int fd = ::open(p.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ::dup2(fd, 0);
-    ::close(fd);
-    terminal_input::reset_for_tests();
-  }
+  void feed(const std::string& text) { kopa_test::feed_stdin(path("stdin.txt"), text); }
   // Start-up as far as the basic options: temporary log, command line, chooser.
   std::string start(std::vector<std::string> args) {
     set_command_line(std::move(args));
@@ -72,9 +69,9 @@ class BasicOptions : public CmfTest {
 TEST_F(BasicOptions, StoredInputOnTheCommandLine) {
   put(path("run.sti"), "answer\n");
   const std::string out = start({"-sti", "run.sti"});
-  EXPECT_NE(out.find(" (Processing command line options.)"), std::string::npos) << out;
-  EXPECT_NE(out.find(" (Opening Stored-input file 'run.sti')"), std::string::npos);
-  EXPECT_NE(out.find(" Taking inputs from a Stored-input file"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr(" (Processing command line options.)")) << out;
+  EXPECT_THAT(out, HasSubstr(" (Opening Stored-input file 'run.sti')"));
+  EXPECT_THAT(out, HasSubstr(" Taking inputs from a Stored-input file"));
   EXPECT_TRUE(c.tbat);
   EXPECT_EQ(c.tsti, 'u');
   EXPECT_TRUE(c.tlogop);  // the main program closes the temporary log later
@@ -90,14 +87,14 @@ TEST_F(BasicOptions, StoredInputOnTheCommandLine) {
 
 TEST_F(BasicOptions, LogOnlyWithCommandFileTakesOverTheTemporaryLog) {
   const std::string out = start({"-lon", "out.log", "-cmf", "run.cmf"});
-  EXPECT_EQ(out.find(" Sending output just to a log file"), std::string::npos) << out;
+  EXPECT_THAT(out, Not(HasSubstr(" Sending output just to a log file"))) << out;
   EXPECT_EQ(log_mode(), 'l');
   EXPECT_FALSE(c.tlogop);
   EXPECT_FALSE(std::filesystem::exists(path("qdxx1.log")));
   const std::string text = get(path("out.log"));
-  EXPECT_NE(text.find("This QUORLAN log file was created"), std::string::npos) << text;
-  EXPECT_NE(text.find(" (Processing command line options.)"), std::string::npos);
-  EXPECT_NE(text.find("\n Sending output just to a log file\n"), std::string::npos) << text;
+  EXPECT_THAT(text, HasSubstr("This QUORLAN log file was created")) << text;
+  EXPECT_THAT(text, HasSubstr(" (Processing command line options.)"));
+  EXPECT_THAT(text, HasSubstr("\n Sending output just to a log file\n")) << text;
 }
 
 // "-log" naming the Command file or the Stored-input file, however spelt, stops before
@@ -122,7 +119,7 @@ TEST_F(BasicOptions, LogFileOnTheCommandLineNeverReplacesAnInputFile) {
       qdcbop("KOPA", true, true, errmes);
     });
     EXPECT_TRUE(s.stopped) << k.kept;
-    EXPECT_NE(s.out.find(k.status), std::string::npos) << s.out;
+    EXPECT_THAT(s.out, HasSubstr(k.status)) << s.out;
     unit_io::close_all();
     EXPECT_EQ(get(path(k.kept)), "bat\n");
     reset_state();
@@ -181,12 +178,12 @@ TEST_F(BasicOptions, InvalidOptionInBatchStops) {
     qdpbop("-", "sh2", c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
   });
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_NE(s.out.find(" \n  Invalid option\n"), std::string::npos) << s.out;
+  EXPECT_THAT(s.out, HasSubstr(" \n  Invalid option\n")) << s.out;
   const auto t = run_to_stop([&] {
     qdpbop("x", "bat", c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
   });
   EXPECT_EQ(t.exit_code, 4);
-  EXPECT_NE(t.out.find("E-Unexpcted ONOFF"), std::string::npos);
+  EXPECT_THAT(t.out, HasSubstr("E-Unexpcted ONOFF"));
 }
 
 TEST_F(BasicOptions, VersionChoicesAndLogQuestionDefaults) {
@@ -195,7 +192,7 @@ TEST_F(BasicOptions, VersionChoicesAndLogQuestionDefaults) {
   EXPECT_EQ(message(), "Set WriteHAV2Char=y");
   EXPECT_EQ(qdbas1_variables.writehav2char, 'y');
   const std::string out = sw("+", "sh3");
-  EXPECT_NE(out.find(" Enter N if never write V3 arrays, \n  enter A if always write V3 arrays"), std::string::npos)
+  EXPECT_THAT(out, HasSubstr(" Enter N if never write V3 arrays, \n  enter A if always write V3 arrays"))
       << out;
   EXPECT_EQ(qdbas1_variables.writehav3char, 'a');
   sw("+", "rh3");
@@ -219,7 +216,7 @@ TEST_F(BasicOptions, AddingToAnIncompleteStoredInputFileEndsTheSifFile) {
   feed(path("answers.sif") + "\n" + path("part.sti") + "\n");
   sw("+", "sif");
   const std::string out = sw("+", "asi");
-  EXPECT_NE(out.find(" STORED-INPUT FILE TO USE"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr(" STORED-INPUT FILE TO USE")) << out;
   EXPECT_EQ(message(), "Adding to incomplete Stored-input file");
   EXPECT_EQ(c.tsti, 'a');
   EXPECT_FALSE(c.tsif);
@@ -233,24 +230,24 @@ TEST_F(BasicOptions, AddingToAnIncompleteStoredInputFileEndsTheSifFile) {
     qdpbop("+", "sti", c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
   });
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_NE(s.out.find(" Input is already being taken from a Stored-input file."), std::string::npos) << s.out;
+  EXPECT_THAT(s.out, HasSubstr(" Input is already being taken from a Stored-input file.")) << s.out;
   reset_state();
   c.tsti = 'a';
   const auto t = run_to_stop([&] {
     qdpbop("-", "asi", c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
   });
-  EXPECT_NE(t.out.find(" Cannot turn off adding to Stored-input file."), std::string::npos) << t.out;
+  EXPECT_THAT(t.out, HasSubstr(" Cannot turn off adding to Stored-input file.")) << t.out;
 }
 
 TEST_F(BasicOptions, InteractiveLogFileWithoutTemporaryLogGetsBanner) {
   c.tlogop = false;
   feed(path("i.log") + "\n");
   const std::string out = sw("+", "log");
-  EXPECT_NE(out.find(" FILE TO WRITE OUTPUT TO"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr(" FILE TO WRITE OUTPUT TO"));
   EXPECT_EQ(message(), "Sending output to a log file (and the terminal)");
   EXPECT_EQ(log_mode(), 'b');
   unit_io::flush(basic_option_units.logun);
-  EXPECT_NE(get(path("i.log")).find("This QUORLAN log file was created"), std::string::npos);
+  EXPECT_THAT(get(path("i.log")), HasSubstr("This QUORLAN log file was created"));
   EXPECT_EQ(sw("+", "log"), "  There is already a log file in use.\n");
   sw("-", "log");
   EXPECT_EQ(log_mode(), 'n');
@@ -276,8 +273,8 @@ TEST_F(BasicOptions, ReportFileAndFilesToDelete) {
   unit_io::flush(rptun);
   const std::string text = get(path("run.rpt"));
   EXPECT_EQ(text.rfind("[Result]\n", 0), 0u) << text;
-  EXPECT_NE(text.find("PRVer Integer = 41000\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Release = 12.0.004   March 2019>"), std::string::npos) << text;
+  EXPECT_THAT(text, HasSubstr("PRVer Integer = 41000\n")) << text;
+  EXPECT_THAT(text, HasSubstr("Release = 12.0.004   March 2019>")) << text;
 }
 
 TEST_F(BasicOptions, MenuChoiceFromTheTerminal) {
@@ -285,12 +282,12 @@ TEST_F(BasicOptions, MenuChoiceFromTheTerminal) {
   mzdebg::debg[5] = true;
   capture([&] { qdtlog("KOPA", errmes); });
   const std::string out = capture([&] { qdcbop("KOPA", true, false, errmes); });
-  EXPECT_NE(out.find("                    QUORLAN OPTIONS"), std::string::npos) << out;
-  EXPECT_NE(out.find("\n Running in batch\n"), std::string::npos);
-  EXPECT_NE(out.find(" End of help - Returned to main menu"), std::string::npos);
-  EXPECT_NE(out.find(" Either 'xyz' is not an option or no help is available yet."), std::string::npos);
-  EXPECT_NE(out.find("\n Not running in batch\n"), std::string::npos);
-  EXPECT_NE(out.find("--> BPR Brief prompts"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("                    QUORLAN OPTIONS")) << out;
+  EXPECT_THAT(out, HasSubstr("\n Running in batch\n"));
+  EXPECT_THAT(out, HasSubstr(" End of help - Returned to main menu"));
+  EXPECT_THAT(out, HasSubstr(" Either 'xyz' is not an option or no help is available yet."));
+  EXPECT_THAT(out, HasSubstr("\n Not running in batch\n"));
+  EXPECT_THAT(out, HasSubstr("--> BPR Brief prompts")) << out;
   EXPECT_FALSE(c.tbat);
   EXPECT_TRUE(c.tbpr);
   bool fullp = true;
@@ -302,41 +299,39 @@ TEST_F(BasicOptions, MenuChoiceFromTheTerminal) {
 
 TEST_F(BasicOptions, MenuMarks) {
   const std::string out = capture([&] { qddbop("QUORLAN", "top", true, false, 'n', false, true, errmes); });
-  EXPECT_NE(out.find("\n   --> BAT Run in batch              STI Take inputs from a Stored-input file\n"),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("\n   --> BAT Run in batch              STI Take inputs from a Stored-input file\n"))
       << out;
-  EXPECT_NE(out.find("\n   --> LOG Output to log file        ASI Add to incomplete Stored-input file\n"),
-            std::string::npos);
-  EXPECT_NE(out.find("\n       BPR Brief prompts             SIF Store inputs on a file\n"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("\n   --> LOG Output to log file        ASI Add to incomplete Stored-input file\n"));
+  EXPECT_THAT(out, HasSubstr("\n       BPR Brief prompts             SIF Store inputs on a file\n"));
   const auto s = run_to_stop([&] { qddbop("QUORLAN", "mid", true, false, 'n', false, true, errmes); });
-  EXPECT_NE(s.out.find("E-Unexpected PART"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-Unexpected PART"));
 }
 
 TEST_F(BasicOptions, HelpPages) {
   std::string line = std::string("bat") + std::string(67, ' ');
   std::string option(3, ' ');
   const std::string out = capture([&] { qdhop(line, 3, option, errmes); });
-  EXPECT_NE(out.find("\n  ============== BAT  Run in batch ========"), std::string::npos) << out;
-  EXPECT_NE(out.find("\n            If you are running in any mode where it is not possible to\n"), std::string::npos);
-  EXPECT_NE(out.find(" End of help - Returned to main menu"), std::string::npos);
-  EXPECT_EQ(out.find("BPR  Brief Prompts"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("\n  ============== BAT  Run in batch ========")) << out;
+  EXPECT_THAT(out, HasSubstr("\n            If you are running in any mode where it is not possible to\n"));
+  EXPECT_THAT(out, HasSubstr(" End of help - Returned to main menu"));
+  EXPECT_THAT(out, Not(HasSubstr("BPR  Brief Prompts")));
 
   feed("x\n");
   line = "?" + std::string(69, ' ');
   const std::string all = capture([&] { qdhop(line, 3, option, errmes); });
-  EXPECT_NE(all.find(" Enter <Carriage Return> to continue HELP information, or"), std::string::npos);
-  EXPECT_EQ(all.find("BPR  Brief Prompts"), std::string::npos);  // stopped after the first page
+  EXPECT_THAT(all, HasSubstr(" Enter <Carriage Return> to continue HELP information, or"));
+  EXPECT_THAT(all, Not(HasSubstr("BPR  Brief Prompts")));  // stopped after the first page
 
   feed("\n\n\n\n\n\n\n\n\n");
   const std::string every = capture([&] { qdhop(line, 3, option, errmes); });
-  EXPECT_NE(every.find("RH2  Report when this program writes Version 2 header arrays"), std::string::npos);
-  EXPECT_NE(every.find("\n  ============== RH2  Report"), std::string::npos) << every;
+  EXPECT_THAT(every, HasSubstr("RH2  Report when this program writes Version 2 header arrays"));
+  EXPECT_THAT(every, HasSubstr("\n  ============== RH2  Report")) << every;
 
   feed("\nlog\n");
   line.assign(70, ' ');
   const std::string asked = capture([&] { qdhop(line, 3, option, errmes); });
-  EXPECT_NE(asked.find("Please enter help option"), std::string::npos);
-  EXPECT_NE(asked.find("LOG  Output to a log file"), std::string::npos);
+  EXPECT_THAT(asked, HasSubstr("Please enter help option"));
+  EXPECT_THAT(asked, HasSubstr("LOG  Output to a log file"));
 }
 
 TEST_F(BasicOptions, DebugOptionsByNumber) {
@@ -345,7 +340,7 @@ TEST_F(BasicOptions, DebugOptionsByNumber) {
   const std::string out = capture([&] { qddbsl(400, debg, errmes); });
   EXPECT_TRUE(debg[4]);
   EXPECT_TRUE(debg[9]);
-  EXPECT_NE(out.find(" DEBUG option number 401 is invalid and has been ignored."), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr(" DEBUG option number 401 is invalid and has been ignored.")) << out;
   feed("0\n");
   debg[4] = true;
   capture([&] { qddbsl(400, debg, errmes); });

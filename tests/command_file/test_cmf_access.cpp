@@ -1,7 +1,11 @@
 // The access routines through which handlers take statements from the store, and the
 // debug-option and extra-statement handlers.
+#include <gmock/gmock.h>
+
 #include "cmf_fixture.h"
 #include "core/fixed_field.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -50,7 +54,7 @@ TEST_F(CmfAccess, WordsByPositionAndCopy) {
   EXPECT_EQ(cmd, std::string(8, ' '));
   const auto s = run_to_stop([&] { cmgnwc(w, 1, 1, nextp, 5, errmes); });
   EXPECT_EQ(s.exit_code, 4);
-  EXPECT_NE(s.out.find("E-Word not found"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-Word not found"));
 }
 
 TEST_F(CmfAccess, YesNoStatements) {
@@ -76,12 +80,10 @@ TEST_F(CmfAccess, RepeatedStatementStops) {
   bool flag = false;
   const auto s = run_to_stop([&] { cmpyn("NEL", flag, "Doing it", " ", errmes); });
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_NE(s.out.find("%% Found more than one command beginning with \n  'NEL'\n  This should not happen."),
-            std::string::npos)
+  EXPECT_THAT(s.out, HasSubstr("%% Found more than one command beginning with \n  'NEL'\n  This should not happen."))
       << s.out;
-  EXPECT_NE(s.out.find(" %% Semantic error in Command file statement number 2 near\n       character number 1."),
-            std::string::npos);
-  EXPECT_NE(s.out.find("E-Repeated command not allowed here"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr(" %% Semantic error in Command file statement number 2 near\n       character number 1."));
+  EXPECT_THAT(s.out, HasSubstr("E-Repeated command not allowed here"));
 }
 
 TEST_F(CmfAccess, IntegerRealAndTextValues) {
@@ -155,9 +157,9 @@ TEST_F(CmfAccess, ValueErrors) {
     float rval = 0;
     const auto s = run_to_stop([&] { cmpsc(k.key, k.exval, k.wrdno, found, cval, ival, rval, errmes); });
     EXPECT_EQ(s.exit_code, 1) << k.line;
-    EXPECT_NE(s.out.find(k.message), std::string::npos) << k.line << "\n" << s.out;
-    EXPECT_NE(s.out.find(k.status), std::string::npos) << k.line;
-    EXPECT_NE(s.out.find("Semantic error in Command file statement number 1"), std::string::npos);
+    EXPECT_THAT(s.out, HasSubstr(k.message)) << k.line << "\n" << s.out;
+    EXPECT_THAT(s.out, HasSubstr(k.status)) << k.line;
+    EXPECT_THAT(s.out, HasSubstr("Semantic error in Command file statement number 1"));
   }
 }
 
@@ -170,9 +172,8 @@ TEST_F(CmfAccess, PointerMarksTheCharacter) {
   int32_t ival = 0;
   float rval = 0;
   const auto s = run_to_stop([&] { cmpsc("steps", 'i', 3, found, cval, ival, rval, errmes); });
-  EXPECT_NE(s.out.find("  steps = 2 4 ;\n   ?\n  %% Semantic error in Command file statement "
-                       "number 1 near\n       character number 2."),
-            std::string::npos)
+  EXPECT_THAT(s.out, HasSubstr("  steps = 2 4 ;\n   ?\n  %% Semantic error in Command file statement "
+                               "number 1 near\n       character number 2."))
       << s.out;
 }
 
@@ -200,8 +201,8 @@ TEST_F(CmfAccess, PointerWindowOnLongStatements) {
   }
   const auto s = run_to_stop([&] { cmsep("sy", 1, 215, errmes); });
   EXPECT_EQ(s.exit_code, 4);
-  EXPECT_NE(s.out.find(" %% START=1, END=211 but CMCHPS=215"), std::string::npos) << s.out;
-  EXPECT_NE(s.out.find("E-CMCHPS is out of range"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr(" %% START=1, END=211 but CMCHPS=215")) << s.out;
+  EXPECT_THAT(s.out, HasSubstr("E-CMCHPS is out of range"));
 }
 
 TEST_F(CmfAccess, OptionLetters) {
@@ -218,17 +219,16 @@ TEST_F(CmfAccess, OptionLetters) {
   EXPECT_EQ(v, 'x');
   const auto s = run_to_stop([&] { cmpsoc("Harwell parameter", 4, "yen", found, v, errmes); });
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_NE(s.out.find(" %% Unexpected word number 4 \"maybe\" in Command file\n     statement beginning \"Harwell parameter\"."),
-            std::string::npos)
+  EXPECT_THAT(s.out, HasSubstr(" %% Unexpected word number 4 \"maybe\" in Command file\n     statement beginning \"Harwell parameter\"."))
       << s.out;
-  EXPECT_NE(s.out.find("E-Unexpected option maybe in Command file statement"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-Unexpected option maybe in Command file statement"));
 }
 
 TEST_F(CmfAccess, DebugOptions) {
   store_lines({"debug options = 3 7 3 ;"});
   std::array<bool, 401> debg{};
   const std::string out = capture([&] { cmdbop(400, debg, errmes); });
-  EXPECT_NE(out.find("(3 debug options set.)"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("(3 debug options set.)")) << out;
   EXPECT_TRUE(debg[3]);
   EXPECT_TRUE(debg[7]);
   EXPECT_FALSE(debg[4]);
@@ -254,8 +254,8 @@ TEST_F(CmfAccess, DebugOptions) {
     debg.fill(false);
     const auto s = run_to_stop([&] { cmdbop(400, debg, errmes); });
     EXPECT_EQ(s.exit_code, 1);
-    EXPECT_NE(s.out.find(k.message), std::string::npos) << s.out;
-    EXPECT_NE(s.out.find(k.status), std::string::npos);
+    EXPECT_THAT(s.out, HasSubstr(k.message)) << s.out;
+    EXPECT_THAT(s.out, HasSubstr(k.status));
   }
 }
 

@@ -1,8 +1,13 @@
 // Reading the Command file with command-line parameters, the new Command file, root
 // names and the "<cmf>" key.
+#include <gmock/gmock.h>
+
 #include "cmf_fixture.h"
 #include "command_file/cmf_params.h"
 #include "core/fixed_field.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -51,10 +56,9 @@ TEST_F(CmfParams, TokensAreReplacedOrRemoved) {
   const std::string out = read("a.cmf", nn);
   EXPECT_EQ(lines(), (std::vector<std::string>{"file out = xabcy.har ;", "file two = xy.har ;",
                                                "a <p1> b <px> ;", "! run for abc"}));
-  EXPECT_NE(out.find(" [Have translated parameters <px> occurring in the original Command file"),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr(" [Have translated parameters <px> occurring in the original Command file"))
       << out;
-  EXPECT_EQ(out.find("[No such parameters"), std::string::npos);
+  EXPECT_THAT(out, Not(HasSubstr("[No such parameters")));
 }
 
 TEST_F(CmfParams, TokensOnlyInCommentsAreReported) {
@@ -63,7 +67,7 @@ TEST_F(CmfParams, TokensOnlyInCommentsAreReported) {
   std::string nn;
   const std::string out = read("a.cmf", nn);
   EXPECT_EQ(lines(), std::vector<std::string>{"exo a ; ! run for x"});
-  EXPECT_NE(out.find(" [No such parameters were found in non-comment parts of the file.]"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr(" [No such parameters were found in non-comment parts of the file.]"));
 }
 
 TEST_F(CmfParams, ValueWithTokenIsExpandedAndACycleStops) {
@@ -79,7 +83,7 @@ TEST_F(CmfParams, ValueWithTokenIsExpandedAndACycleStops) {
   put(path("b.cmf"), "model = <p3> ;\n");
   const auto s = run_to_stop([&] { mzrwcmf(path("b.cmf"), nn, errmes); });
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_NE(s.out.find("E-New Line too long after command-line parameter substitution"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-New Line too long after command-line parameter substitution"));
 }
 
 TEST_F(CmfParams, LinesTooLong) {
@@ -88,23 +92,23 @@ TEST_F(CmfParams, LinesTooLong) {
   std::string nn;
   auto s = run_to_stop([&] { mzrwcmf(path("a.cmf"), nn, errmes); });
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_NE(s.out.find(" %% This line of the new Command file is too long."), std::string::npos) << s.out;
-  EXPECT_NE(s.out.find("It is your responsibilty to modify the original"), std::string::npos);
-  EXPECT_NE(s.out.find("E-New Line too long after command-line parameter substitution"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr(" %% This line of the new Command file is too long.")) << s.out;
+  EXPECT_THAT(s.out, HasSubstr("It is your responsibilty to modify the original"));
+  EXPECT_THAT(s.out, HasSubstr("E-New Line too long after command-line parameter substitution"));
 
   reset_state();
   put(path("b.cmf"), "model = " + std::string(495, 'a') + "\n");
   s = run_to_stop([&] { mzrwcmf(path("b.cmf"), nn, errmes); });
-  EXPECT_NE(s.out.find("  model = aaaa"), std::string::npos);
-  EXPECT_NE(s.out.find("E-Line too long"), std::string::npos);
-  EXPECT_EQ(s.out.find("after command-line"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("  model = aaaa"));
+  EXPECT_THAT(s.out, HasSubstr("E-Line too long"));
+  EXPECT_THAT(s.out, Not(HasSubstr("after command-line")));
 }
 
 TEST_F(CmfParams, MissingFileStops) {
   std::string nn;
   const auto s = run_to_stop([&] { mzrwcmf(path("none.cmf"), nn, errmes); });
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_NE(s.out.find("E-Could not open original Command file"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-Could not open original Command file"));
 }
 
 TEST_F(CmfParams, NewCommandFileNames) {
@@ -124,9 +128,9 @@ TEST_F(CmfParams, NewCommandFileNames) {
     EXPECT_TRUE(mzbas1::mzbas1_vars.newcmffilewritten);
     EXPECT_EQ(std::string(fixed_field::rtrim(nn)), path(k.written));
     EXPECT_EQ(get(path(k.written)), "method = euler ;\n! note\n");
-    EXPECT_NE(out.find("New Command file (contains translated parameters passed in) is:"), std::string::npos);
-    EXPECT_NE(out.find(" [Will now proceed as if this were the original CMF file.]"), std::string::npos);
-    EXPECT_EQ(out.find("INFORMATION. Did not find"), std::string::npos);
+    EXPECT_THAT(out, HasSubstr("New Command file (contains translated parameters passed in) is:"));
+    EXPECT_THAT(out, HasSubstr(" [Will now proceed as if this were the original CMF file.]"));
+    EXPECT_THAT(out, Not(HasSubstr("INFORMATION. Did not find")));
     std::filesystem::remove(path(k.written));
   }
 }
@@ -137,8 +141,7 @@ TEST_F(CmfParams, NewCommandFileWithoutTokensSaysSo) {
   put(path("a.cmf"), "exo a ;\n");
   std::string nn;
   const std::string out = read("a.cmf", nn);
-  EXPECT_NE(out.find("INFORMATION. Did not find any parameters <px> in\n   the original Command file"),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("INFORMATION. Did not find any parameters <px> in\n   the original Command file"))
       << out;
 
   reset_state();
@@ -146,9 +149,8 @@ TEST_F(CmfParams, NewCommandFileWithoutTokensSaysSo) {
   mzbas1::mzbas1_vars.newcmfnamecommandline = path(std::string(509, 'n'));
   put(path("a.cmf"), "exo a ;\n");
   const auto s = run_to_stop([&] { mzrwcmf(path("a.cmf"), nn, errmes); });
-  EXPECT_NE(s.out.find(" %% Command-line -newcmf=filename too long, cannot add \".cmf\" file extension."),
-            std::string::npos);
-  EXPECT_NE(s.out.find("E-newcmf=filename too long"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr(" %% Command-line -newcmf=filename too long, cannot add \".cmf\" file extension."));
+  EXPECT_THAT(s.out, HasSubstr("E-newcmf=filename too long"));
 }
 
 // "-newcmf=" naming, under any spelling, the Command file being read is refused: the
@@ -165,10 +167,9 @@ TEST_F(CmfParams, NewCommandFileNeverReplacesTheOneBeingRead) {
     std::string nn;
     const auto s = run_to_stop([&] { mzrwcmf("a.cmf", nn, errmes); });
     EXPECT_EQ(s.exit_code, 1) << given << "\n" << s.out;
-    EXPECT_NE(s.out.find("that is being read. Please choose another name for the new Command file."),
-              std::string::npos)
+    EXPECT_THAT(s.out, HasSubstr("that is being read. Please choose another name for the new Command file."))
         << s.out;
-    EXPECT_NE(s.out.find("E-newcmf= names the Command file being read"), std::string::npos);
+    EXPECT_THAT(s.out, HasSubstr("E-newcmf= names the Command file being read"));
     EXPECT_EQ(get(path("a.cmf")), "method = <p1> ;\n") << given;
     EXPECT_FALSE(mzbas1::mzbas1_vars.newcmffilewritten);
   }
@@ -181,7 +182,7 @@ TEST_F(CmfParams, NewCommandFileNeverReplacesTheOneBeingRead) {
   mzbas1::mzbas1_vars.newcmfnamecommandline = "./inputs";
   std::string nn;
   const auto s = run_to_stop([&] { mzrwcmf("a.cmf", nn, errmes); });
-  EXPECT_NE(s.out.find("E-new Command file would replace the Stored-input file"), std::string::npos) << s.out;
+  EXPECT_THAT(s.out, HasSubstr("E-new Command file would replace the Stored-input file")) << s.out;
   EXPECT_EQ(get(path("inputs.cmf")), "keep\n");
 }
 
@@ -206,7 +207,7 @@ TEST_F(CmfParams, RootNames) {
   int32_t l = 0;
   const auto s = run_to_stop([&] { mzcmrt2("long.cmf", ok, small, l, errmes); });
   EXPECT_EQ(s.exit_code, 4);
-  EXPECT_NE(s.out.find("E-CMROOT not long enough"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-CMROOT not long enough"));
 }
 
 TEST_F(CmfParams, CmfKeyInFileNames) {
@@ -228,11 +229,10 @@ TEST_F(CmfParams, CmfKeyInFileNames) {
   f = fixed_field::fit("<cmf>.har", 20);
   const auto s = run_to_stop([&] { mzecmf(f, errmes); });
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_NE(s.out.find(" %% You are not allowed to use \"<cmf>\" as a replacement string in your\n   Command "
-                       "file since its name does not end with \".cmf\""),
-            std::string::npos)
+  EXPECT_THAT(s.out, HasSubstr(" %% You are not allowed to use \"<cmf>\" as a replacement string in your\n   Command "
+                               "file since its name does not end with \".cmf\""))
       << s.out;
-  EXPECT_NE(s.out.find("E-<cmf> replacement not allowed here"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-<cmf> replacement not allowed here"));
 }
 
 }  // namespace

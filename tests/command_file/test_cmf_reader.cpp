@@ -1,6 +1,11 @@
 // The prototypes, word matching and the reader that checks and stores Command-file
 // statements.
+#include <gmock/gmock.h>
+
 #include "cmf_fixture.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -91,7 +96,7 @@ TEST_F(CmfReader, ValidFileStoresNormalisedStatements) {
 
 TEST_F(CmfReader, EchoesLinesBetweenOpeningAndClosingLines) {
   const std::string out = store_lines({"exo p_x ; ! note", "", "shock p_x = 1 ;"});
-  ASSERT_NE(out.find(" --> Reading the Command file."), std::string::npos) << out;
+  ASSERT_THAT(out, HasSubstr(" --> Reading the Command file.")) << out;
   EXPECT_LT(out.find(" --> Reading the Command file."), out.find(" exo p_x ; ! note\n"));
   const size_t echo = out.find(" exo p_x ; ! note\n");
   const size_t fin = out.find(" (Finished reading the command file.)");
@@ -120,19 +125,19 @@ TEST_F(CmfReader, EveryBadStatementIsReportedThenTheRunStops) {
   });
   const auto s = run_to_stop([&] { read_store(); });
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_NE(s.out.find(" %% Ambiguous keyword 'e'"), std::string::npos) << s.out;
-  EXPECT_NE(s.out.find(" %% Ambiguous keyword 'xs'"), std::string::npos);
-  EXPECT_NE(s.out.find(" %% Unknown keyword 'initiali'"), std::string::npos);
-  EXPECT_NE(s.out.find(" %% Unexpected input 'f'"), std::string::npos);
-  EXPECT_NE(s.out.find(" %% Unknown keyword 'frobnicate'"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr(" %% Ambiguous keyword 'e'")) << s.out;
+  EXPECT_THAT(s.out, HasSubstr(" %% Ambiguous keyword 'xs'"));
+  EXPECT_THAT(s.out, HasSubstr(" %% Unknown keyword 'initiali'"));
+  EXPECT_THAT(s.out, HasSubstr(" %% Unexpected input 'f'"));
+  EXPECT_THAT(s.out, HasSubstr(" %% Unknown keyword 'frobnicate'"));
   // The words after an error are skipped up to the next ";": no second error there.
-  EXPECT_EQ(s.out.find("'method'"), std::string::npos);
-  EXPECT_NE(s.out.find(" %% Unexpected input 'path'"), std::string::npos);
-  EXPECT_NE(s.out.find(" %% Last command not complete '2'"), std::string::npos);
+  EXPECT_THAT(s.out, Not(HasSubstr("'method'")));
+  EXPECT_THAT(s.out, HasSubstr(" %% Unexpected input 'path'"));
+  EXPECT_THAT(s.out, HasSubstr(" %% Last command not complete '2'"));
   // Each report follows the echo of its line.
   EXPECT_LT(s.out.find(" ma48 compress = f ;"), s.out.find(" %% Unexpected input 'f'"));
-  EXPECT_NE(s.out.find(" There is at least one error in your Command file."), std::string::npos);
-  EXPECT_NE(s.out.find("E-Error in command file input"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr(" There is at least one error in your Command file."));
+  EXPECT_THAT(s.out, HasSubstr("E-Error in command file input"));
 }
 
 TEST_F(CmfReader, PathMethodAcceptedUnderDebugOption130) {
@@ -150,8 +155,8 @@ TEST_F(CmfReader, ErrorsWithLogFileNameTheLogFile) {
   qdslog(true, u, "b", errmes);
   load_lines({"bogus ;"});
   const auto s = run_to_stop([&] { read_store(); });
-  EXPECT_NE(s.out.find("To see the error(s), look at the LOG file"), std::string::npos) << s.out;
-  EXPECT_NE(s.out.find("(Search for %% in this LOG file.)"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("To see the error(s), look at the LOG file")) << s.out;
+  EXPECT_THAT(s.out, HasSubstr("(Search for %% in this LOG file.)"));
 }
 
 TEST_F(CmfReader, ControlCharacters) {
@@ -180,8 +185,8 @@ TEST_F(CmfReader, ControlCharacters) {
       EXPECT_EQ(statements(), std::vector<std::string>{"exogenous p_x ;"});
     } else {
       EXPECT_EQ(s.exit_code, 1);
-      EXPECT_NE(s.out.find(k.text), std::string::npos) << s.out;
-      EXPECT_NE(s.out.find("E-Control character in Command file"), std::string::npos);
+      EXPECT_THAT(s.out, HasSubstr(k.text)) << s.out;
+      EXPECT_THAT(s.out, HasSubstr("E-Control character in Command file"));
     }
   }
 }
@@ -196,12 +201,11 @@ TEST_F(CmfReader, LineTooLongInStorePass) {
   load_lines({body});
   const auto s = run_to_stop([&] { read_store(); });
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_NE(s.out.find(" %% This line of the Command file is too long.\n   At most 500 characters are "
-                       "allowed in each line.\n  The line in question ends with \n   '" +
-                       std::string(39, 'a') + " ;'."),
-            std::string::npos)
+  EXPECT_THAT(s.out, HasSubstr(" %% This line of the Command file is too long.\n   At most 500 characters are "
+                               "allowed in each line.\n  The line in question ends with \n   '" +
+                       std::string(39, 'a') + " ;'."))
       << s.out;
-  EXPECT_NE(s.out.find("E-Line too long"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-Line too long"));
 }
 
 TEST_F(CmfReader, VerbalDescriptionStoredByLines) {
@@ -228,7 +232,7 @@ TEST_F(CmfReader, VerbalTextAfterEqualsIsTakenWordByWord) {
 
 TEST_F(CmfReader, UnmatchedQuoteEndsTheLineWithoutError) {
   const std::string out = store_lines({"file x = \"abc ;", "y ;"});
-  EXPECT_NE(out.find(" %% No matching quote for quote in position 10."), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr(" %% No matching quote for quote in position 10.")) << out;
   EXPECT_EQ(statements(), std::vector<std::string>{"file x = y ;"});
 }
 
@@ -239,7 +243,7 @@ namespace {
 // The user's lines are echoed as typed: two backslashes and a letter are no layout marker.
 TEST_F(CmfReader, EchoKeepsBackslashesAsTyped) {
   const std::string out = store_lines({"file out = a\\\\nb.har ;"});
-  EXPECT_NE(out.find("\n file out = a\\\\nb.har ;\n"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("\n file out = a\\\\nb.har ;\n")) << out;
   EXPECT_EQ(statements(), std::vector<std::string>{"file out = a\\\\nb.har ;"});
 }
 

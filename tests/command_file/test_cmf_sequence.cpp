@@ -1,9 +1,13 @@
 // The main program's Command-file sequence on real files: read with parameters, count
 // and store passes, debug options, extra-statement counts, then statements taken by a
 // handler.
+#include <gmock/gmock.h>
+
 #include "cmf_fixture.h"
 #include "command_file/cmf_params.h"
 #include "core/fixed_field.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -32,7 +36,7 @@ TEST_F(CmfSequence, ParametersStatementsAndHandlers) {
       "xset s1 = s2 union s3 ;\n"
       "NEL = yes ;\n");
   const std::string out = capture([&] { run_sequence("sim.cmf"); });
-  EXPECT_NE(out.find("(1 debug options set.)"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("(1 debug options set.)")) << out;
   EXPECT_TRUE(mzdebg::debg[81]);
   EXPECT_EQ(statements(), (std::vector<std::string>{"method = euler ;", "steps = 2 4 6 ;", "debug options = 81 ;",
                                                     "xset s1 = s2 union s3 ;", "NEL = yes ;"}));
@@ -53,10 +57,10 @@ TEST_F(CmfSequence, BadStatementsInAFileEndTheRun) {
   put(path("bad.cmf"), "methd = euler ;\nsteps = 2 ;\nexo ;\nshock x = 1\n");
   const auto s = run_to_stop([&] { run_sequence("bad.cmf"); });
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_NE(s.out.find("\n methd = euler ;\n  %% Unknown keyword 'methd'\n"), std::string::npos) << s.out;
-  EXPECT_NE(s.out.find(" %% Last command not complete '1'"), std::string::npos);
-  EXPECT_NE(s.out.find(" There is at least one error in your Command file."), std::string::npos);
-  EXPECT_NE(s.out.find("E-Error in command file input"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("\n methd = euler ;\n  %% Unknown keyword 'methd'\n")) << s.out;
+  EXPECT_THAT(s.out, HasSubstr(" %% Last command not complete '1'"));
+  EXPECT_THAT(s.out, HasSubstr(" There is at least one error in your Command file."));
+  EXPECT_THAT(s.out, HasSubstr("E-Error in command file input"));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The command line: joining the arguments and reading the keys.
+#include <gmock/gmock.h>
+
 #include "cmf_fixture.h"
 #include "command_file/command_line_keys.h"
 #include "core/fixed_field.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -77,18 +81,18 @@ TEST_F(CmdLine, QuotedValueInsideKey) {
   EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.pgotherwordscommandline[0]), "-p2=a b");
   EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.pgotherwordscommandline[1]), "x");
   const auto s = parse_to_stop({"-p2=\"ab", "c"});
-  EXPECT_NE(s.out.find(" %% Processing command line. Did not find matching \" after -p2=\"ab."), std::string::npos)
+  EXPECT_THAT(s.out, HasSubstr(" %% Processing command line. Did not find matching \" after -p2=\"ab."))
       << s.out;
-  EXPECT_NE(s.out.find("E-Did not find matching \" after -p2=\"ab"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-Did not find matching \" after -p2=\"ab"));
 }
 
 // A quote that is never closed stops the run: the words after it are not dropped unseen.
 TEST_F(CmdLine, UnclosedQuoteStops) {
   const auto s = parse_to_stop({"a", "\"b", "c"});
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_NE(s.out.find(" %% No matching quote for quote in position 5."), std::string::npos) << s.out;
-  EXPECT_NE(s.out.find(" %% Processing command line. The rest of the line cannot be read."), std::string::npos);
-  EXPECT_NE(s.out.find("E-Unmatched quote on command line"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr(" %% No matching quote for quote in position 5.")) << s.out;
+  EXPECT_THAT(s.out, HasSubstr(" %% Processing command line. The rest of the line cannot be read."));
+  EXPECT_THAT(s.out, HasSubstr("E-Unmatched quote on command line"));
 }
 
 // Long names and words: nothing is cut at a fixed line length.
@@ -108,10 +112,10 @@ TEST_F(CmdLine, LongCommandLineIsReadWhole) {
   set_command_line({"-p1=" + std::string(40, 'x')});
   std::string field(20, ' ');
   const auto s = run_to_stop([&] { qdcml(field, errmes); });
-  EXPECT_NE(s.out.find(" %% The command line has 46 characters; at most 20 can be read here."), std::string::npos)
+  EXPECT_THAT(s.out, HasSubstr(" %% The command line has 46 characters; at most 20 can be read here."))
       << s.out;
-  EXPECT_NE(s.out.find("E-Command line too long"), std::string::npos);
-  EXPECT_NE(s.out.find("ROUTINE:QDCML"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-Command line too long"));
+  EXPECT_THAT(s.out, HasSubstr("ROUTINE:QDCML"));
 }
 
 TEST_F(CmdLine, LosSetsLogOnlyAndSilent) {
@@ -165,8 +169,8 @@ TEST_F(CmdLine, Stops) {
     reset_state();
     const auto s = parse_to_stop(k.args, k.prname, k.maxother);
     EXPECT_EQ(s.exit_code, 1) << k.status;
-    EXPECT_NE(s.out.find(k.message), std::string::npos) << k.status << "\n" << s.out;
-    EXPECT_NE(s.out.find(k.status), std::string::npos) << k.status;
+    EXPECT_THAT(s.out, HasSubstr(k.message)) << k.status << "\n" << s.out;
+    EXPECT_THAT(s.out, HasSubstr(k.status)) << k.status;
   }
 }
 

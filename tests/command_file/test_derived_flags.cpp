@@ -1,9 +1,13 @@
 // Derived run flags: what the run does from the model's abilities and the user's choices.
+#include <gmock/gmock.h>
+
 #include "cmf_fixture.h"
 #include "command_file/derived_flags.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "model_program/model_setup.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -145,10 +149,9 @@ TEST_F(DerivedFlags, ComplementaritiesNeedFinalUpdates) {
   const auto s = run_to_stop([&] { run_pop(in); });
   EXPECT_TRUE(s.stopped);
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_NE(s.out.find("%% You must do final updates for models containing Complementarity statements."),
-            std::string::npos);
-  EXPECT_NE(s.out.find("[Remove \"nud = yes ;\" from your Command file if it is there.]"), std::string::npos);
-  EXPECT_NE(s.out.find("E-Must do final updates when are complementarities"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("%% You must do final updates for models containing Complementarity statements."));
+  EXPECT_THAT(s.out, HasSubstr("[Remove \"nud = yes ;\" from your Command file if it is there.]"));
+  EXPECT_THAT(s.out, HasSubstr("E-Must do final updates when are complementarities"));
 
   // Without a simulation the same choices are accepted.
   in.tnsm = true;

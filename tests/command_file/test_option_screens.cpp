@@ -1,10 +1,15 @@
 // The run-options screen, the display options screen and their help pages, driven by
 // answers on standard input.
+#include <gmock/gmock.h>
+
 #include "command_file/option_help.h"
 #include "command_file/option_screens.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "option_fixture.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -33,16 +38,15 @@ TEST_F(OptionScreens, DisplayScreenMarksAndNumbers) {
   // Recovery mode asks again for a width below 70; 200 is taken and marked.
   EXPECT_EQ(d.dsppw, 200);
   EXPECT_TRUE(d.tdpw);
-  EXPECT_NE(out.find("Your input 69 is lower than expected."), std::string::npos) << out;
-  EXPECT_NE(out.find("Display page width changed to 200"), std::string::npos);
-  EXPECT_NE(out.find("    --> DPW Change page width of display file"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Your input 69 is lower than expected.")) << out;
+  EXPECT_THAT(out, HasSubstr("Display page width changed to 200"));
+  EXPECT_THAT(out, HasSubstr("    --> DPW Change page width of display file"));
   // The first drawing marks DPN only.
   const size_t first = out.find("DISPLAY/TERMINAL/TEXT FILE OPTIONS");
   ASSERT_NE(first, std::string::npos);
-  EXPECT_NE(out.find("    --> DPN New page in display files only if needed"), std::string::npos);
-  EXPECT_NE(out.find("        DWS Displays, terminal writes at all steps of a multi-step sim"), std::string::npos);
-  EXPECT_NE(out.find("  Redisplay options  : /           Return to other Options : Carriage return"),
-            std::string::npos);
+  EXPECT_THAT(out, HasSubstr("    --> DPN New page in display files only if needed"));
+  EXPECT_THAT(out, HasSubstr("        DWS Displays, terminal writes at all steps of a multi-step sim"));
+  EXPECT_THAT(out, HasSubstr("  Redisplay options  : /           Return to other Options : Carriage return"));
 
   display_screen_state e;
   out = run_display("dpl\n20\n-dpl\nddc\n0\n-ddc\n-nel\ndoi\n\n", e);
@@ -51,18 +55,18 @@ TEST_F(OptionScreens, DisplayScreenMarksAndNumbers) {
   EXPECT_EQ(e.dspdec, 6);
   EXPECT_FALSE(e.tnel);
   EXPECT_TRUE(e.tdoi);
-  EXPECT_NE(out.find("Display page length changed to 20"), std::string::npos);
-  EXPECT_NE(out.find("Resetting display page length to its default value of 58"), std::string::npos);
-  EXPECT_NE(out.find("Resetting number of figures after decimal point indisplays to 0"), std::string::npos);
-  EXPECT_NE(out.find("Resetting number of figures after decimal point in displays to 6"), std::string::npos);
-  EXPECT_NE(out.find("Element labels will be written onROW_ORDER or COL_ORDER text files."), std::string::npos);
-  EXPECT_NE(out.find("\"Identical\" messages will be not be given in displays"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Display page length changed to 20"));
+  EXPECT_THAT(out, HasSubstr("Resetting display page length to its default value of 58"));
+  EXPECT_THAT(out, HasSubstr("Resetting number of figures after decimal point indisplays to 0"));
+  EXPECT_THAT(out, HasSubstr("Resetting number of figures after decimal point in displays to 6"));
+  EXPECT_THAT(out, HasSubstr("Element labels will be written onROW_ORDER or COL_ORDER text files."));
+  EXPECT_THAT(out, HasSubstr("\"Identical\" messages will be not be given in displays"));
 }
 
 TEST_F(OptionScreens, DisplayScreenInvalidCode) {
   display_screen_state d;
   std::string out = run_display("xyz\n\n", d);
-  EXPECT_NE(out.find("Invalid option code"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Invalid option code"));
   // In batch the invalid code stops the run.
   feed("xyz\n");
   qdsrec(false, errmes);
@@ -74,10 +78,10 @@ TEST_F(OptionScreens, DisplayScreenInvalidCode) {
 TEST_F(OptionScreens, DisplayHelpPages) {
   display_screen_state d;
   const std::string out = run_display("?dpw\n?twc\n?bat\n\n", d);
-  EXPECT_NE(out.find(" Page width can vary from 70"), std::string::npos) << out;
-  EXPECT_NE(out.find(" to 200 characters."), std::string::npos);
-  EXPECT_NE(out.find("TWC writes arrays to the terminal in column order"), std::string::npos);
-  EXPECT_NE(out.find("Either 'bat' is not an option or help is not available yet."), std::string::npos);
+  EXPECT_THAT(out, HasSubstr(" Page width can vary from 70")) << out;
+  EXPECT_THAT(out, HasSubstr(" to 200 characters."));
+  EXPECT_THAT(out, HasSubstr("TWC writes arrays to the terminal in column order"));
+  EXPECT_THAT(out, HasSubstr("Either 'bat' is not an option or help is not available yet."));
 }
 
 TEST_F(OptionScreens, SelectionsAndTheirResults) {
@@ -92,21 +96,19 @@ TEST_F(OptionScreens, SelectionsAndTheirResults) {
   EXPECT_TRUE(main_settings.usenwt);
   EXPECT_FALSE(main_settings.use48);
   EXPECT_TRUE(mzpf1.wrnens);
-  EXPECT_NE(out.find("Echoing all activity"), std::string::npos);
-  EXPECT_NE(out.find("Not ignoring zero coefficients in step 1"), std::string::npos);
-  EXPECT_NE(out.find("Default figures of accuracy changed"), std::string::npos);
-  EXPECT_NE(out.find("More than one subinterval"), std::string::npos);
-  EXPECT_NE(out.find("Only one subinterval"), std::string::npos);
-  EXPECT_NE(out.find("Check-on-read discrepancies are fatal"), std::string::npos);
-  EXPECT_NE(out.find("Check-on-read reverts to the default checks"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Echoing all activity"));
+  EXPECT_THAT(out, HasSubstr("Not ignoring zero coefficients in step 1"));
+  EXPECT_THAT(out, HasSubstr("Default figures of accuracy changed"));
+  EXPECT_THAT(out, HasSubstr("More than one subinterval"));
+  EXPECT_THAT(out, HasSubstr("Only one subinterval"));
+  EXPECT_THAT(out, HasSubstr("Check-on-read discrepancies are fatal"));
+  EXPECT_THAT(out, HasSubstr("Check-on-read reverts to the default checks"));
   // The first drawing marks CPU and IZ1 (both in effect by default) and nothing else.
-  EXPECT_NE(out.find("  --> CPU Report CPU times            RQF Required figures agreement (extrap)"),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("  --> CPU Report CPU times            RQF Required figures agreement (extrap)"))
       << out;
-  EXPECT_NE(out.find("                                --> IZ1 Ignore zero coefficients in step 1"),
-            std::string::npos);
-  EXPECT_NE(out.find("      NUD Do no final updates              Extra Options Screen"), std::string::npos);
-  EXPECT_NE(out.find("      CR  Check-on-read options"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("                                --> IZ1 Ignore zero coefficients in step 1"));
+  EXPECT_THAT(out, HasSubstr("      NUD Do no final updates              Extra Options Screen"));
+  EXPECT_THAT(out, HasSubstr("      CR  Check-on-read options"));
 }
 
 // Every option of the run screen that only sets a flag: selecting it says so and sets
@@ -149,7 +151,7 @@ TEST_F(OptionScreens, OnOffOptionsSetTheirFlagAndSaySo) {
     SCOPED_TRACE(c.code);
     const std::string selected = run_screen(c.code + "\n\n");
     EXPECT_EQ(c.setting(), c.when_selected);
-    EXPECT_NE(selected.find("\n" + c.on + "\n"), std::string::npos) << selected;
+    EXPECT_THAT(selected, HasSubstr("\n" + c.on + "\n")) << selected;
     const std::string both = run_screen(c.code + "\n-" + c.code + "\n\n");
     EXPECT_EQ(c.setting(), !c.when_selected);
     const size_t on_at = both.find("\n" + c.on + "\n"), off_at = both.find("\n" + c.off + "\n");
@@ -200,9 +202,9 @@ TEST_F(OptionScreens, CommandFileFromTheCommandLine) {
   const std::string out = run_screen("");
   EXPECT_TRUE(main_settings.iscmdf);
   EXPECT_GT(main_settings.cmdfun, 0);
-  EXPECT_NE(out.find("(Taking inputs from a command file.)"), std::string::npos);
-  EXPECT_EQ(out.find("Command file to use"), std::string::npos);
-  EXPECT_EQ(out.find("Do you want output to go both"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("(Taking inputs from a command file.)"));
+  EXPECT_THAT(out, Not(HasSubstr("Command file to use")));
+  EXPECT_THAT(out, Not(HasSubstr("Do you want output to go both")));
   EXPECT_EQ(count(out, "Take inputs from a Command file"), 1u);
   bool iscmdf = false, isrec = true;
   qdcmdf(iscmdf, errmes);
@@ -217,15 +219,15 @@ TEST_F(OptionScreens, CommandFileFromTheCommandLine) {
   qdbas1_cmdline.cmdfil = path("missing.cmf");
   const stopped s = run_screen_to_stop("");
   EXPECT_TRUE(s.stopped);
-  EXPECT_NE(s.out.find("E-Unable to open Command file"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-Unable to open Command file"));
 }
 
 TEST_F(OptionScreens, CommandFileAskedAtTheTerminal) {
   put(path("t.cmf"), "method = euler ;\n");
   // The opener asks whether to try another name; "n" gives up, and the screen asks again.
   const std::string out = run_screen("cmf\n" + path("nothere.cmf") + "\nn\ncmf\n" + path("t.cmf") + "\n");
-  EXPECT_NE(out.find("Unable to open command file"), std::string::npos);
-  EXPECT_NE(out.find("Command file to use"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Unable to open command file"));
+  EXPECT_THAT(out, HasSubstr("Command file to use"));
   EXPECT_TRUE(main_settings.iscmdf);
   EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.cmdfil), path("t.cmf"));
 }
@@ -233,27 +235,27 @@ TEST_F(OptionScreens, CommandFileAskedAtTheTerminal) {
 TEST_F(OptionScreens, WithdrawnCodesStop) {
   stopped s = run_screen_to_stop("nsc\n");
   EXPECT_TRUE(s.stopped);
-  EXPECT_NE(s.out.find("The options NSC and NSE are no longer available."), std::string::npos);
-  EXPECT_NE(s.out.find("E-Options NSC/NSE no longer available"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("The options NSC and NSE are no longer available."));
+  EXPECT_THAT(s.out, HasSubstr("E-Options NSC/NSE no longer available"));
   reset_state();
   reset_run_settings();
   s = run_screen_to_stop("-nax\n");
-  EXPECT_NE(s.out.find("E-Option NAX no longer supported"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-Option NAX no longer supported"));
   reset_state();
   reset_run_settings();
   s = run_screen_to_stop("?nse\n");
   EXPECT_TRUE(s.stopped);
-  EXPECT_NE(s.out.find("E-Options NSC/NSE no longer available"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-Options NSC/NSE no longer available"));
 }
 
 TEST_F(OptionScreens, RunOptionHelpPages) {
   const std::string out = run_screen("?nud\n?kz2\n?cpux\n?xyz\n?sui\n\n");
-  EXPECT_NE(out.find(" For the NUD option, updates occur at intermediate steps"), std::string::npos) << out;
-  EXPECT_NE(out.find(" more efficient to choose -IZ1, to keep zero coefficients,"), std::string::npos);
-  EXPECT_NE(out.find("Option CPU reports the processing times"), std::string::npos);
-  EXPECT_NE(out.find("Either 'xyz' is not an option or help is not available yet."), std::string::npos);
-  EXPECT_NE(out.find("  \"updated formula initial data = <filename> ;\""), std::string::npos);
-  EXPECT_NE(out.find("           [See Section 25.1 of the QUORLAN Manual"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr(" For the NUD option, updates occur at intermediate steps")) << out;
+  EXPECT_THAT(out, HasSubstr(" more efficient to choose -IZ1, to keep zero coefficients,"));
+  EXPECT_THAT(out, HasSubstr("Option CPU reports the processing times"));
+  EXPECT_THAT(out, HasSubstr("Either 'xyz' is not an option or help is not available yet."));
+  EXPECT_THAT(out, HasSubstr("  \"updated formula initial data = <filename> ;\""));
+  EXPECT_THAT(out, HasSubstr("           [See Section 25.1 of the QUORLAN Manual")) << out;
 }
 
 TEST_F(OptionScreens, HelpPagesFitTheirArray) {
@@ -273,20 +275,20 @@ TEST_F(OptionScreens, HelpPagesFitTheirArray) {
 TEST_F(OptionScreens, AllHelpPagesThenTheBasicOptions) {
   const std::string out = run_screen("??\n" + std::string(30, '\n'));
   EXPECT_EQ(count(out, "Enter <Carriage Return> to continue HELP information, or"), 15u + 9u) << out;
-  EXPECT_NE(out.find(" NWT  Use Newton's method "), std::string::npos);
-  EXPECT_NE(out.find(" BAT  Run in batch "), std::string::npos);
+  EXPECT_THAT(out, HasSubstr(" NWT  Use Newton's method "));
+  EXPECT_THAT(out, HasSubstr(" BAT  Run in batch "));
   EXPECT_LT(out.find(" NWT  Use Newton's method "), out.find(" BAT  Run in batch "));
 }
 
 TEST_F(OptionScreens, BasicOptionHelpOnTheRunScreenOnly) {
   const std::string out = run_screen("?bat\n\n");
-  EXPECT_NE(out.find(" BAT  Run in batch "), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr(" BAT  Run in batch ")) << out;
 }
 
 TEST_F(OptionScreens, AllHelpPagesStopAtTheFirstAnswer) {
   const std::string out = run_screen("??\nx\n\n");
-  EXPECT_NE(out.find("selecting EAA (or putting \"eaa = yes ;\" in your Command file)"), std::string::npos);
-  EXPECT_EQ(out.find("Option CPU reports"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("selecting EAA (or putting \"eaa = yes ;\" in your Command file)"));
+  EXPECT_THAT(out, Not(HasSubstr("Option CPU reports")));
 }
 
 }  // namespace

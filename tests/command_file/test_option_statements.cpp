@@ -1,6 +1,7 @@
 // The option statements of the Command file, read through the real reader and applied
 // by mzopcf.
 #include <functional>
+#include <gmock/gmock.h>
 
 #include "command_file/option_statements.h"
 #include "command_file/temporary_log.h"
@@ -8,6 +9,9 @@
 #include "core/hooks.h"
 #include "core/qdbas1.h"
 #include "option_fixture.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -48,12 +52,12 @@ TEST_F(OptionStatements, NoStatementsChangeNothingButTheResetSettings) {
   const main_settings_t before = main_settings;
   const std::string out = apply({"method = euler ;"});
   // The only output: the nine lines of the family's own LU, which is the default.
-  EXPECT_NE(out.find(" Using Quorlan optimized version of LU decompositions"), std::string::npos);
-  EXPECT_NE(out.find(" Search depth for LU is set to 256"), std::string::npos);
-  EXPECT_NE(out.find(" Column Filter threshold is set to"), std::string::npos);
-  EXPECT_NE(out.find(" Harwell paramter for reuse is set to"), std::string::npos);
-  EXPECT_EQ(out.find("(Doing"), std::string::npos);
-  EXPECT_EQ(out.find("(Writing output to log file"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr(" Using Quorlan optimized version of LU decompositions"));
+  EXPECT_THAT(out, HasSubstr(" Search depth for LU is set to 256"));
+  EXPECT_THAT(out, HasSubstr(" Column Filter threshold is set to"));
+  EXPECT_THAT(out, HasSubstr(" Harwell paramter for reuse is set to"));
+  EXPECT_THAT(out, Not(HasSubstr("(Doing")));
+  EXPECT_THAT(out, Not(HasSubstr("(Writing output to log file")));
   EXPECT_TRUE(fixed_field::rtrim_copy(qdbas1_cmdline.logfil).empty());
   EXPECT_TRUE(main_settings.dsalls);
   EXPECT_EQ(mzrun1.wtmo, "row");
@@ -126,7 +130,7 @@ TEST_F(OptionStatements, YesNoStatementsSetTheirSettingsAndEcho) {
     set_cmf("sim.cmf");
     const std::string out = apply({k.statement});
     EXPECT_EQ(k.setting(), k.expected) << k.statement;
-    EXPECT_NE(out.find(std::string("\n ") + k.echo), std::string::npos) << k.statement << "\n" << out;
+    EXPECT_THAT(out, HasSubstr(std::string("\n ") + k.echo)) << k.statement << "\n" << out;
   }
 }
 
@@ -218,7 +222,7 @@ TEST_F(OptionStatements, ChosenValuesAndTheirEchoes) {
     set_cmf("sim.cmf");
     const std::string out = apply(k.statements);
     EXPECT_TRUE(k.check()) << k.statements[0];
-    EXPECT_NE(out.find(k.echo), std::string::npos) << k.statements[0] << "\n" << out;
+    EXPECT_THAT(out, HasSubstr(k.echo)) << k.statements[0] << "\n" << out;
   }
 }
 
@@ -226,7 +230,7 @@ TEST_F(OptionStatements, CpuEachAction) {
   const std::string out = apply({"CPU = each-action ;"});
   EXPECT_TRUE(mzpf1.rcpu);
   EXPECT_TRUE(mzrun1.rcpueachact);
-  EXPECT_NE(out.find(" [Reporting CPU times]\n [Reporting CPU times for each action]"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr(" [Reporting CPU times]\n [Reporting CPU times for each action]")) << out;
 }
 
 TEST_F(OptionStatements, BadValuesStopTheRun) {
@@ -270,8 +274,8 @@ TEST_F(OptionStatements, BadValuesStopTheRun) {
     const stopped s = apply_to_stop(k.statements);
     EXPECT_TRUE(s.stopped) << k.statements[0];
     EXPECT_EQ(s.exit_code, 1) << k.statements[0];
-    EXPECT_NE(s.out.find(k.message), std::string::npos) << k.statements[0] << "\n" << s.out;
-    EXPECT_NE(s.out.find(k.status), std::string::npos) << k.statements[0];
+    EXPECT_THAT(s.out, HasSubstr(k.message)) << k.statements[0] << "\n" << s.out;
+    EXPECT_THAT(s.out, HasSubstr(k.status)) << k.statements[0];
   }
   EXPECT_EQ(mzdspi.dsppw, 132);
 }
@@ -279,7 +283,7 @@ TEST_F(OptionStatements, BadValuesStopTheRun) {
 TEST_F(OptionStatements, BadInputInRecoveryModeLeavesTheSettingAndGoesOn) {
   qdsrec(true, errmes);
   const std::string out = apply({"display width = 300 ;", "display length = 30 ;"});
-  EXPECT_NE(out.find("%% Display width must be between 70 and 200."), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("%% Display width must be between 70 and 200."));
   EXPECT_EQ(mzdspi.dsppw, 132);
   EXPECT_EQ(mzdspi.dsppl, 30);
 }
@@ -298,7 +302,7 @@ TEST_F(OptionStatements, LogFileNamedFromTheCommandFile) {
   // "log file = yes ;" with sim.cmf opens sim.log, which takes over the temporary log.
   qdtlog("KOPA test program", errmes);
   std::string out = apply({"log file = yes ;"});
-  EXPECT_NE(out.find("(Writing output to log file, and also to the terminal.)"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("(Writing output to log file, and also to the terminal.)"));
   EXPECT_FALSE(main_settings.tlogop);
   char logch = ' ';
   int32_t logun = 0;
@@ -307,7 +311,7 @@ TEST_F(OptionStatements, LogFileNamedFromTheCommandFile) {
   unit_io::close_all();
   EXPECT_TRUE(std::filesystem::exists(path("sim.log")));
   const std::string copied = get(path("sim.log"));
-  EXPECT_NE(copied.find("(Writing output to log file, and also to the terminal.)"), std::string::npos) << copied;
+  EXPECT_THAT(copied, HasSubstr("(Writing output to log file, and also to the terminal.)")) << copied;
   EXPECT_FALSE(std::filesystem::exists(path("qdxx1.log")));
 
   // "<cmf>-run.log" with abc.cmf and no temporary log: the LOG file gets its header.
@@ -316,12 +320,12 @@ TEST_F(OptionStatements, LogFileNamedFromTheCommandFile) {
   set_cmf("abc.cmf");
   main_settings.tlogop = false;
   out = apply({"log only = <cmf>-run.log ;"});
-  EXPECT_NE(out.find("(Writing output to log file only.)"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("(Writing output to log file only.)"));
   unit_io::close_all();
   const std::string log = get(path("abc-run.log"));
-  EXPECT_NE(log.find(" This QUORLAN log file was created at "), std::string::npos) << log;
-  EXPECT_NE(log.find("KOPA test program"), std::string::npos);
-  EXPECT_NE(log.find("which accesses some of the routines in the QUORLAN software release"), std::string::npos);
+  EXPECT_THAT(log, HasSubstr(" This QUORLAN log file was created at ")) << log;
+  EXPECT_THAT(log, HasSubstr("KOPA test program"));
+  EXPECT_THAT(log, HasSubstr("which accesses some of the routines in the QUORLAN software release"));
 }
 
 // A LOG file named like the Command file, the Stored-input file or the temporary log,
@@ -356,9 +360,9 @@ TEST_F(OptionStatements, LogFileNeverReplacesTheRunsOwnFiles) {
     if (!main_settings.tlogop) {
       EXPECT_EQ(s.exit_code, 1) << k.statement;
     }
-    EXPECT_NE(s.out.find("Creating it would destroy that file. Please choose another name."), std::string::npos)
+    EXPECT_THAT(s.out, HasSubstr("Creating it would destroy that file. Please choose another name."))
         << k.statement << "\n" << s.out;
-    EXPECT_NE(s.out.find(k.status), std::string::npos) << k.statement;
+    EXPECT_THAT(s.out, HasSubstr(k.status)) << k.statement;
     unit_io::close_all();
     EXPECT_EQ(get(path(k.kept)).substr(0, before.size()), before) << k.statement;
     EXPECT_FALSE(before.empty());
@@ -369,10 +373,9 @@ TEST_F(OptionStatements, LogFileYesNeedsACmfName) {
   set_cmf("sim.txt");
   const stopped s = apply_to_stop({"log file = yes ;"});
   EXPECT_TRUE(s.stopped);
-  EXPECT_NE(s.out.find("\"log file = yes ;\" statement not allowed\n    because Command file name does not end with \".CMF\"."),
-            std::string::npos)
+  EXPECT_THAT(s.out, HasSubstr("\"log file = yes ;\" statement not allowed\n    because Command file name does not end with \".CMF\"."))
       << s.out;
-  EXPECT_NE(s.out.find("E-\"Log=yes\" problem"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-\"Log=yes\" problem"));
 }
 
 TEST_F(OptionStatements, Ma48RouteWithSharedMemory) {
@@ -384,10 +387,10 @@ TEST_F(OptionStatements, Ma48RouteWithSharedMemory) {
   EXPECT_FALSE(main_settings.use48);
   EXPECT_EQ(qdbas1_variables.compressma48a, "yes");
   EXPECT_EQ(qdbas1_variables.increasemmnzratema48, "medium  ");
-  EXPECT_NE(out.find(" [Sharing memory.]"), std::string::npos);
-  EXPECT_NE(out.find("(Will do compressions in MA48A since are sharing memory.)"), std::string::npos);
-  EXPECT_NE(out.find("(Will increase MMNZ at a medium rate in MA48 since are sharing memory.)"), std::string::npos);
-  EXPECT_EQ(out.find("Using Quorlan optimized"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr(" [Sharing memory.]"));
+  EXPECT_THAT(out, HasSubstr("(Will do compressions in MA48A since are sharing memory.)"));
+  EXPECT_THAT(out, HasSubstr("(Will increase MMNZ at a medium rate in MA48 since are sharing memory.)"));
+  EXPECT_THAT(out, Not(HasSubstr("Using Quorlan optimized")));
 
   // no_coeff with yes: nonzeros share memory, coefficients do not.
   reset_state();
@@ -400,7 +403,7 @@ TEST_F(OptionStatements, Ma48RouteWithSharedMemory) {
   EXPECT_TRUE(mzmemwf.nzshm);
   EXPECT_EQ(qdbas1_variables.compressma48a, "few");
   EXPECT_EQ(qdbas1_variables.increasemmnzratema48, "slow    ");
-  EXPECT_NE(out2.find(" [Sharing memory, but coefficients do not.]"), std::string::npos);
+  EXPECT_THAT(out2, HasSubstr(" [Sharing memory, but coefficients do not.]"));
 
   // yes and no together stop the run.
   reset_state();
@@ -408,7 +411,7 @@ TEST_F(OptionStatements, Ma48RouteWithSharedMemory) {
   set_cmf("sim.cmf");
   const stopped s = apply_to_stop({"QuorlanLU = no ;", "share_memory yes ;", "share_memory = no ;"});
   EXPECT_TRUE(s.stopped);
-  EXPECT_NE(s.out.find("E-Problem with share_memory statements"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-Problem with share_memory statements"));
 }
 
 TEST_F(OptionStatements, QuorlanLuRouteLeavesMa48StatementsAndDropsModifiedEquations) {
@@ -417,8 +420,7 @@ TEST_F(OptionStatements, QuorlanLuRouteLeavesMa48StatementsAndDropsModifiedEquat
   EXPECT_TRUE(main_settings.use48);
   EXPECT_FALSE(mzmemwf.nzshm);
   EXPECT_FALSE(orsng.stsgse);
-  EXPECT_NE(out.find("%%W-solving modified equations not implemented for new LU algorithm.\n    The option will be ignored."),
-            std::string::npos);
+  EXPECT_THAT(out, HasSubstr("%%W-solving modified equations not implemented for new LU algorithm.\n    The option will be ignored."));
   int32_t n = 0;
   cmgnck("share_memory", n, errmes);
   EXPECT_EQ(n, 1) << "the share_memory statement stays free";
@@ -432,7 +434,7 @@ TEST_F(OptionStatements, MasterFromCommandLineIgnoresServantsStatement) {
   const std::string out = apply({"servants = 2 ;"});
   EXPECT_TRUE(mslave_roles.ismaster);
   EXPECT_EQ(mslave_roles.numberslaves, 1);
-  EXPECT_NE(out.find("[Will be master with 1 servants (from command line)]"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("[Will be master with 1 servants (from command line)]"));
 }
 
 TEST_F(OptionStatements, ServantOpensItsOwnLogFileAndIgnoresServants) {
@@ -443,7 +445,7 @@ TEST_F(OptionStatements, ServantOpensItsOwnLogFileAndIgnoresServants) {
   const std::string out = apply({"servants = 2 ;"});
   core_hooks::isslave = saved;
   EXPECT_FALSE(mslave_roles.ismaster);
-  EXPECT_NE(out.find("(Writing output to log file, and also to the terminal.)"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("(Writing output to log file, and also to the terminal.)"));
   unit_io::close_all();
   EXPECT_TRUE(std::filesystem::exists(path("servant-log.ms0")));
 }
@@ -452,12 +454,12 @@ TEST_F(OptionStatements, CallerWords) {
   store_lines({"QuorlanLU = no ;"});
   stopped s = run_to_stop([&] { mzopcf("xx", main_settings, "p", errmes); });
   EXPECT_EQ(s.exit_code, 4);
-  EXPECT_NE(s.out.find("E-Unexpected CALLER"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-Unexpected CALLER"));
   // The interpreter must offer coefficient sharing on the MA48 route.
   main_settings.offer_csshm = false;
   s = run_to_stop([&] { mzopcf("kv", main_settings, "p", errmes); });
   EXPECT_EQ(s.exit_code, 4);
-  EXPECT_NE(s.out.find("E-OFFER_CSSHM problem in VANTRE"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-OFFER_CSSHM problem in VANTRE"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The run-options screen, the display options screen, the basic options menu and their
 // help pages answered from a Stored-input file, as a run with "-sti" answers them.
+#include <gmock/gmock.h>
+
 #include "command_file/basic_options.h"
 #include "command_file/command_file_hooks.h"
 #include "command_file/option_help.h"
@@ -7,6 +9,9 @@
 #include "command_file/temporary_log.h"
 #include "files/file_open.h"
 #include "option_fixture.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -101,7 +106,7 @@ TEST_F(ScreensFromSti, AnswersAndHelpPages) {
       if (p != std::string::npos) at = p;
     }
     if (*k.absent) {
-      EXPECT_EQ(out.find(k.absent), std::string::npos) << k.answers;
+      EXPECT_THAT(out, Not(HasSubstr(k.absent))) << k.answers;
     }
   }
 }
@@ -117,7 +122,7 @@ TEST_F(ScreensFromSti, CitedManualTopicsAreComplete) {
   for (std::string_view topic : topics) {
     const stopped s = run_to_stop([&] { qdmanref::manreftt(topic, "", errmes); });
     EXPECT_FALSE(s.stopped) << topic << "\n" << s.out;
-    EXPECT_NE(s.out.find(" of the QUORLAN Manual, \""), std::string::npos) << topic << "\n" << s.out;
+    EXPECT_THAT(s.out, HasSubstr(" of the QUORLAN Manual, \"")) << topic << "\n" << s.out;
   }
 }
 

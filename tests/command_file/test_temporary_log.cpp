@@ -1,6 +1,7 @@
 // The temporary log: opening, copying into a LOG file, closing, run-report line.
 #include <cerrno>
 #include <cstring>
+#include <gmock/gmock.h>
 #include <vector>
 
 #include "cmf_fixture.h"
@@ -9,6 +10,9 @@
 #include "core/unit_io.h"
 #include "files/file_open.h"
 #include "files/system_services.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -45,11 +49,10 @@ TEST_F(TempLog, OpensFirstFreeNameAsLogFileWithBanner) {
   unit_io::flush(log_unit());
   const std::string text = get(path("qdxx2.log"));
   EXPECT_EQ(text.rfind("\n This QUORLAN log file was created at ", 0), 0u) << text;
-  EXPECT_NE(text.find(" by the program\n  KOPA  program  41000\n which accesses some of the routines in the QUORLAN "
-                      "software release\n  <QUORLAN Release"),
-            std::string::npos)
+  EXPECT_THAT(text, HasSubstr(" by the program\n  KOPA  program  41000\n which accesses some of the routines in the QUORLAN "
+                              "software release\n  <QUORLAN Release"))
       << text;
-  EXPECT_NE(text.find("\n hello\n"), std::string::npos);
+  EXPECT_THAT(text, HasSubstr("\n hello\n"));
   EXPECT_EQ(get(path("qdxx1.log")), "someone else's\n");
 }
 
@@ -64,9 +67,9 @@ TEST_F(TempLog, CopiedIntoLogFileAndDeleted) {
   EXPECT_FALSE(std::filesystem::exists(path("qdxx1.log")));
   const std::string text = get(path("run.log"));
   EXPECT_EQ(text.rfind(" \n This QUORLAN log file was created", 0), 0u) << text;
-  EXPECT_NE(text.find("\n first message\n"), std::string::npos) << text;
+  EXPECT_THAT(text, HasSubstr("\n first message\n")) << text;
   EXPECT_LT(text.find("\n first message\n"), text.find("\n later\n"));
-  EXPECT_EQ(text.find("$$$XYXYXY$$$"), std::string::npos);
+  EXPECT_THAT(text, Not(HasSubstr("$$$XYXYXY$$$")));
 }
 
 TEST_F(TempLog, CopyNeedsTheExpectedLogMode) {
@@ -76,7 +79,7 @@ TEST_F(TempLog, CopyNeedsTheExpectedLogMode) {
   qdssil(sil, errmes);  // silent run, mode still b
   const auto s = run_to_stop([&] { qdplog(u, errmes); });
   EXPECT_EQ(s.exit_code, 4);
-  EXPECT_NE(s.out.find("E-Unexpected TLOGCH"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("E-Unexpected TLOGCH"));
 }
 
 TEST_F(TempLog, ClosedAtEndOfStartUpUnlessKept) {
@@ -95,7 +98,7 @@ TEST_F(TempLog, ClosedAtEndOfStartUpUnlessKept) {
   EXPECT_EQ(log_mode(), 'b');
   capture([&] { qd_output::qd_to_out_1('t', 0, "kept going"); });
   unit_io::flush(log_unit());
-  EXPECT_NE(get(path("qdxx1.log")).find("kept going"), std::string::npos);
+  EXPECT_THAT(get(path("qdxx1.log")), HasSubstr("kept going"));
 }
 
 TEST_F(TempLog, RunReportNamesTheLogFile) {
@@ -108,8 +111,8 @@ TEST_F(TempLog, RunReportNamesTheLogFile) {
   bool tlogop = true;
   qdtlg(tlogop, true, errmes);
   unit_io::flush(r);
-  EXPECT_NE(get(path("run.rpt")).find("Log file = "), std::string::npos);
-  EXPECT_NE(get(path("run.rpt")).find("qdxx1.log"), std::string::npos);
+  EXPECT_THAT(get(path("run.rpt")), HasSubstr("Log file = "));
+  EXPECT_THAT(get(path("run.rpt")), HasSubstr("qdxx1.log"));
 
   reset_state();
   qduni2("new", r, std::string_view("RPT   "), errmes);
@@ -119,7 +122,7 @@ TEST_F(TempLog, RunReportNamesTheLogFile) {
   tlogop = true;
   qdtlg(tlogop, false, errmes);
   unit_io::flush(r);
-  EXPECT_EQ(get(path("run2.rpt")).find("Log file"), std::string::npos);
+  EXPECT_THAT(get(path("run2.rpt")), Not(HasSubstr("Log file")));
 }
 
 }  // namespace
@@ -138,7 +141,7 @@ TEST_F(TempLog, NeverTakesOverAnExistingFile) {
   put(path("qdxxx.log"), "another run\n");
   const auto s = run_to_stop([&] { qdtlog("KOPA", errmes); });
   EXPECT_EQ(s.exit_code, 1) << s.out;
-  EXPECT_NE(s.out.find("E-Cannot find new temporary file name"), std::string::npos) << s.out;
+  EXPECT_THAT(s.out, HasSubstr("E-Cannot find new temporary file name")) << s.out;
   EXPECT_EQ(get(path("qdxxx.log")), "another run\n");
   EXPECT_EQ(get(path("qdx57.log")), "run 57\n");
 
@@ -165,8 +168,8 @@ TEST_F(TempLog, ReadOnlyFolderStopsTheSearchAtOnce) {
     const auto s = run_to_stop([&] { qdtlog("KOPA", errmes); });
     unit_io::faults.reset();
     EXPECT_EQ(s.exit_code, 1) << s.out;
-    EXPECT_NE(s.out.find("E-Unable to open temporary log file"), std::string::npos) << s.out;
-    EXPECT_NE(s.out.find(std::strerror(err)), std::string::npos) << s.out;
+    EXPECT_THAT(s.out, HasSubstr("E-Unable to open temporary log file")) << s.out;
+    EXPECT_THAT(s.out, HasSubstr(std::strerror(err))) << s.out;
     EXPECT_TRUE(pauses.empty()) << pauses.size() << " pauses";
     EXPECT_FALSE(std::filesystem::exists(path("qdxx1.log")));
     reset_state();

@@ -1,10 +1,14 @@
 // Verbal description of a simulation: from the Command file, from the terminal, and the
 // standard lines appended to it.
 #include <array>
+#include <gmock/gmock.h>
 
 #include "command_file/verbal_description.h"
 #include "core/fixed_field.h"
 #include "option_fixture.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -81,9 +85,9 @@ TEST_F(VerbalDescription, FromCommandFile) {
                                                "[Solution method is euler. Steps = 2,4,6.]",
                                                "[CMF file: run.cmf]"}));
   EXPECT_EQ(verbal_description.mmdesc, 6);
-  EXPECT_NE(out.find("VERBAL DESCRIPTION IS AS FOLLOWS:"), std::string::npos);
-  EXPECT_NE(out.find("\n  second, indented\n"), std::string::npos);
-  EXPECT_NE(out.find("[CMF file: run.cmf]"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("VERBAL DESCRIPTION IS AS FOLLOWS:"));
+  EXPECT_THAT(out, HasSubstr("\n  second, indented\n"));
+  EXPECT_THAT(out, HasSubstr("[CMF file: run.cmf]"));
   // A second allocation in the same run is refused.
   const auto s = run_to_stop([&] { vbdsc("euler", 3, steps, 1, false, errmes); });
   EXPECT_TRUE(s.stopped);
@@ -93,16 +97,16 @@ TEST_F(VerbalDescription, CommandFileStatementMissingOrRepeated) {
   store_lines({"method = euler ;"});
   auto s = run_to_stop([&] { ylvdcf("euler", 0, {}, 1, false, errmes); });
   EXPECT_TRUE(s.stopped);
-  EXPECT_NE(s.out.find("Verbal description missing."), std::string::npos);
-  EXPECT_NE(s.out.find("E-no verbal description"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("Verbal description missing."));
+  EXPECT_THAT(s.out, HasSubstr("E-no verbal description"));
 
   reset_state();
   reset_run_settings();
   store_lines({"verbal description = one ;", "verbal description = two ;"});
   s = run_to_stop([&] { ylvdcf("euler", 0, {}, 1, false, errmes); });
   EXPECT_TRUE(s.stopped);
-  EXPECT_NE(s.out.find("Found at least two lots of verbal description."), std::string::npos);
-  EXPECT_NE(s.out.find("E-Repeated verbal description"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("Found at least two lots of verbal description."));
+  EXPECT_THAT(s.out, HasSubstr("E-Repeated verbal description"));
 }
 
 TEST_F(VerbalDescription, FromTerminalUntilEndLine) {
@@ -112,9 +116,9 @@ TEST_F(VerbalDescription, FromTerminalUntilEndLine) {
   const std::string out = capture([&] { vbdsc("euler", 1, steps, 1, false, errmes); });
   EXPECT_EQ(lines(), (std::vector<std::string>{"Shock to tariffs", "**end of it",
                                                "[Solution method is euler. Steps = 4.]"}));
-  EXPECT_NE(out.find(" Type in the description, one line at a time, and"), std::string::npos);
-  EXPECT_NE(out.find("  Each line can have at most 79 characters."), std::string::npos);
-  EXPECT_EQ(out.find("VERBAL DESCRIPTION IS AS FOLLOWS"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr(" Type in the description, one line at a time, and"));
+  EXPECT_THAT(out, HasSubstr("  Each line can have at most 79 characters."));
+  EXPECT_THAT(out, Not(HasSubstr("VERBAL DESCRIPTION IS AS FOLLOWS")));
 }
 
 TEST_F(VerbalDescription, EmptyTerminalTextWithBriefPrompts) {
@@ -123,7 +127,7 @@ TEST_F(VerbalDescription, EmptyTerminalTextWithBriefPrompts) {
   use_command_file("x.cmf");  // one spare line only: the Command-file line does not fit
   const std::string out = capture([&] { vbdsc("johansen", 1, std::array<int32_t, 1>{1}, 1, false, errmes); });
   EXPECT_EQ(lines(), std::vector<std::string>{"[Solution method is johansen.]"});
-  EXPECT_NE(out.find(" (Type '**end' to end it.)"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr(" (Type '**end' to end it.)"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,6 +6,9 @@
 
 #include "core/qdrcon.h"
 #include "core_fixtures.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 using kopa_test::run_captured;
 
@@ -62,8 +66,8 @@ TEST_F(DupHeadersTest, SetChecksTheLetters) {
     const auto r = call("s", k.fat, k.occ);
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.exit_code, 4);
-    EXPECT_NE(r.out.find("ROUTINE:QDDPHS)"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(std::string("(") + k.text + ")"), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("ROUTINE:QDDPHS)")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(std::string("(") + k.text + ")")) << r.out;
     EXPECT_EQ(status, "");  // errmes is not written
     EXPECT_EQ(qdrun.QDRCON[16], k.pos16);
     EXPECT_EQ(qdrun.QDRCON[18], k.pos18);
@@ -101,7 +105,7 @@ TEST_F(DupHeadersTest, WarnPolicyRecordsTheFirstFileAndReportsAtTheEnd) {
   // A status that already holds something keeps it.
   status = "W-other warning";
   r = call("m", "", "");
-  EXPECT_NE(r.out.find(block_head), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr(block_head));
   EXPECT_EQ(status, "W-other warning");
   // The file is left to its caller under a policy that does not stop.
   EXPECT_TRUE(unit_io::is_open(unit_a));
@@ -124,8 +128,8 @@ TEST_F(DupHeadersTest, OccurrenceOnAnUnconnectedUnitLeavesNoFileName) {
   call("o", "", "y", 99);
   EXPECT_EQ(qdrun.dupfil, std::string(512, ' '));
   const auto r = call("m", "", "");
-  EXPECT_EQ(r.out.find("First such file is"), std::string::npos);
-  EXPECT_NE(r.out.find(block_head), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("First such file is")));
+  EXPECT_THAT(r.out, HasSubstr(block_head));
 }
 
 TEST_F(DupHeadersTest, FatalPolicies) {
@@ -136,7 +140,7 @@ TEST_F(DupHeadersTest, FatalPolicies) {
   auto r = call("o", "", "y", unit_a);
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.out.find("(E-Duplicate headers)"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("(E-Duplicate headers)")) << r.out;
   EXPECT_EQ(status, "");
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(unit_io::is_open(unit_a));
@@ -184,7 +188,7 @@ TEST_F(DupHeadersTest, QueryRepairsBadLetters) {
   qdrun.QDRCON[16] = 'z';
   auto r = call("?", "", "");
   EXPECT_TRUE(r.stopped);
-  EXPECT_NE(r.out.find("(E-Unexpected value in QDRCON(16:16))"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("(E-Unexpected value in QDRCON(16:16))")) << r.out;
   EXPECT_EQ(fat_out, "");  // the stop did not return; the caller never sees the letter
   EXPECT_EQ(qdrun.QDRCON[16], 'd');
 
@@ -192,7 +196,7 @@ TEST_F(DupHeadersTest, QueryRepairsBadLetters) {
   qdrun.QDRCON[18] = 'z';
   r = call("?", "", "");
   EXPECT_TRUE(r.stopped);
-  EXPECT_NE(r.out.find("(E-Unexpected value in QDRCON(18:18))"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("(E-Unexpected value in QDRCON(18:18))")) << r.out;
   EXPECT_EQ(qdrun.QDRCON[18], 'n');
 
   SetUp();
@@ -211,7 +215,7 @@ TEST_F(DupHeadersTest, UnknownAction) {
   auto r = call("x", "", "");
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 4);
-  EXPECT_NE(r.out.find("(E-Unexpected ACTION=x)"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("(E-Unexpected ACTION=x)")) << r.out;
   SetUp();
   status = "E-earlier";
   r = call("x", "", "");

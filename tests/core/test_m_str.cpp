@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,8 @@
 #include "core/unit_io.h"
 #include "../support/stops.h"
 
+using testing::HasSubstr;
+
 using namespace m_str;
 
 namespace {
@@ -16,7 +19,7 @@ void expect_internal_stop(const std::string& message, const std::function<void()
   const auto r = kopa_test::expect_captured_stop(f);
   EXPECT_EQ(r.exit_code, exit_error) << message;
   EXPECT_EQ(r.text, message);
-  EXPECT_NE(r.out.find(" %%INTERNAL ERROR FROM m_str%%\n " + message + "\n"), std::string::npos)
+  EXPECT_THAT(r.out, HasSubstr(" %%INTERNAL ERROR FROM m_str%%\n " + message + "\n"))
       << r.out;
 }
 
@@ -203,7 +206,7 @@ TEST(MStr, RepeatBeyondLengthLimitIsAllocationStop) {
     EXPECT_EQ(s.exit_code, exit_error);
   }
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("\nAllocation would exceed memory limit\n"), std::string::npos) << err;
+  EXPECT_THAT(err, HasSubstr("\nAllocation would exceed memory limit\n")) << err;
 }
 
 TEST(MStr, IntegerConversion) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -11,6 +12,9 @@
 #include "core/qdbas1.h"
 #include "statements/mzier.h"
 #include "core_fixtures.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 using kopa_test::count_lines;
 using kopa_test::line_index;
@@ -157,7 +161,7 @@ TEST_F(Arith, FatalSettingWhenTheCallerDecides) {
   EXPECT_GE(line_index(r, "    integer overflow"), 0) << r.out;
   EXPECT_EQ(qdbas1_variables.numberarithmeticproblemsfound, 1);
   outcome end = run_captured([] { termination::qdstop(" "); });
-  EXPECT_EQ(end.out.find("arithmetic problem warning"), std::string::npos) << end.out;
+  EXPECT_THAT(end.out, Not(HasSubstr("arithmetic problem warning"))) << end.out;
 
   // Under warn the found flag stays false.
   SetUp();
@@ -187,7 +191,7 @@ TEST_F(Arith, FatalProblemAfterAFormulaGetsTheArithmeticErrorReport) {
   EXPECT_GT(doing, problem);
   EXPECT_GT(closing, doing);
   EXPECT_GT(end, closing);
-  EXPECT_EQ(r.out.find("This problem occurred"), std::string::npos);  // the report says where
+  EXPECT_THAT(r.out, Not(HasSubstr("This problem occurred")));  // the report says where
   EXPECT_GE(line_index(r, " (ERROR RETURN FROM ROUTINE:MZIER)"), 0) << r.out;
   EXPECT_GE(line_index(r, " (E-Arithmetic error)"), 0) << r.out;
   ASSERT_EQ(g_refs.size(), 1u);
@@ -201,7 +205,7 @@ TEST_F(Arith, FatalProblemAfterAFormulaGetsTheArithmeticErrorReport) {
   r = run_captured([&] { qdaprw2(true, 7, true, 3, ln1, ln2, e); });
   EXPECT_EQ(r.exit_code, exit_error);
   EXPECT_GE(line_index(r, "    This occurred while completing update of \"Y\"."), 0) << r.out;
-  EXPECT_EQ(r.out.find("This occurred doing"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("This occurred doing"))) << r.out;
 
   // Without the report registered the check stops by itself.
   SetUp();

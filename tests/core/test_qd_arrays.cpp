@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "../support/capture.h"
 #include "../support/run_state.h"
 #include "../support/stops.h"
+
+using testing::HasSubstr;
 
 using kopa_test::stdout_of;
 using kopa_test::expect_stop;
@@ -180,7 +183,7 @@ TEST_F(QdArrays, BlockCopyAssertions) {
     block_fixture f;
     std::string errmes(70, ' ');
     expect_stop([&] { stdout_of([&] { qdeqar(f.d, f.a1, f.a2, c.s, c.n, errmes); }); });
-    EXPECT_NE(errmes.find(std::string("POSITION: ") + c.position), std::string::npos) << errmes;
+    EXPECT_THAT(errmes, HasSubstr(std::string("POSITION: ") + c.position)) << errmes;
     EXPECT_EQ(f.a2, std::vector<float>(24, 0.0f));
   }
   // Arrays that do not hold their extents are refused, not overrun.
@@ -221,7 +224,7 @@ TEST_F(QdArrays, OneValueByIndex) {
     });
   });
   EXPECT_EQ(errmes, "E-Problem with logicals");
-  EXPECT_NE(out.find("NHERE=2"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("NHERE=2")) << out;
   for (int64_t pos : {0, 7}) {
     errmes.clear();
     expect_stop([&] {
@@ -309,8 +312,7 @@ TEST_F(QdArrays, NameSearchLimits) {
   const std::string out = stdout_of([&] {
     expect_stop([&] { gicfd(long_name, 1, wide, 1, 1, found, pos, errmes); });
   });
-  EXPECT_NE(out.find("Must increase parameter MMLEN declared locally in subroutine 'GICFD'."),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("Must increase parameter MMLEN declared locally in subroutine 'GICFD'."))
       << out;
   const auto narrow = names({"x"}, 100);
   found = true;

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,9 @@
 #include "core/run_stop.h"
 #include "core/unit_io.h"
 #include "core_fixtures.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace ci = qd_callinfo;
 using kopa_test::expect_stop;
@@ -122,7 +126,7 @@ TEST_F(CallTrace, MismatchPrintsTheBlockAndTheStackAndStopsWithCode1) {
   std::vector<std::string> lines = split_lines(out);
   ASSERT_EQ(lines.size(), expected.size() + 1) << out;
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), expected);
-  EXPECT_NE(lines.back().find("support"), std::string::npos) << lines.back();
+  EXPECT_THAT(lines.back(), HasSubstr("support")) << lines.back();
 
   struct Case {
     const char* what;
@@ -292,7 +296,7 @@ TEST_F(CallTrace, TimedPopWithAnotherLevelThanItsPushHalts) {
       ci::callinfo_pop(kAlpha);  // level 1: timed, but never registered
     });
   });
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("key not in dict"), std::string::npos);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("key not in dict"));
   EXPECT_EQ(stop.exit_code, exit_internal);
 }
 
@@ -309,11 +313,11 @@ TEST_F(CallTrace, TraceLinesGoToStandardOutputOnlyNotToTheLog) {
     qdslog(false, 0, "", e);
   });
   unit_io::close(log_unit, false);
-  EXPECT_NE(out.find(" 1 >>>MAIN\n"), std::string::npos) << out;
-  EXPECT_NE(out.find(" 1 <<<MAIN Time: "), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr(" 1 >>>MAIN\n")) << out;
+  EXPECT_THAT(out, HasSubstr(" 1 <<<MAIN Time: ")) << out;
   const auto log = kopa_test::read_lines(log_path);
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_NE(log[0].find("message for both"), std::string::npos);
+  EXPECT_THAT(log[0], HasSubstr("message for both"));
 }
 
 TEST_F(CallTrace, DeepCallsAreTimedWithoutLinesAndRecursionIsItsOwnCaller) {
@@ -327,8 +331,8 @@ TEST_F(CallTrace, DeepCallsAreTimedWithoutLinesAndRecursionIsItsOwnCaller) {
     ci::callinfo_pop(kAlpha);
     ci::callinfo_pop(kMain);
   });
-  EXPECT_EQ(out.find(" 3 "), std::string::npos) << out;
-  EXPECT_NE(out.find(" 2 <<<<<<ALPHA Time: 0.004/0.000"), std::string::npos) << out;
+  EXPECT_THAT(out, Not(HasSubstr(" 3 "))) << out;
+  EXPECT_THAT(out, HasSubstr(" 2 <<<<<<ALPHA Time: 0.004/0.000")) << out;
   EXPECT_EQ(accum(2, 2), (std::vector<int32_t>{1, 4, 4, 4}));
   EXPECT_EQ(accum(2, 1), (std::vector<int32_t>{1, 0, 4, 0}));
 }
@@ -343,8 +347,8 @@ TEST_F(CallTrace, PushBeyondTheCapacityStopsAsInternalError) {
   const run_stop stop = expect_stop([&] { ci::callinfo_push(names.back()); });
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(stop.exit_code, exit_internal);
-  EXPECT_NE(err.find("R1001"), std::string::npos) << err;
-  EXPECT_NE(err.find("1001"), std::string::npos) << err;
+  EXPECT_THAT(err, HasSubstr("R1001")) << err;
+  EXPECT_THAT(err, HasSubstr("1001")) << err;
   EXPECT_EQ(ci::stack_depth(), ci::stack_capacity);
   for (int i = ci::stack_capacity - 1; i >= 0; --i) ci::callinfo_pop(names[i]);
   EXPECT_EQ(ci::stack_depth(), 0);
@@ -363,7 +367,7 @@ TEST_F(CallTrace, ScopeUnwindsQuietlyWhileAStopIsInFlight) {
     }
   });
   EXPECT_EQ(out, " 1 >>>MAIN\n 2 >>>>>>ALPHA\n 3 >>>>>>>>>BETA\n 4 >>>>>>>>>>>>GAMMA\n");  // no exit lines
-  EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+  EXPECT_THAT(out, Not(HasSubstr("ERROR"))) << out;
   EXPECT_EQ(ci::stack_depth(), 1);
   EXPECT_EQ(timed_depth(), 1);
   out = stdout_of([] { ci::callinfo_pop(kMain); });
@@ -378,7 +382,7 @@ TEST_F(CallTrace, ScopeUnwindsQuietlyWhileAStopIsInFlight) {
     });
   });
   EXPECT_EQ(stop.exit_code, 1);
-  EXPECT_NE(out.find("  Pop From : ALPHA\n"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("  Pop From : ALPHA\n")) << out;
 }
 
 // Runs the summary in the temporary folder, where it writes its profile file.

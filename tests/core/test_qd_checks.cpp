@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,6 +7,9 @@
 
 #include "core/qd_checks.h"
 #include "core_fixtures.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 using kopa_test::line_index;
 using kopa_test::outcome;
@@ -97,7 +101,7 @@ TEST_F(Checks, MisusedErrorValues) {
   EXPECT_EQ(e, "E-earlier");
   EXPECT_GE(line_index(r, "  %%WARNING in subroutine 'TSTLEI'"), 0) << r.out;
   EXPECT_GE(line_index(r, "   ERRVAL is 'X 1 110'."), 0) << r.out;
-  EXPECT_EQ(r.out.find("should not have been"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("should not have been")));
   EXPECT_EQ(warning_summary(), "  (There was 1 general warning.)");
 
   SetUp();

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,8 @@
 #include "core/state_registry.h"
 #include "core/unit_io.h"
 #include "../support/stops.h"
+
+using testing::HasSubstr;
 
 using m_str::s2c;
 using m_str::str;
@@ -176,14 +179,14 @@ TEST_F(DictDestroyNotice, UncreatedOnlyTellsAndGoesOn) {
   sd::dict_str_int never;
   halt_seen h = run_captured([&] { sd::dict_str_int_destroy(never); });
   EXPECT_FALSE(h.stopped);
-  EXPECT_NE(h.out.find("Check the code. Tried to destroy  but it did not exist"), std::string::npos)
+  EXPECT_THAT(h.out, HasSubstr("Check the code. Tried to destroy  but it did not exist"))
       << h.out;
   sd::dict_str_int d = sd::create_dict(3, "Map Checks");
   sd::dict_str_int_destroy(d);
   d.dict_name = str("Map Checks");
   h = run_captured([&] { sd::dict_str_int_destroy(d); });
   EXPECT_FALSE(h.stopped);
-  EXPECT_NE(h.out.find("Tried to destroy Map Checks but"), std::string::npos) << h.out;
+  EXPECT_THAT(h.out, HasSubstr("Tried to destroy Map Checks but")) << h.out;
   // A destroyed dictionary can be created again.
   d = sd::create_dict(3, "again");
   sd::dict_str_int_set(d, str("k"), 4);
@@ -258,5 +261,5 @@ TEST_F(DictDestroyNotice, UncreatedIvecOnlyTellsAndGoesOn) {
   iv::dict_ivec_ivec_destroy(d);
   const halt_seen h = run_captured([&] { iv::dict_ivec_ivec_destroy(d); });
   EXPECT_FALSE(h.stopped);
-  EXPECT_NE(h.out.find("Tried to destroy  but it did not exist"), std::string::npos) << h.out;
+  EXPECT_THAT(h.out, HasSubstr("Tried to destroy  but it did not exist")) << h.out;
 }

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include "core/mzdebg.h"
 #include "core/qd_dupnames.h"
 #include "core_fixtures.h"
+
+using testing::HasSubstr;
 
 using kopa_test::line_index;
 using kopa_test::outcome;
@@ -202,7 +205,7 @@ TEST_F(DupNames, TableAndTestNameAllocation) {
 
   outcome r = run_captured([&] { qddup1::allhst("p", 3, e); });  // already there
   EXPECT_EQ(r.exit_code, exit_error);
-  EXPECT_NE(r.out.find("%% Trying to allocate something already allocated."), std::string::npos)
+  EXPECT_THAT(r.out, HasSubstr("%% Trying to allocate something already allocated."))
       << r.out;
 
   SetUp();

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,6 +6,8 @@
 
 #include "core/qd_output.h"
 #include "core_fixtures.h"
+
+using testing::HasSubstr;
 
 using kopa_test::read_lines;
 using kopa_test::run_captured;
@@ -181,7 +184,7 @@ TEST_F(QdOutputTest, BadLogLetterIsRepairedAndReported) {
   const auto r = run_captured([] { qd_output::qd_to_out_1('t', 0, "hello"); });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(qdrun.QDRCON[19], 'n');
-  EXPECT_NE(r.out.find("(E-Unexpected LOG info in QDRCON(19:19))"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("(E-Unexpected LOG info in QDRCON(19:19))")) << r.out;
 }
 
 TEST_F(QdOutputTest, JoiningAndDebugForms) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +11,8 @@
 #include "../support/capture.h"
 #include "../support/run_state.h"
 #include "../support/stops.h"
+
+using testing::HasSubstr;
 
 using kopa_test::stdout_of;
 using kopa_test::expect_stop;
@@ -90,10 +93,9 @@ TEST_F(QdText, UnmatchedQuoteIsReported) {
       qdgnw3(line, qpos, false, " ", true, found, ts, te, errmes);
     });
     EXPECT_FALSE(found);
-    EXPECT_NE(out.find(" %% No matching quote for quote in position " + std::to_string(qpos) + "."),
-              std::string::npos)
+    EXPECT_THAT(out, HasSubstr(" %% No matching quote for quote in position " + std::to_string(qpos) + "."))
         << out;
-    EXPECT_NE(out.find(std::string(static_cast<size_t>(qpos), ' ') + "?"), std::string::npos) << out;
+    EXPECT_THAT(out, HasSubstr(std::string(static_cast<size_t>(qpos), ' ') + "?")) << out;
   }
 }
 
@@ -198,7 +200,7 @@ TEST_F(QdText, RawIntegerReadingIsRangeChecked) {
     } else {
       EXPECT_EQ(errmes[0], 'E');
       EXPECT_NE(v, 705032704);
-      EXPECT_NE(out.find("QDCHTI"), std::string::npos) << out;
+      EXPECT_THAT(out, HasSubstr("QDCHTI")) << out;
     }
   }
   std::string errmes;

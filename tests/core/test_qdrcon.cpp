@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -5,6 +6,8 @@
 #include "core/qd_callinfo.h"
 #include "core/qdrcon.h"
 #include "core_fixtures.h"
+
+using testing::HasSubstr;
 
 using kopa_test::run_captured;
 
@@ -202,8 +205,8 @@ TEST_F(QdrconTest, BadLetterWithBlankStatusStops) {
     const auto r = run_captured([&] { k.call(e); });
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.exit_code, k.exit_code);
-    EXPECT_NE(r.out.find("ROUTINE:" + std::string(k.name) + ")"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("(" + std::string(k.text) + ")"), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("ROUTINE:" + std::string(k.name) + ")")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("(" + std::string(k.text) + ")")) << r.out;
     EXPECT_EQ(e, k.text);
     EXPECT_EQ(qdrun.QDRCON[k.pos], k.resets ? 'n' : '?');
     EXPECT_EQ(qdrun.QDRCON[21], 'y');  // the stop is marked
@@ -257,8 +260,8 @@ TEST_F(QdrconTest, RecoveryGetterReturnsErrorInsteadOfStopping) {
   EXPECT_FALSE(isrec);
   EXPECT_EQ(qdrun.QDRCON[1], 'n');
   EXPECT_EQ(e, "E-UNEXPECTED VALUE OF QDRCON(1:1)");
-  EXPECT_NE(r.out.find("(ERROR RETURN FROM ROUTINE: QDREC)"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("(E-UNEXPECTED VALUE OF QDRCON(1:1))"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("(ERROR RETURN FROM ROUTINE: QDREC)")) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("(E-UNEXPECTED VALUE OF QDRCON(1:1))")) << r.out;
 
   qdrun.QDRCON[1] = 'x';
   e = "E-first";
@@ -303,7 +306,7 @@ TEST_F(QdrconTest, HeaderArrayEchoWords) {
     const auto r = run_captured([&] { k.call(s); });
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.exit_code, 4);
-    EXPECT_NE(r.out.find("(" + std::string(k.text) + ")"), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("(" + std::string(k.text) + ")")) << r.out;
     EXPECT_EQ(s, k.status_after);
     EXPECT_EQ(qdrun.QDRCON[13], k.pos13_after);
   }
@@ -324,7 +327,7 @@ TEST_F(QdrconTest, SettersThatStopAfterStoring) {
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(qdrun.QDRCNI[3], 77);
   EXPECT_EQ(e, "E-Unexpected OUTCH");
-  EXPECT_NE(r.out.find("(E-Unexpected OUTCH)"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("(E-Unexpected OUTCH)"));
 
   SetUp();
   e.clear();
@@ -392,7 +395,7 @@ TEST_F(QdrconTest, FilesToDeleteAtTheEnd) {
   SetUp();
   const auto r = run_captured([&] { qddfro("xx", got, gun, gname, e); });
   EXPECT_TRUE(r.stopped);
-  EXPECT_NE(r.out.find("(E-Unexpected ACTION xx)"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("(E-Unexpected ACTION xx)")) << r.out;
   SetUp();
   e = "E-stopping";
   const auto quiet = run_captured([&] { qddfro("xx", got, gun, gname, e); });

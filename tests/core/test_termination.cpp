@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,6 +10,9 @@
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "core_fixtures.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace fs = std::filesystem;
 using kopa_test::count_lines;
@@ -113,7 +117,7 @@ TEST_F(ErrorStop, BadInputReturnsInRecoveryModeAndStopsInBatchMode) {
   });
   EXPECT_EQ(r.exit_code, exit_error);
   EXPECT_GE(line_index(r, " (E-Unexpected input in non-recovery mode)"), 0);
-  EXPECT_EQ(r.out.find("Bad answer"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("Bad answer")));
 }
 
 TEST_F(ErrorStop, HandlerRewritesTheMessageAndMissingArgumentsDoNotFail) {
@@ -121,7 +125,7 @@ TEST_F(ErrorStop, HandlerRewritesTheMessageAndMissingArgumentsDoNotFail) {
     termination::error_stop("WRITESLAVERUNNING", "E-x", termination::error_class::write);
   });
   EXPECT_EQ(r.exit_code, exit_error);
-  EXPECT_NE(r.out.find("** ERROR during write to unit number (not known)."), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("** ERROR during write to unit number (not known)."));
   EXPECT_GE(line_index(r, " (E-WRITE ERROR)"), 0);
   EXPECT_EQ(qdrun.QDRCON[25], 'y');
 }
@@ -175,7 +179,7 @@ TEST_F(RegisteredFiles, AddSetDeleteKeepOrderAndFieldWidths) {
   EXPECT_EQ(files[2].file_description.substr(0, 5), "again");
 
   outcome r = run_captured([] { termination_types::set_file_handle(9, "zz", "keep"); });
-  EXPECT_NE(r.out.find(" with description zz not in list"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr(" with description zz not in list"));
 
   termination_types::delete_file_handle(5);  // the first entry of unit 5
   files = registered_files();
@@ -260,7 +264,7 @@ TEST_F(Contexts, LastActivatedActsFirstAndAnIgnoredErrorReturns) {
   const int told = line_index(r, " master told: fatal E-Singular");
   ASSERT_GE(closure, 0) << r.out;
   EXPECT_GT(told, closure);
-  EXPECT_EQ(r.out.find("ERROR RETURN"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("ERROR RETURN")));
   EXPECT_TRUE(stop_in_progress());
 }
 
@@ -383,14 +387,14 @@ TEST_F(NormalStop, WarningSummaryByCategory) {
   const int hint = line_index(r, "  (If you have a LOG file, search for '%%W' to see them.)");
   EXPECT_GT(hint, std::max(one, two));
   EXPECT_EQ(line_index(r, "  (The program has completed without warnings.)"), -1);
-  EXPECT_EQ(r.out.find("The last was"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("The last was")));
 
   // Categories at zero are skipped.
   SetUp();
   termination::qdwrn("in", 1, "input");
   r = run_captured([] { termination::qdstop(""); });
   EXPECT_GE(line_index(r, "  (There was 1 input warning.)"), 0);
-  EXPECT_EQ(r.out.find("general warning"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("general warning")));
 
   // "st" sets a count, a trailing blank in the action is ignored.
   SetUp();
@@ -447,7 +451,7 @@ TEST_F(NormalStop, ArithmeticProblemsInWarningMode) {
   qdbas1_variables.numberarithmeticproblemsfound = 3;
   r = run_captured([] { termination::qdstop("E-Earlier"); });
   EXPECT_EQ(r.exit_code, exit_error);
-  EXPECT_EQ(r.out.find("general warning"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("general warning")));
 }
 
 TEST_F(NormalStop, PendingFloatingPointFlagEndsWithAnError) {
@@ -567,7 +571,7 @@ TEST_F(NormalStop, LogOnlyRunShowsTheSummariesUnlessSilent) {
   qdslog(true, 97, "l", e);
   outcome r = run_captured([] { termination::qdstop(""); });
   EXPECT_GE(line_index(r, "  (The program has completed without error.)"), 0);
-  EXPECT_NE(r.out.find(" Output has also been written to log file"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr(" Output has also been written to log file"));
   auto lines = read_lines(log);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back(), " This run ended at 10:11:12 on 01-Feb-2024");
@@ -586,8 +590,8 @@ TEST_F(NormalStop, LogOnlyRunShowsTheSummariesUnlessSilent) {
   qdssil(true, e);
   qdslog(true, 98, "l", e);
   r = run_captured([] { termination::qdstop(""); });
-  EXPECT_EQ(r.out.find("The program has completed"), std::string::npos);
-  EXPECT_EQ(r.out.find("Output has also been written"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("The program has completed")));
+  EXPECT_THAT(r.out, Not(HasSubstr("Output has also been written")));
   lines = read_lines(log2);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  (The program has completed without error.)"),
             lines.end());
@@ -610,11 +614,11 @@ TEST_F(NormalStop, LogFileThatLostOutputFailsTheRun) {
   const outcome r = run_captured([] { termination::qdstop(""); });
   unit_io::faults.reset();
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out.find("Output has also been written"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("completed without error"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("Output has also been written"))) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("completed without error"))) << r.out;
   EXPECT_GE(line_index(r, "  (The program terminated with an error.)"), 0) << r.out;
-  EXPECT_NE(r.err.find("Error writing the LOG file"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("full.log: No space left on device"), std::string::npos) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Error writing the LOG file")) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("full.log: No space left on device")) << r.err;
   EXPECT_EQ(r.err.find("Error writing the LOG file"), r.err.rfind("Error writing the LOG file")) << "said once";
   EXPECT_FALSE(unit_io::is_open(96));
 }
@@ -663,7 +667,7 @@ TEST_F(NormalStop, ServantFinishedFile) {
   mslave::thisslavefinishedfile = (dir_ / "missing" / "finished.ms0").string();
   r = run_captured([] { termination::qdstop("E-Earlier"); });
   EXPECT_EQ(r.exit_code, exit_error);
-  EXPECT_EQ(r.out.find("WriteSlaveFinishFile"), std::string::npos);
+  EXPECT_THAT(r.out, Not(HasSubstr("WriteSlaveFinishFile")));
 }
 
 }  // namespace

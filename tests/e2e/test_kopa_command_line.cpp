@@ -1,7 +1,11 @@
 // The kopa executable with a Command file and the main program's own command-line words.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "run_kopa.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -51,10 +55,10 @@ TEST_F(KopaRun, CommandFilePhaseRunsInOrderThenTheAuxiliaryFilesAreRead) {
   p = at(r.out, " [This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]\n", p);
   p = at(r.out, setup_stop, p);
   at(r.out, "  (The program terminated with an error.)\n", p);
-  EXPECT_EQ(r.out.find("Unable to open"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("Unable to open"))) << r.out;
   // Every layout marker was turned into layout: none reaches the terminal as text.
   for (const char* marker : {"\\n", "\\b", "\\t", "\\f"})
-    EXPECT_EQ(r.out.find(marker), std::string::npos) << "layout marker " << marker << " printed:\n" << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr(marker))) << "layout marker " << marker << " printed:\n" << r.out;
 }
 
 TEST_F(KopaRun, AnswersFromStandardInputReachTheAuxiliaryFilesWithoutACommandFile) {
@@ -64,8 +68,8 @@ TEST_F(KopaRun, AnswersFromStandardInputReachTheAuxiliaryFilesWithoutACommandFil
   size_t p = at(r.out, " Your selection >\n");
   p = auxiliary_files_read(r.out, p);
   at(r.out, setup_stop, p);
-  EXPECT_EQ(r.out.find("Taking inputs from a command file"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("Reading the Command file"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("Taking inputs from a command file"))) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("Reading the Command file"))) << r.out;
 }
 
 TEST_F(KopaRun, MissingCommandFile) {
@@ -86,7 +90,7 @@ TEST_F(KopaRun, LogFileFromTheCommandLineHoldsTheBanner) {
   p = at(log, setup_stop, p);
   at(log, "  (The program terminated with an error.)\n", p);
   // The LOG file is finished and closed by the stop itself: it is complete.
-  EXPECT_EQ(r.out.find("it may be incomplete"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("it may be incomplete"))) << r.out;
 }
 
 TEST_F(KopaRun, NewCommandFileIsWrittenAndUsed) {
@@ -99,7 +103,7 @@ TEST_F(KopaRun, NewCommandFileIsWrittenAndUsed) {
   p = at(r.out, "\n steps = 4 ;\n", p);
   p = auxiliary_files_read(r.out, p);
   at(r.out, setup_stop, p);
-  EXPECT_EQ(r.out.find("steps = <p2>"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("steps = <p2>"))) << r.out;
   EXPECT_EQ(e2e::slurp(dir / "b.cmf"), "steps = 4 ;\n");
   EXPECT_EQ(e2e::slurp(dir / "a.cmf"), "steps = <p2> ;\n");
 }
@@ -144,7 +148,7 @@ TEST_F(KopaRun, RefusedCommandLineWords) {
     const auto r = e2e::run_kopa(dir, c.args);
     EXPECT_EQ(r.exit_code, 1);
     at(r.out, " (ERROR RETURN FROM ROUTINE:MZPROG)\n" + c.message);
-    EXPECT_EQ(r.out.find("Taking inputs from a command file"), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("Taking inputs from a command file"))) << r.out;
   }
   const auto r = e2e::run_kopa(dir, {"-cmf", "x.cmf", "-p3"});
   at(r.out, "%% Expecting \"=\" when using command-line parameters, for example -p1=10.5.\n");

@@ -1,10 +1,14 @@
 // kopa reads its own auxiliary files (written by the build beside the binary), checks them
 // against the program, fills its model tables, and stops where the next phase begins.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "run_kopa.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -25,8 +29,8 @@ TEST(KopaBinary, ReadsItsAuxiliaryFilesAndFillsTheModelTables) {
   // The release, compiler, flag and table-file checks passed; the set-up after the
   // tables is not in this program yet.
   at(" (E-Set-up phase not available in this program)\n", p);
-  EXPECT_EQ(r.out.find("HEADER NOT FOUND"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("Auxiliary Table file does not fit"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("HEADER NOT FOUND"))) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("Auxiliary Table file does not fit"))) << r.out;
   EXPECT_EQ(r.exit_code, 4);
   std::filesystem::remove_all(dir);
 }

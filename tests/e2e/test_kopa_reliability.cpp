@@ -1,5 +1,6 @@
 // The real binary against faults: an output file named like a file the run reads, lost
 // standard output, and interruption by a signal.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,6 +11,8 @@
 #include <thread>
 
 #include "run_kopa.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -36,11 +39,10 @@ TEST(KopaReliability, OutputFilesNeverReplaceFilesTheRunReads) {
   e2e::put(d.path / "run.cmf", "log file = data/basedata.har ;\nfile BASEDATA = data/basedata.har ;\n");
   auto r = e2e::run_kopa(d.path, {"-cmf", "run.cmf"});
   EXPECT_EQ(r.exit_code, 1) << r.out;
-  EXPECT_NE(r.out.find("  %% The LOG file \"data/basedata.har\"\n    is the file of logical file BASEDATA "
-                       "\"data/basedata.har\", which this run reads."),
-            std::string::npos)
+  EXPECT_THAT(r.out, HasSubstr("  %% The LOG file \"data/basedata.har\"\n    is the file of logical file BASEDATA "
+                               "\"data/basedata.har\", which this run reads."))
       << r.out;
-  EXPECT_NE(r.out.find("(E-LOG file would replace the file of logical file BASEDATA)"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("(E-LOG file would replace the file of logical file BASEDATA)"));
   EXPECT_EQ(e2e::slurp(d.path / "data" / "basedata.har"), data);
 
   // The program itself, named on the command line before any Command file is read (a
@@ -50,7 +52,7 @@ TEST(KopaReliability, OutputFilesNeverReplaceFilesTheRunReads) {
   const auto size = fs::file_size(program);
   r = e2e::run_program(program, d.path, {"-lon", program.string()});
   EXPECT_EQ(r.exit_code, 1) << r.out;
-  EXPECT_NE(r.out.find("is the program \"" + program.string() + "\", which this run reads."), std::string::npos)
+  EXPECT_THAT(r.out, HasSubstr("is the program \"" + program.string() + "\", which this run reads."))
       << r.out;
   EXPECT_EQ(fs::file_size(program), size);
 }
@@ -64,7 +66,7 @@ TEST(KopaReliability, LostStandardOutputIsReported) {
   ASSERT_NE(pid, 0);
   EXPECT_NE(e2e::wait_exit_code(pid), 0);
   const std::string err = e2e::slurp(d.path / "err.txt");
-  EXPECT_NE(err.find("Error writing standard output: No space left on device"), std::string::npos) << err;
+  EXPECT_THAT(err, HasSubstr("Error writing standard output: No space left on device")) << err;
   EXPECT_EQ(err.find("Error writing standard output"), err.rfind("Error writing standard output")) << err;
 }
 
@@ -92,11 +94,11 @@ TEST(KopaReliability, SignalsFlushSettleAndEndWith128PlusTheSignal) {
     ::close(keep);
     const std::string out = e2e::slurp(d.path / "out.txt");
     const std::string said = "(Run stopped by signal " + std::to_string(sig) + ".)";
-    EXPECT_NE(out.find("MERIX-GENERATED PROGRAM OPTIONS"), std::string::npos) << out;
-    EXPECT_NE(out.find(said), std::string::npos) << out;
+    EXPECT_THAT(out, HasSubstr("MERIX-GENERATED PROGRAM OPTIONS")) << out;
+    EXPECT_THAT(out, HasSubstr(said)) << out;
     const std::string log = e2e::slurp(d.path / "qdxx1.log");
-    EXPECT_NE(log.find("MERIX-GENERATED PROGRAM OPTIONS"), std::string::npos) << log;
-    EXPECT_NE(log.find(said), std::string::npos) << log;
+    EXPECT_THAT(log, HasSubstr("MERIX-GENERATED PROGRAM OPTIONS")) << log;
+    EXPECT_THAT(log, HasSubstr(said)) << log;
   }
 }
 

@@ -1,6 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "run_kopa.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -29,7 +33,7 @@ TEST(KopaBinary, BannerThenOptionsMenuThenEndOfInputStop) {
   p = at(r.out, " (E--END OF FILE DURING READ)\n", p);
   p = at(r.out, "  (The program terminated with an error.)\n", p);
   at(r.out, "  Total elapsed time is:", p);
-  EXPECT_EQ(r.out.find("internal program error"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("internal program error"))) << r.out;
   EXPECT_EQ(r.err, "");
   // The temporary log holds the run's output and its last line.
   const std::string log = e2e::slurp(dir / "qdxx1.log");
@@ -81,8 +85,8 @@ TEST(KopaBinary, MalformedTraceOption) {
     const auto dir = e2e::fresh_dir("badtrace");
     const auto r = e2e::run_kopa(dir, {c.arg});
     EXPECT_EQ(r.exit_code, c.code);
-    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-    EXPECT_EQ(r.out.find("(The program has completed"), std::string::npos) << r.out;
+    EXPECT_THAT(r.err, HasSubstr(c.err)) << r.err;
+    EXPECT_THAT(r.out, Not(HasSubstr("(The program has completed"))) << r.out;
     std::filesystem::remove_all(dir);
   }
 }
@@ -91,7 +95,7 @@ TEST(KopaBinary, UnreadableTraceLevelIsAnError) {
   const auto dir = e2e::fresh_dir("tracelevel");
   const auto r = e2e::run_kopa(dir, {"--trace=two"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("STOP"), std::string::npos) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("STOP")) << r.err;
   std::filesystem::remove_all(dir);
 }
 

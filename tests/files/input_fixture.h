@@ -10,6 +10,7 @@
 #include "files/terminal_input.h"
 
 #include "files_fixture.h"
+#include "../support/stdin_feed.h"
 
 class InputTest : public FilesTest {
  protected:
@@ -29,15 +30,7 @@ class InputTest : public FilesTest {
     FilesTest::TearDown();
   }
   // Standard input now reads `text`.
-  void feed(const std::string& text) {
-    const std::string p = path("stdin.txt");
-    put(p, text);
-    const int fd = ::open(p.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ::dup2(fd, 0);
-    ::close(fd);
-    terminal_input::reset_for_tests();
-  }
+  void feed(const std::string& text) { kopa_test::feed_stdin(path("stdin.txt"), text); }
   void recovery(bool on) { qdsrec(on, errmes); }
   // Opens a file for writing on a new unit and stores the answers in it.
   int32_t store_inputs(const std::string& name) {

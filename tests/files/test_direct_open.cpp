@@ -1,7 +1,12 @@
 // Direct-access opening and the prompted opening with names typed at the terminal.
+#include <gmock/gmock.h>
+
 #include "files/direct_open.h"
 
 #include "input_fixture.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace fs = std::filesystem;
 
@@ -17,8 +22,8 @@ TEST_F(DirectOpen, RecordLengthsAndStatuses) {
   bool ok = false;
   std::string out = capture([&] { opdpfn(u, p, "NEW", "Unformatted", 8, 2, 3, ok, errmes); });
   ASSERT_TRUE(ok);
-  EXPECT_NE(out.find("(Existing file"), std::string::npos) << out;
-  EXPECT_NE(out.find("has been deleted.)"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("(Existing file")) << out;
+  EXPECT_THAT(out, HasSubstr("has been deleted.)")) << out;
   auto q = unit_io::inquire(u);
   EXPECT_EQ(q.access, "direct");
   EXPECT_EQ(q.form, "unformatted");
@@ -45,7 +50,7 @@ TEST_F(DirectOpen, RecordLengthsAndStatuses) {
   qdsefo(true, errmes);
   out = capture([&] { opdpfn(u, p, "old", "unformatted", 28, 0, 0, ok, errmes); });
   EXPECT_TRUE(ok);
-  EXPECT_NE(out.find("(Opened existing file"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("(Opened existing file")) << out;
   clfile(u, "keep", errmes);
 }
 
@@ -77,12 +82,11 @@ TEST_F(DirectOpen, FailuresReportAndLeaveNothingConnected) {
   const std::string missing = path("missing.bin");
   std::string out = capture([&] { opdpfn(u, missing, "old", "unformatted", 4, 0, 0, ok, errmes); });
   EXPECT_FALSE(ok);
-  EXPECT_NE(out.find("     (IOSTAT value is " + std::to_string(unit_io::iostat_not_found) + ".)"),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("     (IOSTAT value is " + std::to_string(unit_io::iostat_not_found) + ".)"))
       << out;
-  EXPECT_NE(out.find("**UNABLE TO OPEN FILE"), std::string::npos) << out;
-  EXPECT_NE(out.find("This may be because this file does not exist, or"), std::string::npos) << out;
-  EXPECT_NE(out.find("for one of several other reasons."), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("**UNABLE TO OPEN FILE")) << out;
+  EXPECT_THAT(out, HasSubstr("This may be because this file does not exist, or")) << out;
+  EXPECT_THAT(out, HasSubstr("for one of several other reasons.")) << out;
   EXPECT_FALSE(unit_io::is_open(u));
   EXPECT_EQ(registered(), "");
   EXPECT_TRUE(recorded_sleeps().empty());  // no retries
@@ -155,10 +159,9 @@ TEST_F(PromptedOpen, SuffixAppendedToTypedNames) {
     EXPECT_EQ(o.usnam, path(c.opened));
     EXPECT_EQ(o.lusnam, static_cast<int32_t>(path(c.opened).size()));
     EXPECT_TRUE(fs::exists(path(c.opened)));
-    EXPECT_NE(o.printed.find(" Input the full name (excluding suffix) of this file.\n"), std::string::npos)
+    EXPECT_THAT(o.printed, HasSubstr(" Input the full name (excluding suffix) of this file.\n"))
         << o.printed;
-    EXPECT_NE(o.printed.find("  (The suffix '.txt' will be appended automatically to your input.)"),
-              std::string::npos)
+    EXPECT_THAT(o.printed, HasSubstr("  (The suffix '.txt' will be appended automatically to your input.)"))
         << o.printed;
     clfile(unit, "keep", errmes);
   }
@@ -183,17 +186,17 @@ TEST_F(PromptedOpen, DefaultNameAndAnotherTry) {
   const auto first_default = out.find("Enter a CARRIAGE-RETURN to use the name");
   ASSERT_NE(first_default, std::string::npos) << out;
   EXPECT_EQ(out.find("Enter a CARRIAGE-RETURN", first_default + 1), std::string::npos) << out;
-  EXPECT_NE(out.find(" Input the full name (INCLUDING suffix) of this file.\n"), std::string::npos);
-  EXPECT_NE(out.find("It seems that the file does not exist."), std::string::npos) << out;
-  EXPECT_NE(out.find(" Do you wish to enter a different file name?    [Y/n]"), std::string::npos) << out;
-  EXPECT_NE(out.find(" Filenames should not begin with a blank character."), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr(" Input the full name (INCLUDING suffix) of this file.\n"));
+  EXPECT_THAT(out, HasSubstr("It seems that the file does not exist.")) << out;
+  EXPECT_THAT(out, HasSubstr(" Do you wish to enter a different file name?    [Y/n]")) << out;
+  EXPECT_THAT(out, HasSubstr(" Filenames should not begin with a blank character.")) << out;
   clfile(unit, "keep", errmes);
 
   // Answering no returns without a file.
   feed("\nn\n");
   const auto no = open_prompted(false, " ", "old", false, " ", true, path("missing.txt"));
   EXPECT_FALSE(no.ok);
-  EXPECT_NE(no.printed.find("  (Not attempting again to open the file.)"), std::string::npos) << no.printed;
+  EXPECT_THAT(no.printed, HasSubstr("  (Not attempting again to open the file.)")) << no.printed;
   EXPECT_FALSE(unit_io::is_open(unit));
 }
 
@@ -205,10 +208,10 @@ TEST_F(PromptedOpen, KnownNamesAndFailures) {
   std::string out = capture([&] { opflps(new_unit(), "new", "formatted", path("known"), ".har", fname, ok, errmes); });
   EXPECT_TRUE(ok);
   EXPECT_EQ(fname, path("known.har"));
-  EXPECT_EQ(out.find("Input the full name"), std::string::npos);
+  EXPECT_THAT(out, Not(HasSubstr("Input the full name")));
   const auto o = open_prompted(true, path("absent"), "old", true, ".har", false, " ");
   EXPECT_FALSE(o.ok);
-  EXPECT_EQ(o.printed.find("Do you wish"), std::string::npos) << o.printed;
+  EXPECT_THAT(o.printed, Not(HasSubstr("Do you wish"))) << o.printed;
 
   // An old file whose creation information cannot be read counts as not opened and does
   // not stay connected.

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "files/free_format.h"
 
 #include "input_fixture.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -74,7 +77,7 @@ TEST_F(FreeFormat, BadListsStopInBatch) {
     // blanks by now.
     std::string shown = c.shown;
     if (c.line.find('\t') != std::string::npos) shown = "  1 2 3 4\n        ?\n  Expecting 3 numbers but found (at least) 4.";
-    EXPECT_NE(out.find(" \n" + shown + "\n"), std::string::npos) << c.line << "\n" << out;
+    EXPECT_THAT(out, HasSubstr(" \n" + shown + "\n")) << c.line << "\n" << out;
     errmes.clear();
   }
 }
@@ -87,13 +90,12 @@ TEST_F(FreeFormat, RecoveryAsksTheWholeListAgain) {
   const std::string out = capture([&] { qdini3(0, "qd", 2, arr, 1, 2, 1, ok, errmes); });
   EXPECT_TRUE(ok);
   EXPECT_EQ(arr, (std::vector<int32_t>{1, 2}));
-  EXPECT_NE(out.find("  7 x\n    ?\n  Expecting one or more integers.\n \n  Please input the 2 numbers again.\n"),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("  7 x\n    ?\n  Expecting one or more integers.\n \n  Please input the 2 numbers again.\n"))
       << out;
   feed("x\n4\n");
   std::vector<int32_t> one(1);
   const std::string out1 = capture([&] { qdini3(0, "qd", 1, one, 1, 1, 1, ok, errmes); });
-  EXPECT_NE(out1.find("  Please input the number again."), std::string::npos);
+  EXPECT_THAT(out1, HasSubstr("  Please input the number again."));
   EXPECT_EQ(one[0], 4);
 }
 
@@ -123,11 +125,10 @@ TEST_F(FreeFormat, TextFiles) {
   for (const std::string& tail : {std::string(46, '9'), std::string(51, '1')}) {
     out = capture([&] { qdinrda(u, "qd", true, 2, v, false, 1, {}, 1, 2, 1, ok, errmes); });
     EXPECT_FALSE(ok);
-    EXPECT_NE(out.find(" \n  (Reading real data from a text file.)\n  %% Line is too long. Line length should not "
-                       "exceed 500.\n  Positions 1 to 70 in this line are \n  '"),
-              std::string::npos)
+    EXPECT_THAT(out, HasSubstr(" \n  (Reading real data from a text file.)\n  %% Line is too long. Line length should not "
+                               "exceed 500.\n  Positions 1 to 70 in this line are \n  '"))
         << out;
-    EXPECT_NE(out.find("  Positions 460 to 510 in this line are \n  '" + tail + "'\n"), std::string::npos) << out;
+    EXPECT_THAT(out, HasSubstr("  Positions 460 to 510 in this line are \n  '" + tail + "'\n")) << out;
   }
   // End of the file.
   out = capture([&] { qdinrda(u, "qd", true, 2, v, false, 1, {}, 1, 2, 1, ok, errmes); });
@@ -149,7 +150,7 @@ TEST_F(FreeFormat, ArgumentChecks) {
   EXPECT_EQ(errmes, "E-ST/NUMBER/JUMP problem");
   const std::string out = expect_stop([&] { qdini3(0, "qd", 3, i, 2, 2, 2, ok, errmes); });
   EXPECT_EQ(errmes, "E-DimIntArray problem");
-  EXPECT_NE(out.find(" ST=2, NUMBER=2\n DimIntArray=3, JUMP=2\n"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr(" ST=2, NUMBER=2\n DimIntArray=3, JUMP=2\n")) << out;
   // A dimension larger than the array handed over is refused too.
   expect_stop([&] { qdinrdia(0, "qd", false, 1, {}, true, 9, d, false, 1, {}, 1, 4, 1, ok, errmes); });
   EXPECT_EQ(errmes, "E-DimDoubleArray problem");

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <gmock/gmock.h>
 
 #include "core/fixed_field.h"
 #include "files/build_identity.h"
@@ -8,6 +9,8 @@
 #include "files/unit_names.h"
 
 #include "files_fixture.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -45,8 +48,7 @@ TEST_F(NamesAndServices, JoiningRefusals) {
   std::string full;
   std::string out = expect_stop([&] { qdflfn("/a", ".x", full, errmes); });
   EXPECT_EQ(errmes, "E-Unexpected RelativeName starting with .");
-  EXPECT_NE(out.find("  Making full path name. Illegal combination:\n  DirectoryName=\"/a\", \n  RelativeName=\".x\""),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("  Making full path name. Illegal combination:\n  DirectoryName=\"/a\", \n  RelativeName=\".x\""))
       << out;
   errmes.clear();
   expect_stop([&] { qdflfn("a", "../c", full, errmes); });
@@ -54,7 +56,7 @@ TEST_F(NamesAndServices, JoiningRefusals) {
   errmes.clear();
   out = expect_stop([&] { qdflfn("/" + std::string(499, 'd'), std::string(20, 'r'), full, errmes); });
   EXPECT_EQ(errmes, "E-Output name too long");
-  EXPECT_NE(out.find("Length 521 of output name is larger than the allowed maximum of 512."), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Length 521 of output name is larger than the allowed maximum of 512."));
 }
 
 TEST_F(NamesAndServices, FileExistence) {
@@ -187,8 +189,8 @@ TEST_F(NamesAndServices, UnitsInMessages) {
   const int32_t none = new_unit();
   out = capture([&] { qdiefn(0, none, "Opened new file", errmes); });
   EXPECT_EQ(errmes, "E-INQUIRE ERROR");
-  EXPECT_NE(out.find("   ** INQUIRE ERROR on unit number " + fixed_field::int_field(none, 6) + "."), std::string::npos) << out;
-  EXPECT_NE(out.find("      (IOSTAT value is      0.)"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("   ** INQUIRE ERROR on unit number " + fixed_field::int_field(none, 6) + ".")) << out;
+  EXPECT_THAT(out, HasSubstr("      (IOSTAT value is      0.)")) << out;
   // With an error pending nothing is written.
   out = capture([&] { qdiefn(0, none, "Opened new file", errmes); });
   EXPECT_EQ(out, "");

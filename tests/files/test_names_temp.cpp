@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <gmock/gmock.h>
 #include <regex>
 
 #include "core/qd_random.h"
@@ -7,6 +8,8 @@
 #include "files/temp_names.h"
 
 #include "files_fixture.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -177,11 +180,10 @@ TEST_F(TempNames, AMissingTempFolderEndsTheSearchAtOnce) {
   std::string name;
   const std::string out = expect_stop([&] { qdlahtmn(".tmg", name, errmes); });
   EXPECT_EQ(errmes, "E-Cannot find new temporary file name");
-  EXPECT_NE(out.find("  %% Unable to find a suitable name to use when\n     converting binary file - see section "
-                     "15.2.1 of QDD-4."),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("  %% Unable to find a suitable name to use when\n     converting binary file - see section "
+                             "15.2.1 of QDD-4."))
       << out;
-  EXPECT_NE(out.find(" [At present, it seems that TEMP points to\n    " + path("nowhere") + "]"), std::string::npos)
+  EXPECT_THAT(out, HasSubstr(" [At present, it seems that TEMP points to\n    " + path("nowhere") + "]"))
       << out;
 }
 

@@ -6,9 +6,13 @@
 
 #include <array>
 #include <cerrno>
+#include <gmock/gmock.h>
 #include <span>
 
 #include "files_fixture.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -156,9 +160,9 @@ TEST_F(OpenClose, MissingOldFileIsReportedAfterRetries) {
   EXPECT_FALSE(unit_io::is_open(u));
   EXPECT_EQ(oseq.omess, 4);
   EXPECT_FALSE(oseq.openiostatset);
-  EXPECT_NE(out.find("%% UNABLE TO OPEN FILE '" + p + "'."), std::string::npos) << out;
-  EXPECT_NE(out.find("  It seems that the file does not exist."), std::string::npos) << out;
-  EXPECT_EQ(out.find("IOSTAT"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("%% UNABLE TO OPEN FILE '" + p + "'.")) << out;
+  EXPECT_THAT(out, HasSubstr("  It seems that the file does not exist.")) << out;
+  EXPECT_THAT(out, Not(HasSubstr("IOSTAT")));
   EXPECT_EQ(registered(), "");
   EXPECT_EQ(errmes, "");
 }
@@ -174,10 +178,10 @@ TEST_F(OpenClose, NewFileInMissingFolderKeepsTheIoMessage) {
   EXPECT_TRUE(oseq.openiostatset);
   EXPECT_GT(oseq.openiostat, 0);
   // The I/O layer's message is shown with the report.
-  EXPECT_NE(out.find("nofolder/new.txt: No such file or directory"), std::string::npos) << out;
-  EXPECT_NE(out.find("%% UNABLE TO CREATE NEW FILE"), std::string::npos) << out;
-  EXPECT_NE(out.find("This may be because this file does not exist, or"), std::string::npos) << out;
-  EXPECT_NE(out.find("     [IOSTAT value is " + std::to_string(oseq.openiostat) + ".]"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("nofolder/new.txt: No such file or directory")) << out;
+  EXPECT_THAT(out, HasSubstr("%% UNABLE TO CREATE NEW FILE")) << out;
+  EXPECT_THAT(out, HasSubstr("This may be because this file does not exist, or")) << out;
+  EXPECT_THAT(out, HasSubstr("     [IOSTAT value is " + std::to_string(oseq.openiostat) + ".]")) << out;
 }
 
 TEST_F(OpenClose, OpeningEchoes) {
@@ -195,7 +199,7 @@ TEST_F(OpenClose, OpeningEchoes) {
   EXPECT_EQ(out, "");
   clseq(u, "keep", errmes);
   out = capture([&] { opflpn(u, p, "old", "formatted", ok, errmes); });
-  EXPECT_NE(out.find("(Opened, as text, existing file"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("(Opened, as text, existing file")) << out;
 }
 
 TEST_F(OpenClose, ClosingKeepsDeletesAndHonoursTemporaryCopies) {
@@ -230,7 +234,7 @@ TEST_F(OpenClose, WrongCloseStatus) {
   // Outside an error: a stop, which settles the registered file (closed and kept).
   std::string out = expect_stop([&] { clfile(u, "KEEP", errmes); });
   EXPECT_EQ(errmes, "E-Unexpected status");
-  EXPECT_NE(out.find(" Status must be lowercase 'keep' or 'delete'"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr(" Status must be lowercase 'keep' or 'delete'"));
   EXPECT_FALSE(unit_io::is_open(u));
   EXPECT_EQ(get(p), "kept\n");
   EXPECT_EQ(registered(), "");
@@ -240,8 +244,7 @@ TEST_F(OpenClose, WrongCloseStatus) {
   errmes = "E-Something failed";
   out = capture([&] { clfile(u, "Delete", errmes); });
   EXPECT_EQ(errmes, "E-Something failed");
-  EXPECT_NE(out.find("  (In subroutine CLFILE,\n   status set to 'keep' for file in fatal error situation.)"),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("  (In subroutine CLFILE,\n   status set to 'keep' for file in fatal error situation.)"))
       << out;
   EXPECT_FALSE(unit_io::is_open(u));
   EXPECT_EQ(get(p), "kept\n");
@@ -270,11 +273,10 @@ TEST_F(OpenClose, ErrorStopSettlesNewAndExistingFiles) {
   EXPECT_EQ(get(out2), "report\n");
   EXPECT_EQ(registered(), "");
   // The kept output is named as possibly incomplete; the input is not.
-  EXPECT_NE(out.find("  %% File '" + out2 + "'\n     was being written when the run stopped; it may be incomplete."),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("  %% File '" + out2 + "'\n     was being written when the run stopped; it may be incomplete."))
       << out;
-  EXPECT_EQ(out.find("%% File '" + in + "'"), std::string::npos) << out;
-  EXPECT_EQ(out.find("%% File '" + out1 + "'"), std::string::npos) << out;
+  EXPECT_THAT(out, Not(HasSubstr("%% File '" + in + "'"))) << out;
+  EXPECT_THAT(out, Not(HasSubstr("%% File '" + out1 + "'"))) << out;
   EXPECT_TRUE(files_writing.units.empty());
 }
 
@@ -308,8 +310,8 @@ TEST_F(OpenClose, OlderRecordFormatIsRefused) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(oseq.omess, 22);
   EXPECT_EQ(paused(), 60);
-  EXPECT_NE(out.find("%% UNABLE TO OPEN FILE '" + p + "'."), std::string::npos) << out;
-  EXPECT_NE(out.find("record format L"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("%% UNABLE TO OPEN FILE '" + p + "'.")) << out;
+  EXPECT_THAT(out, HasSubstr("record format L")) << out;
   EXPECT_EQ(qdcvnm.convch, 'n');
   EXPECT_EQ(qdcvnm.convnm, p);
   EXPECT_EQ(qdcvnm.convor, p);
@@ -343,14 +345,13 @@ TEST_F(OpenClose, ClosingAUnitWithoutFile) {
   const int32_t u = new_unit();
   std::string out = expect_stop([&] { clfile(u, "keep", errmes); });
   EXPECT_EQ(errmes, "E-No file connected to unit");
-  EXPECT_NE(out.find("[ %% There is no file connected to unit " + std::to_string(u) + "]"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("[ %% There is no file connected to unit " + std::to_string(u) + "]"));
   // While a stop is in progress only the notice is printed.
   errmes.clear();
   qdsstp(true);
   out = capture([&] { clfile(u, "keep", errmes); });
   EXPECT_EQ(errmes, "");
-  EXPECT_NE(out.find("[QDFLATUN. %% There is no file connected to unit " + std::to_string(u) + "]"),
-            std::string::npos);
+  EXPECT_THAT(out, HasSubstr("[QDFLATUN. %% There is no file connected to unit " + std::to_string(u) + "]"));
   // A unit outside the table is kept while settling files (no second stop).
   errmes = "E-Fatal";
   EXPECT_NO_THROW(capture([&] { clfile(9998, "keep", errmes); }));
@@ -374,8 +375,8 @@ TEST_F(OpenClose, FailedCloseStopsAsAFailedWrite) {
   unit_io::faults.reset();
   EXPECT_EQ(r.exit_code, 1) << r.out;
   EXPECT_EQ(errmes, "E--WRITE ERROR");
-  EXPECT_NE(r.out.find(path("work.txt") + ": No space left on device"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("Success with ThisTry"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr(path("work.txt") + ": No space left on device")) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("Success with ThisTry"))) << r.out;
   EXPECT_TRUE(paused() == 0) << "no retries of a close that cannot come back";
   EXPECT_FALSE(unit_io::is_open(u));
   // Settling files after an error keeps quiet about it (the run is already stopping).
@@ -450,7 +451,7 @@ TEST_F(OpenClose, UnformattedAndHeaderFiles) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(indexed, 0);
   EXPECT_FALSE(qdbas1_procedures::getqdishafile(u));
-  EXPECT_NE(out.find("(Opened, as binary, existing file"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("(Opened, as binary, existing file")) << out;
   std::vector<std::byte> rec;
   EXPECT_EQ(unit_io::read_record(u, rec), 0);
   EXPECT_EQ(rec.size(), 4u);
@@ -461,7 +462,7 @@ TEST_F(OpenClose, UnformattedAndHeaderFiles) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(indexed, u);
   EXPECT_TRUE(qdbas1_procedures::getqdishafile(u));
-  EXPECT_NE(out.find("(Opened, as header, existing file"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("(Opened, as header, existing file")) << out;
   std::array<std::byte, 4> head{};
   EXPECT_EQ(unit_io::read_stream(u, 1, head), 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(head.data()), 4), "HEAD");

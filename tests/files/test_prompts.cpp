@@ -1,6 +1,11 @@
+#include <gmock/gmock.h>
+
 #include "files/prompts.h"
 
 #include "input_fixture.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -12,11 +17,10 @@ TEST_F(Prompts, IntegerInARange) {
   int32_t v = 0;
   const std::string out = capture([&] { qdbet(3, 3, v, errmes); });
   EXPECT_EQ(v, 3);
-  EXPECT_NE(out.find("  Your input 5 is larger than expected.\n   It must not be more than 3.\n \n  Please input the "
-                     "integer again.\n   (It must be between 3 and 3.)\n"),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("  Your input 5 is larger than expected.\n   It must not be more than 3.\n \n  Please input the "
+                             "integer again.\n   (It must be between 3 and 3.)\n"))
       << out;
-  EXPECT_NE(out.find("  Your input 2 is lower than expected.\n   It must be at least 3.\n"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("  Your input 2 is lower than expected.\n   It must be at least 3.\n")) << out;
 
   recovery(false);
   feed("4\n");
@@ -62,7 +66,7 @@ TEST_F(Prompts, OneCharacterChoices) {
   // More than 20 allowed characters: no list.
   feed("?\nk\n");
   const std::string many = capture([&] { ansck(choice, "abcdefghijklmnopqrstuvw", errmes); });
-  EXPECT_EQ(many.find("following"), std::string::npos);
+  EXPECT_THAT(many, Not(HasSubstr("following")));
   EXPECT_EQ(choice, "k");
 
   recovery(false);

@@ -1,12 +1,16 @@
 // Unformatted record formats F and L: the length segments byte for byte, reading,
 // testing and converting files, and files that are damaged or only look like format L.
 #include <cstdlib>
+#include <gmock/gmock.h>
 #include <vector>
 
 #include "files/build_identity.h"
 #include "files_fixture.h"
 #include "files/record_conversion.h"
 #include "core/fixed_field.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace fs = std::filesystem;
 
@@ -150,7 +154,7 @@ TEST_F(RecordConversion, EmptyFilesAndQuickTests) {
   put(one, bytes({63}));  // not empty: a format-F file cut inside its first length
   const auto o1 = tclf("fuj", one, " ", " ", false);
   EXPECT_FALSE(o1.result);
-  EXPECT_EQ(o1.printed.find("emtpy"), std::string::npos);
+  EXPECT_THAT(o1.printed, Not(HasSubstr("emtpy")));
 
   struct Case {
     const char* what;
@@ -178,7 +182,7 @@ TEST_F(RecordConversion, EmptyFilesAndQuickTests) {
   const auto missing = tclf("laq", path("missing.bin"), " ", " ", false);
   EXPECT_TRUE(missing.doneok);
   EXPECT_FALSE(missing.result);
-  EXPECT_NE(missing.printed.find("Unable to open old file"), std::string::npos);
+  EXPECT_THAT(missing.printed, HasSubstr("Unable to open old file"));
 }
 
 TEST_F(RecordConversion, ConvertsAFormatLFileForOpening) {
@@ -330,7 +334,7 @@ TEST_F(RecordConversion, WrongWordsStop) {
   for (const auto& c : cases) {
     errmes.clear();
     const std::string out = expect_stop(c.call);
-    EXPECT_NE(out.find(c.message), std::string::npos) << c.message << "\n" << out;
+    EXPECT_THAT(out, HasSubstr(c.message)) << c.message << "\n" << out;
   }
 }
 

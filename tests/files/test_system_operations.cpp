@@ -1,4 +1,5 @@
 #include <chrono>
+#include <gmock/gmock.h>
 #include <omp.h>
 
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include "files/system_services.h"
 
 #include "files_fixture.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -62,8 +65,8 @@ TEST_F(SystemServices, FoldersProgramAndCurrentDirectory) {
   EXPECT_TRUE(qdbas1_variables.currentdirectoryknown);
   EXPECT_TRUE(qdbas1_variables.programfullpathnameknown);
   EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_variables.programfullpathname), fixed_field::rtrim_copy(exe));
-  EXPECT_NE(out.find("  Current directory is: " + std::filesystem::current_path().string()), std::string::npos) << out;
-  EXPECT_NE(out.find("  Full path name of running EXE is: " + fixed_field::rtrim_copy(exe)), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("  Current directory is: " + std::filesystem::current_path().string())) << out;
+  EXPECT_THAT(out, HasSubstr("  Full path name of running EXE is: " + fixed_field::rtrim_copy(exe))) << out;
 }
 
 TEST_F(SystemServices, OperatingSystemCaption) {
@@ -145,7 +148,7 @@ TEST_F(SystemServices, MemoryProbe) {
   const double available_mb = static_cast<double>(m.available_physical) / 1048576.0;
   EXPECT_LE(mb, std::min(available_mb, 8192.0) + 1.0);
   EXPECT_GE(mb, std::min(available_mb, 8192.0) - 12.0);
-  EXPECT_NE(out.find(" Mb of allocatable memory available\n  at the start.)"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr(" Mb of allocatable memory available\n  at the start.)")) << out;
   EXPECT_EQ(out.rfind(" \n  (Are approx ", 0), 0u) << out;
 }
 
@@ -163,7 +166,7 @@ TEST_F(SystemServices, BannerAndToolChainTexts) {
   std::string ver(30, '?');
   qdccver(ver, errmes);
   EXPECT_EQ(ver.rfind(" version ", 0), 0u);
-  EXPECT_NE(ver.find(" 64 bit"), std::string::npos) << ver;
+  EXPECT_THAT(ver, HasSubstr(" 64 bit")) << ver;
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
+#include <gmock/gmock.h>
 #include <pty.h>
 #include <stdlib.h>
 
 #include "files/terminal_input.h"
 
 #include "input_fixture.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -81,11 +85,10 @@ TEST_F(TerminalInput, ControlZ) {
   EXPECT_EQ(a2, " ");
   std::string out;
   EXPECT_EQ(stop_code([&] { read_answer(errmes); }, &out), 1);
-  EXPECT_NE(out.find("  %% Found a Control-Z character in the terminal data (or input file)\n"
-                     "    at character position 5 in line 1.\n    Please remove this character and try again.\n"
-                     "  \n [Having such a character before the end of the file will  confuse some compilers and "
-                     "editors.]"),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("  %% Found a Control-Z character in the terminal data (or input file)\n"
+                             "    at character position 5 in line 1.\n    Please remove this character and try again.\n"
+                             "  \n [Having such a character before the end of the file will  confuse some compilers and "
+                             "editors.]"))
       << out;
   EXPECT_EQ(errmes, "E-Control character in Stored-input file/terminal input");
 
@@ -117,7 +120,7 @@ TEST_F(TerminalInput, ControlCharactersStopTheRun) {
     feed(c.line + "\n");
     std::string out;
     EXPECT_EQ(stop_code([&] { read_answer(errmes); }, &out), 1);
-    EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+    EXPECT_THAT(out, HasSubstr(c.expected)) << out;
     EXPECT_EQ(errmes, "E-Control character in Stored-input file/terminal input");
   }
 }
@@ -131,9 +134,8 @@ TEST_F(TerminalInput, LongLines) {
   EXPECT_EQ(a1, std::string(8, 'k') + " ");
   std::string out;
   EXPECT_EQ(stop_code([&] { read_answer(errmes); }, &out), 1);
-  EXPECT_NE(out.find("  %% Problem reading input from terminal (or STI file).\n   Maximum number of characters "
-                     "accepted is 500 but\n    input line has at least 600 non-comment characters.\n"),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("  %% Problem reading input from terminal (or STI file).\n   Maximum number of characters "
+                             "accepted is 500 but\n    input line has at least 600 non-comment characters.\n"))
       << out;
   EXPECT_EQ(errmes, "E-Terminal input too long");
   // Exactly 500 kept characters pass.
@@ -148,8 +150,7 @@ TEST_F(TerminalInput, EndOfInput) {
   feed("");
   std::string out;
   EXPECT_EQ(stop_code([&] { read_answer(errmes); }, &out), 1);
-  EXPECT_NE(out.find("   **STOP since end of file reached during\n     a read statement from default input unit *."),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("   **STOP since end of file reached during\n     a read statement from default input unit *."))
       << out;
   EXPECT_EQ(errmes, "E--END OF FILE DURING READ");
 
@@ -190,11 +191,10 @@ TEST_F(TerminalInput, IncompleteStoredInputFileContinuedAtTheTerminal) {
   EXPECT_EQ(a1, "first ");
   EXPECT_EQ(a2, "second");
   EXPECT_EQ(a3, "\\\\n literal");
-  EXPECT_NE(out.find("Finished reading incomplete Stored-input file"), std::string::npos) << out;
-  EXPECT_EQ(out.find("first"), std::string::npos) << out;  // echoed to the LOG file only
-  EXPECT_NE(out.find("   Please respond to the previous prompt and to all that follow.\n   Your answers will be added "
-                     "to this Stored-input file.\n second\n \\\\n literal\n"),
-            std::string::npos)
+  EXPECT_THAT(out, HasSubstr("Finished reading incomplete Stored-input file")) << out;
+  EXPECT_THAT(out, Not(HasSubstr("first"))) << out;  // echoed to the LOG file only
+  EXPECT_THAT(out, HasSubstr("   Please respond to the previous prompt and to all that follow.\n   Your answers will be added "
+                             "to this Stored-input file.\n second\n \\\\n literal\n"))
       << out;
   char logch = '?';
   int32_t logun = 0;
@@ -203,7 +203,7 @@ TEST_F(TerminalInput, IncompleteStoredInputFileContinuedAtTheTerminal) {
   clseq(log, "keep", errmes);
   const std::string logged = get(path("run.log"));
   EXPECT_EQ(logged.rfind(" first ! from the file\n", 0), 0u) << logged;
-  EXPECT_NE(logged.find(" second\n \\\\n literal\n"), std::string::npos) << logged;
+  EXPECT_THAT(logged, HasSubstr(" second\n \\\\n literal\n")) << logged;
   char issti = '?';
   int32_t un = 0;
   bool sif = false;

@@ -1,6 +1,10 @@
+#include <gmock/gmock.h>
+
 #include "files/units.h"
 
 #include "files_fixture.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -100,7 +104,7 @@ TEST_F(UnitTable, MarkQueryOnFreeUnitStops) {
   EXPECT_EQ(errmes, "");
   std::string mark(1, ' ');
   const std::string out = expect_stop([&] { qduni2("tempc?", u, mark, errmes); });
-  EXPECT_NE(out.find("QDUNI2. ACTION=tempc?. UNIT=    51. UNDESC=ABC\n"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("QDUNI2. ACTION=tempc?. UNIT=    51. UNDESC=ABC\n")) << out;
   EXPECT_EQ(errmes, "E-Unexpected value \"?\" in IsTempCopyOpen array");
 }
 
@@ -122,7 +126,7 @@ TEST_F(UnitTable, HeaderArrayFlagOfAUnitNotInUseStops) {
       });
       qdsstp(false);
       EXPECT_EQ(r.exit_code, 4) << unit;
-      EXPECT_NE((r.out + r.text).find("E-Unit not allocated"), std::string::npos) << unit << r.out << r.text;
+      EXPECT_THAT((r.out + r.text), HasSubstr("E-Unit not allocated")) << unit << r.out << r.text;
     }
   }
   EXPECT_TRUE(qdbas1_procedures::getqdishafile(u));  // the unit in use is untouched

@@ -1,10 +1,13 @@
 // Block copiers: packed and in-place copies of blocks, through subset maps and
 // intertemporal shifts, the input checks, conversions and the string copier.
 #include <cmath>
+#include <gmock/gmock.h>
 #include <limits>
 
 #include "har_test_support.h"
 #include "header_array/har_data_write_v3.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -197,8 +200,8 @@ TEST_F(block_copiers, empty_blocks_and_input_checks) {
     std::vector<float> out(static_cast<size_t>(r.sizeout), 0.0f);
     auto [st, text] = har_test::stop_and_output([&] { copy_rr(x, r.style, src, r.sizeout, 1, out); });
     EXPECT_EQ(st.exit_code, 4);
-    EXPECT_NE(text.find(r.message), std::string::npos) << text;
-    EXPECT_NE(text.find("copy_Header_r_r"), std::string::npos) << text;
+    EXPECT_THAT(text, HasSubstr(r.message)) << text;
+    EXPECT_THAT(text, HasSubstr("copy_Header_r_r")) << text;
   }
   // The check's own name whatever the member; the style check names the member.
   std::vector<double> d(12);
@@ -206,7 +209,7 @@ TEST_F(block_copiers, empty_blocks_and_input_checks) {
     har_data_write_i_d::copy_header_i_d(2, "Gaps", b.nssmap, {}, {}, {}, {}, b.num, b.dim, b.stpos,
                                         std::vector<int32_t>(12, 1), b.dimout, 12, 1, d);
   });
-  EXPECT_NE(text.find("copy_Header_i_d"), std::string::npos) << text;
+  EXPECT_THAT(text, HasSubstr("copy_Header_i_d")) << text;
   // Stepping beyond the target array given is refused, whatever sizeoutarray claims.
   std::vector<float> small(3);
   auto [st2, text2] = har_test::stop_and_output([&] { copy_rr(b, "nogaps", src, 12, 1, small); });

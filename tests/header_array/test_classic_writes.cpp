@@ -1,6 +1,7 @@
 // The classic write routines, and whole headers of every element type written through the
 // header writer in full and sparse storage, read back from the reopened file.
 #include <cmath>
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "header_array/har_data_write.h"
 #include "header_array/har_files.h"
 #include "header_array/read_header_methods.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 using namespace har_bytes;
 
@@ -68,9 +72,9 @@ TEST_F(ClassicWrites, MatricesAndVectorsAsBlocksOfTheCallersArray) {
     putrs(out, "RBLK", r, 10, 5, 4, 2, 3, 2, "real block", errmes);
     putrv(out, "RVEC", r, 10, 2, 3, 2, "real vector of two columns", errmes);
   });
-  EXPECT_NE(echo.find("  Integer matrix with 3 rows and 2 columns written. Header \"IMAT\"\n"), std::string::npos)
+  EXPECT_THAT(echo, HasSubstr("  Integer matrix with 3 rows and 2 columns written. Header \"IMAT\"\n"))
       << echo;
-  EXPECT_NE(echo.find("  Real matrix with 3 rows and 2 columns written. Header 'RBLK'\n"), std::string::npos);
+  EXPECT_THAT(echo, HasSubstr("  Real matrix with 3 rows and 2 columns written. Header 'RBLK'\n"));
   reopen();
   EXPECT_EQ(read_back<int32_t>("IMAT", {3, 2}, 6), (std::vector<int32_t>{1, 2, 3, 11, 12, 13}));
   EXPECT_EQ(read_back<int32_t>("IBLK", {3, 2}, 6), (std::vector<int32_t>{14, 15, 16, 24, 25, 26}));
@@ -92,8 +96,8 @@ TEST_F(ClassicWrites, CharacterStringsAndLongTexts) {
     putcsha("", out, "EMPT", "empty text", 6, errmes);
     putcv(out, "VERSION3", arr, 2, 2, 1, 8, "a long name makes a version-3 header", errmes);
   });
-  EXPECT_NE(echo.find("2 character strings, each of length 5 written. Header \"CHRS\".\n"), std::string::npos) << echo;
-  EXPECT_NE(echo.find("3 character strings, each of length 10 written. Header \"LONG\".\n"), std::string::npos);
+  EXPECT_THAT(echo, HasSubstr("2 character strings, each of length 5 written. Header \"CHRS\".\n")) << echo;
+  EXPECT_THAT(echo, HasSubstr("3 character strings, each of length 10 written. Header \"LONG\".\n"));
   reopen();
   std::vector<std::string> back(3, std::string(10, '#'));
   int32_t ns = 0, chl = 0;
@@ -117,23 +121,23 @@ TEST_F(ClassicWrites, CharacterStringsAndLongTexts) {
   EXPECT_EQ(ns, 1);
   EXPECT_EQ(chl, 8);
   EXPECT_EQ(back[1], "BE        ");
-  EXPECT_NE(get(path("c.har")).find("V4Ver4"), std::string::npos);
+  EXPECT_THAT(get(path("c.har")), HasSubstr("V4Ver4"));
 }
 
 TEST_F(ClassicWrites, ArgumentStops) {
   const std::vector<std::string> arr = {"ABCD"};
   std::string o = expect_stop([&] { putcv(out, "BADL", arr, 1, 1, 1, 5, "", errmes); }, 1);
-  EXPECT_NE(o.find("PUTCV"), std::string::npos) << o;
+  EXPECT_THAT(o, HasSubstr("PUTCV")) << o;
   o = expect_stop([&] { putcsha("123456789012345678901", out, "MANY", "", 2, errmes); });
-  EXPECT_NE(o.find("E-LocalMaxNumStrings is too small"), std::string::npos) << o;
+  EXPECT_THAT(o, HasSubstr("E-LocalMaxNumStrings is too small")) << o;
   const std::string big(1500, 'x');
   o = expect_stop([&] { putcsha(big, out, "HUGE", "", 1100, errmes); });
-  EXPECT_NE(o.find("E-LocalMaxLen is too small"), std::string::npos) << o;
+  EXPECT_THAT(o, HasSubstr("E-LocalMaxLen is too small")) << o;
   // A block beyond the caller's array is refused before anything is written.
   std::vector<int32_t> small(6, 1);
   const auto before = bytes().size();
   o = expect_stop([&] { putis(out, "OUTS", small, 3, 2, 2, 2, 3, 1, "", errmes); });
-  EXPECT_NE(o.find("E-Block outside the array given"), std::string::npos) << o;
+  EXPECT_THAT(o, HasSubstr("E-Block outside the array given")) << o;
   EXPECT_EQ(bytes().size(), before);
 }
 
@@ -144,8 +148,8 @@ TEST_F(ClassicWrites, EchoGates) {
     putim(out, "XXAB", m, 2, 1, 2, 1, "", errmes);
     putcv(out, "XXCD", arr, 1, 1, 1, 2, "", errmes);
   });
-  EXPECT_EQ(echo.find("XXAB"), std::string::npos) << echo;
-  EXPECT_NE(echo.find("Header \"XXCD\"."), std::string::npos) << echo;
+  EXPECT_THAT(echo, Not(HasSubstr("XXAB"))) << echo;
+  EXPECT_THAT(echo, HasSubstr("Header \"XXCD\".")) << echo;
   classic_writes::putcv_write_log_report = false;
   echo = capture([&] { putcv(out, "XXEF", arr, 1, 1, 1, 2, "", errmes); });
   EXPECT_EQ(echo, "");
@@ -166,7 +170,7 @@ TEST_F(ClassicWrites, CopyingAHeaderToAnotherFile) {
   qdtrhd("COPY", in, 72, errmes);
   EXPECT_TRUE(har_files::file_has_header(72, "COPY"));
   const std::string o = expect_stop([&] { qdtrhd("COPY", in, 72, errmes); });
-  EXPECT_NE(o.find("Header already on Outfile upon transfer"), std::string::npos) << o;
+  EXPECT_THAT(o, HasSubstr("Header already on Outfile upon transfer")) << o;
 }
 
 // Every element type in memory, written through the header writer in version 3 full and
@@ -278,9 +282,9 @@ TEST_F(ClassicWrites, OldFormatWritersLeaveTheirWalkAtItsStart) {
   c.data_dim = std::vector<int32_t>{2};
   put("S1", c, 's');
   const std::string b1 = bytes();
-  EXPECT_NE(b1.find("2IFULL"), std::string::npos);
-  EXPECT_NE(b1.find("2RFULL"), std::string::npos);
-  EXPECT_NE(b1.find("1CFULL"), std::string::npos);
+  EXPECT_THAT(b1, HasSubstr("2IFULL"));
+  EXPECT_THAT(b1, HasSubstr("2RFULL"));
+  EXPECT_THAT(b1, HasSubstr("1CFULL"));
 }
 
 }  // namespace

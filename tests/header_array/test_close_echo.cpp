@@ -1,6 +1,7 @@
 // Echo lines of reads and writes, the duplicate-header check when a new file is closed,
 // and the real vector read.
 #include <filesystem>
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "header_array/header_array_hooks.h"
 #include "header_array/new_file_close.h"
 #include "header_array/read_header_methods.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -109,14 +113,14 @@ TEST_F(CloseEcho, EchoOffExaminesNothingAndBadArgumentsStop) {
   EXPECT_EQ(capture([&] { rprwhsv3("x", "zz", 1, s, 1, true, "ABCD", 1, errmes); }), "");
   echo("local");
   std::string o = expect_stop([&] { rprwhsv3("x", "r", 1, s, 1, true, "ABCD", 78, errmes); }, 4);
-  EXPECT_NE(o.find("E-ACT or TYPE incorrect"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-ACT or TYPE incorrect"));
   o = expect_stop([&] { rprwhsv3("rr", "r", 1, s, 1, true, "ABCD", 78, errmes); }, 4);
-  EXPECT_NE(o.find("E-length error"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-length error"));
   // Without the header name the width is not tested.
   EXPECT_EQ(capture([&] { rprwhsv3("r", "r", 1, s, 1, false, "ABCD", 2, errmes); }), " (Read real array, size 3.)\n");
   const std::vector<int32_t> s4{3};
   o = expect_stop([&] { rprwhs("r", "c", 1, s4, false, "", 78, errmes); }, 4);
-  EXPECT_NE(o.find("E-Unexpected TYPE: c"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Unexpected TYPE: c"));
 }
 
 // A line wider than the width wraps between words; it never stops the run (the data
@@ -143,13 +147,13 @@ TEST_F(CloseEcho, LongEchoLinesWrap) {
     ++lines;
   }
   EXPECT_GT(lines, 4u);
-  EXPECT_NE(joined.find("(Writtenarrayofstrings,eachoflength12,size1234567890123456789x"), std::string::npos) << o;
-  EXPECT_NE(joined.find("1234567890123456789x1234567890123456789,header"), std::string::npos) << o;
-  EXPECT_NE(joined.find("header\"" + name + "\".)"), std::string::npos) << o;
+  EXPECT_THAT(joined, HasSubstr("(Writtenarrayofstrings,eachoflength12,size1234567890123456789x")) << o;
+  EXPECT_THAT(joined, HasSubstr("1234567890123456789x1234567890123456789,header")) << o;
+  EXPECT_THAT(joined, HasSubstr("header\"" + name + "\".)")) << o;
   // Without a header name the long size text wraps too instead of stopping.
   EXPECT_NO_THROW(o = capture([&] { rprwhsv3("r", "d", 14, big, 1, false, "", 78, errmes); }));
-  EXPECT_NE(o.find("1234567890123456789.)\n"), std::string::npos) << o;
-  EXPECT_EQ(o.find("E-"), std::string::npos) << o;
+  EXPECT_THAT(o, HasSubstr("1234567890123456789.)\n")) << o;
+  EXPECT_THAT(o, Not(HasSubstr("E-"))) << o;
 }
 
 TEST_F(CloseEcho, DuplicateGroupsAreReportedOnce) {
@@ -169,9 +173,9 @@ TEST_F(CloseEcho, DuplicateGroupsAreReportedOnce) {
   const std::string pad(18, ' ');
   for (const std::string& line : {"       1" + pad + "ABCD", "       3" + pad + "abcd", "       4" + pad + "ABCD",
                                  "       5" + pad + "AAAA", "       6" + pad + "aaaa"}) {
-    EXPECT_NE(o.find(line + "\n"), std::string::npos) << line;
+    EXPECT_THAT(o, HasSubstr(line + "\n")) << line;
   }
-  EXPECT_EQ(o.find("       2" + pad), std::string::npos);
+  EXPECT_THAT(o, Not(HasSubstr("       2" + pad)));
 
   const std::vector<std::string> one{"ABCD"};
   errmes.clear();
@@ -185,8 +189,8 @@ TEST_F(CloseEcho, ClosingUnderWarnPolicyKeepsTheFile) {
   file_with_duplicates();
   const std::string o = capture([&] { clnwhf(out, "keep", errmes); });
   EXPECT_EQ(errmes, "W-Duplicate headers");
-  EXPECT_NE(o.find("       3" + std::string(18, ' ') + "ABCD"), std::string::npos);
-  EXPECT_NE(o.find("Headers above are on file"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("       3" + std::string(18, ' ') + "ABCD"));
+  EXPECT_THAT(o, HasSubstr("Headers above are on file"));
   EXPECT_FALSE(unit_io::is_open(out));
   EXPECT_TRUE(std::filesystem::exists(path("new.har")));
   std::string fat(1, ' '), occ(1, ' ');
@@ -208,7 +212,7 @@ TEST_F(CloseEcho, DuplicatesDifferingInCaseAreFoundAndBothKept) {
   EXPECT_EQ(names.size(), 2u);
   const std::string o = capture([&] { clnwhf(out, "keep", errmes); });
   EXPECT_EQ(errmes, "W-Duplicate headers");
-  EXPECT_NE(o.find("       2" + std::string(18, ' ') + "abcd"), std::string::npos) << o;
+  EXPECT_THAT(o, HasSubstr("       2" + std::string(18, ' ') + "abcd")) << o;
 
   open_stream(in, "case.har", false);
   read_header_methods::create_har_file_index(in);
@@ -227,7 +231,7 @@ TEST_F(CloseEcho, DeletePolicyStopsAndDeletesKeepPolicyKeeps) {
   policy("d");
   file_with_duplicates();
   std::string o = expect_stop([&] { clnwhf(out, "keep", errmes); }, 1);
-  EXPECT_NE(o.find("E-Duplicate headers"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Duplicate headers"));
   EXPECT_FALSE(std::filesystem::exists(path("new.har")));
 
   errmes.clear();
@@ -235,7 +239,7 @@ TEST_F(CloseEcho, DeletePolicyStopsAndDeletesKeepPolicyKeeps) {
   policy("k");
   file_with_duplicates();
   o = expect_stop([&] { clnwhf(out, "keep", errmes); }, 1);
-  EXPECT_NE(o.find("E-Duplicate headers"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Duplicate headers"));
   EXPECT_TRUE(std::filesystem::exists(path("new.har")));
 }
 
@@ -273,8 +277,8 @@ TEST_F(CloseEcho, RealVectorRead) {
   echo("off");
   EXPECT_EQ(capture([&] { getrvn(in, "RVEC", arr, 8, 1, nr, nc, lname, errmes); }), "");
   const std::string s = expect_stop([&] { getrvn(in, "NONE", arr, 8, 1, nr, nc, lname, errmes); }, 1);
-  EXPECT_NE(s.find("There is no header 'NONE' on the file."), std::string::npos);
-  EXPECT_NE(s.find("E-HEADER NOT FOUND"), std::string::npos);
+  EXPECT_THAT(s, HasSubstr("There is no header 'NONE' on the file."));
+  EXPECT_THAT(s, HasSubstr("E-HEADER NOT FOUND"));
 }
 
 // The columns of a matrix header are packed one after the other from the start position;
@@ -302,7 +306,7 @@ TEST_F(CloseEcho, RealVectorReadPacksColumns) {
   // Six values from position 4 need 9 elements: refused, also when the span is longer.
   std::fill(arr.begin(), arr.end(), -1.0f);
   const std::string o = expect_stop([&] { getrvn(in, "MTRX", arr, 8, 4, nr, nc, lname, errmes); }, 1);
-  EXPECT_NE(o.find("E-Header data do not fit the array"), std::string::npos) << o;
+  EXPECT_THAT(o, HasSubstr("E-Header data do not fit the array")) << o;
   EXPECT_EQ(arr, std::vector<float>(10, -1.0f));
 }
 
@@ -315,7 +319,7 @@ TEST_F(CloseEcho, BorrowedDataIsLetGoAfterWriting) {
     write("BRRW", gone);
   }
   const std::string o = expect_stop([&] { har_data_write::write_header_to_file(out, "BRRW"); }, 4);
-  EXPECT_NE(o.find("let go after an earlier write"), std::string::npos) << o;
+  EXPECT_THAT(o, HasSubstr("let go after an earlier write")) << o;
 }
 
 }  // namespace

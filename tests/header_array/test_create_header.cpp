@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,8 @@
 #include "header_array/create_header_methods.h"
 #include "header_array/har_files.h"
 #include "header_array/qd_header_interface.h"
+
+using testing::HasSubstr;
 
 using namespace create_header_methods;
 using header_index_types::header_index;
@@ -110,7 +113,7 @@ TEST_F(Describe, HeaderNamesAndVersionRules) {
   EXPECT_EQ(version("LOG"), 3);
 
   std::string out = expect_stop([&] { describe_reals("AB", {3, 4}); }, 4);
-  EXPECT_NE(out.find("DATA already present at Header \"AB\""), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("DATA already present at Header \"AB\"")) << out;
 }
 
 TEST_F(Describe, LongAndSymbolicNames) {
@@ -135,15 +138,15 @@ TEST_F(Describe, LongAndSymbolicNames) {
   EXPECT_EQ(version("CD"), 3);
 
   std::string out = expect_stop([&] { set_header_lname_via_hindex(nullptr, "x", s); }, 4);
-  EXPECT_NE(out.find("hindex not associated"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("hindex not associated"));
   out = expect_stop([&] { add_header_friend(unit, "AB", m_str::str("DATA"), m_str::str("0009")); }, 4);
-  EXPECT_NE(out.find("Friend 0009 not in header AB"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Friend 0009 not in header AB"));
 }
 
 TEST_F(Describe, FriendOfMissingParentStops) {
   har_files::get_header_index(unit, "EMPT", true);
   std::string out = expect_stop([&] { add_header_friend(unit, "EMPT", m_str::str("DATA"), m_str::str("0001")); }, 4);
-  EXPECT_NE(out.find("Parent DATA not in header EMPT"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Parent DATA not in header EMPT"));
 }
 
 TEST_F(Describe, SetsSharedBetweenArguments) {
@@ -163,7 +166,7 @@ TEST_F(Describe, SetsSharedBetweenArguments) {
   EXPECT_EQ(subheader("AB", s.view().data()).strings[1], "0002");
   // Other elements for the same set stop the run.
   std::string out = expect_stop([&] { label("AB", {"REG", "REG"}, "kk", el, {1, 4}, {3, 2}, {0, 0}); }, 4);
-  EXPECT_NE(out.find("Elements in set do not match"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Elements in set do not match"));
 }
 
 TEST_F(Describe, SubheadersNumberedInOrderMade) {
@@ -184,7 +187,7 @@ TEST_F(Describe, SubheadersNumberedInOrderMade) {
   EXPECT_EQ(subheader("AB", s.view().data()).dims, (std::vector<int32_t>{2, 0}));
   // An element of a set described by its size only.
   std::string out = expect_stop([&] { label("AB", {"REG", "REG"}, "ue", "r1 ", {0, 1}, {3, 1}, {0, 1}); }, 4);
-  EXPECT_NE(out.find("Can not have element of IntegerSet"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Can not have element of IntegerSet"));
 }
 
 // A set structure that holds no list is an internal fault: it stops through the error stop
@@ -197,7 +200,7 @@ TEST_F(Describe, SetStructureWithoutListStopsWithClass) {
   data_container_types::data_container_destroy(st->in_data);
   const std::string out =
       expect_stop([&] { label("AB", {"REG", "COM"}, "uk", "c1 c2 ", {0, 1}, {3, 2}, {0, 0}); }, 4);
-  EXPECT_NE(out.find("E-BASD"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("E-BASD")) << out;
 }
 
 TEST_F(Describe, ElementArguments) {
@@ -213,11 +216,11 @@ TEST_F(Describe, ElementArguments) {
   m_str::str s2 = label("AB", {"COM", "REG"}, "ke", "c1 c2 c3 r2 ", {1, 4}, {3, 1}, {0, 2});
   EXPECT_NE(s2.view(), s.view());
   std::string out = expect_stop([&] { label("AB", {"COM"}, "x", "c1 ", {1}, {1}, {0}); }, 4);
-  EXPECT_NE(out.find("Unknown Argument status x"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Unknown Argument status x"));
   out = expect_stop([&] { label("AB", {"COM"}, "k", "c1 ", {1}, {2}, {0}); }, 4);
-  EXPECT_NE(out.find("Bad Dim for elements"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Bad Dim for elements"));
   out = expect_stop([&] { label("AB", {"COM"}, "e", "c1 ", {5}, {1}, {5}); }, 4);
-  EXPECT_NE(out.find("Bad Dim for elements"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Bad Dim for elements"));
 }
 
 TEST_F(Describe, MetaDescriptionSharesASetsNames) {

@@ -1,5 +1,6 @@
 // Creation information, history and version headers written on new files and read back
 // when files are opened.
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "header_array/creation_info.h"
 #include "header_array/har_files.h"
 #include "header_array/header_array_hooks.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -45,17 +49,17 @@ TEST_F(Creation, HeaderArrayFileCarriesItsIdentity) {
     wrhist(u, 2, hist, 2, errmes);
     qdwpri(u, errmes);
   });
-  EXPECT_EQ(echo.find("(Written"), std::string::npos) << echo;
+  EXPECT_THAT(echo, Not(HasSubstr("(Written"))) << echo;
   EXPECT_TRUE(classic_writes::putcv_write_log_report);
   for (const char* h : {"XXCR", "XXCD", "XXCP", "XXHS", "XXPR"}) EXPECT_TRUE(har_files::file_has_header(u, h)) << h;
   close(u);
 
   const int32_t r = open("c.har", "old", "header");
   std::string o = capture([&] { rcrepw(r, "header", true, 0, errmes); });
-  EXPECT_NE(o.find("!  This file was created at "), std::string::npos) << o;
-  EXPECT_NE(o.find("KOPA test program"), std::string::npos);
-  EXPECT_NE(o.find("which accesses some of the routines in the QUORLAN software release"), std::string::npos);
-  EXPECT_NE(o.find("[The program which created this file was compiled with "), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("!  This file was created at ")) << o;
+  EXPECT_THAT(o, HasSubstr("KOPA test program"));
+  EXPECT_THAT(o, HasSubstr("which accesses some of the routines in the QUORLAN software release"));
+  EXPECT_THAT(o, HasSubstr("[The program which created this file was compiled with "));
   std::vector<std::string> back(2, std::string(60, ' '));
   std::string lname;
   int32_t ns = 0, chl = 0;
@@ -78,7 +82,7 @@ TEST_F(Creation, FileWithoutInformationStaysUsable) {
   close(u);
   const int32_t r = open("n.har", "old", "header");
   const std::string o = capture([&] { rcrepw(r, "HEADER", true, 0, errmes); });
-  EXPECT_NE(o.find("(There is no CREATION information on this file.)"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("(There is no CREATION information on this file.)"));
   EXPECT_TRUE(har_files::file_has_header(r, "ABCD"));
 }
 
@@ -106,8 +110,8 @@ TEST_F(Creation, SequentialFilesAreLeftAfterTheInformation) {
   put(path("old.bin"), rec("CREI") + rec("    " + pad("OLD PROGRAM", 70) + pad("<release>", 70)) + rec("next"));
   r = open("old.bin", "old", "unformatted");
   const std::string o = capture([&] { rcrepw(r, "unformatted", true, 0, errmes); });
-  EXPECT_NE(o.find("This file was created  by the program"), std::string::npos) << o;
-  EXPECT_NE(o.find("OLD PROGRAM"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("This file was created  by the program")) << o;
+  EXPECT_THAT(o, HasSubstr("OLD PROGRAM"));
   std::vector<std::byte> next;
   unit_io::read_record(r, next);
   EXPECT_EQ(next.size(), 4u);
@@ -119,20 +123,20 @@ TEST_F(Creation, SequentialFilesAreLeftAfterTheInformation) {
   // A second record cut short is a reading error, found as the file is opened.
   put(path("bad.bin"), rec("CREI") + rec("    short"));
   const std::string e = expect_stop([&] { open("bad.bin", "old", "unformatted"); }, 1);
-  EXPECT_NE(e.find("**ERROR reading Creation Information from this file."), std::string::npos);
-  EXPECT_NE(e.find("(FILE TYPE IS 'unformatted'.)"), std::string::npos);
+  EXPECT_THAT(e, HasSubstr("**ERROR reading Creation Information from this file."));
+  EXPECT_THAT(e, HasSubstr("(FILE TYPE IS 'unformatted'.)"));
 }
 
 TEST_F(Creation, KindWordsAndHistoryLength) {
   std::string o = expect_stop([&] { wrcref(0, "P", "header ", errmes); }, 4);
-  EXPECT_NE(o.find("E-UNEXPECTED FILE TYPE"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-UNEXPECTED FILE TYPE"));
   o = expect_stop([&] { rcrepw(0, "print", false, 0, errmes); }, 4);
-  EXPECT_NE(o.find("E-Print file creation read error"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Print file creation read error"));
   o = expect_stop([&] { rcrepw(0, "text", false, 0, errmes); }, 1);
-  EXPECT_NE(o.find("E-UNEXPECTED FILE TYPE text"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-UNEXPECTED FILE TYPE text"));
   const std::vector<std::string> wide(1, std::string(80, ' '));
   o = expect_stop([&] { wrhist(0, 1, wide, 1, errmes); }, 1);
-  EXPECT_NE(o.find("E-UNEXPECTED LENGTH OF HISTORY RECORDS"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-UNEXPECTED LENGTH OF HISTORY RECORDS"));
 }
 
 }  // namespace

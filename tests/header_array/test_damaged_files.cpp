@@ -1,6 +1,7 @@
 // Damaged data blocks stop the run as the user's damaged input (exit code 1) with a
 // message naming the file and header, never giving partly filled data as success;
 // a blank long name (string length 0) reads back.
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "header_array/read_header_methods.h"
 #include "header_array/read_write_error_handler.h"
 #include "header_array/v3_data_blocks.h"
+
+using testing::HasSubstr;
 
 using namespace har_bytes;
 
@@ -92,9 +95,9 @@ TEST_F(DamagedData, SparseBlocksOutOfOrderOutOfRangeOrUnfinishedStop) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string out = read_stops(r.bytes, r.v3);
-    EXPECT_NE(out.find(r.text), std::string::npos) << out;
-    EXPECT_NE(out.find("d.har\""), std::string::npos) << out;
-    EXPECT_NE(out.find("at header \"SPRS\""), std::string::npos) << out;
+    EXPECT_THAT(out, HasSubstr(r.text)) << out;
+    EXPECT_THAT(out, HasSubstr("d.har\"")) << out;
+    EXPECT_THAT(out, HasSubstr("at header \"SPRS\"")) << out;
   }
 }
 
@@ -168,7 +171,7 @@ TEST_F(DamagedData, SizesBeyondTheirIntegersStopInsteadOfWrapping) {
   int64_t total = 0;
   qdbas1_procedures::tphabasicinfo basic;
   std::string out = expect_stop([&] { hahmdv3(unit, "BIGS", false, false, false, 'r', found, nd, dims, total, basic, len, errmes); });
-  EXPECT_NE(out.find("E-Header sizes too large"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("E-Header sizes too large")) << out;
   unit_io::close(unit, false);
   har_files::remove_har_file_index(unit);
 
@@ -181,7 +184,7 @@ TEST_F(DamagedData, SizesBeyondTheirIntegersStopInsteadOfWrapping) {
   std::array<int32_t, 15> d7{};
   int32_t t7 = 0;
   out = expect_stop([&] { hahmd7(unit, "BIGS", false, false, false, 'r', found, nd, d7, t7, errmes); });
-  EXPECT_NE(out.find("E-Header too large for 32-bit sizes"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("E-Header too large for 32-bit sizes")) << out;
 }
 
 // Disabled until the writer sends such a header as version 3 (the writers' owner mends it).
@@ -223,7 +226,7 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
     open_stream(unit, "f.har", false);
     read_header_methods::create_har_file_index(unit);
   }, 1);
-  EXPECT_NE(out.find("Dimensions on file do not fit the file"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("Dimensions on file do not fit the file")) << out;
   unit_io::close(unit, false);
 
   // A meta record whose length and count claim half a billion sizes the file does not hold.
@@ -232,7 +235,7 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
     open_stream(unit, "m.har", false);
     read_header_methods::create_har_file_index(unit);
   }, 1);
-  EXPECT_NE(o1.find("E-End of file during read"), std::string::npos) << o1;
+  EXPECT_THAT(o1, HasSubstr("E-End of file during read")) << o1;
   unit_io::close(unit, false);
 
   // A long-name subheader with a size of 0 beside sizes whose product passes 64 bits.
@@ -245,7 +248,7 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
     open_stream(unit, "z.har", false);
     read_header_methods::create_har_file_index(unit);
   }, 1);
-  EXPECT_NE(oz.find("Dimensions on file do not fit the file"), std::string::npos) << oz;
+  EXPECT_THAT(oz, HasSubstr("Dimensions on file do not fit the file")) << oz;
   unit_io::close(unit, false);
 
   // A 1C header of 157 bytes whose sizes claim three strings of 1,090,519,047 characters:
@@ -255,8 +258,8 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
     open_stream(unit, "c.har", false);
     read_header_methods::create_har_file_index(unit);
   }, 1);
-  EXPECT_NE(oc.find("E-Sizes on file do not fit the file"), std::string::npos) << oc;
-  EXPECT_NE(oc.find("c.har"), std::string::npos) << oc;
+  EXPECT_THAT(oc, HasSubstr("E-Sizes on file do not fit the file")) << oc;
+  EXPECT_THAT(oc, HasSubstr("c.har")) << oc;
   unit_io::close(unit, false);
 
   // An old-format slab sequence whose seven sizes multiply beyond 64 bits.
@@ -270,6 +273,6 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
   indexing_types::indexer_init_whole(ix, d);
   std::vector<float> a(6, 9.0f);
   const std::string o2 = expect_stop([&] { har_data_write_r_r::read_header_r_r_v1(unit, a, ix, false); }, 1);
-  EXPECT_NE(o2.find("at header \"SLAB\""), std::string::npos) << o2;
+  EXPECT_THAT(o2, HasSubstr("at header \"SLAB\"")) << o2;
   indexing_types::indexer_release(ix);
 }

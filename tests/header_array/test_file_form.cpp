@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "header_array/header_array_hooks.h"
 #include "header_array/har_files.h"
 #include "header_array/read_header_methods.h"
+
+using testing::HasSubstr;
 
 using namespace har_bytes;
 
@@ -50,10 +53,10 @@ TEST_F(FileForm, FindsXXWTAmongTheFirstSixHeaders) {
   EXPECT_EQ(form_of("empty.har"), "4b");
   make("upper.har", 2, "HA");
   std::string o = expect_stop([&] { form_of("upper.har"); }, 4);
-  EXPECT_NE(o.find("E-Unexpected WriteType:HA"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Unexpected WriteType:HA"));
   put(path("bad.har"), rec("XXWT") + i32(92) + "    1C");
   o = expect_stop([&] { form_of("bad.har"); }, 4);
-  EXPECT_NE(o.find("Mismatch in records length"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("Mismatch in records length"));
 }
 
 TEST_F(FileForm, WrittenFormHeadersReadBack) {
@@ -83,9 +86,9 @@ TEST_F(FileForm, WrittenFormHeadersReadBack) {
   qdflnb("rd", 73, blanks, errmes);
   EXPECT_EQ(blanks, 4);
   std::string o = expect_stop([&] { qdflnb("xx", 73, blanks, errmes); }, 4);
-  EXPECT_NE(o.find("E-Unexpected ACTION:xx"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Unexpected ACTION:xx"));
   o = expect_stop([&] { qdflwt("rw", 73, got, errmes); }, 4);
-  EXPECT_NE(o.find("E-Unexpected ACTION:rw"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Unexpected ACTION:rw"));
 }
 
 TEST_F(FileForm, SequentialBinaryFormAndDetection) {

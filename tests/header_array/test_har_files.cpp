@@ -1,8 +1,11 @@
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
 #include "har_fixture.h"
 #include "header_array/har_files.h"
+
+using testing::HasSubstr;
 
 using namespace har_files;
 using header_index_types::header_index;
@@ -88,15 +91,15 @@ TEST_F(HarFiles, IndexesComeAndGoWithTheirUnits) {
 
 TEST_F(HarFiles, MissingUnitsAndHeadersStop) {
   std::string out = expect_stop([] { file_has_header(70, "A"); }, 4);
-  EXPECT_NE(out.find("File not in index"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("File not in index"));
   out = expect_stop([] { get_header_index(70, "A", true); }, 4);
-  EXPECT_NE(out.find("Unit not in Index"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Unit not in Index"));
   ensure_har_file_index(70);
   out = expect_stop([] { get_header_index(70, "ZZZ ", false); }, 1);
-  EXPECT_NE(out.find("Header ZZZ not on file"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Header ZZZ not on file"));
   out = expect_stop([] { add_header_to_har_file(70, nullptr); }, 4);
-  EXPECT_NE(out.find("Problem hindex not associated"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Problem hindex not associated"));
   get_header_index(70, "A", true);
   out = expect_stop([] { get_subheader_info(70, "A"); }, 4);
-  EXPECT_NE(out.find("Subheader does not exist"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Subheader does not exist"));
 }

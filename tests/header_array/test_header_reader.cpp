@@ -1,11 +1,15 @@
 // The header reader: indexing whole files of both layouts, on-demand reads of a
 // subheader's data, copying a header between files, and damaged or foreign files.
+#include <gmock/gmock.h>
+
 #include "har_test_support.h"
 #include "header_array/create_header_methods.h"
 #include "header_array/har_files.h"
 #include "header_array/header_index_types.h"
 #include "header_array/putheaders_v1.h"
 #include "header_array/read_header_methods.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -269,7 +273,7 @@ TEST_F(header_reader, copies_a_header_to_another_file_and_indexes_it) {
   run_stop st = har_test::expect_stop([&] {
     out = har_test::captured([&] { read_header_methods::transfer_header("REHD", unit, unit2); });
   });
-  EXPECT_NE(st.text.find("Header already on Outfile upon transfer"), std::string::npos) << st.text;
+  EXPECT_THAT(st.text, HasSubstr("Header already on Outfile upon transfer")) << st.text;
 }
 
 // Files that are not header-array files, or are damaged, stop with a clear message.
@@ -344,10 +348,10 @@ TEST_F(header_reader, foreign_and_damaged_files) {
     unit_io::flush(unit);
     har_stream::set_pos(unit, 1);
     auto [st, out] = har_test::stop_and_output([&] { read_header_methods::create_har_file_index(unit); });
-    EXPECT_NE(st.text.find(r.text.substr(0, r.text.find_last_not_of(' ') + 1)), std::string::npos) << st.text;
+    EXPECT_THAT(st.text, HasSubstr(r.text.substr(0, r.text.find_last_not_of(' ') + 1))) << st.text;
     EXPECT_EQ(st.exit_code, r.exit_code);
     if (!r.line.empty()) {
-      EXPECT_NE(out.find(r.line), std::string::npos) << "[" << out << "]";
+      EXPECT_THAT(out, HasSubstr(r.line)) << "[" << out << "]";
     }
     unit_io::close(unit, false);
     core_test::fresh_run::TearDown();
@@ -380,9 +384,8 @@ TEST_F(header_reader, a_set_known_once_and_unknown_once_is_reported_and_indexing
   indexing_types::indexer_release(ix);
   har_stream::set_pos(unit, 1);
   const std::string out = har_test::captured([&] { read_header_methods::create_har_file_index(unit); });
-  EXPECT_NE(out.find(" Set 'SET' on File was defined multiple times but elements status is inconsistent"),
-            std::string::npos) << out;
-  EXPECT_NE(out.find(" Program will continue but you might want to investigate Header 'KU01'."), std::string::npos);
+  EXPECT_THAT(out, HasSubstr(" Set 'SET' on File was defined multiple times but elements status is inconsistent")) << out;
+  EXPECT_THAT(out, HasSubstr(" Program will continue but you might want to investigate Header 'KU01'."));
   EXPECT_EQ(headers_of(unit), (std::vector<std::string>{"KU01"}));
   EXPECT_EQ(*info(unit, "KU01")->onfile_dim, (std::vector<int32_t>{2, 2}));
 }
@@ -395,7 +398,7 @@ TEST_F(header_reader, data_positions_must_be_on_file) {
   run_stop st = har_test::expect_stop([&] {
     out = har_test::captured([&] { read_header_methods::read_header_data(unit, "AB12"); });
   });
-  EXPECT_NE(st.text.find("POS <0"), std::string::npos) << st.text;
+  EXPECT_THAT(st.text, HasSubstr("POS <0")) << st.text;
 }
 
 }  // namespace

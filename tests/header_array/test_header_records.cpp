@@ -1,11 +1,14 @@
 // The in-memory model of the header index: walks, data containers, header and subheader
 // records and their dictionaries.
 #include <cmath>
+#include <gmock/gmock.h>
 #include <limits>
 
 #include "core/qdbas1.h"
 #include "har_test_support.h"
 #include "header_array/header_index_types.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -107,7 +110,7 @@ TEST_F(container, index_shapes_and_refusals) {
   };
   for (auto& c : cases) {
     run_stop st = expect_stop([&] { har_test::captured(c.call); });
-    EXPECT_NE(st.text.find(c.text), std::string::npos) << st.text;
+    EXPECT_THAT(st.text, HasSubstr(c.text)) << st.text;
     core_test::fresh_run::TearDown();
     core_test::fresh_run::SetUp();
   }
@@ -191,7 +194,7 @@ TEST_F(records, set_header_data_dimension_match_and_sparsity) {
   run_stop st = expect_stop([&] {
     out = har_test::captured([&] { header_info_types::set_header_data(&m, true, a); });
   });
-  EXPECT_NE(st.text.find("Mismatch between on file dimensions and coefficient dimensions"), std::string::npos);
+  EXPECT_THAT(st.text, HasSubstr("Mismatch between on file dimensions and coefficient dimensions"));
   EXPECT_EQ(st.exit_code, 1);
 }
 

@@ -1,6 +1,7 @@
 // The raw copy of one header from a file to another: records of any length, and a read
 // error in the middle of the header stops the run.
 #include <filesystem>
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "header_array/har_data_write.h"
 #include "header_array/har_files.h"
 #include "header_array/read_header_methods.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -73,7 +76,7 @@ TEST_F(Transfer, ReadErrorInTheMiddleStops) {
   const auto size = std::filesystem::file_size(path("src.har"));
   std::filesystem::resize_file(path("src.har"), size - 1000);
   const std::string out = expect_stop([&] { read_header_methods::transfer_header("BIGR", src, dst); });
-  EXPECT_NE(out.find("transfer_header"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("transfer_header")) << out;
   // The small header before it still copies.
   EXPECT_NO_THROW(read_header_methods::transfer_header("SMAL", src, dst));
 }

@@ -1,5 +1,6 @@
 // Labelled coefficient headers written by putv3haess and read back with their labelling
 // by the labelled version-3 reads.
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "header_array/labelled_v3.h"
 #include "header_array/putheaders.h"
 #include "header_array/read_header_methods.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -129,7 +132,7 @@ TEST_F(Labelled, CoefficientWithLabelsRoundTrip) {
   std::vector<std::string> few(4, std::string(12, ' '));
   old_labelling o2{false, 0, std::string(12, ' '), false, {}, {}, {}, {}, {}, few, {}};
   const std::string s = expect_stop([&] { convhaseteltinfotooldbits(basic, se, 0, o2, true, 4, "MMEL", errmes); }, 4);
-  EXPECT_NE(s.find("BadSize"), std::string::npos);
+  EXPECT_THAT(s, HasSubstr("BadSize"));
 
   // The block written from the bigger array.
   std::fill(back.begin(), back.end(), 0.0f);
@@ -271,13 +274,13 @@ TEST_F(Labelled, ArgumentFaultsStop) {
   g.readintoint = true;
   g.intarr = iv;
   o = expect_stop([&] { getv3hacessd(g, lname, nd, se, basic, errmes); }, 4);
-  EXPECT_NE(o.find("E-Problem with ReadInto logicals"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Problem with ReadInto logicals"));
   o = expect_stop([&] { getv3hace(target("NONE", back), lname, nd, se, basic, errmes); }, 1);
-  EXPECT_NE(o.find("There is no header \"NONE\" on the file."), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("There is no header \"NONE\" on the file."));
   // A target too small for the walk is refused before anything is read.
   std::vector<float> small(4, 0.0f);
   o = expect_stop([&] { getv3hace(target("ONCE", small), lname, nd, se, basic, errmes); }, 4);
-  EXPECT_NE(o.find("E-Selected positions outside the target array"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Selected positions outside the target array"));
 }
 
 TEST_F(Labelled, WholeHeaderIntoVectors) {
@@ -318,7 +321,7 @@ TEST_F(Labelled, WholeHeaderIntoVectors) {
   ti.readintosinglevector = true;
   const std::string msg =
       expect_stop([&] { grdivce(in, "PRCE", ti, exp, false, lname, basic, se, true, o, 5, "MMEL", errmes); }, 4);
-  EXPECT_NE(msg.find("E-Expect exactly one of ReadIntoSingle/Double/IntVec to be true"), std::string::npos);
+  EXPECT_THAT(msg, HasSubstr("E-Expect exactly one of ReadIntoSingle/Double/IntVec to be true"));
 }
 
 TEST_F(Labelled, ElementListGrowsOnlyWhenNeeded) {

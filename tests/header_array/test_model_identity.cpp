@@ -1,5 +1,6 @@
 // Model identity, time-and-date texts and the element-name count of Equations files, on
 // header-array, 4b and text files.
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "header_array/model_identity.h"
 #include "header_array/read_header_methods.h"
 #include "header_array/seq_binary.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -60,9 +63,9 @@ TEST_F(ModelIdentity, BothFormsRoundTrip) {
   EXPECT_EQ(id, "ID");
 
   const std::string o = capture([&] { tmodel(0, "KOPA  ", 7, "ID", errmes); });
-  EXPECT_NE(o.find("THE UNDERLYING MODEL IS 'KOPA'."), std::string::npos) << o;
-  EXPECT_NE(o.find("VERSION NUMBER IS 7"), std::string::npos);
-  EXPECT_NE(o.find("IDENTIFIER IS"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("THE UNDERLYING MODEL IS 'KOPA'.")) << o;
+  EXPECT_THAT(o, HasSubstr("VERSION NUMBER IS 7"));
+  EXPECT_THAT(o, HasSubstr("IDENTIFIER IS"));
 }
 
 TEST_F(ModelIdentity, BadVersionTextStops) {
@@ -73,7 +76,7 @@ TEST_F(ModelIdentity, BadVersionTextStops) {
   std::string model(10, ' '), modeli(10, ' ');
   int32_t v = 0;
   const std::string o = expect_stop([&] { rmodel(in, true, "ha", model, v, modeli, errmes); }, 4);
-  EXPECT_NE(o.find("E-Problem getting model version number"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Problem getting model version number"));
 }
 
 TEST_F(ModelIdentity, TimeAndDateTexts) {
@@ -85,7 +88,7 @@ TEST_F(ModelIdentity, TimeAndDateTexts) {
   echo = capture([&] { wrtmdt(out, "unformatted", when, "TMDT", "Time and date", errmes); });
   EXPECT_NE(echo, "");
   std::string o = expect_stop([&] { wrtmdt(out, "unformatted", when.substr(0, 26), "TMDT", "x", errmes); }, 4);
-  EXPECT_NE(o.find("E-Unexpected TMDATE length"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Unexpected TMDATE length"));
   reopen("t.har");
   bool found = false;
   std::string back(40, ' '), lname(20, ' ');
@@ -106,7 +109,7 @@ TEST_F(ModelIdentity, TimeAndDateTexts) {
   EXPECT_TRUE(found);
   EXPECT_EQ(back, when);
   o = expect_stop([&] { rdtmdt(seq, "text", "XXTD", found, back, lname, errmes); }, 4);
-  EXPECT_NE(o.find("E-Unexpected FILTYP"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Unexpected FILTYP"));
 }
 
 TEST_F(ModelIdentity, ElementNamesOfEquationsFiles) {
@@ -127,7 +130,7 @@ TEST_F(ModelIdentity, ElementNamesOfEquationsFiles) {
   EXPECT_EQ(stelst[1], 'u');
   unit_io::rewind(seq);
   const std::string o = expect_stop([&] { qdhmel(seq, "4b", 5, 2, ssz, av, stelst, size, errmes); }, 4);
-  EXPECT_NE(o.find("E-NUMST problem"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-NUMST problem"));
 
   // STEL present: the number of names it holds.
   new_har(out, "e.har");

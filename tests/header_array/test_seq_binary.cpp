@@ -1,11 +1,14 @@
 // Sequential binary ("4b") record sequences and work-file sequences, written and read
 // through real files.
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
 #include "har_fixture.h"
 #include "header_array/har_stream.h"
 #include "header_array/seq_binary.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -104,8 +107,8 @@ TEST_F(SeqBinary, RecordCapacityAndRoundTrip) {
   ASSERT_EQ(unit_io::read_record(u, first), 0);
   EXPECT_EQ(first.size(), 4u);
   const std::string o = expect_stop([&] { posfil(u, "NONE", temp, errmes); }, 1);
-  EXPECT_NE(o.find("unable to find header 'NONE'."), std::string::npos);
-  EXPECT_NE(o.find("E-Header \"NONE\" not found"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("unable to find header 'NONE'."));
+  EXPECT_THAT(o, HasSubstr("E-Header \"NONE\" not found"));
 }
 
 TEST_F(SeqBinary, ReadersStopBeforeOverrunningTheArray) {
@@ -117,24 +120,24 @@ TEST_F(SeqBinary, ReadersStopBeforeOverrunningTheArray) {
   std::vector<int32_t> small(4, -7);
   int32_t total = 0;
   std::string o = expect_stop([&] { r1i1bd(u, 4, "MMSMALL", small, 1, total, fill, tfill, errmes); });
-  EXPECT_NE(o.find("MMSMALL"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("MMSMALL"));
   EXPECT_EQ(small, (std::vector<int32_t>{1, 2, 3, 4}));  // nothing beyond the array
   unit_io::rewind(u);
   o = expect_stop([&] { rd1i1b(u, 4, small, 1, total, fill, tfill, errmes); });
-  EXPECT_NE(o.find("240"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("240"));
   // The second array has another fill text.
   std::vector<int32_t> big(10);
   std::string t(4, ' ');
   o = expect_stop([&] { r1i1bd(u, 10, "MM", big, 1, total, fill, tfill, errmes); });
-  EXPECT_NE(o.find("225"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("225"));
   unit_io::backspace(u);
   o = expect_stop([&] { skarb(u, 1, fill, t, errmes); });
-  EXPECT_NE(o.find("Header Corrupted: Non blank at start:FILL"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("Header Corrupted: Non blank at start:FILL"));
   // Writer checks: a record limit without room for one value.
   o = expect_stop([&] { wr1i1b(u, 5, ints, 1, 5, 4, fill, errmes); });
-  EXPECT_NE(o.find("150"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("150"));
   o = expect_stop([&] { wr1i1b(u, 5, ints, 3, 5, 8000, fill, errmes); });
-  EXPECT_NE(o.find("140"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("140"));
 }
 
 TEST_F(SeqBinary, StreamUnitsSkipAndMeasure) {
@@ -162,7 +165,7 @@ TEST_F(SeqBinary, StreamUnitsSkipAndMeasure) {
   har_stream::set_pos(u, 1);
   std::vector<std::string> narrow(3, std::string(3, ' '));
   const std::string o = expect_stop([&] { xmrcbd(u, 3, "MM", narrow, 1, 6, total, fill, tfill, errmes); });
-  EXPECT_NE(o.find("E-ATTEMPT TO READ TOO MANY CHARACTERS"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-ATTEMPT TO READ TOO MANY CHARACTERS"));
 }
 
 TEST_F(SeqBinary, RhmdAnswersByNameOnFourByteFiles) {
@@ -179,9 +182,9 @@ TEST_F(SeqBinary, RhmdAnswersByNameOnFourByteFiles) {
   EXPECT_FALSE(found);
   EXPECT_EQ(nd, -1);
   std::string o = expect_stop([&] { rhmdv2(u, "4b", "WXYZ", true, found, nd, errmes); }, 4);
-  EXPECT_NE(o.find("Header \"WXYZ\" not found."), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("Header \"WXYZ\" not found."));
   o = expect_stop([&] { rhmdv2(u, "zz", "WXYZ", true, found, nd, errmes); }, 4);
-  EXPECT_NE(o.find("E-Unexpected ReadStyle:zz"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Unexpected ReadStyle:zz"));
 }
 
 TEST_F(SeqBinary, WorkFileSequences) {
@@ -219,7 +222,7 @@ TEST_F(SeqBinary, WorkFileSequences) {
   unit_io::rewind(u);
   std::vector<float> small(10, 0.0f);
   const std::string o = expect_stop([&] { rd1r1(u, 10, small, 1, total, errmes); });
-  EXPECT_NE(o.find("240"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("240"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Whole text files copied into header-array and 4b files and back.
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "header_array/har_files.h"
 #include "header_array/read_header_methods.h"
 #include "header_array/text_copies.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -109,11 +112,11 @@ TEST_F(TextCopies, FourByteFormsAndDirectAccess) {
 
 TEST_F(TextCopies, ArgumentChecks) {
   std::string o = expect_stop([&] { qddt4b("TTOHA", txt, har, 0, "CMDF", headfd, totlin, errmes); }, 4);
-  EXPECT_NE(o.find("E-Unexpected ACTION: TTOHA"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Unexpected ACTION: TTOHA"));
   o = expect_stop([&] { qddt4b("ttoha", txt, har, 0, "CMD", headfd, totlin, errmes); }, 4);
-  EXPECT_NE(o.find("E-HEADER problem"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-HEADER problem"));
   o = expect_stop([&] { qddt4b("dto4b", txt, har, 513, "CMDF", headfd, totlin, errmes); }, 4);
-  EXPECT_NE(o.find("E-MMLINE is too small"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-MMLINE is too small"));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
+#include <gmock/gmock.h>
 #include <string>
 
 #include "har_fixture.h"
 #include "header_array/data_type_checks.h"
 #include "header_array/set_element_info.h"
+
+using testing::HasSubstr;
 
 using namespace qdbas1_procedures;
 
@@ -64,14 +67,14 @@ TEST_F(TypeChecks, ExpectedAgainstFoundType) {
   EXPECT_EQ(out, "");
   out = capture([&] { qdcdt2(true, 'r', 'd', ok, errmes); });
   EXPECT_FALSE(ok);
-  EXPECT_NE(out.find("Expected real data but found double precision data on the file."), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Expected real data but found double precision data on the file."));
   qdcdt2(true, 'i', 'i', ok, errmes);
   EXPECT_TRUE(ok);
   out = expect_stop([&] { qdcdt('d', 'd', ok, errmes); }, 4);
-  EXPECT_NE(out.find("E-Unexpected EXTP: d"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("E-Unexpected EXTP: d"));
   errmes.clear();
   out = expect_stop([&] { qdcdt2(true, 'i', 'x', ok, errmes); }, 4);
-  EXPECT_NE(out.find("E-Unexpected NEWTP: x"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("E-Unexpected NEWTP: x"));
 }
 
 using SetElInfo = HarTest;
@@ -121,7 +124,7 @@ TEST_F(SetElInfo, ComposesCoefficientWithArguments) {
   auto bad = price();
   bad.argstatus[1] = 'x';
   std::string out = expect_stop([&] { workoutcoeffplusargsasstring(bad, t, errmes); }, 4);
-  EXPECT_NE(out.find("E-Unexpected ArgStatus: x"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("E-Unexpected ArgStatus: x"));
 }
 
 TEST_F(SetElInfo, ResetCopyAndSizeTests) {
@@ -173,11 +176,11 @@ TEST_F(SetElInfo, DumpPrintsEveryArgumentAndElement) {
   s.numstringsinstel = 2;
   s.lenstringsinstel = 2;
   std::string out = capture([&] { dumphaseteltinfo("Check", s, errmes); });
-  EXPECT_NE(out.find("Check:"), std::string::npos);
-  EXPECT_NE(out.find("ThisHASetAndEltInfo%CoeffDimKnownTrue"), std::string::npos);
-  EXPECT_NE(out.find("SetNames(2)=\"REG\""), std::string::npos);
-  EXPECT_NE(out.find("ArgStatus(2)=\"e\""), std::string::npos);
-  EXPECT_NE(out.find("ArgELAD(1)=0 [I4]"), std::string::npos);
-  EXPECT_NE(out.find("STEL(2)=\"c2\""), std::string::npos);
-  EXPECT_NE(out.find("End of: Check"), std::string::npos);
+  EXPECT_THAT(out, HasSubstr("Check:"));
+  EXPECT_THAT(out, HasSubstr("ThisHASetAndEltInfo%CoeffDimKnownTrue"));
+  EXPECT_THAT(out, HasSubstr("SetNames(2)=\"REG\""));
+  EXPECT_THAT(out, HasSubstr("ArgStatus(2)=\"e\""));
+  EXPECT_THAT(out, HasSubstr("ArgELAD(1)=0 [I4]"));
+  EXPECT_THAT(out, HasSubstr("STEL(2)=\"c2\""));
+  EXPECT_THAT(out, HasSubstr("End of: Check"));
 }

@@ -1,10 +1,13 @@
 // Old-format records: 1C, 2I and 2R sequences and RE/RL real arrays in FULL and SPSE
 // storage, written and read back, with the record lengths of their layouts.
 #include <cmath>
+#include <gmock/gmock.h>
 #include <limits>
 
 #include "har_test_support.h"
 #include "header_array/putheaders_v1.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -130,7 +133,7 @@ TEST_F(v1_records, strings_1c_reader_end_checks) {
     run_stop st = har_test::expect_stop([&] {
       har_test::captured([&] { putheaders_v1::read_header_1c_s(unit, sp(back), ix, 2, mrl); });
     });
-    EXPECT_NE(st.text.find(r.text), std::string::npos) << st.text;
+    EXPECT_THAT(st.text, HasSubstr(r.text)) << st.text;
     indexing_types::indexer_release(ix);
     core_test::fresh_run::TearDown();
     core_test::fresh_run::SetUp();
@@ -218,7 +221,7 @@ TEST_F(v1_records, two_dimensional_edges_one_record_empty_and_a_lying_bound) {
   run_stop st = har_test::expect_stop([&] {
     har_test::captured([&] { putheaders_v1::read_header_2r(unit, sp(back), ix, 400); });
   });
-  EXPECT_NE(st.text.find("more values than the reader takes"), std::string::npos) << st.text;
+  EXPECT_THAT(st.text, HasSubstr("more values than the reader takes")) << st.text;
   indexing_types::indexer_release(ix);
 }
 
@@ -232,7 +235,7 @@ TEST_F(v1_records, writers_whose_walk_does_not_cover_the_array_end_as_internal_e
   int64_t mrl = 0;
   auto [st, out] = har_test::stop_and_output([&] { putheaders_v1::write_header_2r(unit, h, mrl); });
   EXPECT_EQ(st.exit_code, 4);
-  EXPECT_NE(st.text.find("BAD"), std::string::npos) << st.text;
+  EXPECT_THAT(st.text, HasSubstr("BAD")) << st.text;
 }
 
 TEST_F(v1_records, bounds_that_claim_more_values_than_the_record_holds) {
@@ -261,7 +264,7 @@ TEST_F(v1_records, bounds_that_claim_more_values_than_the_record_holds) {
       if (which == 0) putheaders_v1::read_header_2r(unit, sp(back), ix, 44);
       else har_data_write_r_r::read_header_r_r_v1(unit, sp(back), ix, false);
     });
-    EXPECT_NE(st.text.find("E-Record length mismatch"), std::string::npos) << st.text;
+    EXPECT_THAT(st.text, HasSubstr("E-Record length mismatch")) << st.text;
     EXPECT_EQ(back, std::vector<float>(3, 0.0f));
     indexing_types::indexer_release(ix);
     core_test::fresh_run::TearDown();
@@ -429,7 +432,7 @@ TEST_F(v1_records, sparse_writer_with_a_wrong_nonzero_count_stops) {
   run_stop st = har_test::expect_stop([&] {
     har_test::captured([&] { har_data_write_r_r::write_header_r_r_v1(unit, r, ix, 1, true); });
   });
-  EXPECT_NE(st.text.find("Total output /= WriteSize"), std::string::npos) << st.text;
+  EXPECT_THAT(st.text, HasSubstr("Total output /= WriteSize")) << st.text;
   indexing_types::indexer_release(ix);
 }
 

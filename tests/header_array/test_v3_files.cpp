@@ -1,5 +1,6 @@
 // Version-3 headers as other programs of the family write them, made byte by byte,
 // opened, indexed and read through the classic routines.
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "header_array/har_files.h"
 #include "header_array/qd_header_interface.h"
 #include "header_array/read_header_methods.h"
+
+using testing::HasSubstr;
 
 using namespace har_bytes;
 
@@ -77,7 +80,7 @@ TEST_F(V3Files, FullNameLongNameAndDataReadBack) {
   const std::string echo = capture([&] { getrmc(80, "LONGNAME", m, 2, 3, 2, 3, lname, errmes); });
   EXPECT_EQ(m, (std::vector<float>{1.5f, 3.0f, 4.5f, 6.0f, 7.5f, 9.0f}));
   EXPECT_EQ(lname, "Long values    ");
-  EXPECT_NE(echo.find("(Real matrix with 2 rows and 3 columns read. Header 'LONGNAME')"), std::string::npos);
+  EXPECT_THAT(echo, HasSubstr("(Real matrix with 2 rows and 3 columns read. Header 'LONGNAME')"));
 
   char found = ' ';
   int32_t nd = 0, len = 0;
@@ -104,12 +107,12 @@ TEST_F(V3Files, DamagedDescriptionRecordsStop) {
   // A meta record whose count of sizes disagrees with its length.
   std::string bad = rec(blanks(8) + "rtFULL" + pad("DATA", 10) + i32(3) + i32(2) + i32(3));
   std::string o = expect_stop([&] { open_indexed(long_named_header(bad)); }, 1);
-  EXPECT_NE(o.find("E-Record length mismatch"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Record length mismatch"));
   unit_io::close(80, false);
   // A negative size.
   bad = meta('r', "DATA", {2, -3});
   o = expect_stop([&] { open_indexed(long_named_header(bad)); }, 1);
-  EXPECT_NE(o.find("Negative size on file"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("Negative size on file"));
   unit_io::close(80, false);
   // A friends record with a non-blank filler.
   std::string b = long_named_header();
@@ -117,7 +120,7 @@ TEST_F(V3Files, DamagedDescriptionRecordsStop) {
   ASSERT_NE(at, std::string::npos);
   b[at + 4] = 'Z';
   o = expect_stop([&] { open_indexed(b); }, 1);
-  EXPECT_NE(o.find("E-Nonblank at start of record"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Nonblank at start of record"));
 }
 
 TEST_F(V3Files, HugeSizesOfASubheaderDoNotAllocate) {
@@ -126,5 +129,5 @@ TEST_F(V3Files, HugeSizesOfASubheaderDoNotAllocate) {
   b += rec("    0001") + meta('c', "LongName", {11, 1000000000}) + friends({}) + one_string("Long values");
   b += rec("    END ");
   const std::string o = expect_stop([&] { open_indexed(b); }, 1);
-  EXPECT_NE(o.find("Dimensions on file do not fit the file"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("Dimensions on file do not fit the file"));
 }

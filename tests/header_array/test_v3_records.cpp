@@ -1,12 +1,16 @@
 // Version-3 data records: typed readers (full and sparse, run and element walks,
 // conversions), character records, the read dispatch and damaged records.
 #include <cmath>
+#include <gmock/gmock.h>
 #include <limits>
 
 #include "har_test_support.h"
 #include "header_array/har_data_read.h"
 #include "header_array/header_index_types.h"
 #include "header_array/v3_data_blocks.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -131,7 +135,7 @@ TEST_F(v3_records, full_block_with_a_record_too_many_stops_after_filling) {
   indexing_types::indexer_init_whole(ix, d);
   auto [st, out] = stop_of([&] { v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, false); });
   EXPECT_EQ(st.exit_code, 4);  // internal error
-  EXPECT_NE(out.find("read_Headerr_r"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("read_Headerr_r")) << out;
   EXPECT_EQ(a, (std::vector<float>{1, 2, 3}));
   indexing_types::indexer_release(ix);
 }
@@ -235,11 +239,11 @@ TEST_F(v3_records, damaged_records_give_the_record_check_stops) {
     indexing_types::indexer_init_whole(ix, d);
     std::vector<float> a(4);
     auto [st, out] = stop_of([&] { v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, false); });
-    EXPECT_NE(st.text.find(c.text.substr(0, c.text.find_last_not_of(' ') + 1)), std::string::npos) << st.text;
-    EXPECT_NE(out.find("%%Error-Encountered error while reading file"), std::string::npos) << out;
-    EXPECT_NE(out.find("data.har\""), std::string::npos) << out;
-    EXPECT_NE(out.find("at header \"ABCD\""), std::string::npos) << out;
-    EXPECT_NE(out.find("         This happened in routine read_header_r_r_full at line "), std::string::npos) << out;
+    EXPECT_THAT(st.text, HasSubstr(c.text.substr(0, c.text.find_last_not_of(' ') + 1))) << st.text;
+    EXPECT_THAT(out, HasSubstr("%%Error-Encountered error while reading file")) << out;
+    EXPECT_THAT(out, HasSubstr("data.har\"")) << out;
+    EXPECT_THAT(out, HasSubstr("at header \"ABCD\"")) << out;
+    EXPECT_THAT(out, HasSubstr("         This happened in routine read_header_r_r_full at line ")) << out;
     indexing_types::indexer_release(ix);
     unit_io::close(unit, false);
     core_test::fresh_run::TearDown();
@@ -292,7 +296,7 @@ TEST_F(v3_records, sparse_character_block_with_an_ordinal_beyond_the_walk) {
   indexing_types::indexer_init_whole(sx, sd);
   std::vector<m_str::str> s(3);
   auto [st, out] = stop_of([&] { v3_data_blocks::read_string_block(unit, s, sx, true, 1); });
-  EXPECT_NE(st.text.find("Not all data_used"), std::string::npos) << st.text;
+  EXPECT_THAT(st.text, HasSubstr("Not all data_used")) << st.text;
   indexing_types::indexer_release(sx);
 }
 
@@ -305,7 +309,7 @@ TEST_F(v3_records, entry_lengths_that_run_past_the_record_are_refused) {
   indexing_types::indexer_init_whole(sx, sd);
   std::vector<m_str::str> s(1);
   auto [st, out] = stop_of([&] { v3_data_blocks::read_string_block(unit, s, sx, false, 3); });
-  EXPECT_NE(st.text.find("E-Record length mismatch"), std::string::npos) << st.text;
+  EXPECT_THAT(st.text, HasSubstr("E-Record length mismatch")) << st.text;
   indexing_types::indexer_release(sx);
 }
 
@@ -349,8 +353,8 @@ TEST_F(dispatch, pairs_that_cannot_be_read_are_reported) {
       if (r.v3) har_data_read::read_data_v3(unit, h.get());
       else har_data_read::read_data_v1(unit, h.get(), 100);
     });
-    EXPECT_NE(out.find(r.line), std::string::npos) << out;
-    EXPECT_NE(st.text.find("incompatible data types on file and demanded by user"), std::string::npos);
+    EXPECT_THAT(out, HasSubstr(r.line)) << out;
+    EXPECT_THAT(st.text, HasSubstr("incompatible data types on file and demanded by user"));
     EXPECT_EQ(st.exit_code, 1);
     unit_io::close(unit, false);
     core_test::fresh_run::TearDown();
@@ -378,8 +382,8 @@ TEST_F(dispatch, nothing_to_read_and_unknown_memory_type) {
   v.data_dim = std::vector<int32_t>{1};
   header_info_types::set_header_data(h.get(), false, v);
   auto [st, out] = stop_of([&] { har_data_read::read_data_v3(unit, h.get()); });
-  EXPECT_NE(st.text.find("Unknwon data typev"), std::string::npos) << st.text;
-  EXPECT_EQ(out.find("Can not read"), std::string::npos);
+  EXPECT_THAT(st.text, HasSubstr("Unknwon data typev")) << st.text;
+  EXPECT_THAT(out, Not(HasSubstr("Can not read")));
 
   // The same container through the dispatch reads a d block into double memory.
   describe('d', "", {1});
@@ -409,7 +413,7 @@ TEST_F(v3_records, skipping_blocks_checks_the_records_to_come) {
   har_test::append(bad, full_record<float>(1, 2, {2}));
   use_file(bad);
   auto [st, out] = stop_of([&] { har_data_read::skip_data_block_v3(unit); });
-  EXPECT_NE(st.text.find("nrec problem"), std::string::npos) << st.text;
+  EXPECT_THAT(st.text, HasSubstr("nrec problem")) << st.text;
 }
 
 }  // namespace

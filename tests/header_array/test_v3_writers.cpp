@@ -4,12 +4,15 @@
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <gmock/gmock.h>
 #include <limits>
 
 #include "har_test_support.h"
 #include "header_array/har_data_read.h"
 #include "header_array/har_data_write_v3.h"
 #include "header_array/v3_data_blocks.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -303,8 +306,8 @@ TEST_F(v3_writers, wrong_nonzero_counts_and_short_arrays_stop) {
     auto [st, out] = har_test::stop_and_output(
         [&] { v3_data_blocks::write_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, v, whole({4}), r.nnon_zero, true); });
     EXPECT_EQ(st.exit_code, 4);
-    EXPECT_NE(out.find(r.text), std::string::npos) << out;
-    EXPECT_NE(out.find("write_header_r_r_sparse"), std::string::npos) << out;
+    EXPECT_THAT(out, HasSubstr(r.text)) << out;
+    EXPECT_THAT(out, HasSubstr("write_header_r_r_sparse")) << out;
   }
   // A walk reaching beyond the array is refused before anything is written.
   const auto before = bytes().size();
@@ -436,8 +439,8 @@ TEST_F(v3_writers, character_blocks_without_strings) {
     v3_data_blocks::write_char_block(unit, std::span<const char>(blank.data(), blank.size()), whole({4, 2}), 1,
                                          true);
   });
-  EXPECT_NE(out.find("Total output /= WriteSize"), std::string::npos) << out;
-  EXPECT_NE(out.find("write_header_c_c_cparse"), std::string::npos) << out;
+  EXPECT_THAT(out, HasSubstr("Total output /= WriteSize")) << out;
+  EXPECT_THAT(out, HasSubstr("write_header_c_c_cparse")) << out;
 }
 
 TEST_F(v3_writers, block_helpers) {
@@ -449,11 +452,11 @@ TEST_F(v3_writers, block_helpers) {
   har_data_write_methods::test_write_input(st, num, dim, nss, 2);
   auto [s1, o1] = har_test::stop_and_output(
       [&] { har_data_write_methods::test_write_input(std::vector<int64_t>{3, 1}, num, dim, nss, 2); });
-  EXPECT_NE(o1.find("Out of Range input Carray"), std::string::npos) << o1;
+  EXPECT_THAT(o1, HasSubstr("Out of Range input Carray")) << o1;
   auto [s2, o2] = har_test::stop_and_output([&] {
     har_data_write_methods::test_write_input(st2, std::vector<int64_t>{1, 1}, dim, std::vector<int32_t>{1, 0}, 2);
   });
-  EXPECT_NE(o2.find("no mapping allowed with CStPos/=1"), std::string::npos) << o2;
+  EXPECT_THAT(o2, HasSubstr("no mapping allowed with CStPos/=1")) << o2;
 }
 
 }  // namespace

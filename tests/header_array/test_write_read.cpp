@@ -1,6 +1,7 @@
 // Headers written through the index and the writer, read back from the file by the
 // header reader and the classic read routines.
 #include <cstring>
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "header_array/har_files.h"
 #include "header_array/qd_header_interface.h"
 #include "header_array/read_header_methods.h"
+
+using testing::HasSubstr;
 
 using namespace har_bytes;
 using header_index_types::header_index;
@@ -105,7 +108,7 @@ TEST_F(WriteRead, RealMatrixAsTwoBlocksAndBack) {
   const std::string echo = capture([&] { getrmc(in, "abcd", back, 100, 50, 0, 0, lname, errmes); });
   EXPECT_EQ(back, m);
   EXPECT_EQ(lname, "A real matrix       ");
-  EXPECT_NE(echo.find("  (Real matrix with 100 rows and 50 columns read. Header 'abcd')"), std::string::npos);
+  EXPECT_THAT(echo, HasSubstr("  (Real matrix with 100 rows and 50 columns read. Header 'abcd')"));
   int32_t n = 0;
   hahmd1(in, "ABCD", n, errmes);
   EXPECT_EQ(n, 5000);
@@ -163,9 +166,9 @@ TEST_F(WriteRead, IntegerMatrixAndVector) {
   int32_t nr = 0, nc = 0;
   // The columns are packed from arrst on: a 2 x 3 header needs arrst - 1 + 6 <= dimarr.
   std::string o = expect_stop([&] { getivn(in, "IMAT", vec, 4, 1, nr, nc, lname, errmes); }, 1);
-  EXPECT_NE(o.find("E-Header data do not fit the array"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Header data do not fit the array"));
   o = expect_stop([&] { getivn(in, "IMAT", vec, 10, 6, nr, nc, lname, errmes); }, 1);
-  EXPECT_NE(o.find("E-Header data do not fit the array"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Header data do not fit the array"));
   EXPECT_EQ(vec, std::vector<int32_t>(10, 0));
   getivn(in, "IMAT", vec, 10, 2, nr, nc, lname, errmes);
   EXPECT_EQ(vec, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 0, 0, 0}));
@@ -176,10 +179,10 @@ TEST_F(WriteRead, IntegerMatrixAndVector) {
   // A matrix that does not fit the caller's array stops instead of writing outside it.
   std::vector<int32_t> small(4, 0);
   o = expect_stop([&] { getimc(in, "IMAT", small, 2, 2, 0, 0, lname, errmes); }, 1);
-  EXPECT_NE(o.find("E-Header data do not fit the array"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Header data do not fit the array"));
   o = expect_stop([&] { getimc(in, "NONE", small, 2, 2, 0, 0, lname, errmes); }, 1);
-  EXPECT_NE(o.find("There is no header 'NONE' on the file."), std::string::npos);
-  EXPECT_NE(o.find("E-HEADER NOT FOUND"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("There is no header 'NONE' on the file."));
+  EXPECT_THAT(o, HasSubstr("E-HEADER NOT FOUND"));
 }
 
 TEST_F(WriteRead, CharacterStrings) {
@@ -195,7 +198,7 @@ TEST_F(WriteRead, CharacterStrings) {
   EXPECT_EQ(arr[1], "alpha       ");
   EXPECT_EQ(arr[2], "be          ");
   EXPECT_EQ(arr[3], "gamma12     ");
-  EXPECT_NE(echo.find("  (3 character strings, each of length 12 read. Header \"STRS\")"), std::string::npos);
+  EXPECT_THAT(echo, HasSubstr("  (3 character strings, each of length 12 read. Header \"STRS\")"));
   echo = capture([&] { getcvc(in, "XXCH", arr, 5, 1, 3, 12, lname, errmes); });
   EXPECT_EQ(echo, "");  // identity headers are read silently
   int32_t ns = 0, chl = 0;
@@ -208,7 +211,7 @@ TEST_F(WriteRead, CharacterStrings) {
   // Strings longer than the caller's elements do not fit.
   std::vector<std::string> shortarr(3, std::string(4, ' '));
   std::string o = expect_stop([&] { getcvc(in, "STRS", shortarr, 3, 1, 3, 4, lname, errmes); }, 1);
-  EXPECT_NE(o.find("E-Header data do not fit the array"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Header data do not fit the array"));
   // Expected integers, found characters.
   o = expect_stop([&] {
     std::array<int32_t, 15> d7{};
@@ -216,8 +219,8 @@ TEST_F(WriteRead, CharacterStrings) {
     char found = ' ';
     hahmd7(in, "STRS", false, false, true, 'i', found, nd, d7, t7, errmes);
   }, 1);
-  EXPECT_NE(o.find("Expected integer data but found character data on the file."), std::string::npos);
-  EXPECT_NE(o.find("E-Unexpected data type"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("Expected integer data but found character data on the file."));
+  EXPECT_THAT(o, HasSubstr("E-Unexpected data type"));
 }
 
 TEST_F(WriteRead, LabelledRealHeaders) {
@@ -287,7 +290,7 @@ TEST_F(WriteRead, SameSetThroughDifferentSubheadersStops) {
   st->in_data.str_dat[3] = oname;
   create_header_methods::add_header_friend(out, "LAB", m_str::str("DATA"), s2);
   const std::string o = expect_stop([&] { har_data_write::write_header_to_file(out, "LAB"); }, 4);
-  EXPECT_NE(o.find("%%WARNING same set name uses different links"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("%%WARNING same set name uses different links"));
 }
 
 TEST_F(WriteRead, RewritingAppendsACopyAndTheIndexFollows) {
@@ -298,7 +301,7 @@ TEST_F(WriteRead, RewritingAppendsACopyAndTheIndexFollows) {
   EXPECT_EQ(header_pos(out, "TWO"), size1 + 1);
   EXPECT_EQ(static_cast<int64_t>(bytes().size()), 2 * size1);
   const std::string o = expect_stop([&] { har_data_write::write_header_to_file(out, "NOPE"); }, 1);
-  EXPECT_NE(o.find("Header NOPE not on file"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("Header NOPE not on file"));
 }
 
 TEST_F(WriteRead, ListsHeadersOfBothFileForms) {
@@ -315,9 +318,9 @@ TEST_F(WriteRead, ListsHeadersOfBothFileForms) {
   lsthd2(in, true, true, 0, "MMHEAD", small, n, errmes);
   EXPECT_EQ(n, 2);
   std::string o = expect_stop([&] { lsthd2(in, false, true, 3, "MMHEAD", small, n, errmes); }, 4);
-  EXPECT_NE(o.find("E-Strings in HEAD() array may be too short"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("E-Strings in HEAD() array may be too short"));
   o = expect_stop([&] { lsthd2(in, false, true, 1, "MMHEAD", head, n, errmes); }, 4);
-  EXPECT_NE(o.find("Parameter problem with 'MMHEAD'"), std::string::npos);
+  EXPECT_THAT(o, HasSubstr("Parameter problem with 'MMHEAD'"));
 
   // A sequential record file: records starting XXCR, blanks, MODL.
   unit_io::open_options so;
@@ -375,6 +378,6 @@ TEST_F(WriteRead, EmptyCharacterHeaderStillEchoes) {
   std::string lname;
   const std::string echo = capture([&] { getcvc(in, "NOST", arr, 2, 1, 0, 4, lname, errmes); });
   EXPECT_EQ(arr[0], "####");
-  EXPECT_NE(echo.find("  (0 character strings, each of length 4 read. Header \"NOST\")"), std::string::npos);
+  EXPECT_THAT(echo, HasSubstr("  (0 character strings, each of length 4 read. Header \"NOST\")"));
   delete[] keep;
 }

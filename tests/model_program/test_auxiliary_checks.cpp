@@ -1,6 +1,7 @@
 // The date, release and compiler checks of the auxiliary table file and the identity
 // report, on header-array files written in a temporary folder.
 #include <filesystem>
+#include <gmock/gmock.h>
 #include <vector>
 
 #include "../support/temp_dir.h"
@@ -17,6 +18,9 @@
 #include "header_array/har_stream.h"
 #include "header_array/header_array_hooks.h"
 #include "main_program_fixture.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -109,7 +113,7 @@ TEST_F(AuxiliaryChecks, SameRunOfMerixPasses) {
   auto r = run_captured([&] { mzcaxd("mz", date, datext, unit, date, errmes); });
   EXPECT_FALSE(r.stopped) << r.out;
   EXPECT_EQ(r.out.rfind(" [This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]\n", 0), 0u) << r.out;
-  EXPECT_EQ(r.out.find("%%"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("%%"))) << r.out;
   EXPECT_EQ(datext, fixed_field::fit(date, 40));
   r = run_captured([&] { mzcgrn(unit, errmes); });
   EXPECT_FALSE(r.stopped) << r.out;
@@ -137,8 +141,8 @@ TEST_F(AuxiliaryChecks, DateProblems) {
     const auto r = expect_captured_stop([&] { mzcaxd("mz", c.datexs, datext, unit, c.datepg, errmes); });
     // The creation line comes first, even when the check then fails.
     EXPECT_EQ(r.out.find(" [This MZ-program was created by MERIX " + c.datepg + ".]"), 0u) << r.out;
-    EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(c.status), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.shown)) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.status)) << r.out;
     unit_io::close_all();
   }
 }
@@ -146,15 +150,14 @@ TEST_F(AuxiliaryChecks, DateProblems) {
 TEST_F(AuxiliaryChecks, ReleaseAndCompilerMustMatchThisBuild) {
   int32_t unit = open_table(table_file{}.with_release(110001));
   auto r = expect_captured_stop([&] { mzcgrn(unit, errmes); });
-  EXPECT_NE(r.out.find("  [Merix Release number=110001, MZ-program Library Release number=120004.]"),
-            std::string::npos)
+  EXPECT_THAT(r.out, HasSubstr("  [Merix Release number=110001, MZ-program Library Release number=120004.]"))
       << r.out;
-  EXPECT_NE(r.out.find("(E-MERIX and libraries from different QUORLAN releases)"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("(E-MERIX and libraries from different QUORLAN releases)"));
   unit_io::close_all();
   unit = open_table(table_file{}.with_compiler("IF64  "));
   r = expect_captured_stop([&] { mzcgrn(unit, errmes); });
-  EXPECT_NE(r.out.find("built with IF64,"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("(E-MERIX and EXE built with different compilers)"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("built with IF64,")) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("(E-MERIX and EXE built with different compilers)"));
 }
 
 TEST_F(AuxiliaryChecks, IdentityReport) {
@@ -176,8 +179,8 @@ TEST_F(AuxiliaryChecks, IdentityReport) {
     const auto r = run_captured(
         [&] { mzipnv("mz", "<kopa 31-DEC-2019 (a MERIX-generated program)>", unit, text, errmes); });
     EXPECT_FALSE(r.stopped) << r.out;
-    EXPECT_NE(r.out.find(" [MERIX file used here is \"" + c.mxi + "\".]\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(" [MERIX file used here is \"" + c.mxi + "\".]\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.line)) << r.out;
     EXPECT_EQ(text, fixed_field::fit(c.text, 70));
     unit_io::close_all();
   }

@@ -1,10 +1,14 @@
 // The main program's own routines: program name, month names, the shortened identity,
 // the capability summary and the effects of its command-line words.
+#include <gmock/gmock.h>
+
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/qdrcon.h"
 #include "main_program_fixture.h"
 #include "simulation/mslave.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -56,7 +60,7 @@ TEST_F(MainProgramTest, ShortenedIdentity) {
   abtpnv("kv", "<VANTRE Version 12.0 March 2019>", ab, errmes);
   EXPECT_EQ(fixed_field::rtrim(ab), "<VANTRE v12.0 Mar 2019>");
   const auto r = expect_captured_stop([&] { abtpnv("xx", "<p>", ab, errmes); });
-  EXPECT_NE(r.out.find("(E-Unexpected CALLER: xx)"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("(E-Unexpected CALLER: xx)")) << r.out;
 }
 
 TEST_F(MainProgramTest, CapabilitySummary) {
@@ -86,12 +90,12 @@ TEST_F(MainProgramTest, CapabilitySummary) {
     EXPECT_EQ(r.out, c.out);
   }
   auto r = expect_captured_stop([&] { wncdpd(0, 0, 0, 0, 0, 0, 0, 0, false, false, true, errmes); });
-  EXPECT_NE(r.out.find("     o can carry out no actions (as yet)\n"), std::string::npos);
-  EXPECT_NE(r.out.find("%% Stopping because are no actions to carry out."), std::string::npos);
-  EXPECT_NE(r.out.find("(E-No actions to carry out)"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("     o can carry out no actions (as yet)\n"));
+  EXPECT_THAT(r.out, HasSubstr("%% Stopping because are no actions to carry out."));
+  EXPECT_THAT(r.out, HasSubstr("(E-No actions to carry out)"));
   EXPECT_EQ(r.exit_code, 1);
   r = expect_captured_stop([&] { wncdpd(0, 1, 0, 0, 0, 0, 0, 0, false, false, false, errmes); });
-  EXPECT_NE(r.out.find("(E-SKPSMD problem)"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("(E-SKPSMD problem)"));
 }
 
 TEST_F(MainProgramTest, WordsSetParametersAndRunSettings) {
@@ -144,7 +148,7 @@ TEST_F(MainProgramTest, ServantStartTakesTheMastersCommandFile) {
 TEST_F(MainProgramTest, ServantAllowsOnlyARedirection) {
   words(false, {"-servant1=w", "stray"});
   const auto r = expect_captured_stop([&] { mz_command_line_words(errmes); });
-  EXPECT_NE(r.out.find("(E-Found unknown options on command line)"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("(E-Found unknown options on command line)")) << r.out;
 }
 
 TEST_F(MainProgramTest, LaterWordOfTheSameKindWins) {

@@ -2,6 +2,7 @@
 // statements, and the sizing, checks and filling run against a small table file.
 #include <filesystem>
 #include <functional>
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "model_tables/auxiliary_files.h"
 #include "command_file/mzbas1.h"
 #include "model_tables/wnmzcom1.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -119,9 +122,9 @@ class ModelTablesPhase : public MainProgramTest {
 TEST_F(ModelTablesPhase, SizesChecksAndFillsTheTables) {
   const auto r = run(table_file());
   ASSERT_FALSE(r.stopped) << r.out;
-  EXPECT_NE(r.out.find("[This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]"), std::string::npos)
+  EXPECT_THAT(r.out, HasSubstr("[This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]"))
       << r.out;
-  EXPECT_NE(r.out.find("When MERIX was run, QDDIR=\"C:\\QD\""), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("When MERIX was run, QDDIR=\"C:\\QD\"")) << r.out;
   const auto& t = wnmzcom1::tables;
   EXPECT_EQ(t.mmnig, 4 + 3050);
   EXPECT_EQ(t.mmnst, 2 + 50);
@@ -210,7 +213,7 @@ TEST_F(ModelTablesPhase, FlagAndDebugStops) {
     const auto r = run(table_file());
     ASSERT_TRUE(r.stopped) << r.out;
     EXPECT_EQ(r.exit_code, c.exit_code);
-    EXPECT_NE(r.out.find(c.status), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.status)) << r.out;
   }
 }
 

@@ -1,5 +1,6 @@
 // Checks on the stops of the model-table allocators, shared by their tests.
 #pragma once
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,12 +24,12 @@ outcome expect_table_stop(F&& f, const std::string& rname, stop_kind kind) {
   }
   switch (kind) {
     case stop_kind::alloc:
-      EXPECT_NE(r.out.find("allocate"), std::string::npos) << r.out;
-      EXPECT_EQ(r.out.find("deallocate"), std::string::npos) << r.out;
+      EXPECT_THAT(r.out, testing::HasSubstr("allocate")) << r.out;
+      EXPECT_THAT(r.out, testing::Not(testing::HasSubstr("deallocate"))) << r.out;
       EXPECT_EQ(r.exit_code, 1);
       break;
     case stop_kind::dealloc:
-      EXPECT_NE(r.out.find("deallocate something not allocated"), std::string::npos) << r.out;
+      EXPECT_THAT(r.out, testing::HasSubstr("deallocate something not allocated")) << r.out;
       break;
     case stop_kind::internal:
       EXPECT_EQ(r.exit_code, 4);

@@ -1,5 +1,6 @@
 // The auxiliary statement file: its split at the loops, its header records, and the
 // naming and opening of both auxiliary files.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,6 +26,8 @@
 #include "header_array/header_array_hooks.h"
 #include "model_tables/auxiliary_files.h"
 #include "model_tables/wnmzcom1.h"
+
+using testing::HasSubstr;
 
 namespace fs = std::filesystem;
 
@@ -191,7 +194,7 @@ TEST_F(AuxiliaryFiles, LoopFilesAreRemovedWhenTheRunStops) {
   auto r = kopa_test::run_captured([] { axs_splitting::assign_loop_axs_files(1); });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 4);
-  EXPECT_NE(r.out.find("Stack not done"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("Stack not done")) << r.out;
   EXPECT_EQ(files_in_tmp(), 0u);
   EXPECT_TRUE(fs::exists(p));
 }
@@ -208,8 +211,8 @@ TEST_F(AuxiliaryFiles, ATrailingLengthUnlikeTheLeadingOneStopsAndLeavesNoFiles) 
   auto r = kopa_test::run_captured([&] { axs_splitting::split_axs_loops(axsun, p.string()); });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.out.find("(IOSTAT value is 17.)"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("ERROR RETURN FROM ROUTINE:SPLIT_AXS_LOOPS"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("(IOSTAT value is 17.)")) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("ERROR RETURN FROM ROUTINE:SPLIT_AXS_LOOPS"));
   EXPECT_EQ(files_in_tmp(), 0u);
   EXPECT_TRUE(fs::exists(p));
 }
@@ -219,7 +222,7 @@ TEST_F(AuxiliaryFiles, AMissingStatementFileStopsTheSplit) {
   const std::string name = (dir / "none.axs").string();
   auto r = kopa_test::run_captured([&] { axs_splitting::split_axs_loops(axsun, name); });
   EXPECT_TRUE(r.stopped);
-  EXPECT_NE(r.out.find("E-Unable to open essential file " + name), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("E-Unable to open essential file " + name)) << r.out;
 }
 
 class HeaderRecords : public AuxiliaryFiles {
@@ -333,7 +336,7 @@ TEST_F(HeaderRecords, MissingOrShortHeaderRecordsStop) {
     std::string errmes = "E-reading the statement file";
     auto r = kopa_test::run_captured([&] { mzraxs(u, 62, h, pgdocp, errmes); });
     EXPECT_TRUE(r.stopped) << c.what;
-    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.expected)) << c.what << "\n" << r.out;
   }
 }
 
@@ -424,8 +427,7 @@ TEST_F(OpeningAuxiliaryFiles, TheCommandFileNamesThemUnlessTheRunIsAServant) {
   opened g;
   auto s = open_them(g, true);
   EXPECT_TRUE(s.stopped);
-  EXPECT_NE(s.out.find("%% Unable to open Auxiliary Statement file: " + (dir / "servant").string() + ".axs"),
-            std::string::npos)
+  EXPECT_THAT(s.out, HasSubstr("%% Unable to open Auxiliary Statement file: " + (dir / "servant").string() + ".axs"))
       << s.out;
   mslave::reset_auxiliary_names_for_tests();
 }
@@ -438,10 +440,9 @@ TEST_F(OpeningAuxiliaryFiles, AMissingTableFileStopsAfterTheStatementFileIsSplit
   fixed_field::assign(f.axtfil, (dir / "m").string());
   auto r = open_them(f, false);
   EXPECT_TRUE(r.stopped);
-  EXPECT_NE(r.out.find("%% Unable to open Auxiliary Table file: " + (dir / "m").string() + ".axt"),
-            std::string::npos)
+  EXPECT_THAT(r.out, HasSubstr("%% Unable to open Auxiliary Table file: " + (dir / "m").string() + ".axt"))
       << r.out;
-  EXPECT_NE(r.out.find("E-Unable to open Auxiliary Table file"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("E-Unable to open Auxiliary Table file"));
   EXPECT_EQ(files_in_tmp(), 0u);  // the loop file went with the stop
 }
 

@@ -1,6 +1,7 @@
 // Element counts and byte sizes of coefficients and variables, their limit tests, the
 // memory totals, the records of a coefficient, the storage vector of one coefficient and
 // the results-vector starts.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,8 @@
 #include "core/hooks.h"
 #include "model_tables/coefficient_sizes.h"
 #include "command_file/mzbas1.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -93,7 +96,7 @@ TEST_F(CoefficientSizes, RangeAndKindChecksOfEverySizeRoutine) {
       EXPECT_TRUE(r.stopped);
       EXPECT_EQ(r.exit_code, 4);  // internal error
       EXPECT_EQ(r.text, c.mes);
-      EXPECT_NE(r.out.find(std::string("ROUTINE:") + name), std::string::npos) << r.out;
+      EXPECT_THAT(r.out, HasSubstr(std::string("ROUTINE:") + name)) << r.out;
     }
   }
 }
@@ -116,15 +119,15 @@ TEST_F(CoefficientSizes, ThirtyTwoBitCountOfALargeCoefficientIsTooLarge) {
   const auto r = run_captured([&] { int32_t n; mzcvsiz("cs", 1, n, errmes); });
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.text, "E-One array too large");
-  EXPECT_NE(r.out.find("It seems that the array for Coefficient BIG has size"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("larger than 2147483647. At present QUORLAN does not allow such arrays."), std::string::npos);
-  EXPECT_NE(r.out.find("ROUTINE:MZTARSZ"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("It seems that the array for Coefficient BIG has size")) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("larger than 2147483647. At present QUORLAN does not allow such arrays."));
+  EXPECT_THAT(r.out, HasSubstr("ROUTINE:MZTARSZ"));
 
   // A variable whose values the program does not hold gets no limit test.
   int32_t n = 0;
   EXPECT_FALSE(run_captured([&] { mzcvsiz("vc", 1, n, errmes); }).stopped);
   const auto v = run_captured([&] { mzcvsiz("vc", 2, n, errmes); });
-  EXPECT_NE(v.out.find("Variable held"), std::string::npos);
+  EXPECT_THAT(v.out, HasSubstr("Variable held"));
 }
 
 TEST_F(CoefficientSizes, StringCharacterCountBeyondThirtyTwoBitsIsTooLarge) {
@@ -141,7 +144,7 @@ TEST_F(CoefficientSizes, CountsBeyondSixtyFourBitsStopInsteadOfWrapping) {
   const auto r = run_captured([&] { i8("cs", 1); });
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.text, "E-One array too large");
-  EXPECT_NE(r.out.find("Coefficient HUGE"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("Coefficient HUGE"));
   // The element count fits; its bytes in double precision do not.
   mzbas1::mzbas1_vars.usedoublec = true;
   EXPECT_EQ(i8("cs", 2), int64_t{2147483647} * 2147483647);
@@ -173,9 +176,9 @@ TEST_F(CoefficientSizes, ByteLimitTestOfA32BitBuild) {
   mzbas1::mzbas1_vars.usedoublec = true;  // 500,000,000 elements of 8 bytes
   const auto r = run_captured([&] { mztarsz2("cs", 1, errmes); });
   EXPECT_EQ(r.text, "E-One array too large");
-  EXPECT_NE(r.out.find("The array for Coefficient LARGE has size 4000000000 bytes. The current"), std::string::npos)
+  EXPECT_THAT(r.out, HasSubstr("The array for Coefficient LARGE has size 4000000000 bytes. The current"))
       << r.out;
-  EXPECT_NE(r.out.find("compiler does not allow arrays larger than 1800000000 bytes."), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("compiler does not allow arrays larger than 1800000000 bytes."));
   EXPECT_EQ(run_captured([&] { mztarsz2("cs", 3, errmes); }).text, "E-Unexpected CSTP: x");
 }
 
@@ -289,7 +292,7 @@ TEST_F(CoefficientSizes, StorageVectorStops) {
     const auto r = run_captured([&] { c.call(e); });
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.exit_code, c.exit_code);
-    EXPECT_NE(r.out.find("ALL1KVVEC"), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("ALL1KVVEC")) << r.out;
     if (std::string(c.text) != "E-Unable to allocate") {
       EXPECT_EQ(r.text, c.text);
     }

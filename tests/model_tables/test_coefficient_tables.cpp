@@ -1,5 +1,6 @@
 // The coefficient table: its allocators and growers, component positions, the argument-set
 // list and the interpreter's string pool.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +8,8 @@
 
 #include "coefficient_fixture.h"
 #include "model_tables/coefficient_sizes.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -34,7 +37,7 @@ TEST_F(CoefficientTables, AllcsCreatesEveryColumnWithItsStartValues) {
   const auto r = run_captured([] { wnmzcom1::allcs(1, "E-again"); });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.out.find("WNMZALCS"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("WNMZALCS"));
 }
 
 TEST_F(CoefficientTables, AllcsWithZeroRowsMakesAnEmptyTable) {
@@ -51,7 +54,7 @@ TEST_F(CoefficientTables, AllcssRecordsTheCapacityOfTheArgumentList) {
   EXPECT_EQ(T().csstn.size(), 9);
   const auto r = run_captured([] { wnmzcom1::allcss(3, "E-allcss again"); });
   EXPECT_TRUE(r.stopped);
-  EXPECT_NE(r.out.find("ALLCSS"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("ALLCSS"));
 }
 
 TEST_F(CoefficientTables, SharedColumnsGrowKeepingRowsAndCsowStartsFalse) {
@@ -114,7 +117,7 @@ TEST_F(CoefficientTables, GrowerProtocolStops) {
     if (c.allocate_first) wnmzcom1::wnmzalcs("p", 2, errmes);
     const auto r = run_captured([&] { wnmzcom1::wnmzalcs(c.action, 3, errmes); });
     EXPECT_TRUE(r.stopped);
-    EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.expect)) << r.out;
   }
 }
 
@@ -162,7 +165,7 @@ TEST_F(CoefficientTables, StringPoolThatDoesNotExistCannotGrow) {
   const auto r = run_captured([&] { wnmzcom1::incsizekvstrwork(10, errmes); });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 4);  // the deallocation handler reports an internal error
-  EXPECT_NE(r.out.find("deallocate something not allocated"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("deallocate something not allocated")) << r.out;
 }
 
 }  // namespace

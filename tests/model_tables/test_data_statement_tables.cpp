@@ -1,6 +1,7 @@
 // Read, write, display, transfer and logical-file tables: the main program's allocation
 // sequence, the re-allocating allocators, and the checks made while the table file's
 // write and read rows are taken in.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,8 @@
 #include "../support/stops.h"
 #include "core/fixed_field.h"
 #include "model_tables/wnmzcom1.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -31,8 +34,8 @@ class DataStatementTables : public kopa_test::run_state {
 void expect_stop_in(const kopa_test::outcome& r, const std::string& rname, int exit_code, std::string_view text) {
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, exit_code);
-  EXPECT_NE(r.out.find("ROUTINE:" + rname + ")"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("ROUTINE:" + rname + ")")) << r.out;
+  EXPECT_THAT(r.out, HasSubstr(text)) << r.out;
 }
 
 TEST_F(DataStatementTables, ProgramSideAllocationOfAModelWithoutReads) {
@@ -116,7 +119,7 @@ TEST_F(DataStatementTables, ReleaseOfUnallocatedColumnsStops) {
     auto r = kopa_test::run_captured([&] { alloc("d", 2, errmes); });
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.exit_code, 4);
-    EXPECT_NE(r.out.find("deallocate something not allocated"), std::string::npos);
+    EXPECT_THAT(r.out, HasSubstr("deallocate something not allocated"));
   }
 }
 
@@ -161,7 +164,7 @@ TEST_F(DataStatementTables, WriteObjectLetterMustBeYOrN) {
   for (const char* bad : {"x", "Y", " "}) {
     auto r = kopa_test::run_captured([&] { wnmzcom1::wrvar_from_letter("MZRXT1", 2, bad, errmes); });
     expect_stop_in(r, "MZRXT1", 4, fixed_field::rtrim(std::string("E-Unexpected WRTP value: ") + bad));
-    EXPECT_NE(r.out.find("write number 2"), std::string::npos);
+    EXPECT_THAT(r.out, HasSubstr("write number 2"));
   }
 }
 

@@ -1,5 +1,6 @@
 // The formula table: its program-side allocator, the parser-side grower, the joined list
 // of left-hand-side mapping information and the readers' views of the two flags.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,8 @@
 #include "../support/stops.h"
 #include "core/fixed_field.h"
 #include "model_tables/wnmzcom1.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -37,8 +40,8 @@ TEST_F(FormulaTables, SecondAllfmStops) {
   auto r = kopa_test::run_captured([&] { wnmzcom1::allfm(3, errmes); });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.out.find("allocate something already allocated"), std::string::npos);
-  EXPECT_NE(r.out.find("ROUTINE:ALLFM"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("allocate something already allocated"));
+  EXPECT_THAT(r.out, HasSubstr("ROUTINE:ALLFM"));
 }
 
 TEST_F(FormulaTables, LhsMapInfoIsSizedFromTheFormulas) {
@@ -55,7 +58,7 @@ TEST_F(FormulaTables, LhsMapInfoIsSizedFromTheFormulas) {
   // A second sizing finds the list allocated.
   auto r = kopa_test::run_captured([&] { wnmzcom1::size_fmlhsmapinfo("MZRXT1", errmes); });
   EXPECT_TRUE(r.stopped);
-  EXPECT_NE(r.out.find("ROUTINE:MZRXT1"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("ROUTINE:MZRXT1"));
 }
 
 TEST_F(FormulaTables, BadLhsMapInfoSizesStopBeforeAllocating) {
@@ -78,7 +81,7 @@ TEST_F(FormulaTables, BadLhsMapInfoSizesStopBeforeAllocating) {
     auto r = kopa_test::run_captured([&] { wnmzcom1::size_fmlhsmapinfo("MZRXT1", errmes); });
     EXPECT_TRUE(r.stopped) << c.message;
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.message)) << r.out;
     EXPECT_FALSE(t.fmlhsmapinfo.allocated());
   }
 }
@@ -127,8 +130,8 @@ TEST_F(FormulaTables, ParserGrowerKeepsRowsAndFallsBack) {
   auto r = kopa_test::run_captured([&] { wnmzcom1::wnalfm("x", 4, 4, errmes); });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 4);
-  EXPECT_NE(r.out.find("E-Unexpected ACTION"), std::string::npos);
-  EXPECT_NE(r.out.find("WNALFM"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("E-Unexpected ACTION"));
+  EXPECT_THAT(r.out, HasSubstr("WNALFM"));
 }
 
 }  // namespace

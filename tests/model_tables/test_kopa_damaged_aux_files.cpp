@@ -2,6 +2,7 @@
 // from its description with one fact changed, and runs the program under the name
 // "kopa" in a folder beside them (a generated program reads the files named after
 // itself), checking the stop's message and exit code.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +17,9 @@
 #include "header_array/classic_writes.h"
 #include "header_array/har_files.h"
 #include "header_array/har_stream.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -121,10 +125,10 @@ TEST_F(KopaDamagedAuxiliaryFiles, StopWithTheMessageOfTheFault) {
     e2e::put(dir / "run.cmf", "steps = 1 ;\n");
     const auto r = e2e::run_program(program, dir, {"-cmf", "run.cmf"});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
-    EXPECT_NE(r.out.find(c.message), std::string::npos) << "missing: " << c.message << "\n" << r.out;
-    EXPECT_EQ(r.out.find("Set-up phase not available"), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.message)) << "missing: " << c.message << "\n" << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("Set-up phase not available"))) << r.out;
     if (c.exit_code == 1) {
-      EXPECT_EQ(r.out.find("Please tell the suppliers"), std::string::npos) << r.out;
+      EXPECT_THAT(r.out, Not(HasSubstr("Please tell the suppliers"))) << r.out;
     }
     fs::remove_all(dir);
   }

@@ -2,6 +2,7 @@
 // runtime's model-table phase (naming and opening, the statement file's counts, the
 // main program's sizing, checks and filling); every table is compared with the
 // description it came from.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +27,8 @@
 #include "model_tables/kvinc1_alloc.h"
 #include "model_tables/table_file_reads.h"
 #include "model_tables/wnmzcom1.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -76,7 +79,7 @@ TEST_F(KopaTables, RuntimeTablesHoldTheModelDescription) {
   for (const char* line : {" Auxiliary Statement File\n", " Auxiliary Table File\n",
                            " Auxiliary Table File was created by MERIX at 01:06:01 on 31-DEC-2019\n",
                            "[This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]"})
-    EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << "\n" << r.out;
+    EXPECT_THAT(r.out, HasSubstr(line)) << "missing: " << line << "\n" << r.out;
   const auto& t = wnmzcom1::tables;
   const auto& c = model_counts;
   const auto n = [](const auto& v) { return static_cast<int32_t>(v.size()); };

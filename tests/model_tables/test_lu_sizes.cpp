@@ -1,4 +1,5 @@
 // Starting capacities of the LU arrays from the "start with MMNZ..." statements.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,9 @@
 #include "command_file/sim_settings.h"
 #include "core/qdrcon.h"
 #include "model_tables/lu_sizes.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -57,7 +61,7 @@ TEST_F(LuSizes, NothingGivenLeavesMinusOneAndPrintsNothing) {
   r = run(true);
   EXPECT_FALSE(r.out.stopped);
   EXPECT_EQ((std::vector<int32_t>{r.v, r.v1, r.v2}), (std::vector<int32_t>{-1, -1, -1}));
-  EXPECT_EQ(r.out.out.find("MMNZ"), std::string::npos);
+  EXPECT_THAT(r.out.out, Not(HasSubstr("MMNZ")));
 }
 
 TEST_F(LuSizes, ValuesAreReconciledForTheRoutinesInUse) {
@@ -86,7 +90,7 @@ TEST_F(LuSizes, ValuesAreReconciledForTheRoutinesInUse) {
     EXPECT_EQ((std::vector<int32_t>{r.v, r.v1, r.v2}), (std::vector<int32_t>{c.v, c.v1, c.v2})) << c.statements[0];
     const std::string report = "(Starting with MMNZ=" + std::to_string(c.v) + ", MMNZ1=" + std::to_string(c.v1) +
                                ", MMNZ2=" + std::to_string(c.v2) + ".)";
-    EXPECT_NE(r.out.out.find(report), std::string::npos) << r.out.out;
+    EXPECT_THAT(r.out.out, HasSubstr(report)) << r.out.out;
     const auto ign = r.out.out.find("(Ignoring \"start with mmnz2\" statement since are using original MA48 routines.)");
     EXPECT_EQ(ign != std::string::npos, c.ignoring);
     if (c.ignoring) {
@@ -99,10 +103,10 @@ TEST_F(LuSizes, ReportWordingForSharedMemoryAndTheLinearProgram) {
   command_file({"start with mmnz = 7 ;"});
   mzmemwf.nzshm = true;
   auto r = run(true);
-  EXPECT_NE(r.out.out.find(" (Will start with MMNZ=7, MMNZ1=7, MMNZ2=7.)"), std::string::npos) << r.out.out;
+  EXPECT_THAT(r.out.out, HasSubstr(" (Will start with MMNZ=7, MMNZ1=7, MMNZ2=7.)")) << r.out.out;
   command_file({"start with mmnz = 7 ;"});
   r = run(false, "yl");
-  EXPECT_NE(r.out.out.find(" (Starting with MMNZ=7, MMNZ1=7.)"), std::string::npos) << r.out.out;
+  EXPECT_THAT(r.out.out, HasSubstr(" (Starting with MMNZ=7, MMNZ1=7.)")) << r.out.out;
 }
 
 TEST_F(LuSizes, OtherStartWithStatementsAndCallersStop) {
@@ -123,9 +127,9 @@ TEST_F(LuSizes, OtherStartWithStatementsAndCallersStop) {
     auto r = run(true, c.caller);
     EXPECT_TRUE(r.out.stopped) << c.expected;
     EXPECT_EQ(r.out.exit_code, c.exit_code) << c.expected;
-    EXPECT_NE(r.out.out.find(c.expected), std::string::npos) << r.out.out;
+    EXPECT_THAT(r.out.out, HasSubstr(c.expected)) << r.out.out;
     if (c.expected == "Unexpected statement.") {
-      EXPECT_NE(r.out.out.find("Semantic error in Command file statement number 1"), std::string::npos) << r.out.out;
+      EXPECT_THAT(r.out.out, HasSubstr("Semantic error in Command file statement number 1")) << r.out.out;
     }
     state_registry::reset_all();
     kopa_test::set_startup_store();

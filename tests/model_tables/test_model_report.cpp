@@ -1,5 +1,6 @@
 // The model report after the preliminary pass: variable dimensions and strides, the rows
 // and columns of the condensed system, their limit stops, and the report lines.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,8 @@
 #include "model_tables/model_report.h"
 #include "model_tables/wnmzcom1.h"
 #include "small_model.h"
+
+using testing::HasSubstr;
 
 using namespace model_tables;
 using small_model::equation;
@@ -85,8 +88,7 @@ TEST_F(ModelReport, ModelWithEverythingSubstitutedHasNoRows) {
   EXPECT_EQ(out.xmncol, 0);
   EXPECT_EQ(out.xmcomp, 1);
   EXPECT_EQ(out.xmcompdouble, 1.0);
-  EXPECT_NE(r.out.find("      0 variables comprising 0 components\n  and 0 equation blocks comprising 0 separate equations."),
-            std::string::npos)
+  EXPECT_THAT(r.out, HasSubstr("      0 variables comprising 0 components\n  and 0 equation blocks comprising 0 separate equations."))
       << r.out;
 }
 
@@ -129,9 +131,9 @@ TEST_F(ModelReport, SizeLimits) {
     EXPECT_TRUE(r.stopped) << t.errmes;
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(errmes, t.errmes);
-    EXPECT_NE(r.out.find("%% It seems that there are more than 2147483647"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(t.tail), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("4.1.1"), std::string::npos);
+    EXPECT_THAT(r.out, HasSubstr("%% It seems that there are more than 2147483647")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(t.tail)) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("4.1.1"));
   }
 }
 

@@ -1,6 +1,7 @@
 // Totals of the preliminary pass: coefficient counts by storage type, string-pool starts,
 // the subset-map end, the mapping-value store, and (with equations) the memory totals
 // with the results-vector and work-file layouts; the bytes of the allocated coefficients.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +23,8 @@
 #include "model_tables/psimmod2.h"
 #include "model_tables/wnmzcom1.h"
 #include "small_model.h"
+
+using testing::HasSubstr;
 
 using namespace model_tables;
 using small_model::coeff;
@@ -173,7 +176,7 @@ TEST_F(ModelTotals, FreeingAnUnallocatedMappingStoreStops) {
   std::string errmes;
   auto r = kopa_test::expect_captured_stop([&] { mzapr1(true, didpre, errmes); });
   EXPECT_EQ(r.exit_code, 4);
-  EXPECT_NE(r.out.find("Trying to deallocate something not allocated."), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("Trying to deallocate something not allocated.")) << r.out;
 }
 
 // Totals beyond 32 bits are counted whole; only the interpreter warns, and goes on.
@@ -252,7 +255,7 @@ TEST_F(ModelTotalsWithEquations, TotalsAndLayouts) {
   EXPECT_EQ(out.xbncol, 9);
   EXPECT_EQ(out.xmcndr, 12);
   EXPECT_EQ(out.xrcow, 20);
-  EXPECT_NE(r.out.find("  DRCMEM=20, DICMEM=6\n  DUCMEMI8=23, XSMRESI8=15\n  TMEM=64"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("  DRCMEM=20, DICMEM=6\n  DUCMEMI8=23, XSMRESI8=15\n  TMEM=64")) << r.out;
   EXPECT_EQ(kopa_test::read_file(rpt), "TPRCM = 20\nTPICM = 6\nTPUCM = 23\nXSMRES = 15\nTMEM = 64\n");
   auto& t = wnmzcom1::tables;
   const std::vector<int32_t> starts = {1, 5, 10, 0, 0, 16};

@@ -1,6 +1,7 @@
 // Coefficient scratch files: one header-array file per coefficient in the run's own
 // scratch folder, written and read back through the registered coefficient writer and
 // reader, with the names checked and the folder removed at the end of the run.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,6 +24,8 @@
 #include "command_file/mzbas1.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/scratch_files.h"
+
+using testing::HasSubstr;
 
 namespace fs = std::filesystem;
 
@@ -142,7 +145,7 @@ TEST_F(ScratchFiles, ReadingACoefficientNeverWrittenStops) {
   const auto r = run_captured([&] { mzrwcsscr("r", 2, errmes); });
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.text, "E-Did not open scratch file");
-  EXPECT_NE(r.out.find("ROUTINE:MZRWCSSCR"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("ROUTINE:MZRWCSSCR"));
 }
 
 TEST_F(ScratchFiles, UnexpectedActionStops) {

@@ -1,5 +1,6 @@
 // Set and subset tables: allocation, growth keeping rows, re-allocation after the
 // preliminary pass, the post-simulation query and the 64-bit element addresses.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,8 @@
 #include "../support/run_state.h"
 #include "model_tables/wnmzcom1.h"
 #include "table_stop_checks.h"
+
+using testing::HasSubstr;
 
 using kopa_test::expect_table_stop;
 using kopa_test::stop_kind;
@@ -158,7 +161,7 @@ TEST_F(SetTables, SetAllocatorStops) {
     std::string e = "E-allocating";
     auto r = expect_table_stop([&] { c.call(e); }, c.rname, c.kind);
     if (c.kind == stop_kind::internal) {
-      EXPECT_NE(r.out.find("Unexpected ACTION"), std::string::npos);
+      EXPECT_THAT(r.out, HasSubstr("Unexpected ACTION"));
     }
   }
 }

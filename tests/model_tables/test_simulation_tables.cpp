@@ -1,5 +1,6 @@
 // Variable, equation, update and submatrix tables: allocators, component positions,
 // submatrix numbers and the checks of the condensed-variable and update counts.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,8 @@
 #include "../support/stops.h"
 #include "command_file/kvinc1.h"
 #include "model_tables/wnmzcom1.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -35,8 +38,8 @@ class SimulationTables : public kopa_test::run_state {
 void expect_stop_in(const kopa_test::outcome& r, const std::string& rname, int exit_code, const std::string& text) {
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, exit_code);
-  EXPECT_NE(r.out.find("ROUTINE:" + rname + ")"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("ROUTINE:" + rname + ")")) << r.out;
+  EXPECT_THAT(r.out, HasSubstr(text)) << r.out;
 }
 
 TEST_F(SimulationTables, ModelWithoutVariablesGetsCapacityOneTables) {
@@ -102,7 +105,7 @@ TEST_F(SimulationTables, ReallocatingAllocatorsStartAfresh) {
   auto r = kopa_test::run_captured([&] { wnmzcom1::wnaleq("d", 4, errmes); });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 4);  // freeing what was never allocated is an internal error
-  EXPECT_NE(r.out.find("deallocate something not allocated"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("deallocate something not allocated"));
 }
 
 TEST_F(SimulationTables, EquationArgumentListCapacitiesAreIndependent) {

@@ -1,4 +1,5 @@
 // Statement-group columns, the coefficients each statement uses, and the loop look-ups.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,8 @@
 #include "../support/run_state.h"
 #include "../support/stops.h"
 #include "model_tables/wnmzcom1.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -32,7 +35,7 @@ TEST_F(StatementGroups, AlligAllocatesOnceWithIgdoneFalse) {
     auto r = kopa_test::run_captured([&] { f(errmes); });
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.out.find("already allocated"), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("already allocated")) << r.out;
   }
 }
 
@@ -68,12 +71,12 @@ TEST_F(StatementGroups, GrowerFailures) {
   // "d" with nothing allocated: nothing to free.
   auto d = kopa_test::run_captured([&] { wnmzcom1::wnalig("d", 4, 4, errmes); });
   EXPECT_TRUE(d.stopped);
-  EXPECT_NE(d.out.find("not allocated"), std::string::npos) << d.out;
+  EXPECT_THAT(d.out, HasSubstr("not allocated")) << d.out;
   state_registry::reset_all();
   kopa_test::set_startup_store();
   auto bad = kopa_test::run_captured([&] { wnmzcom1::wnacrg("q", 4, 4, errmes); });
   EXPECT_EQ(bad.exit_code, 4);
-  EXPECT_NE(bad.out.find("Unexpected ACTION"), std::string::npos);
+  EXPECT_THAT(bad.out, HasSubstr("Unexpected ACTION"));
 }
 
 // Loops as (begin, end) statement pairs, in statement order.

@@ -1,4 +1,5 @@
 // The allocation protocol shared by the model-table allocators.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +7,8 @@
 #include "../support/run_state.h"
 #include "../support/stops.h"
 #include "core/table_columns.h"
+
+using testing::HasSubstr;
 
 using namespace model_tables;
 
@@ -25,7 +28,7 @@ TEST_F(TableColumns, AllocOnceStopsWhenAlreadyAllocated) {
   auto r = kopa_test::run_captured([&] { alloc_once("ALLXX", errmes, 3, a); });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.out.find("ALLXX"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("ALLXX"));
 }
 
 TEST_F(TableColumns, GrowKeepsRowsWithDAndDiscardsWithDnc) {
@@ -54,7 +57,7 @@ TEST_F(TableColumns, GrowFailuresAndActionWords) {
   // "d" with nothing allocated has nothing to free.
   auto s = kopa_test::run_captured([&] { grow("WNALXX", "d", 4, 4, cap, errmes, a); });
   EXPECT_TRUE(s.stopped);
-  EXPECT_NE(s.out.find("deallocate something not allocated"), std::string::npos);
+  EXPECT_THAT(s.out, HasSubstr("deallocate something not allocated"));
   state_registry::reset_all();
   kopa_test::set_startup_store();
   a = column<double>();
@@ -62,7 +65,7 @@ TEST_F(TableColumns, GrowFailuresAndActionWords) {
   auto bad = kopa_test::run_captured([&] { grow("WNALXX", "x", 4, 4, cap, errmes, a); });
   EXPECT_TRUE(bad.stopped);
   EXPECT_EQ(bad.exit_code, 4);
-  EXPECT_NE(bad.out.find("Unexpected ACTION"), std::string::npos);
+  EXPECT_THAT(bad.out, HasSubstr("Unexpected ACTION"));
   // A desired size that does not fit falls back to the minimum with "d", stops with "p".
   state_registry::reset_all();
   kopa_test::set_startup_store();
@@ -95,7 +98,7 @@ TEST_F(TableColumns, ReallocateKeepsNothingAndProgramSideChecksTheWord) {
   EXPECT_EQ(b.size(), 5);
   auto r = kopa_test::run_captured([&] { program_side("ALLST", "dnc", 5, errmes, b); });
   EXPECT_TRUE(r.stopped);
-  EXPECT_NE(r.out.find("Unexpected ACTION"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("Unexpected ACTION"));
 }
 
 }  // namespace

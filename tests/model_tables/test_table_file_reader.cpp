@@ -1,5 +1,6 @@
 // Filling the model tables from a small auxiliary table file written in a temporary
 // folder: the tables read back, the derived columns, and the files the reader refuses.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +25,8 @@
 #include "model_tables/set_expression_tables.h"
 #include "model_tables/table_file_reader.h"
 #include "model_tables/wnmzcom1.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -261,7 +264,7 @@ TEST_F(TableFileReader, RefusesInconsistentFiles) {
     const auto r = read1(w);
     ASSERT_TRUE(r.stopped) << r.out;
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
-    EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.shown)) << r.out;
     // Nothing was written beyond the tables' rows, and the derived starts of a refused
     // argument list stay unset.
     if (c.name == "eight arguments" || c.name == "arguments beyond NCSSTN") {
@@ -332,7 +335,7 @@ TEST_F(TableFileReader, SecondReaderFillsVariablesEquationsAndComplementarities)
   allocate(c);
   const int32_t unit2 = open(w);
   r = expect_captured_stop([&] { mzrxt2(unit2, "mz", true, true, d1cpin, errmes); });
-  EXPECT_NE(r.out.find("E-KCVC/NUMCVC problem"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("E-KCVC/NUMCVC problem")) << r.out;
 }
 
 TEST_F(TableFileReader, WithoutEquationsOnlyComplementaritiesAreRead) {

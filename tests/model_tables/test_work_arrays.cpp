@@ -1,5 +1,6 @@
 // Work arrays and evaluation stacks: element tables and their growth, the subset-map
 // store and its 64-bit growth, the stack depth, and the allocators' stops.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -9,6 +10,8 @@
 #include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"
 #include "table_stop_checks.h"
+
+using testing::HasSubstr;
 
 using kopa_test::expect_table_stop;
 using kopa_test::stop_kind;
@@ -245,7 +248,7 @@ TEST_F(WorkArrays, WorkArrayStops) {
     std::string e = "E-allocating";
     auto r = expect_table_stop([&] { c.call(e); }, c.rname, c.kind);
     if (*c.text) {
-      EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
+      EXPECT_THAT(r.out, HasSubstr(c.text)) << r.out;
     }
   }
 }

@@ -1,5 +1,6 @@
 // The expression processor: statements rebuilt by precedence and printed back, the
 // algebra of known zeros and ones, and the search for the failing operation.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include "statements/expression_renderer.h"
 #include "statements/expression_stacks.h"
 #include "statements/failing_operation.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -146,7 +149,7 @@ TEST_F(Processor, KnownZerosAndOmittedVariables) {
   // Zero to the power zero is the user's error.
   const auto zz = records_of(formula({cf(4), op(":="), vv(1), ix(1), op("^"), vv(1), ix(2)}));
   const auto r = expect_captured_stop([&] { wnrwov2(request(zz), res, errmes); });
-  EXPECT_NE(r.out.find("E-Zero raised to the power zero is undefined"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("E-Zero raised to the power zero is undefined")) << r.out;
   EXPECT_EQ(r.exit_code, 1);
 }
 
@@ -158,12 +161,12 @@ TEST_F(Processor, BacksolvesAndOtherKinds) {
   const auto recs = records_of({op("BEQ"), vv(1), ix(1), op("EEQ")});
   processor_result res;
   const auto r = expect_captured_stop([&] { wnrwov2(request(recs, "eq"), res, errmes); });
-  EXPECT_NE(r.out.find("E-Begin operator expected. TKOP=BEQ"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("E-Begin operator expected. TKOP=BEQ")) << r.out;
   EXPECT_EQ(errmes, "E-Begin operator expected. TKOP=BEQ   ");
   // A formula must assign to a coefficient.
   const auto lhs = records_of(formula({vv(1), ix(1), op(":="), rc("1")}));
   const auto l = expect_captured_stop([&] { wnrwov2(request(lhs), res, errmes); });
-  EXPECT_NE(l.out.find("E-Expected LHS of update/formula"), std::string::npos) << l.out;
+  EXPECT_THAT(l.out, HasSubstr("E-Expected LHS of update/formula")) << l.out;
 }
 
 TEST_F(Processor, SearchFindsTheFailingOperationAndItsOperands) {
@@ -295,13 +298,13 @@ TEST_F(Processor, SignsBracketsAndConstructsAroundValues) {
   processor_result res;
   const auto recs = records_of(formula({cf(4), op(":="), op("RPROD"), ix(1), st(1), vv(1), ix(1), op("EPROD")}));
   const auto r = expect_captured_stop([&] { wnrwov2(request(recs), res, errmes); });
-  EXPECT_NE(r.out.find("E-UNEXPECTED VALUE TYPE: 0"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("E-UNEXPECTED VALUE TYPE: 0")) << r.out;
   // "+" binds tighter than "GT": the comparison a GT 0 + 1 is logical and cannot be
   // assigned to a coefficient.
   const auto bad = records_of(formula({cf(4), op(":="), rc("a"), op("GT"), rc("0"), op("R+"), rc("1")}));
   const auto b = expect_captured_stop([&] { wnrwov2(request(bad), res, errmes); });
-  EXPECT_NE(b.out.find("E-Unexpected value types"), std::string::npos) << b.out;
-  EXPECT_NE(b.out.find(" WNRWOB. VT1=\"r\", VT2=\"l\""), std::string::npos) << b.out;
+  EXPECT_THAT(b.out, HasSubstr("E-Unexpected value types")) << b.out;
+  EXPECT_THAT(b.out, HasSubstr(" WNRWOB. VT1=\"r\", VT2=\"l\"")) << b.out;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The renderer: statements printed back on the terminal in their line layout.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,8 @@
 #include "statement_fixture.h"
 #include "statements/expression_renderer.h"
 #include "statements/mzier.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -96,8 +99,8 @@ TEST_F(Renderer, StatementNamesForCoefficientZero) {
   aritherror::aritherror_vars.currentigtp = "st";
   EXPECT_EQ(render({cf(-2), ix(1), el(2), st(2)}), std::vector<std::string>{lead + "Data dependent set(i,\"meat\")"});
   aritherror::aritherror_vars.currentigtp = "fm";
-  EXPECT_NE(render_stop({cf(0)}).out.find("E-unexpected currentIGTP with tkint<0"), std::string::npos);
-  EXPECT_NE(render_stop({cf(0)}, "merix").out.find("E-Expecting tkint greater than 0"), std::string::npos);
+  EXPECT_THAT(render_stop({cf(0)}).out, HasSubstr("E-unexpected currentIGTP with tkint<0"));
+  EXPECT_THAT(render_stop({cf(0)}, "merix").out, HasSubstr("E-Expecting tkint greater than 0"));
 }
 
 TEST_F(Renderer, LinesNeverPassColumn75) {
@@ -151,9 +154,9 @@ TEST_F(Renderer, UnknownTokensAreSkippedWithAWarning) {
   const auto r = run_captured(
       [&] { wncndm2("mzkv", 0, recs, 1, static_cast<int32_t>(recs.size()), "TER", 0, names.tables(), errmes); });
   ASSERT_FALSE(r.stopped) << r.out;
-  EXPECT_NE(r.out.find("%%W Record number 2 ignored. TKTP is 'ln'."), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("%%W Record number 4 ignored. TKTP is 'hd'."), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(lead + "1 + 2"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("%%W Record number 2 ignored. TKTP is 'ln'.")) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("%%W Record number 4 ignored. TKTP is 'hd'.")) << r.out;
+  EXPECT_THAT(r.out, HasSubstr(lead + "1 + 2")) << r.out;
   EXPECT_EQ(errmes, "W-Unexpected token encountered in WNCNDM2");
 }
 
@@ -182,15 +185,15 @@ TEST_F(Renderer, DamagedStatementsStopClearly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto r = render_stop(c.toks);
-    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.message)) << r.out;
   }
   const auto recs = records_of({rc("1")});
   for (const char* mode : {"XYZ", "FIL"}) {
     const auto r = expect_captured_stop([&] { wncndm2("mzkv", 0, recs, 1, 1, mode, 0, names.tables(), errmes); });
-    EXPECT_NE(r.out.find("E-Invalid MODE value"), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("E-Invalid MODE value")) << r.out;
   }
   const auto r = expect_captured_stop([&] { wncndm2("other", 0, recs, 1, 1, "TER", 0, names.tables(), errmes); });
-  EXPECT_NE(r.out.find("E-unexpected caller: other"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("E-unexpected caller: other"));
 }
 
 TEST_F(Renderer, EmptyRangePrintsNothing) {

@@ -1,5 +1,6 @@
 // The processor's stacks: growth keeping rows, the precedence table, operand copies and
 // the token writer onto the stacks; and the compiler's placeholders.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,8 @@
 #include "statement_fixture.h"
 #include "statements/compiler_placeholders.h"
 #include "statements/expression_stacks.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -44,11 +47,11 @@ TEST_F(Stacks, GrowingKeepsTheRowsOfEveryColumn) {
   model_tables::set_allocation_ceiling_for_tests(0);
 
   const auto again = expect_captured_stop([&] { wnstack::wnavtk("p", 4, 4, errmes); });
-  EXPECT_NE(again.out.find("ROUTINE:WNAVTK"), std::string::npos) << again.out;
+  EXPECT_THAT(again.out, HasSubstr("ROUTINE:WNAVTK")) << again.out;
   const auto bad = expect_captured_stop([&] { wnkvsim::wnafsk("x", 4, 4, errmes); });
-  EXPECT_NE(bad.out.find("E-Unexpected ACTION"), std::string::npos) << bad.out;
+  EXPECT_THAT(bad.out, HasSubstr("E-Unexpected ACTION")) << bad.out;
   const auto dnc = expect_captured_stop([&] { wnstack::wnamok("dnc", 4, 4, errmes); });
-  EXPECT_NE(dnc.out.find("E-Unexpected ACTION"), std::string::npos) << dnc.out;
+  EXPECT_THAT(dnc.out, HasSubstr("E-Unexpected ACTION")) << dnc.out;
 }
 
 TEST_F(Stacks, PrecedenceTable) {
@@ -63,12 +66,12 @@ TEST_F(Stacks, PrecedenceTable) {
     EXPECT_EQ(wnprec(c.op, errmes), c.value);
   }
   const auto plus = expect_captured_stop([&] { wnprec("+", errmes); });
-  EXPECT_NE(plus.out.find("E-Unknown operator: +"), std::string::npos) << plus.out;
+  EXPECT_THAT(plus.out, HasSubstr("E-Unknown operator: +")) << plus.out;
   EXPECT_EQ(errmes, "E-Unknown operator: +     ");
   const auto six = expect_captured_stop([&] { wnprec("ABCDEF", errmes); });
-  EXPECT_NE(six.out.find("E-Length error for 'ABCDEF'"), std::string::npos) << six.out;
+  EXPECT_THAT(six.out, HasSubstr("E-Length error for 'ABCDEF'")) << six.out;
   const auto blank = expect_captured_stop([&] { wnprec(" +", errmes); });
-  EXPECT_NE(blank.out.find("E-Length error for ' +    '"), std::string::npos) << blank.out;
+  EXPECT_THAT(blank.out, HasSubstr("E-Length error for ' +    '")) << blank.out;
 }
 
 TEST_F(Stacks, OperandRecordsAndTheTokenWriter) {
@@ -99,13 +102,13 @@ TEST_F(Stacks, OperandRecordsAndTheTokenWriter) {
   wnttk(0, dim, "MMREC", rec, 1, "vv", 42, "", nrec, errmes);
   EXPECT_EQ(rec[0], "V42 ");
   const auto full = expect_captured_stop([&] { wnttk(0, dim, "MMREC", rec, 2, "rv", 1234, "", nrec, errmes); });
-  EXPECT_NE(full.out.find("E-Not enough room in REC"), std::string::npos) << full.out;
-  EXPECT_NE(full.out.find("But DIM=2"), std::string::npos) << full.out;
+  EXPECT_THAT(full.out, HasSubstr("E-Not enough room in REC")) << full.out;
+  EXPECT_THAT(full.out, HasSubstr("But DIM=2")) << full.out;
 
   // Any other array is the compiler's: reported, not written, not stopped.
   const auto other = run_captured([&] { wnttk(0, dim, "MMXREC", rec, 1, "rv", 1, "", nrec, errmes); });
   EXPECT_FALSE(other.stopped);
-  EXPECT_NE(other.out.find("Subroutine 'WNTTK9' should not be called in this setting."), std::string::npos)
+  EXPECT_THAT(other.out, HasSubstr("Subroutine 'WNTTK9' should not be called in this setting."))
       << other.out;
   EXPECT_EQ(errmes, "E-Routine should not be called");
 }
@@ -114,8 +117,8 @@ TEST_F(Stacks, PlaceholdersReportAndReturn) {
   std::string e;
   const auto r = run_captured([&] { wnsse(3, 4, e); });
   EXPECT_FALSE(r.stopped);
-  EXPECT_NE(r.out.find("Subroutine 'WNSSE' should not be called in this setting."), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("ROUTINE: WNSSE"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("Subroutine 'WNSSE' should not be called in this setting.")) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("ROUTINE: WNSSE")) << r.out;
   EXPECT_EQ(e, "E-Routine should not be called");
   std::string untouched = "kept";
   wnincp(5, 1, "MMNIG", untouched);

@@ -1,6 +1,7 @@
 // The fixed set elements at start-up: table file -> EL2 work file -> element tables, the
 // kept element codes and the reduced element statuses; on synthetic models and on kopa's
 // own tables.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,9 @@
 #include "core/termination.h"
 #include "set_model_fixture.h"
 #include "statements/set_element_tables.h"
+
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -78,7 +82,7 @@ TEST_F(SetElementTables, FixedElementsLandAtTheirAddressesAndTheWorkFileGoes) {
   EXPECT_EQ(t.stel(5), "Westernregio");
   EXPECT_TRUE(files_with_suffix(".el2").empty());
   // The opening of the work file is not echoed.
-  EXPECT_EQ(s.out.find(".el2"), std::string::npos) << s.out;
+  EXPECT_THAT(s.out, Not(HasSubstr(".el2"))) << s.out;
 }
 
 TEST_F(SetElementTables, WorkFileHoldsOneRecordOfShortAndLongNamePerPosition) {
@@ -156,8 +160,8 @@ TEST_F(SetElementTables, ABlockBeyondTheStoredElementsStops) {
     int32_t el2un = 0;
     set_elements::mzrfe(mz_auxiliary_units.axtun, el2un, errmes);
   });
-  EXPECT_NE(r.text.find("E-Elements of a set beyond those stored"), std::string::npos) << r.text;
-  EXPECT_NE(r.out.find("Set 'REG' has elements 3 to 6 but the table file stores 5."), std::string::npos) << r.out;
+  EXPECT_THAT(r.text, HasSubstr("E-Elements of a set beyond those stored")) << r.text;
+  EXPECT_THAT(r.out, HasSubstr("Set 'REG' has elements 3 to 6 but the table file stores 5.")) << r.out;
   EXPECT_TRUE(files_with_suffix(".el2").empty());
 }
 

@@ -1,4 +1,5 @@
 // Component numbers and labels, size texts, set-and-element labels and long element names.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +11,8 @@
 #include "core/fixed_field.h"
 #include "model_tables/wnmzcom1.h"
 #include "statements/set_labels.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -74,16 +77,16 @@ TEST_F(SetLabels, ComponentNumbersRunFirstArgumentFastest) {
   }
   std::array<int32_t, 2> arg{};
   auto r = kopa_test::expect_captured_stop([&] { qdcnta(7, 2, sz, arg, errmes); });
-  EXPECT_NE(r.text.find("E-CMPNO too big"), std::string::npos);
-  EXPECT_NE(r.out.find("CMPNO=7, NARG=2, N1=2.000000, SETSZ(NARG)=2.000000"), std::string::npos) << r.out;
+  EXPECT_THAT(r.text, HasSubstr("E-CMPNO too big"));
+  EXPECT_THAT(r.out, HasSubstr("CMPNO=7, NARG=2, N1=2.000000, SETSZ(NARG)=2.000000")) << r.out;
   r = kopa_test::expect_captured_stop([&] { qdcnta(0, 2, sz, arg, errmes); });
-  EXPECT_NE(r.text.find("E-Argument out of range"), std::string::npos);
+  EXPECT_THAT(r.text, HasSubstr("E-Argument out of range"));
   const std::array<int32_t, 2> empty_first = {0, 2};
   r = kopa_test::expect_captured_stop([&] { qdcnta(1, 2, empty_first, arg, errmes); });
-  EXPECT_NE(r.text.find("E-Cannot divide by DIV here"), std::string::npos);
+  EXPECT_THAT(r.text, HasSubstr("E-Cannot divide by DIV here"));
   std::array<int32_t, 8> many{};
   r = kopa_test::expect_captured_stop([&] { qdcnta(1, 8, many, many, errmes); });
-  EXPECT_NE(r.text.find("E-NARG too big"), std::string::npos);
+  EXPECT_THAT(r.text, HasSubstr("E-NARG too big"));
 }
 
 TEST_F(SetLabels, ComponentLabelsNameKnownElementsAndNumberTheRest) {
@@ -95,10 +98,10 @@ TEST_F(SetLabels, ComponentLabelsNameKnownElementsAndNumberTheRest) {
   EXPECT_EQ(label({1, 4}, {2, 3}, ",", true), "(\"north\",4)");
   // "(svc,south" fills ten characters: no room for the ")".
   auto r = kopa_test::expect_captured_stop([&] { label({3, 2}, {1, 2}, ",", false, 10); });
-  EXPECT_NE(r.text.find("E-CHAR too short"), std::string::npos);
+  EXPECT_THAT(r.text, HasSubstr("E-CHAR too short"));
   // An element name is never written past the end either.
   r = kopa_test::expect_captured_stop([&] { label({3, 2}, {1, 2}, ",", false, 7); });
-  EXPECT_NE(r.text.find("E-CHAR too short"), std::string::npos);
+  EXPECT_THAT(r.text, HasSubstr("E-CHAR too short"));
 }
 
 TEST_F(SetLabels, GivenNamesStandForArgumentsOfStatusE) {
@@ -115,10 +118,10 @@ TEST_F(SetLabels, GivenNamesStandForArgumentsOfStatusE) {
   EXPECT_EQ(chr.substr(0, static_cast<size_t>(l)), "(1,2,3)");
   auto r = kopa_test::expect_captured_stop(
       [&] { qdatc3i4(3, pos, true, sets, t.stelst, t.stadd, 12, t.stel, ",", false, false, given, chr, l, errmes); });
-  EXPECT_NE(r.text.find("E-STELST=\"e\" not allowed here"), std::string::npos);
+  EXPECT_THAT(r.text, HasSubstr("E-STELST=\"e\" not allowed here"));
   r = kopa_test::expect_captured_stop(
       [&] { qdatc3i4(3, pos, true, sets, t.stelst, t.stadd, 41, t.stel, ",", false, true, given, chr, l, errmes); });
-  EXPECT_NE(r.text.find("E-ELTNAM is too short"), std::string::npos);
+  EXPECT_THAT(r.text, HasSubstr("E-ELTNAM is too short"));
 }
 
 TEST_F(SetLabels, SetNameLabels) {
@@ -154,21 +157,20 @@ TEST_F(SetLabels, SizeTexts) {
   EXPECT_TRUE(kopa_test::expect_captured_stop([&] { sizes(two, {10, 200}, 5); }).stopped);
   EXPECT_TRUE(kopa_test::expect_captured_stop([&] { sizes(two, {10, 20}, 3); }).stopped);  // no room for "20"
   int32_t beyond = 4;
-  EXPECT_NE(kopa_test::expect_captured_stop([&] { sizes(beyond, {1, 2}); }).text.find("E-ACDIM beyond the sizes given"),
-            std::string::npos);
+  EXPECT_THAT(kopa_test::expect_captured_stop([&] { sizes(beyond, {1, 2}); }).text, HasSubstr("E-ACDIM beyond the sizes given"));
 
   std::string chr(10, ' ');
   int32_t l = 0;
   const std::array<int32_t, 7> d = {4, 1, 7, 1, 1, 1, 1};
   auto r = kopa_test::expect_captured_stop([&] { qdcxsz(-1, d, chr, l, errmes); });
-  EXPECT_NE(r.text.find("E-ACDIM is out of range"), std::string::npos);
+  EXPECT_THAT(r.text, HasSubstr("E-ACDIM is out of range"));
   qdcxsz(2, d, chr, l, errmes);
   EXPECT_EQ(chr.substr(0, static_cast<size_t>(l)), "4x1");
   int32_t acdim = -1;
   qdcxsz2(acdim, d, chr, l, errmes);
   EXPECT_EQ(chr.substr(0, static_cast<size_t>(l)), "4x1x7");
   r = kopa_test::expect_captured_stop([&] { qdcxsz(8, d, chr, l, errmes); });
-  EXPECT_NE(r.text.find("E-Cannot handle ACDIM>7. Use QDCXSZ3 instead?"), std::string::npos);
+  EXPECT_THAT(r.text, HasSubstr("E-Cannot handle ACDIM>7. Use QDCXSZ3 instead?"));
   std::array<int64_t, 15> wide{};
   wide.fill(1);
   wide[0] = 3000000000;
@@ -196,11 +198,11 @@ TEST_F(SetLabels, SetAndElementLabels) {
   EXPECT_EQ(wide.substr(0, static_cast<size_t>(l)), "(\"svc\",REG)");
   // "(REG,"mfg")" is 11 characters.
   auto r = kopa_test::expect_captured_stop([&] { ses({2, 1}, {0, 2}, ",", 10); });
-  EXPECT_NE(r.text.find("E-SECH too small"), std::string::npos);
+  EXPECT_THAT(r.text, HasSubstr("E-SECH too small"));
   EXPECT_EQ(ses({2, 1}, {0, 2}, ",", 11), "(REG,\"mfg\")");
   std::array<int32_t, 7> s7{}, e7{};
   r = kopa_test::expect_captured_stop([&] { qdses2(8, ",", s7, e7, wide, l, errmes); });
-  EXPECT_NE(r.text.find("E-Cannot handle ACTDIM>7. Use QDSES3 instead?"), std::string::npos);
+  EXPECT_THAT(r.text, HasSubstr("E-Cannot handle ACTDIM>7. Use QDSES3 instead?"));
   s7[0] = 2;
   qdses2(1, ",", s7, e7, wide, l, errmes);
   EXPECT_EQ(wide.substr(0, static_cast<size_t>(l)), "(REG)");

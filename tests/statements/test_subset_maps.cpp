@@ -1,5 +1,6 @@
 // The subset relation (wnsmis and its chain search), positions carried through subset
 // maps with every step checked, and the 32-bit copies of the maps.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +16,8 @@
 #include "model_tables/wnmzcom1.h"
 #include "set_model_fixture.h"
 #include "statements/subset_maps.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -133,16 +136,16 @@ TEST_F(SubsetMaps, CyclesEndTheSearchAndTooLongChainsStop) {
 
   tables({1, 1, 1, 1}, {{1, 2}, {2, 3}, {3, 4}});
   const auto r = kopa_test::expect_captured_stop([&] { subset(1, 4, chain_dname, false, 0, 2); });
-  EXPECT_NE(r.out.find("(Parameter problem with 'MSSDEC declared in QDBAS1'.)"), std::string::npos) << r.out;
-  EXPECT_NE(r.text.find("E-Parameter value problem"), std::string::npos) << r.text;
+  EXPECT_THAT(r.out, HasSubstr("(Parameter problem with 'MSSDEC declared in QDBAS1'.)")) << r.out;
+  EXPECT_THAT(r.text, HasSubstr("E-Parameter value problem")) << r.text;
 }
 
 TEST_F(SubsetMaps, PostsimFlagsComeFromTheModelsRoutineWhichRefusesBadLetters) {
   tables({1, 1}, {{1, 2, 'x'}});
   kopa_register_hooks();
   const auto r = kopa_test::expect_captured_stop([&] { subset(1, 2, chain_dname, true); });
-  EXPECT_NE(r.text.find("E-Invalid value for SSPOSTSIM"), std::string::npos) << r.text;
-  EXPECT_NE(r.out.find("LitSetNo=1, BigSetNo=2"), std::string::npos) << r.out;
+  EXPECT_THAT(r.text, HasSubstr("E-Invalid value for SSPOSTSIM")) << r.text;
+  EXPECT_THAT(r.out, HasSubstr("LitSetNo=1, BigSetNo=2")) << r.out;
 }
 
 TEST_F(SubsetMaps, PositionsThroughMapsAndOffsets) {
@@ -159,8 +162,8 @@ TEST_F(SubsetMaps, PositionsThroughMapsAndOffsets) {
   EXPECT_EQ(pos(2, 2, 2), 2);  // equal sets: unchanged
 
   const auto r = kopa_test::expect_captured_stop([&] { pos(1, 2, 1); });
-  EXPECT_NE(r.out.find("Set \"S2\" is not a subset of set \"S1\"."), std::string::npos) << r.out;
-  EXPECT_NE(r.text.find("E-Not a subset"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("Set \"S2\" is not a subset of set \"S1\".")) << r.out;
+  EXPECT_THAT(r.text, HasSubstr("E-Not a subset"));
 }
 
 TEST_F(SubsetMaps, EveryStepThroughAMapIsChecked) {
@@ -180,15 +183,15 @@ TEST_F(SubsetMaps, EveryStepThroughAMapIsChecked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto r = kopa_test::expect_captured_stop([&] { subset_maps::mzss2bs(c.pos, c.small, c.big, 3, errmes); });
-    EXPECT_NE(r.text.find(c.text), std::string::npos) << r.text;
+    EXPECT_THAT(r.text, HasSubstr(c.text)) << r.text;
   }
   // A map that would run past the maps in use, and an entry outside the big set.
   t.ssmpst(2) = 2;
   auto r = kopa_test::expect_captured_stop([&] { subset_maps::mzss2bs(3, 3, 4, 3, errmes); });
-  EXPECT_NE(r.text.find("E-Map of subset 2 beyond the maps in use"), std::string::npos) << r.text;
+  EXPECT_THAT(r.text, HasSubstr("E-Map of subset 2 beyond the maps in use")) << r.text;
   kvinc6::kvinc6_vars.ssmp(1) = 9;
   r = kopa_test::expect_captured_stop([&] { subset_maps::mzss2bs(1, 1, 2, 3, errmes); });
-  EXPECT_NE(r.text.find("E-Position 9 outside the big set of subset 1"), std::string::npos) << r.text;
+  EXPECT_THAT(r.text, HasSubstr("E-Position 9 outside the big set of subset 1")) << r.text;
 }
 
 TEST_F(SubsetMaps, ThirtyTwoBitCopiesFollowTheMapsAndRefuseWideValues) {

@@ -1,5 +1,6 @@
 // Token records: every kind written and read back byte for byte, the limits of the
 // encodings, damaged records, and the direct-access record routines.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,8 @@
 #include "core/fixed_field.h"
 #include "core/unit_io.h"
 #include "statements/token_records.h"
+
+using testing::HasSubstr;
 
 namespace {
 
@@ -239,7 +242,7 @@ TEST_F(TokenRecords, WritingStops) {
     int32_t nrec = 0;
     const auto r = kopa_test::expect_captured_stop(
         [&] { token_records::wnttk0(0, "MMTEST", a, c.stpos, c.tktp, c.value, c.text, nrec, false, errmes); });
-    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.message)) << r.out;
     EXPECT_EQ(r.exit_code, 4);
     if (*c.first_record) {
       EXPECT_EQ(a[0], c.first_record);
@@ -251,7 +254,7 @@ TEST_F(TokenRecords, WritingStops) {
   int32_t nrec = 0;
   const auto r = kopa_test::expect_captured_stop(
       [&] { token_records::wnttk0(0, "MMVESK", a, 1, "rv", 1234, "", nrec, false, errmes); });
-  EXPECT_NE(r.out.find("Parameter problem with 'MMVESK'"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("Parameter problem with 'MMVESK'")) << r.out;
 }
 
 // Damaged records end in a clear stop of the reader, never a read outside the array.
@@ -284,7 +287,7 @@ TEST_F(TokenRecords, DamagedRecordsStop) {
     const int32_t start = std::string_view(c.what) == "start beyond the array" ? 2 : 1;
     const auto r = kopa_test::expect_captured_stop(
         [&] { token_records::wnnxpt2(0, recs, start, c.maxpos, nxtpos, tk, errmes); });
-    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.message)) << r.out;
     EXPECT_EQ(r.exit_code, 4);
   }
 }
@@ -304,7 +307,7 @@ TEST_F(TokenRecords, TextContinuationStopsAtMaxposAndAtTheBufferEnd) {
   small.chr.assign(24, ' ');
   const auto r = kopa_test::expect_captured_stop(
       [&] { token_records::wnnxpt2(0, long_recs, 1, 10, nxtpos, small, errmes); });
-  EXPECT_NE(r.out.find("E-No room for continuation"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("E-No room for continuation")) << r.out;
 }
 
 TEST_F(TokenRecords, WalkingAStatementAndMarkingItsObjects) {
@@ -346,7 +349,7 @@ TEST_F(TokenRecords, WalkingAStatementAndMarkingItsObjects) {
   // A number beyond the marks stops.
   std::vector<char> small(2, 'n');
   const auto r = kopa_test::expect_captured_stop([&] { token_records::wntoix(0, a, 1, end, "rv", 'y', small, errmes); });
-  EXPECT_NE(r.out.find("E-TKINT out of range"), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("E-TKINT out of range"));
 }
 
 class DirectRecords : public kopa_test::run_state_in_dir {
@@ -400,12 +403,12 @@ TEST_F(DirectRecords, LongerRecordsAndTheEndOfTheFile) {
   EXPECT_EQ(rec, "GRAIN       ");
   // Beyond the end: a clear end-of-file stop, not stale contents reported as a record.
   const auto r = kopa_test::expect_captured_stop([&] { wngtrc(32, 3, rec, errmes); });
-  EXPECT_NE(r.out.find("end of file reached"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("ROUTINE:WNGTRC"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("end of file reached")) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("ROUTINE:WNGTRC")) << r.out;
   EXPECT_EQ(rec, "GRAIN       ");
   // A write to a unit that is not open is a write error.
   const auto w = kopa_test::expect_captured_stop([&] { wnptrc(33, 1, "ABCD", errmes); });
-  EXPECT_NE(w.out.find("WNPTRC"), std::string::npos) << w.out;
+  EXPECT_THAT(w.out, HasSubstr("WNPTRC")) << w.out;
 }
 
 }  // namespace
