@@ -14,4 +14,4 @@ bash scripts/fuzz.sh "${KOPA_FUZZ_SECONDS:-45}"
 cd build-test
 ctest --output-on-failure -j "$jobs" --timeout 300
 # Every benchmark once on small sizes: a benchmark that breaks fails here (seconds).
-KOPA_BENCH_SMOKE=1 ASAN_OPTIONS=detect_leaks=0 ./bench/kopa_bench --benchmark_min_time=0.01 --benchmark_color=false >/dev/null
+KOPA_BENCH_SMOKE=1 ./bench/kopa_bench --benchmark_min_time=0.01 --benchmark_color=false >/dev/null
