@@ -369,6 +369,72 @@ char_record read_char_record(int32_t unit, bool sparse, std::string_view caller,
   return c;
 }
 
+// Hands out the entries of a full block's records in order, reading the next record
+// when one is used up.
+struct full_entries {
+  int32_t unit;
+  std::string_view caller;
+  int32_t line;
+  char_record cur{};
+  int64_t u = 0, n = 0;
+  bool any_read = false;
+
+  // The next entry, or nullptr when a record holds none (the walk ends there).
+  const entry* next() {
+    if (u == n) {
+      cur = read_char_record(unit, false, caller, line);
+      any_read = true;
+      n = cur.f.count;
+      if (n == 0) return nullptr;
+      u = 0;
+    }
+    return &cur.entries[static_cast<size_t>(u++)];
+  }
+  void finish(std::string_view rname) const {
+    if (any_read && cur.f.nrec != 1) {
+      termination::error_stop(rname, "E-Records of the block left unread", internal_error);
+    }
+  }
+};
+
+// Hands out, position by position of the walk, the entry a sparse block stores there or
+// nullptr for a position it leaves empty; the entry is valid until the next call.
+struct sparse_entries {
+  int32_t unit;
+  std::string_view caller;
+  int32_t line;
+  char_record cur{};
+  int64_t e = 0, icont = 0, n = 0;
+  bool do_read = true, any_read = false;
+
+  const entry* next() {
+    ++e;
+    if (do_read) {
+      cur = read_char_record(unit, true, caller, line);
+      any_read = true;
+      n = cur.f.count;
+      icont = n > 0 ? 1 : n;
+      do_read = false;
+    }
+    if (icont <= 0 || e != cur.inpos[static_cast<size_t>(icont)]) return nullptr;
+    const entry* found = &cur.entries[static_cast<size_t>(icont - 1)];
+    if (icont < n) {
+      ++icont;
+    } else if (cur.f.nrec > 1) {
+      do_read = true;
+    } else {
+      icont = 0;
+    }
+    return found;
+  }
+  void finish(std::string_view rname) const {
+    if (icont != 0) termination::error_stop(rname, "Not all data_used", internal_error);
+    if (any_read && cur.f.nrec != 1) {
+      termination::error_stop(rname, "E-Records of the block left unread", internal_error);
+    }
+  }
+};
+
 // The characters of the string of fixed length clen at 1-based position p of the array.
 void put_fixed(std::span<char> array, int64_t p, int64_t clen, const entry* e) {
   char* dst = array.data() + (p - 1);
@@ -403,58 +469,21 @@ void read_char_block(int32_t unitnr, std::span<char> array, indexer* index, bool
   }
   har_record_util::require_walk_inside(*index, static_cast<int64_t>(array.size()), "read_Header_c_c");
   if (!issparse) {
-    char_record cur;
-    int64_t u = 0, n = 0;
-    bool any_read = false;
+    full_entries feed{unitnr, "read_header_c_c_full", 301};
     walk_strings(*index, [&](int64_t p) {
-      if (u == n) {
-        cur = read_char_record(unitnr, false, "read_header_c_c_full", 301);
-        any_read = true;
-        n = cur.f.count;
-        if (n == 0) return false;
-        u = 0;
-      }
-      put_fixed(array, p, clen, &cur.entries[static_cast<size_t>(u)]);
-      ++u;
+      const entry* e = feed.next();
+      if (e == nullptr) return false;
+      put_fixed(array, p, clen, e);
       return true;
     });
-    if (any_read && cur.f.nrec != 1) {
-      termination::error_stop("read_Header_c_c", "E-Records of the block left unread", internal_error);
-    }
+    feed.finish("read_Header_c_c");
   } else {
-    char_record cur;
-    int64_t e = 0, icont = 0, n = 0;
-    bool do_read = true, any_read = false;
+    sparse_entries feed{unitnr, "read_header_c_c_Sparse", 321};
     walk_strings(*index, [&](int64_t p) {
-      ++e;
-      if (do_read) {
-        cur = read_char_record(unitnr, true, "read_header_c_c_Sparse", 321);
-        any_read = true;
-        n = cur.f.count;
-        icont = n > 0 ? 1 : n;
-        do_read = false;
-      }
-      if (icont > 0 && e == cur.inpos[static_cast<size_t>(icont)]) {
-        put_fixed(array, p, clen, &cur.entries[static_cast<size_t>(icont - 1)]);
-        if (icont < n) {
-          ++icont;
-        } else if (cur.f.nrec > 1) {
-          do_read = true;
-        } else {
-          icont = 0;
-        }
-      } else {
-        put_fixed(array, p, clen, nullptr);
-      }
+      put_fixed(array, p, clen, feed.next());
       return true;
     });
-    if (icont != 0) {
-      termination::error_stop("read_header_c_c_cparse", "Not all data_used", internal_error);
-    }
-    if (any_read && cur.f.nrec != 1) {
-      termination::error_stop("read_header_c_c_cparse", "E-Records of the block left unread",
-                              internal_error);
-    }
+    feed.finish("read_header_c_c_cparse");
   }
   indexing_types::indexer_restart(index);
 }
@@ -477,62 +506,23 @@ void read_string_block(int32_t unitnr, std::span<m_str::str> array, indexer* ind
     if (*index->at_end) {
       termination::error_stop("read_header_c_s_full", "E-Records of the block left unread", internal_error);
     }
-    char_record cur;
-    int64_t u = 0, n = 0;
-    bool any_read = false;
+    full_entries feed{unitnr, "read_header_c_s_full", 411};
     indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
       for (int64_t k = 0; k < run; ++k) {
-        if (u == n) {
-          cur = read_char_record(unitnr, false, "read_header_c_s_full", 411);
-          any_read = true;
-          n = cur.f.count;
-          if (n == 0) return false;
-          u = 0;
-        }
-        set(p + k, &cur.entries[static_cast<size_t>(u)]);
-        ++u;
+        const entry* e = feed.next();
+        if (e == nullptr) return false;
+        set(p + k, e);
       }
       return true;
     });
-    if (any_read && cur.f.nrec != 1) {
-      termination::error_stop("read_header_c_s_full", "E-Records of the block left unread", internal_error);
-    }
+    feed.finish("read_header_c_s_full");
   } else {
-    char_record cur;
-    int64_t e = 0, icont = 0, n = 0;
-    bool do_read = true, any_read = false;
+    sparse_entries feed{unitnr, "read_header_c_s_Sparse", 421};
     indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
-      for (int64_t k = 0; k < run; ++k) {
-        ++e;
-        if (do_read) {
-          cur = read_char_record(unitnr, true, "read_header_c_s_Sparse", 421);
-          any_read = true;
-          n = cur.f.count;
-          icont = n > 0 ? 1 : n;
-          do_read = false;
-        }
-        if (icont > 0 && e == cur.inpos[static_cast<size_t>(icont)]) {
-          set(p + k, &cur.entries[static_cast<size_t>(icont - 1)]);
-          if (icont < n) {
-            ++icont;
-          } else if (cur.f.nrec > 1) {
-            do_read = true;
-          } else {
-            icont = 0;
-          }
-        } else {
-          set(p + k, nullptr);
-        }
-      }
+      for (int64_t k = 0; k < run; ++k) set(p + k, feed.next());
       return true;
     });
-    if (icont != 0) {
-      termination::error_stop("read_header_c_s_Sparse", "Not all data_used", internal_error);
-    }
-    if (any_read && cur.f.nrec != 1) {
-      termination::error_stop("read_header_c_s_Sparse", "E-Records of the block left unread",
-                              internal_error);
-    }
+    feed.finish("read_header_c_s_Sparse");
   }
   indexing_types::indexer_restart(index);
 }
