@@ -56,17 +56,7 @@ class KopaTables : public MainProgramTest {
   // The model-table phase as the main program runs it, on the files in the test folder
   // (named as the Command file would name them: this test program is not kopa).
   kopa_test::outcome open_and_fill() {
-    return kopa_test::run_captured([&] {
-      qdbas1_variables.programfullpathnameknown = false;
-      auto& p = mzbas1::mzbas1_vars;
-      fixed_field::assign(p.axsfil, (dir / "kopa").string());
-      fixed_field::assign(p.axtfil, (dir / "kopa").string());
-      auto& au = mz_auxiliary_units;
-      mzoaxf("mz", p.axsfil, p.axtfil, au.axsun, au.axtun, au.axsop, au.axtop, false, errmes);
-      bool pgdocp = true;
-      read_statement_file_counts(kopa_generated::rqvno, model_counts, pgdocp, errmes);
-      mz_size_and_fill_tables(errmes);
-    });
+    return kopa_test::run_captured([&] { open_and_fill_tables(dir / "kopa"); });
   }
 
   std::filesystem::path dir;

@@ -57,17 +57,7 @@ class SetModelTest : public MainProgramTest {
   outcome load(const auxwriter::model& model) {
     m = model;
     auxwriter::write_aux_files(m, dir / "kopa");
-    return run_captured([&] {
-      qdbas1_variables.programfullpathnameknown = false;
-      auto& p = mzbas1::mzbas1_vars;
-      fixed_field::assign(p.axsfil, (dir / "kopa").string());
-      fixed_field::assign(p.axtfil, (dir / "kopa").string());
-      auto& au = mz_auxiliary_units;
-      mzoaxf("mz", p.axsfil, p.axtfil, au.axsun, au.axtun, au.axsop, au.axtop, false, errmes);
-      bool pgdocp = true;
-      read_statement_file_counts(kopa_generated::rqvno, model_counts, pgdocp, errmes);
-      mz_size_and_fill_tables(errmes);
-    });
+    return run_captured([&] { open_and_fill_tables(dir / "kopa"); });
   }
 
   // Files in the test folder whose name ends with `suffix`.
