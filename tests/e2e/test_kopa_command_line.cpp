@@ -9,11 +9,7 @@ using testing::Not;
 
 namespace {
 
-size_t at(const std::string& s, const std::string& text, size_t from = 0) {
-  const size_t p = s.find(text, from);
-  EXPECT_NE(p, std::string::npos) << "missing: " << text << "\n" << s;
-  return p == std::string::npos ? from : p;
-}
+using e2e::at;
 
 class KopaRun : public testing::Test {
  protected:

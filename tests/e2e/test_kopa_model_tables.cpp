@@ -19,11 +19,7 @@ TEST(KopaBinary, ReadsItsAuxiliaryFilesAndFillsTheModelTables) {
   const auto dir = e2e::fresh_dir("tables");
   std::ofstream(dir / "run.cmf") << "log file = run.log;\n";
   const auto r = e2e::run_kopa(dir, {"-cmf", "run.cmf"});
-  const auto at = [&](const std::string& text, size_t from) {
-    const size_t p = r.out.find(text, from);
-    EXPECT_NE(p, std::string::npos) << "missing: " << text << "\n" << r.out;
-    return p == std::string::npos ? from : p;
-  };
+  const auto at = [&](const std::string& text, size_t from) { return e2e::at(r.out, text, from); };
   size_t p = at(" Auxiliary Statement File\n", 0);
   p = at(" Auxiliary Table File\n", p);
   p = at(" Auxiliary Table File was created by MERIX at 01:06:01 on 31-DEC-2019\n", p);
@@ -62,11 +58,7 @@ TEST(KopaBinary, SetUpAfterTheTablesLeavesNoWorkFile) {
   else unsetenv("TEMP");
 
   EXPECT_EQ(r.exit_code, 4) << r.out;
-  const auto at = [&](const std::string& text, size_t from) {
-    const size_t p = r.out.find(text, from);
-    EXPECT_NE(p, std::string::npos) << "missing: " << text << "\n" << r.out;
-    return p == std::string::npos ? from : p;
-  };
+  const auto at = [&](const std::string& text, size_t from) { return e2e::at(r.out, text, from); };
   size_t p = at(" When MERIX was run, QDDIR=\"C:\\QD\"\n", 0);
   p = at("\n  [Starting to check \"extra\" statements on the Command file.]\n", p);
   p = at("\n  [Finished checking \"extra\" statements on the Command file.]\n", p);
