@@ -37,10 +37,11 @@ void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
 // The first step whose subsystem this program lacks: the run must not go on as if it
 // had been done.
-[[noreturn]] void not_built(std::string_view step, std::string_view missing, std::string& errmes) {
+[[noreturn]] void not_built(std::string_view step, std::string_view missing, std::string& errmes,
+                            std::string_view text = "E-Simulation set-up not available in this program") {
   out("\\\\n %% The run stops before " + std::string(step) + ":\\\\n   " + std::string(missing) +
       " not part of this program yet.");
-  errmes = fixed_field::fit("E-Simulation set-up not available in this program", 70);
+  errmes = fixed_field::fit(text, 70);
   termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
 }
 
@@ -257,5 +258,6 @@ void mz_setup_phase(std::string& errmes) {
     option_phase_results.pgdocp = false;
   }
   // Step 22: the model's logical data files.
-  not_built("opening the model's logical data files", "reading and writing logical data files is", errmes);
+  not_built("opening the model's logical data files", "reading and writing logical data files is", errmes,
+            "E-Logical data files not available in this program");
 }
