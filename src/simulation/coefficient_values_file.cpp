@@ -298,9 +298,10 @@ void mzwavc(std::string_view udcfil, int32_t avcun, std::string_view slcfil, int
     qduni2("new", udcun, "TMPUN2", errmes);
     out("\\\\n (Writing Average values of all Coefficients to AVC file.)\\\\n");
     bool opened = false;
-    opflpn(slcun, rtrim(slcfil), "old", "unformatted", opened, errmes);
+    // Opened as header-array files, so that their headers are indexed.
+    opflpn(slcun, rtrim(slcfil), "old", "header", opened, errmes);
     if (!opened) fail("MZWAVC", "E-Unable to reopen SLC file", termination::error_class::user, errmes);
-    opflpn(udcun, rtrim(udcfil), "old", "unformatted", opened, errmes);
+    opflpn(udcun, rtrim(udcfil), "old", "header", opened, errmes);
     if (!opened) fail("MZWAVC", "E-Unable to reopen UDC file", termination::error_class::user, errmes);
     std::vector<std::string> missing;
     for (int32_t i = 1; i <= numucs; ++i) {

@@ -59,11 +59,14 @@ std::string lower_word(std::string_view keyword, int32_t wrdno, std::string& err
   return std::string(rtrim(word));
 }
 
+// The value of a statement into `value` when the statement is there; else value unchanged.
 bool read_int(std::string_view keyword, int32_t wrdno, int32_t& value, std::string& errmes) {
   bool found = false;
   std::string word(128, ' ');
+  int32_t ival = 0;
   float rval = 0.0f;
-  cmpsc(keyword, 'i', wrdno, found, word, value, rval, errmes);
+  cmpsc(keyword, 'i', wrdno, found, word, ival, rval, errmes);
+  if (found) value = ival;
   return found;
 }
 
@@ -71,7 +74,9 @@ bool read_real(std::string_view keyword, int32_t wrdno, float& value, std::strin
   bool found = false;
   std::string word(128, ' ');
   int32_t ival = 0;
-  cmpsc(keyword, 'r', wrdno, found, word, ival, value, errmes);
+  float rval = 0.0f;
+  cmpsc(keyword, 'r', wrdno, found, word, ival, rval, errmes);
+  if (found) value = rval;
   return found;
 }
 

@@ -190,4 +190,22 @@ TEST_F(StatementFlags, DebugOption176PrintsTheFlags) {
   EXPECT_EQ(r.lines.at(static_cast<size_t>(at + 4)), " y");
 }
 
+// The last WRITE to a new file: kopa's last statement writes TEMTOTMRD to a new file;
+// there are no extra statements, so final-level shocks point past the last group.
+TEST_F(StatementFlags, LastWriteToANewFile) {
+  ASSERT_FALSE(load(auxwriter::load_model(kopa_test::kopa_description())).stopped);
+  const int32_t numig = wnmzcom1::tables.numig;
+  for (const bool isfnlv : {false, true}) {
+    std::string shactp = "??";
+    int32_t shacno = -5;
+    bool noxssw = false;
+    ASSERT_FALSE(kopa_test::run_captured([&] {
+                   statement_flags::mzlssw(numig, isfnlv, shactp, shacno, noxssw);
+                 }).stopped);
+    EXPECT_TRUE(noxssw);
+    EXPECT_EQ(shactp, isfnlv ? "eu" : "wr");
+    EXPECT_EQ(shacno, isfnlv ? numig + 1 : 235);
+  }
+}
+
 }  // namespace
