@@ -303,11 +303,16 @@ class compiler {
         read_.insert(c);
         return;
       }
-      if (!is_open(peek(1))) fail(l, "'" + l.text + "' is not a coefficient of the model");
       // A function call: each argument between BFARG and EFARG.
-      std::string name = next().text;
+      static constexpr std::array<std::string_view, 12> functions{
+          "ABS",  "MAX",    "MIN",    "ROUND",     "TRUNC0",       "TRUNCB",
+          "SQRT", "LOGE",   "LOG10",  "LOGNORMAL", "CUMLOGNORMAL", "RAS_MATRIX"};
+      std::string name = l.text;
       std::transform(name.begin(), name.end(), name.begin(),
                      [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+      if (!is_open(peek(1)) || std::find(functions.begin(), functions.end(), name) == functions.end())
+        fail(l, "'" + l.text + "' is not a coefficient of the model");
+      next();
       const std::string close = open_bracket();
       emit("fn", 0, name);
       emit("op", 0, "(");
@@ -367,14 +372,15 @@ class compiler {
   std::vector<std::string> records_;
 };
 
-// Blanks dropped, every bracket written round.
+// Blanks dropped, every bracket written round, letters in upper case (the language is
+// case-blind).
 std::string normalised(std::string_view text) {
   std::string out;
   for (char c : text) {
     if (std::isspace(static_cast<unsigned char>(c)) != 0) continue;
     if (c == '[' || c == '{') c = '(';
     if (c == ']' || c == '}') c = ')';
-    out += c;
+    out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   return out;
 }

@@ -9,7 +9,9 @@
 //   expression   sums, differences, products, quotients, powers (^), unary signs, brackets
 //                ( [ { of any kind, real constants, coefficients with arguments (index names
 //                or element names in double quotes), SUM(index,set[: condition],expression),
-//                IF(condition,expression), $POS(index,set), and function calls name(a, b)
+//                IF(condition,expression), $POS(index,set), and calls of the language's
+//                functions (ABS, MAX, MIN, ROUND, TRUNC0, TRUNCB, SQRT, LOGE, LOG10,
+//                LOGNORMAL, CUMLOGNORMAL, RAS_MATRIX) with their arguments: name(a, b)
 //   condition    comparisons (LE LT GE GT EQ NE) joined by AND, OR, NOT, with brackets
 // Keywords are case-blind; names must be declared (index names among the model's).
 //
@@ -42,7 +44,7 @@ object_names names_of(const model& m);
 
 // The statement printed back from its records in the runtime's layout (lines from column 1,
 // text from column 6); throws std::invalid_argument when that text is not the statement's
-// own text (blanks and the kind of brackets aside).
+// own text (blanks, the kind of brackets and the case of letters aside).
 std::vector<std::string> check_render_back(const model& m, int32_t number, const std::vector<std::string>& records);
 
 // The statement's header in the table file.
