@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <initializer_list>
 #include <set>
 #include <stdexcept>
 
@@ -75,22 +76,11 @@ class compiler {
     emit("op", 0, "BFM");
     std::vector<int32_t> quantified;
     while (is_open(peek()) && peek(1).kind == 'n' && same_word(peek(1).text, "ALL")) {
-      const char close = closing[opening.find(next().text[0])];
+      const std::string close = open_bracket();
       next();
       expect(",");
-      const int32_t index = index_number(next());
-      expect(",");
-      const int32_t set = set_number(next());
-      emit("op", 0, "ALL");
-      emit("in", index, "");
-      emit("st", set, "");
-      if (accept(":")) {
-        emit("op", 0, "BCOND");
-        logical();
-        emit("op", 0, "ECOND");
-      }
-      expect(std::string(1, close));
-      quantified.push_back(index);
+      quantified.push_back(range("ALL"));
+      expect(close);
     }
     if (f_.lhs > 0) {
       const lexeme& lhs = next();
@@ -174,21 +164,42 @@ class compiler {
     return 0;
   }
 
+  // The index and set of a quantifier or sum, and its condition when one follows ":":
+  // the operator, the index, the set, BCOND condition ECOND. Returns the index.
+  int32_t range(std::string_view op) {
+    const int32_t index = index_number(next());
+    expect(",");
+    const int32_t set = set_number(next());
+    emit("op", 0, op);
+    emit("in", index, "");
+    emit("st", set, "");
+    if (accept(":")) {
+      emit("op", 0, "BCOND");
+      logical();
+      emit("op", 0, "ECOND");
+    }
+    return index;
+  }
+
+  // One level of left-associative binary operators: the source word or sign and its token.
+  struct binary_op {
+    std::string_view source, token;
+  };
+  void chain(void (compiler::*operand)(), std::initializer_list<binary_op> ops) {
+    (this->*operand)();
+    for (;;) {
+      const auto hit = std::find_if(ops.begin(), ops.end(), [&](const binary_op& o) {
+        return std::isalpha(static_cast<unsigned char>(o.source[0])) != 0 ? accept_word(o.source) : accept(o.source);
+      });
+      if (hit == ops.end()) return;
+      emit("op", 0, hit->token);
+      (this->*operand)();
+    }
+  }
+
   // condition: OR of ANDs of (NOT) comparisons; also any arithmetic expression.
-  void logical() {
-    conjunction();
-    while (accept_word("OR")) {
-      emit("op", 0, "OR");
-      conjunction();
-    }
-  }
-  void conjunction() {
-    negation();
-    while (accept_word("AND")) {
-      emit("op", 0, "AND");
-      negation();
-    }
-  }
+  void logical() { chain(&compiler::conjunction, {{"OR", "OR"}}); }
+  void conjunction() { chain(&compiler::negation, {{"AND", "AND"}}); }
   void negation() {
     if (accept_word("NOT")) {
       emit("op", 0, "NOT");
@@ -204,32 +215,8 @@ class compiler {
         return;
       }
   }
-  void arithmetic() {
-    product();
-    for (;;) {
-      if (accept("+")) {
-        emit("op", 0, "R+");
-      } else if (accept("-")) {
-        emit("op", 0, "R-");
-      } else {
-        return;
-      }
-      product();
-    }
-  }
-  void product() {
-    signed_factor();
-    for (;;) {
-      if (accept("*")) {
-        emit("op", 0, "*");
-      } else if (accept("/")) {
-        emit("op", 0, "/");
-      } else {
-        return;
-      }
-      signed_factor();
-    }
-  }
+  void arithmetic() { chain(&compiler::product, {{"+", "R+"}, {"-", "R-"}}); }
+  void product() { chain(&compiler::signed_factor, {{"*", "*"}, {"/", "/"}}); }
   void signed_factor() {
     if (accept("-")) {
       emit("op", 0, "RN");
@@ -259,17 +246,7 @@ class compiler {
     } else if (l.kind == 'n' && same_word(l.text, "SUM") && is_open(peek(1))) {
       next();
       const std::string close = open_bracket();
-      const int32_t index = index_number(next());
-      expect(",");
-      const int32_t set = set_number(next());
-      emit("op", 0, "RSUM");
-      emit("in", index, "");
-      emit("st", set, "");
-      if (accept(":")) {
-        emit("op", 0, "BCOND");
-        logical();
-        emit("op", 0, "ECOND");
-      }
+      range("RSUM");
       expect(",");
       logical();
       expect(close);
@@ -421,28 +398,8 @@ std::vector<std::string> statement_records(const model& m, int32_t number) {
   return compiler(m, number).run();
 }
 
-token_records::object_tables object_names::tables() const {
-  token_records::object_tables o;
-  o.mmncs = o.numcs = static_cast<int32_t>(csnam.size());
-  o.csnam = csnam;
-  o.csnind = csnind;
-  o.mmnvc = o.numvc = static_cast<int32_t>(vcnam.size());
-  o.vcnam = vcnam;
-  o.vcnind = vcnind;
-  o.mmnst = o.numst = static_cast<int32_t>(stnam.size());
-  o.stnam = stnam;
-  o.stelst = stelst;
-  o.stszub = stszub;
-  o.stadd = stadd;
-  o.mmel = static_cast<int32_t>(stel.size());
-  o.stel = stel;
-  o.mmnin = o.numin = static_cast<int32_t>(innam.size());
-  o.innam = innam;
-  return o;
-}
-
-object_names names_of(const model& m) {
-  object_names n;
+token_records::object_names names_of(const model& m) {
+  token_records::object_names n;
   for (const coefficient_t& c : m.coefficients) {
     n.csnam.push_back(c.name);
     n.csnind.push_back(static_cast<int32_t>(c.args.size()));
@@ -460,7 +417,7 @@ object_names names_of(const model& m) {
 
 std::vector<std::string> check_render_back(const model& m, int32_t number, const std::vector<std::string>& records) {
   const formula_t& f = m.formulas.at(static_cast<size_t>(number - 1));
-  const object_names names = names_of(m);
+  const token_records::object_names names = names_of(m);
   // The runtime names an assertion's statement from the kind of the statement being run.
   std::string& kind = aritherror::aritherror_vars.currentigtp;
   const std::string kept = kind;

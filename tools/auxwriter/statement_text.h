@@ -35,12 +35,7 @@ std::vector<std::string> statement_records(const model& m, int32_t number);
 
 // The model's names as the token readers and the renderer see them at run time (sets with
 // fixed elements count as known).
-struct object_names {
-  std::vector<std::string> csnam, vcnam, stnam, stelst, stel, innam;
-  std::vector<int32_t> csnind, vcnind{0}, stszub, stadd;
-  token_records::object_tables tables() const;
-};
-object_names names_of(const model& m);
+token_records::object_names names_of(const model& m);
 
 // The statement printed back from its records in the runtime's layout (lines from column 1,
 // text from column 6); throws std::invalid_argument when that text is not the statement's
