@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cfenv>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -359,6 +360,57 @@ TEST_F(KopaReport, EachDivisionAndPowerCodeSearchesItsOwnKindOfOperation) {
     EXPECT_EQ(kopa_test::trimmed(r.text), rc.stop);
     const std::vector<int> at = in_order(r, rc.texts);
     for (size_t i = 0; i < at.size(); ++i) EXPECT_GE(at[i], 0) << "text " << i << " missing:\n" << r.out;
+  }
+}
+
+TEST_F(KopaReport, HeaderNamesAndTheReportsInternalStops) {
+  struct header_case {
+    const char* kind;
+    int32_t n1, n2;
+    const char* name;
+  };
+  for (const header_case& h : std::vector<header_case>{
+           {"fm", 15, 0, "FM15"}, {"sm", 12, 3, "SME12V3"}, {"bs", 1, 20, "BSE1V20"}, {"ud", 7, 0, "UD7"}}) {
+    std::string header(40, ' ');
+    int32_t len = 0;
+    mzierheader(h.kind, h.n1, h.n2, header, len, errmes);
+    EXPECT_EQ(header.substr(0, static_cast<size_t>(len)), h.name);
+    EXPECT_EQ(kopa_test::trimmed(header), h.name);
+  }
+  struct stop_case {
+    std::function<void(std::string&)> call;
+    const char* text;
+  };
+  const std::vector<stop_case> cases = {
+      {[](std::string& e) {
+         std::string h(40, ' ');
+         int32_t len = 0;
+         mzierheader("eq", 1, 0, h, len, e);
+       },
+       "E-Unexpected ACTP: eq [Expect fm,sm,bs or ud]"},
+      {[](std::string& e) { mzier(0, mz_auxiliary_units.axtun, e); }, "E-Unexpected IER=0"},
+      {[](std::string& e) { mzier(-101, mz_auxiliary_units.axtun, e); }, "E-Unexpected IER=-101"},
+      {[](std::string& e) {
+         aritherror::aritherror_vars.currentigtp = "zz";
+         mzier(2, mz_auxiliary_units.axtun, e);
+       },
+       "E-Unexpected currentIGTP:zz"},
+      // A header that is not one of token records.
+      {[](std::string& e) { statement_token_records(mz_auxiliary_units.axtun, "STNM", e); },
+       "E-Unexpected NUMDIM or LenStrings"},
+  };
+  bool first = true;
+  for (const stop_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    std::string e;
+    const outcome r = run_captured([&] { c.call(e); });
+    EXPECT_EQ(r.exit_code, 4) << r.out;
+    EXPECT_EQ(kopa_test::trimmed(r.text), c.text);
   }
 }
 
