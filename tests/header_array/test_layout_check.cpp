@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/layout_check.h"
+#include "../support/python_tool.h"
 #include "har_fixture.h"
 #include "header_array/create_header_methods.h"
 #include "header_array/har_data_write.h"
@@ -15,7 +15,8 @@
 namespace {
 
 using kopa_test::run_python;
-std::string checker() { return kopa_test::layout_checker(); }
+
+std::string checker() { return kopa_test::har_layout_checker(); }
 
 template <typename T>
 data_container_types::data_args with(std::vector<T>& v, std::vector<int32_t> dims) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/layout_check.h"
+#include "../support/python_tool.h"
 #include "run_files_fixture.h"
 #include "simulation/coefficient_values_file.h"
 
@@ -65,8 +65,8 @@ TEST_F(RunFileSet, DataJobWithACvlFile) {
                         "CSCL"})
     expected.push_back(h);
   EXPECT_EQ(header_names(dir / "run.cvl"), expected);
-  ASSERT_TRUE(fs::exists(kopa_test::layout_checker()));
-  EXPECT_EQ(kopa_test::run_python({kopa_test::layout_checker(), (dir / "run.cvl").string()}), 0);
+  ASSERT_TRUE(fs::exists(kopa_test::har_layout_checker()));
+  EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), (dir / "run.cvl").string()}), 0);
   // The Display file names itself first.
   std::ifstream dis(dir / "run.dis");
   std::string first;

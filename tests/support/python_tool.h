@@ -1,5 +1,4 @@
-// The independent layout check of header-array files (tools/check_har_layout.py, standard
-// library only), run without a shell.
+// Runs a Python tool of the project (tools/*.py) as the tests' independent judge.
 #pragma once
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,7 +11,7 @@ extern char** environ;
 
 namespace kopa_test {
 
-// Runs `python3 args...`; its exit code (-1 when it could not run).
+// Runs `python3 args...` without a shell; its exit code (-1 when it could not run).
 inline int run_python(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>("python3"));
@@ -25,8 +24,8 @@ inline int run_python(const std::vector<std::string>& args) {
   return WEXITSTATUS(status);
 }
 
-// The checker's path; KOPA_TEST_DATA is <source>/tests/<area>/data.
-inline std::string layout_checker() {
+// The independent check of header-array layouts; KOPA_TEST_DATA is <source>/tests/<area>/data.
+inline std::string har_layout_checker() {
   return (std::filesystem::path(KOPA_TEST_DATA) / ".." / ".." / ".." / "tools" / "check_har_layout.py")
       .lexically_normal()
       .string();
