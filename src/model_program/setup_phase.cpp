@@ -257,6 +257,10 @@ void mz_setup_phase(std::string& errmes) {
     main_settings.dolev = false;
     option_phase_results.pgdocp = false;
   }
+  // Step 20: the Newton variable belongs to models with equations; without it and without
+  // Newton's method no Newton errors are reported.
+  if (model_counts.pgdoeq) not_built("looking for the Newton variable", "the simulation set-up is", errmes);
+  if (!main_settings.usenwt) newtrptlog = newtrptlog_t{};
   // Step 22: the model's logical data files.
   not_built("opening the model's logical data files", "reading and writing logical data files is", errmes,
             "E-Logical data files not available in this program");

@@ -18,6 +18,7 @@
 #include "header_array/har_files.h"
 #include "header_array/labelled_v3.h"
 #include "header_array/putheaders.h"
+#include "simulation/echo_off.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/wnmzcom1.h"
@@ -37,25 +38,6 @@ using fixed_field::rtrim;
 }
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
-
-// The header-array echo off, the caller's mode back on every return.
-class echo_off {
- public:
-  echo_off() {
-    std::string e(70, ' ');
-    qdeha(saved_, e);
-    qdseha("off", e);
-  }
-  ~echo_off() {
-    std::string e(70, ' ');
-    if (!termination::stop_in_progress()) qdseha(rtrim(saved_), e);
-  }
-  echo_off(const echo_off&) = delete;
-  echo_off& operator=(const echo_off&) = delete;
-
- private:
-  std::string saved_ = std::string(5, ' ');
-};
 
 // An integer column written as an n x 1 header (a column never allocated counts as one
 // zero, so that an empty header can still be written).
@@ -226,7 +208,7 @@ void mzwacv(const write_request& rq, std::string& errmes) {
 
   bool values = true;
   {
-    const echo_off quiet;
+    const header_echo_off quiet;
     if (dothis) {
       if (st != "juststss") put_ints(wrun, "VRNO", {6}, 1, "SLC version number", errmes);
       if (st != "notstss") write_sets_block(wrun, errmes);
@@ -291,7 +273,7 @@ void mzwavc(std::string_view udcfil, int32_t avcun, std::string_view slcfil, int
   const auto& t = wnmzcom1::tables;
   bool fatal = false;
   {
-    const echo_off quiet;
+    const header_echo_off quiet;
     qdaprw("before calling subroutine MZWAVC", "", errmes);
     int32_t slcun = 0, udcun = 0;
     qduni2("new", slcun, "TMPUN1", errmes);

@@ -20,6 +20,7 @@
 #include "header_array/har_files.h"
 #include "header_array/model_identity.h"
 #include "header_array/text_copies.h"
+#include "simulation/echo_off.h"
 
 namespace opening_headers {
 
@@ -42,26 +43,6 @@ std::string method_phrase(std::string_view method, std::string& errmes) {
   if (m == "gragg") return "Gragg's method.";
   internal("MZWHS", "E-Unexpected METHOD", errmes);
 }
-
-// The header-array echo off while a group of headers is written, the caller's mode back
-// afterwards.
-class echo_off {
- public:
-  echo_off() {
-    std::string e(70, ' ');
-    qdeha(saved_, e);
-    qdseha("off", e);
-  }
-  ~echo_off() {
-    std::string e(70, ' ');
-    if (!termination::stop_in_progress()) qdseha(rtrim(saved_), e);
-  }
-  echo_off(const echo_off&) = delete;
-  echo_off& operator=(const echo_off&) = delete;
-
- private:
-  std::string saved_ = std::string(5, ' ');
-};
 
 }  // namespace
 
@@ -134,7 +115,7 @@ void mzwhs(int32_t lunit, std::string_view ftype, std::string_view prognv, std::
 }
 
 void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::string& errmes) {
-  const echo_off quiet;
+  const header_echo_off quiet;
   if (har_files::file_has_header(axtun, "WNFL")) qdtrhd("WNFL", axtun, target, errmes);
   bool found = false;
   std::string tmdate(40, ' '), lname(70, ' ');

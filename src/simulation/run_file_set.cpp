@@ -438,8 +438,7 @@ void mzondf(const request& rq, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZONDF");
   auto& r = run_files::record;
   r.nioufl = 0;
-  bool recovery = false, iscmdf = false;
-  qdrec(recovery, errmes);
+  bool iscmdf = false;
   qdcmdf(iscmdf, errmes);
   take_units(errmes);
   if (rq.pgdoeq && !iscmdf) {
@@ -486,7 +485,6 @@ void mzondf(const request& rq, std::string& errmes) {
   open_rdt_file(iscmdf, cmrtok, cmroot, errmes);
   open_assertion_failure_file(rq.thisslavekmstsl, errmes);
   after_work_files(iscmdf, errmes);
-  (void)recovery;
 }
 
 }  // namespace run_file_set

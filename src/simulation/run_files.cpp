@@ -1,13 +1,11 @@
 #include "simulation/run_files.h"
 
 #include <filesystem>
-#include <sstream>
 #include <vector>
 
 #include "command_file/file_guard.h"
 #include "command_file/qdcm.h"
 #include "core/fixed_field.h"
-#include "core/m_str_search.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -123,17 +121,12 @@ void refuse_display_name(std::string_view dspfil, std::string& errmes) {
   // The file of every logical file the Command file names, read or written: the Display
   // file must not replace an input nor be replaced by an output.
   const auto& t = wnmzcom1::tables;
-  const qdcm::qdcm_t& cm = qdcm::state;
-  for (int32_t i = 1; i <= cm.ncm; ++i) {
-    std::istringstream words(cm.statement(i));
-    std::string keyword, lname, equals, fname;
-    words >> keyword >> lname >> equals >> fname;
-    if (upper(keyword) != "FILE" || equals != "=" || fname.empty() || fname == ";") continue;
-    if (!same_name(fname, dspfil)) continue;
+  for (const auto& f : logical_file_statements()) {
+    if (!same_name(f.fname, dspfil)) continue;
     std::string kind = "original";
     for (int32_t l = 1; l <= t.numfl; ++l)
-      if (upper(t.fllnam(l)) == upper(lname) && rtrim(t.fltyp(l)) == "new") kind = "output";
-    display_clash("\\\\n %% The name of the " + kind + " file with logical name '" + upper(lname) + "'", dspfil,
+      if (upper(t.fllnam(l)) == upper(f.lname) && rtrim(t.fltyp(l)) == "new") kind = "output";
+    display_clash("\\\\n %% The name of the " + kind + " file with logical name '" + upper(f.lname) + "'", dspfil,
                   errmes);
   }
   if (record.wrcvl && same_name(record.cvlfil, dspfil))
@@ -143,15 +136,14 @@ void refuse_display_name(std::string_view dspfil, std::string& errmes) {
 void refuse_own_file_name(std::string_view caller, std::string_view what, std::string_view name,
                           std::string& errmes) {
   const auto& r = record;
-  const auto clash = [&](std::string_view other, std::string_view role) {
+  const auto clash = [&](std::string_view role) {
     out("\\\\n %% The " + std::string(what) + " \"" + std::string(rtrim(name)) + "\" is the " + std::string(role) +
         " of this run.\\\\n  Creating it would destroy that file. Please choose another name.");
     errmes = "E-" + std::string(what) + " would replace the " + std::string(role);
     termination::stop(termination::routine{caller}, errmes, termination::error_class::user);
-    (void)other;
   };
-  if (r.flags.dspop && same_name(r.dspfil, name)) clash(r.dspfil, "Display file");
-  if (r.wrcvl && same_name(r.cvlfil, name)) clash(r.cvlfil, "CVL file");
+  if (r.flags.dspop && same_name(r.dspfil, name)) clash("Display file");
+  if (r.wrcvl && same_name(r.cvlfil, name)) clash("CVL file");
   refuse_run_file(caller, what, name, errmes);
 }
 

@@ -1,6 +1,7 @@
 #include "simulation/statement_flags.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/termination.h"
 #include "files/terminal_input.h"
 #include "header_array/classic_reads.h"
+#include "simulation/echo_off.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -27,25 +29,6 @@ constexpr termination::routine mzrftd_name{"MZRFTD"};
   errmes = fixed_field::fit(text, 70);
   termination::stop(mzrftd_name, errmes, termination::error_class::program);
 }
-
-// The header-array echo off for the routine, the caller's mode back on every return.
-class echo_off {
- public:
-  echo_off() {
-    std::string e(70, ' ');
-    qdeha(saved_, e);
-    qdseha("off", e);
-  }
-  ~echo_off() {
-    std::string e(70, ' ');
-    if (!termination::stop_in_progress()) qdseha(fixed_field::rtrim(saved_), e);
-  }
-  echo_off(const echo_off&) = delete;
-  echo_off& operator=(const echo_off&) = delete;
-
- private:
-  std::string saved_ = std::string(5, ' ');
-};
 
 // One call's decision: the pass, its settings and the tables it reads and writes.
 class decision {
@@ -387,7 +370,7 @@ class decision {
 }  // namespace
 
 void mzrftd(const pass_settings& p, std::string& errmes) {
-  const echo_off quiet;
+  const header_echo_off quiet;
   decision(p, errmes).run();
 }
 
