@@ -1,6 +1,7 @@
 #include "simulation/run_file_set.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "command_file/cmf_params.h"
@@ -47,16 +48,24 @@ void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
 std::string real_text(float v) { return std::string(fixed_field::trim(m_str::s2c(m_str::str_from_re(v)))); }
 
-// The value word of a Command-file statement, lower case; empty when it is absent.
-std::string lower_word(std::string_view keyword, int32_t wrdno, std::string& errmes) {
+// The value word (a file name at most) of a Command-file statement, trimmed; nothing
+// when the statement is absent.
+std::optional<std::string> word_value(std::string_view keyword, int32_t wrdno, std::string& errmes) {
   bool found = false;
-  std::string word(128, ' ');
+  std::string word(512, ' ');
   int32_t ival = 0;
   float rval = 0.0f;
   cmpsc(keyword, 'c', wrdno, found, word, ival, rval, errmes);
-  if (!found) return {};
-  wntrcs(word, "LOWER", errmes);
+  if (!found) return std::nullopt;
   return std::string(rtrim(word));
+}
+
+// The value word in lower case; empty when the statement is absent.
+std::string lower_word(std::string_view keyword, int32_t wrdno, std::string& errmes) {
+  std::optional<std::string> word = word_value(keyword, wrdno, errmes);
+  if (!word) return {};
+  wntrcs(*word, "LOWER", errmes);
+  return *word;
 }
 
 // The value of a statement into `value` when the statement is there; else value unchanged.
@@ -264,14 +273,10 @@ void take_units(std::string& errmes) {
 // appended. Opened new, with its time stamp, form and blanks headers.
 void open_cvl_file(std::string& errmes) {
   auto& r = run_files::record;
-  bool found = false;
-  std::string value(512, ' ');
-  int32_t ival = 0;
-  float rval = 0.0f;
-  cmpsc("CVL file =", 'c', 4, found, value, ival, rval, errmes);
-  if (!found) return;
+  const std::optional<std::string> value = word_value("CVL file =", 4, errmes);
+  if (!value) return;
   r.wrcvl = true;
-  std::string name(rtrim(value));
+  std::string name = *value;
   if (name.size() == 3) {
     bool yes = false;
     iccheq(name, "yes", yes, errmes);
@@ -305,13 +310,8 @@ void open_display_file(const request& rq, bool iscmdf, bool cmrtok, std::string_
   auto& r = run_files::record;
   std::string name;
   if (iscmdf) {
-    bool found = false;
-    std::string value(512, ' ');
-    int32_t ival = 0;
-    float rval = 0.0f;
-    cmpsc("display file =", 'c', 4, found, value, ival, rval, errmes);
-    if (found) {
-      name = std::string(rtrim(value));
+    if (const std::optional<std::string> value = word_value("display file =", 4, errmes)) {
+      name = *value;
       mzecmf(name, errmes);
       name = std::string(rtrim(name));
     } else if (cmrtok) {
@@ -463,12 +463,7 @@ void mzondf(const request& rq, std::string& errmes) {
   }
   read_initial_range_test(rq.pgdsim, iscmdf, errmes);
 
-  bool found = false;
-  std::string value(512, ' ');
-  int32_t ival = 0;
-  float rval = 0.0f;
-  cmpsc("BCV file =", 'c', 4, found, value, ival, rval, errmes);
-  if (found) {
+  if (word_value("BCV file =", 4, errmes)) {
     out("%% BCV files are no longer produced so \"BCV file =\"\\\\n    statements are no lonber allowed on a "
         "Command file.\\\\n     Please delete that statement.");
     stop("E-BCV files no longer produced", termination::error_class::user, errmes);
