@@ -74,9 +74,10 @@ int32_t header_size(int32_t setno, std::string& errmes) {
   const int32_t fileno = t.stelfn(setno);
   if (r.lfnord != fileno) {
     mzcfn(t.mmnfl, t.afn, fileno, r.rdfsno, errmes);
-    mzcofl(t.afn(r.rdfsno, fileno), r.rdun, r.lfnord, ' ', 'r', 'h', fileno, r.rdfsno, t.mmnfl, t.afs, 0, errmes);
     // The open has said why the file did not open.
-    if (fixed_field::rtrim(errmes).starts_with('E')) stop(rname, errmes, rtrim(errmes), error_class::user);
+    std::string status(70, ' ');
+    mzcofl(t.afn(r.rdfsno, fileno), r.rdun, r.lfnord, ' ', 'r', 'h', fileno, r.rdfsno, t.mmnfl, t.afs, 0, status);
+    if (rtrim(status).starts_with('E')) stop(rname, errmes, rtrim(status), error_class::user);
   }
   int32_t nread = 0;
   hahmd1(r.rdun, t.stelhd(setno), nread, errmes);

@@ -279,8 +279,9 @@ void mzssen(int32_t rdfno, int32_t& lfnord, int32_t rdfsno, int32_t mmnfl,
   qd_callinfo::trace_scope trace(rname);
   if (lfnord != rdfno) {
     mzcfn(mmnfl, afn, rdfno, rdfsno, errmes);
-    mzcofl(afn(rdfsno, rdfno), unit, lfnord, ' ', 'r', 'h', rdfno, rdfsno, mmnfl, afs, 0, errmes);
-    if (rtrim(errmes).starts_with('E')) stop(rname, errmes, rtrim(errmes), error_class::user);
+    std::string status(70, ' ');
+    mzcofl(afn(rdfsno, rdfno), unit, lfnord, ' ', 'r', 'h', rdfno, rdfsno, mmnfl, afs, 0, status);
+    if (rtrim(status).starts_with('E')) stop(rname, errmes, rtrim(status), error_class::user);
   }
   check_room(skip, std::max(litsz, 0), rname, errmes);
   const std::string h(rtrim(header));
