@@ -94,13 +94,14 @@ class SetStatementTest : public SetModelTest {
   }
 
   // Every SET and SUBSET statement of the model in order, as the statement sequence runs them.
-  outcome run_statements(bool sertab = true) {
+  // With subsets false, the SET statements only.
+  outcome run_statements(bool sertab = true, bool subsets = true) {
     return run_captured([&] {
       errmes.assign(70, ' ');
       const auto& t = wnmzcom1::tables;
       for (int32_t ig = 1; ig <= t.numig; ++ig) {
         if (t.igtp(ig) == "st") mzst("mz", ig, sertab, errmes);
-        else if (t.igtp(ig) == "ss") mzniss(ig, errmes);
+        else if (t.igtp(ig) == "ss" && subsets) mzniss(ig, errmes);
       }
     });
   }
