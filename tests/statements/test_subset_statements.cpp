@@ -11,6 +11,7 @@
 
 #include "files/file_open.h"
 #include "header_array/classic_reads.h"
+#include "model_tables/psimmod1.h"
 #include "set_statement_fixture.h"
 #include "statements/extra_subset_statements.h"
 
@@ -343,6 +344,65 @@ TEST_F(KopaSets, EverySetAndSubsetIsThatOfTheExampleData) {
     }
     EXPECT_THAT(map_of(k), ElementsAreArray(want));
   }
+}
+
+}  // namespace
+
+namespace {
+
+using kopa_test::trimmed;
+
+class SubsetStatementPasses : public kopa_test::SetStatementTest {};
+
+TEST_F(SubsetStatementPasses, PostsimStatementsRunInPostSimulationPassTwoOnly) {
+  auxwriter::model_builder b;
+  b.fixed_set("BIG", "", {{"a", ""}, {"b", ""}});
+  b.fixed_set("SMALL", "", {{"B", ""}});
+  b.subset("SMALL", "BIG");
+  ASSERT_FALSE(prepare(b.take(), {}).stopped);
+  auto& t = wnmzcom1::tables;
+  const int32_t ig = statement_of("ss", 1);
+  t.igpostsim(ig) = "y";
+  t.sspostsim(1) = "y";
+  ASSERT_FALSE(run_statements().stopped);
+  EXPECT_LT(t.ssmpst(1), 1);
+  kvinc1.prelim = false;
+  psimmod1.postsimpass2 = true;
+  const auto r = kopa_test::run_captured([&] { mzniss(ig, errmes); });
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  EXPECT_THAT(r.out, HasSubstr("'SMALL' as a subset of 'BIG'"));
+  EXPECT_THAT(map_of(1), ElementsAre(2));
+}
+
+TEST_F(SubsetStatementPasses, TheLinearCrossCheckAgreesWithTheHashedLookUp) {
+  auxwriter::model_builder b;
+  b.fixed_set("BIG", "", {{"a", ""}, {"b", ""}, {"c", ""}});
+  b.fixed_set("SMALL", "", {{"C", ""}, {"a", ""}});
+  b.fixed_set("OTHER", "", {{"a", ""}, {"z", ""}});
+  b.subset("SMALL", "BIG");
+  b.subset("OTHER", "BIG");
+  ASSERT_FALSE(prepare(b.take(), {}).stopped);
+  mzdebg::debg[249] = true;
+  const auto r = run_statements();
+  EXPECT_THAT(map_of(1), ElementsAre(3, 1));
+  EXPECT_THAT(r.text, HasSubstr("E-Subset declaration not satisfied"));
+  EXPECT_THAT(r.out, HasSubstr("element 'z' of set 'OTHER' is not")) << r.out;
+}
+
+TEST_F(SubsetStatementPasses, UnexpectedKindsStop) {
+  auxwriter::model_builder b;
+  b.fixed_set("BIG", "", {{"a", ""}});
+  b.fixed_set("SMALL", "", {{"a", ""}});
+  b.subset("SMALL", "BIG");
+  ASSERT_FALSE(prepare(b.take(), {}).stopped);
+  ASSERT_FALSE(run_statements(true, false).stopped);
+  auto& t = wnmzcom1::tables;
+  t.sstp(1) = "q";
+  const auto kind = kopa_test::expect_captured_stop([&] { mzniss(statement_of("ss", 1), errmes); });
+  EXPECT_THAT(kind.text, HasSubstr("E-Unexpected ThisSSTP: q"));
+  const auto statement = kopa_test::expect_captured_stop([&] { mzniss(statement_of("st", 1), errmes); });
+  EXPECT_THAT(statement.text, HasSubstr("E-Expect subset"));
+  EXPECT_EQ(statement.exit_code, 4);
 }
 
 }  // namespace
