@@ -54,16 +54,10 @@ void mziss(int32_t igno, std::string& errmes) {
   if (mapping_methods::checked(igno)) return;
   constexpr std::string_view rname = "MZISS";
   qd_callinfo::trace_scope trace(rname);
+  const int32_t ssno = subset_statements::start(igno, rname, errmes);
+  if (ssno == 0) return;
   auto& t = wnmzcom1::tables;
-  if (igno < 1 || igno > t.numig || t.igtp(igno) != "ss") stop(rname, errmes, "E-Expect subset", error_class::program);
-  const int32_t ssno = t.igtbn(igno);
-  if (ssno < 1 || ssno > t.numss) stop(rname, errmes, "E-Unexpected subset number", error_class::program);
-  if (!mapping_methods::pass_executes(t.igpostsim(igno)[0])) return;
-  mapping_methods::set_checked(igno);
   const int32_t small = t.ssltsn(ssno), big = t.ssbgsn(ssno);
-  subset_statements::check_set(small, rname, errmes);
-  subset_statements::check_set(big, rname, errmes);
-  qd_output::qd_to_out('t', 0, "'", name_of(small), "' as a subset of '", name_of(big), "'");
   const char elst = t.stelstorig(small)[0];
   if (elst == 'i') {
     const int64_t offset = int64_t{t.stist(small)} - t.stist(big);

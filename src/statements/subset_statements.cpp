@@ -150,6 +150,20 @@ void compose(int32_t ssno, int32_t small, int32_t big, std::string& errmes) {
 
 namespace subset_statements {
 
+int32_t start(int32_t igno, std::string_view rname, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  if (igno < 1 || igno > t.numig || t.igtp(igno) != "ss") stop(rname, errmes, "E-Expect subset", error_class::program);
+  const int32_t ssno = t.igtbn(igno);
+  if (ssno < 1 || ssno > t.numss) stop(rname, errmes, "E-Unexpected subset number", error_class::program);
+  if (!mapping_methods::pass_executes(t.igpostsim(igno)[0])) return 0;
+  mapping_methods::set_checked(igno);
+  const int32_t small = t.ssltsn(ssno), big = t.ssbgsn(ssno);
+  check_set(small, rname, errmes);
+  check_set(big, rname, errmes);
+  qd_output::qd_to_out('t', 0, "'", name_of(small), "' as a subset of '", name_of(big), "'");
+  return ssno;
+}
+
 void place_map(int32_t ssno, std::string& errmes) {
   auto& t = wnmzcom1::tables;
   auto& v = kvinc6::kvinc6_vars;
@@ -175,17 +189,11 @@ void mzniss(int32_t igno, std::string& errmes) {
   if (mapping_methods::checked(igno)) return;
   constexpr std::string_view rname = "MZNISS";
   qd_callinfo::trace_scope trace(rname);
+  const int32_t ssno = subset_statements::start(igno, rname, errmes);
+  if (ssno == 0) return;
   auto& t = wnmzcom1::tables;
-  if (igno < 1 || igno > t.numig || t.igtp(igno) != "ss") stop(rname, errmes, "E-Expect subset", error_class::program);
-  const int32_t ssno = t.igtbn(igno);
-  if (ssno < 1 || ssno > t.numss) stop(rname, errmes, "E-Unexpected subset number", error_class::program);
-  if (!mapping_methods::pass_executes(t.igpostsim(igno)[0])) return;
-  mapping_methods::set_checked(igno);
   const int32_t small = t.ssltsn(ssno), big = t.ssbgsn(ssno);
-  check_set(small, rname, errmes);
-  check_set(big, rname, errmes);
   char sstp = t.sstp(ssno)[0];
-  qd_output::qd_to_out('t', 0, "'", name_of(small), "' as a subset of '", name_of(big), "'");
   mzniss2(ssno, errmes);
   if (sstp == 's' && t.stelst(small) == "k" && t.stelst(big) == "k" && !mzdebg::debg[243]) sstp = 'e';
   switch (sstp) {

@@ -30,6 +30,10 @@ bool pass_executes(char postsim);
 
 // SUBSET statement igno, unless executed already or not for this pass.
 void mzniss(int32_t igno, std::string& errmes);
+// The start of a SUBSET statement's execution: the statement must be one (else "E-Expect
+// subset"), its sets sized; when this pass executes it, it is marked executed, echoed
+// "'<small>' as a subset of '<big>'" and its subset number returned, else 0.
+int32_t start(int32_t igno, std::string_view rname, std::string& errmes);
 // Places the map of subset ssno (when this pass calls for it and it is not placed yet).
 void mzniss2(int32_t ssno, std::string& errmes);
 // The map of set setno1 in set setno2 by element names into ssmp(skip + 1 ...).
@@ -52,6 +56,10 @@ void check_set(int32_t setno, std::string_view rname, std::string& errmes);
 std::span<const std::string> names_of(int32_t setno, std::string_view rname, std::string& errmes);
 // Map entries skip+1 .. skip+n lie within the map store; otherwise "E-DSSMP problem".
 void check_room(int64_t skip, int64_t n, std::string_view rname, std::string& errmes);
+// The start of a SUBSET statement's execution: the statement must be one (else "E-Expect
+// subset"), its sets sized; when this pass executes it, it is marked executed, echoed
+// "'<small>' as a subset of '<big>'" and its subset number returned, else 0.
+int32_t start(int32_t igno, std::string_view rname, std::string& errmes);
 // Places the map of subset ssno at the end of the maps in use (ssmpst = nssmp + 1) and
 // grows the store to hold it.
 void place_map(int32_t ssno, std::string& errmes);
