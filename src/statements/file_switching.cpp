@@ -54,7 +54,7 @@ void mzcofl(std::string_view newfil, int32_t unit, int32_t& lfnop, char lffop, c
   if (lfnop != 0) {
     if (type == 'w' && lffop == 'h') clnwhf(unit, "keep", errmes);
     else clseq(unit, "keep", errmes);
-    if (std::string* s = state(lfnop)) *s = "k";
+    if (std::string* s = state(lfnop)) s->assign(1, 'k');
     lfnop = 0;
   }
   const std::string_view status = type == 'r' ? "OLD" : "WRO";
@@ -69,7 +69,7 @@ void mzcofl(std::string_view newfil, int32_t unit, int32_t& lfnop, char lffop, c
   }
   if (!openok) errmes = fixed_field::fit("E-New file not opened", 70);
   lfnop = newfno;
-  if (std::string* s = state(newfno)) *s = std::string(1, type);
+  if (std::string* s = state(newfno)) s->assign(1, type);
   if (type == 'w' && openok) {
     bool endok = false;
     endseq(unit, newfm == 'h' ? "header" : "formatted", endok, errmes);
