@@ -131,8 +131,10 @@ class evaluator {
     const std::string q = "\"";
     const std::string lt(fixed_field::rtrim(lh)), rt(fixed_field::rtrim(rh)), el(fixed_field::rtrim(element_));
     const bool sets = lhisset && rhisset;
-    const char mode = caller_ == "mz" ? 't' : 'b';
-    const int32_t unit = caller_ == "mz" ? 0 : infun;
+    // The parser's lines go to its file as well, when it has one.
+    const bool both = caller_ == "wn" && infun != 0;
+    const char mode = both ? 'b' : 't';
+    const int32_t unit = both ? infun : 0;
     if (caller_ == "mz") {
       qd_output::qd_to_out('t', 0, "\\\\n %% Sorry, there was an error while working out the\\\\n     expression for set ",
                            q, fixed_field::rtrim(t.stnam(setno_)), q, ".");
