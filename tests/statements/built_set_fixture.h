@@ -31,7 +31,9 @@ class BuiltSetTest : public SetModelTest {
   void SetUp() override {
     SetModelTest::SetUp();
     values_of_test = {};
-    statements_hooks::mzal1c = [](int32_t csno, std::string&) { values_of_test.ints[csno].resize(8); };
+    statements_hooks::mzal1c = [](int32_t csno, std::string&) {
+      if (values_of_test.ints[csno].empty()) values_of_test.ints[csno].resize(8);
+    };
     statements_hooks::mzctp_integers = [](int32_t csno, std::string&) {
       return std::span<int32_t>(values_of_test.ints[csno]);
     };
