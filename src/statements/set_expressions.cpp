@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
+#include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
@@ -262,6 +265,14 @@ class evaluator {
     const int32_t s1 = s.setexpstartstack(o1), n1 = s.setexpsizestack(o1);
     const int32_t s2 = s.setexpstartstack(o2), n2 = s.setexpsizestack(o2);
     int32_t size = 0;
+    const bool check = !justdosize_ && mzdebg::debg[258];
+    const std::vector<element> first = check ? elements(s1, n1) : std::vector<element>{};
+    const std::vector<element> second = check ? elements(s2, n2) : std::vector<element>{};
+    if (check && c == '-') {
+      // The subset test by plain search comes first.
+      for (const auto& e : second)
+        if (!linear_has(first, e.first)) return fail("set comp", e.first);
+    }
     if (justdosize_) {
       if (c == '+') size = checked(int64_t{n1} + n2);
       else if (c == '-') size = n1 - n2;
@@ -307,6 +318,7 @@ class evaluator {
           stop(rname, errmes_, std::string("E-Unexpected operator in state 2: ") + c, error_class::program);
       }
     }
+    if (check && !cross_check(c, s1, size, first, second)) return false;
     s.setexpsizestack(o1) = size;
     s.setexpendposstack(o1) = s.setexpendposstack(o2);
     s.topsetexpstack = o1;
@@ -334,6 +346,64 @@ class evaluator {
       s.setexplongeltstack(s1 + j) = s.setexplongeltstack(base + 1 + j);
     }
     return size;
+  }
+
+  // Debug option 258: the operation again by plain search, compared with the result at
+  // s1 .. s1+size-1.
+  using element = std::pair<std::string, std::string>;
+  std::vector<element> elements(int32_t start, int32_t n) const {
+    const auto& s = mzbas1::mzbas1_vars;
+    std::vector<element> v;
+    for (int32_t k = 0; k < n; ++k) v.emplace_back(s.setexpeltstack(start + k), s.setexplongeltstack(start + k));
+    return v;
+  }
+  static bool linear_has(const std::vector<element>& v, const std::string& name) {
+    const std::string key = key_of(name);
+    return std::any_of(v.begin(), v.end(), [&](const element& e) { return key_of(e.first) == key; });
+  }
+  bool cross_check(char c, int32_t s1, int32_t size, const std::vector<element>& first,
+                   const std::vector<element>& second) {
+    const auto& s = mzbas1::mzbas1_vars;
+    std::vector<element> expected;
+    if (c == 'u' || c == '+') {
+      expected = first;
+      for (const auto& e : second) {
+        if (!linear_has(first, e.first)) expected.push_back(e);
+        else if (c == '+') return fail("disj union", e.first);
+      }
+    } else {
+      for (const auto& e : first)
+        if (linear_has(second, e.first) == (c == 'i')) expected.push_back(e);
+    }
+    struct texts {
+      std::string size, name, long_name, tag;
+    };
+    const texts t = c == 'u' || c == '+'
+                        ? texts{"E-CheckSetSize problem for union", "E-Check Elt2 problem, union",
+                                "E-Check Long Elt2 problem, union", "2"}
+                        : c == 'i' ? texts{"E-CheckSetSize problem for intersect", "E-Check Elt1 problem, intersect",
+                                           "E-Check Long Elt1 problem, intersect", "1"}
+                                   : texts{"E-CheckSetSize problem", "E-Check elt problem", "E-Check long elt problem", ""};
+    if (static_cast<int32_t>(expected.size()) != size) {
+      qd_output::qd_to_out('t', 0, "NewSetSize=", std::to_string(size), ", CheckSetSize=", std::to_string(expected.size()));
+      stop(rname, errmes_, t.size, error_class::program);
+    }
+    const std::string q = "\"";
+    for (int32_t k = 0; k < size; ++k) {
+      const auto& [name, long_name] = expected[static_cast<size_t>(k)];
+      const std::string elno = t.tag.empty() ? "" : ", ELNO" + t.tag + "=" + std::to_string(k + 1);
+      if (s.setexpeltstack(s1 + k) != fixed_field::fit(name, 12)) {
+        qd_output::qd_to_out('t', 0, "ThisElt", t.tag, "=", q, fixed_field::rtrim(s.setexpeltstack(s1 + k)), q, ", CheckElt",
+                             t.tag, "=", q, fixed_field::rtrim(name), q, elno);
+        stop(rname, errmes_, t.name, error_class::program);
+      }
+      if (s.setexplongeltstack(s1 + k) != fixed_field::fit(long_name, 40)) {
+        qd_output::qd_to_out('t', 0, "ThisLongElt", t.tag, "=", q, fixed_field::rtrim(s.setexplongeltstack(s1 + k)), q,
+                             ", CheckLongElt", t.tag, "=", q, fixed_field::rtrim(long_name), q, elno);
+        stop(rname, errmes_, t.long_name, error_class::program);
+      }
+    }
+    return true;
   }
 
   bool fail(std::string_view kind, const std::string& element) {

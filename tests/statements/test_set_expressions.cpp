@@ -56,10 +56,10 @@ TEST_F(SetExpressions, ResultsKeepTheirOrderAndTheFirstOperandsNames) {
       {"CRA", {"C", "\\", "A"}, {"c", "d"}},
   };
   for (const bool low_stacks : {false, true}) {
-    SCOPED_TRACE(low_stacks ? "stacks starting at 2" : "default stacks");
+    SCOPED_TRACE(low_stacks ? "stacks starting at 2, results cross-checked" : "default stacks");
     TearDown();
     SetUp();
-    mzdebg::debg[211] = low_stacks;
+    mzdebg::debg[211] = mzdebg::debg[258] = low_stacks;
     auto b = operands();
     for (const auto& c : cases) b.expression_set(c.name, "", c.words);
     ASSERT_FALSE(build(b.take()).stopped);
@@ -73,7 +73,7 @@ TEST_F(SetExpressions, ResultsKeepTheirOrderAndTheFirstOperandsNames) {
     if (low_stacks) {
       EXPECT_GT(mzbas1::mzbas1_vars.dimsetexpeltstack, 2);
     }
-    mzdebg::debg[211] = false;
+    mzdebg::debg[211] = mzdebg::debg[258] = false;
   }
 }
 
