@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/har_units.h"
 #include "../support/stdin_feed.h"
 #include "built_set_fixture.h"
 #include "command_file/run_settings.h"
-#include "core/qdrcon.h"
 #include "header_array/classic_writes.h"
-#include "header_array/har_files.h"
-#include "header_array/har_stream.h"
-#include "header_array/read_header_methods.h"
 #include "model_tables/kvinc6.h"
 #include "statements/set_mappings.h"
 
@@ -60,10 +57,7 @@ class SetMappings : public BuiltSetTest {
     values_of_test.ints[1] = {-1, -1, -1};
   }
   void TearDown() override {
-    if (unit_io::is_open(data_unit)) {
-      unit_io::close(data_unit, false);
-      har_files::remove_har_file_index(data_unit);
-    }
+    kopa_test::close_har(data_unit);
     BuiltSetTest::TearDown();
   }
 
@@ -71,19 +65,7 @@ class SetMappings : public BuiltSetTest {
   void data_file(const std::function<void(int32_t)>& headers) {
     const auto p = dir / "in.har";
     auxwriter::write_har_file(p, headers);
-    open_har(p);
-  }
-  void open_har(const std::filesystem::path& p) {
-    unit_io::open_options o;
-    o.status = "old";
-    o.form = "unformatted";
-    o.access = "stream";
-    std::string msg;
-    ASSERT_EQ(unit_io::open(data_unit, p.string(), o, msg), 0) << msg;
-    har_stream::set_pos(data_unit, 1);
-    read_header_methods::create_har_file_index(data_unit);
-    std::string e;
-    qdseha("off", e);
+    kopa_test::open_har(data_unit, p);
   }
   static void strings_at(int32_t unit, const std::string& header, const strings& v, int32_t chl = 12) {
     std::string e;
@@ -181,7 +163,7 @@ TEST_F(SetMappings, DamagedFilesStopCleanly) {
     SetUp();
     const auto damaged = dir / "damaged.har";
     std::ofstream(damaged, std::ios::binary) << bytes.substr(0, cut);
-    kopa_test::outcome r = run_captured([&] { open_har(damaged); });
+    kopa_test::outcome r = run_captured([&] { kopa_test::open_har(data_unit, damaged); });
     if (!r.stopped) r = read_map();
     EXPECT_TRUE(r.stopped) << "a damaged file was read: " << r.out;
     EXPECT_NE(r.exit_code, 0);
@@ -248,16 +230,7 @@ TEST_F(SetMappings, TerminalAnswersAreKeptForTheFirstPass) {
   // The terminal-data work file of the run.
   const auto work = dir / "terminal.har";
   const int32_t rdtun = 9651;
-  {
-    unit_io::open_options o;
-    o.status = "replace";
-    o.form = "unformatted";
-    o.access = "stream";
-    std::string msg;
-    ASSERT_EQ(unit_io::open(rdtun, work.string(), o, msg), 0) << msg;
-    har_stream::set_pos(rdtun, 1);
-    har_files::ensure_har_file_index(rdtun);
-  }
+  kopa_test::open_har(rdtun, work, true);
   kvinc1.rdtun = rdtun;
   kvinc1.prelim = true;
   const int saved_stdin = ::dup(0);
@@ -272,18 +245,7 @@ TEST_F(SetMappings, TerminalAnswersAreKeptForTheFirstPass) {
   EXPECT_THAT(r.out, HasSubstr("Expecting 3 character strings, all elements of"));
   EXPECT_THAT(values(), ElementsAre(2, 1, 2));
   // The first pass reads them back from the work file, asking nothing.
-  unit_io::close(rdtun, false);
-  har_files::remove_har_file_index(rdtun);
-  {
-    unit_io::open_options o;
-    o.status = "old";
-    o.form = "unformatted";
-    o.access = "stream";
-    std::string msg;
-    ASSERT_EQ(unit_io::open(rdtun, work.string(), o, msg), 0) << msg;
-    har_stream::set_pos(rdtun, 1);
-    read_header_methods::create_har_file_index(rdtun);
-  }
+  kopa_test::open_har(rdtun, work);
   kvinc1.prelim = false;
   mzrun1.fstpas = true;
   values_of_test.ints[1] = {-1, -1, -1};
@@ -291,8 +253,7 @@ TEST_F(SetMappings, TerminalAnswersAreKeptForTheFirstPass) {
   ASSERT_FALSE(r.stopped) << r.text << r.out;
   EXPECT_THAT(r.out, testing::Not(HasSubstr("Expecting 3 character strings")));
   EXPECT_THAT(values(), ElementsAre(2, 1, 2));
-  unit_io::close(rdtun, false);
-  har_files::remove_har_file_index(rdtun);
+  kopa_test::close_har(rdtun);
 }
 
 }  // namespace
