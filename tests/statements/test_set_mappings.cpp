@@ -168,6 +168,15 @@ TEST_F(SetMappings, DamagedFilesStopCleanly) {
     EXPECT_TRUE(r.stopped) << "a damaged file was read: " << r.out;
     EXPECT_NE(r.exit_code, 0);
   }
+  // A file whose header is sound and whose data record is not: the stop inside the read
+  // releases what the read holds (the leak checker sees to it).
+  TearDown();
+  SetUp();
+  kopa_test::outcome r = run_captured(
+      [&] { kopa_test::open_har(data_unit, std::filesystem::path(KOPA_TEST_DATA) / "mapping_record_damaged.har"); });
+  if (!r.stopped) r = read_map();
+  EXPECT_TRUE(r.stopped) << r.out;
+  EXPECT_NE(r.exit_code, 0);
 }
 
 // The "how much data" line of the test's text files: one line "<n> strings length <l> ;".
