@@ -18,6 +18,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "model_tables/work_arrays.h"
 #include "statements/coefficient_access.h"
+#include "statements/coefficient_views.h"
 #include "statements/set_mappings.h"
 
 namespace {
@@ -62,7 +63,7 @@ void one_mapping_read() {
   for (int32_t k = 1; k <= 5; ++k) t.stel.set(k, names[k - 1]);
   map_values.assign(3, 0);
   statements_hooks::mzal1c = [](int32_t, std::string&) {};
-  statements_hooks::mzctp_integers = [](int32_t, std::string&) { return std::span<int32_t>(map_values); };
+  statements_hooks::mzctp = [](int32_t, coefficient_views& v, std::string&) { v.cvip = std::span<int32_t>(map_values); };
 }
 
 }  // namespace

@@ -2,18 +2,17 @@
 
 #include "core/state_registry.h"
 #include "core/termination.h"
+#include "statements/coefficient_views.h"
 #include "statements/statement_stops.h"
 
 namespace statements_hooks {
 void (*mzal1c)(int32_t csno, std::string& errmes) = nullptr;
-std::span<int32_t> (*mzctp_integers)(int32_t csno, std::string& errmes) = nullptr;
 void (*mzcuvtv)(std::string_view caller, std::string_view kind, int32_t number, bool copy_updated,
                 std::span<float> out, std::string& errmes) = nullptr;
 
 namespace {
 const state_registry::registrar reg{state_registry::rank::statements, "coefficient_access_hooks", [] {
   mzal1c = nullptr;
-  mzctp_integers = nullptr;
   mzcuvtv = nullptr;
 }};
 }  // namespace
@@ -31,12 +30,8 @@ Hook& required(Hook& hook, std::string_view rname, std::string& errmes) {
 
 void mzal1c(int32_t csno, std::string& errmes) { required(statements_hooks::mzal1c, "MZAL1C", errmes)(csno, errmes); }
 
-std::span<int32_t> integer_values(int32_t csno, std::string& errmes) {
-  return required(statements_hooks::mzctp_integers, "MZCTP", errmes)(csno, errmes);
-}
-
 int32_t first_integer(int32_t csno, std::string& errmes) {
-  const auto v = integer_values(csno, errmes);
+  const auto v = coefficient_values::integers(csno, "MZCTP", errmes);
   if (v.empty()) statement_stops::stop("MZCTP", errmes, "E-Coefficient has no values", termination::error_class::program);
   return v[0];
 }

@@ -9,10 +9,9 @@
 #include <string_view>
 
 namespace statements_hooks {
-// Allocates coefficient csno when it is not allocated yet.
+// Allocates coefficient csno when it is not allocated yet. (The storage views of a
+// coefficient are the hook mzctp of statements/coefficient_views.h.)
 extern void (*mzal1c)(int32_t csno, std::string& errmes);
-// The integer values of coefficient csno (its integer view); not allocated: a stop.
-extern std::span<int32_t> (*mzctp_integers)(int32_t csno, std::string& errmes);
 // The current values (not the updated ones when copy_updated is false) of coefficient
 // ("cs") or variable ("vc") `number`, into `out` from its first entry.
 extern void (*mzcuvtv)(std::string_view caller, std::string_view kind, int32_t number, bool copy_updated,
@@ -21,7 +20,6 @@ extern void (*mzcuvtv)(std::string_view caller, std::string_view kind, int32_t n
 
 namespace coefficient_access {
 void mzal1c(int32_t csno, std::string& errmes);
-std::span<int32_t> integer_values(int32_t csno, std::string& errmes);
 // The first value of integer coefficient csno.
 int32_t first_integer(int32_t csno, std::string& errmes);
 void current_values(std::string_view caller, std::string_view kind, int32_t number, std::span<float> out,

@@ -18,6 +18,7 @@
 #include "header_array/classic_writes.h"
 #include "model_tables/wnmzcom1.h"
 #include "statements/coefficient_access.h"
+#include "statements/coefficient_views.h"
 #include "statements/statement_stops.h"
 #include "statements/subset_maps.h"
 
@@ -200,7 +201,7 @@ void mzrmpe(int32_t igno, int32_t& actun, std::span<const int32_t> fullargsetno,
     stop(rname, errmes, std::string("E-Unexpected SSTP: ") + argtype, error_class::program);
 
   coefficient_access::mzal1c(csno, errmes);
-  const std::span<int32_t> target = coefficient_access::integer_values(csno, errmes);
+  const std::span<int32_t> target = coefficient_values::integers(csno, rname, errmes);
 
   // Codomain names by key (first position of each), searched case-blind.
   std::unordered_map<std::string, int32_t> codomain;

@@ -14,6 +14,7 @@
 #include "set_model_fixture.h"
 #include "statements/built_sets.h"
 #include "statements/coefficient_access.h"
+#include "statements/coefficient_views.h"
 #include "statements/set_element_tables.h"
 
 namespace kopa_test {
@@ -34,8 +35,8 @@ class BuiltSetTest : public SetModelTest {
     statements_hooks::mzal1c = [](int32_t csno, std::string&) {
       if (values_of_test.ints[csno].empty()) values_of_test.ints[csno].resize(8);
     };
-    statements_hooks::mzctp_integers = [](int32_t csno, std::string&) {
-      return std::span<int32_t>(values_of_test.ints[csno]);
+    statements_hooks::mzctp = [](int32_t csno, coefficient_views& v, std::string&) {
+      v.cvip = std::span<int32_t>(values_of_test.ints[csno]);
     };
     statements_hooks::mzcuvtv = [](std::string_view, std::string_view kind, int32_t n, bool, std::span<float> out,
                                    std::string&) {
