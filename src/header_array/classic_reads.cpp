@@ -106,8 +106,7 @@ on_file read_strings(std::string_view rname, int32_t unit, std::string_view head
                 buf.begin() + static_cast<std::ptrdiff_t>(i) * len);
   }
   const std::vector<int32_t> dims{len, dimarr}, off{1, arrst}, todo{f.clen, static_cast<int32_t>(n)};
-  // Released also when a damaged record stops the read.
-  const indexing_types::walk_hold walk(dims, off, todo);
+  const indexing_types::indexer_hold walk(dims, off, todo);
   data_container_types::data_args a;
   a.cdat = std::span<char>(buf);
   a.index = walk.x;
@@ -137,8 +136,7 @@ on_file read_matrix(std::string_view rname, int32_t unit, std::string_view heade
     return f;
   }
   const std::vector<int32_t> dims{rdim, cdim}, off{rowst, colst}, todo{r, c};
-  // Released also when a damaged record stops the read.
-  const indexing_types::walk_hold walk(dims, off, todo);
+  const indexing_types::indexer_hold walk(dims, off, todo);
   data_container_types::data_args a;
   if constexpr (std::is_same_v<T, float>) {
     a.rdat = array.first(static_cast<std::size_t>(size));
@@ -244,8 +242,7 @@ void read_vector(std::string_view rname, std::string_view kind, int32_t unit, st
     return;
   }
   const std::vector<int32_t> dims{std::max(r, 1), std::max(c, 1)}, off{1, 1}, todo{r, c};
-  // Released also when a damaged record stops the read.
-  const indexing_types::walk_hold walk(dims, off, todo);
+  const indexing_types::indexer_hold walk(dims, off, todo);
   const auto packed = array.subspan(n > 0 ? static_cast<std::size_t>(arrst - 1) : 0,
                                     static_cast<std::size_t>(std::max<int64_t>(n, 0)));
   data_container_types::data_args a;

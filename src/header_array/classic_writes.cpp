@@ -32,7 +32,8 @@ constexpr int32_t piece_len = 1024;
 
 std::string trimmed(std::string_view s) { return std::string(files_text::trim_right(s)); }
 
-using indexing_types::walk_hold;
+// The walk over the caller's array, released when the routine ends, also by a stop.
+using walk_hold = indexing_types::indexer_hold;
 
 // The block a walk takes must lie inside the caller's array of `size` elements; a block
 // outside it would be read from memory that is not the caller's.

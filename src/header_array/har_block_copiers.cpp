@@ -34,7 +34,8 @@ std::vector<int32_t> narrowed(std::span<const int64_t> v, int32_t n) {
   return out;
 }
 
-using indexing_types::walk_hold;
+// The walk over the caller's array, released when the routine ends, also by a stop.
+using walk_hold = indexing_types::indexer_hold;
 
 struct copy_args {
   int32_t acdim;

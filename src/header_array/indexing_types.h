@@ -92,16 +92,16 @@ void indexer_restart(indexer* d);
 void indexer_release(indexer*& d);
 void indexer_retain(indexer*& d_out, indexer* d_in);
 
-// A walk released when its holder goes, also when a stop ends the routine that holds it.
-struct walk_hold {
+// A walk released when its holder ends, also when a stop ends the routine that walks.
+struct indexer_hold {
   indexer* x = nullptr;
-  walk_hold() = default;
-  walk_hold(std::span<const int32_t> dims, std::span<const int32_t> off, std::span<const int32_t> todo) {
+  indexer_hold() = default;
+  indexer_hold(std::span<const int32_t> dims, std::span<const int32_t> off, std::span<const int32_t> todo) {
     indexer_init(x, dims, off, todo);
   }
-  walk_hold(const walk_hold&) = delete;
-  walk_hold& operator=(const walk_hold&) = delete;
-  ~walk_hold() { indexer_release(x); }
+  indexer_hold(const indexer_hold&) = delete;
+  indexer_hold& operator=(const indexer_hold&) = delete;
+  ~indexer_hold() { indexer_release(x); }
 };
 
 // The smallest and largest positions the walk visits (both initial_offset when it visits
