@@ -306,6 +306,7 @@ void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64
     }
     // The list failed: in batch the run stops, in recovery mode a text file's caller is
     // told and the terminal is asked for the whole list again.
+    if (!terminal) qd_output::qd_to_out('t', 0, " (In ", where_in_file(readun), ".)");
     if (!isrec) {
       termination::error_stop("QDINRDIA", errmes, termination::error_class::input);
       return;
