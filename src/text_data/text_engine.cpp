@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fixed_field.h"
+#include "core/fortran_format.h"
 #include "core/m_str.h"
 #include "core/qd_arrays.h"
 #include "core/qd_callinfo.h"
@@ -378,8 +379,18 @@ class body_writer {
   m_str::str cell(int64_t position, bool label_cell) const {
     const auto i = z(position - 1);
     if (v_.usesinglearray) return m_str::str_from_re(v_.singlearray[i], "1PG15.8E2");
-    if (v_.usedoublearray)
-      return label_cell ? m_str::str_from_re8(v_.doublearray[i]) : m_str::str_from_re8(v_.doublearray[i], "1PG20.15D3");
+    if (v_.usedoublearray) {
+      // Fifteen significant digits take 23 characters with the sign and a three-digit
+      // exponent; the default form lacks the third exponent digit beyond 1E+99.
+      if (!label_cell) {
+        static const auto wide = *fortran_format::parse_descriptor("1PG23.15D3");
+        std::string text;
+        fortran_format::append_real(text, v_.doublearray[i], wide, 8);
+        return m_str::str(fixed_field::trim(text));
+      }
+      m_str::str text = m_str::str_from_re8(v_.doublearray[i]);
+      return text.view().find('*') == std::string_view::npos ? text : m_str::str_from_re8(v_.doublearray[i], "1PG15.7E3");
+    }
     if (v_.useintarray)
       return label_cell ? m_str::str_from_int(v_.intarray[i]) : m_str::str_from_int(v_.intarray[i], "I10");
     return m_str::str("");  // strings are not written in the spreadsheet layouts
@@ -482,7 +493,10 @@ void rwrictx(text_request& q, const text_array& a, bool& doneok, std::string& er
                          fixed_field::rtrim(std::string_view(sech).substr(0, z(std::max(l, 0)))));
   }
   txphmd2(q.actun, h, errmes);
-  if (!h.doneok) return;
+  if (!h.doneok) {
+    doneok = false;
+    return;
+  }
   q.dftopt = h.dftopt;
   bool direct = q.readwritedirectly;
   if (!write) {

@@ -8,6 +8,7 @@
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
+#include "core/unit_io.h"
 #include "model_tables/wnmzcom1.h"
 #include "text_data/text_data.h"
 
@@ -104,7 +105,13 @@ void txtbgf(std::string_view action, int32_t outun, std::string& errmes) {
   static constexpr std::array<std::string_view, 9> lines = {
       "*", "* In what follows, any part of a line beginning with !", "* is treated as a comment.",
       "* [This is the QUORLAN comment style.]", "*", " ", "$offeolcom", "$eolcom !", " "};
-  for (const std::string_view line : lines) qd_output::qd_to_out_1('f', outun, std::string(line));
+  for (const std::string_view line : lines) {  // written as they stand: two are one blank
+    const int st = unit_io::write_line(outun, line);
+    if (st == unit_io::iostat_ok) continue;
+    errmes = "E-Error writing GAMS file";
+    termination::error_stop("TXTBGF", errmes, termination::error_class::write, st, outun);
+    termination::stop(termination::routine{"TXTBGF"}, errmes, termination::error_class::user);
+  }
 }
 
 }  // namespace text_data
