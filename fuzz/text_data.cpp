@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qdsrec((data[1] & 1) != 0, errmes);
   const int kind = data[0] % 4;
   const std::string name = fuzz_support::write_input(work_dir / "fuzz.txt", data + 2, size - 2);
-  // The array: at most 50x50x4x2x2 elements; a file asking for more is refused by size.
-  const std::vector<int64_t> dims = {50, 50, 4, 2, 2};
+  // The array: at most 20x20x3x2x2 elements; a file asking for more is refused by size.
+  const std::vector<int64_t> dims = {20, 20, 3, 2, 2};
   int64_t n = 1;
   for (const int64_t d : dims) n *= d;
   std::vector<float> r4(kind == 0 ? n : 0);

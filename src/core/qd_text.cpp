@@ -168,15 +168,11 @@ int_read read_int64(std::string_view s, int64_t& value) {
 
 template <typename T>
 void qdchtr_any(std::string_view ch, bool& isok, T& value) {
-  // Two reads with different presets tell a text without a value (both presets left;
-  // a failed read leaves its preset too) from one whose value equals a preset.
-  value = 1;
-  read_real(ch, value);
-  const bool left1 = value == T(1);
+  // A text without a value (a null item) or with a bad one is no number; the value is
+  // then left at 2, as a read with that preset leaves it.
   value = 2;
-  const bool ok2 = read_real(ch, value);
-  const bool left2 = value == T(2);
-  isok = (left1 && left2) ? false : ok2;
+  isok = first_item(ch).kind == item_kind::value && read_real(ch, value);
+  if (!isok) value = 2;
 }
 
 }  // namespace

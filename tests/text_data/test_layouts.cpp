@@ -121,6 +121,27 @@ TEST_F(Layouts, SpreadsheetWithoutLabels) {
                           "2.0000000,4.0000000,6.0000000", ""));
 }
 
+TEST_F(Layouts, SpreadsheetCellsOfEveryKind) {
+  // 64-bit reals keep 15 digits without labels; a three-digit exponent is never asterisks.
+  std::vector<double> d = {1.5, 1.0e100};
+  std::vector<int32_t> i = {7, -42};
+  auto q = whole("w", {1, 2}, "sso");
+  q.fixdim = true;
+  bool ok = false;
+  auto lines = written([&] { rwrictx(q, doubles(d), ok, errmes); });
+  EXPECT_EQ(lines[lines.size() - 2], "1.50000000000000,1.000000000000000D+100");
+  lines = written([&] { rwrictx(q, ints(i), ok, errmes); });
+  EXPECT_EQ(lines[lines.size() - 2], "         7,       -42");
+  q.dftopt = "sse";
+  with_sets(q, {time, reg}, "X");
+  q.hmtoreadorwritearray[1] = q.dimarray[1] = 3;
+  q.fixdim = true;
+  d = {1.5, 1.0e100, -2.0};
+  lines = written([&] { rwrictx(q, doubles(d), ok, errmes); });
+  EXPECT_THAT(std::vector<std::string>(lines.end() - 3, lines.end()),
+              ElementsAre("X(TIME:REG),n,s,w", "#1,1.500000,1.0000000E+100,-2.000000", ""));
+}
+
 TEST_F(Layouts, ThreeDimensionsAsMatricesWithCountLine) {
   // SALES(COM,REG,TIME): TIME has no element names.
   std::vector<float> v(12);
