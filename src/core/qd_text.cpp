@@ -1,6 +1,7 @@
 #include "core/qd_text.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -32,7 +33,13 @@ bool is_control(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u <= 31 || u == 127;
 }
-bool contains(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
+// A character of a small set (a loop: the sets hold a few characters, and this runs per
+// character of a line).
+bool contains(std::string_view set, char c) {
+  for (const char s : set)
+    if (s == c) return true;
+  return false;
+}
 
 std::string i0(int64_t v) { return fortran_format::write_int(v, "I0"); }
 
@@ -139,9 +146,17 @@ bool read_real(std::string_view s, T& value) {
   if (it.kind == item_kind::error) return false;
   const auto c = real_c_form(it.text);
   if (!c) return false;
+  // Correctly rounded either way; strto* only where the value leaves the range (it gives
+  // the nearest representable value on underflow, from_chars none).
+  T v;
+  const auto fc = std::from_chars(c->data(), c->data() + c->size(), v);
+  if (fc.ec == std::errc() && fc.ptr == c->data() + c->size()) {
+    if (std::isinf(v)) return false;
+    value = v;
+    return true;
+  }
   errno = 0;
   char* end = nullptr;
-  T v;
   if constexpr (std::is_same_v<T, float>) {
     v = std::strtof(c->c_str(), &end);
   } else {
