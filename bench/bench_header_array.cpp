@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
+#include "bench_compare.h"
 #include "core/qd_callinfo.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
@@ -45,7 +45,13 @@
 
 namespace {
 
-using namespace bench_support;
+namespace fs = std::filesystem;
+using bench_compare::compare;
+using bench_compare::guarded;
+using bench_compare::scratch_dir;
+using bench_compare::median;
+using bench_compare::seconds_of;
+using bench_compare::smoke;
 
 int64_t n_values() { return smoke() ? 100'000 : 100'000'000; }
 int n_headers() { return smoke() ? 300 : 20'000; }

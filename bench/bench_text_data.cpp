@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
+#include "bench_compare.h"
 #include "core/qdrcon.h"
 #include "core/state_registry.h"
 #include "core/unit_io.h"
@@ -23,7 +23,8 @@
 
 namespace {
 
-using namespace bench_support;
+using namespace bench_compare;
+namespace fs = std::filesystem;
 
 int64_t n_rows() { return 2'000; }
 int64_t n_cols() { return smoke() ? 10 : 1'000; }

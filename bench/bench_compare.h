@@ -1,8 +1,10 @@
-// What the benchmarks share: the smoke switch (KOPA_BENCH_SMOKE: every case once on
-// small sizes), a scratch folder per case, and the timing of our operation against a
-// plain one on the same bytes in the same run.
+// What the benchmarks share: the smoke switch (KOPA_BENCH_SMOKE set: every case once on
+// small sizes, a check that the benchmarks work, not a measurement), timing of one
+// operation, and the comparison of our operation with a plain one in the same run.
 #pragma once
 #include <unistd.h>
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,12 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
-namespace bench_support {
-
-namespace fs = std::filesystem;
-using clock_type = std::chrono::steady_clock;
+namespace bench_compare {
 
 inline bool smoke() {
   static const bool on = std::getenv("KOPA_BENCH_SMOKE") != nullptr;
@@ -29,26 +26,26 @@ inline bool smoke() {
 class scratch_dir {
  public:
   explicit scratch_dir(const std::string& name)
-      : path_(fs::temp_directory_path() / ("kopa_bench_" + name + "_" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
+      : path_(std::filesystem::temp_directory_path() / ("kopa_bench_" + name + "_" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
   }
   ~scratch_dir() {
     std::error_code ec;
-    fs::remove_all(path_, ec);
+    std::filesystem::remove_all(path_, ec);
   }
   scratch_dir(const scratch_dir&) = delete;
   scratch_dir& operator=(const scratch_dir&) = delete;
-  fs::path operator/(const std::string& f) const { return path_ / f; }
+  std::filesystem::path operator/(const std::string& f) const { return path_ / f; }
 
  private:
-  fs::path path_;
+  std::filesystem::path path_;
 };
 
 inline double seconds_of(const std::function<void()>& f) {
-  const auto t0 = clock_type::now();
+  const auto t0 = std::chrono::steady_clock::now();
   f();
-  return std::chrono::duration<double>(clock_type::now() - t0).count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 inline double median(std::vector<double> v) {
@@ -58,9 +55,9 @@ inline double median(std::vector<double> v) {
 }
 
 // Times both sides every iteration and reports the medians after the warm-up one.
-// `ours` and `plain` each time one operation; `between` runs untimed after each iteration.
-inline void compare(benchmark::State& state, const std::function<double()>& ours, const std::function<double()>& plain,
-                    const char* ratio_name = "ratio") {
+// `ours` and `plain` each time one operation.
+inline void compare(benchmark::State& state, const std::function<double()>& ours,
+                    const std::function<double()>& plain, const char* ratio_name = "ratio") {
   std::vector<double> t_ours, t_plain, ratios;
   bool warm = false;
   for (auto _ : state) {
@@ -92,4 +89,4 @@ inline void guarded(benchmark::State& state, const std::function<void()>& body) 
   }
 }
 
-}  // namespace bench_support
+}  // namespace bench_compare
