@@ -8,7 +8,7 @@
 #include "core/run_stop.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "header_array/har_data_read.h"
 #include "header_array/har_files.h"
 #include "header_array/har_stream.h"
@@ -25,7 +25,7 @@ using header_info_types::header_info;
 using termination::error_class;
 using termination::routine;
 
-m_str::str trimmed(std::string_view s) { return m_str::str(files_text::trim_right(s)); }
+m_str::str trimmed(std::string_view s) { return m_str::str(fixed_field::rtrim(s)); }
 
 bool v3_always() { return qdbas1_variables.writehav3char == 'a'; }
 
@@ -201,7 +201,7 @@ void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type
   }
   if (h->hinfo_dict.haskey("DATA")) {
     termination::stop(routine{"set_header_data"},
-                      " DATA already present at Header \"" + std::string(files_text::trim_right(header)) + "\"",
+                      " DATA already present at Header \"" + std::string(fixed_field::rtrim(header)) + "\"",
                       error_class::program);
   }
   auto hi = std::make_unique<header_info>();
@@ -498,7 +498,7 @@ void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::strin
   hi->onfile_dtype = "03";
   for (const auto& name : friends) qd_list_str::list_str_append(hi->friends_list, m_str::str(name));
   hi->data_pos = har_stream::current_pos(unitnr);
-  hindex->hinfo_dict.set(files_text::trim_right(subhead), std::move(hi));
+  hindex->hinfo_dict.set(fixed_field::rtrim(subhead), std::move(hi));
 }
 
 }  // namespace create_header_methods

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
@@ -24,13 +25,6 @@ using header_index_types::header_index;
 using header_info_types::header_info;
 using read_write_error_handler::check_read;
 
-constexpr int32_t internal_error = 15300;
-constexpr int32_t data_error = 15500;
-
-std::string trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 
 // A length that cannot be right (negative) is reported as a length mismatch.
 void stop_bad_length(std::string_view caller, int32_t line, int32_t len) {
@@ -70,12 +64,12 @@ void check_consistency_v1(const main_record& m) {
   const std::string& w = m.type_word;
   const int32_t n = static_cast<int32_t>(m.dims.size());
   if (w == "1C" || w == "2I" || w == "2R") {
-    if (n != 2) termination::error_stop("check_consistentcy_v1", "Number of dimensions on Header /= 2", data_error);
-    if (m.storage != "FULL") termination::error_stop("check_consistentcy_v1", "Storage Type /= FULL", data_error);
+    if (n != 2) termination::stop(termination::routine{"check_consistentcy_v1"}, "Number of dimensions on Header /= 2", termination::error_class::user);
+    if (m.storage != "FULL") termination::stop(termination::routine{"check_consistentcy_v1"}, "Storage Type /= FULL", termination::error_class::user);
   } else {
-    if (n != 7) termination::error_stop("check_consistentcy_v1", "Number of dimensions on Header /= 7", data_error);
+    if (n != 7) termination::stop(termination::routine{"check_consistentcy_v1"}, "Number of dimensions on Header /= 7", termination::error_class::user);
     if (m.storage != "FULL" && m.storage != "SPSE") {
-      termination::error_stop("check_consistentcy_v1", "Storage Type Unknown", data_error);
+      termination::stop(termination::routine{"check_consistentcy_v1"}, "Storage Type Unknown", termination::error_class::user);
     }
   }
 }
@@ -127,13 +121,13 @@ void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, cons
   int64_t last = 0;
   int32_t p = 1, iel = 1, nread = 0;
   auto too_long = [&](int64_t end) {
-    if (end > bufsize) termination::error_stop(rname, "E-Element names beyond the element buffer", internal_error);
+    if (end > bufsize) termination::stop(termination::routine{rname}, "E-Element names beyond the element buffer", termination::error_class::program);
   };
   for (int64_t i = 0; i < nargs; ++i) {
     const int64_t first = last + 1;
     const char st = status[static_cast<size_t>(i)];
     if (st == 'e') {
-      if (iel > nel) termination::error_stop(rname, "E-More element arguments than element names", internal_error);
+      if (iel > nel) termination::stop(termination::routine{rname}, "E-More element arguments than element names", termination::error_class::program);
       too_long(last + 12);
       buffer.replace(static_cast<size_t>(first - 1), 12, elnames[static_cast<size_t>(iel - 1)]);
       last += 12;
@@ -150,11 +144,11 @@ void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, cons
       }
       if (j >= 0) {
         if (dims[static_cast<size_t>(i)] != dims[static_cast<size_t>(j)]) {
-          termination::error_stop(rname, "Two sets with different different number of elements", internal_error);
+          termination::stop(termination::routine{rname}, "Two sets with different different number of elements", termination::error_class::program);
         }
         if (status[static_cast<size_t>(j)] != st) {
           qd_output::qd_to_out_1('t', 0,
-                                 " Set '" + trim_right(setnames[static_cast<size_t>(i)]) +
+                                 " Set '" + fixed_field::rtrim_copy(setnames[static_cast<size_t>(i)]) +
                                      "' on File was defined multiple times but elements status is inconsistent");
           qd_output::qd_to_out_1('t', 0,
                                  " Program will continue but you might want to investigate Header '" +
@@ -177,14 +171,14 @@ void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, cons
         p += di;
       }
     } else {
-      termination::error_stop(rname, "Bad ArgStatus", data_error);
+      termination::stop(termination::routine{rname}, "Bad ArgStatus", termination::error_class::user);
     }
   }
   std::vector<int32_t> argdims(dims.begin(), dims.begin() + nargs);
   create_header_methods::set_header_setel_info_via_hindex(hindex, setnames, status, buffer, 12, elemaddr, argdims,
                                                           elnums, subhead);
   qd_list_str::list_str_append(data->friends_list, subhead);
-  if (nunique != nread) termination::error_stop(rname, "nunique /= nread", internal_error);
+  if (nunique != nread) termination::stop(termination::routine{rname}, "nunique /= nread", termination::error_class::program);
 }
 
 // The data a version-1 header declares must fit in the rest of the file before anything
@@ -253,7 +247,7 @@ void skip_data_block_v3(int32_t unit, header_index* hindex) {
     ipos = ipos + len + 8;
     hindex->max_rec_len = std::max<int64_t>(hindex->max_rec_len, len);
     check_read(rname, 303, tail.ios(), len, len1, filler);
-    if (prev_nrec - 1 != nrec) termination::error_stop(rname, "nrec problem", internal_error);
+    if (prev_nrec - 1 != nrec) termination::stop(termination::routine{rname}, "nrec problem", termination::error_class::program);
     first = false;
   } while (nrec != 1);
   har_stream::set_pos(unit, ipos);
@@ -268,7 +262,7 @@ void parse_header_v3(int32_t unit, header_index* hindex) {
     const std::string name = fr.chars(4);
     const int32_t len1 = fr.i32();
     check_read("parse_header_v3", 401, fr.ios(), len, len1, filler);
-    if (name == "    ") termination::error_stop("parse_header_v3", "Problem blanks when subhead expected", internal_error);
+    if (name == "    ") termination::stop(termination::routine{"parse_header_v3"}, "Problem blanks when subhead expected", termination::error_class::program);
     if (name == "END ") return;
     create_header_methods::replicate_header_from_file(unit, hindex, name, ipos);
     if (name == "DATA") {
@@ -284,11 +278,11 @@ void parse_header_v3(int32_t unit, header_index* hindex) {
 void parse_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
   static constexpr std::string_view rname = "parse_next_header";
   read_write_error_handler::set_error_info(unitnr, "To be identified");
-  if (hindex == nullptr) termination::error_stop(rname, "Problem hinfo not associated", internal_error);
+  if (hindex == nullptr) termination::stop(termination::routine{rname}, "Problem hinfo not associated", termination::error_class::program);
   std::string fname = unit_io::name_of(unitnr);
   if (fname.size() > 120) fname.resize(120);
   if (har_stream::access_word(unitnr) != "STREAM") {
-    termination::error_stop(rname, "Problem access /= STREAM", internal_error);
+    termination::stop(termination::routine{rname}, "Problem access /= STREAM", termination::error_class::program);
   }
   int64_t ipos = har_stream::current_pos(unitnr);
   {
@@ -296,14 +290,14 @@ void parse_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
     const int32_t len = fr.i32();
     check_read(rname, 501, fr.ios(), len, len, "");
     if (len != 4) {
-      termination::error_stop(rname, "Not a header array file or corrupted file " + trim_right(fname), data_error);
+      termination::stop(termination::routine{rname}, "Not a header array file or corrupted file " + fixed_field::rtrim_copy(fname), termination::error_class::user);
     }
     const std::string name = fr.chars(4);
     const int32_t len1 = fr.i32();
     read_write_error_handler::set_error_info(unitnr, name);
     check_read(rname, 503, fr.ios(), len, len1, "");
     hindex->pos = ipos;
-    hindex->header_name = m_str::str(trim_right(name));
+    hindex->header_name = m_str::str(fixed_field::rtrim_copy(name));
   }
   const main_record m = parse_main_header(unitnr);
   const std::string& w = m.type_word;
@@ -314,16 +308,16 @@ void parse_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
     hindex->headerversion = 1;
     parse_header_v1(unitnr, hindex, m);
   } else if (w == "03" || w == "DE" || w == "DL") {
-    termination::error_stop("parse_main_header", "Found previous attempted version " + w, internal_error);
+    termination::stop(termination::routine{"parse_main_header"}, "Found previous attempted version " + w, termination::error_class::program);
   } else {
     if (w[0] == 'V' && w[1] >= '0' && w[1] <= '9') {
       qd_output::qd_to_out_1('t', 0,
                              "A more recent version of this program is required to read files containing version " +
                                  std::string(1, w[1]) + " Headers.");
-      termination::error_stop("parse_main_header",
-                              "This program is too old to deal with files header Type " + w, data_error);
+      termination::stop(termination::routine{"parse_main_header"},
+                              "This program is too old to deal with files header Type " + w, termination::error_class::user);
     }
-    termination::error_stop("parse_main_header", "Unknown Header Type " + w, data_error);
+    termination::stop(termination::routine{"parse_main_header"}, "Unknown Header Type " + w, termination::error_class::user);
   }
 
   // Skip the data records up to the next name record (payload of 4 bytes) or the end.
@@ -370,7 +364,7 @@ void create_har_file_index(int32_t unitnr) {
 void read_header_data(int32_t unitnr, std::string_view header, std::optional<std::string_view> subheader) {
   read_write_error_handler::set_error_info(unitnr, header);
   header_index* hindex = &har_files::get_header_index(unitnr, header, false);
-  const std::string sub = subheader ? trim_right(*subheader) : std::string("DATA");
+  const std::string sub = subheader ? fixed_field::rtrim_copy(*subheader) : std::string("DATA");
   header_info* hinfo = &har_files::get_subheader_info(unitnr, header, sub);
   if (hinfo->data_pos < 0) termination::stop(termination::routine{"read_header_data"}, "POS <0", termination::error_class::program);
   har_stream::set_pos(unitnr, hinfo->data_pos);
@@ -386,10 +380,10 @@ void read_header_data(int32_t unitnr, std::string_view header, std::optional<std
 void transfer_header(std::string_view header, int32_t inunit, int32_t outunit) {
   static constexpr std::string_view rname = "transfer_header";
   if (!har_files::file_has_header(inunit, header)) {
-    termination::error_stop(rname, "Header Not on Infile upon transfer", data_error);
+    termination::stop(termination::routine{rname}, "Header Not on Infile upon transfer", termination::error_class::user);
   }
   if (har_files::file_has_header(outunit, header)) {
-    termination::error_stop(rname, "Header already on Outfile upon transfer", data_error);
+    termination::stop(termination::routine{rname}, "Header already on Outfile upon transfer", termination::error_class::user);
   }
   const header_index* hindex = &har_files::get_header_index(inunit, header, false);
   const int64_t outpos = har_stream::file_size(outunit) + 1;
@@ -397,7 +391,7 @@ void transfer_header(std::string_view header, int32_t inunit, int32_t outunit) {
   har_stream::set_pos(outunit, outpos);
   har_stream::framed_record r = har_stream::read_framed(inunit);
   check_read(rname, 601, r.ios, r.len, r.len1, "");
-  if (r.len != 4) termination::error_stop(rname, "Not at Header ???", internal_error);
+  if (r.len != 4) termination::stop(termination::routine{rname}, "Not at Header ???", termination::error_class::program);
   while (true) {
     read_write_error_handler::check_write(rname, 603, har_stream::write_framed(outunit, r.payload));
     if (har_stream::remaining(inunit) == 0) break;  // the input file ends after this record

@@ -1,5 +1,6 @@
 #include "header_array/read_write_error_handler.h"
 
+#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
@@ -17,14 +18,9 @@ context_t& ctx() {
   return c;
 }
 
-std::string trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
 void where_line(std::string_view caller, int32_t line) {
   qd_output::qd_to_out_1('t', 0,
-                         "         This happened in routine " + trim_right(caller) + " at line " +
+                         "         This happened in routine " + fixed_field::rtrim_copy(caller) + " at line " +
                              std::to_string(line));
 }
 }  // namespace
@@ -32,8 +28,8 @@ void where_line(std::string_view caller, int32_t line) {
 void set_error_info(int32_t unitnr, std::string_view header) {
   std::string name = unit_io::name_of(unitnr);
   if (name.size() > 300) name.resize(300);
-  ctx().filename = "\"" + trim_right(name) + "\"";
-  ctx().headname = "\"" + trim_right(header) + "\"";
+  ctx().filename = "\"" + fixed_field::rtrim_copy(name) + "\"";
+  ctx().headname = "\"" + fixed_field::rtrim_copy(header) + "\"";
 }
 
 void check_read(std::string_view caller, int32_t line, int32_t ios, int32_t rec_len,
