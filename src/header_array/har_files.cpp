@@ -3,6 +3,7 @@
 #include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/fixed_field.h"
+#include "header_array/read_header_methods.h"
 
 namespace har_files {
 
@@ -55,7 +56,10 @@ header_index& get_header_index(int32_t unitnr, std::string_view header, bool sho
   // A header to be written under another spelling of an existing name is a header of its
   // own: both go on the file and the duplicate-header policy decides at closing.
   header_index* h = should_generate ? d->get_exact(name) : d->get(name);
-  if (h != nullptr) return *h;
+  if (h != nullptr) {
+    read_header_methods::describe_header(unitnr, *h);
+    return *h;
+  }
   if (!should_generate) {
     termination::stop(routine{"get_header_index"}, "Header " + std::string(name) + " not on file", error_class::user);
   }
@@ -79,12 +83,13 @@ bool file_has_header(int32_t unitnr, std::string_view header, std::optional<std:
   unit_index* d = unit_dict(unitnr);
   if (d == nullptr) termination::stop(routine{"file_has_header"}, "File not in index", error_class::program);
   if (headerpos != nullptr) *headerpos = 0;
-  const header_index* h = d->get(fixed_field::rtrim(header));
+  header_index* h = d->get(fixed_field::rtrim(header));
   if (h == nullptr) return false;
   if (!subheader) {
     if (headerpos != nullptr) *headerpos = h->pos;
     return true;
   }
+  read_header_methods::describe_header(unitnr, *h);
   const header_info_types::header_info* hi = h->hinfo_dict.get(fixed_field::rtrim(*subheader));
   if (hi != nullptr && headerpos != nullptr) *headerpos = hi->pos;
   return hi != nullptr;
