@@ -197,6 +197,15 @@ void store_inputs_off(switch_call& c, std::string_view) {
   c.say("Not storing inputs on a file");
 }
 
+// The LOG file named on the command line, created on unit un unless it is a file the run
+// reads.
+void open_log_named(int32_t un, bool& ok, std::string& errmes) {
+  const auto& cl = qdbas1_cmdline;
+  qd_output::qd_to_out('t', 0, "\\\\n (Opening log file '", rtrim(cl.logfil), "')");
+  refuse_run_file("QDPBOP", "LOG file", cl.logfil, errmes);
+  opflpn(un, rtrim(cl.logfil), "nwk", "formatted", ok, errmes);
+}
+
 void log_on(switch_call& c, std::string_view) {
   const auto& cl = qdbas1_cmdline;
   std::string& errmes = c.errmes;
@@ -221,13 +230,28 @@ void log_on(switch_call& c, std::string_view) {
   } else {
     letter = cl.loncml ? 'l' : 'b';
   }
+  const std::string_view said =
+      letter == 'l' ? "Sending output just to a log file" : "Sending output to a log file (and the terminal)";
+  if ((cl.logcml || cl.loncml) && cl.cmfcml && c.tlogop) {
+    // The Command file may bind this name to a file the run reads, and its "file"
+    // statements are not known yet: the temporary log serves with the chosen letter until
+    // the LOG file opens after the Command file is read (open_command_line_log).
+    char ch = 'n';
+    int32_t tun = 0;
+    qdlog(ch, tun, errmes);
+    serve_temporary_log_as(letter, errmes);
+    basic_option_units.logun = tun;
+    basic_option_units.pending_log_letter = letter;
+    c.tlog = true;
+    c.tlogop = false;  // the LOG file takes it over, not the end of start-up
+    c.say(said);
+    return;
+  }
   int32_t un = 0;
   qdunit("new", un, errmes);
   bool ok = false;
   if (cl.logcml || cl.loncml) {
-    qd_output::qd_to_out('t', 0, "\\\\n (Opening log file '", rtrim(cl.logfil), "')");
-    refuse_run_file("QDPBOP", "LOG file", cl.logfil, errmes);
-    opflpn(un, rtrim(cl.logfil), "nwk", "formatted", ok, errmes);
+    open_log_named(un, ok, errmes);
   } else {
     qd_output::qd_to_out_1('t', 0, "\\\\n FILE TO WRITE OUTPUT TO");
     command_file_hooks::opfile(un, "nwk", "formatted", qdbas1_cmdline.logfil, ok, errmes);
@@ -243,7 +267,7 @@ void log_on(switch_call& c, std::string_view) {
     qdslog(true, un, std::string(1, letter), errmes);
     write_log_banner(un, c.prognv, errmes);
   }
-  c.say(letter == 'l' ? "Sending output just to a log file" : "Sending output to a log file (and the terminal)");
+  c.say(said);
 }
 
 void log_off(switch_call& c, std::string_view) {
@@ -462,6 +486,32 @@ void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::strin
   }
   qdsbop(c.tbat, c.tbpr, errmes);
   if (!(jstcml && !cl.logcml && !cl.loncml)) qdtlg(c.tlogop, c.kptlog, errmes);
+}
+
+void open_command_line_log(std::string& errmes) {
+  trace_scope trace("QDPBOP");
+  auto& u = basic_option_units;
+  if (u.pending_log_letter == ' ') return;
+  const std::string letter(1, u.pending_log_letter);
+  u.pending_log_letter = ' ';
+  // What is said about opening the LOG file reaches the terminal, as at start-up.
+  bool sil = false;
+  qdsil(sil, errmes);
+  serve_temporary_log_as(sil ? 'l' : 'b', errmes);
+  int32_t un = 0;
+  qdunit("new", un, errmes);
+  bool ok = false;
+  open_log_named(un, ok, errmes);
+  if (!ok) {
+    // The Command file put the run in batch: a LOG file that does not open is bad input.
+    bad_input("E-Could not open LOG file", errmes);
+    release_unit(un, errmes);
+    qd_output::qd_to_out_1('t', 0, "(Not sending output to a log file)");
+    return;  // recovery mode: the temporary log goes on serving
+  }
+  u.logun = un;
+  qdplog(un, errmes);
+  qdslog(true, un, letter, errmes);
 }
 
 void qdsbop2(bool tbat, bool tbpr, bool initialisedebg, std::string& errmes) {

@@ -24,6 +24,9 @@ extern basic_choice_t basic_choice;
 // one switch to the next.
 struct basic_option_units_t {
   int32_t stiun = 0, sifun = 0, logun = 0;
+  // The LOG mode letter of a "-log" / "-lon" LOG file that opens once the Command file's
+  // "file" statements are known (blank: none waits); meanwhile logun is the temporary log.
+  char pending_log_letter = ' ';
   void reset() { *this = basic_option_units_t{}; }
 };
 extern basic_option_units_t basic_option_units;
@@ -36,6 +39,10 @@ void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& t
             std::string& errmes);
 // Chooses the basic options from the command-line keys and, unless jstcml, the menu.
 void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::string& errmes);
+// Opens the LOG file named by "-log" / "-lon" when it waits for the Command file: the
+// file the run reads are all known then, so the LOG file cannot replace one of them. The
+// temporary log's contents go into it, as when it opens at start-up.
+void open_command_line_log(std::string& errmes);
 // Applies the final state.
 void qdsbop2(bool tbat, bool tbpr, bool initialisedebg, std::string& errmes);
 void qdsbop(bool tbat, bool tbpr, std::string& errmes);

@@ -74,6 +74,87 @@ void mzdxo1(const display_screen_state& d, std::string& /*errmes*/) {
   qd_output::qd_to_out_1('t', 0, "  Redisplay options  : /           Return to other Options : Carriage return");
 }
 
+namespace {
+
+// A display option that only switches its flag, with what selecting and deselecting say.
+struct display_flag_option {
+  std::string_view code;
+  bool display_screen_state::*flag;
+  std::string_view on_message, off_message;
+};
+constexpr std::array<display_flag_option, 6> display_flag_options{{
+    {"dws", &display_screen_state::tdws, "Doing displays and terminal writes at all steps",
+     "Not doing displays and terminal writes at all steps"},
+    {"twc", &display_screen_state::ttwc, "Terminal writes will be in column order",
+     "Terminal writes will be in row order"},
+    {"dpn", &display_screen_state::tdpn, "Will start a new page on display file only when needed",
+     "Each coefficient displayed will start on a new page"},
+    {"d1c", &display_screen_state::td1c, "Any one dimensional array will be displayed as a column",
+     "Any one dimensional array will be displayed as a row"},
+    {"doi", &display_screen_state::tdoi, "\"Identical\" messages will be not be given in displays",
+     "\"Identical\" messages will be given in displays"},
+    {"nel", &display_screen_state::tnel, "Element labels will be not written onROW_ORDER or COL_ORDER text files",
+     "Element labels will be written onROW_ORDER or COL_ORDER text files."},
+}};
+
+// A display option that sets a number: selecting it asks for the value (the prompt, then
+// the current value and ".)"), reads it within its bounds and says the new value;
+// deselecting it puts the default back and says so.
+struct display_number_option {
+  std::string_view code;
+  bool display_screen_state::*flag;
+  int32_t display_screen_state::*value;
+  int32_t display_screen_state::*default_value;
+  std::string_view prompt;
+  void (*read)(int32_t& value, std::string& errmes);
+  std::string_view set_message, reset_message;  // each followed by the number
+};
+constexpr std::array<display_number_option, 3> display_number_options{{
+    {"dpw", &display_screen_state::tdpw, &display_screen_state::dsppw, &display_screen_state::xdsppw,
+     "\\\\n Please enter new page width (between 70 and 200).\\\\n  (Current value is ",
+     [](int32_t& v, std::string& e) { qdbet(70, 200, v, e); }, "Display page width changed to ",
+     "Resetting display page width to its default value of "},
+    {"dpl", &display_screen_state::tdpl, &display_screen_state::dsppl, &display_screen_state::xdsppl,
+     "\\\\n Please enter new page length (at least 20).\\\\n  (Current value is ",
+     [](int32_t& v, std::string& e) { qdinim(v, 20, e); }, "Display page length changed to ",
+     "Resetting display page length to its default value of "},
+    {"ddc", &display_screen_state::tddc, &display_screen_state::dspdec, &display_screen_state::ddec,
+     "\\\\n Please enter number of figures after the decimal place (between 0 and 10).\\\\n  (Current value is ",
+     [](int32_t& v, std::string& e) { qdbet(0, 10, v, e); },
+     "Resetting number of figures after decimal point indisplays to ",
+     "Resetting number of figures after decimal point in displays to "},
+}};
+
+// One display option switched on or off through the tables above; false for an unknown
+// code.
+bool select_display_option(display_screen_state& d, std::string_view code, bool on, std::string& errmes) {
+  for (const display_flag_option& f : display_flag_options)
+    if (code == f.code) {
+      d.*f.flag = on;
+      message(on ? f.on_message : f.off_message);
+      return true;
+    }
+  for (const display_number_option& n : display_number_options)
+    if (code == n.code) {
+      if (on) {
+        qd_output::qd_to_out_3('t', 0, n.prompt, num(d.*n.value), ".)");
+        int32_t v = d.*n.value;
+        n.read(v, errmes);
+        d.*n.value = v;
+        d.*n.flag = true;
+        message(std::string(n.set_message) + num(d.*n.value));
+      } else {
+        d.*n.flag = false;
+        d.*n.value = d.*n.default_value;
+        message(std::string(n.reset_message) + num(d.*n.default_value));
+      }
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
 void mzcxo1(bool tbat, char tsti, display_screen_state& d, std::string& errmes) {
   static constexpr std::string_view rname = "MZCXO1";
   qd_callinfo::trace_scope trace(rname);
@@ -96,79 +177,11 @@ void mzcxo1(bool tbat, char tsti, display_screen_state& d, std::string& errmes) 
     }
     const bool on = select[0] != '-';
     const std::string code = on ? select.substr(0, 3) : select.substr(1, 3);
-    if (code == "dws") {
-      d.tdws = on;
-      message(on ? "Doing displays and terminal writes at all steps"
-                 : "Not doing displays and terminal writes at all steps");
-    } else if (code == "twc") {
-      d.ttwc = on;
-      message(on ? "Terminal writes will be in column order" : "Terminal writes will be in row order");
-    } else if (code == "dpw") {
-      if (on) {
-        qd_output::qd_to_out_3('t', 0, "\\\\n Please enter new page width (between 70 and 200).\\\\n  (Current value is ",
-                               num(d.dsppw), ".)");
-        int32_t v = d.dsppw;
-        qdbet(70, 200, v, errmes);
-        d.dsppw = v;
-        d.tdpw = true;
-        message("Display page width changed to " + num(d.dsppw));
-      } else {
-        d.tdpw = false;
-        d.dsppw = d.xdsppw;
-        message("Resetting display page width to its default value of " + num(d.xdsppw));
-      }
-    } else if (code == "dpl") {
-      if (on) {
-        qd_output::qd_to_out_3('t', 0, "\\\\n Please enter new page length (at least 20).\\\\n  (Current value is ",
-                               num(d.dsppl), ".)");
-        int32_t v = d.dsppl;
-        qdinim(v, 20, errmes);
-        d.dsppl = v;
-        d.tdpl = true;
-        message("Display page length changed to " + num(d.dsppl));
-      } else {
-        d.tdpl = false;
-        d.dsppl = d.xdsppl;
-        message("Resetting display page length to its default value of " + num(d.xdsppl));
-      }
-    } else if (code == "ddc") {
-      if (on) {
-        qd_output::qd_to_out_3(
-            't', 0,
-            "\\\\n Please enter number of figures after the decimal place (between 0 and 10).\\\\n  (Current value is ",
-            num(d.dspdec), ".)");
-        int32_t v = d.dspdec;
-        qdbet(0, 10, v, errmes);
-        d.dspdec = v;
-        d.tddc = true;
-        message("Resetting number of figures after decimal point indisplays to " + num(d.dspdec));
-      } else {
-        d.tddc = false;
-        d.dspdec = d.ddec;
-        message("Resetting number of figures after decimal point in displays to " + num(d.ddec));
-      }
-    } else if (code == "dpn") {
-      d.tdpn = on;
-      message(on ? "Will start a new page on display file only when needed"
-                 : "Each coefficient displayed will start on a new page");
-    } else if (code == "d1c") {
-      d.td1c = on;
-      message(on ? "Any one dimensional array will be displayed as a column"
-                 : "Any one dimensional array will be displayed as a row");
-    } else if (code == "doi") {
-      d.tdoi = on;
-      message(on ? "\"Identical\" messages will be not be given in displays"
-                 : "\"Identical\" messages will be given in displays");
-    } else if (code == "nel") {
-      d.tnel = on;
-      message(on ? "Element labels will be not written onROW_ORDER or COL_ORDER text files"
-                 : "Element labels will be written onROW_ORDER or COL_ORDER text files.");
-    } else {
-      qd_output::qd_to_out_1('t', 0, "\\\\n Invalid option code");
-      if (!tbat && tsti == 'n') continue;
-      termination::error_stop(rname, errmes, termination::error_class::input);
-      return;  // recovery mode
-    }
+    if (select_display_option(d, code, on, errmes)) continue;
+    qd_output::qd_to_out_1('t', 0, "\\\\n Invalid option code");
+    if (!tbat && tsti == 'n') continue;
+    termination::error_stop(rname, errmes, termination::error_class::input);
+    return;  // recovery mode
   }
 }
 

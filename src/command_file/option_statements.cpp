@@ -8,6 +8,7 @@
 
 #include "command_file/cmf_state.h"
 #include "command_file/cmf_params.h"
+#include "command_file/basic_options.h"
 #include "command_file/file_guard.h"
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
@@ -88,6 +89,9 @@ struct cmf_root {
 
 void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_view prognv,
                          std::string& errmes) {
+  // A LOG file named on the command line opens here, where every file the Command file
+  // binds for reading is known.
+  open_command_line_log(errmes);
   bool foundlf = false, foundlo = false;
   std::string lfval(512, ' '), loval(512, ' ');
   int32_t ival = 0;

@@ -10,6 +10,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/build_identity.h"
@@ -26,13 +27,23 @@ namespace {
 
 constexpr int32_t max_open_tries = 200;
 
-// The LOG mode must be l in a silent run and b otherwise while the temporary log serves.
+// The LOG mode the temporary log serves with outside a silent run.
+struct temporary_log_t {
+  char letter = 'b';
+  void reset() { *this = temporary_log_t{}; }
+};
+temporary_log_t temporary_log;
+const state_registry::registrar reg{state_registry::rank::command_file, "temporary_log",
+                                    [] { temporary_log.reset(); }};
+
+// The LOG mode must be l in a silent run and the serving letter (b unless a "-lon" LOG
+// file waits to take over) otherwise while the temporary log serves.
 void check_log_mode(std::string_view caller, int32_t& tun, std::string& errmes) {
   char ch = 'n';
   qdlog(ch, tun, errmes);
   bool sil = false;
   qdsil(sil, errmes);
-  if (ch != (sil ? 'l' : 'b')) {
+  if (ch != (sil ? 'l' : temporary_log.letter)) {
     errmes = "E-Unexpected TLOGCH";
     termination::stop(termination::routine{caller}, errmes, termination::error_class::program);
   }
@@ -84,8 +95,16 @@ void qdtlog(std::string_view prognv, std::string& errmes) {
     termination::stop(termination::routine{"QDTLOG"}, errmes, termination::error_class::user);
   }
   qdsefo(true, errmes);
+  temporary_log.letter = 'b';
   qdslog(true, un, "b", errmes);
   write_log_banner(un, prognv, errmes);
+}
+
+void serve_temporary_log_as(char letter, std::string& errmes) {
+  int32_t tun = 0;
+  check_log_mode("QDTLOG", tun, errmes);
+  temporary_log.letter = letter;
+  qdslog(true, tun, std::string(1, letter), errmes);
 }
 
 void qdplog(int32_t logun, std::string& errmes) {

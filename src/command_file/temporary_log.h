@@ -12,6 +12,10 @@ constexpr std::string_view temporary_log_end_marker = "$$$XYXYXY$$$";
 // Opens the temporary log (qdxx1.log, qdxx2.log, ... in the current folder), makes it the
 // LOG file (mode b) and writes its banner.
 void qdtlog(std::string_view prognv, std::string& errmes);
+// Makes the open temporary log serve with LOG mode `letter` until a LOG file takes it
+// over: 'l' while it stands in for a "-lon" LOG file that opens later. Copying and
+// closing then expect that letter (always 'l' in a silent run).
+void serve_temporary_log_as(char letter, std::string& errmes);
 // Copies the temporary log (the current LOG unit) into the LOG file on logun and deletes
 // it. The caller then makes logun the LOG unit.
 void qdplog(int32_t logun, std::string& errmes);

@@ -26,6 +26,9 @@ extern model_counts_t model_counts;
 // other record holds them yet).
 struct model_run_flags_t {
   bool slcop = false, kpslc = false;  // mzslc1
+  bool exsuse = false;                // the EXS file holds actions for the passes
+  bool doud = false, echall = false;  // final updates are done; all activity is echoed
+  bool doclos = false, doshck = false;  // a closure and shocks are given
   void reset() { *this = model_run_flags_t{}; }
 };
 extern model_run_flags_t model_run_flags;
@@ -47,11 +50,17 @@ model_table_sizes model_sizes(const model_counts_t& c, int32_t nexig, int32_t ne
                               int32_t nexds, int32_t nexfl, int32_t nextr, bool noreserves);
 
 // The model-table phase of the main program: the statement file's header records, then
-// mz_size_and_fill_tables; the set-element work file and the set-up after it are not in
-// this program yet (an internal-error stop).
+// mz_size_and_fill_tables and mz_setup_phase.
 void mz_model_tables_phase(std::string& errmes);
 // From the counts in model_counts: the string pools, the data-job memory mode, every
 // table allocated in its order, the date, release and flag checks, the update table,
 // mzrxt1, the mapping table, the program's own settings, mzrxt2 when the model has
 // equations, and the last checks. Leaves the header-array echo off.
 void mz_size_and_fill_tables(std::string& errmes);
+
+// The set-up after the model tables: the set-element work file written, with a Command
+// file its extra statements checked and recorded (the EXS file stays open for the
+// passes), the fixed set elements loaded, the run's action flags derived, the element
+// codes kept and the statuses reduced; then the simulation set-up, which this program
+// does not have yet: an internal-error stop naming the step.
+void mz_setup_phase(std::string& errmes);

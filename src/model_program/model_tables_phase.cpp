@@ -265,11 +265,7 @@ void mz_model_tables_phase(std::string& errmes) {
   for (int32_t i = 1; i <= t.numfl; ++i)
     if (fixed_field::rtrim(t.fltyp(i)) != "old") run_inputs::remove_role(logical_file_role(t.fllnam(i)));
 
-  // The fixed set elements and the set-up steps after them are the next phase; this
-  // program does not have it yet, so it must not carry on as if the model had run.
-  std::string e(70, ' ');
-  qdseha("on", e);
-  stop("E-Set-up phase not available in this program", termination::error_class::program, errmes);
+  mz_setup_phase(errmes);
 }
 
 void mz_size_and_fill_tables(std::string& errmes) {

@@ -9,10 +9,11 @@
 
 #include "command_file/mzbas1.h"
 
-// Units (mzun1) and open flags (mzlg1) of the auxiliary statement and table files.
+// Units (mzun1) and open flags (mzlg1) of the auxiliary statement and table files and of
+// the EXS action file.
 struct mz_auxiliary_units_t {
-  int32_t axsun = 0, axtun = 0;
-  bool axsop = false, axtop = false;
+  int32_t axsun = 0, axtun = 0, exsun = 0;
+  bool axsop = false, axtop = false, exsop = false;
   void reset() { *this = mz_auxiliary_units_t{}; }
 };
 extern mz_auxiliary_units_t mz_auxiliary_units;

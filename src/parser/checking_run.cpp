@@ -39,11 +39,15 @@ struct statement_context {
   std::string& errmes;
 };
 
+// A statement with an error keeps its group number and kind but records nothing else:
+// no flag, no count, no action (the run stops once every statement is checked).
 void postsim_statement(const statement_context& s) {
   auto& t = wnmzcom1::tables;
-  t.igpostsim.set(t.numig, std::string(1, ps.dfpostsim));  // the value before the statement
+  const char before = ps.dfpostsim;  // the group's flag is the default before the statement
   bool eof = false;
   wnsps(eof, s.cm, s.errmes);
+  if (!ps.qdok) return;
+  t.igpostsim.set(t.numig, std::string(1, before));
   t.ncsrig(t.numig) = 0;
 }
 

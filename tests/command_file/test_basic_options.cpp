@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "core/fixed_field.h"
+#include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "cmf_fixture.h"
 #include "../support/stdin_feed.h"
@@ -85,13 +86,24 @@ TEST_F(BasicOptions, StoredInputOnTheCommandLine) {
   EXPECT_TRUE(std::filesystem::exists(path("qdxx1.log")));
 }
 
+// With a Command file the LOG file waits until the Command file's "file" statements are
+// known; the temporary log serves meanwhile with the LOG file's letter.
 TEST_F(BasicOptions, LogOnlyWithCommandFileTakesOverTheTemporaryLog) {
   const std::string out = start({"-lon", "out.log", "-cmf", "run.cmf"});
   EXPECT_THAT(out, Not(HasSubstr(" Sending output just to a log file"))) << out;
   EXPECT_EQ(log_mode(), 'l');
   EXPECT_FALSE(c.tlogop);
+  EXPECT_TRUE(c.tlog);
+  EXPECT_TRUE(std::filesystem::exists(path("qdxx1.log")));
+  EXPECT_FALSE(std::filesystem::exists(path("out.log")));
+  const std::string later = capture([&] { qd_output::qd_to_out_1('t', 0, " A line before the LOG file opens"); });
+  EXPECT_EQ(later, "");
+  capture([&] { open_command_line_log(errmes); });
+  EXPECT_EQ(log_mode(), 'l');
   EXPECT_FALSE(std::filesystem::exists(path("qdxx1.log")));
   const std::string text = get(path("out.log"));
+  EXPECT_THAT(text, HasSubstr(" A line before the LOG file opens\n"));
+  EXPECT_THAT(text, HasSubstr(" (Opening log file 'out.log')"));
   EXPECT_THAT(text, HasSubstr("This QUORLAN log file was created")) << text;
   EXPECT_THAT(text, HasSubstr(" (Processing command line options.)"));
   EXPECT_THAT(text, HasSubstr("\n Sending output just to a log file\n")) << text;
@@ -117,6 +129,7 @@ TEST_F(BasicOptions, LogFileOnTheCommandLineNeverReplacesAnInputFile) {
       qdtlog("KOPA", errmes);
       qdpcml("MZPROG", errmes);
       qdcbop("KOPA", true, true, errmes);
+      open_command_line_log(errmes);  // with a Command file the LOG file opens here
     });
     EXPECT_TRUE(s.stopped) << k.kept;
     EXPECT_THAT(s.out, HasSubstr(k.status)) << s.out;

@@ -63,6 +63,40 @@ TEST_F(OptionScreens, DisplayScreenMarksAndNumbers) {
   EXPECT_THAT(out, HasSubstr("\"Identical\" messages will be not be given in displays"));
 }
 
+// Every display option that only switches a flag: selecting it sets the flag and says
+// so, deselecting it clears the flag and says the other message.
+TEST_F(OptionScreens, DisplayFlagOptionsSetTheirFlagAndSaySo) {
+  struct flag_case {
+    std::string code;
+    bool display_screen_state::*flag;
+    std::string on, off;
+  };
+  const flag_case cases[] = {
+      {"dws", &display_screen_state::tdws, "Doing displays and terminal writes at all steps",
+       "Not doing displays and terminal writes at all steps"},
+      {"twc", &display_screen_state::ttwc, "Terminal writes will be in column order",
+       "Terminal writes will be in row order"},
+      {"dpn", &display_screen_state::tdpn, "Will start a new page on display file only when needed",
+       "Each coefficient displayed will start on a new page"},
+      {"d1c", &display_screen_state::td1c, "Any one dimensional array will be displayed as a column",
+       "Any one dimensional array will be displayed as a row"},
+      {"doi", &display_screen_state::tdoi, "\"Identical\" messages will be not be given in displays",
+       "\"Identical\" messages will be given in displays"},
+      {"nel", &display_screen_state::tnel, "Element labels will be not written onROW_ORDER or COL_ORDER text files",
+       "Element labels will be written onROW_ORDER or COL_ORDER text files."},
+  };
+  for (const flag_case& c : cases) {
+    SCOPED_TRACE(c.code);
+    display_screen_state d;
+    std::string out = run_display(c.code + "\n\n", d);
+    EXPECT_TRUE(d.*c.flag);
+    EXPECT_THAT(out, HasSubstr("\n" + c.on + "\n")) << out;
+    out = run_display("-" + c.code + "\n\n", d);
+    EXPECT_FALSE(d.*c.flag);
+    EXPECT_THAT(out, HasSubstr("\n" + c.off + "\n")) << out;
+  }
+}
+
 TEST_F(OptionScreens, DisplayScreenInvalidCode) {
   display_screen_state d;
   std::string out = run_display("xyz\n\n", d);

@@ -1,6 +1,7 @@
 // Runs the real kopa binary in a folder with the given arguments (no shell) and collects
 // its exit code, standard output and standard error.
 #pragma once
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -83,6 +84,14 @@ inline std::filesystem::path fresh_dir(const std::string& name) {
   std::filesystem::remove_all(d);
   std::filesystem::create_directories(d);
   return d;
+}
+
+// The position of `text` in s at or after `from`; a failure naming it when it is missing
+// (then `from`, so that the next look goes on from there).
+inline size_t at(const std::string& s, const std::string& text, size_t from = 0) {
+  const size_t p = s.find(text, from);
+  EXPECT_NE(p, std::string::npos) << "missing: " << text << "\n" << s;
+  return p == std::string::npos ? from : p;
 }
 
 // Writes a text file.

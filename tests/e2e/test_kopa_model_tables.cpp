@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <set>
 
 #include "run_kopa.h"
 
@@ -16,23 +19,65 @@ TEST(KopaBinary, ReadsItsAuxiliaryFilesAndFillsTheModelTables) {
   const auto dir = e2e::fresh_dir("tables");
   std::ofstream(dir / "run.cmf") << "log file = run.log;\n";
   const auto r = e2e::run_kopa(dir, {"-cmf", "run.cmf"});
-  const auto at = [&](const std::string& text, size_t from) {
-    const size_t p = r.out.find(text, from);
-    EXPECT_NE(p, std::string::npos) << "missing: " << text << "\n" << r.out;
-    return p == std::string::npos ? from : p;
-  };
+  const auto at = [&](const std::string& text, size_t from) { return e2e::at(r.out, text, from); };
   size_t p = at(" Auxiliary Statement File\n", 0);
   p = at(" Auxiliary Table File\n", p);
   p = at(" Auxiliary Table File was created by MERIX at 01:06:01 on 31-DEC-2019\n", p);
   p = at(" [This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]\n", p);
   p = at(" When MERIX was run, QDDIR=\"C:\\QD\"\n", p);
   // The release, compiler, flag and table-file checks passed; the set-up after the
-  // tables is not in this program yet.
-  at(" (E-Set-up phase not available in this program)\n", p);
+  // tables runs up to the simulation set-up, which is not in this program yet.
+  p = at("  [Starting to check \"extra\" statements on the Command file.]\n", p);
+  p = at("  [Finished checking \"extra\" statements on the Command file.]\n", p);
+  at(" (E-Simulation set-up not available in this program)\n", p);
   EXPECT_THAT(r.out, Not(HasSubstr("HEADER NOT FOUND"))) << r.out;
   EXPECT_THAT(r.out, Not(HasSubstr("Auxiliary Table file does not fit"))) << r.out;
   EXPECT_EQ(r.exit_code, 4);
   std::filesystem::remove_all(dir);
+}
+
+// The example run: kopa's Command file with its data files where the example has them.
+// The extra statements are checked, the fixed elements loaded and the action flags set;
+// the run stops where the simulation set-up begins, and no work file (element file, EXS
+// or INF file) remains in the folder or in TEMP.
+TEST(KopaBinary, SetUpAfterTheTablesLeavesNoWorkFile) {
+  namespace fs = std::filesystem;
+  const auto dir = e2e::fresh_dir("setup");
+  // KOPA_TEST_DATA is <source>/tests/e2e/data.
+  const fs::path source = fs::path(KOPA_TEST_DATA).parent_path().parent_path().parent_path();
+  fs::create_directories(dir / "example");
+  fs::create_directories(dir / "models" / "kopa");
+  fs::create_directories(dir / "temp");
+  fs::copy_file(source / "example" / "kopa.cmf", dir / "example" / "kopa.cmf");
+  fs::copy(source / "models" / "kopa" / "data", dir / "models" / "kopa" / "data");
+  std::optional<std::string> old_temp;
+  if (const char* t = std::getenv("TEMP")) old_temp = t;
+  setenv("TEMP", (dir / "temp").c_str(), 1);
+  const auto r = e2e::run_kopa(dir / "example", {"-cmf", "kopa.cmf", "-p1=euler", "-deb=81"});
+  if (old_temp) setenv("TEMP", old_temp->c_str(), 1);
+  else unsetenv("TEMP");
+
+  EXPECT_EQ(r.exit_code, 4) << r.out;
+  const auto at = [&](const std::string& text, size_t from) { return e2e::at(r.out, text, from); };
+  size_t p = at(" When MERIX was run, QDDIR=\"C:\\QD\"\n", 0);
+  p = at("\n  [Starting to check \"extra\" statements on the Command file.]\n", p);
+  p = at("\n  [Finished checking \"extra\" statements on the Command file.]\n", p);
+  // Debug option 81: the counts and capacities of the tables extra statements grow.
+  p = at("\n  [NUMST=15, MMNST=65]\n  [NUMSS=", p);
+  p = at("]\n  [NUMIG=", p);
+  p = at("]\n  [NUMFL=7, MMNFL=10]\n  [NUMWR=", p);
+  p = at("]\n  [NUMTR=", p);
+  p = at("  %% The run stops before counting the subtotal statements of the Command file:\n"
+         "    the simulation set-up is not part of this program yet.\n", p);
+  at(" (ERROR RETURN FROM ROUTINE:MZPROG)\n (E-Simulation set-up not available in this program)\n", p);
+
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir / "example")) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"kopa.cmf", "kopa.log", "stdout.txt", "stderr.txt"}));
+  EXPECT_TRUE(fs::is_empty(dir / "temp"));
+  // The LOG file of "log file = yes ;" holds the whole run.
+  EXPECT_THAT(e2e::slurp(dir / "example" / "kopa.log"), HasSubstr("(E-Simulation set-up not available in this program)"));
+  fs::remove_all(dir);
 }
 
 }  // namespace

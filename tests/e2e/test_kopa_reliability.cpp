@@ -45,6 +45,19 @@ TEST(KopaReliability, OutputFilesNeverReplaceFilesTheRunReads) {
   EXPECT_THAT(r.out, HasSubstr("(E-LOG file would replace the file of logical file BASEDATA)"));
   EXPECT_EQ(e2e::slurp(d.path / "data" / "basedata.har"), data);
 
+  // "-log" / "-lon" naming that file: the LOG file opens only once the Command file's
+  // "file" statements are known, and is refused then.
+  e2e::put(d.path / "data.cmf", "file BASEDATA = data/basedata.har ;\n");
+  for (const char* key : {"-log", "-lon"}) {
+    r = e2e::run_kopa(d.path, {"-cmf", "data.cmf", key, "data/basedata.har"});
+    EXPECT_EQ(r.exit_code, 1) << key << r.out;
+    EXPECT_THAT(r.out, HasSubstr("  %% The LOG file \"data/basedata.har\"\n    is the file of logical file BASEDATA "
+                                 "\"data/basedata.har\", which this run reads."))
+        << key << r.out;
+    EXPECT_THAT(r.out, HasSubstr("(E-LOG file would replace the file of logical file BASEDATA)")) << key;
+    EXPECT_EQ(e2e::slurp(d.path / "data" / "basedata.har"), data) << key;
+  }
+
   // The program itself, named on the command line before any Command file is read (a
   // copy of the program runs, so that the build's own stays safe whatever happens).
   const fs::path program = d.path / "kopa_copy";

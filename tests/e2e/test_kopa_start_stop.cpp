@@ -8,12 +8,7 @@ using testing::Not;
 
 namespace {
 
-// Position of `text` in `s` at or after `from`; fails the test when absent.
-size_t at(const std::string& s, const std::string& text, size_t from = 0) {
-  const size_t p = s.find(text, from);
-  EXPECT_NE(p, std::string::npos) << "missing: " << text << "\n" << s;
-  return p == std::string::npos ? from : p;
-}
+using e2e::at;
 
 TEST(KopaBinary, BannerThenOptionsMenuThenEndOfInputStop) {
   const auto dir = e2e::fresh_dir("plain");

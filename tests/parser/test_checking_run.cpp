@@ -102,6 +102,13 @@ TEST_F(CheckingRunTest, EveryErrorIsReportedBeforeTheStop) {
   EXPECT_EQ(r.lines[second + 2], "  Expected \"BEGIN\" or \"END\".");
   EXPECT_GT(kopa_test::line_index(r, "  %% Stopping because errors have been found in"), second);
   EXPECT_EQ(kopa_test::line_index(r, finish_line), -1);
+  // Each statement has its group and kind; only the one without errors has its flag.
+  const auto& t = wnmzcom1::tables;
+  ASSERT_EQ(t.numig, 3);
+  for (int32_t g = 1; g <= 3; ++g) EXPECT_EQ(t.igtp(g), "ps");
+  EXPECT_EQ(t.igpostsim(1), " ");
+  EXPECT_EQ(t.igpostsim(2), "n");
+  EXPECT_EQ(t.igpostsim(3), " ");
   // Neither work file outlives the stop.
   EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"run.cmf"}));
 }

@@ -199,3 +199,16 @@ TEST_F(NameCheckTest, InvalidStoredPostsimFlagStops) {
   EXPECT_EQ(r.text, "E-Invalid value for STPOSTSIM");
   EXPECT_GE(kopa_test::line_index(r, " PSIMCH=\"?\", SETNO=1"), 0) << r.out;
 }
+
+// A number beyond a table's rows has no flag to read: an internal error, never a read
+// past the column.
+TEST_F(NameCheckTest, PostsimFlagOfANumberBeyondTheTableStops) {
+  const int64_t rows = wnmzcom1::tables.stpostsim.size();
+  const auto r = kopa_test::run_captured([&] {
+    char psimch = ' ';
+    wnsstp(static_cast<int32_t>(rows + 1), psimch, errmes);
+  });
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.text, "E-SETNO out of range: " + std::to_string(rows + 1));
+}

@@ -1,0 +1,154 @@
+// The main program's set-up after the model tables, on kopa's own auxiliary files (those
+// the build writes beside the program) with a Command file read and stored as the main
+// program does: the checking run of the extra statements, the fixed set elements loaded,
+// the element codes kept, and the stop where the simulation set-up begins, leaving no
+// work file behind. TEMP points into the test's folder, which is the current folder.
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../support/temp_dir.h"
+#include "command_file/cmf_params.h"
+#include "command_file/cmf_reader.h"
+#include "command_file/kvinc1.h"
+#include "command_file/qdcm.h"
+#include "files/build_identity.h"
+#include "header_array/header_array_hooks.h"
+#include "kopa/postsim_flags.h"
+#include "main_program_fixture.h"
+#include "model_tables/wnmzcom1.h"
+#include "statements/wncnsi.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SetupPhase : public MainProgramTest {
+ protected:
+  void SetUp() override {
+    MainProgramTest::SetUp();
+    header_array_register_hooks();
+    statements_register_hooks();
+    kopa_register_hooks();
+    std::string e;
+    qdscmp(e);
+    dir = kopa_test::make_test_dir("setup_phase");
+    fs::create_directories(dir / "temp");
+    old_cwd = fs::current_path();
+    fs::current_path(dir);
+    if (const char* t = std::getenv("TEMP")) old_temp = t;
+    setenv("TEMP", (dir / "temp").c_str(), 1);
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd);
+    if (old_temp) setenv("TEMP", old_temp->c_str(), 1);
+    else unsetenv("TEMP");
+    MainProgramTest::TearDown();
+    kopa_test::remove_test_dir(dir);
+  }
+
+  // kopa's tables filled, a Command file of these lines stored, then the set-up.
+  kopa_test::outcome run(const std::string& command_file) {
+    kopa_test::write_file(dir / "run.cmf", command_file);
+    qdbas1_cmdline.cmdfil = fixed_field::fit("run.cmf", 512);
+    main_settings.iscmdf = true;
+    return kopa_test::run_captured([&] {
+      std::string newname(512, ' ');
+      mzrwcmf("run.cmf", newname, errmes);
+      qdcm::qdalcm('p', 1, 1, errmes);
+      mzrcmf(true, errmes);
+      qdcm::qdalcm('d', qdcm::state.ncm, qdcm::state.cmst[1], errmes);
+      mzrcmf(false, errmes);
+      open_and_fill_tables(fs::path(KOPA_BINARY).parent_path() / "kopa");
+      mz_setup_phase(errmes);
+    });
+  }
+
+  int32_t set_named(const std::string& name) const {
+    const auto& t = wnmzcom1::tables;
+    for (int32_t i = 1; i <= t.numst; ++i)
+      if (fixed_field::rtrim_copy(t.stnam(i)) == name) return i;
+    ADD_FAILURE() << "no set " << name;
+    return 0;
+  }
+
+  std::set<std::string> files_in(const fs::path& folder) const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+  }
+
+  fs::path dir, old_cwd;
+  std::optional<std::string> old_temp;
+};
+
+TEST_F(SetupPhase, LoadsKopasFixedElementsAndStopsBeforeTheSimulationSetUp) {
+  const auto r = run("log file = run.log ;\nsteps = 1 ;\n");
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.text, "E-Simulation set-up not available in this program");
+  const int start = kopa_test::line_index(r, "  [Starting to check \"extra\" statements on the Command file.]");
+  const int finish = kopa_test::line_index(r, "  [Finished checking \"extra\" statements on the Command file.]");
+  const int stop = kopa_test::line_index(r, "  %% The run stops before counting the subtotal statements of the Command file:");
+  ASSERT_GE(start, 0) << r.out;
+  EXPECT_GT(finish, start) << r.out;
+  EXPECT_GT(stop, finish) << r.out;
+
+  // The fixed sets' elements, short and long names, at their addresses in STEL.
+  const auto& t = wnmzcom1::tables;
+  const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> fixed = {
+      {"SRC", {{"dom", "Domestic"}, {"imp", "Imported"}}},
+      {"FAC", {{"Labour", "Labour"}, {"Capital", "Capital"}, {"Land", "Land"}, {"ProdTax", "Production taxes"}}},
+  };
+  for (const auto& [name, elements] : fixed) {
+    SCOPED_TRACE(name);
+    const int32_t s = set_named(name);
+    ASSERT_GT(s, 0);
+    EXPECT_EQ(t.stelstorig(s), "f");
+    EXPECT_EQ(t.stelst(s), "k");
+    ASSERT_GT(t.stadd(s), 0);
+    for (size_t k = 0; k < elements.size(); ++k) {
+      const int64_t p = t.stadd(s) + static_cast<int64_t>(k);
+      EXPECT_EQ(fixed_field::rtrim_copy(t.stel(p)), elements[k].first);
+      EXPECT_EQ(fixed_field::rtrim_copy(t.longstel(p)), elements[k].second);
+    }
+  }
+  EXPECT_EQ(kvinc1.tpstel, 6);
+  // A set whose elements are read keeps its code and is now known.
+  const int32_t com = set_named("COM");
+  EXPECT_EQ(t.stelstorig(com), "r");
+  EXPECT_EQ(t.stelst(com), "k");
+
+  // The run's action flags for a model without equations.
+  EXPECT_FALSE(model_counts.pgdoeq);
+  EXPECT_FALSE(kvinc1.pgdsim);
+  EXPECT_FALSE(model_run_flags.doud);
+  EXPECT_FALSE(model_run_flags.exsuse);
+
+  // The EXS file was open for the passes; the stop took it, the INF and the element
+  // work file with it.
+  EXPECT_TRUE(mz_auxiliary_units.exsop);
+  EXPECT_EQ(files_in(dir), (std::set<std::string>{"run.cmf", "temp"}));
+  EXPECT_TRUE(fs::is_empty(dir / "temp"));
+}
+
+// kopa was compiled without extra statements: the checking run refuses the first one, and
+// no work file remains.
+TEST_F(SetupPhase, ExtraStatementsInKopaStopTheRunAndLeaveNoWorkFile) {
+  const auto r = run("xpostsim (begin) ;\n");
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.text, "E-Extra statements not allowed");
+  EXPECT_EQ(files_in(dir), (std::set<std::string>{"run.cmf", "temp"}));
+  EXPECT_TRUE(fs::is_empty(dir / "temp"));
+}
+
+}  // namespace
