@@ -30,6 +30,7 @@ struct header_index {
   // False for a header indexed by name, position and version only: its subheaders are
   // read from the file when it is first asked for (har_files).
   bool described = true;
+  int64_t data_end = 0;          // where the DATA records end, when the index walk found it
   // Subheader name to record; unordered, 14 buckets.
   m_dict_str_header_info::dict_str_header_info hinfo_dict{14};
 };

@@ -298,7 +298,9 @@ void read_subheader_name(int32_t unit, char (&name)[4]) {
   }
 }
 
-void parse_header_v3(int32_t unit, header_index* hindex) {
+// data_end, when known (the records of DATA were walked when the file was indexed), is
+// where the DATA records end: they are not walked again.
+void parse_header_v3(int32_t unit, header_index* hindex, int64_t data_end) {
   while (true) {
     const int64_t ipos = har_stream::current_pos(unit);
     char name_text[4];
@@ -306,7 +308,9 @@ void parse_header_v3(int32_t unit, header_index* hindex) {
     const std::string_view name(name_text, 4);
     if (name == "END ") return;
     create_header_methods::replicate_header_from_file(unit, hindex, name, ipos);
-    if (name == "DATA") {
+    if (name == "DATA" && data_end > 0) {
+      har_stream::set_pos(unit, data_end);
+    } else if (name == "DATA") {
       skip_data_block_v3(unit, hindex);
     } else {
       create_header_methods::store_data_from_file(unit, hindex, name);
@@ -441,6 +445,7 @@ bool index_subheaders_v3(int32_t unit, header_index* hindex, create_header_metho
     create_header_methods::read_subheader_records(unit, meta);
     if (name == "DATA") {
       skip_data_block_v3(unit, hindex);
+      hindex->data_end = har_stream::current_pos(unit);
       continue;
     }
     create_header_methods::stored_size(unit, meta.dims(), meta.storage == "SPSE");
@@ -484,14 +489,12 @@ bool index_next_header(int32_t unitnr, header_index* hindex, bool& at_end, walk_
   return true;
 }
 
-}  // namespace
-
-void parse_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
-  const main_record m = read_header_start(unitnr, hindex);
+// The subheaders of the header whose name and main records were read.
+void parse_header_body(int32_t unitnr, header_index* hindex, const main_record& m, int64_t data_end) {
   const std::string& w = m.type_word;
   if (w == "V3" || w == "V4") {
     hindex->headerversion = 3;
-    parse_header_v3(unitnr, hindex);
+    parse_header_v3(unitnr, hindex, data_end);
   } else if (w == "1C" || w == "2I" || w == "2R" || w == "RE" || w == "RL") {
     hindex->headerversion = 1;
     parse_header_v1(unitnr, hindex, m);
@@ -507,6 +510,12 @@ void parse_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
     }
     termination::stop(termination::routine{"parse_main_header"}, "Unknown Header Type " + w, termination::error_class::user);
   }
+}
+
+}  // namespace
+
+void parse_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
+  parse_header_body(unitnr, hindex, read_header_start(unitnr, hindex), 0);
   skip_to_next_header(unitnr, hindex, at_end);
 }
 
@@ -516,13 +525,13 @@ void describe_header(int32_t unitnr, header_index& hindex) {
   const read_write_error_handler::context_keeper keep_context;
   const int64_t keep_pos = har_stream::current_pos(unitnr);
   har_stream::set_pos(unitnr, hindex.pos);
+  // The records of the data were walked, and their longest length taken, when the file
+  // was indexed: they are not walked again.
   header_index full;
-  bool at_end = false;
-  parse_next_header(unitnr, &full, at_end);
+  parse_header_body(unitnr, &full, read_header_start(unitnr, &full), hindex.data_end);
   hindex.header_name = full.header_name;
   hindex.nsubhead = full.nsubhead;
   hindex.sestructs = full.sestructs;
-  hindex.max_rec_len = full.max_rec_len;
   hindex.hinfo_dict = std::move(full.hinfo_dict);
   hindex.described = true;
   har_stream::set_pos(unitnr, keep_pos);
