@@ -328,8 +328,8 @@ void wnrwoe(std::string_view topop6, std::string_view tkop6, const statement_sou
   };
   // A backsolve is stored between BEQ and EBS.
   static constexpr std::array<pair, 16> pairs{{
-      {"BEQ", "EEQ", "rvz"},   {"BEQ", "EBS", "*"},    {"BUD", "EUD", "r0"},  {"BFM", "EFM", "r0"},
-      {"BBS", "EBS", "*"},     {"RSUM", "ESUM", "r01"}, {"VSUM", "ESUM", "vz"}, {"ALL", "EALL", "01rvz"},
+      {"BEQ", "EEQ", "rvz"},   {"BEQ", "EBS", "*"},    {"BUD", "EUD", "r0"},  {"BFM", "EFM", "r0l"},
+      {"BBS", "EBS", "*"},     {"RSUM", "ESUM", "r01"}, {"VSUM", "ESUM", "vz"}, {"ALL", "EALL", "01rvzl"},
       {"BCOND", "ECOND", "l"}, {"(", ")", "01lrvz"},   {"BFARG", "EFARG", "r01"}, {"BCE", "ECE", "01rvz"},
       {"BCE", "ESUM", "01rvz"}, {"RPROD", "EPROD", "r"}, {"MAXS", "EMAXS", "r"}, {"MINS", "EMINS", "r"},
   }};
@@ -647,7 +647,7 @@ class walk {
   int32_t counted_ = 0;
   int32_t state_ = -1, pstate_ = -1, stpos_ = 0, nxtpos_ = 0;
   int32_t neall_ = 0, nvsum_ = 0, leqexp_ = 0, localtpinsk_ = 0;
-  bool leqexp_set_ = false, lhsnxt_ = false, assnxt_ = false, done_ = false;
+  bool leqexp_set_ = false, lhsnxt_ = false, assnxt_ = false, done_ = false, constant_ = false;
   bool eq_ = false, bs_ = false, fm_ = false, ud_ = false, sm_ = false;
   int32_t iinsstart_ = 0;  // first record of an index-IN-set term
 };
@@ -697,7 +697,8 @@ void walk::run() {
     stpos_ = nxtpos_;
     token_records::wnnxt3(caller, q_.source.unit, q_.source.records, stpos_, q_.rdend, nxtpos_, tk_, args_, q_.names,
                           errmes_);
-    if (tk_.tktp == "rc" && !q_.useintvt) tk_.tktp = "rv";
+    constant_ = tk_.tktp == "rc";
+    if (constant_ && !q_.useintvt) tk_.tktp = "rv";
     switch (state_) {
       case -1: begin_state(); break;
       case 0: quantifier_state(); break;
@@ -809,7 +810,11 @@ void walk::operand_state() {
   }
   if (tp == "rv" || tp == "vv" || tp == "rc" || tp == "$p") {
     char type = 'r';
-    if (tp == "rv") {
+    if (tp == "rv" && lhsnxt_ && !constant_ && tk_.tkint <= 0) {
+      // The left side of an assertion names the statement, not a coefficient: its
+      // value is the logical condition that must hold.
+      type = 'l';
+    } else if (tp == "rv") {
       if (q_.useintvt && tk_.tkint >= 1 && static_cast<size_t>(tk_.tkint) <= q_.cstp.size() &&
           fixed_field::fit(q_.cstp[static_cast<size_t>(tk_.tkint - 1)], 1) == "i")
         type = 'i';

@@ -9,6 +9,11 @@
 // a variable term known to be zero, '0' a real zero, '1' the constant one, 'f' an open
 // function call. Classes on ECSK: 't' a term, 's' a product-like combination, 'w' any
 // other combination.
+//
+// An assertion is stored as a formula whose left side names the statement (a coefficient
+// token numbered 0 or below, with the quantified indices as its arguments) and whose right
+// side is the condition: that left side is logical, so the assignment, the quantifiers and
+// the statement take the logical condition.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
@@ -52,8 +53,8 @@ std::string signed_text(int32_t v, std::string& errmes) {
 class renderer {
  public:
   renderer(std::string_view caller, std::string_view mode, int32_t outun, const object_tables& names,
-           std::string& errmes)
-      : merix_(caller == "merix"), mode_(mode), outun_(outun), n_(names), errmes_(errmes) {}
+           std::string& errmes, std::vector<std::string>* lines = nullptr)
+      : merix_(caller == "merix"), mode_(mode), outun_(outun), n_(names), errmes_(errmes), lines_(lines) {}
 
   // A piece of an ordinary token.
   void append(const std::string& piece) {
@@ -118,6 +119,11 @@ class renderer {
   void emit(bool last = false) {
     const std::string line = std::string(first_column - 1, ' ') + text_;
     const std::string trimmed(fixed_field::rtrim(line));
+    if (lines_ != nullptr) {
+      lines_->push_back(trimmed);
+      text_.clear();
+      return;
+    }
     if (mode_ == "TER" || mode_ == "BOT") qd_output::qd_to_out_1('t', 0, " " + trimmed + "\\\\n");
     if (mode_ == "INF" || mode_ == "BOT") {
       unit_io::write_line(wnunits::infun, "     " + line);
@@ -314,15 +320,18 @@ class renderer {
   int32_t outun_;
   const object_tables& n_;
   std::string& errmes_;
+  std::vector<std::string>* lines_;  // collects the lines instead of writing them
   std::string text_;  // the line from column 6 on
   int32_t brtype_ = 1;
 };
 
 }  // namespace
 
-void wncndm2(std::string_view caller, int32_t unit, std::span<const std::string> array, int32_t stpos,
-             int32_t endpos, std::string_view mode, int32_t outun, const object_tables& names,
-             std::string& errmes) {
+namespace {
+
+void render(std::string_view caller, int32_t unit, std::span<const std::string> array, int32_t stpos, int32_t endpos,
+            std::string_view mode, int32_t outun, const object_tables& names, std::string& errmes,
+            std::vector<std::string>* lines) {
   qd_callinfo::trace_scope trace("WNCNDM2");
   if (caller != "merix" && caller != "mzkv") fail("E-unexpected caller: " + std::string(caller), errmes);
   wnstack_t& s = wnstack::stacks;
@@ -331,7 +340,7 @@ void wncndm2(std::string_view caller, int32_t unit, std::span<const std::string>
   if (m != "INF" && m != "FIL" && m != "TER" && m != "BOT") fail("E-Invalid MODE value: " + m, errmes);
   if (caller == "mzkv" && m == "FIL") fail("E-Invalid MODE value for merix: " + m, errmes);
   s.tpmosk = 0;
-  renderer r(caller, m, outun, names, errmes);
+  renderer r(caller, m, outun, names, errmes, lines);
   token tk;
   tk.chr.assign(256, ' ');  // the longest text a token holds
   token_arguments args;
@@ -342,4 +351,19 @@ void wncndm2(std::string_view caller, int32_t unit, std::span<const std::string>
     pos = nxtpos;
   }
   r.finish();
+}
+
+}  // namespace
+
+void wncndm2(std::string_view caller, int32_t unit, std::span<const std::string> array, int32_t stpos,
+             int32_t endpos, std::string_view mode, int32_t outun, const object_tables& names,
+             std::string& errmes) {
+  render(caller, unit, array, stpos, endpos, mode, outun, names, errmes, nullptr);
+}
+
+std::vector<std::string> rendered_lines(std::span<const std::string> records, const object_tables& names,
+                                        std::string& errmes) {
+  std::vector<std::string> lines;
+  render("mzkv", 0, records, 1, static_cast<int32_t>(records.size()), "TER", 0, names, errmes, &lines);
+  return lines;
 }

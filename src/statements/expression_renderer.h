@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "statements/token_records.h"
 
@@ -16,3 +17,9 @@
 void wncndm2(std::string_view caller, int32_t unit, std::span<const std::string> array, int32_t stpos,
              int32_t endpos, std::string_view mode, int32_t outun, const token_records::object_tables& names,
              std::string& errmes);
+
+// The lines that wncndm2 in runtime mode ("mzkv") prints on the terminal for all the
+// records, returned instead of printed: each from column 1 (five blanks, then the text),
+// without trailing blanks and without the terminal's extra leading blank.
+std::vector<std::string> rendered_lines(std::span<const std::string> records, const token_records::object_tables& names,
+                                        std::string& errmes);

@@ -1,13 +1,22 @@
 #include "statements/mzier.h"
 
-#include <string_view>
+#include <algorithm>
+#include <span>
 
 #include "core/arith_hooks.h"
 #include "core/fixed_field.h"
+#include "core/m_str.h"
+#include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
+#include "core/qd_numtext.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
+#include "header_array/classic_reads.h"
+#include "model_tables/wnmzcom1.h"
+#include "statements/failing_operation.h"
+#include "statements/set_labels.h"
+#include "statements/token_records.h"
 
 namespace aritherror {
 aritherror_t aritherror_vars;
@@ -18,38 +27,265 @@ const state_registry::registrar reg{state_registry::rank::statements, "aritherro
 }  // namespace
 }  // namespace aritherror
 
-void mzier(int32_t ier, int32_t /*axtun*/, std::string& errmes) {
-  static constexpr std::string_view rname = "MZIER";
+namespace {
+
+constexpr std::string_view rname = "MZIER";
+
+[[noreturn]] void internal_stop(std::string_view text, std::string& errmes) {
+  errmes = fixed_field::fit(text, std::max<size_t>(errmes.size(), 70));
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
+}
+
+// One row of the error codes: the description, the value line (up to two values, 1 for
+// errorrval1 and 2 for errorrval2, 0 for none), the kind of operation searched for, the
+// counter of that kind and the text of the final stop.
+struct code_row {
+  std::array<int32_t, 2> codes;
+  std::string_view description;
+  std::string_view value1_text;
+  int value1;
+  std::string_view value2_text;
+  int value2;
+  std::string_view type;
+  int32_t aritherror::aritherror_t::*counter;
+  std::string_view final_text;
+};
+
+using ctx = aritherror::aritherror_t;
+constexpr std::string_view first_when = "\\\\n    This occurred first when:\\\\n";
+
+const std::array<code_row, 13>& code_rows() {
+  static const std::array<code_row, 13> rows{{
+      {{2, 2}, "\\\\n    Division by zero when this is not allowed.", "    numerator=", 1, "", 0, "divz",
+       &ctx::errordivno, "E-Division by zero"},
+      {{3, 3}, "\\\\n    Division of zero by zero when this is not allowed.", "", 0, "", 0, "divz", &ctx::errordivno,
+       "E-Unexpected division of zero by zero"},
+      {{4, 4}, "\\\\n    Division of a nonzero by zero when this is not allowed.", "    nonzero numerator=", 1, "", 0,
+       "divz", &ctx::errordivno, "E-Unexpected division of nonzero by zero"},
+      {{11, 21}, "\\\\n    Zero raised to the power zero.", "", 0, "", 0, "power", &ctx::errorpowerno,
+       "E-Zero raised to power zero"},
+      {{12, 22}, "\\\\n    Zero raised to a negative power.", "    power = ", 2, "", 0, "power", &ctx::errorpowerno,
+       "E-Zero raised to negative power"},
+      {{13, 23}, "\\\\n    Negative number raised to the power zero.", "    negative number = ", 1, "", 0, "power",
+       &ctx::errorpowerno, "E-Negative number raised to power zero"},
+      {{14, 14}, "\\\\n    Negative number raised to non-integer power.", "    negative = ", 1,
+       ", non-integer power= ", 2, "power", &ctx::errorpowerno, "E-Negative raised to non-integer power"},
+      {{24, 24}, "\\\\n    Integer raised to negative power in an integer expression.", "    integer = ", 1,
+       ", negative power = ", 2, "power", &ctx::errorpowerno, "E-integer raised to negative power in int expression"},
+      {{31, 31}, "\\\\n    Attempt to take square root of a negative number.",
+       "    value of square root argument is ", 1, "", 0, "sqrt", &ctx::errorsqrtno,
+       "E-square root of a negative number"},
+      {{32, 32}, "\\\\n    Attempt to take LOGE of zero or of a negative number.", "    value of LOGE argument is ", 1,
+       "", 0, "loge", &ctx::errorlogeno, "E-loge of zero or of a negative number"},
+      {{33, 33}, "\\\\n    Attempt to take LOG10 of zero or of a negative number.", "    value of LOG10 argument is ",
+       1, "", 0, "log10", &ctx::errorlog10no, "E-log10 of zero or of a negative number"},
+      {{34, 34}, "\\\\n    Attempt to take LOGNORMAL of zero or of a negative number.",
+       "    value of LOGNORMAL argument is ", 1, "", 0, "logn", &ctx::errorlognormalno,
+       "E-LOGNORMAL of zero or of a negative number"},
+      {{35, 35}, "\\\\n    Attempt to take CUMLOGNORMAL of zero or of a negative number.",
+       "    value of CUMLOGNORMAL argument is ", 1, "", 0, "clogn", &ctx::errorcumlognormalno,
+       "E-CUMLOGNORMAL of zero or of a negative number"},
+  }};
+  return rows;
+}
+
+std::string real_text(float v) { return std::string(m_str::str_from_re(v).view()); }
+
+// The label of the debug line of an operation not found, by kind.
+std::string_view counter_label(std::string_view type) {
+  static constexpr std::array<std::array<std::string_view, 2>, 7> labels{{{"divz", " [ErrorDivNo="},
+                                                                          {"power", " [ErrorPowerNo="},
+                                                                          {"sqrt", " [ErrorSqrtNo="},
+                                                                          {"loge", " [ErrorLogeNo="},
+                                                                          {"log10", " [ErrorLog10No="},
+                                                                          {"logn", " [ErrorLogNormalNo="},
+                                                                          {"clogn", " [ErrorCumLogNormalNo="}}};
+  for (const auto& l : labels)
+    if (l[0] == type) return l[1];
+  return " [";
+}
+
+// The statement kinds the report knows: the header kind and the processor's kind.
+struct kind_row {
+  std::string_view kind, header_kind;
+};
+constexpr std::array<kind_row, 8> kinds{{{"fm", "fm"},
+                                         {"as", "fm"},
+                                         {"st", "fm"},
+                                         {"cy", "fm"},
+                                         {"br", "fm"},
+                                         {"ud", "ud"},
+                                         {"sm", "sm"},
+                                         {"bs", "bs"}}};
+
+void active_indices(const ctx& c, std::string& errmes) {
+  const int32_t n = std::min(c.numactiveind, aritherror::max_active_indices);
+  if (n <= 0) return;
+  qd_output::qd_to_out_1('t', 0, n == 1 ? std::string("    (There is 1 active index)")
+                                          : "    (There are " + std::to_string(n) + " active indices)");
+  const wnmzcom1_t& t = wnmzcom1::tables;
+  for (int32_t i = 1; i <= n; ++i) {
+    const auto k = static_cast<size_t>(i);
+    const int32_t set = c.errorindsetno[k], pos = c.errorindval[k];
+    const bool known = set >= 1 && set <= t.numst;
+    const std::string set_name = known ? std::string(fixed_field::rtrim(t.stnam(set))) : std::to_string(set);
+    std::string element = std::to_string(pos);
+    if (known) {
+      std::string label(40, ' ');
+      int32_t len = 0;
+      const std::array<int32_t, 1> arg{pos}, argset{set};
+      set_labels::qdatc2(1, arg, argset, t.stelst, t.stadd, t.stel, ",", false, label, len, errmes);
+      element = label.substr(0, static_cast<size_t>(std::clamp<int32_t>(len, 0, 40)));
+    }
+    qd_output::qd_to_out_1('t', 0,
+                           "    index \"" + std::string(fixed_field::rtrim(c.errorindname[k])) + "\" from set \"" +
+                               set_name + "\", value \"" + element + "\" (element " + std::to_string(pos) + ")");
+  }
+}
+
+// The failing operation within the statement: its operands printed, or a note that it
+// was not found (a damaged statement is counted as a warning and the report goes on).
+void failing_operation_part(const std::vector<std::string>& records, std::string_view processor_kind,
+                            const code_row& row, int32_t number, const token_records::object_tables& names,
+                            std::string& errmes) {
+  const failing_operation f = find_failing_operation(records, processor_kind, row.type, number, names);
+  if (!f.status.empty()) {
+    termination::qdwrn("in", 1);
+    errmes = "W-Fatal error from WNRWOV2. Please notify suppliers of this code.";
+    qd_output::qd_to_out_1('t', 0,
+                           "\\\\n  %INFORMATION. Suppressing the fatal error from WNRWOV2 so that this error report "
+                           "can be completed.\\\\n");
+  }
+  if (!f.found) {
+    qd_output::qd_to_out_1('t', 0, " [Extra info about the error not found in WNRWOV2]");
+    if (mzdebg::debg[45])
+      qd_output::qd_to_out_1('t', 0, std::string(counter_label(row.type)) + std::to_string(number) + "]");
+    return;
+  }
+  auto show = [&](std::string_view heading, const std::vector<std::string>& operand) {
+    qd_output::qd_to_out_1('t', 0, std::string(heading));
+    print_statement(operand, 1, static_cast<int32_t>(operand.size()), names);
+  };
+  if (row.type == "divz") {
+    show("\\\\n    Expression for numerator is:\\\\n", f.left);
+    show("\\\\n    Expression for the denominator is:\\\\n", f.right);
+  } else if (row.type == "power") {
+    show("\\\\n    Expression for value being raised to power is:\\\\n", f.left);
+    show("\\\\n    Expression for the power is:\\\\n", f.right);
+  } else {
+    show("\\\\n    Expression for the function argument is:\\\\n", f.right);
+  }
+}
+
+}  // namespace
+
+void mzierheader(std::string_view actp, int32_t actno1, int32_t actno2, std::string& thisheader, int32_t& len,
+                 std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZIERHeader");
+  auto number = [&](int32_t v) {
+    std::string t(32, ' ');
+    int32_t l = 0;
+    qdpitc(v, t, l, errmes);
+    return t.substr(0, static_cast<size_t>(std::clamp(l, 0, 32)));
+  };
+  const std::string t1 = number(actno1);
+  std::string name;
+  if (actp == "fm") {
+    name = "FM" + t1;
+  } else if (actp == "sm" || actp == "bs") {
+    name = (actp == "sm" ? "SME" : "BSE") + t1 + "V" + number(actno2);
+  } else if (actp == "ud") {
+    name = "UD" + t1;
+  } else {
+    errmes = fixed_field::fit("E-Unexpected ACTP: " + std::string(actp) + " [Expect fm,sm,bs or ud]",
+                              std::max<size_t>(errmes.size(), 70));
+    termination::stop(termination::routine{"MZIERHeader"}, errmes, termination::error_class::program);
+  }
+  len = static_cast<int32_t>(name.size());
+  fixed_field::assign(thisheader, name);
+}
+
+std::vector<std::string> statement_token_records(int32_t axtun, std::string_view header, std::string& errmes) {
+  char found = ' ';
+  int32_t numdim = 0, lenstrings = 0;
+  std::array<int64_t, 15> dims{};
+  int64_t total = 0;
+  qdbas1_procedures::tphabasicinfo info;
+  hahmdv3(axtun, header, true, false, true, 'c', found, numdim, dims, total, info, lenstrings, errmes);
+  if (numdim != 1 || lenstrings != 4 || dims[0] < 0 || dims[0] > INT32_MAX)
+    internal_stop("E-Unexpected NUMDIM or LenStrings", errmes);
+  const auto n = static_cast<int32_t>(dims[0]);
+  std::vector<std::string> records(static_cast<size_t>(std::max(n, 1)), std::string(4, ' '));
+  std::string lname(70, ' ');
+  getcvc(axtun, header, records, static_cast<int32_t>(records.size()), 1, n, 4, lname, errmes);
+  records.resize(static_cast<size_t>(n));
+  return records;
+}
+
+void mzier(int32_t ier, int32_t axtun, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  const aritherror::aritherror_t& c = aritherror::aritherror_vars;
+  const ctx& c = aritherror::aritherror_vars;
   const std::string ca(fixed_field::rtrim(c.currentaction));
   const std::string ca2(fixed_field::rtrim(c.currentaction2));
 
-  if (ier == 1) {
-    errmes = "E-Do not expect IER=1 here";
-    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
-  }
+  if (ier == 1) internal_stop("E-Do not expect IER=1 here", errmes);
   const bool update_mode = ier == -120;
+  const bool full_report = ier >= -99;
   if (update_mode) {
     qd_output::qd_to_out('t', 0, "\\\\n   This occurred while completing ", ca, ".");
-  } else if (ier <= -100) {
+  } else if (!full_report) {
     qd_output::qd_to_out('t', 0, "\\\\n   This occurred doing ", ca, ",\\\\n    ", ca2, ".");
   } else {
-    // The reports of the generated routines' own codes come with the statement tables.
-    errmes = "E-Unexpected IER=" + std::to_string(ier);
-    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
+    qd_output::qd_to_out_1('t', 0, "\\\\n    Arithmetic error report\\\\n    -----------------------");
+    qd_output::qd_to_out('t', 0, "\\\\n %% Error doing ", ca, ",\\\\n    ", ca2, ".");
+  }
+
+  // Description and values.
+  const code_row* row = nullptr;
+  for (const code_row& r : code_rows())
+    if (r.codes[0] == ier || r.codes[1] == ier) row = &r;
+  std::string final_text = "E-Arithmetic error";
+  if (row != nullptr) {
+    qd_output::qd_to_out('t', 0, row->description, first_when);
+    if (row->value1 != 0) {
+      auto value = [&](int which) { return real_text(which == 1 ? c.errorrval1 : c.errorrval2); };
+      std::string line = std::string(row->value1_text) + value(row->value1);
+      if (row->value2 != 0) line += std::string(row->value2_text) + value(row->value2);
+      qd_output::qd_to_out_1('t', 0, line);
+    }
+    final_text = row->final_text;
+  } else if (ier != -100 && ier != -120) {
+    internal_stop("E-Unexpected IER=" + std::to_string(ier), errmes);
   }
   if (!errmes.empty() && errmes[0] == 'E') return;
 
-  if (!update_mode)
+  if (full_report) active_indices(c, errmes);
+
+  if (!update_mode) {
+    // The statement's token records.
+    const std::string kind = fixed_field::fit(c.currentigtp, 2);
+    const auto k = std::find_if(kinds.begin(), kinds.end(), [&](const kind_row& r) { return r.kind == kind; });
+    if (k == kinds.end()) internal_stop("E-Unexpected currentIGTP:" + kind, errmes);
+    std::string header(40, ' ');
+    int32_t len = 0;
+    mzierheader(k->header_kind, c.currentactno1, c.currentactno2, header, len, errmes);
+    const std::vector<std::string> records =
+        statement_token_records(axtun, header.substr(0, static_cast<size_t>(len)), errmes);
+    const token_records::object_tables names = token_records::model_object_tables();
+    if (full_report && row != nullptr && k->header_kind != "sm")
+      failing_operation_part(records, k->header_kind, *row, c.*(row->counter), names, errmes);
+    qd_output::qd_to_out_1('t', 0, "\\\\n    Expression being evaluated is:\\\\n");
+    print_statement(records, 1, static_cast<int32_t>(records.size()), names);
     qd_output::qd_to_out('t', 0, "\\\\n    This occurred doing ", ca, ",\\\\n    ", ca2, ".");
+  }
+
   if (arith_hooks::manreftt) arith_hooks::manreftt("qdd9.7.4", "[See section 7.4 of QDD-9.]", errmes);
   qd_output::qd_to_out_1('t', 0,
                          "\\\\n    If you have a log file search for \"Arithmetic error report\" "
                          "to locate the\\\\n    start of the report.");
   qd_output::qd_to_out_1('t', 0,
                          "\\\\n    End of arithmetic error report\\\\n    ------------------------------");
-  errmes = "E-Arithmetic error";
+  errmes = fixed_field::fit(final_text, std::max<size_t>(errmes.size(), 70));
   termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
 }
 

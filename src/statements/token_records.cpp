@@ -378,6 +378,26 @@ template const std::string& checked_entry(std::span<const std::string>, int32_t,
 template const int32_t& checked_entry(std::span<const int32_t>, int32_t, int32_t, std::string_view,
                                       std::string_view, std::string&);
 
+object_tables object_names::tables() const {
+  object_tables o;
+  o.mmncs = o.numcs = static_cast<int32_t>(csnam.size());
+  o.csnam = csnam;
+  o.csnind = csnind;
+  o.mmnvc = o.numvc = static_cast<int32_t>(vcnam.size());
+  o.vcnam = vcnam;
+  o.vcnind = vcnind;
+  o.mmnst = o.numst = static_cast<int32_t>(stnam.size());
+  o.stnam = stnam;
+  o.stelst = stelst;
+  o.stszub = stszub;
+  o.stadd = stadd;
+  o.mmel = static_cast<int32_t>(stel.size());
+  o.stel = stel;
+  o.mmnin = o.numin = static_cast<int32_t>(innam.size());
+  o.innam = innam;
+  return o;
+}
+
 object_tables model_object_tables() {
   const wnmzcom1_t& t = wnmzcom1::tables;
   object_tables o;

@@ -96,6 +96,14 @@ struct object_tables {
   std::span<const std::string> innam;   // index names
 };
 
+// Names and sizes held in vectors of their own (a model outside the runtime's tables: the
+// auxiliary-file writer's, a test's); tables() views them, every count the vector's size.
+struct object_names {
+  std::vector<std::string> csnam, vcnam, stnam, stelst, stel, innam;
+  std::vector<int32_t> csnind, vcnind{0}, stszub, stadd;  // vcnind: one entry more than vcnam
+  object_tables tables() const;
+};
+
 // Views of the runtime's model tables.
 object_tables model_object_tables();
 

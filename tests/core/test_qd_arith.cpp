@@ -173,32 +173,12 @@ TEST_F(Arith, FatalSettingWhenTheCallerDecides) {
   EXPECT_EQ(e, "W-Arithmetic problem - integer overflow");
 }
 
-TEST_F(Arith, FatalProblemAfterAFormulaGetsTheArithmeticErrorReport) {
-  mzier_register_hooks();
-  aritherror::aritherror_vars.currentaction = "formula for coefficient \"X\"   ";
-  aritherror::aritherror_vars.currentaction2 = "at line 12 in the MXI file";
-  std::feraiseexcept(FE_OVERFLOW);
+// The report after a formula, which prints the formula from the table file, is tested
+// with kopa's formulas (tests/statements/test_kopa_statements.cpp).
+TEST_F(Arith, FatalProblemGetsTheArithmeticErrorReportOrStopsItself) {
   std::string e;
-  outcome r = run_captured([&] { qdaprw2(true, 7, false, 0, ln1, ln2, e); });
-  EXPECT_EQ(r.exit_code, exit_error);
-  const int head = line_index(r, "     Arithmetic error report");
-  ASSERT_GE(head, 0) << r.out;
-  const int problem = line_index(r, "    arithmetic overflow", head);
-  const int doing = line_index(r, "    This occurred doing formula for coefficient \"X\",", problem);
-  const int closing = line_index(r, "     This occurred doing formula for coefficient \"X\",", doing);
-  const int end = line_index(r, "     End of arithmetic error report", closing);
-  EXPECT_GT(problem, head);
-  EXPECT_GT(doing, problem);
-  EXPECT_GT(closing, doing);
-  EXPECT_GT(end, closing);
-  EXPECT_THAT(r.out, Not(HasSubstr("This problem occurred")));  // the report says where
-  EXPECT_GE(line_index(r, " (ERROR RETURN FROM ROUTINE:MZIER)"), 0) << r.out;
-  EXPECT_GE(line_index(r, " (E-Arithmetic error)"), 0) << r.out;
-  ASSERT_EQ(g_refs.size(), 1u);
-  EXPECT_EQ(g_refs[0], "qdd9.7.4|[See section 7.4 of QDD-9.]");
-
+  outcome r;
   // While completing an update the report says so and leaves out the closing place line.
-  SetUp();
   mzier_register_hooks();
   aritherror::aritherror_vars.currentaction = "update of \"Y\"";
   std::feraiseexcept(FE_INVALID);
@@ -206,6 +186,9 @@ TEST_F(Arith, FatalProblemAfterAFormulaGetsTheArithmeticErrorReport) {
   EXPECT_EQ(r.exit_code, exit_error);
   EXPECT_GE(line_index(r, "    This occurred while completing update of \"Y\"."), 0) << r.out;
   EXPECT_THAT(r.out, Not(HasSubstr("This occurred doing"))) << r.out;
+  EXPECT_GE(line_index(r, " (E-Arithmetic error)"), 0) << r.out;
+  ASSERT_EQ(g_refs.size(), 1u);
+  EXPECT_EQ(g_refs[0], "qdd9.7.4|[See section 7.4 of QDD-9.]");
 
   // Without the report registered the check stops by itself.
   SetUp();

@@ -1,41 +1,22 @@
 // Files written by our writers, checked by an independent reader of the layout
 // (tools/check_har_layout.py, standard library only), so that the writers are not the only
 // judge of what they write. Every record kind and both storages appear.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../support/python_tool.h"
 #include "har_fixture.h"
 #include "header_array/create_header_methods.h"
 #include "header_array/har_data_write.h"
 #include "header_array/har_files.h"
 
-extern char** environ;
-
 namespace {
 
-// Runs `python3 script args...` without a shell; its exit code (-1 when it could not run).
-int run_python(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>("python3"));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+using kopa_test::run_python;
 
-std::string checker() {
-  return (std::filesystem::path(KOPA_TEST_DATA) / ".." / ".." / ".." / "tools" / "check_har_layout.py")
-      .lexically_normal()
-      .string();
-}
+std::string checker() { return kopa_test::har_layout_checker(); }
 
 template <typename T>
 data_container_types::data_args with(std::vector<T>& v, std::vector<int32_t> dims) {

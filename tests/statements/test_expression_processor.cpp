@@ -13,6 +13,7 @@
 #include "statements/expression_renderer.h"
 #include "statements/expression_stacks.h"
 #include "statements/failing_operation.h"
+#include "statements/mzier.h"
 
 using testing::HasSubstr;
 
@@ -167,6 +168,23 @@ TEST_F(Processor, BacksolvesAndOtherKinds) {
   const auto lhs = records_of(formula({vv(1), ix(1), op(":="), rc("1")}));
   const auto l = expect_captured_stop([&] { wnrwov2(request(lhs), res, errmes); });
   EXPECT_THAT(l.out, HasSubstr("E-Expected LHS of update/formula")) << l.out;
+}
+
+// An assertion's left side names the statement (a coefficient number of 0 or below with
+// the quantified indices): the statement takes the condition. A coefficient cannot.
+TEST_F(Processor, AnAssertionTakesItsConditionWhereAFormulaRefusesOne) {
+  aritherror::aritherror_vars.currentigtp = "as";
+  EXPECT_EQ(rebuild(formula({op("ALL"), ix(1), st(1), op("ALL"), ix(2), st(1), cf(-2), ix(1), ix(2), op(":="),
+                             op("NOT"), op("("), cf(2), ix(1), ix(2), op("EQ"), rc("0"), op("AND"), cf(1), ix(1),
+                             op("NE"), rc("0"), op(")"), op("OR"), cf(1), ix(2), op("GT"), rc("1"), op("EALL"),
+                             op("EALL")})),
+            "(ALL,i,S) (ALL,j,S) Assertion(i,j) =  NOT {B(i,j) EQ 0 AND A(i) NE 0}|OR  A(j) GT 1");
+  processor_result res;
+  const auto recs = records_of(formula({op("ALL"), ix(1), st(1), cf(1), ix(1), op(":="), cf(1), ix(1), op("GT"),
+                                        rc("0"), op("EALL")}));
+  const auto r = expect_captured_stop([&] { wnrwov2(request(recs), res, errmes); });
+  EXPECT_THAT(r.out, HasSubstr(" WNRWOB. VT1=\"r\", VT2=\"l\"")) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("E-Unexpected value types")) << r.out;
 }
 
 TEST_F(Processor, SearchFindsTheFailingOperationAndItsOperands) {

@@ -173,10 +173,11 @@ int32_t model_builder::transfer(const std::string& from, const std::string& to, 
   return n;
 }
 
-int32_t model_builder::formula(const std::string& lhs, const std::vector<std::string>& reads, int32_t line) {
+int32_t model_builder::formula(const std::string& lhs, const std::vector<std::string>& reads, int32_t line,
+                               const std::string& text) {
   const int32_t c = coefficient_number(lhs);
   m_.coefficients[static_cast<size_t>(c - 1)].computed = true;
-  m_.formulas.push_back({c, ""});
+  m_.formulas.push_back({c, "", text});
   const auto n = static_cast<int32_t>(m_.formulas.size());
   auto& s = add("fm", n, line);
   s.csr.push_back(c);
@@ -184,8 +185,9 @@ int32_t model_builder::formula(const std::string& lhs, const std::vector<std::st
   return n;
 }
 
-int32_t model_builder::assertion(const std::string& label, const std::vector<std::string>& reads, int32_t line) {
-  m_.formulas.push_back({0, label});
+int32_t model_builder::assertion(const std::string& label, const std::vector<std::string>& reads, int32_t line,
+                                 const std::string& text) {
+  m_.formulas.push_back({0, label, text});
   ++m_.assertions;
   const auto n = static_cast<int32_t>(m_.formulas.size());
   auto& s = add("fm", n, line);
@@ -375,9 +377,11 @@ model model_from_json(const nlohmann::json& j) {
       b.transfer(s.at("from").get<std::string>(), s.at("to").get<std::string>(), s.at("header").get<std::string>(),
                  line);
     } else if (kind == "formula") {
-      b.formula(s.at("coefficient").get<std::string>(), s.value("reads", std::vector<std::string>{}), line);
+      b.formula(s.at("coefficient").get<std::string>(), s.value("reads", std::vector<std::string>{}), line,
+                str_or(s, "text", ""));
     } else if (kind == "assertion") {
-      b.assertion(s.at("label").get<std::string>(), s.value("reads", std::vector<std::string>{}), line);
+      b.assertion(s.at("label").get<std::string>(), s.value("reads", std::vector<std::string>{}), line,
+                  str_or(s, "text", ""));
     } else if (kind == "zerodivide") {
       b.zerodivide(str_or(s, "coefficient", ""), line);
     } else {

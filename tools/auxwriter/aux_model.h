@@ -101,6 +101,9 @@ struct transfer_t {
 struct formula_t {
   int32_t lhs = 0;           // 0 for an assertion
   std::string label;         // assertion label
+  // The statement in the model language (statement_text.h), for its token records; empty:
+  // none are written. An assertion's text is its quantifiers and condition.
+  std::string text;
 };
 struct loop_t {
   int32_t ig = 0, index = 0, set = 0, matching = 0, level = 0;
@@ -152,9 +155,12 @@ class model_builder {
                 int32_t line = 0);
   int32_t display(const std::string& coefficient, int32_t line = 0);
   int32_t transfer(const std::string& from, const std::string& to, const std::string& header, int32_t line = 0);
-  // A formula writing `lhs` and reading `reads` (in the order given).
-  int32_t formula(const std::string& lhs, const std::vector<std::string>& reads, int32_t line = 0);
-  int32_t assertion(const std::string& label, const std::vector<std::string>& reads, int32_t line = 0);
+  // A formula writing `lhs` and reading `reads` (in the order given), with its text in
+  // the model language when given.
+  int32_t formula(const std::string& lhs, const std::vector<std::string>& reads, int32_t line = 0,
+                  const std::string& text = "");
+  int32_t assertion(const std::string& label, const std::vector<std::string>& reads, int32_t line = 0,
+                    const std::string& text = "");
   // ZERODIVIDE with a coefficient's value (or, with an empty name, a constant).
   void zerodivide(const std::string& coefficient, int32_t line = 0);
   // Loop begin over `set` with index `index` (an index name, added when new); loop_end

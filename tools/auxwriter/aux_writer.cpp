@@ -11,6 +11,7 @@
 #include "header_array/classic_writes.h"
 #include "header_array/har_files.h"
 #include "header_array/har_stream.h"
+#include "auxwriter/statement_text.h"
 
 namespace auxwriter {
 
@@ -446,6 +447,19 @@ void write_tables(const model& m, table_writer& t) {
   // Complementarities: none; rows of 11 integers.
   t.ints("CPIN", {}, 11, 0, "CPINT - complementarities");
   t.chars("CPCH", {}, 63, "CPCHAR - complementarities");
+
+  // The compiled formulas and assertions, one header of token records each (read by the
+  // arithmetic-error report); each is checked by printing it back first.
+  for (size_t k = 0; k < m.formulas.size(); ++k) {
+    const formula_t& f = m.formulas[k];
+    if (f.text.empty()) continue;
+    const auto number = static_cast<int32_t>(k + 1);
+    const std::vector<std::string> records = statement_records(m, number);
+    check_render_back(m, number, records);
+    const std::string what = f.lhs > 0 ? "formula for " + m.coefficients[static_cast<size_t>(f.lhs - 1)].name
+                                       : "assertion \"" + f.label + "\"";
+    t.chars(statement_header(number), records, 4, "Token records of the " + what);
+  }
 }
 
 }  // namespace
