@@ -603,11 +603,6 @@ void print_original_err_format(std::string_view caller, std::string_view errmes)
   qd_output::qd_to_out('t', 0, "(", rtrim(ltrim(errmes)), ")");
 }
 
-void error_stop(std::string_view caller, std::string_view errmes, int32_t error_type,
-                std::optional<int32_t> iostatus, std::optional<int32_t> unit_nr) {
-  error_stop(caller, errmes, static_cast<error_class>(error_type), iostatus, unit_nr);
-}
-
 void stop(routine r, std::string_view errmes, error_class cls, std::optional<int32_t> iostatus,
           std::optional<int32_t> unit_nr) {
   error_stop(r.name, errmes, cls, iostatus, unit_nr);

@@ -22,18 +22,6 @@ enum class error_class : int32_t {
   deallocation = 24300,
 };
 
-// Older spellings of the classes, for the header-array area only until it moves to
-// error_class; every other area uses error_class.
-constexpr int32_t prog_err_id = 15300;
-constexpr int32_t user_err_id = 15500;
-constexpr int32_t inp_non_recov_err_id = 17000;
-constexpr int32_t int_write_err_id = 23200;
-constexpr int32_t end_in_read_err_id = 23500;
-constexpr int32_t write_err_id = 23600;
-constexpr int32_t read_err_id = 23700;
-constexpr int32_t alloc_err_id = 24200;
-constexpr int32_t dealloc_err_id = 24300;
-
 // Returns only for bad input in recovery mode and for an error an active context
 // ignores; otherwise ends the run through qdstop (run_stop is thrown). A stop may start
 // inside another one (a class handler, a context action, the servant's Finished file):
@@ -41,9 +29,6 @@ constexpr int32_t dealloc_err_id = 24300;
 // prints its error-return lines and ends the run at once, with exit code 4 after an
 // internal-error banner, 2 for a message beginning "E2", else 1.
 void error_stop(std::string_view caller, std::string_view errmes, error_class cls,
-                std::optional<int32_t> iostatus = {}, std::optional<int32_t> unit_nr = {});
-// The same with an older class number: for the header-array area only until it moves.
-void error_stop(std::string_view caller, std::string_view errmes, int32_t error_type,
                 std::optional<int32_t> iostatus = {}, std::optional<int32_t> unit_nr = {});
 
 // The name of the routine that stops; a type of its own so that it cannot change places

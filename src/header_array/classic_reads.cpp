@@ -14,7 +14,7 @@
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "header_array/create_header_methods.h"
 #include "header_array/data_type_checks.h"
 #include "header_array/har_files.h"
@@ -25,16 +25,12 @@
 
 namespace {
 
-constexpr int32_t data_error = termination::user_err_id;
-
-std::string trimmed(std::string_view s) { return std::string(files_text::trim_right(s)); }
 
 // Stops unless the header is on the unit, after the line naming it.
 bool header_present(int32_t unit, std::string_view header, std::string_view rname) {
   if (har_files::file_has_header(unit, header)) return true;
-  qd_output::qd_to_out('t', 0, "\\\\n There is no header '", trimmed(header), "' on the file.");
-  termination::error_stop(rname, "E-HEADER NOT FOUND", data_error);
-  return false;
+  qd_output::qd_to_out('t', 0, "\\\\n There is no header '", fixed_field::rtrim_copy(header), "' on the file.");
+  termination::stop(termination::routine{rname}, "E-HEADER NOT FOUND", termination::error_class::user);
 }
 
 // Sizes on file, long name and string length of the header's data.
@@ -51,7 +47,7 @@ on_file header_sizes(int32_t unit, std::string_view header, std::string& lname) 
   out.lname = &lname;
   out.dims = &dims;
   out.c_len = &f.clen;
-  qd_header_interface::get_header_info(unit, m_str::str(files_text::trim_right(header)), std::nullopt, out);
+  qd_header_interface::get_header_info(unit, m_str::str(fixed_field::rtrim(header)), std::nullopt, out);
   f.sizes = dims.value_or(std::vector<int32_t>{});
   for (int32_t s : f.sizes) f.count *= s;
   return f;
@@ -60,8 +56,8 @@ on_file header_sizes(int32_t unit, std::string_view header, std::string& lname) 
 // The header's data do not fit the caller's array: reading would write outside it or
 // put elements in wrong places.
 void does_not_fit(std::string_view rname, std::string_view header) {
-  qd_output::qd_to_out('t', 0, "\\\\n The data of header '", trimmed(header), "' do not fit the array given for them.");
-  termination::error_stop(rname, "E-Header data do not fit the array", data_error);
+  qd_output::qd_to_out('t', 0, "\\\\n The data of header '", fixed_field::rtrim_copy(header), "' do not fit the array given for them.");
+  termination::stop(termination::routine{rname}, "E-Header data do not fit the array", termination::error_class::user);
 }
 
 // The first two sizes of a matrix header (1 for missing ones); false when a later size
@@ -80,7 +76,7 @@ bool echo_wanted(std::string_view header, std::string& errmes) { return classic_
 // Registers `data` with the walk as the target of the header's "DATA" and reads it.
 void read_into(int32_t unit, std::string_view header, data_container_types::data_args data) {
   create_header_methods::register_header_data_obj(unit, header, std::nullopt, data);
-  read_header_methods::read_header_data(unit, files_text::trim_right(header));
+  read_header_methods::read_header_data(unit, fixed_field::rtrim(header));
 }
 
 // Reads a character header into array elements arrst.. ; returns the sizes on file.
@@ -112,10 +108,8 @@ on_file read_strings(std::string_view rname, int32_t unit, std::string_view head
   a.index = walk.x;
   read_into(unit, header, a);
   for (int64_t i = arrst - 1; i < arrst - 1 + n; ++i) {
-    std::string& s = array[static_cast<std::size_t>(i)];
-    const std::size_t keep = s.size();
-    s.assign(buf.data() + i * len, static_cast<std::size_t>(len));
-    s.resize(keep, ' ');
+    fixed_field::assign(array[static_cast<std::size_t>(i)],
+                        std::string_view(buf.data() + i * len, static_cast<std::size_t>(len)));
   }
   return f;
 }
@@ -151,7 +145,7 @@ on_file read_matrix(std::string_view rname, int32_t unit, std::string_view heade
 void echo_matrix(std::string_view kind, int32_t r, int32_t c, std::string_view header, std::string& errmes) {
   if (!echo_wanted(header, errmes)) return;
   qd_output::qd_to_out('t', 0, "  (", std::string(kind), " matrix with ", std::to_string(r), " rows and ",
-                       std::to_string(c), " columns read. Header '", trimmed(header), "')");
+                       std::to_string(c), " columns read. Header '", fixed_field::rtrim_copy(header), "')");
 }
 
 }  // namespace
@@ -159,7 +153,7 @@ void echo_matrix(std::string_view kind, int32_t r, int32_t c, std::string_view h
 bool header_array_echo_on(std::string& errmes) {
   std::string eha(5, ' ');
   qdeha(eha, errmes);
-  const std::string_view e = files_text::trim_right(eha);
+  const std::string_view e = fixed_field::rtrim(eha);
   return e == "on" || e == "local";
 }
 
@@ -176,7 +170,7 @@ void getcvc(int32_t unit, std::string_view header, std::span<std::string> array,
   const on_file f = read_strings(rname, unit, header, array, dimarr, arrst, lname);
   if (!echo_wanted(header, errmes)) return;
   qd_output::qd_to_out('t', 0, "  (", std::to_string(f.count), " character strings, each of length ",
-                       std::to_string(spchl), " read. Header \"", trimmed(header), "\")");
+                       std::to_string(spchl), " read. Header \"", fixed_field::rtrim_copy(header), "\")");
 }
 
 void getcvn(int32_t unit, std::string_view header, std::span<std::string> array, int32_t dimarr, int32_t arrst,
@@ -276,7 +270,7 @@ void hahmdv3(int32_t thisunit, std::string_view header, bool /*findheaderfirst*/
              std::string& errmes) {
   qd_callinfo::trace_scope trace("HAHMDV3");
   qd_header_interface::har_meta_type meta;
-  qd_header_interface::compile_har_meta_data(thisunit, m_str::str(files_text::trim_right(header)), m_str::str("DATA"),
+  qd_header_interface::compile_har_meta_data(thisunit, m_str::str(fixed_field::rtrim(header)), m_str::str("DATA"),
                                              meta);
   qd_header_interface::meta_to_basic(meta, thishabasicinfo);
   founddatatp1 = meta.data_type;
@@ -287,16 +281,15 @@ void hahmdv3(int32_t thisunit, std::string_view header, bool /*findheaderfirst*/
   std::copy_n(dims.begin(), std::min<std::size_t>(dims.size(), dimsz.size()), dimsz.begin());
   // The product of sizes read from a file must not wrap.
   totalhere = har_record_util::bounded_product(dims, std::numeric_limits<int64_t>::max());
-  if (files_text::trim_right(meta.dtype) == "1C") totalhere = dims.empty() ? 1 : dims[0];
+  if (fixed_field::rtrim(meta.dtype) == "1C") totalhere = dims.empty() ? 1 : dims[0];
   qd_header_interface::destroy_meta(meta);
   if (totalhere < 0) {
-    termination::error_stop("HAHMDV3", "E-Header sizes too large", data_error);
-    return;
+    termination::stop(termination::routine{"HAHMDV3"}, "E-Header sizes too large", termination::error_class::user);
   }
   if (knowtp) {
     bool ok = false;
     qdcdt2(false, exdatatp1, founddatatp1, ok, errmes);
-    if (!ok) termination::error_stop("HAHMDV3", "E-Unexpected data type", data_error);
+    if (!ok) termination::stop(termination::routine{"HAHMDV3"}, "E-Unexpected data type", termination::error_class::user);
   }
 }
 
@@ -314,8 +307,7 @@ void hahmd7(int32_t thisunit, std::string_view header, bool findheaderfirst, boo
   bool fits = total8 <= 2147483647;
   for (int64_t v : d8) fits = fits && v <= 2147483647;
   if (!fits) {
-    termination::error_stop("HAHMD7", "E-Header too large for 32-bit sizes", data_error);
-    return;
+    termination::stop(termination::routine{"HAHMD7"}, "E-Header too large for 32-bit sizes", termination::error_class::user);
   }
   for (std::size_t k = 0; k < d8.size(); ++k) dimsz[k] = static_cast<int32_t>(d8[k]);
   totalhere = static_cast<int32_t>(total8);
@@ -341,23 +333,17 @@ void lsthd2(int32_t unit, bool counto, bool ishafile, int32_t mmhead, std::strin
   qd_callinfo::trace_scope trace("LSTHD2");
   const std::size_t elem_len = head.empty() ? 0 : head[0].size();
   if (!counto && elem_len < 40) {
-    termination::error_stop("LSTHD2", "E-Strings in HEAD() array may be too short", termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"LSTHD2"}, "E-Strings in HEAD() array may be too short", termination::error_class::program);
   }
   auto put = [&](int32_t i, std::string_view name) {
-    std::string& h = head[static_cast<std::size_t>(i - 1)];
-    const std::size_t n = h.size();
-    h.assign(name.substr(0, std::min(name.size(), n)));
-    h.resize(n, ' ');
+    fixed_field::assign(head[static_cast<std::size_t>(i - 1)], name);
   };
   auto room = [&](int32_t needed) {
     incpar(needed, mmhead, dname, errmes);
     // The caller's array is the hard limit, whatever mmhead says.
     if (static_cast<std::size_t>(needed) > head.size()) {
-      termination::error_stop("LSTHD2", "E-Parameter value problem", termination::prog_err_id);
-      return false;
+      termination::stop(termination::routine{"LSTHD2"}, "E-Parameter value problem", termination::error_class::program);
     }
-    return true;
   };
   nhead = 0;
   if (ishafile) {
@@ -365,7 +351,7 @@ void lsthd2(int32_t unit, bool counto, bool ishafile, int32_t mmhead, std::strin
     har_files::get_headers_on_file(unit, names);
     nhead = static_cast<int32_t>(names.size());
     if (!counto && nhead > 0) {
-      if (!room(nhead)) return;
+      room(nhead);
       for (int32_t i = 1; i <= nhead; ++i) put(i, names[static_cast<std::size_t>(i - 1)].view());
     }
   } else {
@@ -377,7 +363,7 @@ void lsthd2(int32_t unit, bool counto, bool ishafile, int32_t mmhead, std::strin
       if (first == "    ") continue;
       ++nhead;
       if (!counto) {
-        if (!room(nhead)) return;
+        room(nhead);
         put(nhead, first);
       }
     }

@@ -7,7 +7,7 @@
 #include "core/qd_output.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "header_array/classic_reads.h"
 #include "header_array/create_header_methods.h"
 #include "header_array/data_container_types.h"
@@ -26,11 +26,8 @@ const state_registry::registrar reg{state_registry::rank::header_array, "classic
 
 namespace {
 
-constexpr int32_t internal_error = termination::prog_err_id;
 constexpr int32_t max_pieces = 10;
 constexpr int32_t piece_len = 1024;
-
-std::string trimmed(std::string_view s) { return std::string(files_text::trim_right(s)); }
 
 // The walk over the caller's array, released when the routine ends, also by a stop.
 using walk_hold = indexing_types::indexer_hold;
@@ -40,7 +37,7 @@ using walk_hold = indexing_types::indexer_hold;
 void require_inside(std::string_view rname, const indexing_types::indexer* x, int64_t size) {
   if (x->nitertot == 0) return;
   if (indexing_types::indexer_min_position(*x) < 1 || indexing_types::indexer_max_position(*x) > size) {
-    termination::error_stop(rname, "E-Block outside the array given", internal_error);
+    termination::stop(termination::routine{rname}, "E-Block outside the array given", termination::error_class::program);
   }
 }
 
@@ -59,8 +56,7 @@ void put_matrix(std::string_view rname, int32_t unitnr, std::string_view header,
                 int32_t rdim, int32_t cdim, int32_t rowst, int32_t colst, int32_t nrow, int32_t ncol,
                 std::string_view lname, std::string& errmes, bool vector_form) {
   if (rdim < 0 || cdim < 0 || nrow < 0 || ncol < 0) {
-    termination::error_stop(rname, "E-Negative sizes", internal_error);
-    return;
+    termination::stop(termination::routine{rname}, "E-Negative sizes", termination::error_class::program);
   }
   const std::vector<int32_t> dims{rdim, cdim}, off{rowst, colst}, todo{nrow, ncol};
   const walk_hold walk(dims, off, todo);
@@ -83,9 +79,9 @@ void put_matrix(std::string_view rname, int32_t unitnr, std::string_view header,
   if (!classic_echo_wanted(header, errmes)) return;
   const std::string counts = std::to_string(nrow) + " rows and " + std::to_string(ncol) + " columns written. Header ";
   if constexpr (std::is_same_v<T, float>) {
-    qd_output::qd_to_out_1('t', 0, "  Real matrix with " + counts + "'" + trimmed(header) + "'");
+    qd_output::qd_to_out_1('t', 0, "  Real matrix with " + counts + "'" + fixed_field::rtrim_copy(header) + "'");
   } else {
-    qd_output::qd_to_out_1('t', 0, "  Integer matrix with " + counts + "\"" + trimmed(header) + "\"");
+    qd_output::qd_to_out_1('t', 0, "  Integer matrix with " + counts + "\"" + fixed_field::rtrim_copy(header) + "\"");
   }
 }
 
@@ -96,15 +92,13 @@ void putcv(int32_t unitnr, std::string_view header, std::span<const std::string>
   static constexpr std::string_view rname = "PUTCV";
   const int32_t len = arr.empty() ? 0 : static_cast<int32_t>(arr[0].size());
   if (nput > 0 && (chl < 1 || chl > len)) {
-    const std::string text = !files_text::trim_right(errmes).empty()
+    const std::string text = !fixed_field::rtrim(errmes).empty()
                                  ? errmes
                                  : "E-String length " + std::to_string(chl) + " is not within 1 to " + std::to_string(len);
-    termination::error_stop(rname, text, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{rname}, text, termination::error_class::user);
   }
   if (dimarr < 0 || static_cast<size_t>(dimarr) > arr.size() || nput < 0) {
-    termination::error_stop(rname, "E-Block outside the array given", internal_error);
-    return;
+    termination::stop(termination::routine{rname}, "E-Block outside the array given", termination::error_class::program);
   }
   // The strings side by side, each padded or cut to the declared length.
   std::vector<char> buf(static_cast<size_t>(len) * static_cast<size_t>(dimarr), ' ');
@@ -123,14 +117,14 @@ void putcv(int32_t unitnr, std::string_view header, std::span<const std::string>
   describe_and_write(unitnr, header, 'c', a, lname);
   if (!classic_writes::putcv_write_log_report || !header_array_echo_on(errmes)) return;
   qd_output::qd_to_out_1('t', 0, std::to_string(nput) + " character strings, each of length " + std::to_string(chl) +
-                                     " written. Header \"" + trimmed(header) + "\".");
+                                     " written. Header \"" + fixed_field::rtrim_copy(header) + "\".");
 }
 
 void putcsha(std::string_view thisstring, int32_t thisunit, std::string_view header, std::string_view longname,
              int32_t maxlen, std::string& errmes) {
   static constexpr std::string_view rname = "PUTCSHA";
   qd_callinfo::trace_scope trace(rname);
-  const std::string_view text = files_text::trim_right(thisstring);
+  const std::string_view text = fixed_field::rtrim(thisstring);
   const int64_t n = static_cast<int64_t>(text.size());
   std::vector<std::string> pieces(max_pieces, std::string(piece_len, ' '));
   int32_t npieces = 1;
@@ -140,12 +134,10 @@ void putcsha(std::string_view thisstring, int32_t thisunit, std::string_view hea
   } else {
     const int64_t np = (n - 1) / maxlen + 1;
     if (np > max_pieces) {
-      termination::error_stop(rname, "E-LocalMaxNumStrings is too small", internal_error);
-      return;
+      termination::stop(termination::routine{rname}, "E-LocalMaxNumStrings is too small", termination::error_class::program);
     }
     if (n > piece_len && maxlen > piece_len) {
-      termination::error_stop(rname, "E-LocalMaxLen is too small", internal_error);
-      return;
+      termination::stop(termination::routine{rname}, "E-LocalMaxLen is too small", termination::error_class::program);
     }
     npieces = static_cast<int32_t>(np);
     for (int32_t i = 0; i < npieces; ++i) {

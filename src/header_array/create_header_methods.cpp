@@ -8,7 +8,7 @@
 #include "core/run_stop.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "header_array/har_data_read.h"
 #include "header_array/har_files.h"
 #include "header_array/har_stream.h"
@@ -25,7 +25,7 @@ using header_info_types::header_info;
 using termination::error_class;
 using termination::routine;
 
-m_str::str trimmed(std::string_view s) { return m_str::str(files_text::trim_right(s)); }
+m_str::str trimmed(std::string_view s) { return m_str::str(fixed_field::rtrim(s)); }
 
 bool v3_always() { return qdbas1_variables.writehav3char == 'a'; }
 
@@ -201,7 +201,7 @@ void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type
   }
   if (h->hinfo_dict.haskey("DATA")) {
     termination::stop(routine{"set_header_data"},
-                      " DATA already present at Header \"" + std::string(files_text::trim_right(header)) + "\"",
+                      " DATA already present at Header \"" + std::string(fixed_field::rtrim(header)) + "\"",
                       error_class::program);
   }
   auto hi = std::make_unique<header_info>();
@@ -370,11 +370,8 @@ void add_header_friend(int32_t unitnr, std::string_view header, const m_str::str
   qd_list_str::list_str_append(p->friends_list, friend_);
 }
 
-void store_data_from_file(int32_t unitnr, header_index* hindex, std::string_view subhead) {
+int64_t stored_size(int32_t unitnr, std::span<const int32_t> dims, bool issparse) {
   static constexpr std::string_view rname = "store_data_from_file";
-  header_info* hi = subheader_of(hindex, trimmed(subhead));
-  if (hi == nullptr) termination::stop(routine{rname}, "Subheader does not exist", error_class::program);
-  const std::vector<int32_t> dims = hi->onfile_dim.value_or(std::vector<int32_t>{});
   int64_t n = 1;
   bool sane = true;
   // The walk over the array multiplies the sizes other than 0 too: they must stay bounded
@@ -393,8 +390,17 @@ void store_data_from_file(int32_t unitnr, header_index* hindex, std::string_view
   // describe a header (names, sets, elements); sparse ones are held to one element per
   // byte of the file (at least 2^20), far above what a description holds.
   const int64_t file_bytes = har_stream::file_size(unitnr);
-  const int64_t limit = hi->issparse ? std::max<int64_t>(file_bytes, int64_t{1} << 20) : file_bytes / 4 + 1;
+  const int64_t limit = issparse ? std::max<int64_t>(file_bytes, int64_t{1} << 20) : file_bytes / 4 + 1;
   if (!sane || n > limit) read_write_error_handler::stop_damaged(rname, "Dimensions on file do not fit the file (corrupted file)");
+  return n;
+}
+
+void store_data_from_file(int32_t unitnr, header_index* hindex, std::string_view subhead) {
+  static constexpr std::string_view rname = "store_data_from_file";
+  header_info* hi = subheader_of(hindex, trimmed(subhead));
+  if (hi == nullptr) termination::stop(routine{rname}, "Subheader does not exist", error_class::program);
+  const std::vector<int32_t> dims = hi->onfile_dim.value_or(std::vector<int32_t>{});
+  const int64_t n = stored_size(unitnr, dims, hi->issparse);
   const std::size_t un = static_cast<std::size_t>(n);
   data_args a;
   a.data_dim = dims;
@@ -422,16 +428,19 @@ void store_data_from_file(int32_t unitnr, header_index* hindex, std::string_view
   }
 }
 
-void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::string_view subhead, int64_t ipos) {
+void read_subheader_records(int32_t unitnr, subheader_records& out) {
   using read_write_error_handler::check_read;
   static constexpr std::string_view rname = "replicate_header_from_file";
-  har_stream::field_reader fr(unitnr);
+  using read_write_error_handler::filler_seen;
+  har_stream::cursor fr(unitnr);
   int32_t len = fr.i32();
-  std::string filler = fr.chars(8);
-  const std::string type = fr.chars(1);
-  const std::string transfer = fr.chars(1);
-  const std::string storage = fr.chars(4);
-  const std::string role = fr.chars(10);
+  std::string_view filler = filler_seen(fr.text(8));
+  out.type = fr.text(1);
+  out.transfer = fr.text(1);
+  out.storage = fr.text(4);
+  out.role = fr.text(10);
+  const std::string& type = out.type;
+  const std::string& storage = out.storage;
   const int32_t m = fr.i32();
   check_read(rname, 67, fr.ios(), len, len, filler);
   // The count must agree with the record's length before the sizes are read.
@@ -441,7 +450,8 @@ void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::strin
   if (4 * static_cast<int64_t>(m) + 4 > har_stream::remaining(unitnr)) {
     check_read(rname, 69, unit_io::iostat_end, len, len, "");
   }
-  std::vector<int32_t> sizes;
+  std::vector<int32_t>& sizes = out.sizes;
+  sizes.clear();
   sizes.reserve(static_cast<std::size_t>(m));
   for (int32_t k = 0; k < m; ++k) sizes.push_back(fr.i32());
   int32_t len1 = fr.i32();
@@ -467,7 +477,7 @@ void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::strin
     }
   }
   len = fr.i32();
-  filler = fr.chars(8);
+  filler = filler_seen(fr.text(8));
   const int32_t f = fr.i32();
   check_read(rname, 74, fr.ios(), len, len, filler);
   const int64_t friends_len = 12 + 4 * static_cast<int64_t>(f);
@@ -475,16 +485,22 @@ void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::strin
   if (4 * static_cast<int64_t>(f) + 4 > har_stream::remaining(unitnr)) {
     check_read(rname, 76, unit_io::iostat_end, len, len, "");
   }
-  std::vector<std::string> friends;
-  for (int32_t k = 0; k < f; ++k) friends.push_back(fr.chars(4));
+  out.friends.resize(static_cast<std::size_t>(f));
+  for (std::string& name : out.friends) name = fr.text(4);
   len1 = fr.i32();
   check_read(rname, 77, fr.ios(), len, len1, "");
+}
 
+void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::string_view subhead, int64_t ipos) {
+  subheader_records r;
+  read_subheader_records(unitnr, r);
+  const std::string& type = r.type;
+  const std::vector<int32_t>& sizes = r.sizes;
   auto hi = std::make_unique<header_info>();
   header_info_types::info_args ia;
   ia.data_type = type;
-  ia.role = role;
-  ia.transfer = transfer;
+  ia.role = r.role;
+  ia.transfer = r.transfer;
   if (type == "c") {
     ia.onfile_clen = sizes.empty() ? 0 : sizes[0];
     ia.onfile_dim = sizes.empty() ? std::vector<int32_t>{} : std::vector<int32_t>(sizes.begin() + 1, sizes.end());
@@ -492,13 +508,13 @@ void replicate_header_from_file(int32_t unitnr, header_index* hindex, std::strin
     ia.onfile_dim = sizes;
   }
   header_info_types::set_header_info(*hi, ia);
-  hi->issparse = storage == "SPSE";
-  hi->onfile_storage = storage;
+  hi->issparse = r.storage == "SPSE";
+  hi->onfile_storage = r.storage;
   hi->pos = ipos;
   hi->onfile_dtype = "03";
-  for (const auto& name : friends) qd_list_str::list_str_append(hi->friends_list, m_str::str(name));
+  for (const auto& name : r.friends) qd_list_str::list_str_append(hi->friends_list, m_str::str(name));
   hi->data_pos = har_stream::current_pos(unitnr);
-  hindex->hinfo_dict.set(files_text::trim_right(subhead), std::move(hi));
+  hindex->hinfo_dict.set(fixed_field::rtrim(subhead), std::move(hi));
 }
 
 }  // namespace create_header_methods

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/m_str.h"
 #include "header_array/data_container_types.h"
@@ -56,6 +57,25 @@ void set_header_setel_info_via_hname(int32_t unitnr, std::string_view header,
 void add_header_friend(int32_t unitnr, std::string_view header, const m_str::str& parent,
                        const m_str::str& friend_);
 
+// The meta and friends records of a version-3 subheader.
+struct subheader_records {
+  std::string type;      // element type on file (1 character)
+  std::string transfer;  // 1 character
+  std::string storage;   // "FULL" or "SPSE"
+  std::string role;      // 10 characters
+  std::vector<int32_t> sizes;  // for character data the string length first
+  std::vector<std::string> friends;
+  // The sizes of the stored array (for character data without the string length).
+  std::span<const int32_t> dims() const {
+    return type == "c" && !sizes.empty() ? std::span<const int32_t>(sizes).subspan(1) : std::span<const int32_t>(sizes);
+  }
+};
+// Reads, at the unit's current position, the meta and friends records of a version-3
+// subheader, checking them against the file (the run stops on a damaged record).
+void read_subheader_records(int32_t unitnr, subheader_records& out);
+// The number of elements of a subheader of sizes `dims` stored on the unit's file; stops
+// the run when the sizes cannot be what the file holds.
+int64_t stored_size(int32_t unitnr, std::span<const int32_t> dims, bool issparse);
 // Reads the data records of subheader `subhead` of hindex into memory the subheader owns.
 void store_data_from_file(int32_t unitnr, header_index_types::header_index* hindex, std::string_view subhead);
 // Reads, at the unit's current position, the meta and friends records of the version-3

@@ -13,14 +13,13 @@
 #include "files/build_identity.h"
 #include "files/closing.h"
 #include "files/dates_times.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
 #include "header_array/har_files.h"
 
 namespace {
 
-using termination::error_stop;
 constexpr size_t text_len = 70;
 // The long name of XXCP (57 characters).
 constexpr std::string_view xxcp_lname = "Compiler used to build the program which created the file";
@@ -28,21 +27,13 @@ static_assert(xxcp_lname.size() == 57);
 
 // The file kind letter: 'h', 'f', 'u', 'p'; ' ' for any other word.
 char kind_of(std::string_view ftype) {
-  const std::string w = files_text::lower(ftype);
+  const std::string w = fixed_field::lower(ftype);
   if (w == "header") return 'h';
   if (w == "formatted") return 'f';
   if (w == "unformatted") return 'u';
   if (w == "print") return 'p';
   return ' ';
 }
-
-std::string fixed(std::string_view t, size_t n) {
-  std::string s(t.substr(0, std::min(n, t.size())));
-  s.resize(n, ' ');
-  return s;
-}
-
-std::string trimmed(std::string_view s) { return std::string(files_text::trim_right(s)); }
 
 // The write report is off while a file's identity headers are written, and on again after.
 struct report_off {
@@ -55,7 +46,7 @@ struct report_off {
 std::span<const std::byte> bytes_of(std::string_view s) { return std::as_bytes(std::span<const char>(s.data(), s.size())); }
 
 void write_failed(int32_t unit, int ios, std::string& errmes) {
-  error_stop("WRCREF", errmes.empty() ? "E-Write error" : errmes, termination::write_err_id, ios, unit);
+  termination::stop(termination::routine{"WRCREF"}, errmes.empty() ? "E-Write error" : errmes, termination::error_class::write, ios, unit);
 }
 
 // What rcrepw found.
@@ -116,8 +107,8 @@ found read_formatted(int32_t inun, creation_texts& c, int& ios) {
   ios = unit_io::read_line(inun, t1);
   if (ios == unit_io::iostat_ok) ios = unit_io::read_line(inun, t2);
   if (ios != unit_io::iostat_ok) return found::read_error;
-  c.t1 = fixed(t1, text_len);
-  c.t2 = fixed(t2, text_len);
+  c.t1 = fixed_field::fit(t1, text_len);
+  c.t2 = fixed_field::fit(t2, text_len);
   return found::yes;
 }
 
@@ -127,15 +118,14 @@ void wrcref(int32_t unit, std::string_view prognv, std::string_view ftype, std::
   qd_callinfo::trace_scope ts("WRCREF");
   const char kind = kind_of(ftype);
   if (kind == ' ') {
-    error_stop("WRCREF", "E-UNEXPECTED FILE TYPE", termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"WRCREF"}, "E-UNEXPECTED FILE TYPE", termination::error_class::program);
   }
-  const std::string t1 = fixed(prognv, text_len);
+  const std::string t1 = fixed_field::fit(prognv, text_len);
   std::string t2(text_len, ' ');
   relinf(t2, errmes);
   std::string when(40, ' ');
   qdtdc(when, errmes);
-  const std::string t3 = fixed(trimmed(when), text_len);
+  const std::string t3 = fixed_field::fit(fixed_field::rtrim_copy(when), text_len);
 
   if (kind == 'h') {
     report_off quiet;
@@ -144,7 +134,7 @@ void wrcref(int32_t unit, std::string_view prognv, std::string_view ftype, std::
     putcv(unit, "XXCD", cd, 1, 1, 1, static_cast<int32_t>(text_len), "CREATION INFORMATION", errmes);
     std::string code(6, ' ');
     qdccmp(code, errmes);
-    const std::vector<std::string> cp{fixed(code, 6)};
+    const std::vector<std::string> cp{fixed_field::fit(code, 6)};
     putcv(unit, "XXCP", cp, 1, 1, 1, 6, xxcp_lname, errmes);
   } else if (kind == 'f') {
     for (const std::string& line : {std::string("CREI"), t1, t2}) {
@@ -157,9 +147,9 @@ void wrcref(int32_t unit, std::string_view prognv, std::string_view ftype, std::
     if (ios != unit_io::iostat_ok) return write_failed(unit, ios, errmes);
   } else {
     qd_output::qd_to_out_1('f', unit,
-                           "\\\\n ! This file was created " + trimmed(t3) + " by the program\\\\n !  " + trimmed(t1) +
+                           "\\\\n ! This file was created " + fixed_field::rtrim_copy(t3) + " by the program\\\\n !  " + fixed_field::rtrim_copy(t1) +
                                "\\\\n ! which accesses some of the routines in the QUORLAN software release\\\\n !  " +
-                               trimmed(t2) + "\\\\n");
+                               fixed_field::rtrim_copy(t2) + "\\\\n");
   }
 }
 
@@ -167,12 +157,10 @@ void rcrepw(int32_t inun, std::string_view ftype, bool write, int32_t outun, std
   qd_callinfo::trace_scope ts("RCREPW");
   char kind = kind_of(ftype);
   if (kind == 'p') {
-    error_stop("RCREPW", "E-Print file creation read error", termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"RCREPW"}, "E-Print file creation read error", termination::error_class::program);
   }
   if (kind == ' ') {
-    error_stop("RCREPW", "E-UNEXPECTED FILE TYPE " + std::string(ftype), termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"RCREPW"}, "E-UNEXPECTED FILE TYPE " + std::string(ftype), termination::error_class::user);
   }
   qdrew(inun, errmes);
   creation_texts c;
@@ -191,10 +179,9 @@ void rcrepw(int32_t inun, std::string_view ftype, bool write, int32_t outun, std
   }
   if (f == found::read_error) {
     qd_output::qd_to_out_1('t', 0, "\\\\n **ERROR reading Creation Information from this file.");
-    qd_output::qd_to_out_1('t', 0, "    (FILE TYPE IS '" + trimmed(ftype) + "'.)");
+    qd_output::qd_to_out_1('t', 0, "    (FILE TYPE IS '" + fixed_field::rtrim_copy(ftype) + "'.)");
     qd_output::qd_to_out_1('t', 0, " (IOSTAT value is " + std::to_string(ios) + ".)");
-    error_stop("RCREPW", "E--ERROR READING CREATION INFORMATION", termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"RCREPW"}, "E--ERROR READING CREATION INFORMATION", termination::error_class::user);
   }
   if (f == found::no) {
     qdrew(inun, errmes);
@@ -203,15 +190,15 @@ void rcrepw(int32_t inun, std::string_view ftype, bool write, int32_t outun, std
   }
   if (!write) return;
   qd_output::qd_to_out_1('u', outun,
-                         "\\\\n !  This file was created " + trimmed(c.t3) + " by the program\\\\n !    " + trimmed(c.t1) +
+                         "\\\\n !  This file was created " + fixed_field::rtrim_copy(c.t3) + " by the program\\\\n !    " + fixed_field::rtrim_copy(c.t1) +
                              "\\\\n !  which accesses some of the routines in the QUORLAN software release\\\\n !    " +
-                             trimmed(c.t2));
+                             fixed_field::rtrim_copy(c.t2));
   if (is_har && har_files::file_has_header(inun, "XXCP")) {
     std::vector<std::string> cp(1, std::string(6, ' '));
     std::string lname;
     getcvc(inun, "XXCP", cp, 1, 1, 1, 6, lname, errmes);
     qd_output::qd_to_out_1('u', outun,
-                           " !  [The program which created this file was compiled with " + trimmed(cp[0]) + ".]\\\\n");
+                           " !  [The program which created this file was compiled with " + fixed_field::rtrim_copy(cp[0]) + ".]\\\\n");
   } else {
     qd_output::qd_to_out_1('u', outun, " ");
   }
@@ -221,8 +208,7 @@ void wrhist(int32_t unit, int32_t mmhist, std::span<const std::string> hist, int
   qd_callinfo::trace_scope ts("WRHIST");
   if (!hist.empty() && hist[0].size() != 60) {
     errmes = "E-UNEXPECTED LENGTH OF HISTORY RECORDS";
-    error_stop("WRHIST", errmes, termination::user_err_id);
-    return;
+    termination::stop(termination::routine{"WRHIST"}, errmes, termination::error_class::user);
   }
   report_off quiet;
   putcv(unit, "XXHS", hist, mmhist, 1, nhist, 60, "HISTORY OF THIS HEADER ARRAY FILE", errmes);

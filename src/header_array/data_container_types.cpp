@@ -7,7 +7,6 @@
 namespace data_container_types {
 
 namespace {
-constexpr int32_t internal_error = 15300;
 
 int32_t index_dim_size(const indexing_types::indexer* ix, int32_t k) {
   return static_cast<int32_t>(ix->inds[static_cast<size_t>(k - 1)].dim_size);
@@ -29,9 +28,8 @@ float sparsity_of(int64_t nnon_zero, const data_container& in_data) {
 
 void set_data(data_container& in_data, const data_args& a) {
   if (a.cdat && a.data_dim && !a.c_len) {
-    termination::error_stop("set_header_data",
-                            "Character data needs character length as additional input",
-                            internal_error);
+    termination::stop(termination::routine{"set_header_data"},
+                            "Character data needs character length as additional input", termination::error_class::program);
   }
   if (in_data.index != nullptr || in_data.data_dim) data_container_destroy(in_data);
   // Ownership belongs to this data only: an earlier owned array says nothing about it.
@@ -39,8 +37,7 @@ void set_data(data_container& in_data, const data_args& a) {
   const bool chars = a.cdat.has_value();
   if (a.index != nullptr) {
     if (a.data_dim) {
-      termination::error_stop("set_header_data", "index and data_dim mutally exclusive",
-                              internal_error);
+      termination::stop(termination::routine{"set_header_data"}, "index and data_dim mutally exclusive", termination::error_class::program);
     }
     indexing_types::indexer_retain(in_data.index, a.index);
     std::vector<int32_t> dd;
@@ -58,10 +55,10 @@ void set_data(data_container& in_data, const data_args& a) {
     shape.insert(shape.end(), a.data_dim->begin(), a.data_dim->end());
     indexing_types::indexer_init_whole(in_data.index, shape);
   } else {
-    termination::error_stop("set_header_data", "Need either index or data_dim", internal_error);
+    termination::stop(termination::routine{"set_header_data"}, "Need either index or data_dim", termination::error_class::program);
   }
   if (in_data.thisdata != ' ') {
-    termination::error_stop("set_header_data", "Multiple Data not allowed", internal_error);
+    termination::stop(termination::routine{"set_header_data"}, "Multiple Data not allowed", termination::error_class::program);
   }
   auto take = [&](auto& ptr, auto& span, char letter) {
     ptr = span.data();

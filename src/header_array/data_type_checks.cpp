@@ -4,12 +4,12 @@
 
 #include "core/qd_output.h"
 #include "core/termination.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 
 namespace {
 
 bool code_in(std::string_view dtype, std::initializer_list<std::string_view> codes) {
-  const std::string_view c = files_text::trim_right(dtype);
+  const std::string_view c = fixed_field::rtrim(dtype);
   for (std::string_view x : codes) {
     if (c == x) return true;
   }
@@ -53,16 +53,15 @@ void descdatatype(std::string_view dtype, std::string& descstring, int32_t& lend
   } else {
     return;
   }
-  files_text::put_field(descstring, words);
+  fixed_field::put_result(descstring, words);
   lendescstring = static_cast<int32_t>(words.size());
 }
 
 void qdcdt2(bool needexact, char extp, char newtp, bool& dtok, std::string& errmes) {
   static constexpr std::string_view rname = "QDCDT2";
   if (extp != 'r' && extp != 'i' && extp != 'c' && extp != 'd') {
-    files_text::put_field(errmes, std::string("E-Unexpected EXTP: ") + extp);
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+    fixed_field::put_result(errmes, std::string("E-Unexpected EXTP: ") + extp);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   dtok = false;
   if (extp == newtp) {
@@ -78,9 +77,8 @@ void qdcdt2(bool needexact, char extp, char newtp, bool& dtok, std::string& errm
   const char* xw = type_word(extp);
   const char* yw = type_word(newtp);
   if (yw == nullptr) {
-    files_text::put_field(errmes, std::string("E-Unexpected NEWTP: ") + newtp);
-    termination::error_stop(rname, errmes, termination::prog_err_id);
-    return;
+    fixed_field::put_result(errmes, std::string("E-Unexpected NEWTP: ") + newtp);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
   qd_output::qd_to_out_1('t', 0, std::string(" \\\\n") + "Expected " + xw + " data but found " + yw +
                                      " data on the file.");
@@ -88,9 +86,8 @@ void qdcdt2(bool needexact, char extp, char newtp, bool& dtok, std::string& errm
 
 void qdcdt(char extp, char newtp, bool& dtok, std::string& errmes) {
   if (extp != 'r' && extp != 'i' && extp != 'c') {
-    files_text::put_field(errmes, std::string("E-Unexpected EXTP: ") + extp);
-    termination::error_stop("QDCDT", errmes, termination::prog_err_id);
-    return;
+    fixed_field::put_result(errmes, std::string("E-Unexpected EXTP: ") + extp);
+    termination::stop(termination::routine{"QDCDT"}, errmes, termination::error_class::program);
   }
   qdcdt2(true, extp, newtp, dtok, errmes);
 }

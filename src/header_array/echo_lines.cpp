@@ -7,7 +7,7 @@
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr int32_t max_sizes = 15;
 constexpr std::size_t max_line = 200;
 
 void stop(std::string_view rname, std::string_view text) {
-  termination::error_stop(rname, text, termination::prog_err_id);
+  termination::stop(termination::routine{rname}, text, termination::error_class::program);
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ void rprwhsv3(std::string_view act, std::string_view type, int32_t nsize, std::s
   qd_callinfo::trace_scope ts("RPRWHSV3");
   std::string eha(5, ' ');
   qdeha(eha, errmes);
-  if (files_text::trim_right(eha) == "off") return;
+  if (fixed_field::rtrim(eha) == "off") return;
   if (act.size() != 1 || type.size() != 1) {
     stop("RPRWHSV3", "E-length error");
     return;
@@ -88,7 +88,7 @@ void rprwhsv3(std::string_view act, std::string_view type, int32_t nsize, std::s
   add_words(line, ' ');
   add_words(size_text(nsize, size), 'x');
   if (rphead) {
-    const std::size_t h = std::max<std::size_t>(1, files_text::trim_right(header).size());
+    const std::size_t h = std::max<std::size_t>(1, fixed_field::rtrim(header).size());
     std::string name(header.substr(0, std::min(h, header.size())));
     name.resize(h, ' ');
     words.back() += ", ";
@@ -102,12 +102,12 @@ void rprwhsv3(std::string_view act, std::string_view type, int32_t nsize, std::s
   std::string out;
   for (const std::string& w : words) {
     if (out.find_first_not_of(' ') != std::string::npos && out.size() + w.size() >= width) {
-      qd_output::qd_to_out_1('t', 0, std::string(files_text::trim_right(out)));
+      qd_output::qd_to_out_1('t', 0, std::string(fixed_field::rtrim(out)));
       out = " ";  // continuation lines sit one place in
     }
     out += w;
   }
-  qd_output::qd_to_out_1('t', 0, std::string(files_text::trim_right(out)));
+  qd_output::qd_to_out_1('t', 0, std::string(fixed_field::rtrim(out)));
 }
 
 void rprwhs(std::string_view act, std::string_view type, int32_t nsize, std::span<const int32_t> size, bool rphead,

@@ -8,7 +8,7 @@
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "files/units.h"
 #include "header_array/classic_reads.h"
 #include "header_array/create_header_methods.h"
@@ -17,14 +17,13 @@
 
 namespace {
 
-constexpr int32_t internal_error = termination::prog_err_id;
 constexpr int names_searched = 6;  // XXWT is looked for among the first six header names
 
-std::string_view word(std::string_view action) { return files_text::trim_right(action); }
+std::string_view word(std::string_view action) { return fixed_field::rtrim(action); }
 
 void check_write_type(std::string_view value) {
   if (value == "4b" || value == "ha") return;
-  termination::error_stop("QDFLWT", "E-Unexpected WriteType:" + std::string(value), internal_error);
+  termination::stop(termination::routine{"QDFLWT"}, "E-Unexpected WriteType:" + std::string(value), termination::error_class::program);
 }
 
 int32_t i32_at(const std::vector<std::byte>& b, std::size_t at) {
@@ -69,8 +68,7 @@ class stream_records {
     std::memcpy(&len, lw, 4);
     const int64_t size = unit_io::inquire(unit_).size;
     if (len < 0 || pos_ + 8 + static_cast<int64_t>(len) - 1 > size) {
-      termination::error_stop("QDFLWT", "Mismatch in records length", internal_error);
-      return false;
+      termination::stop(termination::routine{"QDFLWT"}, "Mismatch in records length", termination::error_class::program);
     }
     body.assign(static_cast<std::size_t>(len), std::byte{0});
     ios = unit_io::read_stream(unit_, pos_ + 4, body);
@@ -79,8 +77,7 @@ class stream_records {
     int32_t len1 = 0;
     std::memcpy(&len1, lw, 4);
     if (len1 != len) {
-      termination::error_stop("QDFLWT", "Mismatch in records length", internal_error);
-      return false;
+      termination::stop(termination::routine{"QDFLWT"}, "Mismatch in records length", termination::error_class::program);
     }
     pos_ += static_cast<int64_t>(len) + 8;
     return true;
@@ -89,8 +86,7 @@ class stream_records {
  private:
   bool fail(int ios, std::string& errmes) {
     if (errmes.empty() || errmes[0] != 'E') errmes = "E-Read error in file-form header";
-    termination::error_stop("QDFLWT", errmes, termination::read_err_id, ios, unit_);
-    return false;
+    termination::stop(termination::routine{"QDFLWT"}, errmes, termination::error_class::read, ios, unit_);
   }
   int32_t unit_;
   int64_t pos_ = 1;
@@ -134,7 +130,7 @@ std::optional<std::string> xxwt_value_stream(stream_records& recs, std::string& 
     // XXWT is followed by one record of the character sequence (fill text, records to
     // come, total, count, the strings).
     const int32_t n = i32_at(b, 12);
-    if (b.size() < 16 || n < 1 || !files_text::is_blank(chars_at(b, 0, 4))) return std::nullopt;
+    if (b.size() < 16 || n < 1 || !fixed_field::is_blank(chars_at(b, 0, 4))) return std::nullopt;
     return chars_at(b, 16, (b.size() - 16) / static_cast<std::size_t>(n));
   }
   // Old-format character header: the main record gives the string length as its second
@@ -143,8 +139,7 @@ std::optional<std::string> xxwt_value_stream(stream_records& recs, std::string& 
   if (!recs.next(b, errmes)) return std::nullopt;
   const int32_t n = i32_at(b, 12);
   if (n < 1 || clen < 0 || b.size() < 16 + static_cast<std::size_t>(clen)) {
-    termination::error_stop("QDFLWT", "E-ATTEMPT TO READ TOO MANY CHARACTERS", internal_error);
-    return std::nullopt;
+    termination::stop(termination::routine{"QDFLWT"}, "E-ATTEMPT TO READ TOO MANY CHARACTERS", termination::error_class::program);
   }
   return chars_at(b, 16, static_cast<std::size_t>(clen));
 }
@@ -170,7 +165,7 @@ void qdflwt(std::string_view action, int32_t thisunit, std::string& thisfilewrit
       std::memcpy(seq.data() + 12, &one, 4);
       std::memcpy(seq.data() + 16, "4b", 2);
       if (ios == 0) ios = unit_io::write_record(thisunit, seq);
-      if (ios != 0) termination::error_stop("QDFLWT", "E-Error writing XXWT", termination::write_err_id, ios, thisunit);
+      if (ios != 0) termination::stop(termination::routine{"QDFLWT"}, "E-Error writing XXWT", termination::error_class::write, ios, thisunit);
     } else {
       m_str::str s[1] = {m_str::str(value)};
       data_container_types::data_args a;
@@ -182,8 +177,7 @@ void qdflwt(std::string_view action, int32_t thisunit, std::string& thisfilewrit
     return;
   }
   if (act != "rd") {
-    termination::error_stop("QDFLWT", "E-Unexpected ACTION:" + std::string(action), internal_error);
-    return;
+    termination::stop(termination::routine{"QDFLWT"}, "E-Unexpected ACTION:" + std::string(action), termination::error_class::program);
   }
   const unit_io::unit_inquiry q = unit_io::inquire(thisunit);
   qdrew(thisunit, errmes);
@@ -194,7 +188,7 @@ void qdflwt(std::string_view action, int32_t thisunit, std::string& thisfilewrit
     std::vector<std::byte> b;
     while (recs.next(b, errmes)) {
       const std::string first = chars_at(b, 0, 4);
-      if (files_text::is_blank(first)) continue;
+      if (fixed_field::is_blank(first)) continue;
       ++names;
       if (b.size() == 4 && first == "XXWT") {
         found = xxwt_value_stream(recs, errmes);
@@ -209,11 +203,10 @@ void qdflwt(std::string_view action, int32_t thisunit, std::string& thisfilewrit
       const int ios = unit_io::read_record(thisunit, b);
       if (ios == unit_io::iostat_end) break;
       if (ios != 0) {
-        termination::error_stop("QDFLWT", "E-Read error in file-form header", termination::read_err_id, ios, thisunit);
-        return;
+        termination::stop(termination::routine{"QDFLWT"}, "E-Read error in file-form header", termination::error_class::read, ios, thisunit);
       }
       const std::string first = chars_at(b, 0, 4);
-      if (files_text::is_blank(first)) continue;
+      if (fixed_field::is_blank(first)) continue;
       ++names;
       if (first == "XXWT") {
         // A sequential binary file: one record of the character sequence follows.
@@ -228,8 +221,8 @@ void qdflwt(std::string_view action, int32_t thisunit, std::string& thisfilewrit
     }
   }
   std::string value = found.value_or("4b");
-  if (value.size() > 2 && files_text::is_blank(value.substr(2))) value.resize(2);
-  files_text::put_field(thisfilewritetype, value);
+  if (value.size() > 2 && fixed_field::is_blank(value.substr(2))) value.resize(2);
+  fixed_field::put_result(thisfilewritetype, value);
   check_write_type(value);
   qdrew(thisunit, errmes);
 }
@@ -245,8 +238,7 @@ void qdflnb(std::string_view action, int32_t thisunit, int32_t& numberofblanks, 
     return;
   }
   if (act != "rd") {
-    termination::error_stop("QDFLNB", "E-Unexpected ACTION:" + std::string(action), internal_error);
-    return;
+    termination::stop(termination::routine{"QDFLNB"}, "E-Unexpected ACTION:" + std::string(action), termination::error_class::program);
   }
   numberofblanks = 4;
   if (!har_files::file_has_header(thisunit, "XXNB")) return;

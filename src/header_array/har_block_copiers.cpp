@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fixed_field.h"
 #include "core/qd_arith.h"
 #include "core/termination.h"
 #include "header_array/har_data_write_v3.h"
@@ -15,17 +16,11 @@ namespace {
 
 using indexing_types::indexer;
 
-constexpr int32_t internal_error = termination::prog_err_id;
 
 // Entry k (0-based) of a per-dimension argument; absent entries count as 0.
 template <typename T>
 T at(std::span<const T> v, int32_t k) {
   return static_cast<size_t>(k) < v.size() ? v[static_cast<size_t>(k)] : T{};
-}
-
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 std::vector<int32_t> narrowed(std::span<const int64_t> v, int32_t n) {
@@ -53,15 +48,15 @@ void copy_block(const copy_args& a, int64_t source_size, int64_t target_size, st
   int64_t product = 1;
   for (int64_t c : a.numtousearray) product *= c;
   if (product == 0) return;
-  const std::string_view style = trim_right(a.copystyle);
+  const std::string_view style = fixed_field::rtrim(a.copystyle);
   if (style != "gaps" && style != "nogaps") {
-    termination::error_stop(name, "Invalid Copy Style", internal_error);
+    termination::stop(termination::routine{name}, "Invalid Copy Style", termination::error_class::program);
   }
   const bool gaps = style == "gaps";
   har_data_write_methods::test_copy_input(a.acdim, gaps, a.nssmap, a.stposarray, a.dimarray, a.numtousearray,
                                           a.dimoutarray, a.stposoutarray, a.sizeoutarray);
   if (a.sizeoutarray > target_size) {
-    termination::error_stop(name, "E-Target array smaller than the size given for it", internal_error);
+    termination::stop(termination::routine{name}, "E-Target array smaller than the size given for it", termination::error_class::program);
   }
   const int32_t n = std::max(a.acdim, 0);
   const int32_t nmemcont =
@@ -85,7 +80,7 @@ void copy_block(const copy_args& a, int64_t source_size, int64_t target_size, st
   };
   auto put_checked = [&](int64_t t, int64_t s, int64_t run) {
     if (t < 1 || t - 1 + run > target_size) {
-      termination::error_stop(name, "E-Copy reaches beyond the target array", internal_error);
+      termination::stop(termination::routine{name}, "E-Copy reaches beyond the target array", termination::error_class::program);
     }
     put_run(t, s, run);
   };
@@ -113,7 +108,7 @@ void copy_block(const copy_args& a, int64_t source_size, int64_t target_size, st
       const bool e1 = *index->at_end, e2 = *outindex->at_end;
       if (e1 && e2) break;
       if (e1 != e2) {
-        termination::error_stop(name, "Only one iterator finshed", internal_error);
+        termination::stop(termination::routine{name}, "Only one iterator finshed", termination::error_class::program);
       }
       put_checked(a.stposoutarray - 1 + *outindex->offset, *index->offset, run);
       step.do_increment(step);
@@ -143,7 +138,7 @@ void test_copy_input(int32_t acdim, bool copywithgaps, std::span<const int32_t> 
                      int64_t stposoutarray, int64_t sizeoutarray) {
   static constexpr std::string_view rname = "copy_Header_r_r";
   const int32_t n = std::max(acdim, 0);
-  auto fail = [](const char* text) { termination::error_stop(rname, text, internal_error); };
+  auto fail = [](const char* text) { termination::stop(termination::routine{rname}, text, termination::error_class::program); };
   for (int32_t k = 0; k < n; ++k) {
     if (at(nssmap, k) > 0 && at(stposarray, k) != 1) fail("no mapping allowed with CStPos/=1");
   }
@@ -189,12 +184,12 @@ void test_write_input(std::span<const int64_t> stposarray, std::span<const int64
                              dimarray.size(), nssmap.size()});
   for (size_t k = 0; k < n; ++k) {
     if (nssmap[k] > 0 && stposarray[k] != 1) {
-      termination::error_stop("copy_Header_r_r", "no mapping allowed with CStPos/=1", internal_error);
+      termination::stop(termination::routine{"copy_Header_r_r"}, "no mapping allowed with CStPos/=1", termination::error_class::program);
     }
   }
   for (size_t k = 0; k < n; ++k) {
     if (dimarray[k] < stposarray[k] + numtousearray[k] - 1) {
-      termination::error_stop("copy_Header_r_r", "Out of Range input Carray", internal_error);
+      termination::stop(termination::routine{"copy_Header_r_r"}, "Out of Range input Carray", termination::error_class::program);
     }
   }
 }

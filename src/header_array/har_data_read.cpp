@@ -1,5 +1,6 @@
 #include "header_array/har_data_read.h"
 
+#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/unit_io.h"
 #include "core/termination.h"
@@ -11,17 +12,12 @@
 namespace har_data_read {
 
 namespace {
-constexpr int32_t data_error = 15500;
 
 template <typename T>
 std::span<T> span_of(T* p, int64_t n) {
   return p == nullptr ? std::span<T>() : std::span<T>(p, static_cast<size_t>(n < 0 ? 0 : n));
 }
 
-std::string trim_right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 }  // namespace
 
 void char_to_data_str(char ch, std::string& out_text) {
@@ -35,8 +31,7 @@ void char_to_data_str(char ch, std::string& out_text) {
     case 'r': t = "4byte Real"; break;
     case 's': t = "String"; break;
     default:
-      termination::error_stop("ichar_to_data_str", "Unknwon data type" + std::string(1, ch), data_error);
-      return;
+      termination::stop(termination::routine{"ichar_to_data_str"}, "Unknwon data type" + std::string(1, ch), termination::error_class::user);
   }
   t.resize(16, ' ');
   out_text = t;
@@ -54,13 +49,13 @@ void print_appropriate_error(std::string_view caller, char out_type, std::option
     if (w == "1C") file_letter = 'c';
     else if (w == "2I") file_letter = 'i';
     else if (w == "2R" || w == "RE" || w == "RL") file_letter = 'r';
-    else termination::error_stop("print_appropriate_error", "Unknwon data type" + std::string(w), data_error);
+    else termination::stop(termination::routine{"print_appropriate_error"}, "Unknwon data type" + std::string(w), termination::error_class::user);
   }
   char_to_data_str(file_letter, file_text);
   qd_output::qd_to_out_1('t', 0,
-                         "   Can not read " + trim_right(file_text) + " into array of type " + mem_text +
+                         "   Can not read " + fixed_field::rtrim_copy(file_text) + " into array of type " + mem_text +
                              "\\\\n");
-  termination::error_stop(caller, "incompatible data types on file and demanded by user", data_error);
+  termination::stop(termination::routine{caller}, "incompatible data types on file and demanded by user", termination::error_class::user);
 }
 
 void read_data_v3(int32_t unitnr, header_info_types::header_info* hinfo) {
@@ -144,7 +139,7 @@ void skip_data_block_v3(int32_t unitnr) {
     p = p + len + 8;
     har_stream::set_pos(unitnr, p);
     if (!first && prev - 1 != r) {
-      termination::error_stop("skip_data_block_v3", "nrec problem", 15300);
+      termination::stop(termination::routine{"skip_data_block_v3"}, "nrec problem", termination::error_class::program);
     }
     first = false;
     prev = r;

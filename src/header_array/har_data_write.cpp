@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/termination.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "header_array/har_files.h"
 #include "header_array/har_stream.h"
 #include "header_array/header_index_types.h"
@@ -19,7 +19,6 @@ namespace {
 
 using header_index_types::header_index;
 using header_info_types::header_info;
-constexpr int32_t internal_error = termination::prog_err_id;
 constexpr int max_v1_dims = 7;
 
 header_info* subheader_of(header_index* h, const m_str::str& name) { return h->hinfo_dict.get(name.view()); }
@@ -27,12 +26,6 @@ header_info* subheader_of(header_index* h, const m_str::str& name) { return h->h
 m_str::str first_string(const header_info* hi) {
   if (hi == nullptr || hi->in_data.str_dat == nullptr || hi->in_data.dat_size < 1) return m_str::str("");
   return hi->in_data.str_dat[0];
-}
-
-std::string fit(std::string_view s, std::size_t n) {
-  std::string r(s.substr(0, std::min(s.size(), n)));
-  r.resize(n, ' ');
-  return r;
 }
 
 void write_rec(int32_t unitnr, const har_stream::record_builder& b, std::string_view caller, int32_t line) {
@@ -46,8 +39,7 @@ std::span<const T> span_of(const T* p, int64_t n) {
 }
 
 [[maybe_unused]] void bad_combination(std::string_view rname, std::string_view onfile, char inmem) {
-  termination::error_stop(rname, "Bad combination '" + std::string(onfile) + "' '" + std::string(1, inmem) + "'",
-                          internal_error);
+  termination::stop(termination::routine{rname}, "Bad combination '" + std::string(onfile) + "' '" + std::string(1, inmem) + "'", termination::error_class::program);
 }
 
 // The data records of a version-3 subheader by the type on file and the type in memory.
@@ -128,7 +120,7 @@ void write_se_records_v1(int32_t unitnr, header_index* h, header_info* sestruc, 
   std::vector<std::string> known_names;
   std::vector<header_info*> known_sets;
   for (std::size_t i = 0; i < m; ++i) {
-    setnames[i] = fit(l[2 * i].view(), 12);
+    setnames[i] = fixed_field::fit(l[2 * i].view(), 12);
     header_info* arg = subheader_of(h, l[2 * i + 1]);
     const std::string_view role = arg != nullptr ? arg->role.view() : std::string_view();
     if (role == "ElementSet") {
@@ -150,7 +142,7 @@ void write_se_records_v1(int32_t unitnr, header_index* h, header_info* sestruc, 
       status[i] = 'u';
     } else if (role == "ElementInd") {
       status[i] = 'e';
-      elnames.push_back(fit(first_string(arg).view(), 12));
+      elnames.push_back(fixed_field::fit(first_string(arg).view(), 12));
       m_str::str aname;
       const header_info* addr = header_index_types::get_header_friend_by_role(*h, arg->friends_list, "ElAddress", aname);
       if (addr != nullptr && addr->in_data.i_dat != nullptr && addr->in_data.dat_size > 0) {
@@ -182,9 +174,9 @@ void write_header_v1(int32_t unitnr, header_index* h, header_info* data) {
     if (f != nullptr) {
       const std::string_view role = f->role.view();
       if (role == "LongName") {
-        lname = fit(first_string(f).view(), 70);
+        lname = fixed_field::fit(first_string(f).view(), 70);
       } else if (role == "SymName") {
-        csname = fit(first_string(f).view(), 12);
+        csname = fixed_field::fit(first_string(f).view(), 12);
       } else if (role == "SetElStruc" && sestruc == nullptr) {
         sestruc = f;
       }
@@ -209,7 +201,7 @@ void write_header_v1(int32_t unitnr, header_index* h, header_info* data) {
     code = "2I";
     sizes.resize(2);
   } else if (data->data_type == 'r') {
-    const bool labelled = !files_text::is_blank(csname) || sestruc != nullptr;
+    const bool labelled = !fixed_field::is_blank(csname) || sestruc != nullptr;
     if (labelled) {
       code = "RE";
     } else if (dd.size() > 2 || dc.thisdata == 'd') {
@@ -270,7 +262,7 @@ void write_header_to_file(int32_t unitnr, std::string_view header, std::optional
   header_index* h = &har_files::get_header_index(unitnr, header, false);
   if (forced_hversion) h->headerversion = *forced_hversion;
   const int64_t size = har_stream::file_size(unitnr);
-  const std::string name4 = fit(h->header_name.view(), 4);
+  const std::string name4 = fixed_field::fit(h->header_name.view(), 4);
   read_write_error_handler::set_error_info(unitnr, name4);
   h->pos = size + 1;
   har_stream::set_pos(unitnr, size + 1);
@@ -288,7 +280,7 @@ void write_header_to_file(int32_t unitnr, std::string_view header, std::optional
   // as integers.
   const std::size_t nd = data->in_data.data_dim ? data->in_data.data_dim->size() : 0;
   if (data->in_data.thisdata == 'i' && nd >= 3 && nd <= 7) {
-    const bool long_name = files_text::trim_right(header).size() > 4;
+    const bool long_name = fixed_field::rtrim(header).size() > 4;
     h->headerversion = long_name ? 3 : 1;
     data->data_type = long_name ? 'i' : 'r';
   }

@@ -39,6 +39,8 @@ class dict {
       : ordered_(ordered), case_variants_(case_variants), buckets_(std::max<int64_t>(volume, 1)) {}
   dict(const dict&) = delete;
   dict& operator=(const dict&) = delete;
+  dict(dict&&) = default;
+  dict& operator=(dict&&) = default;
 
   // The value of the key (the exact spelling, else the variant entered last), or null.
   V* get(std::string_view key) const {

@@ -2,7 +2,8 @@
 
 #include "core/state_registry.h"
 #include "core/termination.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
+#include "header_array/read_header_methods.h"
 
 namespace har_files {
 
@@ -20,8 +21,6 @@ unit_index* unit_dict(int32_t unitnr) {
   auto it = index->find(unitnr);
   return it == index->end() ? nullptr : it->second.get();
 }
-
-std::string_view trimmed(std::string_view s) { return files_text::trim_right(s); }
 
 }  // namespace
 
@@ -53,11 +52,14 @@ header_index& add_header_to_har_file(int32_t unitnr, std::unique_ptr<header_inde
 header_index& get_header_index(int32_t unitnr, std::string_view header, bool should_generate) {
   unit_index* d = unit_dict(unitnr);
   if (d == nullptr) termination::stop(routine{"get_header_index"}, "Unit not in Index", error_class::program);
-  const std::string_view name = trimmed(header);
+  const std::string_view name = fixed_field::rtrim(header);
   // A header to be written under another spelling of an existing name is a header of its
   // own: both go on the file and the duplicate-header policy decides at closing.
   header_index* h = should_generate ? d->get_exact(name) : d->get(name);
-  if (h != nullptr) return *h;
+  if (h != nullptr) {
+    read_header_methods::describe_header(unitnr, *h);
+    return *h;
+  }
   if (!should_generate) {
     termination::stop(routine{"get_header_index"}, "Header " + std::string(name) + " not on file", error_class::user);
   }
@@ -70,7 +72,7 @@ header_index& get_header_index(int32_t unitnr, std::string_view header, bool sho
 header_info_types::header_info& get_subheader_info(int32_t unitnr, std::string_view header,
                                                    std::optional<std::string_view> subheader) {
   header_index& h = get_header_index(unitnr, header, false);
-  const std::string_view sub = subheader ? trimmed(*subheader) : std::string_view("DATA");
+  const std::string_view sub = subheader ? fixed_field::rtrim(*subheader) : std::string_view("DATA");
   header_info_types::header_info* hi = h.hinfo_dict.get(sub);
   if (hi == nullptr) termination::stop(routine{"compile_meta"}, "Subheader does not exist", error_class::program);
   return *hi;
@@ -81,13 +83,14 @@ bool file_has_header(int32_t unitnr, std::string_view header, std::optional<std:
   unit_index* d = unit_dict(unitnr);
   if (d == nullptr) termination::stop(routine{"file_has_header"}, "File not in index", error_class::program);
   if (headerpos != nullptr) *headerpos = 0;
-  const header_index* h = d->get(trimmed(header));
+  header_index* h = d->get(fixed_field::rtrim(header));
   if (h == nullptr) return false;
   if (!subheader) {
     if (headerpos != nullptr) *headerpos = h->pos;
     return true;
   }
-  const header_info_types::header_info* hi = h->hinfo_dict.get(trimmed(*subheader));
+  read_header_methods::describe_header(unitnr, *h);
+  const header_info_types::header_info* hi = h->hinfo_dict.get(fixed_field::rtrim(*subheader));
   if (hi != nullptr && headerpos != nullptr) *headerpos = hi->pos;
   return hi != nullptr;
 }

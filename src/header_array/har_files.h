@@ -1,7 +1,8 @@
 // The registry of the in-memory indexes of open header-array files (module har_files):
 // per unit an ordered dictionary of its headers, keyed by full header name (case-blind;
 // names equal but for letter case are kept apart, a query preferring the exact spelling).
-// Nothing here reads or writes a file.
+// Nothing here writes a file; a header indexed without its subheaders is read whole
+// (read_header_methods::describe_header) when it is first asked for here.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -31,6 +31,7 @@ struct window_state {
   int64_t pos = 1;       // current position of the unit
   int64_t size = 0;      // size of the file
   int64_t start = 1;     // position of buf[0]
+  std::string access;    // the unit's access word in upper case
   std::vector<std::byte> buf;
 };
 window_state& window() {
@@ -38,6 +39,7 @@ window_state& window() {
   return w;
 }
 constexpr size_t window_chunk = size_t{256} << 10;
+constexpr int64_t jump_piece = 4096;
 
 bool windowed(int32_t unit) { return window().active && window().unit == unit; }
 
@@ -51,28 +53,48 @@ void close_window() {
   w.buf.shrink_to_fit();
 }
 
-// A read through the window, with the statuses of a read from the file.
-int window_read(window_state& w, int64_t pos, std::span<std::byte> data) {
-  const int64_t n = static_cast<int64_t>(data.size());
-  if (pos < 1) return unit_io::iostat_bad_position;
-  if (pos - 1 > w.size || w.size - (pos - 1) < n) return unit_io::iostat_end;
+// The bytes [pos, pos + n) held in the window (read from the file where they are not
+// held), for n below the window's size; null with ios set when they are not all in the
+// file. Valid until the next read through the window.
+const std::byte* window_span(window_state& w, int64_t pos, int64_t n, int& ios) {
+  ios = unit_io::iostat_ok;
+  if (pos < 1) {
+    ios = unit_io::iostat_bad_position;
+    return nullptr;
+  }
+  if (pos - 1 > w.size || w.size - (pos - 1) < n) {
+    ios = unit_io::iostat_end;
+    return nullptr;
+  }
   const int64_t have = static_cast<int64_t>(w.buf.size());
   if (pos < w.start || pos + n > w.start + have) {
-    if (n >= static_cast<int64_t>(window_chunk)) {
-      const int ios = unit_io::read_stream(w.unit, pos, data);
-      if (ios == unit_io::iostat_ok) w.pos = pos + n;
-      return ios;
-    }
-    const int64_t take = std::min<int64_t>(static_cast<int64_t>(window_chunk), w.size - (pos - 1));
+    // A jump forward past what the window holds (a walk over data records, whose values
+    // it skips) reads a small piece; reading on from the window's end reads a large one.
+    const int64_t piece = pos > w.start + have ? std::max<int64_t>(n, jump_piece) : static_cast<int64_t>(window_chunk);
+    const int64_t take = std::min<int64_t>(piece, w.size - (pos - 1));
     w.buf.resize(static_cast<size_t>(take));
-    const int ios = unit_io::read_stream(w.unit, pos, w.buf);
+    ios = unit_io::read_stream(w.unit, pos, w.buf);
     if (ios != unit_io::iostat_ok) {
       w.buf.clear();
-      return ios;
+      return nullptr;
     }
     w.start = pos;
   }
-  if (n > 0) std::memcpy(data.data(), w.buf.data() + (pos - w.start), static_cast<size_t>(n));
+  return w.buf.data() + (pos - w.start);
+}
+
+// A read through the window, with the statuses of a read from the file.
+int window_read(window_state& w, int64_t pos, std::span<std::byte> data) {
+  const int64_t n = static_cast<int64_t>(data.size());
+  int ios = unit_io::iostat_ok;
+  if (n >= static_cast<int64_t>(window_chunk) && pos >= 1 && pos - 1 <= w.size && w.size - (pos - 1) >= n) {
+    ios = unit_io::read_stream(w.unit, pos, data);
+    if (ios == unit_io::iostat_ok) w.pos = pos + n;
+    return ios;
+  }
+  const std::byte* p = window_span(w, pos, n, ios);
+  if (p == nullptr) return ios;
+  if (n > 0) std::memcpy(data.data(), p, static_cast<size_t>(n));
   w.pos = pos + n;
   return unit_io::iostat_ok;
 }
@@ -120,6 +142,7 @@ int64_t file_size(int32_t unit) {
 }
 
 std::string access_word(int32_t unit) {
+  if (windowed(unit)) return window().access;
   std::string a = unit_io::inquire(unit).access;
   for (char& c : a) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return a;
@@ -219,11 +242,33 @@ double field_reader::f64() {
 bool field_reader::logical() { return i32() != 0; }
 std::string field_reader::chars(int64_t n) {
   if (n <= 0) return {};
-  std::vector<std::byte> b(static_cast<size_t>(n));
-  bytes(b);
   std::string s(static_cast<size_t>(n), '\0');
-  std::memcpy(s.data(), b.data(), s.size());
+  bytes(std::as_writable_bytes(std::span<char>(s)));
   return s;
+}
+
+const std::byte* cursor::take(int64_t n) {
+  if (ios_ == 0 && windowed(unit_) && n < static_cast<int64_t>(window_chunk)) {
+    window_state& w = window();
+    const std::byte* p = window_span(w, w.pos, n, ios_);
+    if (p != nullptr) {
+      w.pos += n;
+      return p;
+    }
+  } else if (ios_ == 0) {
+    scratch_.resize(static_cast<size_t>(n));
+    ios_ = read_bytes(unit_, 0, scratch_);
+    if (ios_ == 0) return scratch_.data();
+  }
+  // After a failed read every field is zeros.
+  scratch_.assign(static_cast<size_t>(n), std::byte{0});
+  return scratch_.data();
+}
+int32_t cursor::i32() { return load<int32_t>(std::span<const std::byte>(take(4), 4), 0); }
+int64_t cursor::i64() { return load<int64_t>(std::span<const std::byte>(take(8), 8), 0); }
+std::string_view cursor::text(int64_t n) {
+  if (n <= 0) return {};
+  return {reinterpret_cast<const char*>(take(n)), static_cast<size_t>(n)};
 }
 
 record_builder& record_builder::i32(int32_t v) { store(buf_, v); return *this; }
@@ -393,6 +438,8 @@ read_window::read_window(int32_t unit) {
   w.pos = it == positions().end() || it->second.file != w.file ? 1 : it->second.pos;
   const unit_io::unit_inquiry q = unit_io::inquire(unit);
   w.size = q.size < 0 ? 0 : q.size;
+  w.access = q.access;
+  for (char& c : w.access) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   w.start = 1;
   w.buf.clear();
 }

@@ -55,6 +55,26 @@ class field_reader {
   int64_t consumed_ = 0;
 };
 
+// Field reads as field_reader does them (from the current position; the first failing
+// read sets ios and later ones give zeros), without copies: while a read_window of the
+// unit lives, the fields come from its buffer. A text is a view valid until the next
+// read through the cursor or the unit.
+class cursor {
+ public:
+  explicit cursor(int32_t unit) : unit_(unit) {}
+  int32_t i32();
+  int64_t i64();
+  bool logical() { return i32() != 0; }
+  std::string_view text(int64_t n);
+  int ios() const { return ios_; }
+
+ private:
+  const std::byte* take(int64_t n);
+  int32_t unit_;
+  int ios_ = 0;
+  std::vector<std::byte> scratch_;  // the fields when no window serves them
+};
+
 // Builds a record payload little-endian field by field.
 class record_builder {
  public:

@@ -41,8 +41,7 @@ void compute_appropriate_slice(int32_t acdim, std::span<const int64_t> numtousea
   for (int32_t k = idim + 1; k <= acdim; ++k) outer *= size_of(k);
   if (outer <= 0) outer = 1;
   if (ncyc64 > 2147483647 / outer) {
-    termination::error_stop("compute_appropriate_slice", "E-Too many records for the array", termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"compute_appropriate_slice"}, "E-Too many records for the array", termination::error_class::program);
   }
   const int32_t ncyc = static_cast<int32_t>(ncyc64);
   nrec = static_cast<int32_t>(ncyc64 * outer);
@@ -73,7 +72,6 @@ using har_record_util::checked_record;
 using har_stream::record_builder;
 using indexing_types::indexer;
 
-constexpr int32_t internal_error = 15300;
 constexpr int32_t mmrlr = 8000;  // values in one record of real data, 4 of them reserved
 
 struct v1_names {
@@ -147,8 +145,8 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
       return true;
     });
     read_write_error_handler::check_write(nm.full, 522, sink.flush());
-    if (total != count) termination::error_stop(nm.full, "Total output /= WriteSize", internal_error);
-    if (to_come != 0) termination::error_stop(nm.full, "Nrec /= 0 at end of write", internal_error);
+    if (total != count) termination::stop(termination::routine{nm.full}, "Total output /= WriteSize", termination::error_class::program);
+    if (to_come != 0) termination::stop(termination::routine{nm.full}, "Nrec /= 0 at end of write", termination::error_class::program);
   } else {
     const int64_t m = std::max<int64_t>(1, std::min<int64_t>(nnon_zero, mmrlr / 2 - 4));
     int64_t nrec = std::max<int64_t>(1, (nnon_zero - 1) / m + 1);
@@ -187,8 +185,8 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
     });
     if (!outpos.empty() || nnon_zero == 0) flush();
     read_write_error_handler::check_write(nm.sparse, 532, sink.flush());
-    if (total != nnon_zero) termination::error_stop(nm.sparse, "Total output /= WriteSize", internal_error);
-    if (nrec != 0) termination::error_stop(nm.sparse, "Nrec /= 0 at end of write", internal_error);
+    if (total != nnon_zero) termination::stop(termination::routine{nm.sparse}, "Total output /= WriteSize", termination::error_class::program);
+    if (nrec != 0) termination::stop(termination::routine{nm.sparse}, "Nrec /= 0 at end of write", termination::error_class::program);
   }
   indexing_types::indexer_restart(index);
 }
@@ -238,7 +236,7 @@ void read_v1_full(int32_t unit, std::span<M> array, indexer& index, Conv conv, c
     return true;
   });
   if (any_read && nrec != 1) {
-    termination::error_stop(nm.top, "E-Records of the header left unread", internal_error);
+    termination::stop(termination::routine{nm.top}, "E-Records of the header left unread", termination::error_class::program);
   }
 }
 

@@ -27,6 +27,10 @@ struct header_index {
   qd_list_str::list_str sestructs;
   int64_t pos = -1;              // stream position of the header's first record
   int64_t max_rec_len = 0;       // greatest record length of its records on file
+  // False for a header indexed by name, position and version only: its subheaders are
+  // read from the file when it is first asked for (har_files).
+  bool described = true;
+  int64_t data_end = 0;          // where the DATA records end, when the index walk found it
   // Subheader name to record; unordered, 14 buckets.
   m_dict_str_header_info::dict_str_header_info hinfo_dict{14};
 };

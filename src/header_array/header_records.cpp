@@ -1,5 +1,6 @@
 #include <string>
 
+#include "core/fixed_field.h"
 #include "core/qdbas1.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
@@ -43,15 +44,11 @@ void set_header_info(header_info& h, const info_args& a) {
   header_info* hinfo = &h;
   if (a.data_type) hinfo->data_type = a.data_type->empty() ? ' ' : a.data_type->front();
   if (a.transfer) hinfo->transfer_type = a.transfer->empty() ? ' ' : a.transfer->front();
-  if (a.role) {
-    std::string_view r = *a.role;
-    while (!r.empty() && r.back() == ' ') r.remove_suffix(1);
-    hinfo->role = m_str::str(r);
-  }
+  if (a.role) hinfo->role = m_str::str(fixed_field::rtrim(*a.role));
   if (a.onfile_clen) hinfo->onfile_clen = *a.onfile_clen;
   if (a.onfile_dim) {
     if (hinfo->onfile_dim) {
-      termination::error_stop("set_header_info", "onfile_dim already allocated", 15300);
+      termination::stop(termination::routine{"set_header_info"}, "onfile_dim already allocated", termination::error_class::program);
     }
     hinfo->onfile_dim = *a.onfile_dim;
   }
@@ -85,8 +82,9 @@ void set_header_data(header_info* hinfo, bool has_data, const data_container_typ
                              "   Mismatch between Header dimensions on file and coefficient dimensions.");
       qd_output::qd_to_out_1('t', 0, "   Dimensions on file       : " + join_dims(*hinfo->onfile_dim));
       qd_output::qd_to_out_1('t', 0, "   Dimensions of coefficient: " + join_dims(mem) + "\\\\n");
-      termination::error_stop("set_header_data",
-                              "Mismatch between on file dimensions and coefficient dimensions", 15500);
+      termination::stop(termination::routine{"set_header_data"},
+                        "Mismatch between on file dimensions and coefficient dimensions",
+                        termination::error_class::user);
     }
   } else {
     hinfo->onfile_dim = mem;

@@ -179,7 +179,7 @@ void process_mapping(int32_t acdim, std::span<const int32_t> nssmap, std::span<c
   offset.assign(n, 0);
   mapping.assign(n, mappings{});
   auto bad = [] {
-    termination::error_stop("process_mapping", "Subset map position out of range", termination::prog_err_id);
+    termination::stop(termination::routine{"process_mapping"}, "Subset map position out of range", termination::error_class::program);
   };
   if (nssmap.size() < n || stposarray.size() < n || numtousearray.size() < n) {
     bad();

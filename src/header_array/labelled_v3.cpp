@@ -8,7 +8,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "header_array/create_header_methods.h"
 #include "header_array/echo_lines.h"
 #include "header_array/har_files.h"
@@ -18,9 +18,6 @@
 
 namespace {
 
-using termination::error_stop;
-constexpr int32_t prog_error = termination::prog_err_id;
-constexpr int32_t data_error = termination::user_err_id;
 constexpr int32_t max_dims = labelled_v3::max_dims;
 
 std::vector<int32_t> narrow_all(const std::vector<int64_t>& v) {
@@ -42,20 +39,17 @@ void getv3hacessd(const getv3_args& a, std::string& lname, int32_t& numdimonfile
   qd_callinfo::trace_scope ts(rname);
   const int flags = int(a.readintosingle) + int(a.readintodouble) + int(a.readintoint) + int(a.readintochar);
   if (flags != 1) {
-    error_stop(rname, "E-Problem with ReadInto logicals", prog_error);
-    return;
+    termination::stop(termination::routine{rname}, "E-Problem with ReadInto logicals", termination::error_class::program);
   }
   if (a.dumpv3data) {
-    error_stop(rname, "E-Depracted call with dumpv3", prog_error);
-    return;
+    termination::stop(termination::routine{rname}, "E-Depracted call with dumpv3", termination::error_class::program);
   }
   if (!har_files::file_has_header(a.readunit, a.header)) {
-    qd_output::qd_to_out('t', 0, "\\\\n There is no header \"", std::string(files_text::trim_right(a.header)),
+    qd_output::qd_to_out('t', 0, "\\\\n There is no header \"", std::string(fixed_field::rtrim(a.header)),
                          "\" on the file.");
-    error_stop(rname, "E-HEADER NOT FOUND", data_error);
-    return;
+    termination::stop(termination::routine{rname}, "E-HEADER NOT FOUND", termination::error_class::user);
   }
-  const m_str::str hname(files_text::trim_right(a.header));
+  const m_str::str hname(fixed_field::rtrim(a.header));
   std::optional<std::vector<int32_t>> dims;
   qd_header_interface::header_info_out info;
   info.lname = &lname;
@@ -113,8 +107,7 @@ void getv3hacessd(const getv3_args& a, std::string& lname, int32_t& numdimonfile
     d.cdat = a.chararr;
   }
   if (!fits_32(extents) || !fits_32(offset) || !fits_32(counts) || vec_offset < 1 || vec_offset >= 2147483648LL) {
-    error_stop(rname, "E-Sizes beyond 32 bits", prog_error);
-    return;
+    termination::stop(termination::routine{rname}, "E-Sizes beyond 32 bits", termination::error_class::program);
   }
   indexing_types::indexer* index = nullptr;
   indexing_types::indexer_init(index, narrow_all(extents), narrow_all(offset), narrow_all(counts),
@@ -125,8 +118,7 @@ void getv3hacessd(const getv3_args& a, std::string& lname, int32_t& numdimonfile
   if (index->nitertot > 0 && (indexing_types::indexer_min_position(*index) < 1 ||
                               indexing_types::indexer_max_position(*index) > target_size)) {
     indexing_types::indexer_release(index);
-    error_stop(rname, "E-Selected positions outside the target array", prog_error);
-    return;
+    termination::stop(termination::routine{rname}, "E-Selected positions outside the target array", termination::error_class::program);
   }
   d.index = index;
   create_header_methods::register_header_data_obj(a.readunit, hname.view(), std::nullopt, d);
@@ -228,27 +220,24 @@ void convhaseteltinfotooldbits(const qdbas1_procedures::tphabasicinfo& thishabas
   static constexpr std::string_view rname = "ConvHASetEltInfoToOldBits";
   qd_callinfo::trace_scope ts(rname);
   if (qdbas1_procedures::hasizebiggerthani4(thishabasicinfo, errmes)) {
-    error_stop(rname, "E-HA size larger than MaxIntI4", prog_error);
-    return;
+    termination::stop(termination::routine{rname}, "E-HA size larger than MaxIntI4", termination::error_class::program);
   }
   if (qdbas1_procedures::haeltsizebiggerthani4(s, errmes)) {
-    error_stop(rname, "E-HA STEL size larger than MaxIntI4", prog_error);
-    return;
+    termination::stop(termination::routine{rname}, "E-HA STEL size larger than MaxIntI4", termination::error_class::program);
   }
   out.acdmkn = s.coeffdimknown;
   out.acdim = s.coeffdim;
-  files_text::put_field(out.csname, s.csname);
+  fixed_field::put_result(out.csname, s.csname);
   out.stknow = s.setinfoknown;
   // The per-argument arrays take at most the record's 15 arguments and their own room.
   const int32_t m = std::min<int32_t>(mmargold, max_dims);
   auto room = [&](auto& span) { return static_cast<int32_t>(span.size()) >= m; };
   if (m > 0 && !(room(out.rdstnm) && room(out.stno) && room(out.rdelst) && room(out.elno) && room(out.rdelad))) {
-    error_stop(rname, "E-Older labelling arrays too small", prog_error);
-    return;
+    termination::stop(termination::routine{rname}, "E-Older labelling arrays too small", termination::error_class::program);
   }
   for (int32_t i = 1; i <= m; ++i) {
     const size_t k = static_cast<size_t>(i - 1);
-    files_text::put_field(out.rdstnm[k], s.setnames[k]);
+    fixed_field::put_result(out.rdstnm[k], s.setnames[k]);
     out.rdelst[k] = s.argstatus[k];
     qdi8toi4(s.argelno[k], out.elno[k], errmes);
     out.stno[k] = i;
@@ -260,8 +249,7 @@ void convhaseteltinfotooldbits(const qdbas1_procedures::tphabasicinfo& thishabas
     const int32_t len = std::max(s.lenstringsinstel, 0);
     for (int32_t j = 1; j <= nnames; ++j) {
       if (j > mmel || static_cast<size_t>(j) > out.stel.size()) {
-        error_stop("ConvToOld", "BadSize", prog_error);
-        return;
+        termination::stop(termination::routine{"ConvToOld"}, "BadSize", termination::error_class::program);
       }
       std::string name(40, ' ');
       if (s.stel) {
@@ -269,12 +257,12 @@ void convhaseteltinfotooldbits(const qdbas1_procedures::tphabasicinfo& thishabas
         const size_t take = std::min<size_t>({static_cast<size_t>(len), 40, s.stel->size() - std::min(from, s.stel->size())});
         name.replace(0, take, s.stel->data() + from, take);
       }
-      files_text::put_field(out.stel[static_cast<size_t>(j - 1)], name);
+      fixed_field::put_result(out.stel[static_cast<size_t>(j - 1)], name);
     }
   }
   if (mmargold >= 1) {
     for (int32_t i = 1; i <= m && static_cast<size_t>(i) <= out.argeltnamearray.size(); ++i) {
-      files_text::put_field(out.argeltnamearray[static_cast<size_t>(i - 1)], s.argeltnames[static_cast<size_t>(i - 1)]);
+      fixed_field::put_result(out.argeltnamearray[static_cast<size_t>(i - 1)], s.argeltnames[static_cast<size_t>(i - 1)]);
     }
   }
 }
@@ -307,8 +295,7 @@ void grdivce(int32_t readunit, std::string_view header, const grdivce_targets& t
   thishasetandeltinfo.stel.reset();
   const int flags = int(t.readintosinglevector) + int(t.readintodoublevector) + int(t.readintointegervector);
   if (flags != 1) {
-    error_stop("GRDIVCE", "E-Expect exactly one of ReadIntoSingle/Double/IntVec to be true", prog_error);
-    return;
+    termination::stop(termination::routine{"GRDIVCE"}, "E-Expect exactly one of ReadIntoSingle/Double/IntVec to be true", termination::error_class::program);
   }
   getv3_args a;
   a.readunit = readunit;

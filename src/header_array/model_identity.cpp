@@ -12,7 +12,7 @@
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
 #include "header_array/file_form.h"
@@ -22,22 +22,13 @@
 
 namespace {
 
-using termination::error_stop;
 constexpr size_t modl_len = 60;
 constexpr size_t tmdate_len = 40;
-
-std::string fixed(std::string_view t, size_t n) {
-  std::string s(t.substr(0, std::min(n, t.size())));
-  s.resize(n, ' ');
-  return s;
-}
-
-std::string trimmed(std::string_view s) { return std::string(files_text::trim_right(s)); }
 
 std::string_view first2(std::string_view s) { return s.substr(0, std::min<size_t>(2, s.size())); }
 
 bool starts_xx(std::string_view header) {
-  return files_text::lower(first2(header)) == "xx";
+  return fixed_field::lower(first2(header)) == "xx";
 }
 
 }  // namespace
@@ -50,7 +41,7 @@ void wmodel(int32_t thisunit, std::string_view writetype, std::string_view model
     std::string version(modl_len, ' ');
     int32_t len = 0;
     qdpitc(std::max(modelversion, 0), version, len, errmes);
-    const std::vector<std::string> s{fixed(model, modl_len), fixed(version, modl_len), fixed(modelidentifier, modl_len)};
+    const std::vector<std::string> s{fixed_field::fit(model, modl_len), fixed_field::fit(version, modl_len), fixed_field::fit(modelidentifier, modl_len)};
     putcv(thisunit, "MODL", s, 3, 1, 3, static_cast<int32_t>(modl_len),
           "Model name, version number and model identifier", errmes);
   } else if (form == "4b") {
@@ -58,7 +49,7 @@ void wmodel(int32_t thisunit, std::string_view writetype, std::string_view model
     b.chars("    ").chars(model).i32(modelversion).chars(modelidentifier);
     int ios = unit_io::write_record(thisunit, std::as_bytes(std::span<const char>("MODL", 4)));
     if (ios == unit_io::iostat_ok) ios = unit_io::write_record(thisunit, b.payload());
-    if (ios != unit_io::iostat_ok) error_stop("WMODEL", errmes, termination::write_err_id, ios, thisunit);
+    if (ios != unit_io::iostat_ok) termination::stop(termination::routine{"WMODEL"}, errmes, termination::error_class::write, ios, thisunit);
   }
 }
 
@@ -74,19 +65,17 @@ void rmodel(int32_t unit, bool knowreadtype, std::string_view readtype, std::str
     std::vector<std::string> s(3, std::string(modl_len, ' '));
     std::string lname;
     getcvc(unit, "MODL", s, 3, 1, 3, static_cast<int32_t>(modl_len), lname, errmes);
-    if (files_text::starts_with_e(errmes)) {
-      error_stop("RMODEL", errmes, termination::user_err_id);
-      return;
+    if (fixed_field::starts_with_e(errmes)) {
+      termination::stop(termination::routine{"RMODEL"}, errmes, termination::error_class::user);
     }
-    files_text::put_field(model, s[0]);
-    files_text::put_field(modeli, s[2]);
+    fixed_field::put_result(model, s[0]);
+    fixed_field::put_result(modeli, s[2]);
     bool isint = false;
-    qdctai(trimmed(s[1]), isint, versio, errmes);
-    if (files_text::starts_with_e(errmes)) {
-      error_stop("RMODEL", errmes, termination::user_err_id);
-      return;
+    qdctai(fixed_field::rtrim_copy(s[1]), isint, versio, errmes);
+    if (fixed_field::starts_with_e(errmes)) {
+      termination::stop(termination::routine{"RMODEL"}, errmes, termination::error_class::user);
     }
-    if (!isint) error_stop("RMODEL", "E-Problem getting model version number", termination::prog_err_id);
+    if (!isint) termination::stop(termination::routine{"RMODEL"}, "E-Problem getting model version number", termination::error_class::program);
   } else if (form == "4b") {
     std::string temp(4, ' ');
     posfil(unit, "MODL", temp, errmes);
@@ -95,12 +84,10 @@ void rmodel(int32_t unit, bool knowreadtype, std::string_view readtype, std::str
     const size_t need = 4 + model.size() + 4 + modeli.size();
     if (ios == unit_io::iostat_ok && rec.size() < need) ios = unit_io::iostat_short_record;
     if (ios == unit_io::iostat_end) {
-      error_stop("RMODEL", errmes, termination::end_in_read_err_id, std::nullopt, unit);
-      return;
+      termination::stop(termination::routine{"RMODEL"}, errmes, termination::error_class::end_of_file, std::nullopt, unit);
     }
     if (ios != unit_io::iostat_ok) {
-      error_stop("RMODEL", errmes, termination::read_err_id, ios, unit);
-      return;
+      termination::stop(termination::routine{"RMODEL"}, errmes, termination::error_class::read, ios, unit);
     }
     const char* p = reinterpret_cast<const char*>(rec.data());
     model.assign(p + 4, model.size());
@@ -115,16 +102,15 @@ void tmodel(int32_t unit, std::string_view model, int32_t versio, std::string_vi
     tstlei(0, unit, "E 1 110", errmes);
     return;
   }
-  qd_output::qd_to_out_3('u', unit, "\\\\n THE UNDERLYING MODEL IS '" + trimmed(model) + "'.\\\\n  VERSION NUMBER IS ",
-                         std::to_string(versio), "\\\\n   IDENTIFIER IS \\\\b'" + trimmed(modeli) + "'");
+  qd_output::qd_to_out_3('u', unit, "\\\\n THE UNDERLYING MODEL IS '" + fixed_field::rtrim_copy(model) + "'.\\\\n  VERSION NUMBER IS ",
+                         std::to_string(versio), "\\\\n   IDENTIFIER IS \\\\b'" + fixed_field::rtrim_copy(modeli) + "'");
 }
 
 void wrtmdt(int32_t outun, std::string_view filtyp, std::string_view tmdate, std::string_view header,
             std::string_view lname, std::string& errmes) {
   qd_callinfo::trace_scope ts("WRTMDT");
   if (tmdate.size() != tmdate_len) {
-    error_stop("WRTMDT", "E-Unexpected TMDATE length", termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"WRTMDT"}, "E-Unexpected TMDATE length", termination::error_class::program);
   }
   if (filtyp == "unformatted") {
     const bool quiet = starts_xx(header);
@@ -135,9 +121,9 @@ void wrtmdt(int32_t outun, std::string_view filtyp, std::string_view tmdate, std
   } else if (filtyp == "formatted") {
     int ios = unit_io::write_line(outun, header);
     if (ios == unit_io::iostat_ok) ios = unit_io::write_line(outun, tmdate);
-    if (ios != unit_io::iostat_ok) error_stop("WRTMDT", errmes, termination::write_err_id, ios, outun);
+    if (ios != unit_io::iostat_ok) termination::stop(termination::routine{"WRTMDT"}, errmes, termination::error_class::write, ios, outun);
   } else {
-    error_stop("WRTMDT", "E-Unexpected FILTYP", termination::prog_err_id);
+    termination::stop(termination::routine{"WRTMDT"}, "E-Unexpected FILTYP", termination::error_class::program);
   }
 }
 
@@ -145,12 +131,11 @@ void rdtmdt(int32_t rdunit, std::string_view filtyp, std::string_view header, bo
             std::string& lname, std::string& errmes) {
   qd_callinfo::trace_scope ts("RDTMDT");
   if (tmdate.size() != tmdate_len) {
-    error_stop("RDTMDT", "E-Unexpected TMDATE length", termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"RDTMDT"}, "E-Unexpected TMDATE length", termination::error_class::program);
   }
-  tmdate = fixed("??", tmdate_len);
+  tmdate = fixed_field::fit("??", tmdate_len);
   if (lname.empty()) lname.assign(1, ' ');
-  lname = fixed("?", lname.size());
+  lname = fixed_field::fit("?", lname.size());
   found = false;
   if (filtyp == "unformatted") {
     found = har_files::file_has_header(rdunit, header);
@@ -161,33 +146,29 @@ void rdtmdt(int32_t rdunit, std::string_view filtyp, std::string_view header, bo
   } else if (filtyp == "formatted") {
     qdrew(rdunit, errmes);
     if (header.size() >= 80) {
-      error_stop("RDTMDT", "E-TEMPLN too short", termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"RDTMDT"}, "E-TEMPLN too short", termination::error_class::program);
     }
-    const std::string_view want = files_text::trim_right(header);
+    const std::string_view want = fixed_field::rtrim(header);
     std::string line;
     while (true) {
       const int ios = unit_io::read_line(rdunit, line);
       if (ios == unit_io::iostat_end) return;
       if (ios != unit_io::iostat_ok) {
-        error_stop("RDTMDT", errmes, termination::read_err_id, ios, rdunit);
-        return;
+        termination::stop(termination::routine{"RDTMDT"}, errmes, termination::error_class::read, ios, rdunit);
       }
-      if (files_text::trim_right(std::string_view(line).substr(0, std::min<size_t>(80, line.size()))) == want) break;
+      if (fixed_field::rtrim(std::string_view(line).substr(0, std::min<size_t>(80, line.size()))) == want) break;
     }
     found = true;
     const int ios = unit_io::read_line(rdunit, line);
     if (ios == unit_io::iostat_end) {
-      error_stop("RDTMDT", errmes, termination::end_in_read_err_id, std::nullopt, rdunit);
-      return;
+      termination::stop(termination::routine{"RDTMDT"}, errmes, termination::error_class::end_of_file, std::nullopt, rdunit);
     }
     if (ios != unit_io::iostat_ok) {
-      error_stop("RDTMDT", errmes, termination::read_err_id, ios, rdunit);
-      return;
+      termination::stop(termination::routine{"RDTMDT"}, errmes, termination::error_class::read, ios, rdunit);
     }
-    tmdate = fixed(line, tmdate_len);
+    tmdate = fixed_field::fit(line, tmdate_len);
   } else {
-    error_stop("RDTMDT", "E-Unexpected FILTYP", termination::prog_err_id);
+    termination::stop(termination::routine{"RDTMDT"}, "E-Unexpected FILTYP", termination::error_class::program);
   }
 }
 
@@ -232,8 +213,7 @@ void qdhmel(int32_t rduni, std::string_view thisreadtype, int32_t mmnst, int32_t
   sizestel = 0;
   if (!found) return;
   if (nread != numst) {
-    error_stop("QDHMEL", "E-NUMST problem", termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{"QDHMEL"}, "E-NUMST problem", termination::error_class::program);
   }
   for (int32_t i = 0; i < numst && static_cast<size_t>(i) < ssz.size(); ++i) {
     stelst[static_cast<size_t>(i)] = status[static_cast<size_t>(i)][0];

@@ -8,7 +8,7 @@
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "files/closing.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "files/unit_names.h"
 #include "header_array/classic_reads.h"
 #include "header_array/har_stream.h"
@@ -22,21 +22,21 @@ constexpr std::size_t name_len = 40;
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k) {
-    if (files_text::lower(a.substr(k, 1)) != files_text::lower(b.substr(k, 1))) return false;
+    if (fixed_field::lower(a.substr(k, 1)) != fixed_field::lower(b.substr(k, 1))) return false;
   }
   return true;
 }
 
 void position_line(int32_t pos, std::string_view name) {
   qd_output::qd_to_out('t', 0, "       ", std::to_string(pos), std::string(18, ' '),
-                       std::string(files_text::trim_right(name)));
+                       std::string(fixed_field::rtrim(name)));
 }
 
 // The error stop keeps the file on `unit` instead of deleting it.
 void keep_on_error_stop(int32_t unit) {
   for (const auto& f : termination_types::registered_files()) {
     if (f.unit_nr == unit) {
-      termination_types::set_file_handle(unit, files_text::trim_right(f.file_description), "keep");
+      termination_types::set_file_handle(unit, fixed_field::rtrim(f.file_description), "keep");
       return;
     }
   }
@@ -104,7 +104,7 @@ void duphd(int32_t mmhead, int32_t nhead, std::span<const std::string> head, boo
 
 void clnw4bh4(int32_t unit, std::string_view status, bool ishafile, std::string& errmes) {
   qd_callinfo::trace_scope ts("CLNW4BH4");
-  if (files_text::lower(files_text::trim_right(status)) == "delete") {
+  if (fixed_field::lower(fixed_field::rtrim(status)) == "delete") {
     clseq(unit, "delete", errmes);
     return;
   }
@@ -139,8 +139,8 @@ void clnw4bh4(int32_t unit, std::string_view status, bool ishafile, std::string&
     occ = "y";
     qddphs("o", policy, occ, u, st);
     // The error stop may hand the policy's error back instead of ending the run.
-    if (files_text::is_blank(st) && (policy[0] == 'd' || policy[0] == 'k')) st = "E-Duplicate headers";
-    if (files_text::trim_right(st) == "E-Duplicate headers") {
+    if (fixed_field::is_blank(st) && (policy[0] == 'd' || policy[0] == 'k')) st = "E-Duplicate headers";
+    if (fixed_field::rtrim(st) == "E-Duplicate headers") {
       errmes = st;
       std::string closemes;
       if (policy[0] == 'k') {
@@ -153,7 +153,7 @@ void clnw4bh4(int32_t unit, std::string_view status, bool ishafile, std::string&
       peret("CLNW4BH4");
       return;
     }
-    if (files_text::starts_with_e(st) && !files_text::starts_with_e(errmes)) errmes = st;
+    if (fixed_field::starts_with_e(st) && !fixed_field::starts_with_e(errmes)) errmes = st;
   }
   clseq(unit, status, errmes);
 }

@@ -17,8 +17,6 @@ namespace putheaders {
 
 namespace {
 
-using termination::error_stop;
-constexpr int32_t prog_error = termination::prog_err_id;
 // The start table of a write holds 14 entries (the characters of a string take one).
 constexpr int32_t max_walk_dims = 14;
 
@@ -82,16 +80,13 @@ void copy_block(const putv3haess_args& a, char in_type, std::span<Dst> out, int6
 
 void copy_mode(const putv3haess_args& a, char in_type, char out_type) {
   if (in_type == 'c') {
-    error_stop("putheaders", "String copy NYI", prog_error);
-    return;
+    termination::stop(termination::routine{"putheaders"}, "String copy NYI", termination::error_class::program);
   }
   if (out_type == 'i' && in_type == 'r') {
-    error_stop("PUTV3HAESS", "no real to int or char", prog_error);
-    return;
+    termination::stop(termination::routine{"PUTV3HAESS"}, "no real to int or char", termination::error_class::program);
   }
   if (out_type == 'i' && in_type == 'd') {
-    error_stop("PUTV3HAESS", "no double to int or char", prog_error);
-    return;
+    termination::stop(termination::routine{"PUTV3HAESS"}, "no double to int or char", termination::error_class::program);
   }
   if (out_type == 'r') {
     copy_block<float>(a, in_type, a.outarray, a.outarraystartpos);
@@ -116,22 +111,17 @@ void write_mode(const putv3haess_args& a, char in_type, std::string& errmes) {
   const int32_t nd = std::max(a.numdims, 0);
   const int32_t numdimsuse = chars ? nd + 1 : nd;
   if (numdimsuse > max_walk_dims) {
-    error_stop("PUTV3HAESS", "E-Too many dimensions for a header write", prog_error);
-    return;
+    termination::stop(termination::routine{"PUTV3HAESS"}, "E-Too many dimensions for a header write", termination::error_class::program);
   }
   if (chars && (a.lenstringstowrite < 0 || a.lenstringstowrite > a.lenstringsinmemory)) {
-    error_stop("PUTV3HAESS",
+    termination::stop(termination::routine{"PUTV3HAESS"},
                "E-Strings of length " + std::to_string(a.lenstringstowrite) + " written but only " +
-                   std::to_string(a.lenstringsinmemory) + " characters held",
-               prog_error);
-    return;
+                   std::to_string(a.lenstringsinmemory) + " characters held", termination::error_class::program);
   }
   if (a.writse && a.hsei != nullptr && a.hsei->coeffdimknown && a.hsei->coeffdim != nd) {
-    error_stop("PUTV3HAESS",
+    termination::stop(termination::routine{"PUTV3HAESS"},
                "E-The coefficient has " + std::to_string(nd) + " dimensions but its labels describe " +
-                   std::to_string(a.hsei->coeffdim),
-               prog_error);
-    return;
+                   std::to_string(a.hsei->coeffdim), termination::error_class::program);
   }
   // Per walk dimension: maps, starts, counts and extents (the characters of a string first).
   std::vector<int32_t> maps;
@@ -202,14 +192,12 @@ void putv3haess(const putv3haess_args& a, std::string& errmes) {
   const std::string from = flag_letters(
       {{a.writefromsingle, 'r'}, {a.writefromdouble, 'd'}, {a.writefromint, 'i'}, {a.writefromchar, 'c'}});
   if (from[0] == ' ' || from[1] != ' ') {
-    error_stop("determine_in_out_types", "Multiple From arguments: " + from, prog_error);
-    return;
+    termination::stop(termination::routine{"determine_in_out_types"}, "Multiple From arguments: " + from, termination::error_class::program);
   }
   const std::string to =
       flag_letters({{a.copytooutarray, 'r'}, {a.copytooutarraydbl, 'd'}, {a.copytooutintarray, 'i'}});
   if (to[1] != ' ') {
-    error_stop("determine_in_out_types", "Multiple Copy arguments: " + to, prog_error);
-    return;
+    termination::stop(termination::routine{"determine_in_out_types"}, "Multiple Copy arguments: " + to, termination::error_class::program);
   }
   if (to[0] != ' ') {
     copy_mode(a, from[0], to[0]);
@@ -240,8 +228,7 @@ void register_reals(int32_t unitnr, std::string_view header, std::span<const flo
 
 bool seven(std::span<const int64_t> a, std::span<const int64_t> b, std::span<const int64_t> c) {
   if (a.size() >= 7 && b.size() >= 7 && c.size() >= 7) return true;
-  error_stop("PUT7R", "E-Expect seven dimensions", prog_error);
-  return false;
+  termination::stop(termination::routine{"PUT7R"}, "E-Expect seven dimensions", termination::error_class::program);
 }
 
 }  // namespace

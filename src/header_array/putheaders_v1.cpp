@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/fixed_field.h"
 #include "core/run_stop.h"
 #include "core/termination.h"
 #include "header_array/har_record_util.h"
@@ -20,13 +21,12 @@ using har_record_util::checked_record;
 using har_stream::record_builder;
 using indexing_types::indexer;
 
-constexpr int32_t internal_error = 15300;
 constexpr int32_t nrecl = 4000;   // values in one 2I or 2R record, 4 of them reserved
 
 // A writer whose walk does not cover the array its header declares is a broken program:
 // the run stops through the central error stop as an internal error.
 [[noreturn]] void writer_halt(std::string_view text) {
-  termination::error_stop("putheaders_v1", text, termination::prog_err_id);
+  termination::stop(termination::routine{"putheaders_v1"}, text, termination::error_class::program);
   qd_halt(text, exit_internal);
 }
 
@@ -196,8 +196,8 @@ void read_1c_sequence(int32_t unit, indexer& index, int32_t n_str, int32_t len, 
   });
   (void)index;
   if (!any_read) return;
-  if (used != cur.count) termination::error_stop("read_1C_v1", "Not fully processed", internal_error);
-  if (cur.nrec != 1) termination::error_stop("read_1C_v1", "IREC > 1, not all data read", internal_error);
+  if (used != cur.count) termination::stop(termination::routine{"read_1C_v1"}, "Not fully processed", termination::error_class::program);
+  if (cur.nrec != 1) termination::stop(termination::routine{"read_1C_v1"}, "IREC > 1, not all data read", termination::error_class::program);
 }
 
 template <typename T, typename Conv>
@@ -235,7 +235,7 @@ void read_2d_sequence(int32_t unit, std::span<T> array, indexer* index, int64_t 
     return true;
   });
   if (any_read && nrec != 1) {
-    termination::error_stop(end_name, "E-Records of the header left unread", internal_error);
+    termination::stop(termination::routine{end_name}, "E-Records of the header left unread", termination::error_class::program);
   }
 }
 
@@ -320,8 +320,7 @@ void read_header_1c_s(int32_t unitnr, std::span<m_str::str> svec, indexer* index
                      }
                    },
                    [&](int64_t p, std::string_view s) {
-                     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-                     m_str::char_to_str(svec[static_cast<size_t>(p - 1)], s);
+                     m_str::char_to_str(svec[static_cast<size_t>(p - 1)], fixed_field::rtrim(s));
                    });
 }
 

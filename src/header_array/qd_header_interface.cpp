@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/termination.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "header_array/create_header_methods.h"
 #include "header_array/har_files.h"
 #include "header_array/har_record_util.h"
@@ -120,7 +120,7 @@ void get_header_info(int32_t unitnr, const m_str::str& header, std::optional<m_s
       if (f != nullptr && f->role.view() == "LongName") {
         const m_str::str t = first_string(f);
         if (fixed) {
-          files_text::put_field(ln, t.view());
+          fixed_field::put_result(ln, t.view());
         } else {
           ln.assign(t.view());
         }
@@ -164,7 +164,7 @@ void compile_har_meta_data(int32_t unitnr, const m_str::str& header, const m_str
 
 void meta_to_basic(const har_meta_type& meta, qdbas1_procedures::tphabasicinfo& b) {
   b.header.assign(40, ' ');
-  files_text::put_field(b.header, meta.headername.view());
+  fixed_field::put_result(b.header, meta.headername.view());
   if (meta.headerversion == 1) {
     b.datatype = meta.dtype;
   } else {
@@ -181,7 +181,7 @@ void meta_to_basic(const har_meta_type& meta, qdbas1_procedures::tphabasicinfo& 
   b.totalarraysizei8 = har_record_util::bounded_product(
       std::vector<int64_t>(b.sizearrayi8.begin(), b.sizearrayi8.end()), std::numeric_limits<int64_t>::max());
   b.longname.assign(1024, ' ');
-  files_text::put_field(b.longname, meta.longname.view());
+  fixed_field::put_result(b.longname, meta.longname.view());
   b.stringlength = meta.max_str_len_data;
   b.haversioninteger = meta.headerversion;
   b.knownumsetandelt = meta.setnames.has_value();
@@ -199,14 +199,14 @@ void translate_header_info(int32_t unitnr, const m_str::str& header, std::option
     auto& s = *setelinfo;
     std::string errmes;
     qdbas1_procedures::inithasetandeltinfo(s, errmes);
-    if (meta.symname.length() > 0) files_text::put_field(s.csname, meta.symname.view());
+    if (meta.symname.length() > 0) fixed_field::put_result(s.csname, meta.symname.view());
     s.coeffdimknown = s.setinfoknown = false;
     if (meta.setnames) {
       s.coeffdimknown = s.setinfoknown = true;
       const std::size_t n = std::min<std::size_t>(meta.setnames->size(), qdbas1_procedures::max_setel_args);
       s.coeffdim = static_cast<int32_t>(meta.setnames->size());
       for (std::size_t i = 0; i < n; ++i) {
-        files_text::put_field(s.setnames[i], (*meta.setnames)[i].view());
+        fixed_field::put_result(s.setnames[i], (*meta.setnames)[i].view());
         s.argstatus[i] = (*meta.argstatus)[i];
         s.argelno[i] = (*meta.argpos)[i];
         s.argelad[i] = (*meta.startinstel)[i];

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
@@ -23,14 +24,8 @@ namespace {
 using header_index_types::header_index;
 using header_info_types::header_info;
 using read_write_error_handler::check_read;
+using read_write_error_handler::filler_seen;
 
-constexpr int32_t internal_error = 15300;
-constexpr int32_t data_error = 15500;
-
-std::string trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 
 // A length that cannot be right (negative) is reported as a length mismatch.
 void stop_bad_length(std::string_view caller, int32_t line, int32_t len) {
@@ -46,13 +41,15 @@ struct main_record {
 };
 
 main_record parse_main_header(int32_t unit) {
-  har_stream::field_reader fr(unit);
+  har_stream::cursor fr(unit);
   main_record m;
   const int32_t len = fr.i32();
-  const std::string filler = fr.chars(4);
-  m.type_word = fr.chars(2);
-  m.storage = fr.chars(4);
-  m.long_name = fr.chars(70);
+  const std::string_view filler = filler_seen(fr.text(4));
+  m.type_word = fr.text(2);
+  m.storage = fr.text(4);
+  // Only the old format keeps the long name of this record.
+  const std::string_view long_name = fr.text(70);
+  if (m.type_word.empty() || m.type_word[0] != 'V') m.long_name = long_name;
   const int32_t n = fr.i32();
   check_read("parse_main_header", 131, fr.ios(), len, len, filler);
   // The dimensions must lie within the record before they are read.
@@ -70,70 +67,98 @@ void check_consistency_v1(const main_record& m) {
   const std::string& w = m.type_word;
   const int32_t n = static_cast<int32_t>(m.dims.size());
   if (w == "1C" || w == "2I" || w == "2R") {
-    if (n != 2) termination::error_stop("check_consistentcy_v1", "Number of dimensions on Header /= 2", data_error);
-    if (m.storage != "FULL") termination::error_stop("check_consistentcy_v1", "Storage Type /= FULL", data_error);
+    if (n != 2) termination::stop(termination::routine{"check_consistentcy_v1"}, "Number of dimensions on Header /= 2", termination::error_class::user);
+    if (m.storage != "FULL") termination::stop(termination::routine{"check_consistentcy_v1"}, "Storage Type /= FULL", termination::error_class::user);
   } else {
-    if (n != 7) termination::error_stop("check_consistentcy_v1", "Number of dimensions on Header /= 7", data_error);
+    if (n != 7) termination::stop(termination::routine{"check_consistentcy_v1"}, "Number of dimensions on Header /= 7", termination::error_class::user);
     if (m.storage != "FULL" && m.storage != "SPSE") {
-      termination::error_stop("check_consistentcy_v1", "Storage Type Unknown", data_error);
+      termination::stop(termination::routine{"check_consistentcy_v1"}, "Storage Type Unknown", termination::error_class::user);
     }
   }
+}
+
+// The set-and-element record of an RE header.
+struct set_el_record {
+  int32_t nunique = 0;
+  bool know_dim = false;
+  int32_t ndim = 0;
+  std::string coeff_name;
+  bool know_sets = false;
+  int64_t nargs = 0;
+  int32_t nel = 0;
+  std::vector<std::string> setnames;
+  std::vector<char> status;
+  std::vector<int32_t> elnums;
+  std::vector<std::string> elnames;
+};
+
+// Reads and checks the set-and-element record at the current position.
+void read_set_el_record(int32_t unit, set_el_record& r) {
+  static constexpr std::string_view rname = "parse_set_el_v1";
+  har_stream::cursor fr(unit);
+  const int32_t len = fr.i32();
+  const std::string_view filler = filler_seen(fr.text(4));
+  r.nunique = fr.i32();
+  r.know_dim = fr.logical();
+  r.ndim = fr.i32();
+  r.coeff_name = fr.text(12);
+  r.know_sets = fr.logical();
+  check_read(rname, 201, fr.ios(), len, len, filler);
+  // Counts from the file are checked against the record before they size anything.
+  const int64_t nargs = std::max(r.ndim, 0);
+  r.nargs = nargs;
+  if (r.ndim > 7 || 32 + 17 * nargs + 4 > static_cast<int64_t>(len)) stop_bad_length(rname, 203, len);
+  r.setnames.resize(static_cast<size_t>(nargs));
+  r.status.resize(static_cast<size_t>(nargs));
+  r.elnums.resize(static_cast<size_t>(nargs));
+  for (std::string& name : r.setnames) name = fr.text(12);
+  for (char& st : r.status) st = fr.text(1)[0];
+  for (int32_t& e : r.elnums) e = fr.i32();
+  r.nel = fr.i32();
+  check_read(rname, 205, fr.ios(), len, len, "");
+  const int64_t nnames = std::max(r.nel, 0);
+  if (32 + 17 * nargs + 4 + 12 * nnames > static_cast<int64_t>(len)) stop_bad_length(rname, 207, len);
+  r.elnames.resize(static_cast<size_t>(nnames));
+  for (std::string& name : r.elnames) name = fr.text(12);
+  const int32_t len1 = fr.i32();
+  check_read(rname, 209, fr.ios(), len, len1, "");
 }
 
 // The set-and-element record of an RE header and the element lists of its known sets.
 void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, const main_record& m,
                      int32_t& ndim_out) {
   static constexpr std::string_view rname = "parse_set_el_v1";
-  har_stream::field_reader fr(unit);
-  const int32_t len = fr.i32();
-  const std::string filler = fr.chars(4);
-  const int32_t nunique = fr.i32();
-  const bool know_dim = fr.logical();
-  const int32_t ndim = fr.i32();
-  const std::string coeff_name = fr.chars(12);
-  const bool know_sets = fr.logical();
-  check_read(rname, 201, fr.ios(), len, len, filler);
-
+  set_el_record r;
+  read_set_el_record(unit, r);
   m_str::str subhead;
-  create_header_methods::set_header_sname_via_hindex(hindex, coeff_name, subhead);
+  create_header_methods::set_header_sname_via_hindex(hindex, r.coeff_name, subhead);
   qd_list_str::list_str_append(data->friends_list, subhead);
-
-  // Counts from the file are checked against the record before they size anything.
-  const int64_t nargs = std::max(ndim, 0);
-  if (ndim > 7 || 32 + 17 * nargs + 4 > static_cast<int64_t>(len)) stop_bad_length(rname, 203, len);
-  std::vector<std::string> setnames;
-  std::vector<char> status;
-  std::vector<int32_t> elnums;
-  for (int64_t i = 0; i < nargs; ++i) setnames.push_back(fr.chars(12));
-  for (int64_t i = 0; i < nargs; ++i) status.push_back(fr.chars(1)[0]);
-  for (int64_t i = 0; i < nargs; ++i) elnums.push_back(fr.i32());
-  const int32_t nel = fr.i32();
-  check_read(rname, 205, fr.ios(), len, len, "");
-  const int64_t nnames = std::max(nel, 0);
-  if (32 + 17 * nargs + 4 + 12 * nnames > static_cast<int64_t>(len)) stop_bad_length(rname, 207, len);
-  std::vector<std::string> elnames;
-  for (int64_t i = 0; i < nnames; ++i) elnames.push_back(fr.chars(12));
-  const int32_t len1 = fr.i32();
-  check_read(rname, 209, fr.ios(), len, len1, "");
+  const int64_t nargs = r.nargs;
+  const int32_t nunique = r.nunique, ndim = r.ndim, nel = r.nel;
+  const bool know_dim = r.know_dim, know_sets = r.know_sets;
+  const std::vector<std::string>& setnames = r.setnames;
+  const std::vector<char>& status = r.status;
+  const std::vector<int32_t>& elnums = r.elnums;
+  const std::vector<std::string>& elnames = r.elnames;
 
   if (know_dim) ndim_out = ndim;
   const auto& dims = m.dims;
+  if (!know_sets) return;
   int64_t bufsize = 0;
   for (int32_t d : dims) bufsize += 12 * static_cast<int64_t>(std::max(d, 0));
   std::string buffer(static_cast<size_t>(bufsize), ' ');
   std::vector<int32_t> elemaddr(static_cast<size_t>(nargs), 0);
-  if (!know_sets) return;
 
   int64_t last = 0;
   int32_t p = 1, iel = 1, nread = 0;
   auto too_long = [&](int64_t end) {
-    if (end > bufsize) termination::error_stop(rname, "E-Element names beyond the element buffer", internal_error);
+    if (end > bufsize) termination::stop(termination::routine{rname}, "E-Element names beyond the element buffer", termination::error_class::program);
   };
   for (int64_t i = 0; i < nargs; ++i) {
     const int64_t first = last + 1;
     const char st = status[static_cast<size_t>(i)];
     if (st == 'e') {
-      if (iel > nel) termination::error_stop(rname, "E-More element arguments than element names", internal_error);
+      if (iel > nel) termination::stop(termination::routine{rname}, "E-More element arguments than element names", termination::error_class::program);
       too_long(last + 12);
       buffer.replace(static_cast<size_t>(first - 1), 12, elnames[static_cast<size_t>(iel - 1)]);
       last += 12;
@@ -150,11 +175,11 @@ void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, cons
       }
       if (j >= 0) {
         if (dims[static_cast<size_t>(i)] != dims[static_cast<size_t>(j)]) {
-          termination::error_stop(rname, "Two sets with different different number of elements", internal_error);
+          termination::stop(termination::routine{rname}, "Two sets with different different number of elements", termination::error_class::program);
         }
         if (status[static_cast<size_t>(j)] != st) {
           qd_output::qd_to_out_1('t', 0,
-                                 " Set '" + trim_right(setnames[static_cast<size_t>(i)]) +
+                                 " Set '" + fixed_field::rtrim_copy(setnames[static_cast<size_t>(i)]) +
                                      "' on File was defined multiple times but elements status is inconsistent");
           qd_output::qd_to_out_1('t', 0,
                                  " Program will continue but you might want to investigate Header '" +
@@ -177,14 +202,14 @@ void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, cons
         p += di;
       }
     } else {
-      termination::error_stop(rname, "Bad ArgStatus", data_error);
+      termination::stop(termination::routine{rname}, "Bad ArgStatus", termination::error_class::user);
     }
   }
   std::vector<int32_t> argdims(dims.begin(), dims.begin() + nargs);
   create_header_methods::set_header_setel_info_via_hindex(hindex, setnames, status, buffer, 12, elemaddr, argdims,
                                                           elnums, subhead);
   qd_list_str::list_str_append(data->friends_list, subhead);
-  if (nunique != nread) termination::error_stop(rname, "nunique /= nread", internal_error);
+  if (nunique != nread) termination::stop(termination::routine{rname}, "nunique /= nread", termination::error_class::program);
 }
 
 // The data a version-1 header declares must fit in the rest of the file before anything
@@ -239,39 +264,53 @@ void skip_data_block_v3(int32_t unit, header_index* hindex) {
   bool first = true;
   do {
     har_stream::set_pos(unit, ipos);
-    har_stream::field_reader fr(unit);
+    har_stream::cursor fr(unit);
     const int32_t len = fr.i32();
-    const std::string filler = fr.chars(8);
+    const std::string_view filler = filler_seen(fr.text(8));
     const int64_t r = fr.i64();
     check_read(rname, 301, fr.ios(), len, len, filler);
     if (len < 0) stop_bad_length(rname, 302, len);
     const int64_t prev_nrec = first ? r + 1 : nrec;
     nrec = r;
     har_stream::set_pos(unit, ipos + len + 4);
-    har_stream::field_reader tail(unit);
+    har_stream::cursor tail(unit);
     const int32_t len1 = tail.i32();
     ipos = ipos + len + 8;
     hindex->max_rec_len = std::max<int64_t>(hindex->max_rec_len, len);
     check_read(rname, 303, tail.ios(), len, len1, filler);
-    if (prev_nrec - 1 != nrec) termination::error_stop(rname, "nrec problem", internal_error);
+    if (prev_nrec - 1 != nrec) termination::stop(termination::routine{rname}, "nrec problem", termination::error_class::program);
     first = false;
   } while (nrec != 1);
   har_stream::set_pos(unit, ipos);
 }
 
-void parse_header_v3(int32_t unit, header_index* hindex) {
+// Reads the name record of the next subheader into `name`; stops on a blank name.
+void read_subheader_name(int32_t unit, char (&name)[4]) {
+  har_stream::cursor fr(unit);
+  const int32_t len = fr.i32();
+  const std::string_view filler = filler_seen(fr.text(4));
+  fr.text(4).copy(name, 4);
+  const int32_t len1 = fr.i32();
+  check_read("parse_header_v3", 401, fr.ios(), len, len1, filler);
+  if (std::string_view(name, 4) == "    ") {
+    termination::stop(termination::routine{"parse_header_v3"}, "Problem blanks when subhead expected",
+                      termination::error_class::program);
+  }
+}
+
+// data_end, when known (the records of DATA were walked when the file was indexed), is
+// where the DATA records end: they are not walked again.
+void parse_header_v3(int32_t unit, header_index* hindex, int64_t data_end) {
   while (true) {
     const int64_t ipos = har_stream::current_pos(unit);
-    har_stream::field_reader fr(unit);
-    const int32_t len = fr.i32();
-    const std::string filler = fr.chars(4);
-    const std::string name = fr.chars(4);
-    const int32_t len1 = fr.i32();
-    check_read("parse_header_v3", 401, fr.ios(), len, len1, filler);
-    if (name == "    ") termination::error_stop("parse_header_v3", "Problem blanks when subhead expected", internal_error);
+    char name_text[4];
+    read_subheader_name(unit, name_text);
+    const std::string_view name(name_text, 4);
     if (name == "END ") return;
     create_header_methods::replicate_header_from_file(unit, hindex, name, ipos);
-    if (name == "DATA") {
+    if (name == "DATA" && data_end > 0) {
+      har_stream::set_pos(unit, data_end);
+    } else if (name == "DATA") {
       skip_data_block_v3(unit, hindex);
     } else {
       create_header_methods::store_data_from_file(unit, hindex, name);
@@ -279,65 +318,52 @@ void parse_header_v3(int32_t unit, header_index* hindex) {
   }
 }
 
-}  // namespace
-
-void parse_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
+// The name and main records of the header at the current position: hindex receives its
+// position and on-file name.
+main_record read_header_start(int32_t unitnr, header_index* hindex) {
   static constexpr std::string_view rname = "parse_next_header";
   read_write_error_handler::set_error_info(unitnr, "To be identified");
-  if (hindex == nullptr) termination::error_stop(rname, "Problem hinfo not associated", internal_error);
-  std::string fname = unit_io::name_of(unitnr);
-  if (fname.size() > 120) fname.resize(120);
+  if (hindex == nullptr) termination::stop(termination::routine{rname}, "Problem hinfo not associated", termination::error_class::program);
   if (har_stream::access_word(unitnr) != "STREAM") {
-    termination::error_stop(rname, "Problem access /= STREAM", internal_error);
+    termination::stop(termination::routine{rname}, "Problem access /= STREAM", termination::error_class::program);
   }
-  int64_t ipos = har_stream::current_pos(unitnr);
-  {
-    har_stream::field_reader fr(unitnr);
-    const int32_t len = fr.i32();
-    check_read(rname, 501, fr.ios(), len, len, "");
-    if (len != 4) {
-      termination::error_stop(rname, "Not a header array file or corrupted file " + trim_right(fname), data_error);
-    }
-    const std::string name = fr.chars(4);
-    const int32_t len1 = fr.i32();
-    read_write_error_handler::set_error_info(unitnr, name);
-    check_read(rname, 503, fr.ios(), len, len1, "");
-    hindex->pos = ipos;
-    hindex->header_name = m_str::str(trim_right(name));
+  const int64_t ipos = har_stream::current_pos(unitnr);
+  har_stream::cursor fr(unitnr);
+  const int32_t len = fr.i32();
+  check_read(rname, 501, fr.ios(), len, len, "");
+  if (len != 4) {
+    std::string fname = unit_io::name_of(unitnr);
+    if (fname.size() > 120) fname.resize(120);
+    termination::stop(termination::routine{rname},
+                      "Not a header array file or corrupted file " + fixed_field::rtrim_copy(fname),
+                      termination::error_class::user);
   }
-  const main_record m = parse_main_header(unitnr);
-  const std::string& w = m.type_word;
-  if (w == "V3" || w == "V4") {
-    hindex->headerversion = 3;
-    parse_header_v3(unitnr, hindex);
-  } else if (w == "1C" || w == "2I" || w == "2R" || w == "RE" || w == "RL") {
-    hindex->headerversion = 1;
-    parse_header_v1(unitnr, hindex, m);
-  } else if (w == "03" || w == "DE" || w == "DL") {
-    termination::error_stop("parse_main_header", "Found previous attempted version " + w, internal_error);
-  } else {
-    if (w[0] == 'V' && w[1] >= '0' && w[1] <= '9') {
-      qd_output::qd_to_out_1('t', 0,
-                             "A more recent version of this program is required to read files containing version " +
-                                 std::string(1, w[1]) + " Headers.");
-      termination::error_stop("parse_main_header",
-                              "This program is too old to deal with files header Type " + w, data_error);
-    }
-    termination::error_stop("parse_main_header", "Unknown Header Type " + w, data_error);
-  }
+  char name_text[4];
+  fr.text(4).copy(name_text, 4);
+  const std::string_view name(name_text, 4);
+  const int32_t len1 = fr.i32();
+  read_write_error_handler::set_error_info(unitnr, name);
+  check_read(rname, 503, fr.ios(), len, len1, "");
+  hindex->pos = ipos;
+  hindex->header_name = m_str::str(fixed_field::rtrim(name));
+  return parse_main_header(unitnr);
+}
 
-  // Skip the data records up to the next name record (payload of 4 bytes) or the end.
-  ipos = har_stream::current_pos(unitnr);
+// Moves over the data records up to the next name record (payload of 4 bytes) or the end.
+void skip_to_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
+  static constexpr std::string_view rname = "parse_next_header";
+  int64_t ipos = har_stream::current_pos(unitnr);
   while (true) {
-    std::byte lb[4];
-    if (har_stream::read_bytes(unitnr, ipos, lb) != unit_io::iostat_ok) {
+    har_stream::set_pos(unitnr, ipos);
+    har_stream::cursor head(unitnr);
+    const int32_t len = head.i32();
+    if (head.ios() != unit_io::iostat_ok) {
       at_end = true;
       return;
     }
-    const int32_t len = har_stream::get_i32(lb, 0);
     if (len < 0) stop_bad_length(rname, 511, len);
     hindex->max_rec_len = std::max<int64_t>(hindex->max_rec_len, len);
-    har_stream::field_reader tail(unitnr);
+    har_stream::cursor tail(unitnr);
     har_stream::set_pos(unitnr, ipos + 4 + len);
     const int32_t len1 = tail.i32();
     check_read(rname, 513, tail.ios(), len, len1, "");
@@ -350,6 +376,167 @@ void parse_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
   }
 }
 
+// --- Indexing without describing ----------------------------------------------------
+// When a file is opened, a header is indexed by its name, position and version, reading
+// its records once and building nothing of its subheaders. Every check
+// of the full walk on the records it reads is made here too (the same messages); the data
+// records of subheaders other than DATA are passed over as whole records, and their
+// values are read, and checked, when the header is first asked for. A header this walk
+// does not take as it is (an old-format header that lists the elements of its sets, a
+// name subheader it cannot read at a glance, records that are not whole) is read by the full walk instead, which reports what is
+// wrong as it always did.
+
+// The single string of a full character subheader of one element ("HNAM"), read at the
+// current position; false when its record is anything else.
+bool read_name_at_a_glance(int32_t unit, const create_header_methods::subheader_records& meta, m_str::str& name) {
+  const std::span<const int32_t> dims = meta.dims();
+  if (meta.type != "c" || meta.storage == "SPSE" || dims.size() != 1 || dims[0] != 1) return false;
+  const int64_t start = har_stream::current_pos(unit);
+  har_stream::cursor c(unit);
+  const int32_t len = c.i32();
+  // Filler, records to come, count and first position, then the entry's length.
+  if (c.ios() != 0 || len < 36 || start + 8 + static_cast<int64_t>(len) - 1 > har_stream::file_size(unit)) return false;
+  if (!fixed_field::is_blank(c.text(8))) return false;
+  const int64_t nrec = c.i64();
+  const int64_t count = c.i64();
+  c.i64();
+  const int32_t m = c.i32();
+  if (c.ios() != 0 || nrec != 1 || count != 1 || static_cast<int64_t>(m) + 36 != len) return false;
+  m_str::char_to_str(name, c.text(m));
+  const int32_t len1 = c.i32();
+  return c.ios() == 0 && len1 == len;
+}
+
+// Moves over the data records of a subheader: whole records with a blank filler whose
+// records to come count down to 1, followed by the name record of the next subheader
+// (8 bytes). False when the records are anything else.
+bool pass_over_records(int32_t unit) {
+  int64_t p = har_stream::current_pos(unit);
+  const int64_t size = har_stream::file_size(unit);
+  int64_t nrec = 0;  // records to come of the last record; 0 before the first
+  while (true) {
+    har_stream::set_pos(unit, p);
+    har_stream::cursor head(unit);
+    const int32_t len = head.i32();
+    if (head.ios() != 0 || len < 0 || p + 8 + static_cast<int64_t>(len) - 1 > size) return false;
+    if (nrec == 1) {
+      har_stream::set_pos(unit, p);
+      return len == 8;
+    }
+    if (len < 32 || !fixed_field::is_blank(head.text(8))) return false;
+    const int64_t r = head.i64();
+    if (head.ios() != 0 || r < 1 || (nrec != 0 && r != nrec - 1)) return false;
+    nrec = r;
+    har_stream::set_pos(unit, p + 4 + len);
+    har_stream::cursor tail(unit);
+    if (tail.i32() != len || tail.ios() != 0) return false;
+    p += static_cast<int64_t>(len) + 8;
+  }
+}
+
+// The subheaders of a version-3 header, checked and passed over; false when the header
+// must be read by the full walk.
+bool index_subheaders_v3(int32_t unit, header_index* hindex, create_header_methods::subheader_records& meta) {
+  while (true) {
+    char name_text[4];
+    read_subheader_name(unit, name_text);
+    const std::string_view name(name_text, 4);
+    if (name == "END ") return true;
+    create_header_methods::read_subheader_records(unit, meta);
+    if (name == "DATA") {
+      skip_data_block_v3(unit, hindex);
+      hindex->data_end = har_stream::current_pos(unit);
+      continue;
+    }
+    create_header_methods::stored_size(unit, meta.dims(), meta.storage == "SPSE");
+    if (m_str::equals_text(fixed_field::rtrim(name), "HNAM")) {
+      if (!read_name_at_a_glance(unit, meta, hindex->header_name)) return false;
+    } else if (!pass_over_records(unit)) {
+      return false;
+    }
+  }
+}
+
+// Room for the records of one header, kept from one header to the next.
+struct walk_room {
+  create_header_methods::subheader_records meta;
+  set_el_record set_el;
+};
+
+// Indexes the header at the current position without describing it; false (the
+// position anywhere) when the full walk must read it.
+bool index_next_header(int32_t unitnr, header_index* hindex, bool& at_end, walk_room& room) {
+  const main_record m = read_header_start(unitnr, hindex);
+  const std::string& w = m.type_word;
+  if (w == "V3" || w == "V4") {
+    hindex->headerversion = 3;
+    if (!index_subheaders_v3(unitnr, hindex, room.meta)) return false;
+  } else if (w == "1C" || w == "2I" || w == "2R" || w == "RE" || w == "RL") {
+    // The checks of the full walk; a header that lists the elements of its sets is read
+    // by it.
+    hindex->headerversion = 1;
+    check_consistency_v1(m);
+    check_sizes_fit_v1(unitnr, m);
+    if (w == "RE") {
+      read_set_el_record(unitnr, room.set_el);
+      if (room.set_el.know_sets) return false;
+    }
+  } else {
+    return false;
+  }
+  skip_to_next_header(unitnr, hindex, at_end);
+  hindex->described = false;
+  return true;
+}
+
+// The subheaders of the header whose name and main records were read.
+void parse_header_body(int32_t unitnr, header_index* hindex, const main_record& m, int64_t data_end) {
+  const std::string& w = m.type_word;
+  if (w == "V3" || w == "V4") {
+    hindex->headerversion = 3;
+    parse_header_v3(unitnr, hindex, data_end);
+  } else if (w == "1C" || w == "2I" || w == "2R" || w == "RE" || w == "RL") {
+    hindex->headerversion = 1;
+    parse_header_v1(unitnr, hindex, m);
+  } else if (w == "03" || w == "DE" || w == "DL") {
+    termination::stop(termination::routine{"parse_main_header"}, "Found previous attempted version " + w, termination::error_class::program);
+  } else {
+    if (w[0] == 'V' && w[1] >= '0' && w[1] <= '9') {
+      qd_output::qd_to_out_1('t', 0,
+                             "A more recent version of this program is required to read files containing version " +
+                                 std::string(1, w[1]) + " Headers.");
+      termination::stop(termination::routine{"parse_main_header"},
+                              "This program is too old to deal with files header Type " + w, termination::error_class::user);
+    }
+    termination::stop(termination::routine{"parse_main_header"}, "Unknown Header Type " + w, termination::error_class::user);
+  }
+}
+
+}  // namespace
+
+void parse_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
+  parse_header_body(unitnr, hindex, read_header_start(unitnr, hindex), 0);
+  skip_to_next_header(unitnr, hindex, at_end);
+}
+
+void describe_header(int32_t unitnr, header_index& hindex) {
+  if (hindex.described) return;
+  // A read on the side: the unit's position and the names the messages give stay.
+  const read_write_error_handler::context_keeper keep_context;
+  const int64_t keep_pos = har_stream::current_pos(unitnr);
+  har_stream::set_pos(unitnr, hindex.pos);
+  // The records of the data were walked, and their longest length taken, when the file
+  // was indexed: they are not walked again.
+  header_index full;
+  parse_header_body(unitnr, &full, read_header_start(unitnr, &full), hindex.data_end);
+  hindex.header_name = full.header_name;
+  hindex.nsubhead = full.nsubhead;
+  hindex.sestructs = full.sestructs;
+  hindex.hinfo_dict = std::move(full.hinfo_dict);
+  hindex.described = true;
+  har_stream::set_pos(unitnr, keep_pos);
+}
+
 void create_har_file_index(int32_t unitnr) {
   // The walk reads many small fields: they come from a window of the file read in large
   // pieces.
@@ -357,20 +544,29 @@ void create_har_file_index(int32_t unitnr) {
   const int64_t p = har_stream::current_pos(unitnr);
   const int64_t s = har_stream::file_size(unitnr);
   har_files::ensure_har_file_index(unitnr);
+  // The headers read belong to this walk until they are entered, all at once into an
+  // index sized for them; a stop on the way frees them.
+  std::vector<std::unique_ptr<header_index>> found;
+  walk_room room;
   bool at_end = p >= s;
   while (!at_end) {
-    // The header being read belongs to this walk until it is entered; a stop on the way
-    // frees it.
-    auto hindex = std::make_unique<header_index>();
-    parse_next_header(unitnr, hindex.get(), at_end);
-    har_files::add_header_to_har_file(unitnr, std::move(hindex));
+    const int64_t start = har_stream::current_pos(unitnr);
+    found.push_back(std::make_unique<header_index>());
+    if (!index_next_header(unitnr, found.back().get(), at_end, room)) {
+      har_stream::set_pos(unitnr, start);
+      found.back() = std::make_unique<header_index>();
+      parse_next_header(unitnr, found.back().get(), at_end);
+    }
   }
+  if (found.empty()) return;
+  har_files::ensure_har_file_index(unitnr, found.size());
+  for (auto& h : found) har_files::add_header_to_har_file(unitnr, std::move(h));
 }
 
 void read_header_data(int32_t unitnr, std::string_view header, std::optional<std::string_view> subheader) {
   read_write_error_handler::set_error_info(unitnr, header);
   header_index* hindex = &har_files::get_header_index(unitnr, header, false);
-  const std::string sub = subheader ? trim_right(*subheader) : std::string("DATA");
+  const std::string sub = subheader ? fixed_field::rtrim_copy(*subheader) : std::string("DATA");
   header_info* hinfo = &har_files::get_subheader_info(unitnr, header, sub);
   if (hinfo->data_pos < 0) termination::stop(termination::routine{"read_header_data"}, "POS <0", termination::error_class::program);
   har_stream::set_pos(unitnr, hinfo->data_pos);
@@ -385,19 +581,21 @@ void read_header_data(int32_t unitnr, std::string_view header, std::optional<std
 
 void transfer_header(std::string_view header, int32_t inunit, int32_t outunit) {
   static constexpr std::string_view rname = "transfer_header";
-  if (!har_files::file_has_header(inunit, header)) {
-    termination::error_stop(rname, "Header Not on Infile upon transfer", data_error);
+  // Only the position of the header's name record is needed: the copy goes record by
+  // record, its subheaders are not read.
+  int64_t inpos = 0;
+  if (!har_files::file_has_header(inunit, header, std::nullopt, &inpos)) {
+    termination::stop(termination::routine{rname}, "Header Not on Infile upon transfer", termination::error_class::user);
   }
   if (har_files::file_has_header(outunit, header)) {
-    termination::error_stop(rname, "Header already on Outfile upon transfer", data_error);
+    termination::stop(termination::routine{rname}, "Header already on Outfile upon transfer", termination::error_class::user);
   }
-  const header_index* hindex = &har_files::get_header_index(inunit, header, false);
   const int64_t outpos = har_stream::file_size(outunit) + 1;
-  har_stream::set_pos(inunit, hindex->pos);
+  har_stream::set_pos(inunit, inpos);
   har_stream::set_pos(outunit, outpos);
   har_stream::framed_record r = har_stream::read_framed(inunit);
   check_read(rname, 601, r.ios, r.len, r.len1, "");
-  if (r.len != 4) termination::error_stop(rname, "Not at Header ???", internal_error);
+  if (r.len != 4) termination::stop(termination::routine{rname}, "Not at Header ???", termination::error_class::program);
   while (true) {
     read_write_error_handler::check_write(rname, 603, har_stream::write_framed(outunit, r.payload));
     if (har_stream::remaining(inunit) == 0) break;  // the input file ends after this record

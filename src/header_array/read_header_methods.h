@@ -11,7 +11,8 @@
 namespace read_header_methods {
 
 // Builds the index of the file open for stream access on unitnr, from its current
-// position to its end, replacing any index the unit had.
+// position to its end, replacing any index the unit had. Headers are indexed by name,
+// position and version; their subheaders are read when first asked for.
 void create_har_file_index(int32_t unitnr);
 // Reads the data of the subheader ("DATA" when absent) into the memory target attached
 // to it (create_header_methods::register_header_data_obj).
@@ -23,5 +24,8 @@ void transfer_header(std::string_view header, int32_t inunit, int32_t outunit);
 // Reads one header at the current position into hindex (a new record) and moves past its
 // data; at_end becomes true when no header follows.
 void parse_next_header(int32_t unitnr, header_index_types::header_index* hindex, bool& at_end);
+// Reads the subheaders of a header indexed without them (header_index::described false)
+// from the file; the unit's position and the names error messages give are kept.
+void describe_header(int32_t unitnr, header_index_types::header_index& hindex);
 
 }  // namespace read_header_methods

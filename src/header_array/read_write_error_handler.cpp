@@ -1,5 +1,6 @@
 #include "header_array/read_write_error_handler.h"
 
+#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
@@ -8,7 +9,12 @@
 namespace read_write_error_handler {
 
 namespace {
+// The unit and header of the records being read; their texts are made only when a
+// message needs them.
 struct context_t {
+  int32_t unit = 0;
+  bool set = false;
+  std::string header;  // without trailing blanks
   std::string filename;
   std::string headname;
 };
@@ -17,23 +23,35 @@ context_t& ctx() {
   return c;
 }
 
-std::string trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
+// The file and header names between double quotes, as the messages show them.
+void format_names() {
+  context_t& c = ctx();
+  if (!c.set) return;
+  std::string name = unit_io::name_of(c.unit);
+  if (name.size() > 300) name.resize(300);
+  c.filename.assign(1, '"').append(fixed_field::rtrim(name)).append(1, '"');
+  c.headname.assign(1, '"').append(c.header).append(1, '"');
+}
+
+void report_reading_error() {
+  format_names();
+  qd_output::qd_to_out_1('t', 0,
+                         " %%Error-Encountered error while reading file \\\\b" + ctx().filename +
+                             "\\\\b at header " + ctx().headname);
 }
 
 void where_line(std::string_view caller, int32_t line) {
   qd_output::qd_to_out_1('t', 0,
-                         "         This happened in routine " + trim_right(caller) + " at line " +
+                         "         This happened in routine " + fixed_field::rtrim_copy(caller) + " at line " +
                              std::to_string(line));
 }
 }  // namespace
 
 void set_error_info(int32_t unitnr, std::string_view header) {
-  std::string name = unit_io::name_of(unitnr);
-  if (name.size() > 300) name.resize(300);
-  ctx().filename = "\"" + trim_right(name) + "\"";
-  ctx().headname = "\"" + trim_right(header) + "\"";
+  context_t& c = ctx();
+  c.unit = unitnr;
+  c.set = true;
+  c.header.assign(fixed_field::rtrim(header));
 }
 
 void check_read(std::string_view caller, int32_t line, int32_t ios, int32_t rec_len,
@@ -50,18 +68,14 @@ void check_read(std::string_view caller, int32_t line, int32_t ios, int32_t rec_
   } else {
     return;
   }
-  qd_output::qd_to_out_1('t', 0,
-                         " %%Error-Encountered error while reading file \\\\b" + ctx().filename +
-                             "\\\\b at header " + ctx().headname);
+  report_reading_error();
   where_line(caller, line);
   // A file that cannot be read as it claims to be is the user's damaged or wrong input.
   termination::stop(termination::routine{caller}, text, termination::error_class::user);
 }
 
 void stop_damaged(std::string_view caller, std::string_view text, termination::error_class cls) {
-  qd_output::qd_to_out_1('t', 0,
-                         " %%Error-Encountered error while reading file \\\\b" + ctx().filename +
-                             "\\\\b at header " + ctx().headname);
+  report_reading_error();
   termination::stop(termination::routine{caller}, text, cls);
 }
 
@@ -71,8 +85,22 @@ void check_write(std::string_view caller, int32_t line, int32_t ios) {
   termination::stop(termination::routine{caller}, "E-Error in write", termination::error_class::program);
 }
 
-const std::string& current_filename() { return ctx().filename; }
-const std::string& current_headname() { return ctx().headname; }
+context_keeper::context_keeper() : unit_(ctx().unit), set_(ctx().set), header_(ctx().header) {}
+context_keeper::~context_keeper() {
+  context_t& c = ctx();
+  c.unit = unit_;
+  c.set = set_;
+  c.header = header_;
+}
+
+const std::string& current_filename() {
+  format_names();
+  return ctx().filename;
+}
+const std::string& current_headname() {
+  format_names();
+  return ctx().headname;
+}
 namespace {
 const state_registry::registrar reg{state_registry::rank::header_array, "read_write_error_handler", [] {
   ctx() = context_t{};

@@ -16,6 +16,11 @@ void set_error_info(int32_t unitnr, std::string_view header);
 // the file and header and stops the run as a damaged input file (class 15500).
 void check_read(std::string_view caller, int32_t line, int32_t ios, int32_t rec_len,
                 int32_t rec_len1, std::string_view blanks);
+// A filler as check_read judges it (blank or not), for a filler read as a view that does
+// not last until the check.
+inline std::string_view filler_seen(std::string_view filler) {
+  return filler.find_first_not_of(' ') == std::string_view::npos ? "" : "*";
+}
 // Reports data on file that cannot be right (a count, size or position out of range),
 // naming the file and header, and stops the run with `text`: class 15500 for what the
 // file says, class 15300 where the program's own walk or state is at fault.
@@ -23,6 +28,21 @@ void check_read(std::string_view caller, int32_t line, int32_t ios, int32_t rec_
                                termination::error_class cls = termination::error_class::user);
 // Returns unless ios > 0; then reports and stops the run (class 15300).
 void check_write(std::string_view caller, int32_t line, int32_t ios);
+
+// Keeps the file and header the messages name while it lives, and puts them back at its
+// end (for a read on the side, such as a header read when first asked for).
+class context_keeper {
+ public:
+  context_keeper();
+  ~context_keeper();
+  context_keeper(const context_keeper&) = delete;
+  context_keeper& operator=(const context_keeper&) = delete;
+
+ private:
+  int32_t unit_;
+  bool set_;
+  std::string header_;
+};
 
 // The context as it stands (for tests).
 const std::string& current_filename();

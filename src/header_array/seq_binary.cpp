@@ -12,7 +12,7 @@
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "files/unit_names.h"
 #include "header_array/classic_reads.h"
 #include "header_array/file_form.h"
@@ -21,11 +21,8 @@
 
 namespace {
 
-using termination::error_stop;
-constexpr int32_t data_error = termination::user_err_id;
-constexpr int32_t prog_error = termination::prog_err_id;
 
-bool failed(const std::string& errmes) { return files_text::starts_with_e(errmes); }
+bool failed(const std::string& errmes) { return fixed_field::starts_with_e(errmes); }
 
 // A check of the scheme "E k nnn": when the condition does not hold, the assertion
 // routine prints both values and stops the run.
@@ -65,9 +62,7 @@ void put_item(har_stream::record_builder& b, const T& v, int32_t width) {
 template <typename T>
 void get_item(const std::byte* p, int32_t width, T& to) {
   if constexpr (std::is_same_v<T, std::string>) {
-    const size_t n = to.size();
-    to.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(width));
-    to.resize(n, ' ');
+    fixed_field::assign(to, std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(width)));
   } else {
     std::memcpy(&to, p, sizeof(T));
   }
@@ -86,8 +81,7 @@ void write_sequence(std::string_view rname, int32_t unit, int32_t dimarr, std::s
   if (total > 0 && !check_le(arrst + total - 1, dimarr, "E 1 140", errmes)) return;
   // The caller's array is the hard limit, whatever dimarr says.
   if (total > 0 && static_cast<int64_t>(arrst) + total - 1 > static_cast<int64_t>(arr.size())) {
-    error_stop(rname, "E-Array smaller than its declared size", prog_error);
-    return;
+    termination::stop(termination::routine{rname}, "E-Array smaller than its declared size", termination::error_class::program);
   }
   const int32_t width = item_width(arr);
   const int32_t per = std::is_same_v<T, std::string> ? (width > 0 ? (mrecl - head) / width : mrecl - head)
@@ -106,8 +100,7 @@ void write_sequence(std::string_view rname, int32_t unit, int32_t dimarr, std::s
     for (int32_t k = 0; k < n; ++k) put_item(b, arr[static_cast<size_t>(next - 1 + k)], width);
     const int ios = unit_io::write_record(unit, b.payload());
     if (ios != unit_io::iostat_ok) {
-      error_stop(rname, errmes, termination::write_err_id, ios, unit);
-      return;
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::write, ios, unit);
     }
     r -= 1;
     left -= n;
@@ -116,6 +109,15 @@ void write_sequence(std::string_view rname, int32_t unit, int32_t dimarr, std::s
     n = std::min(per, left);
   }
   check_eq(r, 0, "E 4 210", errmes);
+}
+
+// A read of fields that failed: end of file or read error.
+[[noreturn]] void stream_read_failed(std::string_view rname, int32_t unit, int ios, std::string_view text) {
+  if (ios == unit_io::iostat_end) {
+    termination::stop(termination::routine{rname}, text, termination::error_class::end_of_file, std::nullopt, unit);
+  } else {
+    termination::stop(termination::routine{rname}, text, termination::error_class::read, ios, unit);
+  }
 }
 
 // How the room for the array is checked on its first record.
@@ -142,22 +144,14 @@ void read_sequence(std::string_view rname, int32_t unit, int32_t dimarr, std::sp
   while (true) {
     int ios = unit_io::read_record(unit, rec);
     if (ios == unit_io::iostat_ok && rec.size() < flen + 12) ios = unit_io::iostat_short_record;
-    if (ios != unit_io::iostat_ok) {
-      if (ios == unit_io::iostat_end) {
-        error_stop(rname, errmes, termination::end_in_read_err_id, std::nullopt, unit);
-      } else {
-        error_stop(rname, errmes, termination::read_err_id, ios, unit);
-      }
-      return;
-    }
+    if (ios != unit_io::iostat_ok) stream_read_failed(rname, unit, ios, errmes);
     if (fill) tfilpb->assign(reinterpret_cast<const char*>(rec.data()), flen);
     const int32_t k = har_stream::get_i32(rec, flen);
     const int32_t t = har_stream::get_i32(rec, flen + 4);
     const int32_t n = har_stream::get_i32(rec, flen + 8);
     const int64_t store = std::clamp<int64_t>(std::min<int64_t>(n, last - next + 1), 0, n < 0 ? 0 : n);
     if (flen + 12 + static_cast<size_t>(store) * static_cast<size_t>(width) > rec.size()) {
-      error_stop(rname, errmes, termination::read_err_id, unit_io::iostat_short_record, unit);
-      return;
+      termination::stop(termination::routine{rname}, errmes, termination::error_class::read, unit_io::iostat_short_record, unit);
     }
     for (int64_t j = 0; j < store; ++j) {
       get_item(rec.data() + flen + 12 + static_cast<size_t>(j) * static_cast<size_t>(width), width,
@@ -197,15 +191,6 @@ void read_sequence(std::string_view rname, int32_t unit, int32_t dimarr, std::sp
 
 bool is_stream(int32_t unit) { return har_stream::access_word(unit) == "STREAM"; }
 
-// A read of fields that failed: end of file or read error.
-void stream_read_failed(std::string_view rname, int32_t unit, int ios, std::string_view text) {
-  if (ios == unit_io::iostat_end) {
-    error_stop(rname, text, termination::end_in_read_err_id, std::nullopt, unit);
-  } else {
-    error_stop(rname, text, termination::read_err_id, ios, unit);
-  }
-}
-
 void skip_stream(int32_t unit, int32_t nskip, std::string_view filpb, std::string& tfilpb, std::string& errmes) {
   constexpr std::string_view rname = "SKARB ";
   const size_t flen = filpb.size();
@@ -217,47 +202,40 @@ void skip_stream(int32_t unit, int32_t nskip, std::string_view filpb, std::strin
     const int32_t len = f.i32();
     tfilpb = f.chars(static_cast<int64_t>(flen));
     k = wide ? f.i64() : f.i32();
-    if (f.ios() != 0) {
-      stream_read_failed(rname, unit, f.ios(), errmes);
-      return false;
-    }
+    if (f.ios() != 0) stream_read_failed(rname, unit, f.ios(), errmes);
     p += static_cast<int64_t>(len) + 8;
-    return true;
   };
   auto fill_ok = [&](bool colon) {
-    if (tfilpb == filpb) return true;
-    error_stop(rname, colon ? "Header Corrupted: Non blank at start:" + tfilpb : "Header Corrupted: Non blank at start",
-               data_error);
-    return false;
+    if (tfilpb == filpb) return;
+    termination::stop(termination::routine{rname}, colon ? "Header Corrupted: Non blank at start:" + tfilpb : "Header Corrupted: Non blank at start", termination::error_class::user);
   };
   for (int32_t a = 0; a < nskip; ++a) {
     int64_t k = 0;
-    if (!record_at(false, k) || !fill_ok(true)) return;
+    record_at(false, k);
+    fill_ok(true);
     if (k < -1) {
-      error_stop(rname, "E-Unexpected negative NREC", prog_error);
-      return;
+      termination::stop(termination::routine{rname}, "E-Unexpected negative NREC", termination::error_class::program);
     }
     if (k == 1) continue;
     if (k == -1) {
       int64_t nrec = 0;
-      if (!record_at(true, nrec) || !fill_ok(false)) return;
+      record_at(true, nrec);
+      fill_ok(false);
       if (nrec < 1) {
-        error_stop(rname, "E-Expect NRECI8 to be at least 1", prog_error);
-        return;
+        termination::stop(termination::routine{rname}, "E-Expect NRECI8 to be at least 1", termination::error_class::program);
       }
       int64_t prev = nrec;
       for (int64_t m = 2; m <= nrec; ++m) {
         int64_t kk = 0;
-        if (!record_at(true, kk) || !fill_ok(false)) return;
+        record_at(true, kk);
+        fill_ok(false);
         if (kk != prev - 1) {
-          error_stop(rname, "E-Expect KRECI8 to decrease by 1 [1]", prog_error);
-          return;
+          termination::stop(termination::routine{rname}, "E-Expect KRECI8 to decrease by 1 [1]", termination::error_class::program);
         }
         prev = kk;
       }
       if (prev != 1) {
-        error_stop(rname, "E-Expect KRECI8=1 at the end", prog_error);
-        return;
+        termination::stop(termination::routine{rname}, "E-Expect KRECI8=1 at the end", termination::error_class::program);
       }
       continue;
     }
@@ -265,10 +243,10 @@ void skip_stream(int32_t unit, int32_t nskip, std::string_view filpb, std::strin
     const int64_t more = std::max<int64_t>(k - 2, 0) + 1;  // middle records and the last
     for (int64_t m = 1; m <= more; ++m) {
       int64_t kk = 0;
-      if (!record_at(false, kk) || !fill_ok(false)) return;
+      record_at(false, kk);
+      fill_ok(false);
       if ((k != 0 && kk != prev - 1) || (m == more && kk != 1)) {
-        error_stop(rname, errmes, data_error);
-        return;
+        termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
       }
       prev = kk;
     }
@@ -283,28 +261,21 @@ void skip_sequential(int32_t unit, int32_t nskip, std::string_view filpb, std::s
   auto next_record = [&](int32_t& k) {
     int ios = unit_io::read_record(unit, rec);
     if (ios == unit_io::iostat_ok && rec.size() < flen + 4) ios = unit_io::iostat_short_record;
-    if (ios != unit_io::iostat_ok) {
-      stream_read_failed(rname, unit, ios, errmes);
-      return false;
-    }
+    if (ios != unit_io::iostat_ok) stream_read_failed(rname, unit, ios, errmes);
     tfilpb.assign(reinterpret_cast<const char*>(rec.data()), flen);
     k = har_stream::get_i32(rec, flen);
-    return true;
   };
   for (int32_t a = 0; a < nskip; ++a) {
     int32_t k = 0;
-    if (!next_record(k)) return;
+    next_record(k);
     if (tfilpb != filpb) {
-      error_stop(rname, "Header Corrupted: Non blank at start:" + tfilpb, data_error);
-      return;
+      termination::stop(termination::routine{rname}, "Header Corrupted: Non blank at start:" + tfilpb, termination::error_class::user);
     }
     if (k == -1) {
-      error_stop(rname, "E-V3-Header not allowed on 4B file", prog_error);
-      return;
+      termination::stop(termination::routine{rname}, "E-V3-Header not allowed on 4B file", termination::error_class::program);
     }
     if (k < -1) {
-      error_stop(rname, "E-Unexpected negative NREC", prog_error);
-      return;
+      termination::stop(termination::routine{rname}, "E-Unexpected negative NREC", termination::error_class::program);
     }
     if (k == 1) continue;
     int32_t prev = k;
@@ -312,15 +283,12 @@ void skip_sequential(int32_t unit, int32_t nskip, std::string_view filpb, std::s
     for (int32_t m = 0; m <= middle; ++m) {
       const bool last = m == middle;
       int32_t kk = 0;
-      if (!next_record(kk)) return;
+      next_record(kk);
       if (tfilpb != filpb) {
-        error_stop(rname, last ? "Header Corrupted: Non blank at start:" + tfilpb : "Header Corrupted: Non blank at start",
-                   data_error);
-        return;
+        termination::stop(termination::routine{rname}, last ? "Header Corrupted: Non blank at start:" + tfilpb : "Header Corrupted: Non blank at start", termination::error_class::user);
       }
       if ((k != 0 && kk != prev - 1) || (last && kk != 1)) {
-        error_stop(rname, errmes, data_error);
-        return;
+        termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
       }
       prev = kk;
     }
@@ -375,12 +343,10 @@ void xmrcbd(int32_t unit, int32_t dimarr, std::string_view dimnam, std::span<std
   qd_callinfo::trace_scope ts("XMRCBD");
   constexpr std::string_view rname = "XMRCBD";
   if (arrst < 1) {
-    error_stop(rname, "Header Corrupted: Array start too small", data_error);
-    return;
+    termination::stop(termination::routine{rname}, "Header Corrupted: Array start too small", termination::error_class::user);
   }
   if (filpb.size() != tfilpb.size()) {
-    error_stop(rname, "Header Corrupted: Wrong size for fill string", data_error);
-    return;
+    termination::stop(termination::routine{rname}, "Header Corrupted: Wrong size for fill string", termination::error_class::user);
   }
   const int32_t elen = arr.empty() ? 0 : static_cast<int32_t>(arr[0].size());
   if (dimarr > 0 && elen < lentor) {
@@ -389,8 +355,7 @@ void xmrcbd(int32_t unit, int32_t dimarr, std::string_view dimnam, std::span<std
                          "\\\\n   than there is room for in the receiving character variables.");
     qd_output::qd_to_out('t', 0, "    LENTOREAD = ", std::to_string(lentor));
     qd_output::qd_to_out('t', 0, "    LEN(ARR(1)) = ", std::to_string(elen));
-    error_stop(rname, "E-ATTEMPT TO READ TOO MANY CHARACTERS", data_error);
-    return;
+    termination::stop(termination::routine{rname}, "E-ATTEMPT TO READ TOO MANY CHARACTERS", termination::error_class::user);
   }
   const int64_t last = std::min<int64_t>(dimarr, static_cast<int64_t>(arr.size()));
   const int32_t width = std::max(lentor, 0);
@@ -414,10 +379,8 @@ void xmrcbd(int32_t unit, int32_t dimarr, std::string_view dimnam, std::span<std
     }
     const int32_t len2 = f.i32();
     if (f.ios() != 0) {
-      error_stop(rname, f.ios() == unit_io::iostat_end ? "E--END OF FILE DURING READ" : "E--READ ERROR",
-                 f.ios() == unit_io::iostat_end ? termination::end_in_read_err_id : termination::read_err_id,
+      termination::stop(termination::routine{rname}, f.ios() == unit_io::iostat_end ? "E--END OF FILE DURING READ" : "E--READ ERROR", f.ios() == unit_io::iostat_end ? termination::error_class::end_of_file : termination::error_class::read,
                  f.ios() == unit_io::iostat_end ? std::nullopt : std::optional<int32_t>(f.ios()), unit);
-      return;
     }
     std::string_view bad;
     if (len2 != len) {
@@ -430,8 +393,7 @@ void xmrcbd(int32_t unit, int32_t dimarr, std::string_view dimnam, std::span<std
       bad = "Header Corrupted: Non blanks at start";
     }
     if (!bad.empty()) {
-      error_stop(rname, bad, data_error);
-      return;
+      termination::stop(termination::routine{rname}, bad, termination::error_class::user);
     }
     if (first) {
       total = t;
@@ -440,12 +402,10 @@ void xmrcbd(int32_t unit, int32_t dimarr, std::string_view dimnam, std::span<std
         return;
       }
     } else if (k != prevk - 1) {
-      error_stop(rname, "Header Corrupted: Records missing", data_error);
-      return;
+      termination::stop(termination::routine{rname}, "Header Corrupted: Records missing", termination::error_class::user);
     }
     if (t != total) {
-      error_stop(rname, "Header Corrupted: Different number of entries", data_error);
-      return;
+      termination::stop(termination::routine{rname}, "Header Corrupted: Different number of entries", termination::error_class::user);
     }
     first = false;
     nread += n;
@@ -453,18 +413,16 @@ void xmrcbd(int32_t unit, int32_t dimarr, std::string_view dimnam, std::span<std
     prevk = k;
     if (k <= 1) break;
   }
-  if (nread != total) error_stop(rname, "Header Corrupted: Not enough data in Header", data_error);
+  if (nread != total) termination::stop(termination::routine{rname}, "Header Corrupted: Not enough data in Header", termination::error_class::user);
 }
 
 void skarb(int32_t unit, int32_t nskip, std::string_view filpb, std::string& tfilpb, std::string& errmes) {
   qd_callinfo::trace_scope ts("SKARB");
   if (filpb.size() != tfilpb.size()) {
-    error_stop("SKARB ", "File size is wrong", data_error);
-    return;
+    termination::stop(termination::routine{"SKARB "}, "File size is wrong", termination::error_class::user);
   }
   if (nskip < 1) {
-    error_stop("SKARB ", errmes, data_error);
-    return;
+    termination::stop(termination::routine{"SKARB "}, errmes, termination::error_class::user);
   }
   if (is_stream(unit)) {
     skip_stream(unit, nskip, filpb, tfilpb, errmes);
@@ -476,8 +434,7 @@ void skarb(int32_t unit, int32_t nskip, std::string_view filpb, std::string& tfi
 void psfils(int32_t unit, std::string_view name, std::string& tempch, bool& succes, std::string& errmes) {
   qd_callinfo::trace_scope ts("PSFILS");
   if (name.size() != tempch.size()) {
-    error_stop("PSFILS", "CHAR and TMPCH not the same length", prog_error);
-    return;
+    termination::stop(termination::routine{"PSFILS"}, "CHAR and TMPCH not the same length", termination::error_class::program);
   }
   succes = false;
   int32_t ends = 0;
@@ -493,9 +450,8 @@ void psfils(int32_t unit, std::string_view name, std::string& tempch, bool& succ
     if (ios != unit_io::iostat_ok) {
       std::string line = "Header is: " + std::string(name);
       line.resize(80, ' ');
-      qd_output::qd_to_out_1('t', 0, std::string(files_text::trim_right(line)));
-      error_stop("PSFILS", errmes, termination::read_err_id, ios, unit);
-      return;
+      qd_output::qd_to_out_1('t', 0, std::string(fixed_field::rtrim(line)));
+      termination::stop(termination::routine{"PSFILS"}, errmes, termination::error_class::read, ios, unit);
     }
     if (rec.size() < name.size()) continue;
     tempch.assign(reinterpret_cast<const char*>(rec.data()), name.size());
@@ -512,9 +468,9 @@ void posfil(int32_t unit, std::string_view name, std::string& tempch, std::strin
   psfils(unit, name, tempch, found, errmes);
   if (found) return;
   qd_output::qd_to_out('t', 0, " %% While searching unit number ", std::to_string(unit),
-                       ",\\\\n  unable to find header '", std::string(files_text::trim_right(name)), "'.");
+                       ",\\\\n  unable to find header '", std::string(fixed_field::rtrim(name)), "'.");
   qdtun(unit);
-  error_stop("POSFIL", "E-Header \"" + std::string(name) + "\" not found", data_error);
+  termination::stop(termination::routine{"POSFIL"}, "E-Header \"" + std::string(name) + "\" not found", termination::error_class::user);
 }
 
 void rhmd1v2(int32_t unit, bool isblnk, bool noskip, int32_t& ndata, std::string& errmes) {
@@ -555,8 +511,7 @@ void rhmd1v2(int32_t unit, bool isblnk, bool noskip, int32_t& ndata, std::string
   }
   if (k > 1) {
     if (!isblnk) {
-      error_stop(rname, "Deprecated feature HAR without blank", data_error);
-      return;
+      termination::stop(termination::routine{rname}, "Deprecated feature HAR without blank", termination::error_class::user);
     }
     std::string t(4, ' ');
     skarb(unit, 1, "    ", t, errmes);
@@ -587,13 +542,12 @@ void rhmdv2(int32_t thisunit, std::string_view readstyle, std::string_view heade
       return;
     }
   } else {
-    error_stop("RHMDV2", "E-Unexpected ReadStyle:" + std::string(readstyle), prog_error);
-    return;
+    termination::stop(termination::routine{"RHMDV2"}, "E-Unexpected ReadStyle:" + std::string(readstyle), termination::error_class::program);
   }
   ndata = -1;
   if (headermustexist) {
-    qd_output::qd_to_out('t', 0, "Header \"", std::string(files_text::trim_right(header)), "\" not found.");
-    error_stop("RHMDV2", "E-Header not found", prog_error);
+    qd_output::qd_to_out('t', 0, "Header \"", std::string(fixed_field::rtrim(header)), "\" not found.");
+    termination::stop(termination::routine{"RHMDV2"}, "E-Header not found", termination::error_class::program);
   }
 }
 

@@ -6,13 +6,11 @@
 #include "core/qd_text.h"
 #include "core/termination.h"
 #include "files/constants.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 
 namespace qdbas1_procedures {
 
 namespace {
-
-std::string trimmed(std::string_view s) { return std::string(files_text::trim_right(s)); }
 
 int64_t allocated_size(const tphasetandeltinfo& info) {
   return info.stel ? static_cast<int64_t>(info.stel->size()) : 0;
@@ -25,10 +23,9 @@ bool max_int(std::string_view rname, int64_t& value, std::string& errmes) {
   qdbnfc("max int", text, len, errmes);
   bool isint = false;
   int32_t v = 0;
-  qdctip(files_text::trim_right(text), isint, v, errmes);
+  qdctip(fixed_field::rtrim(text), isint, v, errmes);
   if (!isint) {
-    termination::error_stop(rname, "E-Expect integer from max int call", termination::prog_err_id);
-    return false;
+    termination::stop(termination::routine{rname}, "E-Expect integer from max int call", termination::error_class::program);
   }
   value = v;
   return true;
@@ -94,23 +91,23 @@ void dumphaseteltinfostel(int64_t numstrings, int32_t lenstrings, const std::vec
     const std::size_t at = static_cast<std::size_t>(j - 1) * len;
     // Names beyond the allocated list are shown empty rather than read past its end.
     if (stel != nullptr && at + len <= stel->size()) name.assign(stel->data() + at, len);
-    qd_output::qd_to_out('t', 0, "STEL(", std::to_string(j), ")=\"", trimmed(name), "\"");
+    qd_output::qd_to_out('t', 0, "STEL(", std::to_string(j), ")=\"", fixed_field::rtrim_copy(name), "\"");
   }
 }
 
 void dumphaseteltinfo(std::string_view startmessage, const tphasetandeltinfo& info, std::string& errmes) {
-  qd_output::qd_to_out('t', 0, "\\\\n ", trimmed(startmessage), ":");
+  qd_output::qd_to_out('t', 0, "\\\\n ", fixed_field::rtrim_copy(startmessage), ":");
   qd_output::qd_to_out('t', 0, "ThisHASetAndEltInfo%CoeffDimKnown", info.coeffdimknown ? "True" : "False");
   const int32_t n = std::min(info.coeffdimknown ? info.coeffdim : max_setel_args, max_setel_args);
   for (int32_t i = 1; i <= n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
     const std::string si = std::to_string(i);
-    qd_output::qd_to_out('t', 0, "SetNames(", si, ")=\"", trimmed(info.setnames[k]), "\"");
-    qd_output::qd_to_out('t', 0, "ArgStatus(", si, ")=\"", trimmed(std::string(1, info.argstatus[k])), "\"");
+    qd_output::qd_to_out('t', 0, "SetNames(", si, ")=\"", fixed_field::rtrim_copy(info.setnames[k]), "\"");
+    qd_output::qd_to_out('t', 0, "ArgStatus(", si, ")=\"", fixed_field::rtrim_copy(std::string(1, info.argstatus[k])), "\"");
     qd_output::qd_to_out('t', 0, "ArgElNo(", si, ")=", std::to_string(static_cast<int32_t>(info.argelno[k])));
     qd_output::qd_to_out('t', 0, "ArgELAD(", si, ")=", std::to_string(static_cast<int32_t>(info.argelad[k])),
                          " [I4]");
-    qd_output::qd_to_out('t', 0, "ArgEltNames(", si, ")=\"", trimmed(info.argeltnames[k]), "\"");
+    qd_output::qd_to_out('t', 0, "ArgEltNames(", si, ")=\"", fixed_field::rtrim_copy(info.argeltnames[k]), "\"");
   }
   dumphaseteltinfostel(info.numstringsinstel, info.lenstringsinstel, info.stel ? &*info.stel : nullptr, errmes);
   qd_output::qd_to_out('t', 0, "End of: ", std::string(startmessage), "\\\\n");
@@ -143,7 +140,7 @@ void workoutcoeffplusargsasstring(const tphasetandeltinfo& info, std::string& ou
     out.replace(at - 1, std::min(text.size(), L - at + 1), text.substr(0, L - at + 1));
   };
   put(1, info.csname);
-  std::size_t p = std::max<std::size_t>(files_text::trim_right(info.csname).size(), 1);
+  std::size_t p = std::max<std::size_t>(fixed_field::rtrim(info.csname).size(), 1);
   if (info.coeffdim < 1) return;
   const int32_t n = std::min(info.coeffdim, max_setel_args);
   int32_t nel = 0;
@@ -161,16 +158,14 @@ void workoutcoeffplusargsasstring(const tphasetandeltinfo& info, std::string& ou
     } else if (st == 'e') {
       const std::string_view el = nel < max_setel_args ? std::string_view(info.argeltnames[static_cast<std::size_t>(nel)]) : std::string_view();
       ++nel;
-      std::string name(files_text::trim_right(el));
+      std::string name(fixed_field::rtrim(el));
       if (name.empty()) name = " ";
       arg = "\"" + name + "\":" + info.setnames[k];
       if (arg.size() > 128) arg.resize(128);
     } else {
-      termination::error_stop("WorkOutCoeffPlusArgsAsString", std::string("E-Unexpected ArgStatus: ") + st,
-                              termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{"WorkOutCoeffPlusArgsAsString"}, std::string("E-Unexpected ArgStatus: ") + st, termination::error_class::program);
     }
-    const std::string_view a = files_text::trim_right(arg);
+    const std::string_view a = fixed_field::rtrim(arg);
     put(p + 1, a);
     p += std::max<std::size_t>(a.size(), 1);
     if (p >= L) return;

@@ -8,7 +8,7 @@
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
 #include "header_array/har_files.h"
@@ -17,7 +17,6 @@
 
 namespace {
 
-using termination::error_stop;
 constexpr std::string_view rname = "QDDT4B";
 constexpr int32_t mmline = 512;
 // Entries of the character workspace that holds the lines of a header-array copy.
@@ -30,38 +29,31 @@ std::string_view long_name(std::string_view header) {
   return "[Written by QDDT4B]";
 }
 
-std::string fixed(std::string_view t, size_t n) {
-  std::string s(t.substr(0, std::min(n, t.size())));
-  s.resize(n, ' ');
-  return s;
-}
-
 // A line as written to a text file: without trailing blanks, an empty one as one blank.
 std::string text_line(std::string_view s) {
-  const std::string_view t = files_text::trim_right(s);
+  const std::string_view t = fixed_field::rtrim(s);
   return t.empty() ? std::string(" ") : std::string(t);
 }
 
-void read_failed(int32_t unit, int ios, std::string& errmes) {
+[[noreturn]] void read_failed(int32_t unit, int ios, std::string& errmes) {
   if (ios == unit_io::iostat_end) {
-    error_stop(rname, errmes, termination::end_in_read_err_id, std::nullopt, unit);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::end_of_file, std::nullopt, unit);
   } else {
-    error_stop(rname, errmes, termination::read_err_id, ios, unit);
+    termination::stop(termination::routine{rname}, errmes, termination::error_class::read, ios, unit);
   }
 }
 
-bool write_ok(int32_t unit, int ios, std::string& errmes) {
-  if (ios == unit_io::iostat_ok) return true;
-  error_stop(rname, errmes, termination::write_err_id, ios, unit);
-  return false;
+void write_ok(int32_t unit, int ios, std::string& errmes) {
+  if (ios == unit_io::iostat_ok) return;
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::write, ios, unit);
 }
 
-bool put_record(int32_t unit, const har_stream::record_builder& b, std::string& errmes) {
-  return write_ok(unit, unit_io::write_record(unit, b.payload()), errmes);
+void put_record(int32_t unit, const har_stream::record_builder& b, std::string& errmes) {
+  write_ok(unit, unit_io::write_record(unit, b.payload()), errmes);
 }
 
 // Line j of the source (text: the next line; direct access: record j), cut to 512.
-bool source_line(bool direct, int32_t drtun, int32_t lldaf, int32_t j, std::string& line, std::string& errmes) {
+void source_line(bool direct, int32_t drtun, int32_t lldaf, int32_t j, std::string& line, std::string& errmes) {
   int ios = 0;
   if (direct) {
     std::vector<std::byte> buf(static_cast<size_t>(std::clamp(lldaf, 0, mmline)));
@@ -70,54 +62,44 @@ bool source_line(bool direct, int32_t drtun, int32_t lldaf, int32_t j, std::stri
   } else {
     ios = unit_io::read_line(drtun, line);
   }
-  if (ios != unit_io::iostat_ok) {
-    read_failed(drtun, ios, errmes);
-    return false;
-  }
-  line = fixed(line, mmline);
-  return true;
+  if (ios != unit_io::iostat_ok) read_failed(drtun, ios, errmes);
+  line = fixed_field::fit(line, mmline);
 }
 
-bool put_line(bool direct, int32_t drtun, int32_t lldaf, int32_t j, std::string_view line, std::string& errmes) {
+void put_line(bool direct, int32_t drtun, int32_t lldaf, int32_t j, std::string_view line, std::string& errmes) {
   if (direct) {
-    const std::string rec = fixed(line, static_cast<size_t>(std::max(lldaf, 0)));
-    return write_ok(drtun, unit_io::write_direct(drtun, j, std::as_bytes(std::span<const char>(rec.data(), rec.size()))),
-                    errmes);
+    const std::string rec = fixed_field::fit(line, static_cast<size_t>(std::max(lldaf, 0)));
+    write_ok(drtun, unit_io::write_direct(drtun, j, std::as_bytes(std::span<const char>(rec.data(), rec.size()))),
+             errmes);
+  } else {
+    write_ok(drtun, unit_io::write_line(drtun, text_line(line)), errmes);
   }
-  return write_ok(drtun, unit_io::write_line(drtun, text_line(line)), errmes);
 }
 
 // The record of fill, line count and maximum length after a 4b name record.
-bool read_counts(int32_t unit, int32_t& totlin, int32_t& maxl, std::string& errmes) {
+void read_counts(int32_t unit, int32_t& totlin, int32_t& maxl, std::string& errmes) {
   std::vector<std::byte> rec;
   int ios = unit_io::read_record(unit, rec);
   if (ios == unit_io::iostat_ok && rec.size() < 12) ios = unit_io::iostat_short_record;
-  if (ios != unit_io::iostat_ok) {
-    read_failed(unit, ios, errmes);
-    return false;
-  }
+  if (ios != unit_io::iostat_ok) read_failed(unit, ios, errmes);
   totlin = har_stream::get_i32(rec, 4);
   maxl = har_stream::get_i32(rec, 8);
-  return true;
 }
 
-bool read_4b_line(int32_t unit, int32_t maxl, std::string& line, std::string& errmes) {
+void read_4b_line(int32_t unit, int32_t maxl, std::string& line, std::string& errmes) {
   std::vector<std::byte> rec;
   int ios = unit_io::read_record(unit, rec);
   if (ios == unit_io::iostat_ok && rec.size() < 4 + static_cast<size_t>(maxl)) ios = unit_io::iostat_short_record;
-  if (ios != unit_io::iostat_ok) {
-    read_failed(unit, ios, errmes);
-    return false;
-  }
-  line = fixed(std::string_view(reinterpret_cast<const char*>(rec.data()) + 4, static_cast<size_t>(maxl)), mmline);
-  return true;
+  if (ios != unit_io::iostat_ok) read_failed(unit, ios, errmes);
+  line = fixed_field::fit(std::string_view(reinterpret_cast<const char*>(rec.data()) + 4, static_cast<size_t>(maxl)), mmline);
 }
 
 void head_records(int32_t unit, std::string_view header, int32_t totlin, int32_t maxl, std::string& errmes) {
   har_stream::record_builder name, counts;
   name.chars(header);
   counts.chars("    ").i32(totlin).i32(maxl);
-  if (put_record(unit, name, errmes)) put_record(unit, counts, errmes);
+  put_record(unit, name, errmes);
+  put_record(unit, counts, errmes);
 }
 
 }  // namespace
@@ -128,17 +110,14 @@ void qddt4b(std::string_view action, int32_t drtun, int32_t unfun, int32_t lldaf
   static constexpr std::string_view actions[] = {"dto4b", "dtoha", "tto4b", "ttoha", "4btod",
                                                  "4btot", "hatod", "hatot", "4bto4b"};
   if (std::find(std::begin(actions), std::end(actions), action) == std::end(actions)) {
-    error_stop(rname, "E-Unexpected ACTION: " + std::string(action), termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, "E-Unexpected ACTION: " + std::string(action), termination::error_class::program);
   }
   const bool direct = action.front() == 'd' || action.back() == 'd';
   if (direct && lldaf > mmline) {
-    error_stop(rname, "E-MMLINE is too small", termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, "E-MMLINE is too small", termination::error_class::program);
   }
   if (header.size() != 4) {
-    error_stop(rname, "E-HEADER problem", termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, "E-HEADER problem", termination::error_class::program);
   }
   std::string line;
 
@@ -151,15 +130,15 @@ void qddt4b(std::string_view action, int32_t drtun, int32_t unfun, int32_t lldaf
       while (true) {
         const int ios = unit_io::read_line(drtun, line);
         if (ios == unit_io::iostat_end) break;
-        if (ios != unit_io::iostat_ok) return read_failed(drtun, ios, errmes);
+        if (ios != unit_io::iostat_ok) read_failed(drtun, ios, errmes);
         ++totlin;
-        maxl = std::max(maxl, static_cast<int32_t>(files_text::trim_right(fixed(line, mmline)).size()));
+        maxl = std::max(maxl, static_cast<int32_t>(fixed_field::rtrim(fixed_field::fit(line, mmline)).size()));
       }
       qdrew(drtun, errmes);
     } else {
       for (int32_t j = 1; j <= totlin; ++j) {
-        if (!source_line(true, drtun, lldaf, j, line, errmes)) return;
-        maxl = std::max(maxl, static_cast<int32_t>(files_text::trim_right(line).size()));
+        source_line(true, drtun, lldaf, j, line, errmes);
+        maxl = std::max(maxl, static_cast<int32_t>(fixed_field::rtrim(line).size()));
       }
     }
     std::vector<std::string> work;
@@ -169,13 +148,13 @@ void qddt4b(std::string_view action, int32_t drtun, int32_t unfun, int32_t lldaf
       work.assign(static_cast<size_t>(std::max(totlin, 0)), std::string(work_len, ' '));
     }
     for (int32_t j = 1; j <= totlin; ++j) {
-      if (!source_line(direct, drtun, lldaf, j, line, errmes)) return;
+      source_line(direct, drtun, lldaf, j, line, errmes);
       if (to4b) {
         har_stream::record_builder b;
         b.chars("    ").chars(line, static_cast<size_t>(maxl));
-        if (!put_record(unfun, b, errmes)) return;
+        put_record(unfun, b, errmes);
       } else {
-        work[static_cast<size_t>(j - 1)] = fixed(line, static_cast<size_t>(maxl));
+        work[static_cast<size_t>(j - 1)] = fixed_field::fit(line, static_cast<size_t>(maxl));
       }
     }
     if (!to4b) putcv(unfun, header, work, totlin, 1, totlin, maxl, long_name(header), errmes);
@@ -187,18 +166,16 @@ void qddt4b(std::string_view action, int32_t drtun, int32_t unfun, int32_t lldaf
     psfils(unfun, header, temp, headfd, errmes);
     if (!headfd) return;
     int32_t maxl = 0;
-    if (!read_counts(unfun, totlin, maxl, errmes)) return;
+    read_counts(unfun, totlin, maxl, errmes);
     if (direct && lldaf < maxl) {
-      error_stop(rname, "E-LLDAF,MAXL problem", termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{rname}, "E-LLDAF,MAXL problem", termination::error_class::program);
     }
     if (maxl > mmline || maxl < 0) {
-      error_stop(rname, "E-MMLINE is too small", termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{rname}, "E-MMLINE is too small", termination::error_class::program);
     }
     for (int32_t j = 1; j <= totlin; ++j) {
-      if (!read_4b_line(unfun, maxl, line, errmes)) return;
-      if (!put_line(direct, drtun, lldaf, j, line, errmes)) return;
+      read_4b_line(unfun, maxl, line, errmes);
+      put_line(direct, drtun, lldaf, j, line, errmes);
     }
     return;
   }
@@ -211,15 +188,13 @@ void qddt4b(std::string_view action, int32_t drtun, int32_t unfun, int32_t lldaf
     std::string lname;
     getcvn(unfun, header, work, static_cast<int32_t>(work.size()), 1, nsread, chl, lname, errmes);
     if (nsread != totlin) {
-      error_stop(rname, "E-NSRead problem", termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{rname}, "E-NSRead problem", termination::error_class::program);
     }
     if (direct && lldaf < chl) {
-      error_stop(rname, "E-ChLRead is too large", termination::prog_err_id);
-      return;
+      termination::stop(termination::routine{rname}, "E-ChLRead is too large", termination::error_class::program);
     }
     for (int32_t j = 1; j <= totlin; ++j) {
-      if (!put_line(direct, drtun, lldaf, j, fixed(work[static_cast<size_t>(j - 1)], mmline), errmes)) return;
+      put_line(direct, drtun, lldaf, j, fixed_field::fit(work[static_cast<size_t>(j - 1)], mmline), errmes);
     }
     return;
   }
@@ -230,16 +205,15 @@ void qddt4b(std::string_view action, int32_t drtun, int32_t unfun, int32_t lldaf
   psfils(drtun, header, temp, headfd, errmes);
   if (!headfd) return;
   int32_t maxl = 0;
-  if (!read_counts(drtun, totlin, maxl, errmes)) return;
+  read_counts(drtun, totlin, maxl, errmes);
   if (maxl > mmline || maxl < 0) {
-    error_stop(rname, "E-MMLINE is too small", termination::prog_err_id);
-    return;
+    termination::stop(termination::routine{rname}, "E-MMLINE is too small", termination::error_class::program);
   }
   head_records(unfun, header, totlin, maxl, errmes);
   for (int32_t j = 1; j <= totlin; ++j) {
-    if (!read_4b_line(drtun, maxl, line, errmes)) return;
+    read_4b_line(drtun, maxl, line, errmes);
     har_stream::record_builder b;
     b.chars("    ").chars(line, static_cast<size_t>(maxl));
-    if (!put_record(unfun, b, errmes)) return;
+    put_record(unfun, b, errmes);
   }
 }

@@ -15,7 +15,6 @@ namespace {
 using har_record_util::checked_record;
 using indexing_types::indexer;
 
-constexpr int32_t internal_error = 15300;
 
 // The fixed fields of a version-3 data record after its eight-blank filler.
 struct v3_fields {
@@ -203,7 +202,7 @@ void read_full(int32_t unit, std::span<M> array, indexer& index, Conv conv, cons
     return true;
   });
   if (st.any_read && st.nrec != 1) {
-    termination::error_stop(nm.end, "E-Records of the block left unread", internal_error);
+    termination::stop(termination::routine{nm.end}, "E-Records of the block left unread", termination::error_class::program);
   }
 }
 
@@ -392,7 +391,7 @@ struct full_entries {
   }
   void finish(std::string_view rname) const {
     if (any_read && cur.f.nrec != 1) {
-      termination::error_stop(rname, "E-Records of the block left unread", internal_error);
+      termination::stop(termination::routine{rname}, "E-Records of the block left unread", termination::error_class::program);
     }
   }
 };
@@ -428,9 +427,9 @@ struct sparse_entries {
     return found;
   }
   void finish(std::string_view rname) const {
-    if (icont != 0) termination::error_stop(rname, "Not all data_used", internal_error);
+    if (icont != 0) termination::stop(termination::routine{rname}, "Not all data_used", termination::error_class::program);
     if (any_read && cur.f.nrec != 1) {
-      termination::error_stop(rname, "E-Records of the block left unread", internal_error);
+      termination::stop(termination::routine{rname}, "E-Records of the block left unread", termination::error_class::program);
     }
   }
 };
@@ -504,7 +503,7 @@ void read_string_block(int32_t unitnr, std::span<m_str::str> array, indexer* ind
       return;
     }
     if (*index->at_end) {
-      termination::error_stop("read_header_c_s_full", "E-Records of the block left unread", internal_error);
+      termination::stop(termination::routine{"read_header_c_s_full"}, "E-Records of the block left unread", termination::error_class::program);
     }
     full_entries feed{unitnr, "read_header_c_s_full", 411};
     indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {

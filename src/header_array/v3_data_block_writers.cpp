@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/fixed_field.h"
 #include "core/qd_arith.h"
 #include "core/termination.h"
 #include "files/constants.h"
@@ -17,7 +18,6 @@ namespace {
 using har_stream::record_builder;
 using indexing_types::indexer;
 
-constexpr int32_t internal_error = termination::prog_err_id;
 // Lines of the writes, as the record checks report them: a record closed inside a run, one
 // closed in element mode, the last record of the block.
 constexpr int32_t line_run = 1;
@@ -36,7 +36,7 @@ void put_record(int32_t unit, const record_builder& b, std::string_view caller, 
 }
 
 void require_walk(const indexer* index, int64_t array_size, std::string_view caller) {
-  if (index == nullptr) termination::error_stop(caller, "E-No walk over the array", internal_error);
+  if (index == nullptr) termination::stop(termination::routine{caller}, "E-No walk over the array", termination::error_class::program);
   har_record_util::require_walk_inside(*index, array_size, caller);
 }
 
@@ -48,8 +48,8 @@ int64_t walk_size(const indexer& index, int32_t from_level = 1) {
 }
 
 void end_checks(int64_t written, int64_t expected, int64_t nrec, std::string_view caller) {
-  if (written != expected) termination::error_stop(caller, "Total output /= WriteSize", internal_error);
-  if (nrec != 0) termination::error_stop(caller, "Nrec /= 0 at end of write", internal_error);
+  if (written != expected) termination::stop(termination::routine{caller}, "Total output /= WriteSize", termination::error_class::program);
+  if (nrec != 0) termination::stop(termination::routine{caller}, "Nrec /= 0 at end of write", termination::error_class::program);
 }
 
 // Elements tested together when looking for the next non-zero of a sparse array.
@@ -141,7 +141,7 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
       // Fewer or more non-zeros than counted: the array changed after its count.
       sink.drop_open();
       read_write_error_handler::check_write(caller, line_last, sink.flush());
-      termination::error_stop(caller, "Total output /= WriteSize", internal_error);
+      termination::stop(termination::routine{caller}, "Total output /= WriteSize", termination::error_class::program);
     }
   } else {
     int64_t left = 0;  // values still to go into the open record
@@ -197,7 +197,7 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
       close_record(line_last);
     }
     read_write_error_handler::check_write(caller, line_last, sink.flush());
-    if (open || overrun) termination::error_stop(caller, "Total output /= WriteSize", internal_error);
+    if (open || overrun) termination::stop(termination::routine{caller}, "Total output /= WriteSize", termination::error_class::program);
   }
   read_write_error_handler::check_write(caller, line_last, sink.flush());
   end_checks(total, expected, nrec, caller);
@@ -302,9 +302,8 @@ void write_char_block(int32_t unitnr, std::span<const char> array, indexer* inde
     indexing_types::index_sub& step = index->level(index->ndim >= 1 ? 2 : 1);
     int64_t e = 0;
     while (!*index->at_end) {
-      std::string_view s(array.data() + (*index->offset - 1), static_cast<size_t>(len));
-      const size_t last = s.find_last_not_of(' ');
-      s = last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
+      const std::string_view s =
+          fixed_field::rtrim(std::string_view(array.data() + (*index->offset - 1), static_cast<size_t>(len)));
       ++e;
       if (!issparse || !s.empty()) block.add(e, s, line_element);
       step.do_increment(step);

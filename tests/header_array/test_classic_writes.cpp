@@ -7,7 +7,7 @@
 
 #include "har_fixture.h"
 #include "core/qdrcon.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
 #include "header_array/create_header_methods.h"
@@ -84,7 +84,7 @@ TEST_F(ClassicWrites, MatricesAndVectorsAsBlocksOfTheCallersArray) {
   std::string lname;
   std::vector<int32_t> back(6);
   getimc(in, "IBLK", back, 3, 2, 0, 0, lname, errmes);
-  EXPECT_EQ(files_text::trim_right(lname), "block");
+  EXPECT_EQ(fixed_field::rtrim(lname), "block");
 }
 
 TEST_F(ClassicWrites, CharacterStringsAndLongTexts) {

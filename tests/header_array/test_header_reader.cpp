@@ -2,6 +2,7 @@
 // subheader's data, copying a header between files, and damaged or foreign files.
 #include <gmock/gmock.h>
 
+#include "description_text.h"
 #include "har_test_support.h"
 #include "header_array/create_header_methods.h"
 #include "header_array/har_files.h"
@@ -212,6 +213,14 @@ TEST_F(header_reader, indexes_both_layouts_and_reads_on_demand) {
   EXPECT_EQ(hx->headerversion, 1);
   EXPECT_EQ(qd_list_str::list_str_size(hx->sestructs), 1);
   EXPECT_GE(hx->max_rec_len, 48);
+}
+
+TEST_F(header_reader, headers_indexed_at_opening_are_described_as_a_full_read_describes_them) {
+  write_sample(unit, "sample.har");
+  unit_io::close(unit, false);
+  open_stream(unit, "sample.har", false);
+  read_header_methods::create_har_file_index(unit);
+  EXPECT_EQ(har_test::expect_described_as_full_walk(unit), 4u);
 }
 
 TEST_F(header_reader, empty_files_have_no_headers) {

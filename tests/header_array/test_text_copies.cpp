@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "har_fixture.h"
-#include "files/text_fields.h"
+#include "core/fixed_field.h"
 #include "header_array/classic_reads.h"
 #include "header_array/qd_header_interface.h"
 #include "header_array/har_files.h"
@@ -50,7 +50,7 @@ TEST_F(TextCopies, TextThroughHeaderArrayAndBack) {
   info.c_len = &clen;
   qd_header_interface::get_header_info(har, m_str::str("CMDF"), std::nullopt, info);
   EXPECT_EQ(clen, 25);
-  EXPECT_EQ(files_text::trim_right(lname), "Lines of the Command file");
+  EXPECT_EQ(fixed_field::rtrim(lname), "Lines of the Command file");
   unit_io::close(har, false);
   har_files::remove_har_file_index(har);
   open_stream(har, "c.har", false);

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "description_text.h"
 #include "har_fixture.h"
 #include "header_array/classic_reads.h"
 #include "header_array/har_files.h"
 #include "header_array/qd_header_interface.h"
 #include "header_array/read_header_methods.h"
+#include "header_array/read_write_error_handler.h"
 
 using testing::HasSubstr;
 
@@ -130,4 +132,40 @@ TEST_F(V3Files, HugeSizesOfASubheaderDoNotAllocate) {
   b += rec("    END ");
   const std::string o = expect_stop([&] { open_indexed(b); }, 1);
   EXPECT_THAT(o, HasSubstr("Dimensions on file do not fit the file"));
+}
+
+TEST_F(V3Files, HeadersIndexedAtOpeningAreDescribedAsAFullReadDescribesThem) {
+  // Version-3 headers with a full name, a long name and sparse data; an old-format one.
+  const std::string v1 = rec("IVEC") + rec("    2IFULL" + pad("ints", 70) + i32(2) + i32(3) + i32(1)) +
+                         rec("    " + i32(1) + i32(3) + i32(1) + i32(1) + i32(3) + i32(1) + i32(1) + i32(4) +
+                             i32(5) + i32(6));
+  std::string sparse = rec("SPRS") + v3_main();
+  sparse += rec("    HNAM") + meta('c', "HeaderName", {4, 1}) + friends({}) + one_string("SPRS");
+  sparse += rec("    DATA") + meta('r', "DATA", {5}, "SPSE") + friends({});
+  sparse += rec(blanks(8) + i64(1) + i64(1) + i64(3) + i64(4) + f32(2.5f)) + rec("    END ");
+  open_indexed(long_named_header() + v1 + sparse);
+  EXPECT_EQ(har_test::expect_described_as_full_walk(80), 3u);
+}
+
+TEST_F(V3Files, DescribingOnFirstUseKeepsThePositionAndTheHeaderMessagesName) {
+  open_indexed(long_named_header());
+  har_stream::set_pos(80, 17);
+  read_write_error_handler::set_error_info(80, "ABCD");
+  har_files::get_header_index(80, "LONGNAME", false);
+  EXPECT_EQ(har_stream::current_pos(80), 17);
+  EXPECT_EQ(read_write_error_handler::current_headname(), "\"ABCD\"");
+}
+
+TEST_F(V3Files, DamagedValuesOfADescribingSubheaderStopWhenTheHeaderIsFirstUsed) {
+  // The long name's one entry claims more characters than its record holds: the records
+  // are whole, so the file opens; the header stops with the reader's message when asked for.
+  std::string b = long_named_header();
+  const std::string good = one_string("Long values");
+  const std::size_t at = b.find(good);
+  ASSERT_NE(at, std::string::npos);
+  b.replace(at, good.size(), rec(blanks(8) + i64(1) + i64(1) + i64(1) + i32(40) + "Long values"));
+  open_indexed(b);
+  const std::string o = expect_stop([&] { har_files::get_header_index(80, "LONGNAME", false); }, 1);
+  EXPECT_THAT(o, HasSubstr("E-Record length mismatch"));
+  EXPECT_THAT(o, HasSubstr("read_header_c_s_full"));
 }
