@@ -132,6 +132,15 @@ int32_t model_builder::coefficient(const std::string& name, const std::string& l
   return n;
 }
 
+int32_t model_builder::mapping(const std::string& name, const std::string& label, const std::string& domain,
+                               const std::string& codomain, int32_t line) {
+  const int32_t n = coefficient(name, label, {domain}, "", line);
+  coefficient_t& c = m_.coefficients[static_cast<size_t>(n - 1)];
+  c.domain = set_number(domain);
+  c.codomain = set_number(codomain);
+  return n;
+}
+
 int32_t model_builder::read(const std::string& coefficient, const std::string& file, const std::string& header,
                             int32_t line) {
   require_header(header);

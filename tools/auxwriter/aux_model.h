@@ -69,6 +69,7 @@ struct coefficient_t {
   std::vector<int32_t> args; // argument set numbers
   std::string range;         // restriction text, e.g. "GE0LE1"; empty for none
   bool computed = false;     // some formula of the model writes it
+  int32_t domain = 0, codomain = 0;  // a mapping: from set domain to set codomain
 };
 
 // One statement group: kind code, number within its kind, MXI position, coefficient list.
@@ -150,6 +151,9 @@ class model_builder {
   int32_t subset(const std::string& small, const std::string& big, int32_t line = 0);
   int32_t coefficient(const std::string& name, const std::string& label, const std::vector<std::string>& args,
                       const std::string& range = "", int32_t line = 0);
+  // A mapping from set `domain` to set `codomain` (a coefficient with the one argument domain).
+  int32_t mapping(const std::string& name, const std::string& label, const std::string& domain,
+                  const std::string& codomain, int32_t line = 0);
   int32_t read(const std::string& coefficient, const std::string& file, const std::string& header, int32_t line = 0);
   int32_t write(const std::string& coefficient, const std::string& file, const std::string& header,
                 int32_t line = 0);

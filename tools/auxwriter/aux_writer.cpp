@@ -228,8 +228,8 @@ void write_tables(const model& m, table_writer& t) {
       csvt += 'u';
       cscl.push_back(0);
       csnu += 'n';
-      csmd.push_back(0);
-      csmc.push_back(0);
+      csmd.push_back(c.domain);
+      csmc.push_back(c.codomain);
       csiu += 'n';
       csdi.push_back(c.computed ? 1 : 0);
       cslb.push_back(c.label);
