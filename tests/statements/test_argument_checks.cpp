@@ -245,6 +245,22 @@ TEST_F(ArgumentChecks, AnArgumentNarrowedOutsideItsSetPassesThroughTheEarlierSet
   EXPECT_EQ(errmes, "E-Did not find matching mf action [4]");
 }
 
+// Intertemporal sets of intertemporal elements with the same stem hold the same element
+// names: one stands where the other is expected, with no SUBSET statement.
+TEST_F(ArgumentChecks, IntertemporalSetsWithOneStemStandForEachOther) {
+  auto& t = wnmzcom1::tables;
+  for (const int32_t set : {REG, OTH}) {
+    t.sttp(set) = "i";
+    t.stelst(set) = "i";
+    t.stistm(set) = "year  ";
+  }
+  const auto toks = formula({cf(V_REG), ix(k), op(":="), kopa_test::rc("1")}, k, OTH);
+  EXPECT_FALSE(check(toks).stopped);
+  t.stistm(OTH) = "month ";
+  EXPECT_TRUE(check(toks).stopped);
+  EXPECT_EQ(errmes, "E-Argument not in expected set");
+}
+
 TEST_F(ArgumentChecks, MappingFunctionsAreRegisteredOncePerLetter) {
   const auto& t = wnmzcom1::tables;
   const int32_t before = t.nummf;
