@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_compare.h"
 #include "core/qd_callinfo.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
@@ -45,12 +46,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using clock_type = std::chrono::steady_clock;
+using bench_compare::compare;
+using bench_compare::guarded;
+using bench_compare::median;
+using bench_compare::seconds_of;
+using bench_compare::smoke;
 
-bool smoke() {
-  static const bool on = std::getenv("KOPA_BENCH_SMOKE") != nullptr;
-  return on;
-}
 int64_t n_values() { return smoke() ? 100'000 : 100'000'000; }
 int n_headers() { return smoke() ? 300 : 20'000; }
 int iterations() { return smoke() ? 2 : 6; }  // the first one warms up
@@ -108,53 +109,6 @@ void open_stream(int32_t unit, const fs::path& p, bool fresh) {
   std::string msg;
   if (unit_io::open(unit, p.string(), o, msg) != 0) throw std::runtime_error(msg);
   har_stream::set_pos(unit, 1);
-}
-
-double seconds_of(const std::function<void()>& f) {
-  const auto t0 = clock_type::now();
-  f();
-  return std::chrono::duration<double>(clock_type::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t m = v.size() / 2;
-  return v.size() % 2 == 1 ? v[m] : 0.5 * (v[m - 1] + v[m]);
-}
-
-// Times both sides every iteration and reports the medians after the warm-up one.
-// `ours` and `plain` each time one operation; `between` runs untimed after each iteration.
-void compare(benchmark::State& state, const std::function<double()>& ours, const std::function<double()>& plain,
-             const char* ratio_name = "ratio") {
-  std::vector<double> t_ours, t_plain, ratios;
-  bool warm = false;
-  for (auto _ : state) {
-    const double p = plain();
-    const double o = ours();
-    if (!warm) {
-      warm = true;
-      continue;
-    }
-    t_plain.push_back(p);
-    t_ours.push_back(o);
-    ratios.push_back(o / p);
-  }
-  if (t_ours.empty()) return;
-  state.counters["ours_ms"] = median(t_ours) * 1e3;
-  state.counters["plain_ms"] = median(t_plain) * 1e3;
-  state.counters[ratio_name] = median(t_ours) / median(t_plain);
-  state.counters[std::string(ratio_name) + "_lo"] = *std::min_element(ratios.begin(), ratios.end());
-  state.counters[std::string(ratio_name) + "_hi"] = *std::max_element(ratios.begin(), ratios.end());
-}
-
-// Runs a case; a stop of the run or any other failure skips it with an error (the
-// folder is removed on the way out).
-void guarded(benchmark::State& state, const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-  }
 }
 
 data_container_types::data_args reals(std::vector<float>& v) {

@@ -44,6 +44,9 @@ void mzrun1_t::reset() {
   smzfil.assign(512, ' ');
   numthreadsforfm = numthreadsforsm = numthreadsforud = numthreadsforbs = 1;
   nsint = 1;
+  fstpas = false;
+  rdun = lfnord = 0;
+  rdfsno = 1;
 }
 
 void reset_run_settings() {

@@ -106,13 +106,11 @@ on_file read_strings(std::string_view rname, int32_t unit, std::string_view head
                 buf.begin() + static_cast<std::ptrdiff_t>(i) * len);
   }
   const std::vector<int32_t> dims{len, dimarr}, off{1, arrst}, todo{f.clen, static_cast<int32_t>(n)};
-  indexing_types::indexer* x = nullptr;
-  indexing_types::indexer_init(x, dims, off, todo);
+  const indexing_types::indexer_hold walk(dims, off, todo);
   data_container_types::data_args a;
   a.cdat = std::span<char>(buf);
-  a.index = x;
+  a.index = walk.x;
   read_into(unit, header, a);
-  indexing_types::indexer_release(x);
   for (int64_t i = arrst - 1; i < arrst - 1 + n; ++i) {
     std::string& s = array[static_cast<std::size_t>(i)];
     const std::size_t keep = s.size();
@@ -138,17 +136,15 @@ on_file read_matrix(std::string_view rname, int32_t unit, std::string_view heade
     return f;
   }
   const std::vector<int32_t> dims{rdim, cdim}, off{rowst, colst}, todo{r, c};
-  indexing_types::indexer* x = nullptr;
-  indexing_types::indexer_init(x, dims, off, todo);
+  const indexing_types::indexer_hold walk(dims, off, todo);
   data_container_types::data_args a;
   if constexpr (std::is_same_v<T, float>) {
     a.rdat = array.first(static_cast<std::size_t>(size));
   } else {
     a.idat = array.first(static_cast<std::size_t>(size));
   }
-  a.index = x;
+  a.index = walk.x;
   read_into(unit, header, a);
-  indexing_types::indexer_release(x);
   return f;
 }
 
@@ -246,8 +242,7 @@ void read_vector(std::string_view rname, std::string_view kind, int32_t unit, st
     return;
   }
   const std::vector<int32_t> dims{std::max(r, 1), std::max(c, 1)}, off{1, 1}, todo{r, c};
-  indexing_types::indexer* x = nullptr;
-  indexing_types::indexer_init(x, dims, off, todo);
+  const indexing_types::indexer_hold walk(dims, off, todo);
   const auto packed = array.subspan(n > 0 ? static_cast<std::size_t>(arrst - 1) : 0,
                                     static_cast<std::size_t>(std::max<int64_t>(n, 0)));
   data_container_types::data_args a;
@@ -256,9 +251,8 @@ void read_vector(std::string_view rname, std::string_view kind, int32_t unit, st
   } else {
     a.idat = packed;
   }
-  a.index = x;
+  a.index = walk.x;
   read_into(unit, header, a);
-  indexing_types::indexer_release(x);
   nrread = r;
   ncread = c;
   echo_matrix(kind, r, c, header, errmes);

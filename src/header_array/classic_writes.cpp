@@ -33,15 +33,7 @@ constexpr int32_t piece_len = 1024;
 std::string trimmed(std::string_view s) { return std::string(files_text::trim_right(s)); }
 
 // The walk over the caller's array, released when the routine ends, also by a stop.
-struct walk_hold {
-  indexing_types::indexer* x = nullptr;
-  walk_hold(std::span<const int32_t> dims, std::span<const int32_t> off, std::span<const int32_t> todo) {
-    indexing_types::indexer_init(x, dims, off, todo);
-  }
-  walk_hold(const walk_hold&) = delete;
-  walk_hold& operator=(const walk_hold&) = delete;
-  ~walk_hold() { indexing_types::indexer_release(x); }
-};
+using walk_hold = indexing_types::indexer_hold;
 
 // The block a walk takes must lie inside the caller's array of `size` elements; a block
 // outside it would be read from memory that is not the caller's.

@@ -34,14 +34,8 @@ std::vector<int32_t> narrowed(std::span<const int64_t> v, int32_t n) {
   return out;
 }
 
-// A walk released when the copy ends, also when a stop ends it.
-struct walk_hold {
-  indexer* x = nullptr;
-  walk_hold() = default;
-  walk_hold(const walk_hold&) = delete;
-  walk_hold& operator=(const walk_hold&) = delete;
-  ~walk_hold() { indexing_types::indexer_release(x); }
-};
+// The walk over the caller's array, released when the routine ends, also by a stop.
+using walk_hold = indexing_types::indexer_hold;
 
 struct copy_args {
   int32_t acdim;

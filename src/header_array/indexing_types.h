@@ -92,6 +92,18 @@ void indexer_restart(indexer* d);
 void indexer_release(indexer*& d);
 void indexer_retain(indexer*& d_out, indexer* d_in);
 
+// A walk released when its holder ends, also when a stop ends the routine that walks.
+struct indexer_hold {
+  indexer* x = nullptr;
+  indexer_hold() = default;
+  indexer_hold(std::span<const int32_t> dims, std::span<const int32_t> off, std::span<const int32_t> todo) {
+    indexer_init(x, dims, off, todo);
+  }
+  indexer_hold(const indexer_hold&) = delete;
+  indexer_hold& operator=(const indexer_hold&) = delete;
+  ~indexer_hold() { indexer_release(x); }
+};
+
 // The smallest and largest positions the walk visits (both initial_offset when it visits
 // nothing). A user checks them against the size of the array before walking it.
 int64_t indexer_min_position(const indexer& d);

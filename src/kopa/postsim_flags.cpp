@@ -1,5 +1,7 @@
 #include "kopa/postsim_flags.h"
 
+#include "kopa/coefficient_pointers.h"
+
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
@@ -49,4 +51,5 @@ void kopa_register_hooks() {
   parser_hooks::wnsstp = wnsstp;
   parser_hooks::wnscsp = wnscsp;
   statements_hooks::wnsssp = wnsssp;
+  statements_hooks::mzctp = mzctp;
 }
