@@ -2,7 +2,9 @@
 // first byte choosing the kind of failing operation and its number), given to the
 // arithmetic-error report's entries: the search for the failing operation and the
 // printing of the statement. A damaged statement must end in a status: no stop, no
-// crash, no read outside a stack or table.
+// crash, no read outside a stack or table. The same records then go through the
+// compiler's check of argument sets on a small model's tables, where a stop is the
+// ordinary end of a bad statement (but a crash or a read outside is not).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include "core/qdrcon.h"
 #include "core/run_stop.h"
 #include "core/state_registry.h"
+#include "model_tables/wnmzcom1.h"
+#include "statements/expression_processor.h"
 #include "statements/failing_operation.h"
 #include "../tests/statements/small_names.h"
 #include "reach_count.h"
@@ -20,6 +24,43 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_reach::report_at_exit();
   return 0;
 }
+
+namespace {
+
+// The model tables the argument checks read, for the small model's names: S (3 elements),
+// COM (2) and F (1); coefficient M maps S to COM; COM is declared a subset of S.
+void compiler_tables() {
+  auto& t = wnmzcom1::tables;
+  std::string errmes;
+  t.numcs = 5;
+  const int32_t first[] = {1, 2, 4, 5, 5};
+  const int32_t sets[] = {1, 1, 2, 1, 1, 2, 3};
+  (void)t.csstnp.try_allocate(5);
+  (void)t.csmpdm.try_allocate(5);
+  (void)t.csmpcd.try_allocate(5);
+  (void)t.csstn.try_allocate(7);
+  for (int32_t i = 1; i <= 5; ++i) t.csstnp(i) = first[i - 1];
+  for (int32_t i = 1; i <= 7; ++i) t.csstn(i) = sets[i - 1];
+  t.csmpdm(3) = 1;
+  t.csmpcd(3) = 2;
+  t.numst = 3;
+  (void)t.sttp.try_allocate(3);
+  (void)t.stelst.try_allocate(3);
+  (void)t.stistm.try_allocate(3);
+  for (int32_t i = 1; i <= 3; ++i) {
+    t.sttp(i) = "i";
+    t.stelst(i) = i < 3 ? "i" : "f";
+  }
+  t.numss = 1;
+  for (auto* c : {&t.ssltsn, &t.ssbgsn}) (void)c->try_allocate(1);
+  (void)t.sspostsim.try_allocate(1);
+  t.ssltsn(1) = 2;
+  t.ssbgsn(1) = 1;
+  t.sspostsim(1) = "n";
+  wnmzcom1::mzallmf("p", 1, errmes);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const kopa_test::small_names names;
@@ -41,6 +82,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     print_statement(records, 1, static_cast<int32_t>(records.size()), names.tables());
   } catch (const run_stop&) {
     std::abort();  // a damaged statement must not stop the report
+  }
+  state_registry::reset_all();
+  qdrcon_startup_defaults(41000);
+  compiler_tables();
+  processor_request q;
+  q.caller = "merix";
+  q.checkargsareasexpected = true;
+  q.source.records = records;
+  q.rdend = static_cast<int32_t>(records.size());
+  q.inskip = 1;
+  q.names = names.tables();
+  q.dzfat = true;
+  processor_result res;
+  std::string errmes;
+  try {
+    wnrwov2(q, res, errmes);
+  } catch (const run_stop&) {
   }
   state_registry::reset_all();
   return 0;

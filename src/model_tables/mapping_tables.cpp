@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/fixed_field.h"
+#include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace wnmzcom1 {
@@ -72,3 +73,22 @@ void mzallmfval(std::string_view action, int32_t n1, std::string& errmes) {
 }
 
 }  // namespace wnmzcom1
+
+namespace table {
+void wnaddmf(std::string_view neededfor, int32_t domsetno, int32_t codomsetno, std::string& errmes) {
+  const std::string_view letter = fixed_field::rtrim(neededfor);
+  if (letter != "t" && letter != "g")
+    termination::stop(termination::routine{"WNADDMF"}, "E-Unexpected NeededFor: " + std::string(letter),
+                      termination::error_class::program);
+  bool found = false;
+  int32_t mfno = 0;
+  wnmzcom1::findmfnumber(domsetno, codomsetno, letter, found, mfno, errmes);
+  if (found) return;
+  auto& t = wnmzcom1::tables;
+  if (t.nummf >= t.mmnmf) wnmzcom1::wnalmf("d", 2 * t.mmnmf + 1, t.mmnmf + 1, errmes);
+  ++t.nummf;
+  t.mfdomain(t.nummf) = domsetno;
+  t.mfcodomain(t.nummf) = codomsetno;
+  t.mfneededformzorkv(t.nummf) = std::string(letter.substr(0, 1));
+}
+}  // namespace table

@@ -35,3 +35,10 @@ void wnalmf(std::string_view action, int32_t desval, int32_t minval, std::string
 // Values store with max(n1, 1) entries: "p" first allocation, "d" keeping the entries in use.
 void mzallmfval(std::string_view action, int32_t n1, std::string& errmes);
 }  // namespace wnmzcom1
+
+namespace table {
+// Records that a mapping function from set domsetno to set codomsetno is needed by the
+// generated program (neededfor "t") or the interpreter ("g"): a new row of the mapping
+// table unless findmfnumber already finds the triple. Another letter stops.
+void wnaddmf(std::string_view neededfor, int32_t domsetno, int32_t codomsetno, std::string& errmes);
+}  // namespace table

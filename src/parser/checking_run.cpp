@@ -23,6 +23,7 @@
 #include "parser/exs_file.h"
 #include "parser/name_checks.h"
 #include "parser/parser_state.h"
+#include "statements/expression_stacks.h"
 #include "statements/wncnsi.h"
 
 namespace {
@@ -171,8 +172,8 @@ void mzpeac(int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, bool extras,
   auto& t = wnmzcom1::tables;
   qd_output::qd_to_out('t', 0, "\\\\n [Starting to check \"extra\" statements on the Command file.]\\\\n");
   qduni2("new", wnunits::infun, std::string_view("INFUN "), errmes);
-  ps.vantre = true;
-  ps.mzprog = false;
+  kvl1::flags.vantre = true;
+  kvl1::flags.mzprog = false;
   ps.dfpostsim = 'n';
   ps.eltun = el2un;
   ps.recun = 0;

@@ -1,6 +1,6 @@
 // The state that every parser of the model language shares (modules wnsdec, wnpflags,
-// wnunits, wndbug and kvl1, as far as the checking of the Command file's extra statements
-// uses them), the Command-file arguments that every parser routine passes on, and the
+// wnunits and wndbug, as far as the checking of the Command file's extra statements uses
+// them; module kvl1 is in statements/expression_stacks.h), the Command-file arguments that every parser routine passes on, and the
 // error reporters, the expect-a-word check and the saving of one read position.
 //
 // In extra-statement mode the text read is statement cmdnum of the stored Command file
@@ -51,10 +51,6 @@ struct parser_state_t {
   int32_t recun = 0;
   // The parser's own debug options 1..400 (element 0 unused); nothing sets them here.
   std::array<int32_t, number_of_debug_options + 1> debug{};
-  // Which program the shared parser code runs in (module kvl1): the checking run sets
-  // vantre true and mzprog false.
-  bool vantre = false;
-  bool mzprog = true;
 
   void reset() { *this = parser_state_t{}; }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "core/fixed_field.h"
@@ -10,6 +11,8 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/state_registry.h"
+#include "model_tables/wnmzcom1.h"
+#include "statements/argument_checks.h"
 #include "statements/expression_stacks.h"
 
 namespace wnrw {
@@ -649,12 +652,17 @@ class walk {
   int32_t neall_ = 0, nvsum_ = 0, leqexp_ = 0, localtpinsk_ = 0;
   bool leqexp_set_ = false, lhsnxt_ = false, assnxt_ = false, done_ = false, constant_ = false;
   bool eq_ = false, bs_ = false, fm_ = false, ud_ = false, sm_ = false;
-  int32_t iinsstart_ = 0;  // first record of an index-IN-set term
+  int32_t iinsstart_ = 0;    // first record of an index-IN-set term
+  int32_t iinsindexno_ = 0;  // its index
+  bool check_ = false;       // the argument-set checks
+  std::optional<argument_checker> checks_;
 };
 
 void walk::run() {
   const bool merix = q_.caller == "merix";
   if (!merix && q_.caller != "mzkv") fail("E-unexpected caller: " + q_.caller);
+  if (!merix && q_.checkargsareasexpected) fail("E-Expect IsMERIX true when CheckForNewMFActions is true");
+  check_ = q_.checkargsareasexpected;
   if (q_.checkfixaction == "check")
     wnrw::flags.arefixing = false;
   else if (q_.checkfixaction == "fix")
@@ -682,6 +690,11 @@ void walk::run() {
   if (!f.fnnaskwnrwof.allocated()) wnkvsim::wnafskwnrwof("p", 100, 100, errmes_);
   s_.tpncsk = 0;
   localtpinsk_ = q_.inskip;
+  if (check_) {
+    // The restriction stack is used only by the checks.
+    if (!s_.ncsk.allocated()) wnstack::wnanck("p", 100, 100, errmes_);
+    checks_.emplace(q_.igno, q_.inskip, localtpinsk_, q_.names, errmes_);
+  }
   eq_ = q_.igtype == "eq" && merix;
   fm_ = q_.igtype == "fm";
   ud_ = q_.igtype == "ud";
@@ -693,7 +706,7 @@ void walk::run() {
   nxtpos_ = q_.rdst;
   const std::string caller = merix ? "merix" : "mzkv";
   while (!done_) {
-    pstate_ = state_;
+    const int32_t reading = state_;
     stpos_ = nxtpos_;
     token_records::wnnxt3(caller, q_.source.unit, q_.source.records, stpos_, q_.rdend, nxtpos_, tk_, args_, q_.names,
                           errmes_);
@@ -737,10 +750,12 @@ void walk::run() {
         if (tk_.tktp != "st") fail("E-Expected set");
         append_token();
         push_value('l', nxtpos_ - iinsstart_, 's');
+        if (check_) checks_->restrict_index(iinsindexno_, tk_.tkint);
         state_ = 2;
         break;
       default: fail("E-Unexpected state");
     }
+    pstate_ = reading;  // the state in which the token before the next one was read
     if (r_.isdvbz || r_.errorfound) return;
   }
 }
@@ -802,10 +817,18 @@ void walk::operand_state() {
           say("TKSETN=" + std::to_string(args_.tksetn) + ", NVSUM=" + std::to_string(nvsum_));
           say("NQUANT=" + std::to_string(r_.nquant) + ", POS=" + std::to_string(p));
           say("INPOS=" + std::to_string(inpos));
+          for (int32_t i = 1; i <= inpos - 1 && i <= s_.mminsk; ++i) {
+            const int32_t set = s_.stnisk(i);
+            const bool named = set >= 1 && set <= q_.names.numst && static_cast<size_t>(set) <= q_.names.stnam.size();
+            say("INNISK(" + std::to_string(i) + ")=" + std::to_string(s_.innisk(i)));
+            say("STNISK(" + std::to_string(i) + ")=" + std::to_string(set) + " " +
+                quoted(named ? q_.names.stnam[static_cast<size_t>(set - 1)] : ""));
+          }
           fail("E-VSUM Index TKINDN is already on index stack");
         }
-      push_index(localtpinsk_ + 1);
     }
+    // Sums, products, maxima and minima put their index on the stack for the checks.
+    if (o == "VSUM" || (check_ && one_of(o, {"RSUM", "RPROD", "MAXS", "MINS"}))) push_index(localtpinsk_ + 1);
     return;
   }
   if (tp == "rv" || tp == "vv" || tp == "rc" || tp == "$p") {
@@ -834,6 +857,15 @@ void walk::operand_state() {
       } else {
         fail("E-unexpected keep character:" + std::string(1, keep));
       }
+    }
+    if (check_) {
+      const records token = source_range(q_.source, stpos_, nxtpos_ - stpos_, errmes_);
+      if (tp == "$p")
+        checks_->check_pos(args_, token);
+      else if (tp == "rv" && !constant_ && tk_.tkint >= 1)
+        checks_->check_term(false, tk_.tkint, args_, token);
+      else if (tp == "vv" && tk_.tkint >= 1 && tk_.tkint <= q_.names.numvc)
+        checks_->check_term(true, tk_.tkint, args_, token);
     }
     if (type == 'z' || type == '0') {
       push_value(type, 0, 't');
@@ -876,6 +908,7 @@ void walk::operand_state() {
     iinsstart_ = stpos_;
     append_token();
     if (args_.isinel[0] != 'i') fail("E-Expect index here");
+    iinsindexno_ = args_.ieint[0];
     state_ = 26;
     return;
   }
@@ -939,7 +972,9 @@ void walk::operator_state() {
     end_check();
   } else if (o == "ECE") {
     close();
+    const bool restricted = top_mode() == 'E';
     pop_mode("eE");
+    if (restricted && check_) checks_->undo_restriction();
   } else if (o == "ECOND") {
     close();
     if (s_.tpmosk < 2) fail("E-TPMOSK too small at ECOND");
@@ -959,11 +994,10 @@ void walk::operator_state() {
   } else if (o == "EMAXS" || o == "EMINS" || o == "EPROD") {
     close();
     pop_mode(o == "EMAXS" ? "x" : o == "EMINS" ? "n" : "p");
+    if (check_) --localtpinsk_;
   } else if (o == "ESUM") {
-    if (topop == "VSUM") {
-      --nvsum_;
-      --localtpinsk_;
-    }
+    if (topop == "VSUM") --nvsum_;
+    if (check_ || topop == "VSUM") --localtpinsk_;
     close();
     // A conditional expression may be closed by ESUM as well.
     pop_mode(topop == "BCE" ? "eE" : "s");
@@ -1013,4 +1047,28 @@ void wnrwov2(const processor_request& request, processor_result& res, std::strin
   } catch (const token_records::expression_failure&) {
     // errmes holds the status; the report takes it from here.
   }
+}
+
+void wnrwovc(int32_t igno, int32_t rdunit, int32_t rdst, int32_t rdend, int32_t veskip, int32_t inskip,
+             std::string& errmes) {
+  const wnmzcom1_t& t = wnmzcom1::tables;
+  processor_request q;
+  q.caller = "merix";
+  q.igno = igno;
+  q.igtype = std::string(fixed_field::rtrim(
+      token_records::checked_entry(std::span<const std::string>(t.igtp.data()), t.numig, igno,
+                                   "Statement group number", "WNRWOVC", errmes)));
+  q.checkargsareasexpected = true;
+  q.source.unit = rdunit;
+  if (rdunit == 0) q.source.records = wnstack::stacks.vesk.data();
+  q.rdst = rdst;
+  q.rdend = rdend;
+  const std::vector<char> vkeep(static_cast<size_t>(std::max(t.mmnvc, 0)), 'k');
+  q.vkeep = vkeep;
+  q.dzfat = true;
+  q.veskip = veskip;
+  q.inskip = inskip;
+  q.names = token_records::model_object_tables();
+  processor_result discarded;
+  wnrwov2(q, discarded, errmes);
 }

@@ -1,9 +1,11 @@
 // The expression processor: rebuilds a compiled statement from its token records by
 // operator-precedence reduction on the stacks of module wnstack, checking value types,
 // and in search mode finds the n-th division, power or logarithm-like function of the
-// statement and where its operands lie on VESK. The operator handlers (binary, end of
-// construct, unary, function call) work in plain mode: the per-value codes that only the
-// compiler's code generation keeps are not built here.
+// statement and where its operands lie on VESK. In the compiler's mode ("merix") it can
+// also check every argument against the set its term expects (statements/argument_checks.h);
+// wnrwovc is that check over one statement group. The operator handlers (binary, end of
+// construct, unary, function call) work in plain mode, the one mode the processor calls
+// them in: the per-value codes of the compiler's code generation are not kept.
 //
 // Value types on VTSK: 'r' real, 'i' integer, 'l' logical, 'v' linear in variables, 'z'
 // a variable term known to be zero, '0' a real zero, '1' the constant one, 'f' an open
@@ -53,7 +55,9 @@ void wnrwof(int32_t& state, std::string_view tktp, std::string_view tkop, std::s
 
 struct processor_request {
   std::string caller = "mzkv";     // "mzkv" (this runtime) or "merix"
+  int32_t igno = 0;                // statement group (its post-simulation flag; < 1 none)
   std::string igtype = "fm";       // "fm", "ud", "eq", "bs", "sm"
+  bool checkargsareasexpected = false;  // the argument-set checks ("merix" only)
   statement_source source;          // unit 0: the records as they stood in VESK
   std::string checkfixaction = "check";
   int32_t rdst = 1, rdend = 0;      // the statement's first and last record
@@ -81,3 +85,10 @@ struct processor_result {
 // Walks the statement and rebuilds it on VESK from veskip + 1. In search mode a failure
 // of the walk does not stop the run: errmes carries its "E-" status and the call returns.
 void wnrwov2(const processor_request& req, processor_result& res, std::string& errmes);
+
+// The compiler's check of the statement of group igno (kind igtp(igno)): records rdst ..
+// rdend (rdunit 0: as they stand in VESK; else that direct-access unit), rebuilt above
+// veskip with every argument checked against its expected set, over the model tables.
+// A statement that does not pass stops the run.
+void wnrwovc(int32_t igno, int32_t rdunit, int32_t rdst, int32_t rdend, int32_t veskip, int32_t inskip,
+             std::string& errmes);

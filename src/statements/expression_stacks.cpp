@@ -16,12 +16,16 @@ wnstack_t stacks;
 namespace wnkvsim {
 wnkvsim_t fnstacks;
 }  // namespace wnkvsim
+namespace kvl1 {
+kvl1_t flags;
+}  // namespace kvl1
 
 namespace {
 const state_registry::registrar reg_wnstack{state_registry::rank::statements, "wnstack",
                                             [] { wnstack::stacks.reset(); }};
 const state_registry::registrar reg_wnkvsim{state_registry::rank::statements, "wnkvsim",
                                             [] { wnkvsim::fnstacks.reset(); }};
+const state_registry::registrar reg_kvl1{state_registry::rank::statements, "kvl1", [] { kvl1::flags.reset(); }};
 
 // The stacks' protocol: 'p' or 'd' only, then the growers' protocol of the model tables.
 template <class... C>

@@ -62,6 +62,17 @@ struct wnkvsim_t {
   void reset() { *this = wnkvsim_t(); }
 };
 
+// Which program the shared model-language code serves (module kvl1): the interpreter or a
+// generated program. The checking run of the Command file's extra statements sets vantre.
+struct kvl1_t {
+  bool vantre = false;
+  bool mzprog = true;
+  void reset() { *this = kvl1_t(); }
+};
+namespace kvl1 {
+extern kvl1_t flags;
+}  // namespace kvl1
+
 namespace wnstack {
 extern wnstack_t stacks;
 void wnaopk(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
