@@ -60,14 +60,19 @@ std::string logical_file_role(std::string_view lname) {
   return "file of logical file " + name;
 }
 
-void add_logical_file_inputs() {
+std::vector<logical_file_statement> logical_file_statements() {
   // A stored statement is its words joined by one blank: "file <name> = <file> ;".
+  std::vector<logical_file_statement> found;
   const qdcm::qdcm_t& cm = qdcm::state;
   for (int32_t i = 1; i <= cm.ncm; ++i) {
     std::istringstream words(cm.statement(i));
     std::string keyword, lname, equals, fname;
     words >> keyword >> lname >> equals >> fname;
-    if (keyword == "file" && equals == "=" && !fname.empty() && fname != ";")
-      run_inputs::add(logical_file_role(lname), fname);
+    if (keyword == "file" && equals == "=" && !fname.empty() && fname != ";") found.push_back({lname, fname});
   }
+  return found;
+}
+
+void add_logical_file_inputs() {
+  for (const auto& f : logical_file_statements()) run_inputs::add(logical_file_role(f.lname), f.fname);
 }

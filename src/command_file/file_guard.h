@@ -4,6 +4,7 @@
 #pragma once
 #include <string_view>
 #include <string>
+#include <vector>
 
 // Whether both names exist and are one file (links and relative spellings included).
 bool same_existing_file(std::string_view a, std::string_view b);
@@ -13,6 +14,12 @@ bool same_existing_file(std::string_view a, std::string_view b);
 void refuse_run_file(std::string_view caller, std::string_view what, std::string_view newname,
                      std::string& errmes);
 
+// The logical file name and file of every "file <name> = <file> ;" statement of the
+// Command file, in order.
+struct logical_file_statement {
+  std::string lname, fname;
+};
+std::vector<logical_file_statement> logical_file_statements();
 // The role of the file a Command file's "file" statement binds to logical file lname.
 std::string logical_file_role(std::string_view lname);
 // Adds the file of every "file" statement of the Command file to the files the run

@@ -78,6 +78,7 @@ extern mzrun1_t mzrun1;
 // Shared record mzdspi: Display-file page width, page length and decimals.
 struct mzdspi_t {
   int32_t dsppw = 132, dsppl = 58, dspdec = 6;
+  int32_t dspcpn = 1, dspcln = 15;  // display settings the set-up fixes
   void reset() { *this = mzdspi_t{}; }
 };
 extern mzdspi_t mzdspi;

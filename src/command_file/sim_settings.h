@@ -18,6 +18,9 @@ struct kvinc5_t {
   std::vector<int32_t> mstsl;
   int32_t numin = 0, mmnin = 0;
   model_tables::text_column innam{12};
+  int32_t nsubto = 0;  // subtotal statements of the Command file (and the complementarity one)
+  int32_t mmsbt = 0;   // subtotals the simulation arrays hold
+  int32_t dmstsl = 0;  // multi-step calculations held
   void reset() { *this = kvinc5_t{}; }
 };
 extern kvinc5_t kvinc5;

@@ -10,6 +10,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/run_inputs.h"
+#include "simulation/run_files.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
 #include "files/files_hooks.h"
@@ -44,6 +45,7 @@ void set_run_defaults() {
 void mz_program_start(std::string& errmes) {
   qd_callinfo::init_callinfo(0.05f, false, 55);
   qd_callinfo::callinfo_push(kopa_generated::trace_root);
+  run_files::mzipfl();  // no run file is open yet
   set_run_defaults();  // resets module mzbas1 too: its program flags come after
   // The program itself is among the files the run reads: nothing it creates replaces it.
   {

@@ -25,7 +25,6 @@ extern model_counts_t model_counts;
 // Run flags the set-up settles (of the main program's commons and of wnmzcom1 where no
 // other record holds them yet).
 struct model_run_flags_t {
-  bool slcop = false, kpslc = false;  // mzslc1
   bool exsuse = false;                // the EXS file holds actions for the passes
   bool doud = false, echall = false;  // final updates are done; all activity is echoed
   bool doclos = false, doshck = false;  // a closure and shocks are given

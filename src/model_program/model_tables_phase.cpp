@@ -13,6 +13,7 @@
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/run_inputs.h"
+#include "simulation/run_files.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
@@ -270,7 +271,6 @@ void mz_model_tables_phase(std::string& errmes) {
 
 void mz_size_and_fill_tables(std::string& errmes) {
   auto& c = model_counts;
-  auto& rf = model_run_flags;
   const int32_t axtun = mz_auxiliary_units.axtun;
   auto& debg = mzdebg::debg;
 
@@ -280,7 +280,7 @@ void mz_size_and_fill_tables(std::string& errmes) {
   allocate_tables(errmes);
   set_table_counts();
 
-  rf.slcop = rf.kpslc = false;
+  run_files::record.slcop = run_files::record.kpslc = false;
   qdseha("off", errmes);
   if (debg[260]) stop("E-Error because DEBG(260) is set", termination::error_class::user, errmes);
 

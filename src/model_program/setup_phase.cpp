@@ -1,10 +1,13 @@
 // The set-up of the main program after the model tables: the extra statements of the
 // Command file checked and recorded, the fixed set elements loaded, the run's action
-// flags derived, then the simulation set-up, which this program does not have yet.
+// flags derived, the subtotals counted, the banner and capability summary, the run's own
+// files opened, the post-simulation and servant choices settled; then the opening of the
+// model's logical data files, which this program does not have yet.
 #include <algorithm>
 #include <string>
 
 #include "command_file/derived_flags.h"
+#include "command_file/sim_settings.h"
 #include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "core/fixed_field.h"
@@ -14,10 +17,16 @@
 #include "core/termination.h"
 #include "model_program/model_setup.h"
 #include "model_program/mzbas1.h"
+#include "kopa/kopa_generated.h"
+#include "model_program/main_program.h"
 #include "model_tables/kvinc6.h"
+#include "model_tables/psimmod1.h"
 #include "model_tables/scratch_files.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/checking_run.h"
+#include "simulation/mslave.h"
+#include "simulation/run_file_set.h"
+#include "simulation/run_files.h"
 #include "statements/set_element_tables.h"
 
 namespace {
@@ -28,10 +37,11 @@ void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
 // The first step whose subsystem this program lacks: the run must not go on as if it
 // had been done.
-[[noreturn]] void not_built(std::string_view step, std::string& errmes) {
-  out("\\\\n %% The run stops before " + std::string(step) +
-      ":\\\\n   the simulation set-up is not part of this program yet.");
-  errmes = fixed_field::fit("E-Simulation set-up not available in this program", 70);
+[[noreturn]] void not_built(std::string_view step, std::string_view missing, std::string& errmes,
+                            std::string_view text = "E-Simulation set-up not available in this program") {
+  out("\\\\n %% The run stops before " + std::string(step) + ":\\\\n   " + std::string(missing) +
+      " not part of this program yet.");
+  errmes = fixed_field::fit(text, 70);
   termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
 }
 
@@ -85,6 +95,122 @@ void derive_action_flags(std::string& errmes) {
         c.numdso, c.numwro, c.numas, c.numaso, c.ndspg, c.nwrpg, c.naspg, errmes);
 }
 
+[[noreturn]] void stop_user(std::string_view text, std::string& errmes) {
+  errmes = fixed_field::fit(text, 70);
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
+}
+
+// Step 7: the subtotal statements, counted for every run (none without a simulation).
+void subtotals(std::string& errmes) {
+  auto& k5 = kvinc5;
+  run_files::mzcsbt(main_settings.iscmdf, kvinc1.pgdsim, k5.nsubto, errmes);
+  if (kvinc1.pgdsim && option_phase_results.pgdocp)
+    not_built("the subtotals of complementarities", "the simulation set-up is", errmes);
+  if (mslave::isslave && model_counts.numcp > 0) k5.nsubto = 0;
+  k5.mmsbt = k5.nsubto;
+}
+
+// Step 8: the per-action CPU times.
+void cpu_time_tables(std::string& errmes) {
+  if (!mzrun1.rcpueachact) return;
+  auto& t = wnmzcom1::tables;
+  model_tables::alloc_once("MZPROG", errmes, std::max(0, t.mmnfm), t.fmcputime);
+  model_tables::alloc_once("MZPROG", errmes, std::max(0, t.mmnvc), t.vcbscputime);
+}
+
+// Step 9: no pages of what the run does not do.
+void page_counts() {
+  auto& c = model_counts;
+  if (!c.pgdoeq) c.neqpg = 0;
+  if (!c.pgdods) c.ndspg = 0;
+  if (!c.pgdowr) c.nwrpg = 0;
+  if (!c.pgdoas) c.naspg = 0;
+}
+
+// Step 10: the banner and what this run can do.
+void banner(std::string& errmes) {
+  const auto& c = model_counts;
+  const std::string plus(50, '+');
+  out("\\\\n" + plus + "\\\\n This program was written by the QUORLAN program MERIX \\\\n as described in the Information file\\\\n '" +
+      std::string(fixed_field::rtrim(c.inffil)) + "'");
+  out("\\\\n This run of the MERIX-generated program");
+  wncdpd(0, c.neqpg, c.tnumce, c.numeq, c.ndspg, c.nwrpg, c.naspg, wnmzcom1::tables.numtr, c.skpsmd, kvinc1.pgdsim,
+         !model_run_flags.doclos && !mzrun1.wrsvi, errmes);
+  out("\\\\n" + plus);
+}
+
+// Step 12: the run's own files and settings.
+void open_run_files(std::string& errmes) {
+  const auto& c = model_counts;
+  const auto& cl = command_line_settings;
+  run_file_set::request rq;
+  rq.pgdoeq = c.pgdoeq;
+  rq.pgdods = c.pgdods;
+  rq.pgdsim = kvinc1.pgdsim;
+  rq.pgdocp = option_phase_results.pgdocp;
+  rq.prognv = kopa_generated::prognv;
+  rq.dsppw = mzdspi.dsppw;
+  rq.axtun = mz_auxiliary_units.axtun;
+  rq.thisslavekmstsl = cl.thisslavekmstsl;
+  rq.command_line.automaticaccuracy = cl.automaticaccuracysetcommandline;
+  rq.command_line.figuresset = cl.autaccfiguressetcommandline;
+  rq.command_line.figures = cl.autaccfigurescommandline;
+  rq.command_line.percentset = cl.autaccpercentsetcommandline;
+  rq.command_line.percent = cl.autaccpercentcommandline;
+  rq.command_line.criterionset = cl.autacccriterionsetcommandline;
+  rq.command_line.criterion = cl.autacccriterioncommandline;
+  run_file_set::mzondf(rq, errmes);
+}
+
+// Step 13: post-simulation statements run only in simulations.
+void postsim_choices(std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  auto& ps = psimmod1;
+  ps.pgdopostsim = false;
+  for (int32_t g = 1; g <= t.numig; ++g)
+    if (t.igpostsim(g)[0] == 'y') ps.pgdopostsim = true;
+  const auto ignored = [&](std::string_view why, std::string_view status) {
+    out("\\\\n %%WARNING. \\\\n    " + std::string(why) + " so the postsim\\\\n     statements will be ignored.");
+    termination::qdwrn("in", 1);
+    errmes = fixed_field::fit(status, 70);
+    ps.pgdopostsim = false;
+  };
+  if (ps.pgdopostsim && model_counts.pgdsim && !kvinc1.pgdsim)
+    ignored("Are not doing a simulation", "W-Postsim actions will be ignored (not doing sim)");
+  else if (ps.pgdopostsim && !model_counts.pgdsim)
+    ignored("There are no EQUATIONs or UPDATEs", "W-Postsim actions will be ignored (no Eq etc)");
+  ps.dopostsim = ps.pgdopostsim && !mzclospluszeros.solnisclosurepluszeros && !mzanalpolclosure.analysepolclosure;
+  if (kvinc1.pgdsim && ps.pgdopostsim && !model_run_flags.doud) {
+    out("\\\\n %% Cannot do postsim statements since you are not writing updated data.  [Remove \"nud = yes ;\" "
+        "from your Command file if it is there.]");
+    stop_user("E-Must do updated data for postsim statements", errmes);
+  }
+  if (command_line_settings.request_no_postsim) {
+    main_settings.nopostsimprocessing = true;
+    out("[Postsim processing suppressed (from command line)]");
+  }
+  if (main_settings.nopostsimprocessing) ps.dopostsim = false;
+  else if (ps.dopostsim) ps.dopostsimpass1 = ps.dopostsimpass2 = ps.dopostsimpass3 = true;
+}
+
+// Step 14: a run that does no simulation is no master.
+void servant_choices() {
+  auto& m = mslave_roles;
+  if (!m.ismaster) return;
+  if (!kvinc1.pgdsim)
+    out("\\\\n %% INFORMATION. Ignoring servants statement in Command file since are not doing a simulation.  "
+        "[Will not be a master.]");
+  else if (kvinc5.nmstsl == 1)
+    out("\\\\n %% INFORMATION. Ignoring servants statement in Command file since only doing 1 multi-step "
+        "calculation.\\\\n   [Will not be a master.]");
+  else if (mzmemwf.nzshm || mzmemwf.csshm)
+    out("\\\\n %% INFORMATION. Ignoring servants statement in Command file since are sharing memory. [Will not be "
+        "a master.]");
+  else
+    return;  // a master of servants: the simulation set-up, which stops earlier
+  m.ismaster = false;
+}
+
 }  // namespace
 
 void mz_setup_phase(std::string& errmes) {
@@ -105,7 +231,37 @@ void mz_setup_phase(std::string& errmes) {
 
   // Step 6: closure and shocks, read from the Command file by a simulation.
   rf.doclos = rf.doshck = false;
-  if (main_settings.iscmdf && kvinc1.pgdsim) not_built("reading the closure and shocks of the Command file", errmes);
-  // Step 7: the subtotal statements, counted for every run.
-  not_built("counting the subtotal statements of the Command file", errmes);
+  if (main_settings.iscmdf && kvinc1.pgdsim)
+    not_built("reading the closure and shocks of the Command file", "the simulation set-up is", errmes);
+  subtotals(errmes);
+  cpu_time_tables(errmes);
+  page_counts();
+  banner(errmes);
+  mzdspi.dspcpn = 1;
+  mzdspi.dspcln = 15;
+  open_run_files(errmes);
+  postsim_choices(errmes);
+  servant_choices();
+  if (run_files::record.wrudc) psimmod1.dopostsimpass1 = true;
+  kvinc5.dmstsl = kvinc5.nmstsl;
+  // Step 17: an existing BCV file cannot go with extra statements.
+  if (wnmzcom1::tables.numig > model_counts.numigo && run_files::record.usoebc) {
+    out("\\\\n Using existing BCV file is not compatible with\\\\n  extra MERIX-like statements on Command file.");
+    stop_user("E-BCV and extra statements not compatible", errmes);
+  }
+  // Step 18: automatic accuracy and what it cannot go with (simulations only).
+  if (run_files::record.accuracy.autacc)
+    not_built("checking the automatic-accuracy settings", "the simulation set-up is", errmes);
+  // Step 19: levels results and complementarities need a simulation.
+  if (!kvinc1.pgdsim) {
+    main_settings.dolev = false;
+    option_phase_results.pgdocp = false;
+  }
+  // Step 20: the Newton variable belongs to models with equations; without it and without
+  // Newton's method no Newton errors are reported.
+  if (model_counts.pgdoeq) not_built("looking for the Newton variable", "the simulation set-up is", errmes);
+  if (!main_settings.usenwt) newtrptlog = newtrptlog_t{};
+  // Step 22: the model's logical data files.
+  not_built("opening the model's logical data files", "reading and writing logical data files is", errmes,
+            "E-Logical data files not available in this program");
 }

@@ -3,6 +3,9 @@
 
 struct psimmod1_t {
   bool postsimpass1 = false, postsimpass2 = false, postsimpass3 = false;
+  // The model has post-simulation statements that this run does; the passes it does.
+  bool pgdopostsim = false, dopostsim = false;
+  bool dopostsimpass1 = false, dopostsimpass2 = false, dopostsimpass3 = false;
   bool in_postsim_pass() const { return postsimpass1 || postsimpass2 || postsimpass3; }
   void reset() { *this = psimmod1_t{}; }
 };

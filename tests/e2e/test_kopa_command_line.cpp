@@ -30,10 +30,10 @@ size_t auxiliary_files_read(const std::string& out, size_t from) {
   return at(out, "\n Auxiliary Table File was created by MERIX at 01:06:01 on 31-DEC-2019\n", p);
 }
 
-// Where a run with the model's tables filled ends: the simulation set-up is not in this
-// program yet (an internal-error stop, exit code 4).
+// Where a run with the model's tables filled ends: the opening of the logical data files
+// is not in this program yet (an internal-error stop, exit code 4).
 const std::string setup_stop =
-    " (ERROR RETURN FROM ROUTINE:MZPROG)\n (E-Simulation set-up not available in this program)\n";
+    " (ERROR RETURN FROM ROUTINE:MZPROG)\n (E-Logical data files not available in this program)\n";
 
 TEST_F(KopaRun, CommandFilePhaseRunsInOrderThenTheAuxiliaryFilesAreRead) {
   e2e::put(dir / "sim.cmf", "! run <p1>\nmethod = <p1> ;\nsteps = 2 4 6 ;\nxset s1 = s2 union s3 ;\n");
@@ -61,11 +61,13 @@ TEST_F(KopaRun, CommandFilePhaseRunsInOrderThenTheAuxiliaryFilesAreRead) {
 }
 
 TEST_F(KopaRun, AnswersFromStandardInputReachTheAuxiliaryFilesWithoutACommandFile) {
-  e2e::put(dir / "answers.txt", "\n");  // the options menu: finish the selection
+  // The options menu: finish the selection; then the name of the Display file.
+  e2e::put(dir / "answers.txt", "\nrun.dis\n");
   const auto r = e2e::run_kopa(dir, {}, dir / "answers.txt");
   EXPECT_EQ(r.exit_code, 4);
   size_t p = at(r.out, " Your selection >\n");
   p = auxiliary_files_read(r.out, p);
+  p = at(r.out, "\n  Name of the Display file \n  ------------------------\n", p);
   at(r.out, setup_stop, p);
   EXPECT_THAT(r.out, Not(HasSubstr("Taking inputs from a command file"))) << r.out;
   EXPECT_THAT(r.out, Not(HasSubstr("Reading the Command file"))) << r.out;

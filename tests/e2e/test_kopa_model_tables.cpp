@@ -26,20 +26,24 @@ TEST(KopaBinary, ReadsItsAuxiliaryFilesAndFillsTheModelTables) {
   p = at(" [This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]\n", p);
   p = at(" When MERIX was run, QDDIR=\"C:\\QD\"\n", p);
   // The release, compiler, flag and table-file checks passed; the set-up after the
-  // tables runs up to the simulation set-up, which is not in this program yet.
+  // tables runs up to the opening of the logical data files, which is not in this
+  // program yet.
   p = at("  [Starting to check \"extra\" statements on the Command file.]\n", p);
   p = at("  [Finished checking \"extra\" statements on the Command file.]\n", p);
-  at(" (E-Simulation set-up not available in this program)\n", p);
+  at(" (E-Logical data files not available in this program)\n", p);
   EXPECT_THAT(r.out, Not(HasSubstr("HEADER NOT FOUND"))) << r.out;
   EXPECT_THAT(r.out, Not(HasSubstr("Auxiliary Table file does not fit"))) << r.out;
   EXPECT_EQ(r.exit_code, 4);
   std::filesystem::remove_all(dir);
 }
 
-// The example run: kopa's Command file with its data files where the example has them.
-// The extra statements are checked, the fixed elements loaded and the action flags set;
-// the run stops where the simulation set-up begins, and no work file (element file, EXS
-// or INF file) remains in the folder or in TEMP.
+// The example run: kopa's Command file with its data files where the example has them,
+// asking for a CVL file. The extra statements are checked, the fixed elements loaded and
+// the action flags set; the banner tells what the run can do, the run's own files are
+// named and opened (the CVL file, the Display file, the RDT and assertion-failure
+// files); the run stops where the logical data files would be opened, and neither a
+// work file (element file, EXS or INF file) nor a half-made run file remains in the
+// folder or in TEMP.
 TEST(KopaBinary, SetUpAfterTheTablesLeavesNoWorkFile) {
   namespace fs = std::filesystem;
   const auto dir = e2e::fresh_dir("setup");
@@ -49,6 +53,7 @@ TEST(KopaBinary, SetUpAfterTheTablesLeavesNoWorkFile) {
   fs::create_directories(dir / "models" / "kopa");
   fs::create_directories(dir / "temp");
   fs::copy_file(source / "example" / "kopa.cmf", dir / "example" / "kopa.cmf");
+  std::ofstream(dir / "example" / "kopa.cmf", std::ios::app) << "CVL file = yes ;\n";
   fs::copy(source / "models" / "kopa" / "data", dir / "models" / "kopa" / "data");
   std::optional<std::string> old_temp;
   if (const char* t = std::getenv("TEMP")) old_temp = t;
@@ -67,16 +72,23 @@ TEST(KopaBinary, SetUpAfterTheTablesLeavesNoWorkFile) {
   p = at("]\n  [NUMIG=", p);
   p = at("]\n  [NUMFL=7, MMNFL=10]\n  [NUMWR=", p);
   p = at("]\n  [NUMTR=", p);
-  p = at("  %% The run stops before counting the subtotal statements of the Command file:\n"
-         "    the simulation set-up is not part of this program yet.\n", p);
-  at(" (ERROR RETURN FROM ROUTINE:MZPROG)\n (E-Simulation set-up not available in this program)\n", p);
+  p = at("\n  This run of the MERIX-generated program\n      o can produce 11 DISPLAYs\n"
+         "      o can carry out 46 WRITEs\n      o can check 7 ASSERTIONs\n      o can carry out 2 TRANSFERs\n", p);
+  p = at("\n (Range test of initial values will produce warnings.)\n", p);
+  p = at("\n  (Will write CVL file)\n (Opened new header file", p);
+  p = at("kopa.cvl'.)\n", p);
+  p = at("\n (Display file is", p);
+  p = at("kopa.dis'.)\n", p);
+  p = at("  %% The run stops before opening the model's logical data files:\n"
+         "    reading and writing logical data files is not part of this program yet.\n", p);
+  at(" (ERROR RETURN FROM ROUTINE:MZPROG)\n (E-Logical data files not available in this program)\n", p);
 
   std::set<std::string> left;
   for (const auto& e : fs::directory_iterator(dir / "example")) left.insert(e.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{"kopa.cmf", "kopa.log", "stdout.txt", "stderr.txt"}));
   EXPECT_TRUE(fs::is_empty(dir / "temp"));
   // The LOG file of "log file = yes ;" holds the whole run.
-  EXPECT_THAT(e2e::slurp(dir / "example" / "kopa.log"), HasSubstr("(E-Simulation set-up not available in this program)"));
+  EXPECT_THAT(e2e::slurp(dir / "example" / "kopa.log"), HasSubstr("(E-Logical data files not available in this program)"));
   fs::remove_all(dir);
 }
 

@@ -1,8 +1,8 @@
 // The main program's set-up after the model tables, on kopa's own auxiliary files (those
 // the build writes beside the program) with a Command file read and stored as the main
 // program does: the checking run of the extra statements, the fixed set elements loaded,
-// the element codes kept, and the stop where the simulation set-up begins, leaving no
-// work file behind. TEMP points into the test's folder, which is the current folder.
+// the element codes kept, the banner, the run's own files opened, and the stop where the
+// model's logical data files would be opened, leaving no work file behind. TEMP points into the test's folder, which is the current folder.
 #include <gmock/gmock.h>
 
 #include <cstdlib>
@@ -61,6 +61,7 @@ class SetupPhase : public MainProgramTest {
     qdbas1_cmdline.cmdfil = fixed_field::fit("run.cmf", 512);
     main_settings.iscmdf = true;
     return kopa_test::run_captured([&] {
+      qdscmf(true, errmes);
       std::string newname(512, ' ');
       mzrwcmf("run.cmf", newname, errmes);
       qdcm::qdalcm('p', 1, 1, errmes);
@@ -90,17 +91,24 @@ class SetupPhase : public MainProgramTest {
   std::optional<std::string> old_temp;
 };
 
-TEST_F(SetupPhase, LoadsKopasFixedElementsAndStopsBeforeTheSimulationSetUp) {
+TEST_F(SetupPhase, LoadsKopasFixedElementsOpensTheRunFilesAndStopsBeforeTheDataFiles) {
   const auto r = run("log file = run.log ;\nsteps = 1 ;\n");
   ASSERT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 4);
-  EXPECT_EQ(r.text, "E-Simulation set-up not available in this program");
+  EXPECT_EQ(r.text, "E-Logical data files not available in this program");
   const int start = kopa_test::line_index(r, "  [Starting to check \"extra\" statements on the Command file.]");
   const int finish = kopa_test::line_index(r, "  [Finished checking \"extra\" statements on the Command file.]");
-  const int stop = kopa_test::line_index(r, "  %% The run stops before counting the subtotal statements of the Command file:");
+  const int banner = kopa_test::line_index(r, "  This run of the MERIX-generated program");
+  const int range = kopa_test::line_index(r, " (Range test of initial values will produce warnings.)");
+  const int display = kopa_test::line_index(r, " (Display file is");
+  const int stop = kopa_test::line_index(r, "  %% The run stops before opening the model's logical data files:");
   ASSERT_GE(start, 0) << r.out;
   EXPECT_GT(finish, start) << r.out;
-  EXPECT_GT(stop, finish) << r.out;
+  EXPECT_GT(banner, finish) << r.out;
+  EXPECT_GT(range, banner) << r.out;
+  EXPECT_GT(display, range) << r.out;
+  EXPECT_GT(stop, display) << r.out;
+  EXPECT_EQ(r.lines.at(static_cast<size_t>(display + 1)), "   '" + (dir / "run.dis").string() + "'.)");
 
   // The fixed sets' elements, short and long names, at their addresses in STEL.
   const auto& t = wnmzcom1::tables;

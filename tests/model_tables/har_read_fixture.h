@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../support/run_state.h"
+#include "../support/har_units.h"
 #include "../support/temp_dir.h"
 #include "core/qdrcon.h"
 #include "core/unit_io.h"
@@ -33,21 +34,7 @@ class har_read_test : public run_state {
   }
   // Opens the header-array file p for reading on unit (closing what stood there), indexes
   // its headers and switches the read echo off.
-  void open_har(int32_t unit, const std::filesystem::path& p) {
-    if (unit_io::is_open(unit)) {
-      unit_io::close(unit, false);
-      har_files::remove_har_file_index(unit);
-    }
-    unit_io::open_options o;
-    o.status = "old";
-    o.form = "unformatted";
-    o.access = "stream";
-    std::string msg;
-    ASSERT_EQ(unit_io::open(unit, p.string(), o, msg), 0) << msg;
-    har_stream::set_pos(unit, 1);
-    read_header_methods::create_har_file_index(unit);
-    qdseha("off", errmes);
-  }
+  void open_har(int32_t unit, const std::filesystem::path& p) { kopa_test::open_har(unit, p); }
 };
 
 }  // namespace kopa_test

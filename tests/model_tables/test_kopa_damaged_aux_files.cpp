@@ -126,7 +126,7 @@ TEST_F(KopaDamagedAuxiliaryFiles, StopWithTheMessageOfTheFault) {
     const auto r = e2e::run_program(program, dir, {"-cmf", "run.cmf"});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
     EXPECT_THAT(r.out, HasSubstr(c.message)) << "missing: " << c.message << "\n" << r.out;
-    EXPECT_THAT(r.out, Not(HasSubstr("Simulation set-up not available"))) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("Logical data files not available"))) << r.out;
     if (c.exit_code == 1) {
       EXPECT_THAT(r.out, Not(HasSubstr("Please tell the suppliers"))) << r.out;
     }

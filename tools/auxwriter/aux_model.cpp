@@ -117,6 +117,121 @@ int32_t model_builder::subset(const std::string& small, const std::string& big, 
   return n;
 }
 
+int32_t model_builder::built_set(set_t s, int32_t line) {
+  require_name(s.name, 12, "set");
+  m_.sets.push_back(std::move(s));
+  const auto n = static_cast<int32_t>(m_.sets.size());
+  add("st", n, line);
+  return n;
+}
+
+int32_t model_builder::intertemporal_set(const std::string& name, const std::string& label, const std::string& stem,
+                                         int32_t start, int32_t end, const std::string& start_coefficient,
+                                         const std::string& end_coefficient, int32_t line) {
+  require_name(stem, 6, "stem");
+  set_t s;
+  s.name = name;
+  s.label = label;
+  s.type = 'i';
+  s.code = 'i';
+  s.size_status = 'e';
+  s.size_bound = std::max(0, end - start + 1);
+  s.isin = start;
+  s.iein = end;
+  s.iscn = start_coefficient.empty() ? 0 : coefficient_number(start_coefficient);
+  s.iecn = end_coefficient.empty() ? 0 : coefficient_number(end_coefficient);
+  s.stem = stem;
+  return built_set(std::move(s), line);
+}
+
+int32_t model_builder::expression_set(const std::string& name, const std::string& label,
+                                      const std::vector<std::string>& words, bool undetermined, int32_t line) {
+  static const std::string ops = "()ui+-\\";
+  set_t s;
+  s.name = name;
+  s.label = label;
+  s.code = undetermined ? 'u' : 'E';
+  s.size_status = 'e';
+  s.iscn = s.iecn = undetermined ? -100 : -150;
+  for (const auto& w : words) {
+    if (w.size() == 1 && ops.find(w[0]) != std::string::npos) {
+      s.expression.push_back(-static_cast<int32_t>(ops.find(w[0])) - 1);
+    } else if (w.size() >= 2 && w.front() == '"' && w.back() == '"') {
+      s.singletons.push_back(w.substr(1, w.size() - 2));
+      s.expression.push_back(-20 - static_cast<int32_t>(s.singletons.size()));
+    } else {
+      s.expression.push_back(set_number(w));
+    }
+  }
+  return built_set(std::move(s), line);
+}
+
+int32_t model_builder::product_set(const std::string& name, const std::string& label, const std::string& first,
+                                   const std::string& second, int32_t line) {
+  set_t s;
+  s.name = name;
+  s.label = label;
+  s.code = 'p';
+  s.size_status = 'e';
+  s.iscn = s.iecn = -140;
+  s.isin = set_number(first);
+  s.iein = set_number(second);
+  return built_set(std::move(s), line);
+}
+
+int32_t model_builder::ranked_set(const std::string& name, const std::string& label, const std::string& source,
+                                  const std::string& by, bool down, int32_t line) {
+  set_t s;
+  s.name = name;
+  s.label = label;
+  s.code = 'R';
+  s.size_status = 'e';
+  s.iscn = s.iecn = -210;
+  s.isin = set_number(source);
+  s.iein = coefficient_number(by);
+  s.stem = down ? "d" : "u";
+  return built_set(std::move(s), line);
+}
+
+int32_t model_builder::equal_set(const std::string& name, const std::string& label, const std::string& source,
+                                 bool intertemporal, int32_t line) {
+  set_t s;
+  s.name = name;
+  s.label = label;
+  s.type = intertemporal ? 'i' : 'n';
+  s.code = '=';
+  s.size_status = 'e';
+  s.iscn = s.iecn = -130;
+  s.isin = set_number(source);
+  return built_set(std::move(s), line);
+}
+
+int32_t model_builder::undetermined_set(const std::string& name, const std::string& label, int32_t size,
+                                        int32_t line) {
+  set_t s;
+  s.name = name;
+  s.label = label;
+  s.code = 'u';
+  s.size_status = 'f';
+  s.size_bound = size;
+  return built_set(std::move(s), line);
+}
+
+int32_t model_builder::integer_coefficient(const std::string& name, const std::string& label,
+                                           const std::vector<std::string>& args, int32_t line) {
+  const int32_t n = coefficient(name, label, args, "", line);
+  m_.coefficients.back().type = 'i';
+  return n;
+}
+
+int32_t model_builder::mapping(const std::string& name, const std::string& label, const std::string& domain,
+                               const std::string& codomain, int32_t line) {
+  const int32_t n = integer_coefficient(name, label, {domain}, line);
+  m_.coefficients.back().map_domain = set_number(domain);
+  m_.coefficients.back().map_codomain = set_number(codomain);
+  return n;
+}
+
 int32_t model_builder::coefficient(const std::string& name, const std::string& label,
                                    const std::vector<std::string>& args, const std::string& range, int32_t line) {
   require_name(name, 12, "coefficient");

@@ -57,6 +57,15 @@ struct set_t {
   int32_t file = 0;          // logical file of the element names (read sets)
   std::string header;        // header of the element names on that file
   std::vector<std::pair<std::string, std::string>> elements; // fixed sets: short and long names
+  // Sets built at run time (0 / empty for listed and read sets).
+  char type = 'n';           // 'n' ordinary, 'i' intertemporal
+  char code = 0;             // element code other than 'f' / 'r': 'i', '=', 'E', 'p', 'R', 'F', 'u'
+  char size_status = 0;      // 'f', 'c' or 'e' (default: 'f' for listed sets, 'e' for read ones)
+  int32_t size_coefficient = 0;
+  int32_t iscn = 0, iecn = 0, isin = 0, iein = 0;  // STIS, STIE, STSI, STEI
+  std::string stem;          // STTM: stem of intertemporal names, or "d" / "u" of a ranked set
+  std::vector<int32_t> expression;       // terms of its set expression
+  std::vector<std::string> singletons;   // the expression's singleton elements
 };
 
 struct subset_t {
@@ -69,6 +78,8 @@ struct coefficient_t {
   std::vector<int32_t> args; // argument set numbers
   std::string range;         // restriction text, e.g. "GE0LE1"; empty for none
   bool computed = false;     // some formula of the model writes it
+  char type = 'r';           // 'r' real, 'i' integer
+  int32_t map_domain = 0, map_codomain = 0;  // a set mapping: its domain and codomain sets
 };
 
 // One statement group: kind code, number within its kind, MXI position, coefficient list.
@@ -148,6 +159,31 @@ class model_builder {
   int32_t fixed_set(const std::string& name, const std::string& label,
                     const std::vector<std::pair<std::string, std::string>>& elements, int32_t line = 0);
   int32_t subset(const std::string& small, const std::string& big, int32_t line = 0);
+  // An intertemporal set named stem[n] for n = start .. end, each end shifted by the value
+  // of an integer coefficient when one is named.
+  int32_t intertemporal_set(const std::string& name, const std::string& label, const std::string& stem, int32_t start,
+                            int32_t end, const std::string& start_coefficient = "",
+                            const std::string& end_coefficient = "", int32_t line = 0);
+  // A set defined by a set expression. Words: set names, "(", ")", "u" (union), "i"
+  // (intersection), "+" (disjoint union), "-" (complement), "\\" (relative complement) and
+  // element names in double quotes (singletons). An undetermined set (A - B of a known A
+  // and an undetermined B) gets a size only.
+  int32_t expression_set(const std::string& name, const std::string& label, const std::vector<std::string>& words,
+                         bool undetermined = false, int32_t line = 0);
+  int32_t product_set(const std::string& name, const std::string& label, const std::string& first,
+                      const std::string& second, int32_t line = 0);
+  // The elements of `source` ranked by the values of coefficient `by`, highest first when down.
+  int32_t ranked_set(const std::string& name, const std::string& label, const std::string& source,
+                     const std::string& by, bool down, int32_t line = 0);
+  int32_t equal_set(const std::string& name, const std::string& label, const std::string& source,
+                    bool intertemporal = false, int32_t line = 0);
+  // A set of a fixed size whose elements are not known (element code 'u').
+  int32_t undetermined_set(const std::string& name, const std::string& label, int32_t size, int32_t line = 0);
+  int32_t integer_coefficient(const std::string& name, const std::string& label, const std::vector<std::string>& args,
+                              int32_t line = 0);
+  // A set mapping from domain to codomain (an integer coefficient over the domain).
+  int32_t mapping(const std::string& name, const std::string& label, const std::string& domain,
+                  const std::string& codomain, int32_t line = 0);
   int32_t coefficient(const std::string& name, const std::string& label, const std::vector<std::string>& args,
                       const std::string& range = "", int32_t line = 0);
   int32_t read(const std::string& coefficient, const std::string& file, const std::string& header, int32_t line = 0);
@@ -175,6 +211,7 @@ class model_builder {
 
  private:
   statement_t& add(const std::string& kind, int32_t tbn, int32_t line);
+  int32_t built_set(set_t s, int32_t line);
   model m_;
   std::vector<int32_t> open_loops_;
 };

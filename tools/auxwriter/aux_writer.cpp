@@ -1,5 +1,6 @@
 #include "auxwriter/aux_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -223,13 +224,13 @@ void write_tables(const model& m, table_writer& t) {
       cstn.insert(cstn.end(), c.args.begin(), c.args.end());
       csow += 'n';
       cssm += 'y';
-      cstp += 'r';
+      cstp += c.type;
       csas += 'a';
       csvt += 'u';
       cscl.push_back(0);
       csnu += 'n';
-      csmd.push_back(0);
-      csmc.push_back(0);
+      csmd.push_back(c.map_domain);
+      csmc.push_back(c.map_codomain);
       csiu += 'n';
       csdi.push_back(c.computed ? 1 : 0);
       cslb.push_back(c.label);
@@ -261,7 +262,7 @@ void write_tables(const model& m, table_writer& t) {
   // Sets and their fixed elements.
   if (numst > 0) {
     std::vector<std::string> stnm, stlb, steh, sttm;
-    std::vector<int32_t> szub, elad, stef, zeros;
+    std::vector<int32_t> szub, elad, stef, stis, stie, stsi, stei, stzc;
     std::string elst, sttp, stzs, stps;
     std::vector<std::string> stel, lstl;
     for (const auto& s : m.sets) {
@@ -269,14 +270,19 @@ void write_tables(const model& m, table_writer& t) {
       szub.push_back(s.size_bound);
       elad.push_back(s.fixed ? size_of(stel.size()) + 1 : 0);
       stlb.push_back(s.label);
-      steh.push_back(s.fixed ? "" : s.header);
-      stef.push_back(s.fixed ? 0 : s.file);
-      elst += s.fixed ? 'f' : 'r';
-      sttp += 'n';
-      sttm.push_back("");
-      stzs += s.fixed ? 'f' : 'e';
+      const bool read = !s.fixed && s.code == 0;
+      steh.push_back(read ? s.header : "");
+      stef.push_back(read ? s.file : 0);
+      elst += s.fixed ? 'f' : (s.code != 0 ? s.code : 'r');
+      sttp += s.type;
+      sttm.push_back(s.stem);
+      stzs += s.size_status != 0 ? s.size_status : (s.fixed ? 'f' : 'e');
       stps += 'n';
-      zeros.push_back(0);
+      stis.push_back(s.iscn);
+      stie.push_back(s.iecn);
+      stsi.push_back(s.isin);
+      stei.push_back(s.iein);
+      stzc.push_back(s.size_coefficient);
       for (const auto& [shortname, longname] : s.elements) {
         stel.push_back(shortname);
         lstl.push_back(longname);
@@ -290,16 +296,31 @@ void write_tables(const model& m, table_writer& t) {
     t.ints("STEF", stef, "STELFN - file of the element names");
     t.letters("ELST", elst, "STELST - f fixed, r read");
     t.letters("STTP", sttp, "STTP - n ordinary, i intertemporal");
-    t.ints("STIS", zeros, "STISCN");
-    t.ints("STIE", zeros, "STIECN");
-    t.ints("STSI", zeros, "STISIN");
-    t.ints("STEI", zeros, "STIEIN");
+    t.ints("STIS", stis, "STISCN");
+    t.ints("STIE", stie, "STIECN");
+    t.ints("STSI", stsi, "STISIN");
+    t.ints("STEI", stei, "STIEIN");
     t.chars("STTM", sttm, 6, "STISTM - stems of intertemporal elements");
-    t.ints("STZC", zeros, "STSZCN - coefficient giving the size");
+    t.ints("STZC", stzc, "STSZCN - coefficient giving the size");
     t.letters("STZS", stzs, "STSZST - size f fixed, e from the elements");
     t.letters("STPS", stps, "STPOSTSIM - post-simulation sets");
     t.chars("STEL", stel, 12, "Fixed set elements");
     t.chars("LSTL", lstl, 40, "Long names of the fixed set elements");
+    // Set expressions, when a set has one.
+    if (std::any_of(m.sets.begin(), m.sets.end(), [](const set_t& s) { return !s.expression.empty(); })) {
+      std::vector<int32_t> ntse, sxpa, nssg;
+      std::vector<std::string> ssga;
+      for (const auto& s : m.sets) {
+        ntse.push_back(size_of(s.expression.size()));
+        sxpa.insert(sxpa.end(), s.expression.begin(), s.expression.end());
+        nssg.push_back(size_of(s.singletons.size()));
+        ssga.insert(ssga.end(), s.singletons.begin(), s.singletons.end());
+      }
+      t.ints("NTSE", ntse, "NTermsSetExp");
+      t.ints("SXPA", sxpa, "SetExpArray");
+      t.ints("NSSG", nssg, "NumSetSingleton");
+      t.chars("SSGA", ssga, 12, "SetSingletonArray");
+    }
   }
 
   // Subsets (always).

@@ -1,0 +1,152 @@
+#include "simulation/opening_headers.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "command_file/cmf_state.h"
+#include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_checks.h"
+#include "core/qd_output.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "files/closing.h"
+#include "files/dates_times.h"
+#include "files/file_open.h"
+#include "files/units.h"
+#include "header_array/classic_reads.h"
+#include "header_array/classic_writes.h"
+#include "header_array/creation_info.h"
+#include "header_array/har_files.h"
+#include "header_array/model_identity.h"
+#include "header_array/text_copies.h"
+#include "simulation/echo_off.h"
+
+namespace opening_headers {
+
+namespace {
+
+using fixed_field::rtrim;
+
+constexpr int32_t mmhist = 20;
+constexpr size_t line_width = 60;
+
+[[noreturn]] void internal(std::string_view routine, std::string text, std::string& errmes) {
+  errmes = std::move(text);
+  termination::stop(termination::routine{routine}, errmes, termination::error_class::program);
+}
+
+std::string method_phrase(std::string_view method, std::string& errmes) {
+  const std::string_view m = rtrim(method);
+  if (m == "euler") return "Euler's method.";
+  if (m == "midpt") return "the midpoint method.";
+  if (m == "gragg") return "Gragg's method.";
+  internal("MZWHS", "E-Unexpected METHOD", errmes);
+}
+
+}  // namespace
+
+std::vector<std::string> history_lines(std::string_view ftype, std::string_view prognv, std::span<const int32_t> mstsl,
+                                       std::string_view method, std::string& errmes) {
+  std::string tmdate(40, ' ');
+  qdtdc(tmdate, errmes);
+  const std::string_view t = rtrim(ftype);
+  std::string kind;
+  bool simulation_line = false;
+  if (t == "header" || t == "text") {
+    kind = "updated data";
+    simulation_line = true;
+  } else if (t == "eq4") {
+    kind = "Equations";
+  } else if (t == "slc") {
+    kind = "SLC";
+  } else if (t == "sl4") {
+    kind = "Solution";
+    simulation_line = true;
+  } else {
+    internal("MZWHS", "E-Unexpected FTYPE: " + std::string(t), errmes);
+  }
+  std::vector<std::string> lines;
+  const auto add = [&](const std::string& line) {
+    incpar(static_cast<int32_t>(lines.size()) + 1, mmhist, "MMHIST in TGWHS ", errmes);
+    lines.push_back(fixed_field::fit(line, line_width));
+  };
+  add("This " + kind + " file was created ");
+  add(" " + std::string(rtrim(tmdate)) + " by the program");
+  const std::string_view pn = rtrim(prognv);
+  add("  " + std::string(pn.empty() ? prognv.substr(0, 1) : pn) + ".");
+  if (simulation_line) {
+    if (mstsl.size() == 1 && mstsl[0] == 1) {
+      add("Simulation used Johansen's method.");
+    } else {
+      std::string steps;
+      for (size_t k = 0; k < mstsl.size(); ++k) steps += (k ? "," : "") + std::to_string(mstsl[k]);
+      add("  " + steps + "-step simulation using " + method_phrase(method, errmes));
+    }
+  }
+  bool iscmdf = false;
+  qdcmdf(iscmdf, errmes);
+  if (iscmdf) {
+    std::string name(rtrim(qdbas1_cmdline.cmdfil));
+    if (name.empty()) name = qdbas1_cmdline.cmdfil.substr(0, 1);
+    if (name.size() <= 41) {
+      add("Command file was \"" + name + "\"");
+    } else {
+      add("Command file was:");
+      for (size_t at = 0; at < name.size(); at += line_width) add(name.substr(at, line_width));
+    }
+  }
+  return lines;
+}
+
+void mzwhs(int32_t lunit, std::string_view ftype, std::string_view prognv, std::span<const int32_t> mstsl,
+           std::string_view method, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZWHS");
+  std::vector<std::string> lines = history_lines(ftype, prognv, mstsl, method, errmes);
+  const auto nhist = static_cast<int32_t>(lines.size());
+  if (rtrim(ftype) != "text") {
+    lines.resize(mmhist, std::string(line_width, ' '));
+    wrhist(lunit, mmhist, lines, nhist, errmes);
+    return;
+  }
+  qd_output::qd_to_out_1('f', lunit, " ");
+  for (const std::string& l : lines) qd_output::qd_to_out('f', lunit, " ! ", rtrim(l));
+  qd_output::qd_to_out_1('f', lunit, " ");
+}
+
+void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::string& errmes) {
+  const header_echo_off quiet;
+  if (har_files::file_has_header(axtun, "WNFL")) qdtrhd("WNFL", axtun, target, errmes);
+  bool found = false;
+  std::string tmdate(40, ' '), lname(70, ' ');
+  rdtmdt(axtun, "unformatted", "DTXT", found, tmdate, lname, errmes);
+  if (!found) internal("MZONDF", "E-Time/date stamp not found on AXT/KVT file", errmes);
+  wrtmdt(target, "unformatted", tmdate, "XXTT", "when MERIX created MIN,AXT/KVT files", errmes);
+  if (har_files::file_has_header(axtun, "TSFN")) {
+    std::vector<std::string> names(2, std::string(256, ' '));
+    std::string tlname(70, ' ');
+    getcvc(axtun, "TSFN", names, 2, 1, 2, 256, tlname, errmes);
+    putcv(target, "TSFN", names, 2, 1, 2, 256, tlname, errmes);
+  }
+  if (!iscmdf) return;
+  // The Command file's text: skipped without a message when it cannot be opened again.
+  int32_t xun = 0;
+  qduni2("new", xun, "XCMFUN", errmes);
+  bool opened = false, echo_openings = true;
+  std::string local(70, ' ');
+  qdefo(echo_openings, local);
+  qdsefo(false, local);
+  opflpn(xun, rtrim(qdbas1_cmdline.cmdfil), "old", "formatted", opened, local);
+  qdsefo(echo_openings, local);
+  if (opened) {
+    bool headfd = false;
+    int32_t totlin = 0;
+    qddt4b("ttoha", xun, target, 512, "CMDF", headfd, totlin, errmes);
+    clseq(xun, "keep", errmes);
+  }
+  qdunit("end", xun, errmes);
+  const std::vector<std::string> cmfn{fixed_field::fit(qdbas1_cmdline.cmdfil, 256)};
+  putcv(target, "CMFN", cmfn, 1, 1, 1, 256, "Name of the Command file", errmes);
+}
+
+}  // namespace opening_headers

@@ -1,0 +1,31 @@
+// The block of headers that opens every new Solution, Equations and coefficient-value
+// file: what the file is, which program wrote it, when, from which model compilation and
+// which Command file. This program writes it on the CVL file of a data job.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+#include <string>
+#include <string_view>
+
+namespace opening_headers {
+
+// The history lines (at most 20 of 60 characters) of a new file of type ftype ("header" or
+// "text": updated data; "eq4" Equations; "slc" SLC; "sl4" Solution): its kind, time,
+// program, for updated data and Solution files the simulation (step counts mstsl, method
+// "euler", "midpt" or "gragg"), and the Command file driving the run.
+std::vector<std::string> history_lines(std::string_view ftype, std::string_view prognv, std::span<const int32_t> mstsl,
+                                       std::string_view method, std::string& errmes);
+
+// Writes the history (routine MZWHS): header "XXHS" on a header-array file, comment lines
+// on a text file ("text").
+void mzwhs(int32_t lunit, std::string_view ftype, std::string_view prognv, std::span<const int32_t> mstsl,
+           std::string_view method, std::string& errmes);
+
+// The texts copied from the model compilation onto the new file on `target` (WNFL when
+// the Auxiliary Table file on axtun has it, XXTT from its DTXT, TSFN when it has it), then
+// with a Command file its text (CMDF) and name (CMFN). The header-array echo is off while
+// they are written.
+void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::string& errmes);
+
+}  // namespace opening_headers

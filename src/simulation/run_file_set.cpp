@@ -1,0 +1,485 @@
+#include "simulation/run_file_set.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "command_file/cmf_params.h"
+#include "command_file/cmf_state.h"
+#include "command_file/file_guard.h"
+#include "command_file/qdcm.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
+#include "core/m_str.h"
+#include "core/mzdebg.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qd_text.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
+#include "files/constants.h"
+#include "files/dates_times.h"
+#include "files/direct_open.h"
+#include "files/file_open.h"
+#include "files/temp_names.h"
+#include "files/unit_names.h"
+#include "files/units.h"
+#include "header_array/creation_info.h"
+#include "header_array/file_form.h"
+#include "header_array/model_identity.h"
+#include "simulation/mslave.h"
+#include "simulation/opening_headers.h"
+#include "simulation/run_files.h"
+
+namespace run_file_set {
+
+namespace {
+
+using fixed_field::rtrim;
+constexpr termination::routine rname{"MZONDF"};
+
+void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
+
+[[noreturn]] void stop(std::string text, termination::error_class cls, std::string& errmes) {
+  errmes = std::move(text);
+  termination::stop(rname, errmes, cls);
+}
+
+std::string real_text(float v) { return std::string(fixed_field::trim(m_str::s2c(m_str::str_from_re(v)))); }
+
+// The value word (a file name at most) of a Command-file statement, trimmed; nothing
+// when the statement is absent.
+std::optional<std::string> word_value(std::string_view keyword, int32_t wrdno, std::string& errmes) {
+  bool found = false;
+  std::string word(512, ' ');
+  int32_t ival = 0;
+  float rval = 0.0f;
+  cmpsc(keyword, 'c', wrdno, found, word, ival, rval, errmes);
+  if (!found) return std::nullopt;
+  return std::string(rtrim(word));
+}
+
+// The value word in lower case; empty when the statement is absent.
+std::string lower_word(std::string_view keyword, int32_t wrdno, std::string& errmes) {
+  std::optional<std::string> word = word_value(keyword, wrdno, errmes);
+  if (!word) return {};
+  wntrcs(*word, "LOWER", errmes);
+  return *word;
+}
+
+// The value of a statement into `value` when the statement is there; else value unchanged.
+bool read_int(std::string_view keyword, int32_t wrdno, int32_t& value, std::string& errmes) {
+  bool found = false;
+  std::string word(128, ' ');
+  int32_t ival = 0;
+  float rval = 0.0f;
+  cmpsc(keyword, 'i', wrdno, found, word, ival, rval, errmes);
+  if (found) value = ival;
+  return found;
+}
+
+bool read_real(std::string_view keyword, int32_t wrdno, float& value, std::string& errmes) {
+  bool found = false;
+  std::string word(128, ' ');
+  int32_t ival = 0;
+  float rval = 0.0f;
+  cmpsc(keyword, 'r', wrdno, found, word, ival, rval, errmes);
+  if (found) value = rval;
+  return found;
+}
+
+// A choice among words: each word's letter and echo.
+struct choice {
+  std::string_view word;
+  char letter;
+  std::string_view echo;
+};
+
+const choice* find_choice(std::span<const choice> choices, std::string_view word) {
+  for (const choice& c : choices)
+    if (c.word == word) return &c;
+  return nullptr;
+}
+
+// The choices of "range test updated values =". The message lists 'none' for no test;
+// "no" is kept for existing Command files.
+constexpr choice updated_choices[] = {
+    {"updated", 'u', "(Will only range test updated values.)"},
+    {"extrapolated", 'e', "(Will only range test extrapolated updated values.)"},
+    {"both", 'b', "(Will range test both updated and extrapolated values.)"},
+    {"none", 'n', "(Will range test neither updated nor extrapolated values.)"},
+    {"no", 'n', "(Will range test neither updated nor extrapolated values.)"},
+    {"warn", 'w', "(Range test of updated or extrapolated values will produce warnings.)"},
+};
+// The choices of "range test initial values =" ('none' also means no test).
+constexpr choice initial_choices[] = {
+    {"yes", 'y', "(Will range test initial values.)"},
+    {"no", 'n', "(Will not range test initial values.)"},
+    {"none", 'n', "(Will not range test initial values.)"},
+    {"warn", 'w', "(Range test of initial values will produce warnings.)"},
+};
+constexpr choice criterion_choices[] = {
+    {"data", 'd', "(Accuracy criterion is DATA.)"},
+    {"solution", 's', "(Accuracy criterion is the SOLUTION.)"},
+    {"both", 'b', "(Accuracy criterion is both DATA and the SOLUTION.)"},
+};
+constexpr choice fails_choices[] = {
+    {"stop", 's', "(Will STOP if minimum subinterval length fails.)"},
+    {"continue", 'c', "(Will CONTINUE if minimum subinterval length fails.)"},
+};
+
+// Percent and minimum subinterval length must be positive, as their messages say.
+bool valid_percent(float v) { return v > 0.0f && v <= 100.0f; }
+bool valid_length(float v) { return v > 0.0f; }
+
+}  // namespace
+
+void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errmes) {
+  auto& a = run_files::record.accuracy;
+  cmpyn("scale equations", a.scaleq, "The equations will be scaled before solving",
+        "The equations will not be scaled before solving", errmes);
+  if (cl.automaticaccuracy) {
+    out("[Doing automatic accuracy (command line)]");
+    a.autacc = true;
+  } else {
+    cmpyn("automatic accuracy", a.autacc, "Automatic accuracy testing will be done",
+          "Automatic accuracy testing will not be done", errmes);
+  }
+  if (a.autacc) {
+    // Figures.
+    bool given = cl.figuresset;
+    if (given) {
+      a.accfig = cl.figures;
+      out("[Automatic accuracy figures set to " + std::to_string(a.accfig) + " (command line).]");
+    } else {
+      given = read_int("accuracy figures =", 4, a.accfig, errmes);
+    }
+    int32_t machf = 0;
+    qdbnf1("machf", machf, errmes);
+    if (given && (a.accfig < 1 || a.accfig > machf)) {
+      out("\\\\n %% Accuracy figures must be between 1 and " + std::to_string(machf));
+      stop("E-Unexpected Accuracy figures", termination::error_class::user, errmes);
+    }
+    out(given ? "(Accuracy figures set at " + std::to_string(a.accfig) + ".)"
+              : "(Using default accuracy figures value of " + std::to_string(a.accfig) + ".)");
+    // Percent.
+    given = cl.percentset;
+    if (given) {
+      a.accpc = cl.percent;
+      out("[Automatic accuracy percent set to " + real_text(a.accpc) + " (command line).]");
+    } else {
+      given = read_real("accuracy percent =", 4, a.accpc, errmes);
+    }
+    if (!valid_percent(a.accpc)) {
+      if (!given) stop("E-Unexpected accuracy percent", termination::error_class::program, errmes);
+      out("\\\\n %% Accuracy percent must be positive and not more than 100.");
+      stop("E-Unexpected Accuracy percent", termination::error_class::user, errmes);
+    }
+    out(given ? "(Accuracy percent set at " + real_text(a.accpc) + ".)"
+              : "(Using default accuracy percent value of " + real_text(a.accpc) + ".)");
+    // Criterion.
+    std::string word;
+    if (cl.criterionset) {
+      word = std::string(rtrim(cl.criterion));
+      out("[Automatic accuracy criterion set to " + word + " (command line).]");
+      wntrcs(word, "LOWER", errmes);
+    } else {
+      word = lower_word("accuracy criterion =", 4, errmes);
+    }
+    if (word.empty()) {
+      out("(Using default accuracy criterion DATA.)");
+    } else if (const choice* c = find_choice(criterion_choices, word)) {
+      a.acctst = c->letter;
+      out(std::string(c->echo));
+    } else {
+      out(" %% Unexpected accuracy criterion - expect data', 'solution' or 'both.");
+      stop("E-Unexpected accuracy criterion", termination::error_class::user, errmes);
+    }
+    // Minimum subinterval length.
+    if (read_real("minimum subinterval length =", 5, a.minsil, errmes)) {
+      if (!valid_length(a.minsil)) {
+        out("\\\\n %% Minimum subinterval length must be positive.");
+        stop("E-Unexpected Min subinterval length", termination::error_class::user, errmes);
+      }
+      out("(Minimum subinterval length set at " + real_text(a.minsil) + ".)");
+    } else {
+      if (!valid_length(a.minsil)) {
+        out("\\\\n %% Min subinterval length must be positive.");
+        stop("E-Unexpected Min subinterval length", termination::error_class::program, errmes);
+      }
+      out("(Using default minimum subinterval length of " + real_text(a.minsil) + ".)");
+    }
+    // What happens when it fails.
+    word = lower_word("minimum subinterval fails =", 5, errmes);
+    if (word.empty()) {
+      a.minsfl = 's';
+      out("(Will STOP - the default - if minimum subinterval length fails.)");
+    } else if (const choice* c = find_choice(fails_choices, word)) {
+      a.minsfl = c->letter;
+      out(std::string(c->echo));
+    } else {
+      out(" %% Unexpected \"minimum subinterval fails =\" value - expect 'stop' or 'continue.");
+      stop("E-Unexpected min subint fails value", termination::error_class::user, errmes);
+    }
+  }
+  // Updated and extrapolated values.
+  if (!a.autacc) a.udrtst = 'w';
+  const std::string word = lower_word("range test updated values =", 6, errmes);
+  if (word.empty()) {
+    out(a.autacc ? "(Will range test both updated and extrapolated values.)"
+                 : "(Range test of updated or extrapolated values will produce warnings.)");
+  } else if (const choice* c = find_choice(updated_choices, word)) {
+    a.udrtst = c->letter;
+    out(std::string(c->echo));
+  } else {
+    out(" %% Unexpected \"range test updated values =\" value.\\\\n   Expect 'updated', 'extrapolated', 'both', "
+        "'none' or 'warn'.");
+    stop("E-Unexpected range test upd values", termination::error_class::user, errmes);
+  }
+}
+
+void read_initial_range_test(bool pgdsim, bool iscmdf, std::string& errmes) {
+  auto& a = run_files::record.accuracy;
+  a.inrtst = pgdsim && a.autacc ? 'y' : 'w';
+  const std::string word = iscmdf ? lower_word("range test initial values =", 6, errmes) : std::string();
+  if (word.empty()) {
+    out(a.inrtst == 'y' ? "(Will range test initial values.)" : "(Range test of initial values will produce warnings.)");
+  } else if (const choice* c = find_choice(initial_choices, word)) {
+    a.inrtst = c->letter;
+    out(std::string(c->echo));
+  } else {
+    out(" %% Unexpected \"range test initial values =\" value.\\\\n    Expect 'yes' or 'no' or 'warn.");
+    stop("E-Unexpected range test initial values", termination::error_class::user, errmes);
+  }
+}
+
+namespace {
+
+// Units taken on entry, in this order, with their descriptions.
+void take_units(std::string& errmes) {
+  auto& r = run_files::record;
+  const std::pair<const char*, int32_t*> units[] = {
+      {"EQSUN ", &r.eqsun}, {"DSPUN ", &r.dspun}, {"BCVUN ", &r.bcvun}, {"CWKUN ", &r.cwkun}, {"SWKUN ", &r.swkun},
+      {"PWKUN ", &r.pwkun}, {"SLNUN ", &r.slnun}, {"DWKUN ", &r.dwkun}, {"IWKUN ", &r.iwkun}, {"SLXUN ", &r.slxun},
+      {"EWKUN ", &r.ewkun}, {"UWUN  ", &r.uwun},  {"ENVUN ", &r.envun}, {"SHUN  ", &r.shun},  {"UXUN1 ", &r.uxun1},
+      {"UXUN2 ", &r.uxun2}, {"UXUN3 ", &r.uxun3}, {"UXUN4 ", &r.uxun4}, {"RDTUN ", &r.rdtun}, {"E2KUN ", &r.e2kun},
+      {"PNSUN ", &r.pnsun}, {"ENSUN ", &r.ensun}, {"SBTUN ", &r.sbtun}};
+  for (const auto& [desc, unit] : units) qduni2("new", *unit, desc, errmes);
+  r.smdun = r.stpun = -1;
+}
+
+// "CVL file =": the file named, or with the value yes the Command file's root; ".cvl" is
+// appended. Opened new, with its time stamp, form and blanks headers.
+void open_cvl_file(std::string& errmes) {
+  auto& r = run_files::record;
+  const std::optional<std::string> value = word_value("CVL file =", 4, errmes);
+  if (!value) return;
+  r.wrcvl = true;
+  std::string name = *value;
+  if (name.size() == 3) {
+    bool yes = false;
+    iccheq(name, "yes", yes, errmes);
+    if (yes) name = "<cmf>";
+  }
+  qduni2("new", r.slcun, "CVLUN ", errmes);
+  out("\\\\n (Will write CVL file)");
+  mzecmf(name, errmes);
+  name = std::string(rtrim(name));
+  if (name.size() >= 4) {
+    bool ends_cvl = false;
+    iccheq(name.substr(name.size() - 4), ".cvl", ends_cvl, errmes);
+    if (ends_cvl) name.resize(name.size() - 4);
+  }
+  name += ".cvl";
+  r.cvlfil = fixed_field::fit(name, 512);
+  refuse_run_file("MZONDF", "CVL file", name, errmes);
+  bool opened = false;
+  opflpn(r.slcun, name, "new", "header", opened, errmes);
+  if (!opened) stop("E-Unable to open CVL file", termination::error_class::user, errmes);
+  std::string tmdate(40, ' ');
+  qdtdc(tmdate, errmes);
+  wrtmdt(r.slcun, "unformatted", tmdate, "XXTD", "when CVL file created", errmes);
+  std::string form = "ha";
+  qdflwt("wr", r.slcun, form, errmes);
+  int32_t blanks = 4;
+  qdflnb("wr", r.slcun, blanks, errmes);
+}
+
+void open_display_file(const request& rq, bool iscmdf, bool cmrtok, std::string_view cmroot, std::string& errmes) {
+  auto& r = run_files::record;
+  std::string name;
+  if (iscmdf) {
+    if (const std::optional<std::string> value = word_value("display file =", 4, errmes)) {
+      name = *value;
+      mzecmf(name, errmes);
+      name = std::string(rtrim(name));
+    } else if (cmrtok) {
+      name = std::string(rtrim(cmroot)) + ".dis";
+    } else {
+      out("\\\\n %% Display file name has not been specified.\\\\n (Put a statement of the form\\\\n  \"display file "
+          "= <file_name> ;\"\\\\n in your Command file.)");
+      out("(Alternatively, change Command file name suffix to \".CMF\".\\\\n Then Display file will be given same "
+          "root name as the Command file.)");
+      stop("E-Display file name not specified", termination::error_class::user, errmes);
+    }
+    run_files::refuse_display_name(name, errmes);
+    int32_t acrecl = 0;
+    bool opened = false;
+    opsfpn(r.dspun, name, "new", "formatted", rq.dsppw, acrecl, opened, errmes);
+    if (!opened) stop("E-Display file not opened", termination::error_class::user, errmes);
+    r.dspfil = fixed_field::fit(name, 512);
+    qdiefn(0, r.dspun, "Display file is", errmes);
+  } else {
+    out(" Name of the Display file \\\\n ------------------------");
+    int32_t acrecl = 0, lusnam = 0;
+    bool opened = false;
+    std::string used(512, ' ');
+    opsfl(r.dspun, false, "", "new", "formatted", false, "", false, "", rq.dsppw, acrecl, used, lusnam, true, opened,
+          errmes);
+    if (!opened) stop("E-Display file not opened", termination::error_class::user, errmes);
+    r.dspfil = fixed_field::fit(rtrim(used), 512);
+  }
+  r.flags.dspop = true;
+  r.ldspf = std::max(fixed_field::len_trim(r.dspfil), 1);
+  r.flags.kpdsp = true;
+  qd_output::qd_to_out('f', r.dspun, "This Display file is ", rtrim(r.dspfil));
+  wrcref(r.dspun, rq.prognv, "print", errmes);
+  int32_t un = r.dspun;
+  qdunit("w" + std::to_string(rq.dsppw), un, errmes);
+  qdfnrp("display file", r.dspun, errmes);
+  ++r.nioufl;
+}
+
+// The RDT file: the Command file's root + ".rdt" when it is known, else a temporary name;
+// up to 30 attempts.
+void open_rdt_file(bool iscmdf, bool cmrtok, std::string_view cmroot, std::string& errmes) {
+  auto& r = run_files::record;
+  std::string local(70, ' ');
+  qdsefo(false, local);
+  bool opened = false;
+  for (int32_t attempt = 1; attempt <= 30 && !opened; ++attempt) {
+    std::string name(512, ' ');
+    if (iscmdf && cmrtok) name = std::string(rtrim(cmroot)) + ".rdt";
+    else qdtmpn(".rdt", name, errmes);
+    name = std::string(rtrim(name));
+    run_files::refuse_own_file_name("MZONDF", "RDT file", name, errmes);
+    std::string e(70, ' ');
+    opflpn(r.rdtun, name, "new", "header", opened, e);
+    if (opened) r.rdtfil = fixed_field::fit(name, 512);
+  }
+  if (!opened) stop("E-Unable to open RDT file", termination::error_class::user, errmes);
+  r.rdtop = true;
+}
+
+void open_assertion_failure_file(int32_t thisslavekmstsl, std::string& errmes) {
+  auto& r = run_files::record;
+  qduni2("new", r.assertfailunit, "ASFLUN", errmes);
+  std::string root(rtrim(r.rdtfil));
+  if (root.size() >= 4 && root.substr(root.size() - 4) == ".rdt") root.resize(root.size() - 4);
+  if (root.empty()) root = r.rdtfil.substr(0, 1);
+  std::string tail = "-assert-arith-fail";
+  if (mslave::isslave) {
+    if (thisslavekmstsl != 2 && thisslavekmstsl != 3)
+      stop("E-Unexpected ThisSlaveKMSTSL value", termination::error_class::program, errmes);
+    tail += "-ms" + std::to_string(thisslavekmstsl);
+  }
+  tail += ".har";
+  root.resize(std::min(root.size(), 508 - tail.size()));
+  const std::string name = root + tail;
+  r.assertfailfilename = fixed_field::fit(name, 512);
+  run_files::refuse_own_file_name("MZONDF", "assertion-failure file", name, errmes);
+  bool opened = false;
+  opflpn(r.assertfailunit, name, "new", "header", opened, errmes);
+  if (!opened) stop("E-Unable to open Assert Fail file", termination::error_class::user, errmes);
+  r.assertfailopen = true;
+}
+
+// The settings after the work files that a data job also reaches: echo of file openings
+// on again, one subinterval, no AAL file, the memory-sharing flags, the current-step
+// subtotals file off, and the DumpCUV file of debug option 248.
+void after_work_files(bool iscmdf, std::string& errmes) {
+  auto& r = run_files::record;
+  std::string local(70, ' ');
+  qdsefo(true, local);
+  r.flags.kpeqs = r.usoebc;
+  mzrun1.nsint = 1;
+  r.doaal = false;
+  r.aalfil = std::string(512, ' ');
+  auto& m = mzmemwf;
+  if (m.csshm || m.nzshm) {
+    out("\\\\n [Memory sharing not relevant since not doing simulation or saving Equations file.]");
+    m.csshm = m.nzshm = false;
+  }
+  m.usefgawk = m.usemvwk = m.usesol1wk = m.usemstsolwk = false;
+  r.cstsop = false;
+  r.cstsun = 0;
+  r.dumpcuvallsteps = mzdebg::debg[248] != 0;
+  if (r.dumpcuvallsteps && iscmdf && !mslave::isslave) {
+    std::string root(rtrim(qdbas1_cmdline.cmdfil));
+    if (root.size() >= 4) {
+      bool cmf = false;
+      iccheq(root.substr(root.size() - 4), ".cmf", cmf, errmes);
+      if (cmf) root.resize(root.size() - 4);
+    }
+    const std::string name = root + "-DumpCUV.har";
+    r.dumpcuvallstepsfile = fixed_field::fit(name, 512);
+    qduni2("new", r.dumpcuvallstepsunit, "DCUVAS", errmes);
+    run_files::refuse_own_file_name("MZONDF", "DumpCUV file", name, errmes);
+    bool opened = false;
+    opflpn(r.dumpcuvallstepsunit, name, "new", "header", opened, errmes);
+    if (!opened) stop("E-Unable to open DumpCUVAllSteps file", termination::error_class::user, errmes);
+  }
+}
+
+}  // namespace
+
+void mzondf(const request& rq, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZONDF");
+  auto& r = run_files::record;
+  r.nioufl = 0;
+  bool iscmdf = false;
+  qdcmdf(iscmdf, errmes);
+  take_units(errmes);
+  if (rq.pgdoeq && !iscmdf) {
+    out(" %% You must use a Command file when there\\\\n     are Equations in the MXI file.");
+    stop("E-Must use Command file", termination::error_class::user, errmes);
+  }
+  bool cmrtok = false;
+  std::string cmroot(512, ' ');
+  int32_t lcmroot = 0;
+  if (iscmdf) mzcmrt(cmrtok, cmroot, lcmroot, errmes);
+  r.dspfil = std::string(512, ' ');
+  r.ldspf = 1;
+  r.usoebc = false;
+  r.flags.bcvop = false;
+  r.accuracy = run_files::accuracy_settings{};
+  // Simulations and models with equations need the Solution and Equations files, the
+  // method and steps and the work files, which this program does not have.
+  if (rq.pgdsim || rq.pgdoeq) {
+    out("\\\\n %% The run stops before opening the Equations and Solution files:\\\\n   the simulation set-up is "
+        "not part of this program yet.");
+    stop("E-Simulation set-up not available in this program", termination::error_class::program, errmes);
+  }
+  read_initial_range_test(rq.pgdsim, iscmdf, errmes);
+
+  if (word_value("BCV file =", 4, errmes)) {
+    out("%% BCV files are no longer produced so \"BCV file =\"\\\\n    statements are no lonber allowed on a "
+        "Command file.\\\\n     Please delete that statement.");
+    stop("E-BCV files no longer produced", termination::error_class::user, errmes);
+  }
+
+  r.wrslc = r.wrudc = r.wravc = false;
+  if (iscmdf) open_cvl_file(errmes);
+  if (r.wrcvl) {
+    wrcref(r.slcun, rq.prognv, "header", errmes);
+    opening_headers::mzwhs(r.slcun, "slc", rq.prognv, {}, "", errmes);
+    opening_headers::copy_compilation_texts(r.slcun, rq.axtun, iscmdf, errmes);
+  }
+  if (rq.pgdods) open_display_file(rq, iscmdf, cmrtok, cmroot, errmes);
+  open_rdt_file(iscmdf, cmrtok, cmroot, errmes);
+  open_assertion_failure_file(rq.thisslavekmstsl, errmes);
+  after_work_files(iscmdf, errmes);
+}
+
+}  // namespace run_file_set
