@@ -50,6 +50,11 @@ struct mzbas1_t {
   bool usedoublev = false;  // variables likewise
   std::string progscratchdir = std::string(512, ' ');
 
+  // Failed assertions: limit and count of their warnings, most failing positions kept per
+  // assertion, and the assertion-failure values file.
+  int32_t mxaswn = 0, naswn = 0, mxassfailpos = 0;
+  std::string assertfailfilename = std::string(512, ' ');
+
   // Set expressions: the terms of every set's expression and the singleton element names
   // as the auxiliary table file carries them ("NTSE", "SXPA", "NSSG", "SSGA").
   int32_t dimntermssetexp = 0, dimsetexparray = 0, dimnumsetsingleton = 0, dimsetsingletonarray = 0;

@@ -5,6 +5,7 @@
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
 #include "core/termination.h"
+#include "model_tables/string_pools.h"
 #include "model_tables/wnmzcom1.h"
 
 void mzctp(int32_t csno, coefficient_views& views, std::string& errmes) {
@@ -22,6 +23,17 @@ void mzctp(int32_t csno, coefficient_views& views, std::string& errmes) {
     case 'i':
       views.cvip = std::span<int32_t>(t.kvintvectargetarr(csno).vector.data());
       break;
+    case 's': {
+      // From the coefficient's first byte to the end of its pool.
+      const std::span<char> pool = string_pools::pool_of(csno);
+      const int64_t start = t.cschwkst(csno);
+      if (start < 1 || start > static_cast<int64_t>(pool.size())) {
+        errmes = fixed_field::fit("E-String coefficient outside its pool", 70);
+        termination::stop(termination::routine{"MZCTP"}, errmes, termination::error_class::program);
+      }
+      views.cscp = pool.subspan(static_cast<size_t>(start - 1));
+      break;
+    }
     default:
       break;
   }

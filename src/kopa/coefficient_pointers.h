@@ -7,6 +7,6 @@
 #include "statements/coefficient_views.h"
 
 // The real (single or double precision, as the program keeps real coefficients) or
-// integer values of coefficient csno; stops with "E-Coeff not allocated" when the
-// coefficient has no storage.
+// integer values of coefficient csno, or the pool bytes of a string-valued one; stops
+// with "E-Coeff not allocated" when the coefficient has no storage.
 void mzctp(int32_t csno, coefficient_views& views, std::string& errmes);

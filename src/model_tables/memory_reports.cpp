@@ -16,6 +16,7 @@
 #include "files/constants.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/kvinc4.h"
+#include "model_tables/psimmod2.h"
 #include "command_file/mzbas1.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -79,6 +80,8 @@ void csucmemalloc(std::string& errmes) {
     if (cur) current += static_cast<double>(n) * per;
     if (upd) updated += static_cast<double>(n) * per;
   }
+  // Both string pools count in full.
+  current += static_cast<double>(kvinc4.dimchcsmem) + static_cast<double>(psimmod2.dimchcsmemps);
   mzmemwf.coeffmemalloc = static_cast<float>(current);
   mzmemwf.updatedcoeffmemalloc = static_cast<float>(updated);
 }

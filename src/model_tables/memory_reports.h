@@ -12,7 +12,8 @@
 
 // Module psimmod2: the bytes of the coefficients whose current values, respectively
 // updated values, are allocated now, into mzmemwf.coeffmemalloc and
-// .updatedcoeffmemalloc (string-valued coefficients count nothing here).
+// .updatedcoeffmemalloc; string-valued coefficients count through their two byte pools,
+// which are added in full to the current values.
 void csucmemalloc(std::string& errmes);
 
 namespace model_tables {

@@ -1,7 +1,11 @@
 #include "statements/coefficient_views.h"
 
+#include "command_file/mzbas1.h"
+#include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
+#include "model_tables/wnmzcom1.h"
 #include "statements/statement_stops.h"
 
 namespace statements_hooks {
@@ -28,3 +32,27 @@ std::span<int32_t> integers(int32_t csno, std::string_view rname, std::string& e
 }
 
 }  // namespace coefficient_values
+
+void mzptrdim(std::string_view csvctp, int32_t csvcno, int32_t& pointerdim, std::string& errmes) {
+  static constexpr std::string_view rname = "MZPTRDIM";
+  qd_callinfo::trace_scope trace(rname);
+  using termination::error_class;
+  const auto& t = wnmzcom1::tables;
+  const std::string_view kind = fixed_field::rtrim(csvctp.substr(0, 2));
+  const bool cs = kind == "cs" || kind == "uc";
+  int32_t nind = 0;
+  if (cs) {
+    if (csvcno < 1 || csvcno > t.numcs)
+      statement_stops::stop(rname, errmes, "E-CSVCNO out of range (cs)", error_class::program);
+    nind = t.csnind(csvcno);
+  } else if (kind == "vc") {
+    if (csvcno < 1 || csvcno > t.numvc)
+      statement_stops::stop(rname, errmes, "E-CSVCNO out of range (vc)", error_class::program);
+    nind = t.vcnind(csvcno);
+  } else {
+    statement_stops::stop(rname, errmes, "E-Unexpected CSVCTP: " + std::string(kind), error_class::program);
+  }
+  if ((cs && t.cstp(csvcno) == 's') || mzbas1::mzbas1_vars.isvantre || nind <= 1) pointerdim = 1;
+  else if (nind > 7 && t.maxdimptrtgprog == 7) pointerdim = 7;
+  else pointerdim = nind;
+}

@@ -1,5 +1,9 @@
 // The storage of a coefficient as the runtime reaches it: the model's generated routine
-// mzctp (registered by the model's area) fills the views of coefficient csno.
+// mzctp (registered by the model's area) fills the views of coefficient csno. The views
+// are the rank-1 runs of the coefficient's own storage in column-major order (the first
+// argument fastest); element (a1, ..., an) is at 1 + sum (ai - 1) * csmult(i). A view
+// record is refilled whole for every use, so no member keeps an old target; views are
+// valid until the coefficient is freed or allocated again.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -10,8 +14,14 @@ struct coefficient_views {
   std::span<float> cvrp;    // real values (single precision)
   std::span<double> cvdp;   // real values (double precision)
   std::span<int32_t> cvip;  // integer values
-  std::span<char> cscp;     // characters of a string coefficient
+  std::span<char> cscp;     // a string coefficient: its pool from its first byte to the pool's end
 };
+
+// The view rank of coefficient ("cs"), updated coefficient ("uc", as "cs") or variable
+// ("vc") csvcno: 1 for a string-valued coefficient, inside the interpreter, or with at
+// most one argument; else the number of arguments, or 7 for more than 7 arguments when
+// the store keeps them as rank-7 arrays (maxdimptrtgprog 7).
+void mzptrdim(std::string_view csvctp, int32_t csvcno, int32_t& pointerdim, std::string& errmes);
 
 namespace statements_hooks {
 // Fills the views of coefficient csno; stops with "E-Coeff not allocated" when it has no

@@ -1,0 +1,150 @@
+#include "model_tables/string_pools.h"
+
+#include <algorithm>
+
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/termination.h"
+#include "model_tables/kvinc4.h"
+#include "model_tables/psimmod2.h"
+#include "model_tables/wnmzcom1.h"
+
+namespace {
+
+using termination::error_class;
+
+[[noreturn]] void fail(std::string_view rname, std::string& errmes, std::string text) {
+  errmes = std::move(text);
+  termination::stop(termination::routine{rname}, errmes, error_class::program);
+}
+
+// One pool with its recorded size and the post-simulation flag of its coefficients.
+struct pool_ref {
+  model_tables::column<char>& bytes;
+  int64_t& dim;
+  char postsim;
+};
+
+void allocate_pool(std::string_view rname, pool_ref p, std::string_view action, int64_t n1, std::string& errmes) {
+  const char a = action.empty() ? ' ' : action.front();
+  switch (a) {
+    case 'p':
+      if (p.bytes.allocated()) model_tables::allocation_failed(rname, errmes);
+      break;
+    case 'd':
+      if (!p.bytes.allocated()) model_tables::not_allocated(rname, errmes);
+      p.bytes.release();
+      break;
+    case '?':
+      if (p.bytes.allocated() && p.dim >= n1) return;
+      if (p.bytes.allocated()) p.bytes.release();
+      break;
+    default:
+      fail(rname, errmes, "E-Unexpected ACTION");
+  }
+  p.dim = n1;
+  if (!p.bytes.try_allocate(std::max<int64_t>(n1, 0))) model_tables::allocation_failed(rname, errmes);
+  if (a == 'p') return;
+  auto& t = wnmzcom1::tables;
+  for (int32_t k = 1; k <= t.numcs; ++k)
+    if (t.cstp(k) == 's' && t.cspostsim(k) == p.postsim) t.csisallocated(k) = true;
+}
+
+pool_ref pool_for(int32_t csno) {
+  if (wnmzcom1::tables.cspostsim(csno) == 'y') return {psimmod2.chcsmemps, psimmod2.dimchcsmemps, 'y'};
+  return {kvinc4.chcsmem, kvinc4.dimchcsmem, 'n'};
+}
+
+// Pool position of the first byte of element argarray and the element length; the
+// element must lie inside the pool (the "NewTop=" line only for a store into chcsmem).
+int64_t element_start(std::string_view rname, int32_t csno, const std::array<int32_t, 7>& argarray, bool storing,
+                      int64_t& len, std::string& errmes) {
+  int64_t offset = 0;
+  psimmod2_pools::getoffset1vchcs(csno, argarray, offset, errmes);
+  const auto& t = wnmzcom1::tables;
+  len = t.cschlen(csno);
+  const int64_t first = int64_t{t.cschwkst(csno)} + offset;
+  const pool_ref p = pool_for(csno);
+  const int64_t top = first - 1 + len;
+  if (first < 1 || top > p.dim || top > p.bytes.size()) {
+    if (storing && p.postsim == 'n')
+      qd_output::qd_to_out('t', 0, "NewTop=", std::to_string(top), ", DimCHCSMem=", std::to_string(p.dim));
+    fail(rname, errmes, p.postsim == 'y' ? "E-DimCHCSMemPS error" : "E-DimCHCSMem error");
+  }
+  return first;
+}
+
+}  // namespace
+
+namespace kvinc4_pools {
+void allchcsmem(std::string_view action, int64_t n1, std::string& errmes) {
+  qd_callinfo::trace_scope trace("ALLCHCSMEM");
+  allocate_pool("ALLCHCSMem", {kvinc4.chcsmem, kvinc4.dimchcsmem, 'n'}, action, n1, errmes);
+}
+}  // namespace kvinc4_pools
+
+namespace psimmod2_pools {
+
+void allchcsmemps(std::string_view action, int64_t n1, std::string& errmes) {
+  qd_callinfo::trace_scope trace("ALLCHCSMEMPS");
+  allocate_pool("ALLCHCSMemPS", {psimmod2.chcsmemps, psimmod2.dimchcsmemps, 'y'}, action, n1, errmes);
+}
+
+void getoffset1vchcs(int32_t csno, const std::array<int32_t, 7>& argarray, int64_t& thisoffset,
+                     std::string& errmes) {
+  static constexpr std::string_view rname = "GetOffset1VCHCS";
+  qd_callinfo::trace_scope trace("GETOFFSET1VCHCS");
+  const auto& t = wnmzcom1::tables;
+  if (csno < 1 || csno > t.numcs) fail(rname, errmes, "E - csno out of range");
+  const int32_t nind = t.csnind(csno);
+  if (nind > 7) fail(rname, errmes, "E-NIND/MMCSARG problem");
+  // Each position must lie in its set: a position outside would address another
+  // element or another coefficient's block.
+  int64_t offset = 0, mult = 1;
+  for (int32_t i = 1; i <= nind; ++i) {
+    const int32_t size = t.ssz(wnmzcom1::cs_arg_set(csno, i));
+    const int32_t a = argarray[static_cast<size_t>(i - 1)];
+    if (a < 1 || a > size)
+      fail(rname, errmes, "E-Argument " + std::to_string(i) + " position " + std::to_string(a) +
+                              " outside 1.." + std::to_string(size));
+    offset += (int64_t{a} - 1) * mult;
+    mult *= size;
+  }
+  if (t.cstp(csno) != 's') fail(rname, errmes, "E-Expect string-valued Coeff here");
+  thisoffset = offset * t.cschlen(csno);
+}
+
+void get1vchcs(int32_t csno, const std::array<int32_t, 7>& argarray, std::span<char> output,
+               int64_t outputstartpos, int64_t& outputendpos, std::string& errmes) {
+  static constexpr std::string_view rname = "Get1VCHCS";
+  qd_callinfo::trace_scope trace("GET1VCHCS");
+  int64_t len = wnmzcom1::tables.cschlen(csno);
+  const int64_t end = outputstartpos + len - 1;
+  if (outputstartpos < 1 || static_cast<int64_t>(output.size()) < end)
+    fail(rname, errmes, "E-Not room in output array");
+  const int64_t first = element_start(rname, csno, argarray, false, len, errmes);
+  const auto& pool = pool_for(csno).bytes.data();
+  std::copy_n(pool.begin() + (first - 1), len, output.begin() + (outputstartpos - 1));
+  outputendpos = end;
+}
+
+void put1vchcs(int32_t csno, const std::array<int32_t, 7>& argarray, std::span<const char> input,
+               int64_t inputstartpos, int64_t inputstrlength, std::string& errmes) {
+  static constexpr std::string_view rname = "Put1VCHCS";
+  qd_callinfo::trace_scope trace("PUT1VCHCS");
+  int64_t len = 0;
+  const int64_t first = element_start(rname, csno, argarray, true, len, errmes);
+  const int64_t m = std::clamp<int64_t>(inputstrlength, 0, len);
+  if (m > 0 && (inputstartpos < 1 || inputstartpos - 1 + m > static_cast<int64_t>(input.size())))
+    fail(rname, errmes, "E-Input string outside its array");
+  auto& pool = pool_for(csno).bytes.data();
+  const auto dst = pool.begin() + (first - 1);
+  if (m > 0) std::copy_n(input.begin() + (inputstartpos - 1), m, dst);
+  std::fill(dst + m, dst + len, ' ');
+}
+
+}  // namespace psimmod2_pools
+
+namespace string_pools {
+std::span<char> pool_of(int32_t csno) { return pool_for(csno).bytes.data(); }
+}  // namespace string_pools
