@@ -27,6 +27,7 @@
 #include "simulation/mslave.h"
 #include "simulation/run_file_set.h"
 #include "simulation/run_files.h"
+#include "statements/range_checks.h"
 #include "statements/set_element_tables.h"
 
 namespace {
@@ -250,7 +251,7 @@ void mz_setup_phase(std::string& errmes) {
     stop_user("E-BCV and extra statements not compatible", errmes);
   }
   // Step 18: automatic accuracy and what it cannot go with (simulations only).
-  if (run_files::record.accuracy.autacc)
+  if (mzrcw1.autacc)
     not_built("checking the automatic-accuracy settings", "the simulation set-up is", errmes);
   // Step 19: levels results and complementarities need a simulation.
   if (!kvinc1.pgdsim) {

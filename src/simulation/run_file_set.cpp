@@ -31,6 +31,7 @@
 #include "simulation/mslave.h"
 #include "simulation/opening_headers.h"
 #include "simulation/run_files.h"
+#include "statements/range_checks.h"
 
 namespace run_file_set {
 
@@ -137,16 +138,18 @@ bool valid_length(float v) { return v > 0.0f; }
 
 void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errmes) {
   auto& a = run_files::record.accuracy;
+  bool& autacc = mzrcw1.autacc;
+  char& udrtst = mzrcw2.udrtst;
   cmpyn("scale equations", a.scaleq, "The equations will be scaled before solving",
         "The equations will not be scaled before solving", errmes);
   if (cl.automaticaccuracy) {
     out("[Doing automatic accuracy (command line)]");
-    a.autacc = true;
+    autacc = true;
   } else {
-    cmpyn("automatic accuracy", a.autacc, "Automatic accuracy testing will be done",
+    cmpyn("automatic accuracy", autacc, "Automatic accuracy testing will be done",
           "Automatic accuracy testing will not be done", errmes);
   }
-  if (a.autacc) {
+  if (autacc) {
     // Figures.
     bool given = cl.figuresset;
     if (given) {
@@ -224,13 +227,13 @@ void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errm
     }
   }
   // Updated and extrapolated values.
-  if (!a.autacc) a.udrtst = 'w';
+  if (!autacc) udrtst = 'w';
   const std::string word = lower_word("range test updated values =", 6, errmes);
   if (word.empty()) {
-    out(a.autacc ? "(Will range test both updated and extrapolated values.)"
+    out(autacc ? "(Will range test both updated and extrapolated values.)"
                  : "(Range test of updated or extrapolated values will produce warnings.)");
   } else if (const choice* c = find_choice(updated_choices, word)) {
-    a.udrtst = c->letter;
+    udrtst = c->letter;
     out(std::string(c->echo));
   } else {
     out(" %% Unexpected \"range test updated values =\" value.\\\\n   Expect 'updated', 'extrapolated', 'both', "
@@ -240,13 +243,13 @@ void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errm
 }
 
 void read_initial_range_test(bool pgdsim, bool iscmdf, std::string& errmes) {
-  auto& a = run_files::record.accuracy;
-  a.inrtst = pgdsim && a.autacc ? 'y' : 'w';
+  char& inrtst = mzrcw2.inrtst;
+  inrtst = pgdsim && mzrcw1.autacc ? 'y' : 'w';
   const std::string word = iscmdf ? lower_word("range test initial values =", 6, errmes) : std::string();
   if (word.empty()) {
-    out(a.inrtst == 'y' ? "(Will range test initial values.)" : "(Range test of initial values will produce warnings.)");
+    out(inrtst == 'y' ? "(Will range test initial values.)" : "(Range test of initial values will produce warnings.)");
   } else if (const choice* c = find_choice(initial_choices, word)) {
-    a.inrtst = c->letter;
+    inrtst = c->letter;
     out(std::string(c->echo));
   } else {
     out(" %% Unexpected \"range test initial values =\" value.\\\\n    Expect 'yes' or 'no' or 'warn.");
@@ -454,6 +457,8 @@ void mzondf(const request& rq, std::string& errmes) {
   r.usoebc = false;
   r.flags.bcvop = false;
   r.accuracy = run_files::accuracy_settings{};
+  mzrcw1.autacc = false;
+  mzrcw2.reset();
   // Simulations and models with equations need the Solution and Equations files, the
   // method and steps and the work files, which this program does not have.
   if (rq.pgdsim || rq.pgdoeq) {

@@ -18,17 +18,15 @@ struct open_flags {
   bool kpstp = false, pwkop = false, sbtop = false, pnsop = false, ensop = false;
 };
 
-// Range tests and accuracy (set by the run file set on entry and from the Command file).
+// Accuracy (set by the run file set on entry and from the Command file). Automatic accuracy
+// and the range-test letters live in mzrcw1 and mzrcw2, which the range tests read.
 struct accuracy_settings {
   bool scaleq = false;    // scale the equations
-  bool autacc = false;    // automatic accuracy
   int32_t accfig = 4;     // accuracy figures
   float accpc = 80.0f;    // accuracy percent
   char acctst = 'd';      // criterion: d data, s solution, b both
   float minsil = 1.0e-6f; // minimum subinterval length
   char minsfl = 's';      // when the minimum fails: s stop, c continue
-  char udrtst = 'b';      // updated/extrapolated values: u, e, b, n, w
-  char inrtst = 'y';      // initial values: y, n, w
 };
 
 struct record_t {

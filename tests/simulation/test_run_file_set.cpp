@@ -12,6 +12,7 @@
 #include "../support/python_tool.h"
 #include "run_files_fixture.h"
 #include "simulation/coefficient_values_file.h"
+#include "statements/range_checks.h"
 
 using testing::HasSubstr;
 
@@ -36,7 +37,7 @@ TEST_F(RunFileSet, DataJobWithACvlFile) {
   EXPECT_EQ(r.lines.at(static_cast<size_t>(display + 1)), "   '" + (dir / "run.dis").string() + "'.)");
   EXPECT_EQ(kopa_test::count_lines(r, " (Range test of initial values will produce warnings.)"), 1);
   const auto& rec = run_files::record;
-  EXPECT_EQ(rec.accuracy.inrtst, 'w');
+  EXPECT_EQ(mzrcw2.inrtst, 'w');
   EXPECT_TRUE(rec.wrcvl && rec.flags.dspop && rec.flags.kpdsp && rec.rdtop && rec.assertfailopen);
   EXPECT_EQ(rec.nioufl, 1);
   for (const char* f : {"run.cvl", "run.dis", "run.rdt", "run-assert-arith-fail.har"}) EXPECT_TRUE(fs::exists(dir / f)) << f;

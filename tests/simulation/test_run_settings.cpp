@@ -13,6 +13,7 @@
 #include "header_array/classic_writes.h"
 #include "run_files_fixture.h"
 #include "simulation/coefficient_values_file.h"
+#include "statements/range_checks.h"
 
 using testing::HasSubstr;
 
@@ -61,8 +62,8 @@ TEST_F(RunSettings, RangeTestsAcceptNoneAsWellAsNo) {
     fresh_run();
     const auto r = settings(c.statement + "\n", true);
     ASSERT_FALSE(r.stopped) << r.out;
-    EXPECT_EQ(run_files::record.accuracy.inrtst, c.inrtst);
-    EXPECT_EQ(run_files::record.accuracy.udrtst, c.udrtst);
+    EXPECT_EQ(mzrcw2.inrtst, c.inrtst);
+    EXPECT_EQ(mzrcw2.udrtst, c.udrtst);
     EXPECT_GE(line_index(r, c.echo), 0) << r.out;
   }
 }
