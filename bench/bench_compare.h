@@ -2,12 +2,15 @@
 // small sizes, a check that the benchmarks work, not a measurement), timing of one
 // operation, and the comparison of our operation with a plain one in the same run.
 #pragma once
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +21,26 @@ inline bool smoke() {
   static const bool on = std::getenv("KOPA_BENCH_SMOKE") != nullptr;
   return on;
 }
+
+// A folder of its own for the files of one case, removed when the case ends, however.
+class scratch_dir {
+ public:
+  explicit scratch_dir(const std::string& name)
+      : path_(std::filesystem::temp_directory_path() / ("kopa_bench_" + name + "_" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~scratch_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+  std::filesystem::path operator/(const std::string& f) const { return path_ / f; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 inline double seconds_of(const std::function<void()>& f) {
   const auto t0 = std::chrono::steady_clock::now();

@@ -48,6 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 using bench_compare::compare;
 using bench_compare::guarded;
+using bench_compare::scratch_dir;
 using bench_compare::median;
 using bench_compare::seconds_of;
 using bench_compare::smoke;
@@ -55,26 +56,6 @@ using bench_compare::smoke;
 int64_t n_values() { return smoke() ? 100'000 : 100'000'000; }
 int n_headers() { return smoke() ? 300 : 20'000; }
 int iterations() { return smoke() ? 2 : 6; }  // the first one warms up
-
-// A folder of its own for the files of one case, removed when the case ends, however.
-class scratch_dir {
- public:
-  explicit scratch_dir(const std::string& name)
-      : path_(fs::temp_directory_path() / ("kopa_bench_" + name + "_" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~scratch_dir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  scratch_dir(const scratch_dir&) = delete;
-  scratch_dir& operator=(const scratch_dir&) = delete;
-  fs::path operator/(const std::string& f) const { return path_ / f; }
-
- private:
-  fs::path path_;
-};
 
 // Fresh run state with a unit allocated in the unit table; gives the unit.
 int32_t fresh_state(const char* desc) {

@@ -581,8 +581,26 @@ void append_int(std::string& out, int64_t value, const edit_descriptor& ed) {
   out.append(num, static_cast<size_t>(nd));
 }
 
+namespace {
+
+// The last descriptor parsed by text, kept: the text conversions repeat one form for
+// every value they write.
+const std::optional<edit_descriptor>& parsed(std::string_view descriptor) {
+  thread_local std::string last_text;
+  thread_local std::optional<edit_descriptor> last;
+  thread_local bool filled = false;
+  if (!filled || descriptor != last_text) {
+    last = parse_descriptor(descriptor);
+    last_text.assign(descriptor);
+    filled = true;
+  }
+  return last;
+}
+
+}  // namespace
+
 std::string write_real(double value, std::string_view descriptor, int kind) {
-  auto ed = parse_descriptor(descriptor);
+  const auto& ed = parsed(descriptor);
   if (!ed || !is_real_type(ed->type)) bad_descriptor(descriptor);
   std::string out;
   append_real(out, value, *ed, kind);
@@ -590,7 +608,7 @@ std::string write_real(double value, std::string_view descriptor, int kind) {
 }
 
 std::string write_int(int64_t value, std::string_view descriptor) {
-  auto ed = parse_descriptor(descriptor);
+  const auto& ed = parsed(descriptor);
   if (!ed || ed->type != edit_type::I) bad_descriptor(descriptor);
   std::string out;
   append_int(out, value, *ed);
@@ -598,7 +616,7 @@ std::string write_int(int64_t value, std::string_view descriptor) {
 }
 
 bool valid_real_descriptor(std::string_view descriptor) {
-  auto ed = parse_descriptor(descriptor);
+  const auto& ed = parsed(descriptor);
   return ed && is_real_type(ed->type);
 }
 
@@ -612,7 +630,7 @@ double shortest_decimal_value(float value) {
 }
 
 bool valid_int_descriptor(std::string_view descriptor) {
-  auto ed = parse_descriptor(descriptor);
+  const auto& ed = parsed(descriptor);
   return ed && ed->type == edit_type::I;
 }
 

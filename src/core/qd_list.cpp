@@ -258,10 +258,20 @@ int32_t list_str_size(const list_str& list) { return ld::size(list); }
 m_str::str join_list_str(const list_str& list, char separator) {
   auto& s = ld::store_of(list);
   if (s.list_size == 0) return m_str::str("");
-  const std::string_view sep(&separator, 1);
-  m_str::str result = s.slots[0];
-  for (int32_t k = 1; k < s.list_size; ++k) result = result + sep + s.slots[k];
-  return result;
+  // One buffer for the whole text: joining piece by piece would copy it once per item.
+  // An item never set is the string module's error, as in a join by concatenation.
+  std::size_t n = static_cast<std::size_t>(s.list_size - 1);
+  for (int32_t k = 0; k < s.list_size; ++k) {
+    if (!s.slots[k].initialised()) return m_str::concat_str_str(s.slots[k], s.slots[k]);
+    n += s.slots[k].view().size();
+  }
+  std::string text;
+  text.reserve(n);
+  for (int32_t k = 0; k < s.list_size; ++k) {
+    if (k > 0) text.push_back(separator);
+    text.append(s.slots[k].view());
+  }
+  return m_str::str(text);
 }
 
 void list_str_clear(list_str& list) { ld::clear(list); }

@@ -1,6 +1,7 @@
 #include "core/qd_text.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -32,7 +33,13 @@ bool is_control(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u <= 31 || u == 127;
 }
-bool contains(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
+// A character of a small set (a loop: the sets hold a few characters, and this runs per
+// character of a line).
+bool contains(std::string_view set, char c) {
+  for (const char s : set)
+    if (s == c) return true;
+  return false;
+}
 
 std::string i0(int64_t v) { return fortran_format::write_int(v, "I0"); }
 
@@ -139,9 +146,17 @@ bool read_real(std::string_view s, T& value) {
   if (it.kind == item_kind::error) return false;
   const auto c = real_c_form(it.text);
   if (!c) return false;
+  // Correctly rounded either way; strto* only where the value leaves the range (it gives
+  // the nearest representable value on underflow, from_chars none).
+  T v;
+  const auto fc = std::from_chars(c->data(), c->data() + c->size(), v);
+  if (fc.ec == std::errc() && fc.ptr == c->data() + c->size()) {
+    if (std::isinf(v)) return false;
+    value = v;
+    return true;
+  }
   errno = 0;
   char* end = nullptr;
-  T v;
   if constexpr (std::is_same_v<T, float>) {
     v = std::strtof(c->c_str(), &end);
   } else {
@@ -168,15 +183,11 @@ int_read read_int64(std::string_view s, int64_t& value) {
 
 template <typename T>
 void qdchtr_any(std::string_view ch, bool& isok, T& value) {
-  // Two reads with different presets tell a text without a value (both presets left;
-  // a failed read leaves its preset too) from one whose value equals a preset.
-  value = 1;
-  read_real(ch, value);
-  const bool left1 = value == T(1);
+  // A text without a value (a null item) or with a bad one is no number; the value is
+  // then left at 2, as a read with that preset leaves it.
   value = 2;
-  const bool ok2 = read_real(ch, value);
-  const bool left2 = value == T(2);
-  isok = (left1 && left2) ? false : ok2;
+  isok = first_item(ch).kind == item_kind::value && read_real(ch, value);
+  if (!isok) value = 2;
 }
 
 }  // namespace

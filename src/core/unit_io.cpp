@@ -57,6 +57,9 @@ struct unit_record {
   int64_t fpos = -1;
   last_op dir = last_op::none;
   int64_t size = 0;
+  // Formatted sequential: records read since the open or the last rewind (the number of
+  // the record last read), for messages that name a line.
+  int64_t lines = 0;
 };
 
 struct unit_table {
@@ -550,7 +553,13 @@ int read_line(int32_t unit, std::string& line) {
     r->rpos = r->rlen;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  ++r->lines;
   return iostat_ok;
+}
+
+int64_t lines_read(int32_t unit) {
+  const unit_record* r = find(unit);
+  return r ? r->lines : 0;
 }
 
 int rewind(int32_t unit) {
@@ -558,6 +567,7 @@ int rewind(int32_t unit) {
   if (!r) return iostat_not_open;
   r->last = last_op::none;
   r->at_end = false;
+  r->lines = 0;
   if (r->form == form_kind::formatted && r->access == access_kind::sequential) {
     if (seek64(r->fp, 0) != 0) return iostat_read_failed;
     drop_readahead(*r);
@@ -650,6 +660,7 @@ int backspace(int32_t unit) {
     if (seek64(r->fp, start) != 0) return iostat_read_failed;
     drop_readahead(*r);
     r->last = last_op::none;
+    if (r->lines > 0) --r->lines;
     return iostat_ok;
   }
   if (r->pos == 0) {

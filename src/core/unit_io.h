@@ -80,6 +80,9 @@ int write_line(int32_t unit, std::string_view line);
 // Reads one formatted record (without its line end). A last line without line end is
 // still a record. Returns an I/O status (iostat_end after the last record).
 int read_line(int32_t unit, std::string& line);
+// The number of the formatted record last read on the unit, counted from the open or the
+// last rewind (a backspace steps back one); 0 for a unit that is not open.
+int64_t lines_read(int32_t unit);
 // Sequential units: back to the start. Other units: nothing to do but checks.
 int rewind(int32_t unit);
 int flush(int32_t unit);

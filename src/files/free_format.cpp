@@ -240,6 +240,7 @@ void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64
                                                                  : "Expecting one or more integers.";
   for (;;) {  // one attempt at the whole list
     int64_t values = 0;
+    std::string mes(510, ' ');  // the explanation of a bad word
     if (number == 0) {
       doneok = true;
       return;
@@ -279,7 +280,6 @@ void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64
         float s = 0;
         double d = 0;
         int32_t i = 0, errpos = 1;
-        std::string mes(510, ' ');
         qdctmrdi(word, t.kind == target::single, t.kind == target::integer, ok, repeat, s, d, i, mes, errpos, errmes);
         if (!ok) {
           show_error(terminal, line, wstart + errpos - 1, wstart, wend, expecting, errmes);
@@ -306,6 +306,7 @@ void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64
     }
     // The list failed: in batch the run stops, in recovery mode a text file's caller is
     // told and the terminal is asked for the whole list again.
+    if (!terminal) qd_output::qd_to_out('t', 0, " (In ", where_in_file(readun), ".)");
     if (!isrec) {
       termination::error_stop("QDINRDIA", errmes, termination::error_class::input);
       return;

@@ -148,6 +148,10 @@ void read_text_unit(int32_t readun, std::string& chstr, bool& doneok, std::strin
     const int st = unit_io::read_line(readun, line);
     if (st != unit_io::iostat_ok) {
       qd_output::qd_to_out('t', 0, "\\\\n Error reading from file.");
+      if (st == unit_io::iostat_end)
+        qd_output::qd_to_out('t', 0, " (Unexpected end of ", where_in_file(readun), ", the last line.)");
+      else
+        qd_output::qd_to_out('t', 0, " (Error reading ", where_in_file(readun, 1), ".)");
       if (recovery_mode(errmes)) return;
       termination::error_stop("QDINC2", errmes, termination::error_class::input);
       return;
@@ -311,6 +315,10 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
 }
 
 }  // namespace
+
+std::string where_in_file(int32_t unit, int64_t ahead) {
+  return "file \"" + unit_io::name_of(unit) + "\", line " + std::to_string(unit_io::lines_read(unit) + ahead);
+}
 
 void qdinc2(int32_t readun, std::string& chstr, bool& doneok, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDINC2");

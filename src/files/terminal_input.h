@@ -23,6 +23,9 @@
 // `chstr` receives the answer after comment removal (a non-empty field is blank-padded
 // or cut to its length; an empty one receives the answer whole). `doneok` is true when
 // an answer was delivered; false only for a failed text-unit read in recovery mode.
+// 'file "<name>", line <n>' for messages about the text file open on unit: n is the
+// number of the line last read plus `ahead`.
+std::string where_in_file(int32_t unit, int64_t ahead = 0);
 void qdinc2(int32_t readun, std::string& chstr, bool& doneok, std::string& errmes);
 // One answer from the terminal or STI file; stops ("E-DONEOK problem") when none came.
 void qdincs(std::string& chstr, std::string& errmes);

@@ -116,11 +116,13 @@ TEST_F(FreeFormat, TextFiles) {
   // A bad value: the caller is told (recovery mode).
   out = capture([&] { qdinrda(u, "qd", true, 2, v, false, 1, {}, 1, 2, 1, ok, errmes); });
   EXPECT_FALSE(ok);
-  EXPECT_EQ(out, " \n  3 q\n    ?\n  Expecting one or more single precision real numbers.\n");
+  // The place of a bad value in the file.
+  const std::string in_file = "  (In file \"" + unit_io::name_of(u) + "\", line ";
+  EXPECT_EQ(out, " \n  3 q\n    ?\n  Expecting one or more single precision real numbers.\n" + in_file + "4.)\n");
   // A long line shows the word alone.
   out = capture([&] { qdinrda(u, "qd", true, 2, v, false, 1, {}, 1, 2, 1, ok, errmes); });
   EXPECT_FALSE(ok);
-  EXPECT_EQ(out, " \n  z\n  ?\n  Expecting one or more single precision real numbers.\n");
+  EXPECT_EQ(out, " \n  z\n  ?\n  Expecting one or more single precision real numbers.\n" + in_file + "5.)\n");
   // Too long, twice: text at 501..510, and text beyond 512 only (never cut silently).
   for (const std::string& tail : {std::string(46, '9'), std::string(51, '1')}) {
     out = capture([&] { qdinrda(u, "qd", true, 2, v, false, 1, {}, 1, 2, 1, ok, errmes); });
@@ -133,7 +135,8 @@ TEST_F(FreeFormat, TextFiles) {
   // End of the file.
   out = capture([&] { qdinrda(u, "qd", true, 2, v, false, 1, {}, 1, 2, 1, ok, errmes); });
   EXPECT_FALSE(ok);
-  EXPECT_EQ(out, " \n  Error reading from file.\n");
+  EXPECT_EQ(out, " \n  Error reading from file.\n  (Unexpected end of file \"" + unit_io::name_of(u) +
+                     "\", line 7, the last line.)\n");
 }
 
 TEST_F(FreeFormat, ArgumentChecks) {

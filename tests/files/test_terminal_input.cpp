@@ -240,7 +240,8 @@ TEST_F(TerminalInput, TextUnitLines) {
   recovery(true);
   const std::string eof = capture([&] { qdinc2(u, l3, done, errmes); });
   EXPECT_FALSE(done);
-  EXPECT_EQ(eof, " \n  Error reading from file.\n");
+  EXPECT_EQ(eof, " \n  Error reading from file.\n  (Unexpected end of file \"" + unit_io::name_of(u) +
+                     "\", line 3, the last line.)\n");
   recovery(false);
   EXPECT_EQ(stop_code([&] { qdinc2(u, l3, done, errmes); }), 1);
 }

@@ -1,0 +1,44 @@
+// Copies between a compact array (the block of a read or write through subsets, first
+// index fastest) and the full array of a coefficient, through the subset maps.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace compact_transfer {
+
+// An array of one kind in use (its size is the span's). Strings are one element each of
+// the store: characters charstpos .. charstpos+lenstringstoreadorwrite-1 of an element
+// are its string on file.
+struct array_kinds {
+  bool usesinglearray = false;
+  std::span<float> singlearray;
+  bool usedoublearray = false;
+  std::span<double> doublearray;
+  bool useintarray = false;
+  std::span<int32_t> intarray;
+  bool usechararray = false;
+  std::span<std::string> chararray;
+  int32_t lenstringsinmemory = 0;
+  int32_t charstpos = 1;
+  int32_t lenstringstoreadorwrite = 0;
+};
+
+using dims15 = std::array<int64_t, 15>;
+
+// act "t": compact (work) into full; "f": full into compact. The work array holds the
+// kind of the full array: integers, strings (charstpos 1), and reals in the single
+// precision vector unless the double one is in use (either converts to the full array's
+// precision). Argument k's compact index i maps to the full index: nssmap(k) 0 keeps i;
+// n > 0 takes i through n maps, i := ssmp[off + i - 1] for the next map offset off listed
+// in ssmpsk; n < 0 adds ssios(s) of the -n subsets s listed in ssmpsk. The chain entries
+// of argument k follow those of the earlier arguments. The full position is that index
+// plus stpos(k) - 1. At most 9 dimensions.
+void mztricss(std::string_view act, int32_t numdims, const array_kinds& work, const dims15& compact,
+              const array_kinds& full, const dims15& fulldims, const dims15& stpos, std::span<const int64_t> ssmp,
+              const std::array<int32_t, 15>& nssmap, std::span<const int64_t> ssmpsk, std::span<const int64_t> ssios,
+              std::string& errmes);
+
+}  // namespace compact_transfer

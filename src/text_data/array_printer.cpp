@@ -1,0 +1,152 @@
+// Labelled array printer. Values lines: 32-bit reals "1PG15.8E2" and 64-bit reals
+// "1PG20.11E3" in fields separated by one blank; integers as their shortest text, each
+// after two blanks. Label lines name the elements of the varying argument over the values
+// (names, or element numbers centred in 12-character cells); the first values line of a
+// slice ends with "! %<fixed digit>=" and the fixed argument's element.
+#include <algorithm>
+#include <string>
+
+#include "core/fixed_field.h"
+#include "core/fortran_format.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/termination.h"
+#include "model_tables/wnmzcom1.h"
+#include "text_data/text_data.h"
+
+namespace text_data {
+
+namespace {
+
+using termination::error_class;
+
+[[noreturn]] void stop(std::string& errmes, std::string_view text) {
+  errmes = text;
+  termination::stop(termination::routine{"QDOARDIE"}, errmes, error_class::program);
+}
+
+const fortran_format::edit_descriptor& single_form() {
+  static const auto d = *fortran_format::parse_descriptor("1PG15.8E2");
+  return d;
+}
+const fortran_format::edit_descriptor& double_form() {
+  static const auto d = *fortran_format::parse_descriptor("1PG20.11E3");
+  return d;
+}
+
+// Whether set s has element names, and the position before its first one.
+bool names_of(bool usesei, int32_t s, int64_t& offset) {
+  const auto& t = wnmzcom1::tables;
+  if (!usesei || s < 1 || t.stelst(s) != "k") return false;
+  offset = t.stadd(s) - 1;
+  return true;
+}
+
+std::string element_name(int64_t p) { return fixed_field::rtrim_copy(wnmzcom1::tables.stel(p)); }
+
+void emit(char act, int32_t unit, const std::string& line) {
+  switch (act) {
+    case 't': qd_output::qd_to_out_1('t', 0, line); break;
+    case 'f': qd_output::qd_to_out_1('f', unit, line); break;
+    case 'b':
+      qd_output::qd_to_out_1('t', 0, line);
+      qd_output::qd_to_out_1('f', unit, line);
+      break;
+    case 'u': qd_output::qd_to_out_1('u', unit, line); break;
+    default: break;
+  }
+}
+
+std::string centred(const std::string& text, std::size_t width) {
+  std::string cell(width, ' ');
+  const std::size_t n = std::min(text.size(), width);
+  cell.replace((width - n) / 2, n, text.substr(0, n));
+  return cell;
+}
+
+}  // namespace
+
+void qdoardie(char act, int32_t unit, std::span<const float> singlearray, std::span<const double> doublearray,
+              std::span<const int32_t> intarray, bool usesinglearray, bool usedoublearray, bool useintarray,
+              int64_t start, int64_t number, int64_t jump, const slice_labels& lab, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDOARDIE");
+  if (int(usesinglearray) + int(usedoublearray) + int(useintarray) != 1) stop(errmes, "E-Problem with logicals");
+  const int64_t per_line = lab.addlab ? 4 : 5;
+  int64_t rowofs = 0, colofs = 0;
+  bool rownames = false, colnames = false;
+  if (lab.addlab) {
+    if (lab.setnor < 0 || lab.setnoc < 0) stop(errmes, "E-Bad SETNO");
+    rownames = names_of(lab.usesei, lab.setnor, rowofs);
+    colnames = names_of(lab.usesei, lab.setnoc, colofs);
+  }
+  const int64_t finish = start + (number - 1) * jump;
+  const int64_t size = usesinglearray ? static_cast<int64_t>(singlearray.size())
+                       : usedoublearray ? static_cast<int64_t>(doublearray.size())
+                                        : static_cast<int64_t>(intarray.size());
+  if (number > 0 && (start < 1 || finish > size)) {
+    const std::string_view kind = usesinglearray ? "Single" : usedoublearray ? "Double" : "Int";
+    qd_output::qd_to_out('t', 0, "START=", std::to_string(start), ", FINISH=", std::to_string(finish));
+    qd_output::qd_to_out('t', 0, "Dim", kind, "Array=", std::to_string(size));
+    stop(errmes, "E-Bounds problem, " + std::string(kind) + "Array case");
+  }
+  const std::size_t field = usesinglearray ? 16 : 21;  // a value's field and its separator
+  std::string values, labels;
+  int64_t pos = start;
+  for (int64_t first = 0; first < number; first += per_line) {
+    const int64_t count = std::min(per_line, number - first);
+    const bool label_line = lab.addlab && lab.setnoc >= 1 && (number > per_line || lab.begmat);
+    if (label_line) {
+      labels = lab.chcol == ' ' ? std::string("! ") : std::string("! %") + lab.chcol + "=";
+      if (colnames) {
+        if (lab.chcol == ' ') labels += "  ";
+        const std::size_t width = useintarray ? 11 : 15;
+        for (int64_t k = 1; k <= count; ++k) {
+          std::string name = element_name(colofs + first + k);
+          name.resize(std::max(name.size(), width), ' ');
+          labels += name + ' ';
+        }
+      } else {
+        static constexpr std::array<std::string_view, 4> gaps = {" ", "   ", "    ", "    "};
+        for (int64_t k = 1; k <= count; ++k)
+          labels += std::string(gaps[static_cast<std::size_t>(k - 1)]) + centred(std::to_string(colofs + first + k), 12);
+      }
+    }
+    values.clear();
+    for (int64_t k = 0; k < count; ++k, pos += jump) {
+      const auto i = static_cast<std::size_t>(pos - 1);
+      if (usesinglearray) {
+        if (k > 0) values += ' ';
+        fortran_format::append_real(values, singlearray[i], single_form(), 4);
+      } else if (usedoublearray) {
+        if (k > 0) values += ' ';
+        fortran_format::append_real(values, doublearray[i], double_form(), 8);
+      } else {
+        values += "  ";
+        values += std::to_string(intarray[i]);
+      }
+    }
+    if (lab.addlab && lab.setnor >= 1 && first == 0) {
+      if (useintarray) values += ' ';
+      else values.resize(field * static_cast<std::size_t>(count) - 1, ' ');
+      values += std::string("! %") + lab.chrow + "=";
+      values += rownames ? element_name(rowofs + lab.elnor) : std::to_string(lab.elnor);
+    }
+    if (first == 0 && label_line) emit(act, unit, "");
+    if (label_line) emit(act, unit, fixed_field::rtrim_copy(labels));
+    emit(act, unit, fixed_field::rtrim_copy(values));
+  }
+}
+
+void qdtoar(char act, int32_t unit, std::span<const float> array, int32_t start, int32_t number, int32_t jump,
+            std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDTOAR");
+  qdoardie(act, unit, array, {}, {}, true, false, false, start, number, jump, slice_labels{}, errmes);
+}
+
+void qdtoai(char act, int32_t unit, std::span<const int32_t> array, int32_t start, int32_t number, int32_t jump,
+            std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDTOAI");
+  qdoardie(act, unit, {}, {}, array, false, false, true, start, number, jump, slice_labels{}, errmes);
+}
+
+}  // namespace text_data
