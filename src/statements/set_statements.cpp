@@ -13,6 +13,7 @@
 #include "model_tables/psimmod1.h"
 #include "model_tables/wnmzcom1.h"
 #include "model_tables/work_arrays.h"
+#include "statements/built_sets.h"
 #include "statements/coefficient_views.h"
 #include "statements/set_element_reads.h"
 #include "statements/statement_stops.h"
@@ -47,11 +48,6 @@ kind kind_of(int32_t setno) {
 
 char letter(const model_tables::text_column& col, int32_t row) { return col(row)[0]; }
 
-// The builders of other kinds of sets are not part of this program yet.
-[[noreturn]] void not_available(std::string_view what, std::string& errmes) {
-  stop(rname, errmes, "E-" + std::string(what) + " not available in this program", error_class::program);
-}
-
 [[noreturn]] void unexpected_letters(int32_t setno, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   qd_output::qd_to_out('t', 0, "TYPE=\"", t.sttp(setno), "\", SZST=\"", t.stszst(setno), "\"");
@@ -76,28 +72,15 @@ int32_t size_of_source(int32_t source, std::string& errmes) {
   return t.ssz(source);
 }
 
-// The product of two factors' sizes, in 64 bits: a size beyond a set's capacity stops.
-int32_t product_size(int32_t setno, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  const int64_t a = size_of_source(t.stisin(setno), errmes), b = size_of_source(t.stiein(setno), errmes);
-  const int64_t n = a * b;
-  if (n > std::numeric_limits<int32_t>::max()) {
-    qd_output::qd_to_out('t', 0, "\\\\n %% Set '", rtrim(t.stnam(setno)), "' is a product of ", std::to_string(n),
-                         " elements, more than a set can hold.");
-    stop(rname, errmes, "E-Product set too large", error_class::user);
-  }
-  return static_cast<int32_t>(n);
-}
-
 // The size step. Returns the number of names on file for a set read from a file.
 int32_t size_step(int32_t setno, kind k, std::string& errmes) {
   auto& t = wnmzcom1::tables;
   const char tp = letter(t.sttp, setno), szst = letter(t.stszst, setno), elst = letter(t.stelstorig, setno);
   switch (k) {
-    case kind::equality: not_available("Sets equal to other sets", errmes);
-    case kind::condition: not_available("Sets selected by a condition", errmes);
+    case kind::equality: built_sets::equality_size(setno, errmes); break;
     case kind::ranked: t.ssz(setno) = size_of_source(t.stisin(setno), errmes); break;
-    case kind::product: t.ssz(setno) = product_size(setno, errmes); break;
+    case kind::product: built_sets::product_size(setno, errmes); break;
+    case kind::condition: built_sets::condition_size(setno, errmes); break;
     default:
       if (tp == 'n') {
         switch (szst) {
@@ -112,7 +95,7 @@ int32_t size_step(int32_t setno, kind k, std::string& errmes) {
         }
       } else if (tp == 'i') {
         if (elst == 'f') t.ssz(setno) = t.stszub(setno);
-        else if (elst == 'i') not_available("Intertemporal sets named from a stem", errmes);
+        else if (elst == 'i') built_sets::intertemporal_size(setno, errmes);
         else unexpected_letters(setno, errmes);
       } else {
         unexpected_letters(setno, errmes);
@@ -120,7 +103,8 @@ int32_t size_step(int32_t setno, kind k, std::string& errmes) {
   }
   int32_t nread = 0;
   if (tp == 'n' && elst == 'r') nread = set_element_reads::header_size(setno, errmes);
-  if (k == kind::expression || k == kind::undetermined_expression) not_available("Set expressions", errmes);
+  // The expression's size replaces any other; its names wait on the expression stack.
+  if (k == kind::expression || k == kind::undetermined_expression) built_sets::expression_size(setno, errmes);
   return nread;
 }
 
@@ -161,22 +145,25 @@ void place(int32_t setno, std::string& errmes) {
   }
 }
 
-// The element step.
-void element_step(int32_t setno, int32_t nread, bool sertab, std::string& errmes) {
+// The element step. `caller` goes on to the value copy of a ranked set.
+void element_step(std::string_view caller, int32_t setno, int32_t nread, bool sertab, std::string& errmes) {
   auto& t = wnmzcom1::tables;
-  const char elst = letter(t.stelstorig, setno);
+  const char elst = letter(t.stelstorig, setno), tp = letter(t.sttp, setno);
   t.stist(setno) = 0;
+  if (tp == 'i' && elst == 'i') {
+    built_sets::intertemporal_names(setno, errmes);  // sets stist, also without a block
+    return;
+  }
   if (t.stadd(setno) <= 0) return;  // no block: no names
   switch (elst) {
     case 'r':
-      if (letter(t.sttp, setno) == 'n') set_element_reads::read_names(setno, nread, sertab, errmes);
+      if (tp == 'n') set_element_reads::read_names(setno, nread, sertab, errmes);
       break;
-    case '=': not_available("Sets equal to other sets", errmes);
-    case 'E': not_available("Set expressions", errmes);
-    case 'F': not_available("Sets selected by a condition", errmes);
-    case 'R': not_available("Ranked sets", errmes);
-    case 'p': not_available("Names of product sets", errmes);
-    case 'i': not_available("Intertemporal sets named from a stem", errmes);
+    case '=': built_sets::equality_names(setno, errmes); break;
+    case 'E': built_sets::expression_names(setno, errmes); break;
+    case 'F': built_sets::condition_names(setno, errmes); break;
+    case 'R': built_sets::ranked_names(setno, caller, errmes); break;
+    case 'p': built_sets::product_names(setno, errmes); break;
     default: break;  // 'f' in place already, 'u' and others have none
   }
 }
@@ -207,7 +194,7 @@ void check_tables(std::string& errmes) {
 
 }  // namespace
 
-void mzst(std::string_view /*caller*/, int32_t igno, bool sertab, std::string& errmes) {
+void mzst(std::string_view caller, int32_t igno, bool sertab, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   auto& t = wnmzcom1::tables;
   if (igno < 1 || igno > t.numig || t.igtp(igno) != "st") stop(rname, errmes, "E-Expect set here", error_class::program);
@@ -239,7 +226,7 @@ void mzst(std::string_view /*caller*/, int32_t igno, bool sertab, std::string& e
       stop(rname, errmes, "E-Set size changed", error_class::user);
     }
   }
-  element_step(setno, nread, sertab, errmes);
+  element_step(caller, setno, nread, sertab, errmes);
 
   if (!kvinc1.runtsz && t.ssz(setno) > t.stszub(setno)) {
     qd_output::qd_to_out('t', 0, "\\\\n Error in specifying size of set '", rtrim(t.stnam(setno)), "'.");

@@ -9,6 +9,6 @@
 #include <string>
 #include <string_view>
 
-// SET statement igno. caller: "mz" (the statement sequence and the extra actions);
-// sertab: element names read from files follow the strict (model-language) style.
+// SET statement igno. caller: "mz" (the statement sequence and the extra actions), passed
+// on to the value copy of a ranked set; sertab: element names read from files follow the strict (model-language) style.
 void mzst(std::string_view caller, int32_t igno, bool sertab, std::string& errmes);

@@ -54,7 +54,7 @@ int32_t& at(std::span<int32_t> ssdecn, int32_t ssdcsk, int32_t j) { return ssdec
 }  // namespace
 
 void wnsmns(int32_t setno, int32_t& curlev, bool ignorepostsimss, int32_t numss, std::string_view dname,
-            int32_t ssdcsk, std::span<int32_t> ssdecn, bool& found, std::string& errmes) {
+            int32_t ssdcsk, std::span<int32_t> ssdecn, bool& found, chain_search& search, std::string& errmes) {
   constexpr std::string_view rname = "WNSMNS";
   qd_callinfo::trace_scope trace(rname);
   const auto& t = wnmzcom1::tables;
@@ -62,19 +62,29 @@ void wnsmns(int32_t setno, int32_t& curlev, bool ignorepostsimss, int32_t numss,
   numss = usable(numss);
   if (numss == 0) return;
   if (curlev < 0) stop(rname, errmes, "E-CURLEV must not be negative", error_class::user);
+  if (search.by_small.empty())
+    for (int32_t k = 1; k <= numss; ++k) search.by_small[t.ssltsn(k)].push_back(k);
   const auto dssdc = static_cast<int32_t>(ssdecn.size());
-  // The chain never revisits the start set or a big set already on its first `levels` levels.
+  // The chain never revisits the start set, a big set already on its first `levels`
+  // levels or a big set whose continuations have all been tried.
   const auto eligible = [&](int32_t k, int32_t levels) {
     if (ignorepostsimss && postsim(k, errmes) == 'y') return false;
     const int32_t b = t.ssbgsn(k);
-    if (b == 0 || b == setno) return false;
+    if (b == 0 || b == setno || search.exhausted.contains(b)) return false;
     for (int32_t j = 1; j <= levels; ++j)
       if (t.ssbgsn(at(ssdecn, ssdcsk, j)) == b) return false;
     return true;
   };
+  // The first eligible statement after statement `after` whose small set is `small`.
+  const auto next = [&](int32_t small, int32_t after, int32_t levels) {
+    const auto it = search.by_small.find(small);
+    if (it == search.by_small.end()) return 0;
+    for (auto k = std::upper_bound(it->second.begin(), it->second.end(), after); k != it->second.end(); ++k)
+      if (eligible(*k, levels)) return *k;
+    return 0;
+  };
   const int32_t current = curlev == 0 ? setno : t.ssbgsn(at(ssdecn, ssdcsk, curlev));
-  for (int32_t k = 1; k <= numss; ++k) {
-    if (t.ssltsn(k) != current || !eligible(k, curlev)) continue;
+  if (const int32_t k = next(current, 0, curlev); k != 0) {
     ++curlev;
     incpar(ssdcsk + curlev, dssdc, dname, errmes);
     at(ssdecn, ssdcsk, curlev) = k;
@@ -82,9 +92,10 @@ void wnsmns(int32_t setno, int32_t& curlev, bool ignorepostsimss, int32_t numss,
     return;
   }
   for (int32_t j = curlev; j >= 1; --j) {
+    // Everything beyond level j's big set has been tried.
     const int32_t s = at(ssdecn, ssdcsk, j);
-    for (int32_t k = s + 1; k <= numss; ++k) {
-      if (t.ssltsn(k) != t.ssltsn(s) || !eligible(k, j - 1)) continue;
+    search.exhausted.insert(t.ssbgsn(s));
+    if (const int32_t k = next(t.ssltsn(s), s, j - 1); k != 0) {
       at(ssdecn, ssdcsk, j) = k;
       curlev = j;
       found = true;
@@ -117,9 +128,10 @@ void wnsmis(int32_t setno1, int32_t setno2, bool ignorepostsimss, int32_t numss,
   }
   if (fixed_field::rtrim(dname) != chain_dname) return;
   int32_t curlev = 0;
+  chain_search search;
   for (;;) {
     bool found = false;
-    wnsmns(setno1, curlev, ignorepostsimss, numss, dname, ssdcsk, ssdecn, found, errmes);
+    wnsmns(setno1, curlev, ignorepostsimss, numss, dname, ssdcsk, ssdecn, found, search, errmes);
     if (!found) return;
     if (t.ssbgsn(at(ssdecn, ssdcsk, curlev)) == setno2) {
       answer = true;

@@ -8,6 +8,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace statements_hooks {
 // The postsim flag ('y' or 'n') of subset statement n ('n' for n <= 0), from the model's
@@ -33,11 +36,21 @@ inline constexpr int32_t mssdec = 200;
 void wnsmis(int32_t setno1, int32_t setno2, bool ignorepostsimss, int32_t numss, bool& answer, int32_t& level,
             std::string_view dname, int32_t ssdcsk, std::span<int32_t> ssdecn, std::string& errmes);
 
+// What one chain search keeps between its steps: the statements of each small set in
+// statement order, and the big sets from which every continuation has been tried
+// without reaching the target (a later chain through one of them cannot reach it either:
+// its every route to the target runs through a set already on the chain).
+struct chain_search {
+  std::unordered_map<int32_t, std::vector<int32_t>> by_small;
+  std::unordered_set<int32_t> exhausted;
+};
+
 // One step of wnsmis's chain search from set setno: extends the chain ssdecn (curlev
 // statements after ssdcsk) by one statement, or backtracks to the next alternative;
-// found false when every chain has been tried.
+// found false when every chain has been tried. `search` starts empty and goes with every
+// step of one search.
 void wnsmns(int32_t setno, int32_t& curlev, bool ignorepostsimss, int32_t numss, std::string_view dname,
-            int32_t ssdcsk, std::span<int32_t> ssdecn, bool& found, std::string& errmes);
+            int32_t ssdcsk, std::span<int32_t> ssdecn, bool& found, chain_search& search, std::string& errmes);
 
 // The position in set bigsetno of the element at position smallsetposno of set
 // smallsetno, by subset statements 1 .. numsstouse. Not a subset: a message and a stop.

@@ -1,7 +1,6 @@
 // Sets built at run time on a model written by the auxiliary writer: the fixed elements
-// loaded as at start-up, then each set's SET statement carried out in model order by the
-// size and name routines of the built sets (placing new blocks at the top of the element
-// tables), with coefficient values held by the test.
+// loaded as at start-up, then each set's SET statement carried out in model order by
+// mzst in the preliminary pass, with coefficient values held by the test.
 #pragma once
 #include <map>
 #include <span>
@@ -16,6 +15,7 @@
 #include "statements/coefficient_access.h"
 #include "statements/coefficient_views.h"
 #include "statements/set_element_tables.h"
+#include "statements/set_statements.h"
 
 namespace kopa_test {
 
@@ -58,33 +58,13 @@ class BuiltSetTest : public SetModelTest {
     });
   }
 
-  // The SET statement of set i, as far as its size and names go.
+  // The SET statement of set i, carried out by mzst in the preliminary pass.
   void set_statement(int32_t i) {
-    auto& t = wnmzcom1::tables;
-    const char code = t.stelstorig(i)[0];
-    const int32_t construction = t.stiscn(i);
-    if (construction == -150 || construction == -100) built_sets::expression_size(i, errmes);
-    else if (code == 'i') built_sets::intertemporal_size(i, errmes);
-    else if (code == '=') built_sets::equality_size(i, errmes);
-    else if (code == 'p') built_sets::product_size(i, errmes);
-    else if (code == 'R') t.ssz(i) = t.ssz(t.stisin(i));
-    else if (code == 'F') built_sets::condition_size(i, errmes);
-    else t.ssz(i) = t.stszub(i);
-    if (std::string_view("=EFRip").find(code) != std::string_view::npos) {
-      t.stadd(i) = kvinc1.tpstel + 1;
-      kvinc1.tpstel += t.ssz(i);
-      mzincp(std::max(kvinc1.tpstel, 1), t.mmel, "MMEL", errmes);
-    }
-    switch (code) {
-      case 'i': built_sets::intertemporal_names(i, errmes); break;
-      case '=': built_sets::equality_names(i, errmes); break;
-      case 'E': built_sets::expression_names(i, errmes); break;
-      case 'p': built_sets::product_names(i, errmes); break;
-      case 'R': built_sets::ranked_names(i, "mz", errmes); break;
-      case 'F': built_sets::condition_names(i, errmes); break;
-      default: break;
-    }
-    t.stszub(i) = t.ssz(i);
+    const auto& t = wnmzcom1::tables;
+    kvinc1.prelim = true;
+    for (int32_t ig = 1; ig <= t.numig; ++ig)
+      if (t.igtp(ig) == "st" && t.igtbn(ig) == i) return mzst("mz", ig, true, errmes);
+    ADD_FAILURE() << "no SET statement for set " << i;
   }
 
   // The SET statements of all sets, in model order.

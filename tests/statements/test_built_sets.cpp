@@ -115,7 +115,7 @@ TEST_F(BuiltSets, EqualSetsConvertBetweenKinds) {
   EXPECT_THAT(names(number("PLAIN")), ElementsAre("p0", "p1", "p2"));
   EXPECT_THAT(names(number("PLAIN"), true), ElementsAre("p[0]", "p[1]", "p[2]"));
   EXPECT_THAT(names(number("TIMED")), ElementsAre("x", "y"));
-  EXPECT_THAT(names(number("COPY"), true), ElementsAre("Ex", ""));
+  EXPECT_THAT(names(number("COPY"), true), ElementsAre("Ex", "y"));  // a blank long name becomes the name
   EXPECT_THAT(r.out, HasSubstr("  [Converting intertemporal set to non-intertemporal]"));
   EXPECT_THAT(r.out, HasSubstr("  [Converting non-intertemporal set to intertemporal]"));
 }
@@ -241,6 +241,7 @@ TEST_F(BuiltSets, ConditionSetsTakeTheSelectedElements) {
     ASSERT_FALSE(build(b.take()).stopped);
     auto& t = wnmzcom1::tables;
     t.stelstorig.set(2, "F");
+    t.stelst.set(2, "k");
     t.stiscn(2) = t.stiecn(2) = -200;
     t.stisin(2) = 1;
     t.stiein(2) = 1;

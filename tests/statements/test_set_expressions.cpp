@@ -66,8 +66,9 @@ TEST_F(SetExpressions, ResultsKeepTheirOrderAndTheFirstOperandsNames) {
     const auto r = run_sets();
     ASSERT_FALSE(r.stopped) << r.text << r.out;
     for (const auto& c : cases) EXPECT_THAT(names(number(c.name)), ElementsAreArray(c.elements)) << c.name;
-    // Long names travel with their names; a singleton's long name is its name.
-    EXPECT_THAT(names(number("AUB"), true), ElementsAre("Apple", "", "Food stuff", ""));
+    // Long names travel with their names (a blank one becomes the name at the end of the
+    // statement); a singleton's long name is its name.
+    EXPECT_THAT(names(number("AUB"), true), ElementsAre("Apple", "b", "Food stuff", "c"));
     EXPECT_THAT(names(number("SING"), true), ElementsAre("x"));
     EXPECT_EQ(wnmzcom1::tables.longstel(wnmzcom1::tables.stadd(number("SING"))), std::string("x") + std::string(39, ' '));
     if (low_stacks) {

@@ -1,5 +1,5 @@
-// SET statements through mzst: sizes, places and names of sets read from data files and
-// of fixed sets, the checks of names read from files, a second pass, size stops.
+// SET statements through mzst: sizes, places and names of sets read from data files, of
+// fixed sets and of sets built from others, the checks of names read from files, a second pass, size stops.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -177,7 +177,6 @@ TEST_F(SetStatements, UnexpectedLettersAndKindsStop) {
       {"q", "e", 0, "E-Unexpected TYPE, SZST and/or ELST", "ELST=\"r\""},
       {"i", "e", -140, "E-Unexpected ISCOMP/SETCND,TYPE", ""},
       {"n", "e", -100, "E-Expected simple KU set complement", ""},
-      {"n", "e", -150, "E-Set expressions not available in this program", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -197,6 +196,56 @@ TEST_F(SetStatements, UnexpectedLettersAndKindsStop) {
   }
 }
 
+// Every kind of built set through its SET statement, in model order, with the fixed
+// set at the end moved up behind them all.
+TEST_F(SetStatements, BuiltSetsGetTheirSizesAndNames) {
+  auxwriter::model_builder b;
+  b.file("IN", "old");
+  b.read_set("COM", "", 10, "IN", "COM");
+  b.fixed_set("REG", "", {{"N", "North"}, {"S", ""}});
+  b.intertemporal_set("T", "", "p", 1, 3);
+  b.expression_set("BOTH", "", {"COM", "u", "REG"});
+  b.product_set("CR", "", "COM", "REG");
+  b.equal_set("PLAIN", "", "T");
+  b.undetermined_set("U", "", 1);
+  b.expression_set("REST", "", {"COM", "-", "U"}, true);
+  b.fixed_set("LAST", "", {{"z", ""}});
+  const auto in = data_file("in.har", {{"COM", {"c1", "c2"}}});
+  ASSERT_FALSE(prepare(b.take(), {in}).stopped);
+  const auto r = run_statements();
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  struct expected {
+    int32_t set;
+    int32_t size;
+    std::vector<std::string> names;
+  };
+  const std::vector<expected> sets = {
+      {1, 2, {"c1", "c2"}},
+      {2, 2, {"N", "S"}},
+      {3, 3, {"p[1]", "p[2]", "p[3]"}},
+      {4, 4, {"c1", "c2", "N", "S"}},
+      {5, 4, {"c1_N", "c2_N", "c1_S", "c2_S"}},
+      {6, 3, {"p1", "p2", "p3"}},
+      {9, 1, {"z"}},
+  };
+  const auto& t = wnmzcom1::tables;
+  for (const auto& e : sets) {
+    SCOPED_TRACE(trimmed(t.stnam(e.set)));
+    EXPECT_EQ(t.ssz(e.set), e.size);
+    EXPECT_EQ(t.stszub(e.set), e.size);
+    EXPECT_EQ(elements(e.set), e.names);
+  }
+  EXPECT_EQ(t.stist(3), 1);
+  EXPECT_THAT(long_elements(4), ElementsAre("c1", "c2", "North", "S"));
+  // The undetermined complement has a size and no block.
+  EXPECT_EQ(t.ssz(8), 1);
+  EXPECT_EQ(t.stadd(8), 0);
+  EXPECT_EQ(t.stadd(9), kvinc1.tpstel);
+  for (const char* line : {" Set 'CR'", "   [Set has size 4.]", "   [Converting intertemporal set to non-intertemporal]",
+                           " Set 'REST'", "   [Set has size 1.]"})
+    EXPECT_GE(kopa_test::line_index(r, line), 0) << line << "\n" << r.out;
+}
+
 TEST_F(SetStatements, AProductTooLargeForASetStops) {
   const auto in = data_file("in.har", {{"COM", {"a"}}, {"IND", {"x"}}});
   ASSERT_FALSE(prepare(three_kinds(), {in}).stopped);
@@ -208,8 +257,8 @@ TEST_F(SetStatements, AProductTooLargeForASetStops) {
   t.stiein(2) = 3;
   t.stelstorig(2) = "p";
   const auto r = kopa_test::expect_captured_stop([&] { mzst("mz", statement_of("st", 2), true, errmes); });
-  EXPECT_THAT(r.text, HasSubstr("E-Product set too large"));
-  EXPECT_THAT(r.out, HasSubstr("is a product of 2800000000 elements")) << r.out;
+  EXPECT_THAT(r.text, HasSubstr("E-Set too large"));
+  EXPECT_THAT(r.out, HasSubstr("would have 2800000000 elements")) << r.out;
 }
 
 TEST_F(SetStatements, APostSimulationRerunKeepsItsBlockOnlyAtTheSameSize) {

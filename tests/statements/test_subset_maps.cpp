@@ -140,6 +140,48 @@ TEST_F(SubsetMaps, CyclesEndTheSearchAndTooLongChainsStop) {
   EXPECT_THAT(r.text, HasSubstr("E-Parameter value problem")) << r.text;
 }
 
+TEST_F(SubsetMaps, DiamondsAreSearchedOnceAndGiveTheDepthFirstChain) {
+  const struct {
+    std::vector<declared> subsets;
+    int32_t a, b;
+    std::vector<int32_t> chain;  // empty: not a subset
+  } cases[] = {
+      // S1 in S2 and S3, both in S4, S4 in S5.
+      {{{1, 2}, {1, 3}, {2, 4}, {3, 4}, {4, 5}}, 1, 5, {1, 3, 5}},
+      {{{1, 2}, {1, 3}, {2, 4}, {3, 4}, {4, 5}}, 3, 5, {4, 5}},
+      // S4, a dead end reached through S2, is not tried again through S3.
+      {{{1, 2}, {1, 3}, {2, 4}, {3, 4}, {3, 5}}, 1, 5, {2, 5}},
+      // S3 leads back only to S2 on the chain; S2 goes on to S5 by its next statement.
+      {{{1, 2}, {2, 3}, {3, 2}, {2, 5}}, 1, 5, {1, 4}},
+      {{{1, 2}, {2, 3}, {3, 2}, {2, 5}}, 1, 4, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + " in " + std::to_string(c.b) + " by " + std::to_string(c.subsets.size()));
+    tables({1, 1, 1, 1, 1}, c.subsets);
+    const auto r = subset(c.a, c.b);
+    EXPECT_EQ(r.answer, !c.chain.empty());
+    if (r.answer) {
+      EXPECT_EQ(r.chain, c.chain);
+    }
+  }
+  // A ladder of 40 diamonds has 2^40 chains from its foot: each set is tried once.
+  constexpr int32_t rungs = 40;
+  std::vector<declared> ladder;
+  for (int32_t i = 0; i < rungs; ++i) {
+    const int32_t top = 3 * i + 1;
+    ladder.insert(ladder.end(), {{top, top + 1}, {top, top + 2}, {top + 1, top + 3}, {top + 2, top + 3}});
+  }
+  tables(std::vector<int32_t>(3 * rungs + 2, 1), ladder);
+  EXPECT_FALSE(subset(1, 3 * rungs + 2).answer);  // the last set lies outside the ladder
+  const auto r = subset(1, 3 * rungs + 1);
+  ASSERT_TRUE(r.answer);
+  ASSERT_EQ(r.level, 2 * rungs);
+  for (int32_t i = 0; i < rungs; ++i) {
+    EXPECT_EQ(r.chain[static_cast<size_t>(2 * i)], 4 * i + 1);
+    EXPECT_EQ(r.chain[static_cast<size_t>(2 * i + 1)], 4 * i + 3);
+  }
+}
+
 TEST_F(SubsetMaps, PostsimFlagsComeFromTheModelsRoutineWhichRefusesBadLetters) {
   tables({1, 1}, {{1, 2, 'x'}});
   kopa_register_hooks();
