@@ -22,6 +22,8 @@
 using qd_callinfo::trace_scope;
 using fixed_field::len_trim;
 using fixed_field::rtrim;
+using qdcm::put_out;
+using qdcm::quoted;
 
 namespace {
 
@@ -37,14 +39,6 @@ std::string fit_text(std::string_view s, int32_t width) {
   return r;
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-void put_out(std::string& field, std::string_view text) {
-  if (field.empty())
-    field.assign(text);
-  else
-    fixed_field::assign(field, text);
-}
 
 // Length of the part of the line before its comment.
 int32_t kept_length(std::string_view line, std::string& errmes) {
@@ -67,6 +61,17 @@ void too_long_message(std::string_view line) {
   termination::stop(r, errmes, cls);
 }
 
+// A new unit named unit_name opened formatted on path with status; a failure stops the run.
+int32_t open_command_file(std::string_view unit_name, std::string_view path, std::string_view status,
+                          std::string_view failure, std::string& errmes) {
+  int32_t unit = 0;
+  qduni2("new", unit, unit_name, errmes);
+  bool ok = false;
+  opflpn(unit, path, status, "formatted", ok, errmes);
+  if (!ok) stop(termination::routine{"MZRWCMF"}, errmes, failure, termination::error_class::user);
+  return unit;
+}
+
 }  // namespace
 
 void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string& errmes) {
@@ -75,12 +80,7 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
   std::fill(newcmfname.begin(), newcmfname.end(), ' ');
   const std::string name(rtrim(thiscmfname));
 
-  int32_t cmfun = 0;
-  qduni2("new", cmfun, std::string_view("CMFUN "), errmes);
-  bool openok = false;
-  opflpn(cmfun, name, "old", "formatted", openok, errmes);
-  if (!openok) stop(termination::routine{"MZRWCMF"}, errmes, "E-Could not open original Command file",
-                    termination::error_class::user);
+  int32_t cmfun = open_command_file("CMFUN ", name, "old", "E-Could not open original Command file", errmes);
 
   // Count the records, then read them again.
   const auto read_error = [&](int iostat) {
@@ -186,12 +186,7 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
            termination::error_class::user);
     }
     refuse_run_file("MZRWCMF", "new Command file", newname, errmes);
-    int32_t nwun = 0;
-    qduni2("new", nwun, std::string_view("NWCMF "), errmes);
-    bool ok = false;
-    opflpn(nwun, newname, "new", "formatted", ok, errmes);
-    if (!ok) stop(termination::routine{"MZRWCMF"}, errmes, "E-Could not open new Command file",
-                  termination::error_class::user);
+    int32_t nwun = open_command_file("NWCMF ", newname, "new", "E-Could not open new Command file", errmes);
     for (int32_t i = 1; i <= cm.numcmflines; ++i) {
       const std::string_view l = rtrim(cm.cmflines[static_cast<size_t>(i)]);
       const int st = unit_io::write_line(nwun, l.empty() ? std::string_view(" ") : l);

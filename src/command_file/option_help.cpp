@@ -59,6 +59,17 @@ void write_help_page(const option_help_page& page, std::string& errmes) {
   qdtoac('t', 0, page_lines, lines, 1, n, errmes);
 }
 
+// Every page in turn, each followed by the more-or-stop question; false once the user stops.
+static bool write_all_help_pages(std::span<const option_help_page> pages, std::string& errmes) {
+  for (const option_help_page& page : pages) {
+    write_help_page(page, errmes);
+    bool done = false;
+    qdbbm(done, errmes);
+    if (done) return false;
+  }
+  return true;
+}
+
 void mzhop(std::string_view /*caller*/, std::string& lineop, int32_t lop, std::string& option,
            std::string& errmes) {
   static constexpr std::string_view rname = "MZHOP";
@@ -67,13 +78,7 @@ void mzhop(std::string_view /*caller*/, std::string& lineop, int32_t lop, std::s
   qdibop(lineop, lop, option, isbop, all, errmes);
   const auto& pages = run_option_help_pages();
   if (all) {
-    for (const option_help_page& page : pages) {
-      write_help_page(page, errmes);
-      bool done = false;
-      qdbbm(done, errmes);
-      if (done) return;
-    }
-    qdbhop(option, true, errmes);
+    if (write_all_help_pages(pages, errmes)) qdbhop(option, true, errmes);
     return;
   }
   if (isbop) {
@@ -112,12 +117,7 @@ void mzhxo1(std::string& lineop, int32_t lop, std::string& option, std::string& 
   qdibop(lineop, lop, option, isbop, all, errmes);
   const auto& pages = display_option_help_pages();
   if (all) {
-    for (const option_help_page& page : pages) {
-      write_help_page(page, errmes);
-      bool done = false;
-      qdbbm(done, errmes);
-      if (done) return;
-    }
+    write_all_help_pages(pages, errmes);
     return;
   }
   std::string code(rtrim(option));

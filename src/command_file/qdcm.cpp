@@ -89,6 +89,15 @@ void qdalcm(char action, int32_t nslots, int32_t nchars, std::string& errmes) {
   state.mmcmch = nchars;
 }
 
+std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+void put_out(std::string& field, std::string_view text) {
+  if (field.empty())
+    field.assign(text);
+  else
+    fixed_field::assign(field, text);
+}
+
 }  // namespace qdcm
 
 namespace {
@@ -100,16 +109,8 @@ namespace {
 // Store start of statement i (positive).
 int32_t start_of(int32_t i) { return std::abs(cm.cmst[static_cast<size_t>(i)]); }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-// Puts text into an out field: a non-empty field keeps its length, an empty one takes
-// the text whole.
-void put_out(std::string& field, std::string_view text) {
-  if (field.empty())
-    field.assign(text);
-  else
-    fixed_field::assign(field, text);
-}
+using qdcm::put_out;
+using qdcm::quoted;
 
 // Number of blank-separated words of a text.
 int32_t count_words(std::string_view s, std::string& errmes) {

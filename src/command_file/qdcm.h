@@ -52,6 +52,12 @@ void qdalcm(char action, int32_t nslots, int32_t nchars, std::string& errmes);
 // Frees cmflines; stops (class 24300) when they are not allocated.
 void qddacmfl(std::string& errmes);
 
+// The text in double quotes.
+std::string quoted(std::string_view s);
+// Puts text into an out field: a non-empty field keeps its length, an empty one takes
+// the text whole.
+void put_out(std::string& field, std::string_view text);
+
 }  // namespace qdcm
 
 // Word number nword (runs of non-blank characters) of str: found, its first and last

@@ -2,6 +2,7 @@
 // A str is uninitialised (no buffer, length 0) or initialised (owns exactly `length`
 // bytes). Equality and the hash fold only A-Z; ordering is plain unsigned byte order.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -36,8 +37,8 @@ class str {
 };
 
 // Case tables indexed by byte value.
-extern const int32_t lower_map[256];
-extern const int32_t upper_map[256];
+extern const std::array<int32_t, 256> lower_map;
+extern const std::array<int32_t, 256> upper_map;
 
 // Constructors.
 str str_from_line_char(std::string_view line);

@@ -65,7 +65,7 @@ int32_t bmh_search_backward(std::string_view str1, std::string_view pat, const b
   return -1;
 }
 
-str map_bytes(const str& self, const int32_t (&map)[256]) {
+str map_bytes(const str& self, const std::array<int32_t, 256>& map) {
   if (!self.initialised()) return str();
   std::string out(self.view());
   for (char& c : out) c = static_cast<char>(map[static_cast<unsigned char>(c)]);

@@ -148,6 +148,17 @@ void echo_matrix(std::string_view kind, int32_t r, int32_t c, std::string_view h
                        std::to_string(c), " columns read. Header '", fixed_field::rtrim_copy(header), "')");
 }
 
+// One numeric matrix read (rows and columns from rowst, colst) and echoed as kind.
+template <typename T>
+void get_matrix(std::string_view rname, std::string_view kind, int32_t unit, std::string_view header,
+                std::span<T> array, int32_t rdim, int32_t cdim, int32_t rowst, int32_t colst, std::string& lname,
+                std::string& errmes) {
+  qd_callinfo::trace_scope trace(rname);
+  int32_t r = 0, c = 0;
+  read_matrix(rname, unit, header, array, rdim, cdim, rowst, colst, lname, r, c);
+  echo_matrix(kind, r, c, header, errmes);
+}
+
 }  // namespace
 
 bool header_array_echo_on(std::string& errmes) {
@@ -185,11 +196,7 @@ void getcvn(int32_t unit, std::string_view header, std::span<std::string> array,
 void getisc(int32_t unit, std::string_view header, std::span<int32_t> array, int32_t rdim, int32_t cdim,
             int32_t rowst, int32_t colst, int32_t /*specnr*/, int32_t /*specnc*/, std::string& lname,
             std::string& errmes) {
-  static constexpr std::string_view rname = "GETISC";
-  qd_callinfo::trace_scope trace(rname);
-  int32_t r = 0, c = 0;
-  read_matrix(rname, unit, header, array, rdim, cdim, rowst, colst, lname, r, c);
-  echo_matrix("Integer", r, c, header, errmes);
+  get_matrix("GETISC", "Integer", unit, header, array, rdim, cdim, rowst, colst, lname, errmes);
 }
 
 void getimc(int32_t unit, std::string_view header, std::span<int32_t> array, int32_t rdim, int32_t cdim,
@@ -201,11 +208,7 @@ void getimc(int32_t unit, std::string_view header, std::span<int32_t> array, int
 void getrsc(int32_t unit, std::string_view header, std::span<float> array, int32_t rdim, int32_t cdim,
             int32_t rowst, int32_t colst, int32_t /*specnr*/, int32_t /*specnc*/, std::string& lname,
             std::string& errmes) {
-  static constexpr std::string_view rname = "GETRSC";
-  qd_callinfo::trace_scope trace(rname);
-  int32_t r = 0, c = 0;
-  read_matrix(rname, unit, header, array, rdim, cdim, rowst, colst, lname, r, c);
-  echo_matrix("Real", r, c, header, errmes);
+  get_matrix("GETRSC", "Real", unit, header, array, rdim, cdim, rowst, colst, lname, errmes);
 }
 
 void getrmc(int32_t unit, std::string_view header, std::span<float> array, int32_t rdim, int32_t cdim,

@@ -219,26 +219,20 @@ void field_reader::bytes(std::span<std::byte> out) {
   consumed_ += static_cast<int64_t>(out.size());
 }
 
-int32_t field_reader::i32() {
-  std::byte b[4];
-  bytes(b);
-  return load<int32_t>(b, 0);
+namespace {
+// The next field of T's size, little-endian.
+template <class T>
+T next_field(field_reader& r) {
+  std::byte b[sizeof(T)];
+  r.bytes(b);
+  return load<T>(b, 0);
 }
-int64_t field_reader::i64() {
-  std::byte b[8];
-  bytes(b);
-  return load<int64_t>(b, 0);
-}
-float field_reader::f32() {
-  std::byte b[4];
-  bytes(b);
-  return load<float>(b, 0);
-}
-double field_reader::f64() {
-  std::byte b[8];
-  bytes(b);
-  return load<double>(b, 0);
-}
+}  // namespace
+
+int32_t field_reader::i32() { return next_field<int32_t>(*this); }
+int64_t field_reader::i64() { return next_field<int64_t>(*this); }
+float field_reader::f32() { return next_field<float>(*this); }
+double field_reader::f64() { return next_field<double>(*this); }
 bool field_reader::logical() { return i32() != 0; }
 std::string field_reader::chars(int64_t n) {
   if (n <= 0) return {};

@@ -118,6 +118,37 @@ void process_mapping(int32_t acdim, std::span<const int32_t> nssmap, std::span<c
                      std::span<const int64_t> numtousearray, std::vector<mappings>& mapping,
                      std::vector<int64_t>& offset);
 
+// The walk of a block over the first n dimensions of the arguments a of a header read or
+// write (their nssmap, stposarray, dimarray, subset maps and lenstringsinmemory), todo
+// elements along each; with chars the characters of each string (todo_chars of them) walk
+// first. Per walk dimension: mapping, offset (padded with 1), count and extent.
+struct walk_plan {
+  std::vector<mappings> mapping;
+  std::vector<int64_t> offset, counts, extents;
+};
+template <typename Args>
+walk_plan plan_walk(const Args& a, int32_t n, std::span<const int64_t> todo, bool chars, int32_t todo_chars) {
+  std::vector<int32_t> maps;
+  std::vector<int64_t> starts;
+  walk_plan w;
+  if (chars) {
+    maps.push_back(0);
+    starts.push_back(1);
+    w.counts.push_back(todo_chars);
+    w.extents.push_back(a.lenstringsinmemory);
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    maps.push_back(a.nssmap[static_cast<size_t>(k)]);
+    starts.push_back(a.stposarray[static_cast<size_t>(k)]);
+    w.counts.push_back(todo[static_cast<size_t>(k)]);
+    w.extents.push_back(a.dimarray[static_cast<size_t>(k)]);
+  }
+  const int32_t nuse = static_cast<int32_t>(maps.size());
+  process_mapping(nuse, maps, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, starts, w.counts, w.mapping, w.offset);
+  w.offset.resize(static_cast<size_t>(nuse), 1);
+  return w;
+}
+
 // Visits every position of the walk in order (element by element), then restarts it.
 template <typename F>
 void for_each_position(indexer& d, F&& f) {

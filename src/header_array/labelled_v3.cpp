@@ -18,6 +18,18 @@
 
 namespace {
 
+// Clears the subset maps of read or write arguments: every dimension taken whole.
+template <typename Args>
+void without_subset_maps(Args& a) {
+  static const int32_t one_i32[1] = {0};
+  static const int64_t one_i64[1] = {0};
+  a.nssmap.fill(0);
+  a.ssdecn = one_i32;
+  a.ssmp = one_i64;
+  a.ssmpst = one_i64;
+  a.ssios = one_i64;
+}
+
 constexpr int32_t max_dims = labelled_v3::max_dims;
 
 std::vector<int32_t> narrow_all(const std::vector<int64_t>& v) {
@@ -67,25 +79,8 @@ void getv3hacessd(const getv3_args& a, std::string& lname, int32_t& numdimonfile
   }
   n = std::min(n, max_dims);
   const bool chars = a.readintochar;
-  std::vector<int32_t> maps;
-  std::vector<int64_t> starts, counts, extents;
-  if (chars) {
-    maps.push_back(0);
-    starts.push_back(1);
-    counts.push_back(a.lenstringstoread);
-    extents.push_back(a.lenstringsinmemory);
-  }
-  for (int32_t k = 0; k < n; ++k) {
-    maps.push_back(a.nssmap[static_cast<size_t>(k)]);
-    starts.push_back(a.stposarray[static_cast<size_t>(k)]);
-    counts.push_back(a.hmtoreadarray[static_cast<size_t>(k)]);
-    extents.push_back(a.dimarray[static_cast<size_t>(k)]);
-  }
-  const int32_t nuse = static_cast<int32_t>(maps.size());
-  std::vector<indexing_types::mappings> mapping;
-  std::vector<int64_t> offset;
-  indexing_types::process_mapping(nuse, maps, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, starts, counts, mapping, offset);
-  offset.resize(static_cast<size_t>(nuse), 1);
+  auto [mapping, offset, counts, extents] =
+      indexing_types::plan_walk(a, n, a.hmtoreadarray, chars, a.lenstringstoread);
   int64_t vec_offset = 1;
   int64_t target_size = 0;
   data_container_types::data_args d;
@@ -143,13 +138,7 @@ void getv3hace(getv3_args a, std::string& lname, int32_t& numdimonfile,
                qdbas1_procedures::tphasetandeltinfo& thishasetandeltinfo,
                qdbas1_procedures::tphabasicinfo& thishabasicinfo, std::string& errmes) {
   qd_callinfo::trace_scope ts("GetV3HACE");
-  static const int32_t one_i32[1] = {0};
-  static const int64_t one_i64[1] = {0};
-  a.nssmap.fill(0);
-  a.ssdecn = one_i32;
-  a.ssmp = one_i64;
-  a.ssmpst = one_i64;
-  a.ssios = one_i64;
+  without_subset_maps(a);
   getv3hacess(a, lname, numdimonfile, thishasetandeltinfo, thishabasicinfo, errmes);
 }
 
@@ -277,13 +266,7 @@ void putv3haessnc(putheaders::putv3haess_args a, std::string& errmes) {
 
 void putv3haenossnc(putheaders::putv3haess_args a, std::string& errmes) {
   qd_callinfo::trace_scope ts("PUTV3HAENOSSNC");
-  static const int32_t one_i32[1] = {0};
-  static const int64_t one_i64[1] = {0};
-  a.nssmap.fill(0);
-  a.ssdecn = one_i32;
-  a.ssmp = one_i64;
-  a.ssmpst = one_i64;
-  a.ssios = one_i64;
+  without_subset_maps(a);
   putv3haessnc(a, errmes);
 }
 

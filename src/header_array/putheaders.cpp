@@ -50,31 +50,28 @@ void copy_block(const putv3haess_args& a, char in_type, std::span<Dst> out, int6
   const std::span<const int64_t> n(a.hmtowritearray), d(a.dimarray), s(a.stposarray), o(a.outarraydims);
   const std::span<const int32_t> m(a.nssmap);
   const int64_t size = static_cast<int64_t>(out.size());
+  // One call shape for every copier; only the copier and the source array differ.
+  const auto copy = [&](auto copier, const auto& in) {
+    copier(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, in, o, size, stpos, out);
+  };
   if constexpr (std::is_same_v<Dst, float>) {
     if (in_type == 'r') {
-      copy_header_r_r(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, a.singlearr, o, size,
-                      stpos, out);
+      copy(copy_header_r_r, a.singlearr);
     } else if (in_type == 'd') {
-      copy_header_d_r(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, a.doublearr, o, size,
-                      stpos, out);
+      copy(copy_header_d_r, a.doublearr);
     } else {
-      copy_header_i_r(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, a.intarr, o, size,
-                      stpos, out);
+      copy(copy_header_i_r, a.intarr);
     }
   } else if constexpr (std::is_same_v<Dst, double>) {
     if (in_type == 'r') {
-      copy_header_r_d(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, a.singlearr, o, size,
-                      stpos, out);
+      copy(copy_header_r_d, a.singlearr);
     } else if (in_type == 'd') {
-      copy_header_d_d(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, a.doublearr, o, size,
-                      stpos, out);
+      copy(copy_header_d_d, a.doublearr);
     } else {
-      copy_header_i_d(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, a.intarr, o, size,
-                      stpos, out);
+      copy(copy_header_i_d, a.intarr);
     }
   } else {
-    copy_header_i_i(a.numdims, a.copystyle, m, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, n, d, s, a.intarr, o, size,
-                    stpos, out);
+    copy(copy_header_i_i, a.intarr);
   }
 }
 
@@ -123,26 +120,8 @@ void write_mode(const putv3haess_args& a, char in_type, std::string& errmes) {
                "E-The coefficient has " + std::to_string(nd) + " dimensions but its labels describe " +
                    std::to_string(a.hsei->coeffdim), termination::error_class::program);
   }
-  // Per walk dimension: maps, starts, counts and extents (the characters of a string first).
-  std::vector<int32_t> maps;
-  std::vector<int64_t> starts, counts, extents;
-  if (chars) {
-    maps.push_back(0);
-    starts.push_back(1);
-    counts.push_back(a.lenstringstowrite);
-    extents.push_back(a.lenstringsinmemory);
-  }
-  for (int32_t k = 0; k < nd; ++k) {
-    maps.push_back(a.nssmap[static_cast<size_t>(k)]);
-    starts.push_back(a.stposarray[static_cast<size_t>(k)]);
-    counts.push_back(a.hmtowritearray[static_cast<size_t>(k)]);
-    extents.push_back(a.dimarray[static_cast<size_t>(k)]);
-  }
-  std::vector<indexing_types::mappings> mapping;
-  std::vector<int64_t> offset;
-  indexing_types::process_mapping(numdimsuse, maps, a.ssdecn, a.ssmp, a.ssmpst, a.ssios, starts, counts, mapping,
-                                   offset);
-  offset.resize(static_cast<size_t>(numdimsuse), 1);
+  auto [mapping, offset, counts, extents] =
+      indexing_types::plan_walk(a, nd, a.hmtowritearray, chars, a.lenstringstowrite);
   const std::vector<int32_t> dims32 = narrow_all(extents), off32 = narrow_all(offset), todo32 = narrow_all(counts);
   indexing_types::indexer* index = nullptr;
   indexing_types::indexer_init(index, dims32, off32, todo32, std::span<const indexing_types::mappings>(mapping));

@@ -553,6 +553,23 @@ void qdmrcdps(int32_t dateint, std::string& pstring, int32_t& lenpstring, std::s
 
 // --- References --------------------------------------------------------------------------
 
+namespace {
+
+// The section number, text and extra notice lines of one reference, in their fixed widths.
+struct found_reference {
+  std::string secno = std::string(manref_sectionno_width, ' ');
+  std::string longtext = std::string(manref_text_width, ' ');
+  std::vector<std::string> extramess =
+      std::vector<std::string>(notice_lines, std::string(notice_width, ' '));
+  bool haveextramess = false;
+};
+
+bool which_reference(std::string_view manrefid, found_reference& ref) {
+  return which_reference(manrefid, ref.secno, ref.longtext, ref.haveextramess, ref.extramess);
+}
+
+}  // namespace
+
 void manreftt(std::string_view manrefid, std::string_view oldmess, std::string& errmes) {
   if (!v.use_qdmanref) {
     const std::string_view old = rtrim(oldmess);
@@ -565,21 +582,19 @@ void manreftt(std::string_view manrefid, std::string_view oldmess, std::string& 
   }
   if (!ensure_loaded(errmes)) return;
 
-  std::string secno(manref_sectionno_width, ' '), longtext(manref_text_width, ' ');
-  std::vector<std::string> extramess(notice_lines, std::string(notice_width, ' '));
-  bool haveextramess = false;
-  if (!which_reference(manrefid, secno, longtext, haveextramess, extramess)) return;
+  found_reference ref;
+  if (!which_reference(manrefid, ref)) return;
 
   std::string line1(tt_line_width, ' '), line2(tt_line_width, ' ');
   int32_t len1 = 0, len2 = 0;
   bool twolines = false;
-  if (!format_reference(manrefid, secno, longtext, v.qdmanref_writetopicid, default_max_ll, 2,
+  if (!format_reference(manrefid, ref.secno, ref.longtext, v.qdmanref_writetopicid, default_max_ll, 2,
                         line1, len1, 3, line2, len2, twolines))
     return;
   say(std::string_view(line1).substr(0, len1));
   if (twolines) say(std::string_view(line2).substr(0, len2));
-  if (haveextramess) {
-    for (const std::string& line : extramess)
+  if (ref.haveextramess) {
+    for (const std::string& line : ref.extramess)
       if (len_trim(line) > 0) say(rtrim(line));
   }
 }
@@ -605,12 +620,10 @@ void manrefr2l(std::string_view manrefid, std::string_view oldmess, int32_t reqm
   }
   if (!ensure_loaded(errmes)) return;
 
-  std::string secno(manref_sectionno_width, ' '), longtext(manref_text_width, ' ');
-  std::vector<std::string> extramess(notice_lines, std::string(notice_width, ' '));
-  bool haveextramess = false;
-  if (!which_reference(manrefid, secno, longtext, haveextramess, extramess)) return;
+  found_reference ref;
+  if (!which_reference(manrefid, ref)) return;
   bool twolines = false;
-  format_reference(manrefid, secno, longtext, v.qdmanref_writetopicid, reqmaxll, lhmargin1,
+  format_reference(manrefid, ref.secno, ref.longtext, v.qdmanref_writetopicid, reqmaxll, lhmargin1,
                    manrefmess1, lenmanrefmess1, lhmargin2, manrefmess2, lenmanrefmess2, twolines);
 }
 

@@ -69,25 +69,30 @@ std::string lower_word(std::string_view keyword, int32_t wrdno, std::string& err
   return *word;
 }
 
-// The value of a statement into `value` when the statement is there; else value unchanged.
-bool read_int(std::string_view keyword, int32_t wrdno, int32_t& value, std::string& errmes) {
+// Word wrdno of a statement read as type ('i' or 'r'), when the statement is there.
+struct scalar_word {
   bool found = false;
-  std::string word(128, ' ');
   int32_t ival = 0;
   float rval = 0.0f;
-  cmpsc(keyword, 'i', wrdno, found, word, ival, rval, errmes);
-  if (found) value = ival;
-  return found;
+};
+scalar_word read_scalar(std::string_view keyword, char type, int32_t wrdno, std::string& errmes) {
+  scalar_word w;
+  std::string word(128, ' ');
+  cmpsc(keyword, type, wrdno, w.found, word, w.ival, w.rval, errmes);
+  return w;
+}
+
+// The value of a statement into `value` when the statement is there; else value unchanged.
+bool read_int(std::string_view keyword, int32_t wrdno, int32_t& value, std::string& errmes) {
+  const scalar_word w = read_scalar(keyword, 'i', wrdno, errmes);
+  if (w.found) value = w.ival;
+  return w.found;
 }
 
 bool read_real(std::string_view keyword, int32_t wrdno, float& value, std::string& errmes) {
-  bool found = false;
-  std::string word(128, ' ');
-  int32_t ival = 0;
-  float rval = 0.0f;
-  cmpsc(keyword, 'r', wrdno, found, word, ival, rval, errmes);
-  if (found) value = rval;
-  return found;
+  const scalar_word w = read_scalar(keyword, 'r', wrdno, errmes);
+  if (w.found) value = w.rval;
+  return w.found;
 }
 
 // A choice among words: each word's letter and echo.
