@@ -23,6 +23,7 @@
 #include "model_program/mzbas1.h"
 #include "simulation/mslave.h"
 #include "statements/wncnsi.h"
+#include "text_data/text_data.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ void kopa_main() {
   model_tables_register_hooks();
   simulation_register_hooks();
   statements_register_hooks();
+  text_data::text_data_register_hooks();
   kopa_register_hooks();
   std::string errmes(70, ' ');
   mz_program_start(errmes);

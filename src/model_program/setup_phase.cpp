@@ -27,6 +27,7 @@
 #include "simulation/mslave.h"
 #include "simulation/run_file_set.h"
 #include "simulation/run_files.h"
+#include "statements/logical_files.h"
 #include "statements/range_checks.h"
 #include "statements/set_element_tables.h"
 
@@ -263,6 +264,5 @@ void mz_setup_phase(std::string& errmes) {
   if (model_counts.pgdoeq) not_built("looking for the Newton variable", "the simulation set-up is", errmes);
   if (!main_settings.usenwt) newtrptlog = newtrptlog_t{};
   // Step 22: the model's logical data files.
-  not_built("opening the model's logical data files", "reading and writing logical data files is", errmes,
-            "E-Logical data files not available in this program");
+  mzoadf(kopa_generated::prognv, errmes);
 }

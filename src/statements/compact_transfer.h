@@ -28,6 +28,14 @@ struct array_kinds {
 
 using dims15 = std::array<int64_t, 15>;
 
+// The subset maps of an array restricted to subsets, argument by argument.
+struct subset_path {
+  std::array<int32_t, 15> nssmap{};     // per argument: 0 none, > 0 maps, < 0 offsets
+  std::span<const int64_t> ssmpsk;      // chain of map offsets or subset numbers, by argument
+  std::span<const int64_t> ssmp;        // the subset-map table
+  std::span<const int64_t> ssios;       // intertemporal offsets of the subsets
+};
+
 // act "t": compact (work) into full; "f": full into compact. The work array holds the
 // kind of the full array: integers, strings (charstpos 1), and reals in the single
 // precision vector unless the double one is in use (either converts to the full array's

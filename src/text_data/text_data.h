@@ -32,55 +32,21 @@
 #include <string_view>
 
 #include "statements/compact_transfer.h"
+#include "statements/text_io.h"
 #include "text_data/how_much_data.h"
 
 namespace text_data {
 
-// The caller's array: exactly one kind is in use; its size is the span's.
-using text_array = compact_transfer::array_kinds;
-
-inline sizes15i8 ones15() {
-  sizes15i8 a;
-  a.fill(1);
-  return a;
-}
-
-// One read or write of the engine; entries of the 15-arrays beyond csdim are 1.
-struct text_request {
-  std::string_view acttp = "w";   // "r" read, "w" write
-  int32_t actun = 0;              // unit of the text file; 0 the terminal
-  bool knosz = true;              // (read) hmtoreadorwritearray holds the sizes expected
-  bool fixdim = false;            // keep arguments of requested size 1 as file dimensions
-  int32_t csdim = 0;              // number of arguments, 0 to 10
-  bool readwritedirectly = false; // the block lies in the array in storage order
-  sizes15i8 dimarray = ones15();
-  sizes15i8 stposarray = ones15();
-  sizes15i8 hmtoreadorwritearray = ones15();  // in/out: a read without known sizes sets it
-  std::string dftopt = "row";     // in/out
-  char datsep = ',';
-  bool solnfl = false;
-  int32_t mcprow = 0;             // bound on spreadsheet line width; 0 or less none
-  bool neltx = false;             // no element labels
-  bool usesei = false;            // set numbers, fixed elements and the set tables are valid
-  std::string_view csname;
-  std::array<int32_t, 15> setnoarray{};
-  sizes15i8 eltnoarray{};         // element of an argument fixed to one element, else 0 or less
-  bool report = false;            // one summary line at the end
-  bool wrhdln = false;            // header and long name clauses on the statement
-  std::string_view wrhead, wrlnm;
-};
+// The request types are the statements area's (statements/text_io.h), which reaches these
+// routines through its hooks.
+using text_array = text_io::text_array;
+using text_request = text_io::text_request;
+using subset_path = text_io::subset_path;
+using text_io::ones15;
 
 // Reads or writes one array (at most 10 arguments). doneok false when the statement check
 // failed, the array is too small or the body could not be read; every other failure stops.
 void rwrictx(text_request& q, const text_array& a, bool& doneok, std::string& errmes);
-
-// The subset maps of a read or write through subsets (see rwrictxss).
-struct subset_path {
-  std::array<int32_t, 15> nssmap{};     // per argument: 0 none, > 0 maps, < 0 offsets
-  std::span<const int64_t> ssmpsk;      // chain of map offsets or subset numbers, by argument
-  std::span<const int64_t> ssmp;        // the subset-map table
-  std::span<const int64_t> ssios;       // intertemporal offsets of the subsets
-};
 
 // The entry of READ and WRITE statements: reads or writes the requested block, through a
 // compact work array and the subset maps when some argument is restricted to a subset.
@@ -92,6 +58,10 @@ void rwrictxss(text_request& q, const subset_path& s, const text_array& a, bool&
 // rdsz(1..rddim), into the array from its first element in storage order.
 void rdricvtx(int32_t actun, std::string_view dftopt, const sizes15& rdsz, int32_t rddim, const text_array& a,
               bool& doneok, std::string& errmes);
+
+// Registers rwrictxss, wrmptx, txwcar, txtbgf and txhmdf_strings in the statements
+// area's hooks.
+void text_data_register_hooks();
 
 // Labelled array printer: the slice start, start+jump, ... (number values) of the one
 // array in use, 5 values a line, or 4 with element labels in "!" lines. act: 't' terminal,

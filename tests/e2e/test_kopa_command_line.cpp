@@ -33,7 +33,7 @@ size_t auxiliary_files_read(const std::string& out, size_t from) {
 // Where a run with the model's tables filled ends: the opening of the logical data files
 // is not in this program yet (an internal-error stop, exit code 4).
 const std::string setup_stop =
-    " (ERROR RETURN FROM ROUTINE:MZPROG)\n (E-Logical data files not available in this program)\n";
+    " (ERROR RETURN FROM ROUTINE:MZOADF)\n (E-Logical data files not available in this program)\n";
 
 TEST_F(KopaRun, CommandFilePhaseRunsInOrderThenTheAuxiliaryFilesAreRead) {
   e2e::put(dir / "sim.cmf", "! run <p1>\nmethod = <p1> ;\nsteps = 2 4 6 ;\nxset s1 = s2 union s3 ;\n");

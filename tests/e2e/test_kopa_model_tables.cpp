@@ -81,7 +81,7 @@ TEST(KopaBinary, SetUpAfterTheTablesLeavesNoWorkFile) {
   p = at("kopa.dis'.)\n", p);
   p = at("  %% The run stops before opening the model's logical data files:\n"
          "    reading and writing logical data files is not part of this program yet.\n", p);
-  at(" (ERROR RETURN FROM ROUTINE:MZPROG)\n (E-Logical data files not available in this program)\n", p);
+  at(" (ERROR RETURN FROM ROUTINE:MZOADF)\n (E-Logical data files not available in this program)\n", p);
 
   std::set<std::string> left;
   for (const auto& e : fs::directory_iterator(dir / "example")) left.insert(e.path().filename().string());

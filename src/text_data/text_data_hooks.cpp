@@ -1,0 +1,33 @@
+#include "statements/set_mappings.h"
+#include "statements/text_io.h"
+#include "text_data/how_much_data.h"
+#include "text_data/text_data.h"
+
+namespace text_data {
+
+namespace {
+
+// The "how much data" line of a string array, as the set-mapping reader asks for it.
+void txhmdf_strings(int32_t unit, int32_t& first_size, int32_t& string_length, std::string& dftopt, bool& eof,
+                    bool& ok, std::string& errmes) {
+  hmd_fields f;
+  f.dattp = 'c';
+  txhmdf(unit, true, false, f, errmes);
+  eof = f.imeof;
+  ok = f.isok && f.dattp == 'c';
+  first_size = f.dimsz[0];
+  string_length = f.lengthstrings;
+  dftopt = f.dftopt;
+}
+
+}  // namespace
+
+void text_data_register_hooks() {
+  statements_hooks::rwrictxss = rwrictxss;
+  statements_hooks::wrmptx = wrmptx;
+  statements_hooks::txwcar = txwcar;
+  statements_hooks::txtbgf = txtbgf;
+  statements_hooks::txhmdf_strings = txhmdf_strings;
+}
+
+}  // namespace text_data
