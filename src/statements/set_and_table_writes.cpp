@@ -13,6 +13,7 @@ namespace {
 void mzwse(char, int32_t, int32_t, std::string_view, std::string_view, std::string& errmes) {
   unavailable("MZWSE", errmes);
 }
+void mzwseg(int32_t, int32_t, std::string& errmes) { unavailable("MZWSEG", errmes); }
 void mzwase(char, int32_t, bool, bool, std::string& errmes) { unavailable("MZWASE", errmes); }
 void mzwmap(const mapping_write&, std::string& errmes) { unavailable("MZWMAP", errmes); }
 void mzwrtbl(int32_t, int32_t, int32_t, std::string& errmes) { unavailable("MZWRTBL", errmes); }

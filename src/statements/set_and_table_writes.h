@@ -11,11 +11,13 @@
 // actun; header and lname (70 characters) are written only for 'h'.
 void mzwse(char flform, int32_t actun, int32_t setno, std::string_view header, std::string_view lname,
            std::string& errmes);
+// The GAMS definition of set setno on unit actun.
+void mzwseg(int32_t actun, int32_t setno, std::string& errmes);
 // The elements of all sets. fstpas: the first calculation of the first subinterval;
 // postsimpass3: post-simulation pass 3.
 void mzwase(char flform, int32_t actun, bool fstpas, bool postsimpass3, std::string& errmes);
 
-// A set mapping written by a WRITE statement (see the .cpp for the arguments' meaning).
+// A set mapping written by a WRITE statement.
 struct mapping_write {
   int32_t flno = 0;                        // logical file; 0 or below the terminal
   std::string_view thisheader;             // 4 characters

@@ -1,0 +1,35 @@
+// Services of coefficient storage that the statement executors, the generated routines and
+// the pass loop call: updated values made current, assertion failures, extra actions and
+// value dumps.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Copies the updated values of coefficient csno over its current values, all of them or,
+// with usearginfo, over the argument sets and elements given (the value mover's
+// convention).
+void mzutca(int32_t csno, bool usearginfo, std::span<const int32_t> argsetno, std::span<const int32_t> argeltno,
+            bool ignorepostsimss, int32_t numsstouse, std::string& errmes);
+// At the start of a pass: the updated values of every updated coefficient over its current
+// values.
+void mzutcall(std::string& errmes);
+
+// One failing position of an assertion: asnarg quantifier indices, aslab its label, the
+// element positions of the failing position and the set of each index. assok becomes
+// false.
+void mzasf1(bool& assok, int32_t asnarg, std::string_view aslab, std::span<const int32_t> argarray,
+            std::span<const int32_t> argsetnoarray, std::string& errmes);
+// After the last position of a failed assertion: the summary, the values file, then a stop
+// or (assertions only warn) a warning.
+void mzasf2(std::string_view caller, std::string_view aslab, bool& assok, std::string& errmes);
+
+// One extra action of the Command file: kind actp ("st", "ss", "rd", "wr", "ds", "tr") for
+// statement group igno. lowmem: the low-memory option of the auxiliary statement file;
+// lsactp, lsacno (out): kind and number of the last action.
+void mzdeac(std::string_view caller, std::string_view actp, int32_t igno, bool lowmem, bool sertab, bool doud,
+            std::string& lsactp, int32_t& lsacno, std::string& errmes);
+// After a pass: the current values of all coefficients ("cs"), their updated values
+// ("uc") or all variables ("vc") to a header-array file, one header each.
+void mzdcuvalls(std::string_view csvctp, std::string& errmes);
