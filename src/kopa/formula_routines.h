@@ -4,7 +4,18 @@
 // ndzval, its statement's DOIG flag) and its coefficients from the model's coefficient
 // store; a formula writes the coefficient it computes, an assertion checks and reports.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
+
+namespace kopa_hooks {
+// Per-action CPU timing of the main program, registered by it at start-up: mzicpu1act at
+// the start of an action of kind actp ("fm" a formula) gives the start value; mzcpu1act
+// after it records the time of action actno1 (actno2 0). An empty hook is skipped.
+extern void (*mzicpu1act)(std::string_view actp, double& startcpuvalue);
+extern void (*mzcpu1act)(std::string_view actp, double startcpuvalue, int32_t actno1, int32_t actno2,
+                         std::string& errmes);
+}  // namespace kopa_hooks
 
 namespace kopa_formulas {
 
