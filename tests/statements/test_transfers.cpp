@@ -167,6 +167,17 @@ TEST_F(Transfers, ToTheUpdatedVersion) {
   EXPECT_EQ(mzrun1.lfnord, 1);
 }
 
+TEST_F(Transfers, AnUpdatedVersionThatCannotBeOpenedStops) {
+  auto& t = wnmzcom1::tables;
+  t.afn(2, 1) = fixed_field::fit((dir / "missing.upd").string(), 512);
+  t.trfln2(2) = -1;
+  const auto r = transfer(2, true);
+  ASSERT_TRUE(r.stopped) << r.out;
+  EXPECT_THAT(r.text, HasSubstr("E-Updated version of file 'IN' not opened"));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.upd"));
+}
+
 TEST_F(Transfers, RefusedStatementsStop) {
   auto& t = wnmzcom1::tables;
   struct case_t {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "command_file/mzbas1.h"
+#include "model_tables/string_pools.h"
 #include "statements/set_and_table_writes.h"
 #include "writers_fixture.h"
 
@@ -95,6 +96,27 @@ TEST_F(ValueTables, NumberFormatsAndLayouts) {
   EXPECT_EQ(lines[4], "   ! Table has 2 rows which range over (COM:\"north\")");
   EXPECT_EQ(lines[7], "        " + std::string(15, '*') + ",");
   EXPECT_EQ(lines[8], "          2.0000000,");
+}
+
+TEST_F(ValueTables, StringColumnsAreCut) {
+  // I1 as a string coefficient of 70 characters per element in the pool.
+  auto& t = wnmzcom1::tables;
+  const int32_t c = coefficient("I1");
+  t.cstp(c) = 's';
+  t.cschlen(c) = 70;
+  t.cschwkst(c) = 1;
+  t.cspostsim(c) = 'n';
+  std::string e;
+  kvinc4_pools::allchcsmem("?", 140, e);
+  const std::string longer = std::string(60, 'x') + "abcdefghij";
+  for (int32_t k = 1; k <= 2; ++k) {
+    const std::string v = k == 1 ? std::string("short") : longer;
+    psimmod2_pools::put1vchcs(c, {k, 1, 1, 1, 1, 1, 1}, std::span<const char>(v.data(), v.size()), 1,
+                              static_cast<int64_t>(v.size()), e);
+  }
+  table('S', {"I1"}, {"COM"});
+  EXPECT_THAT(write(), ElementsAreArray(with(heading(1, 2, "COM"), {"     COM  , I1, ", "     agri ,  short,",
+                                                                     "     manu ,  " + longer.substr(0, 64) + ","})));
 }
 
 TEST_F(ValueTables, SubsetsAndSingleElements) {
