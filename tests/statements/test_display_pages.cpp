@@ -5,11 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
+#include "../support/stdin_feed.h"
 #include "../support/stops.h"
 #include "core/fixed_field.h"
 #include "core/table_columns.h"
@@ -479,6 +482,92 @@ TEST_F(Displays, MatrixHeadersWithoutRoomForTheLabelsStop) {
   const auto r = run_captured([&] { display_pages::wrrimt(a, c, t, f, 12, true, errmes); });
   EXPECT_THAT(r.text, HasSubstr("E-Too many matrix headers already defined"));
   EXPECT_EQ(fixed_field::rtrim(f.result), "E-Too many matrix headers already defined");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace kopa_test;
+
+class DisplayParts : public DisplayTest {
+ protected:
+  std::vector<std::string> matrix(std::vector<float> values, int32_t rows, int32_t threshold) {
+    return display_lines([&](int32_t u) {
+      display_pages::matrix_piece m;
+      m.rarray = values;
+      m.dim1 = m.n1 = rows;
+      m.dim2 = m.n2 = static_cast<int32_t>(values.size()) / rows;
+      display_pages::display_controls c;
+      c.pgefmt = {58, 132, 1, 0, 0, 9};
+      c.cntfmt = {2, 1, 1, 1};
+      c.valfmt = {9, 1, 1, threshold, 1};
+      display_pages::page_texts t;
+      t.phead.assign(5, std::string(200, ' '));
+      t.pfoot.assign(4, std::string(200, ' '));
+      t.mhead.assign(8, std::string(200, ' '));
+      display_pages::display_flow f;
+      f.lout = u;
+      f.usesei = false;
+      display_pages::wr2dmt(m, c, t, f, errmes);
+      EXPECT_EQ(c.cntfmt[0], 2);  // the content code is put back
+    });
+  }
+};
+
+TEST_F(DisplayParts, RepeatedRowsBelowTheThresholdArePrinted) {
+  // Rows 2 and 3 repeat row 1; row 4 differs.
+  const std::vector<float> v = {1, 1, 1, 2};
+  const std::vector<std::string> all = {"         1             1.0", "         2             1.0", "         3             1.0",
+                                        "         4             2.0"};
+  const auto rows = [&](int32_t threshold) {
+    const auto lines = matrix(v, 4, threshold);
+    return std::vector(lines.begin() + 3, lines.end());
+  };
+  EXPECT_EQ(rows(3), all);
+  EXPECT_EQ(rows(0), all);
+  EXPECT_THAT(rows(2), ElementsAre("         1             1.0",
+                                   "                      NEXT 2 ROWS ARE IDENTICAL WITH ROW 1.",
+                                   "         4             2.0"));
+}
+
+TEST_F(DisplayParts, PausesAtTheTerminalEndOrSilenceTheDisplay) {
+  const int saved = ::dup(0);
+  const struct {
+    const char* answer;
+    char intres;
+    bool intflg;
+    int32_t npfoot;
+  } cases[] = {{"f\n", 'f', true, 1}, {"N\n", 'n', false, 0}, {"go on\n", 'c', true, 1}};
+  for (const auto& c : cases) {
+    feed_stdin((dir_ / "answers.txt").string(), c.answer);
+    display_pages::page_texts t;
+    t.pfoot = {"End of page %1"};
+    t.npfoot = 1;
+    display_pages::page_state p;
+    p.texts = &t;
+    p.row = p.s1 = 1;
+    p.e1 = 3;
+    p.chkpft = 1;
+    p.pgelen = 30;
+    p.pgewid = 80;
+    p.pgenum = 4;
+    p.newpge = 1;
+    p.conten = 2;
+    p.intflg = true;
+    p.fclnt = {"  COLUMN         ", 0, "", "  ROW"};
+    const auto out = run_captured([&] { display_pages::chknpg(p, errmes); });
+    EXPECT_FALSE(out.stopped) << out.text;
+    EXPECT_EQ(p.intres, c.intres) << c.answer;
+    EXPECT_EQ(p.intflg, c.intflg) << c.answer;
+    EXPECT_EQ(t.npfoot, c.npfoot) << c.answer;
+    EXPECT_EQ(p.pgenum, 5);
+    EXPECT_THAT(out.out, HasSubstr("End of page 4"));  // the old page is closed first
+    EXPECT_EQ(out.out.find("COLUMN") != std::string::npos, c.intres != 'f') << c.answer;
+  }
+  ::dup2(saved, 0);
+  ::close(saved);
+  terminal_input::reset_for_tests();
 }
 
 }  // namespace
