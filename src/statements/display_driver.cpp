@@ -9,6 +9,7 @@
 
 #include "command_file/run_settings.h"
 #include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "files/constants.h"
 #include "header_array/data_type_checks.h"
@@ -75,6 +76,7 @@ display_array normalised(const display_array& a) {
 }  // namespace
 
 void mzdsp(const display_array& given, std::string& errmes) {
+  qd_callinfo::trace_scope trace(rname);
   const display_array a = normalised(given);
   const int32_t dspwid = mzdspi.dsppw, dsplpg = mzdspi.dsppl;
   if (dspwid < 70 || dspwid > 200 || dsplpg < 20)
@@ -196,6 +198,7 @@ void mzdsp(const display_array& given, std::string& errmes) {
 }
 
 void mzdspss(const display_array& a, const compact_transfer::subset_path& s, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZDSPSS");
   const int32_t cdim = a.cdim;
   if (cdim <= 0 || std::all_of(s.nssmap.begin(), s.nssmap.begin() + std::min(cdim, 15), [](int32_t c) { return c == 0; })) {
     mzdsp(a, errmes);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "files/terminal_input.h"
 #include "statements/display_pages.h"
@@ -158,6 +159,7 @@ std::string heading_lines(const column_heading& h, const page_state& p, bool num
 void wrparl(int32_t luout, std::span<const std::string> parlin, int32_t stlin, int32_t numlin,
             std::span<const std::string> pars, int32_t linlen, std::string& errmes) {
   constexpr std::string_view rname = "WRPARL";
+  qd_callinfo::trace_scope trace(rname);
   if (linlen < 1) return;
   for (int32_t j = std::max(stlin, 1); j <= numlin && j <= static_cast<int32_t>(parlin.size()); ++j) {
     std::array<level, max_levels> lv;
@@ -178,6 +180,7 @@ void qdpaus(char& ans, std::string& errmes) {
 
 void chknpg(page_state& p, std::string& errmes) {
   constexpr std::string_view rname = "CHKNPG";
+  qd_callinfo::trace_scope trace(rname);
   page_texts& t = *p.texts;
   const int32_t skipped = p.lfpfm ? 0 : p.nemhst;
   p.intres = 'c';

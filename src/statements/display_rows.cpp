@@ -25,15 +25,35 @@ std::string descriptor(char type, int32_t w, int32_t d) {
   return std::string(1, type) + std::to_string(w) + "." + std::to_string(d);
 }
 
-// The general form of v in w characters with d decimals: G editing (zero as the
-// fixed-point form with d - 1 decimals in w - 4 positions and 4 blanks); with no
-// decimals a zero as "0." in w - 4 positions and 4 blanks and other values in the
-// exponent form with one digit before the point.
-std::string general_form(double v, int32_t w, int32_t d, int kind) {
-  if (d >= 1) return fortran_format::write_real(v, descriptor('G', w, d), kind);
-  if (v == 0) return fortran_format::write_real(v, descriptor('F', std::max(w - 4, 1), 0), kind) + std::string(4, ' ');
-  return fortran_format::write_real(v, "1P" + descriptor('E', w, 0), kind);
-}
+// The two forms of a real value in w characters with d decimals. The general form is G
+// editing (zero as the fixed-point form with d - 1 decimals in w - 4 positions and 4
+// blanks); with no decimals a zero is "0." in w - 4 positions and 4 blanks and other values
+// take the exponent form with one digit before the point.
+class real_forms {
+ public:
+  real_forms(int32_t w, int32_t d)
+      : fixed_(edit('F', w, d)),
+        general_(d >= 1 ? edit('G', w, d) : *fortran_format::parse_descriptor("1P" + descriptor('E', w, 0))),
+        zero_(edit('F', std::max(w - 4, 1), 0)),
+        d_(d) {}
+  std::string fixed(double v, int kind) const { return write(v, fixed_, kind); }
+  std::string general(double v, int kind) const {
+    if (d_ == 0 && v == 0) return write(v, zero_, kind) + std::string(4, ' ');
+    return write(v, general_, kind);
+  }
+
+ private:
+  static fortran_format::edit_descriptor edit(char type, int32_t w, int32_t d) {
+    return *fortran_format::parse_descriptor(descriptor(type, w, d));
+  }
+  static std::string write(double v, const fortran_format::edit_descriptor& ed, int kind) {
+    std::string out;
+    fortran_format::append_real(out, v, ed, kind);
+    return out;
+  }
+  fortran_format::edit_descriptor fixed_, general_, zero_;
+  int32_t d_;
+};
 
 // Marks an exact zero: the last "0" becomes "*"; where the field ends in the point (no
 // decimals shown) the "*" follows it.
@@ -73,6 +93,7 @@ void wr2d1r(char dtype, int32_t lout, int32_t ndec, int32_t valwid, std::string_
   const float fmin = -(0.1f * fmax);
   const float maxsmallpos = (10.0f / fmax) * 3.0f;
 
+  const real_forms forms(std::max(valwid, 1), std::max(ndec, 0));
   std::string tmplin = fixed_field::fit(rowst, line_width);
   size_t wp = std::min(rowst.size(), line_width);
   for (int32_t j = 0; j < nval; ++j) {
@@ -83,8 +104,7 @@ void wr2d1r(char dtype, int32_t lout, int32_t ndec, int32_t valwid, std::string_
       const int kind = dtype == 'r' ? 4 : 8;
       const bool general = v >= static_cast<double>(fmax) || v <= static_cast<double>(fmin) ||
                            std::fabs(v) <= static_cast<double>(maxsmallpos);
-      valch = general ? general_form(v, valwid, ndec, kind)
-                      : fortran_format::write_real(v, descriptor('F', valwid, ndec), kind);
+      valch = general ? forms.general(v, kind) : forms.fixed(v, kind);
       if (valch.size() != static_cast<size_t>(valwid)) {
         errmes = fixed_field::fit("E-INTERNAL WRITE ERROR", 70);
         termination::stop(termination::routine{rname}, errmes, error_class::internal_write);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
 #include "core/qd_arith.h"
 #include "core/qd_arrays.h"
 #include "core/qd_output.h"
@@ -54,6 +55,7 @@ int32_t piece_mode(int32_t p, bool first, bool last, bool& block_ended, int32_t 
 
 void wrrimt(const display_driver::display_array& a, display_controls& c, page_texts& t, display_flow& f,
             int32_t lenstringsinstel, bool d1drow, std::string& errmes) {
+  qd_callinfo::trace_scope trace(rname);
   const auto& v = a.values;
   if (int(v.usesinglearray) + int(v.usedoublearray) + int(v.useintarray) != 1)
     statement_stops::stop(rname, errmes, "E-NHERE problem", error_class::program);

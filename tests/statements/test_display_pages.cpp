@@ -394,6 +394,8 @@ TEST_F(Displays, TableRowsTakeTheFixedOrTheGeneralForm) {
             label + "99999999.000    0.100E+09 -9999999.000   -0.100E+08");
   EXPECT_EQ(row('d', 3, 12, {-0.0, 2.9e-7, 3.1e-7}), label + "   -0.0*        0.290E-06        0.000");
   EXPECT_EQ(row('i', 0, 11, {INT32_MIN, 0, 7}), label + "-2147483648           0           7");
+  // Without decimals the general form has one digit before the point and none after.
+  EXPECT_EQ(row('d', 0, 9, {1.0e9, 1.0e-8, -5.0}), label + "   1.E+09    1.E-08       -5.");
   EXPECT_EQ(row('r', 3, 12, {}), "");
   // 17 + 15 x 12 = 197: fifteen 11-character fields fit, a sixteenth does not.
   EXPECT_EQ(row('i', 0, 11, std::vector<double>(15, 1)).size(), 17u + 15u * 12u - 1u);
