@@ -1,0 +1,117 @@
+#include "statements/argument_links.h"
+
+#include "core/fixed_field.h"
+#include "core/qd_checks.h"
+#include "core/qd_output.h"
+#include "model_tables/kvinc6.h"
+#include "model_tables/wnmzcom1.h"
+#include "statements/statement_stops.h"
+#include "statements/subset_maps.h"
+
+namespace argument_links {
+
+namespace {
+
+using termination::error_class;
+
+std::string set_name(int32_t s) {
+  const auto& t = wnmzcom1::tables;
+  return s >= 1 && s <= t.stnam.size() ? fixed_field::rtrim_copy(t.stnam(s)) : std::to_string(s);
+}
+
+}  // namespace
+
+compact_transfer::subset_path links::path() const {
+  const auto& t = wnmzcom1::tables;
+  compact_transfer::subset_path p;
+  p.nssmap = nssmap;
+  p.ssmpsk = ssmpsk;
+  p.ssmp = kvinc6::kvinc6_vars.ssmp.data();
+  p.ssios = t.ssios.data();
+  return p;
+}
+
+void check_argument_count(int32_t nind, std::string_view rname, std::string& errmes) {
+  if (nind <= max_coefficient_args) return;
+  parameter_problem(nind, max_coefficient_args, "MMCSARG");
+  statement_stops::stop(rname, errmes, "E-MMCSARG too small", error_class::program);
+}
+
+int32_t direct_subset(int32_t small, int32_t big, bool ignorepostsimss, int32_t numsstouse, std::string& errmes) {
+  std::array<int32_t, link_capacity> found{};
+  bool answer = false;
+  int32_t level = 0;
+  // Any list name but the chain one keeps the search to one statement.
+  subset_maps::wnsmis(small, big, ignorepostsimss, numsstouse, answer, level, "DSSDECN", 0, found, errmes);
+  if (!answer) return -1;
+  return level == 0 ? 0 : found[0];
+}
+
+void add(links& l, int32_t j, int32_t ssno, int64_t count, int64_t extent, std::string_view rname,
+         std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  if (l.used >= link_capacity)
+    statement_stops::stop(rname, errmes, "E-DSSDECN too small", error_class::program);
+  const int32_t small = t.ssltsn(ssno);
+  const bool map_kind = t.sttp(small) == "n";
+  const auto outside = [&](int64_t p, int64_t v) {
+    qd_output::qd_to_out('t', 0, "\\\\n %% Element ", std::to_string(p), " of subset \"", set_name(small),
+                         "\" is placed at position ", std::to_string(v), " of set \"", set_name(t.ssbgsn(ssno)),
+                         "\",\\\\n   outside 1 to ", std::to_string(extent), " (argument ", std::to_string(j), ").");
+    statement_stops::stop(rname, errmes, "E-Subset position out of range", error_class::program);
+  };
+  if (map_kind) {
+    for (int64_t p = 1; p <= count; ++p) {
+      const int64_t v = subset_maps::map_entry(ssno, p, rname, errmes);
+      if (v < 1 || v > extent) outside(p, v);
+    }
+  } else if (count > 0) {
+    // Positions shift by one offset: the first and the last bound them all.
+    const int64_t off = t.ssios(ssno);
+    if (1 + off < 1 || 1 + off > extent) outside(1, 1 + off);
+    if (count + off < 1 || count + off > extent) outside(count, count + off);
+  }
+  l.nssmap[static_cast<std::size_t>(j - 1)] = map_kind ? 1 : -1;
+  l.ssdecn[static_cast<std::size_t>(l.used)] = ssno;
+  l.ssmpsk[static_cast<std::size_t>(l.used)] = map_kind ? t.ssmpst(ssno) - 1 : ssno;
+  ++l.used;
+}
+
+void check_element(int32_t j, int64_t element, int64_t extent, std::string_view rname, std::string& errmes) {
+  if (element >= 1 && element <= extent) return;
+  qd_output::qd_to_out('t', 0, "\\\\n %% Element position ", std::to_string(element), " at argument ",
+                       std::to_string(j), " lies outside 1 to ", std::to_string(extent), ".");
+  statement_stops::stop(rname, errmes, "E-Element position out of range", error_class::program);
+}
+
+void check_count(int32_t j, int64_t count, int64_t extent, std::string_view rname, std::string& errmes) {
+  if (count <= extent) return;
+  qd_output::qd_to_out('t', 0, "\\\\n %% ", std::to_string(count), " positions at argument ", std::to_string(j),
+                       " but the storage holds ", std::to_string(extent), ".");
+  statement_stops::stop(rname, errmes, "E-Set larger than the storage", error_class::program);
+}
+
+int64_t set_size(int32_t s, std::string_view rname, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  if (s < 1 || s > t.numst || s > t.ssz.size())
+    statement_stops::stop(rname, errmes, "E-Set number " + std::to_string(s) + " out of range",
+                          error_class::program);
+  if (t.ssz(s) < 0)
+    statement_stops::stop(rname, errmes, "E-Size of set " + set_name(s) + " not known", error_class::program);
+  return t.ssz(s);
+}
+
+int32_t declared_set(bool variable, int32_t no, int32_t j) {
+  const auto& t = wnmzcom1::tables;
+  return variable ? t.vcstn(int64_t{t.vcstnp(no)} + j - 1) : wnmzcom1::cs_arg_set(no, j);
+}
+
+void check_view(std::size_t view_size, int64_t needed, std::string_view rname, std::string& errmes) {
+  if (static_cast<int64_t>(view_size) >= needed) return;
+  statement_stops::stop(rname, errmes,
+                        "E-Storage of " + std::to_string(view_size) + " values, " + std::to_string(needed) +
+                            " expected",
+                        error_class::program);
+}
+
+}  // namespace argument_links
