@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "command_file/run_settings.h"
+#include "core/mzdebg.h"
 #include "model_tables/scratch_files.h"
 #include "statements/coefficient_value_writer.h"
 #include "statements/wncnsi.h"
@@ -264,6 +266,77 @@ TEST_F(ValueMover, PositionsAndArgumentCountBounded) {
   EXPECT_EQ(fixed_field::rtrim(errmes), "E-MMCSARG too small");
   EXPECT_THAT(big.out, HasSubstr("(Parameter problem with 'MMCSARG'.)"));
   EXPECT_THAT(big.out, HasSubstr("(Current value is 7 but should be at least 8.)"));
+}
+
+// A double-precision model writes and reads the double twin of a real coefficient.
+TEST_F(ValueMover, DoublePrecisionTwin) {
+  mzbas1::mzbas1_vars.usedoublec = true;
+  statements_hooks::mzal1c(W, errmes);
+  store_of_test.doubles[W] = {0.125, 0.5, 3.0};
+  ASSERT_FALSE(write_har("d.har", {request(W, "har", unit, "WDBL")}).stopped);
+  EXPECT_TRUE(layout_sound("d.har"));
+  store_of_test.doubles[W].assign(3, 0.0);
+  ASSERT_FALSE(read_har("d.har", "WDBL", W, {COM}).stopped);
+  EXPECT_THAT(store_of_test.doubles[W], ElementsAre(0.125, 0.5, 3.0));
+  EXPECT_TRUE(store_of_test.reals[W].empty());
+}
+
+// Run option NEL, and debug option 233, leave the element-label comments out of text
+// arrays; 233 also writes "har" without its labels.
+TEST_F(ValueMover, ElementLabelsSwitchedOff) {
+  fill_reals(W);
+  const auto text = [&] {
+    return kopa_test::run_captured([&] { value_mover::mzwcvva(request(W, "ter"), errmes); }).out;
+  };
+  EXPECT_THAT(text(), HasSubstr("!   c1              c2"));
+  mzrun1.neltx = true;
+  EXPECT_THAT(text(), testing::Not(HasSubstr("!   c1              c2")));
+  mzrun1.neltx = false;
+  mzdebg::debg[233] = true;
+  EXPECT_THAT(text(), testing::Not(HasSubstr("!   c1              c2")));
+  EXPECT_FALSE(mzrun1.neltx);
+  ASSERT_FALSE(write_har("nolabels.har", {request(W, "har", unit, "WCOM")}).stopped);
+  EXPECT_FALSE(labels_of("nolabels.har", "WCOM", {3}).coeffdimknown);
+}
+
+// A variable: its values through the model's hook, the default long name made of its name
+// and label between '#'; a variable substituted out is refused before any output.
+TEST_F(ValueMover, Variables) {
+  auto& t = wnmzcom1::tables;
+  small_model::variables({{.stat = 'c', .args = {COM}}, {.stat = 's', .args = {COM}}});
+  t.vcnam.set(1, "xgdp");
+  t.vcnam.set(2, "xsub");
+  t.vclb.set(1, "Real GDP");
+  t.vcdim(1, 1) = t.vcdim(1, 2) = 3;
+  static std::vector<float> values;
+  values = {4, 5, 6};
+  statements_hooks::mzvtp = [](int32_t, coefficient_views& v, std::string&) { v = {}; v.cvrp = values; };
+  auto r = request(1, "har", unit, "XGDP");
+  r.csvctp = "vc";
+  ASSERT_FALSE(write_har("x.har", {r}).stopped);
+  open_har(unit, file("x.har"));
+  std::vector<float> back(3);
+  getv3_args a;
+  a.readunit = unit;
+  a.header = "XGDP";
+  a.readintosingle = true;
+  a.singlearr = back;
+  a.dimarray = putheaders::dims_of({3});
+  a.hmtoreadarray = a.dimarray;
+  std::string lname(1024, ' ');
+  int32_t nd = 0;
+  qdbas1_procedures::tphasetandeltinfo info;
+  qdbas1_procedures::tphabasicinfo basic;
+  getv3hace(a, lname, nd, info, basic, errmes);
+  kopa_test::close_har(unit);
+  EXPECT_THAT(back, ElementsAre(4, 5, 6));
+  EXPECT_EQ(fixed_field::rtrim(lname), "xgdp #Real GDP#");
+  EXPECT_EQ(fixed_field::rtrim(info.csname), "xgdp");
+
+  r.csvcno = 2;
+  const auto o = kopa_test::expect_captured_stop([&] { value_mover::mzwcvva(r, errmes); });
+  EXPECT_THAT(o.out, HasSubstr(" Variable xsub number 2 has been subbed out or omitted"));
+  EXPECT_EQ(fixed_field::rtrim(errmes), "E-Cannot write subbed out variable");
 }
 
 }  // namespace
