@@ -106,12 +106,57 @@ int32_t declared_set(bool variable, int32_t no, int32_t j) {
   return variable ? t.vcstn(int64_t{t.vcstnp(no)} + j - 1) : wnmzcom1::cs_arg_set(no, j);
 }
 
-void check_view(std::size_t view_size, int64_t needed, std::string_view rname, std::string& errmes) {
-  if (static_cast<int64_t>(view_size) >= needed) return;
+storage_kind kind_of(char type, bool dbl, int32_t chlen) {
+  storage_kind k;
+  switch (type) {
+    case 'i': k.integer = true; break;
+    case 's': k.chars = true; k.chlen = chlen; break;
+    default: (dbl ? k.dbl : k.single) = true;
+  }
+  return k;
+}
+
+void check_view(const storage_kind& k, const coefficient_views& v, int64_t values, std::string_view rname,
+                std::string& errmes) {
+  const std::size_t held = k.single ? v.cvrp.size() : k.dbl ? v.cvdp.size() : k.integer ? v.cvip.size() : v.cscp.size();
+  const int64_t needed = k.chars ? values * std::max(k.chlen, 0) : values;
+  if (static_cast<int64_t>(held) >= needed) return;
   statement_stops::stop(rname, errmes,
-                        "E-Storage of " + std::to_string(view_size) + " values, " + std::to_string(needed) +
-                            " expected",
+                        "E-Storage of " + std::to_string(held) + " values, " + std::to_string(needed) + " expected",
                         error_class::program);
+}
+
+compact_transfer::array_kinds value_arrays(const storage_kind& k, const coefficient_views& v,
+                                           std::vector<std::string>& strings) {
+  compact_transfer::array_kinds a;
+  a.usesinglearray = k.single;
+  a.singlearray = v.cvrp;
+  a.usedoublearray = k.dbl;
+  a.doublearray = v.cvdp;
+  a.useintarray = k.integer;
+  a.intarray = v.cvip;
+  a.usechararray = k.chars;
+  a.chararray = strings;
+  a.lenstringsinmemory = k.chlen;
+  a.lenstringstoreadorwrite = k.chlen;
+  return a;
+}
+
+std::vector<std::string> pool_strings(const storage_kind& k, const coefficient_views& v, int64_t values) {
+  std::vector<std::string> strings;
+  if (!k.chars) return strings;
+  strings.reserve(static_cast<std::size_t>(values));
+  for (int64_t e = 0; e < values; ++e)
+    strings.emplace_back(v.cscp.data() + e * k.chlen, static_cast<std::size_t>(k.chlen));
+  return strings;
+}
+
+void to_pool(const storage_kind& k, const std::vector<std::string>& strings, const coefficient_views& v) {
+  const auto len = static_cast<std::size_t>(std::max(k.chlen, 0));
+  for (std::size_t e = 0; e < strings.size(); ++e) {
+    const std::string s = fixed_field::fit(strings[e], len);
+    std::copy(s.begin(), s.end(), v.cscp.begin() + static_cast<std::ptrdiff_t>(e * len));
+  }
 }
 
 }  // namespace argument_links

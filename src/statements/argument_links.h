@@ -15,6 +15,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "statements/coefficient_views.h"
 #include "statements/compact_transfer.h"
 
 namespace argument_links {
@@ -63,7 +66,26 @@ int64_t set_size(int32_t s, std::string_view rname, std::string& errmes);
 // The declared set of argument j (1-based) of coefficient no, or of variable no.
 int32_t declared_set(bool variable, int32_t no, int32_t j);
 
-// A coefficient's storage view shorter than its extents stops under rname.
-void check_view(std::size_t view_size, int64_t needed, std::string_view rname, std::string& errmes);
+// The one storage kind of an array's values: reals in single or double precision,
+// integers, or strings of chlen characters.
+struct storage_kind {
+  bool single = false, dbl = false, integer = false, chars = false;
+  int32_t chlen = 0;
+};
+// By value type ('r', 'i', 's'); reals in double precision when dbl.
+storage_kind kind_of(char type, bool dbl, int32_t chlen);
+
+// The view of kind k must hold the `values` values (strings: their characters); a shorter
+// one stops under rname.
+void check_view(const storage_kind& k, const coefficient_views& v, int64_t values, std::string_view rname,
+                std::string& errmes);
+
+// The values of the views for the text and display layers: the kind in use, strings as
+// one element each of `strings`, which pool_strings fills from a string pool and
+// to_pool copies back.
+compact_transfer::array_kinds value_arrays(const storage_kind& k, const coefficient_views& v,
+                                           std::vector<std::string>& strings);
+std::vector<std::string> pool_strings(const storage_kind& k, const coefficient_views& v, int64_t values);
+void to_pool(const storage_kind& k, const std::vector<std::string>& strings, const coefficient_views& v);
 
 }  // namespace argument_links

@@ -24,24 +24,6 @@ namespace {
 using termination::error_class;
 constexpr std::string_view rname = "MZRDPCU";
 
-// The one storage kind a read fills, with the element count passed for it.
-struct storage_kind {
-  bool single = false, dbl = false, integer = false, chars = false;
-  int32_t chlen = 0;
-};
-
-storage_kind kind_of(int32_t csno) {
-  const auto& t = wnmzcom1::tables;
-  storage_kind k;
-  switch (t.cstp(csno)) {
-    case 'i': k.integer = true; break;
-    case 's': k.chars = true; k.chlen = t.cschlen(csno); break;
-    default:
-      (mzbas1::mzbas1_vars.usedoublec ? k.dbl : k.single) = true;
-  }
-  return k;
-}
-
 }  // namespace
 
 void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::string_view actp, int32_t csno,
@@ -96,10 +78,10 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
   }
 
   // The storage kind in use, and its view checked against the extents.
-  const storage_kind k = kind_of(csno);
+  const argument_links::storage_kind k =
+      argument_links::kind_of(t.cstp(csno), mzbas1::mzbas1_vars.usedoublec, t.cschlen(csno));
   const int64_t chars = product * std::max(k.chlen, 0);
-  const auto view_size = k.single ? v.cvrp.size() : k.dbl ? v.cvdp.size() : k.integer ? v.cvip.size() : v.cscp.size();
-  argument_links::check_view(view_size, k.chars ? chars : product, rname, errmes);
+  argument_links::check_view(k, v, product, rname, errmes);
 
   if (filetype == 'h') {
     getv3_args a;
@@ -139,12 +121,7 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
   // Text: strings pass through a store of one string per element.
   if (statements_hooks::rwrictxss == nullptr)
     statement_stops::stop(rname, errmes, "E-Text data not available in this program", error_class::program);
-  std::vector<std::string> strings;
-  if (k.chars) {
-    strings.reserve(static_cast<std::size_t>(product));
-    for (int64_t e = 0; e < product; ++e)
-      strings.emplace_back(v.cscp.data() + e * k.chlen, static_cast<std::size_t>(k.chlen));
-  }
+  std::vector<std::string> strings = argument_links::pool_strings(k, v, product);
   text_io::text_request q;
   q.acttp = "r";
   q.actun = readunit;
@@ -157,23 +134,10 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
   q.dftopt = fixed_field::fit(txoo, 3);
   q.datsep = ',';
   q.report = report;
-  text_io::text_array arr;
-  arr.usesinglearray = k.single;
-  arr.singlearray = v.cvrp;
-  arr.usedoublearray = k.dbl;
-  arr.doublearray = v.cvdp;
-  arr.useintarray = k.integer;
-  arr.intarray = v.cvip;
-  arr.usechararray = k.chars;
-  arr.chararray = strings;
-  arr.lenstringsinmemory = k.chlen;
-  arr.lenstringstoreadorwrite = k.chlen;
+  const text_io::text_array arr = argument_links::value_arrays(k, v, strings);
   bool doneok = false;
   statements_hooks::rwrictxss(q, links.path(), arr, doneok, errmes);
   if (!doneok) statement_stops::stop(rname, errmes, "E-Error from RWRI[C]TXSS", error_class::user);
-  for (std::size_t e = 0; e < strings.size(); ++e) {
-    std::string s = fixed_field::fit(strings[e], static_cast<std::size_t>(k.chlen));
-    std::copy(s.begin(), s.end(), v.cscp.begin() + static_cast<std::ptrdiff_t>(e * static_cast<std::size_t>(k.chlen)));
-  }
+  argument_links::to_pool(k, strings, v);
   txoo = fixed_field::fit(q.dftopt, txoo.size());
 }

@@ -20,6 +20,7 @@
 #include "model_tables/scratch_files.h"
 #include "model_tables/wnmzcom1.h"
 #include "statements/coefficient_reads.h"
+#include "statements/coefficient_value_writer.h"
 #include "statements/coefficient_views.h"
 #include "statements/display_driver.h"
 #include "statements/header_labels.h"
@@ -44,12 +45,6 @@ constexpr std::array<std::pair<std::string_view, target>, 7> targets{{{"arr-gaps
                                                                        {"har", target::har},
                                                                        {"ter", target::ter},
                                                                        {"txt", target::txt}}};
-
-// The one storage kind of the array.
-struct storage_kind {
-  bool single = false, dbl = false, integer = false, chars = false;
-  int32_t chlen = 0;
-};
 
 [[noreturn]] void stop(std::string& errmes, std::string_view text, error_class cls = error_class::program) {
   statement_stops::stop(rname, errmes, text, cls);
@@ -141,7 +136,6 @@ void mzwcvva(const move_request& r, std::string& errmes) {
   char type = 'r';
   std::string cvname;
   coefficient_views v;
-  storage_kind k;
   if (src == "cs") {
     if (no < 1 || no > t.numcs) stop(errmes, "E - csno out of range");
     type = t.cstp(no);
@@ -182,13 +176,8 @@ void mzwcvva(const move_request& r, std::string& errmes) {
   } else {
     stop(errmes, "E - bad csvctp (cs/vc)");
   }
-  switch (type) {
-    case 'i': k.integer = true; break;
-    case 's': k.chars = true; k.chlen = t.cschlen(no); break;
-    default:
-      k.dbl = variable ? mzbas1::mzbas1_vars.usedoublev : mzbas1::mzbas1_vars.usedoublec;
-      k.single = !k.dbl;
-  }
+  const argument_links::storage_kind k = argument_links::kind_of(
+      type, variable ? mzbas1::mzbas1_vars.usedoublev : mzbas1::mzbas1_vars.usedoublec, variable ? 0 : t.cschlen(no));
 
   // Extents and declared sets.
   dims dimarray = putheaders::dims_of({});
@@ -241,8 +230,7 @@ void mzwcvva(const move_request& r, std::string& errmes) {
 
   // The storage view of the kind in use, checked against the extents.
   const int64_t chars = product * std::max(k.chlen, 0);
-  const auto view_size = k.single ? v.cvrp.size() : k.dbl ? v.cvdp.size() : k.integer ? v.cvip.size() : v.cscp.size();
-  argument_links::check_view(view_size, k.chars ? chars : product, rname, errmes);
+  argument_links::check_view(k, v, product, rname, errmes);
   const element_addresses addresses(errmes);
 
   if (tg == target::har || copying) {
@@ -289,23 +277,8 @@ void mzwcvva(const move_request& r, std::string& errmes) {
   }
 
   // Values of the kind in use; strings pass as one string per element.
-  std::vector<std::string> strings;
-  if (k.chars) {
-    strings.reserve(static_cast<std::size_t>(product));
-    for (int64_t e = 0; e < product; ++e)
-      strings.emplace_back(v.cscp.data() + e * k.chlen, static_cast<std::size_t>(k.chlen));
-  }
-  compact_transfer::array_kinds values;
-  values.usesinglearray = k.single;
-  values.singlearray = v.cvrp;
-  values.usedoublearray = k.dbl;
-  values.doublearray = v.cvdp;
-  values.useintarray = k.integer;
-  values.intarray = v.cvip;
-  values.usechararray = k.chars;
-  values.chararray = strings;
-  values.lenstringsinmemory = k.chlen;
-  values.lenstringstoreadorwrite = k.chlen;
+  std::vector<std::string> strings = argument_links::pool_strings(k, v, product);
+  const compact_transfer::array_kinds values = argument_links::value_arrays(k, v, strings);
 
   if (tg == target::dsp) {
     const std::array<std::string, 1> label{std::string(80, ' ')};
@@ -367,14 +340,7 @@ void mzwcvva(const move_request& r, std::string& errmes) {
 void register_scratch_hooks() {
   scratch_files_hooks::mzwcvva = [](int32_t csno, int32_t unit, std::string_view header, std::string_view longname,
                                     std::string& errmes) {
-    move_request r;
-    r.csvcno = csno;
-    r.writeto = "har";
-    r.thiswrun = unit;
-    r.headin = header;
-    r.speclname = longname;
-    r.numsstouse = wnmzcom1::tables.numss;
-    mzwcvva(r, errmes);
+    mzwcuvv("cs", csno, "har", unit, header, longname, false, false, errmes);
   };
   scratch_files_hooks::mzrdpcu = [](int32_t unit, std::string_view header, int32_t csno,
                                     const std::array<int32_t, 7>& argsetno, bool doingpostsim, std::string_view chstel,

@@ -314,24 +314,10 @@ TEST_F(ValueMover, Variables) {
   auto r = request(1, "har", unit, "XGDP");
   r.csvctp = "vc";
   ASSERT_FALSE(write_har("x.har", {r}).stopped);
-  open_har(unit, file("x.har"));
-  std::vector<float> back(3);
-  getv3_args a;
-  a.readunit = unit;
-  a.header = "XGDP";
-  a.readintosingle = true;
-  a.singlearr = back;
-  a.dimarray = putheaders::dims_of({3});
-  a.hmtoreadarray = a.dimarray;
-  std::string lname(1024, ' ');
-  int32_t nd = 0;
-  qdbas1_procedures::tphasetandeltinfo info;
-  qdbas1_procedures::tphabasicinfo basic;
-  getv3hace(a, lname, nd, info, basic, errmes);
-  kopa_test::close_har(unit);
-  EXPECT_THAT(back, ElementsAre(4, 5, 6));
-  EXPECT_EQ(fixed_field::rtrim(lname), "xgdp #Real GDP#");
-  EXPECT_EQ(fixed_field::rtrim(info.csname), "xgdp");
+  const auto x = read_back("x.har", "XGDP", {3});
+  EXPECT_THAT(x.values, ElementsAre(4, 5, 6));
+  EXPECT_EQ(fixed_field::rtrim(x.lname), "xgdp #Real GDP#");
+  EXPECT_EQ(fixed_field::rtrim(x.labels.csname), "xgdp");
 
   r.csvcno = 2;
   const auto o = kopa_test::expect_captured_stop([&] { value_mover::mzwcvva(r, errmes); });

@@ -193,27 +193,34 @@ class ValueTest : public run_state_in_dir {
     return o;
   }
 
-  // The labels stored with header h.
-  qdbas1_procedures::tphasetandeltinfo labels_of(const std::string& name, std::string_view h,
-                                                 std::initializer_list<int64_t> dims) {
+  // Header h of the file as stored: its values, long name and labels.
+  struct stored_header {
+    std::vector<double> values;
+    std::string lname = std::string(1024, ' ');
+    qdbas1_procedures::tphasetandeltinfo labels;
+  };
+  stored_header read_back(const std::string& name, std::string_view h, std::initializer_list<int64_t> dims) {
     open_har(unit, file(name));
+    stored_header s;
     int64_t values = 1;
     for (int64_t d : dims) values *= d;
-    std::vector<double> sink(static_cast<size_t>(values));
+    s.values.resize(static_cast<size_t>(values));
     getv3_args a;
     a.readunit = unit;
     a.header = h;
     a.readintodouble = true;
-    a.doublearr = sink;
+    a.doublearr = s.values;
     a.dimarray = putheaders::dims_of(dims);
     a.hmtoreadarray = a.dimarray;
-    std::string lname(1024, ' ');
     int32_t nd = 0;
-    qdbas1_procedures::tphasetandeltinfo info;
     qdbas1_procedures::tphabasicinfo basic;
-    getv3hace(a, lname, nd, info, basic, errmes);
+    getv3hace(a, s.lname, nd, s.labels, basic, errmes);
     close_har(unit);
-    return info;
+    return s;
+  }
+  qdbas1_procedures::tphasetandeltinfo labels_of(const std::string& name, std::string_view h,
+                                                 std::initializer_list<int64_t> dims) {
+    return read_back(name, h, dims).labels;
   }
 
   bool layout_sound(const std::string& name) {
