@@ -21,13 +21,16 @@ std::string set_name(int32_t s) {
 
 }  // namespace
 
+std::span<const int64_t> links::model_maps() { return kvinc6::kvinc6_vars.ssmp.data(); }
+std::span<const int64_t> links::map_starts() { return wnmzcom1::tables.ssmpst.data(); }
+std::span<const int64_t> links::offsets() { return wnmzcom1::tables.ssios.data(); }
+
 compact_transfer::subset_path links::path() const {
-  const auto& t = wnmzcom1::tables;
   compact_transfer::subset_path p;
   p.nssmap = nssmap;
   p.ssmpsk = ssmpsk;
-  p.ssmp = kvinc6::kvinc6_vars.ssmp.data();
-  p.ssios = t.ssios.data();
+  p.ssmp = model_maps();
+  p.ssios = offsets();
   return p;
 }
 

@@ -35,6 +35,18 @@ struct links {
 
   // The subset maps of the model with these links, for the text and display layers.
   compact_transfer::subset_path path() const;
+  // The same for a header read or write (getv3_args, putv3haess_args).
+  template <class HeaderArgs>
+  void place(HeaderArgs& a) const {
+    a.nssmap = nssmap;
+    a.ssdecn = ssdecn;
+    a.ssmp = model_maps();
+    a.ssmpst = map_starts();
+    a.ssios = offsets();
+  }
+  static std::span<const int64_t> model_maps();
+  static std::span<const int64_t> map_starts();
+  static std::span<const int64_t> offsets();
 };
 
 // More than max_coefficient_args arguments: the capacity problem is printed (parameter

@@ -10,7 +10,6 @@
 #include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "header_array/labelled_v3.h"
-#include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"
 #include "statements/argument_links.h"
 #include "statements/check_on_read.h"
@@ -100,11 +99,7 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
     a.lenstringstoread = k.chlen;
     a.stposarray = start;
     a.hmtoreadarray = count;
-    a.nssmap = links.nssmap;
-    a.ssdecn = links.ssdecn;
-    a.ssmp = kvinc6::kvinc6_vars.ssmp.data();
-    a.ssmpst = t.ssmpst.data();
-    a.ssios = t.ssios.data();
+    links.place(a);
     a.report = report;
     std::string lname(1024, ' ');
     int32_t numdimonfile = 0;

@@ -15,7 +15,6 @@
 #include "core/qd_output.h"
 #include "files/constants.h"
 #include "header_array/putheaders.h"
-#include "model_tables/kvinc6.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/scratch_files.h"
 #include "model_tables/wnmzcom1.h"
@@ -263,11 +262,7 @@ void mzwcvva(const move_request& r, std::string& errmes) {
     a.writeassingle = k.single;
     a.stposarray = start;
     a.hmtowritearray = count;
-    a.nssmap = links.nssmap;
-    a.ssdecn = links.ssdecn;
-    a.ssmp = kvinc6::kvinc6_vars.ssmp.data();
-    a.ssmpst = t.ssmpst.data();
-    a.ssios = t.ssios.data();
+    links.place(a);
     a.writse = labels_on;
     a.hsei = &labels;
     a.lname = lname;
