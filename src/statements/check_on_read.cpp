@@ -109,14 +109,18 @@ void mzcse(std::string_view chstel, std::string_view header, int32_t csno, const
   // The file's arguments beyond the fixed lists are not compared; their count is.
   const int32_t nfile = std::clamp(f.old.acdim, 0, mmargold);
 
+  // A fixed argument may come without its set: the coefficient's own set stands there.
+  const auto expected_set = [&](int32_t j) {
+    const int32_t s = rdargsetno[static_cast<std::size_t>(j)];
+    return s >= 1 && s <= t.numst ? s : wnmzcom1::cs_arg_set(csno, j + 1);
+  };
   // The compared lists: expected arguments (0-based places in the read), file arguments
   // (0-based places in the header's lists).
   std::vector<int32_t> expected, onfile;
   bool unexpected_set = false;
   std::string unexpected_name;
   for (int32_t j = 0; j < n; ++j)
-    if (exact || (rdargeltno[static_cast<std::size_t>(j)] == 0 && t.ssz(rdargsetno[static_cast<std::size_t>(j)]) > 1))
-      expected.push_back(j);
+    if (exact || (rdargeltno[static_cast<std::size_t>(j)] == 0 && t.ssz(expected_set(j)) > 1)) expected.push_back(j);
   for (int32_t i = 0; i < nfile; ++i) {
     const auto k = static_cast<std::size_t>(i);
     if (!exact && setinfo && f.elno[k] == 0 && S != 'n' && !unexpected_set) {
@@ -135,7 +139,6 @@ void mzcse(std::string_view chstel, std::string_view header, int32_t csno, const
                          "\" on the file.\\\\n   Unexpected since this set is not in the MXI file.");
   }
 
-  const auto expected_set = [&](int32_t j) { return rdargsetno[static_cast<std::size_t>(j)]; };
   const auto expected_elt = [&](int32_t j) { return rdargeltno[static_cast<std::size_t>(j)]; };
   const auto known = [&](int32_t s) { return t.stelst(s) == "k"; };
 

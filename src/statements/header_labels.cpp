@@ -69,6 +69,7 @@ void mzhasecv(std::string_view csvctp, int32_t csvcno, bool usearginfo, const st
     info.setnames[i] = fixed_field::fit(t.stnam(set[i]), 40);
     if (t.stelst(set[i]) == "k") {
       const bool fixed = usearginfo && argeltno[i] >= 1;
+      if (fixed) argument_links::check_element(k, argeltno[i], t.ssz(set[i]), rname, errmes);
       info.argstatus[i] = fixed ? 'e' : 'k';
       if (fixed) info.argelno[i] = argeltno[i];
     } else {

@@ -148,6 +148,8 @@ TEST_F(CoefficientReads, SettingsDecideWhatIsReported) {
        {"%% Set at argument 1 on file is 'SUB' but expected 'LATE'.",
         "(Set information mismatch reading from header 'VSUB')", " You can turn off check-on-read."},
        true},
+      {"set differs, fatal as 'y'", "VSUB", P, {LATE}, {}, "ynnn",
+       {"%% Set at argument 1 on file is 'SUB' but expected 'LATE'."}, true},
       {"nothing compared", "VSUB", P, {LATE}, {}, "nnnn", {}, false},
       {"fixed element left out", "WCOM", V, {COM, REG}, {0, 2}, "ffnn", {}, false},
       {"count, exact and fatal", "WCOM", V, {COM, REG}, {0, 2}, "fnny",

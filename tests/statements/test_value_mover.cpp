@@ -134,6 +134,41 @@ TEST_F(ValueMover, TextTargets) {
   EXPECT_THAT(kopa_test::read_lines(file("t.txt")), testing::IsSupersetOf({" 3  strings length 6 ;", "apple   !  c1", "banana  !  c2", "cherry  !  c3"}));
 }
 
+// A text array restricted to a subset and an intertemporal subset goes out through the
+// subset maps and comes back into the same positions.
+TEST_F(ValueMover, RestrictedTextArrays) {
+  fill_reals(V);
+  fill_reals(P);
+  auto sub = request(V, "txt");
+  restrict_to(sub, {SUB, REG}, {0, 0});
+  auto late = request(P, "txt");
+  restrict_to(late, {LATE}, {0});
+  std::string iomsg;
+  unit_io::open_options o;
+  o.status = "replace";
+  ASSERT_EQ(unit_io::open(unit, file("r.txt").string(), o, iomsg), 0) << iomsg;
+  const auto w = kopa_test::run_captured([&] {
+    value_mover::mzwcvva(sub, errmes);
+    value_mover::mzwcvva(late, errmes);
+  });
+  unit_io::close(unit, false);
+  ASSERT_FALSE(w.stopped) << w.out;
+  store_of_test.reals[V].assign(6, -1.0f);
+  store_of_test.reals[P].assign(4, -1.0f);
+  o.status = "old";
+  o.action = "read";
+  ASSERT_EQ(unit_io::open(unit, file("r.txt").string(), o, iomsg), 0) << iomsg;
+  std::string txoo;
+  const auto r = kopa_test::run_captured([&] {
+    mzrdpcu(unit, 't', "", "cs", V, {SUB, REG}, {}, false, "wfnn", false, txoo, errmes);
+    mzrdpcu(unit, 't', "", "cs", P, {LATE}, {}, false, "wfnn", false, txoo, errmes);
+  });
+  unit_io::close(unit, false);
+  ASSERT_FALSE(r.stopped) << r.out;
+  EXPECT_THAT(store_of_test.reals[V], ElementsAre(1, -1, 3, 4, -1, 6));
+  EXPECT_THAT(store_of_test.reals[P], ElementsAre(-1, -1, 3, 4));
+}
+
 // Copies into caller arrays: "arr-gaps" keeps each value's place in the whole array,
 // "arr-nogaps" packs the selected block; integers go into an integer array, or into a
 // real one only when asked.
