@@ -169,6 +169,34 @@ TEST_F(ValueMover, RestrictedTextArrays) {
   EXPECT_THAT(store_of_test.reals[P], ElementsAre(-1, -1, 3, 4));
 }
 
+// Comment lines ahead of a text array name the array with its sets and elements; the
+// array that follows is read back.
+TEST_F(ValueMover, CommentLinesAheadOfTextArrays) {
+  fill_reals(V);
+  auto r = request(V, "txt");
+  restrict_to(r, {SUB, REG}, {0, 1});
+  r.writetextarrayheading = true;
+  std::string iomsg;
+  unit_io::open_options o;
+  o.status = "replace";
+  ASSERT_EQ(unit_io::open(unit, file("c.txt").string(), o, iomsg), 0) << iomsg;
+  const auto w = kopa_test::run_captured([&] { value_mover::mzwcvva(r, errmes); });
+  unit_io::close(unit, false);
+  ASSERT_FALSE(w.stopped) << w.out;
+  const std::string text = kopa_test::read_file(file("c.txt"));
+  EXPECT_THAT(text, HasSubstr("V(SUB,\"north\")")) << text;
+  store_of_test.reals[V].assign(6, 0.0f);
+  o.status = "old";
+  o.action = "read";
+  ASSERT_EQ(unit_io::open(unit, file("c.txt").string(), o, iomsg), 0) << iomsg;
+  std::string txoo;
+  const auto b = kopa_test::run_captured(
+      [&] { mzrdpcu(unit, 't', "", "cs", V, {SUB, REG}, {0, 1}, false, "wfnn", false, txoo, errmes); });
+  unit_io::close(unit, false);
+  ASSERT_FALSE(b.stopped) << b.out;
+  EXPECT_THAT(store_of_test.reals[V], ElementsAre(1, 0, 3, 0, 0, 0));
+}
+
 // Copies into caller arrays: "arr-gaps" keeps each value's place in the whole array,
 // "arr-nogaps" packs the selected block; integers go into an integer array, or into a
 // real one only when asked.
