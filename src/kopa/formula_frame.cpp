@@ -144,18 +144,22 @@ std::vector<int64_t> subset_map(int32_t k, int32_t small, int32_t big, std::stri
 coefficient coef(int32_t csno, std::string& errmes) {
   kopa_c1::coefficient_array& a = kopa_c1::array(csno);
   const kopa_c1::coefficient_shape& shape = kopa_c1::shapes[static_cast<size_t>(csno - 1)];
-  bool fits = a.allocated;
+  // The routine sees the array with the extents of the current set sizes: they must be
+  // the array's own, unless the routine sees no element at all (a fixed-size set with
+  // size 0, whose loops then never reach the array).
+  bool same = true;
   coefficient c;
   c.p = a.values.data();
   int64_t m = 1;
-  for (int32_t j = 0; j < shape.nargs() && fits; ++j) {
+  for (int32_t j = 0; j < shape.nargs(); ++j) {
     const int64_t e = set_size(shape.sets[static_cast<size_t>(j)]);
-    fits = a.extents[static_cast<size_t>(j)] == e;
+    same = same && a.extents[static_cast<size_t>(j)] == e;
     c.mult[static_cast<size_t>(j)] = m;
     m *= e;
   }
-  if (!fits) internal_stop(errmes, "E-Coefficient " + std::string(shape.array) + " not allocated for the set sizes");
-  c.size = static_cast<int64_t>(a.values.size());
+  if (!a.allocated || !(same || m == 0))
+    internal_stop(errmes, "E-Coefficient " + std::string(shape.array) + " not allocated for the set sizes");
+  c.size = m;
   return c;
 }
 
