@@ -5,6 +5,7 @@
 
 #include "kopa/formula_frame.h"
 #include "kopa/formula_routines.h"
+#include "kopa/formula_shared.h"
 
 namespace kopa_formulas {
 
@@ -142,10 +143,7 @@ void s00007(std::string& errmes) {
 
 void s00008(std::string& errmes) {
   static constexpr routine_id id{8, 68, 109, kind::formula, "MAKE_I"};
-  run(id, errmes, [&](frame&) {
-    const coefficient c19 = coef(19, errmes);
-    std::fill(c19.p, c19.p + c19.size, 0.0f);
-  });
+  run(id, errmes, [&](frame&) { zero_fill(coef(19, errmes)); });
 }
 
 void s00009(std::string& errmes) {
@@ -165,10 +163,7 @@ void s00009(std::string& errmes) {
 
 void s00010(std::string& errmes) {
   static constexpr routine_id id{10, 70, 111, kind::formula, "ALLSUPPLY"};
-  run(id, errmes, [&](frame&) {
-    const coefficient c6 = coef(6, errmes);
-    std::fill(c6.p, c6.p + c6.size, 0.0f);
-  });
+  run(id, errmes, [&](frame&) { zero_fill(coef(6, errmes)); });
 }
 
 namespace {
@@ -207,10 +202,7 @@ void s00013(std::string& errmes) {
 
 void s00014(std::string& errmes) {
   static constexpr routine_id id{14, 74, 117, kind::formula, "SUPPRATIO"};
-  run(id, errmes, [&](frame&) {
-    const coefficient c20 = coef(20, errmes);
-    std::fill(c20.p, c20.p + c20.size, 0.0f);
-  });
+  run(id, errmes, [&](frame&) { zero_fill(coef(20, errmes)); });
 }
 
 void s00015(std::string& errmes) {
@@ -334,10 +326,7 @@ void s00021(std::string& errmes) {
 
 void s00022(std::string& errmes) {
   static constexpr routine_id id{22, 100, 162, kind::formula, "TEMTOTCSD"};
-  run(id, errmes, [&](frame&) {
-    const coefficient c27 = coef(27, errmes);
-    std::fill(c27.p, c27.p + c27.size, 0.0f);
-  });
+  run(id, errmes, [&](frame&) { zero_fill(coef(27, errmes)); });
 }
 
 void s00023(std::string& errmes) {

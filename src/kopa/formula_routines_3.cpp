@@ -27,10 +27,7 @@ void factor_slice(int64_t k, const coefficient& to, std::string& errmes) {
 
 void s00044(std::string& errmes) {
   static constexpr routine_id id{44, 144, 293, kind::formula, "SUPPMAR"};
-  run(id, errmes, [&](frame&) {
-    const coefficient c12 = coef(12, errmes);
-    std::fill(c12.p, c12.p + c12.size, 0.0f);
-  });
+  run(id, errmes, [&](frame&) { zero_fill(coef(12, errmes)); });
 }
 
 void s00045(std::string& errmes) {

@@ -1,5 +1,6 @@
 #include "kopa/formula_shared.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kopa_formulas {
@@ -55,6 +56,8 @@ void suppmar_total(const coefficient& suppmar, const coefficient& to) {
         to(m, r, d) = static_cast<float>(sum);
       }
 }
+
+void zero_fill(const coefficient& c) { std::fill(c.p, c.p + c.size, 0.0f); }
 
 void difference(const coefficient& left, const coefficient& minuend) {
   for (int64_t k = 0; k < left.size; ++k) left.p[k] = minuend.p[k] - left.p[k];

@@ -18,6 +18,8 @@ void tradmar_total_over_origins(const kopa_frame::coefficient& tradmar, const ko
 void tradmar_total_over_commodities(const kopa_frame::coefficient& tradmar, const kopa_frame::coefficient& to);
 // to(m,r,d) = SUM(t in set 7: SUPPMAR(m,r,d,t)).
 void suppmar_total(const kopa_frame::coefficient& suppmar, const kopa_frame::coefficient& to);
+// Every element of the coefficient set to 0.
+void zero_fill(const kopa_frame::coefficient& c);
 // left = minuend - left, element by element (the two have the same argument sets).
 void difference(const kopa_frame::coefficient& left, const kopa_frame::coefficient& minuend);
 // The assertion that wherever `total` is 0 `value` is 0 too (the two over the same sets,
