@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kopa/coefficient_pointers.h"
 #include "model_tables/psimmod1.h"
-#include "statements/coefficient_views.h"
 #include "set_statement_fixture.h"
 
 using testing::ElementsAre;
@@ -158,12 +156,7 @@ TEST_F(SetStatements, SizeFromAnIntegerCoefficient) {
   ASSERT_TRUE(t.kvintvectargetarr(1).vector.try_allocate(1));
   t.kvintvectargetarr(1).vector(1) = 7;
   t.csisallocated(1) = true;
-  // The model's store holds kopa's coefficients: this model's integer is held by the test.
-  statements_hooks::mzctp = [](int32_t csno, coefficient_views& v, std::string& e) {
-    if (!wnmzcom1::tables.csisallocated(csno)) return mzctp(csno, v, e);  // the model's stop
-    v = coefficient_views{};
-    v.cvip = std::span<int32_t>(wnmzcom1::tables.kvintvectargetarr(csno).vector.data());
-  };
+  integers_held_by_test();
   const auto r = run_statements();
   ASSERT_FALSE(r.stopped) << r.text << r.out;
   EXPECT_THAT(r.out, HasSubstr("[Set has size 7.]"));
