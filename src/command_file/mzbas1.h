@@ -53,6 +53,7 @@ struct mzbas1_t {
   // Failed assertions: limit and count of their warnings, most failing positions kept per
   // assertion, and the assertion-failure values file.
   int32_t mxaswn = 0, naswn = 0, mxassfailpos = 0;
+  int32_t numassfailpos = 0;  // failing positions of the assertion being tested
   std::string assertfailfilename = std::string(512, ' ');
 
   // Set expressions: the terms of every set's expression and the singleton element names
@@ -85,3 +86,13 @@ struct mzbas1_t {
 extern mzbas1_t mzbas1_vars;
 
 }  // namespace mzbas1
+
+// Units (mzun1) and open flags (mzlg1) of the auxiliary statement and table files and of
+// the EXS action file; the generated formula routines pass the table file's unit to the
+// arithmetic-error report.
+struct mz_auxiliary_units_t {
+  int32_t axsun = 0, axtun = 0, exsun = 0;
+  bool axsop = false, axtop = false, exsop = false;
+  void reset() { *this = mz_auxiliary_units_t{}; }
+};
+extern mz_auxiliary_units_t mz_auxiliary_units;

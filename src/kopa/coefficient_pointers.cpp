@@ -1,40 +1,116 @@
 #include "kopa/coefficient_pointers.h"
 
+#include <algorithm>
 #include <span>
 
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
 #include "core/termination.h"
+#include "kopa/kopa_c1.h"
+#include "model_tables/coefficient_sizes.h"
 #include "model_tables/string_pools.h"
 #include "model_tables/wnmzcom1.h"
+
+namespace {
+
+[[noreturn]] void stop(std::string_view rname, std::string& errmes, std::string_view text,
+                       termination::error_class cls = termination::error_class::program) {
+  errmes = fixed_field::fit(text, 70);
+  termination::stop(termination::routine{rname}, errmes, cls);
+}
+
+bool is_allocated(int32_t csno) {
+  const auto& t = wnmzcom1::tables;
+  return csno >= 1 && csno <= t.numcs && csno <= t.csisallocated.size() && t.csisallocated(csno);
+}
+
+}  // namespace
 
 void mzctp(int32_t csno, coefficient_views& views, std::string& errmes) {
   auto& t = wnmzcom1::tables;
   views = coefficient_views{};
-  if (csno < 1 || csno > t.numcs || csno > t.csisallocated.size() || !t.csisallocated(csno)) {
-    errmes = fixed_field::fit("E-Coeff not allocated", 70);
-    termination::stop(termination::routine{"MZCTP"}, errmes, termination::error_class::program);
+  if (!is_allocated(csno)) {
+    const std::string name = csno >= 1 && csno <= t.csnam.size() ? fixed_field::rtrim_copy(t.csnam(csno)) : "";
+    qd_output::qd_to_out('t', 0, "\\\\n %% Coeff number ", std::to_string(csno),
+                         " \"" + name + "\" is not allocated yet are about to use it.\\\\n");
+    stop("MZCTP", errmes, "E-Coeff not allocated");
   }
-  switch (t.cstp(csno)) {
-    case 'r':
-      if (mzbas1::mzbas1_vars.usedoublec) views.cvdp = std::span<double>(t.kvdoublevectargetarr(csno).vector.data());
-      else views.cvrp = std::span<float>(t.kvsinglevectargetarr(csno).vector.data());
-      break;
-    case 'i':
-      views.cvip = std::span<int32_t>(t.kvintvectargetarr(csno).vector.data());
-      break;
-    case 's': {
-      // From the coefficient's first byte to the end of its pool.
-      const std::span<char> pool = string_pools::pool_of(csno);
-      const int64_t start = t.cschwkst(csno);
-      if (start < 1 || start > static_cast<int64_t>(pool.size())) {
-        errmes = fixed_field::fit("E-String coefficient outside its pool", 70);
-        termination::stop(termination::routine{"MZCTP"}, errmes, termination::error_class::program);
-      }
-      views.cscp = pool.subspan(static_cast<size_t>(start - 1));
-      break;
-    }
-    default:
-      break;
+  if (t.cstp(csno) != 's') return kopa_c3::ssctp(csno, views, errmes);
+  // From the coefficient's first byte to the end of its pool.
+  const std::span<char> pool = string_pools::pool_of(csno);
+  const int64_t start = t.cschwkst(csno);
+  if (start < 1 || start > static_cast<int64_t>(pool.size()))
+    stop("MZCTP", errmes, "E-String coefficient outside its pool");
+  views.cscp = pool.subspan(static_cast<size_t>(start - 1));
+}
+
+void mzutp(int32_t csno, coefficient_views& views, std::string& errmes) {
+  views.cvrp = {};
+  views.cvdp = {};
+  kopa_c3::ssutp(csno, views, errmes);
+}
+
+void mzvtp(int32_t vcno, coefficient_views& views, std::string& errmes) {
+  views = coefficient_views{};
+  kopa_c3::ssvtp(vcno, views, errmes);
+}
+
+void mzal1cv2(bool doalloc, bool doinit, int32_t csno, std::string& errmes) {
+  auto& t = wnmzcom1::tables;
+  const std::span<const int32_t> ssz(t.ssz.data());
+  if (!doalloc) {
+    if (!is_allocated(csno)) stop("MZAL1CV2", errmes, "E-Expect CSNO to be allocated");
+    return kopa_c5::ssal1c(false, doinit, csno, t.mmnst, ssz, errmes);
+  }
+  if (is_allocated(csno)) return;
+  kopa_c5::ssal1c(true, doinit, csno, t.mmnst, ssz, errmes);
+  int64_t size = 0;
+  mzcvsizi8("cs", csno, size, errmes);
+  t.csisallocated(csno) = true;
+  t.cssize(csno) = size;
+  const int32_t n = std::min(t.csnind(csno), 7);
+  for (int32_t i = 1; i <= n; ++i) {
+    t.csdim(i, csno) = t.ssz(wnmzcom1::cs_arg_set(csno, i));
+    t.csmult(i, csno) = i == 1 ? 1 : t.csmult(i - 1, csno) * t.csdim(i - 1, csno);
+  }
+  for (int32_t i = n + 1; i <= 7; ++i) {
+    t.csdim(i, csno) = 1;
+    t.csmult(i, csno) = n == 0 ? 1 : t.csmult(n, csno);
   }
 }
+
+void mzal1c(int32_t csno, std::string& errmes) { mzal1cv2(true, true, csno, errmes); }
+
+void mzda1c(int32_t csno, std::string& errmes) { kopa_c6::ssda1c(csno, errmes); }
+
+void mzcuvtv(std::string_view caller, std::string_view kind, int32_t number, bool copy_updated,
+             std::span<float> out, std::string& errmes) {
+  static constexpr std::string_view rname = "MZCUVTV";
+  const qd_callinfo::trace_scope trace(rname);
+  const auto& t = wnmzcom1::tables;
+  const std::string_view k = fixed_field::rtrim(kind);
+  if (k == "cs") {
+    if (number < 1 || number > t.numcs) stop("MZCUVTVSD", errmes, "E - csno out of range");
+  } else if (k == "vc") {
+    // The model has no variables.
+    stop("MZCUVTVSD", errmes, "E - vcno out of range");
+  } else {
+    stop("MZCUVTVSD", errmes, "E - bad csvctp (cs/vc)");
+  }
+  const std::string_view c = fixed_field::rtrim(caller);
+  if (c != "mz" && c != "kv") stop("MZCUVTVSD", errmes, "E - caller should be mz or kv");
+  if (copy_updated) {
+    // No coefficient of the model is updated.
+    qd_output::qd_to_out('t', 0, "Coefficient is \"", fixed_field::rtrim_copy(t.csnam(number)), "\" - not updated");
+    stop("MZCUVTVSD", errmes, "E-Invalid CSNO");
+  }
+  coefficient_views views;
+  mzctp(number, views, errmes);
+  if (views.cvrp.size() > out.size()) stop("MZCUVTVSD", errmes, "E-Output array too small");
+  std::copy(views.cvrp.begin(), views.cvrp.end(), out.begin());
+}
+
+void ssalvc(int32_t, std::span<const int32_t>, std::string&) {}
+void ssdauc() {}

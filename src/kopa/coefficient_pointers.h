@@ -1,12 +1,36 @@
-// Generated routine of the model: the views through which the runtime reaches the
-// storage of a coefficient by number.
+// Generated routines of the model that the runtime reaches a coefficient through by its
+// number: allocation and release, the views of its storage, and the copy of its values.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "statements/coefficient_views.h"
 
-// The real (single or double precision, as the program keeps real coefficients) or
-// integer values of coefficient csno, or the pool bytes of a string-valued one; stops
-// with "E-Coeff not allocated" when the coefficient has no storage.
+// The real values of coefficient csno (its array in the model's store), or the pool bytes
+// of a string-valued one; stops with "E-Coeff not allocated" when the coefficient has no
+// storage.
 void mzctp(int32_t csno, coefficient_views& views, std::string& errmes);
+// The updated values of coefficient csno (none in this model: the views stay reset).
+void mzutp(int32_t csno, coefficient_views& views, std::string& errmes);
+// The values of variable vcno (none in this model: the views stay reset).
+void mzvtp(int32_t vcno, coefficient_views& views, std::string& errmes);
+
+// Allocates (doalloc) coefficient csno unless it is allocated and records its size,
+// extents and multipliers; with doalloc false refills an allocated one (doinit).
+void mzal1cv2(bool doalloc, bool doinit, int32_t csno, std::string& errmes);
+// mzal1cv2(true, true, ...).
+void mzal1c(int32_t csno, std::string& errmes);
+// Frees coefficient csno.
+void mzda1c(int32_t csno, std::string& errmes);
+
+// The current values of coefficient ("cs") csno into out from its first entry (kopa has
+// no variables and no updated values); caller "mz" or "kv".
+void mzcuvtv(std::string_view caller, std::string_view kind, int32_t number, bool copy_updated,
+             std::span<float> out, std::string& errmes);
+
+// Allocation of the model's variables and release of its updated values: kopa has
+// neither, so both do nothing.
+void ssalvc(int32_t mmnst, std::span<const int32_t> ssz, std::string& errmes);
+void ssdauc();

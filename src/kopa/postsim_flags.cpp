@@ -6,6 +6,7 @@
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/name_checks.h"
+#include "statements/coefficient_access.h"
 #include "statements/subset_maps.h"
 
 namespace {
@@ -52,4 +53,6 @@ void kopa_register_hooks() {
   parser_hooks::wnscsp = wnscsp;
   statements_hooks::wnsssp = wnsssp;
   statements_hooks::mzctp = mzctp;
+  statements_hooks::mzal1c = mzal1c;
+  statements_hooks::mzcuvtv = mzcuvtv;
 }

@@ -2,13 +2,11 @@
 
 #include "core/state_registry.h"
 
-mz_auxiliary_units_t mz_auxiliary_units;
 command_line_settings_t command_line_settings;
 option_phase_results_t option_phase_results;
 
 namespace {
 const state_registry::registrar reg{state_registry::rank::model_program, "main_program", [] {
-  mz_auxiliary_units.reset();
   command_line_settings.reset();
   option_phase_results.reset();
 }};

@@ -1,5 +1,5 @@
-// State of the main program (its run flags and auxiliary-file names are in the record of
-// module mzbas1, command_file/mzbas1.h): the units and open flags of the auxiliary files, the settings its own command-line words
+// State of the main program (its run flags, auxiliary-file names and the units of the
+// auxiliary files are in the records of module mzbas1, command_file/mzbas1.h): the units and open flags of the auxiliary files, the settings its own command-line words
 // fill, and the results of the option phase that later phases read. One instance each;
 // reset() restores the start values (for tests).
 #pragma once
@@ -8,15 +8,6 @@
 #include <string>
 
 #include "command_file/mzbas1.h"
-
-// Units (mzun1) and open flags (mzlg1) of the auxiliary statement and table files and of
-// the EXS action file.
-struct mz_auxiliary_units_t {
-  int32_t axsun = 0, axtun = 0, exsun = 0;
-  bool axsop = false, axtop = false, exsop = false;
-  void reset() { *this = mz_auxiliary_units_t{}; }
-};
-extern mz_auxiliary_units_t mz_auxiliary_units;
 
 // Settings filled by the main program's command-line words, with their defaults.
 struct command_line_settings_t {

@@ -14,10 +14,12 @@
 #include "files/closing.h"
 #include "files/units.h"
 #include "header_array/classic_writes.h"
+#include "kopa/coefficient_pointers.h"
 #include "kopa/postsim_flags.h"
 #include "manref/qdmanref.h"
 #include "model_tables/kvinc6.h"
 #include "set_model_fixture.h"
+#include "statements/coefficient_views.h"
 #include "statements/set_element_tables.h"
 #include "statements/set_statements.h"
 #include "statements/subset_statements.h"
@@ -37,6 +39,17 @@ class SetStatementTest : public SetModelTest {
     SetModelTest::SetUp();
     kopa_register_hooks();
     manref_register_hooks();
+  }
+
+  // The model's store holds kopa's coefficients; the integer coefficients of these small
+  // models are held by the test in the tables' storage vectors (the model's mzctp still
+  // stops for an unallocated one).
+  static void integers_held_by_test() {
+    statements_hooks::mzctp = [](int32_t csno, coefficient_views& v, std::string& e) {
+      if (!wnmzcom1::tables.csisallocated(csno)) return mzctp(csno, v, e);
+      v = coefficient_views{};
+      v.cvip = std::span<int32_t>(wnmzcom1::tables.kvintvectargetarr(csno).vector.data());
+    };
   }
 
   // A header-array file in the test folder holding the given character headers and

@@ -1,5 +1,6 @@
 // The views of a coefficient's storage: the view rank by kind and number of arguments,
-// and the views the model's mzctp gives of real, integer and string-valued coefficients.
+// and the views the model's mzctp gives of string-valued coefficients and its stop for an
+// unallocated one (real coefficients: tests/kopa/test_coefficient_store.cpp).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,11 +11,8 @@
 #include "../support/run_state.h"
 #include "../support/stops.h"
 #include "command_file/mzbas1.h"
-#include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
-#include "core/state_registry.h"
 #include "kopa/coefficient_pointers.h"
-#include "model_tables/coefficient_sizes.h"
 #include "model_tables/string_pools.h"
 #include "model_tables/wnmzcom1.h"
 #include "statements/coefficient_views.h"
@@ -81,34 +79,6 @@ TEST_F(CoefficientViews, ViewRankStops) {
     auto o = kopa_test::expect_captured_stop([&] { mzptrdim(w.kind, w.number, r, errmes); });
     EXPECT_EQ(fixed_field::rtrim(errmes), w.text);
     EXPECT_EQ(o.exit_code, 4);
-  }
-}
-
-// The view of a real coefficient is its own storage in column-major order; the program's
-// precision chooses the member; an empty set gives an empty view.
-TEST_F(CoefficientViews, RealAndIntegerViewsReachTheStorage) {
-  std::string errmes;
-  for (bool dbl : {false, true}) {
-    state_registry::reset_all();
-    SetUp();
-    mzbas1::mzbas1_vars.usedoublec = dbl;
-    mzincf = {true, 2.5f};
-    for (int32_t c : {1, 3, 6, 7}) wnmzcom1::all1kvvec("p", true, true, c, errmes);
-    auto& t = wnmzcom1::tables;
-    const coefficient_views v3 = views(3);
-    ASSERT_EQ(dbl ? v3.cvdp.size() : v3.cvrp.size(), 24u);
-    EXPECT_TRUE(dbl ? v3.cvrp.empty() : v3.cvdp.empty());
-    EXPECT_EQ(dbl ? v3.cvdp[0] : v3.cvrp[0], 2.5);
-    // Element (2, 1, 3) is at 1 + 1 * 1 + 0 * 2 + 2 * 6 = 14.
-    const int64_t pos = 1 + (2 - 1) * t.csmult(1, 3) + (1 - 1) * t.csmult(2, 3) + (3 - 1) * t.csmult(3, 3);
-    EXPECT_EQ(pos, 14);
-    if (dbl) v3.cvdp[13] = 7.0;
-    else v3.cvrp[13] = 7.0f;
-    EXPECT_EQ(dbl ? t.kvdoublevectargetarr(3).vector(14) : t.kvsinglevectargetarr(3).vector(14), 7.0);
-    EXPECT_EQ(views(1).cvrp.size() + views(1).cvdp.size(), 1u);
-    EXPECT_EQ(views(6).cvip.size(), 12u);
-    EXPECT_EQ(views(6).cvip[11], 2);
-    EXPECT_TRUE(views(7).cvrp.empty() && views(7).cvdp.empty());
   }
 }
 

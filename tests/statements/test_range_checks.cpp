@@ -16,7 +16,7 @@
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/state_registry.h"
-#include "kopa/coefficient_pointers.h"
+#include "core/termination.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/wnmzcom1.h"
 #include "statements/coefficient_views.h"
@@ -40,7 +40,18 @@ class RangeChecks : public kopa_test::run_state {
       t.csnam.set(c, "COEF" + std::to_string(c));
       t.csrangecheckedthisstep(c) = 'n';
     }
-    statements_hooks::mzctp = ::mzctp;
+    // The coefficients of this small model are held in the tables' storage vectors.
+    statements_hooks::mzctp = [](int32_t csno, coefficient_views& v, std::string& errmes) {
+      auto& t = wnmzcom1::tables;
+      v = coefficient_views{};
+      if (!t.csisallocated(csno)) {
+        errmes = fixed_field::fit("E-Coeff not allocated", 70);
+        termination::stop(termination::routine{"MZCTP"}, errmes, termination::error_class::program);
+      }
+      if (t.cstp(csno) == 'i') v.cvip = std::span<int32_t>(t.kvintvectargetarr(csno).vector.data());
+      else if (mzbas1::mzbas1_vars.usedoublec) v.cvdp = std::span<double>(t.kvdoublevectargetarr(csno).vector.data());
+      else v.cvrp = std::span<float>(t.kvsinglevectargetarr(csno).vector.data());
+    };
     std::string errmes;
     mzirwa(errmes);
   }

@@ -156,6 +156,7 @@ TEST_F(SetStatements, SizeFromAnIntegerCoefficient) {
   ASSERT_TRUE(t.kvintvectargetarr(1).vector.try_allocate(1));
   t.kvintvectargetarr(1).vector(1) = 7;
   t.csisallocated(1) = true;
+  integers_held_by_test();
   const auto r = run_statements();
   ASSERT_FALSE(r.stopped) << r.text << r.out;
   EXPECT_THAT(r.out, HasSubstr("[Set has size 7.]"));

@@ -41,6 +41,7 @@ class SubsetCache : public kopa_test::SetStatementTest {
     EXPECT_TRUE(t.kvintvectargetarr(1).vector.try_allocate(static_cast<int64_t>(m_values.size())));
     for (size_t i = 0; i < m_values.size(); ++i) t.kvintvectargetarr(1).vector(static_cast<int64_t>(i + 1)) = m_values[i];
     t.csisallocated(1) = true;
+    integers_held_by_test();
     const auto r = run_statements();
     for (int32_t s : {4, 5}) {
       t.sttp(s) = "i";

@@ -1,0 +1,166 @@
+#include "kopa/formula_frame.h"
+
+#include <algorithm>
+
+#include "command_file/kvinc1.h"
+#include "command_file/mzbas1.h"
+#include "command_file/run_settings.h"
+#include "core/fixed_field.h"
+#include "core/qd_arith.h"
+#include "core/qd_callinfo.h"
+#include "core/state_registry.h"
+#include "core/termination.h"
+#include "kopa/formula_routines.h"
+#include "model_tables/kvinc6.h"
+#include "model_tables/wnmzcom1.h"
+#include "statements/division_summary.h"
+#include "statements/mzier.h"
+#include "statements/statement_support.h"
+
+namespace kopa_frame {
+
+assertion_reporting assertion_reports{mzasf1, mzasf2};
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::kopa, "kopa_assertion_reports",
+                                    [] { assertion_reports = {mzasf1, mzasf2}; }};
+
+constexpr size_t context_width = 120;  // currentaction, currentaction2
+constexpr size_t check_text_width = 61;  // the texts of the checks before and after
+
+[[noreturn]] void internal_stop(std::string& errmes, std::string_view text) {
+  errmes = fixed_field::fit(text, 70);
+  termination::stop(termination::routine{"KOPA_FORMULA"}, errmes, termination::error_class::program);
+}
+
+std::string cut(std::string s, size_t n) {
+  if (s.size() > n) s.resize(n);
+  return s;
+}
+
+char doig_of(int32_t ig, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  if (ig < 1 || ig > t.doig.size()) internal_stop(errmes, "E-Statement flags not set");
+  return t.doig(ig)[0];
+}
+}  // namespace
+
+std::string action_text(const routine_id& r) {
+  return (r.k == kind::formula ? "formula for coefficient \"" : "assertion \"") + std::string(r.name) + "\"";
+}
+std::string line_text(const routine_id& r) { return "at line " + std::to_string(r.line) + " in the MXI file"; }
+std::string trace_name(const routine_id& r) {
+  return fixed_field::fit(r.k == kind::formula ? "Coef formula " + std::string(r.name) : action_text(r),
+                          qd_callinfo::name_width);
+}
+std::string before_text(const routine_id& r) { return cut(" before calculating " + action_text(r), check_text_width); }
+std::string after_text(const routine_id& r) { return cut(" while calculating " + action_text(r), check_text_width); }
+
+float frame::zdzval() { return kvinc1.zdzval; }
+
+void frame::record(int32_t code, operation op, int32_t ordinal, float value1, float value2,
+                   const active_indices& indices) {
+  auto& a = aritherror::aritherror_vars;
+  ier = code;
+  (op == operation::division ? a.errordivno : a.errorpowerno) = ordinal;
+  a.numactiveind = static_cast<int32_t>(std::min<size_t>(indices.size(), aritherror::max_active_indices));
+  for (int32_t k = 1; k <= a.numactiveind; ++k) {
+    const loop_index& i = indices[static_cast<size_t>(k - 1)];
+    a.errorindname[static_cast<size_t>(k)] = fixed_field::fit(i.name, 12);
+    a.errorindsetno[static_cast<size_t>(k)] = i.set;
+    a.errorindval[static_cast<size_t>(k)] = static_cast<int32_t>(i.pos);
+  }
+  a.errorrval1 = value1;
+  a.errorrval2 = value2;
+}
+
+void frame::assertion_fails(const active_indices& indices) {
+  std::array<int32_t, 15> args{}, sets{};
+  for (size_t k = 0; k < indices.size() && k < args.size(); ++k) {
+    args[k] = static_cast<int32_t>(indices[k].pos);
+    sets[k] = indices[k].set;
+  }
+  assertion_reports.failing_position(assok, static_cast<int32_t>(indices.size()), id_.name, args, sets, errmes_);
+  assok = false;
+}
+
+void run(const routine_id& r, std::string& errmes, const std::function<void(frame&)>& body) {
+  frame f(r, errmes);
+  double startcpuvalue = 0.0;
+  const bool timed = kvinc1.echo1 && mzrun1.rcpueachact;
+  if (timed && kopa_hooks::mzicpu1act) kopa_hooks::mzicpu1act("fm", startcpuvalue);
+  const std::string trace = trace_name(r);
+  const qd_callinfo::trace_scope scope(trace);
+  const std::string line = line_text(r);
+  auto& a = aritherror::aritherror_vars;
+  a.currentaction = fixed_field::fit(action_text(r), context_width);
+  a.currentaction2 = fixed_field::fit(line, context_width);
+  a.currentigno = r.ig;
+  a.currentigtp = r.k == kind::formula ? "fm" : "as";
+  a.currentactno1 = r.nn;
+  a.currentactno2 = 0;
+  qdaprw(before_text(r), line, errmes);
+  if (doig_of(r.ig, errmes) == 'n') return;
+  if (r.k == kind::assertion) mzbas1::mzbas1_vars.numassfailpos = 0;
+  body(f);
+  if (kvinc1.echo1) {
+    if (r.divides && f.ier == 0) wnedz(f.nzdz, kvinc1.zdzval, f.nndz, kvinc1.ndzval, "fm", errmes);
+    if (mzrun1.rcpueachact && kopa_hooks::mzcpu1act) kopa_hooks::mzcpu1act("fm", startcpuvalue, r.ig, 0, errmes);
+  }
+  const int32_t axtun = mz_auxiliary_units.axtun;
+  if (f.ier != 0) mzier(f.ier, axtun, errmes);
+  qdaprw2(true, axtun, false, 0, after_text(r), line, errmes);
+  if (r.k == kind::assertion && !f.assok) assertion_reports.failed("mz", r.name, f.assok, errmes);
+}
+
+int64_t set_size(int32_t s) { return std::max<int64_t>(wnmzcom1::tables.ssz(s), 0); }
+
+void need_element(int32_t s, int64_t pos, std::string& errmes) {
+  if (set_size(s) < pos) internal_stop(errmes, "E-Fixed element missing from set " + std::to_string(s));
+}
+
+int32_t add_int(int32_t x, int32_t y) {
+  constexpr int32_t bound = 1000000000;
+  return x >= -bound && x <= bound && y >= -bound && y <= bound ? x + y : qdintop('+', x, y);
+}
+
+std::vector<int64_t> subset_map(int32_t k, int32_t small, int32_t big, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const auto& ssmp = kvinc6::kvinc6_vars.ssmp;
+  const int64_t n = set_size(small), nbig = set_size(big);
+  std::vector<int64_t> map(static_cast<size_t>(n));
+  if (n == 0) return map;
+  if (k < 1 || k > t.ssmpst.size()) internal_stop(errmes, "E-Subset map not built");
+  const int64_t start = t.ssmpst(k);
+  if (start < 1 || start + n - 1 > ssmp.size()) internal_stop(errmes, "E-Subset map not built");
+  for (int64_t e = 1; e <= n; ++e) {
+    const int64_t pos = ssmp(start + e - 1);
+    if (pos < 1 || pos > nbig) internal_stop(errmes, "E-Subset map outside its big set");
+    map[static_cast<size_t>(e - 1)] = pos;
+  }
+  return map;
+}
+
+coefficient coef(int32_t csno, std::string& errmes) {
+  kopa_c1::coefficient_array& a = kopa_c1::array(csno);
+  const kopa_c1::coefficient_shape& shape = kopa_c1::shapes[static_cast<size_t>(csno - 1)];
+  // The routine sees the array with the extents of the current set sizes: they must be
+  // the array's own, unless the routine sees no element at all (a fixed-size set with
+  // size 0, whose loops then never reach the array).
+  bool same = true;
+  coefficient c;
+  c.p = a.values.data();
+  int64_t m = 1;
+  for (int32_t j = 0; j < shape.nargs(); ++j) {
+    const int64_t e = set_size(shape.sets[static_cast<size_t>(j)]);
+    same = same && a.extents[static_cast<size_t>(j)] == e;
+    c.mult[static_cast<size_t>(j)] = m;
+    m *= e;
+  }
+  if (!a.allocated || !(same || m == 0))
+    internal_stop(errmes, "E-Coefficient " + std::string(shape.array) + " not allocated for the set sizes");
+  c.size = m;
+  return c;
+}
+
+}  // namespace kopa_frame

@@ -1,0 +1,150 @@
+// The frame every formula and assertion routine of the model runs in: CPU timing, call
+// trace, the arithmetic-error context, the arithmetic checks before and after, the skip
+// when the statement's DOIG flag is 'n', the division-by-zero summary, the arithmetic
+// error report and the assertion protocol; and the access of the routines to set sizes,
+// subset maps and the coefficient arrays of the model's store.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kopa/kopa_c1.h"
+
+namespace kopa_frame {
+
+// The model's sets by number.
+namespace sets {
+inline constexpr int32_t com = 1, mar = 2, ind = 3, occ = 4, dst = 5, org = 6, ppr = 7, user = 11, src = 10, fac = 12,
+                         reg = 13, loccom = 14, distmar = 15;
+}  // namespace sets
+
+enum class kind { formula, assertion };
+
+// What a routine carries: its number (the digits of its name), its statement, the MXI line
+// of its statement, formula or assertion, the NAME of the coefficient it computes or the
+// assertion's label, and whether it divides (the division-by-zero summary).
+struct routine_id {
+  int32_t nn = 0, ig = 0, line = 0;
+  kind k = kind::formula;
+  std::string_view name;
+  bool divides = false;
+};
+
+// The texts of the frame: the action ("formula for coefficient "NAME"" or "assertion
+// "LABEL""), the line ("at line N in the MXI file"), the call-trace name (32 characters)
+// and the texts of the checks before and after (at most 61 characters).
+std::string action_text(const routine_id& r);
+std::string line_text(const routine_id& r);
+std::string trace_name(const routine_id& r);
+std::string before_text(const routine_id& r);
+std::string after_text(const routine_id& r);
+
+// One active loop index: its name, the set it runs over and its position (1-based).
+struct loop_index {
+  std::string_view name;
+  int32_t set = 0;
+  int64_t pos = 0;
+};
+using active_indices = std::vector<loop_index>;
+
+// Codes of the failing operations of this model.
+inline constexpr int32_t ier_divide_by_zero = 2;        // division by zero not allowed
+inline constexpr int32_t ier_nonzero_by_zero = 4;       // nonzero by zero where 0/0 has a default
+inline constexpr int32_t ier_zero_power_zero = 11;
+inline constexpr int32_t ier_zero_power_negative = 12;
+inline constexpr int32_t ier_negative_power_zero = 13;
+inline constexpr int32_t ier_negative_power_real = 14;
+
+enum class operation { division, power };
+
+// The run of one routine: its error code, division counts and the holds flag.
+class frame {
+ public:
+  explicit frame(const routine_id& r, std::string& errmes) : id_(r), errmes_(errmes) {}
+  int32_t ier = 0;
+  int32_t nzdz = 0, nndz = 0;
+  bool assok = true;
+
+  // Records the first failing operation of the run (its code, its ordinal among the
+  // routine's operations of its kind, the two values and the active indices); later ones
+  // record nothing. The caller puts 1 in place of the result.
+  template <class Indices>
+  void fail(int32_t code, operation op, int32_t ordinal, float value1, float value2, Indices&& indices) {
+    if (ier != 0) return;
+    record(code, op, ordinal, value1, value2, indices());
+  }
+  // A quotient under the zero-divided-by-zero default: the quotient, widened operands
+  // divided once and rounded; 0/0 gives ZDZVAL (counted); a nonzero (or not a number)
+  // over 0 fails with code 4 and gives 1.
+  template <class Indices>
+  float divide_zdz(double num, double den, Indices&& indices) {
+    if (den != 0.0) return static_cast<float>(num / den);
+    if (num == 0.0) {
+      ++nzdz;
+      return zdzval();
+    }
+    fail(ier_nonzero_by_zero, operation::division, 1, static_cast<float>(num), static_cast<float>(den),
+         std::forward<Indices>(indices));
+    return 1.0f;
+  }
+  // An assertion fails at the position given by the indices (quantifier order).
+  void assertion_fails(const active_indices& indices);
+
+ private:
+  void record(int32_t code, operation op, int32_t ordinal, float value1, float value2,
+              const active_indices& indices);
+  static float zdzval();
+  const routine_id& id_;
+  std::string& errmes_;
+};
+
+// Runs routine r: the frame's opening steps, body (unless DOIG of its statement is 'n'),
+// the closing steps.
+void run(const routine_id& r, std::string& errmes, const std::function<void(frame&)>& body);
+
+// The reporting of one failing position of an assertion and of the failed assertion
+// (mzasf1 and mzasf2 of the runtime); tests put recorders in their place.
+struct assertion_reporting {
+  void (*failing_position)(bool& assok, int32_t asnarg, std::string_view aslab, std::span<const int32_t> argarray,
+                           std::span<const int32_t> argsetnoarray, std::string& errmes);
+  void (*failed)(std::string_view caller, std::string_view aslab, bool& assok, std::string& errmes);
+};
+extern assertion_reporting assertion_reports;
+
+// Number of elements of set s as the loops use it (a size below 0 counts as 0).
+int64_t set_size(int32_t s);
+// A formula naming element pos of set s: stops (internal error) when the set is smaller.
+void need_element(int32_t s, int64_t pos, std::string& errmes);
+
+// An integer running value x grown by y: directly while x lies within +-1,000,000,000,
+// else through the overflow-guarded operation (1 and the integer-overflow flag when the
+// sum does not fit).
+int32_t add_int(int32_t x, int32_t y);
+
+// Positions (1-based) in big set `big` of the elements of small set `small` of subset k;
+// entry e - 1 for element e. A map that does not fit its sets stops (internal error).
+std::vector<int64_t> subset_map(int32_t k, int32_t small, int32_t big, std::string& errmes);
+
+// A coefficient's array as the routines index it: 1-based arguments, column-major, extents
+// the current sizes of its argument sets.
+struct coefficient {
+  float* p = nullptr;
+  int64_t size = 0;  // number of elements
+  std::array<int64_t, kopa_c1::max_rank> mult{};
+  template <class... I>
+  float& operator()(I... i) const {
+    int64_t off = 0;
+    size_t k = 0;
+    ((off += (static_cast<int64_t>(i) - 1) * mult[k++]), ...);
+    return p[off];
+  }
+};
+// Coefficient csno of the store; stops (internal error) when it is not allocated with the
+// extents of its argument sets' current sizes.
+coefficient coef(int32_t csno, std::string& errmes);
+
+}  // namespace kopa_frame
