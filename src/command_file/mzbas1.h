@@ -54,6 +54,7 @@ struct mzbas1_t {
   // assertion, and the assertion-failure values file.
   int32_t mxaswn = 0, naswn = 0, mxassfailpos = 0;
   std::string assertfailfilename = std::string(512, ' ');
+  int32_t numheadassertfailwritten = 0;  // headers written to the assertion-failure file
 
   // Set expressions: the terms of every set's expression and the singleton element names
   // as the auxiliary table file carries them ("NTSE", "SXPA", "NSSG", "SSGA").

@@ -47,6 +47,9 @@ void mzrun1_t::reset() {
   fstpas = false;
   rdun = lfnord = 0;
   rdfsno = 1;
+  ksint = ksinta = kmstsl = nstep = npass = npassa = kstep = kstepa = 0;
+  calc1 = ctrthr = udcpas = false;
+  wrfsno = 0;
 }
 
 void reset_run_settings() {

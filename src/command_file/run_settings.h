@@ -70,6 +70,14 @@ struct mzrun1_t {
   // The shared read unit, the logical file open on it (0 none) and the file version
   // (1 to 9) the pass reads.
   int32_t rdun = 0, lfnord = 0, rdfsno = 1;
+  // The run's loop counters: subinterval (ksint, heads passed ksinta), calculation
+  // (kmstsl, its steps nstep), passes of the calculation (npass; npassa as shown), pass
+  // counter (kstep; kstepa as shown, -1 before the preliminary pass of the run).
+  int32_t ksint = 0, ksinta = 0, kmstsl = 0, nstep = 0, npass = 0, npassa = 0, kstep = 0, kstepa = 0;
+  bool calc1 = false;   // step 1 of calculation 1 is running
+  bool ctrthr = false;  // step 2 or later of subinterval 1, or any pass of a later subinterval
+  bool udcpas = false;  // the extra pass for updated coefficient values is running
+  int32_t wrfsno = 0;   // 1: this pass writes the logical data files
   mzrun1_t() { reset(); }
   void reset();
 };
