@@ -236,6 +236,7 @@ void write_tables(const model& m, table_writer& t) {
       cslb.push_back(c.label);
       cspi += 'n';
       csmt.push_back("  ");
+      // The initial values of a coefficient with a range restriction are range-tested.
       csrc += c.range.empty() ? 'n' : 'y';
     }
     t.chars("CSNM", csnm, 12, "CSNAM - coefficient names");
