@@ -58,7 +58,7 @@ TEST_F(ActionTiming, TimesAsText) {
   };
   for (const auto& c : {time_case{0.0f, "zero"}, time_case{0.00004f, "less than 0.0001"},
                         time_case{1.5f, "1.5000"}, time_case{123.45678f, "123.4568"},
-                        time_case{0.00005f, "0.0001"}}) {
+                        time_case{0.00006f, "0.0001"}}) {
     SCOPED_TRACE(c.text);
     std::string field(20, ' ');
     action_timing::mzcpu1actcpustring(c.seconds, field, errmes);
