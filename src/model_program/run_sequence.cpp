@@ -404,9 +404,9 @@ void one_pass(std::string& errmes) {
     }
   }
   if (mzdebg::debg[240] && !debug_tail.empty()) {
-    std::string tmdate(30, ' ');
+    std::string tmdate(40, ' ');
     qdtdc(tmdate, errmes);
-    out(fixed_field::trim(tmdate).data() + debug_tail);
+    out(std::string(fixed_field::trim(tmdate)) + debug_tail);
   }
   start_clock(ls.pass_cpu, ls.pass_start, errmes);
 

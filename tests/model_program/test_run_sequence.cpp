@@ -265,9 +265,13 @@ TEST_F(RunSequence, StatementFlagsOfEachPass) {
   }
 }
 
-// Debug option 161: one extra pass after pass 1, for updated coefficient values.
+// Debug option 161: one extra pass after pass 1, for updated coefficient values. Debug
+// option 240 times each pass heading.
 TEST_F(RunSequence, DebugOption161AddsOneExtraPass) {
-  const auto r = run(sets_and_display(), "log file = run.log ;\n", [] { mzdebg::debg[161] = 1; });
+  const auto r = run(sets_and_display(), "log file = run.log ;\n", [] {
+    mzdebg::debg[161] = 1;
+    mzdebg::debg[240] = 1;
+  });
   EXPECT_EQ(r.exit_code, 0) << r.text << r.out;
   ASSERT_EQ(passes.size(), 3u);
   // The extra pass is step 2: the updated values become current first.
@@ -280,6 +284,13 @@ TEST_F(RunSequence, DebugOption161AddsOneExtraPass) {
   EXPECT_TRUE(passes[2].udcpas);
   EXPECT_FALSE(passes[1].udcpas);
   EXPECT_GE(kopa_test::line_index(r, "  [Doing extra pass to get updated coefficient values"), 0) << r.out;
+  const std::regex timed(R"( at \d\d:\d\d:\d\d on \d\d-[A-Z]{3}-\d{4} -- starting (PRELIMINARY PASS|READs & FORMULAs) \[mzkvcod3\])");
+  std::vector<std::string> kinds;
+  for (const auto& l : r.lines) {
+    std::smatch m;
+    if (std::regex_match(l, m, timed)) kinds.push_back(m[1]);
+  }
+  EXPECT_THAT(kinds, ElementsAre("PRELIMINARY PASS", "READs & FORMULAs", "READs & FORMULAs")) << r.out;
 }
 
 // The CPU reports of the passes and of the run, and per-action timing of a formula.
