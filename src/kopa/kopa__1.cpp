@@ -7,7 +7,7 @@
 namespace kopa_sequence {
 
 namespace {
-const std::array steps{
+const std::array steps_table{
     step{5, step_kind::set},
     step{6, step_kind::set},
     step{7, step_kind::set},
@@ -59,8 +59,10 @@ const std::array steps{
 };
 }  // namespace
 
+const std::span<const step> m00001_steps{steps_table};
+
 void m00001(pass_arguments& a, std::string& errmes) {
-  run_steps(steps, a, errmes);
+  run_steps(m00001_steps, a, errmes);
 }
 
 }  // namespace kopa_sequence

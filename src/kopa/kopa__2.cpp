@@ -7,7 +7,7 @@
 namespace kopa_sequence {
 
 namespace {
-const std::array steps{
+const std::array steps_table{
     step{78, step_kind::read_write},
     step{79, step_kind::read_write},
     step{80, step_kind::read_write},
@@ -62,8 +62,10 @@ const std::array steps{
 };
 }  // namespace
 
+const std::span<const step> m00002_steps{steps_table};
+
 void m00002(pass_arguments& a, std::string& errmes) {
-  run_steps(steps, a, errmes);
+  run_steps(m00002_steps, a, errmes);
 }
 
 }  // namespace kopa_sequence

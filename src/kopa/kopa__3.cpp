@@ -7,7 +7,7 @@
 namespace kopa_sequence {
 
 namespace {
-const std::array steps{
+const std::array steps_table{
     step{137, step_kind::formula, kopa_formulas::s00039, "TRADMAR"},
     step{138, step_kind::formula, kopa_formulas::s00040, "TRADMAR"},
     step{139, step_kind::zerodivide, nullptr, {}, 0.0f},
@@ -68,8 +68,10 @@ const std::array steps{
 };
 }  // namespace
 
+const std::span<const step> m00003_steps{steps_table};
+
 void m00003(pass_arguments& a, std::string& errmes) {
-  run_steps(steps, a, errmes);
+  run_steps(m00003_steps, a, errmes);
 }
 
 }  // namespace kopa_sequence

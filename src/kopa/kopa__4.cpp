@@ -9,7 +9,7 @@
 namespace kopa_sequence {
 
 namespace {
-const std::array steps{
+const std::array steps_table{
     step{204, step_kind::formula, kopa_formulas::s00063, "TEMTOTCSD"},
     step{205, step_kind::read_write},
     step{206, step_kind::formula, kopa_formulas::s00064, "TEMTOTCSD"},
@@ -45,8 +45,10 @@ const std::array steps{
 };
 }  // namespace
 
+const std::span<const step> m00004_steps{steps_table};
+
 void m00004(pass_arguments& a, std::string& errmes) {
-  run_steps(steps, a, errmes);
+  run_steps(m00004_steps, a, errmes);
   // The range check of the first pass after the preliminary pass (or of post-simulation
   // pass 3), once per pass.
   if ((a.fstpas || psimmod1.postsimpass3) && !a.caivdone) {

@@ -31,4 +31,7 @@ struct step {
 
 void run_steps(std::span<const step> steps, pass_arguments& a, std::string& errmes);
 
+// The rows of m00001 to m00004.
+extern const std::span<const step> m00001_steps, m00002_steps, m00003_steps, m00004_steps;
+
 }  // namespace kopa_sequence
