@@ -20,6 +20,7 @@ kvinc5_t kvinc5;
 newtl_t newtl;
 newtr_t newtr;
 newtrptlog_t newtrptlog;
+cplog1_t cplog1;
 cplog7_t cplog7;
 mzmemwf_t mzmemwf;
 mzclospluszeros_t mzclospluszeros;
@@ -49,7 +50,10 @@ void mzrun1_t::reset() {
   rdfsno = 1;
   ksint = ksinta = kmstsl = nstep = npass = npassa = kstep = kstepa = 0;
   calc1 = ctrthr = udcpas = false;
-  wrfsno = 0;
+  wrun = lfnowr = 0;
+  wrfsno = 1;
+  lffowr = ' ';
+  dowr = false;
 }
 
 void reset_run_settings() {
@@ -69,6 +73,7 @@ void reset_run_settings() {
   newtl.reset();
   newtr.reset();
   newtrptlog.reset();
+  cplog1.reset();
   cplog7.reset();
   mzmemwf.reset();
   mzclospluszeros.reset();

@@ -77,7 +77,11 @@ struct mzrun1_t {
   bool calc1 = false;   // step 1 of calculation 1 is running
   bool ctrthr = false;  // step 2 or later of subinterval 1, or any pass of a later subinterval
   bool udcpas = false;  // the extra pass for updated coefficient values is running
-  int32_t wrfsno = 0;   // 1: this pass writes the logical data files
+  // The same for the shared write unit, with the form letter of the file open on it
+  // ('h', 't', 'g'; blank none).
+  int32_t wrun = 0, lfnowr = 0, wrfsno = 1;
+  char lffowr = ' ';
+  bool dowr = false;          // the model's writes and transfers are done in this run
   mzrun1_t() { reset(); }
   void reset();
 };
