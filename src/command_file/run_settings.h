@@ -70,6 +70,11 @@ struct mzrun1_t {
   // The shared read unit, the logical file open on it (0 none) and the file version
   // (1 to 9) the pass reads.
   int32_t rdun = 0, lfnord = 0, rdfsno = 1;
+  // The same for the shared write unit, with the form letter of the file open on it
+  // ('h', 't', 'g'; blank none).
+  int32_t wrun = 0, lfnowr = 0, wrfsno = 1;
+  char lffowr = ' ';
+  bool dowr = false;          // the model's writes and transfers are done in this run
   // The run's loop counters: subinterval (ksint, heads passed ksinta), calculation
   // (kmstsl, its steps nstep), passes of the calculation (npass; npassa as shown), pass
   // counter (kstep; kstepa as shown, -1 before the preliminary pass of the run).
@@ -77,11 +82,6 @@ struct mzrun1_t {
   bool calc1 = false;   // step 1 of calculation 1 is running
   bool ctrthr = false;  // step 2 or later of subinterval 1, or any pass of a later subinterval
   bool udcpas = false;  // the extra pass for updated coefficient values is running
-  // The same for the shared write unit, with the form letter of the file open on it
-  // ('h', 't', 'g'; blank none).
-  int32_t wrun = 0, lfnowr = 0, wrfsno = 1;
-  char lffowr = ' ';
-  bool dowr = false;          // the model's writes and transfers are done in this run
   mzrun1_t() { reset(); }
   void reset();
 };
