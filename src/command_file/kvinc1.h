@@ -28,6 +28,10 @@ struct kvinc1_t {
   // elements may be built at run time (runtel), sizes may pass the model's bound
   // (runtsz), subset maps are sized at run time (runtss).
   bool dopre = true, runtel = true, runtsz = true, runtss = true;
+  // Flags of the current pass: the calculation is the extrapolation (isextp); zero
+  // coefficients are kept (kzc); right-hand sides of the formulas are computed (fmrhsc);
+  // the pass computes the coefficient values itself rather than reading them back (docbc).
+  bool isextp = false, kzc = false, fmrhsc = false, docbc = false;
   int32_t tpstel = 0;   // positions of the element tables (stel, longstel) in use
   int32_t rdtun = 0;    // unit of the header-array work file that keeps data typed at the terminal
   int64_t tprcm = 0;    // real values of the non-postsim coefficients

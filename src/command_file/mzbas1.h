@@ -55,6 +55,7 @@ struct mzbas1_t {
   int32_t mxaswn = 0, naswn = 0, mxassfailpos = 0;
   int32_t numassfailpos = 0;  // failing positions of the assertion being tested
   std::string assertfailfilename = std::string(512, ' ');
+  int32_t numheadassertfailwritten = 0;  // headers written to the assertion-failure file
 
   // Set expressions: the terms of every set's expression and the singleton element names
   // as the auxiliary table file carries them ("NTSE", "SXPA", "NSSG", "SSGA").

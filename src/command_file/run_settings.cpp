@@ -48,6 +48,8 @@ void mzrun1_t::reset() {
   fstpas = false;
   rdun = lfnord = 0;
   rdfsno = 1;
+  ksint = ksinta = kmstsl = nstep = npass = npassa = kstep = kstepa = 0;
+  calc1 = ctrthr = udcpas = false;
   wrun = lfnowr = 0;
   wrfsno = 1;
   lffowr = ' ';

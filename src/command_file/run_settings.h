@@ -75,6 +75,13 @@ struct mzrun1_t {
   int32_t wrun = 0, lfnowr = 0, wrfsno = 1;
   char lffowr = ' ';
   bool dowr = false;          // the model's writes and transfers are done in this run
+  // The run's loop counters: subinterval (ksint, heads passed ksinta), calculation
+  // (kmstsl, its steps nstep), passes of the calculation (npass; npassa as shown), pass
+  // counter (kstep; kstepa as shown, -1 before the preliminary pass of the run).
+  int32_t ksint = 0, ksinta = 0, kmstsl = 0, nstep = 0, npass = 0, npassa = 0, kstep = 0, kstepa = 0;
+  bool calc1 = false;   // step 1 of calculation 1 is running
+  bool ctrthr = false;  // step 2 or later of subinterval 1, or any pass of a later subinterval
+  bool udcpas = false;  // the extra pass for updated coefficient values is running
   mzrun1_t() { reset(); }
   void reset();
 };

@@ -21,6 +21,37 @@ struct kvinc5_t {
   int32_t nsubto = 0;  // subtotal statements of the Command file (and the complementarity one)
   int32_t mmsbt = 0;   // subtotals the simulation arrays hold
   int32_t dmstsl = 0;  // multi-step calculations held
+  // Work arrays of a simulation (allocators in simulation/simulation_arrays.h), each
+  // family with the size its allocator last stored; a run that does not simulate holds
+  // them with one element.
+  int32_t tbcol = 0, tlval = 0, newterr_dim = 0, mmcomp = 0;  // filled lengths and sizes of the preliminary pass
+  int32_t mmshk = 0;
+  model_tables::column<float> shock;                          // shock values
+  int32_t mbncol = 0;
+  model_tables::column<float> endsol, pndsol;                 // end-of-step solutions of the kept values
+  model_tables::column<float> fulsol, cpmsol;                 // full solution vectors
+  int32_t dim1_lstsol = 0;
+  model_tables::column<float> lstsol{-167.123f};              // last step's solution, dim1_lstsol x (mmsbt + 1)
+  int32_t dim1_mstsol = 0;
+  model_tables::column<float> mstsol;                         // dim1_mstsol x (mmsbt + 1) x dmstsl
+  int32_t dlevres = 0;
+  model_tables::column<float> levres;                         // levels results
+  int32_t dsimrw = 0;
+  model_tables::column<float> simrw;                          // simulation work vector
+  int32_t dvnfga = 0;
+  model_tables::text_column vnfga{6};                         // variable names of the accuracy grading
+  int32_t dimmv = 0;
+  model_tables::column<float> mvmaxp, mvmaxc, mvmeap, mvmeac; // convergence monitor
+  model_tables::column<int32_t> mvsint;
+  model_tables::text_column mvxtpc{1};
+  int32_t dimdatnfga = 0;
+  model_tables::text_column datnfga{4};                       // data names of the accuracy grading
+  int32_t dkeep1 = 0;                                         // 10 n + 7 of all_sim1
+  model_tables::column<float> rhs, itrefy, itrefr, itrfar, itrefaccwarnvalues;
+  model_tables::column<double> itrfdr;
+  model_tables::column<int32_t> iww, ikeep1;                  // 9 n and 10 n + 7
+  int32_t dscal = 0;
+  model_tables::column<float> rscal, cscal;                   // row and column scaling
   void reset() { *this = kvinc5_t{}; }
 };
 extern kvinc5_t kvinc5;

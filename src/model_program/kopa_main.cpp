@@ -19,7 +19,9 @@
 #include "kopa/postsim_flags.h"
 #include "manref/qdmanref.h"
 #include "model_tables/model_tables_hooks.h"
+#include "model_program/action_timing.h"
 #include "model_program/main_program.h"
+#include "model_program/run_sequence.h"
 #include "model_program/mzbas1.h"
 #include "simulation/mslave.h"
 #include "statements/wncnsi.h"
@@ -81,9 +83,11 @@ void kopa_main() {
   statements_register_hooks();
   text_data::text_data_register_hooks();
   kopa_register_hooks();
+  action_timing::register_hooks();
   std::string errmes(70, ' ');
   mz_program_start(errmes);
   mz_command_line_words(errmes);
   mz_option_phase(errmes);
-  termination::qdstop(errmes);
+  mz_calculation_loops(errmes);
+  mz_end_of_run(errmes);
 }

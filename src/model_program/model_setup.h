@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/table_columns.h"
 #include "model_tables/auxiliary_files.h"
@@ -28,6 +29,7 @@ struct model_run_flags_t {
   bool exsuse = false;                // the EXS file holds actions for the passes
   bool doud = false, echall = false;  // final updates are done; all activity is echoed
   bool doclos = false, doshck = false;  // a closure and shocks are given
+  bool isfnlv = false;                  // final-level shocks occur
   void reset() { *this = model_run_flags_t{}; }
 };
 extern model_run_flags_t model_run_flags;
@@ -63,3 +65,9 @@ void mz_size_and_fill_tables(std::string& errmes);
 // codes kept and the statuses reduced; then the simulation set-up, which this program
 // does not have yet: an internal-error stop naming the step.
 void mz_setup_phase(std::string& errmes);
+
+// The first step whose part this program lacks (a simulation's, a servant's): prints
+// where the run stops and what is missing, and stops as an internal error, so that the
+// run never goes on as if the step had been done.
+[[noreturn]] void mz_not_built(std::string_view step, std::string_view missing, std::string& errmes,
+                               std::string_view text = "E-Simulation set-up not available in this program");

@@ -19,6 +19,7 @@
 #include "model_program/mzbas1.h"
 #include "kopa/kopa_generated.h"
 #include "model_program/main_program.h"
+#include "model_program/run_sequence.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/scratch_files.h"
@@ -27,7 +28,6 @@
 #include "simulation/mslave.h"
 #include "simulation/run_file_set.h"
 #include "simulation/run_files.h"
-#include "statements/logical_files.h"
 #include "statements/range_checks.h"
 #include "statements/set_element_tables.h"
 
@@ -36,16 +36,6 @@ namespace {
 constexpr std::string_view rname = "MZPROG";
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
-
-// The first step whose subsystem this program lacks: the run must not go on as if it
-// had been done.
-[[noreturn]] void not_built(std::string_view step, std::string_view missing, std::string& errmes,
-                            std::string_view text = "E-Simulation set-up not available in this program") {
-  out("\\\\n %% The run stops before " + std::string(step) + ":\\\\n   " + std::string(missing) +
-      " not part of this program yet.");
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
-}
 
 // Step 1: the extra statements, checked and added to the tables, their actions in the
 // EXS file.
@@ -108,7 +98,7 @@ void subtotals(std::string& errmes) {
   auto& k5 = kvinc5;
   run_files::mzcsbt(main_settings.iscmdf, kvinc1.pgdsim, k5.nsubto, errmes);
   if (kvinc1.pgdsim && option_phase_results.pgdocp)
-    not_built("the subtotals of complementarities", "the simulation set-up is", errmes);
+    mz_not_built("the subtotals of complementarities", "the simulation set-up is", errmes);
   if (mslave::isslave && model_counts.numcp > 0) k5.nsubto = 0;
   k5.mmsbt = k5.nsubto;
 }
@@ -119,6 +109,7 @@ void cpu_time_tables(std::string& errmes) {
   auto& t = wnmzcom1::tables;
   model_tables::alloc_once("MZPROG", errmes, std::max(0, t.mmnfm), t.fmcputime);
   model_tables::alloc_once("MZPROG", errmes, std::max(0, t.mmnvc), t.vcbscputime);
+  model_tables::alloc_once("MZPROG", errmes, std::max(0, t.mmncs), t.csudcputime);
 }
 
 // Step 9: no pages of what the run does not do.
@@ -216,6 +207,13 @@ void servant_choices() {
 
 }  // namespace
 
+void mz_not_built(std::string_view step, std::string_view missing, std::string& errmes, std::string_view text) {
+  out("\\\\n %% The run stops before " + std::string(step) + ":\\\\n   " + std::string(missing) +
+      " not part of this program yet.");
+  errmes = fixed_field::fit(text, 70);
+  termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
+}
+
 void mz_setup_phase(std::string& errmes) {
   auto& c = model_counts;
   auto& rf = model_run_flags;
@@ -235,7 +233,7 @@ void mz_setup_phase(std::string& errmes) {
   // Step 6: closure and shocks, read from the Command file by a simulation.
   rf.doclos = rf.doshck = false;
   if (main_settings.iscmdf && kvinc1.pgdsim)
-    not_built("reading the closure and shocks of the Command file", "the simulation set-up is", errmes);
+    mz_not_built("reading the closure and shocks of the Command file", "the simulation set-up is", errmes);
   subtotals(errmes);
   cpu_time_tables(errmes);
   page_counts();
@@ -254,7 +252,7 @@ void mz_setup_phase(std::string& errmes) {
   }
   // Step 18: automatic accuracy and what it cannot go with (simulations only).
   if (mzrcw1.autacc)
-    not_built("checking the automatic-accuracy settings", "the simulation set-up is", errmes);
+    mz_not_built("checking the automatic-accuracy settings", "the simulation set-up is", errmes);
   // Step 19: levels results and complementarities need a simulation.
   if (!kvinc1.pgdsim) {
     main_settings.dolev = false;
@@ -262,8 +260,9 @@ void mz_setup_phase(std::string& errmes) {
   }
   // Step 20: the Newton variable belongs to models with equations; without it and without
   // Newton's method no Newton errors are reported.
-  if (model_counts.pgdoeq) not_built("looking for the Newton variable", "the simulation set-up is", errmes);
+  if (model_counts.pgdoeq) mz_not_built("looking for the Newton variable", "the simulation set-up is", errmes);
   if (!main_settings.usenwt) newtrptlog = newtrptlog_t{};
   // Step 22: the model's logical data files.
-  mzoadf(kopa_generated::prognv, errmes);
+  run_services.mzoadf(kopa_generated::prognv, errmes);
+  mz_setup_before_loops(errmes);
 }

@@ -63,6 +63,7 @@ struct coefficient_tables {
   model_tables::column<char> cscalc{' '};
   model_tables::column<char> csnud{' '};
   model_tables::column<char> csrangecheckedthisstep{' '};
+  model_tables::column<float> csudcputime;  // main program, per-action CPU reporting of updates
   model_tables::column<tpsinglevec> kvsinglevectargetarr;
   model_tables::column<tpdoublevec> kvdoublevectargetarr;
   model_tables::column<tpintvec> kvintvectargetarr;

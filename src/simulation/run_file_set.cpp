@@ -464,6 +464,8 @@ void mzondf(const request& rq, std::string& errmes) {
   r.accuracy = run_files::accuracy_settings{};
   mzrcw1.autacc = false;
   mzrcw2.reset();
+  // The solution defaults, which a run without a simulation keeps: one calculation.
+  kvinc5.nmstsl = 1;
   // Simulations and models with equations need the Solution and Equations files, the
   // method and steps and the work files, which this program does not have.
   if (rq.pgdsim || rq.pgdoeq) {

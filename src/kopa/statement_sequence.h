@@ -1,0 +1,44 @@
+// The model's statement sequence for one pass: four generated routines that carry out the
+// model's statements in the order of the model source (m00001 statements 5 to 75,
+// m00002 78 to 136, m00003 137 to 203, m00004 204 to 235). The main program calls all
+// four on every pass, in this order, after filling the per-statement flags doig, setting
+// kvinc1 zdzval and ndzval to 0 and pushing "read_formula_write". SET and SUBSET
+// statements go to mzst and mzniss, READ, WRITE and DISPLAY to mzdorwd, TRANSFER to
+// mztrhd, on every pass (the services decide whether the pass does anything); a formula
+// or assertion runs its own routine between mzchmembefig and mzchmemaftig unless its
+// doig flag is 'n', echoing itself when the pass echoes and the flag is 'y'; a
+// ZERODIVIDE statement sets zdzval in place. m00004 ends with the range check of the
+// first pass after the preliminary pass (or of post-simulation pass 3).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kopa_sequence {
+
+// The main program's values that the routines read, and the three they change.
+struct pass_arguments {
+  int32_t ksinta = 1, kmstsl = 1, kstepa = 1;  // subinterval heads passed, calculation, step
+  bool autacc = false;                        // automatic accuracy
+  double silen = 1.0;                         // length of the subinterval
+  float minsil = 1.0e-6f;                     // smallest subinterval length allowed
+  char minsfl = 's', udrtst = 'b', inrtst = 'y';  // range-test settings
+  bool sertab = true;  // set elements read with the model compiler's syntax (SET statements)
+  bool doud = false;   // the pass produces updated data (TRANSFER statements)
+  bool fstpas = false; // first pass after the preliminary pass
+  bool ovok = true;        // out: cleared when a value lies outside its range
+  bool contsi = true;      // out: the range check's continue flag
+  bool caivdone = false;   // the end-of-pass range check has run in this pass
+};
+
+using statement_routine = void (*)(pass_arguments& a, std::string& errmes);
+
+void m00001(pass_arguments& a, std::string& errmes);
+void m00002(pass_arguments& a, std::string& errmes);
+void m00003(pass_arguments& a, std::string& errmes);
+void m00004(pass_arguments& a, std::string& errmes);
+
+// The four routines in the order in which a pass calls them.
+constexpr std::array<statement_routine, 4> model_sequence{m00001, m00002, m00003, m00004};
+
+}  // namespace kopa_sequence

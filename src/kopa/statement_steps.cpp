@@ -1,0 +1,67 @@
+#include "kopa/statement_steps.h"
+
+#include "command_file/kvinc1.h"
+#include "core/qd_output.h"
+#include "model_tables/psimmod1.h"
+#include "model_tables/wnmzcom1.h"
+#include "statements/coefficient_views.h"
+#include "statements/read_write_executor.h"
+#include "statements/set_statements.h"
+#include "statements/statement_memory.h"
+#include "statements/subset_statements.h"
+#include "statements/transfer_statements.h"
+
+namespace kopa_sequence {
+
+namespace {
+
+// A formula or assertion: skipped when its flag is 'n'; echoed when the pass echoes and
+// the flag is 'y'; otherwise run between the allocation and release of its coefficients.
+void run_routine(const step& s, std::string& errmes) {
+  const char flag = wnmzcom1::tables.doig(s.ig)[0];
+  if (kvinc1.echo1 && flag == 'y') {
+    qd_output::qd_to_out_1('t', 0,
+                           s.kind == step_kind::formula ? " Formula for '" + std::string(s.echo) + "'"
+                                                        : " Assertion \"" + std::string(s.echo) + "\"");
+  }
+  if (flag == 'n') return;
+  mzchmembefig(s.ig, errmes);
+  s.routine(errmes);
+  mzchmemaftig(s.ig, errmes);
+}
+
+// The value of DEFREGSHR (coefficient 1, one element). A coefficient that holds no values
+// on this pass (not yet computed, or freed) leaves the value in force unchanged rather
+// than reading storage that is not there.
+void zerodivide_from_c1(std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  if (t.numcs < 1 || t.csisallocated.size() < 1 || !t.csisallocated(1)) return;
+  coefficient_views v;
+  statements_hooks::mzctp(1, v, errmes);
+  if (!v.cvrp.empty()) kvinc1.zdzval = v.cvrp[0];
+  else if (!v.cvdp.empty()) kvinc1.zdzval = static_cast<float>(v.cvdp[0]);
+}
+
+}  // namespace
+
+void run_steps(std::span<const step> steps, pass_arguments& a, std::string& errmes) {
+  for (const step& s : steps) {
+    switch (s.kind) {
+      case step_kind::set: mzst("mz", s.ig, a.sertab, errmes); break;
+      case step_kind::subset: mzniss(s.ig, errmes); break;
+      case step_kind::read_write: mzdorwd(s.ig, errmes); break;
+      case step_kind::transfer: mztrhd("mz", s.ig, a.doud, errmes); break;
+      case step_kind::formula:
+      case step_kind::assertion: run_routine(s, errmes); break;
+      case step_kind::zerodivide:
+      case step_kind::zerodivide_c1:
+        // Post-simulation passes 2 and 3 keep the value the main program set.
+        if (psimmod1.postsimpass2 || psimmod1.postsimpass3) break;
+        if (s.kind == step_kind::zerodivide) kvinc1.zdzval = s.value;
+        else zerodivide_from_c1(errmes);
+        break;
+    }
+  }
+}
+
+}  // namespace kopa_sequence

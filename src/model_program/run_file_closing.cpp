@@ -1,0 +1,183 @@
+// The closing of the run's files at the normal end of the run (routine MZCMF).
+#include <string>
+
+#include "command_file/cmf_state.h"
+#include "command_file/kvinc1.h"
+#include "command_file/mzbas1.h"
+#include "command_file/run_settings.h"
+#include "core/fixed_field.h"
+#include "core/mzdebg.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qdbas1.h"
+#include "core/termination.h"
+#include "files/closing.h"
+#include "files/file_names.h"
+#include "files/unit_names.h"
+#include "model_program/model_setup.h"
+#include "model_program/mzbas1.h"
+#include "model_program/run_sequence.h"
+#include "parser/exs_file.h"
+#include "simulation/run_files.h"
+
+namespace {
+
+void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
+
+// The settling in order, with the error state E: true when a close has failed (or the
+// run arrived here with a failure).
+class settling {
+ public:
+  explicit settling(std::string& errmes) : errmes_(errmes), e_(fixed_field::starts_with_e(errmes)) {
+    work_action_ = mzdebg::debg[124] ? "keep  " : "delete";
+  }
+  bool e() const { return e_; }
+
+  // Closes the file on unit when open (through clfile when `any_kind`), clearing the flag.
+  void close(bool& open, int32_t unit, std::string_view status, bool any_kind = false) {
+    if (!open) return;
+    if (any_kind) clfile(unit, status, errmes_);
+    else clseq(unit, status, errmes_);
+    open = false;
+    note();
+  }
+  void close_work(bool& open, int32_t unit) { close(open, unit, work_action_); }
+  void note() {
+    if (fixed_field::starts_with_e(errmes_)) e_ = true;
+  }
+  [[noreturn]] void inconsistent(std::string_view text) {
+    errmes_ = fixed_field::fit(text, 70);
+    termination::stop(termination::routine{"MZCMF "}, errmes_, termination::error_class::program);
+  }
+  std::string& errmes() { return errmes_; }
+
+ private:
+  std::string& errmes_;
+  bool e_;
+  std::string work_action_;
+};
+
+// The summary of where the inputs came from.
+void command_file_summary(settling& s) {
+  std::string& errmes = s.errmes();
+  const auto& cl = qdbas1_cmdline;
+  if (!s.e()) {
+    std::string full(512, ' ');
+    if (qdbas1_variables.currentdirectoryknown) qdflpn(qdbas1_variables.currentdirectory, cl.cmdfil, full, errmes);
+    else full = cl.cmdfil;
+    if (!fixed_field::starts_with_e(errmes)) {
+      out("\\\\n (Inputs have been taken from the Command file\\\\b \"" + fixed_field::rtrim_copy(full) + "\")");
+      const auto& mz = mzbas1::mzbas1_vars;
+      if (mz.newcmffilewritten)
+        out(" [This Command file was produced by inserting command-line parameter values    into the original "
+            "Command file\\\\b \"" +
+            fixed_field::rtrim_copy(mz.origcmfname) + "\".]");
+      if (!fixed_field::starts_with_e(errmes)) return;
+    }
+  }
+  out(" ");
+  out("Inputs have been taken from the Command file");
+  out(fixed_field::rtrim_copy(cl.cmdfil));
+}
+
+}  // namespace
+
+void mzcmf(std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZCMF");
+  auto& au = mz_auxiliary_units;
+  auto& rf = run_files::record;
+  auto& f = rf.flags;
+  settling s(errmes);
+  s.close(au.axsop, au.axsun, "keep");
+  s.close(au.axtop, au.axtun, "keep");
+  s.close(f.cwkop, rf.cwkun, "delete", true);
+  s.close(rf.rdtop, rf.rdtun, "delete");
+  // The assertion-failure file is kept only when values were written to it.
+  s.close(rf.assertfailopen, rf.assertfailunit,
+          mzbas1::mzbas1_vars.numheadassertfailwritten > 0 ? "keep" : "delete");
+  s.close(f.dwkop, rf.dwkun, "delete", true);
+  if (f.eqsop) {
+    if (rf.usoebc) {
+      s.close(f.eqsop, rf.eqsun, "keep");
+    } else if (f.kpeqs) {
+      if (mzdebg::debg[9] == 0) {
+        qdiefn(0, rf.eqsun, "New Equations file is", errmes);
+        s.close(f.eqsop, rf.eqsun, "keep");
+      } else if (mzdebg::debg[9] > 0) {
+        qdiefn(0, rf.eqsun, "Deleted new Equations file", errmes);
+        s.close(f.eqsop, rf.eqsun, "delete");
+      } else {
+        f.eqsop = false;
+      }
+    } else if (!s.e()) {
+      s.inconsistent("E-EQS should be kept");
+    } else {
+      s.close(f.eqsop, rf.eqsun, "delete");
+      out("(Incomplete new Equations file has been deleted.)");
+    }
+  }
+  if (f.bcvop) {
+    if (rf.usoebc) {
+      bool stays = true;  // the flag stays set
+      s.close(stays, rf.bcvun, "keep");
+    } else {
+      f.bcvop = false;
+      if (!s.e()) s.inconsistent("E-BCVOP should not be true if USOEBC is false");
+    }
+  }
+  if (f.slnop && (kvinc1.pgdsim || model_counts.pgdoud)) {
+    if (mzpf1.abtsim) {
+      s.close(f.slnop, rf.slnun, "delete");
+    } else if (f.kpsln) {
+      mz_not_built("describing the Solution file", "the simulation set-up is", errmes);
+    } else if (s.e()) {
+      s.close(f.slnop, rf.slnun, "delete");
+    } else {
+      s.inconsistent("E-SLN should be kept");
+    }
+  }
+  if (rf.dumpcuvallsteps) {
+    clnwhf(rf.dumpcuvallstepsunit, "keep", errmes);
+    s.note();
+  }
+  s.close_work(f.swkop, rf.swkun);
+  s.close_work(f.pwkop, rf.pwkun);
+  exs_file::close_exs(au.exsun, au.exsop, errmes);
+  s.note();
+  if (f.slxop) {
+    if (f.kpslx) {
+      qdiefn(0, rf.slxun, "Extrapolation accuracy file is", errmes);
+      qdfnrp("XAC file", rf.slxun, errmes);
+      s.close(f.slxop, rf.slxun, "keep");
+    } else {
+      if (!mzpf1.abtsim && !s.e()) s.inconsistent("E-SLX should be kept");
+      s.close(f.slxop, rf.slxun, "delete");
+    }
+  }
+  if (rf.slcop) {
+    if (rf.kpslc && !rf.delnewslc) {
+      qdiefn(0, rf.slcun, "SLC file is", errmes);
+      qdfnrp("SLC file", rf.slcun, errmes);
+      s.close(rf.slcop, rf.slcun, "keep");
+    } else {
+      s.close_work(rf.slcop, rf.slcun);
+    }
+  }
+  if (f.dspop) {
+    qdiefn(0, rf.dspun, "Display file is", errmes);
+    s.close(f.dspop, rf.dspun, "keep");
+  }
+  s.close_work(f.iwkop, rf.iwkun);
+  s.close(f.ewkop, rf.ewkun, "delete");
+  s.close_work(f.uwkop, rf.uwun);
+  s.close_work(f.sbtop, rf.sbtun);
+  s.close(f.pnsop, rf.pnsun, "delete");
+  s.close_work(f.ensop, rf.ensun);
+  s.close(f.luop, rf.envun, "keep");
+  // This program never saves a new LU file: the flag set means the keep state is wrong.
+  if (f.savelu) {
+    if (!s.e()) s.inconsistent("E-SAVELU should be false");
+    mz_not_built("deleting an incomplete new LU file", "the linear solve is", errmes);
+  }
+  if (main_settings.iscmdf) command_file_summary(s);
+}

@@ -1,0 +1,591 @@
+#include "model_program/run_sequence.h"
+
+#include <algorithm>
+
+#include "command_file/kvinc1.h"
+#include "command_file/mzbas1.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "command_file/temporary_log.h"
+#include "core/fixed_field.h"
+#include "core/fortran_format.h"
+#include "core/mzdebg.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qd_random.h"
+#include "core/qdrcon.h"
+#include "core/state_registry.h"
+#include "core/termination.h"
+#include "files/constants.h"
+#include "files/dates_times.h"
+#include "files/elapsed_time.h"
+#include "header_array/classic_reads.h"
+#include "header_array/seq_binary.h"
+#include "kopa/kopa_generated.h"
+#include "manref/qdmanref.h"
+#include "model_program/action_timing.h"
+#include "model_program/model_setup.h"
+#include "model_program/mzbas1.h"
+#include "model_tables/coefficient_sizes.h"
+#include "model_tables/kvinc4.h"
+#include "model_tables/kvinc6.h"
+#include "model_tables/lu_sizes.h"
+#include "model_tables/memory_reports.h"
+#include "model_tables/model_report.h"
+#include "model_tables/model_totals.h"
+#include "model_tables/psimmod1.h"
+#include "model_tables/string_pools.h"
+#include "model_tables/wnmzcom1.h"
+#include "model_tables/work_arrays.h"
+#include "parser/exs_file.h"
+#include "simulation/coefficient_values_file.h"
+#include "simulation/mslave.h"
+#include "simulation/run_files.h"
+#include "simulation/simulation_arrays.h"
+#include "simulation/statement_flags.h"
+#include "statements/logical_files.h"
+#include "statements/range_checks.h"
+#include "statements/statement_memory.h"
+#include "statements/statement_support.h"
+
+run_services_t::run_services_t()
+    : mzoadf(::mzoadf),
+      mzbpre(::mzbpre),
+      mzalanpc(::mzalanpc),
+      mzutcall(::mzutcall),
+      mzcdf(::mzcdf),
+      mzcdfe(::mzcdfe),
+      statements(kopa_sequence::model_sequence) {}
+
+run_services_t run_services;
+run_loop_state_t run_loop_state;
+
+namespace {
+
+const state_registry::registrar reg_services{state_registry::rank::model_program, "run_services",
+                                             [] { run_services.reset(); }};
+const state_registry::registrar reg_loops{state_registry::rank::model_program, "run_loop_state",
+                                          [] { run_loop_state.reset(); }};
+
+constexpr std::string_view rname = "MZPROG";
+
+void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
+
+std::string f12_2(float v) { return fortran_format::write_real(v, "F12.2", 4); }
+
+[[noreturn]] void stop_with(std::string_view text, termination::error_class cls, std::string& errmes) {
+  errmes = fixed_field::fit(text, 70);
+  termination::stop(termination::routine{rname}, errmes, cls);
+}
+
+// A servant's or master's part of the loops: this program has no servant runs.
+[[noreturn]] void servant_not_built(std::string& errmes) {
+  mz_not_built("the servant's part of the calculations", "sharing a simulation with servants is", errmes,
+               "E-Servant runs not available in this program");
+}
+
+void start_clock(float& cpu, std::array<int32_t, 3>& stamp, std::string& errmes) {
+  qdcpu(cpu, errmes);
+  qdielaps(stamp[0], stamp[1], stamp[2], errmes);
+}
+
+bool simulating() { return model_counts.pgdoeq && kvinc1.pgdsim; }
+
+// --- End of the preliminary pass ---
+
+// The simulation work arrays: a run that does not simulate gets one element each, and the
+// arrays of the condensed system are not allocated at all.
+void allocate_work_arrays(const model_tables::mzapr2_results& r2, const model_tables::mzapr3_results& r3,
+                          bool doeqmd, std::string& errmes) {
+  const bool pgdsim = kvinc1.pgdsim, doshck = model_run_flags.doshck, doclos = model_run_flags.doclos;
+  if (doeqmd || pgdsim || doshck || doclos)
+    mz_not_built("allocating the arrays of the condensed system", "the simulation set-up is", errmes);
+  const int32_t shock_size = r2.xmncol + 2 * r2.xmcomp - r2.xmnrow + 1;
+  kvinc5_alloc::allsh(std::max(1, (pgdsim || doshck) ? shock_size : 1), errmes);
+  if (kvinc1.runtcs) {
+    simres0_alloc::allsmr(1, errmes);
+    kvinc5_alloc::allbnc(std::max(1, (pgdsim || doshck) ? r3.xbncol + 1 : 1), errmes);
+    kvinc5_alloc::all_sol1(1, errmes);
+    kvinc5_alloc::all_lstsol(1, errmes);
+    kvinc5_alloc::all_mstsol(1, errmes);
+    kvinc5_alloc::all_levres(1, errmes);
+    kvinc5_alloc::allsrw(1, errmes);
+  }
+  kvinc5_alloc::allfga(1, errmes);
+  kvinc5_alloc::allmv(1, errmes);
+  kvinc5_alloc::alldatnfga(1, errmes);
+  kvinc5_alloc::all_sim1(1, errmes);
+  kvinc5_alloc::all_scal(1, errmes);
+}
+
+void end_of_preliminary_pass(std::string& errmes) {
+  const auto& c = model_counts;
+  const auto& t = wnmzcom1::tables;
+  model_tables::mzapr1(kvinc1.prelim, kvinc1.didpre, errmes);
+  // The model report (with equations or a closure).
+  const bool doeqmd = c.pgdoeq || model_run_flags.doclos || mzrun1.wrsvi;
+  model_tables::mzapr2_results r2;
+  model_tables::mzapr2(kopa_generated::caller, doeqmd, kvinc1.pgdsim, r2, errmes);
+  model_tables::mzapr3_results r3;
+  model_tables::mzapr3(kopa_generated::caller, kvinc1.didpre, kvinc1.runtcs, doeqmd, c.ucshm, r2.xmnrow, r3, errmes);
+  wnmzcom1::tables.totucmem = r3.tpucm;
+  wnmzcom1::setupvcwkst(errmes);
+  kvinc5.tbcol = r3.xbncol;
+  if (c.pgdoeq || kvinc1.pgdsim)
+    mz_not_built("sizing the variables of the simulation", "the simulation set-up is", errmes);
+  kvinc5.tlval = 0;
+  kvinc5.newterr_dim = 1;
+  if (kvinc1.dopre) {
+    model_tables::mzmem1_counts m1;
+    m1.doshck = model_run_flags.doshck;
+    m1.doeq = c.pgdoeq;
+    m1.doeqmd = doeqmd;
+    m1.scaleq = run_files::record.accuracy.scaleq;
+    m1.tlval = kvinc5.tlval;
+    m1.xmncol = r2.xmncol;
+    m1.xmnrow = r2.xmnrow;
+    m1.xmcomp = r2.xmcomp;
+    m1.xmnrowdouble = r2.xmnrowdouble;
+    m1.xmncoldouble = r2.xmncoldouble;
+    m1.xmcompdouble = r2.xmcompdouble;
+    m1.newterr_dim = kvinc5.newterr_dim;
+    m1.tpucm = r3.tpucm;
+    m1.xsmres = r3.xsmres;
+    m1.xbncol = r3.xbncol;
+    m1.xrcow = r3.xrcow;
+    m1.xmcndr = r3.xmcndr;
+    m1.mmsbt = kvinc5.mmsbt;
+    m1.nsint = mzrun1.nsint;
+    m1.autacc = mzrcw1.autacc;
+    m1.nmstsl = kvinc5.nmstsl;
+    model_tables::mzmem1(kopa_generated::caller, m1, errmes);
+    const auto& ox = option_phase_results;
+    model_tables::mzmem2_counts m2;
+    m2.doeq = c.pgdoeq;
+    m2.pgdsim = kvinc1.pgdsim;
+    m2.tcsmvc = c.tcsmvc;
+    m2.xnumig = int64_t{t.numig} + ox.nexig;
+    m2.xcsrig = int64_t{c.tcsrig} + 2 * int64_t{ox.nexst} + ox.nexwr + ox.nexds;
+    m2.xnumst = int64_t{t.numst} + ox.nexst;
+    m2.xnumss = int64_t{t.numss} + ox.nexss;
+    m2.numcs = t.numcs;
+    m2.ncsstn = c.ncsstn;
+    m2.xnumwr = int64_t{t.numwr} + ox.nexwr;
+    m2.numrd = c.numrd;
+    m2.xnumfl = int64_t{t.numfl} + ox.nexfl + 3;
+    m2.numvc = c.numvc;
+    m2.nvcstn = c.nvcstn;
+    m2.numeq = c.numeq;
+    m2.neqstn = c.neqstn;
+    m2.numcvc = c.numcvc;
+    m2.numbvc = c.numbvc;
+    m2.xcvcsn = c.xcvcsn;
+    m2.xbvcsn = c.xbvcsn;
+    m2.dmmtog = t.dmmtog;
+    m2.mxkvrs = c.mxkvrs;
+    m2.mxkvis = c.mxkvis;
+    m2.mxkvlg = c.mxkvlg;
+    m2.mxkvop = c.mxkvop;
+    m2.mxkvin = c.mxkvin;
+    m2.mxkvrc = c.mxkvrc;
+    m2.mxkvic = c.mxkvic;
+    model_tables::mzmem2(kopa_generated::caller, m2, errmes);
+  }
+  allocate_work_arrays(r2, r3, doeqmd, errmes);
+  if (!c.datamaniplowmem && !c.datamanipminmem) run_services.mzalanpc(errmes);
+  kvinc4_pools::allchcsmem("d", std::max<int64_t>(1, kvinc4.tpchcsmem), errmes);
+  // The interpreter-style work stacks sized from the largest set when the table file asks.
+  std::vector<std::string> svfm(1, std::string(1, ' '));
+  std::string lname(70, ' ');
+  getcvc(mz_auxiliary_units.axtun, "SVFM", svfm, 1, 1, 1, 1, lname, errmes);
+  if (svfm[0][0] == 'y') mzchmmtog(errmes);
+  if (run_files::record.usoebc)
+    mz_not_built("reading the Equations file of an earlier run", "the simulation set-up is", errmes);
+  model_tables::mztmem_counts mt;
+  mt.autacc = mzrcw1.autacc;
+  mt.nsint = mzrun1.nsint;
+  mt.pgdsim = kvinc1.pgdsim;
+  mt.svef = main_settings.svef;
+  mt.use48 = main_settings.use48;
+  mt.mmnz = mt.mmnz1 = mt.mmnz2 = 1;
+  mt.mmnzbig = mt.mmnz1big = mt.mmnz2big = 1;
+  mt.lhsnzbig = 1;
+  model_tables::mztmem(mt, errmes);
+}
+
+// --- One pass ---
+
+void pass_head() {
+  auto& r = mzrun1;
+  auto& ls = run_loop_state;
+  ++r.kstep;
+  psimmod1.postsimpass1 = psimmod1.postsimpass2 = psimmod1.postsimpass3 = false;
+  ls.args.caivdone = false;
+  kvinc1.prelim = r.kstep == 0;
+  ++r.kstepa;
+  auto& t = wnmzcom1::tables;
+  for (int64_t c = 1; c <= std::min<int64_t>(t.numcs, t.csrangecheckedthisstep.size()); ++c)
+    t.csrangecheckedthisstep(c) = 'n';
+}
+
+// Debug option 141: the set tables of the first step.
+void list_set_tables() {
+  const auto& t = wnmzcom1::tables;
+  out(" NUMST=" + std::to_string(t.numst) + " NUMSS=" + std::to_string(t.numss) + " TPSTEL=" +
+      std::to_string(kvinc1.tpstel) + " NSSMP=" + std::to_string(kvinc6::kvinc6_vars.nssmp));
+  for (int32_t s = 1; s <= t.numst; ++s) {
+    if (t.stelst(s)[0] != 'k') continue;
+    out(" Set " + std::to_string(s) + " " + fixed_field::rtrim_copy(t.stnam(s)) + " STADD=" +
+        std::to_string(t.stadd(s)));
+    for (int32_t e = 1; e <= t.ssz(s); ++e)
+      out("   " + std::to_string(e) + " " + fixed_field::rtrim_copy(t.stel(int64_t{t.stadd(s)} + e - 1)));
+  }
+  for (int32_t k = 1; k <= t.numss; ++k) {
+    out("Subset mapping from " + fixed_field::rtrim_copy(t.stnam(t.ssltsn(k))) + " to " +
+        fixed_field::rtrim_copy(t.stnam(t.ssbgsn(k))));
+    std::string line = "This is subset mapping " + std::to_string(k) + " starting at " + std::to_string(t.ssmpst(k)) + ":";
+    const int64_t start = t.ssmpst(k);
+    const int32_t n = t.ssz(t.ssltsn(k));
+    for (int32_t e = 0; e < n && start >= 1 && start + e <= kvinc6::kvinc6_vars.ssmp.size(); ++e)
+      line += " " + std::to_string(kvinc6::kvinc6_vars.ssmp(start + e));
+    out(line);
+  }
+}
+
+// The per-statement flags of the pass (mzrftd), unless the previous pass's choice stands.
+void choose_statements(std::string& errmes) {
+  auto& r = mzrun1;
+  auto& ls = run_loop_state;
+  auto& rf = run_files::record;
+  const bool prelim = kvinc1.prelim;
+  if (kvinc1.isextp) return;
+  const bool udc_pass = r.udcpas && rf.wrudc;
+  if (!udc_pass && !prelim && r.kstepa != 1 && ls.doig_keep) return;
+  if (r.kstepa == 1 && rf.usoebc) return;
+  if (!rf.slcop && !rf.wrcvl) ls.alluc1 = ls.alluc1 && model_run_flags.isfnlv;
+  ls.alluc2 = rf.wrudc && r.udcpas;
+  const auto& c = model_counts;
+  statement_flags::pass_settings p;
+  // Debug option 14 (every READ and FORMULA) belongs to the passes after the preliminary
+  // pass, which builds sets and subsets only from what they need.
+  p.doalli = mzdebg::debg[14] != 0 && !prelim;
+  p.axtun = mz_auxiliary_units.axtun;
+  p.inrtst = mzrcw2.inrtst;
+  p.kstep = r.kstep;
+  p.kmstsl = r.kmstsl;
+  p.ksint = r.ksint;
+  p.dowr = c.pgdowr;
+  p.dods = c.pgdods;
+  p.doas = c.pgdoas;
+  p.wtalls = main_settings.wtalls;
+  p.dsalls = main_settings.dsalls;
+  p.pgdsim = kvinc1.pgdsim;
+  p.doeq = c.pgdoeq;
+  p.numigo = c.numigo;
+  p.dodso = c.dodso;
+  p.dowro = c.dowro;
+  p.doaso = c.doaso;
+  p.alluc1 = ls.alluc1;
+  p.alluc2 = ls.alluc2;
+  p.numucs = c.numucs;
+  p.slcasc = true;
+  p.dolev = main_settings.dolev;
+  statement_flags::mzrftd(p, errmes);
+  if (!prelim && r.kstepa != 1)
+    ls.doig_keep = option_phase_results.pgdocp || (!main_settings.usenwt && !newtrptlog.rnwterrend);
+}
+
+// The model's statements, then the extra actions of the Command file.
+void run_statements(std::string& errmes) {
+  constexpr std::string_view trace_name = "read_formula_write";
+  auto& ls = run_loop_state;
+  auto& r = mzrun1;
+  qd_callinfo::callinfo_push(trace_name);
+  auto& a = ls.args;
+  a.ksinta = r.ksinta;
+  a.kmstsl = r.kmstsl;
+  a.kstepa = r.kstepa;
+  a.autacc = mzrcw1.autacc;
+  a.silen = ls.silen;
+  a.minsil = run_files::record.accuracy.minsil;
+  a.minsfl = run_files::record.accuracy.minsfl;
+  a.udrtst = mzrcw2.udrtst;
+  a.inrtst = mzrcw2.inrtst;
+  a.sertab = main_settings.sertab;
+  a.doud = model_run_flags.doud;
+  a.fstpas = r.fstpas;
+  for (const auto routine : run_services.statements) routine(a, errmes);
+  if (model_run_flags.exsuse) {
+    std::string lsactp = "??";
+    int32_t lsacno = -4;
+    exs_file::read_actions(
+        mz_auxiliary_units.exsun,
+        [&](std::string_view actp, int32_t igno) {
+          lsactp = "??";
+          lsacno = -4;
+          mzdeac(kopa_generated::caller, actp, igno, model_counts.lowmem, main_settings.sertab, model_run_flags.doud,
+                 lsactp, lsacno, errmes);
+        },
+        errmes);
+  }
+  if (model_counts.pgdoeq && r.fstpas) stop_with("E-Expect SZENDN  true", termination::error_class::program, errmes);
+  qd_callinfo::callinfo_pop(trace_name);
+}
+
+// What happens after the statements: the pass's data files closed, the reports, the
+// coefficient-value files, the range test.
+void pass_tail(std::string& errmes) {
+  auto& ls = run_loop_state;
+  auto& r = mzrun1;
+  auto& rf = run_files::record;
+  run_services.mzcdf('c', true, r.ksint, errmes);
+  if (mzrun1.rcpueachact) action_timing::mzcpu1act("fm", 0.0, -1, 0, errmes);
+  float now = 0.0f;
+  qdcpu(now, errmes);
+  if (mzpf1.rcpu) {
+    out("[CPU for reads, formulas etc is " + f12_2(now - ls.statements_cpu) + " seconds.]");
+    qdrelaps("Elapsed time for reads, formulas etc is:", " ", " ", " ", ls.statements_start[0],
+             ls.statements_start[1], ls.statements_start[2], errmes);
+  }
+  if ((rf.wrslc || rf.wrcvl || rf.wrudc) && r.fstpas && r.ksinta == 1) {
+    coefficient_values_file::write_request rq;
+    rq.stssact = psimmod1.dopostsimpass1 ? "notstss" : "all";
+    rq.acttp = "slc";
+    rq.kmstsl = r.kmstsl;
+    rq.numucs = model_counts.numucs;
+    rq.echo1 = kvinc1.echo1;
+    rq.fstpas = r.fstpas;
+    rq.numcp = model_counts.numcp;
+    rq.slcasc = true;
+    rq.dopostsimpass1 = psimmod1.dopostsimpass1;
+    rq.dopostsimpass3 = psimmod1.dopostsimpass3;
+    coefficient_values_file::mzwacv(rq, errmes);
+  }
+  if (rf.dumpcuvallsteps) mzdcuvalls("cs", errmes);
+  if (rf.wrudc && r.udcpas)
+    mz_not_built("writing the updated coefficient values", "the simulation set-up is", errmes);
+  if (!ls.args.ovok) {
+    out("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier message.)");
+    stop_with("E-Coeff out of range", termination::error_class::user, errmes);
+  }
+}
+
+// One pass, from after its head to the end-of-pass test.
+void one_pass(std::string& errmes) {
+  auto& r = mzrun1;
+  auto& ls = run_loop_state;
+  const auto& ms = main_settings;
+  const bool prelim = kvinc1.prelim;
+  if (mslave::isslave || mslave_roles.ismaster) servant_not_built(errmes);
+  if (r.kstepa == 1 && ls.repmastservelapsed) qdielaps(ls.step1_start[0], ls.step1_start[1], ls.step1_start[2], errmes);
+  if (prelim) {
+    if (!run_files::record.usoebc) run_services.mzbpre(errmes);
+    kvinc4_pools::allchcsmem("p", 1, errmes);
+    psimmod2_pools::allchcsmemps("p", 1, errmes);
+    kvinc6::allssm("p", 1, errmes);
+    kvinc8::allcow("p", 1, errmes);
+  }
+  // The EWK work file is rewound on the passes of a subinterval under automatic accuracy.
+  if (ls.ewk_rewind && (prelim || (r.kstepa == 1 && r.kmstsl == 1)))
+    mz_not_built("rewinding the EWK work file", "the simulation set-up is", errmes);
+  if (!prelim && !(r.kstepa == 1 && r.kmstsl == 1)) ls.ewk_rewind = false;
+
+  // Heading.
+  std::string debug_tail;
+  if (prelim) {
+    out("\\\\n --->  Beginning the preliminary pass (aimed at sets and subsets).");
+    debug_tail = " -- starting PRELIMINARY PASS [mzkvcod3]";
+  } else if (!kvinc1.isextp && r.kmstsl <= kvinc5.nmstsl) {
+    if (!kvinc1.pgdsim) {
+      out("\\\\n --->  Beginning the reads, formulas (etc).");
+      debug_tail = " -- starting READs & FORMULAs [mzkvcod3]";
+    } else {
+      mz_not_built("the passes of a simulation", "the simulation set-up is", errmes);
+    }
+  }
+  if (mzdebg::debg[240] && !debug_tail.empty()) {
+    std::string tmdate(40, ' ');
+    qdtdc(tmdate, errmes);
+    out(std::string(fixed_field::trim(tmdate)) + debug_tail);
+  }
+  start_clock(ls.pass_cpu, ls.pass_start, errmes);
+
+  if (r.ksint == 1) {
+    r.ctrthr = r.kstepa > 1;
+    r.fstpas = r.kstepa == 1 && r.kmstsl == 1;
+  } else {
+    r.ctrthr = true;
+    r.fstpas = false;
+  }
+  if (mzdebg::debg[141] && r.fstpas) list_set_tables();
+
+  // Updated values become current from step 2 on.
+  if ((r.kstepa > 1 || r.ksint > 1) && !prelim) run_services.mzutcall(errmes);
+  if (r.kstepa == 1) kvinc1.kzc = ms.kzc1;
+  else if (r.kstepa > 1) kvinc1.kzc = ms.kzc2;
+  // Echo: always on pass 0; afterwards as the echo-all option says (a simulation also
+  // echoes its first step).
+  if (prelim) kvinc1.echo1 = true;
+  else if (!kvinc1.pgdsim) kvinc1.echo1 = model_run_flags.echall;
+  else kvinc1.echo1 = model_run_flags.echall || (r.ksinta == 1 && r.kstepa == 1 && r.kmstsl == 1);
+  // Pass 0 and the first step draw the same random numbers.
+  if (prelim || r.fstpas) {
+    auto& seed = origseedvalues();
+    if (seed) rt_random::model_generator().put_seed(*seed);
+  }
+  kvinc1.fmrhsc = !((run_files::record.usoebc && r.ksint == 1) ||
+                    (ms.svef && r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1) || mzdebg::debg[12] ||
+                    !kvinc1.pgdsim);
+  if (kvinc5.nsubto > 0 && run_files::record.usoebc)
+    stop_with("E-Subtotals and reusing old Eq file not compatible", termination::error_class::program, errmes);
+  if (kvinc5.nsubto > 0 && ms.usenwt)
+    stop_with("E-Subtotals and Newton's method not compatible", termination::error_class::program, errmes);
+  qdsefo(kvinc1.echo1, errmes);
+
+  // File sequence numbers of the pass.
+  if (r.kstepa == 1 || prelim) {
+    r.calc1 = r.kstepa == 1 && r.kmstsl == 1;
+    r.rdfsno = r.ksint == 1 ? 1 : (r.ksint % 2) + 8;
+  } else {
+    r.calc1 = false;
+    r.rdfsno = (r.kstepa % 2) + 3;
+  }
+  r.wrfsno = (r.kstepa == 1 && r.kmstsl == 1 && !run_files::record.usoebc) ? 1 : 0;
+  qdseha(kvinc1.echo1 ? "on" : "off", errmes);
+  if (r.kstepa == 1 && r.kmstsl > 1) {
+    kvinc1.docbc = false;
+    return;
+  }
+  if (run_files::record.usoebc)
+    mz_not_built("reading the values of an earlier run", "the simulation set-up is", errmes);
+  kvinc1.docbc = true;
+  r.fstpas = r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1;
+  ls.alluc1 = r.fstpas;
+  choose_statements(errmes);
+
+  std::string tempch(4, ' ');
+  posfil(mz_auxiliary_units.axsun, "BCBC", tempch, errmes);
+  start_clock(ls.statements_cpu, ls.statements_start, errmes);
+  if (mzrun1.rcpueachact) {
+    auto& f = wnmzcom1::tables.fmcputime;
+    std::fill(f.data().begin(), f.data().end(), 0.0f);
+  }
+  kvinc1.zdzval = kvinc1.ndzval = 0.0f;
+  if (r.fstpas && (model_counts.pgdoeq || model_run_flags.doclos))
+    mz_not_built("finding the last writes before the simulation", "the simulation set-up is", errmes);
+  run_statements(errmes);
+  pass_tail(errmes);
+  if (prelim) end_of_preliminary_pass(errmes);
+}
+
+}  // namespace
+
+void mz_setup_before_loops(std::string& errmes) {
+  auto& ms = main_settings;
+  auto& ls = run_loop_state;
+  run_files::mzntds(errmes);
+  auto& st = mzstmnz;
+  mzsnz(kopa_generated::caller, ms.use48, st.stmnz, st.stmnz1, st.stmnz2, errmes);
+  mzirwa(errmes);
+  auto& t = wnmzcom1::tables;
+  if (model_counts.pgdoeq) mz_not_built("choosing the variables of the equations", "the simulation set-up is", errmes);
+  for (int64_t k = 1; k <= std::min<int64_t>(t.numrd, t.rdtxor.size()); ++k) t.rdtxor.set(k, " ");
+  qdseha("off", errmes);
+  qdtlg(ms.tlogop, ms.kptlog, errmes);
+  qdseha("on", errmes);
+  ls.ncalc = kvinc5.nmstsl + 1;
+  if (!model_counts.pgdoeq || !kvinc1.pgdsim) {
+    ls.ncalc = 1;
+    ls.extrap = false;
+  }
+  if (mzrun1.nsint > 1 && (ms.tssl != 'n' || ms.tsup != 'n')) {
+    out("\\\\n %% Options SSL and SUP are not   allowed when you have more than one subinterval.");
+    qdmanref::manreftt("qdd3.7.7.1", "[See section 7.7.1 of QDD-3.]", errmes);
+    stop_with("E-SSL/SUP incompatible with more than one subinterval", termination::error_class::user, errmes);
+  }
+  if (kvinc5.nmstsl == 1) ms.tssl = ms.tsup = 'n';
+}
+
+void mz_calculation_loops(std::string& errmes) {
+  auto& r = mzrun1;
+  auto& ls = run_loop_state;
+  r.ksinta = 0;
+  r.ksint = 0;
+  ls.doig_keep = false;
+  // The subinterval head. Only a servant comes back to it; every other run does the
+  // calculations of its first subinterval and ends.
+  ++r.ksint;
+  if (mzrcw1.autacc || r.nsint > 1) {
+    if (mzrcw1.autacc || simulating())
+      mz_not_built("the subintervals of a simulation", "the simulation set-up is", errmes);
+    out("\\\\n +++>  Beginning subinterval number " + std::to_string(r.ksint) + ".");
+  }
+  ls.sidone = static_cast<double>(r.ksint - 1) / r.nsint;
+  ls.silen = 1.0 / r.nsint;
+  ls.sitot = r.ksint < r.nsint ? static_cast<double>(r.ksint) / r.nsint : 1.0;
+  ls.ewk_rewind = false;
+  ++r.ksinta;
+  if (mslave::isslave) servant_not_built(errmes);
+  if (option_phase_results.pgdocp) mz_not_built("the complementarity runs", "the simulation set-up is", errmes);
+  float subinterval_cpu = 0.0f;
+  std::array<int32_t, 3> subinterval_start{};
+  start_clock(subinterval_cpu, subinterval_start, errmes);
+
+  for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) {
+    start_clock(ls.calculation_cpu, ls.calculation_start, errmes);
+    kvinc1.isextp = false;
+    if (simulating()) mz_not_built("the calculations of a simulation", "the simulation set-up is", errmes);
+    r.npass = 1;
+    r.kstepa = (r.kmstsl == 1 && r.ksinta == 1 && kvinc1.dopre) ? -1 : 0;
+    r.npassa = r.npass;
+    r.kstep = r.kstepa;
+    r.udcpas = false;
+    ls.extra_pass_done = false;
+    for (;;) {
+      pass_head();
+      one_pass(errmes);
+      if (r.kstep < r.npass) {
+        r.udcpas = false;
+        continue;
+      }
+      // Debug option 161: one extra pass for updated coefficient values, once.
+      if (mzdebg::debg[161] && !kvinc1.isextp && !ls.extra_pass_done) {
+        out("\\\\n [Doing extra pass to get updated coefficient values\\\\n   from this solution.]");
+        r.udcpas = true;
+        ls.extra_pass_done = true;
+        continue;
+      }
+      break;
+    }
+    // End of the calculation.
+    float now = 0.0f;
+    qdcpu(now, errmes);
+    if (!kvinc1.isextp && mzpf1.rcpu && kvinc1.pgdsim) {
+      const int32_t steps = r.kmstsl <= static_cast<int32_t>(kvinc5.mstsl.size()) ? kvinc5.mstsl[r.kmstsl - 1] : 0;
+      out("[CPU for all of this " + std::to_string(steps) + "-step calculation is " + f12_2(now - ls.calculation_cpu) +
+          " seconds.]");
+      qdrelaps("Elapsed time for all this " + std::to_string(steps) + "-step calculation is:", " ", " ", " ",
+               ls.calculation_start[0], ls.calculation_start[1], ls.calculation_start[2], errmes);
+    }
+  }
+}
+
+void mz_end_of_run(std::string& errmes) {
+  auto& ls = run_loop_state;
+  qdcpu(ls.cpu_run_end, errmes);
+  if (mzpf1.rcpu) out(" [Total CPU is " + f12_2(ls.cpu_run_end - option_phase_results.start_cpu) + " seconds.]");
+  run_services.mzcdfe(kvinc1.isextp, errmes);
+  if (kvinc1.pgdsim) mz_not_built("the advice on the sparse-matrix sizes", "the simulation set-up is", errmes);
+  // The equations of a run without a simulation are set up in a model with equations only.
+  if (main_settings.svef)
+    mz_not_built("the report of the sparse-matrix sizes", "the simulation set-up is", errmes);
+  if (mzrcw1.autacc || mzrun1.nsint > 1)
+    mz_not_built("the report of the subintervals", "the simulation set-up is", errmes);
+  mzerwa(errmes);
+  if (mzdebg::debg[95]) {
+    float rmbyte = 0.0f;
+    qdhmem("at the end", rmbyte, errmes);
+  }
+  mzcmf(errmes);
+  termination::qdstop(errmes);
+}
