@@ -19,10 +19,10 @@ struct kvinc1_t {
   std::string method = "      ";  // solution method, 6 characters (e.g. "euler ")
   // Preliminary pass and the totals of the non-postsim coefficients.
   bool prelim = false;  // the current pass is the preliminary pass
-  bool echo1 = false;   // the current pass echoes what it does (formula timing and summaries too)
-  bool didpre = false;  // the preliminary pass has been done (set by mzapr1)
-  // The statements of this pass are echoed and header-array reads and writes reported.
+  // The statements of this pass are echoed and header-array reads and writes reported
+  // (formula timing and summaries too).
   bool echo1 = false;
+  bool didpre = false;  // the preliminary pass has been done (set by mzapr1)
   bool runtcs = true;   // set at start by a generated program's main program (this one)
   // Run-time switches, all true in this program: a preliminary pass is run (dopre),
   // elements may be built at run time (runtel), sizes may pass the model's bound
