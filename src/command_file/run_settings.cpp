@@ -45,6 +45,8 @@ void mzrun1_t::reset() {
   numthreadsforfm = numthreadsforsm = numthreadsforud = numthreadsforbs = 1;
   nsint = 1;
   fstpas = false;
+  kstepa = 0;
+  kmstsl = ksinta = 1;
   rdun = lfnord = 0;
   rdfsno = 1;
 }

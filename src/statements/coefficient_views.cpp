@@ -10,10 +10,13 @@
 
 namespace statements_hooks {
 void (*mzctp)(int32_t csno, coefficient_views& views, std::string& errmes) = nullptr;
+void (*mzvtp)(int32_t vcno, coefficient_views& views, std::string& errmes) = nullptr;
 
 namespace {
-const state_registry::registrar reg{state_registry::rank::statements, "statements_hooks_mzctp",
-                                    [] { mzctp = nullptr; }};
+const state_registry::registrar reg{state_registry::rank::statements, "statements_hooks_mzctp", [] {
+  mzctp = nullptr;
+  mzvtp = nullptr;
+}};
 }  // namespace
 }  // namespace statements_hooks
 

@@ -27,6 +27,9 @@ namespace statements_hooks {
 // Fills the views of coefficient csno; stops with "E-Coeff not allocated" when it has no
 // storage.
 extern void (*mzctp)(int32_t csno, coefficient_views& views, std::string& errmes);
+// Fills the views of variable vcno (cvrp, or cvdp when variables are held in double
+// precision).
+extern void (*mzvtp)(int32_t vcno, coefficient_views& views, std::string& errmes);
 }  // namespace statements_hooks
 
 namespace coefficient_values {
