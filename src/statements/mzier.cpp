@@ -205,9 +205,17 @@ std::vector<int32_t> right_side_objects(const std::vector<std::string>& records,
   std::vector<char> cs1(static_cast<size_t>(std::max(t.numcs, 1)) + 1, 'n');
   std::vector<char> vc1(static_cast<size_t>(std::max(t.numvc, 1)) + 1, 'n');
   if (start <= n) {
-    token_records::wntoix(0, records, start, n, "rv", 'y', std::span<char>(cs1).subspan(1), errmes);
-    token_records::wntoix(0, records, start, n, "mp", 'y', std::span<char>(cs1).subspan(1), errmes);
-    if (!submatrix) token_records::wntoix(0, records, start, n, "vv", 'y', std::span<char>(vc1).subspan(1), errmes);
+    // A statement naming an object the tables do not have is damaged: nothing is dumped
+    // and the report goes on.
+    token_records::failing_operation_scope soft;
+    try {
+      std::string status;
+      token_records::wntoix(0, records, start, n, "rv", 'y', std::span<char>(cs1).subspan(1), status);
+      token_records::wntoix(0, records, start, n, "mp", 'y', std::span<char>(cs1).subspan(1), status);
+      if (!submatrix) token_records::wntoix(0, records, start, n, "vv", 'y', std::span<char>(vc1).subspan(1), status);
+    } catch (const token_records::expression_failure&) {
+      return {};
+    }
   }
   std::vector<int32_t> list;
   for (int32_t c = 1; c <= t.numcs; ++c)
