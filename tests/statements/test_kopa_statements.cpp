@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "command_file/mzbas1.h"
 #include "core/arith_hooks.h"
 #include "core/qd_arith.h"
 #include "core/qdbas1.h"
@@ -20,7 +21,6 @@
 #include "statements/expression_renderer.h"
 #include "statements/expression_stacks.h"
 #include "statements/failing_operation.h"
-#include "command_file/mzbas1.h"
 #include "statements/mzier.h"
 #include "statements/set_element_tables.h"
 
