@@ -205,6 +205,16 @@ TEST_F(AssertionFailures, AFailureStopsAfterTwentyPositionsTheSummaryAndTheHeade
   EXPECT_THAT(a.out.out, Not(HasSubstr("Have written")));
 }
 
+// With assertions not checked the routines are not reached; called all the same, they
+// print every position and stop.
+TEST_F(AssertionFailures, WithoutChecksEveryPositionIsPrinted) {
+  mzbas1::mzbas1_vars.doasch = 'n';
+  mzbas1::mzbas1_vars.numheadassertfailwritten = 9999;
+  const assertion_run a = fail(3, 25, "X positive");
+  EXPECT_EQ(count_of(a.out.out, "%% Assertion \"X positive\" does not hold"), 25);
+  EXPECT_EQ(fixed_field::rtrim_copy(a.out.text), "E-Assertion does not hold");
+}
+
 TEST_F(AssertionFailures, AnUnlabelledAssertionIsNamedByItsLine) {
   mzbas1::mzbas1_vars.numheadassertfailwritten = 9999;
   const assertion_run a = fail(4, 1, "");

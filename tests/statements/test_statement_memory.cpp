@@ -307,4 +307,36 @@ TEST_F(StatementMemory, SetsAreNumberedWithoutThePostSimulationOnes) {
   EXPECT_THAT(r.text, HasSubstr("E-Unexpected STPOSTSIM: x"));
 }
 
+// In a run with a CVL file each coefficient goes there just before it is freed, under its
+// number in four digits, except in the preliminary pass.
+TEST_F(StatementMemory, FreedCoefficientsGoToTheCvlFileAfterThePreliminaryPass) {
+  statements(basic);
+  allocate(4);
+  allocate(5);
+  statements_hooks::value_files = [] {
+    run_value_files f;
+    f.wrcvl = true;
+    f.cvlun = 77;
+    return f;
+  };
+  kvinc1.prelim = true;
+  auto r = run_captured([&] {
+    for (int32_t ig = 1; ig <= 6; ++ig) run(ig);
+  });
+  ASSERT_FALSE(r.stopped) << r.out;
+  EXPECT_EQ(held(), "SM");
+
+  TearDown();
+  SetUp();
+  statements(basic);
+  statements_hooks::value_files = [] { return run_value_files{.wrcvl = true, .cvlun = 77}; };
+  r = run_captured([&] {
+    run(1);
+    run(2);
+  });
+  // A, freed after statement 2, is handed to the value writer first.
+  EXPECT_THAT(r.out, HasSubstr("MZWCUVV"));
+  EXPECT_TRUE(allocated(1));
+}
+
 }  // namespace
