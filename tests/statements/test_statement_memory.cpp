@@ -16,6 +16,7 @@
 #include "../support/temp_dir.h"
 #include "command_file/kvinc1.h"
 #include "command_file/mzbas1.h"
+#include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/qdbas1.h"
 #include "files/files_hooks.h"
@@ -337,6 +338,24 @@ TEST_F(StatementMemory, FreedCoefficientsGoToTheCvlFileAfterThePreliminaryPass) 
   // A, freed after statement 2, is handed to the value writer first.
   EXPECT_THAT(r.out, HasSubstr("MZWCUVV"));
   EXPECT_TRUE(allocated(1));
+}
+
+// A restricted coefficient is range-tested before it is freed; a failure stops the run.
+TEST_F(StatementMemory, ACoefficientIsRangeTestedBeforeItIsFreed) {
+  statements(basic);
+  T().csvrp(1) = 1;
+  T().tpcsvr = T().dcsvrs = 3;
+  T().csvrst.release();
+  ASSERT_TRUE(T().csvrst.try_allocate(3));
+  for (int64_t i = 1; i <= 3; ++i) T().csvrst.set(i, std::string(1, "GE0"[i - 1]));
+  for (int32_t c = 1; c <= 5; ++c) T().csrangecheckedthisstep(c) = 'n';
+  const auto r = run_captured([&] {
+    run(1);
+    values(1) = {1, -2, 3};
+    run(2);
+  });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(fixed_field::rtrim_copy(r.text), "E-Range test failed");
 }
 
 }  // namespace
