@@ -16,6 +16,7 @@
 #include "command_file/mzbas1.h"
 #include "model_tables/wnmzcom1.h"
 #include "statements/coefficient_value_writer.h"
+#include "statements/statement_support.h"
 #include "statements/failing_operation.h"
 #include "statements/set_labels.h"
 #include "statements/token_records.h"
@@ -238,8 +239,7 @@ void dump_values(const std::vector<int32_t>& list, std::string& errmes) {
     const bool cs = e > 0;
     const std::string name(fixed_field::rtrim(cs ? t.csnam(e) : t.vcnam(-e)));
     if (b.numheadassertfailwritten <= 9998) {
-      std::string header = "0000" + std::to_string(++b.numheadassertfailwritten);
-      header = header.substr(header.size() - 4);
+      const std::string header = next_failure_header();
       (headers == 0 ? first : last) = header;
       ++headers;
       (cs ? coefficients : variables) = true;

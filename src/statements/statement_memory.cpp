@@ -7,6 +7,7 @@
 #include "command_file/kvinc1.h"
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
+#include "core/m_str.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
@@ -35,6 +36,13 @@ run_value_files current_value_files() {
 }
 
 namespace coefficient_memory {
+
+int32_t list_skip(int32_t ig, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  int32_t skip = 0;
+  inttot(static_cast<int32_t>(t.ncsrig.size()), ig - 1, t.ncsrig.data(), skip, errmes);
+  return skip;
+}
 
 namespace {
 // Per coefficient: its scratch file holds its current values.
@@ -68,10 +76,8 @@ int32_t coefficient_set_by(int32_t ig) {
     return fm >= 1 && fm <= t.fmlscn.size() ? std::max(t.fmlscn(fm), 0) : 0;
   }
   if (kind == "rd" && t.ncsrig(ig) >= 1) {
-    int32_t skip = 0;
     std::string errmes;
-    inttot(static_cast<int32_t>(t.ncsrig.size()), ig - 1, t.ncsrig.data(), skip, errmes);
-    return std::max(t.csrig(skip + 1), 0);
+    return std::max(t.csrig(list_skip(ig, errmes) + 1), 0);
   }
   return 0;
 }
@@ -80,19 +86,12 @@ int32_t coefficient_set_by(int32_t ig) {
 
 namespace {
 
+using coefficient_memory::list_skip;
 using termination::error_class;
 
 bool allocated(int32_t c) {
   const auto& t = wnmzcom1::tables;
   return c >= 1 && c <= t.numcs && t.csisallocated(c);
-}
-
-// Entries of ncsrig before statement ig.
-int32_t list_skip(int32_t ig, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  int32_t skip = 0;
-  inttot(static_cast<int32_t>(t.ncsrig.size()), ig - 1, t.ncsrig.data(), skip, errmes);
-  return skip;
 }
 
 std::string_view kind_of(int32_t ig) { return std::string_view(wnmzcom1::tables.igtp(ig)).substr(0, 2); }
@@ -184,8 +183,7 @@ void before_free(int32_t c, std::string& errmes) {
   }
   const run_value_files files = current_value_files();
   if (files.wrcvl && !kvinc1.prelim) {
-    std::string header = "0000" + std::to_string(c);
-    header = header.substr(header.size() - 4);
+    const std::string header(m_str::str_from_int(c, "I4.4").view());
     const std::string lname = fixed_field::fit(
         std::string(fixed_field::trim(t.csnam(c))) + " " + std::string(t.cslb(c)), 70);
     mzwcuvv("cs", c, "har", files.cvlun, header, lname, false, false, errmes);

@@ -48,6 +48,8 @@ run_value_files current_value_files();
 // current values. A coefficient is saved before it is freed unless it does; a statement
 // that sets a coefficient (a FORMULA, a READ) makes its scratch copy stale.
 namespace coefficient_memory {
+// Entries of csrig before the coefficient list of statement ig.
+int32_t list_skip(int32_t ig, std::string& errmes);
 bool scratch_copy_current(int32_t csno);
 void mark_scratch_copy(int32_t csno, bool current);
 // The coefficient statement ig sets: the left side of a formula (from the formula

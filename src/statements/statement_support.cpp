@@ -7,8 +7,8 @@
 #include "command_file/mzbas1.h"
 #include "command_file/run_settings.h"
 #include "core/fixed_field.h"
+#include "core/m_str.h"
 #include "core/qd_callinfo.h"
-#include "core/qd_checks.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "model_tables/coefficient_sizes.h"
@@ -43,14 +43,6 @@ void require_updated(std::string_view rname, int32_t csno, std::string& errmes) 
   statement_stops::stop(rname, errmes, "E-Invalid CSNO", error_class::program);
 }
 
-// A header name of the assertion-failure file: the next value of the run's counter in
-// four digits.
-std::string next_failure_header() {
-  const int32_t n = ++mzbas1::mzbas1_vars.numheadassertfailwritten;
-  std::string h = "0000" + std::to_string(n);
-  return h.substr(h.size() - 4);
-}
-
 // The line number of the statement being executed.
 int32_t current_line() {
   const auto& t = wnmzcom1::tables;
@@ -59,6 +51,10 @@ int32_t current_line() {
 }
 
 }  // namespace
+
+std::string next_failure_header() {
+  return std::string(m_str::str_from_int(++mzbas1::mzbas1_vars.numheadassertfailwritten, "I4.4").view());
+}
 
 void mzutca(int32_t csno, bool usearginfo, std::span<const int32_t> argsetno, std::span<const int32_t> argeltno,
             bool ignorepostsimss, int32_t numsstouse, std::string& errmes) {
@@ -200,8 +196,7 @@ void mzasfcv(std::string_view, int32_t ig, std::string_view assertlabel, std::st
   qd_callinfo::trace_scope trace("MZASFCV");
   const auto& t = wnmzcom1::tables;
   auto& b = mzbas1::mzbas1_vars;
-  int32_t skip = 0;
-  inttot(static_cast<int32_t>(t.ncsrig.size()), ig - 1, t.ncsrig.data(), skip, errmes);
+  const int32_t skip = coefficient_memory::list_skip(ig, errmes);
   if (t.ncsrig(ig) < 1 || t.csrig(skip + 1) != -100) {
     qd_output::qd_to_out_1('t', 0,
                            " %%  [Unable to write values - the formula is NOT\\\\n     an assertion OR no information "

@@ -51,3 +51,7 @@ void mzasfcv(std::string_view caller, int32_t ig, std::string_view assertlabel, 
 // The part of the value-dump header names that names the pass: "I" ksinta "M" kmstsl,
 // or "PSJ" in a post-simulation job, then "AP" (cpdoap) or "S" and kstepa.
 std::string dump_header_prefix(int32_t ksinta, int32_t kmstsl, int32_t kstepa, bool cpdoap, bool postsim_job);
+
+// The next header name of the assertion-failure values file: the run's header counter
+// after adding 1, in four digits ("0001" to "9999").
+std::string next_failure_header();

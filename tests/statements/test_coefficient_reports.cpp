@@ -14,6 +14,7 @@
 #include "command_file/run_settings.h"
 #include "core/qdbas1.h"
 #include "core/termination.h"
+#include "report_lines.h"
 #include "set_model_fixture.h"
 #include "statements/coefficient_views.h"
 #include "statements/mzier.h"
@@ -29,22 +30,8 @@ namespace {
 using kopa_test::outcome;
 using kopa_test::run_captured;
 
-// The lines of a run's output in which the texts are found in order; -1 where not.
-std::vector<int> in_order(const outcome& r, const std::vector<std::string>& texts) {
-  std::vector<int> at;
-  size_t from = 0;
-  for (const std::string& t : texts) {
-    int found = -1;
-    for (size_t i = from; i < r.lines.size(); ++i)
-      if (r.lines[i].find(t) != std::string::npos) {
-        found = static_cast<int>(i);
-        from = i + 1;
-        break;
-      }
-    at.push_back(found);
-  }
-  return at;
-}
+using kopa_test::in_order;
+
 void expect_in_order(const outcome& r, const std::vector<std::string>& texts) {
   const std::vector<int> at = in_order(r, texts);
   for (size_t i = 0; i < at.size(); ++i) EXPECT_GE(at[i], 0) << "\"" << texts[i] << "\" missing:\n" << r.out;

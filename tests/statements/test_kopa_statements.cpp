@@ -16,6 +16,7 @@
 #include "core/arith_hooks.h"
 #include "core/qd_arith.h"
 #include "core/qdbas1.h"
+#include "report_lines.h"
 #include "set_model_fixture.h"
 #include "statements/expression_processor.h"
 #include "statements/expression_renderer.h"
@@ -230,23 +231,7 @@ TEST_F(KopaStatements, SearchFindsTheNthOperationAndItsOperands) {
   }
 }
 
-// The lines of a run's output, from `from` on, in which each text is found in order;
-// -1 for a text not found.
-std::vector<int> in_order(const outcome& r, const std::vector<std::string>& texts) {
-  std::vector<int> at;
-  size_t from = 0;
-  for (const std::string& t : texts) {
-    int found = -1;
-    for (size_t i = from; i < r.lines.size(); ++i)
-      if (r.lines[i].find(t) != std::string::npos) {
-        found = static_cast<int>(i);
-        from = i + 1;
-        break;
-      }
-    at.push_back(found);
-  }
-  return at;
-}
+using kopa_test::in_order;
 
 class KopaReport : public KopaStatements {
  protected:
