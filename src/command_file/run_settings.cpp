@@ -20,6 +20,7 @@ kvinc5_t kvinc5;
 newtl_t newtl;
 newtr_t newtr;
 newtrptlog_t newtrptlog;
+cplog1_t cplog1;
 cplog7_t cplog7;
 mzmemwf_t mzmemwf;
 mzclospluszeros_t mzclospluszeros;
@@ -49,6 +50,10 @@ void mzrun1_t::reset() {
   kmstsl = ksinta = 1;
   rdun = lfnord = 0;
   rdfsno = 1;
+  wrun = lfnowr = 0;
+  wrfsno = 1;
+  lffowr = ' ';
+  dowr = false;
 }
 
 void reset_run_settings() {
@@ -68,6 +73,7 @@ void reset_run_settings() {
   newtl.reset();
   newtr.reset();
   newtrptlog.reset();
+  cplog1.reset();
   cplog7.reset();
   mzmemwf.reset();
   mzclospluszeros.reset();
