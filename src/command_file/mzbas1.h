@@ -51,11 +51,21 @@ struct mzbas1_t {
   std::string progscratchdir = std::string(512, ' ');
 
   // Failed assertions: limit and count of their warnings, most failing positions kept per
-  // assertion, and the assertion-failure values file.
-  int32_t mxaswn = 0, naswn = 0, mxassfailpos = 0;
-  int32_t numassfailpos = 0;  // failing positions of the assertion being tested
+  // assertion, failing positions of the current assertion, and the assertion-failure
+  // values file: its unit, name and the headers written to it in this run (shared with the
+  // arithmetic-error report; "0001" to "9999").
+  int32_t mxaswn = 0, naswn = 0, mxassfailpos = 0, numassfailpos = 0;
+  int32_t assertfailunit = 0;
   std::string assertfailfilename = std::string(512, ' ');
-  int32_t numheadassertfailwritten = 0;  // headers written to the assertion-failure file
+  int32_t numheadassertfailwritten = 0;
+  // The MXI file the model compiler read (header "TSFN" of the table file), named in the
+  // reports of failed assertions.
+  std::string mxifilename = std::string(256, ' ');
+
+  // Data jobs (no equations, no variables): free each coefficient after the last statement
+  // of the pass that needs it (low memory), and keep no coefficient in memory between
+  // statements, each going to its own scratch file (minimum memory).
+  bool datamaniplowmem = false, datamanipminmem = false;
 
   // Set expressions: the terms of every set's expression and the singleton element names
   // as the auxiliary table file carries them ("NTSE", "SXPA", "NSSG", "SSGA").

@@ -46,6 +46,8 @@ void mzrun1_t::reset() {
   numthreadsforfm = numthreadsforsm = numthreadsforud = numthreadsforbs = 1;
   nsint = 1;
   fstpas = false;
+  kstepa = 0;
+  kmstsl = ksinta = 1;
   rdun = lfnord = 0;
   rdfsno = 1;
   ksint = ksinta = kmstsl = nstep = npass = npassa = kstep = kstepa = 0;

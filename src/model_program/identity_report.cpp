@@ -16,6 +16,8 @@
 #include "header_array/har_files.h"
 #include "model_program/main_program.h"
 
+#include "command_file/mzbas1.h"
+
 namespace {
 
 using fixed_field::rtrim_copy;
@@ -142,6 +144,7 @@ void mzipnv(std::string_view caller, std::string_view prognv, int32_t axtun, std
   std::string lname(70, ' ');
   getcvc(axtun, "TSFN", tsfn, 2, 1, 2, 256, lname, errmes);
   const std::string mxi = rtrim_copy(tsfn[0]), sti = rtrim_copy(tsfn[1]);
+  mzbas1::mzbas1_vars.mxifilename = tsfn[0];
   qd_output::qd_to_out('t', 0, "[MERIX file used here is \\\\b\"", mxi, "\".]");
   if (!sti.empty())
     qd_output::qd_to_out('t', 0, "[MERIX STI file used here is \\\\b\"", sti, "\".]");

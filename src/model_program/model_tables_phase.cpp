@@ -77,16 +77,17 @@ void allocate_string_pools(int32_t mxgsstr, std::string& errmes) {
 // Step 4: a model without equations runs its data job in low memory unless the Command
 // file says otherwise.
 void data_job_memory(std::string& errmes) {
-  auto& c = model_counts;
+  const auto& c = model_counts;
+  auto& b = mzbas1::mzbas1_vars;
   if (c.numeq == 0) mzrun1.wrcli = mzrun1.wrsvi = mzrun1.wrcdi = mzrun1.wrsmz = false;
   if (c.numeq == 0 && c.numvc == 0) {
-    c.datamaniplowmem = true;
-    cmpyn("data job low memory", c.datamaniplowmem, "Using low memory for data jobs",
+    b.datamaniplowmem = true;
+    cmpyn("data job low memory", b.datamaniplowmem, "Using low memory for data jobs",
           "Not using low memory for data jobs", errmes);
-    c.datamanipminmem = mzdebg::debg[236];
+    b.datamanipminmem = mzdebg::debg[236];
   } else {
-    c.datamaniplowmem = false;
-    c.datamanipminmem = false;
+    b.datamaniplowmem = false;
+    b.datamanipminmem = false;
   }
 }
 

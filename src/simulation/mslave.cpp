@@ -6,6 +6,8 @@
 #include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
+#include "simulation/run_files.h"
+#include "statements/statement_memory.h"
 
 namespace mslave {
 
@@ -56,4 +58,13 @@ void simulation_register_hooks() {
   core_hooks::mzcmsf = &mzcmsf;
   core_hooks::isslave = [] { return mslave::isslave; };
   core_hooks::thisslavefinishedfile = [] { return mslave::thisslavefinishedfile; };
+  // The CVL and value-dump files for the statements that free coefficients and dump values.
+  statements_hooks::value_files = [] {
+    const auto& r = run_files::record;
+    run_value_files f;
+    f.wrcvl = r.wrcvl;
+    f.cvlun = r.slcun;
+    f.dumpun = r.dumpcuvallstepsunit;
+    return f;
+  };
 }

@@ -7,6 +7,7 @@
 #include "command_file/cmf_params.h"
 #include "command_file/cmf_state.h"
 #include "command_file/file_guard.h"
+#include "command_file/mzbas1.h"
 #include "command_file/qdcm.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
@@ -382,7 +383,8 @@ void open_rdt_file(bool iscmdf, bool cmrtok, std::string_view cmroot, std::strin
 
 void open_assertion_failure_file(int32_t thisslavekmstsl, std::string& errmes) {
   auto& r = run_files::record;
-  qduni2("new", r.assertfailunit, "ASFLUN", errmes);
+  auto& b = mzbas1::mzbas1_vars;
+  qduni2("new", b.assertfailunit, "ASFLUN", errmes);
   std::string root(rtrim(r.rdtfil));
   if (root.size() >= 4 && root.substr(root.size() - 4) == ".rdt") root.resize(root.size() - 4);
   if (root.empty()) root = r.rdtfil.substr(0, 1);
@@ -395,10 +397,10 @@ void open_assertion_failure_file(int32_t thisslavekmstsl, std::string& errmes) {
   tail += ".har";
   root.resize(std::min(root.size(), 508 - tail.size()));
   const std::string name = root + tail;
-  r.assertfailfilename = fixed_field::fit(name, 512);
+  b.assertfailfilename = fixed_field::fit(name, 512);
   run_files::refuse_own_file_name("MZONDF", "assertion-failure file", name, errmes);
   bool opened = false;
-  opflpn(r.assertfailunit, name, "new", "header", opened, errmes);
+  opflpn(b.assertfailunit, name, "new", "header", opened, errmes);
   if (!opened) stop("E-Unable to open Assert Fail file", termination::error_class::user, errmes);
   r.assertfailopen = true;
 }

@@ -38,7 +38,6 @@ struct record_t {
   int32_t rdtun = 0, e2kun = 0, pnsun = 0, ensun = 0, sbtun = 0, smdun = 0, stpun = 0;
   int32_t slcun = 0;           // SLC or CVL file (mzslc1)
   int32_t udcun = 0, avcun = 0;
-  int32_t assertfailunit = 0;
   int32_t dumpcuvallstepsunit = 0;
   bool rdtop = false, assertfailopen = false;
   bool slcop = false, kpslc = false;  // an SLC file is open; keep it (mzslc1)
@@ -53,7 +52,6 @@ struct record_t {
   std::string dspfil = std::string(512, ' ');
   int32_t ldspf = 1;
   std::string rdtfil = std::string(512, ' ');
-  std::string assertfailfilename = std::string(512, ' ');
   std::string cvlfil = std::string(512, ' ');
   std::string slcfil = std::string(512, ' '), udcfil = std::string(512, ' '), avcfil = std::string(512, ' ');
   std::string aalfil = std::string(512, ' ');

@@ -7,12 +7,14 @@
 
 namespace statements_hooks {
 void (*mzal1c)(int32_t csno, std::string& errmes) = nullptr;
+void (*mzda1c)(int32_t csno, std::string& errmes) = nullptr;
 void (*mzcuvtv)(std::string_view caller, std::string_view kind, int32_t number, bool copy_updated,
                 std::span<float> out, std::string& errmes) = nullptr;
 
 namespace {
 const state_registry::registrar reg{state_registry::rank::statements, "coefficient_access_hooks", [] {
   mzal1c = nullptr;
+  mzda1c = nullptr;
   mzcuvtv = nullptr;
 }};
 }  // namespace
@@ -29,6 +31,7 @@ Hook& required(Hook& hook, std::string_view rname, std::string& errmes) {
 }  // namespace
 
 void mzal1c(int32_t csno, std::string& errmes) { required(statements_hooks::mzal1c, "MZAL1C", errmes)(csno, errmes); }
+void mzda1c(int32_t csno, std::string& errmes) { required(statements_hooks::mzda1c, "MZDA1C", errmes)(csno, errmes); }
 
 int32_t first_integer(int32_t csno, std::string& errmes) {
   const auto v = coefficient_values::integers(csno, "MZCTP", errmes);

@@ -30,7 +30,8 @@ extern void (*mzctp)(int32_t csno, coefficient_views& views, std::string& errmes
 // Points the real views (single and double precision) at the updated values of
 // coefficient csno; the other views stay empty.
 extern void (*mzutp)(int32_t csno, coefficient_views& views, std::string& errmes);
-// Fills the views of variable vcno (empty views in a model without variables).
+// Fills the views of variable vcno (cvrp, or cvdp when variables are held in double
+// precision).
 extern void (*mzvtp)(int32_t vcno, coefficient_views& views, std::string& errmes);
 }  // namespace statements_hooks
 

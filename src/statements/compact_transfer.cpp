@@ -1,9 +1,11 @@
 #include "statements/compact_transfer.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "core/qd_callinfo.h"
+#include "core/qd_checks.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 
@@ -27,15 +29,9 @@ void mztricss(std::string_view act, int32_t numdims, const array_kinds& work, co
   qd_callinfo::trace_scope trace("MZTRICSS");
   if (int(full.usesinglearray) + int(full.usedoublearray) + int(full.useintarray) + int(full.usechararray) != 1)
     stop(errmes, "E-Logicals problem");
-  if (numdims > 9) stop(errmes, "E-Not implemented for BigNumDims>9");
-  if (act != "t" && act != "f") stop(errmes, "E-ACT problem");
   const bool to_full = act == "t";
   int64_t total = 1;
-  for (int32_t k = 0; k < 15; ++k) {
-    total *= compact[z(k)];
-    if (fulldims[z(k)] < compact[z(k)] + stpos[z(k)] - 1) stop(errmes, "E-BS,DS,DB problem");
-    if (stpos[z(k)] > 1 && compact[z(k)] > 1) stop(errmes, "E-BS,DS problem");
-  }
+  for (int32_t k = 0; k < 15; ++k) total *= compact[z(k)];
   const bool reals = full.usesinglearray || full.usedoublearray;
   const bool usedouble = reals && work.usedoublearray;
   const std::size_t room = full.useintarray ? work.intarray.size()
@@ -43,9 +39,22 @@ void mztricss(std::string_view act, int32_t numdims, const array_kinds& work, co
                            : usedouble ? work.doublearray.size()
                                        : work.singlearray.size();
   if (total > static_cast<int64_t>(room)) {
-    qd_output::qd_to_out('t', 0, "SIZE=", std::to_string(total), ", RelevantSize=", std::to_string(room));
+    // Characters count in bytes.
+    const int64_t unit = full.usechararray ? std::max(full.lenstringstoreadorwrite, 0) : 1;
+    const int64_t needed = total * unit, available = static_cast<int64_t>(room) * unit;
+    qd_output::qd_to_out('t', 0, "SIZE=", std::to_string(needed), ", RelevantSize=", std::to_string(available));
+    if (act == "f" && work.sizename != "?") {
+      auto clamp32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX)); };
+      incpar(clamp32(needed), clamp32(available), work.sizename, errmes);
+    }
     stop(errmes, "E-DSVECT/DSIVECT/DSCVECT problem");
   }
+  for (int32_t k = 0; k < 15; ++k)
+    if (fulldims[z(k)] < compact[z(k)] + stpos[z(k)] - 1) stop(errmes, "E-BS,DS,DB problem");
+  for (int32_t k = 0; k < 15; ++k)
+    if (stpos[z(k)] > 1 && compact[z(k)] > 1) stop(errmes, "E-BS,DS problem");
+  if (act != "t" && act != "f") stop(errmes, "E-ACT problem");
+  if (numdims > 9) stop(errmes, "E-Not implemented for BigNumDims>9");
   if (total <= 0) return;
   // Per argument, the full index of each compact index.
   std::vector<std::vector<int64_t>> full_index(z(std::max(numdims, 0)));

@@ -24,6 +24,9 @@ struct array_kinds {
   int32_t lenstringsinmemory = 0;
   int32_t charstpos = 1;
   int32_t lenstringstoreadorwrite = 0;
+  // On the work side: the caller's name for the size of its vector in use, reported as a
+  // parameter the user can raise when it is too small for a fill ("f"); "?" for none.
+  std::string_view sizename = "?";
 };
 
 using dims15 = std::array<int64_t, 15>;
@@ -43,7 +46,10 @@ struct subset_path {
 // n > 0 takes i through n maps, i := ssmp[off + i - 1] for the next map offset off listed
 // in ssmpsk; n < 0 adds ssios(s) of the -n subsets s listed in ssmpsk. The chain entries
 // of argument k follow those of the earlier arguments. The full position is that index
-// plus stpos(k) - 1. At most 9 dimensions.
+// plus stpos(k) - 1. At most 9 dimensions. The arguments are checked, in this order,
+// before anything moves: one full array kind, the work vector's size (a fill with a
+// size name stops as a parameter problem), the extents and start positions, act, the
+// number of dimensions.
 void mztricss(std::string_view act, int32_t numdims, const array_kinds& work, const dims15& compact,
               const array_kinds& full, const dims15& fulldims, const dims15& stpos, std::span<const int64_t> ssmp,
               const std::array<int32_t, 15>& nssmap, std::span<const int64_t> ssmpsk, std::span<const int64_t> ssios,

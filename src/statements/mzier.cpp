@@ -13,7 +13,10 @@
 #include "core/state_registry.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
+#include "command_file/mzbas1.h"
 #include "model_tables/wnmzcom1.h"
+#include "statements/coefficient_value_writer.h"
+#include "statements/statement_support.h"
 #include "statements/failing_operation.h"
 #include "statements/set_labels.h"
 #include "statements/token_records.h"
@@ -177,6 +180,112 @@ void failing_operation_part(const std::vector<std::string>& records, std::string
   }
 }
 
+// The coefficients (positive) and variables (negative) on the right side of a statement:
+// coefficients in increasing number, then variables in increasing number.
+std::vector<int32_t> right_side_objects(const std::vector<std::string>& records, bool submatrix,
+                                        std::string& errmes) {
+  const wnmzcom1_t& t = wnmzcom1::tables;
+  const auto n = static_cast<int32_t>(records.size());
+  int32_t start = 1;
+  if (!submatrix) {
+    int32_t pos = 1;
+    for (;;) {
+      if (pos > n) internal_stop("E-Did not find assignment operator", errmes);
+      token_records::token tk;
+      int32_t next = pos;
+      token_records::wnnxpt(0, records, pos, n, next, tk, errmes);
+      if (tk.tktp == "op" && fixed_field::rtrim(tk.tkop) == ":=") {
+        start = next;
+        break;
+      }
+      if (next <= pos) internal_stop("E-Did not find assignment operator", errmes);
+      pos = next;
+    }
+  }
+  // One flag per coefficient and per variable, indexed from 1 through a leading pad.
+  std::vector<char> cs1(static_cast<size_t>(std::max(t.numcs, 1)) + 1, 'n');
+  std::vector<char> vc1(static_cast<size_t>(std::max(t.numvc, 1)) + 1, 'n');
+  if (start <= n) {
+    // A statement naming an object the tables do not have is damaged: nothing is dumped
+    // and the report goes on.
+    token_records::failing_operation_scope soft;
+    try {
+      std::string status;
+      token_records::wntoix(0, records, start, n, "rv", 'y', std::span<char>(cs1).subspan(1), status);
+      token_records::wntoix(0, records, start, n, "mp", 'y', std::span<char>(cs1).subspan(1), status);
+      if (!submatrix) token_records::wntoix(0, records, start, n, "vv", 'y', std::span<char>(vc1).subspan(1), status);
+    } catch (const token_records::expression_failure&) {
+      return {};
+    }
+  }
+  std::vector<int32_t> list;
+  for (int32_t c = 1; c <= t.numcs; ++c)
+    if (cs1[static_cast<size_t>(c)] == 'y') list.push_back(c);
+  for (int32_t v = 1; v <= t.numvc; ++v)
+    if (vc1[static_cast<size_t>(v)] == 'y') list.push_back(-v);
+  return list;
+}
+
+// The values of each coefficient and variable of the list, one header each of the
+// assertion-failure values file.
+void dump_values(const std::vector<int32_t>& list, std::string& errmes) {
+  const wnmzcom1_t& t = wnmzcom1::tables;
+  auto& b = mzbas1::mzbas1_vars;
+  std::string first, last;
+  int32_t headers = 0;
+  bool coefficients = false, variables = false, sorry_said = false;
+  for (const int32_t e : list) {
+    if (e == 0) internal_stop("E-Unexpected ThisCVNO=0", errmes);
+    const bool cs = e > 0;
+    const std::string name(fixed_field::rtrim(cs ? t.csnam(e) : t.vcnam(-e)));
+    if (b.numheadassertfailwritten <= 9998) {
+      const std::string header = next_failure_header();
+      (headers == 0 ? first : last) = header;
+      ++headers;
+      (cs ? coefficients : variables) = true;
+      mzwcuvv(cs ? "cs" : "vc", cs ? e : -e, "har", b.assertfailunit, header,
+              fixed_field::fit("Values of " + name, 70), false, true, errmes);
+    } else if (!sorry_said) {
+      qd_output::qd_to_out('t', 0, " [Sorry unable to write values of \"", name, "\" - have run", " out of headers]");
+      sorry_said = true;
+    }
+  }
+  if (headers == 0) return;
+  const std::string word = coefficients && variables ? "Coeff/Variable" : coefficients ? "Coefficient" : "Variable";
+  if (headers == 1)
+    qd_output::qd_to_out('t', 0, " [Have written ", word, " values to header \"", first, "\"");
+  else
+    qd_output::qd_to_out('t', 0, " [Have written ", word, " values to headers \"", first, "\" to \"", last, "\"");
+  qd_output::qd_to_out('t', 0, "  of file \"", std::string(fixed_field::rtrim(b.assertfailfilename)), "\".]");
+}
+
+// The coefficients and variables of the updates of coefficient csno, each once, in the
+// order of the updates' lists.
+std::vector<int32_t> update_objects(int32_t csno, std::string& errmes) {
+  const wnmzcom1_t& t = wnmzcom1::tables;
+  std::vector<int32_t> list;
+  if (t.numud <= 0) return list;
+  int64_t total = 0;
+  for (int32_t u = 1; u <= t.numud; ++u)
+    if (t.udlscn(u) == csno) total += t.udncvi(u);
+  if (total <= 0) return list;
+  int64_t k = 0;
+  for (int32_t u = 1; u <= t.numud; ++u) {
+    if (t.udlscn(u) == csno) {
+      for (int32_t j = 1; j <= t.udncvi(u); ++j) {
+        if (k + j > t.dimudcvi || k + j > t.udcvi.size()) internal_stop("E-UDCVISkip problem", errmes);
+        const int32_t e = t.udcvi(k + j);
+        if (std::find(list.begin(), list.end(), e) != list.end()) continue;
+        if (static_cast<int64_t>(list.size()) >= total) internal_stop("E-NumCoefVar problem", errmes);
+        list.push_back(e);
+      }
+    }
+    k += t.udncvi(u);
+    if (k > t.dimudcvi) internal_stop("E-UDCVISkip problem", errmes);
+  }
+  return list;
+}
+
 }  // namespace
 
 void mzierheader(std::string_view actp, int32_t actno1, int32_t actno2, std::string& thisheader, int32_t& len,
@@ -257,10 +366,11 @@ void mzier(int32_t ier, int32_t axtun, std::string& errmes) {
   } else if (ier != -100 && ier != -120) {
     internal_stop("E-Unexpected IER=" + std::to_string(ier), errmes);
   }
-  if (!errmes.empty() && errmes[0] == 'E') return;
+  // The report always ends the run: an "E-" status handed in changes nothing.
 
   if (full_report) active_indices(c, errmes);
 
+  if (update_mode) dump_values(update_objects(axtun, errmes), errmes);
   if (!update_mode) {
     // The statement's token records.
     const std::string kind = fixed_field::fit(c.currentigtp, 2);
@@ -276,6 +386,7 @@ void mzier(int32_t ier, int32_t axtun, std::string& errmes) {
       failing_operation_part(records, k->header_kind, *row, c.*(row->counter), names, errmes);
     qd_output::qd_to_out_1('t', 0, "\\\\n    Expression being evaluated is:\\\\n");
     print_statement(records, 1, static_cast<int32_t>(records.size()), names);
+    dump_values(right_side_objects(records, k->header_kind == "sm", errmes), errmes);
     qd_output::qd_to_out('t', 0, "\\\\n    This occurred doing ", ca, ",\\\\n    ", ca2, ".");
   }
 

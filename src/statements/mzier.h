@@ -2,8 +2,8 @@
 // the arithmetic error report mzier that ends the run when a statement meets an
 // arithmetic problem: what went wrong and where, the values and active indices, the
 // failing subexpression and the whole statement printed back from its token records on
-// the auxiliary table file. The values of the statement's coefficients are not dumped
-// yet: that comes with the coefficient writer.
+// the auxiliary table file, and the values of the statement's coefficients and variables
+// written to the assertion-failure values file.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -41,8 +41,8 @@ extern aritherror_t aritherror_vars;
 // The arithmetic error report. ier: the code a generated formula or assertion recorded
 // (2 to 35); -100 after the core's check found a floating-point or integer problem (axtun:
 // the auxiliary table unit); -120 while completing an update (axtun: the number of the
-// coefficient updated). Ends the run through the error stop (class 15500) unless errmes
-// already begins with 'E' after the description, when it returns.
+// coefficient updated). Always ends the run through the error stop (class 15500; an
+// inconsistent call, class 15300).
 void mzier(int32_t ier, int32_t axtun, std::string& errmes);
 
 // The name of a statement's token-record header: "FM" n (formulas), "UD" n (updates),

@@ -1,26 +1,299 @@
-// Stand-ins until these services of coefficient storage are built.
 #include "statements/statement_support.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "command_file/mzbas1.h"
+#include "command_file/run_settings.h"
+#include "core/fixed_field.h"
+#include "core/m_str.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/termination.h"
+#include "model_tables/coefficient_sizes.h"
+#include "model_tables/psimmod1.h"
+#include "model_tables/wnmzcom1.h"
+#include "statements/coefficient_value_writer.h"
+#include "statements/coefficient_views.h"
+#include "statements/extra_subset_statements.h"
+#include "statements/mzier.h"
+#include "statements/read_write_executor.h"
+#include "statements/set_labels.h"
+#include "statements/set_statements.h"
+#include "statements/statement_memory.h"
 #include "statements/statement_stops.h"
+#include "statements/subset_statements.h"
+#include "statements/transfer_statements.h"
+#include "statements/value_mover.h"
 
 namespace {
-[[noreturn]] void unavailable(const char* rname, std::string& errmes) {
-  statement_stops::stop(rname, errmes, "E-Statement services not available in this program",
-                        termination::error_class::program);
+
+using termination::error_class;
+using fixed_field::rtrim;
+
+std::string trimmed(std::string_view s) { return std::string(fixed_field::trim(s)); }
+
+// "Coefficient is "NAME" - not updated" and the stop, unless csno is an updated real
+// coefficient of the ordinary part.
+void require_updated(std::string_view rname, int32_t csno, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  if (t.csiufm(csno) == 'y' && t.cstp(csno) == 'r' && t.cspostsim(csno) == 'n') return;
+  qd_output::qd_to_out('t', 0, "Coefficient is \"", trimmed(t.csnam(csno)), "\" - not updated");
+  statement_stops::stop(rname, errmes, "E-Invalid CSNO", error_class::program);
 }
+
+// The line number of the statement being executed.
+int32_t current_line() {
+  const auto& t = wnmzcom1::tables;
+  const int32_t ig = aritherror::aritherror_vars.currentigno;
+  return ig >= 1 && ig <= t.iglno.size() ? t.iglno(ig) : 0;
+}
+
 }  // namespace
 
-void mzutca(int32_t, bool, std::span<const int32_t>, std::span<const int32_t>, bool, int32_t, std::string& errmes) {
-  unavailable("MZUTCA", errmes);
+std::string next_failure_header() {
+  return std::string(m_str::str_from_int(++mzbas1::mzbas1_vars.numheadassertfailwritten, "I4.4").view());
 }
-void mzutcall(std::string& errmes) { unavailable("MZUTCALL", errmes); }
-void mzasf1(bool&, int32_t, std::string_view, std::span<const int32_t>, std::span<const int32_t>,
-            std::string& errmes) {
-  unavailable("MZASF1", errmes);
+
+void mzutca(int32_t csno, bool usearginfo, std::span<const int32_t> argsetno, std::span<const int32_t> argeltno,
+            bool ignorepostsimss, int32_t numsstouse, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZUTCA");
+  const auto& t = wnmzcom1::tables;
+  if (csno < 1 || csno > t.numcs)
+    statement_stops::stop("MZUTCA", errmes, "E - csno out of range", error_class::program);
+  require_updated("MZUTCA", csno, errmes);
+  if (statements_hooks::mzctp == nullptr)
+    statement_stops::stop("MZUTCA", errmes, "E-Coefficient storage not available", error_class::program);
+  coefficient_views v;
+  statements_hooks::mzctp(csno, v, errmes);
+  // The current values are the target; the other precision gets a one-element dummy.
+  std::array<float, 1> dummy_real{};
+  std::array<double, 1> dummy_double{};
+  const bool dbl = mzbas1::mzbas1_vars.usedoublec;
+  value_mover::move_request r;
+  r.csvctp = "cs";
+  r.csvcno = csno;
+  r.writeupdatedvalues = true;
+  r.writeto = "arr-gaps";
+  r.outarray = dbl || v.cvrp.empty() ? std::span<float>(dummy_real) : v.cvrp;
+  r.copytooutarraydbl = dbl;
+  r.outarraydbl = dbl && !v.cvdp.empty() ? v.cvdp : std::span<double>(dummy_double);
+  r.usearginfo = usearginfo;
+  if (usearginfo) {
+    std::copy_n(argsetno.begin(), std::min<size_t>(argsetno.size(), 15), r.argsetno.begin());
+    std::copy_n(argeltno.begin(), std::min<size_t>(argeltno.size(), 15), r.argeltno.begin());
+  }
+  r.ignorepostsimss = ignorepostsimss;
+  r.numsstouse = numsstouse;
+  value_mover::mzwcvva(r, errmes);
 }
-void mzasf2(std::string_view, std::string_view, bool&, std::string& errmes) { unavailable("MZASF2", errmes); }
-void mzdeac(std::string_view, std::string_view, int32_t, bool, bool, bool, std::string&, int32_t&,
-            std::string& errmes) {
-  unavailable("MZDEAC", errmes);
+
+void mzutcall(std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZUTCALL");
+  const auto& t = wnmzcom1::tables;
+  qd_output::qd_to_out_1('t', 0, " [Copying all updated values for use in this pass.]");
+  for (int32_t c = 1; c <= t.numcs; ++c)
+    if (t.csiufm(c) == 'y') mzutca(c, false, {}, {}, true, t.numss, errmes);
 }
-void mzdcuvalls(std::string_view, std::string& errmes) { unavailable("MZDCUVALLS", errmes); }
+
+void mzcuvtvsd(std::string_view caller, std::string_view csvctp, int32_t csvcno, bool copyupdatedvalues,
+               std::span<float> outrealarray, int64_t outrealarraystartpos, bool copytodouble,
+               std::span<double> outdoublearray, int64_t outdoublearraystartpos, std::span<int32_t> outintarray,
+               int64_t outintarraystartpos, std::string& errmes) {
+  static constexpr std::string_view rname = "MZCUVTVSD";
+  qd_callinfo::trace_scope trace(rname);
+  const auto& t = wnmzcom1::tables;
+  bool integer_copy = false;
+  if (csvctp == "cs") {
+    if (csvcno < 1 || csvcno > t.numcs) statement_stops::stop(rname, errmes, "E - csno out of range", error_class::program);
+    integer_copy = t.cstp(csvcno) == 'i';
+  } else if (csvctp == "vc") {
+    if (csvcno < 1 || csvcno > t.numvc) statement_stops::stop(rname, errmes, "E - vcno out of range", error_class::program);
+    const char st = t.vcstat(csvcno)[0];
+    if (st != 'b' && st != 'c' && st != 'B') {
+      qd_output::qd_to_out('t', 0, " Variable \"", trimmed(t.vcnam(csvcno)), "\" number ", std::to_string(csvcno),
+                           " is not in condensed model");
+      statement_stops::stop(rname, errmes, "E-Variable not in condensed model", error_class::program);
+    }
+  } else {
+    statement_stops::stop(rname, errmes, "E - bad csvctp (cs/vc)", error_class::program);
+  }
+  if (caller != "mz" && caller != "kv")
+    statement_stops::stop(rname, errmes, "E - caller should be mz or kv", error_class::program);
+  if (copyupdatedvalues) {
+    if (csvctp != "cs")
+      statement_stops::stop(rname, errmes, "E-Expect CS when are copying updated values", error_class::program);
+    require_updated(rname, csvcno, errmes);
+  }
+  value_mover::move_request r;
+  r.csvctp = csvctp;
+  r.csvcno = csvcno;
+  r.writeupdatedvalues = copyupdatedvalues;
+  r.writeto = "arr-gaps";
+  r.outarray = outrealarray;
+  r.outarraystartpos = outrealarraystartpos;
+  r.copytooutarraydbl = copytodouble;
+  r.outarraydbl = outdoublearray;
+  r.outarraydblstartpos = outdoublearraystartpos;
+  r.copytooutintarray = integer_copy;
+  r.outintarray = outintarray;
+  r.outintarraystartpos = outintarraystartpos;
+  r.ignorepostsimss = true;
+  r.numsstouse = t.numss;
+  value_mover::mzwcvva(r, errmes);
+}
+
+void mzasf1(bool& assok, int32_t asnarg, std::string_view aslab, std::span<const int32_t> argarray,
+            std::span<const int32_t> argsetnoarray, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZASF1");
+  auto& b = mzbas1::mzbas1_vars;
+  ++b.numassfailpos;
+  assok = false;
+  const bool report = b.doasch == 'w'   ? b.naswn <= b.mxaswn && b.numassfailpos <= b.mxassfailpos
+                      : b.doasch == 'y' ? b.numassfailpos <= b.mxassfailpos
+                                        : true;
+  if (!report) return;
+  if (!fixed_field::is_blank(aslab))
+    qd_output::qd_to_out('t', 0, "\\\\n %% Assertion \"", trimmed(aslab), "\" does not hold");
+  else
+    qd_output::qd_to_out('t', 0, "\\\\n %% The assertion at line number ", std::to_string(current_line()),
+                         " does not hold");
+  if (asnarg <= 0) return;
+  const auto& t = wnmzcom1::tables;
+  std::string label(1024, ' ');
+  int32_t len = 0;
+  set_labels::qdatc3i4(asnarg, argarray, true, argsetnoarray, t.stelst, t.stadd, 12, t.stel, ",", true, false, {},
+                       label, len, errmes);
+  qd_output::qd_to_out('t', 0, "  when ", asnarg == 1 ? "quantifier is" : "quantifiers are", " ",
+                       label.substr(0, static_cast<size_t>(std::clamp<int32_t>(len, 0, 1024))), ".");
+}
+
+void mzasf2(std::string_view caller, std::string_view aslab, bool& assok, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZASF2");
+  auto& b = mzbas1::mzbas1_vars;
+  if (b.numassfailpos > b.mxassfailpos && (b.doasch != 'w' || b.naswn <= b.mxaswn))
+    qd_output::qd_to_out('t', 0, "\\\\n [Suppressed another ", std::to_string(b.numassfailpos - b.mxassfailpos),
+                         " positions where assertion failed.]");
+  const std::string line = std::to_string(current_line());
+  const std::string mxi = "\"" + std::string(rtrim(b.mxifilename)) + "\".";
+  if (!fixed_field::is_blank(aslab))
+    qd_output::qd_to_out('t', 0, "\\\\n Assertion \"", trimmed(aslab), "\" does not hold.",
+                         " This Assertion is at line number ", line, " in the MXI file\\\\b  ", mxi);
+  else
+    qd_output::qd_to_out('t', 0, "\\\\n Assertion at line number ", line, " does not hold. MXI file is\\\\b  ", mxi);
+  mzasfcv(caller, aritherror::aritherror_vars.currentigno, aslab, errmes);
+  if (b.doasch == 'w') {
+    assok = true;
+    ++b.naswn;
+    termination::qdwrn("in", 1, "failed assertion");
+    return;
+  }
+  statement_stops::stop("MZASF2", errmes, "E-Assertion does not hold", error_class::user);
+}
+
+void mzasfcv(std::string_view, int32_t ig, std::string_view assertlabel, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZASFCV");
+  const auto& t = wnmzcom1::tables;
+  auto& b = mzbas1::mzbas1_vars;
+  const int32_t skip = coefficient_memory::list_skip(ig, errmes);
+  if (t.ncsrig(ig) < 1 || t.csrig(skip + 1) != -100) {
+    qd_output::qd_to_out_1('t', 0,
+                           " %%  [Unable to write values - the formula is NOT\\\\n     an assertion OR no information "
+                           "yet in csrig()]");
+    return;
+  }
+  const std::string label = fixed_field::is_blank(assertlabel) ? " " : trimmed(assertlabel);
+  std::string first, last;
+  int32_t written = 0;
+  bool sorry_said = false;
+  for (int32_t k = 2; k <= t.ncsrig(ig); ++k) {
+    const int32_t e = t.csrig(skip + k);
+    const bool cs = e > 0;
+    const std::string name = cs ? trimmed(t.csnam(e)) : trimmed(t.vcnam(-e));
+    if (b.numheadassertfailwritten <= 9998) {
+      const std::string header = next_failure_header();
+      const std::string lname = fixed_field::fit("Values of " + name + " in assertion " + label, 70);
+      mzwcuvv(cs ? "cs" : "vc", cs ? e : -e, "har", b.assertfailunit, header, lname, false, true, errmes);
+      (written == 0 ? first : last) = header;
+      ++written;
+    } else if (!sorry_said) {
+      qd_output::qd_to_out('t', 0, " [Sorry unable to write values of \"", name, "\" - have run out of headers]");
+      sorry_said = true;
+    }
+  }
+  const std::string file = "\"" + std::string(rtrim(b.assertfailfilename)) + "\".";
+  if (written == 1)
+    qd_output::qd_to_out('t', 0, " Have written coeff/var values to header \"", first, "\"\\\\n  of file ", file);
+  else if (written > 1)
+    qd_output::qd_to_out('t', 0, " Have written coeff/var values to headers \"", first, "\" to \"", last,
+                         "\"\\\\n  of file ", file);
+}
+
+void mzdeac(std::string_view caller, std::string_view actp, int32_t igno, bool lowmem, bool sertab, bool doud,
+            std::string& lsactp, int32_t& lsacno, std::string& errmes) {
+  static constexpr std::string_view rname = "MZDEAC";
+  qd_callinfo::trace_scope trace(rname);
+  const auto& t = wnmzcom1::tables;
+  if (lowmem) statement_stops::stop(rname, errmes, "E-Cannot work when LOWMEM is true", error_class::program);
+  const std::string kind(actp.substr(0, 2));
+  lsactp = kind;
+  if (kind == "rd" || kind == "wr" || kind == "ds") {
+    mzdorwd(igno, errmes);
+    if (kind == "wr") lsacno = igno;
+    else lsactp = "??";
+  } else if (kind == "st") {
+    const int32_t set = t.igtbn(igno);
+    mzst(caller, igno, sertab, errmes);
+    lsacno = set;
+  } else if (kind == "ss") {
+    const int32_t s = t.igtbn(igno);
+    lsacno = s;
+    if (t.sstp(s)[0] == 'C') {
+      mzssc(igno, errmes);
+    } else {
+      const char settp = t.sttp(t.ssltsn(s))[0];
+      if (settp == 'n') mzniss(igno, errmes);
+      else if (settp == 'i') mziss(igno, errmes);
+      else statement_stops::stop(rname, errmes, "E-Unexpected SETTP: " + std::string(1, settp), error_class::program);
+    }
+  } else if (kind == "tr") {
+    mztrhd("kv", igno, doud, errmes);
+  } else {
+    statement_stops::stop(rname, errmes, "E-Unexpected ACTP: " + kind, error_class::program);
+  }
+}
+
+std::string dump_header_prefix(int32_t ksinta, int32_t kmstsl, int32_t kstepa, bool cpdoap, bool postsim_job) {
+  const std::string step = std::string(cpdoap ? "AP" : "S") + std::to_string(kstepa);
+  if (postsim_job) return "PSJ" + step;
+  return "I" + std::to_string(ksinta) + "M" + std::to_string(kmstsl) + step;
+}
+
+void mzdcuvalls(std::string_view csvctp, std::string& errmes) {
+  static constexpr std::string_view rname = "MZDCUVALLS";
+  qd_callinfo::trace_scope trace(rname);
+  const auto& t = wnmzcom1::tables;
+  const run_value_files files = current_value_files();
+  const std::string prefix =
+      dump_header_prefix(mzrun1.ksinta, mzrun1.kmstsl, mzrun1.kstepa, files.cpdoap, files.postsim_job);
+  auto write = [&](std::string_view kind, int32_t n, std::string_view letter, std::string_view name) {
+    const std::string header = prefix + std::string(letter) + std::to_string(n);
+    mzwcuvv(kind, n, "har", files.dumpun, header, fixed_field::fit(name, 1024), false, false, errmes);
+  };
+  if (csvctp == "cs" || csvctp == "uc") {
+    const char pass_postsim = psimmod1.postsimpass3 ? 'y' : 'n';
+    for (int32_t c = 1; c <= t.numcs; ++c) {
+      if (t.cssmch(c) == 'n') continue;
+      const bool take = csvctp == "cs" ? t.csisallocated(c) && t.cspostsim(c) == pass_postsim : t.csiufm(c) == 'y';
+      if (take) write(csvctp, c, csvctp == "cs" ? "C" : "U", t.csnam(c));
+    }
+  } else if (csvctp == "vc") {
+    for (int32_t v = 1; v <= t.numvc; ++v) {
+      const char st = t.vcstat(v)[0];
+      if (st == 'b' || st == 'c') write("vc", v, "V", t.vcnam(v));
+    }
+  } else {
+    statement_stops::stop(rname, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
+  }
+}

@@ -33,3 +33,25 @@ void mzdeac(std::string_view caller, std::string_view actp, int32_t igno, bool l
 // After a pass: the current values of all coefficients ("cs"), their updated values
 // ("uc") or all variables ("vc") to a header-array file, one header each.
 void mzdcuvalls(std::string_view csvctp, std::string& errmes);
+
+// The values of coefficient ("cs", current or with copyupdatedvalues updated) or variable
+// ("vc") csvcno into the caller's arrays from their start positions: the single precision
+// one, the double precision one when copytodouble, the integer one for an integer
+// coefficient. caller "mz" or "kv".
+void mzcuvtvsd(std::string_view caller, std::string_view csvctp, int32_t csvcno, bool copyupdatedvalues,
+               std::span<float> outrealarray, int64_t outrealarraystartpos, bool copytodouble,
+               std::span<double> outdoublearray, int64_t outdoublearraystartpos, std::span<int32_t> outintarray,
+               int64_t outintarraystartpos, std::string& errmes);
+
+// The values of every coefficient and variable that assertion statement ig reads, one
+// header each ("0001" onwards, shared run-wide with the arithmetic-error report) of the
+// assertion-failure values file.
+void mzasfcv(std::string_view caller, int32_t ig, std::string_view assertlabel, std::string& errmes);
+
+// The part of the value-dump header names that names the pass: "I" ksinta "M" kmstsl,
+// or "PSJ" in a post-simulation job, then "AP" (cpdoap) or "S" and kstepa.
+std::string dump_header_prefix(int32_t ksinta, int32_t kmstsl, int32_t kstepa, bool cpdoap, bool postsim_job);
+
+// The next header name of the assertion-failure values file: the run's header counter
+// after adding 1, in four digits ("0001" to "9999").
+std::string next_failure_header();

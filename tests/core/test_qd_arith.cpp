@@ -203,11 +203,12 @@ TEST_F(Arith, ReportRefusesCodeOne) {
   outcome r = run_captured([&] { mzier(1, 0, e); });
   EXPECT_EQ(r.exit_code, exit_internal);
   EXPECT_GE(line_index(r, " (E-Do not expect IER=1 here)"), 0) << r.out;
-  // A status that is already an error: the report returns after its opening line.
+  // A status that is already an error does not cut the report short: the run ends all
+  // the same (here at the statement kind the context does not name).
   e = "E-earlier";
   r = run_captured([&] { mzier(-100, 0, e); });
-  EXPECT_FALSE(r.stopped);
-  EXPECT_EQ(e, "E-earlier");
+  EXPECT_TRUE(r.stopped);
+  EXPECT_NE(e, "E-earlier");
 }
 
 TEST_F(Arith, GuardedIntegerOperations) {

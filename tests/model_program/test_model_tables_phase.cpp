@@ -9,6 +9,7 @@
 #include "../model_tables/small_axt_model.h"
 #include "../support/temp_dir.h"
 #include "command_file/kvinc1.h"
+#include "command_file/mzbas1.h"
 #include "core/mzdebg.h"
 #include "core/qdrcon.h"
 #include "files/build_identity.h"
@@ -147,8 +148,8 @@ TEST_F(ModelTablesPhase, SizesChecksAndFillsTheTables) {
   EXPECT_TRUE(wnmzcom1::tables.haveconvertediinstosums);
   EXPECT_EQ(wnmzcom1::tables.maxdimptrtgprog, 3);
   // A model without equations and variables is a data job in low memory.
-  EXPECT_TRUE(model_counts.datamaniplowmem);
-  EXPECT_FALSE(model_counts.datamanipminmem);
+  EXPECT_TRUE(mzbas1::mzbas1_vars.datamaniplowmem);
+  EXPECT_FALSE(mzbas1::mzbas1_vars.datamanipminmem);
 }
 
 TEST_F(ModelTablesPhase, SinglePrecisionUpdatesAndMappings) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../support/python_tool.h"
+#include "command_file/mzbas1.h"
 #include "run_files_fixture.h"
 #include "simulation/coefficient_values_file.h"
 #include "statements/range_checks.h"
@@ -41,7 +42,7 @@ TEST_F(RunFileSet, DataJobWithACvlFile) {
   EXPECT_TRUE(rec.wrcvl && rec.flags.dspop && rec.flags.kpdsp && rec.rdtop && rec.assertfailopen);
   EXPECT_EQ(rec.nioufl, 1);
   for (const char* f : {"run.cvl", "run.dis", "run.rdt", "run-assert-arith-fail.har"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
-  EXPECT_EQ(fixed_field::rtrim_copy(rec.assertfailfilename), "run-assert-arith-fail.har");
+  EXPECT_EQ(fixed_field::rtrim_copy(mzbas1::mzbas1_vars.assertfailfilename), "run-assert-arith-fail.har");
 
   // The writer at the end of pass 1, no coefficient computed: description headers only.
   const auto w = kopa_test::run_captured([&] {

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "command_file/mzbas1.h"
 #include "core/arith_hooks.h"
 #include "core/qd_arith.h"
 #include "core/qdbas1.h"
+#include "report_lines.h"
 #include "set_model_fixture.h"
 #include "statements/expression_processor.h"
 #include "statements/expression_renderer.h"
@@ -229,23 +231,7 @@ TEST_F(KopaStatements, SearchFindsTheNthOperationAndItsOperands) {
   }
 }
 
-// The lines of a run's output, from `from` on, in which each text is found in order;
-// -1 for a text not found.
-std::vector<int> in_order(const outcome& r, const std::vector<std::string>& texts) {
-  std::vector<int> at;
-  size_t from = 0;
-  for (const std::string& t : texts) {
-    int found = -1;
-    for (size_t i = from; i < r.lines.size(); ++i)
-      if (r.lines[i].find(t) != std::string::npos) {
-        found = static_cast<int>(i);
-        from = i + 1;
-        break;
-      }
-    at.push_back(found);
-  }
-  return at;
-}
+using kopa_test::in_order;
 
 class KopaReport : public KopaStatements {
  protected:
@@ -253,6 +239,9 @@ class KopaReport : public KopaStatements {
     KopaStatements::SetUp();
     mzier_register_hooks();
     qdbas1_variables.arithmeticproblemfatal = true;
+    // The values file has no header left: the report names the values it cannot write and
+    // runs to its end (writing values is the value writer's own business).
+    mzbas1::mzbas1_vars.numheadassertfailwritten = 9999;
   }
   // The context a formula routine leaves: kind, number, what and where.
   static aritherror::aritherror_t& context(const char* kind, int32_t number, const std::string& what, int32_t line) {
@@ -301,6 +290,7 @@ TEST_F(KopaReport, AFailedPowerIsReportedWithItsOperandsIndicesAndFormula) {
                                               "    Expression being evaluated is:",
                                               "       (ALL,c,COM) (ALL,s,SRC) (ALL,r,ORG) (ALL,d,DST) SOURCESHR(c,s,r,d) =",
                                               "       ALLSUPPLY(c,s,r)^0.5 / DISTANCE(r,d)^DISTEXP(c,s)",
+                                              " [Sorry unable to write values of \"ALLSUPPLY\" - have run out of headers]",
                                               "    This occurred doing formula for coefficient \"SOURCESHR\",",
                                               "    End of arithmetic error report",
                                           });
@@ -438,6 +428,64 @@ TEST_F(KopaReport, AProblemAfterAnAssertionPrintsTheAssertion) {
                                           });
   for (size_t i = 0; i < at.size(); ++i) EXPECT_GE(at[i], 0) << "text " << i << " missing:\n" << r.out;
   EXPECT_THAT(r.out, testing::Not(HasSubstr("active ind")));
+}
+
+// A division by zero in a formula whose right side names no coefficient: the whole
+// report, line for line, no values written, and the run ends as a data error.
+TEST_F(KopaReport, ADivisionByZeroReportIsCompleteAndEndsTheRun) {
+  mzbas1::mzbas1_vars.numheadassertfailwritten = 0;
+  auto& c = context("fm", 1, "formula for coefficient \"DEFREGSHR\"", 37);
+  c.errordivno = 1;
+  c.errorrval1 = 1.0f;
+  std::string e;
+  const outcome r = run_captured([&] { mzier(2, mz_auxiliary_units.axtun, e); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(kopa_test::trimmed(r.text), "E-Division by zero");
+  const std::vector<int> at = in_order(r, {
+                                              "    Arithmetic error report",
+                                              "    -----------------------",
+                                              " %% Error doing formula for coefficient \"DEFREGSHR\",",
+                                              "    at line 37 in the MXI file.",
+                                              "    Division by zero when this is not allowed.",
+                                              "    This occurred first when:",
+                                              "    numerator=1.000000",
+                                              "    Expression for numerator is:",
+                                              "    Expression for the denominator is:",
+                                              "    Expression being evaluated is:",
+                                              "    This occurred doing formula for coefficient \"DEFREGSHR\",",
+                                              "    at line 37 in the MXI file.",
+                                              "    If you have a log file search for \"Arithmetic error report\" to locate the",
+                                              "    start of the report.",
+                                              "    End of arithmetic error report",
+                                              "    ------------------------------",
+                                          });
+  for (size_t i = 0; i < at.size(); ++i) EXPECT_GE(at[i], 0) << "text " << i << " missing:\n" << r.out;
+  EXPECT_THAT(r.out, testing::Not(HasSubstr("Have written")));
+  EXPECT_THAT(r.out, testing::Not(HasSubstr("Sorry")));
+  EXPECT_EQ(mzbas1::mzbas1_vars.numheadassertfailwritten, 0);
+}
+
+// The values of the right side's coefficients go to the next headers of the failure file;
+// the first is handed to the value writer under the next number.
+TEST_F(KopaReport, TheRightSidesCoefficientsGoToTheNextHeaders) {
+  mzbas1::mzbas1_vars.numheadassertfailwritten = 41;
+  auto& c = context("fm", 20, "formula for coefficient \"SOURCESHR\"", 155);
+  c.errorpowerno = 1;
+  std::string e;
+  const outcome r = run_captured([&] { mzier(14, mz_auxiliary_units.axtun, e); });
+  EXPECT_THAT(r.out, HasSubstr("MZWCUVV"));
+  EXPECT_EQ(mzbas1::mzbas1_vars.numheadassertfailwritten, 42);
+}
+
+// An "E-" status handed in does not cut the report short: it still ends the run.
+TEST_F(KopaReport, AnErrorStatusHandedInStillEndsTheRun) {
+  auto& c = context("fm", 1, "formula for coefficient \"DEFREGSHR\"", 37);
+  c.errordivno = 1;
+  std::string e = "E-Earlier problem";
+  const outcome r = run_captured([&] { mzier(2, mz_auxiliary_units.axtun, e); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(kopa_test::trimmed(r.text), "E-Division by zero");
+  EXPECT_THAT(r.out, HasSubstr("End of arithmetic error report"));
 }
 
 }  // namespace
