@@ -67,8 +67,6 @@ struct mzrun1_t {
   int32_t numthreadsforfm = 1, numthreadsforsm = 1, numthreadsforud = 1, numthreadsforbs = 1;
   int32_t nsint = 1;          // number of subintervals
   bool fstpas = false;        // the first pass of the run's first calculation is running
-  // Where the pass stands: step, multi-step calculation, subinterval.
-  int32_t kstepa = 0, kmstsl = 1, ksinta = 1;
   // The shared read unit, the logical file open on it (0 none) and the file version
   // (1 to 9) the pass reads.
   int32_t rdun = 0, lfnord = 0, rdfsno = 1;

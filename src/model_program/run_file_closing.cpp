@@ -93,7 +93,7 @@ void mzcmf(std::string& errmes) {
   s.close(f.cwkop, rf.cwkun, "delete", true);
   s.close(rf.rdtop, rf.rdtun, "delete");
   // The assertion-failure file is kept only when values were written to it.
-  s.close(rf.assertfailopen, rf.assertfailunit,
+  s.close(rf.assertfailopen, mzbas1::mzbas1_vars.assertfailunit,
           mzbas1::mzbas1_vars.numheadassertfailwritten > 0 ? "keep" : "delete");
   s.close(f.dwkop, rf.dwkun, "delete", true);
   if (f.eqsop) {

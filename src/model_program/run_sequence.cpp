@@ -192,7 +192,7 @@ void end_of_preliminary_pass(std::string& errmes) {
     model_tables::mzmem2(kopa_generated::caller, m2, errmes);
   }
   allocate_work_arrays(r2, r3, doeqmd, errmes);
-  if (!c.datamaniplowmem && !c.datamanipminmem) run_services.mzalanpc(errmes);
+  if (!mzbas1::mzbas1_vars.datamaniplowmem && !mzbas1::mzbas1_vars.datamanipminmem) run_services.mzalanpc(errmes);
   kvinc4_pools::allchcsmem("d", std::max<int64_t>(1, kvinc4.tpchcsmem), errmes);
   // The interpreter-style work stacks sized from the largest set when the table file asks.
   std::vector<std::string> svfm(1, std::string(1, ' '));
