@@ -26,6 +26,7 @@ struct kvinc1_t {
   // (runtsz), subset maps are sized at run time (runtss).
   bool dopre = true, runtel = true, runtsz = true, runtss = true;
   int32_t tpstel = 0;   // positions of the element tables (stel, longstel) in use
+  bool echo1 = false;   // the statements of this pass are echoed
   int32_t rdtun = 0;    // unit of the header-array work file that keeps data typed at the terminal
   int64_t tprcm = 0;    // real values of the non-postsim coefficients
   int64_t tpicm = 0;    // integer values of the non-postsim coefficients

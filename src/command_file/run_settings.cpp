@@ -10,6 +10,8 @@ mzrun1_t mzrun1;
 mzdspi_t mzdspi;
 mzdspl_t mzdspl;
 mzchel_t mzchel;
+cplog1_t cplog1;
+cplog1a_t cplog1a;
 cplog5_t cplog5;
 cplog6_t cplog6;
 cplog8_t cplog8;
@@ -47,6 +49,14 @@ void mzrun1_t::reset() {
   fstpas = false;
   rdun = lfnord = 0;
   rdfsno = 1;
+  wrun = lfnowr = 0;
+  wrfsno = 1;
+  lffowr = ' ';
+  dspun = 0;
+  calc1 = false;
+  kstep = 0;
+  ksint = ksinta = 1;
+  dowr = false;
 }
 
 void reset_run_settings() {
@@ -56,6 +66,8 @@ void reset_run_settings() {
   mzdspi.reset();
   mzdspl.reset();
   mzchel.reset();
+  cplog1.reset();
+  cplog1a.reset();
   cplog5.reset();
   cplog6.reset();
   cplog8.reset();

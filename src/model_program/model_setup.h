@@ -16,8 +16,6 @@ struct model_counts_t : axs_header_t {
   std::string datext = std::string(40, ' ');  // the table file's date
   int32_t numucs = 0;                         // coefficients updated
   int32_t el2un = 0;                          // set-element work file
-  // Data jobs: low memory, and coefficients kept in the scratch folder between statements.
-  bool datamaniplowmem = false, datamanipminmem = false;
   void reset() { *this = model_counts_t{}; }
 };
 extern model_counts_t model_counts;

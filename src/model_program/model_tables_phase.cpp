@@ -80,13 +80,14 @@ void data_job_memory(std::string& errmes) {
   auto& c = model_counts;
   if (c.numeq == 0) mzrun1.wrcli = mzrun1.wrsvi = mzrun1.wrcdi = mzrun1.wrsmz = false;
   if (c.numeq == 0 && c.numvc == 0) {
-    c.datamaniplowmem = true;
-    cmpyn("data job low memory", c.datamaniplowmem, "Using low memory for data jobs",
+    auto& b = mzbas1::mzbas1_vars;
+    b.datamaniplowmem = true;
+    cmpyn("data job low memory", b.datamaniplowmem, "Using low memory for data jobs",
           "Not using low memory for data jobs", errmes);
-    c.datamanipminmem = mzdebg::debg[236];
+    b.datamanipminmem = mzdebg::debg[236];
   } else {
-    c.datamaniplowmem = false;
-    c.datamanipminmem = false;
+    mzbas1::mzbas1_vars.datamaniplowmem = false;
+    mzbas1::mzbas1_vars.datamanipminmem = false;
   }
 }
 

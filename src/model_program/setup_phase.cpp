@@ -60,7 +60,7 @@ void extra_statements(std::string& errmes) {
   // The scratch folder is a new folder of the run's own under the temporary folder (never
   // a name a user's folder may bear); a minimum-memory data job needs it at once, any
   // other run makes it when a coefficient first goes there.
-  if (c.datamanipminmem) coefficient_scratch::make_scratch_folder(errmes);
+  if (mzbas1::mzbas1_vars.datamanipminmem) coefficient_scratch::make_scratch_folder(errmes);
   mzpeac(au.exsun, au.exsop, rf.exsuse, c.allexs, true, c.el2un, errmes);
   // The subset-map entries in use: up to the end mark of the last map, none while the
   // maps are not placed (an end mark below 1).

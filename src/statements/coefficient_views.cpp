@@ -1,5 +1,7 @@
 #include "statements/coefficient_views.h"
 
+#include <array>
+
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
@@ -32,6 +34,46 @@ std::span<int32_t> integers(int32_t csno, std::string_view rname, std::string& e
 }
 
 }  // namespace coefficient_values
+
+void mzget1vri(int32_t csvcno, std::string_view csvctp, std::span<const int32_t> argarray, bool& isreal,
+               bool& isdouble, float& realvalue, double& doublevalue, int32_t& intvalue, std::string& errmes) {
+  static constexpr std::string_view rname = "MZGET1VRI";
+  using termination::error_class;
+  const auto& t = wnmzcom1::tables;
+  if (csvctp != "cs") statement_stops::stop(rname, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
+  if (csvcno < 1 || csvcno > t.numcs) statement_stops::stop(rname, errmes, "E-CSVCNO out of range (cs)", error_class::program);
+  if (statements_hooks::mzctp == nullptr)
+    statement_stops::stop(rname, errmes, "E-Coefficient values not available in this program", error_class::program);
+  const int32_t nind = t.csnind(csvcno);
+  if (nind > 7) statement_stops::stop(rname, errmes, "E-More than 7 arguments", error_class::program);
+  std::array<int32_t, 7> args{};
+  for (int32_t j = 1; j <= nind; ++j) {
+    const int32_t p = argarray[static_cast<size_t>(j - 1)];
+    if (p < 1 || p > t.csdim(j, csvcno))
+      statement_stops::stop(rname, errmes, "E-Position " + std::to_string(p) + " outside argument " + std::to_string(j),
+                            error_class::program);
+    args[static_cast<size_t>(j - 1)] = p;
+  }
+  int64_t pos = 1;
+  wnmzcom1::csarrpos(csvcno, args, pos, errmes);
+  coefficient_views v;
+  statements_hooks::mzctp(csvcno, v, errmes);
+  const auto at = [&](auto span) {
+    if (pos < 1 || pos > static_cast<int64_t>(span.size()))
+      statement_stops::stop(rname, errmes, "E-Position outside the coefficient's storage", error_class::program);
+    return span[static_cast<size_t>(pos - 1)];
+  };
+  isreal = isdouble = false;
+  if (t.cstp(csvcno) == 'i') {
+    intvalue = at(v.cvip);
+  } else if (mzbas1::mzbas1_vars.usedoublec) {
+    isdouble = true;
+    doublevalue = at(v.cvdp);
+  } else {
+    isreal = true;
+    realvalue = at(v.cvrp);
+  }
+}
 
 void mzptrdim(std::string_view csvctp, int32_t csvcno, int32_t& pointerdim, std::string& errmes) {
   static constexpr std::string_view rname = "MZPTRDIM";

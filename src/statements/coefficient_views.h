@@ -29,6 +29,13 @@ namespace statements_hooks {
 extern void (*mzctp)(int32_t csno, coefficient_views& views, std::string& errmes);
 }  // namespace statements_hooks
 
+// The value of coefficient ("cs") csvcno at the element positions argarray (one per
+// argument, the rest ignored): a real coefficient gives doublevalue with isdouble when its
+// values are kept in double precision, else realvalue with isreal; an integer coefficient
+// intvalue with both flags false. A position outside its argument set stops.
+void mzget1vri(int32_t csvcno, std::string_view csvctp, std::span<const int32_t> argarray, bool& isreal,
+               bool& isdouble, float& realvalue, double& doublevalue, int32_t& intvalue, std::string& errmes);
+
 namespace coefficient_values {
 // The integer values of coefficient csno through mzctp; without the hook, or for a
 // coefficient without integer values, a stop under rname (internal error).

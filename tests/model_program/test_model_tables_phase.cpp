@@ -147,8 +147,8 @@ TEST_F(ModelTablesPhase, SizesChecksAndFillsTheTables) {
   EXPECT_TRUE(wnmzcom1::tables.haveconvertediinstosums);
   EXPECT_EQ(wnmzcom1::tables.maxdimptrtgprog, 3);
   // A model without equations and variables is a data job in low memory.
-  EXPECT_TRUE(model_counts.datamaniplowmem);
-  EXPECT_FALSE(model_counts.datamanipminmem);
+  EXPECT_TRUE(mzbas1::mzbas1_vars.datamaniplowmem);
+  EXPECT_FALSE(mzbas1::mzbas1_vars.datamanipminmem);
 }
 
 TEST_F(ModelTablesPhase, SinglePrecisionUpdatesAndMappings) {
