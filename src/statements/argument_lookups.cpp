@@ -93,7 +93,8 @@ void getrwdseteltargno(std::string_view actp, std::string_view csvctp, int32_t t
     } else if (!is_write || in == 0) {
       s = c, e = 0;
     } else if (in > 0) {  // the index of enclosing loop c, running over the companion set
-      s = in, e = t.loopigarray.at(static_cast<size_t>(c - 1)).loopvalue;
+      if (c > mmnloopig) stop(rname, errmes, "E-Loop number " + std::to_string(c) + " out of range", error_class::program);
+      s = in, e = t.loopigarray[static_cast<size_t>(c - 1)].loopvalue;
     } else {
       stop(rname, errmes, "E-Expect wrSetEltIsIn to be non-negative", error_class::program);
     }
@@ -106,6 +107,11 @@ void getrwdseteltargno(std::string_view actp, std::string_view csvctp, int32_t t
     int32_t& s = argsetno[static_cast<size_t>(i - 1)];
     int32_t& e = argeltno[static_cast<size_t>(i - 1)];
     if (e <= 0) continue;
+    // A position outside its set would name an element of another set.
+    if (s < 1 || s > t.numst || e > t.ssz(s))
+      stop(rname, errmes, "E-Element " + std::to_string(e) + " outside set " + std::to_string(s) + " of " +
+                              std::to_string(s >= 1 && s <= t.numst ? t.ssz(s) : 0) + " elements",
+           error_class::program);
     const std::string element = t.stel(t.stadd(s) + e - 1);
     const int32_t own = csvctp == "cs" ? t.csstn(stnsk + i) : t.vcstn(stnsk + i);
     bool found = false;

@@ -111,6 +111,10 @@ TEST_F(ArgumentLookups, CodesThatCannotBeDecodedStop) {
        "E-Expect wrSetEltIsIn to be non-negative", ""},
       {"kind", "tr", [] {}, "E-Unexpected ACTP: tr", ""},
       {"more than 7 arguments", "rd", [&] { t.csnind(c) = 8; }, "E-More than 7 arguments: 8", ""},
+      {"element beyond its set", "rd", [&] { t.rdarg(2, 1) = -4, t.rdseteltisin(2, 1) = s; },
+       "E-Element 4 outside set " + std::to_string(s) + " of 3 elements", ""},
+      {"loop index beyond its set", "wr", [&] { t.wrarg(1, 1) = 1, t.wrseteltisin(1, 1) = r, t.loopigarray[0].loopvalue = 3; },
+       "E-Element 3 outside set " + std::to_string(r) + " of 2 elements", ""},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);

@@ -12,6 +12,7 @@
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/mzdebg.h"
+#include "header_array/classic_writes.h"
 #include "model_tables/psimmod1.h"
 #include "rw_statement_fixture.h"
 #include "statements/read_write_executor.h"
@@ -21,6 +22,7 @@ using testing::HasSubstr;
 
 namespace {
 
+using kopa_test::line_index;
 using kopa_test::run_captured;
 using strings = std::vector<std::string>;
 namespace rwe = read_write_executor;
@@ -44,6 +46,7 @@ class Executor : public kopa_test::RwStatementTest {
     c1 = b.coefficient("C1", "my label", {"COM", "REG"});
     n3 = b.integer_coefficient("N3", "", {"COM", "REG", "COM"});
     n2 = b.integer_coefficient("N2", "", {"COM", "REG"});
+    map = b.mapping("MAP", "", "COM", "REG");
     rd_c1 = b.read("C1", "IN", "C001");           // READ 1
     wr_out = b.write("C1", "OUT", "TXT1");             // WRITE 1
     wr_hout = b.write("C1", "HOUT", "C1HD");       // WRITE 2
@@ -53,6 +56,7 @@ class Executor : public kopa_test::RwStatementTest {
     wr_n2 = b.write("N2", "HOUT", "N2HD");         // WRITE 5
     wr_n3t = b.write("N3", "OUT", "TXT2");             // WRITE 6
     wr_n2g = b.write("N2", "G", "GMS2");             // WRITE 7
+    rd_map = b.read("MAP", "IN", "MAPH");            // READ 2
     build_model(b);
     auto& t = wnmzcom1::tables;
     t.flfm(out) = "t";
@@ -60,7 +64,11 @@ class Executor : public kopa_test::RwStatementTest {
     t.fltoo(out) = "col";
     t.flspsp(out) = ";";
     t.rdinit(rd_c1) = "y";  // read in the preliminary pass and the first calculation
-    auxwriter::write_har_file(dir / "in.har", [](int32_t) {});
+    auxwriter::write_har_file(dir / "in.har", [](int32_t u) {
+      std::string e;
+      const strings names{fixed_field::fit("south", 12), fixed_field::fit("NORTH", 12)};
+      putcv(u, "MAPH", names, 2, 1, 2, 12, "mapping", e);
+    });
     auxwriter::write_har_file(dir / "hout.har", [](int32_t) {});
     kopa_test::write_file(dir / "out.txt", "");
     kopa_test::write_file(dir / "g.gms", "");
@@ -151,7 +159,7 @@ class Executor : public kopa_test::RwStatementTest {
     return run_captured([&] { mzdorwd(ig, errmes); });
   }
 
-  int32_t in = 0, out = 0, hout = 0, gms = 0, com = 0, reg = 0, c1 = 0, n3 = 0, n2 = 0;
+  int32_t in = 0, out = 0, hout = 0, gms = 0, com = 0, reg = 0, c1 = 0, n3 = 0, n2 = 0, map = 0, rd_map = 0;
   int32_t rd_c1 = 0, wr_out = 0, wr_hout = 0, ds_c1 = 0, wr_g = 0, wr_n3 = 0, wr_n2 = 0, wr_n3t = 0, wr_n2g = 0;
   // What the value mover received, its texts copied.
   struct move {
@@ -236,6 +244,21 @@ TEST_F(Executor, ReadsAreEchoedAndHandedOverWithTheirFile) {
   r = run(group_of("rd", rd_c1));
   EXPECT_THAT(r.lines, ElementsAre(" Reading C1(COM,REG)", "   [Header \"C001\" does not exist so nothing read.]"));
   EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Executor, MappingReadsGoToTheMappingReader) {
+  auto& t = wnmzcom1::tables;
+  t.rdtp(rd_map) = "e";
+  t.rdinit(rd_map) = "y";
+  allocate<int32_t>(map, {0, 0});
+  const auto r = run(group_of("rd", rd_map));
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  const int echo = line_index(r, " Reading MAP(COM)");
+  ASSERT_GE(echo, 0) << r.out;
+  EXPECT_GT(line_index(r, "  Reading the values of set mapping 'MAP'", echo), echo) << r.out;
+  EXPECT_THAT(t.kvintvectargetarr(map).vector.data(), ElementsAre(2, 1));
+  EXPECT_EQ(t.rdtxor(rd_map), " ");
+  EXPECT_TRUE(calls.empty());  // the reader keeps what later statements need
 }
 
 TEST_F(Executor, WritesAndDisplaysGoToTheValueMoverWithTheirTarget) {
