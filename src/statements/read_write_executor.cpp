@@ -1,6 +1,7 @@
 #include "statements/read_write_executor.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "command_file/kvinc1.h"
 #include "command_file/mzbas1.h"
@@ -27,6 +28,7 @@
 #include "statements/statement_memory.h"
 #include "statements/statement_stops.h"
 #include "statements/statement_support.h"
+#include "statements/subset_maps.h"
 #include "statements/subset_statements.h"
 
 namespace read_write_executor {
@@ -214,6 +216,22 @@ statement decode(int32_t ignopassedin, std::string& errmes, bool& refused) {
   return s;
 }
 
+// A move of the values over the argument sets and elements given, with no header, long
+// name, comment lines or caller arrays until the caller sets them.
+value_mover::move_request restricted_move(std::string_view csvctp, int32_t csvcno, const args15& argsetno,
+                                          const args15& argeltno, bool ignorepostsimss, int32_t numsstouse) {
+  value_mover::move_request r;
+  r.csvctp = csvctp;
+  r.csvcno = csvcno;
+  r.headin = r.speclname = r.txoo = r.datsep = " ";
+  r.usearginfo = true;
+  r.argsetno = argsetno;
+  r.argeltno = argeltno;
+  r.ignorepostsimss = ignorepostsimss;
+  r.numsstouse = numsstouse;
+  return r;
+}
+
 // Whether the statement runs in this pass.
 bool runs_in_this_pass(const statement& s, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
@@ -307,8 +325,37 @@ void echo(const statement& s, const args15& fullargsetno, const args15& argsetno
   }
 }
 
+// The values of the block an argument list selects from a whole array (extents `full`,
+// the first argument fastest), for arguments that range over subsets of the coefficient's
+// own sets: positions are placed through the subset maps. `bound` receives the block's
+// extents.
+std::vector<float> subset_block(std::span<const float> whole, const args15& full, const args15& argsetno,
+                                const args15& fullargsetno, int32_t nind, int32_t numsstouse,
+                                std::array<int32_t, 7>& bound, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  bound.fill(1);
+  int64_t n = 1;
+  for (int32_t i = 0; i < nind; ++i) n *= bound[static_cast<size_t>(i)] = std::max(t.ssz(argsetno[static_cast<size_t>(i)]), 0);
+  std::vector<float> block(static_cast<size_t>(std::max<int64_t>(n, 1)), 0.0f);
+  std::array<int32_t, 7> idx;
+  idx.fill(1);
+  for (int64_t b = 0; b < n; ++b) {
+    int64_t at = 0, stride = 1;
+    for (int32_t i = 0; i < nind; ++i) {
+      const auto k = static_cast<size_t>(i);
+      const int32_t p = subset_maps::mzss2bs(idx[k], argsetno[k], fullargsetno[k], numsstouse, errmes);
+      at += int64_t{p - 1} * stride;
+      stride *= full[k];
+    }
+    block[static_cast<size_t>(b)] = whole[static_cast<size_t>(at)];
+    for (size_t k = 0; k < static_cast<size_t>(nind) && ++idx[k] > bound[k]; ++k) idx[k] = 1;
+  }
+  return block;
+}
+
 // A WRITE of a coefficient to a GAMS file.
-void write_gams(const statement& s, const args15& argsetno, std::string& errmes) {
+void write_gams(const statement& s, const args15& fullargsetno, const args15& argsetno, const args15& argeltno,
+                int32_t numsstouse, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   if (s.csno < 1) stop(rname, errmes, "E-Expect CSNO>0 for write to GAMS file", error_class::program);
   if (t.csnind(s.csno) > statement_slots) {
@@ -333,6 +380,15 @@ void write_gams(const statement& s, const args15& argsetno, std::string& errmes)
   g.csdim = s.nind;
   std::copy_n(sizes.begin(), 7, g.d.begin());
   g.arr = work;
+  // An argument over a subset is written with the subset's elements and their values.
+  std::vector<float> block;
+  bool over_subset = false;
+  for (int32_t i = 0; i < s.nind; ++i)
+    over_subset |= argeltno[static_cast<size_t>(i)] == 0 && argsetno[static_cast<size_t>(i)] != fullargsetno[static_cast<size_t>(i)];
+  if (over_subset) {
+    block = subset_block(work, sizes, argsetno, fullargsetno, s.nind, numsstouse, g.d, errmes);
+    g.arr = block;
+  }
   g.iarr = ints;
   g.csname = s.csname;
   g.stn = first7(argsetno);
@@ -455,7 +511,7 @@ void mzdorwd(int32_t ignopassedin, std::string& errmes) {
     }
 
   if (s.is("wr") && s.flform == 'g') {
-    write_gams(s, argsetno, errmes);
+    write_gams(s, fullargsetno, argsetno, argeltno, numsstouse, errmes);
     return;
   }
 
@@ -518,9 +574,7 @@ void mzdorwd(int32_t ignopassedin, std::string& errmes) {
       }
       stop(rname, errmes, "E-Coefficient to be written/displayed is not allocated", error_class::program);
     }
-    value_mover::move_request r;
-    r.csvctp = csvctp;
-    r.csvcno = s.csno;
+    value_mover::move_request r = restricted_move(csvctp, s.csno, argsetno, argeltno, ignorepostsimss, numsstouse);
     r.writeupdatedvalues = s.writeupdatedvalues;
     r.writeto = s.ishd ? "har" : s.is("ds") ? "dsp" : s.flno == -1 ? "ter" : "txt";
     const bool to_har_or_dsp = s.ishd || s.is("ds");
@@ -531,11 +585,6 @@ void mzdorwd(int32_t ignopassedin, std::string& errmes) {
     r.writetextarrayheading = true;
     r.txoo = txoo;
     r.datsep = datsep;
-    r.usearginfo = true;
-    r.argsetno = argsetno;
-    r.argeltno = argeltno;
-    r.ignorepostsimss = ignorepostsimss;
-    r.numsstouse = numsstouse;
     callees.mzwcvva(r, errmes);
   } else {
     if (s.csno < 1) stop(rname, errmes, "E-Expect CSNO>0 for read here", error_class::program);
@@ -550,21 +599,11 @@ void mzdorwd(int32_t ignopassedin, std::string& errmes) {
     tw.rdtxor(rdno) = fixed_field::fit(txoo, 1);
     if (keep_typed) {
       const std::string lnm = "Read number " + header + " from terminal";
-      value_mover::move_request r;
-      r.csvctp = "cs";
-      r.csvcno = s.csno;
+      value_mover::move_request r = restricted_move("cs", s.csno, argsetno, argeltno, ignorepostsimss, numsstouse);
       r.writeto = "har";
       r.thiswrun = kvinc1.rdtun;
       r.headin = header;
       r.speclname = lnm;
-      r.writetextarrayheading = false;
-      r.txoo = " ";
-      r.datsep = " ";
-      r.usearginfo = true;
-      r.argsetno = argsetno;
-      r.argeltno = argeltno;
-      r.ignorepostsimss = ignorepostsimss;
-      r.numsstouse = numsstouse;
       callees.mzwcvva(r, errmes);
     }
   }
@@ -582,17 +621,10 @@ void mzccuvv(std::string_view csvctp, int32_t csvcno, bool writeupdatedvalues, s
   int32_t nind = 0;
   args15 fullargsetno{};
   kvinc5_routines::getfullargsetno(csvctp, csvcno, nind, fullargsetno, errmes);
-  value_mover::move_request r;
-  r.csvctp = csvctp;
-  r.csvcno = csvcno;
+  // Every argument over its whole set.
+  value_mover::move_request r = restricted_move(csvctp, csvcno, fullargsetno, args15{}, false, 0);
   r.writeupdatedvalues = writeupdatedvalues;
   r.writeto = writeto;
-  r.thiswrun = 0;
-  r.headin = " ";
-  r.speclname = " ";
-  r.writetextarrayheading = false;
-  r.txoo = " ";
-  r.datsep = " ";
   r.writereal = writereal;
   r.outarray = outarray;
   r.outarraystartpos = outarraystartpos;
@@ -602,9 +634,5 @@ void mzccuvv(std::string_view csvctp, int32_t csvcno, bool writeupdatedvalues, s
   r.copytooutintarray = copytooutintarray;
   r.outintarray = outintarray;
   r.outintarraystartpos = outintarraystartpos;
-  r.usearginfo = true;
-  r.argsetno = fullargsetno;
-  r.ignorepostsimss = false;
-  r.numsstouse = 0;
   callees.mzwcvva(r, errmes);
 }

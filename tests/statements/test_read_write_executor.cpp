@@ -13,6 +13,7 @@
 #include "command_file/sim_settings.h"
 #include "core/mzdebg.h"
 #include "header_array/classic_writes.h"
+#include "model_tables/kvinc6.h"
 #include "model_tables/psimmod1.h"
 #include "rw_statement_fixture.h"
 #include "statements/read_write_executor.h"
@@ -43,6 +44,8 @@ class Executor : public kopa_test::RwStatementTest {
     gms = b.file("G", "new");
     com = b.fixed_set("COM", "commodities", {{"agri", ""}, {"manu", ""}});
     reg = b.fixed_set("REG", "regions", {{"north", ""}, {"south", ""}});
+    sub = b.fixed_set("SUB", "", {{"manu", ""}});
+    b.subset("SUB", "COM");
     c1 = b.coefficient("C1", "my label", {"COM", "REG"});
     n3 = b.integer_coefficient("N3", "", {"COM", "REG", "COM"});
     n2 = b.integer_coefficient("N2", "", {"COM", "REG"});
@@ -59,6 +62,11 @@ class Executor : public kopa_test::RwStatementTest {
     rd_map = b.read("MAP", "IN", "MAPH");            // READ 2
     build_model(b);
     auto& t = wnmzcom1::tables;
+    // The map of SUB in COM, as its SUBSET statement places it.
+    kvinc6::allssm(kvinc6::kvinc6_vars.ssmp.allocated() ? "d" : "p", 1, errmes);
+    kvinc6::kvinc6_vars.ssmp(1) = 2;
+    kvinc6::kvinc6_vars.nssmp = 1;
+    t.ssmpst(1) = 1;
     t.flfm(out) = "t";
     t.flfm(gms) = "g";
     t.fltoo(out) = "col";
@@ -159,7 +167,7 @@ class Executor : public kopa_test::RwStatementTest {
     return run_captured([&] { mzdorwd(ig, errmes); });
   }
 
-  int32_t in = 0, out = 0, hout = 0, gms = 0, com = 0, reg = 0, c1 = 0, n3 = 0, n2 = 0, map = 0, rd_map = 0;
+  int32_t in = 0, out = 0, hout = 0, gms = 0, com = 0, reg = 0, sub = 0, c1 = 0, n3 = 0, n2 = 0, map = 0, rd_map = 0;
   int32_t rd_c1 = 0, wr_out = 0, wr_hout = 0, ds_c1 = 0, wr_g = 0, wr_n3 = 0, wr_n2 = 0, wr_n3t = 0, wr_n2g = 0;
   // What the value mover received, its texts copied.
   struct move {
@@ -393,10 +401,17 @@ TEST_F(Executor, GamsWritesCopyTheCoefficientAsReals) {
   EXPECT_TRUE(moves.at(0).writereal);
   clseq(mzrun1.wrun, "keep", errmes);
   mzrun1.lfnowr = 0;
+  // Over a subset: the subset's elements with their own values.
+  wnmzcom1::tables.wrarg(1, wr_n2g) = sub;
+  r = run(group_of("wr", wr_n2g));
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  clseq(mzrun1.wrun, "keep", errmes);
+  mzrun1.lfnowr = 0;
   EXPECT_THAT(kopa_test::read_lines(dir / "g.gms"),
               ElementsAre("", "PARAMETER C1( COM, REG)   /", " ", "\"agri\".\"north\"    0.150000000000E+01",
                           "\"manu\".\"north\"    0.150000000000E+01", "\"agri\".\"south\"    0.150000000000E+01", "",
                           "/;", "", "PARAMETER N2( COM, REG)   /", " ", "\"manu\".\"north\"    0.200000000000E+01", "",
+                          "/;", "", "PARAMETER N2( SUB, REG)   /", " ", "\"manu\".\"north\"    0.200000000000E+01", "",
                           "/;"));
 }
 
