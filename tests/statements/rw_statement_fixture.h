@@ -12,6 +12,7 @@
 #include "files/file_open.h"
 #include "files/units.h"
 #include "model_tables/coefficient_sizes.h"
+#include "model_tables/kvinc6.h"
 
 namespace kopa_test {
 
@@ -48,6 +49,16 @@ class RwStatementTest : public BuiltSetTest {
     }();
     ASSERT_EQ(v.size(), values.size());
     std::copy(values.begin(), values.end(), v.begin());
+  }
+
+  // The map of the model's one SUBSET statement, as the statement places it: the
+  // positions in the big set of the small set's elements.
+  void place_only_subset_map(const std::vector<int64_t>& positions) {
+    auto& k = kvinc6::kvinc6_vars;
+    kvinc6::allssm(k.ssmp.allocated() ? "d" : "p", static_cast<int64_t>(positions.size()), errmes);
+    for (size_t i = 0; i < positions.size(); ++i) k.ssmp(static_cast<int64_t>(i) + 1) = positions[i];
+    k.nssmp = static_cast<int64_t>(positions.size());
+    wnmzcom1::tables.ssmpst(1) = 1;
   }
 
   // A new text file in the test folder on a fresh unit.

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "model_tables/kvinc6.h"
 #include "rw_statement_fixture.h"
 #include "statements/column_order_writes.h"
 #include "statements/gams_writes.h"
@@ -39,12 +38,7 @@ class ArrayWrites : public kopa_test::RwStatementTest {
     n1 = b.integer_coefficient("N1", "", {"COM"});
     s0 = b.coefficient("S0", "", {});
     build_model(b);
-    // The map of SUB in COM, as its SUBSET statement places it.
-    auto& t = wnmzcom1::tables;
-    kvinc6::allssm(kvinc6::kvinc6_vars.ssmp.allocated() ? "d" : "p", 1, errmes);
-    kvinc6::kvinc6_vars.ssmp(1) = 2;
-    kvinc6::kvinc6_vars.nssmp = 1;
-    t.ssmpst(1) = 1;
+    place_only_subset_map({2});  // SUB is element 2 of COM
   }
 
   strings gams(gams_parameter g) {

@@ -13,7 +13,6 @@
 #include "command_file/sim_settings.h"
 #include "core/mzdebg.h"
 #include "header_array/classic_writes.h"
-#include "model_tables/kvinc6.h"
 #include "model_tables/psimmod1.h"
 #include "rw_statement_fixture.h"
 #include "statements/read_write_executor.h"
@@ -61,12 +60,8 @@ class Executor : public kopa_test::RwStatementTest {
     wr_n2g = b.write("N2", "G", "GMS2");             // WRITE 7
     rd_map = b.read("MAP", "IN", "MAPH");            // READ 2
     build_model(b);
+    place_only_subset_map({2});  // SUB is element 2 of COM
     auto& t = wnmzcom1::tables;
-    // The map of SUB in COM, as its SUBSET statement places it.
-    kvinc6::allssm(kvinc6::kvinc6_vars.ssmp.allocated() ? "d" : "p", 1, errmes);
-    kvinc6::kvinc6_vars.ssmp(1) = 2;
-    kvinc6::kvinc6_vars.nssmp = 1;
-    t.ssmpst(1) = 1;
     t.flfm(out) = "t";
     t.flfm(gms) = "g";
     t.fltoo(out) = "col";
