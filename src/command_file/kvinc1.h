@@ -20,13 +20,14 @@ struct kvinc1_t {
   // Preliminary pass and the totals of the non-postsim coefficients.
   bool prelim = false;  // the current pass is the preliminary pass
   bool didpre = false;  // the preliminary pass has been done (set by mzapr1)
+  // The statements of this pass are echoed and header-array reads and writes reported.
+  bool echo1 = false;
   bool runtcs = true;   // set at start by a generated program's main program (this one)
   // Run-time switches, all true in this program: a preliminary pass is run (dopre),
   // elements may be built at run time (runtel), sizes may pass the model's bound
   // (runtsz), subset maps are sized at run time (runtss).
   bool dopre = true, runtel = true, runtsz = true, runtss = true;
   int32_t tpstel = 0;   // positions of the element tables (stel, longstel) in use
-  bool echo1 = false;   // the statements of this pass are echoed
   int32_t rdtun = 0;    // unit of the header-array work file that keeps data typed at the terminal
   int64_t tprcm = 0;    // real values of the non-postsim coefficients
   int64_t tpicm = 0;    // integer values of the non-postsim coefficients

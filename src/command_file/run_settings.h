@@ -70,16 +70,16 @@ struct mzrun1_t {
   // The shared read unit, the logical file open on it (0 none) and the file version
   // (1 to 9) the pass reads.
   int32_t rdun = 0, lfnord = 0, rdfsno = 1;
-  // The shared write unit, the logical file open on it (0 none), its form letter (blank
-  // none) and the file version the pass writes; the Display file's unit.
+  // The same for the shared write unit, with the form letter of the file open on it
+  // ('h', 't', 'g'; blank none).
   int32_t wrun = 0, lfnowr = 0, wrfsno = 1;
   char lffowr = ' ';
-  int32_t dspun = 0;
+  bool dowr = false;          // the model's writes and transfers are done in this run
+  int32_t dspun = 0;          // the Display file's unit
   // The pass: in the first step of the first multi-step calculation; the step within the
   // calculation; the subinterval counters.
   bool calc1 = false;
   int32_t kstep = 0, ksint = 1, ksinta = 1;
-  bool dowr = false;          // the model's writes are done in this run
   mzrun1_t() { reset(); }
   void reset();
 };
@@ -116,11 +116,8 @@ struct cplog5_t { bool cprsar = false; void reset() { *this = cplog5_t{}; } };
 struct cplog6_t { bool cpsbef = false; void reset() { *this = cplog6_t{}; } };
 struct cplog8_t { bool cpsubtotonapprox = false; void reset() { *this = cplog8_t{}; } };
 struct orsng_t { bool stsgse = false; void reset() { *this = orsng_t{}; } };
-// The accurate and the approximate complementarity runs in progress; the accurate run's
-// first pass done.
-struct cplog1_t { bool cpdoac = false, cpdoap = false; void reset() { *this = cplog1_t{}; } };
+// The first pass of the accurate complementarity run is done.
 struct cplog1a_t { bool cpfstpasdoneaccrun = false; void reset() { *this = cplog1a_t{}; } };
-extern cplog1_t cplog1;
 extern cplog1a_t cplog1a;
 extern cplog5_t cplog5;
 extern cplog6_t cplog6;
