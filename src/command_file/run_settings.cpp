@@ -10,6 +10,7 @@ mzrun1_t mzrun1;
 mzdspi_t mzdspi;
 mzdspl_t mzdspl;
 mzchel_t mzchel;
+cplog1a_t cplog1a;
 cplog5_t cplog5;
 cplog6_t cplog6;
 cplog8_t cplog8;
@@ -55,6 +56,10 @@ void mzrun1_t::reset() {
   wrun = lfnowr = 0;
   wrfsno = 1;
   lffowr = ' ';
+  dspun = 0;
+  calc1 = false;
+  kstep = 0;
+  ksint = ksinta = 1;
   dowr = false;
 }
 
@@ -65,6 +70,7 @@ void reset_run_settings() {
   mzdspi.reset();
   mzdspl.reset();
   mzchel.reset();
+  cplog1a.reset();
   cplog5.reset();
   cplog6.reset();
   cplog8.reset();

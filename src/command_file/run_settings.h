@@ -79,6 +79,7 @@ struct mzrun1_t {
   // (kmstsl, its steps nstep), passes of the calculation (npass; npassa as shown), pass
   // counter (kstep; kstepa as shown, -1 before the preliminary pass of the run).
   int32_t ksint = 0, ksinta = 0, kmstsl = 0, nstep = 0, npass = 0, npassa = 0, kstep = 0, kstepa = 0;
+  int32_t dspun = 0;    // the Display file's unit
   bool calc1 = false;   // step 1 of calculation 1 is running
   bool ctrthr = false;  // step 2 or later of subinterval 1, or any pass of a later subinterval
   bool udcpas = false;  // the extra pass for updated coefficient values is running
@@ -118,6 +119,9 @@ struct cplog5_t { bool cprsar = false; void reset() { *this = cplog5_t{}; } };
 struct cplog6_t { bool cpsbef = false; void reset() { *this = cplog6_t{}; } };
 struct cplog8_t { bool cpsubtotonapprox = false; void reset() { *this = cplog8_t{}; } };
 struct orsng_t { bool stsgse = false; void reset() { *this = orsng_t{}; } };
+// The first pass of the accurate complementarity run is done.
+struct cplog1a_t { bool cpfstpasdoneaccrun = false; void reset() { *this = cplog1a_t{}; } };
+extern cplog1a_t cplog1a;
 extern cplog5_t cplog5;
 extern cplog6_t cplog6;
 extern cplog8_t cplog8;

@@ -42,6 +42,10 @@ struct work_arrays {
   model_tables::column2<double> rs{50};
   model_tables::column2<int32_t> is{50};
   model_tables::column2<uint8_t> lg{50};  // logical: 0 false, 1 true
+  // kvinc1b: the kind ("rd", "wr", "ds") of the READ, WRITE or DISPLAY statement in
+  // progress, for the routines it calls; the update mode, never on while a WRITE runs.
+  std::string actp = "  ";
+  bool updmod = false;
 };
 
 namespace kvinc3 {

@@ -1,5 +1,7 @@
 #include "statements/coefficient_views.h"
 
+#include <array>
+
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
