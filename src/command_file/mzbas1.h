@@ -49,9 +49,6 @@ struct mzbas1_t {
   bool usedoubleu = false;  // updated values likewise
   bool usedoublev = false;  // variables likewise
   std::string progscratchdir = std::string(512, ' ');
-  // Data jobs: writes and displays brought forward (low memory); coefficients kept in
-  // the scratch folder between statements (minimum memory).
-  bool datamaniplowmem = false, datamanipminmem = false;
 
   // Failed assertions: limit and count of their warnings, most failing positions kept per
   // assertion, failing positions of the current assertion, and the assertion-failure
