@@ -47,6 +47,10 @@ void mzrun1_t::reset() {
   fstpas = false;
   rdun = lfnord = 0;
   rdfsno = 1;
+  wrun = lfnowr = 0;
+  wrfsno = 1;
+  lffowr = ' ';
+  usoebc = false;
 }
 
 void reset_run_settings() {

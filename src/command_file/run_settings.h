@@ -23,6 +23,8 @@ struct main_settings_t {
   bool kptlog = false;        // keep the temporary log
   bool usenwt = false;        // use Newton's method
   bool suvfi = false;         // save updated formula(initial) data
+  bool suvfiaskedbyuser = false;  // the user asked for that
+  std::string suifil = std::string(512, ' ');  // the file that holds them
   char tssl = 'n', tsup = 'n';  // SSL, SUP: 'n' none, 'a' all, 'l' last
   bool dolev = true;          // levels results on the Solution file
   bool randst = true;         // randomize at the start
@@ -70,6 +72,11 @@ struct mzrun1_t {
   // The shared read unit, the logical file open on it (0 none) and the file version
   // (1 to 9) the pass reads.
   int32_t rdun = 0, lfnord = 0, rdfsno = 1;
+  // The shared write unit, the logical file open on it (0 none), its form letter ('h',
+  // 't', 'g'; blank none) and the file version (1 to 9) the pass writes.
+  int32_t wrun = 0, lfnowr = 0, wrfsno = 1;
+  char lffowr = ' ';
+  bool usoebc = false;  // the simulation starts from existing Equations and BCV files
   mzrun1_t() { reset(); }
   void reset();
 };

@@ -12,6 +12,7 @@
 #include "../support/python_tool.h"
 #include "run_files_fixture.h"
 #include "simulation/coefficient_values_file.h"
+#include "statements/logical_files.h"
 #include "statements/range_checks.h"
 
 using testing::HasSubstr;
@@ -39,7 +40,7 @@ TEST_F(RunFileSet, DataJobWithACvlFile) {
   const auto& rec = run_files::record;
   EXPECT_EQ(mzrcw2.inrtst, 'w');
   EXPECT_TRUE(rec.wrcvl && rec.flags.dspop && rec.flags.kpdsp && rec.rdtop && rec.assertfailopen);
-  EXPECT_EQ(rec.nioufl, 1);
+  EXPECT_EQ(niouf.nioufl, 1);
   for (const char* f : {"run.cvl", "run.dis", "run.rdt", "run-assert-arith-fail.har"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
   EXPECT_EQ(fixed_field::rtrim_copy(rec.assertfailfilename), "run-assert-arith-fail.har");
 
