@@ -379,15 +379,7 @@ bool ask_and_open(context& c, int32_t i, int32_t unit, std::string_view status, 
     }
     const std::string name(trim(answer));
     claim_name(c, {name, k, i, role_of(i)});
-    if (fm == 't' && t.flrls(i) > 0) {
-      int32_t acrecl = 0, lusnam = 0;
-      std::string used(512, ' ');
-      opsfl(unit, true, name, status, "formatted", false, " ", false, " ", t.flrls(i), acrecl, used, lusnam, true,
-            openok, c.errmes);
-      if (openok) t.flrls(i) = acrecl;
-    } else {
-      opflpn(unit, name, status, "formatted", openok, c.errmes);
-    }
+    opflpn(unit, name, status, "formatted", openok, c.errmes);
     if (openok) {
       t.afn(1, i) = fixed_field::fit(name, 512);
       return true;
@@ -423,7 +415,9 @@ void open_original_and_new_files(context& c, std::string_view prognv) {
       unit = mzrun1.rdun;
     }
     const char fm = t.flfm(i)[0];
-    if (fm == 't' && t.flrls(i) > 0) t.flrls(i) = 16 * t.flrls(i) + 1;
+    // Text files are opened with the default record length, as every later reopen of
+    // them on the shared units is.
+    t.flrls(i) = 0;
     bool openok = false;
     if (c.iscmdf) {
       out("\\\\n (Data file with logical name '" + logical(i) + "')");
@@ -431,17 +425,7 @@ void open_original_and_new_files(context& c, std::string_view prognv) {
       if (old) c.orig[static_cast<size_t>(i)] = std::string(rtrim(t.afn(1, i)));
       if (c.isslave) continue;
       const std::string name(rtrim(t.afn(1, i)));
-      if (fm == 'h') {
-        opflpn(unit, name, status, "header", openok, c.errmes);
-      } else if (fm == 't' && t.flrls(i) > 0) {
-        int32_t acrecl = 0, lusnam = 0;
-        std::string used(512, ' ');
-        opsfl(unit, true, name, status, "formatted", false, " ", false, " ", t.flrls(i), acrecl, used, lusnam, true,
-              openok, c.errmes);
-        if (openok) t.flrls(i) = acrecl;
-      } else {
-        opflpn(unit, name, status, "formatted", openok, c.errmes);
-      }
+      opflpn(unit, name, status, fm == 'h' ? "header" : "formatted", openok, c.errmes);
       if (!openok) stop_user(c, "E-File not opened");
     } else if (!ask_and_open(c, i, unit, status, openok)) {
       continue;
