@@ -1,6 +1,8 @@
 #include "files/free_format.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -89,6 +91,87 @@ void store(const list_target& t, int64_t index0, float s, double d, int32_t i) {
   }
 }
 
+// The next word of a line of numbers from position pos (1-based): a single comma, or a run
+// of characters up to a blank, a tab or a comma. Words of a list are split this way for
+// every value, so it is done here without the general word finder's call-trace entry.
+bool next_word(std::string_view line, int32_t pos, int32_t& wstart, int32_t& wend) {
+  const auto n = static_cast<int32_t>(line.size());
+  int32_t i = std::max(pos, 1);
+  while (i <= n && (line[static_cast<std::size_t>(i - 1)] == ' ' || line[static_cast<std::size_t>(i - 1)] == '\t')) ++i;
+  if (i > n) return false;
+  wstart = i;
+  if (line[static_cast<std::size_t>(i - 1)] == ',') {
+    wend = i;
+    return true;
+  }
+  while (i <= n) {
+    const char c = line[static_cast<std::size_t>(i - 1)];
+    if (c == ' ' || c == '\t' || c == ',') break;
+    ++i;
+  }
+  wend = i - 1;
+  return true;
+}
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// A plain number without repeat count, read directly.
+// Integers: an optional minus and digits. Reals: an optional sign, digits with at most one
+// decimal point, and an optional exponent letter (E or D) with an optional sign and
+// digits. False for any other word, and for a value out of range, which the full word
+// reader then takes (with its messages and rules); the values read here are the ones it
+// would give.
+bool plain_value(std::string_view w, target kind, float& s, double& d, int32_t& i) {
+  if (w.empty() || w.size() > 60) return false;
+  if (kind == target::integer) {
+    std::size_t k = w[0] == '-' ? 1 : 0;
+    if (k == w.size()) return false;
+    for (std::size_t j = k; j < w.size(); ++j)
+      if (!digit(w[j])) return false;
+    // Integers range over plus and minus 2147483647.
+    const auto r = std::from_chars(w.data(), w.data() + w.size(), i);
+    return r.ec == std::errc() && r.ptr == w.data() + w.size() && i != std::numeric_limits<int32_t>::min();
+  }
+  char buf[64];
+  std::size_t n = 0, k = 0;
+  if (w[0] == '+' || w[0] == '-') {
+    if (w[0] == '-') buf[n++] = '-';
+    k = 1;
+  }
+  int mantissa = 0;
+  bool point = false;
+  for (; k < w.size(); ++k) {
+    const char c = w[k];
+    if (digit(c)) {
+      ++mantissa;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+    buf[n++] = c;
+  }
+  if (mantissa == 0) return false;
+  if (k < w.size()) {
+    const char c = w[k];
+    if (c != 'e' && c != 'E' && c != 'd' && c != 'D') return false;
+    buf[n++] = 'e';
+    ++k;
+    if (k < w.size() && (w[k] == '+' || w[k] == '-')) buf[n++] = w[k++];
+    if (k == w.size()) return false;
+    for (; k < w.size(); ++k) {
+      if (!digit(w[k])) return false;
+      buf[n++] = w[k];
+    }
+  }
+  if (kind == target::single) {
+    const auto r = std::from_chars(buf, buf + n, s);
+    return r.ec == std::errc() && r.ptr == buf + n && !std::isinf(s);
+  }
+  const auto r = std::from_chars(buf, buf + n, d);
+  return r.ec == std::errc() && r.ptr == buf + n && !std::isinf(d);
+}
+
 // Style "ft": the values of one unformatted record, each in the target's internal form.
 void read_record_values(int32_t readun, const list_target& t, int64_t st, int64_t number, int64_t jump,
                         bool& doneok) {
@@ -122,6 +205,13 @@ void read_record_values(int32_t readun, const list_target& t, int64_t st, int64_
 void qdctmrdi(std::string_view charst, bool needsingle, bool needinteger, bool& isok, int64_t& number,
               float& singlevalue, double& doublevalue, int32_t& intvalue, std::string& mes, int32_t& errpos,
               std::string& errmes) {
+  // Most words are plain numbers: read at once, without the call-trace entry.
+  if (plain_value(charst, needinteger ? target::integer : needsingle ? target::single : target::double_, singlevalue,
+                  doublevalue, intvalue)) {
+    isok = true;
+    number = 1;
+    return;
+  }
   qd_callinfo::trace_scope trace("QDCTMRDI");
   isok = false;
   const std::string_view word = charst.substr(0, std::max<std::size_t>(1, fixed_field::rtrim(charst).size()));
@@ -265,9 +355,7 @@ void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64
       int32_t pos = 1, wstart = 0, wend = 0;
       bool after_value = false;
       for (;;) {
-        bool found = false;
-        qdgnw2(line, pos, true, ",", found, wstart, wend, errmes);
-        if (!found) break;
+        if (!next_word(line, pos, wstart, wend)) break;
         pos = wend + 1;
         const std::string_view word =
             std::string_view(line).substr(static_cast<std::size_t>(wstart - 1), static_cast<std::size_t>(wend - wstart + 1));

@@ -287,6 +287,28 @@ TEST_F(FreeFormat, WordsAgainstListDirectedReading) {
       } else if (ok) {
         std::snprintf(got, sizeof got, "%d", i);
       }
+      // The list reader takes a lone word the same way (it reads plain numbers on its own
+      // quick path): the same value, or a failure.
+      if (word.find_first_of("*, \t") == std::string::npos) {
+        feed(word + "\n");
+        float ls = 0;
+        double ld = 0;
+        int32_t li = 0;
+        bool lok = false;
+        const auto read = [&] {
+          qdinrdia(0, "qd", kind == 'r', 1, std::span<float>(&ls, 1), kind == 'd', 1, std::span<double>(&ld, 1),
+                   kind == 'i', 1, std::span<int32_t>(&li, 1), 1, 1, 1, lok, errmes);
+        };
+        if (ok) {
+          capture(read);
+          EXPECT_TRUE(lok) << word << " as " << kind;
+          EXPECT_EQ(std::memcmp(&ls, &s, 4), 0) << word;
+          EXPECT_EQ(std::memcmp(&ld, &d, 8), 0) << word;
+          EXPECT_EQ(li, i) << word;
+        } else {
+          EXPECT_EQ(stop_code(read), 1) << word << " as " << kind;
+        }
+      }
       std::string expected = kind == 'r' ? r4 : kind == 'd' ? r8 : i4;
       if (expected == "NULL") expected = "ERR";
       const auto deviation = ours.find({word, kind});

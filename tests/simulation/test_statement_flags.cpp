@@ -81,6 +81,7 @@ TEST_F(StatementFlags, KopasPassesAsWorkedOutByHand) {
     bool prelim, cvl, doalli;
     std::set<int32_t> expected;
     std::string cscalc;
+    char inrtst = 'n';
   };
   const std::set<int32_t> pass1 = groups_of_kinds({"rd", "fm", "ds", "wr"});
   const std::string first_only = "y" + std::string(39, 'n');
@@ -91,12 +92,15 @@ TEST_F(StatementFlags, KopasPassesAsWorkedOutByHand) {
       {"pass 1", 1, false, false, false, pass1, std::string(40, 'y')},
       {"pass 1 with a CVL file", 1, false, true, false, pass1, std::string(40, 'y')},
       {"pass 1, debug option 14", 1, false, false, true, pass1, std::string(40, 'y')},
+      // Initial values range-tested: the table file's list (header "CSRC") is read.
+      {"pass 1, initial values range-tested", 1, false, false, false, pass1, std::string(40, 'y'), 'y'},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pass_settings p = data_job(c.kstep);
     p.alluc1 = c.cvl;
     p.doalli = c.doalli;
+    p.inrtst = c.inrtst;
     const auto r = decide(p, c.prelim);
     ASSERT_FALSE(r.stopped) << r.out;
     EXPECT_EQ(running(), c.expected);

@@ -217,7 +217,7 @@ void write_tables(const model& m, table_writer& t) {
   if (numcs > 0) {
     std::vector<std::string> csnm, cslb, csmt;
     std::vector<int32_t> cnin, cstn, cscl, csmd, csmc, csdi;
-    std::string csow, cssm, cstp, csas, csvt, csnu, csiu, cspi;
+    std::string csow, cssm, cstp, csas, csvt, csnu, csiu, cspi, csrc;
     for (const auto& c : m.coefficients) {
       csnm.push_back(c.name);
       cnin.push_back(size_of(c.args.size()));
@@ -236,6 +236,8 @@ void write_tables(const model& m, table_writer& t) {
       cslb.push_back(c.label);
       cspi += 'n';
       csmt.push_back("  ");
+      // The initial values of a coefficient with a range restriction are range-tested.
+      csrc += c.range.empty() ? 'n' : 'y';
     }
     t.chars("CSNM", csnm, 12, "CSNAM - coefficient names");
     t.ints("CNIN", cnin, "CSNIND - number of arguments");
@@ -257,6 +259,7 @@ void write_tables(const model& m, table_writer& t) {
     t.one("NUCS", numcs, "Number of user coefficients");
     t.letters("CSPI", cspi, "CSPOSTSIM - post-simulation coefficients");
     t.chars("CSMT", csmt, 2, "CSMPTP - mapping types");
+    t.letters("CSRC", csrc, "Coefficients whose initial values are range-tested");
   }
 
   // Sets and their fixed elements.
