@@ -39,19 +39,6 @@ namespace {
 bool is_type(int32_t i, std::string_view type) { return rtrim(wnmzcom1::tables.fltyp(i)) == type; }
 bool updated(int32_t i) { return wnmzcom1::tables.fludst(i)[0] == 'y'; }
 
-int32_t cm_start(int32_t cmd) { return std::abs(qdcm::state.cmst[static_cast<size_t>(cmd)]) + 1; }
-
-// The row of a logical name among rows 1 .. numfl; 0 when none.
-int32_t row_of(context& c, std::string_view word) {
-  const auto& t = wnmzcom1::tables;
-  if (t.numfl < 1) return 0;
-  bool found = false;
-  int32_t i = 0;
-  gicfd(word, t.numfl, std::span<const std::string>(&t.fllnam(1), static_cast<size_t>(t.numfl)), 1, t.numfl, found,
-        i, c.errmes);
-  return found ? i : 0;
-}
-
 // Rows whose updated version the run writes.
 bool has_updated_version(int32_t i) {
   const auto& t = wnmzcom1::tables;
@@ -77,36 +64,17 @@ bool terminal_entry() {
 
 void name_updated_versions(context& c) {
   auto& t = wnmzcom1::tables;
-  for (;;) {
-    int32_t cmd = 0;
-    cmgnck("updated file", cmd, c.errmes);
-    if (cmd == 0) break;
-    std::string word(20, ' ');
+  int32_t i = 0;
+  while (const int32_t cmd = next_file_statement(c, "updated file", 2, i)) {
+    if (is_type(i, "new"))
+      statement_stop(c, cmd,
+                     "\\\\n %% Logical file '" + logical(i) + "' is a NEW file so must not\\\\n  produce updated version of it.",
+                     "E-Do not update NEW file");
+    refuse_second_name(c, cmd, i, 2, "updated", "E-Updated file name specified twice");
     int32_t nextp = 0;
-    cmgnwc(word, cmd, 1, nextp, 2, c.errmes);
-    const int32_t i = row_of(c, word);
-    if (i == 0) {
-      cmsep("sm", cmd, cm_start(cmd), c.errmes);
-      out("\\\\n %% Unknown logical file name '" + std::string(rtrim(word)) + "'.");
-      stop_user(c, "E-Unknown logical file name");
-    }
-    if (is_type(i, "new")) {
-      cmsep("sm", cmd, cm_start(cmd), c.errmes);
-      out("\\\\n %% Logical file '" + logical(i) + "' is a NEW file so must not\\\\n  produce updated version of it.");
-      stop_user(c, "E-Do not update NEW file");
-    }
-    if (!trim(t.afn(2, i)).empty()) {
-      cmsep("sm", cmd, cm_start(cmd), c.errmes);
-      out("\\\\n %% Name of updated version of file '" + logical(i) +
-          "'\\\\n  has been specified twice on the Command file.");
-      stop_user(c, "E-Updated file name specified twice");
-    }
     cmexwd("=", 1, nextp, 3, cmd, c.errmes);
-    std::string name(512, ' ');
-    cmgnwc(name, cmd, 1, nextp, 4, c.errmes);
     cmexwd(";", 1, nextp, 5, cmd, c.errmes);
-    replace_cmf(c, name);
-    t.afn(2, i) = fixed_field::fit(rtrim(name), 512);
+    t.afn(2, i) = fixed_field::fit(name_word(c, cmd, 4), 512);
     if (!updated(i) && !is_type(i, "wuv")) {
       out("\\\\n %% For information only. Nothing read from logical file '" + logical(i) +
           "' is\\\\n  updated so an updated version of this file will not be produced.");
@@ -339,29 +307,10 @@ void check_extra_row(context& c) {
 void name_intermediate_versions(context& c) {
   auto& t = wnmzcom1::tables;
   check_extra_row(c);
-  for (;;) {
-    int32_t cmd = 0;
-    cmgnck("intermediate file", cmd, c.errmes);
-    if (cmd == 0) break;
-    std::string word(20, ' ');
-    int32_t nextp = 0;
-    cmgnwc(word, cmd, 1, nextp, 2, c.errmes);
-    const int32_t i = row_of(c, word);
-    if (i == 0) {
-      cmsep("sm", cmd, cm_start(cmd), c.errmes);
-      out("\\\\n %% Unknown logical file name '" + std::string(rtrim(word)) + "'.");
-      stop_user(c, "E-Unknown logical file name");
-    }
-    if (!trim(t.afn(3, i)).empty()) {
-      cmsep("sm", cmd, cm_start(cmd), c.errmes);
-      out("\\\\n %% Name of intermediate version of file '" + logical(i) +
-          "'\\\\n  has been specified twice on the Command file.");
-      stop_user(c, "E-Intermediate file name specified twice");
-    }
-    std::string root(512, ' ');
-    cmgnwc(root, cmd, 1, nextp, 4, c.errmes);
-    replace_cmf(c, root);
-    t.afn(3, i) = fixed_field::fit(rtrim(root), 512);
+  int32_t row = 0;
+  while (const int32_t cmd = next_file_statement(c, "intermediate file", 2, row)) {
+    refuse_second_name(c, cmd, row, 3, "intermediate", "E-Intermediate file name specified twice");
+    t.afn(3, row) = fixed_field::fit(name_word(c, cmd, 4), 512);
   }
   for (int32_t i = 1; i <= last_row(); ++i) {
     if (!row_takes_part(i) || not_updated(c, i)) continue;

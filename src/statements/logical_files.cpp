@@ -163,6 +163,46 @@ void claim_name(context& c, claim n) {
 
 void replace_cmf(context& c, std::string& name) { qdreps("cmf", c.cmrtok, c.cmroot, name, c.errmes); }
 
+void statement_stop(context& c, int32_t cmd, std::string_view message, std::string_view text) {
+  cmsep("sm", cmd, std::abs(qdcm::state.cmst[static_cast<size_t>(cmd)]) + 1, c.errmes);
+  out(message);
+  stop_user(c, text);
+}
+
+int32_t next_file_statement(context& c, std::string_view keyword, int32_t skip, int32_t& row) {
+  const auto& t = wnmzcom1::tables;
+  int32_t cmd = 0;
+  cmgnck(keyword, cmd, c.errmes);
+  if (cmd == 0) return 0;
+  std::string word(20, ' ');
+  int32_t nextp = 0;
+  cmgnwc(word, cmd, 1, nextp, skip, c.errmes);
+  bool found = false;
+  row = 0;
+  if (t.numfl > 0)
+    gicfd(word, t.numfl, std::span<const std::string>(&t.fllnam(1), static_cast<size_t>(t.numfl)), 1, t.numfl,
+          found, row, c.errmes);
+  if (!found) statement_stop(c, cmd, "\\\\n %% Unknown logical file name '" + std::string(rtrim(word)) + "'.",
+                             "E-Unknown logical file name");
+  return cmd;
+}
+
+void refuse_second_name(context& c, int32_t cmd, int32_t i, int v, std::string_view which, std::string_view text) {
+  if (trim(wnmzcom1::tables.afn(v, i)).empty()) return;
+  statement_stop(c, cmd,
+                 "\\\\n %% Name of " + std::string(which) + " version of file '" + logical(i) +
+                     "'\\\\n  has been specified twice on the Command file.",
+                 text);
+}
+
+std::string name_word(context& c, int32_t cmd, int32_t skip) {
+  std::string name(512, ' ');
+  int32_t nextp = 0;
+  cmgnwc(name, cmd, 1, nextp, skip, c.errmes);
+  replace_cmf(c, name);
+  return std::string(trim(name));
+}
+
 std::string separator(int32_t n) {
   std::string s = " " + std::string(74, '-');
   s.resize(static_cast<size_t>(std::clamp(n, 0, 75)));
@@ -268,32 +308,10 @@ bool is_type(int32_t i, std::string_view type) { return rtrim(wnmzcom1::tables.f
 // "file <logical> = <name> ;" statements.
 void read_file_statements(context& c) {
   auto& t = wnmzcom1::tables;
-  for (;;) {
-    int32_t cmd = 0;
-    cmgnck("file", cmd, c.errmes);
-    if (cmd == 0) break;
-    std::string word(20, ' ');
-    int32_t nextp = 0;
-    cmgnwc(word, cmd, 1, nextp, 1, c.errmes);
-    bool found = false;
-    int32_t i = 0;
-    gicfd(word, t.numfl, std::span<const std::string>(&t.fllnam(1), static_cast<size_t>(t.numfl)), 1, t.numfl,
-          found, i, c.errmes);
-    if (!found) {
-      cmsep("sm", cmd, std::abs(qdcm::state.cmst[static_cast<size_t>(cmd)]) + 1, c.errmes);
-      out("\\\\n %% Unknown logical file name '" + std::string(rtrim(word)) + "'.");
-      stop_user(c, "E-Unknown logical file name");
-    }
-    if (!trim(t.afn(1, i)).empty()) {
-      cmsep("sm", cmd, std::abs(qdcm::state.cmst[static_cast<size_t>(cmd)]) + 1, c.errmes);
-      out("\\\\n %% Name of original version of file '" + logical(i) +
-          "'\\\\n  has been specified twice on the Command file.");
-      stop_user(c, "E-Original file name specified twice");
-    }
-    std::string name(512, ' ');
-    cmgnwc(name, cmd, 1, nextp, 3, c.errmes);
-    replace_cmf(c, name);
-    t.afn(1, i) = fixed_field::fit(rtrim(name), 512);
+  int32_t i = 0;
+  while (const int32_t cmd = next_file_statement(c, "file", 1, i)) {
+    refuse_second_name(c, cmd, i, 1, "original", "E-Original file name specified twice");
+    t.afn(1, i) = fixed_field::fit(name_word(c, cmd, 3), 512);
     if (is_type(i, "wuv")) {
       out("\\\\n %% For information only. Logical file '" + logical(i) + "' is only to hold updated");
       out(" values.  Thus a statement of the form\\\\n  \"file " + logical(i) +

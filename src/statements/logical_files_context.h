@@ -51,6 +51,17 @@ bool same_file(const context& c, std::string_view a, std::string_view b);
 void claim_name(context& c, claim n);
 // "<cmf>" in a name from the Command file replaced by the Command file's root.
 void replace_cmf(context& c, std::string& name);
+// The next unread statement that begins with `keyword` (0 when none is left; it is taken)
+// and in `row` the row of the logical name that stands after `skip` words of it; an
+// unknown name points at the statement and stops the run.
+int32_t next_file_statement(context& c, std::string_view keyword, int32_t skip, int32_t& row);
+// Points at statement cmd, prints `message` and stops the run with `text`.
+[[noreturn]] void statement_stop(context& c, int32_t cmd, std::string_view message, std::string_view text);
+// Stops at statement cmd when version v of row i has a name already; `which` is
+// "original", "updated" or "intermediate".
+void refuse_second_name(context& c, int32_t cmd, int32_t i, int v, std::string_view which, std::string_view text);
+// Word `skip` + 1 of statement cmd (a file name) with "<cmf>" replaced, trimmed.
+std::string name_word(context& c, int32_t cmd, int32_t skip);
 // The separator line cut to n characters.
 std::string separator(int32_t n);
 // The run-report lines of a file: "Lfile <N> =" with its form and use words, then
