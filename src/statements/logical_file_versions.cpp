@@ -39,6 +39,19 @@ namespace {
 bool is_type(int32_t i, std::string_view type) { return rtrim(wnmzcom1::tables.fltyp(i)) == type; }
 bool updated(int32_t i) { return wnmzcom1::tables.fludst(i)[0] == 'y'; }
 
+// The file name of the statement "<keyword> <name> ;" (word wrdno) with "<cmf>" replaced;
+// empty when there is no such statement.
+std::string keyword_name(context& c, std::string_view keyword, int32_t wrdno) {
+  std::string cval(512, ' ');
+  bool found = false;
+  int32_t ival = 0;
+  float rval = 0;
+  cmpsc(keyword, 'c', wrdno, found, cval, ival, rval, c.errmes);
+  if (!found) return {};
+  replace_cmf(c, cval);
+  return std::string(trim(cval));
+}
+
 // Rows whose updated version the run writes.
 bool has_updated_version(int32_t i) {
   const auto& t = wnmzcom1::tables;
@@ -96,15 +109,10 @@ void name_updated_versions(context& c) {
   }
   const int32_t x = t.numfl + 1;
   if (model_counts.extuf) {
-    std::string cval(512, ' ');
-    bool found = false;
-    int32_t ival = 0;
-    float rval = 0;
-    cmpsc("updated terminal data =", 'c', 5, found, cval, ival, rval, c.errmes);
-    const bool wanted = terminal_entry();
-    if (found) replace_cmf(c, cval);
+    const std::string cval = keyword_name(c, "updated terminal data =", 5);
+    const bool found = !cval.empty(), wanted = terminal_entry();
     if (found && wanted) {
-      t.afn(2, x) = fixed_field::fit(rtrim(cval), 512);
+      t.afn(2, x) = fixed_field::fit(cval, 512);
       mzcfn(t.mmnfl, t.afn, x, 2, c.errmes);
       claim_updated(c, t.afn(2, x), x, std::string(terminal_role));
     } else if (wanted) {
@@ -121,14 +129,9 @@ void name_updated_versions(context& c) {
   }
   auto& ms = main_settings;
   if (ms.suvfi) {
-    std::string cval(512, ' ');
-    bool found = false;
-    int32_t ival = 0;
-    float rval = 0;
-    cmpsc("updated formula initial data =", 'c', 6, found, cval, ival, rval, c.errmes);
-    if (found) {
-      replace_cmf(c, cval);
-      ms.suifil = fixed_field::fit(rtrim(cval), 512);
+    const std::string cval = keyword_name(c, "updated formula initial data =", 6);
+    if (!cval.empty()) {
+      ms.suifil = fixed_field::fit(cval, 512);
     } else if (psimmod1.dopostsimpass1) {
       ms.suifil = fixed_field::fit(
           c.cmrtok ? std::string(rtrim(c.cmroot)) + "-suifil.ud0" : std::string(default_root) + ".ud0", 512);
@@ -316,18 +319,7 @@ void name_intermediate_versions(context& c) {
     if (!row_takes_part(i) || not_updated(c, i)) continue;
     const bool extra = i == t.numfl + 1;
     std::string root(rtrim(t.afn(3, i)));
-    if (extra) {
-      std::string cval(512, ' ');
-      bool found = false;
-      int32_t ival = 0;
-      float rval = 0;
-      cmpsc("intermediate extra data =", 'c', 5, found, cval, ival, rval, c.errmes);
-      root.clear();
-      if (found) {
-        replace_cmf(c, cval);
-        root = std::string(rtrim(cval));
-      }
-    }
+    if (extra) root = keyword_name(c, "intermediate extra data =", 5);
     if (root.empty()) root = default_root_of(c, i);
     if (root.empty()) {
       if (!extra && i > 9999) stop_program(c, "E-LCHINT too large");

@@ -106,3 +106,28 @@ TEST(KopaBinary, SetUpAfterTheTablesLeavesNoWorkFile) {
 }
 
 }  // namespace
+
+// The example's Command file with one output named, under another spelling, like an input:
+// the clash is found before any data file is created, and the input stays as it was.
+TEST(KopaBinary, AnOutputNamedLikeAnInputIsRefusedBeforeAnyFileIsCreated) {
+  namespace fs = std::filesystem;
+  const auto dir = e2e::fresh_dir("clash");
+  const fs::path source = fs::path(KOPA_TEST_DATA).parent_path().parent_path().parent_path();
+  fs::create_directories(dir / "example");
+  fs::create_directories(dir / "models" / "kopa");
+  fs::copy(source / "models" / "kopa" / "data", dir / "models" / "kopa" / "data");
+  std::string cmf = e2e::slurp(source / "example" / "kopa.cmf");
+  const std::string summary = "file SUMMARY = summary.har ;";
+  ASSERT_NE(cmf.find(summary), std::string::npos);
+  cmf.replace(cmf.find(summary), summary.size(), "file SUMMARY = ../models/kopa/./data/params.har ;");
+  e2e::put(dir / "example" / "kopa.cmf", cmf);
+  const std::string params = e2e::slurp(dir / "models" / "kopa" / "data" / "params.har");
+  const auto r = e2e::run_kopa(dir / "example", {"-cmf", "kopa.cmf", "-p1=euler"});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  size_t p = e2e::at(r.out, "\n  %% The same name has been given for files with\n   logical names 'PARAMS' and 'SUMMARY'.\n");
+  e2e::at(r.out, " (E-File name conflict)\n", p);
+  EXPECT_THAT(r.out, Not(HasSubstr("(Data file with logical name"))) << r.out;
+  EXPECT_EQ(e2e::slurp(dir / "models" / "kopa" / "data" / "params.har"), params);
+  for (const char* output : {"checks.har", "regio.har", "regsupp.har"}) EXPECT_FALSE(fs::exists(dir / "example" / output));
+  fs::remove_all(dir);
+}
