@@ -20,6 +20,8 @@ struct kvinc1_t {
   // Preliminary pass and the totals of the non-postsim coefficients.
   bool prelim = false;  // the current pass is the preliminary pass
   bool didpre = false;  // the preliminary pass has been done (set by mzapr1)
+  // The statements of this pass are echoed and header-array reads and writes reported.
+  bool echo1 = false;
   bool runtcs = true;   // set at start by a generated program's main program (this one)
   // Run-time switches, all true in this program: a preliminary pass is run (dopre),
   // elements may be built at run time (runtel), sizes may pass the model's bound

@@ -20,6 +20,7 @@ kvinc5_t kvinc5;
 newtl_t newtl;
 newtr_t newtr;
 newtrptlog_t newtrptlog;
+cplog1_t cplog1;
 cplog7_t cplog7;
 mzmemwf_t mzmemwf;
 mzclospluszeros_t mzclospluszeros;
@@ -51,6 +52,7 @@ void mzrun1_t::reset() {
   wrfsno = 1;
   lffowr = ' ';
   usoebc = false;
+  dowr = false;
 }
 
 void reset_run_settings() {
@@ -70,6 +72,7 @@ void reset_run_settings() {
   newtl.reset();
   newtr.reset();
   newtrptlog.reset();
+  cplog1.reset();
   cplog7.reset();
   mzmemwf.reset();
   mzclospluszeros.reset();

@@ -72,11 +72,12 @@ struct mzrun1_t {
   // The shared read unit, the logical file open on it (0 none) and the file version
   // (1 to 9) the pass reads.
   int32_t rdun = 0, lfnord = 0, rdfsno = 1;
-  // The shared write unit, the logical file open on it (0 none), its form letter ('h',
-  // 't', 'g'; blank none) and the file version (1 to 9) the pass writes.
+  // The same for the shared write unit, with the form letter of the file open on it
+  // ('h', 't', 'g'; blank none).
   int32_t wrun = 0, lfnowr = 0, wrfsno = 1;
   char lffowr = ' ';
-  bool usoebc = false;  // the simulation starts from existing Equations and BCV files
+  bool dowr = false;          // the model's writes and transfers are done in this run
+  bool usoebc = false;        // the simulation starts from existing Equations and BCV files
   mzrun1_t() { reset(); }
   void reset();
 };

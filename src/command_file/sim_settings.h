@@ -36,6 +36,11 @@ extern newtl_t newtl;
 extern newtr_t newtr;
 extern newtrptlog_t newtrptlog;
 
+// The accurate (cpdoac) or the approximate (cpdoap) run of a complementarity simulation
+// is in progress.
+struct cplog1_t { bool cpdoac = false, cpdoap = false; void reset() { *this = cplog1_t{}; } };
+extern cplog1_t cplog1;
+
 // Skip the accurate complementarity run.
 struct cplog7_t { bool cpskac = false; void reset() { *this = cplog7_t{}; } };
 extern cplog7_t cplog7;

@@ -95,11 +95,15 @@ void dcdev(std::string_view errval, std::string& errmes) {
   errmes = r;
 }
 
-void incpar(int32_t testva, int32_t parval, std::string_view parnam, std::string& /*errmes*/) {
-  if (parval >= testva) return;
+void parameter_problem(int32_t testva, int32_t parval, std::string_view parnam) {
   qd_output::qd_to_out('t', 0, "\\\\n (Parameter problem with '", rtrim(parnam), "'.)\\\\n ",
                        "(Current value is ", std::to_string(parval), " but should be at least ",
                        std::to_string(testva), ".)\\\\n");
+}
+
+void incpar(int32_t testva, int32_t parval, std::string_view parnam, std::string& /*errmes*/) {
+  if (parval >= testva) return;
+  parameter_problem(testva, parval, parnam);
   termination::stop(termination::routine{"INCPAR"}, "E-Parameter value problem",
                     termination::error_class::program);
 }

@@ -18,6 +18,8 @@ void tsteqc(std::string_view ch1, std::string_view ch2, std::string_view errval,
             std::string& errmes);
 // Writes the decoded error value into errmes ("E 1 110" -> "E--TYPE: 1  POSITION: 110").
 void dcdev(std::string_view errval, std::string& errmes);
+// Prints the capacity problem: the parameter's name, its value and the least value needed.
+void parameter_problem(int32_t testva, int32_t parval, std::string_view parnam);
 // Stops unless parval >= testva, naming the parameter, its value and the least value.
 void incpar(int32_t testva, int32_t parval, std::string_view parnam, std::string& errmes);
 // Copies the characters of `string` into array elements skip+1 on, after checking that

@@ -115,7 +115,9 @@ void write_mode(const putv3haess_args& a, char in_type, std::string& errmes) {
                "E-Strings of length " + std::to_string(a.lenstringstowrite) + " written but only " +
                    std::to_string(a.lenstringsinmemory) + " characters held", termination::error_class::program);
   }
-  if (a.writse && a.hsei != nullptr && a.hsei->coeffdimknown && a.hsei->coeffdim != nd) {
+  // An array without arguments is written with one dimension of size 1.
+  const bool scalar_as_one = nd == 1 && a.hsei != nullptr && a.hsei->coeffdim == 0;
+  if (a.writse && a.hsei != nullptr && a.hsei->coeffdimknown && a.hsei->coeffdim != nd && !scalar_as_one) {
     termination::stop(termination::routine{"PUTV3HAESS"},
                "E-The coefficient has " + std::to_string(nd) + " dimensions but its labels describe " +
                    std::to_string(a.hsei->coeffdim), termination::error_class::program);

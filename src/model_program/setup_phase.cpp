@@ -95,6 +95,7 @@ void derive_action_flags(std::string& errmes) {
   mzpop(c.pgdoeq, c.pgdods, c.pgdowr, pgdsim, c.pgdoud, c.pgdoas, option_phase_results.pgdocp ? 1 : 0, ms.tneq,
         ms.tnds, ms.tnwr, ms.tnsm, ms.tnud, ms.tnas, ms.ceaa, rf.doud, rf.echall, ms.svef, t.numds, t.numwr, t.numtr,
         c.numdso, c.numwro, c.numas, c.numaso, c.ndspg, c.nwrpg, c.naspg, errmes);
+  mzrun1.dowr = c.pgdowr;
 }
 
 [[noreturn]] void stop_user(std::string_view text, std::string& errmes) {

@@ -1,11 +1,11 @@
-// The writer of a coefficient's or variable's values to a file (routine MZWCUVV): csvctp
-// "cs" current values of a coefficient, "uc" its updated values, "vc" a variable; writeto
-// "har" a header `headin` with the long name speclname on the header-array file on wrun
-// (with its set-and-element labelling), or "dsp", "han", "ter", "txt"; writereal false
-// writes an integer coefficient as integer data.
-//
-// The coefficient store is not part of this program yet: until it is, the writer stops
-// the run (class program) instead of writing values it does not have.
+// The writer of a whole coefficient's or variable's values to a file (routine MZWCUVV):
+// csvctp "cs" current values of a coefficient, "uc" its updated values, "vc" a variable;
+// writeto "har" a header `headin` with the long name speclname on the header-array file on
+// wrun (with its set-and-element labelling), "han" the same without the labelling, "txt"
+// a text array on the text file on wrun, "ter" on the terminal, "dsp" on the Display
+// file on wrun; writetextarrayheading: the comment lines ahead of a text array;
+// writereal: an integer coefficient may go where reals are expected. Text arrays are
+// written in row order with "," as separator. Every failure stops.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -10,21 +10,52 @@
 
 namespace statements_hooks {
 void (*mzctp)(int32_t csno, coefficient_views& views, std::string& errmes) = nullptr;
+void (*mzutp)(int32_t csno, coefficient_views& views, std::string& errmes) = nullptr;
+void (*mzvtp)(int32_t vcno, coefficient_views& views, std::string& errmes) = nullptr;
 
 namespace {
-const state_registry::registrar reg{state_registry::rank::statements, "statements_hooks_mzctp",
-                                    [] { mzctp = nullptr; }};
+const state_registry::registrar reg{state_registry::rank::statements, "statements_hooks_mzctp", [] {
+  mzctp = nullptr;
+  mzutp = nullptr;
+  mzvtp = nullptr;
+}};
 }  // namespace
 }  // namespace statements_hooks
 
+namespace {
+
+// The views that hook gives of item `number`; an empty hook stops under rname.
+coefficient_views through(void (*hook)(int32_t, coefficient_views&, std::string&), std::string_view what,
+                          int32_t number, std::string_view rname, std::string& errmes) {
+  if (hook == nullptr)
+    statement_stops::stop(rname, errmes, "E-" + std::string(what) + " not available in this program",
+                          termination::error_class::program);
+  coefficient_views v;
+  hook(number, v, errmes);
+  return v;
+}
+
+}  // namespace
+
+void mzutp4(int32_t csno, coefficient_views& views, std::string& errmes) {
+  views = through(statements_hooks::mzutp, "Updated values", csno, "MZUTP4", errmes);
+  views.cvip = {};
+  views.cscp = {};
+}
+
 namespace coefficient_values {
+
+coefficient_views current(int32_t csno, std::string_view rname, std::string& errmes) {
+  return through(statements_hooks::mzctp, "Coefficient values", csno, rname, errmes);
+}
+
+coefficient_views variable(int32_t vcno, std::string_view rname, std::string& errmes) {
+  return through(statements_hooks::mzvtp, "Variable values", vcno, rname, errmes);
+}
 
 std::span<int32_t> integers(int32_t csno, std::string_view rname, std::string& errmes) {
   using termination::error_class;
-  if (statements_hooks::mzctp == nullptr)
-    statement_stops::stop(rname, errmes, "E-Coefficient values not available in this program", error_class::program);
-  coefficient_views v;
-  statements_hooks::mzctp(csno, v, errmes);
+  const coefficient_views v = current(csno, rname, errmes);
   if (v.cvip.empty())
     statement_stops::stop(rname, errmes, "E-Coefficient " + std::to_string(csno) + " has no integer values",
                           error_class::program);

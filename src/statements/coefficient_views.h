@@ -27,10 +27,23 @@ namespace statements_hooks {
 // Fills the views of coefficient csno; stops with "E-Coeff not allocated" when it has no
 // storage.
 extern void (*mzctp)(int32_t csno, coefficient_views& views, std::string& errmes);
+// Points the real views (single and double precision) at the updated values of
+// coefficient csno; the other views stay empty.
+extern void (*mzutp)(int32_t csno, coefficient_views& views, std::string& errmes);
+// Fills the views of variable vcno (empty views in a model without variables).
+extern void (*mzvtp)(int32_t vcno, coefficient_views& views, std::string& errmes);
 }  // namespace statements_hooks
+
+// The views of the updated values of coefficient csno: the real views through the model's
+// mzutp, the integer and string views empty. Without the hook, a stop (internal error).
+void mzutp4(int32_t csno, coefficient_views& views, std::string& errmes);
 
 namespace coefficient_values {
 // The integer values of coefficient csno through mzctp; without the hook, or for a
 // coefficient without integer values, a stop under rname (internal error).
 std::span<int32_t> integers(int32_t csno, std::string_view rname, std::string& errmes);
+// The views of coefficient csno (current values) or variable vcno through the model's
+// hooks; without the hook, a stop under rname (internal error).
+coefficient_views current(int32_t csno, std::string_view rname, std::string& errmes);
+coefficient_views variable(int32_t vcno, std::string_view rname, std::string& errmes);
 }  // namespace coefficient_values

@@ -40,6 +40,12 @@ void mzwmap(const mapping_write& w, std::string& errmes);
 // WRITE (TABLE) statement igno, write number thiswriteno, to the text file on wrun.
 void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errmes);
 
+// The comment lines ahead of a text array of at most 7 arguments (more stop): as mzhwct2
+// without a type word; stn and eln the set and element numbers of each argument.
+void mzhwct(int32_t txun, std::string_view csname, int32_t nind, const std::array<int32_t, 7>& num,
+            std::string_view setsep, std::string_view wrlabel, const std::array<int32_t, 7>& stn,
+            const std::array<int32_t, 7>& eln, std::string& errmes);
+
 // The comment lines ahead of a text array: txun the unit; csname the array; csvcdatatype
 // its type letter ('r', 'i', 's'); nind arguments; num(j) the count written in dimension
 // j; setsep the separator of the argument text; wrlabel an optional label; per argument

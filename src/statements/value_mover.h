@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "statements/argument_links.h"
+
 namespace value_mover {
 
 // One move. Texts are used with the lengths the routine needs (headin: its first 40
@@ -45,5 +47,20 @@ struct move_request {
 
 // Moves the values; every failure stops ("MZWCVVA").
 void mzwcvva(const move_request& r, std::string& errmes);
+
+// Registers the coefficient writer and reader of the model tables' coefficient scratch
+// files (scratch_files_hooks::mzwcvva, mzrdpcu): a whole coefficient as a labelled header,
+// and read back into its current storage.
+void register_scratch_hooks();
+
+// The subset links of arguments 1 .. nind: an argument that is not fixed
+// (localargeltno(j) 0) and ranges over set localargsetno(j) other than its declared set
+// fullargsetno(j) is linked through the SUBSET statement among 1 .. localnumsstouse that
+// declares it directly; none stops ("parse_subsets", "E-Not a subset"). counts and
+// extents bound the positions the link places.
+void parse_subsets(int32_t nind, argument_links::links& links, bool ignorepostsimss, int32_t localnumsstouse,
+                   const std::array<int32_t, 15>& localargeltno, const std::array<int32_t, 15>& localargsetno,
+                   const std::array<int32_t, 15>& fullargsetno, const std::array<int64_t, 15>& counts,
+                   const std::array<int64_t, 15>& extents, std::string& errmes);
 
 }  // namespace value_mover

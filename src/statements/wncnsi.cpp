@@ -1,6 +1,7 @@
 #include "statements/wncnsi.h"
 #include "core/state_registry.h"
 #include "statements/mzier.h"
+#include "statements/value_mover.h"
 
 #include "core/error_handlers.h"
 #include "core/hooks.h"
@@ -24,6 +25,7 @@ void wncnsi(std::string& errmes) {
 
 void statements_register_hooks() {
   mzier_register_hooks();
+  value_mover::register_scratch_hooks();
   core_hooks::wncnsi = &wncnsi;
   core_hooks::infun = [] { return wnunits::infun; };
 }
