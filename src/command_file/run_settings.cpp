@@ -60,6 +60,7 @@ void mzrun1_t::reset() {
   calc1 = false;
   kstep = 0;
   ksint = ksinta = 1;
+  usoebc = false;
   dowr = false;
 }
 

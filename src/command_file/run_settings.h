@@ -23,6 +23,8 @@ struct main_settings_t {
   bool kptlog = false;        // keep the temporary log
   bool usenwt = false;        // use Newton's method
   bool suvfi = false;         // save updated formula(initial) data
+  bool suvfiaskedbyuser = false;  // the user asked for that
+  std::string suifil = std::string(512, ' ');  // the file that holds them
   char tssl = 'n', tsup = 'n';  // SSL, SUP: 'n' none, 'a' all, 'l' last
   bool dolev = true;          // levels results on the Solution file
   bool randst = true;         // randomize at the start
@@ -83,6 +85,7 @@ struct mzrun1_t {
   bool calc1 = false;   // step 1 of calculation 1 is running
   bool ctrthr = false;  // step 2 or later of subinterval 1, or any pass of a later subinterval
   bool udcpas = false;  // the extra pass for updated coefficient values is running
+  bool usoebc = false;        // the simulation starts from existing Equations and BCV files
   mzrun1_t() { reset(); }
   void reset();
 };

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <list>
 #include <stdexcept>
+#include <system_error>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +74,7 @@ struct registered_entry {
 };
 std::list<registered_entry> g_files;
 uint64_t g_next_id = 1;
+std::vector<std::string> g_incomplete;  // output files not completed, full names
 
 bool g_contexts_created = false;
 std::vector<std::string> g_contexts;  // "extra_output", in order of activation
@@ -243,6 +246,11 @@ void perform_abort_file_handling(const std::string& message, std::optional<int32
         close_unit(unit, "keep", message);
       }
     }
+  }
+  // Outputs the run has not completed are removed once their units are settled.
+  for (const std::string& name : std::exchange(g_incomplete, {})) {
+    std::error_code ec;
+    if (std::filesystem::remove(name, ec) && !ec) out(" (Incomplete file '" + name + "' deleted.)");
   }
 }
 
@@ -571,6 +579,16 @@ void delete_file_handle(int32_t unit_nr) {
 
 void destroy_file_termination_type() { g_files.clear(); }
 
+void add_incomplete_output(std::string_view fname) {
+  const std::string name(fixed_field::trim(fname));
+  if (!name.empty() && std::find(g_incomplete.begin(), g_incomplete.end(), name) == g_incomplete.end())
+    g_incomplete.push_back(name);
+}
+
+void complete_output(std::string_view fname) { std::erase(g_incomplete, std::string(fixed_field::trim(fname))); }
+
+std::vector<std::string> incomplete_outputs() { return g_incomplete; }
+
 std::vector<file_termination> registered_files() {
   std::vector<file_termination> r;
   for (const registered_entry& e : g_files) r.push_back(e.ft);
@@ -708,6 +726,7 @@ void qdstop(std::string_view errmes) {
 
 void reset_for_tests() {
   g_files.clear();
+  g_incomplete.clear();
   g_next_id = 1;
   g_contexts.clear();
   g_contexts_created = false;

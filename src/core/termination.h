@@ -86,6 +86,13 @@ void delete_file_handle(int32_t unit_nr);
 // The registered files in order (for tests and diagnostics).
 std::vector<file_termination> registered_files();
 void destroy_file_termination_type();
+// Output files this run has created and not yet completed, by full name: an error stop
+// (or a signal) deletes every one of them after settling the registered units, so that a
+// run that stops half-way leaves no output that looks complete. A file leaves the list
+// when the run completes it.
+void add_incomplete_output(std::string_view fname);
+void complete_output(std::string_view fname);
+std::vector<std::string> incomplete_outputs();
 void activate_error_handling(std::string_view rname);
 void deactivate_error_handling(std::string_view rname);
 

@@ -32,16 +32,6 @@
 #include "model_tables/table_file_reader.h"
 #include "model_tables/wnmzcom1.h"
 
-model_counts_t model_counts;
-model_run_flags_t model_run_flags;
-
-namespace {
-const state_registry::registrar reg{state_registry::rank::model_program, "model_setup", [] {
-  model_counts.reset();
-  model_run_flags.reset();
-}};
-}  // namespace
-
 namespace {
 
 constexpr std::string_view rname = "MZPROG";

@@ -97,7 +97,7 @@ void mzcmf(std::string& errmes) {
           mzbas1::mzbas1_vars.numheadassertfailwritten > 0 ? "keep" : "delete");
   s.close(f.dwkop, rf.dwkun, "delete", true);
   if (f.eqsop) {
-    if (rf.usoebc) {
+    if (mzrun1.usoebc) {
       s.close(f.eqsop, rf.eqsun, "keep");
     } else if (f.kpeqs) {
       if (mzdebg::debg[9] == 0) {
@@ -117,7 +117,7 @@ void mzcmf(std::string& errmes) {
     }
   }
   if (f.bcvop) {
-    if (rf.usoebc) {
+    if (mzrun1.usoebc) {
       bool stays = true;  // the flag stays set
       s.close(stays, rf.bcvun, "keep");
     } else {

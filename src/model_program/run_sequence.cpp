@@ -199,7 +199,7 @@ void end_of_preliminary_pass(std::string& errmes) {
   std::string lname(70, ' ');
   getcvc(mz_auxiliary_units.axtun, "SVFM", svfm, 1, 1, 1, 1, lname, errmes);
   if (svfm[0][0] == 'y') mzchmmtog(errmes);
-  if (run_files::record.usoebc)
+  if (mzrun1.usoebc)
     mz_not_built("reading the Equations file of an earlier run", "the simulation set-up is", errmes);
   model_tables::mztmem_counts mt;
   mt.autacc = mzrcw1.autacc;
@@ -261,7 +261,7 @@ void choose_statements(std::string& errmes) {
   if (kvinc1.isextp) return;
   const bool udc_pass = r.udcpas && rf.wrudc;
   if (!udc_pass && !prelim && r.kstepa != 1 && ls.doig_keep) return;
-  if (r.kstepa == 1 && rf.usoebc) return;
+  if (r.kstepa == 1 && mzrun1.usoebc) return;
   if (!rf.slcop && !rf.wrcvl) ls.alluc1 = ls.alluc1 && model_run_flags.isfnlv;
   ls.alluc2 = rf.wrudc && r.udcpas;
   const auto& c = model_counts;
@@ -379,7 +379,7 @@ void one_pass(std::string& errmes) {
   if (mslave::isslave || mslave_roles.ismaster) servant_not_built(errmes);
   if (r.kstepa == 1 && ls.repmastservelapsed) qdielaps(ls.step1_start[0], ls.step1_start[1], ls.step1_start[2], errmes);
   if (prelim) {
-    if (!run_files::record.usoebc) run_services.mzbpre(errmes);
+    if (!mzrun1.usoebc) run_services.mzbpre(errmes);
     kvinc4_pools::allchcsmem("p", 1, errmes);
     psimmod2_pools::allchcsmemps("p", 1, errmes);
     kvinc6::allssm("p", 1, errmes);
@@ -433,10 +433,10 @@ void one_pass(std::string& errmes) {
     auto& seed = origseedvalues();
     if (seed) rt_random::model_generator().put_seed(*seed);
   }
-  kvinc1.fmrhsc = !((run_files::record.usoebc && r.ksint == 1) ||
+  kvinc1.fmrhsc = !((mzrun1.usoebc && r.ksint == 1) ||
                     (ms.svef && r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1) || mzdebg::debg[12] ||
                     !kvinc1.pgdsim);
-  if (kvinc5.nsubto > 0 && run_files::record.usoebc)
+  if (kvinc5.nsubto > 0 && mzrun1.usoebc)
     stop_with("E-Subtotals and reusing old Eq file not compatible", termination::error_class::program, errmes);
   if (kvinc5.nsubto > 0 && ms.usenwt)
     stop_with("E-Subtotals and Newton's method not compatible", termination::error_class::program, errmes);
@@ -450,13 +450,13 @@ void one_pass(std::string& errmes) {
     r.calc1 = false;
     r.rdfsno = (r.kstepa % 2) + 3;
   }
-  r.wrfsno = (r.kstepa == 1 && r.kmstsl == 1 && !run_files::record.usoebc) ? 1 : 0;
+  r.wrfsno = (r.kstepa == 1 && r.kmstsl == 1 && !mzrun1.usoebc) ? 1 : 0;
   qdseha(kvinc1.echo1 ? "on" : "off", errmes);
   if (r.kstepa == 1 && r.kmstsl > 1) {
     kvinc1.docbc = false;
     return;
   }
-  if (run_files::record.usoebc)
+  if (mzrun1.usoebc)
     mz_not_built("reading the values of an earlier run", "the simulation set-up is", errmes);
   kvinc1.docbc = true;
   r.fstpas = r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1;

@@ -2,7 +2,7 @@
 // Command file checked and recorded, the fixed set elements loaded, the run's action
 // flags derived, the subtotals counted, the banner and capability summary, the run's own
 // files opened, the post-simulation and servant choices settled; then the opening of the
-// model's logical data files, which this program does not have yet.
+// model's logical data files; the passes, which this program does not have yet.
 #include <algorithm>
 #include <string>
 
@@ -247,7 +247,7 @@ void mz_setup_phase(std::string& errmes) {
   if (run_files::record.wrudc) psimmod1.dopostsimpass1 = true;
   kvinc5.dmstsl = kvinc5.nmstsl;
   // Step 17: an existing BCV file cannot go with extra statements.
-  if (wnmzcom1::tables.numig > model_counts.numigo && run_files::record.usoebc) {
+  if (wnmzcom1::tables.numig > model_counts.numigo && mzrun1.usoebc) {
     out("\\\\n Using existing BCV file is not compatible with\\\\n  extra MERIX-like statements on Command file.");
     stop_user("E-BCV and extra statements not compatible", errmes);
   }

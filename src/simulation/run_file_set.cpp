@@ -32,6 +32,7 @@
 #include "simulation/mslave.h"
 #include "simulation/opening_headers.h"
 #include "simulation/run_files.h"
+#include "statements/logical_files.h"
 #include "statements/range_checks.h"
 
 namespace run_file_set {
@@ -357,7 +358,7 @@ void open_display_file(const request& rq, bool iscmdf, bool cmrtok, std::string_
   int32_t un = r.dspun;
   qdunit("w" + std::to_string(rq.dsppw), un, errmes);
   qdfnrp("display file", r.dspun, errmes);
-  ++r.nioufl;
+  ++niouf.nioufl;
 }
 
 // The RDT file: the Command file's root + ".rdt" when it is known, else a temporary name;
@@ -412,7 +413,7 @@ void after_work_files(bool iscmdf, std::string& errmes) {
   auto& r = run_files::record;
   std::string local(70, ' ');
   qdsefo(true, local);
-  r.flags.kpeqs = r.usoebc;
+  r.flags.kpeqs = mzrun1.usoebc;
   mzrun1.nsint = 1;
   r.doaal = false;
   r.aalfil = std::string(512, ' ');
@@ -447,7 +448,7 @@ void after_work_files(bool iscmdf, std::string& errmes) {
 void mzondf(const request& rq, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZONDF");
   auto& r = run_files::record;
-  r.nioufl = 0;
+  niouf.nioufl = 0;
   bool iscmdf = false;
   qdcmdf(iscmdf, errmes);
   take_units(errmes);
@@ -461,7 +462,7 @@ void mzondf(const request& rq, std::string& errmes) {
   if (iscmdf) mzcmrt(cmrtok, cmroot, lcmroot, errmes);
   r.dspfil = std::string(512, ' ');
   r.ldspf = 1;
-  r.usoebc = false;
+  mzrun1.usoebc = false;
   r.flags.bcvop = false;
   r.accuracy = run_files::accuracy_settings{};
   mzrcw1.autacc = false;

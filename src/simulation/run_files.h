@@ -43,12 +43,10 @@ struct record_t {
   bool slcop = false, kpslc = false;  // an SLC file is open; keep it (mzslc1)
   bool delnewslc = false;             // delete the new SLC file (mzslc2)
   bool wrslc = false, wrcvl = false, wrudc = false, wravc = false;  // mzrun1
-  bool usoebc = false;                // existing Equations and SLC files
   bool doaal = false;                 // mzaal2
   bool cstsop = false;
   int32_t cstsun = 0;
   bool dumpcuvallsteps = false;
-  int32_t nioufl = 0;                 // data files opened (the Display file counts)
   std::string dspfil = std::string(512, ' ');
   int32_t ldspf = 1;
   std::string rdtfil = std::string(512, ' ');

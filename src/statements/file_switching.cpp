@@ -1,6 +1,7 @@
 #include "statements/file_switching.h"
 
 #include "core/fixed_field.h"
+#include "core/hooks.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
@@ -54,7 +55,7 @@ void mzcofl(std::string_view newfil, int32_t unit, int32_t& lfnop, char lffop, c
   if (lfnop != 0) {
     if (type == 'w' && lffop == 'h') clnwhf(unit, "keep", errmes);
     else clseq(unit, "keep", errmes);
-    if (std::string* s = state(lfnop)) s->assign(1, 'k');
+    if (std::string* s = state(lfnop)) s->assign(1, closed_state(type, fsno));
     lfnop = 0;
   }
   const std::string_view status = type == 'r' ? "OLD" : "WRO";
@@ -67,12 +68,25 @@ void mzcofl(std::string_view newfil, int32_t unit, int32_t& lfnop, char lffop, c
     opsfpn(unit, newfil, status, "formatted", recl, acrecl, openok, errmes);
     if (openok && acrecl != recl) stop(rname, errmes, "E-ACREC differs from RECL", error_class::program);
   }
-  if (!openok) errmes = fixed_field::fit("E-New file not opened", 70);
-  lfnop = newfno;
-  if (std::string* s = state(newfno)) s->assign(1, type);
-  if (type == 'w' && openok) {
+  // A file that did not open is not recorded as open: the run stops with the unit free.
+  if (!openok) stop(rname, errmes, "E-New file not opened", error_class::user);
+  if (type == 'w') {
+    // Writes append: a file that cannot be positioned at its end is closed untouched.
     bool endok = false;
     endseq(unit, newfm == 'h' ? "header" : "formatted", endok, errmes);
-    if (!endok) errmes = fixed_field::fit("E-Could not go to end of file", 70);
+    if (!endok) {
+      std::string local(70, ' ');
+      clseq(unit, "keep", local);
+      stop(rname, errmes, "E-Could not go to end of file", error_class::user);
+    }
   }
+  lfnop = newfno;
+  if (std::string* s = state(newfno)) s->assign(1, type);
+}
+
+char closed_state(char direction, int32_t fsno) {
+  const bool disposable = fsno >= 3 && fsno <= 7;
+  if (direction == 'r') return disposable ? 'd' : 'k';
+  const bool servant = core_hooks::isslave && core_hooks::isslave();
+  return disposable && !servant ? 'd' : 'k';
 }

@@ -20,8 +20,15 @@ void mzcfn(int32_t mmnfl, const model_tables::column2<std::string>& afn, int32_t
 // open on it (when not 0; lffop 'h' a header-array file being written), opens newfil
 // for reading (type 'r', an existing file) or for writing at its end ('w') as a
 // header-array ('h') or text ('t', recl must be 0) file, sets lfnop = newfno and the
-// state letters in afs. A failed open leaves "E-New file not opened" in errmes, a failed
-// move to the end "E-Could not go to end of file"; neither stops.
+// state letters in afs. The file taken off the unit gets the letter closed_state gives.
+// A failed open stops the run ("E-New file not opened", class user) with the unit free
+// and newfno not recorded as open; so does a failed move to the end of a file opened for
+// writing ("E-Could not go to end of file"), after closing it untouched.
 void mzcofl(std::string_view newfil, int32_t unit, int32_t& lfnop, char lffop, char type, char newfm,
             int32_t newfno, int32_t fsno, int32_t mmnfl, model_tables::column2<std::string>& afs, int32_t recl,
             std::string& errmes);
+
+// The state letter of version fsno of a file closed after reading (direction 'r') or
+// writing ('w'): the intermediate versions 3 to 7 are disposable ('d'), except those a
+// servant wrote; every other version is kept ('k').
+char closed_state(char direction, int32_t fsno);

@@ -23,3 +23,17 @@ void mzcdf(char phase, bool accok, int32_t ksint, std::string& errmes);
 // beginning 'E': the run is ending after a fatal error) and holds it again on return
 // unless a normal end fails. isextp: the last calculation was an extrapolation.
 void mzcdfe(bool isextp, std::string& errmes);
+
+// Shared record niouf: the files reported to the run-report file so far (the Display file
+// and every logical data file version opened).
+struct niouf_t {
+  int32_t nioufl = 0;
+  void reset() { *this = niouf_t{}; }
+};
+extern niouf_t niouf;
+
+namespace statements_hooks {
+// In a servant run: the master's Command-file name, from the servant's job file (the
+// servant area registers it).
+extern std::string (*mastercmffile)();
+}  // namespace statements_hooks

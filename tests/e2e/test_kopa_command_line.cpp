@@ -30,10 +30,11 @@ size_t auxiliary_files_read(const std::string& out, size_t from) {
   return at(out, "\n Auxiliary Table File was created by MERIX at 01:06:01 on 31-DEC-2019\n", p);
 }
 
-// Where a run with the model's tables filled ends: the opening of the logical data files
-// is not in this program yet (an internal-error stop, exit code 4).
+// Where a run with the model's tables filled ends when its Command file names none of the
+// model's logical data files: at the first file to open (a user error, exit code 1).
 const std::string setup_stop =
-    " (ERROR RETURN FROM ROUTINE:MZOADF)\n (E-Logical data files not available in this program)\n";
+    "\n  %% No name has been given to data file with logical name 'BASEDATA'.\n  (Put a statement of the form\n"
+    "   \"file BASEDATA = <file_name> ;\"\n  in your Command file.)\n";
 
 TEST_F(KopaRun, CommandFilePhaseRunsInOrderThenTheAuxiliaryFilesAreRead) {
   e2e::put(dir / "sim.cmf", "! run <p1>\nmethod = <p1> ;\nsteps = 2 4 6 ;\nxset s1 = s2 union s3 ;\n");
@@ -64,11 +65,12 @@ TEST_F(KopaRun, AnswersFromStandardInputReachTheAuxiliaryFilesWithoutACommandFil
   // The options menu: finish the selection; then the name of the Display file.
   e2e::put(dir / "answers.txt", "\nrun.dis\n");
   const auto r = e2e::run_kopa(dir, {}, dir / "answers.txt");
-  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.exit_code, 1);
   size_t p = at(r.out, " Your selection >\n");
   p = auxiliary_files_read(r.out, p);
   p = at(r.out, "\n  Name of the Display file \n  ------------------------\n", p);
-  at(r.out, setup_stop, p);
+  // Then the first logical file's name is asked; the answers have run out.
+  at(r.out, "\n  ORIGINAL DATA FILE WITH LOGICAL NAME 'BASEDATA'\n  ------------------------------------------\n", p);
   EXPECT_THAT(r.out, Not(HasSubstr("Taking inputs from a command file"))) << r.out;
   EXPECT_THAT(r.out, Not(HasSubstr("Reading the Command file"))) << r.out;
 }
@@ -82,7 +84,7 @@ TEST_F(KopaRun, MissingCommandFile) {
 TEST_F(KopaRun, LogFileFromTheCommandLineHoldsTheBanner) {
   e2e::put(dir / "a.cmf", "steps = 1 ;\n");
   const auto r = e2e::run_kopa(dir, {"-cmf", "a.cmf", "-log", "run.log"});
-  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.exit_code, 1);
   at(r.out, "(Processing command line options.)");
   const std::string log = e2e::slurp(dir / "run.log");
   size_t p = at(log, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
@@ -97,7 +99,7 @@ TEST_F(KopaRun, LogFileFromTheCommandLineHoldsTheBanner) {
 TEST_F(KopaRun, NewCommandFileIsWrittenAndUsed) {
   e2e::put(dir / "a.cmf", "steps = <p2> ;\n");
   const auto r = e2e::run_kopa(dir, {"-cmf", "a.cmf", "-p2=4", "-newcmf=b"});
-  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.exit_code, 1);
   size_t p = at(r.out, "\n New Command file (contains translated parameters passed in) is:    b.cmf\n"
                        "  [Will now proceed as if this were the original CMF file.]\n");
   // The run reads the new file: its translated statement is echoed, then the run goes on.

@@ -26,14 +26,14 @@ TEST(KopaBinary, ReadsItsAuxiliaryFilesAndFillsTheModelTables) {
   p = at(" [This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]\n", p);
   p = at(" When MERIX was run, QDDIR=\"C:\\QD\"\n", p);
   // The release, compiler, flag and table-file checks passed; the set-up after the
-  // tables runs up to the opening of the logical data files, which is not in this
-  // program yet.
+  // tables runs up to the opening of the logical data files, which the Command file
+  // does not name.
   p = at("  [Starting to check \"extra\" statements on the Command file.]\n", p);
   p = at("  [Finished checking \"extra\" statements on the Command file.]\n", p);
-  at(" (E-Logical data files not available in this program)\n", p);
+  at(" (E-One data file not named)\n", p);
   EXPECT_THAT(r.out, Not(HasSubstr("HEADER NOT FOUND"))) << r.out;
   EXPECT_THAT(r.out, Not(HasSubstr("Auxiliary Table file does not fit"))) << r.out;
-  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.exit_code, 1);
   std::filesystem::remove_all(dir);
 }
 
@@ -79,17 +79,55 @@ TEST(KopaBinary, SetUpAfterTheTablesLeavesNoWorkFile) {
   p = at("kopa.cvl'.)\n", p);
   p = at("\n (Display file is", p);
   p = at("kopa.dis'.)\n", p);
-  p = at("  %% The run stops before opening the model's logical data files:\n"
-         "    reading and writing logical data files is not part of this program yet.\n", p);
-  at(" (ERROR RETURN FROM ROUTINE:MZOADF)\n (E-Logical data files not available in this program)\n", p);
+  // Every logical file opened in model order: the inputs to read, the outputs created.
+  for (const std::string input : {"BASEDATA", "REGDATA", "PARAMS"}) {
+    p = at("\n  (Data file with logical name '" + input + "')\n (Opened, as header, existing file\n", p);
+    p = at("/models/kopa/data/", p);
+  }
+  for (const std::string output : {"summary", "checks", "regio", "regsupp"}) {
+    std::string logical = output;
+    for (char& ch : logical) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    p = at("\n  (Data file with logical name '" + logical + "')\n (Opened new header file '", p);
+    p = at("/example/" + output + ".har'.)\n", p);
+  }
+  p = at("  %% The run stops before running the passes over the model's statements:\n", p);
+  // The outputs the stopped run did not complete are not left behind.
+  for (const std::string output : {"summary", "checks", "regio", "regsupp"})
+    p = at("  (Incomplete file '" + (dir / "example" / (output + ".har")).string() + "' deleted.)\n", p);
+  at(" (ERROR RETURN FROM ROUTINE:MZPROG)\n (E-Passes over the model's statements not available in this program)\n", p);
 
   std::set<std::string> left;
   for (const auto& e : fs::directory_iterator(dir / "example")) left.insert(e.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{"kopa.cmf", "kopa.log", "stdout.txt", "stderr.txt"}));
   EXPECT_TRUE(fs::is_empty(dir / "temp"));
   // The LOG file of "log file = yes ;" holds the whole run.
-  EXPECT_THAT(e2e::slurp(dir / "example" / "kopa.log"), HasSubstr("(E-Logical data files not available in this program)"));
+  EXPECT_THAT(e2e::slurp(dir / "example" / "kopa.log"), HasSubstr("(E-Passes over the model's statements not available in this program)"));
   fs::remove_all(dir);
 }
 
 }  // namespace
+
+// The example's Command file with one output named, under another spelling, like an input:
+// the clash is found before any data file is created, and the input stays as it was.
+TEST(KopaBinary, AnOutputNamedLikeAnInputIsRefusedBeforeAnyFileIsCreated) {
+  namespace fs = std::filesystem;
+  const auto dir = e2e::fresh_dir("clash");
+  const fs::path source = fs::path(KOPA_TEST_DATA).parent_path().parent_path().parent_path();
+  fs::create_directories(dir / "example");
+  fs::create_directories(dir / "models" / "kopa");
+  fs::copy(source / "models" / "kopa" / "data", dir / "models" / "kopa" / "data");
+  std::string cmf = e2e::slurp(source / "example" / "kopa.cmf");
+  const std::string summary = "file SUMMARY = summary.har ;";
+  ASSERT_NE(cmf.find(summary), std::string::npos);
+  cmf.replace(cmf.find(summary), summary.size(), "file SUMMARY = ../models/kopa/./data/params.har ;");
+  e2e::put(dir / "example" / "kopa.cmf", cmf);
+  const std::string params = e2e::slurp(dir / "models" / "kopa" / "data" / "params.har");
+  const auto r = e2e::run_kopa(dir / "example", {"-cmf", "kopa.cmf", "-p1=euler"});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  size_t p = e2e::at(r.out, "\n  %% The same name has been given for files with\n   logical names 'PARAMS' and 'SUMMARY'.\n");
+  e2e::at(r.out, " (E-File name conflict)\n", p);
+  EXPECT_THAT(r.out, Not(HasSubstr("(Data file with logical name"))) << r.out;
+  EXPECT_EQ(e2e::slurp(dir / "models" / "kopa" / "data" / "params.har"), params);
+  for (const char* output : {"checks.har", "regio.har", "regsupp.har"}) EXPECT_FALSE(fs::exists(dir / "example" / output));
+  fs::remove_all(dir);
+}

@@ -91,17 +91,17 @@ class SetupPhase : public MainProgramTest {
   std::optional<std::string> old_temp;
 };
 
-TEST_F(SetupPhase, LoadsKopasFixedElementsOpensTheRunFilesAndStopsBeforeTheDataFiles) {
+TEST_F(SetupPhase, LoadsKopasFixedElementsOpensTheRunFilesAndStopsAtTheUnnamedDataFiles) {
   const auto r = run("log file = run.log ;\nsteps = 1 ;\n");
   ASSERT_TRUE(r.stopped);
-  EXPECT_EQ(r.exit_code, 4);
-  EXPECT_EQ(r.text, "E-Logical data files not available in this program");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.text, "E-One data file not named");
   const int start = kopa_test::line_index(r, "  [Starting to check \"extra\" statements on the Command file.]");
   const int finish = kopa_test::line_index(r, "  [Finished checking \"extra\" statements on the Command file.]");
   const int banner = kopa_test::line_index(r, "  This run of the MERIX-generated program");
   const int range = kopa_test::line_index(r, " (Range test of initial values will produce warnings.)");
   const int display = kopa_test::line_index(r, " (Display file is");
-  const int stop = kopa_test::line_index(r, "  %% The run stops before opening the model's logical data files:");
+  const int stop = kopa_test::line_index(r, "  %% No name has been given to data file with logical name 'BASEDATA'.");
   ASSERT_GE(start, 0) << r.out;
   EXPECT_GT(finish, start) << r.out;
   EXPECT_GT(banner, finish) << r.out;

@@ -13,6 +13,7 @@
 #include "command_file/mzbas1.h"
 #include "run_files_fixture.h"
 #include "simulation/coefficient_values_file.h"
+#include "statements/logical_files.h"
 #include "statements/range_checks.h"
 
 using testing::HasSubstr;
@@ -40,7 +41,7 @@ TEST_F(RunFileSet, DataJobWithACvlFile) {
   const auto& rec = run_files::record;
   EXPECT_EQ(mzrcw2.inrtst, 'w');
   EXPECT_TRUE(rec.wrcvl && rec.flags.dspop && rec.flags.kpdsp && rec.rdtop && rec.assertfailopen);
-  EXPECT_EQ(rec.nioufl, 1);
+  EXPECT_EQ(niouf.nioufl, 1);
   for (const char* f : {"run.cvl", "run.dis", "run.rdt", "run-assert-arith-fail.har"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
   EXPECT_EQ(fixed_field::rtrim_copy(mzbas1::mzbas1_vars.assertfailfilename), "run-assert-arith-fail.har");
 

@@ -2,10 +2,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "set_statement_fixture.h"
 #include "header_array/classic_reads.h"
+#include "core/unit_io.h"
 #include "statements/file_switching.h"
 
 using testing::HasSubstr;
@@ -72,16 +75,54 @@ TEST_F(FileSwitching, NamesAndNumbersAreChecked) {
   EXPECT_THAT(form.text, HasSubstr("E-Unexpected form: x"));
 }
 
-TEST_F(FileSwitching, AFileThatDoesNotOpenLeavesItsStatus) {
+// A file that does not open stops the run and is not recorded as open; the file it
+// replaced on the unit is closed and kept.
+TEST_F(FileSwitching, AFileThatDoesNotOpenStopsWithTheUnitFree) {
   auto& t = wnmzcom1::tables;
   t.afn(1, 3) = fixed_field::fit((dir / "missing.har").string(), 512);
-  std::string status(70, ' ');
-  const auto r = kopa_test::run_captured([&] {
-    mzcofl(t.afn(1, 3), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', 'h', 3, 1, t.mmnfl, t.afs, 0, status);
+  const auto r = kopa_test::expect_captured_stop([&] {
+    switch_to(1);
+    mzcofl(t.afn(1, 3), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', 'h', 3, 1, t.mmnfl, t.afs, 0, errmes);
   });
-  ASSERT_FALSE(r.stopped) << r.text;
-  EXPECT_THAT(status, HasSubstr("E-New file not opened"));
-  EXPECT_EQ(mzrun1.lfnord, 3);
+  EXPECT_EQ(r.text, "E-New file not opened");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(mzrun1.lfnord, 0);
+  EXPECT_EQ(t.afs(1, 1), "k");
+  EXPECT_EQ(t.afs(1, 3), " ");
+}
+
+// A file opened for writing is positioned at its end: a second switch to it appends, and
+// what it held before stays.
+TEST_F(FileSwitching, WritesAppendAfterASwitch) {
+  auto& t = wnmzcom1::tables;
+  const auto out = dir / "out.txt";
+  {
+    std::ofstream(out) << "first\n";
+  }
+  t.afn(1, 3) = fixed_field::fit(out.string(), 512);
+  int32_t lfnowr = 0;
+  const auto r = kopa_test::run_captured([&] {
+    mzcofl(t.afn(1, 3), mzrun1.rdun, lfnowr, ' ', 'w', 't', 3, 1, t.mmnfl, t.afs, 0, errmes);
+    unit_io::write_line(mzrun1.rdun, "second");
+    mzcofl(t.afn(1, 1), mzrun1.rdun, lfnowr, 't', 'w', 'h', 1, 1, t.mmnfl, t.afs, 0, errmes);
+    mzcofl(t.afn(1, 3), mzrun1.rdun, lfnowr, 'h', 'w', 't', 3, 1, t.mmnfl, t.afs, 0, errmes);
+    unit_io::write_line(mzrun1.rdun, "third");
+    clseq(mzrun1.rdun, "keep", errmes);
+  });
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  std::ifstream in(out);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), "first\nsecond\nthird\n");
+}
+
+// An intermediate version taken off a unit is disposable; the other versions are kept.
+TEST(ClosedState, IntermediateVersionsAreDisposable) {
+  for (int v = 1; v <= 9; ++v) {
+    const char want = v >= 3 && v <= 7 ? 'd' : 'k';
+    EXPECT_EQ(closed_state('r', v), want) << v;
+    EXPECT_EQ(closed_state('w', v), want) << v;
+  }
 }
 
 }  // namespace
