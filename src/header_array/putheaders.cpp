@@ -127,6 +127,11 @@ void write_mode(const putv3haess_args& a, char in_type, std::string& errmes) {
   const std::vector<int32_t> dims32 = narrow_all(extents), off32 = narrow_all(offset), todo32 = narrow_all(counts);
   indexing_types::indexer* index = nullptr;
   indexing_types::indexer_init(index, dims32, off32, todo32, std::span<const indexing_types::mappings>(mapping));
+  // Released however the write ends: a stop on the way unwinds through here.
+  const struct release_on_exit {
+    indexing_types::indexer*& p;
+    ~release_on_exit() { indexing_types::indexer_release(p); }
+  } release{index};
   mapping.clear();
 
   data_container_types::data_args d;
@@ -163,7 +168,6 @@ void write_mode(const putv3haess_args& a, char in_type, std::string& errmes) {
     rprwhsv3("w", std::string(1, out_type), nd, a.hmtowritearray, a.lenstringstowrite, true, a.header, 78,
              errmes);
   }
-  indexing_types::indexer_release(index);
 }
 
 }  // namespace

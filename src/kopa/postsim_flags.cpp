@@ -55,4 +55,7 @@ void kopa_register_hooks() {
   statements_hooks::mzctp = mzctp;
   statements_hooks::mzal1c = mzal1c;
   statements_hooks::mzcuvtv = mzcuvtv;
+  statements_hooks::mzda1c = ::mzda1c;
+  statements_hooks::mzutp = ::mzutp;
+  statements_hooks::mzvtp = ::mzvtp;
 }

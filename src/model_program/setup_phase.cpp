@@ -242,6 +242,7 @@ void mz_setup_phase(std::string& errmes) {
   mzdspi.dspcpn = 1;
   mzdspi.dspcln = 15;
   open_run_files(errmes);
+  mzrun1.dspun = run_files::record.dspun;  // displays go to the Display file
   postsim_choices(errmes);
   servant_choices();
   if (run_files::record.wrudc) psimmod1.dopostsimpass1 = true;

@@ -41,10 +41,10 @@ TEST(KopaBinary, ReadsItsAuxiliaryFilesAndFillsTheModelTables) {
 // asking for a CVL file. The extra statements are checked, the fixed elements loaded and
 // the action flags set; the banner tells what the run can do, the run's own files are
 // named and opened (the CVL file, the Display file, the RDT and assertion-failure
-// files); the run stops where the logical data files would be opened, and neither a
-// work file (element file, EXS or INF file) nor a half-made run file remains in the
-// folder or in TEMP.
-TEST(KopaBinary, SetUpAfterTheTablesLeavesNoWorkFile) {
+// files); the logical data files are opened, the passes run and the run ends normally,
+// with the model's outputs written and no work file (element file, EXS or INF file) left
+// in the folder or in TEMP.
+TEST(KopaBinary, ExampleRunsToTheEndWithItsOutputsAndNoWorkFile) {
   namespace fs = std::filesystem;
   const auto dir = e2e::fresh_dir("setup");
   // KOPA_TEST_DATA is <source>/tests/e2e/data.
@@ -62,7 +62,7 @@ TEST(KopaBinary, SetUpAfterTheTablesLeavesNoWorkFile) {
   if (old_temp) setenv("TEMP", old_temp->c_str(), 1);
   else unsetenv("TEMP");
 
-  EXPECT_EQ(r.exit_code, 4) << r.out;
+  EXPECT_EQ(r.exit_code, 0) << r.out;
   const auto at = [&](const std::string& text, size_t from) { return e2e::at(r.out, text, from); };
   size_t p = at(" When MERIX was run, QDDIR=\"C:\\QD\"\n", 0);
   p = at("\n  [Starting to check \"extra\" statements on the Command file.]\n", p);
@@ -90,18 +90,20 @@ TEST(KopaBinary, SetUpAfterTheTablesLeavesNoWorkFile) {
     p = at("\n  (Data file with logical name '" + logical + "')\n (Opened new header file '", p);
     p = at("/example/" + output + ".har'.)\n", p);
   }
-  p = at("  %% The run stops before running the passes over the model's statements:\n", p);
-  // The outputs the stopped run did not complete are not left behind.
-  for (const std::string output : {"summary", "checks", "regio", "regsupp"})
-    p = at("  (Incomplete file '" + (dir / "example" / (output + ".har")).string() + "' deleted.)\n", p);
-  at(" (ERROR RETURN FROM ROUTINE:MZPROG)\n (E-Passes over the model's statements not available in this program)\n", p);
+  // The passes: sets and subsets, then the reads, formulas, assertions, writes, displays
+  // and transfers; the run ends normally.
+  p = at("\n  --->  Beginning the preliminary pass (aimed at sets and subsets).\n", p);
+  p = at("\n  --->  Beginning the reads, formulas (etc).\n", p);
+  at("\n  (The program has completed without error.)\n", p);
 
+  // The model's outputs, the CVL and Display files are written; no work file is left.
   std::set<std::string> left;
   for (const auto& e : fs::directory_iterator(dir / "example")) left.insert(e.path().filename().string());
-  EXPECT_EQ(left, (std::set<std::string>{"kopa.cmf", "kopa.log", "stdout.txt", "stderr.txt"}));
+  EXPECT_EQ(left, (std::set<std::string>{"kopa.cmf", "kopa.log", "stdout.txt", "stderr.txt", "summary.har",
+                                         "checks.har", "regio.har", "regsupp.har", "kopa.cvl", "kopa.dis"}));
   EXPECT_TRUE(fs::is_empty(dir / "temp"));
   // The LOG file of "log file = yes ;" holds the whole run.
-  EXPECT_THAT(e2e::slurp(dir / "example" / "kopa.log"), HasSubstr("(E-Passes over the model's statements not available in this program)"));
+  EXPECT_THAT(e2e::slurp(dir / "example" / "kopa.log"), HasSubstr("(The program has completed without error.)"));
   fs::remove_all(dir);
 }
 

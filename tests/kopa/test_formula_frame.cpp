@@ -23,7 +23,15 @@ using kopa_test::assertion_calls;
 using kopa_test::nan_value;
 using namespace kopa_formulas;
 
-class FormulaFrame : public kopa_test::FormulaTest {};
+class FormulaFrame : public kopa_test::FormulaTest {
+ protected:
+  void SetUp() override {
+    kopa_test::FormulaTest::SetUp();
+    // No values file is open here: the report names the values it cannot write (no header
+    // left) and runs to its end.
+    mzbas1::mzbas1_vars.numheadassertfailwritten = 9999;
+  }
+};
 
 const aritherror::aritherror_t& context() { return aritherror::aritherror_vars; }
 

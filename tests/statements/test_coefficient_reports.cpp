@@ -233,9 +233,10 @@ TEST_F(AssertionFailures, WarningsLetTheRunGoOn) {
 // "0001", and running out of headers after 9999 is named once.
 TEST_F(AssertionFailures, ValuesGoToTheNextHeadersOfTheFailureFile) {
   auto& b = mzbas1::mzbas1_vars;
-  // The first header is handed to the value writer of the program.
+  // The first header is handed to the value writer of the program (which, with no failure
+  // file open here, refuses the unit).
   assertion_run a = fail(3, 1, "X positive");
-  EXPECT_THAT(a.out.out, HasSubstr("MZWCUVV"));
+  EXPECT_THAT(a.out.out, HasSubstr("ROUTINE:MZWCVVA"));
   EXPECT_EQ(b.numheadassertfailwritten, 1);
   // A statement that is no assertion has no values to write.
   std::string e;

@@ -12,6 +12,7 @@
 
 #include "../model_tables/small_model.h"
 #include "../support/run_state.h"
+#include "table_store.h"
 #include "../support/stops.h"
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
@@ -41,7 +42,7 @@ class ElementAccess : public kopa_test::run_state {
                                {.type = 'r', .args = {}},
                                {.type = 'r', .args = {1, 2, 3, 4, 5, 6, 7, 8, 9}}});
     T().maxdimptrtgprog = 7;
-    statements_hooks::mzctp = ::mzctp;
+    kopa_test::hold_coefficients_in_tables();
   }
   // Allocates coefficient c with the values 1, 2, 3, ... in element order.
   void fill(int32_t c) {

@@ -473,7 +473,8 @@ TEST_F(KopaReport, TheRightSidesCoefficientsGoToTheNextHeaders) {
   c.errorpowerno = 1;
   std::string e;
   const outcome r = run_captured([&] { mzier(14, mz_auxiliary_units.axtun, e); });
-  EXPECT_THAT(r.out, HasSubstr("MZWCUVV"));
+  // The value writer is reached (no values file is open here: it refuses the unit).
+  EXPECT_THAT(r.out, HasSubstr("ROUTINE:MZWCVVA"));
   EXPECT_EQ(mzbas1::mzbas1_vars.numheadassertfailwritten, 42);
 }
 

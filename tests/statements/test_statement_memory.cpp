@@ -14,6 +14,7 @@
 
 #include "../model_tables/coefficient_fixture.h"
 #include "../support/temp_dir.h"
+#include "table_store.h"
 #include "command_file/kvinc1.h"
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
@@ -92,7 +93,7 @@ class StatementMemory : public kopa_test::coefficient_model {
     T().numwr = T().numfl = 1;
     T().wrfln(1) = 1;
     T().flfm.set(1, "h");
-    statements_hooks::mzctp = ::mzctp;
+    kopa_test::hold_coefficients_in_tables();
     statements_hooks::mzal1c = [](int32_t c, std::string& e) { wnmzcom1::all1kvvec("p", true, false, c, e); };
     statements_hooks::mzda1c = [](int32_t c, std::string&) {
       T().kvsinglevectargetarr(c).vector.release();
@@ -335,8 +336,9 @@ TEST_F(StatementMemory, FreedCoefficientsGoToTheCvlFileAfterThePreliminaryPass) 
     run(1);
     run(2);
   });
-  // A, freed after statement 2, is handed to the value writer first.
-  EXPECT_THAT(r.out, HasSubstr("MZWCUVV"));
+  // A, freed after statement 2, is handed to the value writer first (whose labeller finds
+  // no set tables in this small model and stops).
+  EXPECT_THAT(r.out, HasSubstr("ROUTINE:MZHASECV"));
   EXPECT_TRUE(allocated(1));
 }
 

@@ -382,7 +382,7 @@ void write_tables(const model& m, table_writer& t) {
       const auto& rd = m.reads[r];
       rdfn.push_back(rd.file);
       argument_slots(rd.args, r, rows, rdag);
-      rdin += 'n';
+      rdin += 'y';  // read in the preliminary pass and the first calculation
       rdhd.push_back(rd.header);
       rdtp += ' ';
       rdln.push_back(m.coefficients[static_cast<size_t>(rd.coefficient - 1)].label);
