@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "table_store.h"
 #include "../model_tables/small_model.h"
 #include "../support/run_state.h"
 #include "../support/stops.h"
@@ -41,17 +42,7 @@ class RangeChecks : public kopa_test::run_state {
       t.csrangecheckedthisstep(c) = 'n';
     }
     // The coefficients of this small model are held in the tables' storage vectors.
-    statements_hooks::mzctp = [](int32_t csno, coefficient_views& v, std::string& errmes) {
-      auto& t = wnmzcom1::tables;
-      v = coefficient_views{};
-      if (!t.csisallocated(csno)) {
-        errmes = fixed_field::fit("E-Coeff not allocated", 70);
-        termination::stop(termination::routine{"MZCTP"}, errmes, termination::error_class::program);
-      }
-      if (t.cstp(csno) == 'i') v.cvip = std::span<int32_t>(t.kvintvectargetarr(csno).vector.data());
-      else if (mzbas1::mzbas1_vars.usedoublec) v.cvdp = std::span<double>(t.kvdoublevectargetarr(csno).vector.data());
-      else v.cvrp = std::span<float>(t.kvsinglevectargetarr(csno).vector.data());
-    };
+    kopa_test::hold_coefficients_in_tables();
     std::string errmes;
     mzirwa(errmes);
   }
