@@ -189,6 +189,12 @@ int write_pieces(int32_t unit, int64_t pos, std::span<const std::span<const std:
   return ios;
 }
 
+void reserve(int32_t unit, int64_t n) {
+  // Below this the reservation costs more than it saves.
+  constexpr int64_t worth_reserving = int64_t{1} << 20;
+  if (n >= worth_reserving) unit_io::reserve_stream(unit, current_pos(unit), n);
+}
+
 int read_pieces(int32_t unit, int64_t pos, std::span<const std::span<std::byte>> pieces) {
   if (pos < 1) pos = current_pos(unit);
   int64_t n = 0;
