@@ -39,7 +39,10 @@ window_state& window() {
   return w;
 }
 constexpr size_t window_chunk = size_t{256} << 10;
-constexpr int64_t jump_piece = 4096;
+// A jump over a data record reads its trailing length and the next record's head, and
+// after a data block the next header's first records: a piece well within one block of
+// the file, which a single read serves.
+constexpr int64_t jump_piece = 512;
 
 bool windowed(int32_t unit) { return window().active && window().unit == unit; }
 
