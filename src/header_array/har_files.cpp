@@ -104,6 +104,11 @@ std::unique_ptr<header_index>& unit_index::record_of(entry& e) {
   return records_[e.record - 1];
 }
 
+void unit_index::reserve(size_t n, size_t name_bytes) {
+  entries_.reserve(n);
+  names_.reserve(name_bytes);
+}
+
 void unit_index::settle() {
   if (settled_ == entries_.size()) return;
   // The table sized once for all the entries.

@@ -45,6 +45,8 @@ class unit_index {
   void append_place(std::string_view name, const place& where);
   void append(std::string_view name, std::unique_ptr<header_index_types::header_index> h);
   void settle();
+  // Makes room for n entries and their names of name_bytes characters.
+  void reserve(size_t n, size_t name_bytes);
   // The header's record, made from its place when first asked for (not yet described);
   // null when absent. With exact_only, only the exact spelling counts.
   header_index_types::header_index* get(std::string_view name, bool exact_only = false);

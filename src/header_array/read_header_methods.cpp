@@ -803,6 +803,10 @@ void create_har_file_index(int32_t unitnr) {
   // The headers read belong to this walk until they are entered, all at once; a stop on
   // the way frees them.
   har_files::unit_index found;
+  // Room for as many headers as the file can hold (each takes at least its name record and
+  // main record), up to a bound beyond which the table grows as it fills.
+  const size_t most = static_cast<size_t>(std::clamp<int64_t>((s - p + 1) / 104, 0, int64_t{1} << 16));
+  found.reserve(most, 8 * most);
   walk_room room;
   file_bytes bytes(unitnr, s);
   const bool in_place = settings.in_place && har_stream::access_word(unitnr) == "STREAM";
