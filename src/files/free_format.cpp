@@ -23,7 +23,14 @@ constexpr int64_t line_limit = 500;  // positions a line of numbers may use
 
 enum class target { single, double_, integer };
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Built by appending: GCC 12 misreads a literal + std::string here as an overlapping copy.
+std::string after(char first, std::string_view s) {
+  std::string r(1, first);
+  r += s;
+  return r;
+}
+
+std::string quoted(std::string_view s) { return after('"', s) + '"'; }
 
 std::string with_commas(int64_t v) {
   std::string chr(32, ' ');
@@ -52,20 +59,19 @@ void show_error(bool terminal, std::string_view line, int64_t errpos, int64_t ws
   const std::string_view trimmed = fixed_field::rtrim(line);
   qd_output::qd_to_out('t', 0, "");
   if (terminal || (errpos <= 78 && trimmed.size() <= 79)) {
-    terminal_input::write_raw(" " + std::string(trimmed), errmes);
+    terminal_input::write_raw(after(' ', trimmed), errmes);
     std::string marker;
     for (int64_t k = 1; k < errpos; ++k) {
       const auto i = static_cast<std::size_t>(k - 1);
       marker.push_back(i < line.size() && line[i] == '\t' ? '\t' : ' ');
     }
     marker.push_back('?');
-    terminal_input::write_raw(" " + marker, errmes);
+    terminal_input::write_raw(after(' ', marker), errmes);
   } else {
     const std::string_view word = line.substr(static_cast<std::size_t>(wstart - 1),
                                               static_cast<std::size_t>(wend - wstart + 1));
-    terminal_input::write_raw(" " + std::string(word), errmes);
-    terminal_input::write_raw(" " + std::string(static_cast<std::size_t>(std::max<int64_t>(0, wend - wstart)), ' ') + "?",
-                              errmes);
+    terminal_input::write_raw(after(' ', word), errmes);
+    terminal_input::write_raw(std::string(static_cast<std::size_t>(std::max<int64_t>(0, wend - wstart)) + 1, ' ') + '?', errmes);
   }
   qd_output::qd_to_out('t', 0, " ", explanation);
 }
@@ -115,6 +121,37 @@ bool next_word(std::string_view line, int32_t pos, int32_t& wstart, int32_t& wen
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr std::size_t plain_limit = 60;  // longest word read without the full reader
+
+// A plain number read in place from b (before e): an optional minus, then for integers
+// digits, for reals digits with a decimal point and an E exponent, as std::from_chars
+// reads them. Returns where the number ends, or nullptr when it is none of these (or out
+// of range, or longer than plain_limit): the caller decides whether what follows ends the
+// word. The text is the one plain_value would give from_chars, so the value is the same.
+const char* number_in_place(const char* b, const char* e, target kind, float& s, double& d, int32_t& i) {
+  const char* m = b != e && *b == '-' ? b + 1 : b;
+  if (m == e || !(digit(*m) || (*m == '.' && kind != target::integer))) return nullptr;
+  std::from_chars_result r{};
+  switch (kind) {
+    case target::single:
+      r = std::from_chars(b, e, s);
+      if (r.ec == std::errc() && std::isinf(s)) return nullptr;
+      break;
+    case target::double_:
+      r = std::from_chars(b, e, d);
+      if (r.ec == std::errc() && std::isinf(d)) return nullptr;
+      break;
+    case target::integer:
+      r = std::from_chars(b, e, i);
+      if (r.ec == std::errc() && i == std::numeric_limits<int32_t>::min()) return nullptr;
+      break;
+  }
+  if (r.ec != std::errc() || static_cast<std::size_t>(r.ptr - b) > plain_limit) return nullptr;
+  return r.ptr;
+}
+
+bool word_end(char c) { return c == ' ' || c == '\t' || c == ','; }
+
 // A plain number without repeat count, read directly.
 // Integers: an optional minus and digits. Reals: an optional sign, digits with at most one
 // decimal point, and an optional exponent letter (E or D) with an optional sign and
@@ -122,7 +159,8 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 // reader then takes (with its messages and rules); the values read here are the ones it
 // would give.
 bool plain_value(std::string_view w, target kind, float& s, double& d, int32_t& i) {
-  if (w.empty() || w.size() > 60) return false;
+  if (w.empty() || w.size() > plain_limit) return false;
+  if (number_in_place(w.data(), w.data() + w.size(), kind, s, d, i) == w.data() + w.size()) return true;
   if (kind == target::integer) {
     std::size_t k = w[0] == '-' ? 1 : 0;
     if (k == w.size()) return false;
@@ -276,6 +314,14 @@ void qdctmrdi(std::string_view charst, bool needsingle, bool needinteger, bool& 
   isok = true;
 }
 
+std::size_t plain_number_at(std::string_view text, bool needsingle, bool needinteger, float& singlevalue,
+                            double& doublevalue, int32_t& intvalue) {
+  const char* e = number_in_place(text.data(), text.data() + text.size(),
+                                  needinteger ? target::integer : needsingle ? target::single : target::double_,
+                                  singlevalue, doublevalue, intvalue);
+  return e == nullptr ? 0 : static_cast<std::size_t>(e - text.data());
+}
+
 void qdctmr(std::string_view charst, bool& isok, int64_t& number, float& value, std::string& mes, int32_t& errpos,
             std::string& errmes) {
   double d = 0;
@@ -336,8 +382,9 @@ void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64
       return;
     }
     bool failed = false;
+    std::string line;  // one string for every line, its storage reused
     while (!failed) {  // one line
-      std::string line;  // empty: the whole line is delivered
+      line.clear();  // empty: the whole line is delivered
       bool gotline = false;
       qdinc2(readun, line, gotline, errmes);
       if (!gotline) return;
@@ -354,25 +401,38 @@ void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64
       }
       int32_t pos = 1, wstart = 0, wend = 0;
       bool after_value = false;
+      const char* const text = line.data();
+      const auto n = static_cast<int32_t>(line.size());
       for (;;) {
-        if (!next_word(line, pos, wstart, wend)) break;
-        pos = wend + 1;
-        const std::string_view word =
-            std::string_view(line).substr(static_cast<std::size_t>(wstart - 1), static_cast<std::size_t>(wend - wstart + 1));
-        if (word == "," && after_value) {
-          after_value = false;
-          continue;
-        }
-        bool ok = false;
-        int64_t repeat = 0;
+        int64_t repeat = 1;
         float s = 0;
         double d = 0;
-        int32_t i = 0, errpos = 1;
-        qdctmrdi(word, t.kind == target::single, t.kind == target::integer, ok, repeat, s, d, i, mes, errpos, errmes);
-        if (!ok) {
-          show_error(terminal, line, wstart + errpos - 1, wstart, wend, expecting, errmes);
-          failed = true;
-          break;
+        int32_t i = 0;
+        while (pos <= n && (text[pos - 1] == ' ' || text[pos - 1] == '\t')) ++pos;
+        // A plain number is read where it stands, without finding the word's end first.
+        if (const char* e = pos <= n ? number_in_place(text + pos - 1, text + n, t.kind, s, d, i) : nullptr;
+            e != nullptr && (e == text + n || word_end(*e))) {
+          wstart = pos;
+          wend = static_cast<int32_t>(e - text);
+          pos = wend + 1;
+        } else {
+          if (!next_word(line, pos, wstart, wend)) break;
+          pos = wend + 1;
+          const std::string_view word = std::string_view(line).substr(static_cast<std::size_t>(wstart - 1),
+                                                                      static_cast<std::size_t>(wend - wstart + 1));
+          if (word == "," && after_value) {
+            after_value = false;
+            continue;
+          }
+          bool ok = false;
+          int32_t errpos = 1;
+          qdctmrdi(word, t.kind == target::single, t.kind == target::integer, ok, repeat, s, d, i, mes, errpos,
+                   errmes);
+          if (!ok) {
+            show_error(terminal, line, wstart + errpos - 1, wstart, wend, expecting, errmes);
+            failed = true;
+            break;
+          }
         }
         for (int64_t k = 0; k < std::min(number - std::min(values, number), repeat); ++k)
           store(t, st - 1 + (values + k) * jump, s, d, i);

@@ -8,6 +8,7 @@
 // Target slices: position k (k = 0, 1, ...) of the list goes to element st + k*jump of
 // the array (elements numbered from 1).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -48,6 +49,13 @@ void qdinca(int32_t readun, std::string_view style, int32_t maxnumstrings, int32
 void qdctmrdi(std::string_view charst, bool needsingle, bool needinteger, bool& isok, int64_t& number,
               float& singlevalue, double& doublevalue, int32_t& intvalue, std::string& mes, int32_t& errpos,
               std::string& errmes);
+// A plain number at the start of text, read where it stands: an optional minus, then
+// digits (an integer) or digits with a decimal point and an E exponent (a real). Returns
+// its length, or 0 when the text does not start with one (also for a value out of range
+// or a number of more than 60 characters); what follows it is not looked at. A word that
+// is such a number and nothing more gets the value qdctmrdi gives it.
+std::size_t plain_number_at(std::string_view text, bool needsingle, bool needinteger, float& singlevalue,
+                            double& doublevalue, int32_t& intvalue);
 // qdctmrdi for a single precision real.
 void qdctmr(std::string_view charst, bool& isok, int64_t& number, float& value, std::string& mes, int32_t& errpos,
             std::string& errmes);

@@ -114,7 +114,8 @@ void terminal_input::write_raw(std::string_view text, std::string& errmes) {
   char logch = 'n';
   int32_t logun = 0;
   qdlog(logch, logun, errmes);
-  const std::string line = " " + std::string(text);
+  std::string line(1, ' ');  // appended: GCC 12 misreads a literal + std::string as an overlapping copy
+  line += text;
   if (logch != 'l') unit_io::terminal_write_line(line);
   if ((logch == 'l' || logch == 'b') && logun != 0) {
     if (unit_io::write_line(logun, line) != unit_io::iostat_ok && !fixed_field::starts_with_e(errmes)) {
@@ -142,9 +143,13 @@ constexpr std::string_view ctrlz_bracket =
     "[Having such a character before the end of the file will  confuse some compilers and editors.]\\\\n";
 
 // Reading from an open text unit: no echo, no control-character rules, no length limit.
+// An empty chstr takes the whole line: it is read straight into chstr, so that a caller
+// reading line after line into one string reuses its storage.
 void read_text_unit(int32_t readun, std::string& chstr, bool& doneok, std::string& errmes) {
+  const bool whole = chstr.empty();
+  std::string other;
+  std::string& line = whole ? chstr : other;
   for (;;) {
-    std::string line;
     const int st = unit_io::read_line(readun, line);
     if (st != unit_io::iostat_ok) {
       qd_output::qd_to_out('t', 0, "\\\\n Error reading from file.");
@@ -160,7 +165,8 @@ void read_text_unit(int32_t readun, std::string& chstr, bool& doneok, std::strin
     int32_t kept = 0;
     qdisex(line, kept, errmes);
     if (kept == 0) continue;
-    fixed_field::put_result(chstr, std::string_view(line).substr(0, static_cast<std::size_t>(kept)));
+    if (whole) chstr.resize(static_cast<std::size_t>(kept));
+    else fixed_field::put_result(chstr, std::string_view(line).substr(0, static_cast<std::size_t>(kept)));
     doneok = true;
     return;
   }

@@ -52,43 +52,57 @@ bool list_read(int32_t actun, const text_array& a, int64_t st, int64_t number, i
     else if (a.usedoublearray) a.doublearray[e] = d;
     else a.intarray[e] = i;
   };
+  // Tabs separate as blanks do.
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const auto ends_word = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; };
+  std::string line;  // one string for every line, its storage reused
   while (done < number) {
-    std::string line;
     const int ios = unit_io::read_line(actun, line);
     if (ios == unit_io::iostat_end)
       return list_failure(actun, "\\\\n  End of file reached unexpectedly while reading data from a text file.", errmes);
     if (ios != unit_io::iostat_ok)
       return list_failure(actun, "\\\\n  There was an error reading data from a text file.", errmes);
-    std::replace(line.begin(), line.end(), '\t', ' ');
+    const std::size_t n = line.size();
     std::size_t p = 0;
     while (done < number) {
-      p = line.find_first_not_of(' ', p);
-      if (p == std::string::npos) break;
+      while (p < n && blank(line[p])) ++p;
+      if (p == n) break;
       if (line[p] == '/') return true;
       if (line[p] == ',') {  // a comma that ends no value: an empty value
         ++done;
         ++p;
         continue;
       }
-      const std::size_t e = std::min(line.find_first_of(" ,/", p), line.size());
+      float s = 0;
+      double d = 0;
+      int32_t i = 0;
+      // A plain number is read where it stands, without finding the word's end first.
+      std::size_t e = p + plain_number_at(std::string_view(line).substr(p), a.usesinglearray, a.useintarray, s, d, i);
+      const bool plain = e > p && (e == n || ends_word(line[e]));
+      if (!plain)
+        for (e = p; e < n && !ends_word(line[e]);) ++e;
       const std::string_view word = std::string_view(line).substr(p, e - p);
       p = e;
       // A separating comma after the value belongs to it.
-      if (const std::size_t q = line.find_first_not_of(' ', p); q != std::string::npos && line[q] == ',') p = q + 1;
+      std::size_t q = p;
+      while (q < n && blank(line[q])) ++q;
+      if (q < n && line[q] == ',') p = q + 1;
+      if (plain) {
+        put(done++, s, d, i);
+        continue;
+      }
       if (word.size() >= 2 && word.back() == '*' &&
           word.substr(0, word.size() - 1).find_first_not_of("0123456789") == std::string_view::npos) {
-        int64_t n = 0;
+        int64_t count = 0;
         bool ok = false;
-        qdcti8p(word.substr(0, word.size() - 1), ok, n, errmes);
-        done += ok ? std::min(n, number - done) : 0;
+        qdcti8p(word.substr(0, word.size() - 1), ok, count, errmes);
+        done += ok ? std::min(count, number - done) : 0;
         if (!ok) return list_failure(actun, "\\\\n  There was an error reading data from a text file.", errmes);
         continue;
       }
       bool ok = false;
       int64_t repeat = 1;
-      float s = 0;
-      double d = 0;
-      int32_t i = 0, errpos = 0;
+      int32_t errpos = 0;
       std::string mes;
       qdctmrdi(word, a.usesinglearray, a.useintarray, ok, repeat, s, d, i, mes, errpos, errmes);
       if (!ok || repeat < 1) {

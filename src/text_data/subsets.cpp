@@ -76,6 +76,8 @@ void rwrictxss(text_request& q, const subset_path& s, const text_array& a, bool&
   w.lenstringsinmemory = a.lenstringstoreadorwrite;
   w.charstpos = 1;
   w.lenstringstoreadorwrite = a.lenstringstoreadorwrite;
+  // The name under which a too-small work vector would be reported, by the vector in use.
+  w.sizename = w.usechararray ? "DimWorkCharVect" : w.useintarray ? "SizeTempInt" : work_double ? "OneI8" : "SizeTempSingle";
   text_request c = q;
   c.readwritedirectly = true;
   c.dimarray = ones15();

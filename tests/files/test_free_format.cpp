@@ -287,26 +287,29 @@ TEST_F(FreeFormat, WordsAgainstListDirectedReading) {
       } else if (ok) {
         std::snprintf(got, sizeof got, "%d", i);
       }
-      // The list reader takes a lone word the same way (it reads plain numbers on its own
-      // quick path): the same value, or a failure.
-      if (word.find_first_of("*, \t") == std::string::npos) {
-        feed(word + "\n");
-        float ls = 0;
-        double ld = 0;
-        int32_t li = 0;
+      // The list reader takes a word the same way (it reads plain numbers where they stand,
+      // on its own quick path), alone on its line or followed by each kind of separator and
+      // a second value: the same value, or a failure.
+      for (const std::string after : {"", " 7", ",7", "\t7", " , 7"}) {
+        if (word.find_first_of("*, \t") != std::string::npos) break;
+        const int64_t number = after.empty() ? 1 : 2;
+        feed(word + after + "\n");
+        float ls[2] = {};
+        double ld[2] = {};
+        int32_t li[2] = {};
         bool lok = false;
         const auto read = [&] {
-          qdinrdia(0, "qd", kind == 'r', 1, std::span<float>(&ls, 1), kind == 'd', 1, std::span<double>(&ld, 1),
-                   kind == 'i', 1, std::span<int32_t>(&li, 1), 1, 1, 1, lok, errmes);
+          qdinrdia(0, "qd", kind == 'r', 2, ls, kind == 'd', 2, ld, kind == 'i', 2, li, 1, number, 1, lok, errmes);
         };
         if (ok) {
           capture(read);
-          EXPECT_TRUE(lok) << word << " as " << kind;
-          EXPECT_EQ(std::memcmp(&ls, &s, 4), 0) << word;
-          EXPECT_EQ(std::memcmp(&ld, &d, 8), 0) << word;
-          EXPECT_EQ(li, i) << word;
+          EXPECT_TRUE(lok) << word << after << " as " << kind;
+          EXPECT_EQ(std::memcmp(&ls[0], &s, 4), 0) << word << after;
+          EXPECT_EQ(std::memcmp(&ld[0], &d, 8), 0) << word << after;
+          EXPECT_EQ(li[0], i) << word << after;
+          EXPECT_EQ(ls[1] + ld[1] + li[1], number == 2 ? 7 : 0) << word << after;
         } else {
-          EXPECT_EQ(stop_code(read), 1) << word << " as " << kind;
+          EXPECT_EQ(stop_code(read), 1) << word << after << " as " << kind;
         }
       }
       std::string expected = kind == 'r' ? r4 : kind == 'd' ? r8 : i4;

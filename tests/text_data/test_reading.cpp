@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "core/fixed_field.h"
 #include "core/qdrcon.h"
+#include "files/free_format.h"
 #include "text_data_fixture.h"
 
 using testing::ElementsAre;
@@ -208,6 +210,44 @@ TEST_F(Reading, RowAndColumnGroups) {
   read_back<float>(" 2 3 real spreadsheet ;\n 1.5, 2, 3, 99\n 4,\n 5 6\n", {2, 3}, f, ok);
   EXPECT_TRUE(ok);
   EXPECT_THAT(f, ElementsAre(1.5f, 4, 2, 5, 3, 6));
+}
+
+// Every layout reads a word as the one-word reader does, whatever separates it from the
+// next: plain numbers (taken where they stand), the other forms, and numbers longer than
+// the quick path takes.
+TEST_F(Reading, WordsAsTheOneWordReaderReadsThem) {
+  const std::string sixty = "1." + std::string(57, '0') + "1", sixty_one = "1." + std::string(58, '0') + "1";
+  const std::vector<std::string> reals_words = {"1.5",  "-.5e1", "5.",    "1E3",          "+2",    "1d3",   "1.5D-2",
+                                                "-0",   "0.1",   "1e-40", "3.4028235e38", sixty,   sixty_one,
+                                                "0." + std::string(70, '0') + "3"};
+  const std::vector<std::string> int_words = {"7", "-12", "007", "2147483647"};
+  const auto check = [&]<class T>(const std::vector<std::string>& words, T) {
+    for (const std::string& w : words) {
+      bool ok = false;
+      int64_t repeat = 0;
+      float s = 0;
+      double d = 0;
+      int32_t i = 0, errpos = 0;
+      std::string mes;
+      qdctmrdi(w, std::is_same_v<T, float>, std::is_same_v<T, int32_t>, ok, repeat, s, d, i, mes, errpos, errmes);
+      ASSERT_TRUE(ok) << w;
+      T want{};
+      if constexpr (std::is_same_v<T, float>) want = s;
+      else if constexpr (std::is_same_v<T, double>) want = d;
+      else want = i;
+      const std::string type = std::is_same_v<T, int32_t> ? "integer" : "real";
+      for (const std::string& text : {" 3 " + type + " spreadsheet ;\n" + w + " ,\t" + w + "," + w + "\n",
+                                      " 3 " + type + " ;\n" + w + "\t" + w + " , " + w + "\n"}) {
+        std::vector<T> v(3);
+        const auto r = read_back<T>(text, {3}, v, ok);
+        EXPECT_TRUE(ok) << text << r.out;
+        for (const T x : v) EXPECT_EQ(std::memcmp(&x, &want, sizeof(T)), 0) << text << x;
+      }
+    }
+  };
+  check(reals_words, float{});
+  check(reals_words, double{});
+  check(int_words, int32_t{});
 }
 
 TEST_F(Reading, RoundTripInEveryReadableLayout) {
