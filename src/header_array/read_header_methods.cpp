@@ -391,93 +391,9 @@ void skip_to_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
   }
 }
 
-// --- Indexing without describing ----------------------------------------------------
-// When a file is opened, a header is indexed by its name, position and version, reading
-// its records once and building nothing of its subheaders. Every check
-// of the full walk on the records it reads is made here too (the same messages); the data
-// records of subheaders other than DATA are passed over as whole records, and their
-// values are read, and checked, when the header is first asked for. A header this walk
-// does not take as it is (an old-format header that lists the elements of its sets, a
-// name subheader it cannot read at a glance, records that are not whole) is read by the full walk instead, which reports what is
-// wrong as it always did.
-
-// The single string of a full character subheader of one element ("HNAM"), read at the
-// current position; false when its record is anything else.
-bool read_name_at_a_glance(int32_t unit, const create_header_methods::subheader_records& meta, m_str::str& name) {
-  const std::span<const int32_t> dims = meta.dims();
-  if (meta.type != "c" || meta.storage == "SPSE" || dims.size() != 1 || dims[0] != 1) return false;
-  const int64_t start = har_stream::current_pos(unit);
-  har_stream::cursor c(unit);
-  const int32_t len = c.i32();
-  // Filler, records to come, count and first position, then the entry's length.
-  if (c.ios() != 0 || len < 36 || start + 8 + static_cast<int64_t>(len) - 1 > har_stream::file_size(unit)) return false;
-  if (!fixed_field::is_blank(c.text(8))) return false;
-  const int64_t nrec = c.i64();
-  const int64_t count = c.i64();
-  c.i64();
-  const int32_t m = c.i32();
-  if (c.ios() != 0 || nrec != 1 || count != 1 || static_cast<int64_t>(m) + 36 != len) return false;
-  m_str::char_to_str(name, c.text(m));
-  const int32_t len1 = c.i32();
-  return c.ios() == 0 && len1 == len;
-}
-
-// Moves over the data records of a subheader: whole records with a blank filler whose
-// records to come count down to 1, followed by the name record of the next subheader
-// (8 bytes). False when the records are anything else.
-bool pass_over_records(int32_t unit) {
-  int64_t p = har_stream::current_pos(unit);
-  const int64_t size = har_stream::file_size(unit);
-  int64_t nrec = 0;  // records to come of the last record; 0 before the first
-  while (true) {
-    har_stream::set_pos(unit, p);
-    har_stream::cursor head(unit);
-    const int32_t len = head.i32();
-    if (head.ios() != 0 || len < 0 || p + 8 + static_cast<int64_t>(len) - 1 > size) return false;
-    if (nrec == 1) {
-      har_stream::set_pos(unit, p);
-      return len == 8;
-    }
-    if (len < 32 || !fixed_field::is_blank(head.text(8))) return false;
-    const int64_t r = head.i64();
-    if (head.ios() != 0 || r < 1 || (nrec != 0 && r != nrec - 1)) return false;
-    nrec = r;
-    har_stream::set_pos(unit, p + 4 + len);
-    har_stream::cursor tail(unit);
-    if (tail.i32() != len || tail.ios() != 0) return false;
-    p += static_cast<int64_t>(len) + 8;
-  }
-}
-
-// The subheaders of a version-3 header, checked and passed over; false when the header
-// must be read by the full walk.
-bool index_subheaders_v3(int32_t unit, header_index* hindex, create_header_methods::subheader_records& meta) {
-  while (true) {
-    char name_text[4];
-    read_subheader_name(unit, name_text);
-    const std::string_view name(name_text, 4);
-    if (name == "END ") return true;
-    create_header_methods::read_subheader_records(unit, meta);
-    if (name == "DATA") {
-      skip_data_block_v3(unit, hindex);
-      hindex->data_end = har_stream::current_pos(unit);
-      continue;
-    }
-    create_header_methods::stored_size(unit, meta.dims(), meta.storage == "SPSE");
-    if (m_str::equals_text(fixed_field::rtrim(name), "HNAM")) {
-      if (!read_name_at_a_glance(unit, meta, hindex->header_name)) return false;
-    } else if (!pass_over_records(unit)) {
-      return false;
-    }
-  }
-}
-
-// --- Indexing headers in place --------------------------------------------
-// The walk over a file of many small headers reads its fields where the read window holds
-// them, without a call per field. It takes a header only when every check of the walk
-// above passes on it (a subset of what that walk accepts, with the same result); anything
-// else (a damaged record, a layout that walk takes record by record) is left to that
-// walk, from the header's first record, which reports what is wrong as it always did.
+// --- Records read in place ----------------------------------------------------------
+// The walks that index a file read the fields of the records they pass over where the read
+// window holds them, without a call per field.
 
 // The fields of a record are little-endian.
 template <typename T>
@@ -504,7 +420,7 @@ bool blank_at(const std::byte* at, size_t n) {
 
 // Longest list of sizes or friends, and longest name, taken in place.
 constexpr int32_t most_fields = 64;
-constexpr int64_t longest_name = 4096;
+constexpr int64_t longest_name = 65000;
 
 // The bytes of the file through the unit's read window, kept between reads while the
 // window holds them.
@@ -560,7 +476,9 @@ bool pass_data_block(file_bytes& f, int64_t& pos, int64_t& max_rec_len) {
   return true;
 }
 
-// As pass_over_records, at pos.
+// Moves pos over the data records of a subheader: whole records with a blank filler whose
+// records to come count down to 1, followed by the name record of the next subheader (8
+// bytes). False when the records are anything else.
 bool pass_records(file_bytes& f, int64_t& pos) {
   int64_t nrec = 0;
   while (true) {
@@ -579,7 +497,8 @@ bool pass_records(file_bytes& f, int64_t& pos) {
   }
 }
 
-// As read_name_at_a_glance, at pos.
+// The single string of a full character subheader of one element ("HNAM") of sizes dims,
+// whose data record is at pos; pos moves after it. False when its record is anything else.
 bool name_in_place(file_bytes& f, int64_t& pos, std::span<const int32_t> dims, std::string& name) {
   if (dims.size() != 1 || dims[0] != 1) return false;
   const std::byte* b = f.at(pos, 4);
@@ -596,6 +515,51 @@ bool name_in_place(file_bytes& f, int64_t& pos, std::span<const int32_t> dims, s
   pos += static_cast<int64_t>(len) + 8;
   return true;
 }
+
+// --- Indexing without describing ----------------------------------------------------
+// When a file is opened, a header is indexed by its name, position and version, reading
+// its records once and building nothing of its subheaders. Every check
+// of the full walk on the records it reads is made here too (the same messages); the data
+// records of subheaders other than DATA are passed over as whole records, and their
+// values are read, and checked, when the header is first asked for. A header this walk
+// does not take as it is (an old-format header that lists the elements of its sets, a
+// name subheader it cannot read at a glance, records that are not whole) is read by the
+// full walk instead, which reports what is wrong as it always did.
+
+// The subheaders of a version-3 header, checked and passed over; false when the header
+// must be read by the full walk.
+bool index_subheaders_v3(int32_t unit, header_index* hindex, create_header_methods::subheader_records& meta) {
+  while (true) {
+    char name_text[4];
+    read_subheader_name(unit, name_text);
+    const std::string_view name(name_text, 4);
+    if (name == "END ") return true;
+    create_header_methods::read_subheader_records(unit, meta);
+    if (name == "DATA") {
+      skip_data_block_v3(unit, hindex);
+      hindex->data_end = har_stream::current_pos(unit);
+      continue;
+    }
+    create_header_methods::stored_size(unit, meta.dims(), meta.storage == "SPSE");
+    file_bytes f(unit, har_stream::file_size(unit));
+    int64_t pos = har_stream::current_pos(unit);
+    if (m_str::equals_text(fixed_field::rtrim(name), "HNAM")) {
+      std::string text;
+      if (meta.type != "c" || meta.storage == "SPSE" || !name_in_place(f, pos, meta.dims(), text)) return false;
+      m_str::char_to_str(hindex->header_name, text);
+    } else if (!pass_records(f, pos)) {
+      return false;
+    }
+    har_stream::set_pos(unit, pos);
+  }
+}
+
+// --- Indexing headers in place --------------------------------------------------------
+// The walk over a file of many small headers takes a header whole from the bytes in place
+// only when every check of the walk record by record passes on it (a subset of what that
+// walk accepts, with the same result); anything else (a damaged record, a layout that
+// walk takes record by record) is left to that walk, from the header's first record, which
+// reports what is wrong as it always did.
 
 // As skip_to_next_header, from pos: `next` receives the position of the next name record
 // (a record of 4 bytes), passing over any other records, or at_end is set.
