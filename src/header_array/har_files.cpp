@@ -66,12 +66,8 @@ unit_index::entry& unit_index::add(std::string_view name, uint32_t hash) {
   if (2 * (entries_.size() + 1) > slots_.size()) {
     std::vector<uint64_t> old(std::max<size_t>(16, 2 * slots_.size()), 0);
     old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
     for (uint64_t slot : old) {
-      if (slot == 0) continue;
-      size_t i = static_cast<uint32_t>(slot >> 32) & mask;
-      while (slots_[i] != 0) i = (i + 1) & mask;
-      slots_[i] = slot;
+      if (slot != 0) place_slot(static_cast<uint32_t>(slot >> 32), static_cast<uint32_t>(slot) - 1);
     }
   }
   entry& e = entries_.emplace_back();
@@ -153,13 +149,6 @@ unit_index::entry& unit_index::entry_for(std::string_view name) {
   const uint32_t hash = blind_hash(name);
   const size_t k = find(name, hash, true);
   return k == none ? add(name, hash) : entries_[k];
-}
-
-void unit_index::set_place(std::string_view name, const place& where) {
-  entry& e = entry_for(name);
-  e.where = where;
-  if (e.record != 0) records_[e.record - 1].reset();
-  e.record = 0;
 }
 
 header_index& unit_index::set(std::string_view name, std::unique_ptr<header_index> h) {

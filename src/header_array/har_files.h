@@ -33,15 +33,12 @@ class unit_index {
     int64_t data_end = 0;      // where the DATA records end, when the walk found them
   };
 
-  // Enters a header by its place under `name`; an entry of that exact spelling gets the
-  // new place (and loses its record) where it stands.
-  void set_place(std::string_view name, const place& where);
   // Enters the record under `name`; an entry of that exact spelling gets it where it stands.
   header_index_types::header_index& set(std::string_view name, std::unique_ptr<header_index_types::header_index> h);
   // For a walk that enters a file's headers in order: entries appended without a lookup
   // (by place, or with the record); settle(), which every other use of the index makes
-  // first, then makes them what set_place and set would have made, a later entry of a
-  // spelling entered before going to that entry's place.
+  // first, then makes them what set would have made, a later entry of a spelling entered
+  // before going to that entry's place (a place replacing the record).
   void append_place(std::string_view name, const place& where);
   void append(std::string_view name, std::unique_ptr<header_index_types::header_index> h);
   void settle();

@@ -221,11 +221,10 @@ void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, cons
   if (nunique != nread) termination::stop(termination::routine{rname}, "nunique /= nread", termination::error_class::program);
 }
 
-// The data a version-1 header declares must fit in the rest of the file before anything
-// is sized by them: every string of a 1C header and every value of a full real or integer
-// array takes its bytes on file. A sparse array may declare any size.
-// The sizes of an old-format header of type w in a file whose `remaining` bytes follow its
-// main record: what is wrong with them, empty when they fit.
+// The data a version-1 header of type w declares must fit in the `remaining` bytes after
+// its main record before anything is sized by them: every string of a 1C header and every
+// value of a full real or integer array takes its bytes on file. A sparse array may
+// declare any size. What is wrong with its sizes; empty when they fit.
 std::string_view sizes_problem_v1(std::string_view w, std::string_view storage, std::span<const int32_t> dims,
                                   int64_t remaining) {
   int64_t need = 1;
@@ -618,10 +617,11 @@ bool index_in_place(file_bytes& f, int64_t pos, header_seen& seen, int64_t& next
   // The subheaders, up to "END ".
   while (true) {
     if ((b = f.at(q, 16)) == nullptr || i32_at(b) != 8 || !blank_at(b + 4, 4) || i32_at(b + 12) != 8) return false;
+    // The name, kept: the next reads may move the bytes.
     char sub_text[4];
     std::memcpy(sub_text, b + 8, 4);
     const std::string_view sub(sub_text, 4);
-    const std::byte* b_sub = reinterpret_cast<const std::byte*>(sub_text);
+    const std::byte* sub_bytes = reinterpret_cast<const std::byte*>(sub_text);
     q += 16;
     if (is_at(b + 8, "END ")) break;
     if (is_at(b + 8, "    ")) return false;
@@ -648,14 +648,14 @@ bool index_in_place(file_bytes& f, int64_t pos, header_seen& seen, int64_t& next
     if (!blank_at(b + 4, 8) || n < 0 || n > most_fields || len != 12 + 4 * n) return false;
     if ((b = f.at(q + 4 + len, 4)) == nullptr || i32_at(b) != len) return false;
     q += static_cast<int64_t>(len) + 8;
-    if (std::memcmp(sub_text, "DATA", 4) == 0) {
+    if (is_at(sub_bytes, "DATA")) {
       if (!pass_data_block(f, q, where.max_rec_len)) return false;
       where.data_end = q;
       continue;
     }
     const std::span<const int32_t> dims = dtype == 'c' && !all.empty() ? all.subspan(1) : all;
     if (create_header_methods::stored_elements(f.size(), dims, sparse) < 0) return false;
-    if (is_at(b_sub, "HNAM") || m_str::equals_text(fixed_field::rtrim(sub), "HNAM")) {
+    if (is_at(sub_bytes, "HNAM") || m_str::equals_text(fixed_field::rtrim(sub), "HNAM")) {
       if (dtype != 'c' || sparse || !name_in_place(f, q, dims, seen.name)) return false;
       seen.long_name = true;
     } else if (!pass_records(f, q)) {
