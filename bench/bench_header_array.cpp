@@ -6,6 +6,8 @@
 //   bytes; the sparse case also against an fwrite of the array's bytes, since it must walk
 //   the whole array whatever the file holds;
 // - indexing a file of many small headers against one plain read of the file.
+// Side counters: the opening of a read (open_ms), a plain fill of the array a sparse read
+// writes (fill_ms), and a plain scan of the array a sparse write must walk (scan_ms).
 // Every iteration times both sides; the first iteration only warms up (fresh memory and
 // the first copy into new pages cost far more than later ones). The counters are the
 // medians of the later iterations (ours_ms, plain_ms), the ratio of the medians and the
@@ -126,6 +128,13 @@ double fwrite_seconds(const fs::path& p, const void* data, size_t bytes) {
   return t;
 }
 
+// A plain scan of the array: its non-zeros counted (what a sparse write must at least do).
+int64_t count_nonzero(const std::vector<float>& v) {
+  int64_t c = 0;
+  for (float x : v) c += x != 0.0f ? 1 : 0;
+  return c;
+}
+
 std::vector<char> file_bytes(const fs::path& p) {
   std::vector<char> b(static_cast<size_t>(fs::file_size(p)));
   std::FILE* f = std::fopen(p.c_str(), "rb");
@@ -161,7 +170,13 @@ void read_case(benchmark::State& state, bool sparse) {
         close_unit(unit);
       });
     };
+    std::vector<double> t_fill;
     auto plain = [&] {
+      // A sparse read must write the whole array: a plain fill of it, timed on the side.
+      if (sparse) {
+        t_fill.push_back(seconds_of([&] { std::fill(target.begin(), target.end(), 0.0f); }));
+        benchmark::DoNotOptimize(target.data());
+      }
       return seconds_of([&] {
         std::FILE* f = std::fopen(file.c_str(), "rb");
         const size_t got = f == nullptr ? 0 : std::fread(raw.data(), 1, raw.size(), f);
@@ -171,6 +186,7 @@ void read_case(benchmark::State& state, bool sparse) {
     };
     compare(state, ours, plain, "ratio_to_fread");
     if (t_open.size() > 1) state.counters["open_ms"] = median({t_open.begin() + 1, t_open.end()}) * 1e3;
+    if (t_fill.size() > 1) state.counters["fill_ms"] = median({t_fill.begin() + 1, t_fill.end()}) * 1e3;
     if (target[0] != 0.5f) throw std::runtime_error("read gave wrong values");
     state.counters["file_MB"] = static_cast<double>(raw.size()) / 1e6;
   });
@@ -191,15 +207,21 @@ void write_case(benchmark::State& state, bool sparse) {
       fs::remove(file);
       return t;
     };
-    std::vector<double> t_array;
+    std::vector<double> t_array, t_scan;
     auto plain = [&] {
-      if (sparse) t_array.push_back(fwrite_seconds(dir / "array.bin", v.data(), v.size() * sizeof(float)));
+      if (sparse) {
+        t_array.push_back(fwrite_seconds(dir / "array.bin", v.data(), v.size() * sizeof(float)));
+        t_scan.push_back(seconds_of([&] { benchmark::DoNotOptimize(count_nonzero(v)); }));
+      }
       return fwrite_seconds(dir / "plain.bin", bytes.data(), bytes.size());
     };
     compare(state, ours, plain, "ratio_to_fwrite");
     if (sparse && t_array.size() > 1) {
       t_array.erase(t_array.begin());
+      t_scan.erase(t_scan.begin());
       state.counters["ratio_to_fwrite_array"] = state.counters["ours_ms"] / (median(t_array) * 1e3);
+      state.counters["scan_ms"] = median(t_scan) * 1e3;
+      state.counters["ratio_to_scan"] = state.counters["ours_ms"] / state.counters["scan_ms"];
     }
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
   });

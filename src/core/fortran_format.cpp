@@ -623,7 +623,35 @@ bool valid_real_descriptor(std::string_view descriptor) {
 double shortest_decimal_value(float value) {
   if (!std::isfinite(value)) return value;
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value);
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  // A decimal significand below 2^53 scaled by 10^k, |k| <= 22, is one exact operand
+  // times (or over) another, so the one rounding of that operation is the rounding of the
+  // decimal value itself: the result from_chars gives, without its general path.
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = buf;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  uint64_t sig = 0;
+  int digits = 0;
+  int exp10 = 0;
+  for (; p < res.ptr && *p >= '0' && *p <= '9'; ++p, ++digits) sig = sig * 10 + static_cast<uint64_t>(*p - '0');
+  if (p < res.ptr && *p == '.') {
+    for (++p; p < res.ptr && *p >= '0' && *p <= '9'; ++p, ++digits, --exp10) sig = sig * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  if (p < res.ptr && *p == 'e') {
+    ++p;
+    if (p < res.ptr && *p == '+') ++p;
+    int e = 0;
+    p = std::from_chars(p, res.ptr, e).ptr;
+    exp10 += e;
+  }
+  if (p == res.ptr && digits <= 18 && sig < (uint64_t{1} << 53) && exp10 >= -22 && exp10 <= 22) {
+    const double d = static_cast<double>(sig);
+    const double r = exp10 < 0 ? d / powers[-exp10] : d * powers[exp10];
+    return negative ? -r : r;
+  }
   double out = 0;
   std::from_chars(buf, res.ptr, out);
   return out;

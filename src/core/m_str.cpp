@@ -74,11 +74,11 @@ std::string working_format(std::string_view deflt, std::optional<std::string_vie
   return out;
 }
 
-// Leading and trailing blanks removed from the written field.
-str finish_field(const std::string& field, std::string_view form) {
+// The written field (at most 20 characters) without its leading and trailing blanks.
+std::string_view finish_field(const std::string& field, std::string_view form) {
   if (field.size() > 20)
     mstr_error_stop("Output field too narrow for format (" + std::string(form) + ")");
-  return str(fixed_field::trim(field));
+  return fixed_field::trim(field);
 }
 
 }  // namespace
@@ -162,29 +162,45 @@ str str_from_int8(int64_t i, std::optional<std::string_view> asc_form,
   const std::string form = working_format("I0", asc_form, ucs_form);
   if (!fortran_format::valid_int_descriptor(form))
     mstr_error_stop("Bad format for integer (" + form + ")");
-  return finish_field(fortran_format::write_int(i, form), form);
+  return str(finish_field(fortran_format::write_int(i, form), form));
 }
 
 str str_from_re(float r, std::optional<std::string_view> asc_form,
                 std::optional<std::string_view> ucs_form) {
-  const std::string form = working_format("1PG15.7E2", asc_form, ucs_form);
-  if (!fortran_format::valid_real_descriptor(form))
-    mstr_error_stop("Bad format for real (" + form + ")");
-  // A 32-bit real is written from its shortest decimal form, so that 0.05 gives
-  // 5.0000000E-02 and not the digits of its binary value's tail.
-  return finish_field(fortran_format::write_real(fortran_format::shortest_decimal_value(r), form, 4),
-                      form);
+  std::string text;
+  real_form(working_format("1PG15.7E2", asc_form, ucs_form)).append(text, r);
+  return str(text);
 }
 
 str str_from_re8(double r, std::optional<std::string_view> asc_form,
                  std::optional<std::string_view> ucs_form) {
-  const std::string form = working_format("1PG15.7E2", asc_form, ucs_form);
-  if (!fortran_format::valid_real_descriptor(form))
-    mstr_error_stop("Bad format for real (" + form + ")");
-  return finish_field(fortran_format::write_real(r, form, 8), form);
+  std::string text;
+  real_form(working_format("1PG15.7E2", asc_form, ucs_form)).append(text, r);
+  return str(text);
 }
 
 str str_from_bool(bool b) { return str(b ? "True" : "False"); }
+
+real_form::real_form(std::string_view asc_form) : form_(working_format("1PG15.7E2", asc_form, {})) {
+  const auto ed = fortran_format::parse_descriptor(form_);
+  if (!ed || ed->type == fortran_format::edit_type::I) mstr_error_stop("Bad format for real (" + form_ + ")");
+  ed_ = *ed;
+}
+
+// The field is made in a string of its own, short enough to stay off the heap. A 32-bit
+// real is written from its shortest decimal form, so that 0.05 gives 5.0000000E-02 and not
+// the digits of its binary value's tail.
+void real_form::append(std::string& out, float r) const {
+  std::string field;
+  fortran_format::append_real(field, fortran_format::shortest_decimal_value(r), ed_, 4);
+  out += finish_field(field, form_);
+}
+
+void real_form::append(std::string& out, double r) const {
+  std::string field;
+  fortran_format::append_real(field, r, ed_, 8);
+  out += finish_field(field, form_);
+}
 
 // ---------------------------------------------------------------------------------------
 // Assignments.

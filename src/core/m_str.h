@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fortran_format.h"
+
 namespace m_str {
 
 class str {
@@ -52,6 +54,21 @@ str str_from_re(float r, std::optional<std::string_view> asc_form = {},
 str str_from_re8(double r, std::optional<std::string_view> asc_form = {},
                  std::optional<std::string_view> ucs_form = {});
 str str_from_bool(bool b);
+
+// A real conversion form prepared once, for writers that put many values of one form into
+// a line of their own: append adds to `out` the text str_from_re(r, form) holds for a
+// float (str_from_re8's for a double), with no value of its own made on the way.
+// A form that is not a real descriptor stops as the conversions do.
+class real_form {
+ public:
+  explicit real_form(std::string_view asc_form);
+  void append(std::string& out, float r) const;
+  void append(std::string& out, double r) const;
+
+ private:
+  std::string form_;
+  fortran_format::edit_descriptor ed_;
+};
 
 // Assignments.
 void str_to_str(str& str1, const str& str2);

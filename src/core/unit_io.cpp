@@ -17,6 +17,7 @@
 #include "core/state_registry.h"
 
 #if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -847,6 +848,14 @@ int read_stream_scatter(int32_t unit, int64_t pos, std::span<const std::span<std
   }
 #endif
   return iostat_ok;
+}
+
+void reserve_stream(int32_t unit, int64_t pos, int64_t n) {
+  unit_record* r = find(unit);
+  if (r == nullptr || !r->can_write || r->access != access_kind::stream || pos < 1 || n <= 0) return;
+#if defined(__linux__)
+  (void)::fallocate(fileno(r->fp), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(pos - 1), static_cast<off_t>(n));
+#endif
 }
 
 unit_inquiry inquire(int32_t unit) {

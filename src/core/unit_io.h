@@ -115,6 +115,10 @@ int read_stream(int32_t unit, int64_t pos, std::span<std::byte> data);
 // span; a read that would pass the end of the file gives iostat_end and reads nothing.
 int write_stream_gather(int32_t unit, int64_t pos, std::span<const std::span<const std::byte>> pieces);
 int read_stream_scatter(int32_t unit, int64_t pos, std::span<const std::span<std::byte>> pieces);
+// Stream access: asks the file system to set aside the room of n bytes from pos that are
+// about to be written, so that a large write does not reserve it a block at a time. Only
+// a hint: the size and contents of the file stay as they are, and a refusal is ignored.
+void reserve_stream(int32_t unit, int64_t pos, int64_t n);
 
 struct unit_inquiry {
   bool open = false;

@@ -1,6 +1,7 @@
 // Helpers shared by the record readers and writers of this area: reading and checking a
 // framed record, decoding its fixed fields, the conversions between element types.
 #pragma once
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,9 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "header_array/data_container_types.h"
 #include "header_array/har_stream.h"
@@ -98,6 +102,68 @@ To convert(From v) {
   } else {
     return static_cast<To>(v);
   }
+}
+
+namespace detail {
+// Elements tested at once when looking for the non-zeros of an array.
+constexpr int64_t mask_width = 16;
+
+// Bit j set when a[j] (j < mask_width) is not zero, as `!=` has it.
+template <typename M>
+uint32_t nonzero_mask(const M* a) {
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<M, float>) {
+    const __m128 z = _mm_setzero_ps();
+    uint32_t m = 0;
+    for (int j = 0; j < 4; ++j) m |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(a + 4 * j), z))) << (4 * j);
+    return m;
+  } else if constexpr (std::is_same_v<M, double>) {
+    const __m128d z = _mm_setzero_pd();
+    uint32_t m = 0;
+    for (int j = 0; j < 8; ++j) m |= static_cast<uint32_t>(_mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(a + 2 * j), z))) << (2 * j);
+    return m;
+  } else if constexpr (std::is_integral_v<M> && sizeof(M) == 4) {
+    const __m128i z = _mm_setzero_si128();
+    uint32_t zeros = 0;
+    for (int j = 0; j < 4; ++j) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * j));
+      zeros |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, z)))) << (4 * j);
+    }
+    return ~zeros & 0xffffu;
+  } else if constexpr (std::is_integral_v<M> && sizeof(M) == 8) {
+    const __m128i z = _mm_setzero_si128();
+    uint32_t zeros = 0;
+    for (int j = 0; j < 8; ++j) {
+      const __m128i e = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * j)), z);
+      // Both halves of a 64-bit element zero.
+      const __m128i both = _mm_and_si128(e, _mm_shuffle_epi32(e, _MM_SHUFFLE(2, 3, 0, 1)));
+      zeros |= static_cast<uint32_t>(_mm_movemask_pd(_mm_castsi128_pd(both))) << (2 * j);
+    }
+    return ~zeros & 0xffffu;
+  }
+#endif
+  uint32_t m = 0;
+  for (int j = 0; j < mask_width; ++j) m |= static_cast<uint32_t>(a[j] != M{}) << j;
+  return m;
+}
+}  // namespace detail
+
+// Calls f(j) for the elements a[j] of a[0, n) that are not zero, in order (NaN counts as
+// not zero, -0 as zero, as `!=` has it); stops and gives false when f does. A group of
+// elements is tested at once and its set bits walked, so the zeros between entries cost
+// no branch and the scan goes at the speed of reading the array.
+template <typename M, typename F>
+bool for_each_nonzero(const M* a, int64_t n, F&& f) {
+  int64_t k = 0;
+  for (; k + detail::mask_width <= n; k += detail::mask_width) {
+    for (uint32_t m = detail::nonzero_mask(a + k); m != 0; m &= m - 1) {
+      if (!f(k + std::countr_zero(m))) return false;
+    }
+  }
+  for (; k < n; ++k) {
+    if (a[k] != M{} && !f(k)) return false;
+  }
+  return true;
 }
 
 }  // namespace har_record_util

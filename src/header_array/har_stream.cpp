@@ -39,7 +39,10 @@ window_state& window() {
   return w;
 }
 constexpr size_t window_chunk = size_t{256} << 10;
-constexpr int64_t jump_piece = 4096;
+// A jump over a data record reads its trailing length and the next record's head, and
+// after a data block the next header's first records: a piece well within one block of
+// the file, which a single read serves.
+constexpr int64_t jump_piece = 512;
 
 bool windowed(int32_t unit) { return window().active && window().unit == unit; }
 
@@ -187,6 +190,12 @@ int write_pieces(int32_t unit, int64_t pos, std::span<const std::span<const std:
   const int ios = n == 0 ? unit_io::iostat_ok : unit_io::write_stream_gather(unit, pos, pieces);
   if (ios == unit_io::iostat_ok) set_pos(unit, pos + n);
   return ios;
+}
+
+void reserve(int32_t unit, int64_t n) {
+  // Below this the reservation costs more than it saves.
+  constexpr int64_t worth_reserving = int64_t{1} << 20;
+  if (n >= worth_reserving) unit_io::reserve_stream(unit, current_pos(unit), n);
 }
 
 int read_pieces(int32_t unit, int64_t pos, std::span<const std::span<std::byte>> pieces) {

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace har_stream {
@@ -126,6 +127,9 @@ int64_t remaining(int32_t unit);
 // moves after them. Statuses as read_bytes and write_bytes.
 int write_pieces(int32_t unit, int64_t pos, std::span<const std::span<const std::byte>> pieces);
 int read_pieces(int32_t unit, int64_t pos, std::span<const std::span<std::byte>> pieces);
+// The next n bytes from the current position are about to be written: a large write has
+// its room set aside by the file system at once (a hint; nothing on the file changes).
+void reserve(int32_t unit, int64_t n);
 
 // Stores v little-endian at `at` (sizeof(T) bytes).
 template <typename T>
@@ -173,6 +177,17 @@ class record_sink {
       add_outside(reinterpret_cast<const std::byte*>(p), n * sizeof(T));
     } else {
       values(p, n);
+    }
+  }
+  // Values of file type F from an array of M: sent in place where the memory layout is the
+  // file's, else converted (conv) straight into the gathered record.
+  template <typename F, typename M, typename Conv>
+  void values_as(const M* p, size_t n, Conv conv) {
+    if constexpr (std::is_same_v<F, M>) {
+      values_in_place(p, n);
+    } else {
+      std::byte* at = room(n * sizeof(F));
+      for (size_t k = 0; k < n; ++k) store_le(at + k * sizeof(F), static_cast<F>(conv(p[k])));
     }
   }
   // n bytes of the open record for the caller to fill; valid until the next addition.

@@ -82,9 +82,9 @@ void put_record(int32_t unit, const record_builder& b, std::string_view caller, 
   read_write_error_handler::check_write(caller, line, har_stream::write_framed(unit, b.payload()));
 }
 
-template <typename M, typename Conv, typename NZ>
+template <typename M, typename Conv>
 void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nnon_zero, bool issparse,
-              Conv conv, NZ nonzero, const v1_names& nm) {
+              Conv conv, const v1_names& nm) {
   if (index == nullptr) return;
   har_record_util::require_walk_inside(*index, static_cast<int64_t>(array.size()), nm.top);
   if (!issparse) {
@@ -118,28 +118,36 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
     int32_t to_come = 2 * nrec;
     int64_t total = 0;
     size_t s = 0;
-    std::vector<float> buf;
-    buf.reserve(static_cast<size_t>(nw.empty() ? 0 : nw[0]));
-    // Whole records are gathered and written in large chunks.
+    int64_t left = 0;  // values still to go into the open value record of slab s
+    // The slab and value records of every slab, set aside on the file at once.
+    har_stream::reserve(unit, int64_t{nrec} * (72 + 16) + 4 * count);
+    // Whole records are gathered and written in large chunks; the values go from the array
+    // into the gathered records directly.
     har_stream::record_sink sink(unit);
     indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
-      for (int64_t k = 0; k < run; ++k) {
-        buf.push_back(conv(array[static_cast<size_t>(p - 1 + k)]));
-        if (s < nw.size() && static_cast<int32_t>(buf.size()) == nw[s]) {
+      const M* a = array.data() + (p - 1);
+      for (int64_t k = 0; k < run && s < nw.size();) {
+        if (left == 0) {
+          // The slab record and the head of its value record: both known before the values.
           sink.begin(64);
           sink.blanks(4);
           sink.i32(to_come);
           for (int q = 0; q < 14; ++q) sink.i32(st[s * 14 + static_cast<size_t>(q)]);
           read_write_error_handler::check_write(nm.full, 521, sink.end());
-          sink.begin(8 + 4 * static_cast<int64_t>(buf.size()));
+          left = nw[s];
+          sink.begin(8 + 4 * left);
           sink.blanks(4);
           sink.i32(to_come - 1);
-          sink.values(buf.data(), buf.size());
+        }
+        const int64_t take = std::min(run - k, left);
+        sink.values_as<float>(a + k, static_cast<size_t>(take), conv);
+        k += take;
+        left -= take;
+        if (left == 0) {
           read_write_error_handler::check_write(nm.full, 522, sink.end());
           to_come -= 2;
           total += nw[s];
           ++s;
-          buf.clear();
         }
       }
       return true;
@@ -156,6 +164,7 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
     std::vector<int32_t> outpos;
     std::vector<float> outvec;
     int64_t total = 0, e = 0;
+    har_stream::reserve(unit, nrec * 24 + 8 * nnon_zero);
     har_stream::record_sink sink(unit);
     auto flush = [&] {
       sink.begin(16 + 8 * static_cast<int64_t>(outpos.size()));
@@ -172,15 +181,14 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
       outvec.clear();
     };
     indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
-      for (int64_t k = 0; k < run; ++k) {
-        ++e;
-        const M x = array[static_cast<size_t>(p - 1 + k)];
-        if (nonzero(x)) {
-          outpos.push_back(static_cast<int32_t>(e));
-          outvec.push_back(conv(x));
-          if (static_cast<int64_t>(outpos.size()) == m) flush();
-        }
-      }
+      const M* a = array.data() + (p - 1);
+      har_record_util::for_each_nonzero(a, run, [&](int64_t j) {
+        outpos.push_back(static_cast<int32_t>(e + j + 1));
+        outvec.push_back(conv(a[j]));
+        if (static_cast<int64_t>(outpos.size()) == m) flush();
+        return true;
+      });
+      e += run;
       return true;
     });
     if (!outpos.empty() || nnon_zero == 0) flush();
@@ -330,8 +338,7 @@ namespace har_data_write_i_r {
 void write_header_i_r_v1(int32_t unitnr, std::span<const int32_t> array, indexer* index, int64_t nnon_zero,
                          bool issparse) {
   static const v1_names nm = writer_names("i_r");
-  write_v1(unitnr, array, index, nnon_zero, issparse, [](int32_t v) { return static_cast<float>(v); },
-           [](int32_t v) { return v != 0; }, nm);
+  write_v1(unitnr, array, index, nnon_zero, issparse, [](int32_t v) { return static_cast<float>(v); }, nm);
 }
 }  // namespace har_data_write_i_r
 
@@ -339,8 +346,7 @@ namespace har_data_write_r_r {
 void write_header_r_r_v1(int32_t unitnr, std::span<const float> array, indexer* index, int64_t nnon_zero,
                          bool issparse) {
   static const v1_names nm = writer_names("r_r");
-  write_v1(unitnr, array, index, nnon_zero, issparse, [](float v) { return v; },
-           [](float v) { return !(v == 0.0f); }, nm);
+  write_v1(unitnr, array, index, nnon_zero, issparse, [](float v) { return v; }, nm);
 }
 void read_header_r_r_v1(int32_t unitnr, std::span<float> array, indexer* index, bool issparse) {
   static const v1_names nm = reader_names("r_r");
@@ -353,8 +359,7 @@ namespace har_data_write_d_r {
 void write_header_d_r_v1(int32_t unitnr, std::span<const double> array, indexer* index, int64_t nnon_zero,
                          bool issparse) {
   static const v1_names nm = writer_names("d_r");
-  write_v1(unitnr, array, index, nnon_zero, issparse, [](double v) { return har_record_util::to_single(v); },
-           [](double v) { return !(v == 0.0); }, nm);
+  write_v1(unitnr, array, index, nnon_zero, issparse, [](double v) { return har_record_util::to_single(v); }, nm);
 }
 }  // namespace har_data_write_d_r
 

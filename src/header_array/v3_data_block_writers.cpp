@@ -52,9 +52,6 @@ void end_checks(int64_t written, int64_t expected, int64_t nrec, std::string_vie
   if (nrec != 0) termination::stop(termination::routine{caller}, "Nrec /= 0 at end of write", termination::error_class::program);
 }
 
-// Elements tested together when looking for the next non-zero of a sparse array.
-constexpr int64_t zero_block = 32;
-
 struct writer_names {
   std::string full;
   std::string sparse;
@@ -80,8 +77,13 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
     maxwrt = std::max<int64_t>(std::min(expected, m - 4), 1);
     nrec = std::max<int64_t>(expected - 1, 0) / maxwrt + 1;
   }
+  // The block's bytes (each record's lengths and fixed fields, and its entries) are set
+  // aside on the file at once.
+  const int64_t entry_bytes = static_cast<int64_t>(sizeof(F)) + (issparse ? 8 : 0);
+  har_stream::reserve(unit, nrec * 40 + expected * entry_bytes);
   // Whole records are gathered and written in large chunks; in full storage the values
-  // go from the array into the gathered records directly (converted a piece at a time).
+  // go from the array into the gathered records directly (converted on the way where the
+  // types differ).
   har_stream::record_sink sink(unit);
   int64_t total = 0, ipos = 0;
   auto write_last = [&](int32_t line) { read_write_error_handler::check_write(caller, line, sink.end()); };
@@ -111,25 +113,24 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
     };
     bool overrun = false;  // more non-zeros than counted
     if (expected > 0) open_record();
+    // The entry of the non-zero v at walk ordinal e (1-based); false when there are more
+    // non-zeros than counted.
+    auto put = [&](int64_t e, M v) {
+      if (pos_at == nullptr) {
+        if (total >= expected) {
+          overrun = true;
+          return false;
+        }
+        open_record();
+      }
+      har_stream::store_le(pos_at + filled * 8, e);
+      har_stream::store_le(val_at + filled * static_cast<int64_t>(sizeof(F)), conv(v));
+      if (++filled == n) close_record(n == maxwrt ? walk_line : line_last);
+      return true;
+    };
     indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
       const M* a = array.data() + (p - 1);
-      for (int64_t k = 0; k < run; ++k) {
-        // Blocks of zeros are passed over a block at a time.
-        while (k + zero_block <= run && data_container_types::nonzero_in_run(a + k, zero_block) == 0) k += zero_block;
-        if (k == run) break;
-        const M v = a[k];
-        if (!(v != M{})) continue;
-        if (pos_at == nullptr) {
-          if (total >= expected) {
-            overrun = true;
-            return false;
-          }
-          open_record();
-        }
-        har_stream::store_le(pos_at + filled * 8, ipos + k + 1);
-        har_stream::store_le(val_at + filled * static_cast<int64_t>(sizeof(F)), conv(v));
-        if (++filled == n) close_record(n == maxwrt ? walk_line : line_last);
-      }
+      if (!har_record_util::for_each_nonzero(a, run, [&](int64_t j) { return put(ipos + j + 1, a[j]); })) return false;
       ipos += run;
       return true;
     });
@@ -163,7 +164,6 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
       total += n;
       open = false;
     };
-    constexpr int64_t piece = 2048;
     indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
       const M* a = array.data() + (p - 1);
       for (int64_t k = 0; k < run;) {
@@ -175,17 +175,7 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
           open_record();
         }
         const int64_t take = std::min(run - k, left);
-        if constexpr (std::is_same_v<F, M>) {
-          sink.values_in_place(a + k, static_cast<size_t>(take));
-        } else {
-          F conv_buf[piece];
-          for (int64_t q = 0; q < take;) {
-            const int64_t m2 = std::min(take - q, piece);
-            for (int64_t e = 0; e < m2; ++e) conv_buf[e] = conv(a[k + q + e]);
-            sink.values(conv_buf, static_cast<size_t>(m2));
-            q += m2;
-          }
-        }
+        sink.values_as<F>(a + k, static_cast<size_t>(take), conv);
         k += take;
         left -= take;
         if (left == 0) close_record(std::min(maxwrt, expected - total) == maxwrt ? walk_line : line_last);

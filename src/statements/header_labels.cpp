@@ -66,7 +66,7 @@ void mzhasecv(std::string_view csvctp, int32_t csvcno, bool usearginfo, const st
     info.setnames[i] = std::string(40, ' ');
     if (k > n) continue;
     set[i] = usearginfo ? argsetno[i] : argument_links::declared_set(variable, csvcno, k);
-    if (set[i] < 1 || set[i] > t.numst || static_cast<std::size_t>(set[i]) > t.stnam.size())
+    if (set[i] < 1 || set[i] > t.numst || set[i] > t.stnam.size())
       statement_stops::stop(rname, errmes, "E-Set number " + std::to_string(set[i]) + " of argument " +
                                                std::to_string(k) + " not in the set tables",
                             error_class::program);

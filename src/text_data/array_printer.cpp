@@ -132,8 +132,13 @@ void qdoardie(char act, int32_t unit, std::span<const float> singlearray, std::s
       values += rownames ? element_name(rowofs + lab.elnor) : std::to_string(lab.elnor);
     }
     if (first == 0 && label_line) emit(act, unit, "");
-    if (label_line) emit(act, unit, fixed_field::rtrim_copy(labels));
-    emit(act, unit, fixed_field::rtrim_copy(values));
+    // The lines lose their trailing blanks in place: both are made afresh for the next line.
+    if (label_line) {
+      labels.resize(fixed_field::rtrim(labels).size());
+      emit(act, unit, labels);
+    }
+    values.resize(fixed_field::rtrim(values).size());
+    emit(act, unit, values);
   }
 }
 

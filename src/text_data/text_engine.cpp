@@ -11,7 +11,6 @@
 #include "core/m_str.h"
 #include "core/qd_arrays.h"
 #include "core/qd_callinfo.h"
-#include "core/qd_list.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "files/unit_names.h"
@@ -328,6 +327,8 @@ class body_writer {
     mxprow_ = std::max(mxprow_, 1);
   }
 
+  // Each line is made in one buffer kept between lines: the cells joined by the data
+  // separator.
   void spreadsheet_matrix() {
     const auto& rqsz = h_.rqsz;
     const int32_t r1 = h_.rqmap[0];
@@ -339,8 +340,16 @@ class body_writer {
     }
     const int32_t pieces = (rqsz[1] + mxprow_ - 1) / mxprow_;
     const auto piece_end = [&](int32_t q) { return std::min(q * mxprow_, rqsz[1]); };
-    m_str::str line;
-    qd_list_str::list_str cells = qd_list_str::create_list_str(mxprow_, "sslist");
+    std::string& line = line_;
+    bool cells = false;  // the line has a cell already: the next one follows a separator
+    const auto start_line = [&] {
+      line.clear();
+      cells = false;
+    };
+    const auto next_cell = [&] {
+      if (cells) line.push_back(sep);
+      cells = true;
+    };
     const int32_t s2 = stn_[z(h_.rqmap[1])];
     if (ssel_ && known(s2)) {
       std::string corner = "Unknown_Name";
@@ -349,11 +358,16 @@ class body_writer {
         if (lcsexp_ > 50) corner = corner.substr(0, 47) + ".. ";
       }
       for (int32_t q = 1; q <= pieces; ++q) {
-        qd_list_str::list_str_clear(cells);
-        if (c1rlab_) qd_list_str::list_str_append(cells, m_str::str(corner));
-        for (int32_t j = (q - 1) * mxprow_ + 1; j <= piece_end(q); ++j)
-          qd_list_str::list_str_append(cells, m_str::str(element_cell(s2, j, 12)));
-        qd_output::qd_to_out_1('f', q_.actun, qd_list_str::join_list_str(cells, sep));
+        start_line();
+        if (c1rlab_) {
+          next_cell();
+          line += corner;
+        }
+        for (int32_t j = (q - 1) * mxprow_ + 1; j <= piece_end(q); ++j) {
+          next_cell();
+          line += element_cell(s2, j, 12);
+        }
+        qd_output::qd_to_out_1('f', q_.actun, line);
       }
     }
     const bool label_cell = c1rlab_ && ssel_;
@@ -362,38 +376,50 @@ class body_writer {
       meln_[z(r1)] = orst_[z(r1)] + i - 1;
       if (r1 >= 1) pos_[z(r1 - 1)] = i;
       for (int32_t q = 1; q <= pieces; ++q) {
-        qd_list_str::list_str_clear(cells);
+        start_line();
         if (label_cell) {
-          if (q > 1) qd_list_str::list_str_append(cells, m_str::str(""));
-          else qd_list_str::list_str_append(cells, m_str::str(known(s1) ? element_cell(s1, i, 40) : "#" + std::to_string(i)));
+          next_cell();
+          if (q == 1) line += known(s1) ? element_cell(s1, i, 40) : "#" + std::to_string(i);
         }
-        for (int32_t j = (q - 1) * mxprow_ + 1; j <= piece_end(q); ++j)
-          qd_list_str::list_str_append(cells, cell(skip_ + i + static_cast<int64_t>(j - 1) * rqsz[0], label_cell));
-        qd_output::qd_to_out_1('f', q_.actun, qd_list_str::join_list_str(cells, sep));
+        for (int32_t j = (q - 1) * mxprow_ + 1; j <= piece_end(q); ++j) {
+          next_cell();
+          cell(line, skip_ + i + static_cast<int64_t>(j - 1) * rqsz[0], label_cell);
+        }
+        qd_output::qd_to_out_1('f', q_.actun, line);
       }
     }
     skip_ += static_cast<int64_t>(rqsz[0]) * rqsz[1];
     if (!v_.usechararray) qd_output::qd_to_out('f', q_.actun, " ");
   }
 
-  m_str::str cell(int64_t position, bool label_cell) const {
+  // Appends the text of the value at `position` to the line.
+  void cell(std::string& line, int64_t position, bool label_cell) {
     const auto i = z(position - 1);
-    if (v_.usesinglearray) return m_str::str_from_re(v_.singlearray[i], "1PG15.8E2");
-    if (v_.usedoublearray) {
-      // Fifteen significant digits take 23 characters with the sign and a three-digit
-      // exponent; the default form lacks the third exponent digit beyond 1E+99.
+    if (v_.usesinglearray) {
+      static const m_str::real_form single("1PG15.8E2");
+      single.append(line, v_.singlearray[i]);
+    } else if (v_.usedoublearray) {
+      const double x = v_.doublearray[i];
       if (!label_cell) {
+        // Fifteen significant digits take 23 characters with the sign and a three-digit
+        // exponent; the default form lacks the third exponent digit beyond 1E+99.
         static const auto wide = *fortran_format::parse_descriptor("1PG23.15D3");
-        std::string text;
-        fortran_format::append_real(text, v_.doublearray[i], wide, 8);
-        return m_str::str(fixed_field::trim(text));
+        field_.clear();
+        fortran_format::append_real(field_, x, wide, 8);
+        line += fixed_field::trim(field_);
+        return;
       }
-      m_str::str text = m_str::str_from_re8(v_.doublearray[i]);
-      return text.view().find('*') == std::string_view::npos ? text : m_str::str_from_re8(v_.doublearray[i], "1PG15.7E3");
+      static const m_str::real_form narrow("1PG15.7E2"), three_digit_exponent("1PG15.7E3");
+      const std::size_t from = line.size();
+      narrow.append(line, x);
+      if (std::string_view(line).substr(from).find('*') != std::string_view::npos) {
+        line.resize(from);
+        three_digit_exponent.append(line, x);
+      }
+    } else if (v_.useintarray) {
+      line += (label_cell ? m_str::str_from_int(v_.intarray[i]) : m_str::str_from_int(v_.intarray[i], "I10")).view();
     }
-    if (v_.useintarray)
-      return label_cell ? m_str::str_from_int(v_.intarray[i]) : m_str::str_from_int(v_.intarray[i], "I10");
-    return m_str::str("");  // strings are not written in the spreadsheet layouts
+    // strings are not written in the spreadsheet layouts
   }
 
   const text_request& q_;
@@ -407,6 +433,7 @@ class body_writer {
   int64_t skip_ = 0, p_ = 0;
   int32_t mxprow_ = 1;
   bool c1rlab_ = false;
+  std::string line_, field_;  // the spreadsheet line and a wide field, kept between cells
   std::string csexp_ = std::string(128, ' ');
   int32_t lcsexp_ = 0;
 };

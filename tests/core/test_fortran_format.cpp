@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -209,6 +210,33 @@ TEST(FortranFormatStated, SinglePrecisionExactAndAsRead) {
   EXPECT_EQ(ff::shortest_decimal_value(-std::numeric_limits<float>::infinity()),
             -std::numeric_limits<double>::infinity());
   EXPECT_TRUE(std::signbit(ff::shortest_decimal_value(-0.0f)));
+}
+
+// The value of a 32-bit real's shortest text is the text read back correctly rounded,
+// whichever way it is computed: a sweep over the bit patterns (every exponent, both signs,
+// subnormals, the largest finite) against reading the text with from_chars.
+TEST(FortranFormatStated, ShortestDecimalValueIsTheTextReadBack) {
+  int checked = 0;
+  for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521) {
+    const float f = std::bit_cast<float>(static_cast<uint32_t>(bits));
+    if (!std::isfinite(f)) continue;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, f);
+    double expected = 0;
+    std::from_chars(buf, res.ptr, expected);
+    const double got = ff::shortest_decimal_value(f);
+    ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected)) << std::string(buf, res.ptr);
+    ++checked;
+  }
+  for (const float f : {std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(), 1e22f, 1e23f,
+                        9007199254740993.0f, 123456792.0f, 0.1f, -0.0f}) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, f);
+    double expected = 0;
+    std::from_chars(buf, res.ptr, expected);
+    EXPECT_EQ(std::bit_cast<uint64_t>(ff::shortest_decimal_value(f)), std::bit_cast<uint64_t>(expected));
+  }
+  EXPECT_GT(checked, 60000);
 }
 
 TEST(FortranFormatDescriptor, NotationAndRefusals) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,32 @@ TEST(MStr, FormattedConversions) {
   EXPECT_EQ(s2c(str_from_int8(-9223372036854775807LL)), "-9223372036854775807");
   EXPECT_EQ(s2c(str_from_int8(42)), "42");
   EXPECT_EQ(s2c(str_from_int8(42, std::string_view("I6"))), "42");
+}
+
+TEST(MStr, PreparedRealFormAppendsTheConversionsText) {
+  // Values whose text is easy to get wrong: ties at the last digit, the shortest decimal
+  // of a float, extremes, signed zero, non-finite values, and one too wide for E2.
+  const double values[] = {0.0,     -0.0,        0.05,     0.1,      1.0 / 3.0, 2.5e-8, 123456789.0,
+                           1.25e-3, -9.9999999,  99999995.0, 1.0e10, 1.0e-40,   3.4e38, 6.0221e23,
+                           1.0e200, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (const char* form : {"1PG15.8E2", "1PG15.7E2", "1PG15.7E3", " F 12 . 3 ", "ES14.6E3"}) {
+    const real_form prepared(form);
+    for (const double v : values) {
+      SCOPED_TRACE(std::string(form) + " " + std::to_string(v));
+      std::string line = "a,";
+      prepared.append(line, v);
+      EXPECT_EQ(line, "a," + s2c(str_from_re8(v, std::string_view(form))));
+      line = "b";
+      prepared.append(line, static_cast<float>(v));
+      EXPECT_EQ(line, "b" + s2c(str_from_re(static_cast<float>(v), std::string_view(form))));
+    }
+  }
+  expect_internal_stop("Bad format for real (I5)", [] { real_form bad("I5"); });
+  expect_internal_stop("Output field too narrow for format (ES30.20)", [] {
+    std::string line;
+    real_form("ES30.20").append(line, 1.0);
+  });
 }
 
 TEST(MStr, FormattedConversionRejectsWhatCannotBeWritten) {

@@ -347,6 +347,10 @@ TEST_F(UnitIo, GatheredWritesAndScatteredReadsMeetBufferedTransfers) {
   std::string msg;
   ASSERT_EQ(unit_io::open(60, path("g.bin"), ufmt("stream", 0, "new"), msg), 0) << msg;
   EXPECT_EQ(unit_io::write_stream(60, 1, bytes("head")), 0);  // still in the stdio buffer
+  // Room set aside past the end changes neither the size nor the bytes of the file (checked
+  // at the end).
+  unit_io::reserve_stream(60, 5, int64_t{8} << 20);
+  EXPECT_EQ(unit_io::inquire(60).size, 4);
   std::string expected = "head";
   std::vector<std::string> parts;
   for (int k = 0; k < 3000; ++k) parts.push_back(k % 7 == 0 ? "" : std::to_string(k));
@@ -385,6 +389,10 @@ TEST_F(UnitIo, GatheredWritesAndScatteredReadsMeetBufferedTransfers) {
   EXPECT_EQ(unit_io::write_stream_gather(61, 1, std::vector<std::span<const std::byte>>{bytes("x")}),
             unit_io::iostat_write_not_allowed);
   EXPECT_EQ(unit_io::read_stream_scatter(62, 1, short_read), unit_io::iostat_not_open);
+  unit_io::reserve_stream(61, 1, int64_t{8} << 20);  // a unit open for reading: nothing
+  unit_io::reserve_stream(62, 1, int64_t{8} << 20);  // no unit: nothing
+  unit_io::close(61, false);
+  EXPECT_EQ(get(path("g.bin")), "heAD" + expected.substr(4));
 }
 
 TEST_F(UnitIo, DamagedRecordsGiveAnErrorAndKeepThePosition) {

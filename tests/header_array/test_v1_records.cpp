@@ -23,10 +23,14 @@ class v1_records : public har_test::har_fixture {
     har_test::har_fixture::SetUp();
     open_stream(unit, "v1.har", true);
   }
+
+ public:
   std::vector<std::byte> bytes() {
     unit_io::flush(unit);
     return read_file("v1.har");
   }
+
+ protected:
   // A subheader holding the caller's array with the given shape.
   header_info* holding(data_container_types::data_args a) {
     h_ = std::make_unique<header_info>();
@@ -344,6 +348,56 @@ TEST_F(v1_records, real_arrays_full_storage_layout_and_round_trip) {
   har_data_write_r_d::read_header_r_d_v1(unit, d, ix, false);
   for (size_t k = 0; k < r.size(); ++k) ASSERT_EQ(d[k], static_cast<double>(r[k]));
   indexing_types::indexer_release(ix);
+}
+
+// A walk in one run, which crosses the slab boundaries, and the same walk element by
+// element (mapped dimensions) give the same records, for values sent as they are and for
+// converted ones; read back they are the values walked.
+template <typename M>
+std::vector<std::byte> slabs_of(v1_records& t, const std::vector<M>& a, bool by_element) {
+  const std::vector<int32_t> dims = {10000, 3}, offset = {1, 1};
+  std::vector<indexing_types::mappings> maps(2);
+  maps[0].map = std::vector<int64_t>(10000);
+  for (int64_t k = 0; k < 10000; ++k) (*maps[0].map)[static_cast<size_t>(k)] = k + 1;
+  maps[1].map = std::vector<int64_t>{1, 2, 3};
+  indexer* ix = nullptr;
+  if (by_element) {
+    indexing_types::indexer_init(ix, dims, offset, dims, std::span<const indexing_types::mappings>(maps));
+    EXPECT_EQ(ix->nmemcontdim, 0);
+  } else {
+    indexing_types::indexer_init(ix, dims, offset, dims);
+    EXPECT_EQ(ix->nmemcontel, 30000);
+  }
+  const auto before = t.bytes().size();
+  if constexpr (std::is_same_v<M, float>) har_data_write_r_r::write_header_r_r_v1(unit, a, ix, 0, false);
+  if constexpr (std::is_same_v<M, double>) har_data_write_d_r::write_header_d_r_v1(unit, a, ix, 0, false);
+  if constexpr (std::is_same_v<M, int32_t>) har_data_write_i_r::write_header_i_r_v1(unit, a, ix, 0, false);
+  indexing_types::indexer_release(ix);
+  const auto all = t.bytes();
+  return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
+}
+
+TEST_F(v1_records, real_arrays_full_storage_runs_across_slabs) {
+  std::vector<float> r(30000);
+  for (size_t k = 0; k < r.size(); ++k) r[k] = static_cast<float>(k % 89) - 44.5f;
+  const std::vector<double> d(r.begin(), r.end());
+  std::vector<int32_t> i(r.size());
+  for (size_t k = 0; k < r.size(); ++k) i[k] = static_cast<int32_t>(k % 89) - 44;
+  const auto floats = slabs_of(*this, r, false);
+  EXPECT_EQ(har_test::record_lengths(floats),
+            (std::vector<int32_t>{40, 64, 31992, 64, 8024, 64, 31992, 64, 8024, 64, 31992, 64, 8024}));
+  EXPECT_EQ(slabs_of(*this, r, true), floats);
+  EXPECT_EQ(slabs_of(*this, d, false), floats);  // whole halves: the same singles
+  EXPECT_EQ(slabs_of(*this, d, true), floats);
+  const auto ints = slabs_of(*this, i, false);
+  EXPECT_EQ(slabs_of(*this, i, true), ints);
+
+  rewind_unit();
+  std::vector<float> back(30000);
+  indexer* bx = whole({10000, 3});
+  har_data_write_r_r::read_header_r_r_v1(unit, back, bx, false);
+  EXPECT_EQ(back, r);
+  indexing_types::indexer_release(bx);
 }
 
 TEST_F(v1_records, real_arrays_single_value_and_empty_array) {

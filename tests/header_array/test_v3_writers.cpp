@@ -296,6 +296,53 @@ TEST_F(v3_writers, run_and_element_walks_give_the_same_records) {
   EXPECT_EQ(fresh_bytes(), run_bytes);
 }
 
+// Sparse entries of a long array, found a group of elements at a time, are the ones an
+// element-by-element walk finds: non-zeros at the edges of the groups, NaN listed, -0 left
+// out, 64-bit integers non-zero in either half, and the tail after the last whole group.
+template <typename M>
+void sparse_long_array(v3_writers& t, std::vector<M> special) {
+  std::vector<M> v(1003, M{});
+  const std::vector<size_t> at = {0, 15, 16, 17, 31, 32, 47, 48, 63, 64, 500, 999, 1000, 1002};
+  for (size_t k = 0; k < at.size(); ++k) v[at[k]] = special[k % special.size()];
+  std::vector<int64_t> expect;
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k] != M{}) expect.push_back(static_cast<int64_t>(k) + 1);
+  }
+  constexpr auto K = std::is_same_v<M, float>    ? v3_data_blocks::kind::real4
+                     : std::is_same_v<M, double> ? v3_data_blocks::kind::real8
+                     : sizeof(M) == 8            ? v3_data_blocks::kind::int8
+                                                 : v3_data_blocks::kind::int4;
+  const int64_t nz = static_cast<int64_t>(expect.size());
+  v3_data_blocks::write_block<K, K>(unit, v, t.whole({1003}), nz, true);
+  const auto run_bytes = t.fresh_bytes();
+  const auto p = har_test::record_payload(run_bytes, 0);
+  ASSERT_EQ(fields(p).count, nz);
+  for (int64_t k = 0; k < nz; ++k) EXPECT_EQ(get_i64(p, 32 + 8 * static_cast<size_t>(k)), expect[static_cast<size_t>(k)]) << k;
+  indexing_types::mappings m;
+  m.map = std::vector<int64_t>(1003);
+  for (int64_t k = 0; k < 1003; ++k) (*m.map)[static_cast<size_t>(k)] = k + 1;
+  indexer* mapped = t.walk({1003}, {1}, {1003}, {m});
+  ASSERT_EQ(mapped->nmemcontdim, 0);
+  v3_data_blocks::write_block<K, K>(unit, v, mapped, nz, true);
+  EXPECT_EQ(t.fresh_bytes(), run_bytes);
+  // Fewer non-zeros counted than there are: the write stops at the first extra one, found
+  // inside a group.
+  auto [st, out] = har_test::stop_and_output([&] { v3_data_blocks::write_block<K, K>(unit, v, t.whole({1003}), nz / 2, true); });
+  EXPECT_EQ(st.exit_code, 4);
+  EXPECT_THAT(out, HasSubstr("Total output /= WriteSize")) << out;
+  har_stream::set_pos(unit, har_stream::file_size(unit) + 1);
+  t.fresh_bytes();
+}
+
+TEST_F(v3_writers, sparse_entries_of_long_arrays_match_an_element_walk) {
+  const float fnan = std::numeric_limits<float>::quiet_NaN();
+  const double dnan = std::numeric_limits<double>::quiet_NaN();
+  sparse_long_array<float>(*this, {1.5f, -0.0f, fnan, -3.0f, 1e-45f});
+  sparse_long_array<double>(*this, {2.5, -0.0, dnan, -1e-320, 7.0});
+  sparse_long_array<int32_t>(*this, {1, -1, INT32_MIN, 7});
+  sparse_long_array<int64_t>(*this, {int64_t{1} << 40, 5, -1, INT64_MIN});
+}
+
 TEST_F(v3_writers, wrong_nonzero_counts_and_short_arrays_stop) {
   std::vector<float> v = {1.0f, 0.0f, 2.0f, 3.0f};
   struct row {
