@@ -370,30 +370,15 @@ void add_header_friend(int32_t unitnr, std::string_view header, const m_str::str
   qd_list_str::list_str_append(p->friends_list, friend_);
 }
 
+
 int64_t stored_size(int32_t unitnr, std::span<const int32_t> dims, bool issparse) {
-  static constexpr std::string_view rname = "store_data_from_file";
-  int64_t n = 1;
-  bool sane = true;
-  // The walk over the array multiplies the sizes other than 0 too: they must stay bounded
-  // even when a size of 0 leaves nothing to read.
-  constexpr int64_t cap = int64_t{1} << 40;
-  const auto capped = [](int64_t a, int64_t b) { return b != 0 && a > cap / b ? cap : a * b; };
-  int64_t walk = 1;
-  for (int32_t d : dims) {
-    sane = sane && d >= 0;
-    n = sane ? capped(n, d) : 0;
-    walk = sane ? capped(walk, std::max(d, 1)) : 0;
+  const int64_t n = stored_elements(har_stream::file_size(unitnr), dims, issparse);
+  if (n < 0) {
+    read_write_error_handler::stop_damaged("store_data_from_file", "Dimensions on file do not fit the file (corrupted file)");
   }
-  sane = sane && walk < cap;
-  // The sizes come from the file: a damaged file must not make a huge allocation. Every
-  // element of full storage takes at least four bytes of the file. The subheaders read here
-  // describe a header (names, sets, elements); sparse ones are held to one element per
-  // byte of the file (at least 2^20), far above what a description holds.
-  const int64_t file_bytes = har_stream::file_size(unitnr);
-  const int64_t limit = issparse ? std::max<int64_t>(file_bytes, int64_t{1} << 20) : file_bytes / 4 + 1;
-  if (!sane || n > limit) read_write_error_handler::stop_damaged(rname, "Dimensions on file do not fit the file (corrupted file)");
   return n;
 }
+
 
 void store_data_from_file(int32_t unitnr, header_index* hindex, std::string_view subhead) {
   static constexpr std::string_view rname = "store_data_from_file";
@@ -459,22 +444,9 @@ void read_subheader_records(int32_t unitnr, subheader_records& out) {
   for (int32_t d : sizes) {
     if (d < 0) read_write_error_handler::stop_damaged(rname, "Negative size on file (corrupted file)");
   }
-  // What the subheader declares must fit in the file before anything is sized by it: a
-  // value (or a string's length field) of full storage takes at least four bytes, and no
-  // string is longer than the file.
-  {
-    constexpr int64_t cap = int64_t{1} << 62;
-    int64_t need = 4;
-    const bool chars = type == "c";
-    for (std::size_t k = chars ? 1 : 0; k < sizes.size(); ++k) {
-      const int64_t d = sizes[k];
-      need = d != 0 && need > cap / d ? cap : need * d;
-    }
-    const bool full = storage != "SPSE" && type != "v";
-    if ((full && need > har_stream::remaining(unitnr)) ||
-        (chars && !sizes.empty() && sizes[0] > har_stream::file_size(unitnr))) {
-      read_write_error_handler::stop_damaged(rname, "Dimensions on file do not fit the file (corrupted file)");
-    }
+  if (!declared_sizes_fit(type.empty() ? ' ' : type[0], storage == "SPSE", sizes, har_stream::remaining(unitnr),
+                          har_stream::file_size(unitnr))) {
+    read_write_error_handler::stop_damaged(rname, "Dimensions on file do not fit the file (corrupted file)");
   }
   len = fr.i32();
   filler = filler_seen(fr.text(8));

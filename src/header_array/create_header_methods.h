@@ -3,6 +3,7 @@
 // name and set and element labelling with their friend links, the memory target of a
 // read, and the subheaders read from a file.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -76,6 +77,55 @@ void read_subheader_records(int32_t unitnr, subheader_records& out);
 // The number of elements of a subheader of sizes `dims` stored on the unit's file; stops
 // the run when the sizes cannot be what the file holds.
 int64_t stored_size(int32_t unitnr, std::span<const int32_t> dims, bool issparse);
+// a * b for a in [0, cap], or cap when that is larger than cap (b = 0 gives 0); without a
+// division where b is positive, since the walk that indexes a file makes it per size.
+inline int64_t capped_product(int64_t a, int64_t b, int64_t cap) {
+  if (b > 0) {
+    int64_t p = 0;
+    return __builtin_mul_overflow(a, b, &p) || p > cap ? cap : p;
+  }
+  return b != 0 && a > cap / b ? cap : a * b;
+}
+
+// As stored_size for a file of file_bytes bytes; -1 when the sizes cannot be what it holds.
+inline int64_t stored_elements(int64_t file_bytes, std::span<const int32_t> dims, bool issparse) {
+  int64_t n = 1;
+  bool sane = true;
+  // The walk over the array multiplies the sizes other than 0 too: they must stay bounded
+  // even when a size of 0 leaves nothing to read.
+  constexpr int64_t cap = int64_t{1} << 40;
+  const auto capped = [](int64_t a, int64_t b) { return capped_product(a, b, cap); };
+  int64_t walk = 1;
+  for (int32_t d : dims) {
+    sane = sane && d >= 0;
+    n = sane ? capped(n, d) : 0;
+    walk = sane ? capped(walk, std::max(d, 1)) : 0;
+  }
+  sane = sane && walk < cap;
+  // The sizes come from the file: a damaged file must not make a huge allocation. Every
+  // element of full storage takes at least four bytes of the file. The subheaders read here
+  // describe a header (names, sets, elements); sparse ones are held to one element per
+  // byte of the file (at least 2^20), far above what a description holds.
+  const int64_t limit = issparse ? std::max<int64_t>(file_bytes, int64_t{1} << 20) : file_bytes / 4 + 1;
+  return !sane || n > limit ? -1 : n;
+}
+
+// Whether what a version-3 subheader declares (element type, sparse storage or not, sizes
+// as on file, for character data the string length first) fits in the `remaining` bytes
+// after its records, of a file of file_bytes bytes: what it declares must fit before
+// anything is sized by it.
+inline bool declared_sizes_fit(char type, bool sparse, std::span<const int32_t> sizes, int64_t remaining,
+                               int64_t file_bytes) {
+  // A value (or a string's length field) of full storage takes at least four bytes, and no
+  // string is longer than the file.
+  constexpr int64_t cap = int64_t{1} << 62;
+  int64_t need = 4;
+  const bool chars = type == 'c';
+  for (std::size_t k = chars ? 1 : 0; k < sizes.size(); ++k) need = capped_product(need, sizes[k], cap);
+  const bool full = !sparse && type != 'v';
+  return !(full && need > remaining) && !(chars && !sizes.empty() && sizes[0] > file_bytes);
+}
+
 // Reads the data records of subheader `subhead` of hindex into memory the subheader owns.
 void store_data_from_file(int32_t unitnr, header_index_types::header_index* hindex, std::string_view subhead);
 // Reads, at the unit's current position, the meta and friends records of the version-3

@@ -1,5 +1,7 @@
 #include "header_array/har_files.h"
 
+#include <algorithm>
+
 #include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/fixed_field.h"
@@ -32,13 +34,172 @@ std::string coded_header_name(int32_t n) {
   return s;
 }
 
-void ensure_har_file_index(int32_t unitnr, size_t expected) {
+namespace {
+uint32_t blind_hash(std::string_view name) { return static_cast<uint32_t>(m_str::joaat_hash_text(name)); }
+}  // namespace
+
+size_t unit_index::find(std::string_view name, uint32_t hash, bool exact_only) const {
+  if (slots_.empty()) return none;
+  const size_t mask = slots_.size() - 1;
+  size_t newest = none;
+  // Every case variant of the name lies in the run of taken slots from its hash on.
+  for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
+    if (static_cast<uint32_t>(slots_[i] >> 32) != hash) continue;
+    const size_t k = static_cast<uint32_t>(slots_[i]) - 1;
+    const std::string_view key = name_of(entries_[k]);
+    if (!m_str::equals_text(key, name)) continue;
+    if (key == name) return k;
+    if (newest == none || k > newest) newest = k;
+  }
+  return exact_only ? none : newest;
+}
+
+void unit_index::place_slot(uint32_t hash, size_t k) {
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = uint64_t{hash} << 32 | (k + 1);
+}
+
+unit_index::entry& unit_index::add(std::string_view name, uint32_t hash) {
+  // At most half of the slots taken.
+  if (2 * (entries_.size() + 1) > slots_.size()) {
+    std::vector<uint64_t> old(std::max<size_t>(16, 2 * slots_.size()), 0);
+    old.swap(slots_);
+    for (uint64_t slot : old) {
+      if (slot != 0) place_slot(static_cast<uint32_t>(slot >> 32), static_cast<uint32_t>(slot) - 1);
+    }
+  }
+  entry& e = entries_.emplace_back();
+  e.name_at = names_.size();
+  e.name_len = static_cast<uint32_t>(name.size());
+  names_.append(name);
+  place_slot(hash, entries_.size() - 1);
+  settled_ = entries_.size();
+  return e;
+}
+
+void unit_index::append_place(std::string_view name, const place& where) {
+  entry& e = entries_.emplace_back();
+  e.name_at = names_.size();
+  e.name_len = static_cast<uint32_t>(name.size());
+  e.where = where;
+  names_.append(name);
+}
+
+void unit_index::append(std::string_view name, std::unique_ptr<header_index> h) {
+  append_place(name, place{});
+  record_of(entries_.back()) = std::move(h);
+}
+
+std::unique_ptr<header_index>& unit_index::record_of(entry& e) {
+  if (e.record == 0) {
+    records_.emplace_back();
+    e.record = static_cast<uint32_t>(records_.size());
+  }
+  return records_[e.record - 1];
+}
+
+void unit_index::reserve(size_t n, size_t name_bytes) {
+  entries_.reserve(n);
+  names_.reserve(name_bytes);
+}
+
+void unit_index::settle() {
+  if (settled_ == entries_.size()) return;
+  // The table sized once for all the entries.
+  size_t want = 16;
+  while (want < 2 * entries_.size()) want *= 2;
+  if (want > slots_.size()) {
+    slots_.assign(want, 0);
+    settled_ = 0;
+  }
+  // The hashes first, so that the slot of an entry a few ahead can be fetched early.
+  std::vector<uint32_t> hashes(entries_.size() - settled_);
+  for (size_t k = settled_; k < entries_.size(); ++k) hashes[k - settled_] = blind_hash(name_of(entries_[k]));
+  constexpr size_t ahead = 8;
+  const size_t mask = slots_.size() - 1;
+  bool merged = false;
+  for (size_t k = settled_; k < entries_.size(); ++k) {
+    if (k - settled_ + ahead < hashes.size()) __builtin_prefetch(&slots_[hashes[k - settled_ + ahead] & mask]);
+    entry& e = entries_[k];
+    const uint32_t hash = hashes[k - settled_];
+    const size_t j = find(name_of(e), hash, true);
+    if (j == none) {
+      place_slot(hash, k);
+      continue;
+    }
+    // A spelling entered before: that entry takes this one's place and record.
+    entries_[j].where = e.where;
+    if (entries_[j].record != 0) records_[entries_[j].record - 1].reset();
+    entries_[j].record = e.record;
+    e.name_len = static_cast<uint32_t>(-1);
+    merged = true;
+  }
+  settled_ = entries_.size();
+  if (!merged) return;
+  std::erase_if(entries_, [](const entry& e) { return e.name_len == static_cast<uint32_t>(-1); });
+  std::fill(slots_.begin(), slots_.end(), 0);
+  for (size_t k = 0; k < entries_.size(); ++k) place_slot(blind_hash(name_of(entries_[k])), k);
+  settled_ = entries_.size();
+}
+
+unit_index::entry& unit_index::entry_for(std::string_view name) {
+  settle();
+  const uint32_t hash = blind_hash(name);
+  const size_t k = find(name, hash, true);
+  return k == none ? add(name, hash) : entries_[k];
+}
+
+header_index& unit_index::set(std::string_view name, std::unique_ptr<header_index> h) {
+  entry& e = entry_for(name);
+  std::unique_ptr<header_index>& r = record_of(e);
+  r = std::move(h);
+  return *r;
+}
+
+header_index* unit_index::get(std::string_view name, bool exact_only) {
+  settle();
+  const size_t k = find(name, blind_hash(name), exact_only);
+  if (k == none) return nullptr;
+  entry& e = entries_[k];
+  std::unique_ptr<header_index>& r = record_of(e);
+  if (!r) {
+    r = std::make_unique<header_index>();
+    r->pos = e.where.pos;
+    r->headerversion = e.where.version;
+    r->max_rec_len = e.where.max_rec_len;
+    r->data_end = e.where.data_end;
+    r->header_name = m_str::str(name_of(e));
+    r->described = false;
+  }
+  return r.get();
+}
+
+std::optional<int64_t> unit_index::pos_of(std::string_view name) {
+  settle();
+  const size_t k = find(name, blind_hash(name), false);
+  if (k == none) return std::nullopt;
+  const entry& e = entries_[k];
+  return e.record != 0 ? records_[e.record - 1]->pos : e.where.pos;
+}
+
+std::vector<m_str::str> unit_index::keys() {
+  settle();
+  std::vector<m_str::str> out;
+  out.reserve(entries_.size());
+  for (const entry& e : entries_) out.emplace_back(name_of(e));
+  return out;
+}
+
+void ensure_har_file_index(int32_t unitnr) { install_har_file_index(unitnr, unit_index()); }
+
+void install_har_file_index(int32_t unitnr, unit_index&& headers) {
   if (!index) index = std::make_unique<registry_t>();
   // Two headers whose names differ only in letter case both stay in the index; a query
   // finds the exact spelling first. The duplicate-header policy judges such files.
-  auto d = std::make_unique<unit_index>(20, true, true);
-  d->reserve(expected);
-  (*index)[unitnr] = std::move(d);
+  headers.settle();
+  (*index)[unitnr] = std::make_unique<unit_index>(std::move(headers));
 }
 
 header_index& add_header_to_har_file(int32_t unitnr, std::unique_ptr<header_index> hindex) {
@@ -55,7 +216,7 @@ header_index& get_header_index(int32_t unitnr, std::string_view header, bool sho
   const std::string_view name = fixed_field::rtrim(header);
   // A header to be written under another spelling of an existing name is a header of its
   // own: both go on the file and the duplicate-header policy decides at closing.
-  header_index* h = should_generate ? d->get_exact(name) : d->get(name);
+  header_index* h = d->get(name, should_generate);
   if (h != nullptr) {
     read_header_methods::describe_header(unitnr, *h);
     return *h;
@@ -83,12 +244,16 @@ bool file_has_header(int32_t unitnr, std::string_view header, std::optional<std:
   unit_index* d = unit_dict(unitnr);
   if (d == nullptr) termination::stop(routine{"file_has_header"}, "File not in index", error_class::program);
   if (headerpos != nullptr) *headerpos = 0;
-  header_index* h = d->get(fixed_field::rtrim(header));
-  if (h == nullptr) return false;
+  const std::string_view name = fixed_field::rtrim(header);
   if (!subheader) {
-    if (headerpos != nullptr) *headerpos = h->pos;
+    // The position is known without the header's record.
+    const std::optional<int64_t> pos = d->pos_of(name);
+    if (!pos) return false;
+    if (headerpos != nullptr) *headerpos = *pos;
     return true;
   }
+  header_index* h = d->get(name);
+  if (h == nullptr) return false;
   read_header_methods::describe_header(unitnr, *h);
   const header_info_types::header_info* hi = h->hinfo_dict.get(fixed_field::rtrim(*subheader));
   if (hi != nullptr && headerpos != nullptr) *headerpos = hi->pos;

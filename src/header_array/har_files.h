@@ -17,16 +17,84 @@
 
 namespace har_files {
 
-// One unit's headers: ordered, keys equal but for letter case kept apart.
-using unit_index = m_dict_str_header_index::dict_str_header_index;
+// One unit's headers in the order they were entered, looked up by name without regard to
+// letter case: names equal but for letter case are kept apart, a lookup takes the exact
+// spelling, else the variant entered last. A header of a file that was read may be held
+// by its place only (what the walk over the file learnt of it); its record is made when
+// it is first asked for. Nothing is allocated per header held by its place: the names
+// share one buffer and the table is flat.
+class unit_index {
+ public:
+  // What the walk over a file learns of a header without describing it.
+  struct place {
+    int64_t pos = -1;          // position of its name record
+    int32_t version = 1;       // 1 old format, 3 version 3
+    int64_t max_rec_len = 0;   // longest of the records the walk passed over
+    int64_t data_end = 0;      // where the DATA records end, when the walk found them
+  };
+
+  // Enters the record under `name`; an entry of that exact spelling gets it where it stands.
+  header_index_types::header_index& set(std::string_view name, std::unique_ptr<header_index_types::header_index> h);
+  // For a walk that enters a file's headers in order: entries appended without a lookup
+  // (by place, or with the record); settle(), which every other use of the index makes
+  // first, then makes them what set would have made, a later entry of a spelling entered
+  // before going to that entry's place (a place replacing the record).
+  void append_place(std::string_view name, const place& where);
+  void append(std::string_view name, std::unique_ptr<header_index_types::header_index> h);
+  void settle();
+  // Makes room for n entries and their names of name_bytes characters.
+  void reserve(size_t n, size_t name_bytes);
+  // The header's record, made from its place when first asked for (not yet described);
+  // null when absent. With exact_only, only the exact spelling counts.
+  header_index_types::header_index* get(std::string_view name, bool exact_only = false);
+  // The position of the header's name record, without making its record; none when absent.
+  std::optional<int64_t> pos_of(std::string_view name);
+  int32_t size() {
+    settle();
+    return static_cast<int32_t>(entries_.size());
+  }
+  // The names in the order entered.
+  std::vector<m_str::str> keys();
+
+ private:
+  struct entry {
+    size_t name_at = 0;  // the name in names_
+    uint32_t name_len = 0;
+    place where;
+    uint32_t record = 0;  // its record in records_ + 1; 0 while held by its place
+  };
+  std::string_view name_of(const entry& e) const { return std::string_view(names_).substr(e.name_at, e.name_len); }
+  static constexpr size_t none = static_cast<size_t>(-1);
+  // The number of the name's entry (the exact spelling, else unless exact_only the newest
+  // variant), or none.
+  size_t find(std::string_view name, uint32_t hash, bool exact_only) const;
+  entry& add(std::string_view name, uint32_t hash);
+  // The entry of that exact spelling, made when absent.
+  entry& entry_for(std::string_view name);
+
+  // Enters an entry number in the lookup table.
+  void place_slot(uint32_t hash, size_t k);
+
+  // The entry's record, made when absent.
+  std::unique_ptr<header_index_types::header_index>& record_of(entry& e);
+
+  std::string names_;
+  std::vector<entry> entries_;  // plain values, moved as bytes when the table grows
+  std::vector<std::unique_ptr<header_index_types::header_index>> records_;
+  size_t settled_ = 0;  // entries from here on were appended and are not looked up yet
+  // Open addressing: the entry's hash in the high half and its number + 1 in the low half;
+  // 0 for a free slot.
+  std::vector<uint64_t> slots_;
+};
 // The registry: unit number to the unit's headers.
 using registry_t = std::unordered_map<int32_t, std::unique_ptr<unit_index>>;
 // The registry; null while no header-array file has an index.
 extern std::unique_ptr<registry_t> index;
 
-// Gives the unit a new, empty index, replacing any it had; `expected` headers are
-// made room for.
-void ensure_har_file_index(int32_t unitnr, size_t expected = 0);
+// Gives the unit a new, empty index, replacing any it had.
+void ensure_har_file_index(int32_t unitnr);
+// Gives the unit the index `headers`, replacing any it had.
+void install_har_file_index(int32_t unitnr, unit_index&& headers);
 // Enters hindex in the unit's index under its header_name (an entry of the same name is
 // replaced in place) and returns the entry.
 header_index_types::header_index& add_header_to_har_file(int32_t unitnr,

@@ -451,4 +451,14 @@ read_window::~read_window() {
   if (owner_ && window().active) close_window();
 }
 
+const std::byte* window_bytes(int32_t unit, int64_t pos, int64_t n, int64_t& held) {
+  held = 0;
+  if (!windowed(unit) || n < 0 || n >= int64_t{1} << 16) return nullptr;
+  window_state& w = window();
+  int ios = unit_io::iostat_ok;
+  const std::byte* p = window_span(w, pos, n, ios);
+  if (p != nullptr) held = w.start + static_cast<int64_t>(w.buf.size()) - pos;
+  return p;
+}
+
 }  // namespace har_stream

@@ -228,4 +228,11 @@ class read_window {
  private:
   bool owner_ = false;  // false when another window was active already
 };
+
+// While a read_window of the unit lives: the bytes [pos, pos + n) of its file as the window
+// holds them (read in where it does not hold them), n below 64 KiB; `held` receives how
+// many bytes from pos the window holds (at least n). Null when the unit has no window or
+// the bytes are not all in the file. The unit's position stays; the bytes are valid until
+// the next read through the window. For walks that read many small fields in place.
+const std::byte* window_bytes(int32_t unit, int64_t pos, int64_t n, int64_t& held);
 }  // namespace har_stream

@@ -1,7 +1,7 @@
 // The record of one header of a header-array file (module header_index_types) and the
-// dictionaries of the in-memory index: a header's subheaders (dict_str_header_info,
-// owned by the header) and a file's headers (dict_str_header_index, ordered, in
-// har_files).
+// dictionaries of records: a header's subheaders (dict_str_header_info, owned by the
+// header) and headers by name (dict_str_header_index); a file's headers are indexed by
+// har_files.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/fixed_field.h"
+#include "core/state_registry.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
@@ -63,17 +66,23 @@ main_record parse_main_header(int32_t unit) {
   return m;
 }
 
-void check_consistency_v1(const main_record& m) {
-  const std::string& w = m.type_word;
-  const int32_t n = static_cast<int32_t>(m.dims.size());
+// What does not agree in the main record of an old-format header of type w with n sizes;
+// empty when all agrees.
+std::string_view consistency_problem_v1(std::string_view w, size_t n, std::string_view storage) {
   if (w == "1C" || w == "2I" || w == "2R") {
-    if (n != 2) termination::stop(termination::routine{"check_consistentcy_v1"}, "Number of dimensions on Header /= 2", termination::error_class::user);
-    if (m.storage != "FULL") termination::stop(termination::routine{"check_consistentcy_v1"}, "Storage Type /= FULL", termination::error_class::user);
+    if (n != 2) return "Number of dimensions on Header /= 2";
+    if (storage != "FULL") return "Storage Type /= FULL";
   } else {
-    if (n != 7) termination::stop(termination::routine{"check_consistentcy_v1"}, "Number of dimensions on Header /= 7", termination::error_class::user);
-    if (m.storage != "FULL" && m.storage != "SPSE") {
-      termination::stop(termination::routine{"check_consistentcy_v1"}, "Storage Type Unknown", termination::error_class::user);
-    }
+    if (n != 7) return "Number of dimensions on Header /= 7";
+    if (storage != "FULL" && storage != "SPSE") return "Storage Type Unknown";
+  }
+  return {};
+}
+
+void check_consistency_v1(const main_record& m) {
+  const std::string_view problem = consistency_problem_v1(m.type_word, m.dims.size(), m.storage);
+  if (!problem.empty()) {
+    termination::stop(termination::routine{"check_consistentcy_v1"}, problem, termination::error_class::user);
   }
 }
 
@@ -212,23 +221,28 @@ void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, cons
   if (nunique != nread) termination::stop(termination::routine{rname}, "nunique /= nread", termination::error_class::program);
 }
 
-// The data a version-1 header declares must fit in the rest of the file before anything
-// is sized by them: every string of a 1C header and every value of a full real or integer
-// array takes its bytes on file. A sparse array may declare any size.
-void check_sizes_fit_v1(int32_t unit, const main_record& m) {
+// The data a version-1 header of type w declares must fit in the `remaining` bytes after
+// its main record before anything is sized by them: every string of a 1C header and every
+// value of a full real or integer array takes its bytes on file. A sparse array may
+// declare any size. What is wrong with its sizes; empty when they fit.
+std::string_view sizes_problem_v1(std::string_view w, std::string_view storage, std::span<const int32_t> dims,
+                                  int64_t remaining) {
   int64_t need = 1;
   constexpr int64_t cap = int64_t{1} << 62;
-  for (int32_t d : m.dims) {
-    if (d < 0) read_write_error_handler::stop_damaged("parse_main_header", "E-Negative size on file");
+  for (int32_t d : dims) {
+    if (d < 0) return "E-Negative size on file";
     need = d != 0 && need > cap / d ? cap : need * d;
   }
-  if (m.type_word != "1C") {
-    if (m.storage == "SPSE") return;
+  if (w != "1C") {
+    if (storage == "SPSE") return {};
     need = need > cap / 4 ? cap : need * 4;
   }
-  if (need > har_stream::remaining(unit)) {
-    read_write_error_handler::stop_damaged("parse_main_header", "E-Sizes on file do not fit the file");
-  }
+  return need > remaining ? "E-Sizes on file do not fit the file" : std::string_view();
+}
+
+void check_sizes_fit_v1(int32_t unit, const main_record& m) {
+  const std::string_view problem = sizes_problem_v1(m.type_word, m.storage, m.dims, har_stream::remaining(unit));
+  if (!problem.empty()) read_write_error_handler::stop_damaged("parse_main_header", problem);
 }
 
 void parse_header_v1(int32_t unit, header_index* hindex, const main_record& m) {
@@ -376,6 +390,131 @@ void skip_to_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
   }
 }
 
+// --- Records read in place ----------------------------------------------------------
+// The walks that index a file read the fields of the records they pass over where the read
+// window holds them, without a call per field.
+
+// The fields of a record are little-endian.
+template <typename T>
+T field(const std::byte* at) {
+  T v;
+  std::memcpy(&v, at, sizeof(T));
+  if constexpr (std::endian::native == std::endian::big) {
+    auto* b = reinterpret_cast<unsigned char*>(&v);
+    std::reverse(b, b + sizeof(T));
+  }
+  return v;
+}
+int32_t i32_at(const std::byte* at) { return field<int32_t>(at); }
+int64_t i64_at(const std::byte* at) { return field<int64_t>(at); }
+std::string_view text_at(const std::byte* at, size_t n) { return {reinterpret_cast<const char*>(at), n}; }
+// Whether the n bytes at `at` are `text` (n = its length: compared in place, not char by char).
+template <size_t N>
+bool is_at(const std::byte* at, const char (&text)[N]) {
+  return std::memcmp(at, text, N - 1) == 0;
+}
+bool blank_at(const std::byte* at, size_t n) {
+  return n == 8 ? is_at(at, "        ") : n == 4 ? is_at(at, "    ") : fixed_field::is_blank(text_at(at, n));
+}
+
+// Longest list of sizes or friends, and longest name, taken in place.
+constexpr int32_t most_fields = 64;
+constexpr int64_t longest_name = 65000;
+
+// The bytes of the file through the unit's read window, kept between reads while the
+// window holds them.
+class file_bytes {
+ public:
+  file_bytes(int32_t unit, int64_t size) : unit_(unit), size_(size) {}
+  // The n bytes at pos; null when they are not all in the file (or the unit has no window).
+  const std::byte* at(int64_t pos, int64_t n) {
+    if (pos >= from_ && pos + n <= from_ + held_) return base_ + (pos - from_);
+    base_ = har_stream::window_bytes(unit_, pos, n, held_);
+    from_ = pos;
+    return base_;
+  }
+  int64_t size() const { return size_; }
+  // Forgets the bytes held: a read through the window by other means may have moved them.
+  void forget() { held_ = 0; }
+
+ private:
+  int32_t unit_;
+  int64_t size_;
+  const std::byte* base_ = nullptr;
+  int64_t from_ = 0;
+  int64_t held_ = 0;
+};
+
+// What the walk learns of one header.
+struct header_seen {
+  char name4[4] = {};      // the name of its name record
+  bool long_name = false;  // its full name is in `name` (else it is name4)
+  std::string name;
+  har_files::unit_index::place where;
+  std::string_view full_name() const {
+    return long_name ? std::string_view(name) : fixed_field::rtrim(std::string_view(name4, 4));
+  }
+};
+
+// The records of a DATA block from pos: whole records with a blank filler whose records to
+// come count down to 1; pos moves after them.
+bool pass_data_block(file_bytes& f, int64_t& pos, int64_t& max_rec_len) {
+  int64_t nrec = 0;  // records to come of the last record; 0 before the first
+  do {
+    const std::byte* b = f.at(pos, 20);
+    if (b == nullptr) return false;
+    const int32_t len = i32_at(b);
+    const int64_t r = i64_at(b + 12);
+    if (len < 16 || !blank_at(b + 4, 8) || r < 1 || (nrec != 0 && r != nrec - 1)) return false;
+    const std::byte* tail = f.at(pos + 4 + len, 4);
+    if (tail == nullptr || i32_at(tail) != len) return false;
+    max_rec_len = std::max<int64_t>(max_rec_len, len);
+    nrec = r;
+    pos += static_cast<int64_t>(len) + 8;
+  } while (nrec != 1);
+  return true;
+}
+
+// Moves pos over the data records of a subheader: whole records with a blank filler whose
+// records to come count down to 1, followed by the name record of the next subheader (8
+// bytes). False when the records are anything else.
+bool pass_records(file_bytes& f, int64_t& pos) {
+  int64_t nrec = 0;
+  while (true) {
+    const std::byte* b = f.at(pos, 4);
+    if (b == nullptr) return false;
+    const int32_t len = i32_at(b);
+    if (len < 0 || pos + 8 + static_cast<int64_t>(len) - 1 > f.size()) return false;
+    if (nrec == 1) return len == 8;
+    if (len < 32 || (b = f.at(pos, 20)) == nullptr || !blank_at(b + 4, 8)) return false;
+    const int64_t r = i64_at(b + 12);
+    if (r < 1 || (nrec != 0 && r != nrec - 1)) return false;
+    const std::byte* tail = f.at(pos + 4 + len, 4);
+    if (tail == nullptr || i32_at(tail) != len) return false;
+    nrec = r;
+    pos += static_cast<int64_t>(len) + 8;
+  }
+}
+
+// The single string of a full character subheader of one element ("HNAM") of sizes dims,
+// whose data record is at pos; pos moves after it. False when its record is anything else.
+bool name_in_place(file_bytes& f, int64_t& pos, std::span<const int32_t> dims, std::string& name) {
+  if (dims.size() != 1 || dims[0] != 1) return false;
+  const std::byte* b = f.at(pos, 4);
+  if (b == nullptr) return false;
+  const int32_t len = i32_at(b);
+  if (len < 36 || len > longest_name || pos + 8 + static_cast<int64_t>(len) - 1 > f.size()) return false;
+  if ((b = f.at(pos, len + 8)) == nullptr || !blank_at(b + 4, 8)) return false;
+  const int32_t m = i32_at(b + 36);
+  if (i64_at(b + 12) != 1 || i64_at(b + 20) != 1 || static_cast<int64_t>(m) + 36 != len ||
+      i32_at(b + 4 + len) != len) {
+    return false;
+  }
+  name.assign(text_at(b + 40, static_cast<size_t>(m)));
+  pos += static_cast<int64_t>(len) + 8;
+  return true;
+}
+
 // --- Indexing without describing ----------------------------------------------------
 // When a file is opened, a header is indexed by its name, position and version, reading
 // its records once and building nothing of its subheaders. Every check
@@ -383,56 +522,8 @@ void skip_to_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
 // records of subheaders other than DATA are passed over as whole records, and their
 // values are read, and checked, when the header is first asked for. A header this walk
 // does not take as it is (an old-format header that lists the elements of its sets, a
-// name subheader it cannot read at a glance, records that are not whole) is read by the full walk instead, which reports what is
-// wrong as it always did.
-
-// The single string of a full character subheader of one element ("HNAM"), read at the
-// current position; false when its record is anything else.
-bool read_name_at_a_glance(int32_t unit, const create_header_methods::subheader_records& meta, m_str::str& name) {
-  const std::span<const int32_t> dims = meta.dims();
-  if (meta.type != "c" || meta.storage == "SPSE" || dims.size() != 1 || dims[0] != 1) return false;
-  const int64_t start = har_stream::current_pos(unit);
-  har_stream::cursor c(unit);
-  const int32_t len = c.i32();
-  // Filler, records to come, count and first position, then the entry's length.
-  if (c.ios() != 0 || len < 36 || start + 8 + static_cast<int64_t>(len) - 1 > har_stream::file_size(unit)) return false;
-  if (!fixed_field::is_blank(c.text(8))) return false;
-  const int64_t nrec = c.i64();
-  const int64_t count = c.i64();
-  c.i64();
-  const int32_t m = c.i32();
-  if (c.ios() != 0 || nrec != 1 || count != 1 || static_cast<int64_t>(m) + 36 != len) return false;
-  m_str::char_to_str(name, c.text(m));
-  const int32_t len1 = c.i32();
-  return c.ios() == 0 && len1 == len;
-}
-
-// Moves over the data records of a subheader: whole records with a blank filler whose
-// records to come count down to 1, followed by the name record of the next subheader
-// (8 bytes). False when the records are anything else.
-bool pass_over_records(int32_t unit) {
-  int64_t p = har_stream::current_pos(unit);
-  const int64_t size = har_stream::file_size(unit);
-  int64_t nrec = 0;  // records to come of the last record; 0 before the first
-  while (true) {
-    har_stream::set_pos(unit, p);
-    har_stream::cursor head(unit);
-    const int32_t len = head.i32();
-    if (head.ios() != 0 || len < 0 || p + 8 + static_cast<int64_t>(len) - 1 > size) return false;
-    if (nrec == 1) {
-      har_stream::set_pos(unit, p);
-      return len == 8;
-    }
-    if (len < 32 || !fixed_field::is_blank(head.text(8))) return false;
-    const int64_t r = head.i64();
-    if (head.ios() != 0 || r < 1 || (nrec != 0 && r != nrec - 1)) return false;
-    nrec = r;
-    har_stream::set_pos(unit, p + 4 + len);
-    har_stream::cursor tail(unit);
-    if (tail.i32() != len || tail.ios() != 0) return false;
-    p += static_cast<int64_t>(len) + 8;
-  }
-}
+// name subheader it cannot read at a glance, records that are not whole) is read by the
+// full walk instead, which reports what is wrong as it always did.
 
 // The subheaders of a version-3 header, checked and passed over; false when the header
 // must be read by the full walk.
@@ -449,18 +540,145 @@ bool index_subheaders_v3(int32_t unit, header_index* hindex, create_header_metho
       continue;
     }
     create_header_methods::stored_size(unit, meta.dims(), meta.storage == "SPSE");
+    file_bytes f(unit, har_stream::file_size(unit));
+    int64_t pos = har_stream::current_pos(unit);
     if (m_str::equals_text(fixed_field::rtrim(name), "HNAM")) {
-      if (!read_name_at_a_glance(unit, meta, hindex->header_name)) return false;
-    } else if (!pass_over_records(unit)) {
+      std::string text;
+      if (meta.type != "c" || meta.storage == "SPSE" || !name_in_place(f, pos, meta.dims(), text)) return false;
+      m_str::char_to_str(hindex->header_name, text);
+    } else if (!pass_records(f, pos)) {
+      return false;
+    }
+    har_stream::set_pos(unit, pos);
+  }
+}
+
+// --- Indexing headers in place --------------------------------------------------------
+// The walk over a file of many small headers takes a header whole from the bytes in place
+// only when every check of the walk record by record passes on it (a subset of what that
+// walk accepts, with the same result); anything else (a damaged record, a layout that
+// walk takes record by record) is left to that walk, from the header's first record, which
+// reports what is wrong as it always did.
+
+// As skip_to_next_header, from pos: `next` receives the position of the next name record
+// (a record of 4 bytes), passing over any other records, or at_end is set.
+bool next_header_in_place(file_bytes& f, int64_t pos, int64_t& max_rec_len, int64_t& next, bool& at_end) {
+  while (true) {
+    const std::byte* b = f.at(pos, 4);
+    if (b == nullptr) {
+      at_end = true;
+      next = pos;
+      return true;
+    }
+    const int32_t len = i32_at(b);
+    if (len < 0 || (b = f.at(pos + 4 + len, 4)) == nullptr || i32_at(b) != len) return false;
+    max_rec_len = std::max<int64_t>(max_rec_len, len);
+    if (len == 4) {
+      at_end = false;
+      next = pos;
+      return true;
+    }
+    pos += static_cast<int64_t>(len) + 8;
+  }
+}
+
+// The header whose name record is at pos, checked and passed over: a version-3 header, or
+// an old-format one whose data records follow its main record; `next` receives where the
+// next header starts (at_end when none follows). False when the walk above must read it.
+bool index_in_place(file_bytes& f, int64_t pos, header_seen& seen, int64_t& next, bool& at_end) {
+  const std::byte* b = f.at(pos, 12);
+  if (b == nullptr || i32_at(b) != 4 || i32_at(b + 8) != 4) return false;
+  std::memcpy(seen.name4, b + 4, 4);
+  har_files::unit_index::place& where = seen.where;
+  where = {pos, 3, 0, 0};
+  seen.long_name = false;
+  // The main record: its type, and its sizes within it.
+  int64_t q = pos + 12;
+  if ((b = f.at(q, 88)) == nullptr) return false;
+  int32_t len = i32_at(b);
+  int32_t n = i32_at(b + 84);
+  if (!blank_at(b + 4, 4) || n < 0 || n > most_fields || len != 84 + 4 * n) return false;
+  if ((b = f.at(q, static_cast<int64_t>(len) + 8)) == nullptr || i32_at(b + 4 + len) != len) return false;
+  q += static_cast<int64_t>(len) + 8;
+  if (!(is_at(b + 8, "V3") || is_at(b + 8, "V4"))) {
+    // An old-format header other than one that lists the elements of its sets: its data
+    // records follow.
+    const std::string_view w = text_at(b + 8, 2), storage = text_at(b + 10, 4);
+    if (w != "1C" && w != "2I" && w != "2R" && w != "RL") return false;
+    int32_t dims[most_fields];
+    for (int32_t k = 0; k < n; ++k) dims[k] = i32_at(b + 88 + 4 * k);
+    if (!consistency_problem_v1(w, static_cast<size_t>(n), storage).empty() ||
+        !sizes_problem_v1(w, storage, std::span<const int32_t>(dims, static_cast<size_t>(n)), f.size() - q + 1).empty()) {
+      return false;
+    }
+    where.version = 1;
+    return next_header_in_place(f, q, where.max_rec_len, next, at_end);
+  }
+  // The subheaders, up to "END ".
+  while (true) {
+    if ((b = f.at(q, 16)) == nullptr || i32_at(b) != 8 || !blank_at(b + 4, 4) || i32_at(b + 12) != 8) return false;
+    // The name, kept: the next reads may move the bytes.
+    char sub_text[4];
+    std::memcpy(sub_text, b + 8, 4);
+    const std::string_view sub(sub_text, 4);
+    const std::byte* sub_bytes = reinterpret_cast<const std::byte*>(sub_text);
+    q += 16;
+    if (is_at(b + 8, "END ")) break;
+    if (is_at(b + 8, "    ")) return false;
+    // Meta record: type, transfer, storage, role, count, sizes.
+    if ((b = f.at(q, 32)) == nullptr) return false;
+    len = i32_at(b);
+    n = i32_at(b + 28);
+    if (!blank_at(b + 4, 8) || n < 0 || n > most_fields || len != 28 + 4 * n) return false;
+    if ((b = f.at(q, static_cast<int64_t>(len) + 8)) == nullptr || i32_at(b + 4 + len) != len) return false;
+    const char dtype = static_cast<char>(b[12]);
+    const bool sparse = is_at(b + 14, "SPSE");
+    int32_t sizes[most_fields];
+    for (int32_t k = 0; k < n; ++k) {
+      sizes[k] = i32_at(b + 32 + 4 * k);
+      if (sizes[k] < 0) return false;
+    }
+    const std::span<const int32_t> all(sizes, static_cast<size_t>(n));
+    q += static_cast<int64_t>(len) + 8;
+    if (!create_header_methods::declared_sizes_fit(dtype, sparse, all, f.size() - q + 1, f.size())) return false;
+    // Friends record.
+    if ((b = f.at(q, 16)) == nullptr) return false;
+    len = i32_at(b);
+    n = i32_at(b + 12);
+    if (!blank_at(b + 4, 8) || n < 0 || n > most_fields || len != 12 + 4 * n) return false;
+    if ((b = f.at(q + 4 + len, 4)) == nullptr || i32_at(b) != len) return false;
+    q += static_cast<int64_t>(len) + 8;
+    if (is_at(sub_bytes, "DATA")) {
+      if (!pass_data_block(f, q, where.max_rec_len)) return false;
+      where.data_end = q;
+      continue;
+    }
+    const std::span<const int32_t> dims = dtype == 'c' && !all.empty() ? all.subspan(1) : all;
+    if (create_header_methods::stored_elements(f.size(), dims, sparse) < 0) return false;
+    if (is_at(sub_bytes, "HNAM") || m_str::equals_text(fixed_field::rtrim(sub), "HNAM")) {
+      if (dtype != 'c' || sparse || !name_in_place(f, q, dims, seen.name)) return false;
+      seen.long_name = true;
+    } else if (!pass_records(f, q)) {
       return false;
     }
   }
+  return next_header_in_place(f, q, where.max_rec_len, next, at_end);
 }
+
+// How the index walk goes.
+struct index_settings {
+  bool in_place = true;
+  void reset() { *this = index_settings{}; }
+};
+index_settings settings;
+const state_registry::registrar reg{state_registry::rank::header_array, "read_header_methods",
+                                    [] { settings.reset(); }};
 
 // Room for the records of one header, kept from one header to the next.
 struct walk_room {
   create_header_methods::subheader_records meta;
   set_el_record set_el;
+  header_index header;
 };
 
 // Indexes the header at the current position without describing it; false (the
@@ -537,6 +755,8 @@ void describe_header(int32_t unitnr, header_index& hindex) {
   har_stream::set_pos(unitnr, keep_pos);
 }
 
+void set_index_in_place(bool in_place) { settings.in_place = in_place; }
+
 void create_har_file_index(int32_t unitnr) {
   // The walk reads many small fields: they come from a window of the file read in large
   // pieces.
@@ -544,23 +764,51 @@ void create_har_file_index(int32_t unitnr) {
   const int64_t p = har_stream::current_pos(unitnr);
   const int64_t s = har_stream::file_size(unitnr);
   har_files::ensure_har_file_index(unitnr);
-  // The headers read belong to this walk until they are entered, all at once into an
-  // index sized for them; a stop on the way frees them.
-  std::vector<std::unique_ptr<header_index>> found;
+  // The headers read belong to this walk until they are entered, all at once; a stop on
+  // the way frees them.
+  har_files::unit_index found;
+  // Room for as many headers as the file can hold (each takes at least its name record and
+  // main record), up to a bound beyond which the table grows as it fills.
+  const size_t most = static_cast<size_t>(std::clamp<int64_t>((s - p + 1) / 104, 0, int64_t{1} << 16));
+  found.reserve(most, 8 * most);
   walk_room room;
+  file_bytes bytes(unitnr, s);
+  const bool in_place = settings.in_place && har_stream::access_word(unitnr) == "STREAM";
+  header_seen seen;
+  bool last_in_place = false;
   bool at_end = p >= s;
+  int64_t start = p;  // of the next header
   while (!at_end) {
-    const int64_t start = har_stream::current_pos(unitnr);
-    found.push_back(std::make_unique<header_index>());
-    if (!index_next_header(unitnr, found.back().get(), at_end, room)) {
-      har_stream::set_pos(unitnr, start);
-      found.back() = std::make_unique<header_index>();
-      parse_next_header(unitnr, found.back().get(), at_end);
+    int64_t next = 0;
+    if (in_place && index_in_place(bytes, start, seen, next, at_end)) {
+      found.append_place(seen.full_name(), seen.where);
+      start = next;
+      last_in_place = true;
+      continue;
     }
+    last_in_place = false;
+    header_index& h = room.header;
+    h.pos = -1;
+    h.headerversion = 1;
+    h.max_rec_len = 0;
+    h.data_end = 0;
+    har_stream::set_pos(unitnr, start);
+    if (index_next_header(unitnr, &h, at_end, room)) {
+      found.append_place(h.header_name.view(), {h.pos, h.headerversion, h.max_rec_len, h.data_end});
+    } else {
+      har_stream::set_pos(unitnr, start);
+      auto whole = std::make_unique<header_index>();
+      parse_next_header(unitnr, whole.get(), at_end);
+      const m_str::str name = whole->header_name;
+      found.append(name.view(), std::move(whole));
+    }
+    bytes.forget();
+    start = har_stream::current_pos(unitnr);
   }
-  if (found.empty()) return;
-  har_files::ensure_har_file_index(unitnr, found.size());
-  for (auto& h : found) har_files::add_header_to_har_file(unitnr, std::move(h));
+  har_stream::set_pos(unitnr, start);
+  // The messages name the last header read, as after a walk record by record.
+  if (last_in_place) read_write_error_handler::set_error_info(unitnr, std::string_view(seen.name4, 4));
+  har_files::install_har_file_index(unitnr, std::move(found));
 }
 
 void read_header_data(int32_t unitnr, std::string_view header, std::optional<std::string_view> subheader) {

@@ -14,6 +14,9 @@ namespace read_header_methods {
 // position to its end, replacing any index the unit had. Headers are indexed by name,
 // position and version; their subheaders are read when first asked for.
 void create_har_file_index(int32_t unitnr);
+// Whether the index walk takes the headers it can in place, from the bytes the read window
+// holds (the default), or reads every header record by record (tests compare the two).
+void set_index_in_place(bool in_place);
 // Reads the data of the subheader ("DATA" when absent) into the memory target attached
 // to it (create_header_methods::register_header_data_obj).
 void read_header_data(int32_t unitnr, std::string_view header,

@@ -63,29 +63,39 @@ class HarTest : public ::testing::Test {
   static std::string get(const std::string& p) { return kopa_test::read_file(p); }
   // Standard output written while fn runs.
   static std::string capture(const std::function<void()>& fn) { return kopa_test::stdout_of(fn); }
-  // Runs fn, which must stop the run; returns what it printed.
-  static std::string expect_stop(const std::function<void()>& fn, int expected_code = -1) {
-    unit_io::terminal_flush();
-    ::testing::internal::CaptureStdout();
+  // What fn did: whether it stopped the run, with which exit code, and what it printed.
+  struct attempt_result {
     bool stopped = false;
     int code = 0;
+    std::string out;
+  };
+  // Runs fn, which may stop the run; the stop state is cleared afterwards.
+  static attempt_result attempt(const std::function<void()>& fn) {
+    unit_io::terminal_flush();
+    ::testing::internal::CaptureStdout();
+    attempt_result r;
     try {
       fn();
     } catch (const run_stop& s) {
-      stopped = true;
-      code = s.exit_code;
+      r.stopped = true;
+      r.code = s.exit_code;
     }
     qdsstp(false);
     qdbas1_variables.qdinternalerroroccurred = 0;
     termination::reset_for_tests();
     qd_callinfo::reset_for_tests();
     unit_io::terminal_flush();
-    std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(stopped) << "expected the run to stop; output:\n" << out;
+    r.out = ::testing::internal::GetCapturedStdout();
+    return r;
+  }
+  // Runs fn, which must stop the run; returns what it printed.
+  static std::string expect_stop(const std::function<void()>& fn, int expected_code = -1) {
+    attempt_result r = attempt(fn);
+    EXPECT_TRUE(r.stopped) << "expected the run to stop; output:\n" << r.out;
     if (expected_code >= 0) {
-      EXPECT_EQ(code, expected_code);
+      EXPECT_EQ(r.code, expected_code);
     }
-    return out;
+    return r.out;
   }
 };
 

@@ -103,3 +103,44 @@ TEST_F(HarFiles, MissingUnitsAndHeadersStop) {
   out = expect_stop([] { get_subheader_info(70, "A"); }, 4);
   EXPECT_THAT(out, HasSubstr("Subheader does not exist"));
 }
+
+TEST_F(HarFiles, HeadersAppendedInFileOrderSettleAsIfEnteredOneByOne) {
+  // A file's walk appends its headers by place, or whole; a spelling seen before takes the
+  // earlier entry's place in the listing with the later header's position and record.
+  unit_index found;
+  auto whole = [](int64_t pos) {
+    auto h = std::make_unique<header_index>();
+    h->header_name = m_str::str("FULL");
+    h->pos = pos;
+    return h;
+  };
+  found.append_place("ABCD", {1, 3, 40, 90});
+  found.append("FULL", whole(100));
+  found.append_place("abcd", {200, 1, 8, 0});
+  found.append_place("FULL", {300, 3, 16, 350});
+  found.append("ABCD", whole(400));
+  found.append_place("LAST", {500, 1, 4, 0});
+  install_har_file_index(60, std::move(found));
+  std::vector<m_str::str> names;
+  get_headers_on_file(60, names);
+  const std::vector<std::string> listed{"ABCD", "FULL", "abcd", "LAST"};
+  ASSERT_EQ(names.size(), listed.size());
+  for (std::size_t k = 0; k < listed.size(); ++k) EXPECT_EQ(names[k].view(), listed[k]);
+  const struct {
+    const char* query;
+    int64_t pos;
+  } cases[] = {{"ABCD", 400}, {"abcd", 200}, {"Abcd", 200}, {"FULL", 300}, {"last", 500}};
+  for (const auto& c : cases) {
+    int64_t pos = 0;
+    EXPECT_TRUE(file_has_header(60, c.query, std::nullopt, &pos)) << c.query;
+    EXPECT_EQ(pos, c.pos) << c.query;
+  }
+  // A header held by its place gets a record that is not yet described, with its place.
+  header_index_types::header_index* h = har_files::index->at(60)->get("FULL", true);
+  ASSERT_NE(h, nullptr);
+  EXPECT_FALSE(h->described);
+  EXPECT_EQ(h->headerversion, 3);
+  EXPECT_EQ(h->max_rec_len, 16);
+  EXPECT_EQ(h->data_end, 350);
+  EXPECT_EQ(h->header_name.view(), "FULL");
+}
