@@ -1,6 +1,7 @@
 #include "statements/set_element_reads.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,22 @@ int32_t header_size(int32_t setno, std::string& errmes) {
   }
   int32_t nread = 0;
   hahmd1(r.rdun, t.stelhd(setno), nread, errmes);
+  if (nread > 0) {
+    // Strings of no characters take no room on the file, so their count is bounded by
+    // nothing the file holds; they cannot be names either. Refused before any table is
+    // sized by that count.
+    char found = ' ';
+    int32_t numdim = 0, lenstrings = 0;
+    std::array<int64_t, 15> dims{};
+    int64_t total = 0;
+    qdbas1_procedures::tphabasicinfo basic;
+    hahmdv3(r.rdun, t.stelhd(setno), true, true, false, '?', found, numdim, dims, total, basic, lenstrings, errmes);
+    if (found == 'c' && lenstrings < 1) {
+      qd_output::qd_to_out('t', 0, "\\n  Header '", header_of(setno), "' holds ", std::to_string(nread),
+                           " strings of no characters: they cannot be element names.");
+      stop(rname, errmes, "E-Element names of length zero", error_class::user);
+    }
+  }
   if (t.stszst(setno) == "e") {
     if (nread > t.stszub(setno) && !kvinc1.runtsz) too_many(setno, nread, errmes);
     t.ssz(setno) = nread;

@@ -1,5 +1,6 @@
 // SET statements through mzst: sizes, places and names of sets read from data files, of
 // fixed sets and of sets built from others, the checks of names read from files, a second pass, size stops.
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -138,6 +139,31 @@ TEST_F(SetStatements, SizeBoundsHoldWhenSizesMayNotPassThem) {
   const auto accepted = run_statements();
   ASSERT_FALSE(accepted.stopped) << accepted.text << accepted.out;
   EXPECT_EQ(wnmzcom1::tables.ssz(2), 3);
+}
+
+// Strings of no characters take no room on the file, so a short file could claim any
+// count of them: such a header is refused before a table is sized by its count.
+TEST_F(SetStatements, NamesOfNoCharactersAreRefusedBeforeTheirCountIsUsed) {
+  const auto in = data_file("in.har", {{"IND", {"x"}}});
+  {
+    // COM by hand (the writer refuses strings of no characters): name, main record
+    // (character, full, 3 strings of length 0), one data record of 3 strings.
+    std::ofstream f(in, std::ios::binary | std::ios::app);
+    const auto i32 = [](int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    const auto record = [&](const std::string& payload) {
+      f << i32(static_cast<int32_t>(payload.size())) << payload << i32(static_cast<int32_t>(payload.size()));
+    };
+    record("COM ");
+    record("    1CFULL" + std::string(70, ' ') + i32(2) + i32(3) + i32(0));
+    record("    " + i32(1) + i32(3) + i32(3));
+  }
+  ASSERT_FALSE(prepare(three_kinds(), {in}).stopped);
+  const int32_t mmel = wnmzcom1::tables.mmel;
+  const auto r = run_statements();
+  ASSERT_TRUE(r.stopped);
+  EXPECT_THAT(r.text, HasSubstr("E-Element names of length zero"));
+  EXPECT_THAT(r.out, HasSubstr("Header 'COM' holds 3 strings of no characters: they cannot be element names.")) << r.out;
+  EXPECT_EQ(wnmzcom1::tables.mmel, mmel);
 }
 
 TEST_F(SetStatements, SizeFromAnIntegerCoefficient) {
