@@ -182,9 +182,8 @@ str str_from_re8(double r, std::optional<std::string_view> asc_form,
 str str_from_bool(bool b) { return str(b ? "True" : "False"); }
 
 real_form::real_form(std::string_view asc_form) : form_(working_format("1PG15.7E2", asc_form, {})) {
-  const auto ed = fortran_format::parse_descriptor(form_);
-  if (!ed || ed->type == fortran_format::edit_type::I) mstr_error_stop("Bad format for real (" + form_ + ")");
-  ed_ = *ed;
+  if (!fortran_format::valid_real_descriptor(form_)) mstr_error_stop("Bad format for real (" + form_ + ")");
+  ed_ = *fortran_format::parse_descriptor(form_);
 }
 
 // The field is made in a string of its own, short enough to stay off the heap. A 32-bit

@@ -23,14 +23,7 @@ constexpr int64_t line_limit = 500;  // positions a line of numbers may use
 
 enum class target { single, double_, integer };
 
-// Built by appending: GCC 12 misreads a literal + std::string here as an overlapping copy.
-std::string after(char first, std::string_view s) {
-  std::string r(1, first);
-  r += s;
-  return r;
-}
-
-std::string quoted(std::string_view s) { return after('"', s) + '"'; }
+std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::string with_commas(int64_t v) {
   std::string chr(32, ' ');
@@ -59,18 +52,18 @@ void show_error(bool terminal, std::string_view line, int64_t errpos, int64_t ws
   const std::string_view trimmed = fixed_field::rtrim(line);
   qd_output::qd_to_out('t', 0, "");
   if (terminal || (errpos <= 78 && trimmed.size() <= 79)) {
-    terminal_input::write_raw(after(' ', trimmed), errmes);
+    terminal_input::write_raw(" " + std::string(trimmed), errmes);
     std::string marker;
     for (int64_t k = 1; k < errpos; ++k) {
       const auto i = static_cast<std::size_t>(k - 1);
       marker.push_back(i < line.size() && line[i] == '\t' ? '\t' : ' ');
     }
     marker.push_back('?');
-    terminal_input::write_raw(after(' ', marker), errmes);
+    terminal_input::write_raw(" " + marker, errmes);
   } else {
     const std::string_view word = line.substr(static_cast<std::size_t>(wstart - 1),
                                               static_cast<std::size_t>(wend - wstart + 1));
-    terminal_input::write_raw(after(' ', word), errmes);
+    terminal_input::write_raw(" " + std::string(word), errmes);
     terminal_input::write_raw(std::string(static_cast<std::size_t>(std::max<int64_t>(0, wend - wstart)) + 1, ' ') + '?', errmes);
   }
   qd_output::qd_to_out('t', 0, " ", explanation);

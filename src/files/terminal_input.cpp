@@ -114,8 +114,7 @@ void terminal_input::write_raw(std::string_view text, std::string& errmes) {
   char logch = 'n';
   int32_t logun = 0;
   qdlog(logch, logun, errmes);
-  std::string line(1, ' ');  // appended: GCC 12 misreads a literal + std::string as an overlapping copy
-  line += text;
+  const std::string line = " " + std::string(text);
   if (logch != 'l') unit_io::terminal_write_line(line);
   if ((logch == 'l' || logch == 'b') && logun != 0) {
     if (unit_io::write_line(logun, line) != unit_io::iostat_ok && !fixed_field::starts_with_e(errmes)) {

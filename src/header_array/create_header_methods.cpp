@@ -370,7 +370,6 @@ void add_header_friend(int32_t unitnr, std::string_view header, const m_str::str
   qd_list_str::list_str_append(p->friends_list, friend_);
 }
 
-
 int64_t stored_size(int32_t unitnr, std::span<const int32_t> dims, bool issparse) {
   const int64_t n = stored_elements(har_stream::file_size(unitnr), dims, issparse);
   if (n < 0) {
@@ -378,7 +377,6 @@ int64_t stored_size(int32_t unitnr, std::span<const int32_t> dims, bool issparse
   }
   return n;
 }
-
 
 void store_data_from_file(int32_t unitnr, header_index* hindex, std::string_view subhead) {
   static constexpr std::string_view rname = "store_data_from_file";

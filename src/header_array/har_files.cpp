@@ -70,13 +70,10 @@ unit_index::entry& unit_index::add(std::string_view name, uint32_t hash) {
       if (slot != 0) place_slot(static_cast<uint32_t>(slot >> 32), static_cast<uint32_t>(slot) - 1);
     }
   }
-  entry& e = entries_.emplace_back();
-  e.name_at = names_.size();
-  e.name_len = static_cast<uint32_t>(name.size());
-  names_.append(name);
+  append_place(name, place{});
   place_slot(hash, entries_.size() - 1);
   settled_ = entries_.size();
-  return e;
+  return entries_.back();
 }
 
 void unit_index::append_place(std::string_view name, const place& where) {

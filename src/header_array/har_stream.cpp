@@ -104,14 +104,7 @@ int window_read(window_state& w, int64_t pos, std::span<std::byte> data) {
 
 template <typename T>
 T load(std::span<const std::byte> b, size_t at) {
-  T v{};
-  if (at + sizeof(T) <= b.size()) std::memcpy(&v, b.data() + at, sizeof(T));
-  if constexpr (std::endian::native == std::endian::big) {
-    // Header-array files are little-endian.
-    auto* p = reinterpret_cast<unsigned char*>(&v);
-    std::reverse(p, p + sizeof(T));
-  }
-  return v;
+  return at + sizeof(T) <= b.size() ? load_le<T>(b.data() + at) : T{};
 }
 
 template <typename T>

@@ -131,6 +131,18 @@ int read_pieces(int32_t unit, int64_t pos, std::span<const std::span<std::byte>>
 // its room set aside by the file system at once (a hint; nothing on the file changes).
 void reserve(int32_t unit, int64_t n);
 
+// The T stored little-endian at `at` (sizeof(T) bytes).
+template <typename T>
+T load_le(const std::byte* at) {
+  T v;
+  std::memcpy(&v, at, sizeof(T));
+  if constexpr (std::endian::native == std::endian::big) {
+    auto* p = reinterpret_cast<unsigned char*>(&v);
+    std::reverse(p, p + sizeof(T));
+  }
+  return v;
+}
+
 // Stores v little-endian at `at` (sizeof(T) bytes).
 template <typename T>
 void store_le(std::byte* at, T v) {

@@ -394,19 +394,8 @@ void skip_to_next_header(int32_t unitnr, header_index* hindex, bool& at_end) {
 // The walks that index a file read the fields of the records they pass over where the read
 // window holds them, without a call per field.
 
-// The fields of a record are little-endian.
-template <typename T>
-T field(const std::byte* at) {
-  T v;
-  std::memcpy(&v, at, sizeof(T));
-  if constexpr (std::endian::native == std::endian::big) {
-    auto* b = reinterpret_cast<unsigned char*>(&v);
-    std::reverse(b, b + sizeof(T));
-  }
-  return v;
-}
-int32_t i32_at(const std::byte* at) { return field<int32_t>(at); }
-int64_t i64_at(const std::byte* at) { return field<int64_t>(at); }
+int32_t i32_at(const std::byte* at) { return har_stream::load_le<int32_t>(at); }
+int64_t i64_at(const std::byte* at) { return har_stream::load_le<int64_t>(at); }
 std::string_view text_at(const std::byte* at, size_t n) { return {reinterpret_cast<const char*>(at), n}; }
 // Whether the n bytes at `at` are `text` (n = its length: compared in place, not char by char).
 template <size_t N>
