@@ -1,6 +1,7 @@
 #include "header_array/har_files.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/state_registry.h"
 #include "core/termination.h"
@@ -35,7 +36,32 @@ std::string coded_header_name(int32_t n) {
 }
 
 namespace {
-uint32_t blind_hash(std::string_view name) { return static_cast<uint32_t>(m_str::joaat_hash_text(name)); }
+// The eight bytes with the letters A-Z made lower case, all bytes at once: a byte has bit
+// 0x20 added when, without its top bit, it is at least 'A' and not above 'Z', and its top
+// bit is clear (no sum carries into the next byte).
+uint64_t lower_case_bytes(uint64_t w) {
+  constexpr uint64_t ones = 0x0101010101010101, tops = 0x8080808080808080;
+  const uint64_t low7 = w & ~tops;
+  const uint64_t from_a = low7 + ones * (0x80 - 'A');     // top bit set where >= 'A'
+  const uint64_t past_z = low7 + ones * (0x80 - 'Z' - 1);  // top bit set where > 'Z'
+  const uint64_t upper = from_a & ~past_z & ~w & tops;
+  return w + (upper >> 2);
+}
+
+// A hash of the name without regard to letter case (names equal but for letter case hash
+// alike), eight bytes at a time: the table is this index's own.
+uint32_t blind_hash(std::string_view name) {
+  constexpr uint64_t mult = 0x9E3779B97F4A7C15;
+  uint64_t h = name.size() * mult;
+  for (size_t at = 0; at < name.size(); at += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, name.data() + at, std::min<size_t>(8, name.size() - at));
+    h = (h ^ lower_case_bytes(w)) * mult;
+    h ^= h >> 32;
+  }
+  h *= mult;
+  return static_cast<uint32_t>(h >> 32);
+}
 }  // namespace
 
 size_t unit_index::find(std::string_view name, uint32_t hash, bool exact_only) const {
@@ -61,7 +87,7 @@ void unit_index::place_slot(uint32_t hash, size_t k) {
   slots_[i] = uint64_t{hash} << 32 | (k + 1);
 }
 
-unit_index::entry& unit_index::add(std::string_view name, uint32_t hash) {
+unit_index::entry& unit_index::add(std::string_view name) {
   // At most half of the slots taken.
   if (2 * (entries_.size() + 1) > slots_.size()) {
     std::vector<uint64_t> old(std::max<size_t>(16, 2 * slots_.size()), 0);
@@ -71,16 +97,13 @@ unit_index::entry& unit_index::add(std::string_view name, uint32_t hash) {
     }
   }
   append_place(name, place{});
-  place_slot(hash, entries_.size() - 1);
+  place_slot(entries_.back().hash, entries_.size() - 1);
   settled_ = entries_.size();
   return entries_.back();
 }
 
 void unit_index::append_place(std::string_view name, const place& where) {
-  entry& e = entries_.emplace_back();
-  e.name_at = names_.size();
-  e.name_len = static_cast<uint32_t>(name.size());
-  e.where = where;
+  entries_.push_back(entry{names_.size(), static_cast<uint32_t>(name.size()), blind_hash(name), where, 0});
   names_.append(name);
 }
 
@@ -111,19 +134,16 @@ void unit_index::settle() {
     slots_.assign(want, 0);
     settled_ = 0;
   }
-  // The hashes first, so that the slot of an entry a few ahead can be fetched early.
-  std::vector<uint32_t> hashes(entries_.size() - settled_);
-  for (size_t k = settled_; k < entries_.size(); ++k) hashes[k - settled_] = blind_hash(name_of(entries_[k]));
+  // The slot of an entry a few ahead is fetched early.
   constexpr size_t ahead = 8;
   const size_t mask = slots_.size() - 1;
   bool merged = false;
   for (size_t k = settled_; k < entries_.size(); ++k) {
-    if (k - settled_ + ahead < hashes.size()) __builtin_prefetch(&slots_[hashes[k - settled_ + ahead] & mask]);
+    if (k + ahead < entries_.size()) __builtin_prefetch(&slots_[entries_[k + ahead].hash & mask]);
     entry& e = entries_[k];
-    const uint32_t hash = hashes[k - settled_];
-    const size_t j = find(name_of(e), hash, true);
+    const size_t j = find(name_of(e), e.hash, true);
     if (j == none) {
-      place_slot(hash, k);
+      place_slot(e.hash, k);
       continue;
     }
     // A spelling entered before: that entry takes this one's place and record.
@@ -137,15 +157,14 @@ void unit_index::settle() {
   if (!merged) return;
   std::erase_if(entries_, [](const entry& e) { return e.name_len == static_cast<uint32_t>(-1); });
   std::fill(slots_.begin(), slots_.end(), 0);
-  for (size_t k = 0; k < entries_.size(); ++k) place_slot(blind_hash(name_of(entries_[k])), k);
+  for (size_t k = 0; k < entries_.size(); ++k) place_slot(entries_[k].hash, k);
   settled_ = entries_.size();
 }
 
 unit_index::entry& unit_index::entry_for(std::string_view name) {
   settle();
-  const uint32_t hash = blind_hash(name);
-  const size_t k = find(name, hash, true);
-  return k == none ? add(name, hash) : entries_[k];
+  const size_t k = find(name, blind_hash(name), true);
+  return k == none ? add(name) : entries_[k];
 }
 
 header_index& unit_index::set(std::string_view name, std::unique_ptr<header_index> h) {
