@@ -48,17 +48,42 @@ uint64_t lower_case_bytes(uint64_t w) {
   return w + (upper >> 2);
 }
 
+// Up to eight bytes of the name as one word, without a loop: names of equal length and
+// equal bytes give equal words (a short name's bytes may be taken twice).
+uint64_t bytes_at(const char* p, size_t n) {
+  uint32_t lo = 0, hi = 0;
+  if (n >= 4) {
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+  } else if (n > 0) {
+    lo = static_cast<unsigned char>(p[0]) | static_cast<uint32_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+  }
+  return uint64_t{hi} << 32 | lo;
+}
+
 // A hash of the name without regard to letter case (names equal but for letter case hash
 // alike), eight bytes at a time: the table is this index's own.
 uint32_t blind_hash(std::string_view name) {
   constexpr uint64_t mult = 0x9E3779B97F4A7C15;
-  uint64_t h = name.size() * mult;
-  for (size_t at = 0; at < name.size(); at += 8) {
+  const char* p = name.data();
+  const size_t n = name.size();
+  uint64_t h = n * mult;
+  // Whole blocks of eight, then the last eight bytes (which may overlap the blocks).
+  size_t at = 0;
+  for (; at + 8 < n; at += 8) {
     uint64_t w = 0;
-    std::memcpy(&w, name.data() + at, std::min<size_t>(8, name.size() - at));
+    std::memcpy(&w, p + at, 8);
     h = (h ^ lower_case_bytes(w)) * mult;
     h ^= h >> 32;
   }
+  const uint64_t last = n >= 8 ? [&] {
+    uint64_t w = 0;
+    std::memcpy(&w, p + n - 8, 8);
+    return w;
+  }() : bytes_at(p, n);
+  h = (h ^ lower_case_bytes(last)) * mult;
+  h ^= h >> 32;
   h *= mult;
   return static_cast<uint32_t>(h >> 32);
 }
