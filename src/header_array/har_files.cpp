@@ -166,9 +166,19 @@ void unit_index::settle() {
   for (size_t k = settled_; k < entries_.size(); ++k) {
     if (k + ahead < entries_.size()) __builtin_prefetch(&slots_[entries_[k + ahead].hash & mask]);
     entry& e = entries_[k];
-    const size_t j = find(name_of(e), e.hash, true);
+    // One probe: the entry of the same spelling, else the free slot that takes this one.
+    const std::string_view name = name_of(e);
+    size_t i = e.hash & mask, j = none;
+    for (; slots_[i] != 0; i = (i + 1) & mask) {
+      if (static_cast<uint32_t>(slots_[i] >> 32) != e.hash) continue;
+      const size_t c = static_cast<uint32_t>(slots_[i]) - 1;
+      if (name_of(entries_[c]) == name) {
+        j = c;
+        break;
+      }
+    }
     if (j == none) {
-      place_slot(e.hash, k);
+      slots_[i] = uint64_t{e.hash} << 32 | (k + 1);
       continue;
     }
     // A spelling entered before: that entry takes this one's place and record.
