@@ -170,7 +170,11 @@ TEST_F(records, set_header_data_dimension_match_and_sparsity) {
   a.data_dim = std::vector<int32_t>{3, 4};
   header_info_types::set_header_data(&h, true, a);
   EXPECT_EQ(*h.onfile_dim, (std::vector<int32_t>{3, 1, 4}));
+  // The storage of numbers is chosen at the write, from the values held then.
+  EXPECT_TRUE(h.storage_at_write);
+  header_info_types::choose_storage_for_write(h);
   EXPECT_TRUE(h.issparse);
+  EXPECT_EQ(h.in_data.nnon_zero, 1);
 
   // 4 zeros of 10 stays full; 6 of 10 is sparse; never sparse when switched off.
   struct row { int zeros; bool allowed; bool sparse; };
@@ -183,6 +187,7 @@ TEST_F(records, set_header_data_dimension_match_and_sparsity) {
     b.rdat = std::span<float>(w);
     b.data_dim = std::vector<int32_t>{10};
     header_info_types::set_header_data(&x, true, b);
+    header_info_types::choose_storage_for_write(x);
     EXPECT_EQ(x.issparse, r.sparse) << r.zeros;
     EXPECT_EQ(*x.onfile_dim, (std::vector<int32_t>{10}));
   }
