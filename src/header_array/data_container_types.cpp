@@ -162,10 +162,12 @@ bool sparse_enough(const T* array, data_container& in_data, float max_fraction, 
         dense = true;
         return false;
       }
-      // Let go as soon as the density so far says the entries would not fit (dense data
-      // at the first block): gathering them costs more than a second walk of the array.
-      if (g != nullptr && static_cast<double>(count) * static_cast<double>(n_all) >
-                              static_cast<double>(most) * static_cast<double>(walked + k + len)) {
+      // Let go once the entries pass the limit, or once a block's worth of the walk says
+      // that all of them would (dense data at the first block): gathering them costs more
+      // than a second walk of the array.
+      const int64_t seen = walked + k + len;
+      if (g != nullptr && (count > most || (seen >= block && static_cast<double>(count) * static_cast<double>(n_all) >
+                                                                 static_cast<double>(most) * static_cast<double>(seen)))) {
         *gathered = std::monostate{};
         g = nullptr;
       }

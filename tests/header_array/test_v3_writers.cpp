@@ -343,6 +343,49 @@ TEST_F(v3_writers, sparse_entries_of_long_arrays_match_an_element_walk) {
   sparse_long_array<int64_t>(*this, {int64_t{1} << 40, 5, -1, INT64_MIN});
 }
 
+// Sparse blocks written from the non-zeros gathered when the storage was chosen are the
+// blocks a walk of the array writes, byte for byte: over several records, converted where
+// the types on file and in memory differ.
+template <v3_data_blocks::kind Mem, v3_data_blocks::kind File>
+void gathered_block_is_the_walked_block(v3_writers& t) {
+  using M = v3_data_blocks::element_t<Mem>;
+  constexpr int32_t n = 500'000;  // 5,000 entries: two records
+  std::vector<M> v(n, M{});
+  for (int32_t k = 3; k < n; k += 100) v[static_cast<size_t>(k)] = static_cast<M>(k % 977) - static_cast<M>(400);
+  if constexpr (std::is_floating_point_v<M>) {
+    v[103] = std::numeric_limits<M>::quiet_NaN();
+    v[203] = -M{};  // -0: left out
+  }
+  data_container_types::data_args a;
+  if constexpr (std::is_same_v<M, float>) a.rdat = std::span<float>(v);
+  if constexpr (std::is_same_v<M, double>) a.ddat = std::span<double>(v);
+  if constexpr (std::is_same_v<M, int32_t>) a.idat = std::span<int32_t>(v);
+  if constexpr (std::is_same_v<M, int64_t>) a.qdat = std::span<int64_t>(v);
+  a.data_dim = std::vector<int32_t>{n};
+  data_container_types::data_container dc;
+  data_container_types::set_data(dc, a);
+  data_container_types::gathered_nonzeros g;
+  ASSERT_TRUE(data_container_types::choose_sparse_storage(dc, true, 0.4f, &g));
+  const auto* entries = std::get_if<data_container_types::nonzero_entries<M>>(&g);
+  ASSERT_NE(entries, nullptr);
+  v3_data_blocks::write_block<Mem, File>(unit, v, t.whole({n}), dc.nnon_zero, true);
+  const auto walked = t.fresh_bytes();
+  EXPECT_EQ(har_test::record_lengths(walked).size(), 2u);
+  v3_data_blocks::write_block_gathered<Mem, File>(unit, v, t.whole({n}), dc.nnon_zero, true, entries);
+  EXPECT_EQ(t.fresh_bytes(), walked);
+  data_container_types::data_container_destroy(dc);
+}
+
+TEST_F(v3_writers, sparse_blocks_from_gathered_entries_equal_walked_ones) {
+  using v3_data_blocks::kind;
+  gathered_block_is_the_walked_block<kind::real4, kind::real4>(*this);
+  gathered_block_is_the_walked_block<kind::real8, kind::real4>(*this);
+  gathered_block_is_the_walked_block<kind::real8, kind::real8>(*this);
+  gathered_block_is_the_walked_block<kind::int4, kind::real8>(*this);
+  gathered_block_is_the_walked_block<kind::int4, kind::int4>(*this);
+  gathered_block_is_the_walked_block<kind::int8, kind::int8>(*this);
+}
+
 TEST_F(v3_writers, wrong_nonzero_counts_and_short_arrays_stop) {
   std::vector<float> v = {1.0f, 0.0f, 2.0f, 3.0f};
   struct row {
