@@ -496,26 +496,17 @@ TEST_F(v1_records, sparse_arrays_from_gathered_entries_equal_walked_ones) {
   d[203] = -0.0;
   auto same_bytes = [&](auto& v, auto writer) {
     using M = typename std::decay_t<decltype(v)>::value_type;
-    data_container_types::data_args a;
-    if constexpr (std::is_same_v<M, float>) a.rdat = sp(v);
-    if constexpr (std::is_same_v<M, double>) a.ddat = sp(v);
-    if constexpr (std::is_same_v<M, int32_t>) a.idat = sp(v);
-    a.data_dim = std::vector<int32_t>{100, 50, 100};
-    data_container_types::data_container dc;
-    data_container_types::set_data(dc, a);
-    data_container_types::gathered_nonzeros g;
-    ASSERT_TRUE(data_container_types::choose_sparse_storage(dc, true, 0.4f, &g));
-    const auto* entries = std::get_if<data_container_types::nonzero_entries<M>>(&g);
-    ASSERT_NE(entries, nullptr);
+    const har_test::chosen_storage<M> chosen(v, {100, 50, 100});
+    ASSERT_TRUE(chosen.sparse);
+    ASSERT_NE(chosen.entries(), nullptr);
     const size_t start = bytes().size();
-    writer(unit, std::span<const M>(v), dc.index, dc.nnon_zero, true, nullptr);
+    writer(unit, std::span<const M>(v), chosen.dc.index, chosen.dc.nnon_zero, true, nullptr);
     const auto b = bytes();
     const std::vector<std::byte> walked(b.begin() + static_cast<std::ptrdiff_t>(start), b.end());
     EXPECT_EQ(har_test::record_lengths(walked).size(), 3u);  // the sparse header and two records
-    writer(unit, std::span<const M>(v), dc.index, dc.nnon_zero, true, entries);
+    writer(unit, std::span<const M>(v), chosen.dc.index, chosen.dc.nnon_zero, true, chosen.entries());
     const auto b2 = bytes();
     EXPECT_EQ(std::vector<std::byte>(b2.begin() + static_cast<std::ptrdiff_t>(b.size()), b2.end()), walked);
-    data_container_types::data_container_destroy(dc);
   };
   same_bytes(r, har_data_write_r_r::write_header_r_r_v1);
   same_bytes(d, har_data_write_d_r::write_header_d_r_v1);

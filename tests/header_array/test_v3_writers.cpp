@@ -356,24 +356,15 @@ void gathered_block_is_the_walked_block(v3_writers& t) {
     v[103] = std::numeric_limits<M>::quiet_NaN();
     v[203] = -M{};  // -0: left out
   }
-  data_container_types::data_args a;
-  if constexpr (std::is_same_v<M, float>) a.rdat = std::span<float>(v);
-  if constexpr (std::is_same_v<M, double>) a.ddat = std::span<double>(v);
-  if constexpr (std::is_same_v<M, int32_t>) a.idat = std::span<int32_t>(v);
-  if constexpr (std::is_same_v<M, int64_t>) a.qdat = std::span<int64_t>(v);
-  a.data_dim = std::vector<int32_t>{n};
-  data_container_types::data_container dc;
-  data_container_types::set_data(dc, a);
-  data_container_types::gathered_nonzeros g;
-  ASSERT_TRUE(data_container_types::choose_sparse_storage(dc, true, 0.4f, &g));
-  const auto* entries = std::get_if<data_container_types::nonzero_entries<M>>(&g);
-  ASSERT_NE(entries, nullptr);
-  v3_data_blocks::write_block<Mem, File>(unit, v, t.whole({n}), dc.nnon_zero, true);
+  const har_test::chosen_storage<M> chosen(v, {n});
+  ASSERT_TRUE(chosen.sparse);
+  ASSERT_NE(chosen.entries(), nullptr);
+  const int64_t nz = chosen.dc.nnon_zero;
+  v3_data_blocks::write_block<Mem, File>(unit, v, t.whole({n}), nz, true);
   const auto walked = t.fresh_bytes();
   EXPECT_EQ(har_test::record_lengths(walked).size(), 2u);
-  v3_data_blocks::write_block_gathered<Mem, File>(unit, v, t.whole({n}), dc.nnon_zero, true, entries);
+  v3_data_blocks::write_block_gathered<Mem, File>(unit, v, t.whole({n}), nz, true, chosen.entries());
   EXPECT_EQ(t.fresh_bytes(), walked);
-  data_container_types::data_container_destroy(dc);
 }
 
 TEST_F(v3_writers, sparse_blocks_from_gathered_entries_equal_walked_ones) {
