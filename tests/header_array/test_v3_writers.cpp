@@ -343,6 +343,40 @@ TEST_F(v3_writers, sparse_entries_of_long_arrays_match_an_element_walk) {
   sparse_long_array<int64_t>(*this, {int64_t{1} << 40, 5, -1, INT64_MIN});
 }
 
+// Sparse blocks written from the non-zeros gathered when the storage was chosen are the
+// blocks a walk of the array writes, byte for byte: over several records, converted where
+// the types on file and in memory differ.
+template <v3_data_blocks::kind Mem, v3_data_blocks::kind File>
+void gathered_block_is_the_walked_block(v3_writers& t) {
+  using M = v3_data_blocks::element_t<Mem>;
+  constexpr int32_t n = 500'000;  // 5,000 entries: two records
+  std::vector<M> v(n, M{});
+  for (int32_t k = 3; k < n; k += 100) v[static_cast<size_t>(k)] = static_cast<M>(k % 977) - static_cast<M>(400);
+  if constexpr (std::is_floating_point_v<M>) {
+    v[103] = std::numeric_limits<M>::quiet_NaN();
+    v[203] = -M{};  // -0: left out
+  }
+  const har_test::chosen_storage<M> chosen(v, {n});
+  ASSERT_TRUE(chosen.sparse);
+  ASSERT_NE(chosen.entries(), nullptr);
+  const int64_t nz = chosen.dc.nnon_zero;
+  v3_data_blocks::write_block<Mem, File>(unit, v, t.whole({n}), nz, true);
+  const auto walked = t.fresh_bytes();
+  EXPECT_EQ(har_test::record_lengths(walked).size(), 2u);
+  v3_data_blocks::write_block_gathered<Mem, File>(unit, v, t.whole({n}), nz, true, chosen.entries());
+  EXPECT_EQ(t.fresh_bytes(), walked);
+}
+
+TEST_F(v3_writers, sparse_blocks_from_gathered_entries_equal_walked_ones) {
+  using v3_data_blocks::kind;
+  gathered_block_is_the_walked_block<kind::real4, kind::real4>(*this);
+  gathered_block_is_the_walked_block<kind::real8, kind::real4>(*this);
+  gathered_block_is_the_walked_block<kind::real8, kind::real8>(*this);
+  gathered_block_is_the_walked_block<kind::int4, kind::real8>(*this);
+  gathered_block_is_the_walked_block<kind::int4, kind::int4>(*this);
+  gathered_block_is_the_walked_block<kind::int8, kind::int8>(*this);
+}
+
 TEST_F(v3_writers, wrong_nonzero_counts_and_short_arrays_stop) {
   std::vector<float> v = {1.0f, 0.0f, 2.0f, 3.0f};
   struct row {
