@@ -58,7 +58,7 @@ void write_subheader_data_v3(int32_t unitnr, header_info* hi, const data_contain
   const bool sp = hi->issparse;
   const int64_t nz = dc.nnon_zero;
   using v3_data_blocks::kind;
-  using v3_data_blocks::write_block_gathered;
+  using v3_data_blocks::write_block;
   const auto* gi = entries_of<int32_t>(g);
   const auto* gr = entries_of<float>(g);
   const auto* gd = entries_of<double>(g);
@@ -67,13 +67,13 @@ void write_subheader_data_v3(int32_t unitnr, header_info* hi, const data_contain
   if (f == 'c' && m == 's') {
     return v3_data_blocks::write_string_block(unitnr, span_of(dc.str_dat, dc.dat_size), dc.index, nz, sp, dc.c_len);
   }
-  if (f == 'i' && m == 'i') return write_block_gathered<kind::int4, kind::int4>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp, gi);
-  if (f == 'r' && m == 'i') return write_block_gathered<kind::int4, kind::real4>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp, gi);
-  if (f == 'r' && m == 'r') return write_block_gathered<kind::real4, kind::real4>(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, nz, sp, gr);
-  if (f == 'r' && m == 'd') return write_block_gathered<kind::real8, kind::real4>(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, nz, sp, gd);
-  if (f == 'd' && m == 'i') return write_block_gathered<kind::int4, kind::real8>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp, gi);
-  if (f == 'd' && m == 'r') return write_block_gathered<kind::real4, kind::real8>(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, nz, sp, gr);
-  if (f == 'd' && m == 'd') return write_block_gathered<kind::real8, kind::real8>(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, nz, sp, gd);
+  if (f == 'i' && m == 'i') return write_block<kind::int4, kind::int4>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp, gi);
+  if (f == 'r' && m == 'i') return write_block<kind::int4, kind::real4>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp, gi);
+  if (f == 'r' && m == 'r') return write_block<kind::real4, kind::real4>(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, nz, sp, gr);
+  if (f == 'r' && m == 'd') return write_block<kind::real8, kind::real4>(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, nz, sp, gd);
+  if (f == 'd' && m == 'i') return write_block<kind::int4, kind::real8>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp, gi);
+  if (f == 'd' && m == 'r') return write_block<kind::real4, kind::real8>(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, nz, sp, gr);
+  if (f == 'd' && m == 'd') return write_block<kind::real8, kind::real8>(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, nz, sp, gd);
   bad_combination("write_subheader_data_v3", std::string(1, f), m);
 }
 

@@ -272,8 +272,8 @@ void char_capacity(bool sparse, int64_t count, int64_t len, int64_t m, int64_t& 
 namespace v3_data_blocks {
 
 template <kind Mem, kind File>
-void write_block_gathered(int32_t unitnr, std::span<const element_t<Mem>> array, indexer* index, int64_t nnon_zero,
-                          bool issparse, const data_container_types::nonzero_entries<element_t<Mem>>* gathered) {
+void write_block(int32_t unitnr, std::span<const element_t<Mem>> array, indexer* index, int64_t nnon_zero,
+                 bool issparse, const data_container_types::nonzero_entries<element_t<Mem>>* gathered) {
   using F = element_t<File>;
   using M = element_t<Mem>;
   static const std::string pair = std::string(1, static_cast<char>(Mem)) + "_" + static_cast<char>(File);
@@ -284,44 +284,27 @@ void write_block_gathered(int32_t unitnr, std::span<const element_t<Mem>> array,
                  [](M v) { return har_record_util::convert<F>(v); }, gathered);
 }
 
-template <kind Mem, kind File>
-void write_block(int32_t unitnr, std::span<const element_t<Mem>> array, indexer* index, int64_t nnon_zero,
-                 bool issparse) {
-  write_block_gathered<Mem, File>(unitnr, array, index, nnon_zero, issparse, nullptr);
-}
-
-template void write_block<kind::int4, kind::real4>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool);
-template void write_block_gathered<kind::int4, kind::real4>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool,
+template void write_block<kind::int4, kind::real4>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool,
     const data_container_types::nonzero_entries<int32_t>*);
-template void write_block<kind::int4, kind::real8>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool);
-template void write_block_gathered<kind::int4, kind::real8>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool,
+template void write_block<kind::int4, kind::real8>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool,
     const data_container_types::nonzero_entries<int32_t>*);
-template void write_block<kind::int4, kind::int4>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool);
-template void write_block_gathered<kind::int4, kind::int4>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool,
+template void write_block<kind::int4, kind::int4>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool,
     const data_container_types::nonzero_entries<int32_t>*);
-template void write_block<kind::real4, kind::real8>(int32_t, std::span<const float>, indexer*, int64_t, bool);
-template void write_block_gathered<kind::real4, kind::real8>(int32_t, std::span<const float>, indexer*, int64_t, bool,
+template void write_block<kind::real4, kind::real8>(int32_t, std::span<const float>, indexer*, int64_t, bool,
     const data_container_types::nonzero_entries<float>*);
-template void write_block<kind::real4, kind::real4>(int32_t, std::span<const float>, indexer*, int64_t, bool);
-template void write_block_gathered<kind::real4, kind::real4>(int32_t, std::span<const float>, indexer*, int64_t, bool,
+template void write_block<kind::real4, kind::real4>(int32_t, std::span<const float>, indexer*, int64_t, bool,
     const data_container_types::nonzero_entries<float>*);
-template void write_block<kind::real4, kind::int4>(int32_t, std::span<const float>, indexer*, int64_t, bool);
-template void write_block_gathered<kind::real4, kind::int4>(int32_t, std::span<const float>, indexer*, int64_t, bool,
+template void write_block<kind::real4, kind::int4>(int32_t, std::span<const float>, indexer*, int64_t, bool,
     const data_container_types::nonzero_entries<float>*);
-template void write_block<kind::real8, kind::real4>(int32_t, std::span<const double>, indexer*, int64_t, bool);
-template void write_block_gathered<kind::real8, kind::real4>(int32_t, std::span<const double>, indexer*, int64_t, bool,
+template void write_block<kind::real8, kind::real4>(int32_t, std::span<const double>, indexer*, int64_t, bool,
     const data_container_types::nonzero_entries<double>*);
-template void write_block<kind::real8, kind::real8>(int32_t, std::span<const double>, indexer*, int64_t, bool);
-template void write_block_gathered<kind::real8, kind::real8>(int32_t, std::span<const double>, indexer*, int64_t, bool,
+template void write_block<kind::real8, kind::real8>(int32_t, std::span<const double>, indexer*, int64_t, bool,
     const data_container_types::nonzero_entries<double>*);
-template void write_block<kind::real8, kind::int4>(int32_t, std::span<const double>, indexer*, int64_t, bool);
-template void write_block_gathered<kind::real8, kind::int4>(int32_t, std::span<const double>, indexer*, int64_t, bool,
+template void write_block<kind::real8, kind::int4>(int32_t, std::span<const double>, indexer*, int64_t, bool,
     const data_container_types::nonzero_entries<double>*);
-template void write_block<kind::logical, kind::logical>(int32_t, std::span<const logical4>, indexer*, int64_t, bool);
-template void write_block_gathered<kind::logical, kind::logical>(int32_t, std::span<const logical4>, indexer*, int64_t, bool,
+template void write_block<kind::logical, kind::logical>(int32_t, std::span<const logical4>, indexer*, int64_t, bool,
     const data_container_types::nonzero_entries<logical4>*);
-template void write_block<kind::int8, kind::int8>(int32_t, std::span<const int64_t>, indexer*, int64_t, bool);
-template void write_block_gathered<kind::int8, kind::int8>(int32_t, std::span<const int64_t>, indexer*, int64_t, bool,
+template void write_block<kind::int8, kind::int8>(int32_t, std::span<const int64_t>, indexer*, int64_t, bool,
     const data_container_types::nonzero_entries<int64_t>*);
 
 

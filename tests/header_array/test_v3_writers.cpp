@@ -206,7 +206,7 @@ void round_trip(v3_writers& t, std::vector<M> v, W writer, R reader, std::vector
     SCOPED_TRACE(sparse);
     indexer* ix = t.whole({2, static_cast<int32_t>(v.size() / 2)});
     const int64_t at = har_stream::current_pos(unit);
-    writer(unit, std::span<const M>(v), ix, nz, sparse);
+    writer(unit, std::span<const M>(v), ix, nz, sparse, nullptr);
     t.rewind_to(at);
     std::vector<M> back(v.size());
     reader(unit, std::span<M>(back), ix, sparse);
@@ -230,7 +230,7 @@ TEST_F(v3_writers, every_pair_round_trips_full_and_sparse) {
   std::vector<int32_t> via_real = ints;
   via_real[4] = 16777216;  // 2^24 + 1 has no single real
   round_trip(*this, ints,
-             [](int32_t u, std::span<const int32_t> a, indexer* x, int64_t n, bool s) {
+             [](int32_t u, std::span<const int32_t> a, indexer* x, int64_t n, bool s, auto) {
                v3_data_blocks::write_block<v3_data_blocks::kind::int4, v3_data_blocks::kind::real4>(u, a, x, n, s);
              },
              [](int32_t u, std::span<int32_t> a, indexer* x, bool s) { v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::int4>(u, a, x, s); },
@@ -363,7 +363,7 @@ void gathered_block_is_the_walked_block(v3_writers& t) {
   v3_data_blocks::write_block<Mem, File>(unit, v, t.whole({n}), nz, true);
   const auto walked = t.fresh_bytes();
   EXPECT_EQ(har_test::record_lengths(walked).size(), 2u);
-  v3_data_blocks::write_block_gathered<Mem, File>(unit, v, t.whole({n}), nz, true, chosen.entries());
+  v3_data_blocks::write_block<Mem, File>(unit, v, t.whole({n}), nz, true, chosen.entries());
   EXPECT_EQ(t.fresh_bytes(), walked);
 }
 
