@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/termination.h"
+#include "header_array/har_record_util.h"
 
 namespace data_container_types {
 
@@ -116,34 +117,78 @@ void compute_data_sparsity(data_container& in_data) {
   in_data.sparsity = sparsity_of(in_data.nnon_zero, in_data);
 }
 
+int64_t gather_limit(int64_t elements, int64_t element_bytes) {
+  constexpr int64_t most = int64_t{256} << 20;
+  return std::min(elements * element_bytes / 2, most);
+}
+
 namespace {
 
 // Counts along the walk a block at a time until the data are known to be too dense for
 // sparse storage (the sparsity only falls as the count rises); gives whether they are not.
+// With `gathered`, the non-zeros are gathered as they are counted while all of them look
+// likely to fit in gather_limit; else they are let go and only the count goes on.
 template <typename T>
-bool sparse_enough(const T* array, data_container& in_data, float max_fraction) {
+bool sparse_enough(const T* array, data_container& in_data, float max_fraction, gathered_nonzeros* gathered) {
   constexpr int64_t block = int64_t{1} << 16;
+  constexpr int64_t entry_bytes = 8 + static_cast<int64_t>(sizeof(T));
+  nonzero_entries<T>* g = gathered != nullptr ? &gathered->emplace<nonzero_entries<T>>() : nullptr;
+  const int64_t n_all = in_data.data_dim ? product_of_dims(*in_data.data_dim) : 1;
+  const int64_t most = gather_limit(n_all, static_cast<int64_t>(sizeof(T))) / entry_bytes;
   int64_t count = 0;
+  int64_t walked = 0;  // elements of the walk before the current run
   bool dense = false;
+  // The non-zeros of a[0, len), the block that starts at walk ordinal first, added to g.
+  auto gather = [&g](const T* a, int64_t len, int64_t first) {
+    const size_t had = g->ordinal.size();
+    if (g->ordinal.capacity() < had + static_cast<size_t>(len)) {
+      const size_t room = std::max(had + static_cast<size_t>(len), 2 * g->ordinal.capacity());
+      g->ordinal.reserve(room);
+      g->value.reserve(room);
+    }
+    har_record_util::for_each_nonzero(a, len, [&](int64_t j) {
+      g->ordinal.push_back(first + j);
+      g->value.push_back(a[j]);
+      return true;
+    });
+    return static_cast<int64_t>(g->ordinal.size() - had);
+  };
   indexing_types::walk_runs(*in_data.index, [&](int64_t p, int64_t n) {
     for (int64_t k = 0; k < n; k += block) {
-      count += nonzero_in_run(array + (p - 1 + k), std::min(block, n - k));
+      const T* a = array + (p - 1 + k);
+      const int64_t len = std::min(block, n - k);
+      count += g != nullptr ? gather(a, len, walked + k + 1) : nonzero_in_run(a, len);
       if (sparsity_of(count, in_data) <= max_fraction) {
         dense = true;
         return false;
       }
+      // Let go once the entries pass the limit, or once a block's worth of the walk says
+      // that all of them would (dense data at the first block): gathering them costs more
+      // than a second walk of the array.
+      const int64_t seen = walked + k + len;
+      if (g != nullptr && (count > most || (seen >= block && static_cast<double>(count) * static_cast<double>(n_all) >
+                                                                 static_cast<double>(most) * static_cast<double>(seen)))) {
+        *gathered = std::monostate{};
+        g = nullptr;
+      }
     }
+    walked += n;
     return true;
   });
   indexing_types::indexer_restart(in_data.index);
-  if (dense) return false;
+  if (dense) {
+    if (gathered != nullptr) *gathered = std::monostate{};
+    return false;
+  }
   in_data.nnon_zero = count;
   in_data.sparsity = sparsity_of(count, in_data);
   return in_data.sparsity > max_fraction;
 }
 }  // namespace
 
-bool choose_sparse_storage(data_container& in_data, bool may_be_sparse, float max_fraction) {
+bool choose_sparse_storage(data_container& in_data, bool may_be_sparse, float max_fraction,
+                           gathered_nonzeros* gathered) {
+  if (gathered != nullptr) *gathered = std::monostate{};
   const char t = in_data.thisdata;
   if (t == 'c' || t == 's' || (may_be_sparse && in_data.index == nullptr)) {
     compute_data_sparsity(in_data);
@@ -151,11 +196,11 @@ bool choose_sparse_storage(data_container& in_data, bool may_be_sparse, float ma
   }
   if (!may_be_sparse) return false;
   switch (t) {
-    case 'r': return sparse_enough(in_data.r_dat, in_data, max_fraction);
-    case 'd': return sparse_enough(in_data.d_dat, in_data, max_fraction);
-    case 'i': return sparse_enough(in_data.i_dat, in_data, max_fraction);
-    case 'q': return sparse_enough(in_data.q_dat, in_data, max_fraction);
-    case 'l': return sparse_enough(in_data.l_dat, in_data, max_fraction);
+    case 'r': return sparse_enough(in_data.r_dat, in_data, max_fraction, gathered);
+    case 'd': return sparse_enough(in_data.d_dat, in_data, max_fraction, gathered);
+    case 'i': return sparse_enough(in_data.i_dat, in_data, max_fraction, gathered);
+    case 'q': return sparse_enough(in_data.q_dat, in_data, max_fraction, gathered);
+    case 'l': return sparse_enough(in_data.l_dat, in_data, max_fraction, gathered);
     default:
       compute_data_sparsity(in_data);
       return in_data.sparsity > max_fraction;

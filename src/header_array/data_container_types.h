@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <variant>
 #include <vector>
 
 #include "core/m_str.h"
@@ -63,12 +64,32 @@ std::span<T> owned_array(std::size_t n, std::shared_ptr<void>& owner) {
 void set_data(data_container& in_data, const data_args& args);
 void data_container_destroy(data_container& dat);
 void compute_data_sparsity(data_container& in_data);
+
+// The non-zero elements of an array in the order of its walk: their walk ordinals
+// (1-based) and values, gathered while they are counted so that a sparse write need not
+// walk the array a second time.
+template <typename T>
+struct nonzero_entries {
+  std::vector<int64_t> ordinal;
+  std::vector<T> value;
+};
+// Entries by the element type in memory (logical data are 32-bit integers); empty when
+// none were gathered.
+using gathered_nonzeros = std::variant<std::monostate, nonzero_entries<float>, nonzero_entries<double>,
+                                       nonzero_entries<int32_t>, nonzero_entries<int64_t>>;
+// The most memory the gathered entries of an array of `elements` elements of
+// `element_bytes` each may take: half the array's bytes, and never more than 256 MiB.
+// Past it the entries are let go and the writer walks the array again.
+int64_t gather_limit(int64_t elements, int64_t element_bytes);
+
 // Whether the data are stored sparse: sparse storage allowed (`may_be_sparse`) and the
 // sparsity above max_fraction. Numbers are counted only when sparse storage is allowed,
 // and only until the answer is known; nnon_zero and sparsity are exact when the answer is
 // yes (what the sparse writers use). Character data are always measured in full (their
-// string length comes from it).
-bool choose_sparse_storage(data_container& in_data, bool may_be_sparse, float max_fraction);
+// string length comes from it). With `gathered`, the non-zeros of numeric data chosen
+// sparse come back in it when they fit in gather_limit (else it is left empty).
+bool choose_sparse_storage(data_container& in_data, bool may_be_sparse, float max_fraction,
+                           gathered_nonzeros* gathered = nullptr);
 void copy_data_if_possible(const data_container& datain, data_container& dataout);
 
 // Elements of a[0, n) that are not zero, in a loop the compiler vectorises.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/termination.h"
@@ -42,8 +43,15 @@ std::span<const T> span_of(const T* p, int64_t n) {
   termination::stop(termination::routine{rname}, "Bad combination '" + std::string(onfile) + "' '" + std::string(1, inmem) + "'", termination::error_class::program);
 }
 
-// The data records of a version-3 subheader by the type on file and the type in memory.
-void write_subheader_data_v3(int32_t unitnr, header_info* hi) {
+// The entries of type T gathered when the storage was chosen, or null.
+template <typename T>
+const data_container_types::nonzero_entries<T>* entries_of(const data_container_types::gathered_nonzeros& g) {
+  return std::get_if<data_container_types::nonzero_entries<T>>(&g);
+}
+
+// The data records of a version-3 subheader by the type on file and the type in memory;
+// sparse ones from the non-zeros gathered when there are some.
+void write_subheader_data_v3(int32_t unitnr, header_info* hi, const data_container_types::gathered_nonzeros& g) {
   const auto& dc = hi->in_data;
   const char f = hi->data_type;
   const char m = dc.thisdata;
@@ -51,18 +59,21 @@ void write_subheader_data_v3(int32_t unitnr, header_info* hi) {
   const int64_t nz = dc.nnon_zero;
   using v3_data_blocks::kind;
   using v3_data_blocks::write_block;
+  const auto* gi = entries_of<int32_t>(g);
+  const auto* gr = entries_of<float>(g);
+  const auto* gd = entries_of<double>(g);
   if (f == 'v') return;
   if (f == 'c' && m == 'c') return v3_data_blocks::write_char_block(unitnr, span_of(dc.c_dat, dc.dat_size), dc.index, nz, sp);
   if (f == 'c' && m == 's') {
     return v3_data_blocks::write_string_block(unitnr, span_of(dc.str_dat, dc.dat_size), dc.index, nz, sp, dc.c_len);
   }
-  if (f == 'i' && m == 'i') return write_block<kind::int4, kind::int4>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp);
-  if (f == 'r' && m == 'i') return write_block<kind::int4, kind::real4>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp);
-  if (f == 'r' && m == 'r') return write_block<kind::real4, kind::real4>(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, nz, sp);
-  if (f == 'r' && m == 'd') return write_block<kind::real8, kind::real4>(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, nz, sp);
-  if (f == 'd' && m == 'i') return write_block<kind::int4, kind::real8>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp);
-  if (f == 'd' && m == 'r') return write_block<kind::real4, kind::real8>(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, nz, sp);
-  if (f == 'd' && m == 'd') return write_block<kind::real8, kind::real8>(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, nz, sp);
+  if (f == 'i' && m == 'i') return write_block<kind::int4, kind::int4>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp, gi);
+  if (f == 'r' && m == 'i') return write_block<kind::int4, kind::real4>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp, gi);
+  if (f == 'r' && m == 'r') return write_block<kind::real4, kind::real4>(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, nz, sp, gr);
+  if (f == 'r' && m == 'd') return write_block<kind::real8, kind::real4>(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, nz, sp, gd);
+  if (f == 'd' && m == 'i') return write_block<kind::int4, kind::real8>(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, nz, sp, gi);
+  if (f == 'd' && m == 'r') return write_block<kind::real4, kind::real8>(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, nz, sp, gr);
+  if (f == 'd' && m == 'd') return write_block<kind::real8, kind::real8>(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, nz, sp, gd);
   bad_combination("write_subheader_data_v3", std::string(1, f), m);
 }
 
@@ -77,6 +88,8 @@ void write_header_v3(int32_t unitnr, header_index* h) {
     b.clear();
     b.chars("", 4).chars(name.view(), 4);
     write_rec(unitnr, b, "write_subheader_v3", 1);
+    // The storage of numbers is chosen now, from the values they hold at the write.
+    const data_container_types::gathered_nonzeros gathered = header_info_types::choose_storage_for_write(*hi);
     const auto& dc = hi->in_data;
     const std::vector<int32_t> dims = dc.data_dim.value_or(std::vector<int32_t>{});
     const bool chars = hi->data_type == 'c' || hi->data_type == 's';
@@ -96,7 +109,7 @@ void write_header_v3(int32_t unitnr, header_index* h) {
     for (int32_t k = 1; k <= nf; ++k) b.chars(qd_list_str::list_str_get(hi->friends_list, k).view(), 4);
     write_rec(unitnr, b, "write_subheader_v3", 3);
     set_hinfo_data_onfile(unitnr, hi);
-    write_subheader_data_v3(unitnr, hi);
+    write_subheader_data_v3(unitnr, hi, gathered);
   }
   b.clear();
   b.chars("", 4).chars("END ", 4);
@@ -191,6 +204,7 @@ void write_header_v1(int32_t unitnr, header_index* h, header_info* data) {
   std::copy(dd.begin(), dd.end(), sizes.begin());
   std::string code;
   std::string storage = "FULL";
+  data_container_types::gathered_nonzeros gathered;
   int32_t nd = 2;
   const bool chars = data->data_type == 'c' || data->data_type == 's';
   if (chars) {
@@ -211,6 +225,8 @@ void write_header_v1(int32_t unitnr, header_index* h, header_info* data) {
     }
     if (code != "2R") {
       nd = max_v1_dims;
+      // The storage of numbers is chosen now, from the values they hold at the write.
+      gathered = header_info_types::choose_storage_for_write(*data);
       if (data->issparse) storage = "SPSE";
     } else {
       sizes.resize(2);
@@ -235,9 +251,15 @@ void write_header_v1(int32_t unitnr, header_index* h, header_info* data) {
   if (code == "2I") return putheaders_v1::write_header_2i(unitnr, data, h->max_rec_len);
   if (code == "2R") return putheaders_v1::write_header_2r(unitnr, data, h->max_rec_len);
   switch (dc.thisdata) {
-    case 'i': return har_data_write_i_r::write_header_i_r_v1(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, dc.nnon_zero, data->issparse);
-    case 'r': return har_data_write_r_r::write_header_r_r_v1(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, dc.nnon_zero, data->issparse);
-    case 'd': return har_data_write_d_r::write_header_d_r_v1(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, dc.nnon_zero, data->issparse);
+    case 'i':
+      return har_data_write_i_r::write_header_i_r_v1(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, dc.nnon_zero,
+                                                     data->issparse, entries_of<int32_t>(gathered));
+    case 'r':
+      return har_data_write_r_r::write_header_r_r_v1(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, dc.nnon_zero,
+                                                     data->issparse, entries_of<float>(gathered));
+    case 'd':
+      return har_data_write_d_r::write_header_d_r_v1(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, dc.nnon_zero,
+                                                     data->issparse, entries_of<double>(gathered));
     default: return bad_combination("write_data_v1", "r", dc.thisdata);
   }
 }

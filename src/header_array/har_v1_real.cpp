@@ -82,9 +82,10 @@ void put_record(int32_t unit, const record_builder& b, std::string_view caller, 
   read_write_error_handler::check_write(caller, line, har_stream::write_framed(unit, b.payload()));
 }
 
+// Sparse storage takes its entries from `gathered` when given, else from a walk of the array.
 template <typename M, typename Conv>
 void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nnon_zero, bool issparse,
-              Conv conv, const v1_names& nm) {
+              Conv conv, const v1_names& nm, const data_container_types::nonzero_entries<M>* gathered) {
   if (index == nullptr) return;
   har_record_util::require_walk_inside(*index, static_cast<int64_t>(array.size()), nm.top);
   if (!issparse) {
@@ -156,6 +157,7 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
     if (total != count) termination::stop(termination::routine{nm.full}, "Total output /= WriteSize", termination::error_class::program);
     if (to_come != 0) termination::stop(termination::routine{nm.full}, "Nrec /= 0 at end of write", termination::error_class::program);
   } else {
+    if (gathered != nullptr) nnon_zero = static_cast<int64_t>(gathered->ordinal.size());
     const int64_t m = std::max<int64_t>(1, std::min<int64_t>(nnon_zero, mmrlr / 2 - 4));
     int64_t nrec = std::max<int64_t>(1, (nnon_zero - 1) / m + 1);
     record_builder h;
@@ -180,17 +182,25 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
       outpos.clear();
       outvec.clear();
     };
-    indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
-      const M* a = array.data() + (p - 1);
-      har_record_util::for_each_nonzero(a, run, [&](int64_t j) {
-        outpos.push_back(static_cast<int32_t>(e + j + 1));
-        outvec.push_back(conv(a[j]));
+    if (gathered != nullptr) {
+      for (size_t k = 0; k < gathered->ordinal.size(); ++k) {
+        outpos.push_back(static_cast<int32_t>(gathered->ordinal[k]));
+        outvec.push_back(conv(gathered->value[k]));
         if (static_cast<int64_t>(outpos.size()) == m) flush();
+      }
+    } else {
+      indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
+        const M* a = array.data() + (p - 1);
+        har_record_util::for_each_nonzero(a, run, [&](int64_t j) {
+          outpos.push_back(static_cast<int32_t>(e + j + 1));
+          outvec.push_back(conv(a[j]));
+          if (static_cast<int64_t>(outpos.size()) == m) flush();
+          return true;
+        });
+        e += run;
         return true;
       });
-      e += run;
-      return true;
-    });
+    }
     if (!outpos.empty() || nnon_zero == 0) flush();
     read_write_error_handler::check_write(nm.sparse, 532, sink.flush());
     if (total != nnon_zero) termination::stop(termination::routine{nm.sparse}, "Total output /= WriteSize", termination::error_class::program);
@@ -336,17 +346,17 @@ v1_names reader_names(const std::string& pair) {
 
 namespace har_data_write_i_r {
 void write_header_i_r_v1(int32_t unitnr, std::span<const int32_t> array, indexer* index, int64_t nnon_zero,
-                         bool issparse) {
+                         bool issparse, const data_container_types::nonzero_entries<int32_t>* gathered) {
   static const v1_names nm = writer_names("i_r");
-  write_v1(unitnr, array, index, nnon_zero, issparse, [](int32_t v) { return static_cast<float>(v); }, nm);
+  write_v1(unitnr, array, index, nnon_zero, issparse, [](int32_t v) { return static_cast<float>(v); }, nm, gathered);
 }
 }  // namespace har_data_write_i_r
 
 namespace har_data_write_r_r {
 void write_header_r_r_v1(int32_t unitnr, std::span<const float> array, indexer* index, int64_t nnon_zero,
-                         bool issparse) {
+                         bool issparse, const data_container_types::nonzero_entries<float>* gathered) {
   static const v1_names nm = writer_names("r_r");
-  write_v1(unitnr, array, index, nnon_zero, issparse, [](float v) { return v; }, nm);
+  write_v1(unitnr, array, index, nnon_zero, issparse, [](float v) { return v; }, nm, gathered);
 }
 void read_header_r_r_v1(int32_t unitnr, std::span<float> array, indexer* index, bool issparse) {
   static const v1_names nm = reader_names("r_r");
@@ -357,9 +367,9 @@ void read_header_r_r_v1(int32_t unitnr, std::span<float> array, indexer* index, 
 
 namespace har_data_write_d_r {
 void write_header_d_r_v1(int32_t unitnr, std::span<const double> array, indexer* index, int64_t nnon_zero,
-                         bool issparse) {
+                         bool issparse, const data_container_types::nonzero_entries<double>* gathered) {
   static const v1_names nm = writer_names("d_r");
-  write_v1(unitnr, array, index, nnon_zero, issparse, [](double v) { return har_record_util::to_single(v); }, nm);
+  write_v1(unitnr, array, index, nnon_zero, issparse, [](double v) { return har_record_util::to_single(v); }, nm, gathered);
 }
 }  // namespace har_data_write_d_r
 

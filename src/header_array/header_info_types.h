@@ -27,6 +27,9 @@ struct header_info {
   char data_type = ' ';     // c d i r l q, v (no data)
   char transfer_type = 't';
   bool issparse = false;
+  // Numeric data set for writing: their storage is chosen when they are written, from the
+  // values they hold then (choose_storage_for_write).
+  bool storage_at_write = false;
   int32_t onfile_clen = 0;
   std::optional<std::vector<int32_t>> onfile_dim;
   std::string onfile_storage = "    ";  // 4 characters
@@ -48,8 +51,13 @@ struct info_args {
 };
 void set_header_info(header_info& hinfo, const info_args& args);
 // Attaches data (as data_container_types::set_data), checks the dimensions against those
-// on file and, when has_data, decides sparse storage.
+// on file and, when has_data, decides sparse storage: at once for character data, at the
+// write for numbers (their count then also gathers what a sparse write needs, in one walk).
 void set_header_data(header_info* hinfo, bool has_data, const data_container_types::data_args& args);
+// Chooses the storage of data whose choice waits for the write (issparse, and nnon_zero
+// when sparse) by the run's sparse settings; gives the non-zeros when they were gathered.
+// Data whose storage is known already are left as they are.
+data_container_types::gathered_nonzeros choose_storage_for_write(header_info& hinfo);
 
 }  // namespace header_info_types
 

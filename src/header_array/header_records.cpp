@@ -29,6 +29,7 @@ std::unique_ptr<header_info> header_info_copy(const header_info& in) {
   auto out = std::make_unique<header_info>();
   out->data_type = in.data_type;
   out->issparse = in.issparse;
+  out->storage_at_write = in.storage_at_write;
   out->onfile_storage = in.onfile_storage;
   out->onfile_dtype = in.onfile_dtype;
   out->role = m_str::str_from_str(in.role);
@@ -89,10 +90,24 @@ void set_header_data(header_info* hinfo, bool has_data, const data_container_typ
   } else {
     hinfo->onfile_dim = mem;
   }
-  if (has_data) {
+  if (!has_data) return;
+  const char t = hinfo->in_data.thisdata;
+  hinfo->storage_at_write = t == 'r' || t == 'd' || t == 'i' || t == 'q' || t == 'l';
+  if (hinfo->storage_at_write) {
+    hinfo->issparse = false;
+  } else {
     hinfo->issparse = data_container_types::choose_sparse_storage(
         hinfo->in_data, qdbas1_variables.writesparseha, qdbas1_variables.sparsehamaxfraction);
   }
+}
+
+data_container_types::gathered_nonzeros choose_storage_for_write(header_info& hinfo) {
+  data_container_types::gathered_nonzeros g;
+  if (!hinfo.storage_at_write) return g;
+  hinfo.storage_at_write = false;
+  hinfo.issparse = data_container_types::choose_sparse_storage(
+      hinfo.in_data, qdbas1_variables.writesparseha, qdbas1_variables.sparsehamaxfraction, &g);
+  return g;
 }
 
 }  // namespace header_info_types

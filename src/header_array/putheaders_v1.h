@@ -45,20 +45,24 @@ void compute_appropriate_slice(int32_t acdim, std::span<const int64_t> numtousea
 
 }  // namespace har_data_write_methods
 
-// RE and RL data records.
+// RE and RL data records; sparse ones from `gathered` when given (nnon_zero is then its
+// number of entries), else from a walk of the array.
 namespace har_data_write_i_r {
 void write_header_i_r_v1(int32_t unitnr, std::span<const int32_t> array, indexing_types::indexer* index,
-                         int64_t nnon_zero, bool issparse);
+                         int64_t nnon_zero, bool issparse,
+                         const data_container_types::nonzero_entries<int32_t>* gathered = nullptr);
 }
 namespace har_data_write_r_r {
 void write_header_r_r_v1(int32_t unitnr, std::span<const float> array, indexing_types::indexer* index,
-                         int64_t nnon_zero, bool issparse);
+                         int64_t nnon_zero, bool issparse,
+                         const data_container_types::nonzero_entries<float>* gathered = nullptr);
 void read_header_r_r_v1(int32_t unitnr, std::span<float> array, indexing_types::indexer* index,
                         bool issparse);
 }
 namespace har_data_write_d_r {
 void write_header_d_r_v1(int32_t unitnr, std::span<const double> array, indexing_types::indexer* index,
-                         int64_t nnon_zero, bool issparse);
+                         int64_t nnon_zero, bool issparse,
+                         const data_container_types::nonzero_entries<double>* gathered = nullptr);
 }
 namespace har_data_write_r_d {
 void read_header_r_d_v1(int32_t unitnr, std::span<double> array, indexing_types::indexer* index,

@@ -58,9 +58,12 @@ struct writer_names {
 };
 
 // The block of a numeric array: M the type in memory, F the type on file.
+// Sparse storage takes its entries from `gathered` when given (they were found when the
+// storage was chosen), else from a walk of the array.
 template <typename F, typename M, typename Conv>
 void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t nnon_zero, bool issparse,
-                 const char* key, const writer_names& nm, Conv conv) {
+                 const char* key, const writer_names& nm, Conv conv,
+                 const data_container_types::nonzero_entries<M>* gathered) {
   // Narrowing conversions may raise flags that belong to the model's arithmetic.
   qd_arith::runtime_fp_scope fp_scope;
   const int64_t m = record_limit(key);
@@ -68,6 +71,9 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
   require_walk(index, static_cast<int64_t>(array.size()), caller);
   const int32_t walk_line = index->nmemcontdim > 0 ? line_run : line_element;
   int64_t expected = 0, maxwrt = 0, nrec = 0;
+  if (issparse && gathered != nullptr) {
+    nnon_zero = static_cast<int64_t>(gathered->ordinal.size());
+  }
   if (issparse) {
     expected = nnon_zero;
     maxwrt = std::max<int64_t>(std::min(expected, m / 2 - 4), 1);
@@ -93,13 +99,16 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
     std::byte* pos_at = nullptr;
     std::byte* val_at = nullptr;
     int64_t n = 0, filled = 0;
-    auto open_record = [&] {
+    auto begin_record = [&] {
       n = std::min(maxwrt, expected - total);
       sink.begin(32 + n * static_cast<int64_t>(8 + sizeof(F)));
       sink.blanks(8);
       sink.i64(nrec);
       sink.i64(n);
       sink.i64(total + 1);
+    };
+    auto open_record = [&] {
+      begin_record();
       pos_at = sink.room(static_cast<size_t>(n) * (8 + sizeof(F)));
       val_at = pos_at + static_cast<size_t>(n) * 8;
       filled = 0;
@@ -112,7 +121,6 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
       pos_at = nullptr;
     };
     bool overrun = false;  // more non-zeros than counted
-    if (expected > 0) open_record();
     // The entry of the non-zero v at walk ordinal e (1-based); false when there are more
     // non-zeros than counted.
     auto put = [&](int64_t e, M v) {
@@ -128,12 +136,24 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
       if (++filled == n) close_record(n == maxwrt ? walk_line : line_last);
       return true;
     };
-    indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
-      const M* a = array.data() + (p - 1);
-      if (!har_record_util::for_each_nonzero(a, run, [&](int64_t j) { return put(ipos + j + 1, a[j]); })) return false;
-      ipos += run;
-      return true;
-    });
+    if (gathered != nullptr) {
+      // Whole records from the gathered entries: their ordinals and values go out in place
+      // (converted where the types differ).
+      while (total < expected) {
+        begin_record();
+        sink.values_in_place(gathered->ordinal.data() + total, static_cast<size_t>(n));
+        sink.values_as<F>(gathered->value.data() + total, static_cast<size_t>(n), conv);
+        close_record(n == maxwrt ? walk_line : line_last);
+      }
+    } else {
+      if (expected > 0) open_record();
+      indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
+        const M* a = array.data() + (p - 1);
+        if (!har_record_util::for_each_nonzero(a, run, [&](int64_t j) { return put(ipos + j + 1, a[j]); })) return false;
+        ipos += run;
+        return true;
+      });
+    }
     if (expected == 0) {
       open_record();
       close_record(line_last);
@@ -253,7 +273,7 @@ namespace v3_data_blocks {
 
 template <kind Mem, kind File>
 void write_block(int32_t unitnr, std::span<const element_t<Mem>> array, indexer* index, int64_t nnon_zero,
-                 bool issparse) {
+                 bool issparse, const data_container_types::nonzero_entries<element_t<Mem>>* gathered) {
   using F = element_t<File>;
   using M = element_t<Mem>;
   static const std::string pair = std::string(1, static_cast<char>(Mem)) + "_" + static_cast<char>(File);
@@ -261,20 +281,31 @@ void write_block(int32_t unitnr, std::span<const element_t<Mem>> array, indexer*
   // Record lengths of integer blocks have their own limit.
   constexpr bool integers = File == kind::int4 || File == kind::logical || File == kind::int8;
   write_typed<F>(unitnr, array, index, nnon_zero, issparse, integers ? "mmrli" : "mmrlr", nm,
-                 [](M v) { return har_record_util::convert<F>(v); });
+                 [](M v) { return har_record_util::convert<F>(v); }, gathered);
 }
 
-template void write_block<kind::int4, kind::real4>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool);
-template void write_block<kind::int4, kind::real8>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool);
-template void write_block<kind::int4, kind::int4>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool);
-template void write_block<kind::real4, kind::real8>(int32_t, std::span<const float>, indexer*, int64_t, bool);
-template void write_block<kind::real4, kind::real4>(int32_t, std::span<const float>, indexer*, int64_t, bool);
-template void write_block<kind::real4, kind::int4>(int32_t, std::span<const float>, indexer*, int64_t, bool);
-template void write_block<kind::real8, kind::real4>(int32_t, std::span<const double>, indexer*, int64_t, bool);
-template void write_block<kind::real8, kind::real8>(int32_t, std::span<const double>, indexer*, int64_t, bool);
-template void write_block<kind::real8, kind::int4>(int32_t, std::span<const double>, indexer*, int64_t, bool);
-template void write_block<kind::logical, kind::logical>(int32_t, std::span<const logical4>, indexer*, int64_t, bool);
-template void write_block<kind::int8, kind::int8>(int32_t, std::span<const int64_t>, indexer*, int64_t, bool);
+template void write_block<kind::int4, kind::real4>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool,
+    const data_container_types::nonzero_entries<int32_t>*);
+template void write_block<kind::int4, kind::real8>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool,
+    const data_container_types::nonzero_entries<int32_t>*);
+template void write_block<kind::int4, kind::int4>(int32_t, std::span<const int32_t>, indexer*, int64_t, bool,
+    const data_container_types::nonzero_entries<int32_t>*);
+template void write_block<kind::real4, kind::real8>(int32_t, std::span<const float>, indexer*, int64_t, bool,
+    const data_container_types::nonzero_entries<float>*);
+template void write_block<kind::real4, kind::real4>(int32_t, std::span<const float>, indexer*, int64_t, bool,
+    const data_container_types::nonzero_entries<float>*);
+template void write_block<kind::real4, kind::int4>(int32_t, std::span<const float>, indexer*, int64_t, bool,
+    const data_container_types::nonzero_entries<float>*);
+template void write_block<kind::real8, kind::real4>(int32_t, std::span<const double>, indexer*, int64_t, bool,
+    const data_container_types::nonzero_entries<double>*);
+template void write_block<kind::real8, kind::real8>(int32_t, std::span<const double>, indexer*, int64_t, bool,
+    const data_container_types::nonzero_entries<double>*);
+template void write_block<kind::real8, kind::int4>(int32_t, std::span<const double>, indexer*, int64_t, bool,
+    const data_container_types::nonzero_entries<double>*);
+template void write_block<kind::logical, kind::logical>(int32_t, std::span<const logical4>, indexer*, int64_t, bool,
+    const data_container_types::nonzero_entries<logical4>*);
+template void write_block<kind::int8, kind::int8>(int32_t, std::span<const int64_t>, indexer*, int64_t, bool,
+    const data_container_types::nonzero_entries<int64_t>*);
 
 
 void write_char_block(int32_t unitnr, std::span<const char> array, indexer* index, int64_t nnon_zero,

@@ -39,10 +39,13 @@ template <kind File, kind Mem>
 void read_block(int32_t unitnr, std::span<element_t<Mem>> array, indexing_types::indexer* index, bool issparse);
 
 // Writes an array of kind Mem as a block of kind File at the unit's current position,
-// full or sparse (nnon_zero elements not zero). Pairs as for reading.
+// full or sparse (nnon_zero elements not zero). Pairs as for reading. A sparse block takes
+// its entries from `gathered` when given (nnon_zero is then their number) instead of a
+// walk of the array.
 template <kind Mem, kind File>
 void write_block(int32_t unitnr, std::span<const element_t<Mem>> array, indexing_types::indexer* index,
-                 int64_t nnon_zero, bool issparse);
+                 int64_t nnon_zero, bool issparse,
+                 const data_container_types::nonzero_entries<element_t<Mem>>* gathered = nullptr);
 
 // Character blocks into fixed-length characters (the walk's first dimension runs over the
 // characters of one string; max_len is the string length on file) and into string values.

@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
+#include <type_traits>
 #include <utility>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/qdbas1.h"
@@ -115,5 +118,31 @@ inline std::vector<std::byte> record_payload(const std::vector<std::byte>& bytes
   return std::vector<std::byte>(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
                                 bytes.begin() + static_cast<std::ptrdiff_t>(at + 4 + len));
 }
+
+// The array v, of the given shape, in a data container whose storage has been chosen by
+// the count that gathers the non-zeros (sparse storage allowed, the usual threshold).
+template <typename M>
+struct chosen_storage {
+  chosen_storage(std::vector<M>& v, std::vector<int32_t> dims) {
+    data_container_types::data_args a;
+    if constexpr (std::is_same_v<M, float>) a.rdat = std::span<float>(v);
+    if constexpr (std::is_same_v<M, double>) a.ddat = std::span<double>(v);
+    if constexpr (std::is_same_v<M, int32_t>) a.idat = std::span<int32_t>(v);
+    if constexpr (std::is_same_v<M, int64_t>) a.qdat = std::span<int64_t>(v);
+    a.data_dim = std::move(dims);
+    data_container_types::set_data(dc, a);
+    sparse = data_container_types::choose_sparse_storage(dc, true, 0.4f, &gathered);
+  }
+  ~chosen_storage() { data_container_types::data_container_destroy(dc); }
+  chosen_storage(const chosen_storage&) = delete;
+  chosen_storage& operator=(const chosen_storage&) = delete;
+  // The gathered non-zeros, or null.
+  const data_container_types::nonzero_entries<M>* entries() const {
+    return std::get_if<data_container_types::nonzero_entries<M>>(&gathered);
+  }
+  data_container_types::data_container dc;
+  data_container_types::gathered_nonzeros gathered;
+  bool sparse = false;
+};
 
 }  // namespace har_test

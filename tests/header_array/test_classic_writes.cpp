@@ -256,6 +256,56 @@ TEST_F(ClassicWrites, EveryElementTypeFullAndSparseThroughTheHeaderWriter) {
   EXPECT_EQ(c3, (std::vector<std::string>{"    ", "  x ", "    "}));
 }
 
+// The storage of numbers is chosen when they are written, from the values they hold then:
+// sparse data with their entries gathered (1 in 100), sparse data too many to gather (3 in
+// 10), dense data (7 in 10), and arrays changed after they were set, in version 3 and in
+// the old format's real arrays; each read back identical from the reopened file.
+TEST_F(ClassicWrites, StorageChosenAtTheWriteFromTheValuesHeldThen) {
+  const std::vector<int32_t> dims{100, 20, 100};
+  constexpr int32_t n = 200'000;
+  auto values = [](auto nonzero) {
+    std::vector<float> v(n, 0.0f);
+    for (int32_t k = 0; k < n; ++k) {
+      if (nonzero(k)) v[static_cast<size_t>(k)] = 0.25f * static_cast<float>(k) + 1.0f;
+    }
+    return v;
+  };
+  const std::vector<float> p1 = values([](int32_t k) { return k % 100 == 7; });
+  const std::vector<float> p30 = values([](int32_t k) { return k % 10 < 3; });
+  const std::vector<float> p70 = values([](int32_t k) { return k % 10 < 7; });
+  struct row {
+    std::string name;
+    std::vector<float> at_set, at_write;
+    bool sparse;
+  };
+  std::vector<row> table;
+  for (const char* v : {"V", "O"}) {  // version 3, old format
+    table.push_back({std::string(v) + "01", p1, p1, true});
+    table.push_back({std::string(v) + "30", p30, p30, true});
+    table.push_back({std::string(v) + "70", p70, p70, false});
+    table.push_back({std::string(v) + "GRO", p1, p70, false});
+    table.push_back({std::string(v) + "SHR", p70, p1, true});
+  }
+  capture([&] {
+    for (row& r : table) {
+      qdbas1_variables.writehav3char = r.name[0] == 'V' ? 'a' : 'y';
+      data_container_types::data_args a;
+      a.rdat = std::span<float>(r.at_set);
+      a.data_dim = dims;
+      create_header_methods::set_header_data_obj(out, r.name, 'r', std::nullopt, a);
+      std::copy(r.at_write.begin(), r.at_write.end(), r.at_set.begin());
+      har_data_write::write_header_to_file(out, r.name);
+      EXPECT_EQ(storage_of(out, r.name.c_str()), r.sparse ? "SPSE" : "FULL") << r.name;
+    }
+  });
+  reopen();
+  for (const row& r : table) {
+    EXPECT_EQ(har_files::get_header_index(in, r.name, false).headerversion, r.name[0] == 'V' ? 3 : 1) << r.name;
+    EXPECT_EQ(storage_of(in, r.name.c_str()), r.sparse ? "SPSE" : "FULL") << r.name;
+    EXPECT_EQ(read_back<float>(r.name.c_str(), dims, n), r.at_write) << r.name;
+  }
+}
+
 TEST_F(ClassicWrites, OldFormatWritersLeaveTheirWalkAtItsStart) {
   std::vector<int32_t> m{1, 2, 3, 4, 5, 6};
   std::vector<float> r{1.5f, 2.5f};

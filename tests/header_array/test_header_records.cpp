@@ -1,6 +1,8 @@
 // The in-memory model of the header index: walks, data containers, header and subheader
 // records and their dictionaries.
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <gmock/gmock.h>
 #include <limits>
 
@@ -75,6 +77,79 @@ TEST_F(container, sparsity_counts_by_element_type) {
   data_container_types::compute_data_sparsity(vc);
   EXPECT_FLOAT_EQ(vc.sparsity, 0.0f);
   data_container_types::data_container_destroy(vc);
+}
+
+// The count that chooses sparse storage gathers the non-zeros (walk ordinal and value,
+// NaN listed, -0 left out) when they look likely to fit: the entries an element walk finds,
+// over many count blocks and along a walk that skips part of each column. None come back
+// when the data prove dense, or when they would not fit; the count stays exact then.
+TEST_F(container, storage_choice_gathers_the_nonzeros_that_fit) {
+  constexpr int32_t rows = 600, cols = 500;  // 300,000 elements: several count blocks
+  struct row {
+    const char* what;
+    std::function<bool(int32_t)> nonzero;  // by memory position
+    bool sparse;
+    bool gathered;
+  };
+  const std::vector<row> table = {
+      {"1 in 100", [](int32_t k) { return k % 100 == 3; }, true, true},
+      {"3 in 10: past the limit", [](int32_t k) { return k % 10 < 3; }, true, false},
+      {"7 in 10: dense", [](int32_t k) { return k % 10 < 7; }, false, false},
+      {"the first 7%: looks too many at once", [](int32_t k) { return k < 21'000; }, true, false},
+      {"every other one of the last 20,000", [](int32_t k) { return k >= 280'000 && k % 2 == 0; }, true, true},
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const row& r : table) {
+    SCOPED_TRACE(r.what);
+    std::vector<float> v(static_cast<size_t>(rows) * cols);
+    for (int32_t k = 0; k < rows * cols; ++k) {
+      const bool nz = r.nonzero(k);
+      v[static_cast<size_t>(k)] = nz ? (k % 7 == 0 ? nan : 0.5f * static_cast<float>(k) + 1.0f) : (k % 5 == 0 ? -0.0f : 0.0f);
+    }
+    // The whole array, and rows 101 to 500 of each column.
+    struct shape {
+      std::vector<int32_t> offset, ntodo;
+    };
+    for (const shape& sh : {shape{{1, 1}, {rows, cols}}, shape{{101, 1}, {400, cols}}}) {
+      indexer* ix = nullptr;
+      indexer_init(ix, std::vector<int32_t>{rows, cols}, sh.offset, sh.ntodo);
+      std::vector<int64_t> at;
+      std::vector<float> val;
+      int64_t e = 0;
+      for (int32_t j = 0; j < sh.ntodo[1]; ++j) {
+        for (int32_t i = sh.offset[0] - 1; i < sh.offset[0] - 1 + sh.ntodo[0]; ++i) {
+          ++e;
+          const float x = v[static_cast<size_t>(i + rows * j)];
+          if (x != 0.0f) {
+            at.push_back(e);
+            val.push_back(x);
+          }
+        }
+      }
+      data_container dc;
+      data_args a;
+      a.rdat = std::span<float>(v);
+      a.index = ix;
+      data_container_types::set_data(dc, a);
+      data_container_types::gathered_nonzeros g;
+      EXPECT_EQ(data_container_types::choose_sparse_storage(dc, true, 0.4f, &g), r.sparse);
+      if (r.sparse) {
+        EXPECT_EQ(dc.nnon_zero, static_cast<int64_t>(at.size()));
+      }
+      const auto* got = std::get_if<data_container_types::nonzero_entries<float>>(&g);
+      EXPECT_EQ(got != nullptr, r.gathered);
+      EXPECT_EQ(std::holds_alternative<std::monostate>(g), !r.gathered);
+      if (got != nullptr) {
+        EXPECT_EQ(got->ordinal, at);
+        ASSERT_EQ(got->value.size(), val.size());
+        EXPECT_EQ(std::memcmp(got->value.data(), val.data(), val.size() * sizeof(float)), 0);
+      }
+      // The walk is handed back at its start.
+      EXPECT_EQ(*ix->offset, sh.offset[0]);
+      data_container_types::data_container_destroy(dc);
+      indexer_release(ix);
+    }
+  }
 }
 
 TEST_F(container, index_shapes_and_refusals) {
@@ -170,7 +245,11 @@ TEST_F(records, set_header_data_dimension_match_and_sparsity) {
   a.data_dim = std::vector<int32_t>{3, 4};
   header_info_types::set_header_data(&h, true, a);
   EXPECT_EQ(*h.onfile_dim, (std::vector<int32_t>{3, 1, 4}));
+  // The storage of numbers is chosen at the write, from the values held then.
+  EXPECT_TRUE(h.storage_at_write);
+  header_info_types::choose_storage_for_write(h);
   EXPECT_TRUE(h.issparse);
+  EXPECT_EQ(h.in_data.nnon_zero, 1);
 
   // 4 zeros of 10 stays full; 6 of 10 is sparse; never sparse when switched off.
   struct row { int zeros; bool allowed; bool sparse; };
@@ -183,6 +262,7 @@ TEST_F(records, set_header_data_dimension_match_and_sparsity) {
     b.rdat = std::span<float>(w);
     b.data_dim = std::vector<int32_t>{10};
     header_info_types::set_header_data(&x, true, b);
+    header_info_types::choose_storage_for_write(x);
     EXPECT_EQ(x.issparse, r.sparse) << r.zeros;
     EXPECT_EQ(*x.onfile_dim, (std::vector<int32_t>{10}));
   }

@@ -480,6 +480,39 @@ TEST_F(v1_records, real_arrays_sparse_details) {
   indexing_types::indexer_release(ix);
 }
 
+// Old-format sparse arrays written from the non-zeros gathered when the storage was
+// chosen are the ones a walk of the array writes, byte for byte, over several records.
+TEST_F(v1_records, sparse_arrays_from_gathered_entries_equal_walked_ones) {
+  constexpr int32_t n = 500'000;  // 5,000 entries: two records
+  std::vector<float> r(n, 0.0f);
+  std::vector<double> d(n, 0.0);
+  std::vector<int32_t> i(n, 0);
+  for (int32_t k = 3; k < n; k += 100) {
+    r[static_cast<size_t>(k)] = static_cast<float>(k) * 0.5f;
+    d[static_cast<size_t>(k)] = static_cast<double>(k) / 3.0;
+    i[static_cast<size_t>(k)] = k - 250'000;
+  }
+  r[103] = std::numeric_limits<float>::quiet_NaN();
+  d[203] = -0.0;
+  auto same_bytes = [&](auto& v, auto writer) {
+    using M = typename std::decay_t<decltype(v)>::value_type;
+    const har_test::chosen_storage<M> chosen(v, {100, 50, 100});
+    ASSERT_TRUE(chosen.sparse);
+    ASSERT_NE(chosen.entries(), nullptr);
+    const size_t start = bytes().size();
+    writer(unit, std::span<const M>(v), chosen.dc.index, chosen.dc.nnon_zero, true, nullptr);
+    const auto b = bytes();
+    const std::vector<std::byte> walked(b.begin() + static_cast<std::ptrdiff_t>(start), b.end());
+    EXPECT_EQ(har_test::record_lengths(walked).size(), 3u);  // the sparse header and two records
+    writer(unit, std::span<const M>(v), chosen.dc.index, chosen.dc.nnon_zero, true, chosen.entries());
+    const auto b2 = bytes();
+    EXPECT_EQ(std::vector<std::byte>(b2.begin() + static_cast<std::ptrdiff_t>(b.size()), b2.end()), walked);
+  };
+  same_bytes(r, har_data_write_r_r::write_header_r_r_v1);
+  same_bytes(d, har_data_write_d_r::write_header_d_r_v1);
+  same_bytes(i, har_data_write_i_r::write_header_i_r_v1);
+}
+
 TEST_F(v1_records, sparse_writer_with_a_wrong_nonzero_count_stops) {
   std::vector<float> r = {1, 0, 2};
   indexer* ix = whole({3});

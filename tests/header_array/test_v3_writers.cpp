@@ -206,7 +206,7 @@ void round_trip(v3_writers& t, std::vector<M> v, W writer, R reader, std::vector
     SCOPED_TRACE(sparse);
     indexer* ix = t.whole({2, static_cast<int32_t>(v.size() / 2)});
     const int64_t at = har_stream::current_pos(unit);
-    writer(unit, std::span<const M>(v), ix, nz, sparse);
+    writer(unit, std::span<const M>(v), ix, nz, sparse, nullptr);
     t.rewind_to(at);
     std::vector<M> back(v.size());
     reader(unit, std::span<M>(back), ix, sparse);
@@ -230,7 +230,7 @@ TEST_F(v3_writers, every_pair_round_trips_full_and_sparse) {
   std::vector<int32_t> via_real = ints;
   via_real[4] = 16777216;  // 2^24 + 1 has no single real
   round_trip(*this, ints,
-             [](int32_t u, std::span<const int32_t> a, indexer* x, int64_t n, bool s) {
+             [](int32_t u, std::span<const int32_t> a, indexer* x, int64_t n, bool s, auto) {
                v3_data_blocks::write_block<v3_data_blocks::kind::int4, v3_data_blocks::kind::real4>(u, a, x, n, s);
              },
              [](int32_t u, std::span<int32_t> a, indexer* x, bool s) { v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::int4>(u, a, x, s); },
@@ -341,6 +341,40 @@ TEST_F(v3_writers, sparse_entries_of_long_arrays_match_an_element_walk) {
   sparse_long_array<double>(*this, {2.5, -0.0, dnan, -1e-320, 7.0});
   sparse_long_array<int32_t>(*this, {1, -1, INT32_MIN, 7});
   sparse_long_array<int64_t>(*this, {int64_t{1} << 40, 5, -1, INT64_MIN});
+}
+
+// Sparse blocks written from the non-zeros gathered when the storage was chosen are the
+// blocks a walk of the array writes, byte for byte: over several records, converted where
+// the types on file and in memory differ.
+template <v3_data_blocks::kind Mem, v3_data_blocks::kind File>
+void gathered_block_is_the_walked_block(v3_writers& t) {
+  using M = v3_data_blocks::element_t<Mem>;
+  constexpr int32_t n = 500'000;  // 5,000 entries: two records
+  std::vector<M> v(n, M{});
+  for (int32_t k = 3; k < n; k += 100) v[static_cast<size_t>(k)] = static_cast<M>(k % 977) - static_cast<M>(400);
+  if constexpr (std::is_floating_point_v<M>) {
+    v[103] = std::numeric_limits<M>::quiet_NaN();
+    v[203] = -M{};  // -0: left out
+  }
+  const har_test::chosen_storage<M> chosen(v, {n});
+  ASSERT_TRUE(chosen.sparse);
+  ASSERT_NE(chosen.entries(), nullptr);
+  const int64_t nz = chosen.dc.nnon_zero;
+  v3_data_blocks::write_block<Mem, File>(unit, v, t.whole({n}), nz, true);
+  const auto walked = t.fresh_bytes();
+  EXPECT_EQ(har_test::record_lengths(walked).size(), 2u);
+  v3_data_blocks::write_block<Mem, File>(unit, v, t.whole({n}), nz, true, chosen.entries());
+  EXPECT_EQ(t.fresh_bytes(), walked);
+}
+
+TEST_F(v3_writers, sparse_blocks_from_gathered_entries_equal_walked_ones) {
+  using v3_data_blocks::kind;
+  gathered_block_is_the_walked_block<kind::real4, kind::real4>(*this);
+  gathered_block_is_the_walked_block<kind::real8, kind::real4>(*this);
+  gathered_block_is_the_walked_block<kind::real8, kind::real8>(*this);
+  gathered_block_is_the_walked_block<kind::int4, kind::real8>(*this);
+  gathered_block_is_the_walked_block<kind::int4, kind::int4>(*this);
+  gathered_block_is_the_walked_block<kind::int8, kind::int8>(*this);
 }
 
 TEST_F(v3_writers, wrong_nonzero_counts_and_short_arrays_stop) {
