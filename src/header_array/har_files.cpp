@@ -1,6 +1,7 @@
 #include "header_array/har_files.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/state_registry.h"
 #include "core/termination.h"
@@ -35,7 +36,57 @@ std::string coded_header_name(int32_t n) {
 }
 
 namespace {
-uint32_t blind_hash(std::string_view name) { return static_cast<uint32_t>(m_str::joaat_hash_text(name)); }
+// The eight bytes with the letters A-Z made lower case, all bytes at once: a byte has bit
+// 0x20 added when, without its top bit, it is at least 'A' and not above 'Z', and its top
+// bit is clear (no sum carries into the next byte).
+uint64_t lower_case_bytes(uint64_t w) {
+  constexpr uint64_t ones = 0x0101010101010101, tops = 0x8080808080808080;
+  const uint64_t low7 = w & ~tops;
+  const uint64_t from_a = low7 + ones * (0x80 - 'A');     // top bit set where >= 'A'
+  const uint64_t past_z = low7 + ones * (0x80 - 'Z' - 1);  // top bit set where > 'Z'
+  const uint64_t upper = from_a & ~past_z & ~w & tops;
+  return w + (upper >> 2);
+}
+
+// Up to eight bytes of the name as one word, without a loop: names of equal length and
+// equal bytes give equal words (a short name's bytes may be taken twice).
+uint64_t bytes_at(const char* p, size_t n) {
+  uint32_t lo = 0, hi = 0;
+  if (n >= 4) {
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+  } else if (n > 0) {
+    lo = static_cast<unsigned char>(p[0]) | static_cast<uint32_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+  }
+  return uint64_t{hi} << 32 | lo;
+}
+
+// A hash of the name without regard to letter case (names equal but for letter case hash
+// alike), eight bytes at a time: the table is this index's own.
+uint32_t blind_hash(std::string_view name) {
+  constexpr uint64_t mult = 0x9E3779B97F4A7C15;
+  const char* p = name.data();
+  const size_t n = name.size();
+  uint64_t h = n * mult;
+  // Whole blocks of eight, then the last eight bytes (which may overlap the blocks).
+  size_t at = 0;
+  for (; at + 8 < n; at += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, p + at, 8);
+    h = (h ^ lower_case_bytes(w)) * mult;
+    h ^= h >> 32;
+  }
+  const uint64_t last = n >= 8 ? [&] {
+    uint64_t w = 0;
+    std::memcpy(&w, p + n - 8, 8);
+    return w;
+  }() : bytes_at(p, n);
+  h = (h ^ lower_case_bytes(last)) * mult;
+  h ^= h >> 32;
+  h *= mult;
+  return static_cast<uint32_t>(h >> 32);
+}
 }  // namespace
 
 size_t unit_index::find(std::string_view name, uint32_t hash, bool exact_only) const {
@@ -61,7 +112,7 @@ void unit_index::place_slot(uint32_t hash, size_t k) {
   slots_[i] = uint64_t{hash} << 32 | (k + 1);
 }
 
-unit_index::entry& unit_index::add(std::string_view name, uint32_t hash) {
+unit_index::entry& unit_index::add(std::string_view name) {
   // At most half of the slots taken.
   if (2 * (entries_.size() + 1) > slots_.size()) {
     std::vector<uint64_t> old(std::max<size_t>(16, 2 * slots_.size()), 0);
@@ -71,16 +122,13 @@ unit_index::entry& unit_index::add(std::string_view name, uint32_t hash) {
     }
   }
   append_place(name, place{});
-  place_slot(hash, entries_.size() - 1);
+  place_slot(entries_.back().hash, entries_.size() - 1);
   settled_ = entries_.size();
   return entries_.back();
 }
 
 void unit_index::append_place(std::string_view name, const place& where) {
-  entry& e = entries_.emplace_back();
-  e.name_at = names_.size();
-  e.name_len = static_cast<uint32_t>(name.size());
-  e.where = where;
+  entries_.push_back(entry{names_.size(), static_cast<uint32_t>(name.size()), blind_hash(name), where, 0});
   names_.append(name);
 }
 
@@ -111,19 +159,26 @@ void unit_index::settle() {
     slots_.assign(want, 0);
     settled_ = 0;
   }
-  // The hashes first, so that the slot of an entry a few ahead can be fetched early.
-  std::vector<uint32_t> hashes(entries_.size() - settled_);
-  for (size_t k = settled_; k < entries_.size(); ++k) hashes[k - settled_] = blind_hash(name_of(entries_[k]));
+  // The slot of an entry a few ahead is fetched early.
   constexpr size_t ahead = 8;
   const size_t mask = slots_.size() - 1;
   bool merged = false;
   for (size_t k = settled_; k < entries_.size(); ++k) {
-    if (k - settled_ + ahead < hashes.size()) __builtin_prefetch(&slots_[hashes[k - settled_ + ahead] & mask]);
+    if (k + ahead < entries_.size()) __builtin_prefetch(&slots_[entries_[k + ahead].hash & mask]);
     entry& e = entries_[k];
-    const uint32_t hash = hashes[k - settled_];
-    const size_t j = find(name_of(e), hash, true);
+    // One probe: the entry of the same spelling, else the free slot that takes this one.
+    const std::string_view name = name_of(e);
+    size_t i = e.hash & mask, j = none;
+    for (; slots_[i] != 0; i = (i + 1) & mask) {
+      if (static_cast<uint32_t>(slots_[i] >> 32) != e.hash) continue;
+      const size_t c = static_cast<uint32_t>(slots_[i]) - 1;
+      if (name_of(entries_[c]) == name) {
+        j = c;
+        break;
+      }
+    }
     if (j == none) {
-      place_slot(hash, k);
+      slots_[i] = uint64_t{e.hash} << 32 | (k + 1);
       continue;
     }
     // A spelling entered before: that entry takes this one's place and record.
@@ -137,15 +192,14 @@ void unit_index::settle() {
   if (!merged) return;
   std::erase_if(entries_, [](const entry& e) { return e.name_len == static_cast<uint32_t>(-1); });
   std::fill(slots_.begin(), slots_.end(), 0);
-  for (size_t k = 0; k < entries_.size(); ++k) place_slot(blind_hash(name_of(entries_[k])), k);
+  for (size_t k = 0; k < entries_.size(); ++k) place_slot(entries_[k].hash, k);
   settled_ = entries_.size();
 }
 
 unit_index::entry& unit_index::entry_for(std::string_view name) {
   settle();
-  const uint32_t hash = blind_hash(name);
-  const size_t k = find(name, hash, true);
-  return k == none ? add(name, hash) : entries_[k];
+  const size_t k = find(name, blind_hash(name), true);
+  return k == none ? add(name) : entries_[k];
 }
 
 header_index& unit_index::set(std::string_view name, std::unique_ptr<header_index> h) {

@@ -29,7 +29,7 @@ class unit_index {
   struct place {
     int64_t pos = -1;          // position of its name record
     int32_t version = 1;       // 1 old format, 3 version 3
-    int64_t max_rec_len = 0;   // longest of the records the walk passed over
+    int32_t max_rec_len = 0;   // longest of the records the walk passed over
     int64_t data_end = 0;      // where the DATA records end, when the walk found them
   };
 
@@ -60,6 +60,7 @@ class unit_index {
   struct entry {
     size_t name_at = 0;  // the name in names_
     uint32_t name_len = 0;
+    uint32_t hash = 0;  // of the name without regard to letter case
     place where;
     uint32_t record = 0;  // its record in records_ + 1; 0 while held by its place
   };
@@ -68,7 +69,7 @@ class unit_index {
   // The number of the name's entry (the exact spelling, else unless exact_only the newest
   // variant), or none.
   size_t find(std::string_view name, uint32_t hash, bool exact_only) const;
-  entry& add(std::string_view name, uint32_t hash);
+  entry& add(std::string_view name);
   // The entry of that exact spelling, made when absent.
   entry& entry_for(std::string_view name);
 

@@ -436,18 +436,15 @@ class file_bytes {
 
 // What the walk learns of one header.
 struct header_seen {
-  char name4[4] = {};      // the name of its name record
-  bool long_name = false;  // its full name is in `name` (else it is name4)
-  std::string name;
+  char name4[4] = {};     // the name of its name record
+  std::string_view name;  // its full name: in name4 or in room
+  std::string room;       // a name read from the file, kept from one header to the next
   har_files::unit_index::place where;
-  std::string_view full_name() const {
-    return long_name ? std::string_view(name) : fixed_field::rtrim(std::string_view(name4, 4));
-  }
 };
 
 // The records of a DATA block from pos: whole records with a blank filler whose records to
 // come count down to 1; pos moves after them.
-bool pass_data_block(file_bytes& f, int64_t& pos, int64_t& max_rec_len) {
+bool pass_data_block(file_bytes& f, int64_t& pos, int32_t& max_rec_len) {
   int64_t nrec = 0;  // records to come of the last record; 0 before the first
   do {
     const std::byte* b = f.at(pos, 20);
@@ -457,7 +454,7 @@ bool pass_data_block(file_bytes& f, int64_t& pos, int64_t& max_rec_len) {
     if (len < 16 || !blank_at(b + 4, 8) || r < 1 || (nrec != 0 && r != nrec - 1)) return false;
     const std::byte* tail = f.at(pos + 4 + len, 4);
     if (tail == nullptr || i32_at(tail) != len) return false;
-    max_rec_len = std::max<int64_t>(max_rec_len, len);
+    max_rec_len = std::max(max_rec_len, len);
     nrec = r;
     pos += static_cast<int64_t>(len) + 8;
   } while (nrec != 1);
@@ -486,8 +483,10 @@ bool pass_records(file_bytes& f, int64_t& pos) {
 }
 
 // The single string of a full character subheader of one element ("HNAM") of sizes dims,
-// whose data record is at pos; pos moves after it. False when its record is anything else.
-bool name_in_place(file_bytes& f, int64_t& pos, std::span<const int32_t> dims, std::string& name) {
+// whose data record is at pos; name receives it, copied into room (which only grows), and
+// pos moves after the record. False when its record is anything else.
+bool name_in_place(file_bytes& f, int64_t& pos, std::span<const int32_t> dims, std::string& room,
+                   std::string_view& name) {
   if (dims.size() != 1 || dims[0] != 1) return false;
   const std::byte* b = f.at(pos, 4);
   if (b == nullptr) return false;
@@ -499,7 +498,9 @@ bool name_in_place(file_bytes& f, int64_t& pos, std::span<const int32_t> dims, s
       i32_at(b + 4 + len) != len) {
     return false;
   }
-  name.assign(text_at(b + 40, static_cast<size_t>(m)));
+  if (room.size() < static_cast<size_t>(m)) room.resize(static_cast<size_t>(m));
+  std::memcpy(room.data(), b + 40, static_cast<size_t>(m));
+  name = std::string_view(room.data(), static_cast<size_t>(m));
   pos += static_cast<int64_t>(len) + 8;
   return true;
 }
@@ -532,8 +533,9 @@ bool index_subheaders_v3(int32_t unit, header_index* hindex, create_header_metho
     file_bytes f(unit, har_stream::file_size(unit));
     int64_t pos = har_stream::current_pos(unit);
     if (m_str::equals_text(fixed_field::rtrim(name), "HNAM")) {
-      std::string text;
-      if (meta.type != "c" || meta.storage == "SPSE" || !name_in_place(f, pos, meta.dims(), text)) return false;
+      std::string room;
+      std::string_view text;
+      if (meta.type != "c" || meta.storage == "SPSE" || !name_in_place(f, pos, meta.dims(), room, text)) return false;
       m_str::char_to_str(hindex->header_name, text);
     } else if (!pass_records(f, pos)) {
       return false;
@@ -551,7 +553,7 @@ bool index_subheaders_v3(int32_t unit, header_index* hindex, create_header_metho
 
 // As skip_to_next_header, from pos: `next` receives the position of the next name record
 // (a record of 4 bytes), passing over any other records, or at_end is set.
-bool next_header_in_place(file_bytes& f, int64_t pos, int64_t& max_rec_len, int64_t& next, bool& at_end) {
+bool next_header_in_place(file_bytes& f, int64_t pos, int32_t& max_rec_len, int64_t& next, bool& at_end) {
   while (true) {
     const std::byte* b = f.at(pos, 4);
     if (b == nullptr) {
@@ -561,7 +563,7 @@ bool next_header_in_place(file_bytes& f, int64_t pos, int64_t& max_rec_len, int6
     }
     const int32_t len = i32_at(b);
     if (len < 0 || (b = f.at(pos + 4 + len, 4)) == nullptr || i32_at(b) != len) return false;
-    max_rec_len = std::max<int64_t>(max_rec_len, len);
+    max_rec_len = std::max(max_rec_len, len);
     if (len == 4) {
       at_end = false;
       next = pos;
@@ -580,7 +582,7 @@ bool index_in_place(file_bytes& f, int64_t pos, header_seen& seen, int64_t& next
   std::memcpy(seen.name4, b + 4, 4);
   har_files::unit_index::place& where = seen.where;
   where = {pos, 3, 0, 0};
-  seen.long_name = false;
+  seen.name = fixed_field::rtrim(std::string_view(seen.name4, 4));
   // The main record: its type, and its sizes within it.
   int64_t q = pos + 12;
   if ((b = f.at(q, 88)) == nullptr) return false;
@@ -645,8 +647,7 @@ bool index_in_place(file_bytes& f, int64_t pos, header_seen& seen, int64_t& next
     const std::span<const int32_t> dims = dtype == 'c' && !all.empty() ? all.subspan(1) : all;
     if (create_header_methods::stored_elements(f.size(), dims, sparse) < 0) return false;
     if (is_at(sub_bytes, "HNAM") || m_str::equals_text(fixed_field::rtrim(sub), "HNAM")) {
-      if (dtype != 'c' || sparse || !name_in_place(f, q, dims, seen.name)) return false;
-      seen.long_name = true;
+      if (dtype != 'c' || sparse || !name_in_place(f, q, dims, seen.room, seen.name)) return false;
     } else if (!pass_records(f, q)) {
       return false;
     }
@@ -770,7 +771,7 @@ void create_har_file_index(int32_t unitnr) {
   while (!at_end) {
     int64_t next = 0;
     if (in_place && index_in_place(bytes, start, seen, next, at_end)) {
-      found.append_place(seen.full_name(), seen.where);
+      found.append_place(seen.name, seen.where);
       start = next;
       last_in_place = true;
       continue;
@@ -783,7 +784,9 @@ void create_har_file_index(int32_t unitnr) {
     h.data_end = 0;
     har_stream::set_pos(unitnr, start);
     if (index_next_header(unitnr, &h, at_end, room)) {
-      found.append_place(h.header_name.view(), {h.pos, h.headerversion, h.max_rec_len, h.data_end});
+      // Record lengths are 32-bit: the longest fits the place.
+      found.append_place(h.header_name.view(),
+                         {h.pos, h.headerversion, static_cast<int32_t>(h.max_rec_len), h.data_end});
     } else {
       har_stream::set_pos(unitnr, start);
       auto whole = std::make_unique<header_index>();

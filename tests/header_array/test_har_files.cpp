@@ -72,6 +72,35 @@ TEST_F(HarFiles, NamesEqualButForCaseAreSeparateHeaders) {
   EXPECT_EQ(pos, 2);
 }
 
+TEST_F(HarFiles, LookupFoldsOnlyTheLettersAToZ) {
+  // Long names (past one and two blocks of eight bytes), entered by the walk and one by one:
+  // a query in other letter case finds them; bytes that differ from a letter by the case
+  // bit only ('@' and '`', '[' and '{', accented bytes) are different names.
+  const std::string accented_upper = "PRIX\xC9L", accented_lower = "PRIX\xE9L";
+  const struct {
+    const char* entered;
+    const char* same;
+    const char* other;
+  } names[] = {
+      {"Regional_Output", "REGIONAL_OUTPUT", "Regional_Outpu"},
+      {"exports@by[region]", "EXPORTS@BY[REGION]", "exports`by{region}"},
+      {"ZaZ_a_long_name_past_16", "zAz_A_LONG_NAME_PAST_16", "ZaZ_a_long_name_past_17"},
+      {accented_upper.c_str(), "prix\xC9l", accented_lower.c_str()},
+  };
+  unit_index found;
+  for (const auto& n : names) found.append_place(n.entered, {10, 3, 8, 0});
+  install_har_file_index(60, std::move(found));
+  ensure_har_file_index(61);
+  for (const auto& n : names) get_header_index(61, n.entered, true).pos = 20;
+  for (int32_t unit : {60, 61}) {
+    for (const auto& n : names) {
+      EXPECT_TRUE(file_has_header(unit, n.entered)) << n.entered;
+      EXPECT_TRUE(file_has_header(unit, n.same)) << n.same;
+      EXPECT_FALSE(file_has_header(unit, n.other)) << n.other;
+    }
+  }
+}
+
 TEST_F(HarFiles, IndexesComeAndGoWithTheirUnits) {
   ensure_har_file_index(60);
   ensure_har_file_index(61);
