@@ -124,6 +124,18 @@ int64_t gather_limit(int64_t elements, int64_t element_bytes) {
 
 namespace {
 
+// Elements of a[0, n) that are not zero, counted by the run's threads a block each: a
+// count over hundreds of megabytes is bound by memory, which one thread cannot fill.
+template <typename T>
+int64_t nonzero_in_run_threads(const T* a, int64_t n) {
+  constexpr int64_t piece = int64_t{1} << 16;
+  const int64_t pieces = (n + piece - 1) / piece;
+  int64_t c = 0;
+#pragma omp parallel for reduction(+ : c) schedule(static)
+  for (int64_t i = 0; i < pieces; ++i) c += nonzero_in_run(a + i * piece, std::min(piece, n - i * piece));
+  return c;
+}
+
 // Counts along the walk a block at a time until the data are known to be too dense for
 // sparse storage (the sparsity only falls as the count rises); gives whether they are not.
 // With `gathered`, the non-zeros are gathered as they are counted while all of them look
@@ -131,6 +143,7 @@ namespace {
 template <typename T>
 bool sparse_enough(const T* array, data_container& in_data, float max_fraction, gathered_nonzeros* gathered) {
   constexpr int64_t block = int64_t{1} << 16;
+  constexpr int64_t wide_block = block << 7;  // a stretch counted by all threads
   constexpr int64_t entry_bytes = 8 + static_cast<int64_t>(sizeof(T));
   nonzero_entries<T>* g = gathered != nullptr ? &gathered->emplace<nonzero_entries<T>>() : nullptr;
   const int64_t n_all = in_data.data_dim ? product_of_dims(*in_data.data_dim) : 1;
@@ -154,10 +167,13 @@ bool sparse_enough(const T* array, data_container& in_data, float max_fraction, 
     return static_cast<int64_t>(g->ordinal.size() - had);
   };
   indexing_types::walk_runs(*in_data.index, [&](int64_t p, int64_t n) {
-    for (int64_t k = 0; k < n; k += block) {
+    for (int64_t k = 0; k < n;) {
       const T* a = array + (p - 1 + k);
-      const int64_t len = std::min(block, n - k);
-      count += g != nullptr ? gather(a, len, walked + k + 1) : nonzero_in_run(a, len);
+      // Once nothing is gathered, long stretches are counted by all threads at once.
+      const bool wide = g == nullptr && n - k >= wide_block;
+      const int64_t len = wide ? wide_block : std::min(block, n - k);
+      count += g != nullptr ? gather(a, len, walked + k + 1) : wide ? nonzero_in_run_threads(a, len) : nonzero_in_run(a, len);
+      k += len;
       if (sparsity_of(count, in_data) <= max_fraction) {
         dense = true;
         return false;
@@ -165,7 +181,7 @@ bool sparse_enough(const T* array, data_container& in_data, float max_fraction, 
       // Let go once the entries pass the limit, or once a block's worth of the walk says
       // that all of them would (dense data at the first block): gathering them costs more
       // than a second walk of the array.
-      const int64_t seen = walked + k + len;
+      const int64_t seen = walked + k;
       if (g != nullptr && (count > most || (seen >= block && static_cast<double>(count) * static_cast<double>(n_all) >
                                                                  static_cast<double>(most) * static_cast<double>(seen)))) {
         *gathered = std::monostate{};

@@ -152,6 +152,49 @@ TEST_F(container, storage_choice_gathers_the_nonzeros_that_fit) {
   }
 }
 
+// Past the first block, long stretches of an array whose non-zeros are not gathered are
+// counted by all threads at once; the count and the choice stay exact.
+TEST_F(container, storage_choice_counts_long_stretches_exactly) {
+  constexpr int64_t n = (int64_t{1} << 23) + 1'000'003;  // one long stretch and a rest
+  struct row {
+    const char* what;
+    std::function<bool(int64_t)> nonzero;
+    bool sparse;
+  };
+  const std::vector<row> table = {
+      {"3 in 10", [](int64_t k) { return k % 10 < 3; }, true},
+      {"7 in 10: dense", [](int64_t k) { return k % 10 < 7; }, false},
+      {"the first 3% then none", [](int64_t k) { return k < n * 3 / 100; }, true},
+      {"every one past the long stretch", [](int64_t k) { return k >= (int64_t{1} << 23); }, true},
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> v(static_cast<size_t>(n));
+  for (const row& r : table) {
+    SCOPED_TRACE(r.what);
+    int64_t expected = 0;
+    for (int64_t k = 0; k < n; ++k) {
+      const bool nz = r.nonzero(k);
+      expected += nz ? 1 : 0;
+      v[static_cast<size_t>(k)] = nz ? (k % 7 == 0 ? nan : 1.5f) : (k % 5 == 0 ? -0.0f : 0.0f);
+    }
+    indexer* ix = nullptr;
+    const int32_t dims[] = {static_cast<int32_t>(n)};
+    indexer_init_whole(ix, dims);
+    data_container dc;
+    data_args a;
+    a.rdat = std::span<float>(v);
+    a.index = ix;
+    data_container_types::set_data(dc, a);
+    data_container_types::gathered_nonzeros g;
+    EXPECT_EQ(data_container_types::choose_sparse_storage(dc, true, 0.4f, &g), r.sparse);
+    if (r.sparse) {
+      EXPECT_EQ(dc.nnon_zero, expected);
+    }
+    data_container_types::data_container_destroy(dc);
+    indexer_release(ix);
+  }
+}
+
 TEST_F(container, index_shapes_and_refusals) {
   indexer* ix = nullptr;
   const int32_t dims[] = {4, 2, 3};
