@@ -1,6 +1,7 @@
 #include "header_array/data_container_types.h"
 
 #include <algorithm>
+#include <new>
 
 #include "core/termination.h"
 #include "header_array/har_record_util.h"
@@ -124,15 +125,62 @@ int64_t gather_limit(int64_t elements, int64_t element_bytes) {
 
 namespace {
 
-// Elements of a[0, n) that are not zero, counted by the run's threads a block each: a
-// count over hundreds of megabytes is bound by memory, which one thread cannot fill.
+// Room for n more entries in g, grown geometrically.
 template <typename T>
-int64_t nonzero_in_run_threads(const T* a, int64_t n) {
+void make_room(nonzero_entries<T>& g, size_t n) {
+  const size_t need = g.ordinal.size() + n;
+  if (g.ordinal.capacity() >= need) return;
+  const size_t room = std::max(need, 2 * g.ordinal.capacity());
+  g.ordinal.reserve(room);
+  g.value.reserve(room);
+}
+
+// The non-zeros of a[0, n), whose first element is walk ordinal `first`, added to g.
+template <typename T>
+int64_t gather_nonzeros(const T* a, int64_t n, int64_t first, nonzero_entries<T>& g) {
+  const size_t had = g.ordinal.size();
+  har_record_util::for_each_nonzero(a, n, [&](int64_t j) {
+    g.ordinal.push_back(first + j);
+    g.value.push_back(a[j]);
+    return true;
+  });
+  return static_cast<int64_t>(g.ordinal.size() - had);
+}
+
+// As nonzero_in_run and gather_nonzeros (with g), by the run's threads a piece each: a
+// walk over hundreds of megabytes is bound by memory, which one thread cannot fill. The
+// pieces' entries go to g in the order of the walk; `room` keeps them between calls.
+template <typename T>
+int64_t nonzeros_by_threads(const T* a, int64_t n, int64_t first, nonzero_entries<T>* g,
+                            std::vector<nonzero_entries<T>>& room) {
   constexpr int64_t piece = int64_t{1} << 16;
   const int64_t pieces = (n + piece - 1) / piece;
   int64_t c = 0;
+  if (g == nullptr) {
 #pragma omp parallel for reduction(+ : c) schedule(static)
-  for (int64_t i = 0; i < pieces; ++i) c += nonzero_in_run(a + i * piece, std::min(piece, n - i * piece));
+    for (int64_t i = 0; i < pieces; ++i) c += nonzero_in_run(a + i * piece, std::min(piece, n - i * piece));
+    return c;
+  }
+  room.resize(static_cast<size_t>(pieces));
+  bool short_of_memory = false;  // an allocation failed in a thread: raised here instead
+#pragma omp parallel for reduction(+ : c) schedule(static)
+  for (int64_t i = 0; i < pieces; ++i) {
+    nonzero_entries<T>& e = room[static_cast<size_t>(i)];
+    e.ordinal.clear();
+    e.value.clear();
+    try {
+      c += gather_nonzeros(a + i * piece, std::min(piece, n - i * piece), first + i * piece, e);
+    } catch (const std::bad_alloc&) {
+#pragma omp atomic write
+      short_of_memory = true;
+    }
+  }
+  if (short_of_memory) throw std::bad_alloc();
+  make_room(*g, static_cast<size_t>(c));
+  for (const nonzero_entries<T>& e : room) {
+    g->ordinal.insert(g->ordinal.end(), e.ordinal.begin(), e.ordinal.end());
+    g->value.insert(g->value.end(), e.value.begin(), e.value.end());
+  }
   return c;
 }
 
@@ -143,7 +191,7 @@ int64_t nonzero_in_run_threads(const T* a, int64_t n) {
 template <typename T>
 bool sparse_enough(const T* array, data_container& in_data, float max_fraction, gathered_nonzeros* gathered) {
   constexpr int64_t block = int64_t{1} << 16;
-  constexpr int64_t wide_block = block << 7;  // a stretch counted by all threads
+  constexpr int64_t wide_block = block << 4;  // a stretch walked by all threads
   constexpr int64_t entry_bytes = 8 + static_cast<int64_t>(sizeof(T));
   nonzero_entries<T>* g = gathered != nullptr ? &gathered->emplace<nonzero_entries<T>>() : nullptr;
   const int64_t n_all = in_data.data_dim ? product_of_dims(*in_data.data_dim) : 1;
@@ -151,28 +199,23 @@ bool sparse_enough(const T* array, data_container& in_data, float max_fraction, 
   int64_t count = 0;
   int64_t walked = 0;  // elements of the walk before the current run
   bool dense = false;
-  // The non-zeros of a[0, len), the block that starts at walk ordinal first, added to g.
-  auto gather = [&g](const T* a, int64_t len, int64_t first) {
-    const size_t had = g->ordinal.size();
-    if (g->ordinal.capacity() < had + static_cast<size_t>(len)) {
-      const size_t room = std::max(had + static_cast<size_t>(len), 2 * g->ordinal.capacity());
-      g->ordinal.reserve(room);
-      g->value.reserve(room);
-    }
-    har_record_util::for_each_nonzero(a, len, [&](int64_t j) {
-      g->ordinal.push_back(first + j);
-      g->value.push_back(a[j]);
-      return true;
-    });
-    return static_cast<int64_t>(g->ordinal.size() - had);
-  };
+  std::vector<nonzero_entries<T>> room;  // of the threads' pieces
   indexing_types::walk_runs(*in_data.index, [&](int64_t p, int64_t n) {
     for (int64_t k = 0; k < n;) {
       const T* a = array + (p - 1 + k);
-      // Once nothing is gathered, long stretches are counted by all threads at once.
-      const bool wide = g == nullptr && n - k >= wide_block;
+      // Past the first block, long stretches are walked by all threads at once (while
+      // gathering, only where all of a stretch's elements would still fit the limit).
+      const bool wide = walked + k >= block && n - k >= wide_block && (g == nullptr || count + wide_block <= most);
       const int64_t len = wide ? wide_block : std::min(block, n - k);
-      count += g != nullptr ? gather(a, len, walked + k + 1) : wide ? nonzero_in_run_threads(a, len) : nonzero_in_run(a, len);
+      const int64_t first = walked + k + 1;
+      if (wide) {
+        count += nonzeros_by_threads(a, len, first, g, room);
+      } else if (g != nullptr) {
+        make_room(*g, static_cast<size_t>(len));
+        count += gather_nonzeros(a, len, first, *g);
+      } else {
+        count += nonzero_in_run(a, len);
+      }
       k += len;
       if (sparsity_of(count, in_data) <= max_fraction) {
         dense = true;

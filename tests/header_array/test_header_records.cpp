@@ -152,30 +152,34 @@ TEST_F(container, storage_choice_gathers_the_nonzeros_that_fit) {
   }
 }
 
-// Past the first block, long stretches of an array whose non-zeros are not gathered are
-// counted by all threads at once; the count and the choice stay exact.
-TEST_F(container, storage_choice_counts_long_stretches_exactly) {
-  constexpr int64_t n = (int64_t{1} << 23) + 1'000'003;  // one long stretch and a rest
+// Past the first block, long stretches of an array are walked by all threads at once,
+// gathering their non-zeros while they fit; the count, the choice and the entries gathered
+// stay exact and in the order of the walk.
+TEST_F(container, storage_choice_walks_long_stretches_exactly) {
+  constexpr int64_t n = (int64_t{9} << 20) + 1'003;  // nine stretches and a rest
   struct row {
     const char* what;
     std::function<bool(int64_t)> nonzero;
     bool sparse;
+    bool gathered;
   };
   const std::vector<row> table = {
-      {"3 in 10", [](int64_t k) { return k % 10 < 3; }, true},
-      {"7 in 10: dense", [](int64_t k) { return k % 10 < 7; }, false},
-      {"the first 3% then none", [](int64_t k) { return k < n * 3 / 100; }, true},
-      {"every one past the long stretch", [](int64_t k) { return k >= (int64_t{1} << 23); }, true},
+      {"1 in 100", [](int64_t k) { return k % 100 == 7; }, true, true},
+      {"3 in 10: past the limit", [](int64_t k) { return k % 10 < 3; }, true, false},
+      {"7 in 10: dense", [](int64_t k) { return k % 10 < 7; }, false, false},
+      {"the first 3% then none", [](int64_t k) { return k < n * 3 / 100; }, true, false},
+      {"every other one of the last 1%", [](int64_t k) { return k >= n * 99 / 100 && k % 2 == 0; }, true, true},
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   std::vector<float> v(static_cast<size_t>(n));
   for (const row& r : table) {
     SCOPED_TRACE(r.what);
-    int64_t expected = 0;
+    std::vector<int64_t> at;
     for (int64_t k = 0; k < n; ++k) {
       const bool nz = r.nonzero(k);
-      expected += nz ? 1 : 0;
-      v[static_cast<size_t>(k)] = nz ? (k % 7 == 0 ? nan : 1.5f) : (k % 5 == 0 ? -0.0f : 0.0f);
+      if (nz) at.push_back(k + 1);
+      v[static_cast<size_t>(k)] = nz ? (k % 7 == 0 ? nan : 0.25f * static_cast<float>(k % 1000) + 1.0f)
+                                     : (k % 5 == 0 ? -0.0f : 0.0f);
     }
     indexer* ix = nullptr;
     const int32_t dims[] = {static_cast<int32_t>(n)};
@@ -188,7 +192,18 @@ TEST_F(container, storage_choice_counts_long_stretches_exactly) {
     data_container_types::gathered_nonzeros g;
     EXPECT_EQ(data_container_types::choose_sparse_storage(dc, true, 0.4f, &g), r.sparse);
     if (r.sparse) {
-      EXPECT_EQ(dc.nnon_zero, expected);
+      EXPECT_EQ(dc.nnon_zero, static_cast<int64_t>(at.size()));
+    }
+    const auto* got = std::get_if<data_container_types::nonzero_entries<float>>(&g);
+    ASSERT_EQ(got != nullptr, r.gathered);
+    if (got != nullptr) {
+      EXPECT_EQ(got->ordinal, at);
+      ASSERT_EQ(got->value.size(), at.size());
+      bool same = true;
+      for (size_t e = 0; e < at.size() && same; ++e) {
+        same = std::memcmp(&got->value[e], &v[static_cast<size_t>(at[e] - 1)], sizeof(float)) == 0;
+      }
+      EXPECT_TRUE(same);
     }
     data_container_types::data_container_destroy(dc);
     indexer_release(ix);
