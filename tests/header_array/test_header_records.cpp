@@ -79,6 +79,34 @@ TEST_F(container, sparsity_counts_by_element_type) {
   data_container_types::data_container_destroy(vc);
 }
 
+// Chooses the storage of v along the walk ix (sparse allowed for data 40% zeros or more)
+// and checks the choice, the count when sparse, and the entries gathered: the walk
+// ordinals `at` of the non-zeros and their values `val`, bit for bit.
+void expect_storage_choice(std::span<float> v, indexer* ix, bool sparse, bool gathered, const std::vector<int64_t>& at,
+                           const std::vector<float>& val) {
+  data_container dc;
+  data_args a;
+  a.rdat = v;
+  a.index = ix;
+  data_container_types::set_data(dc, a);
+  data_container_types::gathered_nonzeros g;
+  EXPECT_EQ(data_container_types::choose_sparse_storage(dc, true, 0.4f, &g), sparse);
+  if (sparse) {
+    EXPECT_EQ(dc.nnon_zero, static_cast<int64_t>(at.size()));
+  }
+  const auto* got = std::get_if<data_container_types::nonzero_entries<float>>(&g);
+  EXPECT_EQ(got != nullptr, gathered);
+  EXPECT_EQ(std::holds_alternative<std::monostate>(g), !gathered);
+  if (got != nullptr) {
+    EXPECT_EQ(got->ordinal, at);
+    EXPECT_EQ(got->value.size(), val.size());
+    if (got->value.size() == val.size()) {
+      EXPECT_EQ(std::memcmp(got->value.data(), val.data(), val.size() * sizeof(float)), 0);
+    }
+  }
+  data_container_types::data_container_destroy(dc);
+}
+
 // The count that chooses sparse storage gathers the non-zeros (walk ordinal and value,
 // NaN listed, -0 left out) when they look likely to fit: the entries an element walk finds,
 // over many count blocks and along a walk that skips part of each column. None come back
@@ -126,27 +154,9 @@ TEST_F(container, storage_choice_gathers_the_nonzeros_that_fit) {
           }
         }
       }
-      data_container dc;
-      data_args a;
-      a.rdat = std::span<float>(v);
-      a.index = ix;
-      data_container_types::set_data(dc, a);
-      data_container_types::gathered_nonzeros g;
-      EXPECT_EQ(data_container_types::choose_sparse_storage(dc, true, 0.4f, &g), r.sparse);
-      if (r.sparse) {
-        EXPECT_EQ(dc.nnon_zero, static_cast<int64_t>(at.size()));
-      }
-      const auto* got = std::get_if<data_container_types::nonzero_entries<float>>(&g);
-      EXPECT_EQ(got != nullptr, r.gathered);
-      EXPECT_EQ(std::holds_alternative<std::monostate>(g), !r.gathered);
-      if (got != nullptr) {
-        EXPECT_EQ(got->ordinal, at);
-        ASSERT_EQ(got->value.size(), val.size());
-        EXPECT_EQ(std::memcmp(got->value.data(), val.data(), val.size() * sizeof(float)), 0);
-      }
+      expect_storage_choice(v, ix, r.sparse, r.gathered, at, val);
       // The walk is handed back at its start.
       EXPECT_EQ(*ix->offset, sh.offset[0]);
-      data_container_types::data_container_destroy(dc);
       indexer_release(ix);
     }
   }
@@ -175,37 +185,20 @@ TEST_F(container, storage_choice_walks_long_stretches_exactly) {
   for (const row& r : table) {
     SCOPED_TRACE(r.what);
     std::vector<int64_t> at;
+    std::vector<float> val;
     for (int64_t k = 0; k < n; ++k) {
       const bool nz = r.nonzero(k);
-      if (nz) at.push_back(k + 1);
       v[static_cast<size_t>(k)] = nz ? (k % 7 == 0 ? nan : 0.25f * static_cast<float>(k % 1000) + 1.0f)
                                      : (k % 5 == 0 ? -0.0f : 0.0f);
+      if (nz) {
+        at.push_back(k + 1);
+        val.push_back(v[static_cast<size_t>(k)]);
+      }
     }
     indexer* ix = nullptr;
     const int32_t dims[] = {static_cast<int32_t>(n)};
     indexer_init_whole(ix, dims);
-    data_container dc;
-    data_args a;
-    a.rdat = std::span<float>(v);
-    a.index = ix;
-    data_container_types::set_data(dc, a);
-    data_container_types::gathered_nonzeros g;
-    EXPECT_EQ(data_container_types::choose_sparse_storage(dc, true, 0.4f, &g), r.sparse);
-    if (r.sparse) {
-      EXPECT_EQ(dc.nnon_zero, static_cast<int64_t>(at.size()));
-    }
-    const auto* got = std::get_if<data_container_types::nonzero_entries<float>>(&g);
-    ASSERT_EQ(got != nullptr, r.gathered);
-    if (got != nullptr) {
-      EXPECT_EQ(got->ordinal, at);
-      ASSERT_EQ(got->value.size(), at.size());
-      bool same = true;
-      for (size_t e = 0; e < at.size() && same; ++e) {
-        same = std::memcmp(&got->value[e], &v[static_cast<size_t>(at[e] - 1)], sizeof(float)) == 0;
-      }
-      EXPECT_TRUE(same);
-    }
-    data_container_types::data_container_destroy(dc);
+    expect_storage_choice(v, ix, r.sparse, r.gathered, at, val);
     indexer_release(ix);
   }
 }
