@@ -89,8 +89,22 @@ uint32_t blind_hash(std::string_view name) {
 }
 }  // namespace
 
+size_t unit_index::find_exact(std::string_view name, uint32_t hash, size_t& end) const {
+  const size_t mask = slots_.size() - 1;
+  for (end = hash & mask; slots_[end] != 0; end = (end + 1) & mask) {
+    if (static_cast<uint32_t>(slots_[end] >> 32) != hash) continue;
+    const size_t k = static_cast<uint32_t>(slots_[end]) - 1;
+    if (name_of(entries_[k]) == name) return k;
+  }
+  return none;
+}
+
 size_t unit_index::find(std::string_view name, uint32_t hash, bool exact_only) const {
   if (slots_.empty()) return none;
+  if (exact_only) {
+    size_t end = 0;
+    return find_exact(name, hash, end);
+  }
   const size_t mask = slots_.size() - 1;
   size_t newest = none;
   // Every case variant of the name lies in the run of taken slots from its hash on.
@@ -102,7 +116,7 @@ size_t unit_index::find(std::string_view name, uint32_t hash, bool exact_only) c
     if (key == name) return k;
     if (newest == none || k > newest) newest = k;
   }
-  return exact_only ? none : newest;
+  return newest;
 }
 
 void unit_index::place_slot(uint32_t hash, size_t k) {
@@ -167,18 +181,10 @@ void unit_index::settle() {
     if (k + ahead < entries_.size()) __builtin_prefetch(&slots_[entries_[k + ahead].hash & mask]);
     entry& e = entries_[k];
     // One probe: the entry of the same spelling, else the free slot that takes this one.
-    const std::string_view name = name_of(e);
-    size_t i = e.hash & mask, j = none;
-    for (; slots_[i] != 0; i = (i + 1) & mask) {
-      if (static_cast<uint32_t>(slots_[i] >> 32) != e.hash) continue;
-      const size_t c = static_cast<uint32_t>(slots_[i]) - 1;
-      if (name_of(entries_[c]) == name) {
-        j = c;
-        break;
-      }
-    }
+    size_t free_slot = 0;
+    const size_t j = find_exact(name_of(e), e.hash, free_slot);
     if (j == none) {
-      slots_[i] = uint64_t{e.hash} << 32 | (k + 1);
+      slots_[free_slot] = uint64_t{e.hash} << 32 | (k + 1);
       continue;
     }
     // A spelling entered before: that entry takes this one's place and record.

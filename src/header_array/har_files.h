@@ -69,6 +69,9 @@ class unit_index {
   // The number of the name's entry (the exact spelling, else unless exact_only the newest
   // variant), or none.
   size_t find(std::string_view name, uint32_t hash, bool exact_only) const;
+  // The entry of that exact spelling, or none; `end` receives the free slot where the
+  // probe stopped (where an entry of that name would go).
+  size_t find_exact(std::string_view name, uint32_t hash, size_t& end) const;
   entry& add(std::string_view name);
   // The entry of that exact spelling, made when absent.
   entry& entry_for(std::string_view name);

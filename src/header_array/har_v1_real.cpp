@@ -182,21 +182,19 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
       outpos.clear();
       outvec.clear();
     };
+    // The entry of the non-zero v at walk ordinal at.
+    auto put = [&](int64_t at, M v) {
+      outpos.push_back(static_cast<int32_t>(at));
+      outvec.push_back(conv(v));
+      if (static_cast<int64_t>(outpos.size()) == m) flush();
+      return true;
+    };
     if (gathered != nullptr) {
-      for (size_t k = 0; k < gathered->ordinal.size(); ++k) {
-        outpos.push_back(static_cast<int32_t>(gathered->ordinal[k]));
-        outvec.push_back(conv(gathered->value[k]));
-        if (static_cast<int64_t>(outpos.size()) == m) flush();
-      }
+      for (size_t k = 0; k < gathered->ordinal.size(); ++k) put(gathered->ordinal[k], gathered->value[k]);
     } else {
       indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
         const M* a = array.data() + (p - 1);
-        har_record_util::for_each_nonzero(a, run, [&](int64_t j) {
-          outpos.push_back(static_cast<int32_t>(e + j + 1));
-          outvec.push_back(conv(a[j]));
-          if (static_cast<int64_t>(outpos.size()) == m) flush();
-          return true;
-        });
+        har_record_util::for_each_nonzero(a, run, [&](int64_t j) { return put(e + j + 1, a[j]); });
         e += run;
         return true;
       });
