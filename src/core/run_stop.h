@@ -24,3 +24,10 @@ constexpr int exit_internal = 4;
 // the exit code, bypassing the error stop, file settlement and the run report. Misuse
 // of a container or of the output routine is an internal error (exit 4).
 [[noreturn]] void qd_halt(std::string_view text, int exit_code = exit_internal);
+
+// Runs the whole program `body` and returns the process exit code: the code of the
+// run_stop that ends it, after the terminal is flushed and every unit closed. A C++
+// exception that escapes the run is a program fault: it ends through the central error
+// stop as an internal error (files settled, LOG closed, exit 4), never through
+// std::terminate.
+int run_to_exit_code(void (*body)());

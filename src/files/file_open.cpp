@@ -269,7 +269,9 @@ void report_open_failure(bool is_new, std::string_view name, std::string& errmes
       t(" [If so, you will need to close the file in \\\\n  that application before proceeding here.]");
       t(" Alternatively, perhaps the file is owned by another \\\\n  user, or is read only.");
     } else if (omess == 4) {
-      t("  It seems that the file does not exist.");
+      std::error_code ec;
+      if (std::filesystem::is_directory(std::string(name), ec)) t("  It is a folder, not a file.");
+      else t("  It seems that the file does not exist.");
     } else if (omess == 22) {
       t(" This is an unformatted file in record format L; it must be converted");
       t(" to record format F before this program can read it.");

@@ -3,17 +3,10 @@
 #include "core/command_line.h"
 #include "core/run_signals.h"
 #include "core/run_stop.h"
-#include "core/unit_io.h"
 #include "model_program/main_program.h"
 
 int main(int argc, char** argv) {
   set_command_line(argc, argv);
   run_signals::install();
-  try {
-    kopa_main();
-  } catch (const run_stop& stop) {
-    unit_io::terminal_flush();
-    unit_io::close_all();
-    return stop.exit_code;
-  }
+  return run_to_exit_code(kopa_main);
 }

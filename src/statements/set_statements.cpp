@@ -130,6 +130,9 @@ void place(int32_t setno, std::string& errmes) {
   while (m <= t.numst && t.stadd(m) <= 0) ++m;
   if (m > t.numst) return;
   t.stadd(setno) = t.stadd(m);
+  // A set without elements takes no room: the later blocks stay where they are (moving a
+  // name onto itself would empty it).
+  if (size == 0) return;
   auto& stel = t.stel.data();
   auto& longstel = t.longstel.data();
   for (int32_t k = t.numst; k >= m; --k) {

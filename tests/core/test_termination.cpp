@@ -4,9 +4,12 @@
 #include <cerrno>
 #include <cfenv>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
+#include "core/run_stop.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "core_fixtures.h"
@@ -161,6 +164,36 @@ TEST_F(ErrorStop, FailureWhileStoppingEndsTheRunWithoutEndlessRecursion) {
 }
 
 // ------------------------------------------------------------------- registered files
+
+// A C++ exception that escapes the run (a fault of the program) ends through the error
+// stop: the internal-error banner, the files settled, exit 4; never std::terminate.
+TEST_F(ErrorStop, EscapedExceptionEndsAsInternalErrorWithTheFilesSettled) {
+  static fs::path kept, incomplete;
+  kept = open_unit(71, "kept.dat");
+  incomplete = dir_ / "half-written.har";
+  termination_types::add_file_handle(71, "created", "keep", kept.string());
+  struct body_case {
+    void (*body)();
+    const char* message;
+  };
+  const body_case cases[] = {
+      {[] { throw std::length_error("vector::reserve"); }, "(E-Unexpected C++ exception: vector::reserve)"},
+      {[] { throw 17; }, "(E-Unexpected C++ exception of unknown type)"},
+  };
+  for (const body_case& c : cases) {
+    SCOPED_TRACE(c.message);
+    { std::ofstream(incomplete) << "part"; }
+    termination_types::add_incomplete_output(incomplete.string());
+    int code = -1;
+    const std::string out = kopa_test::stdout_of([&] { code = run_to_exit_code(c.body); });
+    EXPECT_EQ(code, exit_internal);
+    EXPECT_THAT(out, HasSubstr("internal program error"));
+    EXPECT_THAT(out, HasSubstr(c.message));
+    EXPECT_FALSE(fs::exists(incomplete));
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_FALSE(unit_io::is_open(71));
+  }
+}
 
 TEST_F(RegisteredFiles, AddSetDeleteKeepOrderAndFieldWidths) {
   using termination_types::registered_files;

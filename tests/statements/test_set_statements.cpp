@@ -59,6 +59,20 @@ TEST_F(SetStatements, SetsReadFromFilesArePlacedInSetOrderBeforeLaterFixedSets) 
   for (int32_t s = 1; s <= 4; ++s) EXPECT_EQ(t.stszub(s), t.ssz(s)) << "set " << s;
 }
 
+// A set read with no elements takes no room: the fixed names placed after it stay whole.
+TEST_F(SetStatements, ASetWithoutElementsLeavesTheLaterSetsNamesWhole) {
+  const auto r = run_with_com({});
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  EXPECT_GE(kopa_test::line_index(r, "   [Set has size 0.]"), 0) << r.out;
+  EXPECT_TRUE(elements(2).empty());
+  EXPECT_THAT(elements(1), ElementsAre("dom", "imp"));
+  EXPECT_THAT(elements(3), ElementsAre("North", "South", "West"));
+  EXPECT_THAT(long_elements(3), ElementsAre("Northern region", "South", "West"));
+  EXPECT_THAT(elements(4), ElementsAre("agr", "mfg"));
+  EXPECT_EQ(wnmzcom1::tables.ssz(2), 0);
+  EXPECT_EQ(kvinc1.tpstel, 7);
+}
+
 TEST_F(SetStatements, ALaterPassPrintsNothingAndChangesNothing) {
   ASSERT_FALSE(run_with_com({"a", "b"}).stopped);
   const auto before = wnmzcom1::tables.stel.data();
