@@ -1,6 +1,7 @@
 // Damaged data files through the real binary: whatever is wrong in a header-array file the
 // example run reads, the run stops cleanly as the user's error (exit code 1), naming the
-// file and the header, never as an internal error or through an uncaught exception.
+// file and the header, never as an internal error, through an uncaught exception or
+// leaving memory unreleased.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -152,6 +153,8 @@ void expect_user_stop(const e2e::run_result& r, const std::string& file, const s
   EXPECT_THAT(r.out, HasSubstr(message)) << what << "\n" << r.out;
   EXPECT_THAT(r.out, Not(HasSubstr("internal program error"))) << what << "\n" << r.out;
   EXPECT_THAT(r.err, Not(HasSubstr("terminate called"))) << what << "\n" << r.err;
+  // The sanitizer build reports memory the stop left behind.
+  EXPECT_THAT(r.err, Not(HasSubstr("LeakSanitizer"))) << what << "\n" << r.err;
 }
 
 }  // namespace
