@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
 
+#include "../support/har_bytes.h"
 #include "run_kopa.h"
 
 using testing::HasSubstr;
@@ -19,41 +19,14 @@ using testing::Not;
 namespace {
 
 namespace fs = std::filesystem;
-
-// Little-endian fields and framed records, for hand-made headers.
-std::string i32(int32_t v) {
-  std::string s(4, '\0');
-  std::memcpy(s.data(), &v, 4);
-  return s;
-}
-std::string i64(int64_t v) {
-  std::string s(8, '\0');
-  std::memcpy(s.data(), &v, 8);
-  return s;
-}
-std::string f32(float v) {
-  std::string s(4, '\0');
-  std::memcpy(s.data(), &v, 4);
-  return s;
-}
-std::string pad(std::string_view t, size_t n) {
-  std::string s(t.substr(0, n));
-  s.resize(n, ' ');
-  return s;
-}
-std::string rec(const std::string& body) { return i32(static_cast<int32_t>(body.size())) + body + i32(static_cast<int32_t>(body.size())); }
-int32_t i32_at(const std::string& s, size_t at) {
-  int32_t v = 0;
-  std::memcpy(&v, s.data() + at, 4);
-  return v;
-}
+using namespace har_bytes;
 
 // Where the records of header `name` lie in a header-array file: the position of the
 // first byte of each record's length field, from the name record on.
 std::vector<size_t> records_of(const std::string& file, std::string_view name) {
   std::vector<size_t> out;
-  for (size_t at = 0; at + 4 <= file.size(); at += 8 + static_cast<size_t>(i32_at(file, at))) {
-    const bool name_record = i32_at(file, at) == 4;
+  for (size_t at = 0; at + 4 <= file.size(); at += 8 + static_cast<size_t>(get_i32(file, at))) {
+    const bool name_record = get_i32(file, at) == 4;
     if (name_record && !out.empty()) break;
     if (name_record && pad(name, 4) == file.substr(at + 4, 4)) out.clear(), out.push_back(at);
     else if (!out.empty()) out.push_back(at);
@@ -112,7 +85,7 @@ struct dexp_v3 {
 void put_dexp_v3(std::string& params, const dexp_v3& h) {
   const std::vector<size_t> r = records_of(params, "DEXP");
   ASSERT_FALSE(r.empty());
-  const size_t end = r.back() + 8 + static_cast<size_t>(i32_at(params, r.back()));
+  const size_t end = r.back() + 8 + static_cast<size_t>(get_i32(params, r.back()));
   params.replace(r.front(), end - r.front(), h.bytes());
 }
 
