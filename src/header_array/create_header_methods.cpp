@@ -426,9 +426,9 @@ void read_subheader_records(int32_t unitnr, subheader_records& out) {
   const std::string& storage = out.storage;
   const int32_t m = fr.i32();
   check_read(rname, 67, fr.ios(), len, len, filler);
-  // The count must agree with the record's length before the sizes are read.
-  const int64_t meta_len = 28 + 4 * static_cast<int64_t>(m);
-  if (m < 0 || meta_len != len) check_read(rname, 68, 0, len, static_cast<int32_t>(std::max<int64_t>(meta_len, -1)), "");
+  // The count must agree with the record's length before the sizes are read (a record too
+  // short for its count field gives the trailing length as the count).
+  if (m < 0 || 28 + 4 * static_cast<int64_t>(m) != len) read_write_error_handler::stop_bad_length(rname, 68, len);
   // The sizes and the trailing length must be in the file before room is made for them.
   if (4 * static_cast<int64_t>(m) + 4 > har_stream::remaining(unitnr)) {
     check_read(rname, 69, unit_io::iostat_end, len, len, "");
@@ -450,8 +450,7 @@ void read_subheader_records(int32_t unitnr, subheader_records& out) {
   filler = filler_seen(fr.text(8));
   const int32_t f = fr.i32();
   check_read(rname, 74, fr.ios(), len, len, filler);
-  const int64_t friends_len = 12 + 4 * static_cast<int64_t>(f);
-  if (f < 0 || friends_len != len) check_read(rname, 75, 0, len, static_cast<int32_t>(std::max<int64_t>(friends_len, -1)), "");
+  if (f < 0 || 12 + 4 * static_cast<int64_t>(f) != len) read_write_error_handler::stop_bad_length(rname, 75, len);
   if (4 * static_cast<int64_t>(f) + 4 > har_stream::remaining(unitnr)) {
     check_read(rname, 76, unit_io::iostat_end, len, len, "");
   }

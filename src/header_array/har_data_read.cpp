@@ -55,7 +55,7 @@ void print_appropriate_error(std::string_view caller, char out_type, std::option
   qd_output::qd_to_out_1('t', 0,
                          "   Can not read " + fixed_field::rtrim_copy(file_text) + " into array of type " + mem_text +
                              "\\\\n");
-  termination::stop(termination::routine{caller}, "incompatible data types on file and demanded by user", termination::error_class::user);
+  read_write_error_handler::stop_damaged(caller, "incompatible data types on file and demanded by user");
 }
 
 void read_data_v3(int32_t unitnr, header_info_types::header_info* hinfo) {
@@ -139,7 +139,7 @@ void skip_data_block_v3(int32_t unitnr) {
     p = p + len + 8;
     har_stream::set_pos(unitnr, p);
     if (!first && prev - 1 != r) {
-      termination::stop(termination::routine{"skip_data_block_v3"}, "nrec problem", termination::error_class::program);
+      read_write_error_handler::stop_damaged("skip_data_block_v3", "nrec problem");
     }
     first = false;
     prev = r;

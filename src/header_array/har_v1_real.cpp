@@ -252,7 +252,7 @@ void read_v1_full(int32_t unit, std::span<M> array, indexer& index, Conv conv, c
     return true;
   });
   if (any_read && nrec != 1) {
-    termination::stop(termination::routine{nm.top}, "E-Records of the header left unread", termination::error_class::program);
+    read_write_error_handler::stop_damaged(nm.top, "E-Records of the header left unread");
   }
 }
 

@@ -104,21 +104,21 @@ void getv3hacessd(const getv3_args& a, std::string& lname, int32_t& numdimonfile
   if (!fits_32(extents) || !fits_32(offset) || !fits_32(counts) || vec_offset < 1 || vec_offset >= 2147483648LL) {
     termination::stop(termination::routine{rname}, "E-Sizes beyond 32 bits", termination::error_class::program);
   }
-  indexing_types::indexer* index = nullptr;
-  indexing_types::indexer_init(index, narrow_all(extents), narrow_all(offset), narrow_all(counts),
+  // The walk is released when this routine ends, also when the read stops the run.
+  indexing_types::indexer_hold walk;
+  indexing_types::indexer_init(walk.x, narrow_all(extents), narrow_all(offset), narrow_all(counts),
                                std::span<const indexing_types::mappings>(mapping), std::nullopt,
                                static_cast<int32_t>(vec_offset));
   mapping.clear();
+  const indexing_types::indexer& index = *walk.x;
   // The walk must stay inside the caller's target.
-  if (index->nitertot > 0 && (indexing_types::indexer_min_position(*index) < 1 ||
-                              indexing_types::indexer_max_position(*index) > target_size)) {
-    indexing_types::indexer_release(index);
+  if (index.nitertot > 0 && (indexing_types::indexer_min_position(index) < 1 ||
+                             indexing_types::indexer_max_position(index) > target_size)) {
     termination::stop(termination::routine{rname}, "E-Selected positions outside the target array", termination::error_class::program);
   }
-  d.index = index;
+  d.index = walk.x;
   create_header_methods::register_header_data_obj(a.readunit, hname.view(), std::nullopt, d);
   read_header_methods::read_header_data(a.readunit, hname.view());
-  indexing_types::indexer_release(index);
 
   if (a.report) {
     const std::string type = a.readintoint ? "i" : (chars ? "c" : "r");

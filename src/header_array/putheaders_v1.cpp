@@ -196,8 +196,8 @@ void read_1c_sequence(int32_t unit, indexer& index, int32_t n_str, int32_t len, 
   });
   (void)index;
   if (!any_read) return;
-  if (used != cur.count) termination::stop(termination::routine{"read_1C_v1"}, "Not fully processed", termination::error_class::program);
-  if (cur.nrec != 1) termination::stop(termination::routine{"read_1C_v1"}, "IREC > 1, not all data read", termination::error_class::program);
+  if (used != cur.count) read_write_error_handler::stop_damaged("read_1C_v1", "Not fully processed");
+  if (cur.nrec != 1) read_write_error_handler::stop_damaged("read_1C_v1", "IREC > 1, not all data read");
 }
 
 template <typename T, typename Conv>
@@ -235,7 +235,7 @@ void read_2d_sequence(int32_t unit, std::span<T> array, indexer* index, int64_t 
     return true;
   });
   if (any_read && nrec != 1) {
-    termination::stop(termination::routine{end_name}, "E-Records of the header left unread", termination::error_class::program);
+    read_write_error_handler::stop_damaged(end_name, "E-Records of the header left unread");
   }
 }
 

@@ -9,6 +9,7 @@
 #include "header_array/har_files.h"
 #include "header_array/har_record_util.h"
 #include "header_array/header_index_types.h"
+#include "header_array/read_write_error_handler.h"
 
 namespace qd_header_interface {
 
@@ -33,7 +34,14 @@ std::span<const m_str::str> strings_of(const header_info* hi) {
   return {hi->in_data.str_dat, static_cast<std::size_t>(hi->in_data.dat_size)};
 }
 
-void compile_se_info(header_index* h, const header_info* s, har_meta_type& meta) {
+// A labelling on file that cannot be right: the file and header are named.
+[[noreturn]] void damaged_labels(int32_t unitnr, const m_str::str& header, std::string_view text) {
+  read_write_error_handler::set_error_info(unitnr, header.view());
+  read_write_error_handler::stop_damaged("compile_SE_info", text);
+}
+
+void compile_se_info(int32_t unitnr, const m_str::str& header, header_index* h, const header_info* s,
+                     har_meta_type& meta) {
   const std::span<const m_str::str> l = strings_of(s);
   const std::size_t n = l.size() / 2;
   meta.setnames.emplace(n);
@@ -65,7 +73,7 @@ void compile_se_info(header_index* h, const header_info* s, har_meta_type& meta)
     if (d->role.view() == "ElementInd") {
       start[i] = qd_list_str::list_str_size(meta.stel) + 1;
       st[i] = 'e';
-      if (dim_i != 1) termination::stop(routine{"compile_SE_info"}, "Element Index with dim /= 1", error_class::program);
+      if (dim_i != 1) damaged_labels(unitnr, header, "Element Index with dim /= 1");
       const m_str::str el = first_string(d);
       qd_list_str::list_str_append(meta.stel, el);
       meta.maxellen = std::max(meta.maxellen, el.length());
@@ -76,7 +84,7 @@ void compile_se_info(header_index* h, const header_info* s, har_meta_type& meta)
         if (f != nullptr && f->role == "ElAddress") addr = f;
       }
       if (addr == nullptr || addr->in_data.i_dat == nullptr || addr->in_data.dat_size < 1) {
-        termination::stop(routine{"compile_SE_info"}, "Element without address", error_class::program);
+        damaged_labels(unitnr, header, "Element without address");
       }
       pos[i] = addr->in_data.i_dat[0];
     } else if (d->role.view() == "ElementSet") {
@@ -85,7 +93,7 @@ void compile_se_info(header_index* h, const header_info* s, har_meta_type& meta)
       st[i] = 'k';
       const std::span<const m_str::str> names = strings_of(d);
       if (static_cast<int64_t>(names.size()) != dim_i) {
-        termination::stop(routine{"compile_SE_info"}, "Dim does not match set size", error_class::program);
+        damaged_labels(unitnr, header, "Dim does not match set size");
       }
       for (const auto& nm : names) {
         qd_list_str::list_str_append(meta.stel, nm);
@@ -156,7 +164,7 @@ void compile_har_meta_data(int32_t unitnr, const m_str::str& header, const m_str
       } else if (role == "SymName") {
         meta.symname = first_string(f);
       } else if (role == "SetElStruc") {
-        compile_se_info(h, f, meta);
+        compile_se_info(unitnr, header, h, f, meta);
       }
     }
   }

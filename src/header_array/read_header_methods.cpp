@@ -28,12 +28,7 @@ using header_index_types::header_index;
 using header_info_types::header_info;
 using read_write_error_handler::check_read;
 using read_write_error_handler::filler_seen;
-
-
-// A length that cannot be right (negative) is reported as a length mismatch.
-void stop_bad_length(std::string_view caller, int32_t line, int32_t len) {
-  check_read(caller, line, 0, len, len == 0 ? 1 : 0, "");
-}
+using read_write_error_handler::stop_bad_length;
 
 // Fields of the main record.
 struct main_record {
@@ -82,7 +77,7 @@ std::string_view consistency_problem_v1(std::string_view w, size_t n, std::strin
 void check_consistency_v1(const main_record& m) {
   const std::string_view problem = consistency_problem_v1(m.type_word, m.dims.size(), m.storage);
   if (!problem.empty()) {
-    termination::stop(termination::routine{"check_consistentcy_v1"}, problem, termination::error_class::user);
+    read_write_error_handler::stop_damaged("check_consistentcy_v1", problem);
   }
 }
 
@@ -161,13 +156,13 @@ void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, cons
   int64_t last = 0;
   int32_t p = 1, iel = 1, nread = 0;
   auto too_long = [&](int64_t end) {
-    if (end > bufsize) termination::stop(termination::routine{rname}, "E-Element names beyond the element buffer", termination::error_class::program);
+    if (end > bufsize) read_write_error_handler::stop_damaged(rname, "E-Element names beyond the element buffer");
   };
   for (int64_t i = 0; i < nargs; ++i) {
     const int64_t first = last + 1;
     const char st = status[static_cast<size_t>(i)];
     if (st == 'e') {
-      if (iel > nel) termination::stop(termination::routine{rname}, "E-More element arguments than element names", termination::error_class::program);
+      if (iel > nel) read_write_error_handler::stop_damaged(rname, "E-More element arguments than element names");
       too_long(last + 12);
       buffer.replace(static_cast<size_t>(first - 1), 12, elnames[static_cast<size_t>(iel - 1)]);
       last += 12;
@@ -184,7 +179,7 @@ void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, cons
       }
       if (j >= 0) {
         if (dims[static_cast<size_t>(i)] != dims[static_cast<size_t>(j)]) {
-          termination::stop(termination::routine{rname}, "Two sets with different different number of elements", termination::error_class::program);
+          read_write_error_handler::stop_damaged(rname, "Two sets with different different number of elements");
         }
         if (status[static_cast<size_t>(j)] != st) {
           qd_output::qd_to_out_1('t', 0,
@@ -200,25 +195,22 @@ void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, cons
         too_long(last + 12 * static_cast<int64_t>(std::max(di, 0)));
         last += 12 * static_cast<int64_t>(std::max(di, 0));
         elemaddr[static_cast<size_t>(i)] = p;
-        indexing_types::indexer* walk = nullptr;
         const int32_t shape[2] = {12, di}, off[2] = {1, 1};
-        indexing_types::indexer_init(walk, shape, off, shape);
-        const std::unique_ptr<indexing_types::indexer, void (*)(indexing_types::indexer*)> hold(
-            walk, [](indexing_types::indexer* w) { indexing_types::indexer_release(w); });
+        const indexing_types::indexer_hold walk(shape, off, shape);
         std::span<char> target(buffer.data() + (first - 1), static_cast<size_t>(last - first + 1));
-        putheaders_v1::read_header_1c(unit, target, walk, hindex->max_rec_len);
+        putheaders_v1::read_header_1c(unit, target, walk.x, hindex->max_rec_len);
         ++nread;
         p += di;
       }
     } else {
-      termination::stop(termination::routine{rname}, "Bad ArgStatus", termination::error_class::user);
+      read_write_error_handler::stop_damaged(rname, "Bad ArgStatus");
     }
   }
   std::vector<int32_t> argdims(dims.begin(), dims.begin() + nargs);
   create_header_methods::set_header_setel_info_via_hindex(hindex, setnames, status, buffer, 12, elemaddr, argdims,
                                                           elnums, subhead);
   qd_list_str::list_str_append(data->friends_list, subhead);
-  if (nunique != nread) termination::stop(termination::routine{rname}, "nunique /= nread", termination::error_class::program);
+  if (nunique != nread) read_write_error_handler::stop_damaged(rname, "nunique /= nread");
 }
 
 // The data a version-1 header of type w declares must fit in the `remaining` bytes after
@@ -292,7 +284,7 @@ void skip_data_block_v3(int32_t unit, header_index* hindex) {
     ipos = ipos + len + 8;
     hindex->max_rec_len = std::max<int64_t>(hindex->max_rec_len, len);
     check_read(rname, 303, tail.ios(), len, len1, filler);
-    if (prev_nrec - 1 != nrec) termination::stop(termination::routine{rname}, "nrec problem", termination::error_class::program);
+    if (prev_nrec - 1 != nrec) read_write_error_handler::stop_damaged(rname, "nrec problem");
     first = false;
   } while (nrec != 1);
   har_stream::set_pos(unit, ipos);
@@ -307,8 +299,7 @@ void read_subheader_name(int32_t unit, char (&name)[4]) {
   const int32_t len1 = fr.i32();
   check_read("parse_header_v3", 401, fr.ios(), len, len1, filler);
   if (std::string_view(name, 4) == "    ") {
-    termination::stop(termination::routine{"parse_header_v3"}, "Problem blanks when subhead expected",
-                      termination::error_class::program);
+    read_write_error_handler::stop_damaged("parse_header_v3", "Problem blanks when subhead expected");
   }
 }
 
@@ -707,16 +698,15 @@ void parse_header_body(int32_t unitnr, header_index* hindex, const main_record& 
     hindex->headerversion = 1;
     parse_header_v1(unitnr, hindex, m);
   } else if (w == "03" || w == "DE" || w == "DL") {
-    termination::stop(termination::routine{"parse_main_header"}, "Found previous attempted version " + w, termination::error_class::program);
+    read_write_error_handler::stop_damaged("parse_main_header", "Found previous attempted version " + w);
   } else {
     if (w[0] == 'V' && w[1] >= '0' && w[1] <= '9') {
       qd_output::qd_to_out_1('t', 0,
                              "A more recent version of this program is required to read files containing version " +
                                  std::string(1, w[1]) + " Headers.");
-      termination::stop(termination::routine{"parse_main_header"},
-                              "This program is too old to deal with files header Type " + w, termination::error_class::user);
+      read_write_error_handler::stop_damaged("parse_main_header", "This program is too old to deal with files header Type " + w);
     }
-    termination::stop(termination::routine{"parse_main_header"}, "Unknown Header Type " + w, termination::error_class::user);
+    read_write_error_handler::stop_damaged("parse_main_header", "Unknown Header Type " + w);
   }
 }
 

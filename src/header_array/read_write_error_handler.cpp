@@ -74,6 +74,11 @@ void check_read(std::string_view caller, int32_t line, int32_t ios, int32_t rec_
   termination::stop(termination::routine{caller}, text, termination::error_class::user);
 }
 
+void stop_bad_length(std::string_view caller, int32_t line, int32_t len) {
+  check_read(caller, line, 0, len, len == 0 ? 1 : 0, "");
+  termination::stop(termination::routine{caller}, "E-Record length mismatch ", termination::error_class::user);
+}
+
 void stop_damaged(std::string_view caller, std::string_view text, termination::error_class cls) {
   report_reading_error();
   termination::stop(termination::routine{caller}, text, cls);

@@ -21,6 +21,9 @@ void check_read(std::string_view caller, int32_t line, int32_t ios, int32_t rec_
 inline std::string_view filler_seen(std::string_view filler) {
   return filler.find_first_not_of(' ') == std::string_view::npos ? "" : "*";
 }
+// Stops as check_read does for a record length mismatch: a length, or a count that must
+// agree with the record's length, that cannot be right.
+[[noreturn]] void stop_bad_length(std::string_view caller, int32_t line, int32_t len);
 // Reports data on file that cannot be right (a count, size or position out of range),
 // naming the file and header, and stops the run with `text`: class 15500 for what the
 // file says, class 15300 where the program's own walk or state is at fault.

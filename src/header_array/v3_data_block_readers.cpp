@@ -202,7 +202,7 @@ void read_full(int32_t unit, std::span<M> array, indexer& index, Conv conv, cons
     return true;
   });
   if (st.any_read && st.nrec != 1) {
-    termination::stop(termination::routine{nm.end}, "E-Records of the block left unread", termination::error_class::program);
+    read_write_error_handler::stop_damaged(nm.end, "E-Records of the block left unread");
   }
 }
 
@@ -391,7 +391,7 @@ struct full_entries {
   }
   void finish(std::string_view rname) const {
     if (any_read && cur.f.nrec != 1) {
-      termination::stop(termination::routine{rname}, "E-Records of the block left unread", termination::error_class::program);
+      read_write_error_handler::stop_damaged(rname, "E-Records of the block left unread");
     }
   }
 };
@@ -427,9 +427,9 @@ struct sparse_entries {
     return found;
   }
   void finish(std::string_view rname) const {
-    if (icont != 0) termination::stop(termination::routine{rname}, "Not all data_used", termination::error_class::program);
+    if (icont != 0) read_write_error_handler::stop_damaged(rname, "Not all data_used");
     if (any_read && cur.f.nrec != 1) {
-      termination::stop(termination::routine{rname}, "E-Records of the block left unread", termination::error_class::program);
+      read_write_error_handler::stop_damaged(rname, "E-Records of the block left unread");
     }
   }
 };
@@ -503,7 +503,7 @@ void read_string_block(int32_t unitnr, std::span<m_str::str> array, indexer* ind
       return;
     }
     if (*index->at_end) {
-      termination::stop(termination::routine{"read_header_c_s_full"}, "E-Records of the block left unread", termination::error_class::program);
+      read_write_error_handler::stop_damaged("read_header_c_s_full", "E-Records of the block left unread");
     }
     full_entries feed{unitnr, "read_header_c_s_full", 411};
     indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {

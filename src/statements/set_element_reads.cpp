@@ -14,6 +14,7 @@
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
+#include "header_array/har_stream.h"
 #include "manref/qdmanref.h"
 #include "model_tables/wnmzcom1.h"
 #include "model_tables/work_arrays.h"
@@ -97,6 +98,14 @@ int32_t header_size(int32_t setno, std::string& errmes) {
                            " strings of no characters: they cannot be element names.");
       stop(rname, errmes, "E-Element names of length zero", error_class::user);
     }
+  }
+  // Every name takes at least one byte of the file (blank names are refused), but a sparse
+  // header may declare any number of elements: a count beyond the file's size sizes no
+  // table.
+  if (const int64_t bytes = har_stream::file_size(r.rdun); nread > bytes) {
+    qd_output::qd_to_out('t', 0, "\\n  Header '", header_of(setno), "' declares ", std::to_string(nread),
+                         " elements, more names than its file of ", std::to_string(bytes), " bytes can hold.");
+    stop(rname, errmes, "E-More names than the file holds", error_class::user);
   }
   if (t.stszst(setno) == "e") {
     if (nread > t.stszub(setno) && !kvinc1.runtsz) too_many(setno, nread, errmes);

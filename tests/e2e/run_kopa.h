@@ -86,6 +86,33 @@ inline std::filesystem::path fresh_dir(const std::string& name) {
   return d;
 }
 
+// A fresh folder, removed again also when the test fails.
+struct scratch_dir {
+  std::filesystem::path path;
+  explicit scratch_dir(const std::string& name) : path(fresh_dir(name)) {}
+  ~scratch_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+};
+
+// The source tree (KOPA_TEST_DATA is <source>/tests/<area>/data).
+inline std::filesystem::path source_root() {
+  return std::filesystem::path(KOPA_TEST_DATA).parent_path().parent_path().parent_path();
+}
+
+// The example laid out in dir as in the source tree: example/kopa.cmf and the model's
+// input data in models/kopa/data, which its Command file names.
+inline void lay_out_example(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "example");
+  fs::create_directories(dir / "models" / "kopa");
+  fs::copy_file(source_root() / "example" / "kopa.cmf", dir / "example" / "kopa.cmf");
+  fs::copy(source_root() / "models" / "kopa" / "data", dir / "models" / "kopa" / "data");
+}
+
 // The position of `text` in s at or after `from`; a failure naming it when it is missing
 // (then `from`, so that the next look goes on from there).
 inline size_t at(const std::string& s, const std::string& text, size_t from = 0) {

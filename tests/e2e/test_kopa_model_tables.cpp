@@ -47,14 +47,9 @@ TEST(KopaBinary, ReadsItsAuxiliaryFilesAndFillsTheModelTables) {
 TEST(KopaBinary, ExampleRunsToTheEndWithItsOutputsAndNoWorkFile) {
   namespace fs = std::filesystem;
   const auto dir = e2e::fresh_dir("setup");
-  // KOPA_TEST_DATA is <source>/tests/e2e/data.
-  const fs::path source = fs::path(KOPA_TEST_DATA).parent_path().parent_path().parent_path();
-  fs::create_directories(dir / "example");
-  fs::create_directories(dir / "models" / "kopa");
+  e2e::lay_out_example(dir);
   fs::create_directories(dir / "temp");
-  fs::copy_file(source / "example" / "kopa.cmf", dir / "example" / "kopa.cmf");
   std::ofstream(dir / "example" / "kopa.cmf", std::ios::app) << "CVL file = yes ;\n";
-  fs::copy(source / "models" / "kopa" / "data", dir / "models" / "kopa" / "data");
   std::optional<std::string> old_temp;
   if (const char* t = std::getenv("TEMP")) old_temp = t;
   setenv("TEMP", (dir / "temp").c_str(), 1);
@@ -114,11 +109,8 @@ TEST(KopaBinary, ExampleRunsToTheEndWithItsOutputsAndNoWorkFile) {
 TEST(KopaBinary, AnOutputNamedLikeAnInputIsRefusedBeforeAnyFileIsCreated) {
   namespace fs = std::filesystem;
   const auto dir = e2e::fresh_dir("clash");
-  const fs::path source = fs::path(KOPA_TEST_DATA).parent_path().parent_path().parent_path();
-  fs::create_directories(dir / "example");
-  fs::create_directories(dir / "models" / "kopa");
-  fs::copy(source / "models" / "kopa" / "data", dir / "models" / "kopa" / "data");
-  std::string cmf = e2e::slurp(source / "example" / "kopa.cmf");
+  e2e::lay_out_example(dir);
+  std::string cmf = e2e::slurp(dir / "example" / "kopa.cmf");
   const std::string summary = "file SUMMARY = summary.har ;";
   ASSERT_NE(cmf.find(summary), std::string::npos);
   cmf.replace(cmf.find(summary), summary.size(), "file SUMMARY = ../models/kopa/./data/params.har ;");

@@ -17,16 +17,7 @@ using testing::HasSubstr;
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder, removed again also when the test fails.
-struct scratch_dir {
-  fs::path path;
-  explicit scratch_dir(const std::string& name) : path(e2e::fresh_dir(name)) {}
-  ~scratch_dir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using e2e::scratch_dir;
 
 // A LOG file, from a Command-file statement or from "-lon", is never created over a file
 // the run reads: the data file bound to a logical file, the Command file, the program.

@@ -235,7 +235,7 @@ TEST_F(DamagedData, FuzzFoundFilesStopCleanly) {
     open_stream(unit, "m.har", false);
     read_header_methods::create_har_file_index(unit);
   }, 1);
-  EXPECT_THAT(o1, HasSubstr("E-End of file during read")) << o1;
+  EXPECT_THAT(o1, HasSubstr("E-Record length mismatch")) << o1;
   unit_io::close(unit, false);
 
   // A long-name subheader with a size of 0 beside sizes whose product passes 64 bits.

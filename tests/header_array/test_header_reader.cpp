@@ -309,7 +309,7 @@ TEST_F(header_reader, foreign_and_damaged_files) {
       {"newer version", main_only("V5"), "This program is too old to deal with files header Type V5",
        "A more recent version of this program is required to read files containing version 5 Headers.", 1},
       {"unknown type", main_only("VX"), "Unknown Header Type VX", "", 1},
-      {"earlier attempt", main_only("DE"), "Found previous attempted version DE", "", 4},
+      {"earlier attempt", main_only("DE"), "Found previous attempted version DE", "", 1},
       {"wrong dimension count", main_only("RE"), "Number of dimensions on Header /= 7", "", 1},
       {"truncated data", [this] {
          name_record(unit, "HEAD");
@@ -334,7 +334,7 @@ TEST_F(header_reader, foreign_and_damaged_files) {
          v3_real_data(unit, 2, 2, {2});
          v3_real_data(unit, 2, 3, {3});
          end_record(unit);
-       }, "nrec problem", "", 4},
+       }, "nrec problem", "", 1},
       {"negative data record length", [this] {
          name_record(unit, "HEAD");
          main_record(unit, "2I", "FULL", "", {1, 1});

@@ -134,7 +134,7 @@ TEST_F(v3_records, full_block_with_a_record_too_many_stops_after_filling) {
   const int32_t d[] = {3};
   indexing_types::indexer_init_whole(ix, d);
   auto [st, out] = stop_of([&] { v3_data_blocks::read_block<v3_data_blocks::kind::real4, v3_data_blocks::kind::real4>(unit, a, ix, false); });
-  EXPECT_EQ(st.exit_code, 4);  // internal error
+  EXPECT_EQ(st.exit_code, 1);  // the user's damaged file
   EXPECT_THAT(out, HasSubstr("read_Headerr_r")) << out;
   EXPECT_EQ(a, (std::vector<float>{1, 2, 3}));
   indexing_types::indexer_release(ix);
