@@ -283,6 +283,31 @@ TEST_F(Labelled, ArgumentFaultsStop) {
   EXPECT_THAT(o, HasSubstr("E-Selected positions outside the target array"));
 }
 
+// A labelled read that stops on a damaged data record releases its walk over the target
+// (LeakSanitizer reports it when the test program ends otherwise).
+TEST_F(Labelled, AReadThatStopsReleasesItsWalk) {
+  std::vector<float> v{1, 2, 3, 4, 5, 6};
+  putheaders::putv3haess_args w = reals("ONCE", v);
+  putheaders::putv3haess(w, errmes);
+  unit_io::close(out, false);
+  har_files::remove_har_file_index(out);
+  {
+    // A field of the data record before its six values, which the index passes over.
+    std::fstream f(path("l.har"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(-36, std::ios::end);
+    f.put('\x7f');
+  }
+  open_stream(in, "l.har", false);
+  read_header_methods::create_har_file_index(in);
+  std::vector<float> back(6);
+  std::string lname;
+  int32_t nd = 0;
+  qdbas1_procedures::tphasetandeltinfo se;
+  qdbas1_procedures::tphabasicinfo basic;
+  const std::string o = expect_stop([&] { getv3hace(target("ONCE", back), lname, nd, se, basic, errmes); }, 1);
+  EXPECT_THAT(o, HasSubstr("ONCE"));
+}
+
 TEST_F(Labelled, WholeHeaderIntoVectors) {
   std::vector<float> v{1, 2, 3, 4, 5, 6};
   putheaders::putv3haess_args a = reals("PRCE", v);
