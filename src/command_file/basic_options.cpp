@@ -94,11 +94,11 @@ struct switch_call {
   void say(std::string_view text) { fixed_field::put_result(mes, text); }
 };
 
-// A file the user names after `heading`, opened with `status` on a new unit (first given
-// the record width `width` when there is one). Whether it opened.
-bool open_named_file(int32_t& un, std::string_view width, std::string_view heading, std::string_view status,
-                     std::string& name, std::string& errmes) {
-  qdunit("new", un, errmes);
+// A file the user names after `heading`, opened with `status` on a new unit described as
+// `desc` (first given the record width `width` when there is one). Whether it opened.
+bool open_named_file(int32_t& un, std::string_view desc, std::string_view width, std::string_view heading,
+                     std::string_view status, std::string& name, std::string& errmes) {
+  qduni2("new", un, desc, errmes);
   if (!width.empty()) qdunit(width, un, errmes);
   qd_output::qd_to_out_1('t', 0, heading);
   bool ok = false;
@@ -179,7 +179,7 @@ void stored_input_off(switch_call& c, std::string_view opt) {
 void store_inputs_on(switch_call& c, std::string_view) {
   int32_t un = 0;
   std::string name(512, ' ');
-  if (!open_named_file(un, "w512", "\\\\n FILE TO STORE INPUTS ON", "nwk", name, c.errmes))
+  if (!open_named_file(un, "SIFUN ", "w512", "\\\\n FILE TO STORE INPUTS ON", "nwk", name, c.errmes))
     return not_opened(c, un, "E-Could not open SIF file", "(Not storing inputs on a file)");
   c.tsif = true;
   basic_option_units.sifun = un;
@@ -248,7 +248,7 @@ void log_on(switch_call& c, std::string_view) {
     return;
   }
   int32_t un = 0;
-  qdunit("new", un, errmes);
+  qduni2("new", un, std::string_view("LOGUN "), errmes);
   bool ok = false;
   if (cl.logcml || cl.loncml) {
     open_log_named(un, ok, errmes);
@@ -295,7 +295,7 @@ void report_on(switch_call& c, std::string_view) {
   }
   int32_t un = 0;
   std::string name(512, ' ');
-  if (!open_named_file(un, "w612", "\\\\n FILE TO WRITE REPORTS TO", "nwk", name, errmes))
+  if (!open_named_file(un, "RPTUN ", "w612", "\\\\n FILE TO WRITE REPORTS TO", "nwk", name, errmes))
     return not_opened(c, un, "", "(Not writing a report file)");
   c.trpt = true;
   qd_output::qd_to_out_1('f', un, "[Result]");
@@ -351,7 +351,7 @@ void delete_file_on(switch_call& c, std::string_view opt) {
   }
   int32_t un = 0;
   std::string name(512, ' ');
-  if (!open_named_file(un, "", "\\\\n FILE TO DELETE IF RUN OK", "wro", name, c.errmes))
+  if (!open_named_file(un, "", "", "\\\\n FILE TO DELETE IF RUN OK", "wro", name, c.errmes))
     return not_opened(c, un, "", "(Could not open file to delete)");
   bool yes = true;
   qddfro(ok_case ? "so" : "se", yes, un, name, c.errmes);
@@ -499,7 +499,7 @@ void open_command_line_log(std::string& errmes) {
   qdsil(sil, errmes);
   serve_temporary_log_as(sil ? 'l' : 'b', errmes);
   int32_t un = 0;
-  qdunit("new", un, errmes);
+  qduni2("new", un, std::string_view("LOGUN "), errmes);
   bool ok = false;
   open_log_named(un, ok, errmes);
   if (!ok) {

@@ -65,7 +65,7 @@ void write_log_banner(int32_t unit, std::string_view prognv, std::string& errmes
 void qdtlog(std::string_view prognv, std::string& errmes) {
   trace_scope trace("QDTLOG");
   int32_t un = 0;
-  qdunit("new", un, errmes);
+  qduni2("new", un, std::string_view("LOGUN "), errmes);
   std::string suffix(8, ' ');
   int32_t lsuf = 0;
   qdsuf("log", suffix, lsuf, errmes);

@@ -6,6 +6,7 @@
 #include "core/fixed_field.h"
 #include "core/qdrcon.h"
 #include "core/run_stop.h"
+#include "core/termination.h"
 #include "core/unit_io.h"
 
 namespace qd_output {
@@ -92,13 +93,11 @@ void repl(std::string& w, bool comment) {
   }
 }
 
-void write_or_halt(int32_t unit, std::string_view line) {
+// A line that cannot be written (a full disk) ends the run through the error stop, which
+// settles the run's files like any other stop.
+void write_or_stop(int32_t unit, std::string_view line) {
   const int st = unit_io::write_line(unit, line);
-  if (st != unit_io::iostat_ok) {
-    qd_halt("Error writing to unit " + std::to_string(unit) + " (IOSTAT=" + std::to_string(st) + "): " +
-                unit_io::last_failure(),
-            exit_error);
-  }
+  if (st != unit_io::iostat_ok) termination::write_failed(termination::routine{"QD_TO_OUT"}, unit, st);
 }
 
 struct destinations {
@@ -127,9 +126,9 @@ void write_one(const destinations& d, std::string_view line) {
     with_blank.push_back(' ');
     with_blank.append(line);
     if (d.terminal) unit_io::terminal_write_line(with_blank);
-    if (d.log) write_or_halt(d.log_unit, with_blank);
+    if (d.log) write_or_stop(d.log_unit, with_blank);
   }
-  if (d.file_unit != 0) write_or_halt(d.file_unit, line);
+  if (d.file_unit != 0) write_or_stop(d.file_unit, line);
 }
 
 // Writes one line, preceded by a notice when it held NUL characters.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <list>
 #include <stdexcept>
@@ -254,6 +255,20 @@ void perform_abort_file_handling(const std::string& message, std::optional<int32
   }
 }
 
+// The LOG file lost output (a full disk): said once on standard error, switched off so
+// that nothing more goes to it (nor the claim that output was written to it), and closed
+// with what it holds.
+void lose_log(int32_t logun) {
+  const std::string reason = unit_io::last_failure();
+  unit_io::terminal_flush();
+  std::fprintf(stderr, " %%%% Error writing the LOG file %s: its output is incomplete.\n", reason.c_str());
+  std::fflush(stderr);
+  std::string st = blank_status();
+  qdslog(false, logun, "b", st);
+  termination_types::delete_file_handle(logun);
+  unit_io::close(logun, false);
+}
+
 // ---------------------------------------------------------------------------------------
 // Normal stop steps.
 
@@ -404,13 +419,7 @@ void write_slave_finished_file(const std::string& status) {
     int32_t un = 0;
     qdlog(ch, un, st);
     if ((ch == 'l' || ch == 'b') && unit_io::flush(un) != unit_io::iostat_ok) {
-      const std::string reason = unit_io::last_failure();
-      unit_io::terminal_flush();
-      std::fprintf(stderr, " %%%% Error writing the LOG file %s: its output is incomplete.\n", reason.c_str());
-      std::fflush(stderr);
-      qdslog(false, un, "b", st);
-      termination_types::delete_file_handle(un);
-      unit_io::close(un, false);
+      lose_log(un);
       if (!starts_with_e(status)) status = "E-Error writing the LOG file";
     }
   }
@@ -577,6 +586,15 @@ void delete_file_handle(int32_t unit_nr) {
   if (it != g_files.end()) g_files.erase(it);
 }
 
+void keep_at_stop(int32_t unit_nr) {
+  for (registered_entry& e : g_files) {
+    if (e.ft.unit_nr == unit_nr) {
+      e.ft.faction = fit("keep", 10);
+      return;
+    }
+  }
+}
+
 void destroy_file_termination_type() { g_files.clear(); }
 
 void add_incomplete_output(std::string_view fname) {
@@ -688,6 +706,26 @@ void error_stop(std::string_view caller, std::string_view errmes, error_class cl
   print_original_err_format(caller, message);
   // 8. The normal stop ends the run.
   normal_stop_sequence(message);
+}
+
+void write_failed(routine r, int32_t unit, int iostat) {
+  // A refused write names its file with its reason; the unit is the caller's best guess.
+  const bool refused = iostat == unit_io::iostat_write_failed && unit_io::last_errno() != 0;
+  const std::string name = refused ? unit_io::last_failure_file() : unit_io::name_of(unit);
+  const int err = refused ? unit_io::last_errno() : 0;
+  std::string st = blank_status();
+  char logch = 'n';
+  int32_t logun = 0;
+  qdlog(logch, logun, st);
+  if ((logch == 'l' || logch == 'b') && logun == unit) lose_log(unit);
+  bool isrpt = false;
+  int32_t rptun = 0;
+  qdrpt(isrpt, rptun, st);
+  if (isrpt && rptun == unit) qdsrpt(false, rptun, st);
+  std::string text = " %% Error writing file \"" + (name.empty() ? "unit " + std::to_string(unit) : name) + "\"";
+  text += err != 0 ? ":" + std::string(nl) + "   " + std::strerror(err) + "." : std::string(".");
+  out(text);
+  stop(r, "E-Error writing file", error_class::write, iostat, unit);
 }
 
 bool stop_in_progress() { return g_stop_depth > 0; }

@@ -47,6 +47,12 @@ struct routine {
 
 void print_original_err_format(std::string_view caller, std::string_view errmes);
 
+// A write to `unit` that failed: says which file and what the system said ("No space
+// left on device") and ends the run through the error stop as a failed write (class
+// write, exit 1). A LOG file or run-report file that fails takes no more output first, so
+// that the stop does not write to it again; a lost LOG file is said on standard error.
+[[noreturn]] void write_failed(routine r, int32_t unit, int iostat);
+
 // Ends the run after signal `sig` (core/run_signals.h): the terminal is flushed, the
 // registered files are settled as by an error stop and every unit is closed (kept, its
 // output written); the exit code is 128 + sig.
@@ -83,6 +89,9 @@ void add_file_handle(int32_t unit_nr, std::string_view description, std::string_
                      std::string_view fname);
 void set_file_handle(int32_t unit_nr, std::string_view description, std::string_view faction);
 void delete_file_handle(int32_t unit_nr);
+// The file registered on `unit_nr` is kept by a stop from now on (its description stays);
+// nothing when the unit is not registered.
+void keep_at_stop(int32_t unit_nr);
 // The registered files in order (for tests and diagnostics).
 std::vector<file_termination> registered_files();
 void destroy_file_termination_type();

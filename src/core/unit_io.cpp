@@ -84,6 +84,7 @@ unit_table& table() {
 // The last failure that came from the system.
 struct failure_record {
   int errnum = 0;
+  std::string file;
   std::string text;  // "<file>: <reason>"
   void reset() { *this = failure_record{}; }
 };
@@ -99,8 +100,31 @@ const state_registry::registrar reg_failures{state_registry::rank::core, "unit_i
 // Records errnum as the reason of a failure on `path` and returns `code`.
 int system_failure(int code, const std::string& path, int errnum) {
   last_system_failure.errnum = errnum;
+  last_system_failure.file = path;
   last_system_failure.text = path + ": " + std::strerror(errnum);
   return code;
+}
+
+// Whether the faults injected by a test hit the file `path`.
+bool faulted(const std::string& path) {
+  const std::string& f = faults.full_file;
+  return f.empty() || (path.size() >= f.size() && path.compare(path.size() - f.size(), f.size(), f) == 0);
+}
+
+// The flush or close fault a test injects for the unit, or 0.
+int flush_fault(const unit_record& r);
+
+// Takes room for n more bytes on a disk that a test lets fill; false (errno ENOSPC) when
+// they do not fit, and the disk stays full.
+bool take_room(const std::string& path, std::size_t n) {
+  if (faults.disk_room < 0 || !faulted(path)) return true;
+  if (static_cast<uint64_t>(faults.disk_room) < n) {
+    faults.disk_room = 0;
+    errno = ENOSPC;
+    return false;
+  }
+  faults.disk_room -= static_cast<int64_t>(n);
+  return true;
 }
 
 unit_record* find(int32_t unit) {
@@ -247,11 +271,21 @@ bool read_at(unit_record& r, int64_t pos, void* buf, std::size_t n) {
   return true;
 }
 
+// A failed write keeps the system's reason (last_failure).
 bool write_at(unit_record& r, int64_t pos, const void* buf, std::size_t n) {
-  if (!place(r, pos, last_op::write)) return false;
+  errno = 0;
+  if (!place(r, pos, last_op::write)) {
+    system_failure(iostat_write_failed, r.path, errno != 0 ? errno : EIO);
+    return false;
+  }
   if (n == 0) return true;
+  if (!take_room(r.path, n)) {
+    system_failure(iostat_write_failed, r.path, ENOSPC);
+    return false;
+  }
   std::size_t put = std::fwrite(buf, 1, n, r.fp);
   if (put != n) {
+    system_failure(iostat_write_failed, r.path, errno != 0 ? errno : EIO);
     std::clearerr(r.fp);
     r.fpos = -1;
     return false;
@@ -277,10 +311,12 @@ bool is_deletable(const std::string& path) {
   return !ec && (fs::is_regular_file(st) || fs::is_symlink(st));
 }
 
+int flush_fault(const unit_record& r) { return r.can_write && faulted(r.path) ? faults.flush_errno : 0; }
+
 int close_record(unit_record& r, bool delete_file) {
   int st = iostat_ok;
   if (r.fp) {
-    const int injected = r.can_write ? faults.flush_errno : 0;
+    const int injected = flush_fault(r);
     errno = 0;
     if (std::fclose(r.fp) != 0) st = system_failure(iostat_write_failed, r.path, errno);
     else if (injected != 0) st = system_failure(iostat_write_failed, r.path, injected);
@@ -503,7 +539,9 @@ int write_line(int32_t unit, std::string_view line) {
   unit_record* r = nullptr;
   if (int st = transfer_unit(unit, true, form_kind::formatted, access_kind::sequential, r); st != 0)
     return st;
-  if (int st = begin_writing(*r); st != iostat_ok) return st;
+  errno = 0;
+  if (int st = begin_writing(*r); st != iostat_ok) return system_failure(st, r->path, errno != 0 ? errno : EIO);
+  if (!take_room(r->path, line.size() + 1)) return system_failure(iostat_write_failed, r->path, ENOSPC);
   if (!line.empty() && std::fwrite(line.data(), 1, line.size(), r->fp) != line.size())
     return system_failure(iostat_write_failed, r->path, errno);
   if (std::fputc('\n', r->fp) == EOF) return system_failure(iostat_write_failed, r->path, errno);
@@ -566,6 +604,12 @@ int64_t lines_read(int32_t unit) {
 int rewind(int32_t unit) {
   unit_record* r = find(unit);
   if (!r) return iostat_not_open;
+  // What was written goes to the file first: a failure is a failed write, with its reason.
+  if (r->can_write) {
+    errno = 0;
+    if (std::fflush(r->fp) != 0) return system_failure(iostat_write_failed, r->path, errno != 0 ? errno : EIO);
+    if (const int injected = flush_fault(*r); injected != 0) return system_failure(iostat_write_failed, r->path, injected);
+  }
   r->last = last_op::none;
   r->at_end = false;
   r->lines = 0;
@@ -582,7 +626,7 @@ int flush(int32_t unit) {
   unit_record* r = find(unit);
   if (!r) return iostat_not_open;
   if (std::fflush(r->fp) != 0) return system_failure(iostat_write_failed, r->path, errno);
-  if (r->can_write && faults.flush_errno != 0) return system_failure(iostat_write_failed, r->path, faults.flush_errno);
+  if (const int injected = flush_fault(*r); injected != 0) return system_failure(iostat_write_failed, r->path, injected);
   return iostat_ok;
 }
 
@@ -593,7 +637,8 @@ int write_record(int32_t unit, std::span<const std::byte> data) {
     return st;
   if (data.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
     return iostat_record_too_long;
-  if (int st = begin_writing(*r); st != iostat_ok) return st;
+  errno = 0;
+  if (int st = begin_writing(*r); st != iostat_ok) return system_failure(st, r->path, errno != 0 ? errno : EIO);
   unsigned char len[4];
   put_le32(len, static_cast<uint32_t>(data.size()));
   const int64_t n = static_cast<int64_t>(data.size());
@@ -817,8 +862,10 @@ int write_stream_gather(int32_t unit, int64_t pos, std::span<const std::span<con
                      static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - n)
     return iostat_bad_position;
 #ifdef KOPA_VECTORED_IO
+  if (!take_room(r->path, n)) return system_failure(iostat_write_failed, r->path, ENOSPC);
+  errno = 0;
   if (!vectored(*r, pos - 1, pieces, [](int fd, const iovec* v, int c, off_t at) { return ::pwritev(fd, v, c, at); }, true))
-    return iostat_write_failed;
+    return system_failure(iostat_write_failed, r->path, errno != 0 ? errno : EIO);
   r->size = std::max(r->size, pos - 1 + static_cast<int64_t>(n));
 #else
   int64_t at = pos - 1;
@@ -925,6 +972,8 @@ std::string terminal_failure() { return terminal_failure_record.text; }
 std::string last_failure() { return last_system_failure.text; }
 
 int last_errno() { return last_system_failure.errnum; }
+
+std::string last_failure_file() { return last_system_failure.file; }
 
 bool retry_cannot_help(int errnum) {
   static constexpr int lasting[] = {EACCES, EPERM, EROFS, ENOENT, ENOTDIR, ENAMETOOLONG, EISDIR, ELOOP};

@@ -83,7 +83,8 @@ int read_line(int32_t unit, std::string& line);
 // The number of the formatted record last read on the unit, counted from the open or the
 // last rewind (a backspace steps back one); 0 for a unit that is not open.
 int64_t lines_read(int32_t unit);
-// Sequential units: back to the start. Other units: nothing to do but checks.
+// Sequential units: back to the start. Other units: nothing to do but checks. What was
+// written is flushed first (a failure: iostat_write_failed, its reason in last_failure()).
 int rewind(int32_t unit);
 int flush(int32_t unit);
 // Unformatted sequential records: each record framed by its length in bytes as a 4-byte
@@ -152,6 +153,8 @@ std::string terminal_failure();
 // "<file>: <reason>", and its error number; empty and 0 when none.
 std::string last_failure();
 int last_errno();
+// The file of the last failure (absolute name), empty when none.
+std::string last_failure_file();
 // Whether a failure with this error number cannot change by trying again: no permission,
 // read-only file system, no such folder, name too long, a folder, a link loop.
 bool retry_cannot_help(int errnum);
@@ -160,6 +163,13 @@ bool retry_cannot_help(int errnum);
 struct fault_injection {
   int create_errno = 0;  // an open that would create or replace a file fails with it
   int flush_errno = 0;   // flushing or closing a unit open for writing fails with it
+  // A disk that fills: the bytes written to files from now on may reach disk_room, and a
+  // write that does not fit fails with ENOSPC, as does every write after it. Negative:
+  // no limit.
+  int64_t disk_room = -1;
+  // When given, the faults above (but create_errno) hit only the files whose name ends
+  // with it ("kopa.dis"); the other files are written as usual.
+  std::string full_file;
   void reset() { *this = fault_injection{}; }
 };
 extern fault_injection faults;

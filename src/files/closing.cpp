@@ -9,6 +9,7 @@
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/file_open.h"
+#include "files/stop_rules.h"
 #include "files/system_services.h"
 #include "files/unit_names.h"
 #include "files/units.h"
@@ -75,16 +76,17 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
     }
   }
 
-  // A file kept while the run stops on an error may have been left half-written: say so.
-  // The standard files (LOG, run report, stored inputs) are off the registered list by
-  // then: the normal stop finishes and closes them itself.
+  // A file kept while the run stops on an error may have been left half-written: say so,
+  // unless the stop rules call such a file complete. The standard files (LOG, run report,
+  // stored inputs) are off the registered list by then: the normal stop finishes and
+  // closes them itself.
   const auto registered = [unit] {
     for (const auto& f : termination_types::registered_files())
       if (f.unit_nr == unit) return true;
     return false;
   };
   if (!remove && (fatal || isstop) && files_writing.units.count(unit) != 0 && unit_io::is_open(unit) &&
-      registered()) {
+      registered() && stop_rules::said_incomplete(unit)) {
     qd_output::qd_to_out('t', 0, " %% File '", unit_io::name_of(unit),
                          "'\\\\n    was being written when the run stopped; it may be incomplete.");
   }
@@ -154,6 +156,8 @@ void qdrew(int32_t un, std::string& errmes) {
   if (!unit_io::is_open(un)) return;
   const int iostat = unit_io::rewind(un);
   if (iostat == unit_io::iostat_ok || fixed_field::starts_with_e(errmes)) return;
+  // What was written could not reach the file (a full disk): a failed write.
+  if (iostat == unit_io::iostat_write_failed) termination::write_failed(termination::routine{"QDREW"}, un, iostat);
   qd_output::qd_to_out('t', 0, " ");
   qd_output::qd_to_out('t', 0, "   ** ERROR rewinding file attached to unit number ", fixed_field::int_field(un, 6), ".");
   qdtun(un);

@@ -14,6 +14,7 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes);
 // clfile and clears its header-array flag.
 void clseq(int32_t unit, std::string_view status, std::string& errmes);
 // Rewinds the unit; a failure is reported once (not when errmes already holds an error).
+// Output that cannot be written out first (a full disk) stops the run as a failed write.
 void qdrew(int32_t un, std::string& errmes);
 // Closes a header-array file the run has just written, after its headers are listed and
 // checked for duplicates (clnw4bh4 of the header-array layer); the unit must carry the

@@ -12,6 +12,7 @@
 #include "files/closing.h"
 #include "files/file_open.h"
 #include "files/prompts.h"
+#include "files/stop_rules.h"
 #include "files/system_services.h"
 #include "files/terminal_input.h"
 #include "files/unit_names.h"
@@ -73,11 +74,10 @@ void opdir(int32_t unit, std::string_view fname, std::string_view status, std::s
   }
   if (ios == unit_io::iostat_ok) {
     result = true;
-    // As for sequential files: a file this run made new goes at an error stop, so that a
-    // half-written output never survives looking valid; an existing file is kept. A unit
-    // connected anew without a close has one registration, the new one.
+    // As for sequential files, by the stop rules. A unit connected anew without a close
+    // has one registration, the new one.
     termination_types::delete_file_handle(unit);
-    termination_types::add_file_handle(unit, "", st == "new" ? "delete" : "keep", name);
+    termination_types::add_file_handle(unit, "", stop_rules::at_stop(unit, st == "new"), name);
     return;
   }
   qdbas1_variables.iomsgstring = iomsg;

@@ -16,6 +16,7 @@
 #include "files/build_identity.h"
 #include "files/closing.h"
 #include "files/constants.h"
+#include "files/stop_rules.h"
 #include "files/system_services.h"
 #include "files/unit_names.h"
 #include "files/units.h"
@@ -133,6 +134,18 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
   const bool is_new = st == "new" || st == "nwk";
   if (!is_new) qdjobs::ic_filename(name);
   const int passes = st == "old" ? 1 : 2;
+  if (is_new) {
+    // Registered before the file is made, so that a stop at any moment of the opening
+    // settles it by the stop rules. An earlier connection of the unit ends first (kept),
+    // as the new one replaces it, so that no stop takes the rule for that file.
+    if (unit_io::is_open(unit)) unit_io::close(unit, false);
+    termination_types::delete_file_handle(unit);
+    termination_types::add_file_handle(unit, "created", stop_rules::at_stop(unit, true), name);
+  }
+  // A new file that is not made leaves no registration: the name may be another's file.
+  const auto not_made = [&] {
+    if (is_new) termination_types::delete_file_handle(unit);
+  };
 
   int hard_ios = 0;
   auto new_pass = [&](int pass) -> pass_result {
@@ -153,13 +166,14 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
     }
     if (!is_file(name) || !unit_io::is_open(unit)) return pass_result::soft;
     if (pass == 1) {
-      // Prove that the new file can be written and deleted before making it for real.
-      if (trial_write(unit, fm) != unit_io::iostat_ok) {
+      // Prove that the new file can be written and deleted before making it for real. A
+      // trial that fails fails the opening, also when the file went with it (a full disk
+      // refuses the trial's bytes when it is closed and deleted).
+      if (trial_write(unit, fm) != unit_io::iostat_ok || unit_io::close(unit, true) != unit_io::iostat_ok) {
         oseq.omess = 3;
-      } else if (oseq.omess == 0 && unit_io::close(unit, true) != unit_io::iostat_ok) {
-        oseq.omess = 3;
+        oseq.reason = unit_io::last_failure();
+        return pass_result::soft;
       }
-      if (is_file(name) && oseq.omess != 0) return pass_result::soft;
     }
     return pass_result::ok;
   };
@@ -208,9 +222,11 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
     for (int pass = 1; pass <= passes && r == pass_result::ok; ++pass) r = is_new ? new_pass(pass) : old_pass(pass);
     if (r == pass_result::ok) {
       openok = true;
-      // A unit connected anew without a close has one registration, the new one.
-      termination_types::delete_file_handle(unit);
-      termination_types::add_file_handle(unit, "created", is_new ? "delete" : "keep", name);
+      if (!is_new) {
+        // A unit connected anew without a close has one registration, the new one.
+        termination_types::delete_file_handle(unit);
+        termination_types::add_file_handle(unit, "created", stop_rules::at_stop(unit, false), name);
+      }
       if (st == "old") {
         files_writing.units.erase(unit);
       } else {
@@ -218,12 +234,13 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
       }
       return;
     }
-    if (r == pass_result::refused) return;  // waiting does not change this run's own files
+    if (r == pass_result::refused) return not_made();  // waiting does not change this run's own files
     // No permission, a read-only file system, no such folder: waiting changes nothing.
     oseq.lasting = r == pass_result::lasting;
     if (attempt == open_tries || oseq.lasting) {
       // No file stays connected after a failure: a new file made by the trial goes.
       if (unit_io::is_open(unit)) unit_io::close(unit, is_new);
+      not_made();
       if (r == pass_result::hard || r == pass_result::lasting) {
         oseq.openiostat = hard_ios;
         oseq.openiostatset = true;
@@ -251,6 +268,7 @@ void report_open_failure(bool is_new, std::string_view name, std::string& errmes
     t("\\\\n %% UNABLE TO CREATE NEW FILE \\\\b'", name, "'.");
     if (omess == 3) {
       t(" Unable to write to new file \\\\n", name);
+      if (!oseq.reason.empty()) t("   %% ", oseq.reason);
       t(" Is this file open in another application or\\\\n is writing not permitted in this directory?");
     } else if (omess == 5) {
       t(" This file is already open in this run, on unit ", std::to_string(oseq.inuseunit), ",");

@@ -22,6 +22,7 @@ struct oseq_t {
   int32_t inuseunit = 0;      // with omess 5: the unit of this run that holds the file
   bool lasting = false;       // the system's reason cannot change by trying again (no
                               // permission, read-only file system, no such folder)
+  std::string reason;         // with omess 3: the system's reason, "<file>: <reason>"
   void reset() { *this = oseq_t{}; }
 };
 extern oseq_t oseq;
@@ -64,11 +65,11 @@ extern void (*rcrepw)(int32_t inun, std::string_view ftype, bool write, int32_t 
 // ("stream") access, with up to four tries one second apart. `dsrecl` is the desired
 // record length of a formatted file (0 or less: the default); `acrecl` receives the one
 // used. A name that this run holds open on another unit is never created anew (omess 5).
-// Every file opened is registered for the error stop with the description "created":
-// existing files ("old", "wro") with the action "keep", new ones with "delete", so that a
-// new output left half-written by an error stop does not survive; a caller whose new file
-// must outlive an error stop changes the action (termination_types::set_file_handle). A
-// failed open leaves no file connected to the unit.
+// Every file opened is registered for the stops with the description "created" and the
+// action of the stop rules (files/stop_rules.h): existing files ("old", "wro") are kept,
+// new ones as the rules say for their unit. A new file is registered before it is made
+// and the registration goes again when it is not made. A failed open leaves no file
+// connected to the unit.
 void opseq(int32_t unit, std::string_view fname, std::string_view status, std::string_view form,
            int32_t dsrecl, int32_t& acrecl, bool& openok, std::string& errmes);
 // Diagnosis after the last failed try: only one older build kind reports a shortage of

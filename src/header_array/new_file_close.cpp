@@ -7,6 +7,7 @@
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
+#include "core/unit_io.h"
 #include "files/closing.h"
 #include "core/fixed_field.h"
 #include "files/unit_names.h"
@@ -30,16 +31,6 @@ bool same_name(std::string_view a, std::string_view b) {
 void position_line(int32_t pos, std::string_view name) {
   qd_output::qd_to_out('t', 0, "       ", std::to_string(pos), std::string(18, ' '),
                        std::string(fixed_field::rtrim(name)));
-}
-
-// The error stop keeps the file on `unit` instead of deleting it.
-void keep_on_error_stop(int32_t unit) {
-  for (const auto& f : termination_types::registered_files()) {
-    if (f.unit_nr == unit) {
-      termination_types::set_file_handle(unit, fixed_field::rtrim(f.file_description), "keep");
-      return;
-    }
-  }
 }
 
 // The names of the headers on the file in file order, one per header written, also when
@@ -110,6 +101,10 @@ void clnw4bh4(int32_t unit, std::string_view status, bool ishafile, std::string&
   }
   int32_t nhead = 0;
   std::vector<std::string> head;
+  // The headers written reach the file before it is read back: a full disk is a failed
+  // write, not a damaged file.
+  if (const int ios = unit_io::flush(unit); ios == unit_io::iostat_write_failed)
+    termination::write_failed(termination::routine{"CLNW4BH4"}, unit, ios);
   if (ishafile) {
     head = names_on_file(unit);
     nhead = static_cast<int32_t>(head.size());
@@ -134,7 +129,7 @@ void clnw4bh4(int32_t unit, std::string_view status, bool ishafile, std::string&
     qddphs("?", policy, occ, u, query);
     // Under "keep" the file must outlive the error stop that the policy raises: the
     // file layer registered it as a new file to delete on an error stop.
-    if (policy[0] == 'k') keep_on_error_stop(unit);
+    if (policy[0] == 'k') termination_types::keep_at_stop(unit);
     std::string st;
     occ = "y";
     qddphs("o", policy, occ, u, st);

@@ -87,6 +87,8 @@ void stop_damaged(std::string_view caller, std::string_view text, termination::e
 void check_write(std::string_view caller, int32_t line, int32_t ios) {
   if (ios <= 0) return;
   where_line(caller, line);
+  // A write the system refused (a full disk) is a problem outside the program.
+  if (ios == unit_io::iostat_write_failed) termination::write_failed(termination::routine{caller}, ctx().unit, ios);
   termination::stop(termination::routine{caller}, "E-Error in write", termination::error_class::program);
 }
 

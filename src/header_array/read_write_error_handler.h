@@ -29,7 +29,9 @@ inline std::string_view filler_seen(std::string_view filler) {
 // file says, class 15300 where the program's own walk or state is at fault.
 [[noreturn]] void stop_damaged(std::string_view caller, std::string_view text,
                                termination::error_class cls = termination::error_class::user);
-// Returns unless ios > 0; then reports and stops the run (class 15300).
+// Returns unless ios > 0; then reports and stops the run: a write the system refused as a
+// failed write naming the file and the reason (exit 1), any other status as an internal
+// error (class 15300).
 void check_write(std::string_view caller, int32_t line, int32_t ios);
 
 // Keeps the file and header the messages name while it lives, and puts them back at its

@@ -73,7 +73,7 @@ void mz_program_start(std::string& errmes) {
   }
 }
 
-void kopa_main() {
+void kopa_fresh_run() {
   state_registry::reset_all();  // every shared record as a new run has it, hooks empty
   manref_register_hooks();
   files_register_hooks();
@@ -84,10 +84,18 @@ void kopa_main() {
   text_data::text_data_register_hooks();
   kopa_register_hooks();
   action_timing::register_hooks();
+}
+
+void kopa_run() {
   std::string errmes(70, ' ');
   mz_program_start(errmes);
   mz_command_line_words(errmes);
   mz_option_phase(errmes);
   mz_calculation_loops(errmes);
   mz_end_of_run(errmes);
+}
+
+void kopa_main() {
+  kopa_fresh_run();
+  kopa_run();
 }

@@ -9,6 +9,10 @@
 
 // The whole run; ends by throwing run_stop.
 [[noreturn]] void kopa_main();
+// Its two parts: every shared record as a new run has it with the hooks of every area
+// registered, then the run itself (a test may change the run's services in between).
+void kopa_fresh_run();
+[[noreturn]] void kopa_run();
 
 // Start-up: run-control defaults, date and start stamp, temporary log, command-line keys,
 // basic options (always when alwaysbasic, else only for "-sti", "-log" or "-lon") and

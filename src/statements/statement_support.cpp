@@ -11,6 +11,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
+#include "files/stop_rules.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/wnmzcom1.h"
@@ -53,6 +54,8 @@ int32_t current_line() {
 }  // namespace
 
 std::string next_failure_header() {
+  // The values file explains the stop: a stop keeps it once it holds values.
+  stop_rules::written(mzbas1::mzbas1_vars.assertfailunit);
   return std::string(m_str::str_from_int(++mzbas1::mzbas1_vars.numheadassertfailwritten, "I4.4").view());
 }
 

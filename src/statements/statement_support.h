@@ -53,5 +53,5 @@ void mzasfcv(std::string_view caller, int32_t ig, std::string_view assertlabel, 
 std::string dump_header_prefix(int32_t ksinta, int32_t kmstsl, int32_t kstepa, bool cpdoap, bool postsim_job);
 
 // The next header name of the assertion-failure values file: the run's header counter
-// after adding 1, in four digits ("0001" to "9999").
+// after adding 1, in four digits ("0001" to "9999"). From then on a stop keeps the file.
 std::string next_failure_header();

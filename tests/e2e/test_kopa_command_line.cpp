@@ -92,8 +92,10 @@ TEST_F(KopaRun, LogFileFromTheCommandLineHoldsTheBanner) {
   p = auxiliary_files_read(log, p);
   p = at(log, setup_stop, p);
   at(log, "  (The program terminated with an error.)\n", p);
-  // The LOG file is finished and closed by the stop itself: it is complete.
-  EXPECT_THAT(r.out, Not(HasSubstr("it may be incomplete"))) << r.out;
+  // The LOG file is finished and closed by the stop itself: it is complete (the Display
+  // file the stop keeps is the one said to be possibly incomplete).
+  EXPECT_THAT(r.out, Not(HasSubstr("run.log'\n     was being written"))) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("a.dis'\n     was being written when the run stopped; it may be incomplete.")) << r.out;
 }
 
 TEST_F(KopaRun, NewCommandFileIsWrittenAndUsed) {

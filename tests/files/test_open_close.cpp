@@ -3,9 +3,11 @@
 #include "files/files_hooks.h"
 #include "files/unit_names.h"
 #include "core/hooks.h"
+#include "core/run_signals.h"
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <gmock/gmock.h>
 #include <span>
 
@@ -58,6 +60,39 @@ TEST_F(OpenClose, NewFileIsCreatedEmptyAndRegistered) {
     clseq(u, "keep", errmes);
   }
   EXPECT_EQ(paused(), 0);
+}
+
+// A new file is on the list a stop settles before it is made: a signal that arrives
+// while it exists and its opening is not done (here between two tries, after a full disk
+// refused the trial record) deletes it. A new file that is not made leaves no
+// registration, and a file that was there is not touched by a later stop.
+TEST_F(OpenClose, ANewFileIsSettledByAStopAtAnyMomentOfItsOpening) {
+  struct restore {
+    ~restore() { unit_io::faults.reset(); }
+  } restore_faults;
+  unit_io::faults.disk_room = 0;
+  qdjobs::sleeper = [](int32_t) { run_signals::record(SIGTERM); };
+  const int32_t u = new_unit();
+  bool ok = false;
+  const kopa_test::outcome r =
+      kopa_test::expect_captured_stop([&] { opflpn(u, path("out.har"), "new", "header", ok, errmes); });
+  EXPECT_EQ(r.exit_code, 128 + SIGTERM) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(path("out.har")));
+
+  // Not made: a name another unit of this run holds.
+  unit_io::faults.reset();
+  qdsstp(false);
+  qdjobs::sleeper = &record_sleep;
+  const int32_t holder = new_unit();
+  put(path("held.txt"), "kept\n");
+  opflpn(holder, path("held.txt"), "old", "formatted", ok, errmes);
+  ASSERT_TRUE(ok);
+  const int32_t v = new_unit();
+  capture([&] { opflpn(v, path("held.txt"), "new", "formatted", ok, errmes); });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(registered(), std::to_string(holder) + " created keep\n");
+  kopa_test::expect_captured_stop([] { termination::error_stop("TEST", "E-Stop", termination::error_class::user); });
+  EXPECT_EQ(get(path("held.txt")), "kept\n");
 }
 
 TEST_F(OpenClose, RecordLengths) {

@@ -142,9 +142,9 @@ TEST_F(SetupPhase, LoadsKopasFixedElementsOpensTheRunFilesAndStopsAtTheUnnamedDa
   EXPECT_FALSE(model_run_flags.exsuse);
 
   // The EXS file was open for the passes; the stop took it, the INF and the element
-  // work file with it.
+  // work file with it, and kept the Display file.
   EXPECT_TRUE(mz_auxiliary_units.exsop);
-  EXPECT_EQ(files_in(dir), (std::set<std::string>{"run.cmf", "temp"}));
+  EXPECT_EQ(files_in(dir), (std::set<std::string>{"run.cmf", "run.dis", "temp"}));
   EXPECT_TRUE(fs::is_empty(dir / "temp"));
 }
 
