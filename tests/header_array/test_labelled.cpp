@@ -1,6 +1,8 @@
 // Labelled coefficient headers written by putv3haess and read back with their labelling
 // by the labelled version-3 reads.
 #include <gmock/gmock.h>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
