@@ -1,5 +1,7 @@
 #include "files/closing.h"
 
+#include <filesystem>
+
 #include "core/error_handlers.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
@@ -85,8 +87,15 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
       if (f.unit_nr == unit) return true;
     return false;
   };
+  // An output the stop deletes as incomplete is not said to be kept half-written.
+  const auto deleted_later = [unit] {
+    std::error_code ec;
+    for (const std::string& f : termination_types::incomplete_outputs())
+      if (std::filesystem::equivalent(f, unit_io::name_of(unit), ec)) return true;
+    return false;
+  };
   if (!remove && (fatal || isstop) && files_writing.units.count(unit) != 0 && unit_io::is_open(unit) &&
-      registered() && stop_rules::said_incomplete(unit)) {
+      registered() && stop_rules::said_incomplete(unit) && !deleted_later()) {
     qd_output::qd_to_out('t', 0, " %% File '", unit_io::name_of(unit),
                          "'\\\\n    was being written when the run stopped; it may be incomplete.");
   }

@@ -156,6 +156,9 @@ TEST_F(WholeRun, AFullDiskIsAFailedWriteThatSettlesTheFiles) {
     if (c.on_stderr.empty()) EXPECT_EQ(r.err, "");
     else EXPECT_THAT(r.err, HasSubstr(c.on_stderr));
     EXPECT_EQ(files_left(), c.left);
+    // An output the stop deletes is not also said to be kept half-written.
+    for (const auto& out : kopa_test::kopa_outputs)
+      EXPECT_THAT(r.out, Not(HasSubstr(out + "'\n     was being written"))) << out;
   }
 }
 
@@ -170,6 +173,8 @@ TEST_F(WholeRun, ASignalKeepsTheDisplayFileAndSaysItMayBeIncomplete) {
       << r.out;
   for (const auto& out : kopa_test::kopa_outputs)
     EXPECT_THAT(r.out, HasSubstr(" (Incomplete file '" + (dir / out).string() + "' deleted.)")) << out;
+  for (const auto& out : kopa_test::kopa_outputs)
+    EXPECT_THAT(r.out, Not(HasSubstr(out + "'\n     was being written"))) << out;
   EXPECT_EQ(files_left(), with(inputs, {"run.log", "run.dis"}));
   EXPECT_THAT(kopa_test::read_file(dir / "run.dis"), HasSubstr("This Display file is"));
 }
