@@ -284,6 +284,13 @@ void read_writes(int32_t unit, std::string& errmes) {
             into{"WRCN", t.wrcsn}, into{"WRTB", t.wrtabletype}, into{"WRTN", t.numcvwritetable});
   check_refs(rxt1, unit, "WRFN", n, t.wrfln, files_or_terminal());
   check_arguments(unit, "WRAG", t.wrarg, "WREI", t.wrseteltisin, n, true);
+  for (int32_t w = 1; w <= n; ++w) {
+    const char type = t.wrtabletype(w)[0];
+    if (std::string_view("nSLN").find(type) == std::string_view::npos)
+      table_file_reads::stop_entry(rxt1, unit, "WRTB", "entry " + std::to_string(w) + " of header \"WRTB\" is '" +
+                                       std::string(1, type) + "', not a table kind ('n', 'S', 'L' or 'N').",
+                                   "E-Unexpected wrTableType: " + std::string(1, type));
+  }
   wnmzcom1::derive_totcvwritetable(rxt1, errmes);
   if (t.totcvwritetable > 0) {
     const auto cv = table_file_reads::read_ints(unit, "WRCV", t.totcvwritetable, errmes);

@@ -38,8 +38,8 @@ bool refers(const referent& r, int64_t value);
 // the file on unit and the header, after saying what is wrong (detail).
 [[noreturn]] void stop_entry(std::string_view rname, int32_t unit, std::string_view header, std::string_view detail,
                              std::string_view text);
-// The stop_entry for a number: entry `entry` of header holds `value`, which is not r (nor, for an entry of
-// several slots, `slot` of it when slot > 0).
+// The stop_entry for a number: entry `entry` of header (argument `slot` of it when slot > 0)
+// holds `value`, which r does not allow.
 [[noreturn]] void stop_reference(std::string_view rname, int32_t unit, std::string_view header, int64_t entry,
                                  int32_t slot, int64_t value, const referent& r);
 // Entries 1..n of a header, as value(i), each checked to be r.

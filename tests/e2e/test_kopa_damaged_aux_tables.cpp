@@ -75,6 +75,8 @@ TEST(KopaDamagedAuxTables, EachWrongReferenceStopsAtLoadingNamingFileAndHeader) 
       // Write 2's first argument is set 3: a negative set for it is no set.
       {"set of the first argument of write 2 is -1", "WREI", "(E-Set number out of range)",
        [](std::string& f) { put_integer(f, "WREI", 1, -1); }},
+      {"table kind of write 1 is 'x'", "WRTB", "(E-Unexpected wrTableType: x)",
+       [](std::string& f) { put_text(f, "WRTB", 0, "x"); }},
       {"coefficient of write 1 is 0", "WRCN", "(E-Coefficient number out of range)",
        [](std::string& f) { put_integer(f, "WRCN", 0, 0); }},
       {"coefficient of display 2 is 41", "DSCN", "(E-Coefficient number out of range)",

@@ -115,7 +115,7 @@ inline axt_test_writer small_model() {
       .integers("WRAG", std::vector<int32_t>(21, 0), 7)
       .integers("WREI", std::vector<int32_t>(21, 0), 7)
       .integers("WRCN", {1, 2, 2})
-      .text("WRTB", {"n", "y", "c"}, 1)
+      .text("WRTB", {"n", "S", "L"}, 1)
       .integers("WRTN", {4, 2, 5})
       .integers("WRCV", {1, 2, 2, 1, 1, 2, 2})
       .text("WRVR", {"n", "y", "n"}, 1)
