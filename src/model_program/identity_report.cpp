@@ -14,6 +14,7 @@
 #include "files/file_names.h"
 #include "header_array/classic_reads.h"
 #include "header_array/har_files.h"
+#include "header_array/read_write_error_handler.h"
 #include "model_program/main_program.h"
 
 #include "command_file/mzbas1.h"
@@ -137,9 +138,11 @@ void mzipnv(std::string_view caller, std::string_view prognv, int32_t axtun, std
   check_caller(rname, caller, errmes);
   std::string ab(70, ' ');
   abtpnv(caller, prognv, ab, errmes);
-  if (!har_files::file_has_header(axtun, "TSFN")) stop(termination::routine{rname}, errmes,
-                                                       "Did not find TSFN on file",
-                                                       termination::error_class::program);
+  // The compiler always writes it: a table file without it is damaged.
+  if (!har_files::file_has_header(axtun, "TSFN")) {
+    read_write_error_handler::set_error_info(axtun, "TSFN");
+    read_write_error_handler::stop_damaged(rname, "Did not find TSFN on file");
+  }
   std::vector<std::string> tsfn(2, std::string(256, ' '));
   std::string lname(70, ' ');
   getcvc(axtun, "TSFN", tsfn, 2, 1, 2, 256, lname, errmes);

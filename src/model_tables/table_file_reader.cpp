@@ -1,5 +1,7 @@
 #include "model_tables/table_file_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "core/fixed_field.h"
@@ -20,6 +22,8 @@
 namespace {
 
 using table_file_reads::check_count;
+using table_file_reads::check_refs;
+using table_file_reads::referent;
 using table_file_reads::inconsistent;
 using table_file_reads::into;
 using table_file_reads::read_each;
@@ -33,6 +37,44 @@ constexpr std::string_view rxt2 = "MZRXT2";
 constexpr int32_t max_coefficient_arguments = 7;
 
 using fixed_field::rtrim_copy;
+
+// The origins a logical file may have.
+constexpr std::array<std::string_view, 3> file_types{"old", "new", "wuv"};
+
+// What the numbers of the table file refer to, from the counts the statement file gave.
+referent sets() { return {"a set number", 1, wnmzcom1::tables.numst, "E-Set number out of range"}; }
+referent coefficients(int64_t lo = 1) {
+  return {lo == 0 ? "a coefficient number or 0" : "a coefficient number", lo, wnmzcom1::tables.numcs,
+          "E-Coefficient number out of range"};
+}
+referent groups() { return {"a statement-group number", 1, wnmzcom1::tables.numig, "E-Statement group number out of range"}; }
+referent files() { return {"a logical-file number", 1, wnmzcom1::tables.numfl, "E-Logical file number out of range"}; }
+referent files_or_terminal() {
+  referent r = files();
+  r.terminal = true;
+  return r;
+}
+referent files_or_none() { return {"a logical-file number or 0", 0, wnmzcom1::tables.numfl, "E-Logical file number out of range"}; }
+
+// The argument slots of the read, write or display rows 1..n: a fixed element (a negative
+// argument) lies in a set, a slot's set is a set or 0, and a positive argument is a set or,
+// in a write whose slot names a set, the enclosing loop that runs over it.
+void check_arguments(int32_t unit, std::string_view arg_header, const model_tables::column2<int32_t>& arg,
+                     std::string_view set_header, const model_tables::column2<int32_t>& in, int32_t n,
+                     bool is_write) {
+  const referent set_or_none{"a set number or 0", 0, wnmzcom1::tables.numst, "E-Set number out of range"};
+  const referent loop{"an enclosing loop's number", 1, wnmzcom1::tables.numloopig, "E-Loop number out of range"};
+  for (int32_t r = 1; r <= n; ++r) {
+    for (int k = 1; k <= arg.extent(); ++k) {
+      const int32_t a = arg(k, r), s = in(k, r);
+      const referent slot_set = a < 0 ? sets() : set_or_none;
+      if (!table_file_reads::refers(slot_set, s)) table_file_reads::stop_reference(rxt1, unit, set_header, r, k, s, slot_set);
+      const referent want = is_write && s > 0 ? loop : sets();
+      if (a > 0 && !table_file_reads::refers(want, a))
+        table_file_reads::stop_reference(rxt1, unit, arg_header, r, k, a, want);
+    }
+  }
+}
 
 // The header-array echo is off while the tables are read, then back as it was.
 class echo_off {
@@ -89,6 +131,24 @@ void read_statement_groups(int32_t unit, std::string& errmes) {
             into{"NCSR", t.ncsrig});
   read_rows(rxt1, unit, "CSRI", t.csrig, t.tcsrig, errmes);
   read_each(rxt1, unit, t.numig, errmes, into{"IGPS", t.igpostsim}, into{"IGTN", t.igtbn});
+  // A statement's number within its kind is a row of that kind's table.
+  const std::array<std::pair<std::string_view, int32_t>, 7> kinds{
+      {{"st", t.numst}, {"ss", t.numss}, {"rd", t.numrd}, {"fm", t.numfm}, {"wr", t.numwr}, {"ds", t.numds},
+       {"tr", t.numtr}}};
+  for (int32_t g = 1; g <= t.numig; ++g) {
+    const auto kind = std::ranges::find(kinds, std::string_view(t.igtp(g)).substr(0, 2), &decltype(kinds)::value_type::first);
+    const referent row{"a row of its kind's table", 1, kind == kinds.end() ? 0 : kind->second,
+                       "E-Statement number out of range"};
+    if (kind != kinds.end() && !table_file_reads::refers(row, t.igtbn(g)))
+      table_file_reads::stop_reference(rxt1, unit, "IGTN", g, 0, t.igtbn(g), row);
+  }
+  // The coefficients a statement uses, or one of the markers -1, -100, -101 and -102.
+  const referent used = coefficients();
+  for (int32_t i = 1; i <= t.tcsrig; ++i) {
+    const int32_t c = t.csrig(i);
+    if (c != -1 && (c > -100 || c < -102) && !table_file_reads::refers(used, c))
+      table_file_reads::stop_reference(rxt1, unit, "CSRI", i, 0, c, used);
+  }
 }
 
 void read_formulas(int32_t unit, std::string& errmes) {
@@ -98,6 +158,7 @@ void read_formulas(int32_t unit, std::string& errmes) {
   read_rows(rxt1, unit, "FMLM", t.fmlhsmapinfo, t.topfmlhsmapinfo, errmes);
   read_each(rxt1, unit, t.numfm, errmes, into{"FMIN", t.fminit}, into{"FMLC", t.fmlscn}, into{"FMTP", t.fmtp},
             into{"FMRA", t.fmhasrandom});
+  check_refs(rxt1, unit, "FMLC", t.numfm, t.fmlscn, coefficients(0));
 }
 
 void read_loops(int32_t unit, std::string& errmes) {
@@ -111,6 +172,9 @@ void read_loops(int32_t unit, std::string& errmes) {
   const auto be = table_file_reads::read_texts(unit, "LPBE", n, 1, errmes);
   const auto name = table_file_reads::read_texts(unit, "LPNM", n, 32, errmes);
   const auto level = ints("LPLV");
+  const auto at = [](const std::vector<int32_t>& v) { return [&v](int64_t i) { return v[static_cast<size_t>(i - 1)]; }; };
+  check_refs(rxt1, unit, "LPIG", n, at(igno), groups());
+  check_refs(rxt1, unit, "LPSN", n, at(set), sets());
   for (int32_t i = 0; i < n; ++i) {
     auto& e = t.loopigarray[static_cast<size_t>(i)];
     e.igno = igno[static_cast<size_t>(i)];
@@ -133,6 +197,7 @@ void read_coefficients(int32_t unit, int32_t& numucs, std::string& errmes) {
   derive_starts(rxt1, "coefficient", n, t.csnind, max_coefficient_arguments, t.ncsstn, k1.dcsstn, t.csstnp,
                 errmes);
   read_rows(rxt1, unit, "CSTN", t.csstn, t.ncsstn, errmes);
+  check_refs(rxt1, unit, "CSTN", t.ncsstn, t.csstn, sets());
   table_file_reads::read_yn(rxt1, unit, "CSOW", t.csow, n, "E-Unexpected CSOW", errmes);
   read_each(rxt1, unit, n, errmes, into{"CSSM", t.cssmch}, into{"CSTP", t.cstp}, into{"CSAS", t.csas},
             into{"CSVT", t.csvpqtype}, into{"CSCL", t.cschlen}, into{"CSNU", t.csnud}, into{"CSMD", t.csmpdm},
@@ -154,6 +219,7 @@ void read_sets(int32_t unit, std::string& errmes) {
               into{"STTP", t.sttp}, into{"STIS", t.stiscn}, into{"STIE", t.stiecn}, into{"STSI", t.stisin},
               into{"STEI", t.stiein}, into{"STTM", t.stistm}, into{"STZC", t.stszcn}, into{"STZS", t.stszst},
               into{"STPS", t.stpostsim});
+    check_refs(rxt1, unit, "STEF", n, t.stelfn, files_or_none());
   }
   // The rows reserved above the model's sets are not post-simulation sets yet.
   for (int64_t i = std::max(n, 0) + 1; i <= t.stpostsim.size(); ++i) t.stpostsim.set(i, "?");
@@ -164,6 +230,9 @@ void read_subsets(int32_t unit, std::string& errmes) {
   const int32_t n = t.numss;
   read_each(rxt1, unit, n, errmes, into{"SSLS", t.ssltsn}, into{"SSBS", t.ssbgsn}, into{"SSEF", t.ssenfn},
             into{"SSEH", t.ssenhd}, into{"SSPS", t.sspostsim}, into{"SSTP", t.sstp});
+  check_refs(rxt1, unit, "SSLS", n, t.ssltsn, sets());
+  check_refs(rxt1, unit, "SSBS", n, t.ssbgsn, sets());
+  check_refs(rxt1, unit, "SSEF", n, t.ssenfn, files_or_none());
   for (int64_t i = n + 1; i <= t.sspostsim.size(); ++i) {
     t.sspostsim.set(i, "?");
     t.ssenhd.set(i, "    ");
@@ -178,6 +247,13 @@ void read_files(int32_t unit, std::string& errmes) {
     table_file_reads::read_y(rxt1, unit, "FLSM", t.flsm, n, errmes);
     read_each(rxt1, unit, n, errmes, into{"FLTP", t.fltyp}, into{"FLST", t.flstat}, into{"FLFM", t.flfm},
               into{"FLLN", t.fllnam}, into{"FLAN", t.flanam}, into{"FLTO", t.fltoo}, into{"FLSP", t.flspsp});
+    for (int32_t i = 1; i <= n; ++i) {
+      const std::string type = rtrim_copy(t.fltyp(i));
+      if (std::ranges::find(file_types, type) == file_types.end())
+        table_file_reads::stop_entry(rxt1, unit, "FLTP", "entry " + std::to_string(i) + " of header \"FLTP\" is \"" +
+                                         type + "\", not a file type (\"old\", \"new\" or \"wuv\").",
+                                     "E-Unexpected FLTYP");
+    }
   }
   read_rows(rxt1, unit, "FLUS", t.fludst, static_cast<int64_t>(n) + 1, errmes);
 }
@@ -187,6 +263,8 @@ void read_reads(int32_t unit, std::string& errmes) {
   read_each(rxt1, unit, t.numrd, errmes, into{"RDFN", t.rdfln}, into{"RDAG", t.rdarg}, into{"RDEI", t.rdseteltisin},
             into{"RDIN", t.rdinit}, into{"RDHD", t.rdhd}, into{"RDTP", t.rdtp}, into{"RDLN", t.rdlnm},
             into{"RDIH", t.rdifheaderexists});
+  check_refs(rxt1, unit, "RDFN", t.numrd, t.rdfln, files_or_terminal());
+  check_arguments(unit, "RDAG", t.rdarg, "RDEI", t.rdseteltisin, t.numrd, false);
   if (t.numig > 0) wnmzcom1::derive_rdcsn(rxt1, t.numig, t.igtp, t.ncsrig, t.csrig, t.tcsrig, t, errmes);
 }
 
@@ -194,6 +272,8 @@ void read_transfers(int32_t unit, std::string& errmes) {
   auto& t = wnmzcom1::tables;
   read_each(rxt1, unit, t.numtr, errmes, into{"TRF1", t.trfln1}, into{"TRF2", t.trfln2}, into{"TRHD", t.trhd},
             into{"TRIH", t.trifheaderexists});
+  check_refs(rxt1, unit, "TRF1", t.numtr, t.trfln1, files());
+  check_refs(rxt1, unit, "TRF2", t.numtr, t.trfln2, files());
 }
 
 void read_writes(int32_t unit, std::string& errmes) {
@@ -202,6 +282,15 @@ void read_writes(int32_t unit, std::string& errmes) {
   read_each(rxt1, unit, n, errmes, into{"WRFN", t.wrfln}, into{"WRHD", t.wrhd}, into{"WRVL", t.wrvltp},
             into{"WRLN", t.wrln}, into{"WRLB", t.wrlb}, into{"WRAG", t.wrarg}, into{"WREI", t.wrseteltisin},
             into{"WRCN", t.wrcsn}, into{"WRTB", t.wrtabletype}, into{"WRTN", t.numcvwritetable});
+  check_refs(rxt1, unit, "WRFN", n, t.wrfln, files_or_terminal());
+  check_arguments(unit, "WRAG", t.wrarg, "WREI", t.wrseteltisin, n, true);
+  for (int32_t w = 1; w <= n; ++w) {
+    const char type = t.wrtabletype(w)[0];
+    if (std::string_view("nSLN").find(type) == std::string_view::npos)
+      table_file_reads::stop_entry(rxt1, unit, "WRTB", "entry " + std::to_string(w) + " of header \"WRTB\" is '" +
+                                       std::string(1, type) + "', not a table kind ('n', 'S', 'L' or 'N').",
+                                   "E-Unexpected wrTableType: " + std::string(1, type));
+  }
   wnmzcom1::derive_totcvwritetable(rxt1, errmes);
   if (t.totcvwritetable > 0) {
     const auto cv = table_file_reads::read_ints(unit, "WRCV", t.totcvwritetable, errmes);
@@ -213,12 +302,30 @@ void read_writes(int32_t unit, std::string& errmes) {
   const auto vr = table_file_reads::read_texts(unit, "WRVR", n, 1, errmes);
   for (int32_t w = 1; w <= n; ++w) wnmzcom1::wrvar_from_letter(rxt1, w, vr[static_cast<size_t>(w - 1)], errmes);
   read_each(rxt1, unit, n, errmes, into{"WRTP", t.wrtp}, into{"WRMT", t.wrmaptp});
+  // What a write writes: a set for a WRITE (SET), a variable, a coefficient for a plain write
+  // of values; a WRITE (ALLSETS), a mapping's or a table's number is not looked at here.
+  const referent variables{"a variable number", 1, t.numvc, "E-Variable number out of range"};
+  for (int32_t w = 1; w <= n; ++w) {
+    const char kind = t.wrtp(w)[0];
+    if (kind == 'S' || t.wrmaptp(w)[0] != ' ' || t.wrtabletype(w)[0] != 'n') continue;
+    const referent want = kind == 's' ? sets() : t.wrvar(w) ? variables : coefficients();
+    if (!table_file_reads::refers(want, t.wrcsn(w))) table_file_reads::stop_reference(rxt1, unit, "WRCN", w, 0, t.wrcsn(w), want);
+  }
+  check_refs(rxt1, unit, "WRCV", t.totcvwritetable, [&](int64_t i) { return t.cvwritetable[static_cast<size_t>(i - 1)]; },
+             coefficients());
 }
 
 void read_displays(int32_t unit, std::string& errmes) {
   auto& t = wnmzcom1::tables;
   read_each(rxt1, unit, t.numds, errmes, into{"DSLB", t.dslb}, into{"DSAG", t.dsarg}, into{"DSEI", t.dsseteltisin},
             into{"DSCN", t.dscsn});
+  check_arguments(unit, "DSAG", t.dsarg, "DSEI", t.dsseteltisin, t.numds, false);
+  // A positive number is a coefficient, a negative one minus a variable.
+  const referent shown{"a coefficient number or minus a variable number", -t.numvc, t.numcs,
+                       "E-Coefficient number out of range"};
+  for (int32_t i = 1; i <= t.numds; ++i)
+    if (t.dscsn(i) == 0 || !table_file_reads::refers(shown, t.dscsn(i)))
+      table_file_reads::stop_reference(rxt1, unit, "DSCN", i, 0, t.dscsn(i), shown);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
+#include "header_array/read_write_error_handler.h"
 
 namespace table_file_reads {
 
@@ -13,11 +14,16 @@ namespace {
 
 int32_t as_int32(int64_t n) { return static_cast<int32_t>(std::clamp<int64_t>(n, 0, INT32_MAX)); }
 
+// The lines that say why the table file is refused.
+void say_unfit(std::string_view detail) {
+  qd_output::qd_to_out('t', 0, "\\\\n %% The Auxiliary Table file does not fit the model's tables:\\\\n   ",
+                       std::string(detail));
+}
+
 }  // namespace
 
 void inconsistent(std::string_view rname, std::string_view detail, std::string& errmes) {
-  qd_output::qd_to_out('t', 0, "\\\\n %% The Auxiliary Table file does not fit the model's tables:\\\\n   ",
-                       std::string(detail));
+  say_unfit(detail);
   errmes = fixed_field::fit("E-Auxiliary Table file inconsistent", 70);
   termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
 }
@@ -27,6 +33,25 @@ void check_count(std::string_view rname, std::string_view what, int64_t n, int64
   const std::string detail = std::string(what) + " is " + std::to_string(n) +
                              (n < 0 ? " (negative)." : ", more than the " + std::to_string(capacity) + " allowed.");
   inconsistent(rname, detail, errmes);
+}
+
+bool refers(const referent& r, int64_t value) { return (value >= r.lo && value <= r.hi) || (r.terminal && value == -1); }
+
+void stop_entry(std::string_view rname, int32_t unit, std::string_view header, std::string_view detail,
+                std::string_view text) {
+  say_unfit(detail);
+  read_write_error_handler::set_error_info(unit, header);
+  read_write_error_handler::stop_damaged(rname, text);
+}
+
+void stop_reference(std::string_view rname, int32_t unit, std::string_view header, int64_t entry, int32_t slot,
+                    int64_t value, const referent& r) {
+  const std::string range = r.lo > r.hi ? "there is none" : std::to_string(r.lo) + " to " + std::to_string(r.hi);
+  stop_entry(rname, unit, header,
+             "entry " + std::to_string(entry) + (slot > 0 ? " (argument " + std::to_string(slot) + ")" : "") +
+                 " of header \"" + std::string(header) + "\" is " + std::to_string(value) + ", not " +
+                 std::string(r.what) + " (" + range + (r.terminal ? ", or -1 for the terminal)." : ")."),
+             r.text);
 }
 
 int32_t read_int(int32_t unit, std::string_view header, std::string& errmes) {

@@ -23,6 +23,33 @@ void check_count(std::string_view rname, std::string_view what, int64_t n, int64
 // Whether a table file count is out of range, and the stop for it.
 [[noreturn]] void inconsistent(std::string_view rname, std::string_view detail, std::string& errmes);
 
+// What a number on the table file refers to: the message's name for it, the numbers it
+// may take (lo..hi, and -1 when the terminal is allowed) and the stop's status text.
+struct referent {
+  std::string_view what;
+  int64_t lo;
+  int64_t hi;
+  std::string_view text;
+  bool terminal = false;
+};
+// Whether value is one of the numbers r allows.
+bool refers(const referent& r, int64_t value);
+// Stops the run as a damaged table file (class 15500) with the status text `text`, naming
+// the file on unit and the header, after saying what is wrong (detail).
+[[noreturn]] void stop_entry(std::string_view rname, int32_t unit, std::string_view header, std::string_view detail,
+                             std::string_view text);
+// The stop_entry for a number: entry `entry` of header (argument `slot` of it when slot > 0)
+// holds `value`, which r does not allow.
+[[noreturn]] void stop_reference(std::string_view rname, int32_t unit, std::string_view header, int64_t entry,
+                                 int32_t slot, int64_t value, const referent& r);
+// Entries 1..n of a header, as value(i), each checked to be r.
+template <class Value>
+void check_refs(std::string_view rname, int32_t unit, std::string_view header, int64_t n, const Value& value,
+                const referent& r) {
+  for (int64_t i = 1; i <= n; ++i)
+    if (!refers(r, value(i))) stop_reference(rname, unit, header, i, 0, value(i), r);
+}
+
 // One 1x1 integer header.
 int32_t read_int(int32_t unit, std::string_view header, std::string& errmes);
 // The first string of a character header, of `width` characters.

@@ -7,10 +7,13 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace e2e {
@@ -111,6 +114,29 @@ inline void lay_out_example(const std::filesystem::path& dir) {
   fs::create_directories(dir / "models" / "kopa");
   fs::copy_file(source_root() / "example" / "kopa.cmf", dir / "example" / "kopa.cmf");
   fs::copy(source_root() / "models" / "kopa" / "data", dir / "models" / "kopa" / "data");
+}
+
+// The program placed in dir under the name kopa (it reads the auxiliary files beside it):
+// a hard link where the file system allows one, else a copy.
+inline std::filesystem::path place_program(const std::filesystem::path& dir) {
+  const std::filesystem::path program = dir / "kopa";
+  std::error_code ec;
+  std::filesystem::create_hard_link(KOPA_BINARY, program, ec);
+  if (ec) std::filesystem::copy_file(KOPA_BINARY, program, std::filesystem::copy_options::overwrite_existing);
+  return program;
+}
+
+// Runs the example laid out in dir (method Euler) with `program`, TEMP inside dir; gives
+// its result.
+inline run_result run_example(const std::filesystem::path& dir, const std::filesystem::path& program = KOPA_BINARY) {
+  std::filesystem::create_directories(dir / "temp");
+  std::optional<std::string> old_temp;
+  if (const char* t = std::getenv("TEMP")) old_temp = t;
+  setenv("TEMP", (dir / "temp").c_str(), 1);
+  run_result r = run_program(program, dir / "example", {"-cmf", "kopa.cmf", "-p1=euler"});
+  if (old_temp) setenv("TEMP", old_temp->c_str(), 1);
+  else unsetenv("TEMP");
+  return r;
 }
 
 // The position of `text` in s at or after `from`; a failure naming it when it is missing

@@ -21,23 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace har_bytes;
 
-// Where the records of header `name` lie in a header-array file: the position of the
-// first byte of each record's length field, from the name record on.
-std::vector<size_t> records_of(const std::string& file, std::string_view name) {
-  std::vector<size_t> out;
-  for (size_t at = 0; at + 4 <= file.size(); at += 8 + static_cast<size_t>(get_i32(file, at))) {
-    const bool name_record = get_i32(file, at) == 4;
-    if (name_record && !out.empty()) break;
-    if (name_record && pad(name, 4) == file.substr(at + 4, 4)) out.clear(), out.push_back(at);
-    else if (!out.empty()) out.push_back(at);
-  }
-  return out;
-}
 // Overwrites bytes of the payload of record k (0: the name record) of a header.
 void patch(std::string& file, std::string_view header, size_t k, size_t offset, const std::string& bytes) {
-  const std::vector<size_t> r = records_of(file, header);
-  ASSERT_GT(r.size(), k) << header;
-  file.replace(r[k] + 4 + offset, bytes.size(), bytes);
+  ASSERT_TRUE(patch_record(file, header, k, offset, bytes)) << header;
 }
 
 // A version-3 header in pieces: subheaders with their meta, friends and data records.
@@ -89,18 +75,6 @@ void put_dexp_v3(std::string& params, const dexp_v3& h) {
   params.replace(r.front(), end - r.front(), h.bytes());
 }
 
-// Runs the example (method Euler) in dir with TEMP inside it; gives its result.
-e2e::run_result run_example(const fs::path& dir) {
-  fs::create_directories(dir / "temp");
-  std::optional<std::string> old_temp;
-  if (const char* t = std::getenv("TEMP")) old_temp = t;
-  setenv("TEMP", (dir / "temp").c_str(), 1);
-  e2e::run_result r = e2e::run_kopa(dir / "example", {"-cmf", "kopa.cmf", "-p1=euler"});
-  if (old_temp) setenv("TEMP", old_temp->c_str(), 1);
-  else unsetenv("TEMP");
-  return r;
-}
-
 // The files a run of the example left where it writes (the example's folder and TEMP),
 // but the test's own, by path below dir; an empty one is marked.
 std::set<std::string> files_left(const fs::path& dir) {
@@ -140,7 +114,7 @@ TEST(KopaDamagedInputs, MetaRecordWithoutRoomForItsCountStopsCleanly) {
   e2e::scratch_dir missing("meta_missing");
   e2e::lay_out_example(missing.path);
   fs::remove(missing.path / "models" / "kopa" / "data" / "params.har");
-  const e2e::run_result ref = run_example(missing.path);
+  const e2e::run_result ref = e2e::run_example(missing.path);
   ASSERT_EQ(ref.exit_code, 1) << ref.out;
   ASSERT_THAT(ref.out, HasSubstr("(E-File not opened)")) << ref.out;
 
@@ -148,7 +122,7 @@ TEST(KopaDamagedInputs, MetaRecordWithoutRoomForItsCountStopsCleanly) {
   e2e::lay_out_example(d.path);
   fs::copy_file(e2e::source_root() / "fuzz" / "corpus" / "header_array" / "meta_record_without_count.har",
                 d.path / "models" / "kopa" / "data" / "params.har", fs::copy_options::overwrite_existing);
-  const e2e::run_result r = run_example(d.path);
+  const e2e::run_result r = e2e::run_example(d.path);
   expect_user_stop(r, "params.har", "ABCD", "(E-Record length mismatch)", "meta record");
   const std::string log = e2e::slurp(d.path / "example" / "kopa.log");
   EXPECT_THAT(log, HasSubstr("(E-Record length mismatch)")) << log;
@@ -236,7 +210,7 @@ TEST(KopaDamagedInputs, EachDamageStopsAsTheUsersErrorNamingFileAndHeader) {
     std::string bytes = e2e::slurp(file);
     c.damage(bytes);
     e2e::put(file, bytes);
-    expect_user_stop(run_example(d.path), c.file, c.header, c.message, c.what);
+    expect_user_stop(e2e::run_example(d.path), c.file, c.header, c.message, c.what);
   }
 }
 
@@ -249,7 +223,7 @@ TEST(KopaDamagedInputs, SoundVersion3HeaderOfTheTableReads) {
   std::string bytes = e2e::slurp(file);
   put_dexp_v3(bytes, dexp_v3{});
   e2e::put(file, bytes);
-  const e2e::run_result r = run_example(d.path);
+  const e2e::run_result r = e2e::run_example(d.path);
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_THAT(r.out, HasSubstr("(The program has completed without error.)")) << r.out;
 }

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <system_error>
 
 #include "../e2e/run_kopa.h"
 #include "../support/run_state.h"
@@ -28,16 +27,6 @@ namespace fs = std::filesystem;
 // KOPA_TEST_DATA is <source>/tests/model_tables/data.
 const fs::path kopa_description =
     fs::path(KOPA_TEST_DATA).parent_path().parent_path().parent_path() / "models" / "kopa" / "kopa.json";
-
-// The program placed in dir under the name kopa: a hard link where the file system
-// allows one, else a copy.
-fs::path place_program(const fs::path& dir) {
-  const fs::path program = dir / "kopa";
-  std::error_code ec;
-  fs::create_hard_link(KOPA_BINARY, program, ec);
-  if (ec) fs::copy_file(KOPA_BINARY, program, fs::copy_options::overwrite_existing);
-  return program;
-}
 
 // Replaces every occurrence of `from` by `to` (same length) in a file's bytes; returns how
 // many it replaced.
@@ -121,7 +110,7 @@ TEST_F(KopaDamagedAuxiliaryFiles, StopWithTheMessageOfTheFault) {
     if (c.change_model) c.change_model(m);
     auxwriter::write_aux_files(m, dir / "kopa");
     if (c.change_files) c.change_files(dir / "kopa");
-    const fs::path program = place_program(dir);
+    const fs::path program = e2e::place_program(dir);
     e2e::put(dir / "run.cmf", "steps = 1 ;\n");
     const auto r = e2e::run_program(program, dir, {"-cmf", "run.cmf"});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out;

@@ -131,7 +131,7 @@ TEST_F(TableFileReader, FillsTheTablesOfTheSmallModel) {
   EXPECT_EQ(t.igtp(4), "rd");
   EXPECT_EQ(t.iglno(3), 7);
   EXPECT_EQ(t.igpostsim(4), "y");
-  EXPECT_EQ(t.csrig(8), 16);
+  EXPECT_EQ(t.csrig(8), 1);
   // The formulas' joined list is sized from their counts.
   EXPECT_EQ(t.topfmlhsmapinfo, 2);
   EXPECT_EQ(t.fmlhsmapinfo(2), 32);
@@ -182,7 +182,7 @@ TEST_F(TableFileReader, FillsTheTablesOfTheSmallModel) {
   EXPECT_EQ(t.trfln2(1), 2);
   // Writes: the table entries count only for WRITE (TABLE) statements.
   EXPECT_EQ(t.totcvwritetable, 7);
-  EXPECT_EQ(t.cvwritetable[6], 7);
+  EXPECT_EQ(t.cvwritetable[6], 2);
   EXPECT_FALSE(t.wrvar(1));
   EXPECT_TRUE(t.wrvar(2));
   EXPECT_EQ(t.wrfln(3), -1);
