@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -242,6 +244,9 @@ class ModelTotalsWithEquations : public ModelTotals {
 TEST_F(ModelTotalsWithEquations, TotalsAndLayouts) {
   mzdebg::debg[97] = true;
   const auto dir = kopa_test::make_test_dir("model_tables");
+  // The folder goes again also when the test fails.
+  const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> remove_dir(
+      &dir, [](const std::filesystem::path* d) { kopa_test::remove_test_dir(*d); });
   const auto rpt = dir / "run.rpt";
   std::string iomsg, errmes;
   ASSERT_EQ(unit_io::open(93, rpt.string(), unit_io::open_options{}, iomsg), 0);
