@@ -111,9 +111,6 @@ bool faulted(const std::string& path) {
   return f.empty() || (path.size() >= f.size() && path.compare(path.size() - f.size(), f.size(), f) == 0);
 }
 
-// The flush or close fault a test injects for the unit, or 0.
-int flush_fault(const unit_record& r);
-
 // Takes room for n more bytes on a disk that a test lets fill; false (errno ENOSPC) when
 // they do not fit, and the disk stays full.
 bool take_room(const std::string& path, std::size_t n) {
@@ -311,6 +308,7 @@ bool is_deletable(const std::string& path) {
   return !ec && (fs::is_regular_file(st) || fs::is_symlink(st));
 }
 
+// The flush or close fault a test injects for the unit, or 0.
 int flush_fault(const unit_record& r) { return r.can_write && faulted(r.path) ? faults.flush_errno : 0; }
 
 int close_record(unit_record& r, bool delete_file) {

@@ -94,7 +94,7 @@ int32_t header_size(int32_t setno, std::string& errmes) {
     qdbas1_procedures::tphabasicinfo basic;
     hahmdv3(r.rdun, t.stelhd(setno), true, true, false, '?', found, numdim, dims, total, basic, lenstrings, errmes);
     if (found == 'c' && lenstrings < 1) {
-      qd_output::qd_to_out('t', 0, "\\n  Header '", header_of(setno), "' holds ", std::to_string(nread),
+      qd_output::qd_to_out('t', 0, "\\\\n  Header '", header_of(setno), "' holds ", std::to_string(nread),
                            " strings of no characters: they cannot be element names.");
       stop(rname, errmes, "E-Element names of length zero", error_class::user);
     }
@@ -103,7 +103,7 @@ int32_t header_size(int32_t setno, std::string& errmes) {
   // header may declare any number of elements: a count beyond the file's size sizes no
   // table.
   if (const int64_t bytes = har_stream::file_size(r.rdun); nread > bytes) {
-    qd_output::qd_to_out('t', 0, "\\n  Header '", header_of(setno), "' declares ", std::to_string(nread),
+    qd_output::qd_to_out('t', 0, "\\\\n  Header '", header_of(setno), "' declares ", std::to_string(nread),
                          " elements, more names than its file of ", std::to_string(bytes), " bytes can hold.");
     stop(rname, errmes, "E-More names than the file holds", error_class::user);
   }
