@@ -18,7 +18,7 @@
 #include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"
 #include "model_tables/work_arrays.h"
-#include "statements/subset_statements.h"
+#include "sets/subset_statements.h"
 
 namespace {
 

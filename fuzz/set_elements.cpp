@@ -21,7 +21,7 @@
 #include "header_array/header_array_hooks.h"
 #include "model_tables/wnmzcom1.h"
 #include "model_tables/work_arrays.h"
-#include "statements/set_statements.h"
+#include "sets/set_statements.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 
 #include "fuzz_support.h"
 #include "reach_count.h"
+#include "coefficients/coefficient_access.h"
+#include "coefficients/coefficient_views.h"
 #include "core/run_stop.h"
 #include "files/build_identity.h"
 #include "files/file_open.h"
 #include "header_array/header_array_hooks.h"
 #include "model_tables/wnmzcom1.h"
 #include "model_tables/work_arrays.h"
-#include "statements/coefficient_access.h"
-#include "statements/coefficient_views.h"
-#include "statements/set_mappings.h"
+#include "sets/set_mappings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "statements/coefficient_views.h"
+#include "coefficients/coefficient_views.h"
 
 // The real values of coefficient csno (its array in the model's store), or the pool bytes
 // of a string-valued one; stops with "E-Coeff not allocated" when the coefficient has no

@@ -10,10 +10,10 @@
 #include "core/qd_callinfo.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
+#include "expressions/division_summary.h"
 #include "kopa/formula_routines.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"
-#include "statements/division_summary.h"
 #include "statements/mzier.h"
 #include "statements/statement_support.h"
 

@@ -1,10 +1,10 @@
 // Generated statement-sequence routine m00004: statements 204 to 235 of the model.
 #include <array>
 
+#include "coefficients/range_checks.h"
 #include "kopa/formula_routines.h"
 #include "kopa/statement_steps.h"
 #include "model_tables/psimmod1.h"
-#include "statements/range_checks.h"
 
 namespace kopa_sequence {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "statements/coefficient_views.h"
+#include "coefficients/coefficient_views.h"
 
 namespace kopa_c1 {
 

@@ -2,12 +2,12 @@
 
 #include "kopa/coefficient_pointers.h"
 
+#include "coefficients/coefficient_access.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/name_checks.h"
-#include "statements/coefficient_access.h"
-#include "statements/subset_maps.h"
+#include "sets/subset_maps.h"
 
 namespace {
 

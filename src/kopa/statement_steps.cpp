@@ -1,15 +1,15 @@
 #include "kopa/statement_steps.h"
 
+#include "coefficients/coefficient_views.h"
+#include "coefficients/statement_memory.h"
 #include "command_file/kvinc1.h"
 #include "core/qd_output.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/wnmzcom1.h"
-#include "statements/coefficient_views.h"
-#include "statements/read_write_executor.h"
-#include "statements/set_statements.h"
-#include "statements/statement_memory.h"
-#include "statements/subset_statements.h"
-#include "statements/transfer_statements.h"
+#include "reads_writes/read_write_executor.h"
+#include "reads_writes/transfer_statements.h"
+#include "sets/set_statements.h"
+#include "sets/subset_statements.h"
 
 namespace kopa_sequence {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "coefficients/range_checks.h"
+#include "coefficients/statement_memory.h"
 #include "command_file/kvinc1.h"
 #include "command_file/mzbas1.h"
 #include "command_file/run_settings.h"
@@ -22,6 +24,7 @@
 #include "header_array/classic_reads.h"
 #include "header_array/seq_binary.h"
 #include "kopa/kopa_generated.h"
+#include "logical_files/logical_files.h"
 #include "manref/qdmanref.h"
 #include "model_program/action_timing.h"
 #include "model_program/model_setup.h"
@@ -38,14 +41,12 @@
 #include "model_tables/wnmzcom1.h"
 #include "model_tables/work_arrays.h"
 #include "parser/exs_file.h"
-#include "simulation/coefficient_values_file.h"
+#include "reads_writes/updated_values.h"
 #include "simulation/mslave.h"
 #include "simulation/run_files.h"
 #include "simulation/simulation_arrays.h"
 #include "simulation/statement_flags.h"
-#include "statements/logical_files.h"
-#include "statements/range_checks.h"
-#include "statements/statement_memory.h"
+#include "solution_files/coefficient_values_file.h"
 #include "statements/statement_support.h"
 
 run_services_t::run_services_t()

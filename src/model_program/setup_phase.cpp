@@ -6,31 +6,31 @@
 #include <algorithm>
 #include <string>
 
+#include "coefficients/range_checks.h"
 #include "command_file/derived_flags.h"
-#include "command_file/sim_settings.h"
 #include "command_file/kvinc1.h"
+#include "command_file/mzbas1.h"
 #include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
-#include "core/qdrcon.h"
 #include "core/qd_output.h"
+#include "core/qdrcon.h"
 #include "core/termination.h"
-#include "model_program/model_setup.h"
-#include "command_file/mzbas1.h"
-#include "model_program/mzbas1.h"
 #include "kopa/kopa_generated.h"
 #include "model_program/main_program.h"
+#include "model_program/model_setup.h"
+#include "model_program/mzbas1.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/scratch_files.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/checking_run.h"
+#include "sets/set_element_tables.h"
 #include "simulation/mslave.h"
 #include "simulation/run_file_set.h"
 #include "simulation/run_files.h"
-#include "statements/range_checks.h"
-#include "statements/set_element_tables.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
+#include "expressions/expression_stacks.h"
 #include "files/closing.h"
 #include "files/file_open.h"
 #include "files/suffixes.h"
@@ -23,7 +24,6 @@
 #include "parser/exs_file.h"
 #include "parser/name_checks.h"
 #include "parser/parser_state.h"
-#include "statements/expression_stacks.h"
 #include "statements/wncnsi.h"
 
 namespace {

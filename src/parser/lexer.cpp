@@ -8,7 +8,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
-#include "statements/compiler_placeholders.h"
+#include "expressions/compiler_placeholders.h"
 #include "statements/wncnsi.h"
 
 namespace {

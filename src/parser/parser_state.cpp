@@ -7,7 +7,7 @@
 #include "core/qd_text.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
-#include "statements/compiler_placeholders.h"
+#include "expressions/compiler_placeholders.h"
 
 namespace wnsdec {
 parser_state_t state;

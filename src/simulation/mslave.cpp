@@ -1,5 +1,6 @@
 #include "simulation/mslave.h"
 
+#include "coefficients/statement_memory.h"
 #include "core/fixed_field.h"
 #include "core/hooks.h"
 #include "core/qd_callinfo.h"
@@ -7,7 +8,6 @@
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "simulation/run_files.h"
-#include "statements/statement_memory.h"
 
 namespace mslave {
 

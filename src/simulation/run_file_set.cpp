@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "coefficients/range_checks.h"
 #include "command_file/cmf_params.h"
 #include "command_file/cmf_state.h"
 #include "command_file/file_guard.h"
@@ -29,11 +30,10 @@
 #include "header_array/creation_info.h"
 #include "header_array/file_form.h"
 #include "header_array/model_identity.h"
+#include "logical_files/logical_files.h"
 #include "simulation/mslave.h"
 #include "simulation/opening_headers.h"
 #include "simulation/run_files.h"
-#include "statements/logical_files.h"
-#include "statements/range_checks.h"
 
 namespace run_file_set {
 

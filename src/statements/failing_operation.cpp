@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "statements/expression_processor.h"
-#include "statements/expression_renderer.h"
-#include "statements/expression_stacks.h"
+#include "expressions/expression_processor.h"
+#include "expressions/expression_renderer.h"
+#include "expressions/expression_stacks.h"
 
 failing_operation find_failing_operation(std::span<const std::string> records, std::string_view igtype,
                                          std::string_view errortype, int32_t number,

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "statements/token_records.h"
+#include "coefficients/token_records.h"
 
 struct failing_operation {
   bool found = false;

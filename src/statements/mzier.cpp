@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <span>
 
+#include "coefficients/set_labels.h"
+#include "coefficients/token_records.h"
+#include "command_file/mzbas1.h"
 #include "core/arith_hooks.h"
 #include "core/fixed_field.h"
 #include "core/m_str.h"
@@ -10,25 +13,12 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
-#include "core/state_registry.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
-#include "command_file/mzbas1.h"
 #include "model_tables/wnmzcom1.h"
-#include "statements/coefficient_value_writer.h"
-#include "statements/statement_support.h"
+#include "reads_writes/coefficient_value_writer.h"
 #include "statements/failing_operation.h"
-#include "statements/set_labels.h"
-#include "statements/token_records.h"
-
-namespace aritherror {
-aritherror_t aritherror_vars;
-
-namespace {
-const state_registry::registrar reg{state_registry::rank::statements, "aritherror",
-                                    [] { aritherror_vars.reset(); }};
-}  // namespace
-}  // namespace aritherror
+#include "statements/statement_support.h"
 
 namespace {
 

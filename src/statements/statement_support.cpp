@@ -4,29 +4,30 @@
 #include <array>
 #include <vector>
 
+#include "coefficients/coefficient_views.h"
+#include "coefficients/set_labels.h"
+#include "coefficients/statement_memory.h"
 #include "command_file/mzbas1.h"
 #include "command_file/run_settings.h"
 #include "core/fixed_field.h"
 #include "core/m_str.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/statement_stops.h"
 #include "core/termination.h"
 #include "files/stop_rules.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/wnmzcom1.h"
-#include "statements/coefficient_value_writer.h"
-#include "statements/coefficient_views.h"
-#include "statements/extra_subset_statements.h"
+#include "reads_writes/coefficient_value_writer.h"
+#include "reads_writes/read_write_executor.h"
+#include "reads_writes/transfer_statements.h"
+#include "reads_writes/updated_values.h"
+#include "reads_writes/value_mover.h"
+#include "sets/extra_subset_statements.h"
+#include "sets/set_statements.h"
+#include "sets/subset_statements.h"
 #include "statements/mzier.h"
-#include "statements/read_write_executor.h"
-#include "statements/set_labels.h"
-#include "statements/set_statements.h"
-#include "statements/statement_memory.h"
-#include "statements/statement_stops.h"
-#include "statements/subset_statements.h"
-#include "statements/transfer_statements.h"
-#include "statements/value_mover.h"
 
 namespace {
 
@@ -34,15 +35,6 @@ using termination::error_class;
 using fixed_field::rtrim;
 
 std::string trimmed(std::string_view s) { return std::string(fixed_field::trim(s)); }
-
-// "Coefficient is "NAME" - not updated" and the stop, unless csno is an updated real
-// coefficient of the ordinary part.
-void require_updated(std::string_view rname, int32_t csno, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (t.csiufm(csno) == 'y' && t.cstp(csno) == 'r' && t.cspostsim(csno) == 'n') return;
-  qd_output::qd_to_out('t', 0, "Coefficient is \"", trimmed(t.csnam(csno)), "\" - not updated");
-  statement_stops::stop(rname, errmes, "E-Invalid CSNO", error_class::program);
-}
 
 // The line number of the statement being executed.
 int32_t current_line() {
@@ -57,47 +49,6 @@ std::string next_failure_header() {
   // The values file explains the stop: a stop keeps it once it holds values.
   stop_rules::written(mzbas1::mzbas1_vars.assertfailunit);
   return std::string(m_str::str_from_int(++mzbas1::mzbas1_vars.numheadassertfailwritten, "I4.4").view());
-}
-
-void mzutca(int32_t csno, bool usearginfo, std::span<const int32_t> argsetno, std::span<const int32_t> argeltno,
-            bool ignorepostsimss, int32_t numsstouse, std::string& errmes) {
-  qd_callinfo::trace_scope trace("MZUTCA");
-  const auto& t = wnmzcom1::tables;
-  if (csno < 1 || csno > t.numcs)
-    statement_stops::stop("MZUTCA", errmes, "E - csno out of range", error_class::program);
-  require_updated("MZUTCA", csno, errmes);
-  if (statements_hooks::mzctp == nullptr)
-    statement_stops::stop("MZUTCA", errmes, "E-Coefficient storage not available", error_class::program);
-  coefficient_views v;
-  statements_hooks::mzctp(csno, v, errmes);
-  // The current values are the target; the other precision gets a one-element dummy.
-  std::array<float, 1> dummy_real{};
-  std::array<double, 1> dummy_double{};
-  const bool dbl = mzbas1::mzbas1_vars.usedoublec;
-  value_mover::move_request r;
-  r.csvctp = "cs";
-  r.csvcno = csno;
-  r.writeupdatedvalues = true;
-  r.writeto = "arr-gaps";
-  r.outarray = dbl || v.cvrp.empty() ? std::span<float>(dummy_real) : v.cvrp;
-  r.copytooutarraydbl = dbl;
-  r.outarraydbl = dbl && !v.cvdp.empty() ? v.cvdp : std::span<double>(dummy_double);
-  r.usearginfo = usearginfo;
-  if (usearginfo) {
-    std::copy_n(argsetno.begin(), std::min<size_t>(argsetno.size(), 15), r.argsetno.begin());
-    std::copy_n(argeltno.begin(), std::min<size_t>(argeltno.size(), 15), r.argeltno.begin());
-  }
-  r.ignorepostsimss = ignorepostsimss;
-  r.numsstouse = numsstouse;
-  value_mover::mzwcvva(r, errmes);
-}
-
-void mzutcall(std::string& errmes) {
-  qd_callinfo::trace_scope trace("MZUTCALL");
-  const auto& t = wnmzcom1::tables;
-  qd_output::qd_to_out_1('t', 0, " [Copying all updated values for use in this pass.]");
-  for (int32_t c = 1; c <= t.numcs; ++c)
-    if (t.csiufm(c) == 'y') mzutca(c, false, {}, {}, true, t.numss, errmes);
 }
 
 void mzcuvtvsd(std::string_view caller, std::string_view csvctp, int32_t csvcno, bool copyupdatedvalues,
@@ -127,7 +78,7 @@ void mzcuvtvsd(std::string_view caller, std::string_view csvctp, int32_t csvcno,
   if (copyupdatedvalues) {
     if (csvctp != "cs")
       statement_stops::stop(rname, errmes, "E-Expect CS when are copying updated values", error_class::program);
-    require_updated(rname, csvcno, errmes);
+    updated_values::require_updated(rname, csvcno, errmes);
   }
   value_mover::move_request r;
   r.csvctp = csvctp;

@@ -1,20 +1,11 @@
 // Services of coefficient storage that the statement executors, the generated routines and
 // the pass loop call: updated values made current, assertion failures, extra actions and
-// value dumps.
+// value dumps. Copying updated values over current ones is reads_writes/updated_values.h.
 #pragma once
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-
-// Copies the updated values of coefficient csno over its current values, all of them or,
-// with usearginfo, over the argument sets and elements given (the value mover's
-// convention).
-void mzutca(int32_t csno, bool usearginfo, std::span<const int32_t> argsetno, std::span<const int32_t> argeltno,
-            bool ignorepostsimss, int32_t numsstouse, std::string& errmes);
-// At the start of a pass: the updated values of every updated coefficient over its current
-// values.
-void mzutcall(std::string& errmes);
 
 // One failing position of an assertion: asnarg quantifier indices, aslab its label, the
 // element positions of the failing position and the set of each index. assok becomes

@@ -1,13 +1,10 @@
-// Model-language services the core's error stop uses: the Information-file unit of the
-// parser (module wnunits) and the placeholder wncnsi.
+// Model-language services the core's error stop uses: the placeholder wncnsi, and the
+// registration of the Information-file unit (expressions/wnunits.h) with the core.
 #pragma once
 #include <cstdint>
 #include <string>
 
-namespace wnunits {
-extern int32_t infun;  // unit of the Information file; 0 when none is open
-extern int32_t eltun;  // the compiler's direct-access file of element names
-}  // namespace wnunits
+#include "expressions/wnunits.h"
 
 // Placeholder: must not be called in this program. Reports that and returns
 // "E-Routine should not be called"; nothing stops.

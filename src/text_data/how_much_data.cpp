@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "coefficients/set_labels.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -14,7 +15,6 @@
 #include "files/terminal_input.h"
 #include "header_array/data_type_checks.h"
 #include "manref/qdmanref.h"
-#include "statements/set_labels.h"
 
 namespace text_data {
 

@@ -5,12 +5,12 @@
 // Both end in "+" signs out to column 78.
 #include <string>
 
+#include "coefficients/set_labels.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
-#include "statements/set_labels.h"
 #include "text_data/text_data.h"
 
 namespace text_data {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "coefficients/compact_transfer.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
-#include "statements/compact_transfer.h"
 #include "text_data/text_data.h"
 
 namespace text_data {

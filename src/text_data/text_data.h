@@ -31,8 +31,8 @@
 #include <string>
 #include <string_view>
 
-#include "statements/compact_transfer.h"
-#include "statements/text_io.h"
+#include "coefficients/compact_transfer.h"
+#include "coefficients/text_io.h"
 #include "text_data/how_much_data.h"
 
 namespace text_data {

@@ -1,5 +1,5 @@
-#include "statements/set_mappings.h"
-#include "statements/text_io.h"
+#include "coefficients/text_io.h"
+#include "sets/set_mappings.h"
 #include "text_data/how_much_data.h"
 #include "text_data/text_data.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "coefficients/set_labels.h"
 #include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/m_str.h"
@@ -16,7 +17,6 @@
 #include "files/unit_names.h"
 #include "header_array/echo_lines.h"
 #include "model_tables/wnmzcom1.h"
-#include "statements/set_labels.h"
 #include "text_data/text_data.h"
 
 namespace text_data {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../statements/set_model_fixture.h"
+#include "../support/set_model_fixture.h"
 #include "command_file/kvinc1.h"
 #include "kopa/coefficient_pointers.h"
 #include "kopa/formula_frame.h"

@@ -8,7 +8,7 @@
 #include "command_file/mzbas1.h"
 #include "command_file/sim_settings.h"
 #include "formula_fixture.h"
-#include "statements/coefficient_access.h"
+#include "coefficients/coefficient_access.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;

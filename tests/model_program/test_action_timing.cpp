@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../statements/set_model_fixture.h"
+#include "../support/set_model_fixture.h"
 #include "command_file/run_settings.h"
 #include "files/dates_times.h"
 #include "files/elapsed_time.h"

@@ -32,8 +32,8 @@
 #include "model_program/run_sequence.h"
 #include "model_tables/model_tables_hooks.h"
 #include "model_tables/wnmzcom1.h"
-#include "statements/set_statements.h"
-#include "statements/subset_statements.h"
+#include "sets/set_statements.h"
+#include "sets/subset_statements.h"
 #include "statements/wncnsi.h"
 
 using testing::ElementsAre;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../statements/set_model_fixture.h"
+#include "../support/set_model_fixture.h"
 #include "../support/temp_dir.h"
 #include "command_file/cmf_params.h"
 #include "command_file/cmf_reader.h"

@@ -12,9 +12,9 @@
 #include "../support/python_tool.h"
 #include "command_file/mzbas1.h"
 #include "run_files_fixture.h"
-#include "simulation/coefficient_values_file.h"
-#include "statements/logical_files.h"
-#include "statements/range_checks.h"
+#include "coefficients/range_checks.h"
+#include "logical_files/logical_files.h"
+#include "solution_files/coefficient_values_file.h"
 
 using testing::HasSubstr;
 

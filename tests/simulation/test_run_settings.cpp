@@ -12,8 +12,8 @@
 #include "files/units.h"
 #include "header_array/classic_writes.h"
 #include "run_files_fixture.h"
-#include "simulation/coefficient_values_file.h"
-#include "statements/range_checks.h"
+#include "coefficients/range_checks.h"
+#include "solution_files/coefficient_values_file.h"
 
 using testing::HasSubstr;
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "../statements/set_model_fixture.h"
+#include "../support/set_model_fixture.h"
 #include "command_file/kvinc1.h"
 #include "command_file/mzbas1.h"
 #include "core/mzdebg.h"

@@ -14,12 +14,13 @@
 #include "command_file/run_settings.h"
 #include "core/qdbas1.h"
 #include "core/termination.h"
-#include "report_lines.h"
-#include "set_model_fixture.h"
-#include "statements/coefficient_views.h"
+#include "../support/report_lines.h"
+#include "../support/set_model_fixture.h"
+#include "coefficients/coefficient_views.h"
+#include "coefficients/range_checks.h"
+#include "reads_writes/updated_values.h"
+#include "sets/set_element_tables.h"
 #include "statements/mzier.h"
-#include "statements/range_checks.h"
-#include "statements/set_element_tables.h"
 #include "statements/statement_support.h"
 
 using testing::HasSubstr;

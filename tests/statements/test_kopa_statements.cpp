@@ -16,14 +16,14 @@
 #include "core/arith_hooks.h"
 #include "core/qd_arith.h"
 #include "core/qdbas1.h"
-#include "report_lines.h"
-#include "set_model_fixture.h"
-#include "statements/expression_processor.h"
-#include "statements/expression_renderer.h"
-#include "statements/expression_stacks.h"
+#include "../support/report_lines.h"
+#include "../support/set_model_fixture.h"
+#include "expressions/expression_processor.h"
+#include "expressions/expression_renderer.h"
+#include "expressions/expression_stacks.h"
+#include "sets/set_element_tables.h"
 #include "statements/failing_operation.h"
 #include "statements/mzier.h"
-#include "statements/set_element_tables.h"
 
 using testing::HasSubstr;
 

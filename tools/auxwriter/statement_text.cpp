@@ -7,8 +7,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "statements/expression_renderer.h"
-#include "statements/mzier.h"
+#include "expressions/aritherror.h"
+#include "expressions/expression_renderer.h"
 
 namespace auxwriter {
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "auxwriter/aux_model.h"
-#include "statements/token_records.h"
+#include "coefficients/token_records.h"
 
 namespace auxwriter {
 

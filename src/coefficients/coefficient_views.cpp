@@ -1,0 +1,91 @@
+#include "coefficients/coefficient_views.h"
+
+#include <array>
+
+#include "command_file/mzbas1.h"
+#include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
+#include "core/state_registry.h"
+#include "core/statement_stops.h"
+#include "core/termination.h"
+#include "model_tables/wnmzcom1.h"
+
+namespace statements_hooks {
+void (*mzctp)(int32_t csno, coefficient_views& views, std::string& errmes) = nullptr;
+void (*mzutp)(int32_t csno, coefficient_views& views, std::string& errmes) = nullptr;
+void (*mzvtp)(int32_t vcno, coefficient_views& views, std::string& errmes) = nullptr;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::coefficients, "statements_hooks_mzctp", [] {
+  mzctp = nullptr;
+  mzutp = nullptr;
+  mzvtp = nullptr;
+}};
+}  // namespace
+}  // namespace statements_hooks
+
+namespace {
+
+// The views that hook gives of item `number`; an empty hook stops under rname.
+coefficient_views through(void (*hook)(int32_t, coefficient_views&, std::string&), std::string_view what,
+                          int32_t number, std::string_view rname, std::string& errmes) {
+  if (hook == nullptr)
+    statement_stops::stop(rname, errmes, "E-" + std::string(what) + " not available in this program",
+                          termination::error_class::program);
+  coefficient_views v;
+  hook(number, v, errmes);
+  return v;
+}
+
+}  // namespace
+
+void mzutp4(int32_t csno, coefficient_views& views, std::string& errmes) {
+  views = through(statements_hooks::mzutp, "Updated values", csno, "MZUTP4", errmes);
+  views.cvip = {};
+  views.cscp = {};
+}
+
+namespace coefficient_values {
+
+coefficient_views current(int32_t csno, std::string_view rname, std::string& errmes) {
+  return through(statements_hooks::mzctp, "Coefficient values", csno, rname, errmes);
+}
+
+coefficient_views variable(int32_t vcno, std::string_view rname, std::string& errmes) {
+  return through(statements_hooks::mzvtp, "Variable values", vcno, rname, errmes);
+}
+
+std::span<int32_t> integers(int32_t csno, std::string_view rname, std::string& errmes) {
+  using termination::error_class;
+  const coefficient_views v = current(csno, rname, errmes);
+  if (v.cvip.empty())
+    statement_stops::stop(rname, errmes, "E-Coefficient " + std::to_string(csno) + " has no integer values",
+                          error_class::program);
+  return v.cvip;
+}
+
+}  // namespace coefficient_values
+
+void mzptrdim(std::string_view csvctp, int32_t csvcno, int32_t& pointerdim, std::string& errmes) {
+  static constexpr std::string_view rname = "MZPTRDIM";
+  qd_callinfo::trace_scope trace(rname);
+  using termination::error_class;
+  const auto& t = wnmzcom1::tables;
+  const std::string_view kind = fixed_field::rtrim(csvctp.substr(0, 2));
+  const bool cs = kind == "cs" || kind == "uc";
+  int32_t nind = 0;
+  if (cs) {
+    if (csvcno < 1 || csvcno > t.numcs)
+      statement_stops::stop(rname, errmes, "E-CSVCNO out of range (cs)", error_class::program);
+    nind = t.csnind(csvcno);
+  } else if (kind == "vc") {
+    if (csvcno < 1 || csvcno > t.numvc)
+      statement_stops::stop(rname, errmes, "E-CSVCNO out of range (vc)", error_class::program);
+    nind = t.vcnind(csvcno);
+  } else {
+    statement_stops::stop(rname, errmes, "E-Unexpected CSVCTP: " + std::string(kind), error_class::program);
+  }
+  if ((cs && t.cstp(csvcno) == 's') || mzbas1::mzbas1_vars.isvantre || nind <= 1) pointerdim = 1;
+  else if (nind > 7 && t.maxdimptrtgprog == 7) pointerdim = 7;
+  else pointerdim = nind;
+}

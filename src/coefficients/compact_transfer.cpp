@@ -1,0 +1,126 @@
+#include "coefficients/compact_transfer.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "core/qd_callinfo.h"
+#include "core/qd_checks.h"
+#include "core/qd_output.h"
+#include "core/termination.h"
+
+namespace compact_transfer {
+
+namespace {
+
+[[noreturn]] void stop(std::string& errmes, std::string_view text) {
+  errmes = text;
+  termination::stop(termination::routine{"MZTRICSS"}, errmes, termination::error_class::program);
+}
+
+std::size_t z(int64_t i) { return static_cast<std::size_t>(i); }
+
+}  // namespace
+
+void mztricss(std::string_view act, int32_t numdims, const array_kinds& work, const dims15& compact,
+              const array_kinds& full, const dims15& fulldims, const dims15& stpos, std::span<const int64_t> ssmp,
+              const std::array<int32_t, 15>& nssmap, std::span<const int64_t> ssmpsk, std::span<const int64_t> ssios,
+              std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZTRICSS");
+  if (int(full.usesinglearray) + int(full.usedoublearray) + int(full.useintarray) + int(full.usechararray) != 1)
+    stop(errmes, "E-Logicals problem");
+  const bool to_full = act == "t";
+  int64_t total = 1;
+  for (int32_t k = 0; k < 15; ++k) total *= compact[z(k)];
+  const bool reals = full.usesinglearray || full.usedoublearray;
+  const bool usedouble = reals && work.usedoublearray;
+  const std::size_t room = full.useintarray ? work.intarray.size()
+                           : full.usechararray ? work.chararray.size()
+                           : usedouble ? work.doublearray.size()
+                                       : work.singlearray.size();
+  if (total > static_cast<int64_t>(room)) {
+    // Characters count in bytes.
+    const int64_t unit = full.usechararray ? std::max(full.lenstringstoreadorwrite, 0) : 1;
+    const int64_t needed = total * unit, available = static_cast<int64_t>(room) * unit;
+    qd_output::qd_to_out('t', 0, "SIZE=", std::to_string(needed), ", RelevantSize=", std::to_string(available));
+    if (act == "f" && work.sizename != "?") {
+      auto clamp32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX)); };
+      incpar(clamp32(needed), clamp32(available), work.sizename, errmes);
+    }
+    stop(errmes, "E-DSVECT/DSIVECT/DSCVECT problem");
+  }
+  for (int32_t k = 0; k < 15; ++k)
+    if (fulldims[z(k)] < compact[z(k)] + stpos[z(k)] - 1) stop(errmes, "E-BS,DS,DB problem");
+  for (int32_t k = 0; k < 15; ++k)
+    if (stpos[z(k)] > 1 && compact[z(k)] > 1) stop(errmes, "E-BS,DS problem");
+  if (act != "t" && act != "f") stop(errmes, "E-ACT problem");
+  if (numdims > 9) stop(errmes, "E-Not implemented for BigNumDims>9");
+  if (total <= 0) return;
+  // Per argument, the full index of each compact index.
+  std::vector<std::vector<int64_t>> full_index(z(std::max(numdims, 0)));
+  std::size_t chain = 0;
+  for (int32_t k = 0; k < numdims; ++k) {
+    const int32_t n = nssmap[z(k)];
+    const std::size_t first = chain;
+    chain += z(std::abs(n));
+    if (chain > ssmpsk.size()) stop(errmes, "E-SSMPSK problem");
+    auto& v = full_index[z(k)];
+    v.resize(z(compact[z(k)]));
+    for (int64_t i = 1; i <= compact[z(k)]; ++i) {
+      int64_t x = i;
+      for (std::size_t c = first; c < chain; ++c) {
+        if (n > 0) {
+          const int64_t at = ssmpsk[c] + x - 1;
+          if (at < 0 || z(at) >= ssmp.size()) stop(errmes, "E-SSMP problem");
+          x = ssmp[z(at)];
+        } else {
+          const int64_t s = ssmpsk[c];
+          if (s < 1 || z(s) > ssios.size()) stop(errmes, "E-SSIOS problem");
+          x += ssios[z(s - 1)];
+        }
+      }
+      v[z(i - 1)] = x + stpos[z(k)] - 1;
+    }
+  }
+  std::array<int64_t, 15> idx;
+  idx.fill(1);
+  for (int64_t n = 0; n < total; ++n) {
+    int64_t pos = 0, mult = 1;
+    for (int32_t k = 0; k < numdims; ++k) {
+      const int64_t f = full_index[z(k)][z(idx[z(k)] - 1)];
+      if (f < 1 || f > fulldims[z(k)]) stop(errmes, "E-BS,DS,DB problem");
+      pos += (f - 1) * mult;
+      mult *= fulldims[z(k)];
+    }
+    const std::size_t p = z(pos), w = z(n);
+    if (full.usechararray) {
+      std::string& s = full.chararray[p];
+      const std::size_t from = z(full.charstpos - 1), len = z(full.lenstringstoreadorwrite);
+      if (to_full) {
+        if (s.size() < from + len) s.resize(from + len, ' ');
+        s.replace(from, len, work.chararray[w], 0, len);
+      } else {
+        std::string slot(len, ' ');
+        if (from < s.size()) slot.replace(0, std::min(len, s.size() - from), s, from, std::min(len, s.size() - from));
+        work.chararray[w] = slot;
+      }
+    } else if (full.useintarray) {
+      if (to_full) full.intarray[p] = work.intarray[w];
+      else work.intarray[w] = full.intarray[p];
+    } else if (to_full) {
+      const double v = usedouble ? work.doublearray[w] : work.singlearray[w];
+      if (full.usesinglearray) full.singlearray[p] = static_cast<float>(v);
+      else full.doublearray[p] = usedouble ? work.doublearray[w] : static_cast<double>(work.singlearray[w]);
+    } else {
+      const double v = full.usesinglearray ? full.singlearray[p] : full.doublearray[p];
+      if (usedouble) work.doublearray[w] = v;
+      else work.singlearray[w] = static_cast<float>(v);
+    }
+    for (int32_t k = 0; k < 15; ++k) {
+      if (++idx[z(k)] <= compact[z(k)]) break;
+      idx[z(k)] = 1;
+    }
+  }
+}
+
+}  // namespace compact_transfer

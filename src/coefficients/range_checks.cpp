@@ -1,0 +1,289 @@
+#include "coefficients/range_checks.h"
+
+#include <cmath>
+#include <vector>
+
+#include "coefficients/coefficient_views.h"
+#include "coefficients/set_labels.h"
+#include "command_file/mzbas1.h"
+#include "core/fixed_field.h"
+#include "core/m_str.h"
+#include "core/mzdebg.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qd_text.h"
+#include "core/state_registry.h"
+#include "core/statement_stops.h"
+#include "core/termination.h"
+#include "model_tables/wnmzcom1.h"
+
+mzrcw1_t mzrcw1;
+mzrcw2_t mzrcw2;
+cplog4_t cplog4;
+
+namespace {
+
+const state_registry::registrar reg{state_registry::rank::coefficients, "range_checks",
+                                    [] { mzrcw1.reset(); mzrcw2.reset(); cplog4.reset(); }};
+
+using termination::error_class;
+
+[[noreturn]] void fail(std::string_view rname, std::string& errmes, std::string_view text) {
+  statement_stops::stop(rname, errmes, text, error_class::program);
+}
+
+// One restriction: its operator and constant.
+struct restriction {
+  std::string op;
+  std::string text;  // the constant as written
+  float value = 0;
+};
+
+// The restrictions of coefficient c, read from csvrst.
+std::vector<restriction> restrictions_of(int32_t c, std::string& errmes) {
+  static constexpr std::string_view rname = "MZCUV";
+  const auto& t = wnmzcom1::tables;
+  const int32_t vrp = t.csvrp(c);
+  int64_t pos = std::abs(int64_t{vrp}) - 1;
+  const int n = vrp > 0 ? 1 : 2;
+  const auto ch = [&](int64_t i) { return i >= 1 && i <= t.tpcsvr && i <= t.csvrst.size() ? t.csvrst(i)[0] : ' '; };
+  std::vector<restriction> rs;
+  for (int k = 0; k < n; ++k) {
+    restriction r;
+    r.op = {ch(pos + 1), ch(pos + 2)};
+    if (r.op != "LE" && r.op != "LT" && r.op != "GE" && r.op != "GT") fail(rname, errmes, "E-Unexpected RSTOP");
+    pos += 2;
+    // The constant runs up to the next operator's first letter, at most 20 characters.
+    for (int i = 0; i < 20 && pos + 1 <= t.tpcsvr; ++i) {
+      const char x = ch(pos + 1);
+      if (x == 'L' || x == 'G') break;
+      r.text += x;
+      ++pos;
+    }
+    bool isok = false;
+    qdchtr(r.text, isok, r.value, errmes);
+    if (!isok) fail(rname, errmes, "E-Not a real");
+    rs.push_back(std::move(r));
+  }
+  return rs;
+}
+
+// v fails restriction op r.
+template <class V>
+bool fails(const std::string& op, V v, float r) {
+  if constexpr (std::is_floating_point_v<V>) {
+    if (std::isnan(v)) return false;
+  }
+  // Single values against the single constant, double and integer values in double.
+  using W = std::conditional_t<std::is_same_v<V, float>, float, double>;
+  const W x = static_cast<W>(v), y = static_cast<W>(r);
+  if (op == "GE") return x < y;
+  if (op == "GT") return x <= y;
+  if (op == "LE") return x > y;
+  return x >= y;  // LT
+}
+
+template <class V>
+std::string value_text(V v) {
+  if constexpr (std::is_same_v<V, double>) return std::string(m_str::str_from_re8(v).view());
+  else if constexpr (std::is_same_v<V, float>) return std::string(m_str::str_from_re(v).view());
+  else return std::string(m_str::str_from_int(v).view());
+}
+
+// NAME("e1","e2") for the element of coefficient c at 0-based storage position k.
+std::string element_label(int32_t c, int64_t k, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  std::string label(fixed_field::rtrim(t.csnam(c)));
+  const int32_t nind = t.csnind(c);
+  if (nind < 1) return label;
+  label += '(';
+  for (int32_t j = 1; j <= nind; ++j) {
+    const int32_t set = wnmzcom1::cs_arg_set(c, j);
+    const int64_t size = std::max(1, t.ssz(set));
+    const std::array<int32_t, 1> pos{static_cast<int32_t>(k % size) + 1};
+    const std::array<int32_t, 1> argset{set};
+    k /= size;
+    std::string one(40, ' ');
+    int32_t len = 0;
+    set_labels::qdatc3i4(1, pos, true, argset, t.stelst, t.stadd, 12, t.stel, ",", true, false, {}, one, len, errmes);
+    if (j > 1) label += ',';
+    label += one.substr(0, static_cast<size_t>(std::max(len, 0)));
+  }
+  return label + ')';
+}
+
+}  // namespace
+
+void mzirwa(std::string& /*errmes*/) {
+  mzrcw1.ninrw = mzrcw1.nudrw = mzrcw1.nexrw = 0;
+  mzrcw1.mxinrw = mzrcw1.mxudrw = mzrcw1.mxexrw = 5;
+  auto& m = mzbas1::mzbas1_vars;
+  m.mxaswn = 5;
+  m.naswn = 0;
+  m.mxassfailpos = 20;
+}
+
+void mzcaiv(const range_test_step& step, bool& ovok, bool& contsi, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZCAIV");
+  const auto& t = wnmzcom1::tables;
+  for (int32_t c = 1; c <= t.numcs; ++c)
+    if (t.csvrp(c) != 0) mzpcuv(c, "s", step, ovok, contsi, errmes);
+}
+
+void mzpcuv(int32_t csno, std::string_view when, const range_test_step& step, bool& rtsiok, bool& contsi,
+            std::string& errmes) {
+  static constexpr std::string_view rname = "MZPCUV";
+  qd_callinfo::trace_scope trace(rname);
+  auto& t = wnmzcom1::tables;
+  const int32_t c = csno;
+  if (c < 1 || c > t.numcs) fail(rname, errmes, "E - csno out of range");
+  if (t.csnind(c) > 7) fail(rname, errmes, "E-Not implemented NIND>7 here");
+  const std::string_view w = fixed_field::rtrim(when);
+  bool wanted = false;
+  if (w == "s") {
+    switch (t.cspostsim(c)) {
+      case 'n': wanted = step.kstepa == 1 && step.kmstsl == 1 && step.ksinta == 1; break;
+      case 'y': wanted = step.postsimpass3; break;
+      default: fail(rname, errmes, std::string("E-Unexpected CSPOSTSIM value:") + t.cspostsim(c));
+    }
+    if (step.inrtst == 'n' || t.csow(c)) wanted = false;
+  } else if (w == "u") {
+    wanted = step.udrtst != 'n';
+  } else {
+    fail(rname, errmes, "E-Unexpected WHEN");
+  }
+  if (!wanted) {
+    contsi = true;
+    return;
+  }
+  switch (t.csrangecheckedthisstep(c)) {
+    case 'y': contsi = true; return;
+    case 'n':
+      if (!t.csisallocated(c)) fail(rname, errmes, "E-Expect CSNO to be allocated");
+      t.csrangecheckedthisstep(c) = 'y';
+      break;
+    default:
+      fail(rname, errmes, std::string("E-Unexpected value for csRangeCheckedThisStep: ") + t.csrangecheckedthisstep(c));
+  }
+  if (w == "s")
+    qd_output::qd_to_out('t', 0, " (Checking that values of '", fixed_field::rtrim(t.csnam(c)),
+                         "' are in the required range.)");
+
+  // The values as they are held: current values through the views, updated values in
+  // their own storage.
+  range_values values = std::span<const float>{};
+  const bool dbl = mzbas1::mzbas1_vars.usedoublec;
+  if (w == "s") {
+    coefficient_views v;
+    if (statements_hooks::mzctp == nullptr) fail(rname, errmes, "E-Coefficient values not available in this program");
+    statements_hooks::mzctp(c, v, errmes);
+    if (t.cstp(c) == 'i') values = std::span<const int32_t>(v.cvip);
+    else if (t.cstp(c) != 'r') fail(rname, errmes, "E-Expect real values here");
+    else if (dbl) values = std::span<const double>(v.cvdp);
+    else values = std::span<const float>(v.cvrp);
+  } else {
+    if (t.cstp(c) != 'r' || !t.csucisallocated(c)) fail(rname, errmes, "E-Expect real values here");
+    if (mzbas1::mzbas1_vars.usedoubleu) values = std::span<const double>(t.kvucdoublevectargetarr(c).vector.data());
+    else values = std::span<const float>(t.kvucsinglevectargetarr(c).vector.data());
+  }
+  mzcuv(c, w, values, step, rtsiok, contsi, errmes);
+  if (step.autacc || rtsiok) return;
+  // Failures that are only warnings under the settings do not fail the test.
+  if (w == "s" && step.inrtst != 'y') rtsiok = true;
+  if (w == "u" && step.udrtst != 'u' && step.udrtst != 'b') rtsiok = true;
+}
+
+void mzcuv(int32_t csno, std::string_view when, const range_values& values, const range_test_step& step,
+           bool& rtsiok, bool& contsi, std::string& errmes) {
+  static constexpr std::string_view rname = "MZCUV";
+  qd_callinfo::trace_scope trace(rname);
+  const auto& t = wnmzcom1::tables;
+  const int32_t c = csno;
+  if (t.csvrp(c) == 0) return;
+  const char w = when.empty() ? ' ' : when.front();
+  if (w != 's' && w != 'u' && w != 'e') fail(rname, errmes, std::string("E-Unexpected WHEN: ") + std::string(when));
+  const bool everyone = mzdebg::debg[76];
+  const bool auto0 = cplog4.autac0;
+  bool anyfail = false;
+  for (const restriction& r : restrictions_of(c, errmes)) {
+    bool first = true;
+    std::visit(
+        [&](auto span) {
+          for (size_t k = 0; k < span.size(); ++k) {
+            if (!fails(r.op, span[k], r.value)) continue;
+            anyfail = true;
+            if (w != 's' && !first && !everyone) continue;  // one per restriction for updated values
+            first = false;
+            int32_t& count = w == 's' ? mzrcw1.ninrw : (w == 'u' ? mzrcw1.nudrw : mzrcw1.nexrw);
+            const int32_t limit = w == 's' ? mzrcw1.mxinrw : (w == 'u' ? mzrcw1.mxudrw : mzrcw1.mxexrw);
+            ++count;
+            bool report = true;
+            if (!auto0) {
+              errmes = fixed_field::fit(w == 's'   ? "W-Initial value out of range"
+                                        : w == 'u' ? "W-Updated value out of range"
+                                                   : "W-Extrapolated value out of range",
+                                        70);
+              report = count <= limit || everyone;
+            }
+            if (!report) continue;
+            const char* kind = w == 's' ? "initial" : (w == 'u' ? "updated" : "extrapolated");
+            qd_output::qd_to_out('t', 0, "\\\\n %% Test that ", kind, " values of ", fixed_field::rtrim(t.csnam(c)), " ",
+                                 r.op, " ", fixed_field::trim(r.text), " fails since");
+            qd_output::qd_to_out('t', 0, "   ", element_label(c, static_cast<int64_t>(k), errmes), "=",
+                                 value_text(span[k]));
+          }
+        },
+        values);
+  }
+  if (!anyfail) {
+    contsi = true;
+    return;
+  }
+  const char ud = step.udrtst;
+  const bool warn_only = (w == 's' && step.inrtst == 'w') || (w == 'u' && (ud == 'e' || ud == 'w')) ||
+                         (w == 'e' && (ud == 'u' || ud == 'w'));
+  const bool at_minimum = step.minsil >= static_cast<float>(step.silen) && step.minsfl == 'c';
+  if (!warn_only) {
+    rtsiok = false;
+    if (auto0) {
+      contsi = false;
+      if (w != 's' && at_minimum) {
+        contsi = true;
+        qd_output::qd_to_out('t', 0, "(But continuing since subinterval length is minimum.)");
+      }
+    }
+  } else if (w != 's' && auto0 && at_minimum) {
+    contsi = true;
+    qd_output::qd_to_out('t', 0, "(But continuing since subinterval length is minimum.)");
+  }
+  if (!contsi) {
+    if (w == 'u') qd_output::qd_to_out('t', 0, " Redoing this subinterval.\\\\n");
+    if (w == 'e') qd_output::qd_to_out('t', 0, " (Will redo this subinterval.)");
+  }
+}
+
+void mzerwa(std::string& /*errmes*/) {
+  const int32_t total = mzrcw1.ninrw + mzrcw1.nudrw + mzrcw1.nexrw;
+  if (total > 0) {
+    qd_output::qd_to_out('t', 0, "\\\\n %%WARNING. There have been ", std::to_string(total),
+                         " range-check warnings.\\\\n  [Search for '%% Test that ' in your log \\\\n"
+                         "    file to see the first few of each type of these warnings.]");
+    std::string kinds = " ";
+    if (mzrcw1.ninrw > 0) kinds += "Initial ";
+    if (mzrcw1.nudrw > 0) kinds += "Updated ";
+    if (mzrcw1.nexrw > 0) kinds += "Extrapolated ";
+    qd_output::qd_to_out('t', 0, "  These warnings relate to the following types of values:\\\\n",
+                         fixed_field::rtrim(kinds));
+    termination::qdwrn("in", 1);
+  }
+  const auto& m = mzbas1::mzbas1_vars;
+  if (m.naswn > 0) {
+    qd_output::qd_to_out('t', 0, "\\\\n %%WARNING. There have been ", std::to_string(m.naswn),
+                         " warnings that an assertion failed.\\\\n  [Search for \"%% Assertion \" or "
+                         "\"%% This assertion\"\\\\n in your log file to see the first few of these warnings.]");
+    qd_output::qd_to_out('t', 0,
+                         " The values of the Coefficients and Variables involved in  these assertion failures are "
+                         "in Header Array file\\\\n  \"",
+                         fixed_field::rtrim(m.assertfailfilename), "\".");
+  }
+}

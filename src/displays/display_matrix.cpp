@@ -1,0 +1,422 @@
+// One two-dimensional matrix as a labelled table: column blocks that fit the page width,
+// row and column totals, repeated rows collapsed into a note, page breaks through the
+// page control. Integer totals are summed in 64 bits: a total too wide for its field
+// shows as asterisks, never as a wrapped-around number.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/fixed_field.h"
+#include "core/qd_checks.h"
+#include "core/qd_numtext.h"
+#include "core/qd_output.h"
+#include "core/statement_stops.h"
+#include "displays/display_pages.h"
+#include "files/constants.h"
+#include "model_tables/wnmzcom1.h"
+
+namespace display_pages {
+
+namespace {
+
+using termination::error_class;
+constexpr std::string_view rname = "WR2DMT";
+constexpr int32_t mmnc = 100;
+
+bool named_side(bool usesei, int32_t stn, int64_t eln) {
+  const auto& t = wnmzcom1::tables;
+  return usesei && stn > 0 && stn <= t.stelst.size() && eln == 0 && fixed_field::rtrim(t.stelst(stn)) == "k";
+}
+
+// Values of one matrix, read by row and column of the named array.
+struct values {
+  const matrix_piece& m;
+  size_t at(int32_t row, int32_t col) const {
+    return static_cast<size_t>(row - 1) + static_cast<size_t>(col - 1) * static_cast<size_t>(m.dim1);
+  }
+  bool same(int32_t r1, int32_t r2, int32_t col) const {
+    switch (m.dtype) {
+      case 'r': return m.rarray[at(r1, col)] == m.rarray[at(r2, col)];
+      case 'd': return m.doublearray[at(r1, col)] == m.doublearray[at(r2, col)];
+      default: return m.iarray[at(r1, col)] == m.iarray[at(r2, col)];
+    }
+  }
+};
+
+// A row total in the matrix's own type (integers in 64 bits).
+struct row_total {
+  float r = 0;
+  double d = 0;
+  int64_t i = 0;
+  bool operator==(const row_total& o) const = default;
+};
+
+class matrix_writer {
+ public:
+  matrix_writer(const matrix_piece& m, display_controls& c, page_texts& t, display_flow& f, std::string& errmes)
+      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m} {}
+
+  void run();
+
+ private:
+  void check();
+  void layout();
+  void blocks();
+  // The rows of the current block; false when the display is ended at a pause.
+  bool block_rows();
+  bool page_control(int32_t row);
+  void held_back(int32_t lastrw, int32_t row);
+  bool write_held_rows(int32_t from, int32_t to);
+  void write_row(int32_t row);
+  void block_totals();
+  void note(int32_t numidr, int32_t lastrw);
+  std::string element_heading() const;
+  row_total total_of_row(int32_t row) const;
+  bool shows_row_totals() const { return (p_.lastcl == 1 && (p_.conten == 1 || p_.conten == 5)) || p_.sloop == 1; }
+
+  const matrix_piece& m_;
+  display_controls& c_;
+  page_texts& t_;
+  display_flow& f_;
+  std::string& errmes_;
+  values v_;
+  page_state p_;
+  int32_t e1_ = 0, e2_ = 0, ndec_ = 0, valwid_ = 0, maxnc_ = 1, threshold_ = 1;
+  row_total rowt_, lrowt_;
+  std::vector<double> coltot_;
+  std::vector<int64_t> icltot_;
+  double mattot_ = 0;
+  int64_t imttot_ = 0;
+};
+
+void matrix_writer::check() {
+  if (m_.dtype != 'r' && m_.dtype != 'i' && m_.dtype != 'd')
+    statement_stops::stop(rname, errmes_, std::string("E-Unexpected DTYPE: ") + m_.dtype, error_class::program);
+  if (m_.dim1 <= 0 || m_.dim2 <= 0)
+    statement_stops::stop(rname, errmes_, "E - Array dimensions non positive", error_class::user);
+  if (m_.n1 < 0 || m_.n2 < 0)
+    statement_stops::stop(rname, errmes_, "E - Sub array dimensions non positive", error_class::user);
+  if (m_.s1 <= 0 || m_.s2 <= 0)
+    statement_stops::stop(rname, errmes_, "E - Start positions non positive", error_class::user);
+  e1_ = m_.s1 + m_.n1 - 1;
+  e2_ = m_.s2 + m_.n2 - 1;
+  const size_t held = m_.dtype == 'r' ? m_.rarray.size() : m_.dtype == 'd' ? m_.doublearray.size() : m_.iarray.size();
+  const bool outside = e2_ > m_.dim2 || e1_ > m_.dim1 ||
+                       held < static_cast<size_t>(m_.dim1) * static_cast<size_t>(m_.dim2);
+  if (!outside) return;
+  if (m_.dtype == 'd') {
+    qd_output::qd_to_out('t', 0, "E1=", std::to_string(e1_), ", E2=", std::to_string(e2_));
+    qd_output::qd_to_out('t', 0, "DoubleDim1,2 =", std::to_string(m_.dim1), " ", std::to_string(m_.dim2));
+  }
+  statement_stops::stop(rname, errmes_,
+                        m_.dtype == 'r'   ? "E - End positions outside real array bounds"
+                        : m_.dtype == 'i' ? "E - End positions outside integer array bounds"
+                                          : "E - End positions outside double prec array bounds",
+                        error_class::program);
+}
+
+void matrix_writer::run() {
+  check();
+  if (m_.n1 == 0 || m_.n2 == 0) {
+    qd_output::qd_to_out_1('u', f_.lout, "\\\\n\\\\n This array has a zero dimension and hence contains no data.\\\\n");
+    return;
+  }
+  auto& pg = c_.pgefmt;
+  auto& cn = c_.cntfmt;
+  auto& vf = c_.valfmt;
+  const int32_t content_on_entry = cn[0];
+  c_.outfmt[0] = 1;
+  pg[0] = std::max(pg[0], 15);
+  pg[1] = std::max(pg[1], 40);
+  pg[2] = std::max(pg[2], 0);
+  if (pg[3] < 0 || pg[3] > 3) pg[3] = 0;
+  pg[4] = std::clamp(pg[4], 0, pg[0]);
+  pg[5] = std::max(pg[5], 2);
+  p_.luout = f_.lout;
+  p_.texts = &t_;
+  p_.pgewid = pg[1];
+  p_.pgenum = pg[2];
+  p_.curlin = pg[4];
+  p_.minlin = pg[5];
+  p_.newpge = pg[3] & 1;
+  if (p_.newpge == 1) {
+    p_.chkpft = 0;
+    p_.curlin = 0;
+  } else {
+    p_.chkpft = 1;
+  }
+  if (cn[0] < 1 || cn[0] > 5) cn[0] = 1;
+  cn[1] = std::max(cn[1], 1);
+  cn[2] = std::max(cn[2], 1);
+  cn[3] = 1;
+  p_.rowoff = cn[1] - m_.s1;
+  p_.coloff = cn[2] - m_.s2;
+  vf[0] = std::max(vf[0], 3);
+  vf[1] = std::max(vf[1], 0);
+  if (vf[2] != 1 && vf[2] != 2) vf[2] = 1;
+  if (vf[3] < 0) vf[3] = 2;
+  if (vf[4] != 0 && vf[4] != 1) vf[4] = 1;
+  ndec_ = vf[1];
+  threshold_ = vf[3];
+
+  p_.pgelen = pg[0] - t_.npfoot - t_.nphead - 2;
+  if (p_.pgelen < p_.minlin + t_.nmhead) {
+    fixed_field::assign(f_.result, "E-Page length too small");
+    statement_stops::stop(rname, errmes_, "E-Page length too small", error_class::user);
+  }
+  int32_t conten = cn[0];
+  if (m_.n1 == 1) conten = conten == 1 ? 5 : conten == 4 ? 2 : conten;
+  if (m_.n2 == 1) conten = conten == 1 ? 4 : conten == 5 ? 2 : conten;
+  p_.conten = conten;
+  cn[0] = conten;
+
+  layout();
+  int32_t ff = 12;
+  qdbnf1("ff", ff, errmes_);
+  p_.ffch = static_cast<char>(ff);
+  p_.intflg = f_.intflg;
+  p_.lfpfm = f_.fpfm;
+  p_.nemhst = f_.nemhst;
+  p_.s1 = m_.s1;
+  p_.e1 = e1_;
+  blocks();
+  pg[2] = p_.pgenum;
+  pg[4] = p_.curlin;
+  cn[0] = content_on_entry;
+  f_.intflg = p_.intflg;
+  f_.intres = p_.intres;
+  f_.fpfm = p_.lfpfm;
+}
+
+void matrix_writer::layout() {
+  const bool real = m_.dtype != 'i';
+  valwid_ = real ? std::max({c_.valfmt[0], 6, ndec_ + 6}) : 11;
+  p_.lsp = real ? (valwid_ - 3) / 2 : 4;
+  p_.rsp = real ? valwid_ - 3 - p_.lsp : 4;
+  const bool with_totals_column = p_.conten == 1 || p_.conten == 3 || p_.conten == 5;
+  maxnc_ = std::max((p_.pgewid - 17) / (valwid_ + 1), 1);
+  maxnc_ = std::min(maxnc_, with_totals_column ? m_.n2 + 1 : m_.n2);
+  incpar(maxnc_, mmnc, "MMNC", errmes_);
+  p_.ncleft = p_.conten == 1 || p_.conten == 5 ? m_.n2 % maxnc_ : 0;
+
+  const std::string column_prefix = "  COLUMN" + std::string(9, ' ');
+  const std::string lsp(static_cast<size_t>(p_.lsp), ' ');
+  p_.fclnt = {column_prefix, maxnc_, "", "  ROW"};
+  p_.fcln2 = {column_prefix, p_.ncleft, "", "  ROW"};
+  if (p_.ncleft > 0) {
+    p_.fclt = {column_prefix, p_.ncleft, lsp + "ROW",
+               "  ROW" + std::string(12, ' ') +
+                   std::string(static_cast<size_t>(p_.ncleft) * static_cast<size_t>(valwid_ + 1), ' ') + lsp +
+                   "TOTALS"};
+  } else {
+    p_.fclt = {std::string(17, ' '), 0, lsp + "ROW", "  ROW" + std::string(12, ' ') + lsp + "TOTALS"};
+  }
+}
+
+std::string matrix_writer::element_heading() const {
+  if (!(f_.usesei && p_.sloop == 0 && named_side(f_.usesei, m_.stn2, m_.eln2))) return " ";
+  const auto& t = wnmzcom1::tables;
+  std::string line = fixed_field::fit(named_side(f_.usesei, m_.stn1, m_.eln1) ? " No. Name" : " No.", 17);
+  for (int32_t col = p_.firstc; col <= p_.lastc; ++col) {
+    std::string slot(static_cast<size_t>(valwid_ + 1), ' ');
+    const int64_t at = int64_t{t.stadd(m_.stn2)} + p_.coloff + col - 1;
+    if (at < 1 || at > t.stel.size())
+      statement_stops::stop(rname, errmes_, "E-Element beyond the names", error_class::program);
+    qdptcs("c", t.stel(at), slot, errmes_);
+    line += slot;
+  }
+  return line;
+}
+
+row_total matrix_writer::total_of_row(int32_t row) const {
+  row_total s;
+  for (int32_t col = m_.s2; col <= e2_; ++col) {
+    const size_t k = v_.at(row, col);
+    if (m_.dtype == 'r') s.r += m_.rarray[k];
+    else if (m_.dtype == 'd') s.d += m_.doublearray[k];
+    else s.i += m_.iarray[k];
+  }
+  return s;
+}
+
+void matrix_writer::blocks() {
+  p_.lastcl = 0;
+  p_.sloop = 0;
+  coltot_.assign(static_cast<size_t>(maxnc_), 0.0);
+  icltot_.assign(static_cast<size_t>(maxnc_), 0);
+  const auto one_block = [&] {
+    p_.chhead = element_heading();
+    if (!block_rows()) return false;
+    block_totals();
+    return true;
+  };
+  if (p_.conten == 3) {
+    p_.sloop = 1;
+    p_.firstc = p_.lastc = 1;
+    if (!one_block()) return;
+  } else {
+    const bool row_totals = p_.conten == 1 || p_.conten == 5;
+    const int32_t limit = row_totals ? e2_ + 1 : e2_;
+    for (int32_t firstc = m_.s2; firstc <= limit; firstc += maxnc_) {
+      p_.firstc = firstc;
+      p_.lastc = firstc + maxnc_ - 1;
+      if (p_.lastc >= e2_) {
+        p_.lastc = e2_;
+        if (p_.ncleft > 0) p_.lastcl = 1;
+      }
+      if (row_totals && firstc > e2_) {
+        p_.sloop = 1;
+        p_.firstc = p_.lastc = 1;
+      }
+      if (!one_block()) return;
+    }
+  }
+  if (c_.pgefmt[3] == 2 || c_.pgefmt[3] == 3) {
+    p_.newpge = 2;
+    page_control(e1_);
+  }
+}
+
+bool matrix_writer::page_control(int32_t row) {
+  p_.row = row;
+  chknpg(p_, errmes_);
+  return !(p_.intflg && p_.intres == 'f');
+}
+
+void matrix_writer::note(int32_t numidr, int32_t lastrw) {
+  qd_output::qd_to_out('u', f_.lout, std::string(22, ' '), "NEXT ", std::to_string(numidr),
+                       " ROWS ARE IDENTICAL WITH ROW ", std::to_string(lastrw + p_.rowoff), ".");
+  p_.curlin += 1;
+}
+
+// Held-back rows lastrw + 1 .. row - 1 as a note, or written when fewer than the
+// threshold.
+bool matrix_writer::write_held_rows(int32_t from, int32_t to) {
+  for (int32_t r = from; r <= to; ++r) {
+    if (r > from && !page_control(r)) return false;
+    write_row(r);
+  }
+  return true;
+}
+
+bool matrix_writer::block_rows() {
+  int32_t lastrw = m_.s1 - 1;
+  const bool with_totals = shows_row_totals();
+  for (int32_t row = m_.s1; row <= e1_; ++row) {
+    if (with_totals) {
+      lrowt_ = rowt_;
+      rowt_ = total_of_row(row);
+    }
+    if (!page_control(row)) return false;
+    bool write = true;
+    if (p_.newpge == 1 || row == m_.s1) {
+      // Rows held back before a page break are noted at the top of the new page, not lost.
+      const int32_t numidr = row - lastrw - 1;
+      if (numidr > 0 && threshold_ > 0 && numidr >= threshold_) note(numidr, lastrw);
+      else if (numidr > 0 && !write_held_rows(lastrw + 1, row - 1)) return false;
+      lastrw = row - 1;
+      p_.newpge = 0;
+    } else if (threshold_ != 0) {
+      bool same = !with_totals || rowt_ == lrowt_;
+      for (int32_t col = p_.firstc; same && p_.sloop == 0 && col <= p_.lastc; ++col) same = v_.same(row, row - 1, col);
+      write = !same;
+    }
+    if (!write) continue;
+    const int32_t numidr = row - lastrw - 1;
+    if (numidr > 0 && numidr >= threshold_) note(numidr, lastrw);
+    else if (numidr > 0 && !write_held_rows(lastrw + 1, row - 1)) return false;
+    write_row(row);
+    lastrw = row;
+  }
+  if (lastrw != e1_) {
+    const int32_t numidr = e1_ - lastrw;
+    if (numidr >= threshold_) note(numidr, lastrw);
+    else if (!write_held_rows(lastrw + 1, e1_)) return false;
+  }
+  return true;
+}
+
+void matrix_writer::write_row(int32_t row) {
+  std::string rowst(17, ' ');
+  wr2drs(rowst, p_.rowoff + row, m_.stn1, m_.eln1, f_.usesei, errmes_);
+  std::vector<float> rval;
+  std::vector<double> dval;
+  std::vector<int64_t> ival;
+  const auto add = [&](size_t k) {
+    if (m_.dtype == 'r') rval.push_back(m_.rarray[k]);
+    else if (m_.dtype == 'd') dval.push_back(m_.doublearray[k]);
+    else ival.push_back(m_.iarray[k]);
+  };
+  if (p_.sloop == 0)
+    for (int32_t col = p_.firstc; col <= p_.lastc; ++col) add(v_.at(row, col));
+  if (p_.sloop == 1 || p_.lastcl == 1) {
+    // The row totals are recomputed for rows written after a page break or as held rows.
+    const row_total s = total_of_row(row);
+    rval.push_back(s.r);
+    dval.push_back(s.d);
+    ival.push_back(s.i);
+  }
+  const auto nval = static_cast<int32_t>(m_.dtype == 'r' ? rval.size() : m_.dtype == 'd' ? dval.size() : ival.size());
+  wr2d1r(m_.dtype, f_.lout, ndec_, valwid_, rowst, rval, ival, dval, nval, errmes_);
+  p_.curlin += 1;
+}
+
+void matrix_writer::block_totals() {
+  const int32_t conten = p_.conten;
+  if (conten == 2 || conten == 5) return;
+  if (conten == 3) {
+    for (int32_t col = m_.s2; col <= e2_; ++col)
+      for (int32_t row = m_.s1; row <= e1_; ++row) {
+        const size_t k = v_.at(row, col);
+        if (m_.dtype == 'r') mattot_ += static_cast<double>(m_.rarray[k]);
+        else if (m_.dtype == 'd') mattot_ += m_.doublearray[k];
+        else imttot_ += m_.iarray[k];
+      }
+  }
+  std::vector<float> rval;
+  std::vector<double> dval;
+  std::vector<int64_t> ival;
+  const auto add = [&](double d, int64_t i) {
+    rval.push_back(static_cast<float>(d));
+    dval.push_back(d);
+    ival.push_back(i);
+  };
+  std::string title;
+  std::string label;
+  if (p_.sloop == 1) {
+    if (conten != 1 && conten != 3) return;
+    title = "   MATRIX";
+    label = "   TOTAL";
+    add(mattot_, imttot_);
+  } else {
+    if (conten != 1 && conten != 4) return;
+    for (int32_t col = p_.firstc; col <= p_.lastc; ++col) {
+      double s = 0;
+      int64_t si = 0;
+      for (int32_t row = m_.s1; row <= e1_; ++row) {
+        const size_t k = v_.at(row, col);
+        if (m_.dtype == 'r') s += static_cast<double>(m_.rarray[k]);
+        else if (m_.dtype == 'd') s += m_.doublearray[k];
+        else si += m_.iarray[k];
+      }
+      mattot_ += s;
+      imttot_ += si;
+      add(s, si);
+    }
+    title = "   COLUMN";
+    label = "   TOTALS";
+    if (p_.lastcl == 1) add(mattot_, imttot_);
+  }
+  qd_output::qd_to_out_1('u', f_.lout, title);
+  const auto nval = static_cast<int32_t>(ival.size());
+  wr2d1r(m_.dtype, f_.lout, ndec_, valwid_, fixed_field::fit(label, 17), rval, ival, dval, nval, errmes_);
+  p_.curlin += 3;
+}
+
+}  // namespace
+
+void wr2dmt(const matrix_piece& m, display_controls& c, page_texts& t, display_flow& f, std::string& errmes) {
+  matrix_writer(m, c, t, f, errmes).run();
+}
+
+}  // namespace display_pages

@@ -1,0 +1,285 @@
+// Page control of display tables and the page-line templates.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/statement_stops.h"
+#include "displays/display_pages.h"
+#include "files/terminal_input.h"
+
+namespace display_pages {
+
+namespace {
+
+using termination::error_class;
+
+constexpr int max_levels = 4;
+
+// One nesting level of a template line being built: the text, the characters written
+// and the last position that may be written.
+struct level {
+  std::string text;
+  int32_t pos = 0;
+  int32_t end = 0;
+};
+
+void copy(level& l, std::string_view s) {
+  for (char ch : s) {
+    if (l.pos >= l.end) return;
+    l.text[static_cast<size_t>(l.pos++)] = ch;
+  }
+}
+
+// The parameter number after a "%": all decimal digits, 1 to numpar; else 0.
+size_t parameter_number(std::string_view s, size_t numpar) {
+  if (s.empty() || s.size() > 9 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  const size_t n = std::stoul(std::string(s));
+  return n >= 1 && n <= numpar ? n : 0;
+}
+
+struct template_line {
+  std::span<const std::string> pars;
+  int32_t linlen = 0;
+  std::string_view rname;
+  std::string& errmes;
+
+  // Scans seg at level lv; false when the line is finished at once (a level full).
+  bool scan(std::array<level, max_levels>& lv, int k, std::string_view seg) {
+    level& l = lv[static_cast<size_t>(k)];
+    size_t i = 0;
+    while (i < seg.size()) {
+      if (l.pos >= l.end) return false;
+      const std::string_view rest = seg.substr(i);
+      size_t f = std::string_view::npos;
+      char type = 0;
+      for (char t : {'L', 'C', 'R'}) {
+        f = rest.find(std::string{'%', t, '('});
+        if (f != std::string_view::npos) {
+          type = t;
+          break;
+        }
+      }
+      if (type != 0) {
+        const size_t content = f + 3;
+        if (k == max_levels - 1) {  // no fifth level: the opening is text
+          copy(l, rest.substr(0, content));
+          i += content;
+          continue;
+        }
+        if (rest.size() - content < 3) {
+          copy(l, rest);
+          return true;
+        }
+        const size_t close = rest.find(std::string{'%', type, ')'}, content);
+        if (close == std::string_view::npos) {
+          copy(l, rest.substr(0, content));
+          i += content;
+          continue;
+        }
+        copy(l, rest.substr(0, f));
+        i += close + 3;
+        if (close == content) continue;  // an empty segment is dropped
+        level& in = lv[static_cast<size_t>(k + 1)];
+        in = level{std::string(static_cast<size_t>(linlen), ' '), 0, linlen};
+        if (!scan(lv, k + 1, rest.substr(content, close - content))) return false;
+        place(l, in, type);
+        continue;
+      }
+      const size_t p = rest.find('%');
+      if (p == std::string_view::npos || p + 1 == rest.size()) {
+        copy(l, rest);
+        return true;
+      }
+      const size_t blank = rest.find(' ', p + 1);
+      const size_t stop = blank == std::string_view::npos ? rest.size() : blank;
+      const size_t n = parameter_number(rest.substr(p + 1, stop - p - 1), pars.size());
+      if (n == 0) {
+        copy(l, rest.substr(0, p + 1));
+        i += p + 1;
+        continue;
+      }
+      copy(l, rest.substr(0, p));
+      copy(l, pars[n - 1]);
+      i += stop;
+    }
+    return true;
+  }
+
+  // The text of a finished nested level placed into the level above.
+  void place(level& up, const level& in, char type) {
+    const std::string_view s = std::string_view(in.text).substr(0, static_cast<size_t>(in.pos));
+    const auto len = static_cast<int32_t>(s.size());
+    switch (type) {
+      case 'L':
+        copy(up, s);
+        break;
+      case 'C': {
+        const int32_t start = std::max((linlen - len) / 2, 0);
+        for (int32_t j = 0; j < len && start + j < static_cast<int32_t>(up.text.size()); ++j)
+          up.text[static_cast<size_t>(start + j)] = s[static_cast<size_t>(j)];
+        break;
+      }
+      case 'R': {
+        const int32_t first = std::max(up.end - len + 1, up.pos + 1);  // 1-based
+        for (int32_t j = 0; j < len && first + j <= up.end; ++j)
+          up.text[static_cast<size_t>(first + j - 1)] = s[static_cast<size_t>(j)];
+        up.end = first - 1;
+        break;
+      }
+      default:
+        statement_stops::stop(rname, errmes, "E - Invalid format at nested level", error_class::program);
+    }
+  }
+};
+
+std::string digits(int64_t v) { return std::to_string(v); }
+
+void blank_line(char mode, int32_t unit) { qd_output::qd_to_out_1(mode, unit, " "); }
+
+// The two column-heading lines of a template, with the column numbers first .. last
+// in its slots when numbered.
+std::string heading_lines(const column_heading& h, const page_state& p, bool numbered) {
+  std::string line1 = h.prefix;
+  for (int32_t s = 0; s < h.slots; ++s) {
+    const int32_t col = p.firstc + s;
+    line1.append(static_cast<size_t>(p.lsp), ' ');
+    line1 += numbered && col <= p.lastc ? fixed_field::int_field(p.coloff + col, 4) : std::string(4, ' ');
+    line1.append(static_cast<size_t>(p.rsp), ' ');
+  }
+  line1 += h.suffix;
+  return std::string(fixed_field::rtrim(line1)) + "\\\\n" + std::string(fixed_field::rtrim(h.line2));
+}
+
+}  // namespace
+
+void wrparl(int32_t luout, std::span<const std::string> parlin, int32_t stlin, int32_t numlin,
+            std::span<const std::string> pars, int32_t linlen, std::string& errmes) {
+  constexpr std::string_view rname = "WRPARL";
+  qd_callinfo::trace_scope trace(rname);
+  if (linlen < 1) return;
+  for (int32_t j = std::max(stlin, 1); j <= numlin && j <= static_cast<int32_t>(parlin.size()); ++j) {
+    std::array<level, max_levels> lv;
+    lv[0] = level{std::string(static_cast<size_t>(linlen), ' '), 0, linlen};
+    template_line t{pars, linlen, rname, errmes};
+    t.scan(lv, 0, parlin[static_cast<size_t>(j - 1)]);
+    std::string out(fixed_field::rtrim(std::string_view(lv[0].text).substr(0, static_cast<size_t>(linlen - 1))));
+    if (out.empty()) out = " ";
+    qd_output::qd_to_out_1('u', luout, out);
+  }
+}
+
+void qdpaus(char& ans, std::string& errmes) {
+  std::string line(1, ' ');
+  qdincs(line, errmes);
+  ans = line.empty() ? ' ' : line[0];
+}
+
+void chknpg(page_state& p, std::string& errmes) {
+  constexpr std::string_view rname = "CHKNPG";
+  qd_callinfo::trace_scope trace(rname);
+  page_texts& t = *p.texts;
+  const int32_t skipped = p.lfpfm ? 0 : p.nemhst;
+  p.intres = 'c';
+  std::array<std::string, 5> pars = {digits(p.pgenum), digits(p.row + p.rowoff), "", digits(p.coloff + p.firstc),
+                                     digits(p.coloff + p.lastc)};
+  const bool has_chhead = !fixed_field::is_blank(p.chhead);
+
+  bool page_action = false;
+  if (p.newpge == 1 || p.newpge == 2) {
+    page_action = true;
+  } else if (p.newpge == 0) {
+    bool needed = false;
+    if (p.row == p.s1) {
+      needed = !((t.nmhead - skipped) + p.curlin + (has_chhead ? 1 : 0) + 1 < p.pgelen - p.minlin);
+    } else {
+      const int32_t room = p.pgelen - p.curlin, rest = p.e1 - p.row;
+      if (!(room > rest || p.curlin < p.pgelen - p.minlin)) needed = rest - room < p.minlin || p.curlin >= p.pgelen;
+    }
+    if (needed) {
+      p.newpge = 1;
+      page_action = true;
+    }
+  }
+
+  if (page_action) {
+    // Closing the open page.
+    if (p.chkpft == 1 && t.npfoot > 0) {
+      if (p.luout != 0) {
+        for (int32_t k = 0; k < p.pgelen - p.curlin + 1; ++k) blank_line('f', p.luout);
+        blank_line('f', p.luout);
+      } else {
+        blank_line('t', 0);
+      }
+      wrparl(p.luout, t.pfoot, 1, t.npfoot, pars, p.pgewid, errmes);
+    }
+    if (p.newpge == 2) {
+      p.curlin = p.pgelen;
+      return;
+    }
+    // Opening a new page.
+    ++p.pgenum;
+    pars[0] = digits(p.pgenum);
+    if (p.luout != 0) {
+      qd_output::qd_to_out_1('f', p.luout, std::string(1, p.ffch));
+    } else if (p.intflg) {
+      char ans = ' ';
+      qdpaus(ans, errmes);
+      if (ans == 'F' || ans == 'f') {
+        p.intres = 'f';
+        return;
+      }
+      if (ans == 'N' || ans == 'n') {
+        p.intres = 'n';
+        p.intflg = false;
+        t.npfoot = 0;
+      }
+    } else {
+      blank_line('t', 0);
+    }
+    p.chkpft = 1;
+    if (t.nphead > 0) wrparl(p.luout, t.phead, 1, t.nphead, pars, p.pgewid, errmes);
+    p.curlin = t.nphead;
+  } else if (p.row != p.s1) {
+    return;
+  }
+
+  // The block heading.
+  if (skipped < t.nmhead) {
+    blank_line('u', p.luout);
+    wrparl(p.luout, t.mhead, skipped + 1, t.nmhead, pars, p.pgewid, errmes);
+    p.curlin += t.nmhead - skipped + 1;
+    p.lfpfm = false;
+  }
+  blank_line('u', p.luout);
+  p.curlin += 1;
+  std::string heading;
+  if (p.conten == 3 || p.lastcl != 0) {
+    if (p.lastcl == 1 && p.ncleft > 0) {
+      if (p.conten == 1 || p.conten == 5) heading = heading_lines(p.fclt, p, true);
+      else if (p.conten == 2 || p.conten == 4) heading = heading_lines(p.fcln2, p, true);
+      else statement_stops::stop(rname, errmes, "E-Invalid format mix with last column", error_class::program);
+    } else if (p.sloop == 1) {
+      heading = heading_lines(p.fclt, p, false);
+    } else {
+      statement_stops::stop(rname, errmes, "E-Invalid format mix", error_class::program);
+    }
+  } else if (p.sloop == 0) {
+    heading = heading_lines(p.fclnt, p, true);
+  } else if (p.sloop == 1) {
+    heading = heading_lines(p.fclt, p, false);
+  } else {
+    statement_stops::stop(rname, errmes, "E-Invalid format mix", error_class::program);
+  }
+  qd_output::qd_to_out_1('u', p.luout, heading);
+  p.curlin += 2;
+  if (has_chhead) {
+    qd_output::qd_to_out_1('u', p.luout, std::string(fixed_field::rtrim(p.chhead)));
+    p.curlin += 1;
+  }
+}
+
+}  // namespace display_pages

@@ -1,0 +1,131 @@
+// The pages of a display: an array of up to 12 dimensions cut into two-dimensional
+// pieces (wrrimt), each piece printed as a labelled table in column blocks with row and
+// column totals (wr2dmt), its rows formatted one by one (wr2d1r, row labels wr2drs), and
+// the page layout: page breaks with footers, form feeds and page headers, and the
+// matrix and column headings at the top of every block and page (chknpg), from
+// page-line templates (wrparl).
+//
+// Page-line templates are lines of 200 characters (trailing blanks insignificant) in
+// which "%" followed by a number n stands for parameter n, and the segments "%L(...%L)",
+// "%C(...%C)" and "%R(...%R)" are placed left, centred on the line or right-aligned at
+// the field end (nesting up to four levels).
+//
+// Element names come from the set tables of the model (stelst, stadd, stel), set names
+// from stnam.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "displays/display_driver.h"
+
+namespace display_pages {
+
+// The control vectors of a table; entry k of the description is index k - 1.
+//  pgefmt: page length, page width, page number, page mode (value 1 set: begin on a new
+//          page; value 2 set: close the page after), current line, fewest table lines
+//          worth starting on a page.
+//  cntfmt: content code (1 row and column totals and the matrix total, 2 none, 3 only
+//          the row totals and the matrix total, 4 column totals, 5 row totals), number
+//          shown for the first row, for the first column, (unused).
+//  valfmt: least value width, decimals, (unused), identical-row threshold (0 never
+//          collapse), (unused).
+struct display_controls {
+  std::array<int32_t, 1> outfmt{1};
+  std::array<int32_t, 6> pgefmt{};
+  std::array<int32_t, 4> cntfmt{1, 1, 1, 1};
+  std::array<int32_t, 5> valfmt{};
+};
+
+// Page header, page footer and matrix header templates: their sizes are the capacities,
+// the counts the lines in use.
+struct page_texts {
+  std::vector<std::string> phead, pfoot, mhead;
+  int32_t nphead = 0, npfoot = 0, nmhead = 0;
+};
+
+// Output unit and the flow of one display through its tables.
+struct display_flow {
+  int32_t lout = 0;                     // output unit, 0 the terminal
+  std::string result = std::string(70, ' ');  // status of the table writer
+  bool intflg = false;                  // pause between pages (terminal)
+  char intres = 'c';                    // last pause answer: 'f' ends the display
+  bool fpfm = true;                     // the matrix header not yet printed in this display
+  int32_t nemhst = 0;                   // leading matrix-header lines printed only once
+  bool usesei = true;                   // label rows and columns by element names
+};
+
+// One column-heading template: line 1 is `prefix`, `slots` column-number slots (each
+// lsp blanks, the number right-aligned in 4, rsp blanks; blank without a number) and
+// `suffix`; line 2 is `line2`.
+struct column_heading {
+  std::string prefix;
+  int32_t slots = 0;
+  std::string suffix;
+  std::string line2;
+};
+
+// The page state of one table, shared between the matrix writer and the page control.
+struct page_state {
+  int32_t luout = 0;
+  int32_t row = 0, s1 = 0, e1 = 0;  // row about to be written, first and last row
+  int32_t chkpft = 0;               // 1: a page is open whose footer is not written
+  int32_t pgelen = 0, pgewid = 0, minlin = 0, pgenum = 0;
+  char ffch = '\f';
+  page_texts* texts = nullptr;
+  int32_t conten = 1, lastcl = 0, rowoff = 0, coloff = 0, firstc = 1, lastc = 1, ncleft = 0;
+  int32_t lsp = 0, rsp = 0;         // blanks left and right of a column number
+  column_heading fclnt, fcln2, fclt;
+  int32_t sloop = 0;                // 1: the block holds only the row totals
+  int32_t newpge = 0;               // 0 decide, 1 begin a new page, 2 close the page
+  int32_t curlin = 0;
+  bool intflg = false;
+  char intres = 'c';
+  bool lfpfm = true;
+  int32_t nemhst = 0;
+  std::string chhead = " ";         // element-name heading of the block
+};
+
+// Writes template lines parlin(stlin .. numlin) (1-based) to luout, each one line of
+// width linlen with the parameters pars.
+void wrparl(int32_t luout, std::span<const std::string> parlin, int32_t stlin, int32_t numlin,
+            std::span<const std::string> pars, int32_t linlen, std::string& errmes);
+
+// Page control before one row.
+void chknpg(page_state& p, std::string& errmes);
+
+// One answer line from the terminal or the Stored-input file; its first character.
+void qdpaus(char& ans, std::string& errmes);
+
+// One table line: the row label and nval values of the type dtype ('r' rval, 'd' dval,
+// 'i' ival), each in a field of valwid characters and a blank.
+void wr2d1r(char dtype, int32_t lout, int32_t ndec, int32_t valwid, std::string_view rowst, std::span<const float> rval,
+            std::span<const int64_t> ival, std::span<const double> dval, int32_t nval, std::string& errmes);
+
+// The 17-character row label of the row shown as number rowint.
+void wr2drs(std::string& rowst, int32_t rowint, int32_t stn1, int64_t eln1, bool usesei, std::string& errmes);
+
+// One matrix: rows s1 .. s1+n1-1 and columns s2 .. s2+n2-1 of the array of dtype, stored
+// by columns with dim1 rows and dim2 columns. stn1, stn2: set numbers of the row and
+// column sides (0 none); eln1, eln2: their fixed elements (0 none).
+struct matrix_piece {
+  char dtype = 'r';
+  std::span<const float> rarray;
+  std::span<const int32_t> iarray;
+  std::span<const double> doublearray;
+  int32_t dim1 = 1, dim2 = 1;
+  int32_t n1 = 0, n2 = 0, s1 = 1, s2 = 1;
+  int32_t stn1 = 0, stn2 = 0;
+  int64_t eln1 = 0, eln2 = 0;
+};
+void wr2dmt(const matrix_piece& m, display_controls& c, page_texts& t, display_flow& f, std::string& errmes);
+
+// The array a (its sets smallsetnoarray, its elements eltnoarray) as a sequence of
+// two-dimensional tables; with d1drow an array with one effective dimension as one row.
+void wrrimt(const display_driver::display_array& a, display_controls& c, page_texts& t, display_flow& f,
+            int32_t lenstringsinstel, bool d1drow, std::string& errmes);
+
+}  // namespace display_pages

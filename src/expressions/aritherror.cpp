@@ -1,0 +1,12 @@
+#include "expressions/aritherror.h"
+
+#include "core/state_registry.h"
+
+namespace aritherror {
+aritherror_t aritherror_vars;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::expressions, "aritherror",
+                                    [] { aritherror_vars.reset(); }};
+}  // namespace
+}  // namespace aritherror

@@ -1,0 +1,257 @@
+// Closing the logical data files after each phase of a pass (mzcdf) and settling them at
+// the end of the run (mzcdfe).
+#include <filesystem>
+#include <system_error>
+
+#include "coefficients/range_checks.h"
+#include "command_file/run_settings.h"
+#include "core/fixed_field.h"
+#include "core/hooks.h"
+#include "core/mzdebg.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qdrcon.h"
+#include "core/statement_stops.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+#include "files/closing.h"
+#include "files/file_open.h"
+#include "files/unit_names.h"
+#include "files/units.h"
+#include "header_array/har_files.h"
+#include "logical_files/file_switching.h"
+#include "logical_files/logical_files.h"
+#include "model_tables/model_counts.h"
+#include "model_tables/psimmod1.h"
+#include "model_tables/wnmzcom1.h"
+
+namespace {
+
+using fixed_field::rtrim;
+using statement_stops::stop;
+using termination::error_class;
+
+void out(std::string_view text) { qd_output::qd_to_out('t', 0, text); }
+
+bool is_type(int32_t i, std::string_view type) { return rtrim(wnmzcom1::tables.fltyp(i)) == type; }
+bool updated(int32_t i) { return wnmzcom1::tables.fludst(i)[0] == 'y' || is_type(i, "wuv"); }
+
+std::string name_of(int32_t i, int v) { return std::string(rtrim(wnmzcom1::tables.afn(v, i))); }
+
+// Opens version v of file i for writing without cutting it; false (after the open's own
+// report) when it does not open.
+bool open_existing(int32_t unit, int32_t i, int v, std::string& errmes) {
+  int32_t acrecl = 0;
+  bool ok = false;
+  opseq(unit, name_of(i, v), "wro", "unformatted", 0, acrecl, ok, errmes);
+  return ok;
+}
+
+// Deletes version v of file i (mzcdf): a version that does not open is reported and left.
+void delete_version(int32_t i, int v, std::string& errmes) {
+  auto& t = wnmzcom1::tables;
+  mzcfn(t.mmnfl, t.afn, i, v, errmes);
+  std::string local(70, ' ');
+  if (!open_existing(mzrun1.wrun, i, v, local)) {
+    out(" [\"Unable to open\" message above comes from MZCDF.]");
+    return;
+  }
+  clseq(mzrun1.wrun, "delete", errmes);
+  t.afs(v, i).assign(1, 'n');
+  bool efo = false;
+  qdefo(efo, local);
+  if (efo) out("      ... and has now been deleted.");
+}
+
+// The updated version of file i after an inaccurate last subinterval: a header-array file
+// is cut back to what lies before its header "XXCR" and kept; another is deleted.
+void cut_back_version_2(int32_t i, bool header_array, std::string& errmes) {
+  auto& t = wnmzcom1::tables;
+  if (!header_array) {
+    delete_version(i, 2, errmes);
+    return;
+  }
+  mzcfn(t.mmnfl, t.afn, i, 2, errmes);
+  bool ok = false;
+  std::string local(70, ' ');
+  opflpn(mzrun1.wrun, name_of(i, 2), "wro", "header", ok, local);
+  if (!ok) {
+    out(" [\"Unable to open\" message above comes from MZCDF.]");
+    return;
+  }
+  int64_t pos = 0;
+  const bool has = har_files::file_has_header(mzrun1.wrun, "XXCR", {}, &pos);
+  clseq(mzrun1.wrun, "keep", errmes);
+  if (has) {
+    std::error_code ec;
+    std::filesystem::resize_file(name_of(i, 2), static_cast<uintmax_t>(pos), ec);
+    if (ec) stop("MZCDF", errmes, "E-Could not cut back updated file", error_class::user);
+  }
+}
+
+}  // namespace
+
+void mzcdf(char phase, bool accok, int32_t ksint, std::string& errmes) {
+  constexpr std::string_view rname = "MZCDF";
+  qd_callinfo::trace_scope trace(rname);
+  auto& t = wnmzcom1::tables;
+  auto& r = mzrun1;
+  if (r.lfnord != 0) {
+    clseq(r.rdun, "keep", errmes);
+    if (psimmod1.postsimpass1) {
+      if (r.rdfsno != 3) stop(rname, errmes, "E-Expect RDFSNO=3 during PostsimPass1", error_class::program);
+      std::string& s = t.afs(3, r.lfnord);
+      if (s[0] == 'r') s.assign(1, 'k');
+      else if (s[0] != 'k') stop(rname, errmes, "E-Unexpected AFS(,3) value", error_class::program);
+    } else {
+      t.afs(r.rdfsno, r.lfnord).assign(1, closed_state('r', r.rdfsno));
+    }
+    r.lfnord = 0;
+  }
+  if (r.lfnowr != 0) {
+    if (r.lffowr == 'h') clnwhf(r.wrun, "keep", errmes);
+    else clseq(r.wrun, "keep", errmes);
+    t.afs(r.wrfsno, r.lfnowr).assign(1, closed_state('w', r.wrfsno));
+    r.lfnowr = 0;
+    r.lffowr = ' ';
+  }
+  if (phase == 'e' && !mzrcw1.autacc) return;
+  if (phase != 'u' && phase != 'c' && phase != 'e') stop(rname, errmes, "E-Unexpected PHASE", error_class::program);
+  const auto& mc = model_counts;
+  int32_t ntodo = t.numfl;
+  bool extra = mc.extif;
+  for (int32_t i = 1; i <= t.numfl && !extra; ++i)
+    extra = t.flsm(i) && (is_type(i, "old") || is_type(i, "wuv")) && t.flfm(i)[0] == 't';
+  if (extra && ((phase == 'u' && (r.rdfsno == 3 || r.rdfsno == 4) && mc.ucshm) ||
+                (phase == 'c' && (r.rdfsno == 8 || r.rdfsno == 9)) || phase == 'e')) {
+    if (t.numfl >= t.mmnfl) stop(rname, errmes, "MMNFL < NUMFL+1", error_class::user);
+    ntodo = t.numfl + 1;
+  }
+  if (t.numfl < 1 && !mc.extif) return;
+  for (int32_t i = 1; i <= ntodo; ++i) {
+    const bool is_extra = i > t.numfl;
+    if (!is_extra && !(t.flsm(i) && (is_type(i, "old") || is_type(i, "wuv")) && t.flfm(i)[0] == 'h')) continue;
+    if (phase == 'u' && mc.ucshm) {
+      if ((r.rdfsno == 3 || r.rdfsno == 4) && (is_extra || updated(i))) delete_version(i, r.rdfsno, errmes);
+    } else if (phase == 'e') {
+      if (mzdebg::debg[6] != 0) continue;  // (complementarity runs are not in this program)
+      if (!is_extra && !updated(i)) continue;
+      if (is_extra && rtrim(t.afn(2, i)).empty()) continue;
+      if (ksint == r.nsint && !accok) cut_back_version_2(i, !is_extra || t.flfm(i)[0] == 'h', errmes);
+    }
+  }
+}
+
+void mzcdfe(bool isextp, std::string& errmes) {
+  constexpr std::string_view rname = "MZCDFE";
+  qd_callinfo::trace_scope trace(rname);
+  auto& t = wnmzcom1::tables;
+  auto& r = mzrun1;
+  const std::string entry = errmes;
+  const bool fatal = !entry.empty() && entry[0] == 'E';
+  errmes.assign(70, ' ');
+  // Temporary copies of original files.
+  int32_t un = 0;
+  std::string local(70, ' ');
+  qdunit("new", un, local);
+  if (local[0] != 'E') {
+    for (int32_t i = 1; i <= std::min<int64_t>(t.mmnfl, t.fltempcopy.size()); ++i) {
+      if (t.fltempcopy(i)[0] != 'y') continue;
+      if (r.rdfsno == 1 && r.lfnord == i) {
+        clseq(r.rdun, "keep", errmes);
+        r.lfnord = 0;
+      }
+      int32_t acrecl = 0;
+      bool ok = false;
+      opsfpn(un, name_of(i, 1), "old", "unformatted", 0, acrecl, ok, errmes);
+      if (ok) {
+        clseq(un, "delete", errmes);
+        t.fltempcopy.set(i, "n");
+        if (mzdebg::debg[201] != 0) {
+          out("Deleted following file - it is a temporary copy of an original file:");
+          out(" " + name_of(i, 1));
+        }
+      }
+      if (!fatal && errmes[0] == 'E') {
+        peret(rname);
+        return;
+      }
+      if (fatal) errmes.assign(70, ' ');
+    }
+    qdunit("end", un, local);
+  }
+  errmes = entry;
+  if (!fatal) {
+    // A clean end: every output of the logical files is complete.
+    for (int32_t i = 1; i <= std::min<int64_t>(t.mmnfl, t.afn.rows()); ++i)
+      for (int v = 1; v <= 2; ++v)
+        if (!name_of(i, v).empty())
+          termination_types::complete_output(std::filesystem::absolute(name_of(i, v)).string());
+    if (!rtrim(main_settings.suifil).empty())
+      termination_types::complete_output(std::filesystem::absolute(std::string(rtrim(main_settings.suifil))).string());
+    return;
+  }
+  qdsefo(false, local);
+  const int32_t n1 = std::min(t.numfl + 1, t.mmnfl);
+  // An output that the run did not complete is deleted, never left to look complete.
+  const auto drop_incomplete = [&](int32_t unit, int32_t i, int v) {
+    const std::string name = std::filesystem::absolute(name_of(i, v)).string();
+    std::string st(70, ' ');
+    clseq(unit, "delete", st);
+    termination_types::complete_output(name);
+    out(" (Incomplete file '" + name_of(i, v) + "' deleted.)");
+  };
+  const auto sweep_form = [&](int32_t i, int v, bool extrapolation) {
+    if (i > t.numfl) return v == 2 && (extrapolation || model_counts.extif) ? "formatted" : "unformatted";
+    return t.flfm(i)[0] == 't' && (!extrapolation || v == 2) ? "formatted" : "unformatted";
+  };
+  const auto sweep = [&](int32_t i, int v, bool extrapolation) {
+    if (i > t.numfl && !model_counts.extif && !extrapolation) out("[EXTIF problem]");
+    int32_t acrecl = 0;
+    bool ok = false;
+    std::string st(70, ' ');
+    opseq(r.rdun, name_of(i, v), "wro", sweep_form(i, v, extrapolation), 0, acrecl, ok, st);
+    if (!ok) return;
+    if (v <= 2) drop_incomplete(r.rdun, i, v);
+    else clseq(r.rdun, "delete", st);
+  };
+  std::string st(70, ' ');
+  if (!isextp) {
+    if (r.lfnord > 0) {
+      const int v = r.rdfsno;
+      if (t.afs(v, r.lfnord)[0] != 'r') {
+        out("[Inconsistent LFNORD]");
+      } else if (v == 1) {
+        clseq(r.rdun, "keep", st);
+      } else if (v == 3) {
+        if (!psimmod1.postsimpass1) out(" ?? [Expected PostsimPass1 true when RDFSNO=3]");
+        clseq(r.rdun, "keep", st);
+      } else if (v == 8 || v == 9) {
+        clseq(r.rdun, updated(r.lfnord) ? "delete" : "keep", st);
+      } else {
+        clseq(r.rdun, "delete", st);
+      }
+    }
+    if (r.lfnowr > 0) {
+      const int v = r.wrfsno;
+      if (t.afs(v, r.lfnowr)[0] != 'w') out("[Inconsistent LFNOWR]");
+      else if (v <= 2) drop_incomplete(r.wrun, r.lfnowr, v);
+      else clseq(r.wrun, "delete", st);
+    }
+    for (int32_t i = 1; i <= n1; ++i)
+      for (int v = 1; v <= afn_versions; ++v)
+        if (t.afs(v, i)[0] == 'd') sweep(i, v, false);
+  } else {
+    for (int32_t i = 1; i <= n1; ++i) {
+      for (int v : {2, 5, 6, 7, 8, 9}) {
+        const char s = t.afs(v, i)[0];
+        if (s == 'r' || s == 'w') {
+          if (const int32_t unit = unit_io::unit_of(name_of(i, v)); unit != 0) clseq(unit, "delete", st);
+        } else if (s == 'd') {
+          sweep(i, v, true);
+        }
+      }
+    }
+  }
+  errmes = entry;
+}

@@ -1,0 +1,638 @@
+#include "reads_writes/read_write_executor.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "coefficients/argument_lookups.h"
+#include "coefficients/set_labels.h"
+#include "coefficients/statement_memory.h"
+#include "command_file/kvinc1.h"
+#include "command_file/mzbas1.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
+#include "core/mzdebg.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/state_registry.h"
+#include "core/statement_stops.h"
+#include "files/closing.h"
+#include "files/dates_times.h"
+#include "header_array/har_files.h"
+#include "logical_files/file_switching.h"
+#include "model_tables/psimmod1.h"
+#include "model_tables/wnmzcom1.h"
+#include "model_tables/work_arrays.h"
+#include "reads_writes/coefficient_reads.h"
+#include "reads_writes/column_order_writes.h"
+#include "reads_writes/gams_writes.h"
+#include "reads_writes/updated_values.h"
+#include "sets/set_mappings.h"
+#include "sets/subset_maps.h"
+#include "sets/subset_statements.h"
+
+namespace read_write_executor {
+
+callees_t callees;
+
+void callees_t::reset() {
+  mzrdpcu = ::mzrdpcu;
+  mzwcvva = value_mover::mzwcvva;
+  mzwse = ::mzwse;
+  mzwase = ::mzwase;
+  mzwmap = ::mzwmap;
+  mzwrtbl = ::mzwrtbl;
+  mzhwct2 = ::mzhwct2;
+  mzutca = ::mzutca;
+  mzchmemaftig = ::mzchmemaftig;
+}
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::reads_writes, "read_write_executor_callees",
+                                    [] { callees.reset(); }};
+}  // namespace
+
+}  // namespace read_write_executor
+
+namespace {
+
+using read_write_executor::callees;
+using statement_stops::stop;
+using termination::error_class;
+
+constexpr std::string_view rname = "MZDORWD";
+constexpr int32_t statement_slots = 7;  // argument slots of the statement tables
+constexpr int32_t largest_header_number = 9999;
+constexpr std::string_view blank_long_name_marker = " % Blank long name %";
+
+using args15 = std::array<int32_t, 15>;
+
+std::array<int32_t, 7> first7(const args15& a) {
+  std::array<int32_t, 7> r{};
+  std::copy_n(a.begin(), 7, r.begin());
+  return r;
+}
+
+// The time-and-date frame of an executed statement (debug option 242).
+void time_line(std::string_view what) {
+  if (!mzdebg::debg[242]) return;
+  std::string tmdate(40, ' '), e;
+  qdtdc(tmdate, e);
+  qd_output::qd_to_out('t', 0, " [", what, " read/write/display ", fixed_field::rtrim(tmdate), ".]");
+}
+
+// Header of the terminal-data file for READ row rdno: its number as 4 digits.
+std::string terminal_data_header(int32_t rdno, std::string& errmes) {
+  if (rdno < 1 || rdno > largest_header_number)
+    stop(rname, errmes,
+         "E-READ number " + std::to_string(rdno) + " above 9999: terminal data need 4-digit headers",
+         error_class::user);
+  std::string digits = std::to_string(rdno);
+  return std::string(4 - digits.size(), '0') + digits;
+}
+
+// A failed switch of the logical file is passed up: the statement cannot use the unit.
+void pass_up(const std::string& status, std::string& errmes) {
+  if (!fixed_field::starts_with_e(status)) return;
+  errmes = status;
+  termination::stop(termination::routine{rname}, errmes, error_class::user);
+}
+
+// One statement as decoded from its group number and tables.
+struct statement {
+  int32_t igno = 0;
+  bool broughtforward = false, writeupdatedvalues = false;
+  std::string actp;
+  int32_t tableno = 0;
+  int32_t csno = 0, flno = 0;
+  std::string thisheader = std::string(4, ' ');
+  std::string cvname = std::string(15, ' ');
+  std::string csname = std::string(12, ' ');
+  int32_t nind = 0;
+  char csvcdatatype = ' ';
+  bool dsvar = false, xwrvar = false;
+  bool writeoneset = false, writeallsets = false, wrmap0 = false;
+  int32_t setnotowrite = 0;
+  std::string longnamefromtabfile = std::string(70, ' ');
+  bool no_longnamefromtabfile = false, use_blanklongname = false;
+  char inread = 'y';
+  char flform = ' ';
+  bool ishd = false, istx = true;
+  int32_t actun = 0;
+  bool is(std::string_view k) const { return actp == k; }
+  bool variable() const { return (is("wr") && xwrvar) || (is("ds") && dsvar); }
+};
+
+// Steps of decoding: the group number, the kind's row, the object and the file.
+statement decode(int32_t ignopassedin, std::string& errmes, bool& refused) {
+  const auto& t = wnmzcom1::tables;
+  statement s;
+  const int32_t numig = t.numig;
+  if (ignopassedin > numig) {
+    s.igno = ignopassedin - numig;
+    s.broughtforward = true;
+  } else {
+    s.igno = ignopassedin < 0 ? -ignopassedin : ignopassedin;
+  }
+  if (s.igno < 1 || s.igno > numig)
+    stop(rname, errmes, "E-Statement group " + std::to_string(ignopassedin) + " out of range", error_class::program);
+  s.actp = std::string(t.igtp(s.igno)).substr(0, 2);
+  if (ignopassedin < 0) {
+    s.writeupdatedvalues = true;
+    if (!s.is("wr")) stop(rname, errmes, "E-Expect write when IGNOPassedIn < 0", error_class::program);
+  }
+  wnmzcom1::tables.actp = s.actp;
+  s.tableno = t.igtbn(s.igno);
+  const int32_t row = s.tableno;
+  if (s.is("rd")) {
+    s.csno = t.rdcsn(row);
+    s.flno = t.rdfln(row);
+    s.thisheader = fixed_field::fit(t.rdhd(row), 4);
+    if (s.csno < 1) stop(rname, errmes, "E-Expect CSNO positive for read", error_class::program);
+    s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
+    s.nind = t.csnind(s.csno);
+    s.csvcdatatype = t.cstp(s.csno);
+    s.inread = t.rdinit(row)[0];
+  } else if (s.is("wr")) {
+    s.csno = t.wrcsn(row);
+    s.flno = t.wrfln(row);
+    s.thisheader = fixed_field::fit(t.wrhd(row), 4);
+    s.xwrvar = t.wrvar(row);
+    if (s.csno > 0 && s.xwrvar) {
+      s.cvname = fixed_field::fit(t.vcnam(s.csno), 15);
+      s.nind = t.vcnind(s.csno);
+      s.csvcdatatype = 'r';
+    } else if (s.csno > 0) {
+      s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
+      s.nind = t.csnind(s.csno);
+      s.csvcdatatype = t.cstp(s.csno);
+    }
+    s.longnamefromtabfile = fixed_field::fit(t.wrln(row), 70);
+    s.no_longnamefromtabfile = fixed_field::is_blank(s.longnamefromtabfile);
+    if (s.longnamefromtabfile.starts_with(blank_long_name_marker)) {
+      s.no_longnamefromtabfile = false;
+      s.use_blanklongname = true;
+    }
+    const char wrtp = t.wrtp(row)[0];
+    s.writeallsets = wrtp == 'S';
+    s.writeoneset = wrtp == 's';
+    if (s.writeoneset) s.setnotowrite = -s.csno;
+    s.wrmap0 = t.wrmaptp(row)[0] != ' ';
+    if (s.writeupdatedvalues && (s.writeallsets || s.writeoneset || s.wrmap0 || s.csno <= 0)) {
+      errmes = fixed_field::fit("E-Should just write coeff if WriteUpdatedValues is true", 70);
+      refused = true;
+      return s;
+    }
+  } else if (s.is("ds")) {
+    s.csno = t.dscsn(row);
+    if (s.csno < 0) {
+      s.csno = -s.csno;
+      s.dsvar = true;
+      s.cvname = fixed_field::fit(t.vcnam(s.csno), 15);
+      s.nind = t.vcnind(s.csno);
+    } else {
+      s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
+      s.nind = t.csnind(s.csno);
+    }
+  } else {
+    stop(rname, errmes, "E-Unexpected ACTP: " + s.actp, error_class::program);
+  }
+  if (s.csno > 0 && !s.variable() && s.csno <= t.numcs) s.csname = fixed_field::fit(t.csnam(s.csno), 12);
+  if (s.nind > statement_slots)
+    stop(rname, errmes,
+         "E-" + std::string(fixed_field::rtrim(s.cvname)) + " has " + std::to_string(s.nind) +
+             " arguments; statements handle at most 7",
+         error_class::user);
+
+  if (s.flno > 0) {
+    s.flform = t.flfm(s.flno)[0];
+    s.ishd = s.flform == 'h';
+    s.istx = !s.ishd;  // a GAMS file counts as text here
+  } else if (s.flno == -1) {
+    s.flform = 't';
+  }
+  s.actun = s.is("wr") ? mzrun1.wrun : s.is("rd") ? mzrun1.rdun : mzrun1.dspun;
+  if (s.istx && s.flno == -1) s.actun = 0;
+  return s;
+}
+
+// A move of the values over the argument sets and elements given, with no header, long
+// name, comment lines or caller arrays until the caller sets them.
+value_mover::move_request restricted_move(std::string_view csvctp, int32_t csvcno, const args15& argsetno,
+                                          const args15& argeltno, bool ignorepostsimss, int32_t numsstouse) {
+  value_mover::move_request r;
+  r.csvctp = csvctp;
+  r.csvcno = csvcno;
+  r.headin = r.speclname = r.txoo = r.datsep = " ";
+  r.usearginfo = true;
+  r.argsetno = argsetno;
+  r.argeltno = argeltno;
+  r.ignorepostsimss = ignorepostsimss;
+  r.numsstouse = numsstouse;
+  return r;
+}
+
+// Whether the statement runs in this pass.
+bool runs_in_this_pass(const statement& s, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const auto& ps = psimmod1;
+  const bool prelim = kvinc1.prelim;
+  const bool doig = t.doig(s.igno)[0] == 'y';
+  const bool first = (mzrun1.calc1 && mzrun1.ksinta == 1) || ps.postsimpass3;
+  if (s.writeupdatedvalues) return t.csiufm(s.csno) == 'y';
+  if (s.is("rd")) {
+    if (!doig) return false;
+    if (prelim) return s.inread == 'y';
+    if (ps.postsimpass1) return false;
+    if (ps.postsimpass2 || ps.postsimpass3) return true;
+    return mzrun1.calc1 && s.inread == 'y';
+  }
+  if (s.is("ds")) return !(prelim || ps.postsimpass1 || ps.postsimpass2) && doig;
+  if (wnmzcom1::tables.updmod) stop(rname, errmes, "E-UPDMOD should be false here", error_class::program);
+  bool dothis = false;
+  if (s.writeallsets) {
+    dothis = mzrun1.dowr && first;
+  } else {
+    dothis = doig;
+    if (first) {
+      if (cplog1.cpdoap && !cplog7.cpskac && s.ishd) dothis = false;
+    } else if (!(cplog1.cpdoac && !cplog1a.cpfstpasdoneaccrun)) {
+      if (s.ishd) dothis = false;
+      else if (s.actun != 0) dothis = false;
+    }
+  }
+  if (prelim || ps.postsimpass2) dothis = s.flno == -1 && doig;
+  else if (ps.postsimpass1) dothis = false;
+  return dothis;
+}
+
+// The long name of a write of values to a header-array file.
+std::string write_long_name(const statement& s) {
+  const auto& t = wnmzcom1::tables;
+  if (s.use_blanklongname) return "%none%";  // the value mover's word for a blank long name
+  if (!s.no_longnamefromtabfile) return s.longnamefromtabfile;
+  if (s.variable()) {
+    const std::string_view lb = t.vclb(s.csno);
+    return fixed_field::is_blank(lb) ? s.cvname : fixed_field::fit(lb, 70);
+  }
+  // The long name of the first earlier header-array READ of the same coefficient.
+  int32_t k = 0;
+  for (int32_t ig = 1; ig < s.igno; ++ig) {
+    if (std::string_view(t.igtp(ig)).substr(0, 2) != "rd") continue;
+    ++k;
+    const int32_t f = t.rdfln(k);
+    if (f > 0 && t.rdinit(k)[0] == 'y' && t.flfm(f)[0] == 'h' && t.rdcsn(k) == s.csno &&
+        !fixed_field::is_blank(t.rdlnm(k)))
+      return fixed_field::fit(t.rdlnm(k), 70);
+  }
+  if (!fixed_field::is_blank(t.cslb(s.csno))) return fixed_field::fit(t.cslb(s.csno), 70);
+  const std::string_view name = fixed_field::rtrim(s.cvname);
+  return std::string(name.empty() ? s.cvname.substr(0, 1) : name);
+}
+
+// The echo line of the statement.
+void echo(const statement& s, const args15& fullargsetno, const args15& argsetno, const args15& argeltno,
+          std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  std::string thisline = s.cvname;
+  if (s.csno > 0 && s.nind > 0) {
+    args15 stn{}, eln{};
+    for (int32_t i = 0; i < s.nind; ++i) {
+      const auto k = static_cast<size_t>(i);
+      if (argeltno[k] < 0) stop(rname, errmes, "E-Do not expect ArgEltNo negative", error_class::program);
+      stn[k] = argeltno[k] > 0 ? fullargsetno[k] : argsetno[k];
+      eln[k] = argeltno[k];
+    }
+    std::string sech(132, ' ');
+    int32_t lsech = 0;
+    set_labels::qdses3(s.nind, ",", stn, eln, sech, lsech, errmes);
+    thisline = std::string(fixed_field::rtrim(s.cvname)) + sech.substr(0, static_cast<size_t>(lsech));
+  }
+  thisline = fixed_field::fit(thisline, 132);
+  const std::string_view line = fixed_field::rtrim(thisline);
+  if (s.is("rd")) {
+    qd_output::qd_to_out('t', 0, "Reading ", line);
+  } else if (s.is("ds")) {
+    qd_output::qd_to_out('t', 0, "Displaying ", line);
+  } else if (s.writeoneset) {
+    qd_output::qd_to_out('t', 0, "Writing elements of set \"", fixed_field::rtrim(t.stnam(s.setnotowrite)), "\"");
+  } else if (s.writeallsets) {
+    qd_output::qd_to_out('t', 0, "Writing elements of all sets");
+  } else if (s.csno > 0 && t.wrtabletype(s.tableno)[0] != 'n') {
+    qd_output::qd_to_out('t', 0, "Write(TABLE) beginning \"", line, "\"");
+  } else if (s.csno > 0) {
+    qd_output::qd_to_out('t', 0, "Writing ", line);
+  }
+}
+
+// The values of the block an argument list selects from a whole array (extents `full`,
+// the first argument fastest), for arguments that range over subsets of the coefficient's
+// own sets: positions are placed through the subset maps. `bound` receives the block's
+// extents.
+std::vector<float> subset_block(std::span<const float> whole, const args15& full, const args15& argsetno,
+                                const args15& fullargsetno, int32_t nind, int32_t numsstouse,
+                                std::array<int32_t, 7>& bound, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  bound.fill(1);
+  int64_t n = 1;
+  for (int32_t i = 0; i < nind; ++i) n *= bound[static_cast<size_t>(i)] = std::max(t.ssz(argsetno[static_cast<size_t>(i)]), 0);
+  std::vector<float> block(static_cast<size_t>(std::max<int64_t>(n, 1)), 0.0f);
+  std::array<int32_t, 7> idx;
+  idx.fill(1);
+  for (int64_t b = 0; b < n; ++b) {
+    int64_t at = 0, stride = 1;
+    for (int32_t i = 0; i < nind; ++i) {
+      const auto k = static_cast<size_t>(i);
+      const int32_t p = subset_maps::mzss2bs(idx[k], argsetno[k], fullargsetno[k], numsstouse, errmes);
+      at += int64_t{p - 1} * stride;
+      stride *= full[k];
+    }
+    block[static_cast<size_t>(b)] = whole[static_cast<size_t>(at)];
+    for (size_t k = 0; k < static_cast<size_t>(nind) && ++idx[k] > bound[k]; ++k) idx[k] = 1;
+  }
+  return block;
+}
+
+// A WRITE of a coefficient to a GAMS file.
+void write_gams(const statement& s, const args15& fullargsetno, const args15& argsetno, const args15& argeltno,
+                int32_t numsstouse, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  if (s.csno < 1) stop(rname, errmes, "E-Expect CSNO>0 for write to GAMS file", error_class::program);
+  if (t.csnind(s.csno) > statement_slots) {
+    qd_output::qd_to_out('t', 0,
+                         "\\\\n Sorry, writes to GAMS files not yet implemented\\\\n   for Coefficients with more "
+                         "than 7 arguments..");
+    stop(rname, errmes, "E-GAMS writes not implemented NIND>7", error_class::program);
+  }
+  args15 sizes{};
+  kvinc5_routines::getsizesarray("cs", s.csno, sizes, errmes);
+  if (t.cstp(s.csno) == 'i')
+    qd_output::qd_to_out('t', 0, " [Writing integer coefficient \"", fixed_field::rtrim(s.csname), "\" as reals.]");
+  qdrwk::qdarwi8(t.cssize(s.csno), errmes);
+  auto& w = wnmzcom1::tables;
+  std::span<float> work(w.rwork.data());
+  std::array<double, 1> dbl{};
+  std::array<int32_t, 1> ints{};
+  mzccuvv("cs", s.csno, false, "arr-nogaps", true, work, 1, false, dbl, 1, false, ints, 1, errmes);
+  gams_parameter g;
+  g.actun = mzrun1.wrun;
+  g.dattp = 'r';
+  g.csdim = s.nind;
+  std::copy_n(sizes.begin(), 7, g.d.begin());
+  g.arr = work;
+  // An argument over a subset is written with the subset's elements and their values.
+  std::vector<float> block;
+  bool over_subset = false;
+  for (int32_t i = 0; i < s.nind; ++i)
+    over_subset |= argeltno[static_cast<size_t>(i)] == 0 && argsetno[static_cast<size_t>(i)] != fullargsetno[static_cast<size_t>(i)];
+  if (over_subset) {
+    block = subset_block(work, sizes, argsetno, fullargsetno, s.nind, numsstouse, g.d, errmes);
+    g.arr = block;
+  }
+  g.iarr = ints;
+  g.csname = s.csname;
+  g.stn = first7(argsetno);
+  g.report = kvinc1.echo1;
+  g.wrsets = false;
+  g.gmshsa = true;
+  g.gmdesc = " ";
+  mzwrig(g, errmes);
+  qdrwk::qddrw(errmes);
+}
+
+}  // namespace
+
+void mzdorwd(int32_t ignopassedin, std::string& errmes) {
+  qd_callinfo::trace_scope trace(rname);
+  const auto& t = wnmzcom1::tables;
+  bool refused = false;
+  statement s = decode(ignopassedin, errmes, refused);
+  if (refused) return;
+  if (!runs_in_this_pass(s, errmes)) return;
+  time_line("Starting");
+  struct end_line {
+    ~end_line() noexcept(false) {
+      if (std::uncaught_exceptions() == 0) time_line("Ended");
+    }
+  } frame;
+
+  const bool prelim = kvinc1.prelim;
+  const auto& ps = psimmod1;
+  const int32_t numsstouse = prelim || ps.postsimpass1 ? mznssbf(s.igno) : t.numss;
+  const bool ignorepostsimss = !ps.in_postsim_pass();
+
+  // Arguments: the sets of the coefficient or variable, and what the statement ranges over.
+  args15 fullargsetno{}, argsetno{}, argeltno{};
+  const std::string_view csvctp = s.variable() ? "vc" : "cs";
+  if (s.csno > 0) {
+    for (int32_t i = 1; i <= s.nind; ++i)
+      fullargsetno[static_cast<size_t>(i - 1)] =
+          s.variable() ? t.vcstn(t.vcstnp(s.csno) + i - 1) : t.csstn(t.csstnp(s.csno) + i - 1);
+    kvinc5_routines::getrwdseteltargno(s.actp, csvctp, s.tableno, argsetno, argeltno, errmes);
+  }
+
+  // A later subinterval reads nothing again: updated values become current.
+  if (s.is("rd") && !(ps.postsimpass2 || ps.postsimpass3) && !prelim && !mzrun1.fstpas) {
+    if (kvinc1.echo1) qd_output::qd_to_out('t', 0, "Reading \"", fixed_field::rtrim(s.csname), "\"");
+    if (t.csiufm(s.csno) == 'y')
+      callees.mzutca(s.csno, true, argsetno, argeltno, ignorepostsimss, numsstouse, errmes);
+    return;
+  }
+
+  // Data typed at the terminal in the preliminary pass are read back from the
+  // terminal-data file in the first step.
+  const int32_t rdno = s.tableno;
+  if (s.is("rd") && s.istx && s.actun == 0 && mzrun1.kstep == 1 && mzrun1.ksint == 1 && kvinc1.didpre) {
+    s.actun = kvinc1.rdtun;
+    s.thisheader = terminal_data_header(rdno, errmes);
+    qdrew(s.actun, errmes);
+    s.ishd = true;
+    s.istx = false;
+  }
+
+  // The statement's logical file open in the needed direction.
+  const char newfm = s.flform == 'g' ? 't' : s.flform;
+  auto& tw = wnmzcom1::tables;
+  if (s.flno > 0 && (s.ishd || (s.istx && s.actun != 0))) {
+    if (s.is("rd") && s.flno != mzrun1.lfnord) {
+      mzcfn(t.mmnfl, t.afn, s.flno, mzrun1.rdfsno, errmes);
+      std::string status(70, ' ');
+      mzcofl(t.afn(mzrun1.rdfsno, s.flno), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', newfm, s.flno, mzrun1.rdfsno,
+             t.mmnfl, tw.afs, 0, status);
+      pass_up(status, errmes);
+    } else if (s.is("wr") && s.flno != mzrun1.lfnowr) {
+      mzcfn(t.mmnfl, t.afn, s.flno, mzrun1.wrfsno, errmes);
+      std::string status(70, ' ');
+      mzcofl(t.afn(mzrun1.wrfsno, s.flno), mzrun1.wrun, mzrun1.lfnowr, mzrun1.lffowr, 'w', newfm, s.flno,
+             mzrun1.wrfsno, t.mmnfl, tw.afs, 0, status);
+      mzrun1.lffowr = newfm;
+      pass_up(status, errmes);
+    }
+  }
+
+  if (kvinc1.echo1) echo(s, fullargsetno, argsetno, argeltno, errmes);
+
+  std::string lname(70, ' ');
+  if (s.writeoneset) {
+    const int32_t set = s.setnotowrite;
+    const std::string_view name = fixed_field::rtrim(t.stnam(set));
+    if (s.ishd) {
+      if (s.no_longnamefromtabfile)
+        lname = fixed_field::fit("Set " + std::string(name.empty() ? std::string_view(t.stnam(set)).substr(0, 1) : name) +
+                                     " " + fixed_field::fit(t.stlb(set), 80),
+                                 70);
+      else if (!s.use_blanklongname)
+        lname = s.longnamefromtabfile;
+    }
+    if (s.istx)
+      qd_output::qd_to_out('u', s.actun, "\\\\n! Elements of the set '", name,
+                           "'\\\\n! -------------------------\\\\n");
+    callees.mzwse(s.flform, s.actun, set, s.thisheader, lname, errmes);
+    return;
+  }
+  if (s.writeallsets) {
+    if (s.flno <= 0 || t.flfm(s.flno)[0] != 'h')
+      stop(rname, errmes, "E-Expect write of all sets to go to HA file", error_class::program);
+    callees.mzwase(t.flfm(s.flno)[0], mzrun1.wrun, mzrun1.calc1 && mzrun1.ksinta == 1, ps.postsimpass3, errmes);
+    return;
+  }
+  if (s.is("rd") && s.ishd && t.rdifheaderexists(rdno)[0] == 'y' && !har_files::file_has_header(s.actun, s.thisheader)) {
+    if (kvinc1.echo1)
+      qd_output::qd_to_out('t', 0, "  [Header \"", fixed_field::rtrim(s.thisheader), "\" does not exist so nothing read.]");
+    return;
+  }
+
+  args15 n{};
+  n.fill(1);
+  if (s.csno > 0)
+    for (int32_t i = 0; i < s.nind; ++i) {
+      const auto k = static_cast<size_t>(i);
+      n[k] = argeltno[k] > 0 ? 1 : t.ssz(argsetno[k]);
+    }
+
+  if (s.is("wr") && s.flform == 'g') {
+    write_gams(s, fullargsetno, argsetno, argeltno, numsstouse, errmes);
+    return;
+  }
+
+  std::string txoo = s.flno > 0 ? fixed_field::fit(t.fltoo(s.flno), 3) : fixed_field::fit(mzrun1.wtmo, 3);
+  const std::string datsep = s.flno > 0 ? fixed_field::fit(t.flspsp(s.flno), 1) : " ";
+
+  if (s.is("wr") && s.wrmap0) {
+    mapping_write w;
+    w.flno = t.wrfln(s.tableno);
+    w.thisheader = s.thisheader;
+    w.wrmapc = t.wrmaptp(s.tableno)[0];
+    w.csno = t.wrcsn(s.tableno);
+    w.writearg = t.wrarg(1, s.tableno);
+    w.fullargsetno = fullargsetno;
+    w.argsetno = argsetno;
+    w.argeltno = argeltno;
+    w.fndlnm = s.no_longnamefromtabfile;
+    w.longnamefromtabfile = s.longnamefromtabfile;
+    w.actun = s.actun;
+    w.neltx = mzrun1.neltx;
+    w.wtmo = mzrun1.wtmo;
+    w.numsstouse = numsstouse;
+    w.ignorepostsimss = ignorepostsimss;
+    callees.mzwmap(w, errmes);
+    return;
+  }
+  if (s.is("rd") && t.rdtp(rdno)[0] == 'e') {
+    set_mappings::mzrmpe(s.igno, s.actun, fullargsetno, argsetno, argeltno, numsstouse, ignorepostsimss, txoo, errmes);
+    tw.rdtxor(rdno) = fixed_field::fit(txoo, 1);
+    return;
+  }
+
+  if (s.is("wr")) {
+    args15 xwrarg{}, xwrseteltisin{};
+    for (int32_t i = 1; i <= s.nind; ++i) {
+      xwrarg[static_cast<size_t>(i - 1)] = t.wrarg(i, s.tableno);
+      xwrseteltisin[static_cast<size_t>(i - 1)] = t.wrseteltisin(i, s.tableno);
+    }
+    if (s.ishd && s.csno > 0) lname = write_long_name(s);
+    if (t.wrtabletype(s.tableno)[0] != 'n') {
+      if (mzdebg::debg[232] && s.istx) {
+        callees.mzhwct2(s.actun, s.cvname, s.csvcdatatype, s.nind, n, ",", " ", argsetno, argeltno, errmes);
+        mzwctxa(s.csno, 15, xwrarg, xwrseteltisin, s.actun, numsstouse, errmes);
+      } else {
+        callees.mzwrtbl(s.igno, s.tableno, mzrun1.wrun, errmes);
+        callees.mzchmemaftig(s.igno, errmes);
+      }
+      return;
+    }
+  }
+
+  if (s.is("wr") || s.is("ds")) {
+    if (csvctp == "cs" && !t.csisallocated(s.csno)) {
+      if (mzdebg::debg[234]) return;
+      if (mzbas1::mzbas1_vars.datamaniplowmem) {
+        if (t.igdone(s.igno)) return;
+        qd_output::qd_to_out('t', 0, "MZDORWD. DataManipLowMem. Write/display of \"",
+                             fixed_field::rtrim(t.csnam(s.csno)), "\" should have been brought forward.");
+        stop(rname, errmes, "E-Expect this to have been done (brought forward)", error_class::program);
+      }
+      stop(rname, errmes, "E-Coefficient to be written/displayed is not allocated", error_class::program);
+    }
+    value_mover::move_request r = restricted_move(csvctp, s.csno, argsetno, argeltno, ignorepostsimss, numsstouse);
+    r.writeupdatedvalues = s.writeupdatedvalues;
+    r.writeto = s.ishd ? "har" : s.is("ds") ? "dsp" : s.flno == -1 ? "ter" : "txt";
+    const bool to_har_or_dsp = s.ishd || s.is("ds");
+    r.writereal = csvctp == "cs" && t.cstp(s.csno) == 'i' && s.nind > 2 && to_har_or_dsp;
+    r.thiswrun = s.is("wr") ? mzrun1.wrun : mzrun1.dspun;
+    r.headin = s.thisheader;
+    r.speclname = lname;
+    r.writetextarrayheading = true;
+    r.txoo = txoo;
+    r.datsep = datsep;
+    callees.mzwcvva(r, errmes);
+  } else {
+    if (s.csno < 1) stop(rname, errmes, "E-Expect CSNO>0 for read here", error_class::program);
+    const char filetype = s.ishd ? 'h' : 't';
+    const std::string lcstel = mzrun1.ksint == 1 && mzrun1.calc1 ? fixed_field::fit(mzchel.chstel, 4) : "nnnn";
+    // Data typed at the terminal are kept for the first step, at a header named by the
+    // READ's number: the number is checked before anything is asked.
+    const bool keep_typed = prelim && s.istx && s.actun == 0;
+    const std::string header = keep_typed ? terminal_data_header(rdno, errmes) : "";
+    callees.mzrdpcu(s.actun, filetype, s.thisheader, "cs", s.csno, first7(argsetno), first7(argeltno),
+                    t.igpostsim(s.igno)[0] == 'y', lcstel, kvinc1.echo1, txoo, errmes);
+    tw.rdtxor(rdno) = fixed_field::fit(txoo, 1);
+    if (keep_typed) {
+      const std::string lnm = "Read number " + header + " from terminal";
+      value_mover::move_request r = restricted_move("cs", s.csno, argsetno, argeltno, ignorepostsimss, numsstouse);
+      r.writeto = "har";
+      r.thiswrun = kvinc1.rdtun;
+      r.headin = header;
+      r.speclname = lnm;
+      callees.mzwcvva(r, errmes);
+    }
+  }
+  if (!s.broughtforward) callees.mzchmemaftig(s.igno, errmes);
+}
+
+void mzccuvv(std::string_view csvctp, int32_t csvcno, bool writeupdatedvalues, std::string_view writeto,
+             bool writereal, std::span<float> outarray, int64_t outarraystartpos, bool copytooutarraydbl,
+             std::span<double> outarraydbl, int64_t outarraydblstartpos, bool copytooutintarray,
+             std::span<int32_t> outintarray, int64_t outintarraystartpos, std::string& errmes) {
+  constexpr std::string_view name = "MZCCUVV";
+  qd_callinfo::trace_scope trace(name);
+  if (writeto != "arr-gaps" && writeto != "arr-nogaps")
+    stop(name, errmes, "E-Unexpected WriteTo: " + std::string(writeto), error_class::program);
+  int32_t nind = 0;
+  args15 fullargsetno{};
+  kvinc5_routines::getfullargsetno(csvctp, csvcno, nind, fullargsetno, errmes);
+  // Every argument over its whole set.
+  value_mover::move_request r = restricted_move(csvctp, csvcno, fullargsetno, args15{}, false, 0);
+  r.writeupdatedvalues = writeupdatedvalues;
+  r.writeto = writeto;
+  r.writereal = writereal;
+  r.outarray = outarray;
+  r.outarraystartpos = outarraystartpos;
+  r.copytooutarraydbl = copytooutarraydbl;
+  r.outarraydbl = outarraydbl;
+  r.outarraydblstartpos = outarraydblstartpos;
+  r.copytooutintarray = copytooutintarray;
+  r.outintarray = outintarray;
+  r.outintarraystartpos = outintarraystartpos;
+  callees.mzwcvva(r, errmes);
+}

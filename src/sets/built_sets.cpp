@@ -1,0 +1,336 @@
+#include "sets/built_sets.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "coefficients/coefficient_access.h"
+#include "command_file/kvinc1.h"
+#include "command_file/mzbas1.h"
+#include "core/fixed_field.h"
+#include "core/qd_arrays.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/statement_stops.h"
+#include "core/termination.h"
+#include "manref/qdmanref.h"
+#include "model_tables/kvinc6.h"
+#include "model_tables/psimmod1.h"
+#include "model_tables/wnmzcom1.h"
+#include "model_tables/work_arrays.h"
+#include "sets/product_names.h"
+#include "sets/set_expressions.h"
+
+namespace built_sets {
+
+namespace {
+
+using statement_stops::stop;
+using termination::error_class;
+
+constexpr std::string_view rname = "MZST";
+
+bool letter_is(const model_tables::text_column& c, int32_t i, char letter) { return c(i)[0] == letter; }
+
+std::string name_of(int32_t setno) { return std::string(fixed_field::rtrim(wnmzcom1::tables.stnam(setno))); }
+
+void require_set(int32_t setno, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  if (setno < 1 || setno > t.numst || setno > t.ssz.size())
+    stop(rname, errmes, "E-Set number " + std::to_string(setno) + " out of range", error_class::program);
+}
+
+// The size of an operand set, which its SET statement has worked out.
+int32_t size_of(int32_t setno, std::string& errmes) {
+  require_set(setno, errmes);
+  const int32_t n = wnmzcom1::tables.ssz(setno);
+  if (n < 0) stop(rname, errmes, "E-Size of set " + name_of(setno) + " not known yet", error_class::program);
+  return n;
+}
+
+// Element tables large enough for positions up to `last`.
+void hold(int64_t last, std::string& errmes) {
+  if (last > std::numeric_limits<int32_t>::max())
+    stop(rname, errmes, "E-Too many elements for the element tables", error_class::user);
+  if (last > wnmzcom1::tables.mmel) mzincp(static_cast<int32_t>(last), wnmzcom1::tables.mmel, "MMEL", errmes);
+}
+
+// Copies name and long name of element position `from` to position `to`.
+void copy_element(int64_t from, int64_t to) {
+  auto& t = wnmzcom1::tables;
+  t.stel(to) = t.stel(from);
+  t.longstel(to) = t.longstel(from);
+}
+
+// The block of set setno (its names go from stadd on), or 0 when it has none; the
+// tables then hold positions up to stadd + n - 1.
+int64_t block_of(int32_t setno, int64_t n, std::string& errmes) {
+  const int32_t first = wnmzcom1::tables.stadd(setno);
+  if (first <= 0) return 0;
+  hold(int64_t{first} + n - 1, errmes);
+  return first;
+}
+
+// The start and end integers of an intertemporal set, 64-bit.
+std::pair<int64_t, int64_t> intertemporal_range(int32_t setno, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  int64_t start = t.stisin(setno), end = t.stiein(setno);
+  if (t.stiscn(setno) > 0) start += coefficient_access::first_integer(t.stiscn(setno), errmes);
+  if (t.stiecn(setno) > 0) end += coefficient_access::first_integer(t.stiecn(setno), errmes);
+  if (start < std::numeric_limits<int32_t>::min() || start > std::numeric_limits<int32_t>::max()) {
+    qd_output::qd_to_out('t', 0, "\\\\n %% The first element of set '", name_of(setno), "' would be number ",
+                         std::to_string(start), ".");
+    stop(rname, errmes, "E-Intertemporal start out of range", error_class::user);
+  }
+  return {start, end};
+}
+
+// 64-bit size checked against what the tables can hold.
+int32_t checked_size(int32_t setno, int64_t n, std::string& errmes) {
+  if (n > std::numeric_limits<int32_t>::max()) {
+    qd_output::qd_to_out('t', 0, "\\\\n %% Set '", name_of(setno), "' would have ", std::to_string(n),
+                         " elements, more than this program can hold.");
+    stop(rname, errmes, "E-Set too large", error_class::user);
+  }
+  return static_cast<int32_t>(n);
+}
+
+}  // namespace
+
+void intertemporal_size(int32_t setno, std::string& errmes) {
+  require_set(setno, errmes);
+  auto& t = wnmzcom1::tables;
+  const auto [start, end] = intertemporal_range(setno, errmes);
+  t.ssz(setno) = checked_size(setno, std::max<int64_t>(0, end - start + 1), errmes);
+  if (letter_is(t.stszst, setno, 'f') && t.ssz(setno) != t.stszub(setno))
+    stop(rname, errmes, "E-Size and Max size expected equal", error_class::program);
+}
+
+void intertemporal_names(int32_t setno, std::string& errmes) {
+  require_set(setno, errmes);
+  auto& t = wnmzcom1::tables;
+  const int64_t start = intertemporal_range(setno, errmes).first;
+  const int32_t size = t.ssz(setno);
+  t.stist(setno) = static_cast<int32_t>(start);
+  const int64_t count = kvinc1.runtsz ? size : std::min(size, t.stszub(setno));
+  if (count <= 0) return;
+  const std::string_view stem_text = fixed_field::rtrim(t.stistm(setno));
+  const std::string stem = stem_text.empty() ? std::string(1, ' ') : std::string(stem_text);
+  const auto digits = [](int64_t n) { return static_cast<int64_t>(std::to_string(n).size()); };
+  const int64_t widest = std::max(digits(start), digits(start + count - 1));
+  const int64_t room = 12 - static_cast<int64_t>(stem.size());
+  const bool brackets = widest + 2 <= room;
+  if (!brackets && widest > room) {
+    qd_output::qd_to_out('t', 0, "\\\\n %% Set '", name_of(setno), "': the stem '", stem, "' and element numbers up to ",
+                         std::to_string(widest), " digits do not fit in 12 characters.");
+    stop(rname, errmes, "E-ISTEM too long", error_class::program);
+  }
+  const int64_t first = block_of(setno, size, errmes);
+  if (first == 0) return;
+  for (int64_t k = 0; k < count; ++k) {
+    const std::string n = std::to_string(start + k);
+    const std::string name = brackets ? stem + "[" + n + "]" : stem + n;
+    t.stel.set(first + k, name);
+    t.longstel.set(first + k, name);
+  }
+}
+
+void mzstrnk(int32_t thissetsize, bool rankdown, int32_t origsetelad, int32_t rankedsetelad, int32_t mmel,
+             std::span<std::string> stel, std::span<const float> rankingvalues, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZSTRNK");
+  if (thissetsize <= 0) return;
+  const int64_t limit = std::min<int64_t>(mmel, static_cast<int64_t>(stel.size()));
+  if (origsetelad < 1 || rankedsetelad < 1 || int64_t{origsetelad} + thissetsize - 1 > limit ||
+      int64_t{rankedsetelad} + thissetsize - 1 > limit)
+    stop("MZSTRNK", errmes, "E-Ranked set outside the element table", error_class::program);
+  std::vector<float> ranked(static_cast<size_t>(thissetsize));
+  std::vector<int32_t> perm(static_cast<size_t>(thissetsize));
+  qdrank(thissetsize, rankdown, rankingvalues, ranked, perm, errmes);
+  auto& longstel = wnmzcom1::tables.longstel;
+  for (int32_t i = 0; i < thissetsize; ++i) {
+    const int64_t from = int64_t{origsetelad} + perm[static_cast<size_t>(i)] - 1, to = int64_t{rankedsetelad} + i;
+    stel[static_cast<size_t>(to - 1)] = stel[static_cast<size_t>(from - 1)];
+    if (to <= longstel.size() && from <= longstel.size()) longstel(to) = longstel(from);
+  }
+}
+
+void ranked_names(int32_t setno, std::string_view caller, std::string& errmes) {
+  require_set(setno, errmes);
+  auto& t = wnmzcom1::tables;
+  const int32_t source = t.stisin(setno);
+  const int32_t n = size_of(source, errmes);
+  if (block_of(setno, n, errmes) == 0) return;
+  const int32_t object = t.stiein(setno);
+  if (object == 0) stop(rname, errmes, "E-Unexpected IEIN value for ranked set", error_class::program);
+  std::vector<float> values(static_cast<size_t>(std::max(n, 1)));
+  coefficient_access::current_values(caller, object > 0 ? "cs" : "vc", object > 0 ? object : -object,
+                                     std::span<float>(values).first(static_cast<size_t>(n)), errmes);
+  const std::string_view direction = fixed_field::rtrim(t.stistm(setno));
+  if (direction != "d" && direction != "u")
+    stop(rname, errmes, "E-Unexpected ISTEM value for Set Ranked:" + t.stistm(setno), error_class::program);
+  mzstrnk(n, direction == "d", t.stadd(source), t.stadd(setno), t.mmel, t.stel.data(), values, errmes);
+}
+
+void equality_size(int32_t setno, std::string& errmes) {
+  require_set(setno, errmes);
+  auto& t = wnmzcom1::tables;
+  const int32_t source = t.stisin(setno);
+  t.ssz(setno) = size_of(source, errmes);
+  const char to = t.sttp(setno)[0], from = t.sttp(source)[0];
+  if (to == from) return;
+  if (to == 'i' && from == 'n')
+    qd_output::qd_to_out('t', 0, "  [Converting non-intertemporal set to intertemporal]");
+  else if (to == 'n' && from == 'i')
+    qd_output::qd_to_out('t', 0, "  [Converting intertemporal set to non-intertemporal]");
+  else
+    stop(rname, errmes, "E-Unexpected STTP combination in Set Equality case", error_class::program);
+}
+
+void equality_names(int32_t setno, std::string& errmes) {
+  require_set(setno, errmes);
+  auto& t = wnmzcom1::tables;
+  const int32_t source = t.stisin(setno), n = size_of(source, errmes);
+  const int64_t first = block_of(setno, n, errmes);
+  if (first == 0 || n == 0) return;
+  const int64_t from = t.stadd(source);
+  if (from < 1 || from + n - 1 > t.stel.size())
+    stop(rname, errmes, "E-Elements of set " + name_of(source) + " not in place", error_class::program);
+  const bool unbracket = t.sttp(setno)[0] == 'n' && t.sttp(source)[0] == 'i' && t.stel(from).find('[') != std::string::npos;
+  for (int64_t k = 0; k < n; ++k) {
+    copy_element(from + k, first + k);
+    if (!unbracket) continue;
+    std::string name = t.stel(first + k);
+    if (const size_t b = name.find('['); b != std::string::npos) name.erase(b, 1);
+    if (const size_t b = name.find(']'); b != std::string::npos) name.erase(b, 1);
+    t.stel.set(first + k, name);
+  }
+}
+
+void expression_size(int32_t setno, std::string& errmes) {
+  require_set(setno, errmes);
+  auto& t = wnmzcom1::tables;
+  const auto& s = mzbas1::mzbas1_vars;
+  if (setno > s.ntermssetexp.size())
+    stop(rname, errmes, "E-Set " + std::to_string(setno) + " has no expression row", error_class::program);
+  int64_t p = 0;
+  for (int32_t k = 1; k < setno; ++k) p += s.ntermssetexp(k);
+  if (s.ntermssetexp(setno) == 3 && p + 3 <= s.setexparray.size()) {
+    const int32_t a = s.setexparray(p + 1), op = s.setexparray(p + 2), b = s.setexparray(p + 3);
+    if (a > 0 && op == -6 && b > 0 && a <= t.numst && b <= t.numst && letter_is(t.stelst, b, 'u') &&
+        !letter_is(t.stelst, a, 'u')) {
+      if (!letter_is(t.stelst, setno, 'u')) {
+        qd_output::qd_to_out('t', 0, "BIGSETNO=", std::to_string(a), ", COMPSETNO=", std::to_string(b), ", SETNO=",
+                             std::to_string(setno));
+        qd_output::qd_to_out('t', 0, "STELST(SETNO)=", t.stelst(setno), ", STELST(BIGSETNO)=", t.stelst(a),
+                             ", STELST(COMPSETNO)=", t.stelst(b));
+        stop(rname, errmes, "E-Expect stelstUnknown", error_class::program);
+      }
+      if (!letter_is(t.sttp, a, 'n') || !letter_is(t.sttp, b, 'n'))
+        stop(rname, errmes, "E-Expect Non-Intertemporal sets", error_class::program);
+      t.ssz(setno) = size_of(a, errmes) - size_of(b, errmes);
+      return;
+    }
+  }
+  const auto out = set_expressions::mzstexp("mz", setno, 0, true, false, 0, {}, errmes);
+  if (!out.doneok) stop(rname, errmes, "E-Expect DoneOK true [1]", error_class::program);
+  t.ssz(setno) = out.setsize;
+}
+
+void expression_names(int32_t setno, std::string& errmes) {
+  require_set(setno, errmes);
+  auto& t = wnmzcom1::tables;
+  const auto& s = mzbas1::mzbas1_vars;
+  const int32_t n = t.ssz(setno);
+  if (s.topsetexpstack != 1 || s.setexpsizestack(1) != n)
+    stop(rname, errmes, "E-Expression result of set " + name_of(setno) + " not on the stack", error_class::program);
+  const int64_t first = block_of(setno, n, errmes);
+  if (first == 0) return;
+  const int32_t from = s.setexpstartstack(1);
+  for (int32_t k = 0; k < n; ++k) {
+    t.stel(first + k) = s.setexpeltstack(from + k);
+    t.longstel(first + k) = s.setexplongeltstack(from + k);
+  }
+}
+
+namespace {
+// The map of the condition's subset: its first entry and the bigger set's size, checked
+// to lie within the maps.
+std::pair<int64_t, int32_t> condition_map(int32_t setno, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const auto& v = kvinc6::kvinc6_vars;
+  if (t.stiscn(setno) != -200) stop(rname, errmes, "E-Expect SETCND", error_class::program);
+  const int32_t big = t.stisin(setno), ssno = t.stiein(setno);
+  const int32_t n = size_of(big, errmes);
+  if (ssno < 1 || ssno > t.numss || ssno > t.ssmpst.size())
+    stop(rname, errmes, "E-Subset number " + std::to_string(ssno) + " out of range", error_class::program);
+  const int64_t p = t.ssmpst(ssno);
+  if (p < 1) stop(rname, errmes, "E-Map of subset " + std::to_string(ssno) + " not placed", error_class::program);
+  if (p + n - 1 > std::min(v.dssmp, v.ssmp.size()))
+    stop(rname, errmes, "E-Map of subset " + std::to_string(ssno) + " beyond the maps", error_class::program);
+  return {p, n};
+}
+}  // namespace
+
+void condition_size(int32_t setno, std::string& errmes) {
+  require_set(setno, errmes);
+  auto& t = wnmzcom1::tables;
+  auto& v = kvinc6::kvinc6_vars;
+  const auto [p, n] = condition_map(setno, errmes);
+  int32_t count = 0;
+  for (int64_t l = 0; l < n; ++l) count += v.ssmp(p + l) == 1 ? 1 : 0;
+  t.ssz(setno) = count;
+  int64_t next = p;
+  for (int32_t l = 1; l <= n; ++l)
+    if (v.ssmp(p + l - 1) == 1) v.ssmp(next++) = l;
+  if (next - p != count) stop(rname, errmes, "E-ELPOS problem", error_class::program);
+  for (int64_t k = p + count; k <= p + n - 1; ++k) v.ssmp(k) = 0;
+  v.nssmp += ((kvinc1.prelim || psimmod1.postsimpass2) && kvinc1.runtss) ? count : t.stszub(setno);
+}
+
+void condition_names(int32_t setno, std::string& errmes) {
+  require_set(setno, errmes);
+  auto& t = wnmzcom1::tables;
+  const auto& v = kvinc6::kvinc6_vars;
+  const auto [p, n] = condition_map(setno, errmes);
+  const int32_t big = t.stisin(setno);
+  int64_t first = t.stadd(setno);
+  if (first <= 0) return;
+  for (int64_t l = 0; l < n; ++l) {
+    const int64_t e = v.ssmp(p + l);
+    if (e <= 0) continue;
+    if (e > n) stop(rname, errmes, "E-Selected element " + std::to_string(e) + " beyond its set", error_class::program);
+    hold(first, errmes);
+    copy_element(int64_t{t.stadd(big)} + e - 1, first++);
+  }
+}
+
+void product_size(int32_t setno, std::string& errmes) {
+  require_set(setno, errmes);
+  auto& t = wnmzcom1::tables;
+  const int64_t n = int64_t{size_of(t.stisin(setno), errmes)} * size_of(t.stiein(setno), errmes);
+  t.ssz(setno) = checked_size(setno, n, errmes);
+}
+
+void product_names(int32_t setno, std::string& errmes) {
+  require_set(setno, errmes);
+  auto& t = wnmzcom1::tables;
+  const int32_t a = t.stisin(setno), b = t.stiein(setno);
+  const int64_t n1 = size_of(a, errmes), n2 = size_of(b, errmes);
+  const int64_t first = block_of(setno, n1 * n2, errmes);
+  if (first == 0) return;
+  const auto pr = product_names::mzelpr(0, t.mmel, t.stel.data(), t.stnam(a), t.stnam(b), t.stnam(setno), t.stadd(a),
+                                        t.stadd(b), first, n1, n2, errmes);
+  if (pr.doneok) return;
+  if (pr.probsetno != 1 && pr.probsetno != 2) stop(rname, errmes, "E-Unexpected ProbSetNo", error_class::program);
+  const std::string q = "\"";
+  qd_output::qd_to_out('t', 0, " Unable to assign names for elements of Set product.\\\\n [Problem occurs with elements ",
+                       q, fixed_field::fit(pr.origprobelt1, 12), q, " (number ", std::to_string(pr.prben1), ") and\\\\n   ",
+                       q, fixed_field::fit(pr.origprobelt2, 12), q, " (number ", std::to_string(pr.prben2), ") of the ",
+                       fixed_field::fit(pr.probsetno == 1 ? "first" : "second", 6), " set.");
+  qd_output::qd_to_out('t', 0, "  When trying to assign elements, these elements are both\\\\n   truncated to ", q,
+                       fixed_field::rtrim(pr.prbel1), q, ".]");
+  qdmanref::manreftt("qdd2.4.6.10", "[See Section 4.6.10 of QDD-2.]", errmes);
+  stop(rname, errmes, "E-Product not set up", error_class::user);
+}
+
+}  // namespace built_sets
