@@ -1,3 +1,4 @@
+// Smoke benchmark of the benchmark build: times fetching the saved command-line arguments.
 #include <benchmark/benchmark.h>
 
 #include "core/command_line.h"

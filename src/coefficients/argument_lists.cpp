@@ -1,3 +1,5 @@
+// The parser of an argument list written in input, a state machine kept between calls
+// (one line may continue the next), and the marker line under an offending word.
 #include "coefficients/argument_lists.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The argument look-ups of READ, WRITE and DISPLAY statements from the statement tables,
+// with the slot-count and range checks on every look-up.
 #include "coefficients/argument_lookups.h"
 
 #include <span>

@@ -1,3 +1,5 @@
+// The hooks of coefficient allocation, release and current values, and the wrappers that
+// stop as an internal error while the model's routines have not registered them.
 #include "coefficients/coefficient_access.h"
 
 #include "coefficients/coefficient_views.h"

@@ -1,3 +1,5 @@
+// The hooks that give a coefficient's or variable's storage views, the wrappers that fetch
+// current, updated or variable views and integer values, and the pointer-rank query.
 #include "coefficients/coefficient_views.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The one copy loop of mztricss: walks the compact block first index fastest and moves each
+// element to or from the full array (real, double, integer or a slice of each string).
 #include "coefficients/compact_transfer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Element positions of coefficients and variables with arguments 7 onward folded into the
+// seventh dimension, reads of single elements, and the fill of a variable from a flat array.
 #include "coefficients/element_access.h"
 
 #include <algorithm>

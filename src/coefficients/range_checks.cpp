@@ -1,3 +1,5 @@
+// Range tests of coefficients: restrictions read from their texts, values tested in their own
+// precision, failures warned about with their element labels, counted and summarised.
 #include "coefficients/range_checks.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Component numbers, component labels, size texts and set-and-element labels, each built by one
+// routine for every integer width; a piece that does not fit the output text is a stop.
 #include "coefficients/set_labels.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The per-statement coefficient memory: allocation before, range test, CVL copy and release
+// after each statement group, with the scratch-file copies of minimum-memory runs.
 #include "coefficients/statement_memory.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The text-data hooks of the statement executors, empty until the text-data area registers them
+// and emptied again by the state registry.
 #include "coefficients/text_io.h"
 
 #include "core/state_registry.h"

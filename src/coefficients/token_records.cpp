@@ -1,3 +1,5 @@
+// The token-record routines: the table of type letters, encoding and decoding of records in a
+// unit or in memory with their position checks, and the direct-access record reads and writes.
 #include "coefficients/token_records.h"
 
 #include <algorithm>

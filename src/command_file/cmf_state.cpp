@@ -1,3 +1,5 @@
+// The one instance each of the command-line and Command-file settings records, reset together
+// by the state registry.
 #include "command_file/cmf_state.h"
 
 #include "core/state_registry.h"

@@ -1,3 +1,5 @@
+// The prompted opening (opfile) of the Command-file area: the default asks for the name, refuses
+// to replace a run file, and opens it; the state registry brings the default back.
 #include "command_file/command_file_hooks.h"
 
 #include "command_file/file_guard.h"

@@ -1,3 +1,5 @@
+// The run-file guard: the same-file test through the file system, the stop before a run file is
+// replaced, and the logical-file names read from the stored Command-file statements.
 #include "command_file/file_guard.h"
 
 #include <filesystem>

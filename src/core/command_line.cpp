@@ -1,3 +1,4 @@
+// The saved copy of the process's command-line arguments, without the program name.
 #include "core/command_line.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The error-class handlers and reporting helpers, each writing its explanation lines and setting
+// the short status; absent units or statuses shown as "(not known)".
 #include "core/error_handlers.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The core's upward-call pointers, all empty at start and emptied again by the state registry.
 #include "core/hooks.h"
 
 #include "core/state_registry.h"

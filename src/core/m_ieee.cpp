@@ -1,3 +1,5 @@
+// The IEEE exception flags read and cleared through <cfenv>, and qdaprb's description of the
+// flags that are raised.
 #include "core/m_ieee.h"
 
 #include <algorithm>

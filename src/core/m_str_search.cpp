@@ -1,3 +1,5 @@
+// Text searching (Boyer-Moore-Horspool forwards and backwards), slicing, case mapping,
+// unquoting, replacing and left-adjusting of m_str::str.
 #include "core/m_str_search.h"
 
 #include <algorithm>

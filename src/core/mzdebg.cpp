@@ -1,3 +1,4 @@
+// The debug-option flags, cleared by the state registry.
 #include "core/mzdebg.h"
 
 #include "core/state_registry.h"

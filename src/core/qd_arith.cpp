@@ -1,3 +1,5 @@
+// Arithmetic-problem reports around formulas (flags read, described, counted, warned about or
+// fatal), and the guarded integer operations with wrap-around and their overflow flag.
 #include "core/qd_arith.h"
 
 #include <cmath>

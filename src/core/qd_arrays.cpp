@@ -1,3 +1,5 @@
+// Column-major positions in 64-bit arithmetic, block copies, linear name and integer searches,
+// and the quick sort with its permutation (a not-a-number key sorts last).
 #include "core/qd_arrays.h"
 
 #include <algorithm>

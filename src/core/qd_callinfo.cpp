@@ -1,3 +1,5 @@
+// The call-trace stack with its routine registry, the timed entry and exit paths behind
+// "--trace=", the mismatch stops, the call-stack print and the call-graph profile file.
 #include "core/qd_callinfo.h"
 
 #include <algorithm>

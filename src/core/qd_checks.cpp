@@ -1,3 +1,5 @@
+// The consistency assertions with their error-value decoding, parameter checks, and the
+// integer sums and products that stop when they leave the 32-bit range.
 #include "core/qd_checks.h"
 
 #include <algorithm>

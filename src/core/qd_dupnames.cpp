@@ -1,3 +1,5 @@
+// The shared open-addressing hash table of name positions and the duplicate check built on it
+// (names compared over a fixed width, optionally case-blind).
 #include "core/qd_dupnames.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The name-legality checks: the kind word recognised once, then length and characters of the
+// name tested against that kind's rules.
 #include "core/qd_names.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Integers and reals turned into text (digit groups, signed fields, fixed formats) and texts
+// placed in fixed-width fields; a field too short for its digits stops the run.
 #include "core/qd_numtext.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The xorshift128+ generator of temporary names, the xoshiro generator behind the model's
+// random-number function, and qdsrnd's seeding with the kept copy of the seed.
 #include "core/qd_random.h"
 
 #include <chrono>

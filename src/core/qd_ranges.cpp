@@ -1,3 +1,5 @@
+// Printing of increasing integers as ranges packed into lines of limited width, the list's
+// state held in the caller's variables between calls.
 #include "core/qd_ranges.h"
 
 #include <algorithm>

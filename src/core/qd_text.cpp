@@ -1,3 +1,5 @@
+// Words and numbers read from text lines (a list-directed reader of the first item with range
+// checks), character classes, case-blind comparison, quotes and control characters.
 #include "core/qd_text.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The one instance of the run-wide qdbas1 state, reset by the state registry.
 #include "core/qdbas1.h"
 
 #include "core/state_registry.h"

@@ -1,3 +1,4 @@
+// The record of the run's input files by role, and the refusal to create or replace any of them.
 #include "core/run_inputs.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The signal handler that only records SIGINT, SIGTERM or SIGHUP, and the check that turns a
+// recorded signal into the signal stop.
 #include "core/run_signals.h"
 
 #include <csignal>

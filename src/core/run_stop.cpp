@@ -1,3 +1,5 @@
+// The immediate halt, and the main program's wrapper that turns a run_stop into the exit code and
+// an escaped exception into an error stop (an internal error should that stop fail).
 #include "core/run_stop.h"
 
 #include <cstdio>

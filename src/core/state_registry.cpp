@@ -1,3 +1,5 @@
+// The registry's one list of resets (constructed on first use, so registrars of any file find it),
+// sorted by rank and name before reset_all runs them.
 #include "core/state_registry.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The allocation limit of table columns (physical memory, or a ceiling set by tests) and the stops
+// of the allocation protocol: failed, not allocated, unexpected action.
 #include "core/table_columns.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// The error stop and normal stop in steps, with the guards against a stop inside a stop, the
+// warning counts by category and the list of registered files and contexts.
 #include "core/termination.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The unit table over stdio streams: record layouts by form and access, 64-bit positioning,
+// vectored stream transfers, system-failure texts and the faults that tests inject.
 #include "core/unit_io.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The argument-set checker of the compiler's mode: sets of indices from the index stack or loops,
+// narrowing by IN conditions, subset acceptance through mappings, and the stop reports.
 #include "expressions/argument_checks.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The one instance of the arithmetic-error context, reset by the state registry.
 #include "expressions/aritherror.h"
 
 #include "core/state_registry.h"

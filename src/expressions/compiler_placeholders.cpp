@@ -1,3 +1,5 @@
+// The compiler-only routines as placeholders: each reports that it should not be called here
+// and returns an error status without stopping; wnincp does nothing.
 #include "expressions/compiler_placeholders.h"
 
 #include "core/error_handlers.h"

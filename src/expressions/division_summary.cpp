@@ -1,3 +1,4 @@
+// The summary of one statement's divisions by zero, worded for a formula or as a warning.
 #include "expressions/division_summary.h"
 
 #include "core/fixed_field.h"

@@ -1,3 +1,5 @@
+// The expression processor: the operator handlers (binary, unary, end of construct, function
+// call) and the state machine that walks a statement's tokens and reduces by precedence.
 #include "expressions/expression_processor.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The renderer that turns token records back into model text: a line builder that breaks at
+// column 75 and keeps arguments whole, driven by the token reader.
 #include "expressions/expression_renderer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The expression and function-call stacks with their allocators (one grow protocol for all),
+// the precedence table and the writing of tokens onto the stacks.
 #include "expressions/expression_stacks.h"
 
 #include <algorithm>

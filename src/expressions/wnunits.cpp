@@ -1,3 +1,4 @@
+// The model-language unit numbers, zero until opened and reset by the state registry.
 #include "expressions/wnunits.h"
 
 #include "core/state_registry.h"

@@ -1,3 +1,5 @@
+// The release text, the tool-chain code and version of this build, the program-version echo and
+// the thread-count report.
 #include "files/build_identity.h"
 
 #include <omp.h>

@@ -1,3 +1,5 @@
+// Closing with retries, temporary copies deleted, registered entries removed and header-array
+// hooks called; closing of sequential and new header-array files, and rewinding.
 #include "files/closing.h"
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// The tables of integer and text constants by key, and the estimate of allocatable memory by
+// a widening-then-halving search over trial sizes.
 #include "files/constants.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// Dates and times from the local clock (a fixed clock for tests), month names and numbers,
+// day numbers, and the wall time measured from one monotonic anchor.
 #include "files/dates_times.h"
 
 #include <array>

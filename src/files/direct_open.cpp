@@ -1,3 +1,5 @@
+// Direct-access opening under the stop rules, and the prompted openings: the name asked for,
+// a default offered, the suffix appended, the attempt repeated or the run stopped.
 #include "files/direct_open.h"
 
 #include <algorithm>

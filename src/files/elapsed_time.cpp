@@ -1,3 +1,5 @@
+// Time stamps kept with their monotonic moments, so that elapsed times of this run ignore clock
+// changes; the elapsed-time messages and processor time.
 #include "files/elapsed_time.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// Full names from a folder and a relative name ("." and ".." resolved), short names, suffix
+// handling and the existence test.
 #include "files/file_names.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The central sequential opening: registration before the file is made, a trial record in new
+// files, retries, the diagnosis of a failed open, and header-array recognition through hooks.
 #include "files/file_open.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Deleting files with retries, emptying a folder, appending a text file line by line to a unit,
+// copying a file and making a folder, all without a command interpreter.
 #include "files/file_ops.h"
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// The file layer's registration of its routines in the core's hooks and the record-conversion
+// hooks.
 #include "files/files_hooks.h"
 
 #include "core/hooks.h"

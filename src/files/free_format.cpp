@@ -1,3 +1,5 @@
+// The free-format readers: words split and numbers read in place (repeat counts, plain values),
+// the "?" error display, and the list readers for integers, reals and strings.
 #include "files/free_format.h"
 
 #include <algorithm>

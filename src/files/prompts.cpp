@@ -1,3 +1,5 @@
+// Prompted answers checked after reading: one integer, an integer in a range or above a minimum,
+// one character from a list; refused answers asked again in recovery mode.
 #include "files/prompts.h"
 
 #include <array>

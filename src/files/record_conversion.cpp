@@ -1,3 +1,5 @@
+// The format-L length segments read and written, the check of an unformatted file's format and its
+// conversion into a temporary copy in this build's format (no partial copy left behind).
 #include "files/record_conversion.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The stop rule of each kind of unit, looked up by the unit's description, and the marking of
+// files that are written.
 #include "files/stop_rules.h"
 
 #include <algorithm>

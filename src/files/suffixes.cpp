@@ -1,3 +1,4 @@
+// The table of file-kind codewords and their suffixes, searched in order by qdsuf.
 #include "files/suffixes.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// Operating-system services through the standard library and /proc: file and folder tests, the
+// program's path, pauses (replaceable by tests), memory, environment and installation folder.
 #include "files/system_services.h"
 
 #include <sys/sysinfo.h>

@@ -1,3 +1,5 @@
+// Temporary names reserved by exclusive creation: numbered names in the current folder, random
+// names in the temporary folder, tried again after a collision.
 #include "files/temp_names.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Line reading from our own standard-input buffer, the Stored-input file or a text unit, with the
+// comment and control-character rules, echo, end-of-input handling and storing of answers.
 #include "files/terminal_input.h"
 
 #include <unistd.h>

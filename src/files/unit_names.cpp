@@ -1,3 +1,5 @@
+// File names of units in echo lines, run-report lines and unit descriptions, with the lines that
+// explain a failed inquiry.
 #include "files/unit_names.h"
 
 #include "core/error_handlers.h"

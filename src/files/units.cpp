@@ -1,3 +1,5 @@
+// The unit table: handing out and taking back unit numbers with their descriptions and record
+// widths, the temporary-copy marks and the header-array flag of each unit.
 #include "files/units.h"
 
 #include <charconv>

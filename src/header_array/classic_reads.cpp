@@ -1,3 +1,5 @@
+// The classic reads of one header: presence and size checks, strings, matrices and vectors
+// read through the data walk and echoed, "how much data" queries and header lists.
 #include "header_array/classic_reads.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The classic writes of one header: a walk over the caller's array checked to lie inside it,
+// the header described and written, long texts cut into pieces, and header copies.
 #include "header_array/classic_writes.h"
 
 #include <algorithm>

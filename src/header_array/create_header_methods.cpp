@@ -1,3 +1,5 @@
+// Header descriptions built in memory: name subheaders, set and element subheaders shared between
+// headers through friend links, data targets, and subheaders read back from a file.
 #include "core/qdbas1.h"
 #include "header_array/create_header_methods.h"
 

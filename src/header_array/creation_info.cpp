@@ -1,3 +1,5 @@
+// Creation information written in the form of each file kind and read back from header, formatted
+// or unformatted files, and the history and version headers of header-array files.
 #include "header_array/creation_info.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Data containers set from borrowed or owned arrays, the sparsity count (a block at a time, by
+// threads on large walks, gathering non-zeros while they fit) and the container copies.
 #include "header_array/data_container_types.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The type-code predicates as lists of codes, the words describing each type, and the test of an
+// expected element type against the one on file.
 #include "header_array/data_type_checks.h"
 
 #include <initializer_list>

@@ -1,3 +1,5 @@
+// The echo line of an array read or written: the size text, the type word and the header name,
+// checked to fit the line width.
 #include "header_array/echo_lines.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The XXWT and XXNB headers written through the header index and read back by walking the file's
+// records as a stream, and the recognition of a header-array file among binary files.
 #include "header_array/file_form.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The dispatch of a subheader's data records to the typed readers by the type on file and in
+// memory, for version-3 blocks and old-format records, with the type-mismatch report.
 #include "header_array/har_data_read.h"
 
 #include "core/fixed_field.h"

@@ -1,3 +1,5 @@
+// The writer of described headers: version-3 subheaders with their data records (sparse from the
+// gathered non-zeros), version-1 records with the set and element record of "RE" headers.
 #include "header_array/har_data_write.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The per-unit header index: an insertion-ordered table with a case-blind hash computed eight
+// bytes at a time, exact spellings preferred, and headers described on first use.
 #include "header_array/har_files.h"
 
 #include <algorithm>

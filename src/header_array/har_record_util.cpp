@@ -1,3 +1,5 @@
+// Reading a framed record with its checks, the length, capacity and walk-bounds requirements,
+// and element counts as products bounded by a limit.
 #include "header_array/har_record_util.h"
 
 #include "core/termination.h"

@@ -1,3 +1,5 @@
+// Byte access to stream units with a current position per unit, a read window for jumps over data
+// records, field readers and cursors, record builders and the framed-record sink.
 #include "header_array/har_stream.h"
 
 #include <algorithm>

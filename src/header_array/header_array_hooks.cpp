@@ -1,3 +1,5 @@
+// The header-array layer's registration in the file layer's hooks, with the forgetting of a
+// closed unit's index and stream position.
 #include "header_array/header_array_hooks.h"
 
 #include "files/closing.h"

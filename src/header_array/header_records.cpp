@@ -1,3 +1,5 @@
+// The subheader and header records: construction, copies, data set with the dimension check
+// against the file, the storage choice before a write, and friend look-ups by role.
 #include <string>
 
 #include "core/fixed_field.h"

@@ -1,3 +1,5 @@
+// The indexer walk: stepping levels (boxes or position lists), restarting, reference counting,
+// the lowest and highest position reached, and the walks through subset maps.
 #include "header_array/indexing_types.h"
 
 #include <algorithm>

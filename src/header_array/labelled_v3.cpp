@@ -1,3 +1,5 @@
+// The labelled 15-dimension reads and writes with and without subset maps, narrowing to 32 bits
+// where sizes allow, and the conversion of labelling into the older fixed arrays.
 #include "header_array/labelled_v3.h"
 
 #include <algorithm>

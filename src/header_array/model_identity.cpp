@@ -1,3 +1,5 @@
+// The MODL header written, read and tested in both file forms, the time-and-date text under a
+// chosen header, and the count of set-element names on an Equations file.
 #include "header_array/model_identity.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The duplicate-header check of a new file (names in file order, compared case-blind) and its
+// closing under the run's duplicate-header policy.
 #include "header_array/new_file_close.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The put of a coefficient block as one labelled header or its copy into a caller's array,
+// and the seven-dimension real writes.
 #include "header_array/putheaders.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Subheader descriptions compiled from the header index: set and element labelling (a labelling
+// that cannot be right is a stop), header metadata and its translation into the basic record.
 #include "header_array/qd_header_interface.h"
 
 #include <algorithm>

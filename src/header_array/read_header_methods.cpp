@@ -1,3 +1,5 @@
+// The header index built on opening (in place through a read window where possible), version-1
+// and version-3 header parsing with size checks, on-demand data reads and header transfers.
 #include "header_array/read_header_methods.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The read and write checks of header-array records, with the file and header context kept per
+// read (restored by a keeper) and the names made only when a message needs them.
 #include "header_array/read_write_error_handler.h"
 
 #include "core/fixed_field.h"

@@ -1,3 +1,5 @@
+// Record sequences of 4b files written and read for strings, integers and reals, skipping on
+// sequential and stream units, positioning at a named item, and "how much data" queries.
 #include "header_array/seq_binary.h"
 
 #include <algorithm>

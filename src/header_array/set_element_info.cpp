@@ -1,3 +1,5 @@
+// The labelling record: initialisation, copies, dumps, size tests against the 32-bit range and the
+// coefficient-with-arguments text.
 #include "header_array/set_element_info.h"
 
 #include <algorithm>

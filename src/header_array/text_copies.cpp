@@ -1,3 +1,5 @@
+// Copies of text files line by line between text or direct-access files and character headers of
+// header-array files or record blocks of 4b files, in all directions.
 #include "header_array/text_copies.h"
 
 #include <algorithm>

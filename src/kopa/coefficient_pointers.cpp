@@ -1,3 +1,5 @@
+// The model's routines that reach a coefficient by number: storage views, allocation and release
+// through the model's store, and the copy of current values (no variables, no updates here).
 #include "kopa/coefficient_pointers.h"
 
 #include <algorithm>

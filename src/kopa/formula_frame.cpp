@@ -1,3 +1,5 @@
+// The frame of the model's formula routines: timing, trace, checks before and after, the DOIG skip,
+// assertion failures, and the access to set sizes, subset maps and coefficient arrays.
 #include "kopa/formula_frame.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The model's shared formula computations (totals over origins, margins and commodities, zero
+// fills, differences), each SUM in double precision and rounded once when stored.
 #include "kopa/formula_shared.h"
 
 #include <algorithm>

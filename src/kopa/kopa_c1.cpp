@@ -1,3 +1,5 @@
+// The model's one coefficient store, reset by the state registry, with the fixed extents of sets
+// 10 and 12 and the access of a coefficient's array by number.
 #include "kopa/kopa_c1.h"
 
 #include "core/fixed_field.h"

@@ -1,3 +1,5 @@
+// The model's postsim-flag routines for sets, subsets and coefficients, one checked read of the
+// stored letter, and the registration of the kopa area's hooks.
 #include "kopa/postsim_flags.h"
 
 #include "kopa/coefficient_pointers.h"

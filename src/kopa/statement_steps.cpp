@@ -1,3 +1,5 @@
+// The loop over the rows of a statement-sequence table: formulas and assertions run, skipped or
+// echoed by their flags, and the division-by-zero default taken from coefficient 1.
 #include "kopa/statement_steps.h"
 
 #include "coefficients/coefficient_views.h"

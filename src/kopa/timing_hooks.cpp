@@ -1,3 +1,5 @@
+// The per-action CPU timing hooks that the model's formula routines call, empty until the main
+// program registers them.
 #include "core/state_registry.h"
 #include "kopa/formula_routines.h"
 

@@ -1,3 +1,5 @@
+// Actual file names of logical-file versions, and the switch of the shared read or write unit
+// from one logical file to another (appending writes), with each version's state letter.
 #include "logical_files/file_switching.h"
 
 #include "core/fixed_field.h"

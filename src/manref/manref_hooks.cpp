@@ -1,3 +1,4 @@
+// The manual-reference area's registration of its reference printer in the arithmetic hooks.
 #include "core/arith_hooks.h"
 #include "manref/qdmanref.h"
 

@@ -1,3 +1,5 @@
+// Per-action CPU or wall-clock timing: one line per action, the latest time of each action kept
+// in the model tables, the ten longest submatrices, and the report of the longest ten.
 #include "model_program/action_timing.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The one instance each of the main program's command-line settings and option-phase results,
+// reset by the state registry.
 #include "model_program/mzbas1.h"
 
 #include "core/state_registry.h"

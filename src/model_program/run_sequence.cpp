@@ -1,3 +1,5 @@
+// The run sequence in steps: set-up before the loops, the end of the preliminary pass, one pass
+// (head, statement choice, statements, tail), the loops and the end of the run.
 #include "model_program/run_sequence.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Sizes of coefficients and variables with overflow-checked products and limit tests, memory
+// totals, and the creation, initialisation and release of a coefficient's storage vector.
 #include "model_tables/coefficient_sizes.h"
 
 #include <algorithm>

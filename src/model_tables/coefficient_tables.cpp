@@ -1,3 +1,5 @@
+// The allocators of the coefficient columns (parser side grown, program side allocated once), the
+// argument-set and array-position look-ups, and the string work area.
 #include "model_tables/coefficient_tables.h"
 
 #include <algorithm>

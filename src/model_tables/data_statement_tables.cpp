@@ -1,3 +1,5 @@
+// The allocators of the READ, WRITE, TRANSFER, DISPLAY and logical-file columns, and the checks
+// of the table file's write rows.
 #include "model_tables/data_statement_tables.h"
 
 #include "core/qd_output.h"

@@ -1,3 +1,5 @@
+// The allocators of the formula columns, the size check of left-side mapping information, and
+// the RAS and random-number flags of a formula.
 #include "model_tables/formula_tables.h"
 
 #include <limits>

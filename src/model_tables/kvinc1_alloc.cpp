@@ -1,3 +1,4 @@
+// The once-only allocators of the kvinc1 tables, each taking at least one entry.
 #include "model_tables/kvinc1_alloc.h"
 
 #include <algorithm>

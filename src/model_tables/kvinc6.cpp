@@ -1,3 +1,4 @@
+// The subset-map store: its allocation and the 32-bit copy of the maps with its range check.
 #include "model_tables/kvinc6.h"
 
 #include <algorithm>

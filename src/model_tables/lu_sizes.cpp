@@ -1,3 +1,5 @@
+// The LU start capacities: the record reset by the state registry, and the values read from the
+// Command file's "start with MMNZ" statements.
 #include "model_tables/lu_sizes.h"
 
 #include <algorithm>

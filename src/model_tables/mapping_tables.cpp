@@ -1,3 +1,4 @@
+// The look-up, allocation and addition of mappings and the allocation of their value store.
 #include <algorithm>
 #include <new>
 #include <vector>

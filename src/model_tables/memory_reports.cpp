@@ -1,3 +1,5 @@
+// The memory estimates and reports of the run (coefficients and simulation, model tables, total
+// with LU arrays and work-file savings) and the short size text.
 #include "model_tables/memory_reports.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The one instance each of the model's counts and the run flags, reset by the state registry.
 #include "model_tables/model_counts.h"
 
 #include "core/state_registry.h"

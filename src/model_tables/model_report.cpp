@@ -1,3 +1,5 @@
+// The MODEL REPORT's counts of the condensed system by saturating products with real twins, and
+// the limit reports that stop when a count exceeds the largest integer.
 #include "model_tables/model_report.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The model tables' registration of the saved random seed in the core hooks.
 #include "model_tables/model_tables_hooks.h"
 
 #include "core/hooks.h"

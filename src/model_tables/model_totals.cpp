@@ -1,3 +1,5 @@
+// The totals of the preliminary pass: element counts by storage type and pool starts (mzapr1),
+// and coefficient and simulation memory with the work-file layouts (mzapr3).
 #include "model_tables/model_totals.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The one instance of the post-simulation pass record, reset by the state registry.
 #include "model_tables/psimmod1.h"
 
 #include "core/state_registry.h"

@@ -1,3 +1,5 @@
+// The coefficient scratch files: the run's own folder (removed at process end, also after a stop),
+// safe file names from coefficient names, and the write or read of one coefficient.
 #include "model_tables/scratch_files.h"
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// The set-expression tables and stacks: allocators and growers (one grow step for every column),
+// the four headers read and written with their totals checked, and operator code conversions.
 #include "model_tables/set_expression_tables.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The growers and allocators of the set and subset columns (an unknown action stops first), the
+// postsim test of a set, and the 64-bit copy of the element addresses.
 #include <algorithm>
 
 #include "core/fixed_field.h"

@@ -1,3 +1,5 @@
+// The allocators of the variable, equation, update and submatrix columns, array positions of a
+// variable's elements, the submatrix look-up and the checks of derived columns.
 #include "model_tables/simulation_tables.h"
 
 #include <algorithm>

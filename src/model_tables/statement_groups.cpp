@@ -1,3 +1,5 @@
+// The allocators of the statement-group, loop and CSRIG columns, the loop enclosing a statement,
+// and the test whether an index is a loop index.
 #include "model_tables/statement_groups.h"
 
 #include "core/fixed_field.h"

@@ -1,3 +1,5 @@
+// The two byte pools of string-valued coefficients: allocation by action, the pool of each
+// coefficient, and one element's offset, read and write checked against the pool.
 #include "model_tables/string_pools.h"
 
 #include <algorithm>

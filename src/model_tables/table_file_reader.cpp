@@ -1,3 +1,5 @@
+// The table readers of the auxiliary table file, one per table, each checking the counts and the
+// numbers that refer to sets, coefficients, groups and files before anything is stored.
 #include "model_tables/table_file_reader.h"
 
 #include <algorithm>

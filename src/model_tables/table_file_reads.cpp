@@ -1,3 +1,5 @@
+// The single reads of the table file (a value, a text, a list, the first rows of a column) with the
+// count and reference checks and the lines that say why the file is refused.
 #include "model_tables/table_file_reads.h"
 
 #include <algorithm>

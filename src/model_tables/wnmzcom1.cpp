@@ -1,3 +1,4 @@
+// The one instance of the model tables, reset by the state registry.
 #include "model_tables/wnmzcom1.h"
 
 #include "core/state_registry.h"

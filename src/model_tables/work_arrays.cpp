@@ -1,3 +1,5 @@
+// The allocators of the shared work arrays and evaluation stacks, with 64-bit size checks and the
+// growth by half again that keeps 32-bit capacities representable.
 #include <algorithm>
 #include <limits>
 #include <new>

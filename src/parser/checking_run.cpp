@@ -1,3 +1,5 @@
+// The checking run of the extra statements: work files named after the Command file, the postsim
+// checks, each statement parsed and recorded, and the stop once all are checked.
 #include "parser/checking_run.h"
 
 #include <algorithm>

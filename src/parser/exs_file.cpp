@@ -1,3 +1,5 @@
+// The EXS action records written and read back as 10-byte payloads with little-endian group
+// numbers, and the closing of the file.
 #include "parser/exs_file.h"
 
 #include <algorithm>

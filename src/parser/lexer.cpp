@@ -1,3 +1,5 @@
+// The lexer: one character reader over the statement or the model line, and token recognisers for
+// names, numbers, quoted texts and operators, reporting lexical errors without stopping.
 #include "parser/lexer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The set and coefficient-or-variable name look-ups of the statement parsers with the postsim flag
+// read through the hooks, and the hooks themselves.
 #include "parser/name_checks.h"
 
 #include "core/fixed_field.h"

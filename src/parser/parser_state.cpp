@@ -1,3 +1,5 @@
+// The parser's shared state (reset by the state registry), the error reporters against the
+// Command-file statement, the expect-a-word check and the saved read position.
 #include "parser/parser_state.h"
 
 #include "command_file/qdcm.h"

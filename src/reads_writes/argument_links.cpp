@@ -1,3 +1,5 @@
+// The argument links of a read or write: each argument's start and count, the one direct SUBSET
+// statement of a subset argument, and the checks of elements, counts and storage views.
 #include "reads_writes/argument_links.h"
 
 #include "core/fixed_field.h"

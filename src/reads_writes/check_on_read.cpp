@@ -1,3 +1,5 @@
+// The comparison of a header's stored labels with the model's (coefficient name, argument count,
+// set and element names), each kind fatal, warned about or skipped by its setting letter.
 #include "reads_writes/check_on_read.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The whole-array writer mzwcuvv: its target and kind checked, then one request to the value
+// mover (row order, "," as separator).
 #include "reads_writes/coefficient_value_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The column-order writer of one coefficient on a text file: the "how much data" line, then one
+// value per line with its element label.
 #include "reads_writes/column_order_writes.h"
 
 #include "coefficients/element_access.h"

@@ -1,3 +1,4 @@
+// The GAMS writer: a PARAMETER of the non-zero elements with their element names, or a SCALAR.
 #include "reads_writes/gams_writes.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The labelling record of an array about to be written: argument sets and their kinds, and the
+// element names packed at the longest name's length.
 #include "reads_writes/header_labels.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The executor of READ, WRITE and DISPLAY statements: decoding a statement group into its
+// statement, the pass test, the echo line and the move or write of its values.
 #include "reads_writes/read_write_executor.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The copy of updated values over current values, for one coefficient (whole or a selection) or,
+// at the start of a pass, for every updated coefficient.
 #include "reads_writes/updated_values.h"
 
 #include <algorithm>

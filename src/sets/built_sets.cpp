@@ -1,3 +1,5 @@
+// The size and element-name stages of built sets: intertemporal, ranked, equal, set-expression,
+// condition and product sets, the element tables grown as names are placed.
 #include "sets/built_sets.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The extra SUBSET statements: an intertemporal small set checked to be one unbroken run of the
+// big set with its offset, and a big set less a third set recorded as a map.
 #include "sets/extra_subset_statements.h"
 
 #include <algorithm>

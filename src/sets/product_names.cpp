@@ -1,3 +1,5 @@
+// The element names of a product set: joined names, the fixed shortening rule when they do not fit,
+// and the first duplicate among the shortened names.
 #include "sets/product_names.h"
 
 #include <algorithm>

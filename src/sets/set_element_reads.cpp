@@ -1,3 +1,5 @@
+// Set elements read from a character header: the name count at the size step (refused before it
+// sizes any table), the names split, checked and stored at the element step.
 #include "sets/set_element_reads.h"
 
 #include <algorithm>

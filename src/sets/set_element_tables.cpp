@@ -1,3 +1,5 @@
+// The fixed elements at start-up through the EL2 work file: 52-byte records written from the
+// table file, read back into the element tables, and the statuses reduced to 'k' or 'u'.
 #include "sets/set_element_tables.h"
 
 #include <algorithm>

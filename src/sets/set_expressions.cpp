@@ -1,3 +1,5 @@
+// The set-expression evaluator over the mzbas1 stacks, left to right with parentheses, elements
+// compared by name case-blind, and the report of a failed disjoint union or complement.
 #include "sets/set_expressions.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The set-mapping reader: codomain names from a character header, a text file or the terminal
+// (kept on the terminal-data file), each stored as its position in the codomain.
 #include "sets/set_mappings.h"
 
 #include <algorithm>

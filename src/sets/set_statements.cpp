@@ -1,3 +1,5 @@
+// SET statements in steps: the set's kind, the size step, the placing of its names among the
+// other sets' blocks, the element step, and the check that the blocks follow without gaps.
 #include "sets/set_statements.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The subset-relation cache: its shared records and string-keyed dictionary, and the subset test
+// and map computed once for a pair of sets.
 #include "sets/subset_cache.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The subset relation sought through chains of SUBSET statements, map entries read with their
+// range checks, and small-set positions turned into big-set positions.
 #include "sets/subset_maps.h"
 
 #include <algorithm>

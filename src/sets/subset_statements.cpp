@@ -1,3 +1,5 @@
+// SUBSET statements run once per run: the map placed in the shared store and built by element
+// names, by numbers from a header, or composed along a chain of earlier statements.
 #include "sets/subset_statements.h"
 
 #include <algorithm>

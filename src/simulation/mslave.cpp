@@ -1,3 +1,5 @@
+// The servant-run record (reset by the state registry), the master-stop file a servant writes,
+// and the simulation area's registration of its hooks.
 #include "simulation/mslave.h"
 
 #include "coefficients/statement_memory.h"

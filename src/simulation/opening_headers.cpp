@@ -1,3 +1,5 @@
+// The opening headers of new result files: the history lines (file kind, program, date, method)
+// and the copy of the model compilation's texts.
 #include "simulation/opening_headers.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The run's file set in steps: the range-test and accuracy settings read from the Command file,
+// then the CVL, Display, RDT and assertion-failure files named and opened.
 #include "simulation/run_file_set.h"
 
 #include <algorithm>

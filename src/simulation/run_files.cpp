@@ -1,3 +1,5 @@
+// The run-file record (reset by the state registry), the subtotal count, and the refusals of a
+// Display or other run file named like a logical file or another file of the run.
 #include "simulation/run_files.h"
 
 #include <filesystem>

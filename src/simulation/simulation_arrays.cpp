@@ -1,3 +1,5 @@
+// The allocators of the simulation work arrays and the results vector, with the freeing first of
+// those that may be called again.
 #include "simulation/simulation_arrays.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The per-pass statement choice: a decision walked backwards from what the pass must produce until
+// every needed statement runs (forward additions on some passes), and the last WRITE to a new file.
 #include "simulation/statement_flags.h"
 
 #include <algorithm>

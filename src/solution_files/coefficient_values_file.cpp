@@ -1,3 +1,5 @@
+// The writer of coefficient-value files: the sets block, the coefficient directory and one
+// header of values per coefficient, numbered or letter-coded, and the AVC averages of SLC and UDC.
 #include "solution_files/coefficient_values_file.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The failing operation found by rebuilding the statement in search mode, and the statement
+// printed back as model text; a damaged statement gives its status back without a stop.
 #include "statements/failing_operation.h"
 
 #include <algorithm>

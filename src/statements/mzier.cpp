@@ -1,3 +1,5 @@
+// The arithmetic error report: the table of error codes, the active indices, the failing operation,
+// the statement printed back, and the values of its objects dumped before the stop.
 #include "statements/mzier.h"
 
 #include <algorithm>

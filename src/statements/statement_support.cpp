@@ -1,3 +1,5 @@
+// Current values copied out for generated routines, assertion failures with their labels, the
+// extra actions of the Command file, and the dumps of all values after a pass.
 #include "statements/statement_support.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The placeholder wncnsi and the statements area's registration of its hooks.
 #include "statements/wncnsi.h"
 
 #include "reads_writes/value_mover.h"

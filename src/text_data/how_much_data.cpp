@@ -1,3 +1,5 @@
+// The "how much data" statement parsed word by word across lines, its writer, the checks of sizes
+// read against those expected, and the slice texts.
 #include "text_data/how_much_data.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The text-data area's registration of its routines in the statements' hooks, with the "how much
+// data" read for string arrays that the set-mapping reader asks for.
 #include "coefficients/text_io.h"
 #include "sets/set_mappings.h"
 #include "text_data/how_much_data.h"

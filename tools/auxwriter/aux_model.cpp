@@ -1,3 +1,5 @@
+// The model builder: each kind of set, subset, file, coefficient and statement appended with its
+// names checked and numbers kept consistent, and the model read from its JSON description.
 #include "auxwriter/aux_model.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The auxiliary-file writer: every table-file header written whole (empty ones with zero rows),
+// the statement file as framed records, and both files as <root>.axs and <root>.axt.
 #include "auxwriter/aux_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The input data set read from JSON (nested lists flattened column-major) and written as the
+// header-array files of the model's READ statements.
 #include "auxwriter/input_data.h"
 
 #include <algorithm>

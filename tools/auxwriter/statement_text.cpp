@@ -1,3 +1,5 @@
+// A lexer and recursive-descent compiler from formula and assertion text to token records, the
+// printed form of each statement, and the check that the records render back to the text.
 #include "auxwriter/statement_text.h"
 
 #include <algorithm>
