@@ -4,6 +4,7 @@
 // is measured on that clock and is not disturbed by changes of the local clock (daylight
 // saving) or by the end of a leap year. A stamp not taken in this run is compared by its
 // values, each year of difference counting 365 days.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,6 +31,7 @@ std::string elapsed_message(int64_t total);
 // run as one that knows its processor times (qdbas1_variables.pgknowscputimes).
 void qdcpu(float& x, std::string& errmes);
 // The same reading widened to double precision.
+// Stops on failure.
 void qdcpud(double& x, std::string& errmes);
 
 // Forgets the recorded stamps and the processor-time state (for tests).
