@@ -19,7 +19,6 @@ void qdibop(std::string& lineop, int32_t lop, std::string& option, bool& isbop, 
 // Prints the help page of one option, or pages through all of them.
 void qdbhop(std::string_view option, bool all, std::string& errmes);
 // The three heading lines (each lmes characters) of the help page of option.
-// Stops on failure.
 void qdbhm(std::string_view option, std::string_view messge, int32_t lmes, std::span<std::string> m,
            std::string& errmes);
 // The help pager: done when the user asks to stop.

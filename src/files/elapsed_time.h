@@ -31,7 +31,6 @@ std::string elapsed_message(int64_t total);
 // run as one that knows its processor times (qdbas1_variables.pgknowscputimes).
 void qdcpu(float& x, std::string& errmes);
 // The same reading widened to double precision.
-// Stops on failure.
 void qdcpud(double& x, std::string& errmes);
 
 // Forgets the recorded stamps and the processor-time state (for tests).

@@ -1,6 +1,6 @@
 // Closing a new header-array (or 4b) file after its headers are checked for names that
 // differ only in letter case; the run's duplicate-header policy decides what follows.
-// Every routine here stops on failure.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -10,7 +10,6 @@
 // Closes the new file on `unit` with status "keep" or "delete". errmes receives
 // "W-Duplicate headers" when duplicates were tolerated, "E-Duplicate headers" when they
 // were an error that came back here.
-// Returns its status in errmes.
 void clnw4bh4(int32_t unit, std::string_view status, bool ishafile, std::string& errmes);
 // Reports names among head[0..nhead-1] that are equal apart from letter case; disthd
 // tells whether all are distinct.

@@ -20,7 +20,6 @@
 // record their calls). The state registry restores the defaults.
 struct run_services_t {
   void (*mzoadf)(std::string_view prognv, std::string& errmes);
-  // Stops on failure.
   void (*mzbpre)(std::string& errmes);
   // Stops on failure.
   void (*mzalanpc)(std::string& errmes);
