@@ -1,6 +1,7 @@
 // The argument list of an array written in a line of input, such as (REG,"food":COM):
 // set names (looked up case-blind among the caller's set names) and element names in
 // double quotes, checked word by word; each problem is shown under the offending word.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

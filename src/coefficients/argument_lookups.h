@@ -3,6 +3,7 @@
 // position in the coefficient's (or variable's) own argument set; and the argument sets
 // and their sizes of a coefficient or variable. The statement tables hold 7 argument
 // slots per row; the caller's arrays have 15 entries.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

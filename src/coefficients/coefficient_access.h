@@ -2,6 +2,7 @@
 // start of an intertemporal set, ranking values, the values of a set mapping). The
 // storage belongs to the model's generated routines, which register the hooks below at
 // start-up; a routine reached while its hook is empty stops as an internal error.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -4,6 +4,7 @@
 // argument fastest); element (a1, ..., an) is at 1 + sum (ai - 1) * csmult(i). A view
 // record is refilled whole for every use, so no member keeps an old target; views are
 // valid until the coefficient is freed or allocated again.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -1,5 +1,6 @@
 // Copies between a compact array (the block of a read or write through subsets, first
 // index fastest) and the full array of a coefficient, through the subset maps.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

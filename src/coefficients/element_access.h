@@ -5,6 +5,7 @@
 // Views have at most 7 dimensions: an object with 8 to 12 arguments is stored with its
 // arguments 7, 8, ... folded into the seventh dimension, whose index is the column-major
 // position of (i7, ..., in) over the sizes of those arguments' sets.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -10,6 +10,7 @@
 // Values are tested in the precision they are held in (a real constant is read as a
 // 32-bit real); integer coefficients are tested on their integer values. A value that is
 // not a number passes every restriction.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -11,7 +11,8 @@
 // Size texts join the sizes by "x" (3x12x5), "1" for no dimension.
 //
 // Output texts are fixed-length fields (the string's size is its length), blank-padded;
-// nothing is written past their end. Every failure stops the run.
+// nothing is written past their end.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

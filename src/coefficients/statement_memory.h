@@ -1,6 +1,7 @@
 // Per-statement coefficient memory: coefficients allocated just before the statement that
 // needs them and freed after the last statement of the pass that uses them (low- and
 // minimum-memory data jobs), or all at once for runs that keep everything.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -12,9 +13,11 @@
 void mzbpre(std::string& errmes);
 // Before statement group thisigno: allocates (and in minimum-memory mode reloads) the
 // coefficients it needs.
+// Returns its status in errmes.
 void mzchmembefig(int32_t thisigno, std::string& errmes);
 // After statement group thisigno: range-tests and frees every coefficient that no later
 // statement of the pass needs; in low-memory data jobs marks the statement done.
+// Returns its status in errmes.
 void mzchmemaftig(int32_t thisigno, std::string& errmes);
 // Allocates every coefficient of the non-postsimulation part that has no storage yet.
 void mzalanpc(std::string& errmes);

@@ -2,6 +2,7 @@
 // requests are stated here; the text-data area carries them out and registers its
 // routines in the hooks below at start-up (text_data_register_hooks). While a hook is
 // empty, the statement that needs it stops as an internal error.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -57,6 +58,7 @@ using subset_path = compact_transfer::subset_path;
 namespace statements_hooks {
 // rwrictxss: reads or writes the requested block of a text data file, through a compact
 // work array and the subset maps when some argument is restricted to a subset.
+// Returns its status in errmes.
 extern void (*rwrictxss)(text_io::text_request& q, const text_io::subset_path& s, const text_io::text_array& a,
                          bool& doneok, std::string& errmes);
 // wrmptx: a set mapping as text: wrtp 'c' element names, 'i' element numbers; value i is

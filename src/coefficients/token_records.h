@@ -32,6 +32,7 @@
 // Storage: unit 0 is an array in memory (element P holds record P in its first 4
 // characters, blank-padded); any other unit is a direct-access file of 4-byte records,
 // record number = position.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The basic options shared by the family's programs: batch, brief prompts, Stored-input
 // and SIF files, the LOG file, the run-report file, keeping the temporary log, files to
 // delete at the end and how header arrays are written. Each has a three-letter code.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -34,6 +35,7 @@ extern basic_option_units_t basic_option_units;
 // Whether curopt is one of the 16 codes.
 void qdbop(std::string_view curopt, bool& isbop, std::string& errmes);
 // Switches one option on ("+") or off ("-"); its message goes to the field mes.
+// Stops on failure.
 void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& tbpr, char& tsti, bool& tsif,
             bool& tlog, std::string& mes, std::string_view prognv, bool& tlogop, bool& trpt, bool& kptlog,
             std::string& errmes);

@@ -1,5 +1,6 @@
 // The basic options menu with its marks, the help pages of the basic options with their
 // pager, and the question for DEBUG options by number.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -8,6 +9,7 @@
 
 // Prints part "top" (banner and the six options with "-->" marks) or "bot" (the ways to
 // answer) of the menu.
+// Stops on failure.
 void qddbop(std::string_view prname, std::string_view part, bool tbat, bool tbpr, char tsti, bool tsif, bool tlog,
             std::string& errmes);
 // Answers a help request: lineop is the text after the "?", lop the code length.
@@ -23,4 +25,5 @@ void qdbhm(std::string_view option, std::string_view messge, int32_t lmes, std::
 void qdbbm(bool& done, std::string& errmes);
 // Asks for DEBUG options and sets the chosen flags; debug has mmdeb + 1 elements
 // (element 0 unused).
+// Stops on failure.
 void qddbsl(int32_t mmdeb, std::span<bool> debug, std::string& errmes);

@@ -1,6 +1,7 @@
 // The Command file read whole into the line array of qdcm with the command-line
 // parameters <p0>..<p9> put in, the new Command file of "-newcmf=", and the Command file's
 // root name with the key "<cmf>" in file names.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 // token by its command-line value. With "-newcmf=" the lines are also written to the new
 // Command file, whose name newcmfname receives (blank otherwise); sets
 // mzbas1::mzbas1_vars.newcmffilewritten.
+// Returns its status in errmes.
 void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string& errmes);
 // Root of a Command-file name: cmrtok when it ends with ".cmf" (any case) after at least
 // one character; cmroot (a field; an empty one takes the root whole) and its length.

@@ -5,6 +5,7 @@
 // A word is a set of alternatives separated by "|" (the user's word must be a prefix,
 // case ignored, of exactly one; the whole alternative is stored), "*" (one free word) or
 // "..." (free words up to the ";").
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -27,6 +28,7 @@ std::vector<std::string> cmd_prototypes();
 // or store pass. After a store pass with errors it reports them and stops with
 // "E-Error in command file input" (class 15500); after a clean store pass it frees the
 // lines.
+// Returns its status in errmes.
 void mzrcmf(bool prelim, std::string& errmes);
 // Reads and checks the Command file. unit 0 reads the lines of qdcm (the only source this
 // program uses). doneok false when any statement error was found.

@@ -1,6 +1,7 @@
 // Services that the Command-file area takes from elsewhere through pointers, so that the
 // area stays below the ones that provide them. The program entry registers them; until
 // then each holds a default.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 // The command line: joined from the process arguments and parsed for the keys that every
 // program of the family understands ("-cmf", "-sti", "-log", "-lon", "-los", "-in=",
 // "-out="); every other word is kept for the main program. Results go to qdbas1_cmdline.
+// Every routine here stops on failure.
 #pragma once
 #include <string>
 #include <string_view>

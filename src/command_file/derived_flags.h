@@ -1,5 +1,6 @@
 // Derived run flags: what this run does, from what the model can do and what the user
 // asked for (displays, writes, assertions, equations, simulation, final updates, echo).
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 // Protection of the run's own files against being replaced by a file the run creates:
 // a LOG file or a new Command file named, under any spelling, like the Command file, the
 // Stored-input file or the LOG file in use (the temporary log while it serves).
+// Every routine here stops on failure.
 #pragma once
 #include <string_view>
 #include <string>

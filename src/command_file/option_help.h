@@ -1,6 +1,7 @@
 // Help pages of the run-options screen (mzhop) and of the display options screen
 // (mzhxo1): one fixed page per option or group of options, with the manual reference
 // where the manual describes it; "??" pages through them all.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,7 +33,9 @@ void write_help_page(const option_help_page& page, std::string& errmes);
 
 // Answers a help request of the run-options screen. lineop is the input line after the
 // leading "?"; lop the code length (3); option receives the code.
+// Returns its status in errmes.
 void mzhop(std::string_view caller, std::string& lineop, int32_t lop, std::string& option,
            std::string& errmes);
 // Answers a help request of the display options screen.
+// Returns its status in errmes.
 void mzhxo1(std::string& lineop, int32_t lop, std::string& option, std::string& errmes);

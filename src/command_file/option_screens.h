@@ -2,6 +2,7 @@
 // (mzcxo1, drawn by mzdxo1): a three-letter code selects an option, "-" and the code
 // deselects it, "?" and the code (or "??") asks for help, "/" redraws the screen and an
 // empty line ends the selection.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -44,5 +45,6 @@ struct run_screen_marks {
 void mzcop(std::string_view caller, main_settings_t& ms, std::string_view prognv,
            std::string& errmes);
 // Draws the run-options screen.
+// Stops on failure.
 void mzdop(std::string_view caller, const main_settings_t& ms, const run_screen_marks& marks,
            std::string& errmes);

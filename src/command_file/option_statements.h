@@ -2,6 +2,7 @@
 // simulation, accuracy, Newton, complementarities, linear solve, LU, MA48, memory
 // sharing, servants and threads. mzopcf applies them all, in a fixed order, to the run
 // settings (run_settings.h, sim_settings.h), echoing each choice.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <string>
 #include <string_view>

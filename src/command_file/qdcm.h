@@ -7,6 +7,7 @@
 // Positions in the store count from 1. Statement i (1..ncm) is cmch(|cmst(i)|) ..
 // cmch(cmen(i)): its words joined by one blank, keywords in full, the last word ";".
 // cmst(i) is negated once a handler has taken the statement.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

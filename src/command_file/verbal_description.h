@@ -2,6 +2,7 @@
 // terminal) followed by standard lines that record how the simulation was solved. The
 // lines go to module verbal_description (sim_settings.h); the Solution-file writer
 // writes them as its header "VDSC".
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -16,6 +17,7 @@ void ylvdcf(std::string_view method, int32_t nmstsl, std::span<const int32_t> ms
 
 // Asks for the text at the terminal (or reads it from the Stored-input file) until a
 // line "**end", then appends the standard lines.
+// Returns its status in errmes.
 void vbdsc(std::string_view method, int32_t nmstsl, std::span<const int32_t> mstsl,
            int32_t nsint, bool autacc, std::string& errmes);
 

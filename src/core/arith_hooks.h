@@ -4,6 +4,7 @@
 // report or warning comes from the manual-reference area (qdmanref::manreftt). An empty
 // hook is skipped: without mzier the check stops the run itself, without manreftt the
 // reference line is left out.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 // handlers are called by the error stop with its E- message as status; each explains one
 // kind of failure and sets the status to a short fixed text. An absent unit or I/O status
 // (a stop made without them) is shown as "(not known)".
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -2,6 +2,7 @@
 // operation (module m_ieee), and qdaprb, which turns them into a yes-or-no answer and a
 // short description. Arithmetic never traps: a problem only raises a flag, and the
 // checks around generated formulas and the normal stop ask qdaprb what was raised.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <string>

@@ -4,6 +4,7 @@
 // formula read and clear those flags, describe what was found, count it, and warn or
 // stop as "arithmetic problems = fatal|warn ;" says
 // (qdbas1_variables.arithmeticproblemfatal).
+// Every routine here stops on failure.
 #pragma once
 #include <cfenv>
 #include <cstdint>

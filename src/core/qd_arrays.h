@@ -2,6 +2,7 @@
 // in-place sort that also returns its permutation.
 // Vectors are passed as spans; entry k of a vector is element k (1-based) of the
 // routine's description, held at index k - 1.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

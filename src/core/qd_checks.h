@@ -1,6 +1,7 @@
 // Consistency assertions and parameter checks. An error value ("E 1 110": a letter, a
 // blank, a type digit, a blank, a position code) names each check; a failed assertion
 // prints both values and stops with the error value decoded into the status.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -11,12 +12,15 @@
 void tsteqi(int32_t i1, int32_t i2, std::string_view errval, std::string& errmes);
 // Asserts i1 <= i2. An errval not beginning with 'E' is warned about and counted, and the
 // status is made to begin with 'E' without comparing.
+// Returns its status in errmes.
 void tstlei(int32_t i1, int32_t i2, std::string_view errval, std::string& errmes);
 // Asserts that ch1 and ch2 are the same text (exact, the shorter padded with blanks);
 // unequal lengths give a counted warning and "W-Warning in TSTEQC".
+// Returns its status in errmes.
 void tsteqc(std::string_view ch1, std::string_view ch2, std::string_view errval,
             std::string& errmes);
 // Writes the decoded error value into errmes ("E 1 110" -> "E--TYPE: 1  POSITION: 110").
+// Returns its status in errmes.
 void dcdev(std::string_view errval, std::string& errmes);
 // Prints the capacity problem: the parameter's name, its value and the least value needed.
 void parameter_problem(int32_t testva, int32_t parval, std::string_view parnam);

@@ -3,6 +3,7 @@
 // caller owns; -1 marks an empty slot. Names are compared over their first
 // lenstringstocheck characters (shorter ones padded with blanks), optionally after
 // turning both to upper case.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

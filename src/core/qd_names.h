@@ -2,6 +2,7 @@
 // equations, complementarities, logical files): length and characters by kind.
 // An illegal name is an answer (isok false and a one-sentence reason in message), not
 // an error; message (a fixed-length field) is written only then.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

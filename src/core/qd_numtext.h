@@ -1,6 +1,7 @@
 // Number-to-text formatting for messages, headers and reports, and the placing of a text
 // in a field of fixed width. Text arguments are fixed-length fields: a std::string whose
-// size is the declared length, blank-padded. Bad arguments stop the run.
+// size is the declared length, blank-padded.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 // xorshift128+ generator seeded once at start-up from the clock and a heap address,
 // used for temporary file names; and qdsrnd, which seeds the separate generator behind
 // the model's random-number function and keeps a copy of that generator's seed.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

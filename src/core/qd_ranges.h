@@ -1,5 +1,6 @@
 // Compact printing of increasing integers: runs of consecutive numbers become ranges
 // and the items are packed into lines of limited width.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

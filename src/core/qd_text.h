@@ -2,6 +2,7 @@
 // character classes, case-blind comparison, quotes and control characters.
 // Text arguments are fixed-length fields: a routine that fills a field (std::string&)
 // keeps its length and pads with blanks. Positions count from 1. None keeps state.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -25,7 +26,9 @@ void qdctip(std::string_view chstr, bool& isint, int32_t& int_, std::string& err
 void qdctai(std::string_view chstr, bool& isint, int32_t& int_, std::string& errmes);
 void qdcti8p(std::string_view chstr, bool& isinti8, int64_t& inti8, std::string& errmes);
 void qdalldg(std::string_view thisstring, bool& arealldigits, std::string& errmes);
+// Returns its status in errmes.
 void qdchti(std::string_view char1, int32_t& int1, std::string& errmes);
+// Returns its status in errmes.
 void qdchti8(std::string_view char1, int64_t& int8, std::string& errmes);
 void qdchtr(std::string_view ch, bool& isok, float& value, std::string& errmes);
 void qdchtdbl(std::string_view ch, bool& isok, double& value, std::string& errmes);

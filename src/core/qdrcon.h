@@ -1,5 +1,6 @@
 // The run-control store: 128 one-letter settings (QDRCON) and 50 integers (QDRCNI) with
 // a getter and setter for each setting. Positions are 1-based as the store documents them.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -31,6 +32,7 @@ void qdrcon_startup_defaults(int32_t prveri);
 // Getters. A getter that meets a letter it does not expect hands out false (or 'n') and
 // either stops, or resets the letter to 'n' and stops unless errmes already begins with
 // 'E' (qdrec prints an error-return line instead of stopping).
+// Returns its status in errmes.
 void qdrec(bool& isrec, std::string& errmes);
 void qdfprt(bool& fullp, std::string& errmes);
 void qdcmdf(bool& iscmdf, std::string& errmes);

@@ -1,5 +1,6 @@
 // The stop of the set routines: the status text set to the message (70 characters) and
 // the central error stop under the routine's name, which does not come back.
+// Every routine here stops on failure.
 #pragma once
 #include <string>
 #include <string_view>

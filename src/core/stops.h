@@ -4,6 +4,7 @@
 //   stops::stop(stops::routine{"MZUTCA"}, errmes, "E - csno out of range", stops::error_class::program);
 //
 // The routine's name is a type of its own, so that it cannot change places with the text.
+// Every routine here stops on failure.
 #pragma once
 #include <string>
 #include <string_view>

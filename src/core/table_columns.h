@@ -14,6 +14,7 @@
 //    is a first allocation; no contents survive, no second attempt);
 //  - program_side: "p" or "d" (free then allocate afresh), any other word stops with
 //    "E-Unexpected ACTION".
+// Every routine here stops on failure.
 #pragma once
 #include <algorithm>
 #include <cstdint>

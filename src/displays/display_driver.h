@@ -3,6 +3,7 @@
 // The Display-file settings come from the records mzdspi and mzdspl (the page number,
 // the lines used and the corrected decimals are written back there, so that consecutive
 // displays continue on the same page); set names and element names from the model tables.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

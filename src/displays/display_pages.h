@@ -12,6 +12,7 @@
 //
 // Element names come from the set tables of the model (stelst, stadd, stel), set names
 // from stnam.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -95,9 +96,11 @@ void wrparl(int32_t luout, std::span<const std::string> parlin, int32_t stlin, i
             std::span<const std::string> pars, int32_t linlen, std::string& errmes);
 
 // Page control before one row.
+// Returns its status in errmes.
 void chknpg(page_state& p, std::string& errmes);
 
 // One answer line from the terminal or the Stored-input file; its first character.
+// Returns its status in errmes.
 void qdpaus(char& ans, std::string& errmes);
 
 // One table line: the row label and nval values of the type dtype ('r' rval, 'd' dval,

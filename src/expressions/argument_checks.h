@@ -12,6 +12,7 @@
 // A set is accepted where another is expected when both are the same set, both are
 // intertemporal sets of intertemporal elements with the same stem, or a SUBSET statement
 // declares the first in the second (chains of declarations do not count).
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -2,8 +2,9 @@
 // the compiler has in full (reading model text line by line, reporting errors in it,
 // writing its own record arrays). This program parses only the extra statements of the
 // Command file, so each reports that it should not be called here (qdncal), adds its
-// error-return line and returns with errmes "E-Routine should not be called"; none stops
-// the run. wnincp does nothing at all. wncnsi is in statements/wncnsi.h.
+// error-return line and returns with errmes "E-Routine should not be called".
+// wnincp does nothing at all. wncnsi is in statements/wncnsi.h.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -2,6 +2,7 @@
 // zero and of a nonzero number by zero, and the default values used. A formula ("fm")
 // gets the formula wording, every other kind a warning wording (not counted as a
 // warning); counts of 0 or less print nothing.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

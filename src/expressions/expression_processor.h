@@ -16,6 +16,7 @@
 // token numbered 0 or below, with the quantified indices as its arguments) and whose right
 // side is the condition: that left side is logical, so the assignment, the quantifiers and
 // the statement take the logical condition.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -50,6 +51,7 @@ void wnrwou(std::string_view op, bool useintvt, std::string& errmes);
 void wnrwoe(std::string_view topop, std::string_view tkop, const statement_source& src, int32_t stpos,
             int32_t nxtpos, int32_t& anxst, bool useintvt, std::string& errmes);
 // Function calls: the name (state 1), "(" (6), "BFARG" (7), "," or ")" (8).
+// Returns its status in errmes.
 void wnrwof(int32_t& state, std::string_view tktp, std::string_view tkop, std::string_view chr, int32_t lchar,
             bool useintvt, std::string& errmes);
 
@@ -84,6 +86,7 @@ struct processor_result {
 
 // Walks the statement and rebuilds it on VESK from veskip + 1. In search mode a failure
 // of the walk does not stop the run: errmes carries its "E-" status and the call returns.
+// Returns its status in errmes.
 void wnrwov2(const processor_request& req, processor_result& res, std::string& errmes);
 
 // The compiler's check of the statement of group igno (kind igtp(igno)): records rdst ..

@@ -1,5 +1,6 @@
 // The expression renderer: prints a statement stored as token records back as
 // model-language text, in lines of at most 75 columns whose text starts in column 6.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -5,6 +5,7 @@
 // A top never exceeds its capacity: each push site grows the group first ('d', about
 // twice the rows needed, at least the rows needed). Allocators take 'p' (first
 // allocation) or 'd' (again, keeping the rows); any other word stops.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -102,5 +103,6 @@ void wnpsop(int32_t rdunit, std::span<const std::string> rdarr, int32_t stpos, i
 // Writes one token at stpos. unit != 0: that direct-access unit. In memory by dname:
 // "MMVESK" and "MMOESK" write onto VESK or OESK, growing it first (dim follows the
 // capacity); "MMREC" into array, which must have room; any other name is the compiler's.
+// Returns its status in errmes.
 void wnttk(int32_t unit, int32_t& dim, std::string_view dname, std::span<std::string> array, int32_t stpos,
            std::string_view tktp, int32_t tkint, std::string_view tkchar, int32_t& nrec, std::string& errmes);

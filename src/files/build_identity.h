@@ -1,4 +1,5 @@
 // Build and release identity: the family release text and the build's tool-chain code.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

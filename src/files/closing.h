@@ -1,5 +1,6 @@
 // Closing and rewinding. Closing never gives the unit back to the unit table: the caller
 // does that with the action "end" afterwards.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>

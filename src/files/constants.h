@@ -1,4 +1,5 @@
 // Implementation constants asked by key: integers (qdbnf1) and texts (qdbnfc).
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -21,4 +22,5 @@ void qdbnfc(std::string_view key, std::string& chst, int32_t& length, std::strin
 void qdhmem(std::string_view text, float& rmbyte, std::string& errmes);
 // The search of qdhmem with the trial given: the largest count of values for which
 // `fits` held, or -1 after an inconsistent search (errmes set). For tests and qdhmem.
+// Returns its status in errmes.
 int64_t qdhmem_search(const std::function<bool(int64_t values)>& fits, std::string& errmes);

@@ -1,5 +1,6 @@
 // Prompted opening (a file name asked for at the terminal or taken from the Stored-input
 // file) and opening of direct-access files of fixed-length records.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -36,5 +37,6 @@ void opdpfn(int32_t unit, std::string_view fname, std::string_view status, std::
 // Opens for direct access: an old file read only; a new file replacing an existing one
 // (deleted with a note). Registered for the error stop (kept) when open; on failure the
 // I/O status is printed and nothing stays connected. No retries.
+// Stops on failure.
 void opdir(int32_t unit, std::string_view fname, std::string_view status, std::string_view form, int32_t numc,
            int32_t numi, int32_t numr, bool& result, std::string& errmes);

@@ -4,6 +4,7 @@
 // is measured on that clock and is not disturbed by changes of the local clock (daylight
 // saving) or by the end of a leap year. A stamp not taken in this run is compared by its
 // values, each year of difference counting 365 days.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,4 +1,5 @@
 // File names: joining a folder and a relative name into a full name.
+// Every routine here stops on failure.
 #pragma once
 #include <string>
 #include <string_view>

@@ -4,6 +4,7 @@
 // file), "wro" (existing file, read and write), "nwk" (as "new", never echoed); matched
 // without regard to case, exactly three characters. A failed open leaves the I/O
 // layer's message in qdbas1_variables.iomsgstring and the reason in `oseq`.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <set>
@@ -53,11 +54,13 @@ extern void (*qdlahtbf)(std::string_view filnam, int32_t& omess, std::string& er
 // isconv tells whether it did, convnm receives the name to open.
 extern void (*qdcvbf)(std::string_view filnam, bool& isconv, std::string& convnm, std::string& errmes);
 // Sets the unit's header-array flag when the file just opened is a header-array file.
+// Returns its status in errmes.
 extern void (*setishaifmaybe)(int32_t thisunit, std::string_view thisfilename, std::string& errmes);
 // Reads every header of the header-array file on the unit into its index.
 extern void (*create_har_file_index)(int32_t unitnr);
 // Reads (and with `write` prints) the creation information of a file just opened; an
 // E- status when it cannot be read.
+// Returns its status in errmes.
 extern void (*rcrepw)(int32_t inun, std::string_view ftype, bool write, int32_t outun, std::string& errmes);
 }  // namespace file_open_hooks
 
@@ -77,8 +80,10 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
 void opnofh(std::string_view fname, int32_t flen, int32_t iostat, std::string& errmes);
 // Opens a file by its full name, status word and kind word ("header", "formatted",
 // "unformatted", "print"); reports a failure on the terminal and returns openok false.
+// Returns its status in errmes.
 void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::string_view ftype,
             int32_t dsrecl, int32_t& acrecl, bool& openok, std::string& errmes);
 // opsfpn without a desired record length.
+// Returns its status in errmes.
 void opflpn(int32_t unit, std::string_view fname, std::string_view status, std::string_view ftype,
             bool& openok, std::string& errmes);

@@ -2,6 +2,7 @@
 // robustly, deleting the files of a folder, appending a text file to an open unit,
 // copying a file and making a folder. They work through the file system directly; no
 // command interpreter is involved. Names may be given between double quotes.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -7,6 +7,7 @@
 //
 // Target slices: position k (k = 0, 1, ...) of the list goes to element st + k*jump of
 // the array (elements numbered from 1).
+// Every routine here stops on failure.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +19,13 @@
 // Style "qd" (the program's own format) or "ft" (one unformatted record of a file).
 // Exactly one of the three targets is used; the others may be empty. doneok is false
 // when the list failed and control returns to the caller.
+// Returns its status in errmes.
 void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64_t dimsinglearray,
               std::span<float> singlearray, bool usedoublearray, int64_t dimdoublearray,
               std::span<double> doublearray, bool useintarray, int64_t dimintarray, std::span<int32_t> intarray,
               int64_t st, int64_t number, int64_t jump, bool& doneok, std::string& errmes);
 // Integers.
+// Returns its status in errmes.
 void qdini3(int32_t readun, std::string_view style, int64_t dim, std::span<int32_t> arr, int64_t st, int64_t number,
             int64_t jump, bool& doneok, std::string& errmes);
 // Integers; stops (class 15500) when the status comes back with an error.
@@ -40,6 +43,7 @@ void qdinra(int32_t readun, std::string_view style, int32_t dim, std::span<float
             int32_t jump, bool& doneok, std::string& errmes);
 // Strings, one whole line (after comment removal) each, cut to lenstringstoread and put
 // in characters charstpos .. charstpos+lenstringstoread-1 of the elements.
+// Returns its status in errmes.
 void qdinca(int32_t readun, std::string_view style, int32_t maxnumstrings, int32_t st, int32_t number, int32_t jump,
             int32_t lenstringsinmemory, int32_t charstpos, int32_t lenstringstoread, bool& doneok,
             std::string& errmes, std::span<std::string> stringarray);

@@ -2,6 +2,7 @@
 // one character out of a list, read from the terminal or Stored-input file after the
 // caller has printed its prompt. A refused answer is explained; in recovery mode it is
 // asked again, in batch the run stops.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,4 +16,5 @@ void qdbet(int32_t low, int32_t high, int32_t& value, std::string& errmes);
 void qdinim(int32_t& int_, int32_t minval, std::string& errmes);
 // One character of chlist; an answer in the other letter case is accepted and handed
 // back in the case of the list. `choice` must be one character long.
+// Returns its status in errmes.
 void ansck(std::string& choice, std::string_view chlist, std::string& errmes);

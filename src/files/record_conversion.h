@@ -13,6 +13,7 @@
 // opened instead. Every length is checked against the file's size before it is used, so a
 // damaged file or a file that merely looks like the other format is never trusted: it is
 // reported as not in that format, and the caller opens it as it is.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 // The file-type suffix table: the suffix of each file kind the system names itself,
 // looked up by the kind's codeword.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

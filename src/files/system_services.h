@@ -4,6 +4,7 @@
 //
 // Text results follow the file layer's rule: a non-empty result string is a fixed field
 // (blank-padded or cut to its length); an empty one receives the text at its own length.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 // empty file with exclusive creation (an existing file is never taken over or destroyed,
 // and no other process can be given the same name). The caller then opens it as a new
 // file, which replaces the empty reservation.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -13,6 +13,7 @@
 // A line is never cut silently: the whole line is judged (a terminal or STI answer that
 // is too long stops the run; a text-unit line is handed over whole when the caller's
 // field is empty).
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -26,8 +27,10 @@
 // 'file "<name>", line <n>' for messages about the text file open on unit: n is the
 // number of the line last read plus `ahead`.
 std::string where_in_file(int32_t unit, int64_t ahead = 0);
+// Returns its status in errmes.
 void qdinc2(int32_t readun, std::string& chstr, bool& doneok, std::string& errmes);
 // One answer from the terminal or STI file; stops ("E-DONEOK problem") when none came.
+// Returns its status in errmes.
 void qdincs(std::string& chstr, std::string& errmes);
 // Removes comments from `line` in place; `newlen` is the length of the part to keep
 // (0 for a line whose first character begins a comment).

@@ -1,5 +1,6 @@
 // Units in messages and reports: the full name of the file on a unit, as the record I/O
 // layer holds it open, in echo lines, run-report lines and unit descriptions.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,5 +16,6 @@ void qdtun(int32_t lunit);
 // Whether a file is connected to the unit; with `erroriffail` a unit without a file
 // stops the run (class 15500 for "fatal", 15300 otherwise) unless an error is pending or
 // a stop is in progress.
+// Stops on failure.
 void qdflatun(int32_t thisunit, bool erroriffail, std::string_view typeerroriffail, bool& isfileattached,
               std::string& errmes);

@@ -2,6 +2,7 @@
 // six-character description, a record width, the temporary-copy mark and the
 // header-array flag. Unit numbers and marks live in qdbas1_variables; the other
 // columns of the table live in qdbas1_units below.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -54,6 +55,7 @@ int slot_of(int32_t unit);
 // a free slot or a number outside the table, errmes is set to an E- text and '?' or ' '
 // is returned. The closing and reporting routines use it so that they never start a
 // second stop while settling files.
+// Returns its status in errmes.
 char tempcopy_mark(int32_t unit, std::string& errmes);
 // The description of a table unit (six characters), or blanks for another number.
 std::string description(int32_t unit);

@@ -1,6 +1,7 @@
 // The classic read interface of header-array files: one header into a caller's array of
 // character strings, an integer or real matrix or an integer vector; "how much data" a
 // header holds; the list of a file's headers.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -53,5 +54,6 @@ void hahmd1(int32_t unit, std::string_view header, int32_t& ndata, std::string& 
 void hahmd0(int32_t thisunit, std::string_view thisheader, int32_t& ndata, std::string& errmes);
 
 // The number of headers of the unit and, unless counto, their names in head[0..].
+// Returns its status in errmes.
 void lsthd2(int32_t unit, bool counto, bool ishafile, int32_t mmhead, std::string_view dname,
             std::span<std::string> head, int32_t& nhead, std::string& errmes);

@@ -3,6 +3,7 @@
 // taken whole or as a block, integer or real matrices held in a vector), and the copy
 // of one header from one file to another. The header's form (old format or version 3)
 // is chosen by its description and the writer, never by the caller.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -1,6 +1,7 @@
 // Two-character header type codes: predicates, their words, and the test of an expected
 // element type against the one found on a file. Codes compare as texts with trailing
 // blanks ignored and letter case significant.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

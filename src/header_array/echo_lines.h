@@ -1,5 +1,6 @@
 // The one-line echo of an array read from or written to a header (or written as text),
 // printed on the terminal and LOG while the header-array echo setting is not "off".
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

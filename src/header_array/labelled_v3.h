@@ -2,6 +2,7 @@
 // (or a block of it, through subset maps) into or from one caller array, together with
 // the header's basic description and its set and element labelling; and the conversion
 // of the labelling into the older fixed arrays.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Closing a new header-array (or 4b) file after its headers are checked for names that
 // differ only in letter case; the run's duplicate-header policy decides what follows.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <span>

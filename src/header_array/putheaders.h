@@ -2,6 +2,7 @@
 // file as one header with its long name and, on request, its coefficient name and set and
 // element labelling (module putheaders); or, in copy mode, copying the block into one of
 // the caller's arrays without touching any file.
+// Every routine here stops on failure.
 #pragma once
 #include <algorithm>
 #include <array>

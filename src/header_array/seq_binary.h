@@ -8,6 +8,7 @@
 // xmrcbd and rhmd1v2 also serve units open for stream access, where the length words are
 // read as data. String arrays hold strings of one length (that of arr[0]); arrays are
 // numbered from 1 as in dimarr and arrst.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -45,8 +46,10 @@ void skarb(int32_t unit, int32_t nskip, std::string_view filpb, std::string& tfi
 
 // Finds the next record whose first characters are `name` (exact), going round the file
 // once; succes false leaves the unit rewound. tempch is a scratch text of name's length.
+// Returns its status in errmes.
 void psfils(int32_t unit, std::string_view name, std::string& tempch, bool& succes, std::string& errmes);
 // As psfils; an absent name stops the run.
+// Returns its status in errmes.
 void posfil(int32_t unit, std::string_view name, std::string& tempch, std::string& errmes);
 
 // "How much data": the total of the array at the unit's position. isblnk: its records
@@ -55,9 +58,11 @@ void rhmd1v2(int32_t unit, bool isblnk, bool noskip, int32_t& ndata, std::string
 void rhmd1(int32_t unit, bool isblnk, int32_t& ndata, std::string& errmes);
 // The same by header name on a file of form readstyle ("ha" or "4b"); ndata is -1 for
 // an absent header, which stops the run when headermustexist.
+// Returns its status in errmes.
 void rhmdv2(int32_t thisunit, std::string_view readstyle, std::string_view header, bool headermustexist,
             bool& found, int32_t& ndata, std::string& errmes);
 // rhmdv2 with the form read from the file and the header required.
+// Returns its status in errmes.
 void rhmd1h(int32_t unit, std::string_view header, int32_t& ndata, std::string& errmes);
 
 // Work-file sequences (no fill text, capacity mrecl-3).

@@ -1,6 +1,7 @@
 // The labelling of a header in memory (module qdbas1_procedures): the set and element
 // information record of a coefficient, its companion record describing a header's data,
 // and the operations on the labelling record.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -2,6 +2,7 @@
 // file) between a line-oriented file (a text file, or a direct-access file of
 // fixed-length line records) and a binary data file: a character header on a
 // header-array file or a block of records on a 4b file.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>

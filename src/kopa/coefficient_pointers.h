@@ -1,5 +1,6 @@
 // Generated routines of the model that the runtime reaches a coefficient through by its
 // number: allocation and release, the views of its storage, and the copy of its values.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

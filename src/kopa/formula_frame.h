@@ -3,6 +3,7 @@
 // when the statement's DOIG flag is 'n', the division-by-zero summary, the arithmetic
 // error report and the assertion protocol; and the access of the routines to set sizes,
 // subset maps and the coefficient arrays of the model's store.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -3,6 +3,7 @@
 // pass's values from the run records (echo, the zero-division values kvinc1 zdzval and
 // ndzval, its statement's DOIG flag) and its coefficients from the model's coefficient
 // store; a formula writes the coefficient it computes, an assertion checks and reports.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -5,6 +5,7 @@
 // fastest). Sets 10 (SRC) and 12 (FAC) have fixed elements: their extents are 2 and 4
 // whatever the set sizes say. The store serves only single-precision real coefficients
 // (the table file's coefficient precision not 8); it has no double-precision twins.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

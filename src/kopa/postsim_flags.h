@@ -1,5 +1,6 @@
 // Generated routines of the model: the postsim flag of a set, a subset or a coefficient
 // by number, as the model-language parser reads them.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

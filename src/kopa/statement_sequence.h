@@ -9,6 +9,7 @@
 // doig flag is 'n', echoing itself when the pass echoes and the flag is 'y'; a
 // ZERODIVIDE statement sets zdzval in place. m00004 ends with the range check of the
 // first pass after the preliminary pass (or of post-simulation pass 3).
+// Every routine here returns its status in errmes.
 #pragma once
 #include <array>
 #include <cstdint>

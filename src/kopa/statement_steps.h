@@ -1,5 +1,6 @@
 // One step of a generated statement-sequence routine, as a row of its table, and the
 // loop that carries the rows out in order.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <span>

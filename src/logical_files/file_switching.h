@@ -3,6 +3,7 @@
 // file is open on each (mzrun1 lfnord for the read unit, 0 none). Each logical file has
 // up to nine versions, each with its own actual name (wnmzcom1 afn) and state letter
 // (afs: 'r' open for reading, 'w' open for writing, 'k' closed and kept).
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,6 +25,7 @@ void mzcfn(int32_t mmnfl, const model_tables::column2<std::string>& afn, int32_t
 // A failed open stops the run ("E-New file not opened", class user) with the unit free
 // and newfno not recorded as open; so does a failed move to the end of a file opened for
 // writing ("E-Could not go to end of file"), after closing it untouched.
+// Returns its status in errmes.
 void mzcofl(std::string_view newfil, int32_t unit, int32_t& lfnop, char lffop, char type, char newfm,
             int32_t newfno, int32_t fsno, int32_t mmnfl, model_tables::column2<std::string>& afs, int32_t recl,
             std::string& errmes);

@@ -2,6 +2,7 @@
 // pass, closing them after each pass and settling them at the end of the run. The file
 // columns come from the model tables (wnmzcom1), the units and open-file numbers from the
 // run record mzrun1, the run's flags from their records.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>

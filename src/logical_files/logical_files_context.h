@@ -2,6 +2,7 @@
 // for once, the names the Command file gave to the original files, and every file name
 // the run will read or create, so that two roles never share one file. Used only by the
 // opener's own files (logical_files.cpp, logical_file_versions.cpp).
+// Every routine here returns its status in errmes.
 #pragma once
 #include <array>
 #include <cstdint>

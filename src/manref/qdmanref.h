@@ -2,6 +2,7 @@
 // sections, the local table read from the user's copy of the manual (qdmanual.htm in
 // the installation folder), and the routines that turn a topic identifier into the
 // reference lines that messages print. None of them pushes a call-trace name.
+// Every routine here stops on failure.
 #pragma once
 #include <cstddef>
 #include <cstdint>

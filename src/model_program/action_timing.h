@@ -5,6 +5,7 @@
 // lists the longest ten of a kind. Kinds: "fm" formula, "sm" submatrix, "bs" backsolve,
 // "ud" update of a coefficient. A kind whose thread count (mzrun1) is above 1 is timed by
 // wall-clock time and its lines say "Elapsed" instead of "CPU".
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 // The main program of kopa and the routines of its start-up, its command-line words, its
 // option phase and its reports.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@ void kopa_fresh_run();
 // Start-up: run-control defaults, date and start stamp, temporary log, command-line keys,
 // basic options (always when alwaysbasic, else only for "-sti", "-log" or "-lon") and
 // the banner.
+// Returns its status in errmes.
 void qdstrt(std::string_view prognv, std::string_view years, bool showyears, bool alwaysbasic,
             std::string_view progkind, int32_t prveri, std::string& errmes);
 // The program name: the first 8 characters of prname, upper case, in the run-control
@@ -34,6 +36,7 @@ void mz_program_start(std::string& errmes);
 // The main program's own command-line words (the other words that start-up kept).
 void mz_command_line_words(std::string& errmes);
 // The option and Command-file phase, up to the opening of the auxiliary files.
+// Returns its status in errmes.
 void mz_option_phase(std::string& errmes);
 
 // Identity report: the MXI and STI files MERIX used, and the informative identity text.

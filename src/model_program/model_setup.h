@@ -2,6 +2,7 @@
 // the sizing of every model table from them and from the Command file's extra
 // statements, the allocation of the tables in their fixed order, the date, release and
 // flag checks, and the filling of the tables from the auxiliary table file.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -34,6 +35,7 @@ void mz_model_tables_phase(std::string& errmes);
 // table allocated in its order, the date, release and flag checks, the update table,
 // mzrxt1, the mapping table, the program's own settings, mzrxt2 when the model has
 // equations, and the last checks. Leaves the header-array echo off.
+// Stops on failure.
 void mz_size_and_fill_tables(std::string& errmes);
 
 // The set-up after the model tables: the set-element work file written, with a Command
@@ -46,5 +48,6 @@ void mz_setup_phase(std::string& errmes);
 // The first step whose part this program lacks (a simulation's, a servant's): prints
 // where the run stops and what is missing, and stops as an internal error, so that the
 // run never goes on as if the step had been done.
+// Stops on failure.
 [[noreturn]] void mz_not_built(std::string_view step, std::string_view missing, std::string& errmes,
                                std::string_view text = "E-Simulation set-up not available in this program");

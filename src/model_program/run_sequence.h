@@ -5,6 +5,7 @@
 // exactly two passes: the preliminary pass (pass 0, sets and subsets) and pass 1 (reads,
 // formulas, writes, displays and transfers); the branches of simulations, servants and
 // masters stop as internal errors naming what this program lacks.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -20,7 +21,9 @@
 struct run_services_t {
   void (*mzoadf)(std::string_view prognv, std::string& errmes);
   void (*mzbpre)(std::string& errmes);
+  // Stops on failure.
   void (*mzalanpc)(std::string& errmes);
+  // Stops on failure.
   void (*mzutcall)(std::string& errmes);
   void (*mzcdf)(char phase, bool accok, int32_t ksint, std::string& errmes);
   void (*mzcdfe)(bool isextp, std::string& errmes);
@@ -56,6 +59,7 @@ void mz_setup_before_loops(std::string& errmes);
 void mz_calculation_loops(std::string& errmes);
 // The end of the run: the CPU total, the logical data files closed, the warning summaries,
 // the run files settled and the normal stop (never returns).
+// Stops on failure.
 [[noreturn]] void mz_end_of_run(std::string& errmes);
 
 // Settles every run file still open at the normal end (keep or delete by kind and keep

@@ -8,6 +8,7 @@
 // (0 false) and fixed-width texts. A record of exactly 11 bytes is a statement record:
 // four blanks, the 2-character kind, the statement-group number, a 1-character qualifier
 // ('b' or 'e' for a loop statement of kind "lp").
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -57,6 +58,7 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
 
 // Reads the header records of the statement file on axsun from its current position;
 // the version must be rqvno. pgdocp becomes false when the model has no complementarities.
+// Returns its status in errmes.
 void mzraxs(int32_t axsun, int32_t rqvno, axs_header_t& h, bool& pgdocp, std::string& errmes);
 
 namespace axs_splitting {

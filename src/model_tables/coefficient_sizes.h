@@ -4,6 +4,7 @@
 // A coefficient or variable is named by a kind word, "cs" or "vc", and its number.
 // Counts, byte sizes and positions are 64-bit; mzcvsiz is the 32-bit count with its
 // limit test.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -3,6 +3,7 @@
 // Parser-side columns are shared with the model compiler and grown by wnmzalcs (and, for
 // a parser that adds coefficients, wnalcs); program-side columns describe a coefficient's
 // storage at run time and are allocated once by allcs.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

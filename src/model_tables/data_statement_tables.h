@@ -4,6 +4,7 @@
 // slots per row, addressed (slot, row): a positive entry is the set the argument ranges
 // over, -e fixes it at element e of the set in the element-set column's slot. File
 // numbers are rows of the logical-file table, -1 the terminal.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Model-table columns of formulas and assertions: one row per FORMULA statement, in the
 // order of the model source, count numfm and capacity mmnfm.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 // Module kvcomp, model-table part: the complementarity tables that the table file fills
 // (one column of d1cpin integers and one 63-character text per complementarity), with
 // their count and capacity.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

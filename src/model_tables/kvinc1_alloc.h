@@ -4,6 +4,7 @@
 // occurrence lists, the condensed and backsolved variables with their argument sets, and
 // the range restrictions of the coefficients. Each allocates once, max(1, n) entries;
 // a table already allocated, or memory running out, stops with class 24200, status 5014.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

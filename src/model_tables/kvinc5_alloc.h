@@ -1,5 +1,6 @@
 // Allocator of module kvinc5's index-name table (the module's data is the record kvinc5,
 // command_file/sim_settings.h).
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

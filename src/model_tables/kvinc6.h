@@ -1,5 +1,6 @@
 // Module kvinc6: the subset-map store. The map of subset k occupies
 // ssmp(ssmpst(k) .. ssmpst(k + 1) - 1).
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 // Starting capacities of the LU work arrays chosen in the Command file ("start with MMNZ
 // = ..." and its MMNZ1 and MMNZ2 forms).
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

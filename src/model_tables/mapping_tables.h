@@ -1,4 +1,5 @@
 // Model-table columns of mappings (count nummf, capacity mmnmf) and the store of their values.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

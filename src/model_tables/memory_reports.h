@@ -2,6 +2,7 @@
 // (mzmem1), the model-table part (mzmem2), and the total with the sparse LU work arrays
 // and what memory sharing through work files saves (mztmem). Also the shared records
 // these estimates read and write, and the short size text qdrpsize.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -63,6 +64,7 @@ void mzmem1(std::string_view caller, const mzmem1_counts& c, std::string& errmes
 void mzmem2(std::string_view caller, const mzmem2_counts& c, std::string& errmes);
 // May run while the caller reports a failure: an errmes beginning 'E' on entry is handed
 // back unchanged, and the detail lines are printed.
+// Returns its status in errmes.
 void mztmem(const mztmem_counts& c, std::string& errmes);
 
 // A non-negative count as short text: "9999", "12 thousand", "25 million", left-aligned

@@ -1,6 +1,7 @@
 // The MODEL REPORT after the preliminary pass: the rows and columns of the condensed
 // system with their limit tests (mzapr2), and the limit reports it shares with the
 // totals of the preliminary pass.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

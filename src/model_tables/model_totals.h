@@ -2,6 +2,7 @@
 // the string-pool starts, the subset-map end, the mapping-value store (mzapr1); and, for
 // a model with equations, the memory of coefficients, updated coefficients and
 // simulation variables with the results-vector and work-file layouts (mzapr3).
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

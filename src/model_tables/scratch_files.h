@@ -1,5 +1,6 @@
 // Coefficient scratch files of low-memory data jobs: one header-array file per
 // coefficient, in a folder of its own for the run, removed when the run ends.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -26,6 +27,7 @@ extern void (*mzrdpcu)(int32_t unit, std::string_view header, int32_t csno, cons
 }  // namespace scratch_files_hooks
 
 // Writes ("w") or reads back ("r") the current values of coefficient thiscsno.
+// Returns its status in errmes.
 void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes);
 
 namespace coefficient_scratch {

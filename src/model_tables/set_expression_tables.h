@@ -12,6 +12,7 @@
 // singleton element (the k-th written as -(20 + k)). The expression of set S occupies
 // setexparray(P+1 .. P+ntermssetexp(S)), P the terms of sets 1 .. S-1; its singletons
 // follow the singletons of sets 1 .. S-1 in setsingletonarray.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 // Model-table columns of sets and subsets: the set table (count numst, capacity mmnst),
 // the subset table (numss, mmnss), and the 64-bit copy of the element addresses.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,4 +1,5 @@
 // Model-table columns of variables, equations, updates and submatrices.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

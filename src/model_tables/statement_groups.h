@@ -6,6 +6,7 @@
 // uses (the model program neither fills nor reads the nine columns only it has).
 // CSRIG joins, statement after statement, the numbers of the coefficients each
 // statement uses (NCSRIG entries per statement).
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -10,6 +10,7 @@
 // lost. After 'd' and an allocating '?' every string-valued coefficient of the pool is
 // marked allocated. Element positions are checked against their set sizes and all
 // offsets are 64-bit.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

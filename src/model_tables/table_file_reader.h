@@ -4,6 +4,7 @@
 // Both find headers by name, switch the header-array echo off while they read and
 // restore it after, and refuse a file whose counts do not fit the tables allocated from
 // the statement file's counts before anything beyond them is written.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -4,6 +4,7 @@
 // Every count that decides how many entries are written is checked against the capacity
 // of the receiving column before anything is read; a header that holds more entries than
 // the column has rows is refused by the header-array reader itself.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -3,6 +3,7 @@
 // and reals (qdcwk, qdiwk, qdrwk) and the interpreter-style evaluation stacks (kvinc1b).
 // They are held here, with the model tables, so that one reset renews them; the routines
 // keep their modules as namespaces.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

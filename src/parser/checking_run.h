@@ -13,6 +13,7 @@
 // checking run). Both are created new, never over an existing file: the Command file's
 // name with ".exs" / ".inx" in place of ".cmf" when no such file exists, else a fresh
 // temporary name.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,6 +24,7 @@
 // extra statement a stop. el2un is the element work file's unit.
 void mzpeac(int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, bool extras, int32_t el2un, std::string& errmes);
 // Opens the EXS and INF work files on new units.
+// Stops on failure.
 void mzpebg(int32_t& exsun, bool& exsop, int32_t& infun, bool& infop, std::string& errmes);
 // Closes and deletes the INF file; stops when errors were found; otherwise ends the
 // actions with "dn" and rewinds the EXS file when any action was written.

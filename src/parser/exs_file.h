@@ -12,6 +12,7 @@
 // "dn" follows the last one and is written only when at least one action was written and
 // the extra statements are free of errors. The file is a work file of the run: created new
 // by the checking run and deleted when the run closes it.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,7 @@ constexpr int32_t payload_bytes = 10;
 
 // Writes one action record; a failed write stops the run (class write, with the I/O
 // status and the unit).
+// Stops on failure.
 void write_action(int32_t exsun, std::string_view actp, int32_t igno, std::string& errmes);
 
 // Reads the actions from the start of the file and hands each but the end record to

@@ -7,6 +7,7 @@
 // between double quotes, 'i' text between "#", '$' the special name "$POS", 'f' end of
 // statement, 'e' lexical error (already reported). Lexical errors are reported against
 // the Command-file statement and never stop the run.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 // The set and coefficient name checks of the statement parsers (wnsmst, wnsmcv), the
 // POSTSIM statement (wnsps), and the generated routines through which the parser reads
 // the postsim flag of a set or a coefficient.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -22,6 +23,7 @@ extern void (*wnscsp)(int32_t n, char& psimch, std::string& errmes);
 // when currentpostsim is 'n' a postsim set is a semantic error (setno kept). Not found: a
 // semantic error " Unknown set." and setno 0. With adinsk the result (-1 when not found)
 // goes into stnisk(tpinsk) (1-based). currentpostsim other than 'y'/'n' stops.
+// Returns its status in errmes.
 void wnsmst(std::string_view token, int32_t sttok, int32_t mmnst, int32_t numst, const model_tables::text_column& stnam,
             bool adinsk, int32_t mminsk, int32_t tpinsk, std::span<int32_t> stnisk, int32_t rdlno, int32_t infun,
             char currentpostsim, int32_t& setno, const wnsdec::cmf_args& cm, std::string& errmes);
@@ -34,4 +36,5 @@ void wnsmcv(std::string_view name, bool& found, char& which, int32_t& pos, int32
 
 // The POSTSIM statement "( BEGIN|END ) ;" after the keyword: BEGIN switches the default
 // postsim flag to 'y', END to 'n', as soon as the word is read. eof: the text ended first.
+// Returns its status in errmes.
 void wnsps(bool& eof, const wnsdec::cmf_args& cm, std::string& errmes);

@@ -6,6 +6,7 @@
 // In extra-statement mode the text read is statement cmdnum of the stored Command file
 // (qdcm::state): positions |cmst(cmdnum)| .. cmchen of cmch. The INF work file's unit is
 // wnunits::infun (statements/wncnsi.h).
+// Every routine here returns its status in errmes.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -70,4 +71,5 @@ void wnsxw(std::string_view token, char tktp, int32_t rdlno, int32_t sttok, std:
            bool& syer, const wnsdec::cmf_args& cm, std::string& errmes);
 // Saves the read position (one place only) and restores it once.
 void wnssrp(std::string& errmes);
+// Stops on failure.
 void wnsrrp(std::string& errmes);

@@ -8,6 +8,7 @@
 // nssmap(j) 0 no link, +1 a subset placed through its map, -1 an intertemporal subset
 // placed by its offset; ssdecn the SUBSET statements of the links in argument order;
 // ssmpsk per link ssmpst - 1 (map kind) or the statement number (offset kind).
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -9,6 +9,7 @@
 // other letter compares only the arguments that range over sets of more than one element.
 // The first fatal discrepancy is reported in detail and stops the run; otherwise the first
 // discrepancy to be warned about gives one warning. Names are compared ignoring case.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Reading coefficient values from a header-array file, a text data file or the terminal
 // into a coefficient's current (or updated) storage, with the check-on-read of set and
 // element labels.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

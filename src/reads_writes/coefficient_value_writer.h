@@ -5,7 +5,8 @@
 // a text array on the text file on wrun, "ter" on the terminal, "dsp" on the Display
 // file on wrun; writetextarrayheading: the comment lines ahead of a text array;
 // writereal: an integer coefficient may go where reals are expected. Text arrays are
-// written in row order with "," as separator. Every failure stops.
+// written in row order with "," as separator.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -13,6 +13,7 @@
 // (1PG20.11E2 in double precision), integers left-aligned in 10 characters, strings
 // between double quotes; the "!" comment labels the element by its names in the
 // coefficient's own argument sets. The first argument varies fastest.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

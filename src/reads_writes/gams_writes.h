@@ -14,6 +14,7 @@
 // zero values are left out, except that the last element is written when no other line
 // was, so that the statement always holds one line. Set names, sizes, element statuses
 // and element names come from the model tables.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -4,6 +4,7 @@
 // undetermined ('u'), and the element names that label the written block, packed as
 // strings of the longest name's length (one per fixed element, the whole set per ranging
 // argument, nothing for 'u').
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

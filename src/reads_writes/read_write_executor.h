@@ -1,5 +1,6 @@
 // READ, WRITE and DISPLAY statements: one statement group at a time, as the statement
 // sequence of the model (and the extra actions) hand them over.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -22,6 +23,7 @@
 // values of the coefficient of WRITE statement group k. A negative number of a write of
 // sets or of a mapping returns at once with "E-Should just write coeff if
 // WriteUpdatedValues is true" in errmes, which the caller must test.
+// Returns its status in errmes.
 void mzdorwd(int32_t ignopassedin, std::string& errmes);
 
 // Copies every value of coefficient ("cs") or variable ("vc") csvcno, its updated values

@@ -1,6 +1,7 @@
 // Writes of set elements, set mappings, tables and the comment lines ahead of text arrays,
 // as the READ/WRITE executor and the value mover ask for them. Set names, element
 // statuses, addresses and names come from the model tables.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

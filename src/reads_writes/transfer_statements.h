@@ -1,5 +1,6 @@
 // TRANSFER statements: headers copied from the input version of a header-array data file
 // to its updated or new version.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 // Updated values made current: the values an UPDATE statement computed copied over the
 // coefficient's current values, for one coefficient or, at the start of a pass, for every
-// updated coefficient. Every failure stops.
+// updated coefficient.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

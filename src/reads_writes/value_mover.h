@@ -2,6 +2,7 @@
 // or restricted to subsets and elements of its arguments, to a header-array file ("har",
 // "han"), a text file ("txt"), the terminal ("ter"), the Display file ("dsp") or the
 // caller's arrays ("arr-gaps", "arr-nogaps").
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>

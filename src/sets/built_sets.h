@@ -4,6 +4,7 @@
 // set's size ssz at the statement's size stage; each `_names` routine fills the set's
 // block of stel / longstel (placed at stadd by mzst) at its element stage, growing the
 // element tables as needed. A set without a block (stadd 0) gets no names.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -2,6 +2,7 @@
 // not handle: an intertemporal small set (its relation to the big set is an offset,
 // ssios, not a map) and a small set that is its big set without the elements of a third
 // set. Each runs at most once per run (the "Map Checks" of the SUBSET statements).
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -5,6 +5,7 @@
 // element i of a set named S... becomes "S<i>" followed by its name (or by the rest of
 // it when the name already begins so), and each part then takes its share of the 11
 // characters beside the underscore.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

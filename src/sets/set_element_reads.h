@@ -5,6 +5,7 @@
 // none equal to another ignoring case, and in the strict style (unless the Command file
 // asks for "set elements read style = flexible ;") a letter first, then only letters,
 // digits, "_" and "@".
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -10,6 +10,7 @@
 // and blank-padded. It is made under a unique reserved name in the TEMP folder and
 // registered for deletion, so that a stop between mzrfe and mztem removes it and a file
 // left by another run is never in the way; mztem deletes it.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,6 +26,7 @@ void mzrfe(int32_t axtun, int32_t& el2un, std::string& errmes);
 
 // Allocates stel / longstel at kvinc1.tpstel positions (at least 1), fills them from the
 // EL2 file on `el2un`, then closes and deletes the file and gives the unit back.
+// Returns its status in errmes.
 void mztem(int32_t el2un, std::string& errmes);
 
 // stelstorig := stelst for sets 1 .. numst: the compiler's element codes, kept for the run.

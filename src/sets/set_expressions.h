@@ -12,6 +12,7 @@
 //   A \ B   A's elements not in B, in A's order.
 // The evaluator works in the stacks of the mzbas1 record: the operand stack, the operator
 // stack and the element stack, which keep their grown capacities for the run.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -4,6 +4,7 @@
 // without one, in the first pass), a post-simulation one in post-simulation pass 2; it
 // prints "Set '<name>'" and "  [Set has size <n>.]". Afterwards ssz >= 0, stszub = ssz
 // and, for a set whose elements are known, its names lie at stadd.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

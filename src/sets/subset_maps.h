@@ -3,6 +3,7 @@
 // ssz(small) - 1), gives for each element of the small set its 1-based position in the
 // big set. An intertemporal small set (sttp 'i') may have no map: its offset ssios(k)
 // carries a position into the big set.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -4,6 +4,7 @@
 // numbers read from a header ('n') or, for an implied subset ('s'), by composing the maps
 // of a chain of earlier statements; 'f' builds no map. Entry i of the map is the position
 // in the big set of element i of the small set.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

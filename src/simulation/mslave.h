@@ -1,5 +1,6 @@
 // Servant runs (module mslave): what the stops need of a servant run. A servant tells
 // its master why it stops (master-stop file) and that it has finished (Finished file).
+// Every routine here returns its status in errmes.
 #pragma once
 #include <string>
 #include <string_view>

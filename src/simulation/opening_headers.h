@@ -1,6 +1,7 @@
 // The block of headers that opens every new Solution, Equations and coefficient-value
 // file: what the file is, which program wrote it, when, from which model compilation and
 // which Command file. This program writes it on the CVL file of a data job.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -26,6 +27,7 @@ void mzwhs(int32_t lunit, std::string_view ftype, std::string_view prognv, std::
 // the Auxiliary Table file on axtun has it, XXTT from its DTXT, TSFN when it has it), then
 // with a Command file its text (CMDF) and name (CMFN). The header-array echo is off while
 // they are written.
+// Returns its status in errmes.
 void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::string& errmes);
 
 }  // namespace opening_headers

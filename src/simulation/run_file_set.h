@@ -3,6 +3,7 @@
 // run's own files and writes the opening headers of the new coefficient-value file. A data
 // job (no equations, no simulation) opens the CVL file when the Command file asks for one,
 // the Display file when the model displays, the RDT file and the assertion-failure file.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -43,6 +44,7 @@ void read_initial_range_test(bool pgdsim, bool iscmdf, std::string& errmes);
 
 // The run file set. The branches of simulations and of models with equations are not
 // part of this program: such a run stops (class program) where they begin.
+// Returns its status in errmes.
 void mzondf(const request& rq, std::string& errmes);
 
 }  // namespace run_file_set

@@ -3,6 +3,7 @@
 // file settings, with the start-of-run services: clearing the flags, counting the
 // subtotal statements of the Command file, and refusing a Display file whose name is that
 // of another file of the run.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

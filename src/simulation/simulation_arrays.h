@@ -6,6 +6,7 @@
 // with the routine's upper-case name, the caller's status text, class allocation
 // (status 5014). all_sim1, all_scal and allsrw free their arrays first when they are
 // allocated, so they may be called again. A run that does not simulate calls each with 1.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

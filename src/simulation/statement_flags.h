@@ -6,6 +6,7 @@
 // repeatedly, until every statement whose result is needed runs; on the preliminary pass
 // and post-simulation pass 2 a forward pass adds the writes and assertions whose inputs
 // have become available, and the walk is repeated for what they need.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

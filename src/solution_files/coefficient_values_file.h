@@ -4,6 +4,7 @@
 // Layout, in writing order: the opener's headers (run file set), "VRNO", the sets block,
 // the coefficient directory, then one header per coefficient written, named by its number
 // in four digits (0001 ...), or letter-coded in post-simulation pass 1 of an SLC file.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,6 +25,7 @@ struct write_request {
   bool dopostsimpass1 = false, dopostsimpass3 = false;
   bool cpdoac = false;               // the accurate complementarity run is in progress
 };
+// Returns its status in errmes.
 void mzwacv(const write_request& rq, std::string& errmes);
 
 // The name of coefficient i's values header: four digits, or letter-coded (post-simulation
@@ -42,6 +44,7 @@ void write_sets_block(int32_t unit, std::string& errmes);
 // average of its values on the SLC file and the UDC file (integers: the SLC values),
 // written to avcun, which is then closed. A coefficient whose header is missing from
 // either file is skipped and reported.
+// Returns its status in errmes.
 void mzwavc(std::string_view udcfil, int32_t avcun, std::string_view slcfil, int32_t numucs, std::string& errmes);
 
 }  // namespace coefficient_values_file

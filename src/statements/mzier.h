@@ -4,6 +4,7 @@
 // failing subexpression and the whole statement printed back from its token records on
 // the auxiliary table file, and the values of the statement's coefficients and variables
 // written to the assertion-failure values file.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

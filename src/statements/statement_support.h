@@ -1,6 +1,7 @@
 // Services of coefficient storage that the statement executors, the generated routines and
 // the pass loop call: updated values made current, assertion failures, extra actions and
 // value dumps. Copying updated values over current ones is reads_writes/updated_values.h.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -19,6 +20,7 @@ void mzasf2(std::string_view caller, std::string_view aslab, bool& assok, std::s
 // One extra action of the Command file: kind actp ("st", "ss", "rd", "wr", "ds", "tr") for
 // statement group igno. lowmem: the low-memory option of the auxiliary statement file;
 // lsactp, lsacno (out): kind and number of the last action.
+// Returns its status in errmes.
 void mzdeac(std::string_view caller, std::string_view actp, int32_t igno, bool lowmem, bool sertab, bool doud,
             std::string& lsactp, int32_t& lsacno, std::string& errmes);
 // After a pass: the current values of all coefficients ("cs"), their updated values

@@ -11,6 +11,7 @@
 // Order codes: "row" (row_order, the default), "col" (col_order), "sso" (spreadsheet).
 //
 // Arrays of 15 entries hold one entry per argument position; entry i is index i-1.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -79,6 +80,7 @@ void txphmd2(int32_t actun, hmd_request& r, std::string& errmes);
 // The shown sizes of orsz (rqsz, rqdim, rqmap).
 void shown_sizes(bool fixdim, const sizes15& orsz, sizes15& rqsz, int32_t& rqdim, sizes15& rqmap);
 // Asks at the terminal whether data are typed by rows ("row") or columns ("col").
+// Returns its status in errmes.
 void txortr(int32_t rqdim, std::string& dftopt, std::string& errmes);
 
 // Compares expected sizes rqsz with the file's flsz(1..fldim): perfm for an exact match,

@@ -24,6 +24,7 @@
 // Strings are held one per element of a std::string store; an element's slot is its
 // string whatever its length, so the reader, the writer and the work store never address
 // characters across elements.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -46,16 +47,19 @@ using text_io::ones15;
 
 // Reads or writes one array (at most 10 arguments). doneok false when the statement check
 // failed, the array is too small or the body could not be read; every other failure stops.
+// Returns its status in errmes.
 void rwrictx(text_request& q, const text_array& a, bool& doneok, std::string& errmes);
 
 // The entry of READ and WRITE statements: reads or writes the requested block, through a
 // compact work array and the subset maps when some argument is restricted to a subset.
 // On that path a failure of the engine stops the run; 64-bit reals are written in the
 // 32-bit layout (as stored files have them) and read with their full precision.
+// Returns its status in errmes.
 void rwrictxss(text_request& q, const subset_path& s, const text_array& a, bool& doneok, std::string& errmes);
 
 // Reads the body of an array after its statement: the order code, the file dimensions
 // rdsz(1..rddim), into the array from its first element in storage order.
+// Returns its status in errmes.
 void rdricvtx(int32_t actun, std::string_view dftopt, const sizes15& rdsz, int32_t rddim, const text_array& a,
               bool& doneok, std::string& errmes);
 
