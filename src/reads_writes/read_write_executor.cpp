@@ -1,6 +1,8 @@
 #include "reads_writes/read_write_executor.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "coefficients/argument_lookups.h"
@@ -123,8 +125,9 @@ struct statement {
   bool variable() const { return (is("wr") && xwrvar) || (is("ds") && dsvar); }
 };
 
-// Steps of decoding: the group number, the kind's row, the object and the file.
-statement decode(int32_t ignopassedin, std::string& errmes, bool& refused) {
+// The statement of group number ignopassedin: at its place, brought forward or writing
+// updated values; its kind and its row in the kind's tables.
+statement statement_of_group(int32_t ignopassedin, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   statement s;
   const int32_t numig = t.numig;
@@ -144,67 +147,96 @@ statement decode(int32_t ignopassedin, std::string& errmes, bool& refused) {
   }
   wnmzcom1::tables.actp = s.actp;
   s.tableno = t.igtbn(s.igno);
+  return s;
+}
+
+// A READ: its coefficient, file, header and whether it reads initially. True (never refused).
+bool decode_read(statement& s, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
   const int32_t row = s.tableno;
-  if (s.is("rd")) {
-    s.csno = t.rdcsn(row);
-    s.flno = t.rdfln(row);
-    s.thisheader = fixed_field::fit(t.rdhd(row), 4);
-    if (s.csno < 1) stops::stop(here, errmes, "E-Expect CSNO positive for read", error_class::program);
+  s.csno = t.rdcsn(row);
+  s.flno = t.rdfln(row);
+  s.thisheader = fixed_field::fit(t.rdhd(row), 4);
+  if (s.csno < 1) stops::stop(here, errmes, "E-Expect CSNO positive for read", error_class::program);
+  s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
+  s.nind = t.csnind(s.csno);
+  s.csvcdatatype = t.cstp(s.csno);
+  s.inread = t.rdinit(row)[0];
+  return true;
+}
+
+// A WRITE: its coefficient or variable, file, header, long name and kind (values, sets,
+// mapping). False, with errmes set, when updated values are asked of anything but a
+// coefficient.
+bool decode_write(statement& s, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const int32_t row = s.tableno;
+  s.csno = t.wrcsn(row);
+  s.flno = t.wrfln(row);
+  s.thisheader = fixed_field::fit(t.wrhd(row), 4);
+  s.xwrvar = t.wrvar(row);
+  if (s.csno > 0 && s.xwrvar) {
+    s.cvname = fixed_field::fit(t.vcnam(s.csno), 15);
+    s.nind = t.vcnind(s.csno);
+    s.csvcdatatype = 'r';
+  } else if (s.csno > 0) {
     s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
     s.nind = t.csnind(s.csno);
     s.csvcdatatype = t.cstp(s.csno);
-    s.inread = t.rdinit(row)[0];
-  } else if (s.is("wr")) {
-    s.csno = t.wrcsn(row);
-    s.flno = t.wrfln(row);
-    s.thisheader = fixed_field::fit(t.wrhd(row), 4);
-    s.xwrvar = t.wrvar(row);
-    if (s.csno > 0 && s.xwrvar) {
-      s.cvname = fixed_field::fit(t.vcnam(s.csno), 15);
-      s.nind = t.vcnind(s.csno);
-      s.csvcdatatype = 'r';
-    } else if (s.csno > 0) {
-      s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
-      s.nind = t.csnind(s.csno);
-      s.csvcdatatype = t.cstp(s.csno);
-    }
-    s.longnamefromtabfile = fixed_field::fit(t.wrln(row), 70);
-    s.no_longnamefromtabfile = fixed_field::is_blank(s.longnamefromtabfile);
-    if (s.longnamefromtabfile.starts_with(blank_long_name_marker)) {
-      s.no_longnamefromtabfile = false;
-      s.use_blanklongname = true;
-    }
-    const char wrtp = t.wrtp(row)[0];
-    s.writeallsets = wrtp == 'S';
-    s.writeoneset = wrtp == 's';
-    if (s.writeoneset) s.setnotowrite = -s.csno;
-    s.wrmap0 = t.wrmaptp(row)[0] != ' ';
-    if (s.writeupdatedvalues && (s.writeallsets || s.writeoneset || s.wrmap0 || s.csno <= 0)) {
-      errmes = fixed_field::fit("E-Should just write coeff if WriteUpdatedValues is true", 70);
-      refused = true;
-      return s;
-    }
-  } else if (s.is("ds")) {
-    s.csno = t.dscsn(row);
-    if (s.csno < 0) {
-      s.csno = -s.csno;
-      s.dsvar = true;
-      s.cvname = fixed_field::fit(t.vcnam(s.csno), 15);
-      s.nind = t.vcnind(s.csno);
-    } else {
-      s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
-      s.nind = t.csnind(s.csno);
-    }
-  } else {
-    stops::stop(here, errmes, "E-Unexpected ACTP: " + s.actp, error_class::program);
   }
+  s.longnamefromtabfile = fixed_field::fit(t.wrln(row), 70);
+  s.no_longnamefromtabfile = fixed_field::is_blank(s.longnamefromtabfile);
+  if (s.longnamefromtabfile.starts_with(blank_long_name_marker)) {
+    s.no_longnamefromtabfile = false;
+    s.use_blanklongname = true;
+  }
+  const char wrtp = t.wrtp(row)[0];
+  s.writeallsets = wrtp == 'S';
+  s.writeoneset = wrtp == 's';
+  if (s.writeoneset) s.setnotowrite = -s.csno;
+  s.wrmap0 = t.wrmaptp(row)[0] != ' ';
+  if (s.writeupdatedvalues && (s.writeallsets || s.writeoneset || s.wrmap0 || s.csno <= 0)) {
+    errmes = fixed_field::fit("E-Should just write coeff if WriteUpdatedValues is true", 70);
+    return false;
+  }
+  return true;
+}
+
+// A DISPLAY: its coefficient, or its variable (a negative number). True (never refused).
+bool decode_display(statement& s, std::string&) {
+  const auto& t = wnmzcom1::tables;
+  s.csno = t.dscsn(s.tableno);
+  if (s.csno < 0) {
+    s.csno = -s.csno;
+    s.dsvar = true;
+    s.cvname = fixed_field::fit(t.vcnam(s.csno), 15);
+    s.nind = t.vcnind(s.csno);
+  } else {
+    s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
+    s.nind = t.csnind(s.csno);
+  }
+  return true;
+}
+
+// The decoder of each statement kind.
+using kind_decoder = bool (*)(statement&, std::string&);
+constexpr std::array<std::pair<std::string_view, kind_decoder>, 3> kind_decoders{
+    {{"rd", decode_read}, {"wr", decode_write}, {"ds", decode_display}}};
+
+// The coefficient's name, and its arguments within the statements' slots.
+void check_object(statement& s, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
   if (s.csno > 0 && !s.variable() && s.csno <= t.numcs) s.csname = fixed_field::fit(t.csnam(s.csno), 12);
   if (s.nind > statement_slots)
     stops::stop(here, errmes,
                 "E-" + std::string(fixed_field::rtrim(s.cvname)) + " has " + std::to_string(s.nind) +
                     " arguments; statements handle at most 7",
                 error_class::user);
+}
 
+// The form of the statement's file and the unit it uses (0: the terminal).
+void decode_file(statement& s) {
+  const auto& t = wnmzcom1::tables;
   if (s.flno > 0) {
     s.flform = t.flfm(s.flno)[0];
     s.ishd = s.flform == 'h';
@@ -214,6 +246,21 @@ statement decode(int32_t ignopassedin, std::string& errmes, bool& refused) {
   }
   s.actun = s.is("wr") ? mzrun1.wrun : s.is("rd") ? mzrun1.rdun : mzrun1.dspun;
   if (s.istx && s.flno == -1) s.actun = 0;
+}
+
+// Steps of decoding: the group number, the kind's row, the object and the file. refused:
+// the statement cannot run (errmes says why).
+statement decode(int32_t ignopassedin, std::string& errmes, bool& refused) {
+  statement s = statement_of_group(ignopassedin, errmes);
+  const auto kind = std::find_if(kind_decoders.begin(), kind_decoders.end(),
+                                 [&](const auto& d) { return s.is(d.first); });
+  if (kind == kind_decoders.end()) stops::stop(here, errmes, "E-Unexpected ACTP: " + s.actp, error_class::program);
+  if (!kind->second(s, errmes)) {
+    refused = true;
+    return s;
+  }
+  check_object(s, errmes);
+  decode_file(s);
   return s;
 }
 
