@@ -12,8 +12,7 @@
 #include "core/qd_arrays.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
-#include "core/termination.h"
+#include "core/stops.h"
 #include "displays/display_pages.h"
 
 namespace display_pages {
@@ -22,6 +21,7 @@ namespace {
 
 using termination::error_class;
 constexpr std::string_view rname = "WRRIMT";
+constexpr stops::routine here{rname};
 constexpr int32_t max_args = 15, max_dims = 12;
 constexpr size_t label_width = 128;
 
@@ -51,35 +51,49 @@ int32_t piece_mode(int32_t p, bool first, bool last, bool& block_ended, int32_t 
   return code;
 }
 
-}  // namespace
+// The working values of one array shown as submatrices, shared by its steps. Entry 0 of
+// k, the set and element numbers is a dummy slot.
+struct submatrix_walk {
+  char dtype = 'r';
+  int32_t actdim = 0, effdim = 0;
+  std::array<int64_t, max_args> mult{};
+  std::array<int32_t, max_args + 1> map{}, rmap{};  // effective dimension <-> argument
+  std::array<int64_t, max_args + 1> k{};            // position of each argument in the piece
+  std::array<int64_t, max_args + 1> mst{}, mdo{};   // first position and count of each effective dimension
+  std::array<int32_t, max_args + 1> stn{};
+  std::array<int64_t, max_args + 1> keptel{};
+  std::string bsech = std::string(label_width, ' ');
+  int32_t lbsech = 1;
+  int32_t h0 = 0;  // first matrix header of the pieces
+  size_t header_width = 200;
+  bool copy = false;
+  std::vector<float> rwork;
+  std::vector<double> dwork;
+  std::vector<int32_t> iwork;
+  std::string cname;
+};
 
-void wrrimt(const display_driver::display_array& a, display_controls& c, page_texts& t, display_flow& f,
-            int32_t lenstringsinstel, bool d1drow, std::string& errmes) {
-  qd_callinfo::trace_scope trace(rname);
-  const auto& v = a.values;
+// The one kind of values the array holds: 'r' single, 'd' double, 'i' integer.
+char data_type(const compact_transfer::array_kinds& v, std::string& errmes) {
   if (int(v.usesinglearray) + int(v.usedoublearray) + int(v.useintarray) != 1)
-    statement_stops::stop(rname, errmes, "E-NHERE problem", error_class::program);
-  const char dtype = v.usesinglearray ? 'r' : v.usedoublearray ? 'd' : 'i';
-  (void)lenstringsinstel;  // element names are the set tables' own (12 characters)
-  const int32_t nphead = t.nphead, npfoot = t.npfoot, nmhead = t.nmhead;
-  const auto restore = [&] {
-    t.nphead = nphead;
-    t.npfoot = npfoot;
-    t.nmhead = nmhead;
-  };
+    stops::stop(here, errmes, "E-NHERE problem", error_class::program);
+  return v.usesinglearray ? 'r' : v.usedoublearray ? 'd' : 'i';
+}
 
+// The extents, first positions and counts checked; the number of arguments displayed.
+int32_t checked_dimensions(const display_driver::display_array& a, std::string& errmes) {
   for (int32_t m = 1; m <= max_args; ++m) {
     if (a.dimarray[z(m - 1)] < 0)
-      statement_stops::stop(rname, errmes, "E-Expect DimArray to be at least 0", error_class::program);
+      stops::stop(here, errmes, "E-Expect DimArray to be at least 0", error_class::program);
   }
   for (int32_t m = 1; m <= max_args; ++m) {
     if (a.hmtowritearray[z(m - 1)] < 0)
-      statement_stops::stop(rname, errmes, "E-Expect HMToWRiteArray to be at least 0", error_class::program);
+      stops::stop(here, errmes, "E-Expect HMToWRiteArray to be at least 0", error_class::program);
   }
   for (int32_t m = 1; m <= max_args; ++m) {
     if (a.stposarray[z(m - 1)] < 1) {
       qd_output::qd_to_out('t', 0, "StposArray(", std::to_string(m), ")=", std::to_string(a.stposarray[z(m - 1)]));
-      statement_stops::stop(rname, errmes, "E-Expect StposArray to be at least 1", error_class::program);
+      stops::stop(here, errmes, "E-Expect StposArray to be at least 1", error_class::program);
     }
   }
   int32_t actdim = a.cdim;
@@ -88,62 +102,71 @@ void wrrimt(const display_driver::display_array& a, display_controls& c, page_te
     for (int32_t m = 1; m <= max_args; ++m)
       if (a.hmtowritearray[z(m - 1)] > 1 || a.stposarray[z(m - 1)] > 1) actdim = m;
   }
-  if (actdim > max_args) statement_stops::stop(rname, errmes, "E-Not implemented for ACTDIM>12", error_class::program);
+  if (actdim > max_args) stops::stop(here, errmes, "E-Not implemented for ACTDIM>12", error_class::program);
   for (int32_t m = 1; m <= actdim; ++m) {
     const size_t k = z(m - 1);
     if (a.stposarray[k] + a.hmtowritearray[k] - 1 > a.dimarray[k]) {
       qd_output::qd_to_out('t', 0, "HMToWriteArray(", std::to_string(m), ")=", std::to_string(a.hmtowritearray[k]));
       qd_output::qd_to_out('t', 0, "StposArray=", std::to_string(a.stposarray[k]), ", DimArray=",
                            std::to_string(a.dimarray[k]));
-      statement_stops::stop(rname, errmes, "E-Endpos/DimArray problem", error_class::program);
+      stops::stop(here, errmes, "E-Endpos/DimArray problem", error_class::program);
     }
   }
+  return actdim;
+}
+
+// An array with nothing to show says so. True when it has a zero dimension.
+bool has_zero_dimension(const display_driver::display_array& a, int32_t actdim, const display_flow& f) {
   for (int32_t m = 1; m <= actdim; ++m) {
     if (a.hmtowritearray[z(m - 1)] == 0) {
       qd_output::qd_to_out_1('u', f.lout, "\\\\n\\\\n This array has a zero dimension and hence contains no data.\\\\n");
-      return;
+      return true;
     }
   }
-  std::array<int64_t, max_args> mult{};
-  qdcmultarr(actdim, a.dimarray, mult, errmes);
-  if (fixed_field::starts_with_e(errmes)) statement_stops::stop(rname, errmes, errmes, error_class::user);
+  return false;
+}
 
-  // Effective dimensions; entry 0 of k, the set and element numbers is a dummy slot.
-  std::array<int32_t, max_args + 1> map{}, rmap{};
-  std::array<int64_t, max_args + 1> k{};
-  std::array<int64_t, max_args + 1> mst{}, mdo{};
-  int32_t effdim = 0;
+// The multipliers of the argument positions in the whole array.
+void multipliers(const display_driver::display_array& a, submatrix_walk& w, std::string& errmes) {
+  qdcmultarr(w.actdim, a.dimarray, w.mult, errmes);
+  if (fixed_field::starts_with_e(errmes)) stops::stop(here, errmes, errmes, error_class::user);
+}
+
+// The effective dimensions (more than one position shown), their first positions and
+// counts; the other arguments stay at their first position.
+void effective_dimensions(const display_driver::display_array& a, submatrix_walk& w, std::string& errmes) {
   for (int32_t m = 1; m <= max_args; ++m) {
     if (a.hmtowritearray[z(m - 1)] > 1) {
-      map[z(++effdim)] = m;
-      rmap[z(m)] = effdim;
+      w.map[z(++w.effdim)] = m;
+      w.rmap[z(m)] = w.effdim;
     } else {
-      k[z(m)] = a.stposarray[z(m - 1)];
+      w.k[z(m)] = a.stposarray[z(m - 1)];
     }
   }
   for (int32_t j = 1; j <= max_args; ++j) {
-    const bool eff = j <= effdim;
-    mst[z(j)] = eff ? a.stposarray[z(map[z(j)] - 1)] : 1;
-    mdo[z(j)] = eff ? a.hmtowritearray[z(map[z(j)] - 1)] : 1;
+    const bool eff = j <= w.effdim;
+    w.mst[z(j)] = eff ? a.stposarray[z(w.map[z(j)] - 1)] : 1;
+    w.mdo[z(j)] = eff ? a.hmtowritearray[z(w.map[z(j)] - 1)] : 1;
     int32_t check = 0;
-    qdi8toi4(mst[z(j)], check, errmes);
-    qdi8toi4(mdo[z(j)], check, errmes);
+    qdi8toi4(w.mst[z(j)], check, errmes);
+    qdi8toi4(w.mdo[z(j)], check, errmes);
   }
+}
 
-  std::array<int32_t, max_args + 1> stn{};
-  std::array<int64_t, max_args + 1> keptel{};
-  std::string bsech(label_width, ' ');
-  int32_t lbsech = 1;
-  if (f.usesei) {
-    for (int32_t m = 1; m <= actdim; ++m) {
-      stn[z(m)] = a.smallsetnoarray[z(m - 1)];
-      keptel[z(m)] = a.eltnoarray[z(m - 1)];
-    }
-    const std::array<int64_t, max_args> none{};
-    set_labels::qdses3i8(actdim, ",", std::span(stn).subspan(1), none, bsech, lbsech, errmes);
+// The sets and fixed elements of the arguments, and the label of the whole array's sets.
+void array_labels(const display_driver::display_array& a, submatrix_walk& w, std::string& errmes) {
+  for (int32_t m = 1; m <= w.actdim; ++m) {
+    w.stn[z(m)] = a.smallsetnoarray[z(m - 1)];
+    w.keptel[z(m)] = a.eltnoarray[z(m - 1)];
   }
-  int32_t h0 = t.nmhead;
-  if (actdim > 0) {
+  const std::array<int64_t, max_args> none{};
+  set_labels::qdses3i8(w.actdim, ",", std::span(w.stn).subspan(1), none, w.bsech, w.lbsech, errmes);
+}
+
+// The matrix headers the pieces' descriptions take (two with labels, else one).
+void reserve_matrix_headers(page_texts& t, display_flow& f, submatrix_walk& w, std::string& errmes) {
+  w.h0 = t.nmhead;
+  if (w.actdim > 0) {
     const std::string_view problem =
         !t.mhead.empty() && t.mhead[0].size() < 70 ? "E-Matrix headers too short"
         : t.nmhead >= static_cast<int32_t>(t.mhead.size()) ||
@@ -152,121 +175,175 @@ void wrrimt(const display_driver::display_array& a, display_controls& c, page_te
             : "";
     if (!problem.empty()) {
       fixed_field::assign(f.result, problem);
-      statement_stops::stop(rname, errmes, problem, error_class::user);
+      stops::stop(here, errmes, problem, error_class::user);
     }
     t.nmhead += f.usesei ? 2 : 1;
   }
-  const size_t header_width = t.mhead.empty() ? 200 : t.mhead[0].size();
+  w.header_width = t.mhead.empty() ? 200 : t.mhead[0].size();
+}
 
-  // A part of the array is copied piece by piece into a work array of one piece.
-  bool copy = false;
-  for (int32_t m = 1; m <= actdim; ++m)
-    copy = copy || a.hmtowritearray[z(m - 1)] != a.dimarray[z(m - 1)] || a.stposarray[z(m - 1)] >= 2;
-  const int64_t piece_size = mdo[1] * mdo[2];
-  std::vector<float> rwork;
-  std::vector<double> dwork;
-  std::vector<int32_t> iwork;
-  if (copy) {
-    try {
-      if (dtype == 'r') rwork.resize(z(piece_size));
-      else if (dtype == 'd') dwork.resize(z(piece_size));
-      else iwork.resize(z(piece_size));
-    } catch (const std::bad_alloc&) {
-      statement_stops::stop(rname, errmes, "E-Allocation failed for the work array", error_class::allocation);
-    }
+// A part of the array is copied piece by piece into a work array of one piece.
+void allocate_work_array(const display_driver::display_array& a, submatrix_walk& w, std::string& errmes) {
+  for (int32_t m = 1; m <= w.actdim; ++m)
+    w.copy = w.copy || a.hmtowritearray[z(m - 1)] != a.dimarray[z(m - 1)] || a.stposarray[z(m - 1)] >= 2;
+  if (!w.copy) return;
+  const int64_t piece_size = w.mdo[1] * w.mdo[2];
+  try {
+    if (w.dtype == 'r') w.rwork.resize(z(piece_size));
+    else if (w.dtype == 'd') w.dwork.resize(z(piece_size));
+    else w.iwork.resize(z(piece_size));
+  } catch (const std::bad_alloc&) {
+    stops::stop(here, errmes, "E-Allocation failed for the work array", error_class::allocation);
   }
-  if (actdim > max_dims) statement_stops::stop(rname, errmes, "E-Not implemented for ACTDIM>12", error_class::program);
+}
 
-  for (int32_t j = 3; j <= effdim; ++j) k[z(map[z(j)])] = mst[z(j)];
-  const std::string cname = fixed_field::rtrim_copy(a.cname.empty() ? std::string_view(" ") : a.cname);
+// The values of the piece at the current positions: copied into the work array, or a view
+// of the whole array. Its first element is checked against the direct position.
+matrix_piece piece_values(const display_driver::display_array& a, submatrix_walk& w, std::string& errmes) {
+  const auto& v = a.values;
+  if (w.map[1] > 0) w.k[z(w.map[1])] = w.mst[1];
+  if (w.map[2] > 0) w.k[z(w.map[2])] = w.mst[2];
+  int64_t base = 1;
+  for (int32_t m = 1; m <= w.actdim; ++m) base += (w.k[z(m)] - 1) * w.mult[z(m - 1)];
+  int64_t direct = 1;
+  qdarrposi8(w.actdim, max_args, std::span(w.k).subspan(1), a.dimarray, direct, errmes);
+  if (direct != base) {
+    qd_output::qd_to_out('t', 0, "ArrPos,X=", std::to_string(base), " ", std::to_string(direct));
+    stops::stop(here, errmes, "E-ArrPos/X error", error_class::program);
+  }
+  const int64_t rstride = w.map[1] > 0 ? w.mult[z(w.map[1] - 1)] : 0;
+  const int64_t cstride = w.map[2] > 0 ? w.mult[z(w.map[2] - 1)] : 0;
+  const auto source = [&](int64_t r, int64_t col) { return z(base - 1 + (r - 1) * rstride + (col - 1) * cstride); };
+  matrix_piece piece;
+  piece.dtype = w.dtype;
+  if (w.copy) {
+    for (int64_t col = 1; col <= w.mdo[2]; ++col)
+      for (int64_t r = 1; r <= w.mdo[1]; ++r) {
+        const size_t to = z(r - 1 + (col - 1) * w.mdo[1]), from = source(r, col);
+        if (w.dtype == 'r') w.rwork[to] = v.singlearray[from];
+        else if (w.dtype == 'd') w.dwork[to] = v.doublearray[from];
+        else w.iwork[to] = v.intarray[from];
+      }
+    piece.rarray = w.rwork;
+    piece.doublearray = w.dwork;
+    piece.iarray = w.iwork;
+  } else {
+    const size_t from = z(base - 1), n = z(w.mdo[1] * w.mdo[2]);
+    if (w.dtype == 'r') piece.rarray = std::span<const float>(v.singlearray).subspan(from, n);
+    else if (w.dtype == 'd') piece.doublearray = std::span<const double>(v.doublearray).subspan(from, n);
+    else piece.iarray = std::span<const int32_t>(v.intarray).subspan(from, n);
+  }
+  return piece;
+}
+
+// The matrix headers that say which part of the array the piece holds.
+void describe_piece(const display_driver::display_array& a, page_texts& t, const display_flow& f,
+                    const submatrix_walk& w, std::string& errmes) {
+  std::string cpch;
+  std::array<int64_t, max_args + 1> eln{};
+  for (int32_t m = 1; m <= w.actdim; ++m) {
+    const size_t q = z(m - 1);
+    const int64_t fixed = f.usesei ? a.eltnoarray[q] : 0;
+    if (w.rmap[z(m)] == 1 || w.rmap[z(m)] == 2) {
+      const int64_t from = fixed != 0 ? fixed : a.stposarray[q];
+      cpch += std::to_string(from) + "-" + std::to_string(from + a.hmtowritearray[q] - 1);
+    } else {
+      cpch += std::to_string(fixed != 0 ? fixed : w.rmap[z(m)] >= 3 ? w.k[z(m)] : a.stposarray[q]);
+    }
+    cpch += m < w.actdim ? ", " : ")";
+    eln[z(m)] = w.rmap[z(m)] >= 3 ? w.k[z(m)] : w.keptel[z(m)];
+  }
+  if (f.usesei) {
+    std::string sech(label_width, ' ');
+    int32_t lsech = 1;
+    set_labels::qdses3i8(w.actdim, ",", std::span(w.stn).subspan(1), std::span(eln).subspan(1), sech, lsech, errmes);
+    t.mhead[z(w.h0)] =
+        fixed_field::fit(" Next submatrix contains numbers from " + w.cname + trimmed(sech, lsech) + " part, which are",
+                         w.header_width);
+    t.mhead[z(w.h0 + 1)] = fixed_field::fit(
+        "  positions (" + cpch + " of " + w.cname + trimmed(w.bsech, w.lbsech) + ".", w.header_width);
+  } else {
+    t.mhead[z(w.h0)] = fixed_field::fit("Next submatrix contains numbers from (" + cpch, w.header_width);
+  }
+}
+
+// Whether the piece is the last of the walk (the dimensions walked through, up to the
+// eighth, at their last positions).
+bool is_last_piece(const submatrix_walk& w) {
+  bool last = true;
+  for (int32_t j = 3; j <= std::min(w.effdim, 8); ++j)
+    last = last && w.k[z(w.map[z(j)])] == w.mst[z(j)] + w.mdo[z(j)] - 1;
+  return last;
+}
+
+// The piece's rows and columns: first positions, counts, sets and fixed elements; with
+// d1drow one effective dimension becomes a row.
+void lay_out_piece(matrix_piece& piece, display_controls& c, const display_flow& f, bool d1drow,
+                   const submatrix_walk& w) {
+  c.cntfmt[1] = static_cast<int32_t>(w.mst[1]);
+  c.cntfmt[2] = static_cast<int32_t>(w.mst[2]);
+  piece.stn1 = f.usesei ? w.stn[z(w.map[1])] : 0;
+  piece.eln1 = f.usesei ? w.keptel[z(w.map[1])] : 0;
+  piece.stn2 = f.usesei ? w.stn[z(w.map[2])] : 0;
+  piece.eln2 = f.usesei ? w.keptel[z(w.map[2])] : 0;
+  piece.dim1 = static_cast<int32_t>(w.mdo[1]);
+  piece.dim2 = static_cast<int32_t>(w.mdo[2]);
+  piece.n1 = piece.dim1;
+  piece.n2 = piece.dim2;
+  if (d1drow && w.effdim == 1) {
+    std::swap(piece.dim1, piece.dim2);
+    std::swap(piece.n1, piece.n2);
+    std::swap(piece.stn1, piece.stn2);
+    std::swap(piece.eln1, piece.eln2);
+    std::swap(c.cntfmt[1], c.cntfmt[2]);
+  }
+}
+
+// The next piece: effective dimension 3 fastest. False when the walk is over.
+bool next_piece(submatrix_walk& w) {
+  for (int32_t j = 3; j <= w.effdim; ++j) {
+    int64_t& kj = w.k[z(w.map[z(j)])];
+    if (kj < w.mst[z(j)] + w.mdo[z(j)] - 1) {
+      ++kj;
+      return true;
+    }
+    kj = w.mst[z(j)];
+  }
+  return false;
+}
+
+}  // namespace
+
+void wrrimt(const display_driver::display_array& a, display_controls& c, page_texts& t, display_flow& f,
+            int32_t lenstringsinstel, bool d1drow, std::string& errmes) {
+  qd_callinfo::trace_scope trace(rname);
+  submatrix_walk w;
+  w.dtype = data_type(a.values, errmes);
+  (void)lenstringsinstel;  // element names are the set tables' own (12 characters)
+  const int32_t nphead = t.nphead, npfoot = t.npfoot, nmhead = t.nmhead;
+  const auto restore = [&] {
+    t.nphead = nphead;
+    t.npfoot = npfoot;
+    t.nmhead = nmhead;
+  };
+  w.actdim = checked_dimensions(a, errmes);
+  if (has_zero_dimension(a, w.actdim, f)) return;
+  multipliers(a, w, errmes);
+  effective_dimensions(a, w, errmes);
+  if (f.usesei) array_labels(a, w, errmes);
+  reserve_matrix_headers(t, f, w, errmes);
+  allocate_work_array(a, w, errmes);
+  if (w.actdim > max_dims) stops::stop(here, errmes, "E-Not implemented for ACTDIM>12", error_class::program);
+
+  for (int32_t j = 3; j <= w.effdim; ++j) w.k[z(w.map[z(j)])] = w.mst[z(j)];
+  w.cname = fixed_field::rtrim_copy(a.cname.empty() ? std::string_view(" ") : a.cname);
   const int32_t p_caller = c.pgefmt[3];
   bool first = true, block_ended = false, lfpfm = f.fpfm;
-  const std::array<int64_t, max_args> dims = a.dimarray;
-
-  for (;;) {
-    const int64_t row0 = mst[1], col0 = mst[2];
-    if (map[1] > 0) k[z(map[1])] = row0;
-    if (map[2] > 0) k[z(map[2])] = col0;
-    // The piece's first element, from the partial sums, checked against the direct position.
-    int64_t base = 1;
-    for (int32_t m = 1; m <= actdim; ++m) base += (k[z(m)] - 1) * mult[z(m - 1)];
-    int64_t direct = 1;
-    qdarrposi8(actdim, max_args, std::span(k).subspan(1), dims, direct, errmes);
-    if (direct != base) {
-      qd_output::qd_to_out('t', 0, "ArrPos,X=", std::to_string(base), " ", std::to_string(direct));
-      statement_stops::stop(rname, errmes, "E-ArrPos/X error", error_class::program);
-    }
-    const int64_t rstride = map[1] > 0 ? mult[z(map[1] - 1)] : 0, cstride = map[2] > 0 ? mult[z(map[2] - 1)] : 0;
-    const auto source = [&](int64_t r, int64_t col) { return z(base - 1 + (r - 1) * rstride + (col - 1) * cstride); };
-    matrix_piece piece;
-    piece.dtype = dtype;
-    if (copy) {
-      for (int64_t col = 1; col <= mdo[2]; ++col)
-        for (int64_t r = 1; r <= mdo[1]; ++r) {
-          const size_t to = z(r - 1 + (col - 1) * mdo[1]), from = source(r, col);
-          if (dtype == 'r') rwork[to] = v.singlearray[from];
-          else if (dtype == 'd') dwork[to] = v.doublearray[from];
-          else iwork[to] = v.intarray[from];
-        }
-      piece.rarray = rwork;
-      piece.doublearray = dwork;
-      piece.iarray = iwork;
-    } else {
-      const size_t from = z(base - 1), n = z(piece_size);
-      if (dtype == 'r') piece.rarray = std::span<const float>(v.singlearray).subspan(from, n);
-      else if (dtype == 'd') piece.doublearray = std::span<const double>(v.doublearray).subspan(from, n);
-      else piece.iarray = std::span<const int32_t>(v.intarray).subspan(from, n);
-    }
-
-    if (actdim > 0) {
-      std::string cpch;
-      std::array<int64_t, max_args + 1> eln{};
-      for (int32_t m = 1; m <= actdim; ++m) {
-        const size_t q = z(m - 1);
-        const int64_t fixed = f.usesei ? a.eltnoarray[q] : 0;
-        if (rmap[z(m)] == 1 || rmap[z(m)] == 2) {
-          const int64_t from = fixed != 0 ? fixed : a.stposarray[q];
-          cpch += std::to_string(from) + "-" + std::to_string(from + a.hmtowritearray[q] - 1);
-        } else {
-          cpch += std::to_string(fixed != 0 ? fixed : rmap[z(m)] >= 3 ? k[z(m)] : a.stposarray[q]);
-        }
-        cpch += m < actdim ? ", " : ")";
-        eln[z(m)] = rmap[z(m)] >= 3 ? k[z(m)] : keptel[z(m)];
-      }
-      if (f.usesei) {
-        std::string sech(label_width, ' ');
-        int32_t lsech = 1;
-        set_labels::qdses3i8(actdim, ",", std::span(stn).subspan(1), std::span(eln).subspan(1), sech, lsech, errmes);
-        t.mhead[z(h0)] = fixed_field::fit(
-            " Next submatrix contains numbers from " + cname + trimmed(sech, lsech) + " part, which are", header_width);
-        t.mhead[z(h0 + 1)] = fixed_field::fit("  positions (" + cpch + " of " + cname + trimmed(bsech, lbsech) + ".",
-                                              header_width);
-      } else {
-        t.mhead[z(h0)] = fixed_field::fit("Next submatrix contains numbers from (" + cpch, header_width);
-      }
-    }
-
-    bool last = true;
-    for (int32_t j = 3; j <= std::min(effdim, 8); ++j) last = last && k[z(map[z(j)])] == mst[z(j)] + mdo[z(j)] - 1;
-    c.pgefmt[3] = piece_mode(p_caller, first, last, block_ended, c.pgefmt[3]);
-
-    c.cntfmt[1] = static_cast<int32_t>(mst[1]);
-    c.cntfmt[2] = static_cast<int32_t>(mst[2]);
-    piece.stn1 = f.usesei ? stn[z(map[1])] : 0;
-    piece.eln1 = f.usesei ? keptel[z(map[1])] : 0;
-    piece.stn2 = f.usesei ? stn[z(map[2])] : 0;
-    piece.eln2 = f.usesei ? keptel[z(map[2])] : 0;
-    piece.dim1 = static_cast<int32_t>(mdo[1]);
-    piece.dim2 = static_cast<int32_t>(mdo[2]);
-    piece.n1 = piece.dim1;
-    piece.n2 = piece.dim2;
-    if (d1drow && effdim == 1) {
-      std::swap(piece.dim1, piece.dim2);
-      std::swap(piece.n1, piece.n2);
-      std::swap(piece.stn1, piece.stn2);
-      std::swap(piece.eln1, piece.eln2);
-      std::swap(c.cntfmt[1], c.cntfmt[2]);
-    }
+  do {
+    matrix_piece piece = piece_values(a, w, errmes);
+    if (w.actdim > 0) describe_piece(a, t, f, w, errmes);
+    c.pgefmt[3] = piece_mode(p_caller, first, is_last_piece(w), block_ended, c.pgefmt[3]);
+    lay_out_piece(piece, c, f, d1drow, w);
     f.fpfm = lfpfm;
     wr2dmt(piece, c, t, f, errmes);
     if (fixed_field::starts_with_e(errmes) || fixed_field::starts_with_e(f.result)) {
@@ -280,19 +357,7 @@ void wrrimt(const display_driver::display_array& a, display_controls& c, page_te
       return;
     }
     first = false;
-
-    // The next piece: effective dimension 3 fastest.
-    int32_t j = 3;
-    for (; j <= effdim; ++j) {
-      int64_t& kj = k[z(map[z(j)])];
-      if (kj < mst[z(j)] + mdo[z(j)] - 1) {
-        ++kj;
-        break;
-      }
-      kj = mst[z(j)];
-    }
-    if (j > effdim) break;
-  }
+  } while (next_piece(w));
   restore();
 }
 

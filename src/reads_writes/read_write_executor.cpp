@@ -3,6 +3,8 @@
 #include "reads_writes/read_write_executor.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "coefficients/argument_lookups.h"
@@ -17,7 +19,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "files/closing.h"
 #include "files/dates_times.h"
 #include "header_array/har_files.h"
@@ -59,10 +61,10 @@ const state_registry::registrar reg{state_registry::rank::reads_writes, "read_wr
 namespace {
 
 using read_write_executor::callees;
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr std::string_view rname = "MZDORWD";
+constexpr stops::routine here{rname};
 constexpr int32_t statement_slots = 7;  // argument slots of the statement tables
 constexpr int32_t largest_header_number = 9999;
 constexpr std::string_view blank_long_name_marker = " % Blank long name %";
@@ -86,9 +88,9 @@ void time_line(std::string_view what) {
 // Header of the terminal-data file for READ row rdno: its number as 4 digits.
 std::string terminal_data_header(int32_t rdno, std::string& errmes) {
   if (rdno < 1 || rdno > largest_header_number)
-    stop(rname, errmes,
-         "E-READ number " + std::to_string(rdno) + " above 9999: terminal data need 4-digit headers",
-         error_class::user);
+    stops::stop(here, errmes,
+                "E-READ number " + std::to_string(rdno) + " above 9999: terminal data need 4-digit headers",
+                error_class::user);
   std::string digits = std::to_string(rdno);
   return std::string(4 - digits.size(), '0') + digits;
 }
@@ -97,7 +99,7 @@ std::string terminal_data_header(int32_t rdno, std::string& errmes) {
 void pass_up(const std::string& status, std::string& errmes) {
   if (!fixed_field::starts_with_e(status)) return;
   errmes = status;
-  termination::stop(termination::routine{rname}, errmes, error_class::user);
+  termination::stop(here, errmes, error_class::user);
 }
 
 // One statement as decoded from its group number and tables.
@@ -125,8 +127,9 @@ struct statement {
   bool variable() const { return (is("wr") && xwrvar) || (is("ds") && dsvar); }
 };
 
-// Steps of decoding: the group number, the kind's row, the object and the file.
-statement decode(int32_t ignopassedin, std::string& errmes, bool& refused) {
+// The statement of group number ignopassedin: at its place, brought forward or writing
+// updated values; its kind and its row in the kind's tables.
+statement statement_of_group(int32_t ignopassedin, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   statement s;
   const int32_t numig = t.numig;
@@ -137,75 +140,105 @@ statement decode(int32_t ignopassedin, std::string& errmes, bool& refused) {
     s.igno = ignopassedin < 0 ? -ignopassedin : ignopassedin;
   }
   if (s.igno < 1 || s.igno > numig)
-    stop(rname, errmes, "E-Statement group " + std::to_string(ignopassedin) + " out of range", error_class::program);
+    stops::stop(here, errmes, "E-Statement group " + std::to_string(ignopassedin) + " out of range",
+                error_class::program);
   s.actp = std::string(t.igtp(s.igno)).substr(0, 2);
   if (ignopassedin < 0) {
     s.writeupdatedvalues = true;
-    if (!s.is("wr")) stop(rname, errmes, "E-Expect write when IGNOPassedIn < 0", error_class::program);
+    if (!s.is("wr")) stops::stop(here, errmes, "E-Expect write when IGNOPassedIn < 0", error_class::program);
   }
   wnmzcom1::tables.actp = s.actp;
   s.tableno = t.igtbn(s.igno);
+  return s;
+}
+
+// A READ: its coefficient, file, header and whether it reads initially. True (never refused).
+bool decode_read(statement& s, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
   const int32_t row = s.tableno;
-  if (s.is("rd")) {
-    s.csno = t.rdcsn(row);
-    s.flno = t.rdfln(row);
-    s.thisheader = fixed_field::fit(t.rdhd(row), 4);
-    if (s.csno < 1) stop(rname, errmes, "E-Expect CSNO positive for read", error_class::program);
+  s.csno = t.rdcsn(row);
+  s.flno = t.rdfln(row);
+  s.thisheader = fixed_field::fit(t.rdhd(row), 4);
+  if (s.csno < 1) stops::stop(here, errmes, "E-Expect CSNO positive for read", error_class::program);
+  s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
+  s.nind = t.csnind(s.csno);
+  s.csvcdatatype = t.cstp(s.csno);
+  s.inread = t.rdinit(row)[0];
+  return true;
+}
+
+// A WRITE: its coefficient or variable, file, header, long name and kind (values, sets,
+// mapping). False, with errmes set, when updated values are asked of anything but a
+// coefficient.
+bool decode_write(statement& s, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const int32_t row = s.tableno;
+  s.csno = t.wrcsn(row);
+  s.flno = t.wrfln(row);
+  s.thisheader = fixed_field::fit(t.wrhd(row), 4);
+  s.xwrvar = t.wrvar(row);
+  if (s.csno > 0 && s.xwrvar) {
+    s.cvname = fixed_field::fit(t.vcnam(s.csno), 15);
+    s.nind = t.vcnind(s.csno);
+    s.csvcdatatype = 'r';
+  } else if (s.csno > 0) {
     s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
     s.nind = t.csnind(s.csno);
     s.csvcdatatype = t.cstp(s.csno);
-    s.inread = t.rdinit(row)[0];
-  } else if (s.is("wr")) {
-    s.csno = t.wrcsn(row);
-    s.flno = t.wrfln(row);
-    s.thisheader = fixed_field::fit(t.wrhd(row), 4);
-    s.xwrvar = t.wrvar(row);
-    if (s.csno > 0 && s.xwrvar) {
-      s.cvname = fixed_field::fit(t.vcnam(s.csno), 15);
-      s.nind = t.vcnind(s.csno);
-      s.csvcdatatype = 'r';
-    } else if (s.csno > 0) {
-      s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
-      s.nind = t.csnind(s.csno);
-      s.csvcdatatype = t.cstp(s.csno);
-    }
-    s.longnamefromtabfile = fixed_field::fit(t.wrln(row), 70);
-    s.no_longnamefromtabfile = fixed_field::is_blank(s.longnamefromtabfile);
-    if (s.longnamefromtabfile.starts_with(blank_long_name_marker)) {
-      s.no_longnamefromtabfile = false;
-      s.use_blanklongname = true;
-    }
-    const char wrtp = t.wrtp(row)[0];
-    s.writeallsets = wrtp == 'S';
-    s.writeoneset = wrtp == 's';
-    if (s.writeoneset) s.setnotowrite = -s.csno;
-    s.wrmap0 = t.wrmaptp(row)[0] != ' ';
-    if (s.writeupdatedvalues && (s.writeallsets || s.writeoneset || s.wrmap0 || s.csno <= 0)) {
-      errmes = fixed_field::fit("E-Should just write coeff if WriteUpdatedValues is true", 70);
-      refused = true;
-      return s;
-    }
-  } else if (s.is("ds")) {
-    s.csno = t.dscsn(row);
-    if (s.csno < 0) {
-      s.csno = -s.csno;
-      s.dsvar = true;
-      s.cvname = fixed_field::fit(t.vcnam(s.csno), 15);
-      s.nind = t.vcnind(s.csno);
-    } else {
-      s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
-      s.nind = t.csnind(s.csno);
-    }
-  } else {
-    stop(rname, errmes, "E-Unexpected ACTP: " + s.actp, error_class::program);
   }
+  s.longnamefromtabfile = fixed_field::fit(t.wrln(row), 70);
+  s.no_longnamefromtabfile = fixed_field::is_blank(s.longnamefromtabfile);
+  if (s.longnamefromtabfile.starts_with(blank_long_name_marker)) {
+    s.no_longnamefromtabfile = false;
+    s.use_blanklongname = true;
+  }
+  const char wrtp = t.wrtp(row)[0];
+  s.writeallsets = wrtp == 'S';
+  s.writeoneset = wrtp == 's';
+  if (s.writeoneset) s.setnotowrite = -s.csno;
+  s.wrmap0 = t.wrmaptp(row)[0] != ' ';
+  if (s.writeupdatedvalues && (s.writeallsets || s.writeoneset || s.wrmap0 || s.csno <= 0)) {
+    errmes = fixed_field::fit("E-Should just write coeff if WriteUpdatedValues is true", 70);
+    return false;
+  }
+  return true;
+}
+
+// A DISPLAY: its coefficient, or its variable (a negative number). True (never refused).
+bool decode_display(statement& s, std::string&) {
+  const auto& t = wnmzcom1::tables;
+  s.csno = t.dscsn(s.tableno);
+  if (s.csno < 0) {
+    s.csno = -s.csno;
+    s.dsvar = true;
+    s.cvname = fixed_field::fit(t.vcnam(s.csno), 15);
+    s.nind = t.vcnind(s.csno);
+  } else {
+    s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
+    s.nind = t.csnind(s.csno);
+  }
+  return true;
+}
+
+// The decoder of each statement kind.
+using kind_decoder = bool (*)(statement&, std::string&);
+constexpr std::array<std::pair<std::string_view, kind_decoder>, 3> kind_decoders{
+    {{"rd", decode_read}, {"wr", decode_write}, {"ds", decode_display}}};
+
+// The coefficient's name, and its arguments within the statements' slots.
+void check_object(statement& s, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
   if (s.csno > 0 && !s.variable() && s.csno <= t.numcs) s.csname = fixed_field::fit(t.csnam(s.csno), 12);
   if (s.nind > statement_slots)
-    stop(rname, errmes,
-         "E-" + std::string(fixed_field::rtrim(s.cvname)) + " has " + std::to_string(s.nind) +
-             " arguments; statements handle at most 7",
-         error_class::user);
+    stops::stop(here, errmes,
+                "E-" + std::string(fixed_field::rtrim(s.cvname)) + " has " + std::to_string(s.nind) +
+                    " arguments; statements handle at most 7",
+                error_class::user);
+}
 
+// The form of the statement's file and the unit it uses (0: the terminal).
+void decode_file(statement& s) {
+  const auto& t = wnmzcom1::tables;
   if (s.flno > 0) {
     s.flform = t.flfm(s.flno)[0];
     s.ishd = s.flform == 'h';
@@ -215,6 +248,21 @@ statement decode(int32_t ignopassedin, std::string& errmes, bool& refused) {
   }
   s.actun = s.is("wr") ? mzrun1.wrun : s.is("rd") ? mzrun1.rdun : mzrun1.dspun;
   if (s.istx && s.flno == -1) s.actun = 0;
+}
+
+// Steps of decoding: the group number, the kind's row, the object and the file. refused:
+// the statement cannot run (errmes says why).
+statement decode(int32_t ignopassedin, std::string& errmes, bool& refused) {
+  statement s = statement_of_group(ignopassedin, errmes);
+  const auto kind = std::find_if(kind_decoders.begin(), kind_decoders.end(),
+                                 [&](const auto& d) { return s.is(d.first); });
+  if (kind == kind_decoders.end()) stops::stop(here, errmes, "E-Unexpected ACTP: " + s.actp, error_class::program);
+  if (!kind->second(s, errmes)) {
+    refused = true;
+    return s;
+  }
+  check_object(s, errmes);
+  decode_file(s);
   return s;
 }
 
@@ -250,7 +298,7 @@ bool runs_in_this_pass(const statement& s, std::string& errmes) {
     return mzrun1.calc1 && s.inread == 'y';
   }
   if (s.is("ds")) return !(prelim || ps.postsimpass1 || ps.postsimpass2) && doig;
-  if (wnmzcom1::tables.updmod) stop(rname, errmes, "E-UPDMOD should be false here", error_class::program);
+  if (wnmzcom1::tables.updmod) stops::stop(here, errmes, "E-UPDMOD should be false here", error_class::program);
   bool dothis = false;
   if (s.writeallsets) {
     dothis = mzrun1.dowr && first;
@@ -301,7 +349,7 @@ void echo(const statement& s, const args15& fullargsetno, const args15& argsetno
     args15 stn{}, eln{};
     for (int32_t i = 0; i < s.nind; ++i) {
       const auto k = static_cast<size_t>(i);
-      if (argeltno[k] < 0) stop(rname, errmes, "E-Do not expect ArgEltNo negative", error_class::program);
+      if (argeltno[k] < 0) stops::stop(here, errmes, "E-Do not expect ArgEltNo negative", error_class::program);
       stn[k] = argeltno[k] > 0 ? fullargsetno[k] : argsetno[k];
       eln[k] = argeltno[k];
     }
@@ -359,12 +407,12 @@ std::vector<float> subset_block(std::span<const float> whole, const args15& full
 void write_gams(const statement& s, const args15& fullargsetno, const args15& argsetno, const args15& argeltno,
                 int32_t numsstouse, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
-  if (s.csno < 1) stop(rname, errmes, "E-Expect CSNO>0 for write to GAMS file", error_class::program);
+  if (s.csno < 1) stops::stop(here, errmes, "E-Expect CSNO>0 for write to GAMS file", error_class::program);
   if (t.csnind(s.csno) > statement_slots) {
     qd_output::qd_to_out('t', 0,
                          "\\\\n Sorry, writes to GAMS files not yet implemented\\\\n   for Coefficients with more "
                          "than 7 arguments..");
-    stop(rname, errmes, "E-GAMS writes not implemented NIND>7", error_class::program);
+    stops::stop(here, errmes, "E-GAMS writes not implemented NIND>7", error_class::program);
   }
   args15 sizes{};
   kvinc5_routines::getsizesarray("cs", s.csno, sizes, errmes);
@@ -402,214 +450,302 @@ void write_gams(const statement& s, const args15& fullargsetno, const args15& ar
   qdrwk::qddrw(errmes);
 }
 
+// The working values of one executed statement, shared by its steps.
+struct execution {
+  statement s;
+  int32_t numsstouse = 0;
+  bool ignorepostsimss = false;
+  std::string_view csvctp;  // "cs" a coefficient, "vc" a variable
+  args15 fullargsetno{}, argsetno{}, argeltno{};
+  args15 positions{};  // positions each argument ranges over
+  std::string lname = std::string(70, ' ');
+  std::string txoo, datsep;
+  int32_t rdno() const { return s.tableno; }
+};
+
+// The closing time-and-date line of a statement that ends without a stop.
+struct end_time_line {
+  ~end_time_line() noexcept(false) {
+    if (std::uncaught_exceptions() == 0) time_line("Ended");
+  }
+};
+
+// The arguments: the sets of the coefficient or variable, and what the statement ranges over.
+execution arguments_of(statement s, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const auto& ps = psimmod1;
+  execution x;
+  x.s = std::move(s);
+  x.numsstouse = kvinc1.prelim || ps.postsimpass1 ? mznssbf(x.s.igno) : t.numss;
+  x.ignorepostsimss = !ps.in_postsim_pass();
+  x.csvctp = x.s.variable() ? "vc" : "cs";
+  if (x.s.csno > 0) {
+    for (int32_t i = 1; i <= x.s.nind; ++i)
+      x.fullargsetno[static_cast<size_t>(i - 1)] =
+          x.s.variable() ? t.vcstn(t.vcstnp(x.s.csno) + i - 1) : t.csstn(t.csstnp(x.s.csno) + i - 1);
+    kvinc5_routines::getrwdseteltargno(x.s.actp, x.csvctp, x.s.tableno, x.argsetno, x.argeltno, errmes);
+  }
+  return x;
+}
+
+// A later subinterval reads nothing again: updated values become current. True when so.
+bool updates_replace_reread(const execution& x, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const auto& ps = psimmod1;
+  const statement& s = x.s;
+  if (!(s.is("rd") && !(ps.postsimpass2 || ps.postsimpass3) && !kvinc1.prelim && !mzrun1.fstpas)) return false;
+  if (kvinc1.echo1) qd_output::qd_to_out('t', 0, "Reading \"", fixed_field::rtrim(s.csname), "\"");
+  if (t.csiufm(s.csno) == 'y')
+    callees.mzutca(s.csno, true, x.argsetno, x.argeltno, x.ignorepostsimss, x.numsstouse, errmes);
+  return true;
+}
+
+// Data typed at the terminal in the preliminary pass are read back from the terminal-data
+// file in the first step.
+void read_back_terminal_data(execution& x, std::string& errmes) {
+  statement& s = x.s;
+  if (!(s.is("rd") && s.istx && s.actun == 0 && mzrun1.kstep == 1 && mzrun1.ksint == 1 && kvinc1.didpre)) return;
+  s.actun = kvinc1.rdtun;
+  s.thisheader = terminal_data_header(x.rdno(), errmes);
+  qdrew(s.actun, errmes);
+  s.ishd = true;
+  s.istx = false;
+}
+
+// The statement's logical file open in the needed direction.
+void open_logical_file(const execution& x, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  auto& tw = wnmzcom1::tables;
+  const statement& s = x.s;
+  const char newfm = s.flform == 'g' ? 't' : s.flform;
+  if (!(s.flno > 0 && (s.ishd || (s.istx && s.actun != 0)))) return;
+  if (s.is("rd") && s.flno != mzrun1.lfnord) {
+    mzcfn(t.mmnfl, t.afn, s.flno, mzrun1.rdfsno, errmes);
+    std::string status(70, ' ');
+    mzcofl(t.afn(mzrun1.rdfsno, s.flno), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', newfm, s.flno, mzrun1.rdfsno, t.mmnfl,
+           tw.afs, 0, status);
+    pass_up(status, errmes);
+  } else if (s.is("wr") && s.flno != mzrun1.lfnowr) {
+    mzcfn(t.mmnfl, t.afn, s.flno, mzrun1.wrfsno, errmes);
+    std::string status(70, ' ');
+    mzcofl(t.afn(mzrun1.wrfsno, s.flno), mzrun1.wrun, mzrun1.lfnowr, mzrun1.lffowr, 'w', newfm, s.flno,
+           mzrun1.wrfsno, t.mmnfl, tw.afs, 0, status);
+    mzrun1.lffowr = newfm;
+    pass_up(status, errmes);
+  }
+}
+
+// A WRITE of the elements of one set. True when the statement is one.
+bool write_one_set(const execution& x, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const statement& s = x.s;
+  if (!s.writeoneset) return false;
+  std::string lname(70, ' ');
+  const int32_t set = s.setnotowrite;
+  const std::string_view name = fixed_field::rtrim(t.stnam(set));
+  if (s.ishd) {
+    if (s.no_longnamefromtabfile)
+      lname = fixed_field::fit("Set " + std::string(name.empty() ? std::string_view(t.stnam(set)).substr(0, 1) : name) +
+                                   " " + fixed_field::fit(t.stlb(set), 80),
+                               70);
+    else if (!s.use_blanklongname)
+      lname = s.longnamefromtabfile;
+  }
+  if (s.istx)
+    qd_output::qd_to_out('u', s.actun, "\\\\n! Elements of the set '", name, "'\\\\n! -------------------------\\\\n");
+  callees.mzwse(s.flform, s.actun, set, s.thisheader, lname, errmes);
+  return true;
+}
+
+// A WRITE of the elements of all sets, to a header-array file. True when the statement is one.
+bool write_all_sets(const execution& x, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const statement& s = x.s;
+  if (!s.writeallsets) return false;
+  if (s.flno <= 0 || t.flfm(s.flno)[0] != 'h')
+    stops::stop(here, errmes, "E-Expect write of all sets to go to HA file", error_class::program);
+  callees.mzwase(t.flfm(s.flno)[0], mzrun1.wrun, mzrun1.calc1 && mzrun1.ksinta == 1, psimmod1.postsimpass3, errmes);
+  return true;
+}
+
+// A READ of a header that may be missing, and is. True when so: nothing is read.
+bool header_is_absent(const execution& x) {
+  const auto& t = wnmzcom1::tables;
+  const statement& s = x.s;
+  if (!(s.is("rd") && s.ishd && t.rdifheaderexists(x.rdno())[0] == 'y' &&
+        !har_files::file_has_header(s.actun, s.thisheader)))
+    return false;
+  if (kvinc1.echo1)
+    qd_output::qd_to_out('t', 0, "  [Header \"", fixed_field::rtrim(s.thisheader),
+                         "\" does not exist so nothing read.]");
+  return true;
+}
+
+// The positions each argument ranges over: 1 for a fixed element, else its set's size.
+args15 argument_positions(const execution& x) {
+  const auto& t = wnmzcom1::tables;
+  args15 n{};
+  n.fill(1);
+  if (x.s.csno > 0)
+    for (int32_t i = 0; i < x.s.nind; ++i) {
+      const auto k = static_cast<size_t>(i);
+      n[k] = x.argeltno[k] > 0 ? 1 : t.ssz(x.argsetno[k]);
+    }
+  return n;
+}
+
+// A WRITE to a GAMS file. True when the statement is one.
+bool write_to_gams(const execution& x, std::string& errmes) {
+  if (!(x.s.is("wr") && x.s.flform == 'g')) return false;
+  write_gams(x.s, x.fullargsetno, x.argsetno, x.argeltno, x.numsstouse, errmes);
+  return true;
+}
+
+// The order and separator of text data: the file's own, or the terminal's order.
+void text_layout(execution& x) {
+  const auto& t = wnmzcom1::tables;
+  const statement& s = x.s;
+  x.txoo = s.flno > 0 ? fixed_field::fit(t.fltoo(s.flno), 3) : fixed_field::fit(mzrun1.wtmo, 3);
+  x.datsep = s.flno > 0 ? fixed_field::fit(t.flspsp(s.flno), 1) : " ";
+}
+
+// A WRITE of a mapping. True when the statement is one.
+bool write_mapping(const execution& x, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const statement& s = x.s;
+  if (!(s.is("wr") && s.wrmap0)) return false;
+  mapping_write w;
+  w.flno = t.wrfln(s.tableno);
+  w.thisheader = s.thisheader;
+  w.wrmapc = t.wrmaptp(s.tableno)[0];
+  w.csno = t.wrcsn(s.tableno);
+  w.writearg = t.wrarg(1, s.tableno);
+  w.fullargsetno = x.fullargsetno;
+  w.argsetno = x.argsetno;
+  w.argeltno = x.argeltno;
+  w.fndlnm = s.no_longnamefromtabfile;
+  w.longnamefromtabfile = s.longnamefromtabfile;
+  w.actun = s.actun;
+  w.neltx = mzrun1.neltx;
+  w.wtmo = mzrun1.wtmo;
+  w.numsstouse = x.numsstouse;
+  w.ignorepostsimss = x.ignorepostsimss;
+  callees.mzwmap(w, errmes);
+  return true;
+}
+
+// A READ of a mapping given by element names. True when the statement is one.
+bool read_mapping_by_elements(execution& x, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  if (!(x.s.is("rd") && t.rdtp(x.rdno())[0] == 'e')) return false;
+  set_mappings::mzrmpe(x.s.igno, x.s.actun, x.fullargsetno, x.argsetno, x.argeltno, x.numsstouse, x.ignorepostsimss,
+                       x.txoo, errmes);
+  wnmzcom1::tables.rdtxor(x.rdno()) = fixed_field::fit(x.txoo, 1);
+  return true;
+}
+
+// A WRITE takes its header's long name; a WRITE(TABLE) is written here. True when it was one.
+bool write_table(execution& x, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const statement& s = x.s;
+  if (!s.is("wr")) return false;
+  args15 xwrarg{}, xwrseteltisin{};
+  for (int32_t i = 1; i <= s.nind; ++i) {
+    xwrarg[static_cast<size_t>(i - 1)] = t.wrarg(i, s.tableno);
+    xwrseteltisin[static_cast<size_t>(i - 1)] = t.wrseteltisin(i, s.tableno);
+  }
+  if (s.ishd && s.csno > 0) x.lname = write_long_name(s);
+  if (t.wrtabletype(s.tableno)[0] == 'n') return false;
+  if (mzdebg::debg[232] && s.istx) {
+    callees.mzhwct2(s.actun, s.cvname, s.csvcdatatype, s.nind, x.positions, ",", " ", x.argsetno, x.argeltno, errmes);
+    mzwctxa(s.csno, 15, xwrarg, xwrseteltisin, s.actun, x.numsstouse, errmes);
+  } else {
+    callees.mzwrtbl(s.igno, s.tableno, mzrun1.wrun, errmes);
+    callees.mzchmemaftig(s.igno, errmes);
+  }
+  return true;
+}
+
+// The values of a WRITE or DISPLAY moved to the file, the terminal or the Display file.
+void move_values(const execution& x, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const statement& s = x.s;
+  if (x.csvctp == "cs" && !t.csisallocated(s.csno)) {
+    if (mzdebg::debg[234]) return;
+    if (mzbas1::mzbas1_vars.datamaniplowmem) {
+      if (t.igdone(s.igno)) return;
+      qd_output::qd_to_out('t', 0, "MZDORWD. DataManipLowMem. Write/display of \"", fixed_field::rtrim(t.csnam(s.csno)),
+                           "\" should have been brought forward.");
+      stops::stop(here, errmes, "E-Expect this to have been done (brought forward)", error_class::program);
+    }
+    stops::stop(here, errmes, "E-Coefficient to be written/displayed is not allocated", error_class::program);
+  }
+  value_mover::move_request r =
+      restricted_move(x.csvctp, s.csno, x.argsetno, x.argeltno, x.ignorepostsimss, x.numsstouse);
+  r.writeupdatedvalues = s.writeupdatedvalues;
+  r.writeto = s.ishd ? "har" : s.is("ds") ? "dsp" : s.flno == -1 ? "ter" : "txt";
+  const bool to_har_or_dsp = s.ishd || s.is("ds");
+  r.writereal = x.csvctp == "cs" && t.cstp(s.csno) == 'i' && s.nind > 2 && to_har_or_dsp;
+  r.thiswrun = s.is("wr") ? mzrun1.wrun : mzrun1.dspun;
+  r.headin = s.thisheader;
+  r.speclname = x.lname;
+  r.writetextarrayheading = true;
+  r.txoo = x.txoo;
+  r.datsep = x.datsep;
+  callees.mzwcvva(r, errmes);
+}
+
+// The values of a READ from the file or the terminal.
+void read_values(execution& x, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const statement& s = x.s;
+  if (s.csno < 1) stops::stop(here, errmes, "E-Expect CSNO>0 for read here", error_class::program);
+  const char filetype = s.ishd ? 'h' : 't';
+  const std::string lcstel = mzrun1.ksint == 1 && mzrun1.calc1 ? fixed_field::fit(mzchel.chstel, 4) : "nnnn";
+  // Data typed at the terminal are kept for the first step, at a header named by the
+  // READ's number: the number is checked before anything is asked.
+  const bool keep_typed = kvinc1.prelim && s.istx && s.actun == 0;
+  const std::string header = keep_typed ? terminal_data_header(x.rdno(), errmes) : "";
+  callees.mzrdpcu(s.actun, filetype, s.thisheader, "cs", s.csno, first7(x.argsetno), first7(x.argeltno),
+                  t.igpostsim(s.igno)[0] == 'y', lcstel, kvinc1.echo1, x.txoo, errmes);
+  wnmzcom1::tables.rdtxor(x.rdno()) = fixed_field::fit(x.txoo, 1);
+  if (!keep_typed) return;
+  const std::string lnm = "Read number " + header + " from terminal";
+  value_mover::move_request r = restricted_move("cs", s.csno, x.argsetno, x.argeltno, x.ignorepostsimss, x.numsstouse);
+  r.writeto = "har";
+  r.thiswrun = kvinc1.rdtun;
+  r.headin = header;
+  r.speclname = lnm;
+  callees.mzwcvva(r, errmes);
+}
+
 }  // namespace
 
 void mzdorwd(int32_t ignopassedin, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
   bool refused = false;
   statement s = decode(ignopassedin, errmes, refused);
   if (refused) return;
   if (!runs_in_this_pass(s, errmes)) return;
   time_line("Starting");
-  struct end_line {
-    ~end_line() noexcept(false) {
-      if (std::uncaught_exceptions() == 0) time_line("Ended");
-    }
-  } frame;
-
-  const bool prelim = kvinc1.prelim;
-  const auto& ps = psimmod1;
-  const int32_t numsstouse = prelim || ps.postsimpass1 ? mznssbf(s.igno) : t.numss;
-  const bool ignorepostsimss = !ps.in_postsim_pass();
-
-  // Arguments: the sets of the coefficient or variable, and what the statement ranges over.
-  args15 fullargsetno{}, argsetno{}, argeltno{};
-  const std::string_view csvctp = s.variable() ? "vc" : "cs";
-  if (s.csno > 0) {
-    for (int32_t i = 1; i <= s.nind; ++i)
-      fullargsetno[static_cast<size_t>(i - 1)] =
-          s.variable() ? t.vcstn(t.vcstnp(s.csno) + i - 1) : t.csstn(t.csstnp(s.csno) + i - 1);
-    kvinc5_routines::getrwdseteltargno(s.actp, csvctp, s.tableno, argsetno, argeltno, errmes);
-  }
-
-  // A later subinterval reads nothing again: updated values become current.
-  if (s.is("rd") && !(ps.postsimpass2 || ps.postsimpass3) && !prelim && !mzrun1.fstpas) {
-    if (kvinc1.echo1) qd_output::qd_to_out('t', 0, "Reading \"", fixed_field::rtrim(s.csname), "\"");
-    if (t.csiufm(s.csno) == 'y')
-      callees.mzutca(s.csno, true, argsetno, argeltno, ignorepostsimss, numsstouse, errmes);
-    return;
-  }
-
-  // Data typed at the terminal in the preliminary pass are read back from the
-  // terminal-data file in the first step.
-  const int32_t rdno = s.tableno;
-  if (s.is("rd") && s.istx && s.actun == 0 && mzrun1.kstep == 1 && mzrun1.ksint == 1 && kvinc1.didpre) {
-    s.actun = kvinc1.rdtun;
-    s.thisheader = terminal_data_header(rdno, errmes);
-    qdrew(s.actun, errmes);
-    s.ishd = true;
-    s.istx = false;
-  }
-
-  // The statement's logical file open in the needed direction.
-  const char newfm = s.flform == 'g' ? 't' : s.flform;
-  auto& tw = wnmzcom1::tables;
-  if (s.flno > 0 && (s.ishd || (s.istx && s.actun != 0))) {
-    if (s.is("rd") && s.flno != mzrun1.lfnord) {
-      mzcfn(t.mmnfl, t.afn, s.flno, mzrun1.rdfsno, errmes);
-      std::string status(70, ' ');
-      mzcofl(t.afn(mzrun1.rdfsno, s.flno), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', newfm, s.flno, mzrun1.rdfsno,
-             t.mmnfl, tw.afs, 0, status);
-      pass_up(status, errmes);
-    } else if (s.is("wr") && s.flno != mzrun1.lfnowr) {
-      mzcfn(t.mmnfl, t.afn, s.flno, mzrun1.wrfsno, errmes);
-      std::string status(70, ' ');
-      mzcofl(t.afn(mzrun1.wrfsno, s.flno), mzrun1.wrun, mzrun1.lfnowr, mzrun1.lffowr, 'w', newfm, s.flno,
-             mzrun1.wrfsno, t.mmnfl, tw.afs, 0, status);
-      mzrun1.lffowr = newfm;
-      pass_up(status, errmes);
-    }
-  }
-
-  if (kvinc1.echo1) echo(s, fullargsetno, argsetno, argeltno, errmes);
-
-  std::string lname(70, ' ');
-  if (s.writeoneset) {
-    const int32_t set = s.setnotowrite;
-    const std::string_view name = fixed_field::rtrim(t.stnam(set));
-    if (s.ishd) {
-      if (s.no_longnamefromtabfile)
-        lname = fixed_field::fit("Set " + std::string(name.empty() ? std::string_view(t.stnam(set)).substr(0, 1) : name) +
-                                     " " + fixed_field::fit(t.stlb(set), 80),
-                                 70);
-      else if (!s.use_blanklongname)
-        lname = s.longnamefromtabfile;
-    }
-    if (s.istx)
-      qd_output::qd_to_out('u', s.actun, "\\\\n! Elements of the set '", name,
-                           "'\\\\n! -------------------------\\\\n");
-    callees.mzwse(s.flform, s.actun, set, s.thisheader, lname, errmes);
-    return;
-  }
-  if (s.writeallsets) {
-    if (s.flno <= 0 || t.flfm(s.flno)[0] != 'h')
-      stop(rname, errmes, "E-Expect write of all sets to go to HA file", error_class::program);
-    callees.mzwase(t.flfm(s.flno)[0], mzrun1.wrun, mzrun1.calc1 && mzrun1.ksinta == 1, ps.postsimpass3, errmes);
-    return;
-  }
-  if (s.is("rd") && s.ishd && t.rdifheaderexists(rdno)[0] == 'y' && !har_files::file_has_header(s.actun, s.thisheader)) {
-    if (kvinc1.echo1)
-      qd_output::qd_to_out('t', 0, "  [Header \"", fixed_field::rtrim(s.thisheader), "\" does not exist so nothing read.]");
-    return;
-  }
-
-  args15 n{};
-  n.fill(1);
-  if (s.csno > 0)
-    for (int32_t i = 0; i < s.nind; ++i) {
-      const auto k = static_cast<size_t>(i);
-      n[k] = argeltno[k] > 0 ? 1 : t.ssz(argsetno[k]);
-    }
-
-  if (s.is("wr") && s.flform == 'g') {
-    write_gams(s, fullargsetno, argsetno, argeltno, numsstouse, errmes);
-    return;
-  }
-
-  std::string txoo = s.flno > 0 ? fixed_field::fit(t.fltoo(s.flno), 3) : fixed_field::fit(mzrun1.wtmo, 3);
-  const std::string datsep = s.flno > 0 ? fixed_field::fit(t.flspsp(s.flno), 1) : " ";
-
-  if (s.is("wr") && s.wrmap0) {
-    mapping_write w;
-    w.flno = t.wrfln(s.tableno);
-    w.thisheader = s.thisheader;
-    w.wrmapc = t.wrmaptp(s.tableno)[0];
-    w.csno = t.wrcsn(s.tableno);
-    w.writearg = t.wrarg(1, s.tableno);
-    w.fullargsetno = fullargsetno;
-    w.argsetno = argsetno;
-    w.argeltno = argeltno;
-    w.fndlnm = s.no_longnamefromtabfile;
-    w.longnamefromtabfile = s.longnamefromtabfile;
-    w.actun = s.actun;
-    w.neltx = mzrun1.neltx;
-    w.wtmo = mzrun1.wtmo;
-    w.numsstouse = numsstouse;
-    w.ignorepostsimss = ignorepostsimss;
-    callees.mzwmap(w, errmes);
-    return;
-  }
-  if (s.is("rd") && t.rdtp(rdno)[0] == 'e') {
-    set_mappings::mzrmpe(s.igno, s.actun, fullargsetno, argsetno, argeltno, numsstouse, ignorepostsimss, txoo, errmes);
-    tw.rdtxor(rdno) = fixed_field::fit(txoo, 1);
-    return;
-  }
-
-  if (s.is("wr")) {
-    args15 xwrarg{}, xwrseteltisin{};
-    for (int32_t i = 1; i <= s.nind; ++i) {
-      xwrarg[static_cast<size_t>(i - 1)] = t.wrarg(i, s.tableno);
-      xwrseteltisin[static_cast<size_t>(i - 1)] = t.wrseteltisin(i, s.tableno);
-    }
-    if (s.ishd && s.csno > 0) lname = write_long_name(s);
-    if (t.wrtabletype(s.tableno)[0] != 'n') {
-      if (mzdebg::debg[232] && s.istx) {
-        callees.mzhwct2(s.actun, s.cvname, s.csvcdatatype, s.nind, n, ",", " ", argsetno, argeltno, errmes);
-        mzwctxa(s.csno, 15, xwrarg, xwrseteltisin, s.actun, numsstouse, errmes);
-      } else {
-        callees.mzwrtbl(s.igno, s.tableno, mzrun1.wrun, errmes);
-        callees.mzchmemaftig(s.igno, errmes);
-      }
-      return;
-    }
-  }
-
-  if (s.is("wr") || s.is("ds")) {
-    if (csvctp == "cs" && !t.csisallocated(s.csno)) {
-      if (mzdebg::debg[234]) return;
-      if (mzbas1::mzbas1_vars.datamaniplowmem) {
-        if (t.igdone(s.igno)) return;
-        qd_output::qd_to_out('t', 0, "MZDORWD. DataManipLowMem. Write/display of \"",
-                             fixed_field::rtrim(t.csnam(s.csno)), "\" should have been brought forward.");
-        stop(rname, errmes, "E-Expect this to have been done (brought forward)", error_class::program);
-      }
-      stop(rname, errmes, "E-Coefficient to be written/displayed is not allocated", error_class::program);
-    }
-    value_mover::move_request r = restricted_move(csvctp, s.csno, argsetno, argeltno, ignorepostsimss, numsstouse);
-    r.writeupdatedvalues = s.writeupdatedvalues;
-    r.writeto = s.ishd ? "har" : s.is("ds") ? "dsp" : s.flno == -1 ? "ter" : "txt";
-    const bool to_har_or_dsp = s.ishd || s.is("ds");
-    r.writereal = csvctp == "cs" && t.cstp(s.csno) == 'i' && s.nind > 2 && to_har_or_dsp;
-    r.thiswrun = s.is("wr") ? mzrun1.wrun : mzrun1.dspun;
-    r.headin = s.thisheader;
-    r.speclname = lname;
-    r.writetextarrayheading = true;
-    r.txoo = txoo;
-    r.datsep = datsep;
-    callees.mzwcvva(r, errmes);
-  } else {
-    if (s.csno < 1) stop(rname, errmes, "E-Expect CSNO>0 for read here", error_class::program);
-    const char filetype = s.ishd ? 'h' : 't';
-    const std::string lcstel = mzrun1.ksint == 1 && mzrun1.calc1 ? fixed_field::fit(mzchel.chstel, 4) : "nnnn";
-    // Data typed at the terminal are kept for the first step, at a header named by the
-    // READ's number: the number is checked before anything is asked.
-    const bool keep_typed = prelim && s.istx && s.actun == 0;
-    const std::string header = keep_typed ? terminal_data_header(rdno, errmes) : "";
-    callees.mzrdpcu(s.actun, filetype, s.thisheader, "cs", s.csno, first7(argsetno), first7(argeltno),
-                    t.igpostsim(s.igno)[0] == 'y', lcstel, kvinc1.echo1, txoo, errmes);
-    tw.rdtxor(rdno) = fixed_field::fit(txoo, 1);
-    if (keep_typed) {
-      const std::string lnm = "Read number " + header + " from terminal";
-      value_mover::move_request r = restricted_move("cs", s.csno, argsetno, argeltno, ignorepostsimss, numsstouse);
-      r.writeto = "har";
-      r.thiswrun = kvinc1.rdtun;
-      r.headin = header;
-      r.speclname = lnm;
-      callees.mzwcvva(r, errmes);
-    }
-  }
-  if (!s.broughtforward) callees.mzchmemaftig(s.igno, errmes);
+  const end_time_line frame;
+  execution x = arguments_of(std::move(s), errmes);
+  if (updates_replace_reread(x, errmes)) return;
+  read_back_terminal_data(x, errmes);
+  open_logical_file(x, errmes);
+  if (kvinc1.echo1) echo(x.s, x.fullargsetno, x.argsetno, x.argeltno, errmes);
+  if (write_one_set(x, errmes)) return;
+  if (write_all_sets(x, errmes)) return;
+  if (header_is_absent(x)) return;
+  x.positions = argument_positions(x);
+  if (write_to_gams(x, errmes)) return;
+  text_layout(x);
+  if (write_mapping(x, errmes)) return;
+  if (read_mapping_by_elements(x, errmes)) return;
+  if (write_table(x, errmes)) return;
+  if (x.s.is("rd")) read_values(x, errmes);
+  else move_values(x, errmes);
+  if (!x.s.broughtforward) callees.mzchmemaftig(x.s.igno, errmes);
 }
 
 void mzccuvv(std::string_view csvctp, int32_t csvcno, bool writeupdatedvalues, std::string_view writeto,
@@ -619,7 +755,7 @@ void mzccuvv(std::string_view csvctp, int32_t csvcno, bool writeupdatedvalues, s
   constexpr std::string_view name = "MZCCUVV";
   qd_callinfo::trace_scope trace(name);
   if (writeto != "arr-gaps" && writeto != "arr-nogaps")
-    stop(name, errmes, "E-Unexpected WriteTo: " + std::string(writeto), error_class::program);
+    stops::stop(stops::routine{name}, errmes, "E-Unexpected WriteTo: " + std::string(writeto), error_class::program);
   int32_t nind = 0;
   args15 fullargsetno{};
   kvinc5_routines::getfullargsetno(csvctp, csvcno, nind, fullargsetno, errmes);

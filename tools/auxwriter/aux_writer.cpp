@@ -111,9 +111,9 @@ void argument_slots(const std::vector<int32_t>& args, size_t row, size_t rows, s
   for (size_t j = 0; j < 7; ++j) column_major[j * rows + row] = j < args.size() ? args[j] : 0;
 }
 
-void write_tables(const model& m, table_writer& t) {
+// Creation information and the identity of the model compiler and its run.
+void write_creation(const model& m, table_writer& t) {
   const auto& id = m.id;
-  // Creation information, identity and program-wide settings.
   t.chars("XXCR", {id.creator, id.release_text}, 70, "CREATION INFORMATION");
   t.chars("XXCD", {id.date}, 70, "CREATION INFORMATION");
   t.chars("DTXT", {id.date}, 40, "Date and time at which the auxiliary files were written");
@@ -122,11 +122,20 @@ void write_tables(const model& m, table_writer& t) {
   t.chars("90CD", {std::string(1, id.current_edition)}, 1, "Generated for the current language edition");
   t.chars("TSFN", {id.mxi_file, id.sti_file}, 256, "MXI file and STI file used");
   t.one("COPR", id.precision, "Bytes of a real coefficient value");
-  std::string ranges;
-  std::vector<int32_t> csvrp;
+}
+
+// The range restrictions of the coefficients: their texts joined, and for each coefficient
+// the start of its text (negative for two restrictions, 0 for none).
+struct range_restrictions {
+  std::string texts;
+  std::vector<int32_t> starts;
+};
+
+range_restrictions restrictions_of(const model& m) {
+  range_restrictions r;
   for (const auto& c : m.coefficients) {
     if (c.range.empty()) {
-      csvrp.push_back(0);
+      r.starts.push_back(0);
       continue;
     }
     // One restriction is a two-letter operator and its constant; a second operator makes two.
@@ -136,11 +145,17 @@ void write_tables(const model& m, table_writer& t) {
       if (op == "LE" || op == "LT" || op == "GE" || op == "GT") ++ops;
     }
     if (ops < 1 || ops > 2) throw std::invalid_argument("coefficient " + c.name + ": range '" + c.range + "'");
-    const auto start = size_of(ranges.size()) + 1;
-    csvrp.push_back(ops == 1 ? start : -start);
-    ranges += c.range;
+    const auto start = size_of(r.texts.size()) + 1;
+    r.starts.push_back(ops == 1 ? start : -start);
+    r.texts += c.range;
   }
-  t.one("TPCR", size_of(ranges.size()), "Characters of the range restrictions");
+  return r;
+}
+
+// The counts of the model's objects and the program-wide settings.
+void write_counts_and_settings(const model& m, const range_restrictions& ranges, table_writer& t) {
+  const auto& id = m.id;
+  t.one("TPCR", size_of(ranges.texts.size()), "Characters of the range restrictions");
   const int32_t numst = size_of(m.sets.size()), numss = size_of(m.subsets.size()), numcs = size_of(m.coefficients.size());
   const int32_t numfl = size_of(m.files.size()), numrd = size_of(m.reads.size()), numwr = size_of(m.writes.size());
   const int32_t numds = size_of(m.displays.size()), numtr = size_of(m.transfers.size());
@@ -151,8 +166,10 @@ void write_tables(const model& m, table_writer& t) {
   t.chars("CITS", {std::string(1, id.converted_ifs)}, 1, "IFs converted to sums");
   t.chars("SVFM", {std::string(1, id.stack_evaluation)}, 1, "Stack evaluation of formulas");
   t.one("MXDP", id.max_storage_rank, "Largest storage rank of coefficients");
+}
 
-  // Statement groups.
+// Statement groups.
+void write_statement_groups(const model& m, table_writer& t) {
   std::vector<std::string> igtp;
   std::vector<int32_t> igln, igcn, ncsr, csri, igtn;
   std::string igps;
@@ -172,8 +189,10 @@ void write_tables(const model& m, table_writer& t) {
   t.ints("CSRI", csri, "CSRIG - coefficients of the statements, joined");
   t.letters("IGPS", igps, "IGPOSTSIM - post-simulation statements");
   t.ints("IGTN", igtn, "IGTBN - number of each statement within its kind");
+}
 
-  // Formulas and assertions.
+// Formulas and assertions.
+void write_formulas(const model& m, table_writer& t) {
   std::string fmhr, fmin, fmtp, fmra;
   std::vector<int32_t> fslm, fmlc;
   for (const auto& f : m.formulas) {
@@ -191,8 +210,10 @@ void write_tables(const model& m, table_writer& t) {
   t.ints("FMLC", fmlc, "FMLSCN - left-hand-side coefficient of each formula");
   t.letters("FMTP", fmtp, "FMTP - kind of formula");
   t.letters("FMRA", fmra, "FMHASRANDOM - formulas drawing random numbers");
+}
 
-  // Loops.
+// Loops and the index names.
+void write_loops(const model& m, table_writer& t) {
   std::vector<int32_t> lpig, lpin, lpsn, lpmi, lplv;
   std::string lpbe;
   std::vector<std::string> lpnm;
@@ -214,143 +235,150 @@ void write_tables(const model& m, table_writer& t) {
   t.chars("LPNM", lpnm, 32, "Loop names");
   t.ints("LPLV", lplv, "Nesting level of each loop");
   t.chars("INNM", m.index_names, 12, "Index names");
+}
 
-  // Coefficients.
-  if (numcs > 0) {
-    std::vector<std::string> csnm, cslb, csmt;
-    std::vector<int32_t> cnin, cstn, cscl, csmd, csmc, csdi;
-    std::string csow, cssm, cstp, csas, csvt, csnu, csiu, cspi, csrc;
-    for (const auto& c : m.coefficients) {
-      csnm.push_back(c.name);
-      cnin.push_back(size_of(c.args.size()));
-      cstn.insert(cstn.end(), c.args.begin(), c.args.end());
-      csow += 'n';
-      cssm += 'y';
-      cstp += c.type;
-      csas += 'a';
-      csvt += 'u';
-      cscl.push_back(0);
-      csnu += 'n';
-      csmd.push_back(c.map_domain);
-      csmc.push_back(c.map_codomain);
-      csiu += 'n';
-      csdi.push_back(c.computed ? 1 : 0);
-      cslb.push_back(c.label);
-      cspi += 'n';
-      csmt.push_back("  ");
-      // The initial values of a coefficient with a range restriction are range-tested.
-      csrc += c.range.empty() ? 'n' : 'y';
-    }
-    t.chars("CSNM", csnm, 12, "CSNAM - coefficient names");
-    t.ints("CNIN", cnin, "CSNIND - number of arguments");
-    t.ints("CSTN", cstn, "CSSTN - argument sets, joined");
-    t.letters("CSOW", csow, "CSOW");
-    t.letters("CSSM", cssm, "CSSMCH");
-    t.letters("CSTP", cstp, "CSTP - r real, i integer, s string");
-    t.letters("CSAS", csas, "CSAS - values assigned: a all, s some, n none");
-    t.letters("CSVT", csvt, "CSVPQTYPE - value, price or quantity");
-    t.ints("CSCL", cscl, "CSCHLEN - characters of a string element");
-    t.letters("CSNU", csnu, "CSNUD");
-    t.ints("CSMD", csmd, "CSMPDM - domain of a mapping");
-    t.ints("CSMC", csmc, "CSMPCD - codomain of a mapping");
-    t.letters("CSIU", csiu, "CSIUFM - updated during a simulation");
-    t.ints("CSDI", csdi, "CSDIF - not a parameter");
-    t.chars("CSLB", cslb, 80, "CSLB - coefficient labels");
-    t.ints("CSRP", csvrp, "CSVRP - start and number of range restrictions");
-    t.letters("CSRT", ranges, "CSVRST - range restrictions");
-    t.one("NUCS", numcs, "Number of user coefficients");
-    t.letters("CSPI", cspi, "CSPOSTSIM - post-simulation coefficients");
-    t.chars("CSMT", csmt, 2, "CSMPTP - mapping types");
-    t.letters("CSRC", csrc, "Coefficients whose initial values are range-tested");
+// Coefficients, when the model has any.
+void write_coefficients(const model& m, const range_restrictions& ranges, table_writer& t) {
+  if (m.coefficients.empty()) return;
+  std::vector<std::string> csnm, cslb, csmt;
+  std::vector<int32_t> cnin, cstn, cscl, csmd, csmc, csdi;
+  std::string csow, cssm, cstp, csas, csvt, csnu, csiu, cspi, csrc;
+  for (const auto& c : m.coefficients) {
+    csnm.push_back(c.name);
+    cnin.push_back(size_of(c.args.size()));
+    cstn.insert(cstn.end(), c.args.begin(), c.args.end());
+    csow += 'n';
+    cssm += 'y';
+    cstp += c.type;
+    csas += 'a';
+    csvt += 'u';
+    cscl.push_back(0);
+    csnu += 'n';
+    csmd.push_back(c.map_domain);
+    csmc.push_back(c.map_codomain);
+    csiu += 'n';
+    csdi.push_back(c.computed ? 1 : 0);
+    cslb.push_back(c.label);
+    cspi += 'n';
+    csmt.push_back("  ");
+    // The initial values of a coefficient with a range restriction are range-tested.
+    csrc += c.range.empty() ? 'n' : 'y';
   }
+  t.chars("CSNM", csnm, 12, "CSNAM - coefficient names");
+  t.ints("CNIN", cnin, "CSNIND - number of arguments");
+  t.ints("CSTN", cstn, "CSSTN - argument sets, joined");
+  t.letters("CSOW", csow, "CSOW");
+  t.letters("CSSM", cssm, "CSSMCH");
+  t.letters("CSTP", cstp, "CSTP - r real, i integer, s string");
+  t.letters("CSAS", csas, "CSAS - values assigned: a all, s some, n none");
+  t.letters("CSVT", csvt, "CSVPQTYPE - value, price or quantity");
+  t.ints("CSCL", cscl, "CSCHLEN - characters of a string element");
+  t.letters("CSNU", csnu, "CSNUD");
+  t.ints("CSMD", csmd, "CSMPDM - domain of a mapping");
+  t.ints("CSMC", csmc, "CSMPCD - codomain of a mapping");
+  t.letters("CSIU", csiu, "CSIUFM - updated during a simulation");
+  t.ints("CSDI", csdi, "CSDIF - not a parameter");
+  t.chars("CSLB", cslb, 80, "CSLB - coefficient labels");
+  t.ints("CSRP", ranges.starts, "CSVRP - start and number of range restrictions");
+  t.letters("CSRT", ranges.texts, "CSVRST - range restrictions");
+  t.one("NUCS", size_of(m.coefficients.size()), "Number of user coefficients");
+  t.letters("CSPI", cspi, "CSPOSTSIM - post-simulation coefficients");
+  t.chars("CSMT", csmt, 2, "CSMPTP - mapping types");
+  t.letters("CSRC", csrc, "Coefficients whose initial values are range-tested");
+}
 
-  // Sets and their fixed elements.
-  if (numst > 0) {
-    std::vector<std::string> stnm, stlb, steh, sttm;
-    std::vector<int32_t> szub, elad, stef, stis, stie, stsi, stei, stzc;
-    std::string elst, sttp, stzs, stps;
-    std::vector<std::string> stel, lstl;
-    for (const auto& s : m.sets) {
-      stnm.push_back(s.name);
-      szub.push_back(s.size_bound);
-      elad.push_back(s.fixed ? size_of(stel.size()) + 1 : 0);
-      stlb.push_back(s.label);
-      const bool read = !s.fixed && s.code == 0;
-      steh.push_back(read ? s.header : "");
-      stef.push_back(read ? s.file : 0);
-      elst += s.fixed ? 'f' : (s.code != 0 ? s.code : 'r');
-      sttp += s.type;
-      sttm.push_back(s.stem);
-      stzs += s.size_status != 0 ? s.size_status : (s.fixed ? 'f' : 'e');
-      stps += 'n';
-      stis.push_back(s.iscn);
-      stie.push_back(s.iecn);
-      stsi.push_back(s.isin);
-      stei.push_back(s.iein);
-      stzc.push_back(s.size_coefficient);
-      for (const auto& [shortname, longname] : s.elements) {
-        stel.push_back(shortname);
-        lstl.push_back(longname);
-      }
-    }
-    t.chars("STNM", stnm, 12, "STNAM - set names");
-    t.ints("SZUB", szub, "STSZUB - size or its upper bound");
-    t.ints("ELAD", elad, "STADD - address of the first element in STEL");
-    t.chars("STLB", stlb, 80, "STLB - set labels");
-    t.chars("STEH", steh, 4, "STELHD - header of the element names");
-    t.ints("STEF", stef, "STELFN - file of the element names");
-    t.letters("ELST", elst, "STELST - f fixed, r read");
-    t.letters("STTP", sttp, "STTP - n ordinary, i intertemporal");
-    t.ints("STIS", stis, "STISCN");
-    t.ints("STIE", stie, "STIECN");
-    t.ints("STSI", stsi, "STISIN");
-    t.ints("STEI", stei, "STIEIN");
-    t.chars("STTM", sttm, 6, "STISTM - stems of intertemporal elements");
-    t.ints("STZC", stzc, "STSZCN - coefficient giving the size");
-    t.letters("STZS", stzs, "STSZST - size f fixed, e from the elements");
-    t.letters("STPS", stps, "STPOSTSIM - post-simulation sets");
-    t.chars("STEL", stel, 12, "Fixed set elements");
-    t.chars("LSTL", lstl, 40, "Long names of the fixed set elements");
-    // Set expressions, when a set has one.
-    if (std::any_of(m.sets.begin(), m.sets.end(), [](const set_t& s) { return !s.expression.empty(); })) {
-      std::vector<int32_t> ntse, sxpa, nssg;
-      std::vector<std::string> ssga;
-      for (const auto& s : m.sets) {
-        ntse.push_back(size_of(s.expression.size()));
-        sxpa.insert(sxpa.end(), s.expression.begin(), s.expression.end());
-        nssg.push_back(size_of(s.singletons.size()));
-        ssga.insert(ssga.end(), s.singletons.begin(), s.singletons.end());
-      }
-      t.ints("NTSE", ntse, "NTermsSetExp");
-      t.ints("SXPA", sxpa, "SetExpArray");
-      t.ints("NSSG", nssg, "NumSetSingleton");
-      t.chars("SSGA", ssga, 12, "SetSingletonArray");
+// Set expressions, when a set has one.
+void write_set_expressions(const model& m, table_writer& t) {
+  if (std::none_of(m.sets.begin(), m.sets.end(), [](const set_t& s) { return !s.expression.empty(); })) return;
+  std::vector<int32_t> ntse, sxpa, nssg;
+  std::vector<std::string> ssga;
+  for (const auto& s : m.sets) {
+    ntse.push_back(size_of(s.expression.size()));
+    sxpa.insert(sxpa.end(), s.expression.begin(), s.expression.end());
+    nssg.push_back(size_of(s.singletons.size()));
+    ssga.insert(ssga.end(), s.singletons.begin(), s.singletons.end());
+  }
+  t.ints("NTSE", ntse, "NTermsSetExp");
+  t.ints("SXPA", sxpa, "SetExpArray");
+  t.ints("NSSG", nssg, "NumSetSingleton");
+  t.chars("SSGA", ssga, 12, "SetSingletonArray");
+}
+
+// Sets, their fixed elements and their expressions, when the model has any.
+void write_sets(const model& m, table_writer& t) {
+  if (m.sets.empty()) return;
+  std::vector<std::string> stnm, stlb, steh, sttm;
+  std::vector<int32_t> szub, elad, stef, stis, stie, stsi, stei, stzc;
+  std::string elst, sttp, stzs, stps;
+  std::vector<std::string> stel, lstl;
+  for (const auto& s : m.sets) {
+    stnm.push_back(s.name);
+    szub.push_back(s.size_bound);
+    elad.push_back(s.fixed ? size_of(stel.size()) + 1 : 0);
+    stlb.push_back(s.label);
+    const bool read = !s.fixed && s.code == 0;
+    steh.push_back(read ? s.header : "");
+    stef.push_back(read ? s.file : 0);
+    elst += s.fixed ? 'f' : (s.code != 0 ? s.code : 'r');
+    sttp += s.type;
+    sttm.push_back(s.stem);
+    stzs += s.size_status != 0 ? s.size_status : (s.fixed ? 'f' : 'e');
+    stps += 'n';
+    stis.push_back(s.iscn);
+    stie.push_back(s.iecn);
+    stsi.push_back(s.isin);
+    stei.push_back(s.iein);
+    stzc.push_back(s.size_coefficient);
+    for (const auto& [shortname, longname] : s.elements) {
+      stel.push_back(shortname);
+      lstl.push_back(longname);
     }
   }
+  t.chars("STNM", stnm, 12, "STNAM - set names");
+  t.ints("SZUB", szub, "STSZUB - size or its upper bound");
+  t.ints("ELAD", elad, "STADD - address of the first element in STEL");
+  t.chars("STLB", stlb, 80, "STLB - set labels");
+  t.chars("STEH", steh, 4, "STELHD - header of the element names");
+  t.ints("STEF", stef, "STELFN - file of the element names");
+  t.letters("ELST", elst, "STELST - f fixed, r read");
+  t.letters("STTP", sttp, "STTP - n ordinary, i intertemporal");
+  t.ints("STIS", stis, "STISCN");
+  t.ints("STIE", stie, "STIECN");
+  t.ints("STSI", stsi, "STISIN");
+  t.ints("STEI", stei, "STIEIN");
+  t.chars("STTM", sttm, 6, "STISTM - stems of intertemporal elements");
+  t.ints("STZC", stzc, "STSZCN - coefficient giving the size");
+  t.letters("STZS", stzs, "STSZST - size f fixed, e from the elements");
+  t.letters("STPS", stps, "STPOSTSIM - post-simulation sets");
+  t.chars("STEL", stel, 12, "Fixed set elements");
+  t.chars("LSTL", lstl, 40, "Long names of the fixed set elements");
+  write_set_expressions(m, t);
+}
 
-  // Subsets (always).
-  {
-    std::vector<int32_t> ssls, ssbs, ssef;
-    std::vector<std::string> sseh;
-    std::string ssps, sstp;
-    for (const auto& s : m.subsets) {
-      ssls.push_back(s.small);
-      ssbs.push_back(s.big);
-      ssef.push_back(0);
-      sseh.push_back("");
-      ssps += 'n';
-      sstp += s.how;
-    }
-    t.ints("SSLS", ssls, "SSLTSN - small set of each subset");
-    t.ints("SSBS", ssbs, "SSBGSN - big set of each subset");
-    t.ints("SSEF", ssef, "SSENFN - file of element numbers");
-    t.chars("SSEH", sseh, 4, "SSENHD - header of element numbers");
-    t.letters("SSPS", ssps, "SSPOSTSIM - post-simulation subsets");
-    t.letters("SSTP", sstp, "SSTP - e by elements");
+// Subsets (always).
+void write_subsets(const model& m, table_writer& t) {
+  std::vector<int32_t> ssls, ssbs, ssef;
+  std::vector<std::string> sseh;
+  std::string ssps, sstp;
+  for (const auto& s : m.subsets) {
+    ssls.push_back(s.small);
+    ssbs.push_back(s.big);
+    ssef.push_back(0);
+    sseh.push_back("");
+    ssps += 'n';
+    sstp += s.how;
   }
+  t.ints("SSLS", ssls, "SSLTSN - small set of each subset");
+  t.ints("SSBS", ssbs, "SSBGSN - big set of each subset");
+  t.ints("SSEF", ssef, "SSENFN - file of element numbers");
+  t.chars("SSEH", sseh, 4, "SSENHD - header of element numbers");
+  t.letters("SSPS", ssps, "SSPOSTSIM - post-simulation subsets");
+  t.letters("SSTP", sstp, "SSTP - e by elements");
+}
 
-  // Logical files.
-  if (numfl > 0) {
+// Logical files, when the model has any, and their updated versions (always).
+void write_logical_files(const model& m, table_writer& t) {
+  if (!m.files.empty()) {
     std::vector<std::string> fltp, flln, flan, flto;
     std::string flsm, flst, flfm, flsp;
     for (const auto& f : m.files) {
@@ -372,110 +400,121 @@ void write_tables(const model& m, table_writer& t) {
     t.chars("FLTO", flto, 3, "FLTOO - order of a new text file");
     t.letters("FLSP", flsp, "FLSPSP - separator of a spreadsheet file");
   }
-  t.letters("FLUS", std::string(static_cast<size_t>(numfl) + 1, 'n'), "FLUDST - updated versions produced");
+  t.letters("FLUS", std::string(m.files.size() + 1, 'n'), "FLUDST - updated versions produced");
+}
 
-  // Reads.
-  if (numrd > 0) {
-    const auto rows = static_cast<size_t>(numrd);
-    std::vector<int32_t> rdfn, rdag(rows * 7), rdei(rows * 7, 0);
-    std::vector<std::string> rdhd, rdln;
-    std::string rdin, rdtp, rdih;
-    for (size_t r = 0; r < rows; ++r) {
-      const auto& rd = m.reads[r];
-      rdfn.push_back(rd.file);
-      argument_slots(rd.args, r, rows, rdag);
-      rdin += 'y';  // read in the preliminary pass and the first calculation
-      rdhd.push_back(rd.header);
-      rdtp += ' ';
-      rdln.push_back(m.coefficients[static_cast<size_t>(rd.coefficient - 1)].label);
-      rdih += 'n';
-    }
-    t.ints("RDFN", rdfn, "RDFLN - file read from");
-    t.ints("RDAG", rdag, numrd, 7, "RDARG - argument sets");
-    t.ints("RDEI", rdei, numrd, 7, "RDSETELTISIN - sets of fixed elements");
-    t.letters("RDIN", rdin, "RDINIT - initial reads");
-    t.chars("RDHD", rdhd, 4, "RDHD - headers read");
-    t.letters("RDTP", rdtp, "RDTP - kind of read");
-    t.chars("RDLN", rdln, 70, "RDLNM - long names of the headers read");
-    t.letters("RDIH", rdih, "RDIFHEADEREXISTS");
+// Reads, when the model has any.
+void write_reads(const model& m, table_writer& t) {
+  if (m.reads.empty()) return;
+  const int32_t numrd = size_of(m.reads.size());
+  const auto rows = m.reads.size();
+  std::vector<int32_t> rdfn, rdag(rows * 7), rdei(rows * 7, 0);
+  std::vector<std::string> rdhd, rdln;
+  std::string rdin, rdtp, rdih;
+  for (size_t r = 0; r < rows; ++r) {
+    const auto& rd = m.reads[r];
+    rdfn.push_back(rd.file);
+    argument_slots(rd.args, r, rows, rdag);
+    rdin += 'y';  // read in the preliminary pass and the first calculation
+    rdhd.push_back(rd.header);
+    rdtp += ' ';
+    rdln.push_back(m.coefficients[static_cast<size_t>(rd.coefficient - 1)].label);
+    rdih += 'n';
   }
+  t.ints("RDFN", rdfn, "RDFLN - file read from");
+  t.ints("RDAG", rdag, numrd, 7, "RDARG - argument sets");
+  t.ints("RDEI", rdei, numrd, 7, "RDSETELTISIN - sets of fixed elements");
+  t.letters("RDIN", rdin, "RDINIT - initial reads");
+  t.chars("RDHD", rdhd, 4, "RDHD - headers read");
+  t.letters("RDTP", rdtp, "RDTP - kind of read");
+  t.chars("RDLN", rdln, 70, "RDLNM - long names of the headers read");
+  t.letters("RDIH", rdih, "RDIFHEADEREXISTS");
+}
 
-  // Transfers.
-  if (numtr > 0) {
-    std::vector<int32_t> f1, f2;
-    std::vector<std::string> hd;
-    for (const auto& tr : m.transfers) {
-      f1.push_back(tr.from);
-      f2.push_back(tr.to);
-      hd.push_back(tr.header);
-    }
-    t.ints("TRF1", f1, "TRFLN1 - file transferred from");
-    t.ints("TRF2", f2, "TRFLN2 - file transferred to");
-    t.chars("TRHD", hd, 4, "TRHD - headers transferred");
-    t.letters("TRIH", std::string(static_cast<size_t>(numtr), 'n'), "TRIFHEADEREXISTS");
+// Transfers, when the model has any.
+void write_transfers(const model& m, table_writer& t) {
+  if (m.transfers.empty()) return;
+  std::vector<int32_t> f1, f2;
+  std::vector<std::string> hd;
+  for (const auto& tr : m.transfers) {
+    f1.push_back(tr.from);
+    f2.push_back(tr.to);
+    hd.push_back(tr.header);
   }
+  t.ints("TRF1", f1, "TRFLN1 - file transferred from");
+  t.ints("TRF2", f2, "TRFLN2 - file transferred to");
+  t.chars("TRHD", hd, 4, "TRHD - headers transferred");
+  t.letters("TRIH", std::string(m.transfers.size(), 'n'), "TRIFHEADEREXISTS");
+}
 
-  // Writes.
-  if (numwr > 0) {
-    const auto rows = static_cast<size_t>(numwr);
-    std::vector<int32_t> wrfn, wrag(rows * 7), wrei(rows * 7, 0), wrcn, wrtn;
-    std::vector<std::string> wrhd, wrln, wrlb;
-    std::string wrvl, wrtb, wrvr, wrtp, wrmt;
-    for (size_t w = 0; w < rows; ++w) {
-      const auto& wr = m.writes[w];
-      const auto& c = m.coefficients[static_cast<size_t>(wr.coefficient - 1)];
-      wrfn.push_back(wr.file);
-      wrhd.push_back(wr.header);
-      wrvl += 'c';
-      wrln.push_back(c.label);
-      wrlb.push_back(c.label);
-      argument_slots(wr.args, w, rows, wrag);
-      wrcn.push_back(wr.coefficient);
-      wrtb += 'n';
-      wrtn.push_back(0);
-      wrvr += 'n';
-      wrtp += 'c';
-      wrmt += ' ';
-    }
-    t.ints("WRFN", wrfn, "WRFLN - file written to");
-    t.chars("WRHD", wrhd, 4, "WRHD - headers written");
-    t.letters("WRVL", wrvl, "WRVLTP - c coefficient");
-    t.chars("WRLN", wrln, 70, "WRLN - long names of the headers written");
-    t.chars("WRLB", wrlb, 80, "WRLB - labels of the writes");
-    t.ints("WRAG", wrag, numwr, 7, "WRARG - argument sets");
-    t.ints("WREI", wrei, numwr, 7, "WRSETELTISIN - sets of fixed elements");
-    t.ints("WRCN", wrcn, "WRCSN - coefficient written");
-    t.letters("WRTB", wrtb, "WRTABLETYPE - n not a table");
-    t.ints("WRTN", wrtn, "NUMCVWRITETABLE");
-    t.ints("WRCV", {}, "CVWRITETABLE - coefficients of table writes");
-    t.letters("WRVR", wrvr, "WRVAR - a variable is written");
-    t.letters("WRTP", wrtp, "WRTP - kind of write");
-    t.letters("WRMT", wrmt, "WRMAPTP");
+// Writes, when the model has any.
+void write_writes(const model& m, table_writer& t) {
+  if (m.writes.empty()) return;
+  const int32_t numwr = size_of(m.writes.size());
+  const auto rows = m.writes.size();
+  std::vector<int32_t> wrfn, wrag(rows * 7), wrei(rows * 7, 0), wrcn, wrtn;
+  std::vector<std::string> wrhd, wrln, wrlb;
+  std::string wrvl, wrtb, wrvr, wrtp, wrmt;
+  for (size_t w = 0; w < rows; ++w) {
+    const auto& wr = m.writes[w];
+    const auto& c = m.coefficients[static_cast<size_t>(wr.coefficient - 1)];
+    wrfn.push_back(wr.file);
+    wrhd.push_back(wr.header);
+    wrvl += 'c';
+    wrln.push_back(c.label);
+    wrlb.push_back(c.label);
+    argument_slots(wr.args, w, rows, wrag);
+    wrcn.push_back(wr.coefficient);
+    wrtb += 'n';
+    wrtn.push_back(0);
+    wrvr += 'n';
+    wrtp += 'c';
+    wrmt += ' ';
   }
+  t.ints("WRFN", wrfn, "WRFLN - file written to");
+  t.chars("WRHD", wrhd, 4, "WRHD - headers written");
+  t.letters("WRVL", wrvl, "WRVLTP - c coefficient");
+  t.chars("WRLN", wrln, 70, "WRLN - long names of the headers written");
+  t.chars("WRLB", wrlb, 80, "WRLB - labels of the writes");
+  t.ints("WRAG", wrag, numwr, 7, "WRARG - argument sets");
+  t.ints("WREI", wrei, numwr, 7, "WRSETELTISIN - sets of fixed elements");
+  t.ints("WRCN", wrcn, "WRCSN - coefficient written");
+  t.letters("WRTB", wrtb, "WRTABLETYPE - n not a table");
+  t.ints("WRTN", wrtn, "NUMCVWRITETABLE");
+  t.ints("WRCV", {}, "CVWRITETABLE - coefficients of table writes");
+  t.letters("WRVR", wrvr, "WRVAR - a variable is written");
+  t.letters("WRTP", wrtp, "WRTP - kind of write");
+  t.letters("WRMT", wrmt, "WRMAPTP");
+}
 
-  // Displays.
-  if (numds > 0) {
-    const auto rows = static_cast<size_t>(numds);
-    std::vector<std::string> dslb;
-    std::vector<int32_t> dsag(rows * 7), dsei(rows * 7, 0), dscn;
-    for (size_t d = 0; d < rows; ++d) {
-      const auto& ds = m.displays[d];
-      dslb.push_back(m.coefficients[static_cast<size_t>(ds.coefficient - 1)].label);
-      argument_slots(ds.args, d, rows, dsag);
-      dscn.push_back(ds.coefficient);
-    }
-    t.chars("DSLB", dslb, 80, "DSLB - labels of the displays");
-    t.ints("DSAG", dsag, numds, 7, "DSARG - argument sets");
-    t.ints("DSEI", dsei, numds, 7, "DSSETELTISIN - sets of fixed elements");
-    t.ints("DSCN", dscn, "DSCSN - coefficient displayed");
+// Displays, when the model has any.
+void write_displays(const model& m, table_writer& t) {
+  if (m.displays.empty()) return;
+  const int32_t numds = size_of(m.displays.size());
+  const auto rows = m.displays.size();
+  std::vector<std::string> dslb;
+  std::vector<int32_t> dsag(rows * 7), dsei(rows * 7, 0), dscn;
+  for (size_t d = 0; d < rows; ++d) {
+    const auto& ds = m.displays[d];
+    dslb.push_back(m.coefficients[static_cast<size_t>(ds.coefficient - 1)].label);
+    argument_slots(ds.args, d, rows, dsag);
+    dscn.push_back(ds.coefficient);
   }
+  t.chars("DSLB", dslb, 80, "DSLB - labels of the displays");
+  t.ints("DSAG", dsag, numds, 7, "DSARG - argument sets");
+  t.ints("DSEI", dsei, numds, 7, "DSSETELTISIN - sets of fixed elements");
+  t.ints("DSCN", dscn, "DSCSN - coefficient displayed");
+}
 
-  // Complementarities: none; rows of 11 integers.
+// Complementarities: none; rows of 11 integers.
+void write_complementarities(table_writer& t) {
   t.ints("CPIN", {}, 11, 0, "CPINT - complementarities");
   t.chars("CPCH", {}, 63, "CPCHAR - complementarities");
+}
 
-  // The compiled formulas and assertions, one header of token records each (read by the
-  // arithmetic-error report); each is checked by printing it back first.
+// The compiled formulas and assertions, one header of token records each (read by the
+// arithmetic-error report); each is checked by printing it back first.
+void write_statement_texts(const model& m, table_writer& t) {
   for (size_t k = 0; k < m.formulas.size(); ++k) {
     const formula_t& f = m.formulas[k];
     if (f.text.empty()) continue;
@@ -487,6 +526,27 @@ void write_tables(const model& m, table_writer& t) {
     t.chars(statement_header(number), records, 4, "Token records of the " + what);
   }
 }
+
+// The table file: every table family in the order the reader expects.
+void write_tables(const model& m, table_writer& t) {
+  write_creation(m, t);
+  const range_restrictions ranges = restrictions_of(m);
+  write_counts_and_settings(m, ranges, t);
+  write_statement_groups(m, t);
+  write_formulas(m, t);
+  write_loops(m, t);
+  write_coefficients(m, ranges, t);
+  write_sets(m, t);
+  write_subsets(m, t);
+  write_logical_files(m, t);
+  write_reads(m, t);
+  write_transfers(m, t);
+  write_writes(m, t);
+  write_displays(m, t);
+  write_complementarities(t);
+  write_statement_texts(m, t);
+}
+
 
 }  // namespace
 
