@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <vector>
 
 #include "coefficients/coefficient_views.h"
@@ -11,7 +12,7 @@
 #include "core/qd_arrays.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -24,8 +25,8 @@ std::vector<int32_t> argument_sizes(std::string_view kind, int32_t n, std::strin
   const auto& t = wnmzcom1::tables;
   const bool cs = kind == "cs";
   if (cs ? (n < 1 || n > t.numcs) : (n < 1 || n > t.numvc))
-    statement_stops::stop(rname, errmes, cs ? "E-CSVCNO out of range (cs)" : "E-CSVCNO out of range (vc)",
-                          error_class::program);
+    stops::stop(stops::routine{rname}, errmes, cs ? "E-CSVCNO out of range (cs)" : "E-CSVCNO out of range (vc)",
+                error_class::program);
   const int32_t nind = cs ? t.csnind(n) : t.vcnind(n);
   const int32_t start = cs ? t.csstnp(n) : t.vcstnp(n);
   std::vector<int32_t> sizes;
@@ -95,30 +96,30 @@ int32_t mzca712(std::string_view k, int32_t n, int32_t i7, int32_t i8, int32_t i
   return fold(k, n, i);
 }
 
-void mzget1vri(int32_t csvcno, std::string_view csvctp, std::span<const int32_t> argarray, bool& isreal,
-               bool& isdouble, float& realvalue, double& doublevalue, int32_t& intvalue, std::string& errmes) {
+element_value mzget1vri(int32_t csvcno, std::string_view csvctp, std::span<const int32_t> argarray,
+                        std::string& errmes) {
   static constexpr std::string_view rname = "MZGET1VRI";
   qd_callinfo::trace_scope trace(rname);
   const auto& t = wnmzcom1::tables;
   const auto& b = mzbas1::mzbas1_vars;
-  isreal = isdouble = false;
-  bool isint = false;
+  // The kind of the value: the storage it is read from.
+  element_value kind;
   coefficient_views v;
   if (csvctp == "cs") {
     if (statements_hooks::mzctp == nullptr)
-      statement_stops::stop(rname, errmes, "E-Coefficient storage not available", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Coefficient storage not available", error_class::program);
     if (csvcno < 1 || csvcno > t.numcs)
-      statement_stops::stop(rname, errmes, "E-CSVCNO out of range (cs)", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-CSVCNO out of range (cs)", error_class::program);
     statements_hooks::mzctp(csvcno, v, errmes);
-    if (t.cstp(csvcno) == 'r') (b.usedoublec ? isdouble : isreal) = true;
-    else if (t.cstp(csvcno) == 'i') isint = true;
+    if (t.cstp(csvcno) == 'r') kind = b.usedoublec ? element_value(0.0) : element_value(0.0f);
+    else if (t.cstp(csvcno) == 'i') kind = int32_t{0};
   } else if (csvctp == "vc") {
     if (statements_hooks::mzvtp == nullptr)
-      statement_stops::stop(rname, errmes, "E-Variable storage not available", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Variable storage not available", error_class::program);
     statements_hooks::mzvtp(csvcno, v, errmes);
-    (b.usedoublev ? isdouble : isreal) = true;
+    kind = b.usedoublev ? element_value(0.0) : element_value(0.0f);
   } else {
-    statement_stops::stop(rname, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
   }
   const std::vector<int32_t> sizes = argument_sizes(csvctp, csvcno, rname, errmes);
   const auto n = static_cast<int32_t>(sizes.size());
@@ -126,10 +127,11 @@ void mzget1vri(int32_t csvcno, std::string_view csvctp, std::span<const int32_t>
   mzptrdim(csvctp, csvcno, rank, errmes);
   const auto nargs = static_cast<size_t>(std::max(n, 1));
   if (argarray.size() < std::min<size_t>(nargs, static_cast<size_t>(n)))
-    statement_stops::stop(rname, errmes, "E-Too few element positions", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Too few element positions", error_class::program);
   int64_t pos = 1;
   if (b.isvantre || rank != 7 || n <= 7 || t.maxdimptrtgprog != 7) {
-    if (rank > 11) statement_stops::stop(rname, errmes, "E-Not yet implemented for NIND>11", error_class::program);
+    if (rank > 11)
+      stops::stop(stops::routine{rname}, errmes, "E-Not yet implemented for NIND>11", error_class::program);
     // Every rank up to 11 reads the column-major position over all argument sets.
     pos = position(argarray.first(static_cast<size_t>(n)), sizes);
   } else {
@@ -143,7 +145,8 @@ void mzget1vri(int32_t csvcno, std::string_view csvctp, std::span<const int32_t>
       case 11: idx[6] = mzca711(csvctp, csvcno, a[6], a[7], a[8], a[9], a[10]); break;
       case 12: idx[6] = mzca712(csvctp, csvcno, a[6], a[7], a[8], a[9], a[10], a[11]); break;
       default:
-        statement_stops::stop(rname, errmes, "E-Not implemented (compress case) for NIND>12", error_class::program);
+        stops::stop(stops::routine{rname}, errmes, "E-Not implemented (compress case) for NIND>12",
+                    error_class::program);
     }
     std::array<int32_t, 7> extents{};
     std::copy_n(sizes.begin(), 6, extents.begin());
@@ -153,12 +156,18 @@ void mzget1vri(int32_t csvcno, std::string_view csvctp, std::span<const int32_t>
   }
   const auto at = [&](auto span) {
     if (pos < 1 || pos > static_cast<int64_t>(span.size()))
-      statement_stops::stop(rname, errmes, "E-Element position outside the values", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Element position outside the values", error_class::program);
     return span[static_cast<size_t>(pos - 1)];
   };
-  if (isint) intvalue = at(v.cvip);
-  else if (isdouble) doublevalue = at(v.cvdp);
-  else if (isreal) realvalue = at(v.cvrp);
+  return std::visit(
+      [&](auto of_kind) -> element_value {
+        using T = decltype(of_kind);
+        if constexpr (std::is_same_v<T, float>) return at(v.cvrp);
+        else if constexpr (std::is_same_v<T, double>) return at(v.cvdp);
+        else if constexpr (std::is_same_v<T, int32_t>) return at(v.cvip);
+        else return of_kind;
+      },
+      kind);
 }
 
 void mz1datcv(std::string_view caller, std::string_view csvctp, int32_t csvcno, std::span<const float> inrealarray,
@@ -166,24 +175,26 @@ void mz1datcv(std::string_view caller, std::string_view csvctp, int32_t csvcno, 
   static constexpr std::string_view rname = "MZ1DATCV";
   qd_callinfo::trace_scope trace(rname);
   if (caller != "mz")
-    statement_stops::stop(rname, errmes, "E-Unexpected CALLER: " + std::string(caller), error_class::program);
-  if (csvctp == "cs") statement_stops::stop(rname, errmes, "E-Do not expect Coeff here", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected CALLER: " + std::string(caller), error_class::program);
+  if (csvctp == "cs")
+    stops::stop(stops::routine{rname}, errmes, "E-Do not expect Coeff here", error_class::program);
   if (csvctp != "vc")
-    statement_stops::stop(rname, errmes, "E-Unexpected CSVCTP:" + std::string(csvctp), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected CSVCTP:" + std::string(csvctp), error_class::program);
   if (statements_hooks::mzvtp == nullptr)
-    statement_stops::stop(rname, errmes, "E-Variable storage not available", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Variable storage not available", error_class::program);
   coefficient_views v;
   statements_hooks::mzvtp(csvcno, v, errmes);
   if (mzbas1::mzbas1_vars.usedoublev)
-    statement_stops::stop(rname, errmes, "E-Expect UseDoubleV to be false here", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Expect UseDoubleV to be false here", error_class::program);
   const std::vector<int32_t> sizes = argument_sizes("vc", csvcno, rname, errmes);
-  if (sizes.size() > 7) statement_stops::stop(rname, errmes, "E-Not implemented NIND>7 here", error_class::program);
+  if (sizes.size() > 7)
+    stops::stop(stops::routine{rname}, errmes, "E-Not implemented NIND>7 here", error_class::program);
   int64_t size = 1;
   for (const int32_t s : sizes) size *= s;
   if (inrealarraystartpos < 1 || static_cast<int64_t>(inrealarray.size()) < size + inrealarraystartpos - 1)
-    statement_stops::stop(rname, errmes, "E-Not enough values in InRealArray", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Not enough values in InRealArray", error_class::program);
   if (size < 1) return;
   if (static_cast<int64_t>(v.cvrp.size()) < size)
-    statement_stops::stop(rname, errmes, "E-Variable storage too small", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Variable storage too small", error_class::program);
   std::copy_n(inrealarray.begin() + (inrealarraystartpos - 1), size, v.cvrp.begin());
 }

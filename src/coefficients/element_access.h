@@ -11,12 +11,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
+
+// The value of one element in the precision of its storage: a single or double precision
+// real, an integer, or none (a string coefficient).
+using element_value = std::variant<std::monostate, float, double, int32_t>;
 
 // One value of coefficient ("cs") or variable ("vc") csvcno at the element positions
-// argarray (one per argument). Exactly one of realvalue (isreal), doublevalue (isdouble)
-// and intvalue (an integer coefficient: neither flag) is set.
-void mzget1vri(int32_t csvcno, std::string_view csvctp, std::span<const int32_t> argarray, bool& isreal,
-               bool& isdouble, float& realvalue, double& doublevalue, int32_t& intvalue, std::string& errmes);
+// argarray (one per argument).
+element_value mzget1vri(int32_t csvcno, std::string_view csvctp, std::span<const int32_t> argarray,
+                        std::string& errmes);
 
 // The seventh index of an object with 8 (mzca78) to 12 (mzca712) arguments; an object
 // with another number of arguments is announced on the terminal and the position is

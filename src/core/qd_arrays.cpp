@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "core/fixed_field.h"
-#include "core/fortran_format.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_numtext.h"
@@ -321,10 +320,7 @@ void qdeqr7(const dims7& d, std::span<const float> arr1, std::span<float> arr2,
   qdeqar(d, arr1, arr2, ones, d, errmes);
 }
 
-void get1vria(bool usesinglearray, int32_t sizesinglearray, std::span<const float> singlearray,
-              bool usedoublearray, int32_t sizedoublearray, std::span<const double> doublearray,
-              bool useintarray, int32_t sizeintarray, std::span<const int32_t> intarray,
-              int32_t sizearrays, std::span<const int32_t> dimarray,
+void get1vria(scalar_array array, int32_t sizearray, int32_t sizearrays, std::span<const int32_t> dimarray,
               std::span<const int32_t> argposarray, float& singlevalue, double& doublevalue,
               int32_t& intvalue, std::string& errmes) {
   trace_scope trace("GET1VRIA");
@@ -338,43 +334,28 @@ void get1vria(bool usesinglearray, int32_t sizesinglearray, std::span<const floa
   dims64.fill(1);
   for (int32_t i = 1; i <= sizearrays && static_cast<size_t>(i) <= dimarray.size(); ++i)
     dims64[static_cast<size_t>(i - 1)] = dimarray[static_cast<size_t>(i - 1)];
-  get1vriap(usesinglearray, sizesinglearray, singlearray, usedoublearray, sizedoublearray,
-            doublearray, useintarray, sizeintarray, intarray, sizearrays, dims64, position,
-            singlevalue, doublevalue, intvalue, errmes);
+  get1vriap(array, sizearray, sizearrays, dims64, position, singlevalue, doublevalue, intvalue, errmes);
 }
 
-void get1vriap(bool usesinglearray, int64_t sizesinglearray, std::span<const float> singlearray,
-               bool usedoublearray, int64_t sizedoublearray, std::span<const double> doublearray,
-               bool useintarray, int64_t sizeintarray, std::span<const int32_t> intarray,
-               int64_t sizearrays, std::span<const int64_t> dimarray, int64_t arrposition,
-               float& singlevalue, double& doublevalue, int32_t& intvalue, std::string& errmes) {
+void get1vriap(scalar_array array, int64_t sizearray, int64_t sizearrays, std::span<const int64_t> dimarray,
+               int64_t arrposition, float& singlevalue, double& doublevalue, int32_t& intvalue,
+               std::string& errmes) {
   trace_scope trace("GET1VRIAP");
   (void)sizearrays;
   (void)dimarray;
   singlevalue = 0;
   doublevalue = 0;
   intvalue = 0;
-  const int nhere = int{usesinglearray} + int{usedoublearray} + int{useintarray};
-  if (nhere != 1) {
-    qd_output::qd_to_out('t', 0, "NHERE=", fortran_format::write_int(nhere, "I0"));
-    errmes = "E-Problem with logicals";
-    termination::stop(termination::routine{"GET1VRIAP"}, errmes, termination::error_class::program);
-  }
   // The position must lie in the array as declared and as passed.
-  auto inside = [&](int64_t size, size_t held) {
-    return arrposition >= 1 && arrposition <= size && static_cast<uint64_t>(arrposition) <= held;
-  };
-  const auto at = static_cast<size_t>(arrposition - 1);
-  if (usesinglearray && inside(sizesinglearray, singlearray.size())) {
-    singlevalue = singlearray[at];
-  } else if (usedoublearray && inside(sizedoublearray, doublearray.size())) {
-    doublevalue = doublearray[at];
-  } else if (useintarray && inside(sizeintarray, intarray.size())) {
-    intvalue = intarray[at];
-  } else {
+  const size_t held = std::visit([](auto a) { return a.size(); }, array);
+  if (arrposition < 1 || arrposition > sizearray || static_cast<uint64_t>(arrposition) > held) {
     errmes = "E-ArrPosition error";
     termination::stop(termination::routine{"GET1VRIAP"}, errmes, termination::error_class::program);
   }
+  const auto at = static_cast<size_t>(arrposition - 1);
+  if (const auto* a = std::get_if<std::span<const float>>(&array)) singlevalue = (*a)[at];
+  else if (const auto* b = std::get_if<std::span<const double>>(&array)) doublevalue = (*b)[at];
+  else intvalue = std::get<std::span<const int32_t>>(array)[at];
 }
 
 void gicfd(std::string_view name, int32_t arrdim, std::span<const std::string> array,

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 // Positions and strides. The position is computed in 64 bits; a position that does not
 // fit the result type stops the run.
@@ -35,19 +36,17 @@ void qdeqardbl(const dims7& d, std::span<const double> arr1, std::span<double> a
 void qdeqr7(const dims7& d, std::span<const float> arr1, std::span<float> arr2,
             std::string& errmes);
 
-// One value by multi-index (get1vria) or linear position (get1vriap) from whichever
-// of the three arrays is active.
-void get1vria(bool usesinglearray, int32_t sizesinglearray, std::span<const float> singlearray,
-              bool usedoublearray, int32_t sizedoublearray, std::span<const double> doublearray,
-              bool useintarray, int32_t sizeintarray, std::span<const int32_t> intarray,
-              int32_t sizearrays, std::span<const int32_t> dimarray,
+// An array of single or double precision reals or of integers.
+using scalar_array = std::variant<std::span<const float>, std::span<const double>, std::span<const int32_t>>;
+
+// One value by multi-index (get1vria) or linear position (get1vriap) from the array of
+// declared size sizearray, into the value of its kind; the other two values become 0.
+void get1vria(scalar_array array, int32_t sizearray, int32_t sizearrays, std::span<const int32_t> dimarray,
               std::span<const int32_t> argposarray, float& singlevalue, double& doublevalue,
               int32_t& intvalue, std::string& errmes);
-void get1vriap(bool usesinglearray, int64_t sizesinglearray, std::span<const float> singlearray,
-               bool usedoublearray, int64_t sizedoublearray, std::span<const double> doublearray,
-               bool useintarray, int64_t sizeintarray, std::span<const int32_t> intarray,
-               int64_t sizearrays, std::span<const int64_t> dimarray, int64_t arrposition,
-               float& singlevalue, double& doublevalue, int32_t& intvalue, std::string& errmes);
+void get1vriap(scalar_array array, int64_t sizearray, int64_t sizearrays, std::span<const int64_t> dimarray,
+               int64_t arrposition, float& singlevalue, double& doublevalue, int32_t& intvalue,
+               std::string& errmes);
 
 // Searches of positions stpos .. stpos+number-1. Names match ignoring ASCII letter case
 // up to the name's last non-blank character, the element blank after it.

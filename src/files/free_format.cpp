@@ -3,6 +3,7 @@
 #include "files/free_format.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -82,6 +83,13 @@ struct list_target {
   std::span<double> r8;
   std::span<int32_t> i4;
 };
+
+list_target target_of(std::span<float> a) { return {target::single, a, {}, {}}; }
+list_target target_of(std::span<double> a) { return {target::double_, {}, a, {}}; }
+list_target target_of(std::span<int32_t> a) { return {target::integer, {}, {}, a}; }
+
+// The name of the array's size in the message of a list that does not fit, by kind.
+constexpr std::array<std::string_view, 3> dim_names{"DimSingleArray", "DimDoubleArray", "DimIntArray"};
 
 void store(const list_target& t, int64_t index0, float s, double d, int32_t i) {
   const auto k = static_cast<std::size_t>(index0);
@@ -324,17 +332,14 @@ void qdctmr(std::string_view charst, bool& isok, int64_t& number, float& value, 
   qdctmrdi(charst, true, false, isok, number, value, d, i, mes, errpos, errmes);
 }
 
-void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64_t dimsinglearray,
-              std::span<float> singlearray, bool usedoublearray, int64_t dimdoublearray,
-              std::span<double> doublearray, bool useintarray, int64_t dimintarray, std::span<int32_t> intarray,
-              int64_t st, int64_t number, int64_t jump, bool& doneok, std::string& errmes) {
+void qdinrdia(int32_t readun, std::string_view style, free_format::number_array array, int64_t dim, int64_t st,
+              int64_t number, int64_t jump, bool& doneok, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDINRDIA");
   doneok = false;
   const auto fail = [&](std::string text) {
     errmes = std::move(text);
     termination::stop(termination::routine{"QDINRDIA"}, errmes, termination::error_class::program);
   };
-  if (int(usesinglearray) + int(usedoublearray) + int(useintarray) != 1) return fail("E-Problem with logicals");
   const bool terminal = readun == 0;
   if (style == "ft") {
     if (terminal) return fail("E-Bad terminal STYLE");
@@ -342,12 +347,10 @@ void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64
     return fail("E-Unexpected STYLE");
   }
   if (st < 1 || number < 0 || jump < 1) return fail("E-ST/NUMBER/JUMP problem");
-  list_target t{usesinglearray ? target::single : usedoublearray ? target::double_ : target::integer, singlearray,
-                doublearray, intarray};
+  const list_target t = std::visit([](auto a) { return target_of(a); }, array);
   {
-    const int64_t dim = usesinglearray ? dimsinglearray : usedoublearray ? dimdoublearray : dimintarray;
-    const std::size_t room = usesinglearray ? singlearray.size() : usedoublearray ? doublearray.size() : intarray.size();
-    const std::string_view name = usesinglearray ? "DimSingleArray" : usedoublearray ? "DimDoubleArray" : "DimIntArray";
+    const std::size_t room = std::visit([](auto a) { return a.size(); }, array);
+    const std::string_view name = dim_names[array.index()];
     // The last position, computed without overflow.
     const bool fits = number == 0 ||
                       ((number - 1) <= (std::numeric_limits<int64_t>::max() - st) / jump &&
@@ -465,7 +468,7 @@ void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64
 
 void qdini3(int32_t readun, std::string_view style, int64_t dim, std::span<int32_t> arr, int64_t st, int64_t number,
             int64_t jump, bool& doneok, std::string& errmes) {
-  qdinrdia(readun, style, false, 1, {}, false, 1, {}, true, dim, arr, st, number, jump, doneok, errmes);
+  qdinrdia(readun, style, arr, dim, st, number, jump, doneok, errmes);
 }
 
 void qdini2(int32_t readun, std::string_view style, int32_t dim, std::span<int32_t> arr, int32_t st, int32_t number,
@@ -484,18 +487,17 @@ void qdinia(int32_t dim, std::span<int32_t> arr, int32_t st, int32_t number, int
   }
 }
 
-void qdinrda(int32_t readun, std::string_view style, bool usesinglearray, int64_t dimsinglearray,
-             std::span<float> singlearray, bool usedoublearray, int64_t dimdoublearray, std::span<double> doublearray,
-             int64_t st, int64_t number, int64_t jump, bool& doneok, std::string& errmes) {
-  qdinrdia(readun, style, usesinglearray, dimsinglearray, singlearray, usedoublearray, dimdoublearray, doublearray,
-           false, 1, {}, st, number, jump, doneok, errmes);
+void qdinrda(int32_t readun, std::string_view style, free_format::real_array array, int64_t dim, int64_t st,
+             int64_t number, int64_t jump, bool& doneok, std::string& errmes) {
+  qdinrdia(readun, style, std::visit([](auto a) { return free_format::number_array(a); }, array), dim, st, number,
+           jump, doneok, errmes);
   if (fixed_field::starts_with_e(errmes))
     termination::stop(termination::routine{"QDINRDA"}, errmes, termination::error_class::user);
 }
 
 void qdinra(int32_t readun, std::string_view style, int32_t dim, std::span<float> arr, int32_t st, int32_t number,
             int32_t jump, bool& doneok, std::string& errmes) {
-  qdinrda(readun, style, true, dim, arr, false, 1, {}, st, number, jump, doneok, errmes);
+  qdinrda(readun, style, arr, dim, st, number, jump, doneok, errmes);
 }
 
 void qdinca(int32_t readun, std::string_view style, int32_t maxnumstrings, int32_t st, int32_t number, int32_t jump,

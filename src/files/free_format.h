@@ -14,16 +14,23 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
+
+namespace free_format {
+// The array a list goes to, whose kind is the kind of number read: single or double
+// precision reals or integers.
+using number_array = std::variant<std::span<float>, std::span<double>, std::span<int32_t>>;
+// The same for reals only.
+using real_array = std::variant<std::span<float>, std::span<double>>;
+}  // namespace free_format
 
 // The reader. readun 0 reads the terminal or STI file, otherwise the open text unit.
 // Style "qd" (the program's own format) or "ft" (one unformatted record of a file).
-// Exactly one of the three targets is used; the others may be empty. doneok is false
-// when the list failed and control returns to the caller.
+// dim is the array's declared size (positions beyond it or the span are refused). doneok
+// is false when the list failed and control returns to the caller.
 // Returns its status in errmes.
-void qdinrdia(int32_t readun, std::string_view style, bool usesinglearray, int64_t dimsinglearray,
-              std::span<float> singlearray, bool usedoublearray, int64_t dimdoublearray,
-              std::span<double> doublearray, bool useintarray, int64_t dimintarray, std::span<int32_t> intarray,
-              int64_t st, int64_t number, int64_t jump, bool& doneok, std::string& errmes);
+void qdinrdia(int32_t readun, std::string_view style, free_format::number_array array, int64_t dim, int64_t st,
+              int64_t number, int64_t jump, bool& doneok, std::string& errmes);
 // Integers.
 // Returns its status in errmes.
 void qdini3(int32_t readun, std::string_view style, int64_t dim, std::span<int32_t> arr, int64_t st, int64_t number,
@@ -35,9 +42,8 @@ void qdini2(int32_t readun, std::string_view style, int32_t dim, std::span<int32
 void qdinia(int32_t dim, std::span<int32_t> arr, int32_t st, int32_t number, int32_t jump, std::string& errmes);
 // Single or double precision reals; stops (class 15500) when the status comes back with
 // an error.
-void qdinrda(int32_t readun, std::string_view style, bool usesinglearray, int64_t dimsinglearray,
-             std::span<float> singlearray, bool usedoublearray, int64_t dimdoublearray, std::span<double> doublearray,
-             int64_t st, int64_t number, int64_t jump, bool& doneok, std::string& errmes);
+void qdinrda(int32_t readun, std::string_view style, free_format::real_array array, int64_t dim, int64_t st,
+             int64_t number, int64_t jump, bool& doneok, std::string& errmes);
 // Single precision reals.
 void qdinra(int32_t readun, std::string_view style, int32_t dim, std::span<float> arr, int32_t st, int32_t number,
             int32_t jump, bool& doneok, std::string& errmes);

@@ -3,7 +3,10 @@
 #include "header_array/labelled_v3.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "core/qd_arith.h"
@@ -44,6 +47,18 @@ bool fits_32(const std::vector<int64_t>& v) {
   return std::all_of(v.begin(), v.end(), [](int64_t x) { return x >= -2147483647LL && x < 2147483648LL; });
 }
 
+// The caller's array as the memory target of the header's data, by its kind.
+void attach(data_container_types::data_args&, std::monostate) {}
+void attach(data_container_types::data_args& d, std::span<float> s) { d.rdat = s; }
+void attach(data_container_types::data_args& d, std::span<double> s) { d.ddat = s; }
+void attach(data_container_types::data_args& d, std::span<int32_t> s) { d.idat = s; }
+void attach(data_container_types::data_args& d, std::span<char> s) { d.cdat = s; }
+
+// The type letter of the read's echo line, by the target's kind (reals are "r" in either
+// precision).
+constexpr std::array<std::string_view, std::variant_size_v<labelled_v3::read_target>> echo_types{
+    "", "r", "r", "i", "c"};
+
 }  // namespace
 
 void getv3hacessd(const getv3_args& a, std::string& lname, int32_t& numdimonfile,
@@ -51,8 +66,7 @@ void getv3hacessd(const getv3_args& a, std::string& lname, int32_t& numdimonfile
                   qdbas1_procedures::tphabasicinfo& thishabasicinfo, std::string& errmes) {
   static constexpr std::string_view rname = "GetV3HACESSD";
   qd_callinfo::trace_scope ts(rname);
-  const int flags = int(a.readintosingle) + int(a.readintodouble) + int(a.readintoint) + int(a.readintochar);
-  if (flags != 1) {
+  if (std::holds_alternative<std::monostate>(a.target)) {
     termination::stop(termination::routine{rname}, "E-Problem with ReadInto logicals", termination::error_class::program);
   }
   if (a.dumpv3data) {
@@ -80,29 +94,18 @@ void getv3hacessd(const getv3_args& a, std::string& lname, int32_t& numdimonfile
     }
   }
   n = std::min(n, max_dims);
-  const bool chars = a.readintochar;
+  const bool chars = std::holds_alternative<std::span<char>>(a.target);
   auto [mapping, offset, counts, extents] =
       indexing_types::plan_walk(a, n, a.hmtoreadarray, chars, a.lenstringstoread);
-  int64_t vec_offset = 1;
-  int64_t target_size = 0;
+  const int64_t vec_offset = a.targetstpos;
   data_container_types::data_args d;
-  if (a.readintosingle) {
-    vec_offset = a.singlearrstpos;
-    target_size = static_cast<int64_t>(a.singlearr.size());
-    d.rdat = a.singlearr;
-  } else if (a.readintodouble) {
-    vec_offset = a.doublearrstpos;
-    target_size = static_cast<int64_t>(a.doublearr.size());
-    d.ddat = a.doublearr;
-  } else if (a.readintoint) {
-    vec_offset = a.intarrstpos;
-    target_size = static_cast<int64_t>(a.intarr.size());
-    d.idat = a.intarr;
-  } else {
-    vec_offset = a.chararrstpos;
-    target_size = static_cast<int64_t>(a.chararr.size());
-    d.cdat = a.chararr;
-  }
+  std::visit([&](auto target) { attach(d, target); }, a.target);
+  const int64_t target_size = std::visit(
+      [](auto target) -> int64_t {
+        if constexpr (std::is_same_v<decltype(target), std::monostate>) return 0;
+        else return static_cast<int64_t>(target.size());
+      },
+      a.target);
   if (!fits_32(extents) || !fits_32(offset) || !fits_32(counts) || vec_offset < 1 || vec_offset >= 2147483648LL) {
     termination::stop(termination::routine{rname}, "E-Sizes beyond 32 bits", termination::error_class::program);
   }
@@ -123,7 +126,7 @@ void getv3hacessd(const getv3_args& a, std::string& lname, int32_t& numdimonfile
   read_header_methods::read_header_data(a.readunit, hname.view());
 
   if (a.report) {
-    const std::string type = a.readintoint ? "i" : (chars ? "c" : "r");
+    const std::string type(echo_types[a.target.index()]);
     rprwhsv3("r", type, n, a.hmtoreadarray, a.lenstringstoread, true, a.header, 78, errmes);
   }
 }
@@ -174,10 +177,9 @@ void getv3cvc(int32_t readunit, std::string_view header, const labelled_v3::dim_
               std::span<char> chararr) {
   qd_callinfo::trace_scope ts("GETV3CVC");
   getv3_args a = whole_read_args(readunit, header, dimarray, stposarray, hmtoreadarray, report);
-  a.readintochar = true;
   const int64_t chars = std::max<int64_t>(0, sizechararray) * std::max(lenstringsinmemory, 0);
-  a.chararr = chararr.first(static_cast<size_t>(std::min<int64_t>(chars, static_cast<int64_t>(chararr.size()))));
-  a.chararrstpos = chararrstpos;
+  a.target = chararr.first(static_cast<size_t>(std::min<int64_t>(chars, static_cast<int64_t>(chararr.size()))));
+  a.targetstpos = chararrstpos;
   a.lenstringsinmemory = lenstringsinmemory;
   a.charstpos = charstpos;
   a.lenstringstoread = lenstringstoread;
@@ -189,9 +191,8 @@ void getv3dvc(int32_t readunit, std::string_view header, const labelled_v3::dim_
               const labelled_v3::dim_array& hmtoreadarray, bool report, std::string& lname, std::string& errmes) {
   qd_callinfo::trace_scope ts("GETV3DVC");
   getv3_args a = whole_read_args(readunit, header, dimarray, stposarray, hmtoreadarray, report);
-  a.readintodouble = true;
-  a.doublearr = doublearr;
-  a.doublearrstpos = doublearrstpos;
+  a.target = doublearr;
+  a.targetstpos = doublearrstpos;
   read_without_labels(a, lname, errmes);
 }
 
@@ -278,8 +279,7 @@ void grdivce(int32_t readunit, std::string_view header, const grdivce_targets& t
              qdbas1_procedures::tphasetandeltinfo& thishasetandeltinfo, bool readse, old_labelling& old, int32_t mmel,
              std::string_view /*dname2*/, std::string& errmes) {
   thishasetandeltinfo.stel.reset();
-  const int flags = int(t.readintosinglevector) + int(t.readintodoublevector) + int(t.readintointegervector);
-  if (flags != 1) {
+  if (std::holds_alternative<std::monostate>(t.vector)) {
     termination::stop(termination::routine{"GRDIVCE"}, "E-Expect exactly one of ReadIntoSingle/Double/IntVec to be true", termination::error_class::program);
   }
   getv3_args a;
@@ -290,15 +290,8 @@ void grdivce(int32_t readunit, std::string_view header, const grdivce_targets& t
     a.hmtoreadarray[k] = expsizearray[k];
     a.stposarray[k] = 1;
   }
-  a.readintosingle = t.readintosinglevector;
-  a.singlearr = t.singlevector;
-  a.singlearrstpos = t.singlevectorstartpos;
-  a.readintodouble = t.readintodoublevector;
-  a.doublearr = t.doublevector;
-  a.doublearrstpos = t.doublevectorstartpos;
-  a.readintoint = t.readintointegervector;
-  a.intarr = t.integervector;
-  a.intarrstpos = t.integervectorstartpos;
+  a.target = std::visit([](auto vector) { return labelled_v3::read_target(vector); }, t.vector);
+  a.targetstpos = t.vectorstartpos;
   a.report = report;
   a.readse = readse;
   thishasetandeltinfo.stel.emplace(static_cast<size_t>(std::max(mmel, 0)), ' ');
@@ -313,9 +306,9 @@ void grdvc(int32_t readunit, std::string_view header, const grdivce_targets& t,
            const std::array<int32_t, labelled_v3::max_dims>& expsizearray, bool report, std::string& lname,
            std::string& errmes) {
   qd_callinfo::trace_scope ts("GRDVC");
+  // An integer vector is no target of this read.
   grdivce_targets st = t;
-  st.readintointegervector = false;
-  st.integervector = {};
+  if (std::holds_alternative<std::span<int32_t>>(st.vector)) st.vector = std::monostate{};
   qdbas1_procedures::tphabasicinfo basic;
   qdbas1_procedures::tphasetandeltinfo setel;
   old_labelling unused;

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "header_array/putheaders.h"
 #include "header_array/set_element_info.h"
@@ -17,27 +18,21 @@ namespace labelled_v3 {
 constexpr int max_dims = 15;
 using dim_array = putheaders::dim_array;
 using putheaders::dims_of;
+// The caller's array of a read, of the kind the values are read into: single or double
+// precision reals, integers or characters; none when the caller gave none.
+using read_target =
+    std::variant<std::monostate, std::span<float>, std::span<double>, std::span<int32_t>, std::span<char>>;
 }  // namespace labelled_v3
 
-// The arguments of the core read. Exactly one target (readinto...) must be set; each
-// target is a vector whose array starts at its start position (for characters: the
-// position in characters; strings are lenstringsinmemory characters apart).
+// The arguments of the core read. The target is a vector whose array starts at
+// targetstpos (for characters: the position in characters; strings are
+// lenstringsinmemory characters apart).
 struct getv3_args {
   int32_t readunit = 0;
   std::string_view header;
   labelled_v3::dim_array dimarray = labelled_v3::dims_of({});  // extents of the caller's array; further ones 1
-  bool readintosingle = false;
-  std::span<float> singlearr;
-  int64_t singlearrstpos = 1;
-  bool readintodouble = false;
-  std::span<double> doublearr;
-  int64_t doublearrstpos = 1;
-  bool readintoint = false;
-  std::span<int32_t> intarr;
-  int64_t intarrstpos = 1;
-  bool readintochar = false;
-  std::span<char> chararr;
-  int64_t chararrstpos = 1;
+  labelled_v3::read_target target;
+  int64_t targetstpos = 1;
   int32_t lenstringsinmemory = 0;
   int32_t charstpos = 1;  // accepted; strings are filled from their first character
   int32_t lenstringstoread = 0;
@@ -107,20 +102,12 @@ void convhaseteltinfotooldbits(const qdbas1_procedures::tphabasicinfo& thishabas
 void putv3haessnc(putheaders::putv3haess_args a, std::string& errmes);
 void putv3haenossnc(putheaders::putv3haess_args a, std::string& errmes);
 
-// A whole header into one vector of the expected sizes expsizearray (exactly one of the
-// single, double and integer targets set; each vector from its start position) and, with
-// readse, its labelling converted into the older arrays (room for 15 arguments and mmel
-// element names).
+// A whole header into one vector of the expected sizes expsizearray (a single, double or
+// integer vector, from its start position) and, with readse, its labelling converted into
+// the older arrays (room for 15 arguments and mmel element names).
 struct grdivce_targets {
-  bool readintosinglevector = false;
-  std::span<float> singlevector;
-  int32_t singlevectorstartpos = 1;
-  bool readintodoublevector = false;
-  std::span<double> doublevector;
-  int32_t doublevectorstartpos = 1;
-  bool readintointegervector = false;
-  std::span<int32_t> integervector;
-  int32_t integervectorstartpos = 1;
+  std::variant<std::monostate, std::span<float>, std::span<double>, std::span<int32_t>> vector;
+  int32_t vectorstartpos = 1;
 };
 void grdivce(int32_t readunit, std::string_view header, const grdivce_targets& t,
              const std::array<int32_t, labelled_v3::max_dims>& expsizearray, bool report, std::string& lname,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <variant>
 
 #include "coefficients/coefficient_views.h"
 #include "coefficients/set_labels.h"
@@ -13,14 +14,13 @@
 #include "core/fortran_format.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "model_tables/string_pools.h"
 #include "model_tables/wnmzcom1.h"
 #include "sets/subset_maps.h"
 
 namespace {
 
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr std::string_view rname = "MZWCTXA";
@@ -34,15 +34,18 @@ constexpr size_t label_width = 256;
 std::string value_field(int32_t csno, std::span<const int32_t> mapped, std::string& errmes) {
   static const auto single = *fortran_format::parse_descriptor("1PG15.8E2");
   static const auto dbl = *fortran_format::parse_descriptor("1PG20.11E2");
-  bool isreal = false, isdouble = false;
-  float r = 0;
-  double d = 0;
-  int32_t i = 0;
-  mzget1vri(csno, "cs", mapped, isreal, isdouble, r, d, i, errmes);
+  const element_value value = mzget1vri(csno, "cs", mapped, errmes);
   std::string out = "  ";
-  if (isreal) fortran_format::append_real(out, r, single, 4);
-  else if (isdouble) fortran_format::append_real(out, d, dbl, 8);
-  else out += fixed_field::fit(std::to_string(i), std::max<size_t>(10, std::to_string(i).size()));
+  if (const float* r = std::get_if<float>(&value)) {
+    fortran_format::append_real(out, *r, single, 4);
+  } else if (const double* d = std::get_if<double>(&value)) {
+    fortran_format::append_real(out, *d, dbl, 8);
+  } else {
+    // An integer; a string coefficient has no number and shows 0.
+    const int32_t* n = std::get_if<int32_t>(&value);
+    const std::string i = std::to_string(n != nullptr ? *n : 0);
+    out += fixed_field::fit(i, std::max<size_t>(10, i.size()));
+  }
   return out + "!    ";
 }
 
@@ -52,11 +55,13 @@ void mzwctxa(int32_t csno, int32_t dimargarrays, std::span<const int32_t> thiswr
              std::span<const int32_t> thiswrseteltisin, int32_t outunit, int32_t numsstouse, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const auto& t = wnmzcom1::tables;
-  if (dimargarrays > max_slots) stop(rname, errmes, "E-DimArgArrays too large", error_class::program);
-  if (csno < 1 || csno > t.numcs) stop(rname, errmes, "E-CSNO out of range", error_class::program);
+  if (dimargarrays > max_slots)
+    stops::stop(stops::routine{rname}, errmes, "E-DimArgArrays too large", error_class::program);
+  if (csno < 1 || csno > t.numcs)
+    stops::stop(stops::routine{rname}, errmes, "E-CSNO out of range", error_class::program);
   const int32_t n = t.csnind(csno);
   if (n > dimargarrays || static_cast<size_t>(n) > std::min(thiswrarg.size(), thiswrseteltisin.size()))
-    stop(rname, errmes, "E-More arguments than DimArgArrays", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-More arguments than DimArgArrays", error_class::program);
 
   // Per argument: the set written over (or the single element's set), its loop size and
   // the fixed position of a single element.
@@ -85,8 +90,8 @@ void mzwctxa(int32_t csno, int32_t dimargarrays, std::span<const int32_t> thiswr
     line = sizes + "strings length " + std::to_string(t.cschlen(csno)) + " col_order coefficient " + name + " ;";
   if (!line.empty()) qd_output::qd_to_out('u', outunit, "\\\\n ", fixed_field::rtrim(line), "\\\\n");
   if (n > max_arguments)
-    stop(rname, errmes, "E-Column-order writes handle at most 7 arguments, not " + std::to_string(n),
-         error_class::program);
+    stops::stop(stops::routine{rname}, errmes,
+                "E-Column-order writes handle at most 7 arguments, not " + std::to_string(n), error_class::program);
 
   // Every position, the first argument fastest; an empty set writes nothing.
   if (std::any_of(loopsize.begin(), loopsize.begin() + n, [](int32_t s) { return s < 1; })) return;
@@ -100,9 +105,10 @@ void mzwctxa(int32_t csno, int32_t dimargarrays, std::span<const int32_t> thiswr
       const auto k = static_cast<size_t>(a - 1);
       const int32_t small = thiswrarg[k] > 0 ? idx[k] : fixed[k];
       if (small < 1 || small > t.ssz(written_set[k]))
-        stop(rname, errmes,
-             "E-Element " + std::to_string(small) + " outside set " + std::string(fixed_field::rtrim(t.stnam(written_set[k]))),
-             error_class::user);
+        stops::stop(stops::routine{rname}, errmes,
+                    "E-Element " + std::to_string(small) + " outside set " +
+                        std::string(fixed_field::rtrim(t.stnam(written_set[k]))),
+                    error_class::user);
       mapped[k] = subset_maps::mzss2bs(small, written_set[k], own[k], numsstouse, errmes);
     }
     int32_t lsech = 0;

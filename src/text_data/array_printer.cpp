@@ -4,12 +4,16 @@
 // (names, or element numbers centred in 12-character cells); the first values line of a
 // slice ends with "! %<fixed digit>=" and the fixed argument's element.
 #include <algorithm>
+#include <array>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 #include "text_data/text_data.h"
@@ -20,11 +24,6 @@ namespace {
 
 using termination::error_class;
 
-[[noreturn]] void stop(std::string& errmes, std::string_view text) {
-  errmes = text;
-  termination::stop(termination::routine{"QDOARDIE"}, errmes, error_class::program);
-}
-
 const fortran_format::edit_descriptor& single_form() {
   static const auto d = *fortran_format::parse_descriptor("1PG15.8E2");
   return d;
@@ -33,6 +32,24 @@ const fortran_format::edit_descriptor& double_form() {
   static const auto d = *fortran_format::parse_descriptor("1PG20.11E3");
   return d;
 }
+
+// Value i of the array on a values line (later: not the line's first value).
+void append_value(std::string&, std::monostate, std::size_t, bool) {}
+void append_value(std::string& line, std::span<const float> a, std::size_t i, bool later) {
+  if (later) line += ' ';
+  fortran_format::append_real(line, a[i], single_form(), 4);
+}
+void append_value(std::string& line, std::span<const double> a, std::size_t i, bool later) {
+  if (later) line += ' ';
+  fortran_format::append_real(line, a[i], double_form(), 8);
+}
+void append_value(std::string& line, std::span<const int32_t> a, std::size_t i, bool) {
+  line += "  ";
+  line += std::to_string(a[i]);
+}
+
+// The array's kind in the messages of a slice outside it.
+constexpr std::array<std::string_view, std::variant_size_v<printed_values>> kind_names{"", "Single", "Double", "Int"};
 
 // Whether set s has element names, and the position before its first one.
 bool names_of(bool usesei, int32_t s, int64_t& offset) {
@@ -66,30 +83,37 @@ std::string centred(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-void qdoardie(char act, int32_t unit, std::span<const float> singlearray, std::span<const double> doublearray,
-              std::span<const int32_t> intarray, bool usesinglearray, bool usedoublearray, bool useintarray,
-              int64_t start, int64_t number, int64_t jump, const slice_labels& lab, std::string& errmes) {
+void qdoardie(char act, int32_t unit, printed_values array, int64_t start, int64_t number, int64_t jump,
+              const slice_labels& lab, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDOARDIE");
-  if (int(usesinglearray) + int(usedoublearray) + int(useintarray) != 1) stop(errmes, "E-Problem with logicals");
+  if (std::holds_alternative<std::monostate>(array))
+    stops::stop(stops::routine{"QDOARDIE"}, errmes, "E-Problem with logicals", error_class::program);
+  const bool useintarray = std::holds_alternative<std::span<const int32_t>>(array);
   const int64_t per_line = lab.addlab ? 4 : 5;
   int64_t rowofs = 0, colofs = 0;
   bool rownames = false, colnames = false;
   if (lab.addlab) {
-    if (lab.setnor < 0 || lab.setnoc < 0) stop(errmes, "E-Bad SETNO");
+    if (lab.setnor < 0 || lab.setnoc < 0)
+      stops::stop(stops::routine{"QDOARDIE"}, errmes, "E-Bad SETNO", error_class::program);
     rownames = names_of(lab.usesei, lab.setnor, rowofs);
     colnames = names_of(lab.usesei, lab.setnoc, colofs);
   }
   const int64_t finish = start + (number - 1) * jump;
-  const int64_t size = usesinglearray ? static_cast<int64_t>(singlearray.size())
-                       : usedoublearray ? static_cast<int64_t>(doublearray.size())
-                                        : static_cast<int64_t>(intarray.size());
+  const int64_t size = std::visit(
+      [](auto a) -> int64_t {
+        if constexpr (std::is_same_v<decltype(a), std::monostate>) return 0;
+        else return static_cast<int64_t>(a.size());
+      },
+      array);
   if (number > 0 && (start < 1 || finish > size)) {
-    const std::string_view kind = usesinglearray ? "Single" : usedoublearray ? "Double" : "Int";
+    const std::string_view kind = kind_names[array.index()];
     qd_output::qd_to_out('t', 0, "START=", std::to_string(start), ", FINISH=", std::to_string(finish));
     qd_output::qd_to_out('t', 0, "Dim", kind, "Array=", std::to_string(size));
-    stop(errmes, "E-Bounds problem, " + std::string(kind) + "Array case");
+    stops::stop(stops::routine{"QDOARDIE"}, errmes, "E-Bounds problem, " + std::string(kind) + "Array case",
+                error_class::program);
   }
-  const std::size_t field = usesinglearray ? 16 : 21;  // a value's field and its separator
+  // A value's field and its separator.
+  const std::size_t field = std::holds_alternative<std::span<const float>>(array) ? 16 : 21;
   std::string values, labels;
   int64_t pos = start;
   for (int64_t first = 0; first < number; first += per_line) {
@@ -114,16 +138,7 @@ void qdoardie(char act, int32_t unit, std::span<const float> singlearray, std::s
     values.clear();
     for (int64_t k = 0; k < count; ++k, pos += jump) {
       const auto i = static_cast<std::size_t>(pos - 1);
-      if (usesinglearray) {
-        if (k > 0) values += ' ';
-        fortran_format::append_real(values, singlearray[i], single_form(), 4);
-      } else if (usedoublearray) {
-        if (k > 0) values += ' ';
-        fortran_format::append_real(values, doublearray[i], double_form(), 8);
-      } else {
-        values += "  ";
-        values += std::to_string(intarray[i]);
-      }
+      std::visit([&](auto a) { append_value(values, a, i, k > 0); }, array);
     }
     if (lab.addlab && lab.setnor >= 1 && first == 0) {
       if (useintarray) values += ' ';
@@ -145,13 +160,13 @@ void qdoardie(char act, int32_t unit, std::span<const float> singlearray, std::s
 void qdtoar(char act, int32_t unit, std::span<const float> array, int32_t start, int32_t number, int32_t jump,
             std::string& errmes) {
   qd_callinfo::trace_scope trace("QDTOAR");
-  qdoardie(act, unit, array, {}, {}, true, false, false, start, number, jump, slice_labels{}, errmes);
+  qdoardie(act, unit, array, start, number, jump, slice_labels{}, errmes);
 }
 
 void qdtoai(char act, int32_t unit, std::span<const int32_t> array, int32_t start, int32_t number, int32_t jump,
             std::string& errmes) {
   qd_callinfo::trace_scope trace("QDTOAI");
-  qdoardie(act, unit, {}, {}, array, false, false, true, start, number, jump, slice_labels{}, errmes);
+  qdoardie(act, unit, array, start, number, jump, slice_labels{}, errmes);
 }
 
 }  // namespace text_data

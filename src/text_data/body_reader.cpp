@@ -135,9 +135,11 @@ bool read_group(int32_t actun, bool sso, const text_array& a, int64_t st, int64_
     qdinca(actun, "qd", room, static_cast<int32_t>(st), static_cast<int32_t>(number), static_cast<int32_t>(jump),
            a.lenstringsinmemory, a.charstpos, a.lenstringstoreadorwrite, doneok, errmes, a.chararray);
   } else {
-    qdinrda(actun, "qd", a.usesinglearray, static_cast<int64_t>(a.singlearray.size()), a.singlearray,
-            a.usedoublearray, static_cast<int64_t>(a.doublearray.size()), a.doublearray, st, number, jump, doneok,
-            errmes);
+    // The engine has checked that exactly one kind of array is in use.
+    const free_format::real_array reals =
+        a.usesinglearray ? free_format::real_array(a.singlearray) : free_format::real_array(a.doublearray);
+    qdinrda(actun, "qd", reals, std::visit([](auto r) { return static_cast<int64_t>(r.size()); }, reals), st,
+            number, jump, doneok, errmes);
   }
   return doneok;
 }

@@ -31,6 +31,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "coefficients/compact_transfer.h"
 #include "coefficients/text_io.h"
@@ -78,9 +79,12 @@ struct slice_labels {
   char chcol = ' ';      // digit of the varying one; blank for one file dimension
   int32_t setnor = 0, elnor = 0, setnoc = 0;
 };
-void qdoardie(char act, int32_t unit, std::span<const float> singlearray, std::span<const double> doublearray,
-              std::span<const int32_t> intarray, bool usesinglearray, bool usedoublearray, bool useintarray,
-              int64_t start, int64_t number, int64_t jump, const slice_labels& lab, std::string& errmes);
+// The numbers printed: single or double precision reals or integers; none when the caller's
+// array is of another kind.
+using printed_values =
+    std::variant<std::monostate, std::span<const float>, std::span<const double>, std::span<const int32_t>>;
+void qdoardie(char act, int32_t unit, printed_values values, int64_t start, int64_t number, int64_t jump,
+              const slice_labels& lab, std::string& errmes);
 // Without labels.
 void qdtoar(char act, int32_t unit, std::span<const float> array, int32_t start, int32_t number, int32_t jump,
             std::string& errmes);

@@ -13,6 +13,7 @@
 #include "core/qd_arrays.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/unit_names.h"
 #include "header_array/echo_lines.h"
@@ -29,13 +30,15 @@ constexpr int32_t max_dims = 10;
 constexpr std::size_t string_line = 1024;
 constexpr int32_t element_name_length = 12;
 
-[[noreturn]] void stop(std::string_view rname, std::string& errmes, std::string_view text,
-                       error_class cls = error_class::program) {
-  errmes = text;
-  termination::stop(termination::routine{rname}, errmes, cls);
-}
-
 std::size_t z(int64_t i) { return static_cast<std::size_t>(i); }
+
+// The numbers of the array in use; none for strings.
+printed_values numbers_of(const text_array& a) {
+  if (a.usesinglearray) return std::span<const float>(a.singlearray);
+  if (a.usedoublearray) return std::span<const double>(a.doublearray);
+  if (a.useintarray) return std::span<const int32_t>(a.intarray);
+  return std::monostate{};
+}
 
 // Work vectors of the block (one kind used) with the caller's string lengths.
 struct work_vectors {
@@ -59,7 +62,9 @@ struct work_vectors {
 template <class F>
 void block_transfer(const text_request& q, bool doall, bool write, std::string& errmes, F&& f) {
   if (q.csdim > max_dims)
-    stop("RWRICTX", errmes, write ? "E-Not implemented for CSDIM>10 [1]" : "E-Not implemented for CSDIM>10");
+    stops::stop(stops::routine{"RWRICTX"}, errmes,
+                write ? "E-Not implemented for CSDIM>10 [1]" : "E-Not implemented for CSDIM>10",
+                error_class::program);
   sizes15i8 mult{};
   qdcmultarr(15, q.dimarray, mult, errmes);
   sizes15i8 apos = q.stposarray;
@@ -88,7 +93,8 @@ void block_transfer(const text_request& q, bool doall, bool write, std::string& 
       qd_output::qd_to_out('t', 0, "APOS(1,2)=", std::to_string(apos[0]), " ", std::to_string(apos[1]));
       qd_output::qd_to_out('t', 0, "APOS(3,4)=", std::to_string(apos[2]), " ", std::to_string(apos[3]));
       qd_output::qd_to_out('t', 0, "ArrPos,X=", std::to_string(check), " ", std::to_string(position));
-      stop("RWRICTX", errmes, write ? "E-ArrPos/X error [1]" : "E-ArrPos/X error [2]");
+      stops::stop(stops::routine{"RWRICTX"}, errmes,
+                  write ? "E-ArrPos/X error [1]" : "E-ArrPos/X error [2]", error_class::program);
     }
     f(n, position);
     for (int k = 0; k < 15; ++k) {  // the next index, first dimension fastest
@@ -117,8 +123,10 @@ void wronestring(int32_t actun, int64_t n, const text_array& a, int32_t csdim, c
                  const std::array<int32_t, 15>& setnoarray, std::string& errmes) {
   qd_callinfo::trace_scope trace("WrOneString");
   const int64_t len = a.lenstringstoreadorwrite;
-  if (n < 1 || a.charstpos < 1) stop("WRONESTRING", errmes, "E-Expect SkipPosCharArray at least 0");
-  if (n > static_cast<int64_t>(a.chararray.size())) stop("WRONESTRING", errmes, "E-SizeStringCharArray problem");
+  if (n < 1 || a.charstpos < 1)
+    stops::stop(stops::routine{"WRONESTRING"}, errmes, "E-Expect SkipPosCharArray at least 0", error_class::program);
+  if (n > static_cast<int64_t>(a.chararray.size()))
+    stops::stop(stops::routine{"WRONESTRING"}, errmes, "E-SizeStringCharArray problem", error_class::program);
   std::string line(string_line, ' ');
   const std::string& slot = a.chararray[z(n - 1)];
   const int64_t c = std::min<int64_t>(len, a.lenstringsinmemory);
@@ -179,7 +187,7 @@ class body_writer {
       spreadsheet_setup();
       return matrices(&body_writer::spreadsheet_matrix);
     }
-    stop("RWRICTX", errmes_, "E-Bad value of data format option DFTOPT");
+    stops::stop(stops::routine{"RWRICTX"}, errmes_, "E-Bad value of data format option DFTOPT", error_class::program);
   }
 
  private:
@@ -195,10 +203,11 @@ class body_writer {
       } else if (q_.usesei) {
         const int64_t e = q_.eltnoarray[z(h - 1)];
         if (e < 1) {
-          if (orst_[z(h)] != 1) stop("RWRICTX", errmes_, "E-Expect ORST=1");
+          if (orst_[z(h)] != 1)
+            stops::stop(stops::routine{"RWRICTX"}, errmes_, "E-Expect ORST=1", error_class::program);
           meln_[z(h)] = 0;
         } else {
-          if (size != 1) stop("RWRICTX", errmes_, "E-Expect ORSZ=1");
+          if (size != 1) stops::stop(stops::routine{"RWRICTX"}, errmes_, "E-Expect ORSZ=1", error_class::program);
           meln_[z(h)] = static_cast<int32_t>(e);
         }
       } else {
@@ -212,7 +221,8 @@ class body_writer {
       qdarrposi8(15, 15, q_.stposarray, q_.dimarray, skip_, errmes_);
       --skip_;
     }
-    if (h_.rqdim > max_dims) stop("RWRICTX", errmes_, "E-Not implemented for RQDIM>10 [2]");
+    if (h_.rqdim > max_dims)
+      stops::stop(stops::routine{"RWRICTX"}, errmes_, "E-Not implemented for RQDIM>10 [2]", error_class::program);
   }
 
   // Visits the matrices, file dimension 3 fastest.
@@ -254,8 +264,7 @@ class body_writer {
     lab.setnor = stn_[z(fixed_at)];
     lab.elnor = meln_[z(fixed_at)];
     lab.setnoc = stn_[z(varying_at)];
-    qdoardie('u', q_.actun, v_.singlearray, v_.doublearray, v_.intarray, v_.usesinglearray, v_.usedoublearray,
-             v_.useintarray, start, number, jump, lab, errmes_);
+    qdoardie('u', q_.actun, numbers_of(v_), start, number, jump, lab, errmes_);
   }
 
   void column_matrix() {
@@ -445,7 +454,7 @@ void rwrictx(text_request& q, const text_array& a, bool& doneok, std::string& er
   const int nhere = int(a.usesinglearray) + int(a.usedoublearray) + int(a.useintarray) + int(a.usechararray);
   if (nhere != 1) {
     qd_output::qd_to_out('t', 0, "NHERE=", std::to_string(nhere));
-    stop("RWRICTX", errmes, "E-Problem with logicals");
+    stops::stop(stops::routine{"RWRICTX"}, errmes, "E-Problem with logicals", error_class::program);
   }
   doneok = true;
   const char thisdatatype = a.useintarray ? 'i' : a.usechararray ? 'c' : 'r';
@@ -464,21 +473,21 @@ void rwrictx(text_request& q, const text_array& a, bool& doneok, std::string& er
     if (dftopt != "row" && dftopt != "col" && dftopt != "sse" && dftopt != "sso") {
       qd_output::qd_to_out('t', 0, "DFTOPT=\"", dftopt, "\"");
       qd_output::qd_to_out('t', 0, " Allowed values of DFTOPT are row, col, sse or sso");
-      stop("RWRICTX", errmes, "E - bad call to RWRICTX");
+      stops::stop(stops::routine{"RWRICTX"}, errmes, "E - bad call to RWRICTX", error_class::program);
     }
     const bool spreadsheet = dftopt == "sse" || dftopt == "sso";
     if (spreadsheet && q.actun < 1) {
       qd_output::qd_to_out('t', 0, "DFTOPT=\"", dftopt, "\"");
       qd_output::qd_to_out('t', 0, " Terminal writes (unit ", std::to_string(q.actun),
                            ") are not allowed for DFTOPT=\"", dftopt, "\"");
-      stop("RWRICTX", errmes, "E - bad call to RWRICTX");
+      stops::stop(stops::routine{"RWRICTX"}, errmes, "E - bad call to RWRICTX", error_class::program);
     }
     ssel = dftopt == "sse" && q.usesei;
     ssnel = dftopt == "sso" || (dftopt == "sse" && !q.usesei);
     knowsz = true;
     if (spreadsheet && q.datsep == ',') setsep = ':';
   } else if (acttp != "r") {
-    stop("RWRICTX", errmes, "E-Unexpected ACTTP");
+    stops::stop(stops::routine{"RWRICTX"}, errmes, "E-Unexpected ACTTP", error_class::program);
   }
   hmd_request h;
   h.acttp = acttp;
@@ -498,7 +507,7 @@ void rwrictx(text_request& q, const text_array& a, bool& doneok, std::string& er
     for (int i = 0; i < 15; ++i) {
       if (q.stposarray[z(i)] >= 1) continue;
       qd_output::qd_to_out('t', 0, "StposArray(", std::to_string(i + 1), ")=", std::to_string(q.stposarray[z(i)]));
-      stop("RWRICTX", errmes, "E-Start pos error");
+      stops::stop(stops::routine{"RWRICTX"}, errmes, "E-Start pos error", error_class::program);
     }
   }
   const bool write = acttp == "w";

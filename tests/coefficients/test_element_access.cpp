@@ -66,7 +66,12 @@ class ElementAccess : public kopa_test::run_state {
   };
   value get(int32_t c, std::vector<int32_t> args) {
     value v;
-    mzget1vri(c, "cs", args, v.isreal, v.isdouble, v.r, v.d, v.i, errmes);
+    const element_value got = mzget1vri(c, "cs", args, errmes);
+    v.isreal = std::holds_alternative<float>(got);
+    v.isdouble = std::holds_alternative<double>(got);
+    if (v.isreal) v.r = std::get<float>(got);
+    if (v.isdouble) v.d = std::get<double>(got);
+    if (std::holds_alternative<int32_t>(got)) v.i = std::get<int32_t>(got);
     return v;
   }
 };
@@ -121,11 +126,7 @@ TEST_F(ElementAccess, TheChecksOfTheAccessRoutines) {
   std::array<float, 4> in{};
   const std::vector<stop_case> cases{
       {[](std::string& e) {
-         bool a = false, b = false;
-         float r = 0;
-         double d = 0;
-         int32_t i = 0;
-         mzget1vri(1, "xx", std::vector<int32_t>{1}, a, b, r, d, i, e);
+         mzget1vri(1, "xx", std::vector<int32_t>{1}, e);
        },
        "E-Unexpected CSVCTP: xx"},
       {[&](std::string& e) { mz1datcv("kv", "vc", 1, in, 1, e); }, "E-Unexpected CALLER: kv"},

@@ -203,46 +203,40 @@ TEST_F(QdArrays, OneValueByIndex) {
   float s = -1;
   double d = -1;
   int32_t i = -1;
-  get1vria(true, 6, sa, false, 0, {}, false, 0, {}, 2, dims, at, s, d, i, errmes);
+  get1vria(std::span<const float>(sa), 6, 2, dims, at, s, d, i, errmes);
   EXPECT_EQ(s, 5.5f);
   EXPECT_EQ(d, 0.0);
   EXPECT_EQ(i, 0);
-  get1vria(false, 0, {}, true, 6, da, false, 0, {}, 2, dims, at, s, d, i, errmes);
+  get1vria(std::span<const double>(da), 6, 2, dims, at, s, d, i, errmes);
   EXPECT_EQ(d, 50.0);
   EXPECT_EQ(s, 0.0f);
-  get1vria(false, 0, {}, false, 0, {}, true, 6, ia, 2, dims, at, s, d, i, errmes);
+  get1vria(std::span<const int32_t>(ia), 6, 2, dims, at, s, d, i, errmes);
   EXPECT_EQ(i, 11);
   EXPECT_EQ(errmes, "");
 
   const std::vector<int64_t> dims15(15, 1);
-  get1vriap(false, 0, {}, false, 0, {}, true, 6, ia, 2, dims15, 6, s, d, i, errmes);
+  get1vriap(std::span<const int32_t>(ia), 6, 2, dims15, 6, s, d, i, errmes);
   EXPECT_EQ(i, 12);
 
-  std::string out = stdout_of([&] {
-    expect_stop([&] {
-      get1vriap(true, 6, sa, true, 6, da, false, 0, {}, 2, dims15, 1, s, d, i, errmes);
-    });
-  });
-  EXPECT_EQ(errmes, "E-Problem with logicals");
-  EXPECT_THAT(out, HasSubstr("NHERE=2")) << out;
+  // Two arrays at once cannot be handed over: the array is one value of one kind.
   for (int64_t pos : {0, 7}) {
     errmes.clear();
     expect_stop([&] {
-      stdout_of([&] { get1vriap(true, 6, sa, false, 0, {}, false, 0, {}, 2, dims15, pos, s, d, i, errmes); });
+      stdout_of([&] { get1vriap(std::span<const float>(sa), 6, 2, dims15, pos, s, d, i, errmes); });
     });
     EXPECT_EQ(errmes, "E-ArrPosition error");
   }
   // A declared size larger than the array passed is not read beyond the array.
   errmes.clear();
   expect_stop([&] {
-    stdout_of([&] { get1vriap(true, 100, sa, false, 0, {}, false, 0, {}, 2, dims15, 50, s, d, i, errmes); });
+    stdout_of([&] { get1vriap(std::span<const float>(sa), 100, 2, dims15, 50, s, d, i, errmes); });
   });
   EXPECT_EQ(errmes, "E-ArrPosition error");
 
   errmes.clear();
   const std::vector<int32_t> ones16(16, 1);
   expect_stop([&] {
-    stdout_of([&] { get1vria(true, 6, sa, false, 0, {}, false, 0, {}, 16, ones16, ones16, s, d, i, errmes); });
+    stdout_of([&] { get1vria(std::span<const float>(sa), 6, 16, ones16, ones16, s, d, i, errmes); });
   });
   EXPECT_EQ(errmes, "E-SizeArrays problem");
 }

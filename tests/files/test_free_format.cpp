@@ -24,7 +24,7 @@ TEST_F(FreeFormat, ListsThatRead) {
     feed(c.lines);
     std::vector<double> got(static_cast<std::size_t>(c.number), -99);
     bool ok = false;
-    capture([&] { qdinrda(0, "qd", false, 1, {}, true, c.number, got, 1, c.number, 1, ok, errmes); });
+    capture([&] { qdinrda(0, "qd", std::span<double>(got), c.number, 1, c.number, 1, ok, errmes); });
     EXPECT_TRUE(ok) << c.lines;
     EXPECT_EQ(got, c.values) << c.lines;
   }
@@ -69,7 +69,7 @@ TEST_F(FreeFormat, BadListsStopInBatch) {
     bool ok = true;
     std::string out;
     EXPECT_EQ(stop_code([&] {
-                if (c.kind == 'd') qdinrda(0, "qd", false, 1, {}, true, c.number, d, 1, c.number, 1, ok, errmes);
+                if (c.kind == 'd') qdinrda(0, "qd", std::span<double>(d), c.number, 1, c.number, 1, ok, errmes);
                 else qdini3(0, "qd", c.number, i, 1, c.number, 1, ok, errmes);
               }, &out),
               1);
@@ -109,23 +109,23 @@ TEST_F(FreeFormat, TextFiles) {
   opflpn(u, path("data.txt"), "old", "formatted", ok, errmes);
   std::vector<float> v(2);
   // Tabs separate values; a blank line is passed over.
-  std::string out = capture([&] { qdinrda(u, "qd", true, 2, v, false, 1, {}, 1, 2, 1, ok, errmes); });
+  std::string out = capture([&] { qdinrda(u, "qd", std::span<float>(v), 2, 1, 2, 1, ok, errmes); });
   EXPECT_TRUE(ok);
   EXPECT_EQ(v, (std::vector<float>{1, 2}));
   EXPECT_EQ(out, "");
   // A bad value: the caller is told (recovery mode).
-  out = capture([&] { qdinrda(u, "qd", true, 2, v, false, 1, {}, 1, 2, 1, ok, errmes); });
+  out = capture([&] { qdinrda(u, "qd", std::span<float>(v), 2, 1, 2, 1, ok, errmes); });
   EXPECT_FALSE(ok);
   // The place of a bad value in the file.
   const std::string in_file = "  (In file \"" + unit_io::name_of(u) + "\", line ";
   EXPECT_EQ(out, " \n  3 q\n    ?\n  Expecting one or more single precision real numbers.\n" + in_file + "4.)\n");
   // A long line shows the word alone.
-  out = capture([&] { qdinrda(u, "qd", true, 2, v, false, 1, {}, 1, 2, 1, ok, errmes); });
+  out = capture([&] { qdinrda(u, "qd", std::span<float>(v), 2, 1, 2, 1, ok, errmes); });
   EXPECT_FALSE(ok);
   EXPECT_EQ(out, " \n  z\n  ?\n  Expecting one or more single precision real numbers.\n" + in_file + "5.)\n");
   // Too long, twice: text at 501..510, and text beyond 512 only (never cut silently).
   for (const std::string& tail : {std::string(46, '9'), std::string(51, '1')}) {
-    out = capture([&] { qdinrda(u, "qd", true, 2, v, false, 1, {}, 1, 2, 1, ok, errmes); });
+    out = capture([&] { qdinrda(u, "qd", std::span<float>(v), 2, 1, 2, 1, ok, errmes); });
     EXPECT_FALSE(ok);
     EXPECT_THAT(out, HasSubstr(" \n  (Reading real data from a text file.)\n  %% Line is too long. Line length should not "
                                "exceed 500.\n  Positions 1 to 70 in this line are \n  '"))
@@ -133,7 +133,7 @@ TEST_F(FreeFormat, TextFiles) {
     EXPECT_THAT(out, HasSubstr("  Positions 460 to 510 in this line are \n  '" + tail + "'\n")) << out;
   }
   // End of the file.
-  out = capture([&] { qdinrda(u, "qd", true, 2, v, false, 1, {}, 1, 2, 1, ok, errmes); });
+  out = capture([&] { qdinrda(u, "qd", std::span<float>(v), 2, 1, 2, 1, ok, errmes); });
   EXPECT_FALSE(ok);
   EXPECT_EQ(out, " \n  Error reading from file.\n  (Unexpected end of file \"" + unit_io::name_of(u) +
                      "\", line 7, the last line.)\n");
@@ -143,8 +143,7 @@ TEST_F(FreeFormat, ArgumentChecks) {
   std::vector<int32_t> i(3);
   std::vector<double> d(3);
   bool ok = false;
-  expect_stop([&] { qdinrdia(0, "qd", false, 1, {}, true, 3, d, true, 3, i, 1, 1, 1, ok, errmes); });
-  EXPECT_EQ(errmes, "E-Problem with logicals");
+  // Two arrays at once cannot be asked for: the list's array is one value of one kind.
   expect_stop([&] { qdini3(0, "ft", 3, i, 1, 1, 1, ok, errmes); });
   EXPECT_EQ(errmes, "E-Bad terminal STYLE");
   expect_stop([&] { qdini3(0, "QD", 3, i, 1, 1, 1, ok, errmes); });
@@ -155,7 +154,7 @@ TEST_F(FreeFormat, ArgumentChecks) {
   EXPECT_EQ(errmes, "E-DimIntArray problem");
   EXPECT_THAT(out, HasSubstr(" ST=2, NUMBER=2\n DimIntArray=3, JUMP=2\n")) << out;
   // A dimension larger than the array handed over is refused too.
-  expect_stop([&] { qdinrdia(0, "qd", false, 1, {}, true, 9, d, false, 1, {}, 1, 4, 1, ok, errmes); });
+  expect_stop([&] { qdinrdia(0, "qd", std::span<double>(d), 9, 1, 4, 1, ok, errmes); });
   EXPECT_EQ(errmes, "E-DimDoubleArray problem");
 }
 
@@ -299,7 +298,10 @@ TEST_F(FreeFormat, WordsAgainstListDirectedReading) {
         int32_t li[2] = {};
         bool lok = false;
         const auto read = [&] {
-          qdinrdia(0, "qd", kind == 'r', 2, ls, kind == 'd', 2, ld, kind == 'i', 2, li, 1, number, 1, lok, errmes);
+          const free_format::number_array list = kind == 'r'   ? free_format::number_array(std::span<float>(ls))
+                                                 : kind == 'd' ? free_format::number_array(std::span<double>(ld))
+                                                               : free_format::number_array(std::span<int32_t>(li));
+          qdinrdia(0, "qd", list, 2, 1, number, 1, lok, errmes);
         };
         if (ok) {
           capture(read);

@@ -65,8 +65,7 @@ class Labelled : public HarTest {
     g.readunit = in;
     g.header = header;
     g.dimarray = putheaders::dims_of({2, 3, 1});
-    g.readintosingle = true;
-    g.singlearr = v;
+    g.target = std::span<float>(v);
     g.stposarray = putheaders::dims_of({1, 1});
     g.hmtoreadarray = putheaders::dims_of({2, 3});
     return g;
@@ -273,8 +272,7 @@ TEST_F(Labelled, ArgumentFaultsStop) {
   qdbas1_procedures::tphasetandeltinfo se;
   qdbas1_procedures::tphabasicinfo basic;
   getv3_args g = target("ONCE", back);
-  g.readintoint = true;
-  g.intarr = iv;
+  g.target = std::monostate{};
   o = expect_stop([&] { getv3hacessd(g, lname, nd, se, basic, errmes); }, 4);
   EXPECT_THAT(o, HasSubstr("E-Problem with ReadInto logicals"));
   o = expect_stop([&] { getv3hace(target("NONE", back), lname, nd, se, basic, errmes); }, 1);
@@ -323,17 +321,15 @@ TEST_F(Labelled, WholeHeaderIntoVectors) {
   exp[1] = 3;
   std::vector<double> d(8, 0.0);
   grdivce_targets t;
-  t.readintodoublevector = true;
-  t.doublevector = d;
-  t.doublevectorstartpos = 3;
+  t.vector = std::span<double>(d);
+  t.vectorstartpos = 3;
   std::string lname;
   grdvc(in, "PRCE", t, exp, false, lname, errmes);
   EXPECT_EQ(d, (std::vector<double>{0, 0, 1, 2, 3, 4, 5, 6}));
 
   std::vector<int32_t> iv(6);
   grdivce_targets ti;
-  ti.readintointegervector = true;
-  ti.integervector = iv;
+  ti.vector = std::span<int32_t>(iv);
   std::vector<std::string> rdstnm(15, std::string(12, ' ')), stel(5, std::string(12, ' ')),
       argel(15, std::string(40, ' '));
   std::vector<int32_t> stno(15), elno(15), rdelad(15);
@@ -345,7 +341,7 @@ TEST_F(Labelled, WholeHeaderIntoVectors) {
   EXPECT_EQ(iv, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(o.acdim, 2);
   EXPECT_EQ(stel[2], "r1          ");
-  ti.readintosinglevector = true;
+  ti.vector = std::monostate{};
   const std::string msg =
       expect_stop([&] { grdivce(in, "PRCE", ti, exp, false, lname, basic, se, true, o, 5, "MMEL", errmes); }, 4);
   EXPECT_THAT(msg, HasSubstr("E-Expect exactly one of ReadIntoSingle/Double/IntVec to be true"));

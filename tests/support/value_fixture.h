@@ -208,8 +208,7 @@ class ValueTest : public run_state_in_dir {
     getv3_args a;
     a.readunit = unit;
     a.header = h;
-    a.readintodouble = true;
-    a.doublearr = s.values;
+    a.target = std::span<double>(s.values);
     a.dimarray = putheaders::dims_of(dims);
     a.hmtoreadarray = a.dimarray;
     int32_t nd = 0;

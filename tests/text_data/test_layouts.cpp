@@ -206,7 +206,7 @@ TEST_F(Layouts, PrinterLines) {
     lab.setnor = time;
     lab.elnor = 2;
     lab.setnoc = time;
-    qdoardie('u', unit, v, {}, {}, true, false, false, 1, 7, 1, lab, errmes);
+    qdoardie('u', unit, std::span<const float>(v), 1, 7, 1, lab, errmes);
   });
   EXPECT_THAT(lines, ElementsAre("  1.0000000      1.00000000E+10   3.0000000       4.0000000       5.0000000",
                                  "  6.0000000       7.0000000", "  5  -12  300", "",
