@@ -666,20 +666,28 @@ bool write_table(execution& x, std::string& errmes) {
   return true;
 }
 
-// The values of a WRITE or DISPLAY moved to the file, the terminal or the Display file.
-void move_values(const execution& x, std::string& errmes) {
+// A WRITE or DISPLAY of a coefficient not allocated: passed over when done already in a
+// low-memory job or under debug option 234 (true), else a stop.
+bool unallocated_passed_over(const execution& x, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   const statement& s = x.s;
   if (x.csvctp == "cs" && !t.csisallocated(s.csno)) {
-    if (mzdebg::debg[234]) return;
+    if (mzdebg::debg[234]) return true;
     if (mzbas1::mzbas1_vars.datamaniplowmem) {
-      if (t.igdone(s.igno)) return;
+      if (t.igdone(s.igno)) return true;
       qd_output::qd_to_out('t', 0, "MZDORWD. DataManipLowMem. Write/display of \"", fixed_field::rtrim(t.csnam(s.csno)),
                            "\" should have been brought forward.");
       stops::stop(here, errmes, "E-Expect this to have been done (brought forward)", error_class::program);
     }
     stops::stop(here, errmes, "E-Coefficient to be written/displayed is not allocated", error_class::program);
   }
+  return false;
+}
+
+// The values of a WRITE or DISPLAY moved to the file, the terminal or the Display file.
+void move_values(const execution& x, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const statement& s = x.s;
   value_mover::move_request r =
       restricted_move(x.csvctp, s.csno, x.argsetno, x.argeltno, x.ignorepostsimss, x.numsstouse);
   r.writeupdatedvalues = s.writeupdatedvalues;
@@ -743,8 +751,12 @@ void mzdorwd(int32_t ignopassedin, std::string& errmes) {
   if (write_mapping(x, errmes)) return;
   if (read_mapping_by_elements(x, errmes)) return;
   if (write_table(x, errmes)) return;
-  if (x.s.is("rd")) read_values(x, errmes);
-  else move_values(x, errmes);
+  if (x.s.is("rd")) {
+    read_values(x, errmes);
+  } else {
+    if (unallocated_passed_over(x, errmes)) return;
+    move_values(x, errmes);
+  }
   if (!x.s.broughtforward) callees.mzchmemaftig(x.s.igno, errmes);
 }
 
