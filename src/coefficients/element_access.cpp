@@ -12,6 +12,7 @@
 #include "core/statement_stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
+#include "coefficients/coefficient_services.h"
 
 namespace {
 
@@ -103,17 +104,17 @@ void mzget1vri(int32_t csvcno, std::string_view csvctp, std::span<const int32_t>
   bool isint = false;
   coefficient_views v;
   if (csvctp == "cs") {
-    if (statements_hooks::mzctp == nullptr)
+    if (coefficient_services.mzctp == nullptr)
       statement_stops::stop(rname, errmes, "E-Coefficient storage not available", error_class::program);
     if (csvcno < 1 || csvcno > t.numcs)
       statement_stops::stop(rname, errmes, "E-CSVCNO out of range (cs)", error_class::program);
-    statements_hooks::mzctp(csvcno, v, errmes);
+    coefficient_services.mzctp(csvcno, v, errmes);
     if (t.cstp(csvcno) == 'r') (b.usedoublec ? isdouble : isreal) = true;
     else if (t.cstp(csvcno) == 'i') isint = true;
   } else if (csvctp == "vc") {
-    if (statements_hooks::mzvtp == nullptr)
+    if (coefficient_services.mzvtp == nullptr)
       statement_stops::stop(rname, errmes, "E-Variable storage not available", error_class::program);
-    statements_hooks::mzvtp(csvcno, v, errmes);
+    coefficient_services.mzvtp(csvcno, v, errmes);
     (b.usedoublev ? isdouble : isreal) = true;
   } else {
     statement_stops::stop(rname, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
@@ -168,10 +169,10 @@ void mz1datcv(std::string_view caller, std::string_view csvctp, int32_t csvcno, 
   if (csvctp == "cs") statement_stops::stop(rname, errmes, "E-Do not expect Coeff here", error_class::program);
   if (csvctp != "vc")
     statement_stops::stop(rname, errmes, "E-Unexpected CSVCTP:" + std::string(csvctp), error_class::program);
-  if (statements_hooks::mzvtp == nullptr)
+  if (coefficient_services.mzvtp == nullptr)
     statement_stops::stop(rname, errmes, "E-Variable storage not available", error_class::program);
   coefficient_views v;
-  statements_hooks::mzvtp(csvcno, v, errmes);
+  coefficient_services.mzvtp(csvcno, v, errmes);
   if (mzbas1::mzbas1_vars.usedoublev)
     statement_stops::stop(rname, errmes, "E-Expect UseDoubleV to be false here", error_class::program);
   const std::vector<int32_t> sizes = argument_sizes("vc", csvcno, rname, errmes);

@@ -1,4 +1,6 @@
-#include "core/arith_hooks.h"
+#include "manref/manref_hooks.h"
+
+#include "core/core_services.h"
 #include "manref/qdmanref.h"
 
-void manref_register_hooks() { arith_hooks::manreftt = &qdmanref::manreftt; }
+void manref_register_hooks() { core_services.manreftt = &qdmanref::manreftt; }

@@ -27,6 +27,7 @@
 #include "reads_writes/coefficient_value_writer.h"
 #include "reads_writes/header_labels.h"
 #include "reads_writes/set_and_table_writes.h"
+#include "coefficients/text_data_services.h"
 
 namespace value_mover {
 
@@ -296,7 +297,7 @@ void mzwcvva(const move_request& r, std::string& errmes) {
   }
 
   // Text data file or terminal.
-  if (statements_hooks::rwrictxss == nullptr) stop(errmes, "E-Text data not available in this program");
+  if (text_data_services.rwrictxss == nullptr) stop(errmes, "E-Text data not available in this program");
   int32_t mcprow = 0;
   qdbnf1("mxrecl", mcprow, errmes);
   const std::string_view datsep = r.datsep.empty() ? std::string_view(",") : r.datsep;
@@ -329,22 +330,8 @@ void mzwcvva(const move_request& r, std::string& errmes) {
   q.wrhead = " ";
   q.wrlnm = " ";
   bool doneok = false;
-  statements_hooks::rwrictxss(q, links.path(), values, doneok, errmes);
+  text_data_services.rwrictxss(q, links.path(), values, doneok, errmes);
   if (!doneok) stop(errmes, "E-Stop because of RWRICTXSS error", error_class::user);
-}
-
-void register_scratch_hooks() {
-  statements_hooks::mzwcuvv = &::mzwcuvv;
-  scratch_files_hooks::mzwcvva = [](int32_t csno, int32_t unit, std::string_view header, std::string_view longname,
-                                    std::string& errmes) {
-    mzwcuvv("cs", csno, "har", unit, header, longname, false, false, errmes);
-  };
-  scratch_files_hooks::mzrdpcu = [](int32_t unit, std::string_view header, int32_t csno,
-                                    const std::array<int32_t, 7>& argsetno, bool doingpostsim, std::string_view chstel,
-                                    bool report, std::string& errmes) {
-    std::string txoo(3, ' ');
-    mzrdpcu(unit, 'h', header, "cs", csno, argsetno, {}, doingpostsim, chstel, report, txoo, errmes);
-  };
 }
 
 }  // namespace value_mover

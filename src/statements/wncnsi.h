@@ -9,6 +9,3 @@
 // Placeholder: must not be called in this program. Reports that and returns
 // "E-Routine should not be called"; nothing stops.
 void wncnsi(std::string& errmes);
-
-// Registers the model-language services the core's stops call.
-void statements_register_hooks();
