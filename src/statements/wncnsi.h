@@ -1,5 +1,5 @@
-// Model-language services the core's error stop uses: the placeholder wncnsi, and the
-// registration of the Information-file unit (expressions/wnunits.h) with the core.
+// The model-language placeholder wncnsi that the core's error stop calls
+// (core_services.wncnsi, registered by statements_register_hooks).
 #pragma once
 #include <cstdint>
 #include <string>
