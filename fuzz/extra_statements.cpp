@@ -17,11 +17,14 @@
 #include "fuzz_support.h"
 #include "reach_count.h"
 #include "kopa/postsim_flags.h"
+#include "kopa/kopa_hooks.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/checking_run.h"
 #include "parser/exs_file.h"
 #include "parser/lexer.h"
 #include "statements/wncnsi.h"
+#include "statements/statements_hooks.h"
+#include "reads_writes/reads_writes_hooks.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ std::filesystem::path work_dir;
 
 void fresh_run_state() {
   fuzz_support::batch_run_state();
+  reads_writes_register_hooks();
   statements_register_hooks();
   kopa_register_hooks();
 }

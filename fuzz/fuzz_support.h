@@ -28,6 +28,7 @@
 #include "files/terminal_input.h"
 #include "files/units.h"
 #include "manref/qdmanref.h"
+#include "manref/manref_hooks.h"
 
 namespace fuzz_support {
 

@@ -20,6 +20,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "model_tables/work_arrays.h"
 #include "sets/set_mappings.h"
+#include "coefficients/coefficient_services.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ void one_mapping_read() {
   const char* names[] = {"d1", "d2", "d3", "abc", "xyz"};
   for (int32_t k = 1; k <= 5; ++k) t.stel.set(k, names[k - 1]);
   map_values.assign(3, 0);
-  statements_hooks::mzal1c = [](int32_t, std::string&) {};
-  statements_hooks::mzctp = [](int32_t, coefficient_views& v, std::string&) { v.cvip = std::span<int32_t>(map_values); };
+  coefficient_services.mzal1c = [](int32_t, std::string&) {};
+  coefficient_services.mzctp = [](int32_t, coefficient_views& v, std::string&) { v.cvip = std::span<int32_t>(map_values); };
 }
 
 }  // namespace

@@ -6,21 +6,7 @@
 #include "core/state_registry.h"
 #include "core/statement_stops.h"
 #include "core/termination.h"
-
-namespace statements_hooks {
-void (*mzal1c)(int32_t csno, std::string& errmes) = nullptr;
-void (*mzda1c)(int32_t csno, std::string& errmes) = nullptr;
-void (*mzcuvtv)(std::string_view caller, std::string_view kind, int32_t number, bool copy_updated,
-                std::span<float> out, std::string& errmes) = nullptr;
-
-namespace {
-const state_registry::registrar reg{state_registry::rank::coefficients, "coefficient_access_hooks", [] {
-  mzal1c = nullptr;
-  mzda1c = nullptr;
-  mzcuvtv = nullptr;
-}};
-}  // namespace
-}  // namespace statements_hooks
+#include "coefficients/coefficient_services.h"
 
 namespace coefficient_access {
 
@@ -32,8 +18,8 @@ Hook& required(Hook& hook, std::string_view rname, std::string& errmes) {
 }
 }  // namespace
 
-void mzal1c(int32_t csno, std::string& errmes) { required(statements_hooks::mzal1c, "MZAL1C", errmes)(csno, errmes); }
-void mzda1c(int32_t csno, std::string& errmes) { required(statements_hooks::mzda1c, "MZDA1C", errmes)(csno, errmes); }
+void mzal1c(int32_t csno, std::string& errmes) { required(coefficient_services.mzal1c, "MZAL1C", errmes)(csno, errmes); }
+void mzda1c(int32_t csno, std::string& errmes) { required(coefficient_services.mzda1c, "MZDA1C", errmes)(csno, errmes); }
 
 int32_t first_integer(int32_t csno, std::string& errmes) {
   const auto v = coefficient_values::integers(csno, "MZCTP", errmes);
@@ -43,7 +29,7 @@ int32_t first_integer(int32_t csno, std::string& errmes) {
 
 void current_values(std::string_view caller, std::string_view kind, int32_t number, std::span<float> out,
                     std::string& errmes) {
-  required(statements_hooks::mzcuvtv, "MZCUVTV", errmes)(caller, kind, number, false, out, errmes);
+  required(coefficient_services.mzcuvtv, "MZCUVTV", errmes)(caller, kind, number, false, out, errmes);
 }
 
 }  // namespace coefficient_access

@@ -11,20 +11,7 @@
 #include "core/statement_stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
-
-namespace statements_hooks {
-void (*mzctp)(int32_t csno, coefficient_views& views, std::string& errmes) = nullptr;
-void (*mzutp)(int32_t csno, coefficient_views& views, std::string& errmes) = nullptr;
-void (*mzvtp)(int32_t vcno, coefficient_views& views, std::string& errmes) = nullptr;
-
-namespace {
-const state_registry::registrar reg{state_registry::rank::coefficients, "statements_hooks_mzctp", [] {
-  mzctp = nullptr;
-  mzutp = nullptr;
-  mzvtp = nullptr;
-}};
-}  // namespace
-}  // namespace statements_hooks
+#include "coefficients/coefficient_services.h"
 
 namespace {
 
@@ -42,7 +29,7 @@ coefficient_views through(void (*hook)(int32_t, coefficient_views&, std::string&
 }  // namespace
 
 void mzutp4(int32_t csno, coefficient_views& views, std::string& errmes) {
-  views = through(statements_hooks::mzutp, "Updated values", csno, "MZUTP4", errmes);
+  views = through(coefficient_services.mzutp, "Updated values", csno, "MZUTP4", errmes);
   views.cvip = {};
   views.cscp = {};
 }
@@ -50,11 +37,11 @@ void mzutp4(int32_t csno, coefficient_views& views, std::string& errmes) {
 namespace coefficient_values {
 
 coefficient_views current(int32_t csno, std::string_view rname, std::string& errmes) {
-  return through(statements_hooks::mzctp, "Coefficient values", csno, rname, errmes);
+  return through(coefficient_services.mzctp, "Coefficient values", csno, rname, errmes);
 }
 
 coefficient_views variable(int32_t vcno, std::string_view rname, std::string& errmes) {
-  return through(statements_hooks::mzvtp, "Variable values", vcno, rname, errmes);
+  return through(coefficient_services.mzvtp, "Variable values", vcno, rname, errmes);
 }
 
 std::span<int32_t> integers(int32_t csno, std::string_view rname, std::string& errmes) {

@@ -24,18 +24,6 @@ struct coefficient_views {
 // the store keeps them as rank-7 arrays (maxdimptrtgprog 7).
 void mzptrdim(std::string_view csvctp, int32_t csvcno, int32_t& pointerdim, std::string& errmes);
 
-namespace statements_hooks {
-// Fills the views of coefficient csno; stops with "E-Coeff not allocated" when it has no
-// storage.
-extern void (*mzctp)(int32_t csno, coefficient_views& views, std::string& errmes);
-// Points the real views (single and double precision) at the updated values of
-// coefficient csno; the other views stay empty.
-extern void (*mzutp)(int32_t csno, coefficient_views& views, std::string& errmes);
-// Fills the views of variable vcno (cvrp, or cvdp when variables are held in double
-// precision).
-extern void (*mzvtp)(int32_t vcno, coefficient_views& views, std::string& errmes);
-}  // namespace statements_hooks
-
 // The views of the updated values of coefficient csno: the real views through the model's
 // mzutp, the integer and string views empty. Without the hook, a stop (internal error).
 void mzutp4(int32_t csno, coefficient_views& views, std::string& errmes);

@@ -15,6 +15,7 @@
 #include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
+#include "coefficients/coefficient_services.h"
 
 namespace {
 
@@ -106,17 +107,17 @@ element_value mzget1vri(int32_t csvcno, std::string_view csvctp, std::span<const
   element_value kind;
   coefficient_views v;
   if (csvctp == "cs") {
-    if (statements_hooks::mzctp == nullptr)
+    if (coefficient_services.mzctp == nullptr)
       stops::stop(stops::routine{rname}, errmes, "E-Coefficient storage not available", error_class::program);
     if (csvcno < 1 || csvcno > t.numcs)
       stops::stop(stops::routine{rname}, errmes, "E-CSVCNO out of range (cs)", error_class::program);
-    statements_hooks::mzctp(csvcno, v, errmes);
+    coefficient_services.mzctp(csvcno, v, errmes);
     if (t.cstp(csvcno) == 'r') kind = b.usedoublec ? element_value(0.0) : element_value(0.0f);
     else if (t.cstp(csvcno) == 'i') kind = int32_t{0};
   } else if (csvctp == "vc") {
-    if (statements_hooks::mzvtp == nullptr)
+    if (coefficient_services.mzvtp == nullptr)
       stops::stop(stops::routine{rname}, errmes, "E-Variable storage not available", error_class::program);
-    statements_hooks::mzvtp(csvcno, v, errmes);
+    coefficient_services.mzvtp(csvcno, v, errmes);
     kind = b.usedoublev ? element_value(0.0) : element_value(0.0f);
   } else {
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
@@ -180,10 +181,10 @@ void mz1datcv(std::string_view caller, std::string_view csvctp, int32_t csvcno, 
     stops::stop(stops::routine{rname}, errmes, "E-Do not expect Coeff here", error_class::program);
   if (csvctp != "vc")
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected CSVCTP:" + std::string(csvctp), error_class::program);
-  if (statements_hooks::mzvtp == nullptr)
+  if (coefficient_services.mzvtp == nullptr)
     stops::stop(stops::routine{rname}, errmes, "E-Variable storage not available", error_class::program);
   coefficient_views v;
-  statements_hooks::mzvtp(csvcno, v, errmes);
+  coefficient_services.mzvtp(csvcno, v, errmes);
   if (mzbas1::mzbas1_vars.usedoublev)
     stops::stop(stops::routine{rname}, errmes, "E-Expect UseDoubleV to be false here", error_class::program);
   const std::vector<int32_t> sizes = argument_sizes("vc", csvcno, rname, errmes);

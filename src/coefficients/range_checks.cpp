@@ -18,6 +18,7 @@
 #include "core/statement_stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
+#include "coefficients/coefficient_services.h"
 
 mzrcw1_t mzrcw1;
 mzrcw2_t mzrcw2;
@@ -177,8 +178,8 @@ void mzpcuv(int32_t csno, std::string_view when, const range_test_step& step, bo
   const bool dbl = mzbas1::mzbas1_vars.usedoublec;
   if (w == "s") {
     coefficient_views v;
-    if (statements_hooks::mzctp == nullptr) fail(rname, errmes, "E-Coefficient values not available in this program");
-    statements_hooks::mzctp(c, v, errmes);
+    if (coefficient_services.mzctp == nullptr) fail(rname, errmes, "E-Coefficient values not available in this program");
+    coefficient_services.mzctp(c, v, errmes);
     if (t.cstp(c) == 'i') values = std::span<const int32_t>(v.cvip);
     else if (t.cstp(c) != 'r') fail(rname, errmes, "E-Expect real values here");
     else if (dbl) values = std::span<const double>(v.cvdp);

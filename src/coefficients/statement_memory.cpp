@@ -23,21 +23,11 @@
 #include "model_tables/psimmod1.h"
 #include "model_tables/scratch_files.h"
 #include "model_tables/wnmzcom1.h"
-
-namespace statements_hooks {
-run_value_files (*value_files)() = nullptr;
-void (*mzwcuvv)(std::string_view, int32_t, std::string_view, int32_t, std::string_view, std::string_view, bool, bool,
-                std::string&) = nullptr;
-namespace {
-const state_registry::registrar reg{state_registry::rank::coefficients, "statements_hooks_value_files", [] {
-  value_files = nullptr;
-  mzwcuvv = nullptr;
-}};
-}  // namespace
-}  // namespace statements_hooks
+#include "coefficients/simulation_services.h"
+#include "model_tables/value_writer_services.h"
 
 run_value_files current_value_files() {
-  return statements_hooks::value_files ? statements_hooks::value_files() : run_value_files{};
+  return simulation_services.value_files ? simulation_services.value_files() : run_value_files{};
 }
 
 namespace coefficient_memory {
@@ -191,9 +181,9 @@ void before_free(int32_t c, std::string& errmes) {
     const std::string header(m_str::str_from_int(c, "I4.4").view());
     const std::string lname = fixed_field::fit(
         std::string(fixed_field::trim(t.csnam(c))) + " " + std::string(t.cslb(c)), 70);
-    if (!statements_hooks::mzwcuvv)
+    if (!value_writer_services.mzwcuvv)
       statement_stops::stop("MZChMemAftIG", errmes, "E-No coefficient value writer", error_class::program);
-    statements_hooks::mzwcuvv("cs", c, "har", files.cvlun, header, lname, false, false, errmes);
+    value_writer_services.mzwcuvv("cs", c, "har", files.cvlun, header, lname, false, false, errmes);
   }
 }
 

@@ -42,14 +42,6 @@ struct run_value_files {
   bool cpdoap = false;        // the accurate complementarity run is under way ("AP")
   bool postsim_job = false;   // a post-simulation job ("PSJ")
 };
-namespace statements_hooks {
-extern run_value_files (*value_files)();
-// The writer of a whole coefficient's values to a file (mzwcuvv of the reads/writes area,
-// which registers it): the CVL copy of a coefficient about to be freed.
-extern void (*mzwcuvv)(std::string_view csvctp, int32_t csvcno, std::string_view writeto, int32_t wrun,
-                       std::string_view headin, std::string_view speclname, bool writetextarrayheading,
-                       bool writereal, std::string& errmes);
-}  // namespace statements_hooks
 // The value files now (all off without the hook).
 run_value_files current_value_files();
 

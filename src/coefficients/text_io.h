@@ -1,7 +1,6 @@
 // Reads and writes of text data files as the statement executors ask for them. The
-// requests are stated here; the text-data area carries them out and registers its
-// routines in the hooks below at start-up (text_data_register_hooks). While a hook is
-// empty, the statement that needs it stops as an internal error.
+// requests are stated here; the text-data area carries them out through
+// text_data_services (coefficients/text_data_services.h).
 // Every routine here stops on failure.
 #pragma once
 #include <array>
@@ -54,22 +53,3 @@ struct text_request {
 using subset_path = compact_transfer::subset_path;
 
 }  // namespace text_io
-
-namespace statements_hooks {
-// rwrictxss: reads or writes the requested block of a text data file, through a compact
-// work array and the subset maps when some argument is restricted to a subset.
-// Returns its status in errmes.
-extern void (*rwrictxss)(text_io::text_request& q, const text_io::subset_path& s, const text_io::text_array& a,
-                         bool& doneok, std::string& errmes);
-// wrmptx: a set mapping as text: wrtp 'c' element names, 'i' element numbers; value i is
-// mapint[mapisk + i - 1].
-extern void (*wrmptx)(char wrtp, int32_t outun, std::string_view mapnam, std::span<const int32_t> mapint,
-                      int64_t mapisk, int32_t domstn, int32_t codstn, std::string& errmes);
-// txwcar: strings arr[arrst-1 .. arrst+nput-2], their first chl characters, with their
-// "how much data" line.
-extern void (*txwcar)(int32_t unit, std::span<const std::string> arr, int32_t arrlen, int32_t arrst, int32_t nput,
-                      int32_t chl, bool wrhdln, std::string_view header, std::string_view lname,
-                      std::string& errmes);
-// txtbgf: the comment block at the top of a new GAMS file (action "top").
-extern void (*txtbgf)(std::string_view action, int32_t outun, std::string& errmes);
-}  // namespace statements_hooks

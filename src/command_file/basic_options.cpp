@@ -6,7 +6,7 @@
 
 #include "command_file/basic_options_menu.h"
 #include "command_file/cmf_state.h"
-#include "command_file/command_file_hooks.h"
+#include "command_file/command_file_services.h"
 #include "command_file/file_guard.h"
 #include "command_file/temporary_log.h"
 #include "core/fixed_field.h"
@@ -102,7 +102,7 @@ bool open_named_file(int32_t& un, std::string_view desc, std::string_view width,
   if (!width.empty()) qdunit(width, un, errmes);
   qd_output::qd_to_out_1('t', 0, heading);
   bool ok = false;
-  command_file_hooks::opfile(un, status, "formatted", name, ok, errmes);
+  command_file_services.opfile(un, status, "formatted", name, ok, errmes);
   return ok;
 }
 
@@ -140,11 +140,11 @@ void stored_input_on(switch_call& c, std::string_view opt) {
     qd_output::qd_to_out('t', 0, "\\\\n (Opening Stored-input file '", rtrim(cl.stifil), "')");
     opflpn(un, rtrim(cl.stifil), "old", "formatted", ok, errmes);
   } else if (sti) {
-    command_file_hooks::opfile(un, "old", "formatted", qdbas1_cmdline.stifil, ok, errmes);
+    command_file_services.opfile(un, "old", "formatted", qdbas1_cmdline.stifil, ok, errmes);
   } else {
     qdunit("w512", un, errmes);
     std::string name(512, ' ');
-    command_file_hooks::opfile(un, "wro", "formatted", name, ok, errmes);
+    command_file_services.opfile(un, "wro", "formatted", name, ok, errmes);
   }
   qdseci(true, errmes);
   if (!ok) return not_opened(c, un, "E-Could not open Stored-input file", "(Not taking inputs from a Stored-input file)");
@@ -254,7 +254,7 @@ void log_on(switch_call& c, std::string_view) {
     open_log_named(un, ok, errmes);
   } else {
     qd_output::qd_to_out_1('t', 0, "\\\\n FILE TO WRITE OUTPUT TO");
-    command_file_hooks::opfile(un, "nwk", "formatted", qdbas1_cmdline.logfil, ok, errmes);
+    command_file_services.opfile(un, "nwk", "formatted", qdbas1_cmdline.logfil, ok, errmes);
   }
   if (!ok) return not_opened(c, un, "E-Could not open LOG file", "(Not sending output to a log file)");
   c.tlog = true;
@@ -538,4 +538,3 @@ void qdsbop(bool tbat, bool tbpr, std::string& errmes) {
   trace_scope trace("QDSBOP");
   qdsbop2(tbat, tbpr, true, errmes);
 }
-

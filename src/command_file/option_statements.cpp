@@ -14,7 +14,7 @@
 #include "command_file/sim_settings.h"
 #include "command_file/temporary_log.h"
 #include "core/fixed_field.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/m_str.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -53,7 +53,7 @@ void yn_negated(std::string_view keywd, bool& setting, std::string_view ymes,
   setting = !value;
 }
 
-bool is_slave() { return core_hooks::isslave != nullptr && core_hooks::isslave(); }
+bool is_slave() { return core_services.isslave != nullptr && core_services.isslave(); }
 
 // A one-letter choice statement ("<phrase> <word> ;", the word known by its first
 // letter) that sets a text setting: the setting takes the text of the letter given and

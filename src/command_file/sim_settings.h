@@ -133,7 +133,7 @@ struct mzsim_qd_t { bool useqdlu = true; void reset() { *this = mzsim_qd_t{}; } 
 extern mzsim_qd_t mzsim_qd;
 
 // Master role of this run (module mslave): the option statements set it; whether this
-// run is itself a servant comes from the servant area (core_hooks::isslave), and so
+// run is itself a servant comes from the servant area (core_services.isslave), and so
 // does the servant's LOG file name, which the servant set-up writes here.
 struct mslave_roles_t {
   bool ismaster = false;

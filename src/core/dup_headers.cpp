@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/fixed_field.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
@@ -28,8 +28,8 @@ using fixed_field::is_blank;
 void delete_new_file(int32_t unit) {
   if (!unit_io::is_open(unit)) return;
   std::string status;
-  if (core_hooks::clfile) {
-    core_hooks::clfile(unit, "delete", status);
+  if (core_services.clfile) {
+    core_services.clfile(unit, "delete", status);
   } else {
     unit_io::close(unit, true);
     termination_types::delete_file_handle(unit);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/fixed_field.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/m_str.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -41,9 +41,9 @@ compiler_constants compiler_constants_of(std::string_view cmpile) {
 
 std::string build_compiler_code() {
   std::string code(6, ' ');
-  if (core_hooks::qdccmp) {
+  if (core_services.qdccmp) {
     std::string errmes(70, ' ');
-    core_hooks::qdccmp(code, errmes);
+    core_services.qdccmp(code, errmes);
     code.resize(6, ' ');
   } else {
     code = "GF64  ";
@@ -93,7 +93,7 @@ void qdeofe(std::optional<int32_t> unit, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDEOFE");
   qd_output::qd_to_out('t', 0, nl, "  **STOP since end of file reached during", nl,
                        "    a read statement from unit number ", num(unit), ".");
-  if (unit && core_hooks::qdtun) core_hooks::qdtun(*unit);
+  if (unit && core_services.qdtun) core_services.qdtun(*unit);
   errmes = "E--END OF FILE DURING READ";
 }
 
@@ -101,7 +101,7 @@ void qdrerr(std::optional<int32_t> unit, std::optional<int32_t> ios, std::string
   qd_callinfo::trace_scope trace("QDRERR");
   qd_output::qd_to_out('t', 0, nl, "  **STOP since error during read from unit number ", num(unit),
                        ".", nl, "     (IOSTAT value is ", num(ios), ".)");
-  if (unit && core_hooks::qdtun) core_hooks::qdtun(*unit);
+  if (unit && core_services.qdtun) core_services.qdtun(*unit);
   if (ios) qdtios(*ios);
   errmes = "E-Read error";
 }
@@ -112,7 +112,7 @@ void qdwerr(std::optional<int32_t> unit, std::optional<int32_t> ios, std::string
   qdswer(true, st);
   qd_output::qd_to_out('t', 0, nl, "  ** ERROR during write to unit number ", num(unit), ".", nl,
                        "     (IOSTAT value is ", num(ios), ".) ", nl, " Is the disk full?", nl);
-  if (unit && core_hooks::qdtun) core_hooks::qdtun(*unit);
+  if (unit && core_services.qdtun) core_services.qdtun(*unit);
   if (ios) qdtios(*ios);
   errmes = "E-WRITE ERROR";
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/arith_hooks.h"
+#include "core/core_services.h"
 #include "core/fixed_field.h"
 #include "core/m_ieee.h"
 #include "core/qd_callinfo.h"
@@ -13,16 +13,6 @@
 #include "core/qdbas1.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
-
-namespace arith_hooks {
-void (*mzier)(int32_t, int32_t, std::string&) = nullptr;
-void (*manreftt)(std::string_view, std::string_view, std::string&) = nullptr;
-
-namespace {
-const state_registry::registrar reg_hooks{state_registry::rank::core, "arith_hooks",
-                                          [] { mzier = nullptr; manreftt = nullptr; }};
-}  // namespace
-}  // namespace arith_hooks
 
 namespace qd_arith {
 
@@ -58,9 +48,9 @@ void out(std::string_view text) { qd_output::qd_to_out_1('t', 0, std::string(tex
 void location_lines(std::string_view prbln1, std::string_view prbln2, std::string& errmes) {
   qd_output::qd_to_out('t', 0, " This problem occurred \\\\b ", rtrim(prbln1));
   if (!rtrim(prbln2).empty()) qd_output::qd_to_out('t', 0, " ", rtrim(prbln2));
-  if (arith_hooks::manreftt)
-    arith_hooks::manreftt("qdd9.7.4", "[See section 7.4 of QDD-9 about arithmetic problems.]",
-                          errmes);
+  if (core_services.manreftt)
+    core_services.manreftt("qdd9.7.4", "[See section 7.4 of QDD-9 about arithmetic problems.]",
+                           errmes);
 }
 
 }  // namespace
@@ -100,11 +90,11 @@ void qdapw3(bool callmzier, int32_t axtun, bool whilecompletingupdate, int32_t u
     if (!callmzier) location_lines(prbln1, prbln2, errmes);
     foundonehereandfatal = true;
     if (!stopiffindandfatal) return;
-    if (callmzier && arith_hooks::mzier) {
+    if (callmzier && core_services.mzier) {
       if (whilecompletingupdate)
-        arith_hooks::mzier(-120, updatecsno, errmes);
+        core_services.mzier(-120, updatecsno, errmes);
       else
-        arith_hooks::mzier(-100, axtun, errmes);
+        core_services.mzier(-100, axtun, errmes);
     }
     errmes = "E-Arithmetic problem - " + desc;
     termination::stop(termination::routine{rname}, errmes, termination::error_class::user);

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "core/fortran_format.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/qd_callinfo.h"
 #include "core/run_stop.h"
 #include "core/state_registry.h"
@@ -124,11 +124,11 @@ void set_model_generator_for_tests(generator* g) { g_model = g; }
 }  // namespace rt_random
 
 std::optional<std::vector<int32_t>>& origseedvalues() {
-  if (core_hooks::origseedvalues == nullptr) {
+  if (core_services.origseedvalues == nullptr) {
     termination::stop(termination::routine{"QDSRND"}, "E-Model tables not registered",
                       termination::error_class::program);
   }
-  return core_hooks::origseedvalues();
+  return core_services.origseedvalues();
 }
 
 void qdsrnd(int32_t /*axtun*/, bool randst, std::string& errmes) {

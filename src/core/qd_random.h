@@ -62,7 +62,7 @@ void set_model_generator_for_tests(generator* g);  // nullptr: the run time's ag
 }  // namespace rt_random
 
 // The saved seed of the model's generator, wnmzcom1::origseedvalues of the model tables
-// (reached through core_hooks::origseedvalues, registered by the model-table area).
+// (reached through core_services.origseedvalues, registered by the model-table area).
 // Unallocated (empty optional) until the first qdsrnd.
 std::optional<std::vector<int32_t>>& origseedvalues();
 

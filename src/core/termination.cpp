@@ -15,7 +15,7 @@
 
 #include "core/error_handlers.h"
 #include "core/fixed_field.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/m_ieee.h"
 #include "core/m_str.h"
 #include "core/qd_dict.h"
@@ -160,12 +160,12 @@ bool print_extra_error_information(const std::string& message) {
   for (auto it = contexts.rbegin(); it != contexts.rend(); ++it) {
     const std::string name(rtrim(fit(*it, 30)));
     if (name == "IsSlave") {
-      if (core_hooks::mzcmsf) {
+      if (core_services.mzcmsf) {
         std::string mes = message;
-        core_hooks::mzcmsf("fatal", mes);
+        core_services.mzcmsf("fatal", mes);
       }
     } else if (name == "wncnmc") {
-      const int32_t infun = core_hooks::infun ? core_hooks::infun() : 0;
+      const int32_t infun = core_services.infun ? core_services.infun() : 0;
       // The lines need an open Information file; without one they are skipped.
       if (infun != 0 && unit_io::is_open(infun)) {
         for (std::string_view line :
@@ -177,9 +177,9 @@ bool print_extra_error_information(const std::string& message) {
               "have been completed successfully.", " "})
           out_unit(infun, line);
       }
-      if (core_hooks::wncnsi) {
+      if (core_services.wncnsi) {
         std::string st = blank_status();
-        core_hooks::wncnsi(st);
+        core_services.wncnsi(st);
       }
     } else if (name == "mzkven1clos") {
       qd_output::qd_to_out(
@@ -227,9 +227,9 @@ void unregister_standard_files(const std::string& message) {
 }
 
 void close_unit(int32_t unit, std::string_view how, const std::string& status) {
-  if (!core_hooks::clfile) return;
+  if (!core_services.clfile) return;
   std::string st = status;
-  core_hooks::clfile(unit, how, st);
+  core_services.clfile(unit, how, st);
 }
 
 void perform_abort_file_handling(const std::string& message, std::optional<int32_t> unit_nr) {
@@ -275,9 +275,9 @@ void lose_log(int32_t logun) {
 // Normal stop steps.
 
 void close_seq(int32_t unit, const std::string& status) {
-  if (!core_hooks::clseq) return;
+  if (!core_services.clseq) return;
   std::string st = status;
-  core_hooks::clseq(unit, "keep", st);
+  core_services.clseq(unit, "keep", st);
 }
 
 void warning_summary(const std::string& status) {
@@ -335,14 +335,14 @@ void write_run_report_closing(int32_t rptun, const std::string& status) {
 
 void write_slave_finished_file(const std::string& status) {
   if (g_finished_file_failed) return;
-  if (!core_hooks::isslave || !core_hooks::isslave()) return;
+  if (!core_services.isslave || !core_services.isslave()) return;
   const std::string fname =
-      core_hooks::thisslavefinishedfile ? core_hooks::thisslavefinishedfile() : std::string();
+      core_services.thisslavefinishedfile ? core_services.thisslavefinishedfile() : std::string();
   std::string st = status;
   int32_t unit = 0;
-  if (core_hooks::qduni2) core_hooks::qduni2("new", unit, "SLFIN ", st);
+  if (core_services.qduni2) core_services.qduni2("new", unit, "SLFIN ", st);
   bool openok = false;
-  if (core_hooks::opflpn) core_hooks::opflpn(unit, rtrim(fname), "new", "formatted", openok, st);
+  if (core_services.opflpn) core_services.opflpn(unit, rtrim(fname), "new", "formatted", openok, st);
   if (!openok) {
     g_finished_file_failed = true;
     if (!starts_with_e(status))
@@ -357,7 +357,7 @@ void write_slave_finished_file(const std::string& status) {
     return;
   }
   close_unit(unit, "keep", status);
-  if (core_hooks::qdunit) core_hooks::qdunit("end", unit, st);
+  if (core_services.qdunit) core_services.qdunit("end", unit, st);
 }
 
 [[noreturn]] void normal_stop_sequence(std::string_view errmes) {
@@ -448,7 +448,7 @@ void write_slave_finished_file(const std::string& status) {
     int32_t sifun = 0;
     qdsif(sif, sifun, st);
     if (sif) {
-      if (core_hooks::qdiefn) core_hooks::qdiefn(0, sifun, "Inputs are stored on file", st);
+      if (core_services.qdiefn) core_services.qdiefn(0, sifun, "Inputs are stored on file", st);
       close_seq(sifun, status);
       std::string st2 = blank_status();
       qdssif(false, sifun, st2);
@@ -506,22 +506,22 @@ void write_slave_finished_file(const std::string& status) {
   }
 
   // 13. Elapsed time (also its run-report line).
-  if (core_hooks::qdrelaps) {
+  if (core_services.qdrelaps) {
     std::string st = status;
-    core_hooks::qdrelaps(" Total elapsed time is:", "", "", "", qdbas1_variables.runstartyear,
-                         qdbas1_variables.runstartdayno, qdbas1_variables.runstartsecondsno, st);
+    core_services.qdrelaps(" Total elapsed time is:", "", "", "", qdbas1_variables.runstartyear,
+                           qdbas1_variables.runstartdayno, qdbas1_variables.runstartsecondsno, st);
   }
 
   // 14. LOG file: switched off, its last lines written, closed.
   if (logch == 'l' || logch == 'b') {
     std::string st = status;
     qdslog(false, logun, "b", st);
-    if (!issil && core_hooks::qdiefn)
-      core_hooks::qdiefn(0, logun, "Output has also been written to log file", st);
+    if (!issil && core_services.qdiefn)
+      core_services.qdiefn(0, logun, "Output has also been written to log file", st);
     std::string tmdate(40, ' ');
-    if (core_hooks::qdtdc) {
+    if (core_services.qdtdc) {
       std::string st2 = blank_status();
-      core_hooks::qdtdc(tmdate, st2);
+      core_services.qdtdc(tmdate, st2);
     }
     out_unit(logun, " ");
     std::string line = " This run ended " + tmdate;
@@ -664,7 +664,7 @@ void error_stop(std::string_view caller, std::string_view errmes, error_class cl
   switch (cls) {
     case error_class::program: {
       qdpger(0, message);
-      const int32_t infun = core_hooks::infun ? core_hooks::infun() : 0;
+      const int32_t infun = core_services.infun ? core_services.infun() : 0;
       if (infun != 0 && unit_io::is_open(infun)) qdpger(infun, message);
       break;
     }

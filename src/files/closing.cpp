@@ -17,14 +17,7 @@
 #include "files/system_services.h"
 #include "files/unit_names.h"
 #include "files/units.h"
-
-void (*remove_har_file_index_hook)(int32_t unit) = nullptr;
-void (*clnw4bh4_hook)(int32_t unit, std::string_view status, bool ishafile, std::string& errmes) = nullptr;
-
-namespace {
-const state_registry::registrar reg{state_registry::rank::files, "closing_hooks",
-                                    [] { remove_har_file_index_hook = nullptr; clnw4bh4_hook = nullptr; }};
-}  // namespace
+#include "files/file_services.h"
 
 namespace {
 
@@ -156,7 +149,7 @@ void clseq(int32_t unit, std::string_view status, std::string& errmes) {
   if (failed()) return;
   qdrew(unit, errmes);
   if (failed()) return;
-  if (remove_har_file_index_hook) remove_har_file_index_hook(unit);
+  if (file_services.remove_har_file_index) file_services.remove_har_file_index(unit);
   clfile(unit, status, errmes);
   if (failed()) return;
   qdbas1_procedures::setqdishafile(unit, false);
@@ -184,11 +177,10 @@ void clnwhf(int32_t unit, std::string_view status, std::string& errmes) {
     errmes = "E-Expect IsHAFile to be true";
     termination::stop(termination::routine{"CLNWHF"}, errmes, termination::error_class::program);
   }
-  if (clnw4bh4_hook) {
-    clnw4bh4_hook(unit, status, true, errmes);
+  if (file_services.clnw4bh4) {
+    file_services.clnw4bh4(unit, status, true, errmes);
   } else {
     clseq(unit, status, errmes);
   }
   if (!fixed_field::starts_with_e(errmes)) qdbas1_procedures::setqdishafile(unit, false);
 }
-

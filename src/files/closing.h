@@ -24,11 +24,3 @@ void clnwhf(int32_t unit, std::string_view status, std::string& errmes);
 // Positions the file on `unit` after its last record ("header": after its last byte) so
 // that the next write appends. Kinds "header", "formatted", "unformatted" (any case).
 void endseq(int32_t unit, std::string_view ftype, bool& endok, std::string& errmes);
-
-// Services of the header-array layer used when closing; it sets them at start-up, an
-// empty one is skipped.
-// Forgets the header index of the unit (nothing when it has none).
-extern void (*remove_har_file_index_hook)(int32_t unit);
-// Lists the headers of a new header-array file, checks them for duplicates and closes it
-// (through clseq), keeping or deleting it by the run's duplicate-header policy.
-extern void (*clnw4bh4_hook)(int32_t unit, std::string_view status, bool ishafile, std::string& errmes);

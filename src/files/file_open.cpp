@@ -22,6 +22,7 @@
 #include "files/system_services.h"
 #include "files/unit_names.h"
 #include "files/units.h"
+#include "files/file_services.h"
 
 namespace fs = std::filesystem;
 
@@ -33,24 +34,6 @@ namespace {
 const state_registry::registrar reg{state_registry::rank::files, "file_open",
                                     [] { oseq.reset(); qdcvnm = {}; files_writing.reset(); }};
 }  // namespace
-
-namespace file_open_hooks {
-void (*qdlahtbf)(std::string_view, int32_t&, std::string&) = nullptr;
-void (*qdcvbf)(std::string_view, bool&, std::string&, std::string&) = nullptr;
-void (*setishaifmaybe)(int32_t, std::string_view, std::string&) = nullptr;
-void (*create_har_file_index)(int32_t) = nullptr;
-void (*rcrepw)(int32_t, std::string_view, bool, int32_t, std::string&) = nullptr;
-
-namespace {
-const state_registry::registrar reg_hooks{state_registry::rank::files, "file_open_hooks", [] {
-  qdlahtbf = nullptr;
-  qdcvbf = nullptr;
-  setishaifmaybe = nullptr;
-  create_har_file_index = nullptr;
-  rcrepw = nullptr;
-}};
-}  // namespace
-}  // namespace file_open_hooks
 
 namespace {
 
@@ -185,7 +168,7 @@ void opseq(int32_t unit, std::string_view fname, std::string_view status, std::s
       return pass_result::soft;
     }
     if (st == "old" && fm != "formatted") {
-      if (file_open_hooks::qdlahtbf) file_open_hooks::qdlahtbf(name, oseq.omess, errmes);
+      if (file_services.qdlahtbf) file_services.qdlahtbf(name, oseq.omess, errmes);
       if (oseq.omess != 0) return pass_result::soft;
     }
     unit_io::open_options o = opts;
@@ -338,9 +321,9 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
   const bool old_unformatted = kind == "unformatted" && st == "old";
   bool converted = false;
   std::string opened = name;
-  if (old_unformatted && file_open_hooks::qdcvbf) {
+  if (old_unformatted && file_services.qdcvbf) {
     std::string copy(512, ' ');
-    file_open_hooks::qdcvbf(name, converted, copy, errmes);
+    file_services.qdcvbf(name, converted, copy, errmes);
     if (converted) opened = std::string(fixed_field::rtrim(copy));
   }
   qdcvnm.convch = converted ? 'y' : 'n';
@@ -363,7 +346,7 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
   if (old_unformatted) {
     // A header-array file is recognised by its content; any other unformatted file is
     // opened again for sequential records.
-    if (file_open_hooks::setishaifmaybe) file_open_hooks::setishaifmaybe(unit, opened, errmes);
+    if (file_services.setishaifmaybe) file_services.setishaifmaybe(unit, opened, errmes);
     if (qdbas1_procedures::getqdishafile(unit)) {
       kind = "header";
     } else {
@@ -375,7 +358,7 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
       }
     }
   }
-  if (kind == "header" && file_open_hooks::create_har_file_index) file_open_hooks::create_har_file_index(unit);
+  if (kind == "header" && file_services.create_har_file_index) file_services.create_har_file_index(unit);
 
   if (converted) {
     // Closing the unit deletes the copy.
@@ -408,9 +391,9 @@ void opsfpn(int32_t unit, std::string_view fname, std::string_view status, std::
     return;
   }
   if (efo) qdiefn(0, unit, std::string("Opened, as ") + word + ", existing file", errmes);
-  if (file_open_hooks::rcrepw) {
+  if (file_services.rcrepw) {
     std::string crmes;
-    file_open_hooks::rcrepw(unit, kind, efo && eci, 0, crmes);
+    file_services.rcrepw(unit, kind, efo && eci, 0, crmes);
     if (fixed_field::starts_with_e(crmes)) {
       errmes = "W-Problem reading Creation Information";
       termination::qdwrn("in", 1);

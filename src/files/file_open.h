@@ -44,26 +44,6 @@ struct qdcvnm_t {
 };
 extern qdcvnm_t qdcvnm;
 
-// Services of the record-format conversion and of the header-array layer that opening
-// uses. Those layers set them at start-up; an empty one is skipped (no conversion, no
-// header-array recognition, no index, no creation information).
-namespace file_open_hooks {
-// Sets omess to 22 when the existing unformatted file is in the older record format.
-extern void (*qdlahtbf)(std::string_view filnam, int32_t& omess, std::string& errmes);
-// Converts an existing unformatted file in the older record format to a temporary copy:
-// isconv tells whether it did, convnm receives the name to open.
-extern void (*qdcvbf)(std::string_view filnam, bool& isconv, std::string& convnm, std::string& errmes);
-// Sets the unit's header-array flag when the file just opened is a header-array file.
-// Returns its status in errmes.
-extern void (*setishaifmaybe)(int32_t thisunit, std::string_view thisfilename, std::string& errmes);
-// Reads every header of the header-array file on the unit into its index.
-extern void (*create_har_file_index)(int32_t unitnr);
-// Reads (and with `write` prints) the creation information of a file just opened; an
-// E- status when it cannot be read.
-// Returns its status in errmes.
-extern void (*rcrepw)(int32_t inun, std::string_view ftype, bool write, int32_t outun, std::string& errmes);
-}  // namespace file_open_hooks
-
 // Opens `fname` on `unit` for sequential ("formatted", "unformatted") or stream
 // ("stream") access, with up to four tries one second apart. `dsrecl` is the desired
 // record length of a formatted file (0 or less: the default); `acrecl` receives the one

@@ -475,8 +475,3 @@ void qdlahcvb(std::string_view filnam, bool echcon, bool& isconv, std::string& c
                          "\" to the file in record format ", to_format, " \\\\b\"", tmp, "\".]");
   }
 }
-
-void record_conversion_register_hooks() {
-  file_open_hooks::qdlahtbf = qdlahtbf;
-  file_open_hooks::qdcvbf = qdcvbf;
-}

@@ -51,7 +51,3 @@ void wr_lse(int32_t wrun, std::string_view action, int32_t rlen, int64_t& pos, i
 // A file ending inside the segment stops the run (class 23500).
 void get_rl(int32_t rdun, bool silent, int64_t& pos, int32_t& rlen, int32_t& rl_size, bool& eof,
             std::string& errmes);
-
-// Lets the sequential and central openings test and convert existing unformatted files
-// (sets their hooks to qdlahtbf and qdcvbf); part of the file layer's start-up.
-void record_conversion_register_hooks();

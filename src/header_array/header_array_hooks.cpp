@@ -10,6 +10,7 @@
 #include "header_array/har_stream.h"
 #include "header_array/new_file_close.h"
 #include "header_array/read_header_methods.h"
+#include "files/file_services.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ void forget_unit(int32_t unit) {
 }  // namespace
 
 void header_array_register_hooks() {
-  remove_har_file_index_hook = forget_unit;
-  file_open_hooks::setishaifmaybe = setishaifmaybe;
-  file_open_hooks::create_har_file_index = read_header_methods::create_har_file_index;
-  clnw4bh4_hook = clnw4bh4;
-  file_open_hooks::rcrepw = rcrepw;
+  file_services.remove_har_file_index = forget_unit;
+  file_services.setishaifmaybe = setishaifmaybe;
+  file_services.create_har_file_index = read_header_methods::create_har_file_index;
+  file_services.clnw4bh4 = clnw4bh4;
+  file_services.rcrepw = rcrepw;
 }

@@ -18,6 +18,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "statements/mzier.h"
 #include "statements/statement_support.h"
+#include "kopa/timing_services.h"
 
 namespace kopa_frame {
 
@@ -90,7 +91,7 @@ void run(const routine_id& r, std::string& errmes, const std::function<void(fram
   frame f(r, errmes);
   double startcpuvalue = 0.0;
   const bool timed = kvinc1.echo1 && mzrun1.rcpueachact;
-  if (timed && kopa_hooks::mzicpu1act) kopa_hooks::mzicpu1act("fm", startcpuvalue);
+  if (timed && timing_services.mzicpu1act) timing_services.mzicpu1act("fm", startcpuvalue);
   const std::string trace = trace_name(r);
   const qd_callinfo::trace_scope scope(trace);
   const std::string line = line_text(r);
@@ -107,7 +108,7 @@ void run(const routine_id& r, std::string& errmes, const std::function<void(fram
   body(f);
   if (kvinc1.echo1) {
     if (r.divides && f.ier == 0) wnedz(f.nzdz, kvinc1.zdzval, f.nndz, kvinc1.ndzval, "fm", errmes);
-    if (mzrun1.rcpueachact && kopa_hooks::mzcpu1act) kopa_hooks::mzcpu1act("fm", startcpuvalue, r.ig, 0, errmes);
+    if (mzrun1.rcpueachact && timing_services.mzcpu1act) timing_services.mzcpu1act("fm", startcpuvalue, r.ig, 0, errmes);
   }
   const int32_t axtun = mz_auxiliary_units.axtun;
   if (f.ier != 0) mzier(f.ier, axtun, errmes);

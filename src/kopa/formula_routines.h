@@ -9,15 +9,6 @@
 #include <string>
 #include <string_view>
 
-namespace kopa_hooks {
-// Per-action CPU timing of the main program, registered by it at start-up: mzicpu1act at
-// the start of an action of kind actp ("fm" a formula) gives the start value; mzcpu1act
-// after it records the time of action actno1 (actno2 0). An empty hook is skipped.
-extern void (*mzicpu1act)(std::string_view actp, double& startcpuvalue);
-extern void (*mzcpu1act)(std::string_view actp, double startcpuvalue, int32_t actno1, int32_t actno2,
-                         std::string& errmes);
-}  // namespace kopa_hooks
-
 namespace kopa_formulas {
 
 void s00001(std::string& errmes);

@@ -2,14 +2,9 @@
 // stored letter, and the registration of the kopa area's hooks.
 #include "kopa/postsim_flags.h"
 
-#include "kopa/coefficient_pointers.h"
-
-#include "coefficients/coefficient_access.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
-#include "parser/name_checks.h"
-#include "sets/subset_maps.h"
 
 namespace {
 
@@ -48,16 +43,4 @@ void wnsssp(int32_t n, char& psimch, std::string& errmes) {
 
 void wnscsp(int32_t n, char& psimch, std::string& errmes) {
   flag_of([n] { return wnmzcom1::tables.cspostsim(n); }, wnmzcom1::tables.cspostsim.size(), n, psimch, "WNSCSP", "CSNO", "E-Invalid value for CSPOSTSIM", errmes, [] {});
-}
-
-void kopa_register_hooks() {
-  parser_hooks::wnsstp = wnsstp;
-  parser_hooks::wnscsp = wnscsp;
-  statements_hooks::wnsssp = wnsssp;
-  statements_hooks::mzctp = mzctp;
-  statements_hooks::mzal1c = mzal1c;
-  statements_hooks::mzcuvtv = mzcuvtv;
-  statements_hooks::mzda1c = ::mzda1c;
-  statements_hooks::mzutp = ::mzutp;
-  statements_hooks::mzvtp = ::mzvtp;
 }

@@ -10,6 +10,3 @@
 void wnsstp(int32_t n, char& psimch, std::string& errmes);
 void wnsssp(int32_t n, char& psimch, std::string& errmes);
 void wnscsp(int32_t n, char& psimch, std::string& errmes);
-
-// Registers the generated routines that lower areas reach through hooks.
-void kopa_register_hooks();

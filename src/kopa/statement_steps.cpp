@@ -12,6 +12,7 @@
 #include "reads_writes/transfer_statements.h"
 #include "sets/set_statements.h"
 #include "sets/subset_statements.h"
+#include "coefficients/coefficient_services.h"
 
 namespace kopa_sequence {
 
@@ -39,7 +40,7 @@ void zerodivide_from_c1(std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   if (t.numcs < 1 || t.csisallocated.size() < 1 || !t.csisallocated(1)) return;
   coefficient_views v;
-  statements_hooks::mzctp(1, v, errmes);
+  coefficient_services.mzctp(1, v, errmes);
   if (!v.cvrp.empty()) kvinc1.zdzval = v.cvrp[0];
   else if (!v.cvdp.empty()) kvinc1.zdzval = static_cast<float>(v.cvdp[0]);
 }

@@ -6,7 +6,7 @@
 #include "coefficients/range_checks.h"
 #include "command_file/run_settings.h"
 #include "core/fixed_field.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"

@@ -3,7 +3,7 @@
 #include "logical_files/file_switching.h"
 
 #include "core/fixed_field.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/statement_stops.h"
@@ -89,6 +89,6 @@ void mzcofl(std::string_view newfil, int32_t unit, int32_t& lfnop, char lffop, c
 char closed_state(char direction, int32_t fsno) {
   const bool disposable = fsno >= 3 && fsno <= 7;
   if (direction == 'r') return disposable ? 'd' : 'k';
-  const bool servant = core_hooks::isslave && core_hooks::isslave();
+  const bool servant = core_services.isslave && core_services.isslave();
   return disposable && !servant ? 'd' : 'k';
 }

@@ -17,7 +17,7 @@
 #include "command_file/qdcm.h"
 #include "command_file/run_settings.h"
 #include "core/fixed_field.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/qd_arrays.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
@@ -41,18 +41,13 @@
 #include "logical_files/logical_files_context.h"
 #include "model_tables/model_counts.h"
 #include "model_tables/wnmzcom1.h"
+#include "coefficients/simulation_services.h"
+#include "coefficients/text_data_services.h"
 
 niouf_t niouf;
 
-namespace statements_hooks {
-std::string (*mastercmffile)() = nullptr;
-}
-
 namespace {
-const state_registry::registrar reg{state_registry::rank::logical_files, "niouf", [] {
-  niouf.reset();
-  statements_hooks::mastercmffile = nullptr;
-}};
+const state_registry::registrar reg{state_registry::rank::logical_files, "niouf", [] { niouf.reset(); }};
 }  // namespace
 
 namespace logical_files_detail {
@@ -264,7 +259,7 @@ void start_up(context& c) {
   if (!model_counts.anyinu) ms.suvfi = ms.suvfiaskedbyuser = false;
   qdcmdf(c.iscmdf, c.errmes);
   qdrec(c.isrec, c.errmes);
-  c.isslave = core_hooks::isslave && core_hooks::isslave();
+  c.isslave = core_services.isslave && core_services.isslave();
   qduni2("new", mzrun1.rdun, std::string_view("RDUN  "), c.errmes);
   qduni2("new", mzrun1.wrun, std::string_view("WRUN  "), c.errmes);
   for (int k = 0; k < 7; ++k) {
@@ -279,8 +274,8 @@ void start_up(context& c) {
   if (c.iscmdf) {
     std::string cmf = qdbas1_cmdline.cmdfil;
     if (c.isslave) {
-      if (!statements_hooks::mastercmffile) stop_program(c, "E-Servant job file not available in this program");
-      cmf = statements_hooks::mastercmffile();
+      if (!simulation_services.mastercmffile) stop_program(c, "E-Servant job file not available in this program");
+      cmf = simulation_services.mastercmffile();
     }
     int32_t lroot = 0;
     mzcmrt2(cmf, c.cmrtok, c.cmroot, lroot, c.errmes);
@@ -470,7 +465,7 @@ void open_original_and_new_files(context& c, std::string_view prognv) {
     }
     // A new file: created now, complete only when the run ends without error.
     termination_types::add_incomplete_output(std::filesystem::absolute(std::string(rtrim(t.afn(1, i)))).string());
-    if (fm == 'g' && statements_hooks::txtbgf) statements_hooks::txtbgf("top", mzrun1.wrun, c.errmes);
+    if (fm == 'g' && text_data_services.txtbgf) text_data_services.txtbgf("top", mzrun1.wrun, c.errmes);
     wrcref(mzrun1.wrun, prognv, fm == 'h' ? "header" : "print", c.errmes);
     if (fm == 'h') clnwhf(mzrun1.wrun, "keep", c.errmes);
     else clseq(mzrun1.wrun, "keep", c.errmes);

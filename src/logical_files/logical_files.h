@@ -32,9 +32,3 @@ struct niouf_t {
   void reset() { *this = niouf_t{}; }
 };
 extern niouf_t niouf;
-
-namespace statements_hooks {
-// In a servant run: the master's Command-file name, from the servant's job file (the
-// servant area registers it).
-extern std::string (*mastercmffile)();
-}  // namespace statements_hooks

@@ -1,5 +1,7 @@
-// The manual-reference area's registration of its reference printer in the arithmetic hooks.
-#include "core/arith_hooks.h"
+// The manual-reference area's registration of its reference printer in the core's services.
+#include "manref/manref_hooks.h"
+
+#include "core/core_services.h"
 #include "manref/qdmanref.h"
 
-void manref_register_hooks() { arith_hooks::manreftt = &qdmanref::manreftt; }
+void manref_register_hooks() { core_services.manreftt = &qdmanref::manreftt; }

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "core/fixed_field.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/m_str.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
@@ -420,7 +420,7 @@ class local_manual_reader {
 
 void release_unit(int32_t& unit) {
   std::string status;
-  if (core_hooks::qdunit) core_hooks::qdunit("end", unit, status);
+  if (core_services.qdunit) core_services.qdunit("end", unit, status);
 }
 
 void close_local_manual(int32_t unit) {
@@ -644,10 +644,10 @@ void qdreadhtmmanrefs(bool& readok, std::string& /*errmes*/) {
   readok = false;
   v.fullnameqdhtmmanfile = "???";
   v.lenfullnameqdhtm = 3;
-  if (!core_hooks::qduni2) return;  // no unit table: the local manual cannot be read
+  if (!core_services.qduni2) return;  // no unit table: the local manual cannot be read
   int32_t unit = 0;
   std::string status;
-  core_hooks::qduni2("new", unit, "MREFUN", status);
+  core_services.qduni2("new", unit, "MREFUN", status);
   if (unit <= 0 || (!status.empty() && status[0] == 'E')) return;
 
   if (!open_local_manual(unit)) {

@@ -97,6 +97,3 @@ void qdfmtmrtts(std::string_view manrefid, std::string_view secno, std::string_v
 void qdreadhtmmanrefs(bool& readok, std::string& errmes);
 
 }  // namespace qdmanref
-
-// Registers the manual-reference routine that the core's arithmetic reports call.
-void manref_register_hooks();

@@ -238,13 +238,4 @@ void mzcpu1actcpustring(float cpuseconds, std::string& cpustring, std::string& e
   fixed_field::put_result(cpustring, s);
 }
 
-void register_hooks() {
-  kopa_hooks::mzicpu1act = [](std::string_view actp, double& startcpuvalue) {
-    std::string e(70, ' ');
-    mzicpu1act(actp, startcpuvalue, e);
-  };
-  kopa_hooks::mzcpu1act = [](std::string_view actp, double startcpuvalue, int32_t actno1, int32_t actno2,
-                             std::string& errmes) { mzcpu1act(actp, startcpuvalue, actno1, actno2, errmes); };
-}
-
 }  // namespace action_timing

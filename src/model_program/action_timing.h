@@ -28,8 +28,4 @@ void mzcpu1actstring(std::string_view acttp, int32_t igno, std::string_view varn
 // for what rounds to 0.0000.
 void mzcpu1actcpustring(float cpuseconds, std::string& cpustring, std::string& errmes);
 
-// Registers the start and end routines in the hooks through which the generated formula
-// routines reach them.
-void register_hooks();
-
 }  // namespace action_timing

@@ -16,16 +16,17 @@
 #include "files/files_hooks.h"
 #include "header_array/header_array_hooks.h"
 #include "kopa/kopa_generated.h"
-#include "kopa/postsim_flags.h"
-#include "manref/qdmanref.h"
+#include "kopa/kopa_hooks.h"
+#include "manref/manref_hooks.h"
 #include "model_tables/model_tables_hooks.h"
-#include "model_program/action_timing.h"
+#include "model_program/model_program_hooks.h"
 #include "model_program/main_program.h"
 #include "model_program/run_sequence.h"
 #include "model_program/mzbas1.h"
-#include "simulation/mslave.h"
-#include "statements/wncnsi.h"
-#include "text_data/text_data.h"
+#include "reads_writes/reads_writes_hooks.h"
+#include "simulation/simulation_hooks.h"
+#include "statements/statements_hooks.h"
+#include "text_data/text_data_hooks.h"
 
 namespace {
 
@@ -80,10 +81,11 @@ void kopa_fresh_run() {
   header_array_register_hooks();
   model_tables_register_hooks();
   simulation_register_hooks();
+  reads_writes_register_hooks();
   statements_register_hooks();
   text_data::text_data_register_hooks();
   kopa_register_hooks();
-  action_timing::register_hooks();
+  model_program_register_hooks();
 }
 
 void kopa_run() {

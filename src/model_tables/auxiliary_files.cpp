@@ -12,7 +12,7 @@
 #include "command_file/qdcm.h"
 #include "core/fixed_field.h"
 #include "core/run_inputs.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
@@ -285,7 +285,7 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
   // the Command file's "Auxiliary files =" statement.
   bool named = true;
   const auto& v = qdbas1_variables;
-  if (core_hooks::isslave && core_hooks::isslave()) {
+  if (core_services.isslave && core_services.isslave()) {
     fixed_field::assign(axsfil, rtrim_copy(mslave::thisslavexsfile));
     fixed_field::assign(axtfil, rtrim_copy(mslave::thisslavextfile));
   } else if (mzcaller && v.programfullpathnameknown) {

@@ -1,5 +1,5 @@
 // Services of the model tables that lower areas reach through hooks.
 #pragma once
 
-// Registers the saved random seed (core_hooks::origseedvalues).
+// Registers the saved random seed (core_services.origseedvalues).
 void model_tables_register_hooks();

@@ -22,12 +22,7 @@
 #include "command_file/mzbas1.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/wnmzcom1.h"
-
-namespace scratch_files_hooks {
-void (*mzwcvva)(int32_t, int32_t, std::string_view, std::string_view, std::string&) = nullptr;
-void (*mzrdpcu)(int32_t, std::string_view, int32_t, const std::array<int32_t, 7>&, bool, std::string_view, bool,
-                std::string&) = nullptr;
-}  // namespace scratch_files_hooks
+#include "model_tables/value_writer_services.h"
 
 namespace {
 
@@ -131,8 +126,6 @@ std::string scratch_file_name(int32_t thiscsno, std::string& errmes) {
 namespace {
 const state_registry::registrar reg{state_registry::rank::model_tables, "coefficient_scratch", [] {
   remove_scratch_folder();
-  scratch_files_hooks::mzwcvva = nullptr;
-  scratch_files_hooks::mzrdpcu = nullptr;
 }};
 }  // namespace
 
@@ -167,16 +160,16 @@ void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes) {
 
   const auto& t = wnmzcom1::tables;
   if (!reading) {
-    if (!scratch_files_hooks::mzwcvva) stop(termination::routine{rname}, errmes, "E-No coefficient writer",
-                                            termination::error_class::program);
-    scratch_files_hooks::mzwcvva(thiscsno, unit, header, t.csnam(thiscsno), errmes);
+    if (!value_writer_services.mzwcvva) stop(termination::routine{rname}, errmes, "E-No coefficient writer",
+                                             termination::error_class::program);
+    value_writer_services.mzwcvva(thiscsno, unit, header, t.csnam(thiscsno), errmes);
   } else {
-    if (!scratch_files_hooks::mzrdpcu) stop(termination::routine{rname}, errmes, "E-No coefficient reader",
-                                            termination::error_class::program);
+    if (!value_writer_services.mzrdpcu) stop(termination::routine{rname}, errmes, "E-No coefficient reader",
+                                             termination::error_class::program);
     std::array<int32_t, 7> argsets{};
     for (int32_t j = 1; j <= std::min(t.csnind(thiscsno), 7); ++j) argsets[static_cast<size_t>(j - 1)] = wnmzcom1::cs_arg_set(thiscsno, j);
-    scratch_files_hooks::mzrdpcu(unit, header, thiscsno, argsets, psimmod1.in_postsim_pass(), mzchel.chstel, true,
-                                 errmes);
+    value_writer_services.mzrdpcu(unit, header, thiscsno, argsets, psimmod1.in_postsim_pass(), mzchel.chstel, true,
+                                  errmes);
   }
   clseq(unit, "keep", errmes);
   qduni2("end", unit, std::string_view("scrun "), errmes);

@@ -12,20 +12,6 @@
 // No columns of its own: a coefficient's scratch file is found from its name.
 struct scratch_files {};
 
-// The coefficient reader and writer live in the data-statement area; it registers them.
-namespace scratch_files_hooks {
-// Writes the current values of coefficient csno, whole, as one header (with set and
-// element information) of the header-array file open on unit, under header, with
-// longname as the long name.
-extern void (*mzwcvva)(int32_t csno, int32_t unit, std::string_view header, std::string_view longname,
-                       std::string& errmes);
-// Reads coefficient csno from header of the header-array file open on unit into its
-// current storage, for the argument sets argsetno (whole sets), checking on read as
-// chstel says.
-extern void (*mzrdpcu)(int32_t unit, std::string_view header, int32_t csno, const std::array<int32_t, 7>& argsetno,
-                       bool doingpostsim, std::string_view chstel, bool report, std::string& errmes);
-}  // namespace scratch_files_hooks
-
 // Writes ("w") or reads back ("r") the current values of coefficient thiscsno.
 // Returns its status in errmes.
 void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes);

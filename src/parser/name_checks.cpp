@@ -8,16 +8,7 @@
 #include "core/qd_output.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
-
-namespace parser_hooks {
-void (*wnsstp)(int32_t n, char& psimch, std::string& errmes) = nullptr;
-void (*wnscsp)(int32_t n, char& psimch, std::string& errmes) = nullptr;
-
-namespace {
-const state_registry::registrar reg{state_registry::rank::parser, "parser_hooks",
-                                    [] { wnsstp = nullptr; wnscsp = nullptr; }};
-}  // namespace
-}  // namespace parser_hooks
+#include "model_tables/postsim_services.h"
 
 namespace {
 
@@ -57,7 +48,7 @@ void wnsmst(std::string_view token, int32_t sttok, int32_t mmnst, int32_t numst,
     errmes = "E-Unexpected value of CurrentPostsim:" + std::string(1, currentpostsim);
     termination::stop(termination::routine{"WNSMST"}, errmes, termination::error_class::program);
   }
-  if (postsim_flag(parser_hooks::wnsstp, setno, errmes) == 'y') {
+  if (postsim_flag(postsim_services.wnsstp, setno, errmes) == 'y') {
     wnsme2(rdlno, sttok, cm, errmes);
     qd_output::qd_to_out('b', infun, " This set \"", fixed_field::rtrim(stnam(setno)),
                          "\" is a Postsim one, so is  only allowed in Postsim statements.");
@@ -72,7 +63,7 @@ void wnsmcv(std::string_view name, bool& found, char& which, int32_t& pos, int32
   if ((pos = find_name(name, mmncs, csnam, numcs, errmes)) != 0) {
     which = 'c';
     found = true;
-    postsimch = postsim_flag(parser_hooks::wnscsp, pos, errmes);
+    postsimch = postsim_flag(postsim_services.wnscsp, pos, errmes);
     return;
   }
   pos = find_name(name, mmnvc, vcnam, numvc, errmes);

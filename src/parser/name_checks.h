@@ -1,6 +1,5 @@
-// The set and coefficient name checks of the statement parsers (wnsmst, wnsmcv), the
-// POSTSIM statement (wnsps), and the generated routines through which the parser reads
-// the postsim flag of a set or a coefficient.
+// The set and coefficient name checks of the statement parsers (wnsmst, wnsmcv) and the
+// POSTSIM statement (wnsps).
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
@@ -10,14 +9,6 @@
 
 #include "core/table_columns.h"
 #include "parser/parser_state.h"
-
-namespace parser_hooks {
-// The postsim flag ('y' or 'n') of set n ('n' for n <= 0) and of coefficient n, from the
-// model's generated routines (registered by kopa_register_hooks); an empty hook is
-// skipped and leaves psimch 'n'.
-extern void (*wnsstp)(int32_t n, char& psimch, std::string& errmes);
-extern void (*wnscsp)(int32_t n, char& psimch, std::string& errmes);
-}  // namespace parser_hooks
 
 // Looks the name token up among the sets stnam(1..numst). Found: setno its number, and
 // when currentpostsim is 'n' a postsim set is a semantic error (setno kept). Not found: a

@@ -17,6 +17,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/argument_links.h"
 #include "reads_writes/check_on_read.h"
+#include "coefficients/text_data_services.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
   }
 
   // Text: strings pass through a store of one string per element.
-  if (statements_hooks::rwrictxss == nullptr)
+  if (text_data_services.rwrictxss == nullptr)
     stops::stop(stops::routine{rname}, errmes, "E-Text data not available in this program", error_class::program);
   std::vector<std::string> strings = argument_links::pool_strings(k, v, product);
   text_io::text_request q;
@@ -128,7 +129,7 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
   q.report = report;
   const text_io::text_array arr = argument_links::value_arrays(k, v, strings);
   bool doneok = false;
-  statements_hooks::rwrictxss(q, links.path(), arr, doneok, errmes);
+  text_data_services.rwrictxss(q, links.path(), arr, doneok, errmes);
   if (!doneok) stops::stop(stops::routine{rname}, errmes, "E-Error from RWRI[C]TXSS", error_class::user);
   argument_links::to_pool(k, strings, v);
   txoo = fixed_field::fit(q.dftopt, txoo.size());

@@ -18,6 +18,8 @@
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/set_and_table_writes.h"
 #include "sets/subset_maps.h"
+#include "coefficients/coefficient_services.h"
+#include "coefficients/text_data_services.h"
 
 namespace {
 
@@ -93,9 +95,9 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
     }
   }
 
-  if (!statements_hooks::mzctp) stop(rname, errmes, "E-Coefficient values not available in this program", error_class::program);
+  if (!coefficient_services.mzctp) stop(rname, errmes, "E-Coefficient values not available in this program", error_class::program);
   coefficient_views views;
-  statements_hooks::mzctp(csno, views, errmes);
+  coefficient_services.mzctp(csno, views, errmes);
   const std::span<const int32_t> stored = views.cvip;
 
   std::string lname;
@@ -147,8 +149,8 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
     for (const std::string& l : lines) qd_output::qd_to_out('u', w.actun, fixed_field::rtrim(l));
   };
   if (!har && whole_mapping) {
-    if (!statements_hooks::wrmptx) stop(rname, errmes, "E-Text data writer not available", error_class::program);
-    statements_hooks::wrmptx(names ? 'c' : 'i', w.actun, t.csnam(csno), stored, 0, dom, cod, errmes);
+    if (!text_data_services.wrmptx) stop(rname, errmes, "E-Text data writer not available", error_class::program);
+    text_data_services.wrmptx(names ? 'c' : 'i', w.actun, t.csnam(csno), stored, 0, dom, cod, errmes);
     return;
   }
   if (names) {

@@ -17,6 +17,7 @@
 #include "core/termination.h"
 #include "header_array/classic_writes.h"
 #include "model_tables/wnmzcom1.h"
+#include "coefficients/text_data_services.h"
 
 namespace {
 
@@ -150,10 +151,10 @@ void mzwse(char flform, int32_t actun, int32_t setno, std::string_view header, s
       put_set_header(actun, setno, header, lname, errmes);
       break;
     case 't': {
-      if (!statements_hooks::txwcar) stop(rname, errmes, "E-Text data writer not available", error_class::program);
+      if (!text_data_services.txwcar) stop(rname, errmes, "E-Text data writer not available", error_class::program);
       const auto names = element_names();
-      statements_hooks::txwcar(actun, names, name_length, t.stadd(setno), t.ssz(setno), name_length, false, "", "",
-                               errmes);
+      text_data_services.txwcar(actun, names, name_length, t.stadd(setno), t.ssz(setno), name_length, false, "", "",
+                                errmes);
       break;
     }
     case 'g':

@@ -14,6 +14,7 @@
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/value_mover.h"
+#include "coefficients/coefficient_services.h"
 
 namespace updated_values {
 
@@ -35,10 +36,10 @@ void mzutca(int32_t csno, bool usearginfo, std::span<const int32_t> argsetno, st
   if (csno < 1 || csno > t.numcs)
     statement_stops::stop("MZUTCA", errmes, "E - csno out of range", termination::error_class::program);
   updated_values::require_updated("MZUTCA", csno, errmes);
-  if (statements_hooks::mzctp == nullptr)
+  if (coefficient_services.mzctp == nullptr)
     statement_stops::stop("MZUTCA", errmes, "E-Coefficient storage not available", termination::error_class::program);
   coefficient_views v;
-  statements_hooks::mzctp(csno, v, errmes);
+  coefficient_services.mzctp(csno, v, errmes);
   // The current values are the target; the other precision gets a one-element dummy.
   std::array<float, 1> dummy_real{};
   std::array<double, 1> dummy_double{};

@@ -27,6 +27,7 @@
 #include "reads_writes/coefficient_value_writer.h"
 #include "reads_writes/header_labels.h"
 #include "reads_writes/set_and_table_writes.h"
+#include "coefficients/text_data_services.h"
 
 namespace value_mover {
 
@@ -311,7 +312,7 @@ void display_values(const move_state& m, const compact_transfer::array_kinds& va
 // The values to a text data file or the terminal, after their comment lines when asked.
 void write_text(const move_request& r, const move_state& m, const compact_transfer::array_kinds& values,
                 std::string& errmes) {
-  if (statements_hooks::rwrictxss == nullptr)
+  if (text_data_services.rwrictxss == nullptr)
     stops::stop(here, errmes, "E-Text data not available in this program", error_class::program);
   int32_t mcprow = 0;
   qdbnf1("mxrecl", mcprow, errmes);
@@ -346,7 +347,7 @@ void write_text(const move_request& r, const move_state& m, const compact_transf
   q.wrhead = " ";
   q.wrlnm = " ";
   bool doneok = false;
-  statements_hooks::rwrictxss(q, m.links.path(), values, doneok, errmes);
+  text_data_services.rwrictxss(q, m.links.path(), values, doneok, errmes);
   if (!doneok) stops::stop(here, errmes, "E-Stop because of RWRICTXSS error", error_class::user);
 }
 
@@ -393,20 +394,6 @@ void mzwcvva(const move_request& r, std::string& errmes) {
     return;
   }
   write_text(r, m, values, errmes);
-}
-
-void register_scratch_hooks() {
-  statements_hooks::mzwcuvv = &::mzwcuvv;
-  scratch_files_hooks::mzwcvva = [](int32_t csno, int32_t unit, std::string_view header, std::string_view longname,
-                                    std::string& errmes) {
-    mzwcuvv("cs", csno, "har", unit, header, longname, false, false, errmes);
-  };
-  scratch_files_hooks::mzrdpcu = [](int32_t unit, std::string_view header, int32_t csno,
-                                    const std::array<int32_t, 7>& argsetno, bool doingpostsim, std::string_view chstel,
-                                    bool report, std::string& errmes) {
-    std::string txoo(3, ' ');
-    mzrdpcu(unit, 'h', header, "cs", csno, argsetno, {}, doingpostsim, chstel, report, txoo, errmes);
-  };
 }
 
 }  // namespace value_mover

@@ -49,12 +49,6 @@ struct move_request {
 // Moves the values; every failure stops ("MZWCVVA").
 void mzwcvva(const move_request& r, std::string& errmes);
 
-// Registers the coefficient writer and reader of the model tables' coefficient scratch
-// files (scratch_files_hooks::mzwcvva, mzrdpcu): a whole coefficient as a labelled header,
-// and read back into its current storage; and the CVL copy of a coefficient that the
-// statement memory frees (statements_hooks::mzwcuvv).
-void register_scratch_hooks();
-
 // The subset links of arguments 1 .. nind: an argument that is not fixed
 // (localargeltno(j) 0) and ranges over set localargsetno(j) other than its declared set
 // fullargsetno(j) is linked through the SUBSET statement among 1 .. localnumsstouse that

@@ -23,6 +23,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/set_and_table_writes.h"
 #include "sets/subset_maps.h"
+#include "coefficients/coefficient_services.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ std::string cell_text(column_t& c, const std::array<int32_t, 7>& args, std::stri
   } else {
     wnmzcom1::csarrpos(c.number, args, pos, errmes);
     coefficient_views v;
-    statements_hooks::mzctp(c.number, v, errmes);
+    coefficient_services.mzctp(c.number, v, errmes);
     const auto at = static_cast<size_t>(pos - 1);
     const auto check = [&](size_t n) {
       if (pos < 1 || at >= n) stop(rname, errmes, "E-Coefficient position out of range", error_class::program);
@@ -152,7 +153,7 @@ void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errme
     c.type = c.variable ? 'r' : t.cstp(c.number);
     c.name = trimmed(c.variable ? t.vcnam(c.number) : t.csnam(c.number));
   }
-  if (!statements_hooks::mzctp && std::any_of(cols.begin(), cols.end(), [](const column_t& c) { return !c.variable; }))
+  if (!coefficient_services.mzctp && std::any_of(cols.begin(), cols.end(), [](const column_t& c) { return !c.variable; }))
     stop(rname, errmes, "E-Coefficient values not available in this program", error_class::program);
   const int32_t nargs = cols[0].variable ? t.vcnind(cols[0].number) : t.csnind(cols[0].number);
   for (const column_t& c : cols)

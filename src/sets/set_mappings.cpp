@@ -23,15 +23,7 @@
 #include "header_array/classic_writes.h"
 #include "model_tables/wnmzcom1.h"
 #include "sets/subset_maps.h"
-
-namespace statements_hooks {
-void (*txhmdf_strings)(int32_t unit, int32_t& first_size, int32_t& string_length, std::string& dftopt, bool& eof,
-                       bool& ok, std::string& errmes) = nullptr;
-namespace {
-const state_registry::registrar reg{state_registry::rank::sets, "set_mapping_hooks",
-                                    [] { txhmdf_strings = nullptr; }};
-}  // namespace
-}  // namespace statements_hooks
+#include "coefficients/text_data_services.h"
 
 namespace set_mappings {
 
@@ -85,11 +77,11 @@ std::vector<std::string> header_values(int32_t unit, std::string_view header, st
 // The values from a text data file: its "how much data" line, then one line each.
 std::vector<std::string> text_values(int32_t unit, std::string_view mapping, int32_t nread, std::string& dftopt,
                                      std::string& errmes) {
-  if (!statements_hooks::txhmdf_strings)
+  if (!text_data_services.txhmdf_strings)
     stop(rname, errmes, "E-Text data reader not available", error_class::program);
   int32_t first_size = 0, length = 0;
   bool eof = false, ok = false;
-  statements_hooks::txhmdf_strings(unit, first_size, length, dftopt, eof, ok, errmes);
+  text_data_services.txhmdf_strings(unit, first_size, length, dftopt, eof, ok, errmes);
   if (eof) termination::stop(termination::routine{rname}, errmes, error_class::end_of_file, -1, unit);
   if (!ok) termination::stop(termination::routine{rname}, errmes, error_class::read, -1, unit);
   if (first_size != nread) count_stop(mapping, nread, "", first_size, errmes);

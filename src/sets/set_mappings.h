@@ -11,15 +11,6 @@
 #include <span>
 #include <string>
 
-namespace statements_hooks {
-// The "how much data" line of a string array on `unit` (text data files): the first size,
-// the string length on file and the order word ("row", "col", "sso"); eof at the end of
-// the file, ok false when the line is not sound. Registered by the text-data area; while
-// empty a text read stops as an internal error.
-extern void (*txhmdf_strings)(int32_t unit, int32_t& first_size, int32_t& string_length, std::string& dftopt,
-                              bool& eof, bool& ok, std::string& errmes);
-}  // namespace statements_hooks
-
 namespace set_mappings {
 
 // Carries out READ statement igno of a set mapping. actun: the unit of the logical file

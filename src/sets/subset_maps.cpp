@@ -14,15 +14,7 @@
 #include "core/termination.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"
-
-namespace statements_hooks {
-void (*wnsssp)(int32_t n, char& psimch, std::string& errmes) = nullptr;
-
-namespace {
-const state_registry::registrar reg{state_registry::rank::sets, "statements_hooks",
-                                    [] { wnsssp = nullptr; }};
-}  // namespace
-}  // namespace statements_hooks
+#include "model_tables/postsim_services.h"
 
 namespace subset_maps {
 
@@ -35,8 +27,8 @@ using statement_stops::stop;
 // The postsim flag of subset statement k.
 char postsim(int32_t k, std::string& errmes) {
   char c = 'n';
-  if (statements_hooks::wnsssp) {
-    statements_hooks::wnsssp(k, c, errmes);
+  if (postsim_services.wnsssp) {
+    postsim_services.wnsssp(k, c, errmes);
   } else {
     const auto& col = wnmzcom1::tables.sspostsim;
     if (k >= 1 && k <= col.size()) c = col(k)[0];

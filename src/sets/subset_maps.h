@@ -13,13 +13,6 @@
 #include <unordered_set>
 #include <vector>
 
-namespace statements_hooks {
-// The postsim flag ('y' or 'n') of subset statement n ('n' for n <= 0), from the model's
-// generated routines (registered by kopa_register_hooks); an empty hook reads the
-// subset table's column itself.
-extern void (*wnsssp)(int32_t n, char& psimch, std::string& errmes);
-}  // namespace statements_hooks
-
 namespace subset_maps {
 
 // The capacity name that lets wnsmis follow chains of statements: only the SUBSET

@@ -2,14 +2,12 @@
 // and the simulation area's registration of its hooks.
 #include "simulation/mslave.h"
 
-#include "coefficients/statement_memory.h"
 #include "core/fixed_field.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/qd_callinfo.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
-#include "simulation/run_files.h"
 
 namespace mslave {
 
@@ -44,29 +42,14 @@ void mzcmsf(std::string_view stopreason, std::string& errmes) {
                       termination::error_class::program);
   }
   int32_t unit = 0;
-  if (core_hooks::qduni2) core_hooks::qduni2("new", unit, "MASTSF", errmes);
+  if (core_services.qduni2) core_services.qduni2("new", unit, "MASTSF", errmes);
   bool openok = false;
-  if (core_hooks::opflpn)
-    core_hooks::opflpn(unit, rtrim(mslave::thisslave_masterstopfile), "new", "formatted", openok,
-                       errmes);
+  if (core_services.opflpn)
+    core_services.opflpn(unit, rtrim(mslave::thisslave_masterstopfile), "new", "formatted", openok,
+                         errmes);
   const int ios = unit_io::write_line(unit, line);
   if (ios != unit_io::iostat_ok) {
     termination::stop(termination::routine{"MZCMSF"}, errmes, termination::error_class::write, ios, unit);
   }
-  if (core_hooks::clfile) core_hooks::clfile(unit, "keep", errmes);
-}
-
-void simulation_register_hooks() {
-  core_hooks::mzcmsf = &mzcmsf;
-  core_hooks::isslave = [] { return mslave::isslave; };
-  core_hooks::thisslavefinishedfile = [] { return mslave::thisslavefinishedfile; };
-  // The CVL and value-dump files for the statements that free coefficients and dump values.
-  statements_hooks::value_files = [] {
-    const auto& r = run_files::record;
-    run_value_files f;
-    f.wrcvl = r.wrcvl;
-    f.cvlun = r.slcun;
-    f.dumpun = r.dumpcuvallstepsunit;
-    return f;
-  };
+  if (core_services.clfile) core_services.clfile(unit, "keep", errmes);
 }

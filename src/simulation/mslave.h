@@ -16,6 +16,3 @@ extern std::string thisslave_masterstopfile;   // the file that tells the master
 // The servant tells its master why it stops: for "fatal" the message errmes itself, for
 // "outrange" the word "outrange", one line in the new master-stop file.
 void mzcmsf(std::string_view stopreason, std::string& errmes);
-
-// Registers the servant services the core's stops call.
-void simulation_register_hooks();

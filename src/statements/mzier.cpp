@@ -8,7 +8,7 @@
 #include "coefficients/set_labels.h"
 #include "coefficients/token_records.h"
 #include "command_file/mzbas1.h"
-#include "core/arith_hooks.h"
+#include "core/core_services.h"
 #include "core/fixed_field.h"
 #include "core/m_str.h"
 #include "core/mzdebg.h"
@@ -382,7 +382,7 @@ void mzier(int32_t ier, int32_t axtun, std::string& errmes) {
     qd_output::qd_to_out('t', 0, "\\\\n    This occurred doing ", ca, ",\\\\n    ", ca2, ".");
   }
 
-  if (arith_hooks::manreftt) arith_hooks::manreftt("qdd9.7.4", "[See section 7.4 of QDD-9.]", errmes);
+  if (core_services.manreftt) core_services.manreftt("qdd9.7.4", "[See section 7.4 of QDD-9.]", errmes);
   qd_output::qd_to_out_1('t', 0,
                          "\\\\n    If you have a log file search for \"Arithmetic error report\" "
                          "to locate the\\\\n    start of the report.");
@@ -391,5 +391,3 @@ void mzier(int32_t ier, int32_t axtun, std::string& errmes) {
   errmes = fixed_field::fit(final_text, std::max<size_t>(errmes.size(), 70));
   termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
 }
-
-void mzier_register_hooks() { arith_hooks::mzier = &mzier; }

@@ -30,6 +30,3 @@ void mzierheader(std::string_view actp, int32_t actno1, int32_t actno2, std::str
 // The token records of a header of the auxiliary table file on unit axtun: character
 // data of one dimension, 4 characters each (else the report stops).
 std::vector<std::string> statement_token_records(int32_t axtun, std::string_view header, std::string& errmes);
-
-// Registers mzier with the core's arithmetic check (arith_hooks::mzier).
-void mzier_register_hooks();

@@ -1,5 +1,5 @@
-// Model-language services the core's error stop uses: the placeholder wncnsi, and the
-// registration of the Information-file unit (expressions/wnunits.h) with the core.
+// The model-language placeholder wncnsi that the core's error stop calls
+// (core_services.wncnsi, registered by statements_register_hooks).
 // Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
@@ -10,6 +10,3 @@
 // Placeholder: must not be called in this program. Reports that and returns
 // "E-Routine should not be called".
 void wncnsi(std::string& errmes);
-
-// Registers the model-language services the core's stops call.
-void statements_register_hooks();

@@ -64,10 +64,6 @@ void rwrictxss(text_request& q, const subset_path& s, const text_array& a, bool&
 void rdricvtx(int32_t actun, std::string_view dftopt, const sizes15& rdsz, int32_t rddim, const text_array& a,
               bool& doneok, std::string& errmes);
 
-// Registers rwrictxss, wrmptx, txwcar, txtbgf and txhmdf_strings in the statements
-// area's hooks.
-void text_data_register_hooks();
-
 // Labelled array printer: the slice start, start+jump, ... (number values) of the one
 // array in use, 5 values a line, or 4 with element labels in "!" lines. act: 't' terminal,
 // 'f' the file on unit, 'b' both, 'u' the file or (unit 0) the terminal.

@@ -1,9 +1,12 @@
-// The text-data area's registration of its routines in the statements' hooks, with the "how much
+// The text-data area's registration of its routines in the text-data services, with the "how much
 // data" read for string arrays that the set-mapping reader asks for.
+#include "text_data/text_data_hooks.h"
+
 #include "coefficients/text_io.h"
 #include "sets/set_mappings.h"
 #include "text_data/how_much_data.h"
 #include "text_data/text_data.h"
+#include "coefficients/text_data_services.h"
 
 namespace text_data {
 
@@ -25,11 +28,11 @@ void txhmdf_strings(int32_t unit, int32_t& first_size, int32_t& string_length, s
 }  // namespace
 
 void text_data_register_hooks() {
-  statements_hooks::rwrictxss = rwrictxss;
-  statements_hooks::wrmptx = wrmptx;
-  statements_hooks::txwcar = txwcar;
-  statements_hooks::txtbgf = txtbgf;
-  statements_hooks::txhmdf_strings = txhmdf_strings;
+  text_data_services.rwrictxss = rwrictxss;
+  text_data_services.wrmptx = wrmptx;
+  text_data_services.txwcar = txwcar;
+  text_data_services.txtbgf = txtbgf;
+  text_data_services.txhmdf_strings = txhmdf_strings;
 }
 
 }  // namespace text_data

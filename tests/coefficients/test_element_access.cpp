@@ -21,6 +21,7 @@
 #include "kopa/coefficient_pointers.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/wnmzcom1.h"
+#include "coefficients/coefficient_services.h"
 
 using testing::HasSubstr;
 
@@ -146,7 +147,7 @@ TEST_F(ElementAccess, AVariableIsFilledFromAFlatArray) {
   small_model::variables({{.stat = 'c', .args = {1, 2}}});
   static std::vector<float> storage;
   storage.assign(6, 0.0f);
-  statements_hooks::mzvtp = [](int32_t, coefficient_views& v, std::string&) { v.cvrp = storage; };
+  coefficient_services.mzvtp = [](int32_t, coefficient_views& v, std::string&) { v.cvrp = storage; };
   const std::vector<float> in{9, 1, 2, 3, 4, 5, 6};
   auto r = run_captured([&] { mz1datcv("mz", "vc", 1, in, 2, errmes); });
   ASSERT_FALSE(r.stopped) << r.out;

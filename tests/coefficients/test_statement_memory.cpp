@@ -33,6 +33,9 @@
 #include "model_tables/scratch_files.h"
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/coefficient_value_writer.h"
+#include "coefficients/simulation_services.h"
+#include "model_tables/value_writer_services.h"
+#include "coefficients/coefficient_services.h"
 
 using testing::HasSubstr;
 
@@ -78,7 +81,7 @@ class StatementMemory : public kopa_test::coefficient_model {
     coefficient_model::SetUp();
     files_register_hooks();
     header_array_register_hooks();
-    statements_hooks::mzwcuvv = &::mzwcuvv;  // the CVL copy of a freed coefficient
+    value_writer_services.mzwcuvv = &::mzwcuvv;  // the CVL copy of a freed coefficient
     int32_t u = 0;
     qduni2("begin", u, std::string_view(), errmes);
     sets({3, 2});
@@ -96,8 +99,8 @@ class StatementMemory : public kopa_test::coefficient_model {
     T().wrfln(1) = 1;
     T().flfm.set(1, "h");
     kopa_test::hold_coefficients_in_tables();
-    statements_hooks::mzal1c = [](int32_t c, std::string& e) { wnmzcom1::all1kvvec("p", true, false, c, e); };
-    statements_hooks::mzda1c = [](int32_t c, std::string&) {
+    coefficient_services.mzal1c = [](int32_t c, std::string& e) { wnmzcom1::all1kvvec("p", true, false, c, e); };
+    coefficient_services.mzda1c = [](int32_t c, std::string&) {
       T().kvsinglevectargetarr(c).vector.release();
       T().kvintvectargetarr(c).vector.release();
       T().csisallocated(c) = false;
@@ -248,8 +251,8 @@ TEST_F(StatementMemory, MinimumMemoryKeepsEveryValueThroughTheScratchFiles) {
   temp = kopa_test::make_test_dir("statement_memory");
   qdbas1_variables.envvaluetempknown = true;
   qdbas1_variables.envvaluetempasstring = temp.string();
-  scratch_files_hooks::mzwcvva = write_scratch;
-  scratch_files_hooks::mzrdpcu = read_scratch;
+  value_writer_services.mzwcvva = write_scratch;
+  value_writer_services.mzrdpcu = read_scratch;
   mzbas1::mzbas1_vars.datamanipminmem = true;
   // Read A; B = 2 A (list begins with a code); C = A + B.
   statements({{"rd", 1, {1}}, {"fm", 1, {-1, 1}}, {"fm", 2, {3, 1, 2}}});
@@ -317,7 +320,7 @@ TEST_F(StatementMemory, FreedCoefficientsGoToTheCvlFileAfterThePreliminaryPass) 
   statements(basic);
   allocate(4);
   allocate(5);
-  statements_hooks::value_files = [] {
+  simulation_services.value_files = [] {
     run_value_files f;
     f.wrcvl = true;
     f.cvlun = 77;
@@ -333,7 +336,7 @@ TEST_F(StatementMemory, FreedCoefficientsGoToTheCvlFileAfterThePreliminaryPass) 
   TearDown();
   SetUp();
   statements(basic);
-  statements_hooks::value_files = [] { return run_value_files{.wrcvl = true, .cvlun = 77}; };
+  simulation_services.value_files = [] { return run_value_files{.wrcvl = true, .cvlun = 77}; };
   r = run_captured([&] {
     run(1);
     run(2);

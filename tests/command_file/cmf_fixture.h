@@ -31,6 +31,7 @@
 #include "files/system_services.h"
 #include "files/units.h"
 #include "manref/qdmanref.h"
+#include "manref/manref_hooks.h"
 
 class CmfTest : public ::testing::Test {
  protected:

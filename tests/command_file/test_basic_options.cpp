@@ -11,7 +11,7 @@
 #include "../support/stdin_feed.h"
 #include "command_file/basic_options.h"
 #include "command_file/basic_options_menu.h"
-#include "command_file/command_file_hooks.h"
+#include "command_file/command_file_services.h"
 #include "command_file/command_line_keys.h"
 #include "command_file/temporary_log.h"
 #include "files/terminal_input.h"

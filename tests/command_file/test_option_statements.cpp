@@ -6,7 +6,7 @@
 #include "command_file/option_statements.h"
 #include "command_file/temporary_log.h"
 #include "core/fixed_field.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/qdbas1.h"
 #include "option_fixture.h"
 
@@ -438,12 +438,12 @@ TEST_F(OptionStatements, MasterFromCommandLineIgnoresServantsStatement) {
 }
 
 TEST_F(OptionStatements, ServantOpensItsOwnLogFileAndIgnoresServants) {
-  bool (*saved)() = core_hooks::isslave;
-  core_hooks::isslave = [] { return true; };
+  bool (*saved)() = core_services.isslave;
+  core_services.isslave = [] { return true; };
   mslave_roles.thisslavelogfile = path("servant-log.ms0");
   main_settings.tlogop = false;
   const std::string out = apply({"servants = 2 ;"});
-  core_hooks::isslave = saved;
+  core_services.isslave = saved;
   EXPECT_FALSE(mslave_roles.ismaster);
   EXPECT_THAT(out, HasSubstr("(Writing output to log file, and also to the terminal.)"));
   unit_io::close_all();

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "command_file/basic_options.h"
-#include "command_file/command_file_hooks.h"
+#include "command_file/command_file_services.h"
 #include "command_file/option_help.h"
 #include "command_file/option_screens.h"
 #include "command_file/temporary_log.h"

@@ -14,12 +14,15 @@
 #include "../support/run_state.h"
 #include "../support/stops.h"
 #include "../support/temp_dir.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "simulation/mslave.h"
 #include "statements/wncnsi.h"
+#include "statements/statements_hooks.h"
+#include "reads_writes/reads_writes_hooks.h"
+#include "simulation/simulation_hooks.h"
 
 namespace core_test {
 
@@ -66,11 +69,11 @@ inline void opflpn(int32_t unit, std::string_view fname, std::string_view status
 inline void install() {
   next_unit = 200;
   calls.clear();
-  core_hooks::clfile = &clfile;
-  core_hooks::clseq = &clseq;
-  core_hooks::qduni2 = &qduni2;
-  core_hooks::qdunit = &qdunit;
-  core_hooks::opflpn = &opflpn;
+  core_services.clfile = &clfile;
+  core_services.clseq = &clseq;
+  core_services.qduni2 = &qduni2;
+  core_services.qdunit = &qdunit;
+  core_services.opflpn = &opflpn;
 }
 }  // namespace file_layer
 
@@ -86,6 +89,7 @@ class stop_fixture : public kopa_test::run_state_in_dir {
     termination::qdwrn("st", 0);
     file_layer::install();
     simulation_register_hooks();
+    reads_writes_register_hooks();
     statements_register_hooks();
   }
   // Opens a new file in the temporary folder on the unit and writes one line.

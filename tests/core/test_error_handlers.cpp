@@ -16,7 +16,7 @@ class ErrorHandlers : public core_test::stop_fixture {};
 std::string g_code;
 void use_compiler_code(const std::string& code) {
   g_code = code;
-  core_hooks::qdccmp = [](std::string& cmpile, std::string&) { cmpile = g_code; };
+  core_services.qdccmp = [](std::string& cmpile, std::string&) { cmpile = g_code; };
 }
 
 TEST_F(ErrorHandlers, AllocationFailure) {
@@ -70,7 +70,7 @@ TEST_F(ErrorHandlers, IoStatusExplained) {
 
 TEST_F(ErrorHandlers, ReadWriteAndEndOfFileHandlers) {
   static int32_t described = 0;
-  core_hooks::qdtun = [](int32_t unit) { described = unit; };
+  core_services.qdtun = [](int32_t unit) { described = unit; };
   std::string e;
   outcome r = run_captured([&] { qdeofe(55, e); });
   EXPECT_EQ(e, "E--END OF FILE DURING READ");
@@ -152,7 +152,7 @@ TEST_F(ErrorHandlers, ArraySizeLimitOnlyIn32BitBuilds) {
     EXPECT_EQ(limit, c.limit);
   }
   // This build reports the 64-bit code of its tool chain.
-  core_hooks::qdccmp = nullptr;
+  core_services.qdccmp = nullptr;
   EXPECT_EQ(build_compiler_code(), "GF64  ");
 }
 

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/arith_hooks.h"
+#include "core/core_services.h"
 #include "core/m_ieee.h"
 #include "core/qd_arith.h"
 #include "core/qdbas1.h"
 #include "statements/mzier.h"
 #include "core_fixtures.h"
+#include "statements/statements_hooks.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -36,8 +37,8 @@ class Arith : public core_test::stop_fixture {
  protected:
   void SetUp() override {
     core_test::stop_fixture::SetUp();
-    arith_hooks::mzier = nullptr;  // the check stops the run itself
-    arith_hooks::manreftt = &fake_manreftt;
+    core_services.mzier = nullptr;  // the check stops the run itself
+    core_services.manreftt = &fake_manreftt;
     g_refs.clear();
     qdbas1_variables.arithmeticproblemfatal = true;
     qdbas1_variables.numberarithmeticproblemsfound = 0;

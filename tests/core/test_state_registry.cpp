@@ -9,7 +9,7 @@
 #include "../support/temp_dir.h"
 #include "command_file/qdcm.h"
 #include "command_file/run_settings.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/qd_callinfo.h"
 #include "core/qdbas1.h"
 #include "core/state_registry.h"
@@ -18,6 +18,7 @@
 #include "model_program/mzbas1.h"
 #include "simulation/mslave.h"
 #include "statements/mzier.h"
+#include "files/file_services.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ TEST_F(StateRegistryRecords, OneCallRestoresTheRecordsOfEveryArea) {
   std::string msg;
   ASSERT_EQ(unit_io::open(71, (dir_ / "open.txt").string(), o, msg), unit_io::iostat_ok) << msg;
   qd_callinfo::callinfo_push("PROBE");
-  core_hooks::qdtun = &no_unit;
+  core_services.qdtun = &no_unit;
   qdbas1_variables.numberarithmeticproblemsfound = 3;
-  file_open_hooks::rcrepw = &no_report;
+  file_services.rcrepw = &no_report;
   qdcm::state.ncm = 5;
   main_settings.iscmdf = true;
   aritherror::aritherror_vars.currentigno = 7;
@@ -66,9 +67,9 @@ TEST_F(StateRegistryRecords, OneCallRestoresTheRecordsOfEveryArea) {
 
   EXPECT_FALSE(unit_io::is_open(71));
   EXPECT_EQ(qd_callinfo::cinfo.stack_ptr, 0);
-  EXPECT_EQ(core_hooks::qdtun, nullptr);
+  EXPECT_EQ(core_services.qdtun, nullptr);
   EXPECT_EQ(qdbas1_variables.numberarithmeticproblemsfound, 0);
-  EXPECT_EQ(file_open_hooks::rcrepw, nullptr);
+  EXPECT_EQ(file_services.rcrepw, nullptr);
   EXPECT_EQ(qdcm::state.ncm, 0);
   EXPECT_FALSE(main_settings.iscmdf);
   EXPECT_EQ(aritherror::aritherror_vars.currentigno, 0);
@@ -80,7 +81,7 @@ TEST_F(StateRegistryRecords, OneCallRestoresTheRecordsOfEveryArea) {
 // of their areas.
 TEST(StateRegistry, RecordsOfEveryAreaAreRegisteredInAreaOrder) {
   const std::vector<std::string> names = state_registry::registered_names();
-  const std::vector<std::string> in_area_order = {"unit_io", "file_open_hooks", "qdcm", "run_settings",
+  const std::vector<std::string> in_area_order = {"unit_io", "file_services", "qdcm", "run_settings",
                                                   "aritherror", "mslave", "main_program"};
   size_t last = 0;
   for (const std::string& n : in_area_order) {
@@ -90,7 +91,7 @@ TEST(StateRegistry, RecordsOfEveryAreaAreRegisteredInAreaOrder) {
     EXPECT_GE(at, last) << n << " comes before a record of a lower area";
     last = at;
   }
-  for (const char* n : {"core_hooks", "arith_hooks", "qd_callinfo", "termination", "qdrun", "qdbas1_variables"})
+  for (const char* n : {"core_services", "qd_callinfo", "termination", "qdrun", "qdbas1_variables"})
     EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n << " is not registered";
 }
 

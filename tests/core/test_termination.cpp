@@ -149,7 +149,7 @@ TEST_F(ErrorStop, FailureWhileStoppingEndsTheRunWithoutEndlessRecursion) {
   // whose settlement fails again; that third failure ends the run at once.
   static int closes = 0;
   closes = 0;
-  core_hooks::clfile = [](int32_t, std::string_view, std::string&) {
+  core_services.clfile = [](int32_t, std::string_view, std::string&) {
     ++closes;
     termination::error_stop("CLFILE", "E-Cannot close", termination::error_class::user);
   };
@@ -284,7 +284,7 @@ TEST_F(RegisteredFiles, LogAndRunReportStayOpenForTheNormalStop) {
 // ------------------------------------------------------------------- contexts
 
 TEST_F(Contexts, LastActivatedActsFirstAndAnIgnoredErrorReturns) {
-  core_hooks::mzcmsf = [](std::string_view reason, std::string& errmes) {
+  core_services.mzcmsf = [](std::string_view reason, std::string& errmes) {
     qd_output::qd_to_out('t', 0, "master told: ", reason, " ", errmes);
   };
   termination_types::activate_error_handling("IsSlave");
@@ -380,8 +380,8 @@ TEST_F(Contexts, ServantTellsItsMasterOnceEvenWhenThatFails) {
   mslave::thisslavefinishedfile = (dir_ / "finished.ms0").string();
   static int opens = 0;
   opens = 0;
-  core_hooks::opflpn = [](int32_t unit, std::string_view fname, std::string_view status,
-                          std::string_view form, bool& ok, std::string& e) {
+  core_services.opflpn = [](int32_t unit, std::string_view fname, std::string_view status,
+                            std::string_view form, bool& ok, std::string& e) {
     ++opens;
     core_test::file_layer::opflpn(unit, fname, status, form, ok, e);
   };
@@ -593,10 +593,10 @@ TEST_F(NormalStop, FilesMarkedForDeletionFollowTheOutcome) {
 }
 
 TEST_F(NormalStop, LogOnlyRunShowsTheSummariesUnlessSilent) {
-  core_hooks::qdiefn = [](int32_t, int32_t filun, std::string_view mes, std::string&) {
+  core_services.qdiefn = [](int32_t, int32_t filun, std::string_view mes, std::string&) {
     qd_output::qd_to_out('t', 0, mes, " ", unit_io::name_of(filun));
   };
-  core_hooks::qdtdc = [](std::string& tmdate, std::string&) {
+  core_services.qdtdc = [](std::string& tmdate, std::string&) {
     tmdate = "at 10:11:12 on 01-Feb-2024";
   };
   const fs::path log = open_unit(97, "run.log");
@@ -616,7 +616,7 @@ TEST_F(NormalStop, LogOnlyRunShowsTheSummariesUnlessSilent) {
   EXPECT_EQ(logch, 'n');
 
   SetUp();
-  core_hooks::qdiefn = [](int32_t, int32_t, std::string_view mes, std::string&) {
+  core_services.qdiefn = [](int32_t, int32_t, std::string_view mes, std::string&) {
     qd_output::qd_to_out('t', 0, mes);
   };
   const fs::path log2 = open_unit(98, "silent.log");
@@ -636,7 +636,7 @@ TEST_F(NormalStop, LogFileThatLostOutputFailsTheRun) {
   struct restore {
     ~restore() { unit_io::faults.reset(); }
   } restore_faults;
-  core_hooks::qdiefn = [](int32_t, int32_t filun, std::string_view mes, std::string&) {
+  core_services.qdiefn = [](int32_t, int32_t filun, std::string_view mes, std::string&) {
     qd_output::qd_to_out('t', 0, mes, " ", unit_io::name_of(filun));
   };
   open_unit(96, "full.log");

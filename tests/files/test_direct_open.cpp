@@ -4,6 +4,7 @@
 #include "files/direct_open.h"
 
 #include "input_fixture.h"
+#include "files/file_services.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -216,9 +217,9 @@ TEST_F(PromptedOpen, KnownNamesAndFailures) {
   // An old file whose creation information cannot be read counts as not opened and does
   // not stay connected.
   put(path("noinfo.txt"), "x\n");
-  file_open_hooks::rcrepw = [](int32_t, std::string_view, bool, int32_t, std::string& e) { e = "E-No info"; };
+  file_services.rcrepw = [](int32_t, std::string_view, bool, int32_t, std::string& e) { e = "E-No info"; };
   const auto info = open_prompted(true, path("noinfo"), "old", true, ".txt", false, " ");
-  file_open_hooks::rcrepw = nullptr;
+  file_services.rcrepw = nullptr;
   EXPECT_FALSE(info.ok);
   EXPECT_FALSE(unit_io::is_open(unit));
   EXPECT_EQ(registered(), std::to_string(unit - 2) + " created delete\n");  // only the known.har above

@@ -2,7 +2,7 @@
 #include "files/file_open.h"
 #include "files/files_hooks.h"
 #include "files/unit_names.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/run_signals.h"
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <span>
 
 #include "files_fixture.h"
+#include "files/file_services.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -319,7 +320,7 @@ TEST_F(OpenClose, ErrorStopSettlesNewAndExistingFiles) {
 TEST_F(OpenClose, CreationInformationProblem) {
   const std::string p = path("data.txt");
   put(p, "x\n");
-  file_open_hooks::rcrepw = [](int32_t, std::string_view ftype, bool, int32_t, std::string& e) {
+  file_services.rcrepw = [](int32_t, std::string_view ftype, bool, int32_t, std::string& e) {
     e = ftype == "formatted" ? "E-No creation information" : "";
   };
   const int32_t u = new_unit();
@@ -338,7 +339,7 @@ TEST_F(OpenClose, CreationInformationProblem) {
 TEST_F(OpenClose, OlderRecordFormatIsRefused) {
   const std::string p = path("old.bin");
   put(p, "abcd");
-  file_open_hooks::qdlahtbf = [](std::string_view, int32_t& omess, std::string&) { omess = 22; };
+  file_services.qdlahtbf = [](std::string_view, int32_t& omess, std::string&) { omess = 22; };
   const int32_t u = new_unit();
   bool ok = true;
   const std::string out = capture([&] { opflpn(u, p, "old", "unformatted", ok, errmes); });
@@ -364,7 +365,7 @@ TEST_F(OpenClose, ClosingNewHeaderArrayFiles) {
   ASSERT_TRUE(ok);
   qdbas1_procedures::setqdishafile(u, true);
   static int32_t checked = 0;
-  clnw4bh4_hook = [](int32_t unit, std::string_view status, bool ishafile, std::string& e) {
+  file_services.clnw4bh4 = [](int32_t unit, std::string_view status, bool ishafile, std::string& e) {
     checked = ishafile ? unit : -1;
     clseq(unit, status, e);
   };
@@ -443,13 +444,13 @@ TEST_F(OpenClose, ClseqClearsHeaderArrayFlagAndKeepsUnitInUse) {
 TEST_F(OpenClose, HooksReachTheFileLayer) {
   files_register_hooks();
   int32_t u = 0;
-  core_hooks::qduni2("new", u, "SLFIN ", errmes);
+  core_services.qduni2("new", u, "SLFIN ", errmes);
   bool ok = false;
-  core_hooks::opflpn(u, path("fin.txt"), "new", "formatted", ok, errmes);
+  core_services.opflpn(u, path("fin.txt"), "new", "formatted", ok, errmes);
   ASSERT_TRUE(ok);
   unit_io::write_line(u, "Finished");
-  core_hooks::clseq(u, "keep", errmes);
-  core_hooks::qdunit("end", u, errmes);
+  core_services.clseq(u, "keep", errmes);
+  core_services.qdunit("end", u, errmes);
   EXPECT_EQ(errmes, "");
   EXPECT_EQ(get(path("fin.txt")), "Finished\n");
   EXPECT_EQ(new_unit(), u);
@@ -477,8 +478,8 @@ TEST_F(OpenClose, UnformattedAndHeaderFiles) {
 
   // An existing unformatted file that is no header-array file is read by records.
   static int32_t indexed = 0;
-  file_open_hooks::create_har_file_index = [](int32_t unit) { indexed = unit; };
-  file_open_hooks::setishaifmaybe = [](int32_t unit, std::string_view name, std::string&) {
+  file_services.create_har_file_index = [](int32_t unit) { indexed = unit; };
+  file_services.setishaifmaybe = [](int32_t unit, std::string_view name, std::string&) {
     if (name.ends_with(".har")) qdbas1_procedures::setqdishafile(unit, true);
   };
   qdsefo(true, errmes);
@@ -510,7 +511,7 @@ TEST_F(OpenClose, ConvertedCopyIsOpenedAndDeletedOnClose) {
   put(p, std::string("\x02\0\0\0ab\x02\0\0\0", 10));
   static std::string copy_name;
   copy_name = path("copy.tmg");
-  file_open_hooks::qdcvbf = [](std::string_view name, bool& isconv, std::string& convnm, std::string&) {
+  file_services.qdcvbf = [](std::string_view name, bool& isconv, std::string& convnm, std::string&) {
     std::filesystem::copy_file(std::string(name), copy_name);
     isconv = true;
     convnm = copy_name;

@@ -8,6 +8,7 @@
 #include "files_fixture.h"
 #include "files/record_conversion.h"
 #include "core/fixed_field.h"
+#include "files/file_services.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -47,8 +48,8 @@ class RecordConversion : public FilesTest {
     setenv("TEMP", dir.c_str(), 1);
   }
   void TearDown() override {
-    file_open_hooks::qdlahtbf = nullptr;
-    file_open_hooks::qdcvbf = nullptr;
+    file_services.qdlahtbf = nullptr;
+    file_services.qdcvbf = nullptr;
     // TEMP also names the system's temporary folder: restore it before the folder goes.
     if (had_temp)
       setenv("TEMP", saved_temp.c_str(), 1);

@@ -17,6 +17,7 @@
 #include "header_array/header_array_hooks.h"
 #include "header_array/new_file_close.h"
 #include "header_array/read_header_methods.h"
+#include "files/file_services.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -32,8 +33,8 @@ class CloseEcho : public HarTest {
     header_array_register_hooks();
   }
   void TearDown() override {
-    clnw4bh4_hook = nullptr;
-    file_open_hooks::rcrepw = nullptr;
+    file_services.clnw4bh4 = nullptr;
+    file_services.rcrepw = nullptr;
     HarTest::TearDown();
   }
   void echo(const char* setting) {

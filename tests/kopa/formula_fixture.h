@@ -19,6 +19,7 @@
 #include "kopa/formula_routines.h"
 #include "kopa/kopa_c1.h"
 #include "kopa/postsim_flags.h"
+#include "kopa/kopa_hooks.h"
 #include "model_tables/kvinc6.h"
 #include "statements/mzier.h"
 

@@ -9,6 +9,7 @@
 #include "command_file/sim_settings.h"
 #include "formula_fixture.h"
 #include "coefficients/coefficient_access.h"
+#include "coefficients/coefficient_services.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -34,7 +35,7 @@ TEST_F(CoefficientStore, AllocationTakesTheArgumentSets) {
   n[9] = 5;  // SRC and FAC keep the compiler's sizes in the store
   n[11] = 7;
   sizes(n);
-  for (int32_t c : {1, 34, 13, 9}) statements_hooks::mzal1c(c, errmes);
+  for (int32_t c : {1, 34, 13, 9}) coefficient_services.mzal1c(c, errmes);
   EXPECT_THAT(extents(1), ElementsAre(1));
   EXPECT_THAT(extents(34), ElementsAre(2));
   EXPECT_THAT(extents(13), ElementsAre(3, 2, 2, 3, 2));
@@ -60,12 +61,12 @@ TEST_F(CoefficientStore, InitialiseCoefficientsFillsEachAllocation) {
   mzincf = {true, 2.5f};
   with(17, 0);
   at(17, {1, 1}) = 9;
-  statements_hooks::mzal1c(17, errmes);  // allocated: nothing changes
+  coefficient_services.mzal1c(17, errmes);  // allocated: nothing changes
   EXPECT_EQ(at(17, {1, 1}), 9);
   mzda1c(17, errmes);
   EXPECT_FALSE(wnmzcom1::tables.csisallocated(17));
   EXPECT_FALSE(kopa_c1::array(17).allocated);
-  statements_hooks::mzal1c(17, errmes);
+  coefficient_services.mzal1c(17, errmes);
   EXPECT_THAT(kopa_c1::array(17).values, testing::Each(2.5f));
   // Refilling an allocated coefficient.
   at(17, {1, 1}) = 9;
@@ -78,7 +79,7 @@ TEST_F(CoefficientStore, EmptySetGivesAnEmptyArray) {
   n[1] = 0;  // MAR
   sizes(n);
   mzincf = {true, 1.0f};
-  statements_hooks::mzal1c(34, errmes);
+  coefficient_services.mzal1c(34, errmes);
   EXPECT_TRUE(kopa_c1::array(34).allocated);
   EXPECT_TRUE(views(34).cvrp.empty());
   mzda1c(34, errmes);
@@ -95,7 +96,7 @@ TEST_F(CoefficientStore, ReleaseFollowsTheTableFlag) {
 TEST_F(CoefficientStore, CurrentValuesCopied) {
   coded(18);
   std::vector<float> out(5, -1);
-  statements_hooks::mzcuvtv("mz", "cs", 18, false, out, errmes);
+  coefficient_services.mzcuvtv("mz", "cs", 18, false, out, errmes);
   EXPECT_THAT(out, ElementsAre(11, 12, 21, 22, -1));
 }
 

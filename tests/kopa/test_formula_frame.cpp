@@ -10,6 +10,7 @@
 #include "core/qd_arith.h"
 #include "core/qd_callinfo.h"
 #include "formula_fixture.h"
+#include "kopa/timing_services.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -200,12 +201,12 @@ struct timing_calls {
 timing_calls timings;
 
 TEST_F(FormulaFrame, CpuTimingOnlyOnEchoingPassesWhenAsked) {
-  kopa_hooks::mzicpu1act = [](std::string_view actp, double& start) {
+  timing_services.mzicpu1act = [](std::string_view actp, double& start) {
     EXPECT_EQ(actp, "fm");
     start = 7.0;
     ++timings.starts;
   };
-  kopa_hooks::mzcpu1act = [](std::string_view actp, double start, int32_t actno1, int32_t actno2, std::string&) {
+  timing_services.mzcpu1act = [](std::string_view actp, double start, int32_t actno1, int32_t actno2, std::string&) {
     EXPECT_EQ(actp, "fm");
     EXPECT_EQ(start, 7.0);
     EXPECT_EQ(actno2, 0);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/fixed_field.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/qd_callinfo.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
@@ -119,12 +119,12 @@ class Manref : public kopa_test::run_state_in_dir {
   void SetUp() override {
     run_state_in_dir::SetUp();
     unit_log.clear();
-    core_hooks::qduni2 = [](std::string_view action, int32_t& unit, std::string_view desc,
-                            std::string&) {
+    core_services.qduni2 = [](std::string_view action, int32_t& unit, std::string_view desc,
+                              std::string&) {
       unit = 71;
       unit_log.push_back(std::string(action) + " " + std::string(desc));
     };
-    core_hooks::qdunit = [](std::string_view action, int32_t& unit, std::string&) {
+    core_services.qdunit = [](std::string_view action, int32_t& unit, std::string&) {
       unit_log.push_back(std::string(action) + " " + std::to_string(unit));
     };
   }

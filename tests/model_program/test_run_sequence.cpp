@@ -27,14 +27,18 @@
 #include "header_array/header_array_hooks.h"
 #include "kopa/formula_routines.h"
 #include "kopa/postsim_flags.h"
+#include "kopa/kopa_hooks.h"
 #include "main_program_fixture.h"
-#include "model_program/action_timing.h"
+#include "model_program/model_program_hooks.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/model_tables_hooks.h"
 #include "model_tables/wnmzcom1.h"
 #include "sets/set_statements.h"
 #include "sets/subset_statements.h"
 #include "statements/wncnsi.h"
+#include "statements/statements_hooks.h"
+#include "reads_writes/reads_writes_hooks.h"
+#include "kopa/timing_services.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -81,8 +85,8 @@ void walk_statements(kopa_sequence::pass_arguments& a, std::string& errmes) {
       p.doig += t.doig(g)[0];
       if (kind == "fm" && t.doig(g)[0] == 'y' && mzrun1.rcpueachact) {
         double start = 0.0;
-        kopa_hooks::mzicpu1act("fm", start);
-        kopa_hooks::mzcpu1act("fm", start, g, 0, errmes);
+        timing_services.mzicpu1act("fm", start);
+        timing_services.mzcpu1act("fm", start, g, 0, errmes);
       }
     }
   }
@@ -103,9 +107,10 @@ class RunSequence : public MainProgramTest {
     MainProgramTest::SetUp();
     header_array_register_hooks();
     model_tables_register_hooks();
+    reads_writes_register_hooks();
     statements_register_hooks();
     kopa_register_hooks();
-    action_timing::register_hooks();
+    model_program_register_hooks();
     std::string e;
     qdscmp(e);
     dir = kopa_test::make_test_dir("run_sequence");

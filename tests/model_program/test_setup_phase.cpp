@@ -21,9 +21,12 @@
 #include "files/build_identity.h"
 #include "header_array/header_array_hooks.h"
 #include "kopa/postsim_flags.h"
+#include "kopa/kopa_hooks.h"
 #include "main_program_fixture.h"
 #include "model_tables/wnmzcom1.h"
 #include "statements/wncnsi.h"
+#include "statements/statements_hooks.h"
+#include "reads_writes/reads_writes_hooks.h"
 
 using testing::HasSubstr;
 
@@ -36,6 +39,7 @@ class SetupPhase : public MainProgramTest {
   void SetUp() override {
     MainProgramTest::SetUp();
     header_array_register_hooks();
+    reads_writes_register_hooks();
     statements_register_hooks();
     kopa_register_hooks();
     std::string e;

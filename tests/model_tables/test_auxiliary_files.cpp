@@ -14,7 +14,7 @@
 #include "../support/temp_dir.h"
 #include "command_file/qdcm.h"
 #include "core/fixed_field.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "core/unit_io.h"
 #include "files/build_identity.h"
 #include "files/closing.h"
@@ -421,7 +421,7 @@ TEST_F(OpeningAuxiliaryFiles, TheCommandFileNamesThemUnlessTheRunIsAServant) {
   register_services();
   qdbas1_variables.envvaluetempknown = true;
   qdbas1_variables.envvaluetempasstring = fixed_field::fit(tmp.string(), 512);
-  core_hooks::isslave = [] { return true; };
+  core_services.isslave = [] { return true; };
   mslave::thisslavexsfile = fixed_field::fit((dir / "servant").string(), 512);
   mslave::thisslavextfile = fixed_field::fit((dir / "servant").string(), 512);
   opened g;

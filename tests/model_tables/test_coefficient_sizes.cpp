@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "coefficient_fixture.h"
-#include "core/hooks.h"
+#include "core/core_services.h"
 #include "model_tables/coefficient_sizes.h"
 #include "command_file/mzbas1.h"
 
@@ -171,7 +171,7 @@ TEST_F(CoefficientSizes, ByteLimitTestOfA32BitBuild) {
   coefficients({{"LARGE", 'r', {1, 2, 3}}, {"SMALL", 'i', {1}}, {"ODD", 'x', {1}}});
   // 64-bit build: nothing is too large.
   EXPECT_FALSE(run_captured([&] { mztarsz2("cs", 1, errmes); }).stopped);
-  core_hooks::qdccmp = [](std::string& c, std::string&) { c = "GF32  "; };
+  core_services.qdccmp = [](std::string& c, std::string&) { c = "GF32  "; };
   EXPECT_FALSE(run_captured([&] { mztarsz2("cs", 2, errmes); }).stopped);
   mzbas1::mzbas1_vars.usedoublec = true;  // 500,000,000 elements of 8 bytes
   const auto r = run_captured([&] { mztarsz2("cs", 1, errmes); });

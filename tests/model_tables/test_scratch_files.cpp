@@ -24,6 +24,7 @@
 #include "command_file/mzbas1.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/scratch_files.h"
+#include "model_tables/value_writer_services.h"
 
 using testing::HasSubstr;
 
@@ -75,8 +76,8 @@ class ScratchFiles : public kopa_test::coefficient_model {
     temp = kopa_test::make_test_dir("model_tables");
     qdbas1_variables.envvaluetempknown = true;
     qdbas1_variables.envvaluetempasstring = temp.string();
-    scratch_files_hooks::mzwcvva = write_coefficient;
-    scratch_files_hooks::mzrdpcu = read_coefficient;
+    value_writer_services.mzwcvva = write_coefficient;
+    value_writer_services.mzrdpcu = read_coefficient;
     last_read = {};
   }
   void TearDown() override {

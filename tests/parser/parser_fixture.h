@@ -23,10 +23,14 @@
 #include "files/files_hooks.h"
 #include "files/units.h"
 #include "kopa/postsim_flags.h"
+#include "kopa/kopa_hooks.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/lexer.h"
 #include "parser/parser_state.h"
 #include "statements/wncnsi.h"
+#include "statements/statements_hooks.h"
+#include "reads_writes/reads_writes_hooks.h"
+#include "manref/manref_hooks.h"
 
 class ParserTest : public kopa_test::run_state_in_dir {
  protected:
@@ -37,6 +41,7 @@ class ParserTest : public kopa_test::run_state_in_dir {
     std::filesystem::current_path(dir_);
     manref_register_hooks();
     files_register_hooks();
+    reads_writes_register_hooks();
     statements_register_hooks();
     kopa_register_hooks();
     int32_t u = 0;

@@ -5,6 +5,7 @@
 
 #include "reads_writes/set_and_table_writes.h"
 #include "../support/writers_fixture.h"
+#include "coefficients/text_data_services.h"
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -71,7 +72,7 @@ TEST_F(MappingWrites, WholeMappingAsText) {
     ASSERT_GT(lines.size(), expected_comments.size());
     EXPECT_EQ(strings(lines.begin(), lines.begin() + 5), expected_comments);
     const strings mapping = text_lines([&](int32_t u) {
-      statements_hooks::wrmptx(type, u, "MAP", values_of_test.ints[map], 0, set("DOM"), set("COD"), errmes);
+      text_data_services.wrmptx(type, u, "MAP", values_of_test.ints[map], 0, set("DOM"), set("COD"), errmes);
     });
     EXPECT_EQ(strings(lines.begin() + 5, lines.end()), mapping);
     EXPECT_THAT(mapping.at(0), HasSubstr("3 "));

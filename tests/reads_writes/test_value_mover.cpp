@@ -10,6 +10,10 @@
 #include "reads_writes/coefficient_value_writer.h"
 #include "statements/wncnsi.h"
 #include "../support/value_fixture.h"
+#include "model_tables/value_writer_services.h"
+#include "statements/statements_hooks.h"
+#include "reads_writes/reads_writes_hooks.h"
+#include "coefficients/coefficient_services.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -77,7 +81,7 @@ TEST_F(ValueMover, RestrictedBlocksGoAndComeBack) {
 // A scalar and a string coefficient as headers, read back.
 TEST_F(ValueMover, ScalarsAndStrings) {
   fill_reals(S);
-  statements_hooks::mzal1c(T, errmes);
+  coefficient_services.mzal1c(T, errmes);
   const std::string text = "apple bananacherry";
   std::copy(text.begin(), text.end(), store_of_test.chars[T].begin());
   ASSERT_FALSE(write_har("s.har", {request(S, "har", unit, "SCAL"), request(T, "har", unit, "TEXT")}).stopped);
@@ -122,7 +126,7 @@ TEST_F(ValueMover, TextTargets) {
   ASSERT_FALSE(t.stopped) << t.out;
   EXPECT_THAT(t.out, HasSubstr("3 2  real row_order;"));
 
-  statements_hooks::mzal1c(T, errmes);
+  coefficient_services.mzal1c(T, errmes);
   const std::string text = "apple bananacherry";
   std::copy(text.begin(), text.end(), store_of_test.chars[T].begin());
   o = unit_io::open_options{};
@@ -217,7 +221,7 @@ TEST_F(ValueMover, CallerArrays) {
   value_mover::mzwcvva(nogaps, errmes);
   EXPECT_THAT(packed, ElementsAre(1, 3, 4, 6));
 
-  statements_hooks::mzal1c(N, errmes);
+  coefficient_services.mzal1c(N, errmes);
   store_of_test.ints[N] = {7, 8, 9};
   std::vector<int32_t> ints(3, 0);
   auto toint = request(N, "arr-gaps");
@@ -239,18 +243,19 @@ TEST_F(ValueMover, CallerArrays) {
 // The scratch-file hooks of the model tables, registered by the statements area: a whole
 // coefficient written with its labels and read back.
 TEST_F(ValueMover, ScratchFileHooks) {
+  reads_writes_register_hooks();
   statements_register_hooks();
-  ASSERT_NE(scratch_files_hooks::mzwcvva, nullptr);
-  ASSERT_NE(scratch_files_hooks::mzrdpcu, nullptr);
+  ASSERT_NE(value_writer_services.mzwcvva, nullptr);
+  ASSERT_NE(value_writer_services.mzrdpcu, nullptr);
   fill_reals(V);
   open_har(unit, file("scratch.har"), true);
-  scratch_files_hooks::mzwcvva(V, unit, "1", "V", errmes);
+  value_writer_services.mzwcvva(V, unit, "1", "V", errmes);
   kopa_test::close_har(unit);
   EXPECT_TRUE(layout_sound("scratch.har"));
   store_of_test.reals[V].assign(6, 0.0f);
   open_har(unit, file("scratch.har"));
   const auto r = kopa_test::run_captured(
-      [&] { scratch_files_hooks::mzrdpcu(unit, "1", V, {COM, REG}, false, "wfnn", false, errmes); });
+      [&] { value_writer_services.mzrdpcu(unit, "1", V, {COM, REG}, false, "wfnn", false, errmes); });
   kopa_test::close_har(unit);
   ASSERT_FALSE(r.stopped) << r.out;
   EXPECT_THAT(store_of_test.reals[V], ElementsAre(1, 2, 3, 4, 5, 6));
@@ -334,7 +339,7 @@ TEST_F(ValueMover, PositionsAndArgumentCountBounded) {
 // A double-precision model writes and reads the double twin of a real coefficient.
 TEST_F(ValueMover, DoublePrecisionTwin) {
   mzbas1::mzbas1_vars.usedoublec = true;
-  statements_hooks::mzal1c(W, errmes);
+  coefficient_services.mzal1c(W, errmes);
   store_of_test.doubles[W] = {0.125, 0.5, 3.0};
   ASSERT_FALSE(write_har("d.har", {request(W, "har", unit, "WDBL")}).stopped);
   EXPECT_TRUE(layout_sound("d.har"));
@@ -373,7 +378,7 @@ TEST_F(ValueMover, Variables) {
   t.vcdim(1, 1) = t.vcdim(1, 2) = 3;
   static std::vector<float> values;
   values = {4, 5, 6};
-  statements_hooks::mzvtp = [](int32_t, coefficient_views& v, std::string&) { v = {}; v.cvrp = values; };
+  coefficient_services.mzvtp = [](int32_t, coefficient_views& v, std::string&) { v = {}; v.cvrp = values; };
   auto r = request(1, "har", unit, "XGDP");
   r.csvctp = "vc";
   ASSERT_FALSE(write_har("x.har", {r}).stopped);

@@ -7,6 +7,7 @@
 #include "model_tables/string_pools.h"
 #include "reads_writes/set_and_table_writes.h"
 #include "../support/writers_fixture.h"
+#include "coefficients/coefficient_services.h"
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -85,7 +86,7 @@ TEST_F(ValueTables, NumberFormatsAndLayouts) {
                                                                      "     Manufactures ,  12,"})));
   // A double-precision run: 1E+120 has a three-digit exponent.
   mzbas1::mzbas1_vars.usedoublec = true;
-  statements_hooks::mzctp = [](int32_t, coefficient_views& v, std::string&) {
+  coefficient_services.mzctp = [](int32_t, coefficient_views& v, std::string&) {
     static std::vector<double> store;
     store = {1e120, 2.0};
     v.cvdp = std::span<double>(store);

@@ -16,6 +16,7 @@
 #include "header_array/classic_writes.h"
 #include "model_tables/kvinc6.h"
 #include "sets/set_mappings.h"
+#include "coefficients/text_data_services.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -189,7 +190,7 @@ void test_txhmdf(int32_t unit, int32_t& first, int32_t& length, std::string& dft
 }
 
 TEST_F(SetMappings, TextFilesGiveOneNamePerLine) {
-  statements_hooks::txhmdf_strings = test_txhmdf;
+  text_data_services.txhmdf_strings = test_txhmdf;
   struct case_t {
     std::string text;
     std::vector<int32_t> values;
@@ -206,7 +207,7 @@ TEST_F(SetMappings, TextFilesGiveOneNamePerLine) {
     SCOPED_TRACE(c.text);
     TearDown();
     SetUp();
-    statements_hooks::txhmdf_strings = test_txhmdf;
+    text_data_services.txhmdf_strings = test_txhmdf;
     const auto p = dir / "in.txt";
     std::ofstream(p) << c.text;
     unit_io::open_options o;

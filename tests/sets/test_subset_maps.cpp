@@ -12,6 +12,7 @@
 #include "../support/run_state.h"
 #include "../support/stops.h"
 #include "kopa/postsim_flags.h"
+#include "kopa/kopa_hooks.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"
 #include "../support/set_model_fixture.h"

@@ -22,6 +22,7 @@
 #include "sets/set_element_tables.h"
 #include "statements/mzier.h"
 #include "statements/statement_support.h"
+#include "statements/statements_hooks.h"
 
 using testing::HasSubstr;
 using testing::Not;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "command_file/mzbas1.h"
-#include "core/arith_hooks.h"
+#include "core/core_services.h"
 #include "core/qd_arith.h"
 #include "core/qdbas1.h"
 #include "../support/report_lines.h"
@@ -24,6 +24,7 @@
 #include "sets/set_element_tables.h"
 #include "statements/failing_operation.h"
 #include "statements/mzier.h"
+#include "statements/statements_hooks.h"
 
 using testing::HasSubstr;
 

@@ -16,6 +16,7 @@
 #include "sets/built_sets.h"
 #include "sets/set_element_tables.h"
 #include "sets/set_statements.h"
+#include "coefficients/coefficient_services.h"
 
 namespace kopa_test {
 
@@ -32,14 +33,14 @@ class BuiltSetTest : public SetModelTest {
   void SetUp() override {
     SetModelTest::SetUp();
     values_of_test = {};
-    statements_hooks::mzal1c = [](int32_t csno, std::string&) {
+    coefficient_services.mzal1c = [](int32_t csno, std::string&) {
       if (values_of_test.ints[csno].empty()) values_of_test.ints[csno].resize(8);
     };
-    statements_hooks::mzctp = [](int32_t csno, coefficient_views& v, std::string&) {
+    coefficient_services.mzctp = [](int32_t csno, coefficient_views& v, std::string&) {
       v.cvip = std::span<int32_t>(values_of_test.ints[csno]);
     };
-    statements_hooks::mzcuvtv = [](std::string_view, std::string_view kind, int32_t n, bool, std::span<float> out,
-                                   std::string&) {
+    coefficient_services.mzcuvtv = [](std::string_view, std::string_view kind, int32_t n, bool, std::span<float> out,
+                                      std::string&) {
       const auto& v = values_of_test.reals[kind == "cs" ? n : -n];
       std::copy_n(v.begin(), std::min(v.size(), out.size()), out.begin());
     };

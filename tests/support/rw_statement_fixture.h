@@ -13,6 +13,7 @@
 #include "files/units.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/kvinc6.h"
+#include "coefficients/coefficient_services.h"
 
 namespace kopa_test {
 
@@ -20,7 +21,7 @@ class RwStatementTest : public BuiltSetTest {
  protected:
   void SetUp() override {
     BuiltSetTest::SetUp();
-    statements_hooks::mzctp = [](int32_t csno, coefficient_views& v, std::string&) {
+    coefficient_services.mzctp = [](int32_t csno, coefficient_views& v, std::string&) {
       auto& t = wnmzcom1::tables;
       v = {};
       if (t.kvsinglevectargetarr(csno).vector.allocated()) v.cvrp = t.kvsinglevectargetarr(csno).vector.data();

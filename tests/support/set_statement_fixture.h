@@ -16,6 +16,7 @@
 #include "header_array/classic_writes.h"
 #include "kopa/coefficient_pointers.h"
 #include "kopa/postsim_flags.h"
+#include "kopa/kopa_hooks.h"
 #include "manref/qdmanref.h"
 #include "model_tables/kvinc6.h"
 #include "set_model_fixture.h"
@@ -23,6 +24,8 @@
 #include "sets/set_element_tables.h"
 #include "sets/set_statements.h"
 #include "sets/subset_statements.h"
+#include "coefficients/coefficient_services.h"
+#include "manref/manref_hooks.h"
 
 namespace kopa_test {
 
@@ -45,7 +48,7 @@ class SetStatementTest : public SetModelTest {
   // models are held by the test in the tables' storage vectors (the model's mzctp still
   // stops for an unallocated one).
   static void integers_held_by_test() {
-    statements_hooks::mzctp = [](int32_t csno, coefficient_views& v, std::string& e) {
+    coefficient_services.mzctp = [](int32_t csno, coefficient_views& v, std::string& e) {
       if (!wnmzcom1::tables.csisallocated(csno)) return mzctp(csno, v, e);
       v = coefficient_views{};
       v.cvip = std::span<int32_t>(wnmzcom1::tables.kvintvectargetarr(csno).vector.data());

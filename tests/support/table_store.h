@@ -10,6 +10,7 @@
 #include "core/termination.h"
 #include "model_tables/string_pools.h"
 #include "model_tables/wnmzcom1.h"
+#include "coefficients/coefficient_services.h"
 
 namespace kopa_test {
 
@@ -39,6 +40,6 @@ inline void table_store_views(int32_t csno, coefficient_views& views, std::strin
 }
 
 // Registers the hook.
-inline void hold_coefficients_in_tables() { statements_hooks::mzctp = table_store_views; }
+inline void hold_coefficients_in_tables() { coefficient_services.mzctp = table_store_views; }
 
 }  // namespace kopa_test

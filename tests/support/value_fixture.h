@@ -33,6 +33,8 @@
 #include "reads_writes/coefficient_reads.h"
 #include "reads_writes/value_mover.h"
 #include "text_data/text_data.h"
+#include "coefficients/coefficient_services.h"
+#include "text_data/text_data_hooks.h"
 
 namespace kopa_test {
 
@@ -56,7 +58,7 @@ class ValueTest : public run_state_in_dir {
     run_state_in_dir::SetUp();
     text_data::text_data_register_hooks();
     store_of_test = {};
-    statements_hooks::mzal1c = [](int32_t c, std::string&) {
+    coefficient_services.mzal1c = [](int32_t c, std::string&) {
       auto& t = wnmzcom1::tables;
       int64_t n = 1;
       for (int32_t j = 1; j <= std::min(t.csnind(c), 7); ++j) n *= t.csdim(j, c);
@@ -66,7 +68,7 @@ class ValueTest : public run_state_in_dir {
       else store_of_test.reals[c].assign(static_cast<size_t>(n), 0.0f);
       t.csisallocated(c) = true;
     };
-    statements_hooks::mzctp = [](int32_t c, coefficient_views& v, std::string&) {
+    coefficient_services.mzctp = [](int32_t c, coefficient_views& v, std::string&) {
       v = {};
       switch (wnmzcom1::tables.cstp(c)) {
         case 'i': v.cvip = store_of_test.ints[c]; break;
@@ -148,7 +150,7 @@ class ValueTest : public run_state_in_dir {
 
   // Allocates coefficient c and sets its real values to 1, 2, 3, ...
   void fill_reals(int32_t c) {
-    statements_hooks::mzal1c(c, errmes);
+    coefficient_services.mzal1c(c, errmes);
     auto& v = store_of_test.reals[c];
     std::iota(v.begin(), v.end(), 1.0f);
   }

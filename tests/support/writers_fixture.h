@@ -17,6 +17,8 @@
 #include "header_array/classic_reads.h"
 #include "model_tables/kvinc6.h"
 #include "text_data/text_data.h"
+#include "coefficients/coefficient_services.h"
+#include "text_data/text_data_hooks.h"
 
 namespace kopa_test {
 
@@ -33,7 +35,7 @@ class WritersTest : public BuiltSetTest {
     BuiltSetTest::SetUp();
     text_data::text_data_register_hooks();
     reals_of_test = {};
-    statements_hooks::mzctp = [](int32_t csno, coefficient_views& v, std::string&) {
+    coefficient_services.mzctp = [](int32_t csno, coefficient_views& v, std::string&) {
       v.cvip = std::span<int32_t>(values_of_test.ints[csno]);
       v.cvrp = std::span<float>(reals_of_test.reals[csno]);
     };

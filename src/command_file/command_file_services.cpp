@@ -1,14 +1,12 @@
 // The prompted opening (opfile) of the Command-file area: the default asks for the name, refuses
 // to replace a run file, and opens it; the state registry brings the default back.
-#include "command_file/command_file_hooks.h"
+#include "command_file/command_file_services.h"
 
 #include "command_file/file_guard.h"
 #include "core/fixed_field.h"
 #include "core/state_registry.h"
 #include "files/file_open.h"
 #include "files/terminal_input.h"
-
-namespace command_file_hooks {
 
 namespace {
 
@@ -27,11 +25,11 @@ void default_opfile(int32_t unit, std::string_view status, std::string_view form
 
 }  // namespace
 
-void (*opfile)(int32_t, std::string_view, std::string_view, std::string&, bool&, std::string&) = default_opfile;
+command_file_services_t::command_file_services_t() : opfile(default_opfile) {}
+
+command_file_services_t command_file_services;
 
 namespace {
-const state_registry::registrar reg{state_registry::rank::command_file, "command_file_hooks",
-                                    [] { opfile = default_opfile; }};
+const state_registry::registrar reg{state_registry::rank::command_file, "command_file_services",
+                                    [] { command_file_services.reset(); }};
 }  // namespace
-
-}  // namespace command_file_hooks
