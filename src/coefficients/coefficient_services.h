@@ -2,6 +2,7 @@
 // allocation, release, current values and storage views of coefficients and variables,
 // for ranked sets, set mappings, the per-statement coefficient memory and the reads and
 // writes of values. An empty entry stops its caller as an internal error.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

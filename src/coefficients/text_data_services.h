@@ -1,6 +1,7 @@
 // Upward calls to the text-data area (text_data_register_hooks): the reads and writes of
 // text data files that the statement executors ask for. An empty entry stops the
 // statement that needs it as an internal error; txtbgf is skipped.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -12,6 +13,7 @@
 struct text_data_services_t {
   // Reads or writes the requested block of a text data file, through a compact work
   // array and the subset maps when some argument is restricted to a subset.
+  // Returns its status in errmes.
   void (*rwrictxss)(text_io::text_request& q, const text_io::subset_path& s, const text_io::text_array& a,
                     bool& doneok, std::string& errmes) = nullptr;
   // A set mapping as text: wrtp 'c' element names, 'i' element numbers; value i is

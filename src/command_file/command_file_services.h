@@ -1,6 +1,7 @@
 // Services that the Command-file area reaches through pointers, so that another area may
 // provide them. No area replaces them now: each holds its default, which the state
 // registry restores.
+// Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 // 'n' for n <= 0) of a set, a coefficient and a subset statement (kopa_register_hooks).
 // The parser skips an empty entry and takes 'n'; the subset routines read the subset
 // table's column themselves.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 // (reads_writes_register_hooks): the model tables' coefficient scratch files and the CVL
 // copy of a coefficient that the statement memory frees. An empty entry stops its caller
 // as an internal error.
+// Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>
