@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install_deps.sh
 # No area includes a header of a higher one, and the link lists follow the includes.
 python3 scripts/check_layering.py
+# Every failing routine stops through core/stops.h: no stop wrapper of its own.
+python3 scripts/check_stops.py
 jobs=$(nproc)
 source scripts/build_env.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOPA_SANITIZE=ON -DKOPA_TESTS=ON -DKOPA_BENCH=ON >/dev/null

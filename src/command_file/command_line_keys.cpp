@@ -12,6 +12,7 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 
 using qd_callinfo::trace_scope;
@@ -24,11 +25,6 @@ namespace {
 
 constexpr size_t name_len = 512;
 
-void user_stop(std::string& errmes, std::string_view text) {
-  errmes = std::string(text);
-  termination::stop(termination::routine{"QDPCML"}, errmes, termination::error_class::user);
-}
-
 // A name or word longer than its 512-character field stops the run: a shortened name
 // would name another file.
 void check_length(std::string_view word, std::string& errmes) {
@@ -36,7 +32,7 @@ void check_length(std::string_view word, std::string& errmes) {
   qd_output::qd_to_out('t', 0, "\\\\n %% Processing command line. A word has ", std::to_string(word.size()),
                        " characters; at most ", std::to_string(name_len), " are allowed. It begins\\\\n  ",
                        word.substr(0, 60));
-  user_stop(errmes, "E-Word too long on command line");
+  stops::stop(stops::routine{"QDPCML"}, errmes, "E-Word too long on command line", termination::error_class::user);
 }
 
 // Removes the enclosing double quotes of a word.
@@ -95,7 +91,8 @@ void qdpcml(std::string_view prname, std::string& errmes) {
       // would otherwise be dropped without a trace.
       if (len_trim(std::string_view(line).substr(std::min(line.size(), static_cast<size_t>(pos - 1)))) > 0) {
         qd_output::qd_to_out_1('t', 0, "\\\\n %% Processing command line. The rest of the line cannot be read.");
-        user_stop(errmes, "E-Unmatched quote on command line");
+        stops::stop(stops::routine{"QDPCML"}, errmes, "E-Unmatched quote on command line",
+                    termination::error_class::user);
         return;
       }
       break;
@@ -117,7 +114,9 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         if (c == std::string::npos) {
           qd_output::qd_to_out('t', 0, "\\\\n %% Processing command line. Did not find matching \" after ",
                                origword, ".");
-          user_stop(errmes, "E-Did not find matching \" after " + origword);
+          // The word is the user's, of any length: the status holds it whole.
+          errmes = "E-Did not find matching \" after " + origword;
+          termination::stop(termination::routine{"QDPCML"}, errmes, termination::error_class::user);
           return;
         }
         close_pos = static_cast<int32_t>(c) + 1;
@@ -136,7 +135,8 @@ void qdpcml(std::string_view prname, std::string& errmes) {
       if (!f2) {
         qd_output::qd_to_out('t', 0, "\\\\n %% Expected a file name to follow '", origword,
                              "' on the command line.");
-        user_stop(errmes, "E-File name missing on command line");
+        stops::stop(stops::routine{"QDPCML"}, errmes, "E-File name missing on command line",
+                    termination::error_class::user);
         return;
       }
       pos = e2 + 1;
@@ -146,21 +146,27 @@ void qdpcml(std::string_view prname, std::string& errmes) {
       qdomq(fname, errmes);
       fname.resize(name_len, ' ');
       const std::string key = word == "-los" ? "lon" : word.substr(1);
-      const auto repeated = [&]() {
+      // What each refused pair of keys says before the run stops.
+      const auto say_repeated = [&]() {
         qd_output::qd_to_out('t', 0, "\\\\n %% \"-", key, "\" appears twice on the command line.");
-        user_stop(errmes, "E-Repeated key on command line");
       };
-      const auto sti_and_cmf = [&]() {
+      const auto say_sti_and_cmf = [&]() {
         qd_output::qd_to_out_1('t', 0, "\\\\n %% Both \"-sti\" and \"-cmf\" appear on the command line.");
-        user_stop(errmes, "E-sti and cmf both on command line");
       };
-      const auto log_and_lon = [&]() {
+      const auto say_log_and_lon = [&]() {
         qd_output::qd_to_out_1('t', 0, "\\\\n %% Both \"-log\" and \"-lon\" appear on the command line.");
-        user_stop(errmes, "E-log and lon both on command line");
       };
       if (key == "sti") {
-        if (v.sticml) return repeated();
-        if (v.cmfcml) return sti_and_cmf();
+        if (v.sticml) {
+          say_repeated();
+          stops::stop(stops::routine{"QDPCML"}, errmes, "E-Repeated key on command line",
+                      termination::error_class::user);
+        }
+        if (v.cmfcml) {
+          say_sti_and_cmf();
+          stops::stop(stops::routine{"QDPCML"}, errmes, "E-sti and cmf both on command line",
+                      termination::error_class::user);
+        }
         v.sticml = true;
         qdsrec(false, errmes);
         v.stifil = fname;
@@ -168,12 +174,21 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         continue;
       }
       if (key == "cmf") {
-        if (v.cmfcml) return repeated();
-        if (v.sticml) return sti_and_cmf();
+        if (v.cmfcml) {
+          say_repeated();
+          stops::stop(stops::routine{"QDPCML"}, errmes, "E-Repeated key on command line",
+                      termination::error_class::user);
+        }
+        if (v.sticml) {
+          say_sti_and_cmf();
+          stops::stop(stops::routine{"QDPCML"}, errmes, "E-sti and cmf both on command line",
+                      termination::error_class::user);
+        }
         const std::string_view kind = rtrim(prname);
         if (kind != "VANTRE" && kind != "TOLVA" && kind != "MZPROG") {
           qd_output::qd_to_out_1('t', 0, "\\\\n %% \"-cmf\" cannot appear on the command line with this program.");
-          user_stop(errmes, "E-\"-cmf\" not allowed here on command line");
+          stops::stop(stops::routine{"QDPCML"}, errmes, "E-\"-cmf\" not allowed here on command line",
+                      termination::error_class::user);
           return;
         }
         v.cmfcml = true;
@@ -183,12 +198,28 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         continue;
       }
       if (key == "log") {
-        if (v.logcml) return repeated();
-        if (v.loncml) return log_and_lon();
+        if (v.logcml) {
+          say_repeated();
+          stops::stop(stops::routine{"QDPCML"}, errmes, "E-Repeated key on command line",
+                      termination::error_class::user);
+        }
+        if (v.loncml) {
+          say_log_and_lon();
+          stops::stop(stops::routine{"QDPCML"}, errmes, "E-log and lon both on command line",
+                      termination::error_class::user);
+        }
         v.logcml = true;
       } else {
-        if (v.logcml) return log_and_lon();
-        if (v.loncml) return repeated();
+        if (v.logcml) {
+          say_log_and_lon();
+          stops::stop(stops::routine{"QDPCML"}, errmes, "E-log and lon both on command line",
+                      termination::error_class::user);
+        }
+        if (v.loncml) {
+          say_repeated();
+          stops::stop(stops::routine{"QDPCML"}, errmes, "E-Repeated key on command line",
+                      termination::error_class::user);
+        }
         v.loncml = true;
         if (word == "-los") los = true;
       }
@@ -201,7 +232,8 @@ void qdpcml(std::string_view prname, std::string& errmes) {
           const std::string which = from_sti ? "-sti" : "-cmf";
           qd_output::qd_to_out('t', 0, "\\\\n %% \"-log ", rtrim(fname), "\" can only appear after \"", which,
                                "\" part of the command line.");
-          user_stop(errmes, "E-Need \"" + which + "\" first");
+          stops::stop(stops::routine{"QDPCML"}, errmes, "E-Need \"" + which + "\" first",
+                      termination::error_class::user);
           return;
         }
         const std::string ext = head[0] == '%' ? std::string(".log") : std::string(rtrim(fname.substr(4)));
@@ -229,8 +261,10 @@ void qdpcml(std::string_view prname, std::string& errmes) {
       }
       qd_output::qd_to_out('t', 0, " %% Found ", origword, " on the Command line");
       const std::string k = is_in ? "-in" : "-out";
-      user_stop(errmes, allowed > 0 ? "E-Too many " + k + "=<filename> on the Command line"
-                                    : "E-No " + k + "=<filename> allowed on the Command line here");
+      stops::stop(stops::routine{"QDPCML"}, errmes,
+                  allowed > 0 ? "E-Too many " + k + "=<filename> on the Command line"
+                              : "E-No " + k + "=<filename> allowed on the Command line here",
+                  termination::error_class::user);
       return;
     }
 
@@ -245,10 +279,12 @@ void qdpcml(std::string_view prname, std::string& errmes) {
     }
     if (v.pgmaxotherwordscommandline > 0) {
       qd_output::qd_to_out('t', 0, " %% Found ", origword, " on the Command line");
-      user_stop(errmes, "E-Too many extra words on the Command line");
+      stops::stop(stops::routine{"QDPCML"}, errmes, "E-Too many extra words on the Command line",
+                  termination::error_class::user);
     } else {
       qd_output::qd_to_out('t', 0, " %% Found unexpected word ", origword, " on the Command line.");
-      user_stop(errmes, "E-No extra words allowed on the Command line");
+      stops::stop(stops::routine{"QDPCML"}, errmes, "E-No extra words allowed on the Command line",
+                  termination::error_class::user);
     }
     return;
   }

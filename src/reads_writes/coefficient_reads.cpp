@@ -12,7 +12,7 @@
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "header_array/labelled_v3.h"
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/argument_links.h"
@@ -31,9 +31,9 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
   auto& t = wnmzcom1::tables;
   txoo = std::string(txoo.empty() ? 3 : txoo.size(), ' ');
   if (filetype != 'h' && filetype != 't')
-    statement_stops::stop(rname, errmes, std::string("E-Unexpected FileType: ") + filetype, error_class::program);
+    stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected FileType: ") + filetype, error_class::program);
   if (csno < 1 || csno > t.numcs)
-    statement_stops::stop(rname, errmes, "E-CSNO out of range: " + std::to_string(csno), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-CSNO out of range: " + std::to_string(csno), error_class::program);
 
   // Storage views.
   const std::string kind(fixed_field::rtrim(actp.substr(0, std::min<std::size_t>(actp.size(), 2))));
@@ -44,7 +44,7 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
   } else if (kind == "uc") {
     mzutp4(csno, v, errmes);
   } else {
-    statement_stops::stop(rname, errmes, "E-Unexpected ACTP: " + std::string(actp), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected ACTP: " + std::string(actp), error_class::program);
   }
   const int32_t n = t.csnind(csno);
   argument_links::check_argument_count(n, rname, errmes);
@@ -70,7 +70,7 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
     if (ssno < 0) {
       qd_output::qd_to_out('t', 0, "RDArgSetNo set is \"", fixed_field::rtrim(t.stnam(r)), "\" ", std::to_string(r),
                            ", CS set is \"", fixed_field::rtrim(t.stnam(c)), "\" ", std::to_string(c));
-      statement_stops::stop(rname, errmes, "E-Expect subset", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Expect subset", error_class::program);
     }
     if (ssno > 0) argument_links::add(links, j, ssno, count[i], extent[i], rname, errmes);
     else argument_links::check_count(j, count[i], extent[i], rname, errmes);
@@ -115,7 +115,7 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
 
   // Text: strings pass through a store of one string per element.
   if (statements_hooks::rwrictxss == nullptr)
-    statement_stops::stop(rname, errmes, "E-Text data not available in this program", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Text data not available in this program", error_class::program);
   std::vector<std::string> strings = argument_links::pool_strings(k, v, product);
   text_io::text_request q;
   q.acttp = "r";
@@ -132,7 +132,7 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
   const text_io::text_array arr = argument_links::value_arrays(k, v, strings);
   bool doneok = false;
   statements_hooks::rwrictxss(q, links.path(), arr, doneok, errmes);
-  if (!doneok) statement_stops::stop(rname, errmes, "E-Error from RWRI[C]TXSS", error_class::user);
+  if (!doneok) stops::stop(stops::routine{rname}, errmes, "E-Error from RWRI[C]TXSS", error_class::user);
   argument_links::to_pool(k, strings, v);
   txoo = fixed_field::fit(q.dftopt, txoo.size());
 }

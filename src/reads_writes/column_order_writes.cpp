@@ -11,14 +11,13 @@
 #include "core/fortran_format.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "model_tables/string_pools.h"
 #include "model_tables/wnmzcom1.h"
 #include "sets/subset_maps.h"
 
 namespace {
 
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr std::string_view rname = "MZWCTXA";
@@ -50,11 +49,13 @@ void mzwctxa(int32_t csno, int32_t dimargarrays, std::span<const int32_t> thiswr
              std::span<const int32_t> thiswrseteltisin, int32_t outunit, int32_t numsstouse, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const auto& t = wnmzcom1::tables;
-  if (dimargarrays > max_slots) stop(rname, errmes, "E-DimArgArrays too large", error_class::program);
-  if (csno < 1 || csno > t.numcs) stop(rname, errmes, "E-CSNO out of range", error_class::program);
+  if (dimargarrays > max_slots)
+    stops::stop(stops::routine{rname}, errmes, "E-DimArgArrays too large", error_class::program);
+  if (csno < 1 || csno > t.numcs)
+    stops::stop(stops::routine{rname}, errmes, "E-CSNO out of range", error_class::program);
   const int32_t n = t.csnind(csno);
   if (n > dimargarrays || static_cast<size_t>(n) > std::min(thiswrarg.size(), thiswrseteltisin.size()))
-    stop(rname, errmes, "E-More arguments than DimArgArrays", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-More arguments than DimArgArrays", error_class::program);
 
   // Per argument: the set written over (or the single element's set), its loop size and
   // the fixed position of a single element.
@@ -83,8 +84,8 @@ void mzwctxa(int32_t csno, int32_t dimargarrays, std::span<const int32_t> thiswr
     line = sizes + "strings length " + std::to_string(t.cschlen(csno)) + " col_order coefficient " + name + " ;";
   if (!line.empty()) qd_output::qd_to_out('u', outunit, "\\\\n ", fixed_field::rtrim(line), "\\\\n");
   if (n > max_arguments)
-    stop(rname, errmes, "E-Column-order writes handle at most 7 arguments, not " + std::to_string(n),
-         error_class::program);
+    stops::stop(stops::routine{rname}, errmes,
+                "E-Column-order writes handle at most 7 arguments, not " + std::to_string(n), error_class::program);
 
   // Every position, the first argument fastest; an empty set writes nothing.
   if (std::any_of(loopsize.begin(), loopsize.begin() + n, [](int32_t s) { return s < 1; })) return;
@@ -98,9 +99,10 @@ void mzwctxa(int32_t csno, int32_t dimargarrays, std::span<const int32_t> thiswr
       const auto k = static_cast<size_t>(a - 1);
       const int32_t small = thiswrarg[k] > 0 ? idx[k] : fixed[k];
       if (small < 1 || small > t.ssz(written_set[k]))
-        stop(rname, errmes,
-             "E-Element " + std::to_string(small) + " outside set " + std::string(fixed_field::rtrim(t.stnam(written_set[k]))),
-             error_class::user);
+        stops::stop(stops::routine{rname}, errmes,
+                    "E-Element " + std::to_string(small) + " outside set " +
+                        std::string(fixed_field::rtrim(t.stnam(written_set[k]))),
+                    error_class::user);
       mapped[k] = subset_maps::mzss2bs(small, written_set[k], own[k], numsstouse, errmes);
     }
     int32_t lsech = 0;
