@@ -146,27 +146,22 @@ void qdpcml(std::string_view prname, std::string& errmes) {
       qdomq(fname, errmes);
       fname.resize(name_len, ' ');
       const std::string key = word == "-los" ? "lon" : word.substr(1);
-      // What each refused pair of keys says before the run stops.
-      const auto say_repeated = [&]() {
+      // A refused key says why and gives the status text the run stops with.
+      const auto repeated = [&]() {
         qd_output::qd_to_out('t', 0, "\\\\n %% \"-", key, "\" appears twice on the command line.");
+        return "E-Repeated key on command line";
       };
-      const auto say_sti_and_cmf = [&]() {
+      const auto sti_and_cmf = [&]() {
         qd_output::qd_to_out_1('t', 0, "\\\\n %% Both \"-sti\" and \"-cmf\" appear on the command line.");
+        return "E-sti and cmf both on command line";
       };
-      const auto say_log_and_lon = [&]() {
+      const auto log_and_lon = [&]() {
         qd_output::qd_to_out_1('t', 0, "\\\\n %% Both \"-log\" and \"-lon\" appear on the command line.");
+        return "E-log and lon both on command line";
       };
       if (key == "sti") {
-        if (v.sticml) {
-          say_repeated();
-          stops::stop(stops::routine{"QDPCML"}, errmes, "E-Repeated key on command line",
-                      termination::error_class::user);
-        }
-        if (v.cmfcml) {
-          say_sti_and_cmf();
-          stops::stop(stops::routine{"QDPCML"}, errmes, "E-sti and cmf both on command line",
-                      termination::error_class::user);
-        }
+        if (v.sticml) stops::stop(stops::routine{"QDPCML"}, errmes, repeated(), termination::error_class::user);
+        if (v.cmfcml) stops::stop(stops::routine{"QDPCML"}, errmes, sti_and_cmf(), termination::error_class::user);
         v.sticml = true;
         qdsrec(false, errmes);
         v.stifil = fname;
@@ -174,16 +169,8 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         continue;
       }
       if (key == "cmf") {
-        if (v.cmfcml) {
-          say_repeated();
-          stops::stop(stops::routine{"QDPCML"}, errmes, "E-Repeated key on command line",
-                      termination::error_class::user);
-        }
-        if (v.sticml) {
-          say_sti_and_cmf();
-          stops::stop(stops::routine{"QDPCML"}, errmes, "E-sti and cmf both on command line",
-                      termination::error_class::user);
-        }
+        if (v.cmfcml) stops::stop(stops::routine{"QDPCML"}, errmes, repeated(), termination::error_class::user);
+        if (v.sticml) stops::stop(stops::routine{"QDPCML"}, errmes, sti_and_cmf(), termination::error_class::user);
         const std::string_view kind = rtrim(prname);
         if (kind != "VANTRE" && kind != "TOLVA" && kind != "MZPROG") {
           qd_output::qd_to_out_1('t', 0, "\\\\n %% \"-cmf\" cannot appear on the command line with this program.");
@@ -198,28 +185,12 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         continue;
       }
       if (key == "log") {
-        if (v.logcml) {
-          say_repeated();
-          stops::stop(stops::routine{"QDPCML"}, errmes, "E-Repeated key on command line",
-                      termination::error_class::user);
-        }
-        if (v.loncml) {
-          say_log_and_lon();
-          stops::stop(stops::routine{"QDPCML"}, errmes, "E-log and lon both on command line",
-                      termination::error_class::user);
-        }
+        if (v.logcml) stops::stop(stops::routine{"QDPCML"}, errmes, repeated(), termination::error_class::user);
+        if (v.loncml) stops::stop(stops::routine{"QDPCML"}, errmes, log_and_lon(), termination::error_class::user);
         v.logcml = true;
       } else {
-        if (v.logcml) {
-          say_log_and_lon();
-          stops::stop(stops::routine{"QDPCML"}, errmes, "E-log and lon both on command line",
-                      termination::error_class::user);
-        }
-        if (v.loncml) {
-          say_repeated();
-          stops::stop(stops::routine{"QDPCML"}, errmes, "E-Repeated key on command line",
-                      termination::error_class::user);
-        }
+        if (v.logcml) stops::stop(stops::routine{"QDPCML"}, errmes, log_and_lon(), termination::error_class::user);
+        if (v.loncml) stops::stop(stops::routine{"QDPCML"}, errmes, repeated(), termination::error_class::user);
         v.loncml = true;
         if (word == "-los") los = true;
       }
