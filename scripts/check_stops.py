@@ -62,7 +62,6 @@ ALLOWED = {
 # (file, lambda): lambdas ending in a stop that may stay, each with its reason.
 ALLOWED_LAMBDAS = {
     # A failed read: the system's status and the unit go to the read class handler.
-    ("src/command_file/cmf_params.cpp", "read_error"),
     ("src/files/positioning.cpp", "read_failed"),
 }
 
@@ -82,6 +81,28 @@ BEING_CONVERTED = {
     "src/text_data/text_engine.cpp",
     "src/text_data/body_reader.cpp",
     "src/statements/statement_support.cpp",
+}
+
+# Stops that leave the status text as given, not fitted to 70 characters, and tests that
+# read it so: their wrappers stay until the one helper can leave a text unfitted.
+UNFITTED_STATUS = {
+    "src/command_file/cmf_params.cpp",
+    "src/model_tables/coefficient_sizes.cpp",
+    "src/model_tables/data_statement_tables.cpp",
+    "src/model_tables/lu_sizes.cpp",
+    "src/model_tables/model_totals.cpp",
+    "src/model_tables/scratch_files.cpp",
+    "src/model_tables/set_tables.cpp",
+    "src/model_tables/simulation_tables.cpp",
+    "src/model_tables/string_pools.cpp",
+    "src/model_tables/work_arrays.cpp",
+    "src/simulation/opening_headers.cpp",
+    "src/simulation/run_file_set.cpp",
+    "src/solution_files/coefficient_values_file.cpp",
+    "src/text_data/array_printer.cpp",
+    "src/text_data/how_much_data.cpp",
+    "src/text_data/matrix_comments.cpp",
+    "src/text_data/subsets.cpp",
 }
 
 noreturn_re = re.compile(r"\[\[noreturn\]\][^(;{]*?(\w+)\s*\(")
@@ -124,7 +145,7 @@ for top in ("src", "tools"):
         if f.suffix not in (".h", ".cpp"):
             continue
         rel = f.relative_to(root).as_posix()
-        if rel.startswith("src/core/") or rel in BEING_CONVERTED:
+        if rel.startswith("src/core/") or rel in BEING_CONVERTED or rel in UNFITTED_STATUS:
             continue
         text = f.read_text(errors="replace")
         for m in noreturn_re.finditer(text):

@@ -12,7 +12,6 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
-#include "core/stops.h"
 #include "core/termination.h"
 
 using qd_callinfo::trace_scope;
@@ -25,6 +24,11 @@ namespace {
 
 constexpr size_t name_len = 512;
 
+void user_stop(std::string& errmes, std::string_view text) {
+  errmes = std::string(text);
+  termination::stop(termination::routine{"QDPCML"}, errmes, termination::error_class::user);
+}
+
 // A name or word longer than its 512-character field stops the run: a shortened name
 // would name another file.
 void check_length(std::string_view word, std::string& errmes) {
@@ -32,7 +36,7 @@ void check_length(std::string_view word, std::string& errmes) {
   qd_output::qd_to_out('t', 0, "\\\\n %% Processing command line. A word has ", std::to_string(word.size()),
                        " characters; at most ", std::to_string(name_len), " are allowed. It begins\\\\n  ",
                        word.substr(0, 60));
-  stops::stop(stops::routine{"QDPCML"}, errmes, "E-Word too long on command line", termination::error_class::user);
+  user_stop(errmes, "E-Word too long on command line");
 }
 
 // Removes the enclosing double quotes of a word.
@@ -91,8 +95,7 @@ void qdpcml(std::string_view prname, std::string& errmes) {
       // would otherwise be dropped without a trace.
       if (len_trim(std::string_view(line).substr(std::min(line.size(), static_cast<size_t>(pos - 1)))) > 0) {
         qd_output::qd_to_out_1('t', 0, "\\\\n %% Processing command line. The rest of the line cannot be read.");
-        stops::stop(stops::routine{"QDPCML"}, errmes, "E-Unmatched quote on command line",
-                    termination::error_class::user);
+        user_stop(errmes, "E-Unmatched quote on command line");
         return;
       }
       break;
@@ -114,9 +117,7 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         if (c == std::string::npos) {
           qd_output::qd_to_out('t', 0, "\\\\n %% Processing command line. Did not find matching \" after ",
                                origword, ".");
-          // The word is the user's, of any length: the status holds it whole.
-          errmes = "E-Did not find matching \" after " + origword;
-          termination::stop(termination::routine{"QDPCML"}, errmes, termination::error_class::user);
+          user_stop(errmes, "E-Did not find matching \" after " + origword);
           return;
         }
         close_pos = static_cast<int32_t>(c) + 1;
@@ -135,8 +136,7 @@ void qdpcml(std::string_view prname, std::string& errmes) {
       if (!f2) {
         qd_output::qd_to_out('t', 0, "\\\\n %% Expected a file name to follow '", origword,
                              "' on the command line.");
-        stops::stop(stops::routine{"QDPCML"}, errmes, "E-File name missing on command line",
-                    termination::error_class::user);
+        user_stop(errmes, "E-File name missing on command line");
         return;
       }
       pos = e2 + 1;
@@ -146,22 +146,21 @@ void qdpcml(std::string_view prname, std::string& errmes) {
       qdomq(fname, errmes);
       fname.resize(name_len, ' ');
       const std::string key = word == "-los" ? "lon" : word.substr(1);
-      // A refused key says why and gives the status text the run stops with.
       const auto repeated = [&]() {
         qd_output::qd_to_out('t', 0, "\\\\n %% \"-", key, "\" appears twice on the command line.");
-        return "E-Repeated key on command line";
+        user_stop(errmes, "E-Repeated key on command line");
       };
       const auto sti_and_cmf = [&]() {
         qd_output::qd_to_out_1('t', 0, "\\\\n %% Both \"-sti\" and \"-cmf\" appear on the command line.");
-        return "E-sti and cmf both on command line";
+        user_stop(errmes, "E-sti and cmf both on command line");
       };
       const auto log_and_lon = [&]() {
         qd_output::qd_to_out_1('t', 0, "\\\\n %% Both \"-log\" and \"-lon\" appear on the command line.");
-        return "E-log and lon both on command line";
+        user_stop(errmes, "E-log and lon both on command line");
       };
       if (key == "sti") {
-        if (v.sticml) stops::stop(stops::routine{"QDPCML"}, errmes, repeated(), termination::error_class::user);
-        if (v.cmfcml) stops::stop(stops::routine{"QDPCML"}, errmes, sti_and_cmf(), termination::error_class::user);
+        if (v.sticml) return repeated();
+        if (v.cmfcml) return sti_and_cmf();
         v.sticml = true;
         qdsrec(false, errmes);
         v.stifil = fname;
@@ -169,13 +168,12 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         continue;
       }
       if (key == "cmf") {
-        if (v.cmfcml) stops::stop(stops::routine{"QDPCML"}, errmes, repeated(), termination::error_class::user);
-        if (v.sticml) stops::stop(stops::routine{"QDPCML"}, errmes, sti_and_cmf(), termination::error_class::user);
+        if (v.cmfcml) return repeated();
+        if (v.sticml) return sti_and_cmf();
         const std::string_view kind = rtrim(prname);
         if (kind != "VANTRE" && kind != "TOLVA" && kind != "MZPROG") {
           qd_output::qd_to_out_1('t', 0, "\\\\n %% \"-cmf\" cannot appear on the command line with this program.");
-          stops::stop(stops::routine{"QDPCML"}, errmes, "E-\"-cmf\" not allowed here on command line",
-                      termination::error_class::user);
+          user_stop(errmes, "E-\"-cmf\" not allowed here on command line");
           return;
         }
         v.cmfcml = true;
@@ -185,12 +183,12 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         continue;
       }
       if (key == "log") {
-        if (v.logcml) stops::stop(stops::routine{"QDPCML"}, errmes, repeated(), termination::error_class::user);
-        if (v.loncml) stops::stop(stops::routine{"QDPCML"}, errmes, log_and_lon(), termination::error_class::user);
+        if (v.logcml) return repeated();
+        if (v.loncml) return log_and_lon();
         v.logcml = true;
       } else {
-        if (v.logcml) stops::stop(stops::routine{"QDPCML"}, errmes, log_and_lon(), termination::error_class::user);
-        if (v.loncml) stops::stop(stops::routine{"QDPCML"}, errmes, repeated(), termination::error_class::user);
+        if (v.logcml) return log_and_lon();
+        if (v.loncml) return repeated();
         v.loncml = true;
         if (word == "-los") los = true;
       }
@@ -203,8 +201,7 @@ void qdpcml(std::string_view prname, std::string& errmes) {
           const std::string which = from_sti ? "-sti" : "-cmf";
           qd_output::qd_to_out('t', 0, "\\\\n %% \"-log ", rtrim(fname), "\" can only appear after \"", which,
                                "\" part of the command line.");
-          stops::stop(stops::routine{"QDPCML"}, errmes, "E-Need \"" + which + "\" first",
-                      termination::error_class::user);
+          user_stop(errmes, "E-Need \"" + which + "\" first");
           return;
         }
         const std::string ext = head[0] == '%' ? std::string(".log") : std::string(rtrim(fname.substr(4)));
@@ -232,10 +229,8 @@ void qdpcml(std::string_view prname, std::string& errmes) {
       }
       qd_output::qd_to_out('t', 0, " %% Found ", origword, " on the Command line");
       const std::string k = is_in ? "-in" : "-out";
-      stops::stop(stops::routine{"QDPCML"}, errmes,
-                  allowed > 0 ? "E-Too many " + k + "=<filename> on the Command line"
-                              : "E-No " + k + "=<filename> allowed on the Command line here",
-                  termination::error_class::user);
+      user_stop(errmes, allowed > 0 ? "E-Too many " + k + "=<filename> on the Command line"
+                                    : "E-No " + k + "=<filename> allowed on the Command line here");
       return;
     }
 
@@ -250,12 +245,10 @@ void qdpcml(std::string_view prname, std::string& errmes) {
     }
     if (v.pgmaxotherwordscommandline > 0) {
       qd_output::qd_to_out('t', 0, " %% Found ", origword, " on the Command line");
-      stops::stop(stops::routine{"QDPCML"}, errmes, "E-Too many extra words on the Command line",
-                  termination::error_class::user);
+      user_stop(errmes, "E-Too many extra words on the Command line");
     } else {
       qd_output::qd_to_out('t', 0, " %% Found unexpected word ", origword, " on the Command line.");
-      stops::stop(stops::routine{"QDPCML"}, errmes, "E-No extra words allowed on the Command line",
-                  termination::error_class::user);
+      user_stop(errmes, "E-No extra words allowed on the Command line");
     }
     return;
   }

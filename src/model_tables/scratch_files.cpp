@@ -10,7 +10,6 @@
 #include "core/qd_output.h"
 #include "core/qd_random.h"
 #include "core/state_registry.h"
-#include "core/stops.h"
 #include "core/termination.h"
 #include "files/closing.h"
 #include "files/file_names.h"
@@ -29,6 +28,12 @@ void (*mzrdpcu)(int32_t, std::string_view, int32_t, const std::array<int32_t, 7>
 }  // namespace scratch_files_hooks
 
 namespace {
+
+[[noreturn]] void stop(termination::routine r, std::string& errmes, std::string_view text,
+                       termination::error_class cls) {
+  errmes = std::string(text);
+  termination::stop(r, errmes, cls);
+}
 
 // The folder this run created for its scratch files; removed when the run ends. The
 // registry's destructor runs when the process ends, after the normal stop or the error
@@ -96,8 +101,8 @@ void make_scratch_folder(std::string& errmes) {
   }
   qd_output::qd_to_out('t', 0, "\\\\n %% Unable to create a scratch folder for the coefficients in\\\\n   ",
                        base.string(), "\\\\n   Please set Environment variable TEMP to point to a simple place such as /tmp.");
-  stops::stop(stops::routine{"MAKE_SCRATCH_FOLDER"}, errmes, "E-Cannot create scratch folder",
-              termination::error_class::user);
+  stop(termination::routine{"MAKE_SCRATCH_FOLDER"}, errmes, "E-Cannot create scratch folder",
+       termination::error_class::user);
 }
 
 void remove_scratch_folder() {
@@ -109,14 +114,14 @@ std::string registered_scratch_folder() { return registry().folder().string(); }
 
 std::string scratch_file_name(int32_t thiscsno, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
-  if (thiscsno < 1 || thiscsno > t.numcs)
-    stops::stop(stops::routine{"MZRWCSSCR"}, errmes, "E - csno out of range", termination::error_class::program);
+  if (thiscsno < 1 || thiscsno > t.numcs) stop(termination::routine{"MZRWCSSCR"}, errmes,
+                                               "E - csno out of range", termination::error_class::program);
   const std::string name(fixed_field::rtrim(t.csnam(thiscsno)));
   if (!safe_name(name)) {
     qd_output::qd_to_out('t', 0, "\\\\n %% The name of coefficient number ", std::to_string(thiscsno), " ('", name,
                          "') cannot name a scratch file.");
-    stops::stop(stops::routine{"MZRWCSSCR"}, errmes, "E-Coefficient name unusable as a file name",
-                termination::error_class::user);
+    stop(termination::routine{"MZRWCSSCR"}, errmes, "E-Coefficient name unusable as a file name",
+         termination::error_class::user);
   }
   return name + ".har";
 }
@@ -136,8 +141,9 @@ void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const bool reading = model_tables::action_is(action, "r");
   if (!reading && !model_tables::action_is(action, "w"))
-    stops::stop(stops::routine{rname}, errmes, "E-Unexpected ACTION: " + std::string(fixed_field::rtrim(action)),
-                termination::error_class::program);
+    stop(termination::routine{rname}, errmes,
+         "E-Unexpected ACTION: " + std::string(fixed_field::rtrim(action)),
+         termination::error_class::program);
 
   // The short name first: an unusable name stops before any unit or file is touched.
   const std::string shortname = coefficient_scratch::scratch_file_name(thiscsno, errmes);
@@ -149,8 +155,8 @@ void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes) {
   qduni2("new", unit, std::string_view("scrun "), errmes);
   bool openok = false;
   opflpn(unit, fixed_field::rtrim(fullname), reading ? "old" : "new", "header", openok, errmes);
-  if (!openok)
-    stops::stop(stops::routine{rname}, errmes, "E-Did not open scratch file", termination::error_class::user);
+  if (!openok) stop(termination::routine{rname}, errmes, "E-Did not open scratch file",
+                    termination::error_class::user);
 
   std::string header(12, ' ');
   int32_t len = 0;
@@ -159,12 +165,12 @@ void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes) {
 
   const auto& t = wnmzcom1::tables;
   if (!reading) {
-    if (!scratch_files_hooks::mzwcvva)
-      stops::stop(stops::routine{rname}, errmes, "E-No coefficient writer", termination::error_class::program);
+    if (!scratch_files_hooks::mzwcvva) stop(termination::routine{rname}, errmes, "E-No coefficient writer",
+                                            termination::error_class::program);
     scratch_files_hooks::mzwcvva(thiscsno, unit, header, t.csnam(thiscsno), errmes);
   } else {
-    if (!scratch_files_hooks::mzrdpcu)
-      stops::stop(stops::routine{rname}, errmes, "E-No coefficient reader", termination::error_class::program);
+    if (!scratch_files_hooks::mzrdpcu) stop(termination::routine{rname}, errmes, "E-No coefficient reader",
+                                            termination::error_class::program);
     std::array<int32_t, 7> argsets{};
     for (int32_t j = 1; j <= std::min(t.csnind(thiscsno), 7); ++j) argsets[static_cast<size_t>(j - 1)] = wnmzcom1::cs_arg_set(thiscsno, j);
     scratch_files_hooks::mzrdpcu(unit, header, thiscsno, argsets, psimmod1.in_postsim_pass(), mzchel.chstel, true,

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "core/fixed_field.h"
-#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -10,6 +9,11 @@ namespace wnmzcom1 {
 using model_tables::action_is;
 
 namespace {
+
+[[noreturn]] void internal_stop(termination::routine r, std::string& errmes, std::string text) {
+  errmes = std::move(text);
+  termination::stop(r, errmes, termination::error_class::program);
+}
 
 // An unrecognised action word stops before anything changes.
 void check_grower_action(std::string_view rname, std::string_view action, std::string& errmes) {
@@ -71,13 +75,11 @@ bool stispostsim(int32_t setno, std::string& errmes) {
   constexpr std::string_view rname = "STIsPostsim";
   auto& t = tables;
   if (setno < 1 || setno > t.stpostsim.size())
-    stops::stop(stops::routine{rname}, errmes, "E-Set number out of range: " + std::to_string(setno),
-                termination::error_class::program);
+    internal_stop(termination::routine{rname}, errmes, "E-Set number out of range: " + std::to_string(setno));
   const std::string& letter = t.stpostsim(setno);
   if (letter == "y") return true;
   if (letter == "n") return false;
-  stops::stop(stops::routine{rname}, errmes, "E-Unexpected STPOSTSIM for small set: " + letter,
-              termination::error_class::program);
+  internal_stop(termination::routine{rname}, errmes, "E-Unexpected STPOSTSIM for small set: " + letter);
 }
 
 void setupeladi8(std::string& errmes) {

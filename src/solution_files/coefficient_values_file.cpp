@@ -9,7 +9,6 @@
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
-#include "core/stops.h"
 #include "core/termination.h"
 #include "files/closing.h"
 #include "files/file_open.h"
@@ -31,6 +30,12 @@ namespace coefficient_values_file {
 namespace {
 
 using fixed_field::rtrim;
+
+[[noreturn]] void fail(std::string_view routine, std::string text, termination::error_class cls,
+                       std::string& errmes) {
+  errmes = std::move(text);
+  termination::stop(termination::routine{routine}, errmes, cls);
+}
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
@@ -106,8 +111,7 @@ std::string values_header_name(int32_t i, bool letter_coded, std::string& errmes
   char first = 'T';
   if (n <= 6) first = static_cast<char>(85 + n);
   else if (n <= 23) first = static_cast<char>(58 + n);
-  else if (n > 24)
-    stops::stop(stops::routine{"MZWACV"}, errmes, "E-Not enough headers", termination::error_class::program);
+  else if (n > 24) fail("MZWACV", "E-Not enough headers", termination::error_class::program, errmes);
   const std::string digits = std::to_string(r);
   return std::string(1, first) + std::string(3 - digits.size(), '0') + digits;
 }
@@ -161,11 +165,9 @@ void mzwacv(const write_request& rq, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   const std::string_view st = rtrim(rq.stssact), act = rtrim(rq.acttp);
   if (st != "all" && st != "notstss" && st != "juststss" && st != "none")
-    stops::stop(stops::routine{"MZWACV"}, errmes, "E-Unexpected STSSACT:" + std::string(st),
-                termination::error_class::program);
+    fail("MZWACV", "E-Unexpected STSSACT:" + std::string(st), termination::error_class::program, errmes);
   if (act != "slc" && act != "udc" && act != "avc" && act != "udctmp" && act != "top")
-    stops::stop(stops::routine{"MZWACV"}, errmes, "E-Unexpected ACTTP: " + std::string(act),
-                termination::error_class::program);
+    fail("MZWACV", "E-Unexpected ACTTP: " + std::string(act), termination::error_class::program, errmes);
   const bool psp1 = psimmod1.postsimpass1, psp3 = psimmod1.postsimpass3;
   const bool dothis = st != "none" && act != "udctmp";
 
@@ -181,9 +183,7 @@ void mzwacv(const write_request& rq, std::string& errmes) {
     name += ".uc" + std::to_string(rq.kmstsl + 4);
     bool opened = false;
     opflpn(wrun, name, "new", "unformatted", opened, errmes);
-    if (!opened)
-      stops::stop(stops::routine{"MZWACV"}, errmes, "E-Could not open temporary UDC file",
-                  termination::error_class::user);
+    if (!opened) fail("MZWACV", "E-Could not open temporary UDC file", termination::error_class::user, errmes);
     out("\\\\n (Writing Coefficient values to temporary UDC file.)\\\\n");
   } else if (act == "udc") {
     wrun = r.udcun;
@@ -227,8 +227,7 @@ void mzwacv(const write_request& rq, std::string& errmes) {
         if (ps == 'n') continue;
       }
       if (t.cscalc(i) == 'n') continue;
-      if (t.csow(i))
-        stops::stop(stops::routine{"MZWACV"}, errmes, "E-CSCALC,CSOW mismatch", termination::error_class::program);
+      if (t.csow(i)) fail("MZWACV", "E-CSCALC,CSOW mismatch", termination::error_class::program, errmes);
       if (!t.csisallocated(i)) continue;
       const std::string header = values_header_name(i, letter_coded, errmes);
       const bool writereal = !(t.cstp(i) == 'i' && t.csnind(i) <= 2);
@@ -283,18 +282,15 @@ void mzwavc(std::string_view udcfil, int32_t avcun, std::string_view slcfil, int
     bool opened = false;
     // Opened as header-array files, so that their headers are indexed.
     opflpn(slcun, rtrim(slcfil), "old", "header", opened, errmes);
-    if (!opened)
-      stops::stop(stops::routine{"MZWAVC"}, errmes, "E-Unable to reopen SLC file", termination::error_class::user);
+    if (!opened) fail("MZWAVC", "E-Unable to reopen SLC file", termination::error_class::user, errmes);
     opflpn(udcun, rtrim(udcfil), "old", "header", opened, errmes);
-    if (!opened)
-      stops::stop(stops::routine{"MZWAVC"}, errmes, "E-Unable to reopen UDC file", termination::error_class::user);
+    if (!opened) fail("MZWAVC", "E-Unable to reopen UDC file", termination::error_class::user, errmes);
     std::vector<std::string> missing;
     for (int32_t i = 1; i <= numucs; ++i) {
       if (t.csow(i) || t.cspostsim(i) == 'y') continue;
       const char tp = t.cstp(i);
       if (tp != 'r' && tp != 'i')
-        stops::stop(stops::routine{"MZWAVC"}, errmes, "E-Unexpected CSTP: " + std::string(1, tp),
-                    termination::error_class::program);
+        fail("MZWAVC", "E-Unexpected CSTP: " + std::string(1, tp), termination::error_class::program, errmes);
       const std::string header = values_header_name(i, false, errmes);
       // A coefficient that one of the two files does not hold (not computed on that pass)
       // has nothing to average: it is left out and named below.
@@ -380,8 +376,7 @@ void mzwavc(std::string_view udcfil, int32_t avcun, std::string_view slcfil, int
     qdunit("end", udcun, errmes);
   }
   if (fatal)
-    stops::stop(stops::routine{"MZWAVC"}, errmes, "E-Arithmetic problem encountered during routine MZWAVC",
-                termination::error_class::user);
+    fail("MZWAVC", "E-Arithmetic problem encountered during routine MZWAVC", termination::error_class::user, errmes);
   qdaprw("while updating coefficients in subroutine MZWAVC", "", errmes);
 }
 

@@ -10,7 +10,6 @@
 #include "core/fortran_format.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 #include "text_data/text_data.h"
@@ -20,6 +19,11 @@ namespace text_data {
 namespace {
 
 using termination::error_class;
+
+[[noreturn]] void stop(std::string& errmes, std::string_view text) {
+  errmes = text;
+  termination::stop(termination::routine{"QDOARDIE"}, errmes, error_class::program);
+}
 
 const fortran_format::edit_descriptor& single_form() {
   static const auto d = *fortran_format::parse_descriptor("1PG15.8E2");
@@ -66,14 +70,12 @@ void qdoardie(char act, int32_t unit, std::span<const float> singlearray, std::s
               std::span<const int32_t> intarray, bool usesinglearray, bool usedoublearray, bool useintarray,
               int64_t start, int64_t number, int64_t jump, const slice_labels& lab, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDOARDIE");
-  if (int(usesinglearray) + int(usedoublearray) + int(useintarray) != 1)
-    stops::stop(stops::routine{"QDOARDIE"}, errmes, "E-Problem with logicals", error_class::program);
+  if (int(usesinglearray) + int(usedoublearray) + int(useintarray) != 1) stop(errmes, "E-Problem with logicals");
   const int64_t per_line = lab.addlab ? 4 : 5;
   int64_t rowofs = 0, colofs = 0;
   bool rownames = false, colnames = false;
   if (lab.addlab) {
-    if (lab.setnor < 0 || lab.setnoc < 0)
-      stops::stop(stops::routine{"QDOARDIE"}, errmes, "E-Bad SETNO", error_class::program);
+    if (lab.setnor < 0 || lab.setnoc < 0) stop(errmes, "E-Bad SETNO");
     rownames = names_of(lab.usesei, lab.setnor, rowofs);
     colnames = names_of(lab.usesei, lab.setnoc, colofs);
   }
@@ -85,8 +87,7 @@ void qdoardie(char act, int32_t unit, std::span<const float> singlearray, std::s
     const std::string_view kind = usesinglearray ? "Single" : usedoublearray ? "Double" : "Int";
     qd_output::qd_to_out('t', 0, "START=", std::to_string(start), ", FINISH=", std::to_string(finish));
     qd_output::qd_to_out('t', 0, "Dim", kind, "Array=", std::to_string(size));
-    stops::stop(stops::routine{"QDOARDIE"}, errmes, "E-Bounds problem, " + std::string(kind) + "Array case",
-                error_class::program);
+    stop(errmes, "E-Bounds problem, " + std::string(kind) + "Array case");
   }
   const std::size_t field = usesinglearray ? 16 : 21;  // a value's field and its separator
   std::string values, labels;
