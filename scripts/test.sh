@@ -10,6 +10,8 @@ python3 scripts/check_layering.py
 python3 scripts/check_failure_contracts.py
 # Upward calls go only through the services records that docs/DESIGN.md lists.
 python3 scripts/check_services.py
+# Every failing routine stops through core/stops.h: no stop wrapper of its own.
+python3 scripts/check_stops.py
 jobs=$(nproc)
 source scripts/build_env.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOPA_SANITIZE=ON -DKOPA_TESTS=ON -DKOPA_BENCH=ON >/dev/null

@@ -12,7 +12,7 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/state_registry.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 
 namespace argument_lists {
@@ -59,7 +59,7 @@ void clas(char action, std::string_view line, int32_t numst, std::span<const std
     fndend = false;
     for (auto& e : arge) fixed_field::assign(e, "");
   } else if (action != 'c') {
-    statement_stops::stop(rname, errmes, "E-Unexpected ACTION", termination::error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected ACTION", termination::error_class::program);
   }
   const auto room = std::min<int64_t>({mmarg, static_cast<int64_t>(arg.size()), static_cast<int64_t>(arge.size())});
   std::string most(2, ' ');
@@ -156,7 +156,7 @@ void clas(char action, std::string_view line, int32_t numst, std::span<const std
         st.state = 2;
         break;
       default:
-        statement_stops::stop(rname, errmes, "E-Unexpected state", termination::error_class::program);
+        stops::stop(stops::routine{rname}, errmes, "E-Unexpected state", termination::error_class::program);
     }
   }
 }

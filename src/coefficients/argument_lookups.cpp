@@ -7,14 +7,13 @@
 #include "core/fixed_field.h"
 #include "core/qd_arrays.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace kvinc5_routines {
 
 namespace {
 
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr int32_t statement_slots = 7;
@@ -35,20 +34,23 @@ struct argument_list {
 argument_list list_of(std::string_view rname, std::string_view csvctp, int32_t csvcno, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   if (csvctp == "cs") {
-    if (csvcno < 1 || csvcno > t.numcs) stop(rname, errmes, "E-CSVCNO out of range (cs)", error_class::program);
+    if (csvcno < 1 || csvcno > t.numcs)
+      stops::stop(stops::routine{rname}, errmes, "E-CSVCNO out of range (cs)", error_class::program);
     return {t.csnind(csvcno), t.csstnp(csvcno) - 1, false};
   }
   if (csvctp == "vc") {
-    if (csvcno < 1 || csvcno > t.numvc) stop(rname, errmes, "E-CSVCNO out of range (vc)", error_class::program);
+    if (csvcno < 1 || csvcno > t.numvc)
+      stops::stop(stops::routine{rname}, errmes, "E-CSVCNO out of range (vc)", error_class::program);
     return {t.vcnind(csvcno), t.vcstnp(csvcno) - 1, true};
   }
-  stop(rname, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
+  stops::stop(stops::routine{rname}, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
 }
 
 // More arguments than the statement tables' slots cannot be described by a statement.
 void check_slots(std::string_view rname, int32_t nind, std::string& errmes) {
   if (nind > statement_slots)
-    stop(rname, errmes, "E-More than 7 arguments: " + std::to_string(nind), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-More than 7 arguments: " + std::to_string(nind),
+                error_class::program);
 }
 
 }  // namespace
@@ -68,7 +70,7 @@ void getrwdseteltargno(std::string_view actp, std::string_view csvctp, int32_t t
   } else if (actp == "ds") {
     csno = t.dscsn(thistableno), code = &t.dsarg, companion = &t.dsseteltisin;
   } else {
-    stop(rname, errmes, "E-Unexpected ACTP: " + std::string(actp), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected ACTP: " + std::string(actp), error_class::program);
   }
   if (csvctp == "vc" && actp == "ds") csno = -csno;  // a displayed variable is stored negated
   int32_t nind = 0, stnsk = 0;
@@ -77,7 +79,7 @@ void getrwdseteltargno(std::string_view actp, std::string_view csvctp, int32_t t
   } else if (csvctp == "vc") {
     nind = t.vcnind(csno), stnsk = t.vcstnp(csno) - 1;
   } else {
-    stop(rname, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
   }
   check_slots(rname, nind, errmes);
   const std::string code_zero = "E-Expect ArgEltNo positive here " + std::string(actp);
@@ -91,14 +93,16 @@ void getrwdseteltargno(std::string_view actp, std::string_view csvctp, int32_t t
     } else if (c == 0) {
       e = 0;
       if (is_write) qd_output::qd_to_out('t', 0, "ArgEltNo(", std::to_string(i), ")=", std::to_string(e));
-      stop(rname, errmes, code_zero, error_class::program);
+      stops::stop(stops::routine{rname}, errmes, code_zero, error_class::program);
     } else if (!is_write || in == 0) {
       s = c, e = 0;
     } else if (in > 0) {  // the index of enclosing loop c, running over the companion set
-      if (c > mmnloopig) stop(rname, errmes, "E-Loop number " + std::to_string(c) + " out of range", error_class::program);
+      if (c > mmnloopig)
+        stops::stop(stops::routine{rname}, errmes, "E-Loop number " + std::to_string(c) + " out of range",
+                    error_class::program);
       s = in, e = t.loopigarray[static_cast<size_t>(c - 1)].loopvalue;
     } else {
-      stop(rname, errmes, "E-Expect wrSetEltIsIn to be non-negative", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Expect wrSetEltIsIn to be non-negative", error_class::program);
     }
   }
   for (int32_t i = nind + 1; i <= statement_slots; ++i) argsetno[static_cast<size_t>(i - 1)] = argeltno[static_cast<size_t>(i - 1)] = 0;
@@ -111,17 +115,19 @@ void getrwdseteltargno(std::string_view actp, std::string_view csvctp, int32_t t
     if (e <= 0) continue;
     // A position outside its set would name an element of another set.
     if (s < 1 || s > t.numst || e > t.ssz(s))
-      stop(rname, errmes, "E-Element " + std::to_string(e) + " outside set " + std::to_string(s) + " of " +
-                              std::to_string(s >= 1 && s <= t.numst ? t.ssz(s) : 0) + " elements",
-           error_class::program);
+      stops::stop(stops::routine{rname}, errmes,
+                  "E-Element " + std::to_string(e) + " outside set " + std::to_string(s) + " of " +
+                      std::to_string(s >= 1 && s <= t.numst ? t.ssz(s) : 0) + " elements",
+                  error_class::program);
     const std::string element = t.stel(t.stadd(s) + e - 1);
     const int32_t own = csvctp == "cs" ? t.csstn(stnsk + i) : t.vcstn(stnsk + i);
     bool found = false;
     int32_t pos = 0;
     gicfd(element, static_cast<int32_t>(stel.size()), stel, t.stadd(own), t.ssz(own), found, pos, errmes);
     if (!found)
-      stop(rname, errmes, "E-Element " + fixed_field::fit(element, 12) + " not found in " + fixed_field::fit(t.stnam(own), 12),
-           error_class::program);
+      stops::stop(stops::routine{rname}, errmes,
+                  "E-Element " + fixed_field::fit(element, 12) + " not found in " + fixed_field::fit(t.stnam(own), 12),
+                  error_class::program);
     if (own != s) e = pos - t.stadd(own) + 1, s = own;
   }
 }

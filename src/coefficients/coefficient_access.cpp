@@ -4,7 +4,7 @@
 
 #include "coefficients/coefficient_views.h"
 #include "core/state_registry.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "coefficients/coefficient_services.h"
 
@@ -13,7 +13,9 @@ namespace coefficient_access {
 namespace {
 template <class Hook>
 Hook& required(Hook& hook, std::string_view rname, std::string& errmes) {
-  if (!hook) statement_stops::stop(rname, errmes, "E-Coefficient storage not available", termination::error_class::program);
+  if (!hook)
+    stops::stop(stops::routine{rname}, errmes, "E-Coefficient storage not available",
+                termination::error_class::program);
   return hook;
 }
 }  // namespace
@@ -23,7 +25,8 @@ void mzda1c(int32_t csno, std::string& errmes) { required(coefficient_services.m
 
 int32_t first_integer(int32_t csno, std::string& errmes) {
   const auto v = coefficient_values::integers(csno, "MZCTP", errmes);
-  if (v.empty()) statement_stops::stop("MZCTP", errmes, "E-Coefficient has no values", termination::error_class::program);
+  if (v.empty())
+    stops::stop(stops::routine{"MZCTP"}, errmes, "E-Coefficient has no values", termination::error_class::program);
   return v[0];
 }
 

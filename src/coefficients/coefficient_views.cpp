@@ -8,7 +8,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/state_registry.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 #include "coefficients/coefficient_services.h"
@@ -19,8 +19,8 @@ namespace {
 coefficient_views through(void (*hook)(int32_t, coefficient_views&, std::string&), std::string_view what,
                           int32_t number, std::string_view rname, std::string& errmes) {
   if (hook == nullptr)
-    statement_stops::stop(rname, errmes, "E-" + std::string(what) + " not available in this program",
-                          termination::error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-" + std::string(what) + " not available in this program",
+                termination::error_class::program);
   coefficient_views v;
   hook(number, v, errmes);
   return v;
@@ -48,8 +48,8 @@ std::span<int32_t> integers(int32_t csno, std::string_view rname, std::string& e
   using termination::error_class;
   const coefficient_views v = current(csno, rname, errmes);
   if (v.cvip.empty())
-    statement_stops::stop(rname, errmes, "E-Coefficient " + std::to_string(csno) + " has no integer values",
-                          error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Coefficient " + std::to_string(csno) + " has no integer values",
+                error_class::program);
   return v.cvip;
 }
 
@@ -65,14 +65,14 @@ void mzptrdim(std::string_view csvctp, int32_t csvcno, int32_t& pointerdim, std:
   int32_t nind = 0;
   if (cs) {
     if (csvcno < 1 || csvcno > t.numcs)
-      statement_stops::stop(rname, errmes, "E-CSVCNO out of range (cs)", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-CSVCNO out of range (cs)", error_class::program);
     nind = t.csnind(csvcno);
   } else if (kind == "vc") {
     if (csvcno < 1 || csvcno > t.numvc)
-      statement_stops::stop(rname, errmes, "E-CSVCNO out of range (vc)", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-CSVCNO out of range (vc)", error_class::program);
     nind = t.vcnind(csvcno);
   } else {
-    statement_stops::stop(rname, errmes, "E-Unexpected CSVCTP: " + std::string(kind), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected CSVCTP: " + std::string(kind), error_class::program);
   }
   if ((cs && t.cstp(csvcno) == 's') || mzbas1::mzbas1_vars.isvantre || nind <= 1) pointerdim = 1;
   else if (nind > 7 && t.maxdimptrtgprog == 7) pointerdim = 7;

@@ -15,7 +15,7 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/state_registry.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 #include "coefficients/coefficient_services.h"
@@ -30,10 +30,6 @@ const state_registry::registrar reg{state_registry::rank::coefficients, "range_c
                                     [] { mzrcw1.reset(); mzrcw2.reset(); cplog4.reset(); }};
 
 using termination::error_class;
-
-[[noreturn]] void fail(std::string_view rname, std::string& errmes, std::string_view text) {
-  statement_stops::stop(rname, errmes, text, error_class::program);
-}
 
 // One restriction: its operator and constant.
 struct restriction {
@@ -54,7 +50,8 @@ std::vector<restriction> restrictions_of(int32_t c, std::string& errmes) {
   for (int k = 0; k < n; ++k) {
     restriction r;
     r.op = {ch(pos + 1), ch(pos + 2)};
-    if (r.op != "LE" && r.op != "LT" && r.op != "GE" && r.op != "GT") fail(rname, errmes, "E-Unexpected RSTOP");
+    if (r.op != "LE" && r.op != "LT" && r.op != "GE" && r.op != "GT")
+      stops::stop(stops::routine{rname}, errmes, "E-Unexpected RSTOP", error_class::program);
     pos += 2;
     // The constant runs up to the next operator's first letter, at most 20 characters.
     for (int i = 0; i < 20 && pos + 1 <= t.tpcsvr; ++i) {
@@ -65,7 +62,7 @@ std::vector<restriction> restrictions_of(int32_t c, std::string& errmes) {
     }
     bool isok = false;
     qdchtr(r.text, isok, r.value, errmes);
-    if (!isok) fail(rname, errmes, "E-Not a real");
+    if (!isok) stops::stop(stops::routine{rname}, errmes, "E-Not a real", error_class::program);
     rs.push_back(std::move(r));
   }
   return rs;
@@ -139,21 +136,24 @@ void mzpcuv(int32_t csno, std::string_view when, const range_test_step& step, bo
   qd_callinfo::trace_scope trace(rname);
   auto& t = wnmzcom1::tables;
   const int32_t c = csno;
-  if (c < 1 || c > t.numcs) fail(rname, errmes, "E - csno out of range");
-  if (t.csnind(c) > 7) fail(rname, errmes, "E-Not implemented NIND>7 here");
+  if (c < 1 || c > t.numcs) stops::stop(stops::routine{rname}, errmes, "E - csno out of range", error_class::program);
+  if (t.csnind(c) > 7)
+    stops::stop(stops::routine{rname}, errmes, "E-Not implemented NIND>7 here", error_class::program);
   const std::string_view w = fixed_field::rtrim(when);
   bool wanted = false;
   if (w == "s") {
     switch (t.cspostsim(c)) {
       case 'n': wanted = step.kstepa == 1 && step.kmstsl == 1 && step.ksinta == 1; break;
       case 'y': wanted = step.postsimpass3; break;
-      default: fail(rname, errmes, std::string("E-Unexpected CSPOSTSIM value:") + t.cspostsim(c));
+      default:
+        stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected CSPOSTSIM value:") + t.cspostsim(c),
+                    error_class::program);
     }
     if (step.inrtst == 'n' || t.csow(c)) wanted = false;
   } else if (w == "u") {
     wanted = step.udrtst != 'n';
   } else {
-    fail(rname, errmes, "E-Unexpected WHEN");
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected WHEN", error_class::program);
   }
   if (!wanted) {
     contsi = true;
@@ -162,11 +162,14 @@ void mzpcuv(int32_t csno, std::string_view when, const range_test_step& step, bo
   switch (t.csrangecheckedthisstep(c)) {
     case 'y': contsi = true; return;
     case 'n':
-      if (!t.csisallocated(c)) fail(rname, errmes, "E-Expect CSNO to be allocated");
+      if (!t.csisallocated(c))
+        stops::stop(stops::routine{rname}, errmes, "E-Expect CSNO to be allocated", error_class::program);
       t.csrangecheckedthisstep(c) = 'y';
       break;
     default:
-      fail(rname, errmes, std::string("E-Unexpected value for csRangeCheckedThisStep: ") + t.csrangecheckedthisstep(c));
+      stops::stop(stops::routine{rname}, errmes,
+                  std::string("E-Unexpected value for csRangeCheckedThisStep: ") + t.csrangecheckedthisstep(c),
+                  error_class::program);
   }
   if (w == "s")
     qd_output::qd_to_out('t', 0, " (Checking that values of '", fixed_field::rtrim(t.csnam(c)),
@@ -178,14 +181,18 @@ void mzpcuv(int32_t csno, std::string_view when, const range_test_step& step, bo
   const bool dbl = mzbas1::mzbas1_vars.usedoublec;
   if (w == "s") {
     coefficient_views v;
-    if (coefficient_services.mzctp == nullptr) fail(rname, errmes, "E-Coefficient values not available in this program");
+    if (coefficient_services.mzctp == nullptr)
+      stops::stop(stops::routine{rname}, errmes, "E-Coefficient values not available in this program",
+                  error_class::program);
     coefficient_services.mzctp(c, v, errmes);
     if (t.cstp(c) == 'i') values = std::span<const int32_t>(v.cvip);
-    else if (t.cstp(c) != 'r') fail(rname, errmes, "E-Expect real values here");
+    else if (t.cstp(c) != 'r')
+      stops::stop(stops::routine{rname}, errmes, "E-Expect real values here", error_class::program);
     else if (dbl) values = std::span<const double>(v.cvdp);
     else values = std::span<const float>(v.cvrp);
   } else {
-    if (t.cstp(c) != 'r' || !t.csucisallocated(c)) fail(rname, errmes, "E-Expect real values here");
+    if (t.cstp(c) != 'r' || !t.csucisallocated(c))
+      stops::stop(stops::routine{rname}, errmes, "E-Expect real values here", error_class::program);
     if (mzbas1::mzbas1_vars.usedoubleu) values = std::span<const double>(t.kvucdoublevectargetarr(c).vector.data());
     else values = std::span<const float>(t.kvucsinglevectargetarr(c).vector.data());
   }
@@ -204,7 +211,9 @@ void mzcuv(int32_t csno, std::string_view when, const range_values& values, cons
   const int32_t c = csno;
   if (t.csvrp(c) == 0) return;
   const char w = when.empty() ? ' ' : when.front();
-  if (w != 's' && w != 'u' && w != 'e') fail(rname, errmes, std::string("E-Unexpected WHEN: ") + std::string(when));
+  if (w != 's' && w != 'u' && w != 'e')
+    stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected WHEN: ") + std::string(when),
+                error_class::program);
   const bool everyone = mzdebg::debg[76];
   const bool auto0 = cplog4.autac0;
   bool anyfail = false;

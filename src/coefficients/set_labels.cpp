@@ -11,7 +11,7 @@
 #include "core/qd_checks.h"
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -20,8 +20,6 @@ namespace set_labels {
 namespace {
 
 using termination::error_class;
-
-using statement_stops::stop;
 
 // Trailing blanks removed, at least one character kept.
 std::string name_of(std::string_view s) {
@@ -39,7 +37,7 @@ struct output {
   error_class cls;
   size_t room() const { return chr.size() - static_cast<size_t>(len); }
   void put(std::string_view s, std::string_view text = "E-CHAR too short") {
-    if (s.size() > room()) stop(rname, errmes, text, cls);
+    if (s.size() > room()) stops::stop(stops::routine{rname}, errmes, text, cls);
     chr.replace(static_cast<size_t>(len), s.size(), s);
     len += static_cast<int32_t>(s.size());
   }
@@ -59,8 +57,9 @@ std::string element_name(std::string_view rname, int32_t s, int64_t e, const Ela
                          const model_tables::text_column& stel, size_t width, std::string& errmes) {
   const int64_t p = s >= 1 && s <= elad.size() ? int64_t{elad(s)} + e - 1 : 0;
   if (p < 1 || p > stel.size())
-    stop(rname, errmes, "E-Element " + std::to_string(e) + " of set " + std::to_string(s) + " outside the tables",
-         error_class::program);
+    stops::stop(stops::routine{rname}, errmes,
+                "E-Element " + std::to_string(e) + " of set " + std::to_string(s) + " outside the tables",
+                error_class::program);
   return name_of(std::string_view(stel(p)).substr(0, width));
 }
 
@@ -90,9 +89,10 @@ void component_label(std::string_view rname, int32_t narg, std::span<const Pos> 
     std::string name;
     bool is_name = false;
     if (use_info && recognise_e && status_is(stelst, s, "e")) {
-      if (!useargeltnam) stop(rname, errmes, "E-STELST=\"e\" not allowed here", error_class::program);
+      if (!useargeltnam)
+        stops::stop(stops::routine{rname}, errmes, "E-STELST=\"e\" not allowed here", error_class::program);
       if (next_given >= argeltnam.size())
-        stop(rname, errmes, "E-Not enough argument element names", error_class::program);
+        stops::stop(stops::routine{rname}, errmes, "E-Not enough argument element names", error_class::program);
       name = name_of(std::string_view(argeltnam[next_given++]).substr(0, 40));
       is_name = true;
     } else if (use_info && status_is(stelst, s, "k")) {
@@ -112,10 +112,10 @@ void qdatc3(std::string_view rname, int32_t narg, std::span<const Pos> argpos, b
             int32_t lenstringsinstel, const model_tables::text_column& stel, std::string_view sep, bool addquo,
             bool useargeltnam, std::span<const std::string> argeltnam, std::string& chr, int32_t& lchar,
             std::string& errmes) {
-  if (lenstringsinstel > 40) stop(rname, errmes, "E-ELTNAM is too short", error_class::program);
+  if (lenstringsinstel > 40) stops::stop(stops::routine{rname}, errmes, "E-ELTNAM is too short", error_class::program);
   const size_t capacity = std::min(argpos.size(), usesetandeltinfo ? argset.size() : argpos.size());
   if (narg > static_cast<int32_t>(std::min<size_t>(capacity, 15)))
-    stop(rname, errmes, "E-NARG beyond the arguments given", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-NARG beyond the arguments given", error_class::program);
   component_label(rname, narg, argpos, usesetandeltinfo, argset, stelst, elad,
                   static_cast<size_t>(std::max(lenstringsinstel, 0)), stel, sep, addquo, true, useargeltnam, argeltnam,
                   chr, lchar, errmes, error_class::user);
@@ -132,7 +132,7 @@ void size_text(std::string_view rname, int32_t& acdim, std::span<const T> sizes,
       if (sizes[i] == 0 || sizes[i] > 1) acdim = static_cast<int32_t>(i + 1);
   }
   if (static_cast<size_t>(acdim) > sizes.size())
-    stop(rname, errmes, "E-ACDIM beyond the sizes given", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-ACDIM beyond the sizes given", error_class::program);
   chr.assign(chr.size(), ' ');
   lchar = 0;
   output out{chr, lchar, rname, errmes, error_class::program};
@@ -142,7 +142,8 @@ void size_text(std::string_view rname, int32_t& acdim, std::span<const T> sizes,
     return;
   }
   for (int32_t i = 0; i < acdim; ++i) {
-    if (out.room() == 0) stop(rname, errmes, "E-CHAR is not long enough (case 2)", error_class::program);
+    if (out.room() == 0)
+      stops::stop(stops::routine{rname}, errmes, "E-CHAR is not long enough (case 2)", error_class::program);
     out.put_number(sizes[static_cast<size_t>(i)], sizeof(T) == 8);
     if (i + 1 == acdim) break;
     out.put("x", "E-CHAR is not long enough (case 1)");
@@ -160,7 +161,7 @@ void set_element_label(std::string_view rname, int32_t actdim, std::string_view 
   lsech = 1;
   if (actdim <= 0) return;
   if (static_cast<size_t>(actdim) > std::min(stn.size(), eln.size()))
-    stop(rname, errmes, "E-ACTDIM beyond the arguments given", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-ACTDIM beyond the arguments given", error_class::program);
   const char between = sep.empty() ? ' ' : sep[0];
   std::string label = "(";
   int32_t placeholders = 0;
@@ -169,7 +170,8 @@ void set_element_label(std::string_view rname, int32_t actdim, std::string_view 
     const int32_t s = stn[k];
     const int64_t e = eln[k];
     if (e == 0) {
-      if (s < 1 || s > t.stnam.size()) stop(rname, errmes, "E-Set number out of range", error_class::program);
+      if (s < 1 || s > t.stnam.size())
+        stops::stop(stops::routine{rname}, errmes, "E-Set number out of range", error_class::program);
       label += name_of(t.stnam(s));
     } else if (e < 0) {
       label += "%" + std::to_string(++placeholders);
@@ -182,7 +184,7 @@ void set_element_label(std::string_view rname, int32_t actdim, std::string_view 
   }
   const size_t n = std::min(label.size(), sech.size());
   sech.replace(0, n, label, 0, n);
-  if (label.size() > sech.size()) stop(rname, errmes, "E-SECH too small", error_class::program);
+  if (label.size() > sech.size()) stops::stop(stops::routine{rname}, errmes, "E-SECH too small", error_class::program);
   lsech = static_cast<int32_t>(label.size());
 }
 
@@ -190,27 +192,27 @@ void set_element_label(std::string_view rname, int32_t actdim, std::string_view 
 
 void qdcnta(int32_t cmpno, int32_t narg, std::span<const int32_t> setsz, std::span<int32_t> arg, std::string& errmes) {
   constexpr std::string_view rname = "QDCNTA";
-  if (narg > 7) stop(rname, errmes, "E-NARG too big", error_class::program);
+  if (narg > 7) stops::stop(stops::routine{rname}, errmes, "E-NARG too big", error_class::program);
   if (narg <= 0) return;
   if (static_cast<size_t>(narg) > std::min(setsz.size(), arg.size()))
-    stop(rname, errmes, "E-NARG beyond the arguments given", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-NARG beyond the arguments given", error_class::program);
   std::array<int64_t, 8> p{};
   p[0] = 1;
   for (int32_t j = 1; j <= narg; ++j) p[static_cast<size_t>(j)] = p[static_cast<size_t>(j - 1)] * setsz[static_cast<size_t>(j - 1)];
   int64_t a = int64_t{cmpno} - 1;
   for (int32_t j = narg; j >= 1; --j) {
     const int64_t div = p[static_cast<size_t>(j - 1)];
-    if (div <= 0) stop(rname, errmes, "E-Cannot divide by DIV here", error_class::program);
+    if (div <= 0) stops::stop(stops::routine{rname}, errmes, "E-Cannot divide by DIV here", error_class::program);
     const int64_t q = a / div;
     const int32_t size = setsz[static_cast<size_t>(j - 1)];
     if (j == narg && q >= size) {
       qd_output::qd_to_out('t', 0, "CMPNO=", std::to_string(cmpno), ", NARG=", std::to_string(narg), ", N1=",
                            m_str::str_from_re(static_cast<float>(q)), ", SETSZ(NARG)=",
                            m_str::str_from_re(static_cast<float>(size)));
-      stop(rname, errmes, "E-CMPNO too big", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-CMPNO too big", error_class::program);
     }
     const int64_t e = q + 1;
-    if (e < 1 || e > size) stop(rname, errmes, "E-Argument out of range", error_class::program);
+    if (e < 1 || e > size) stops::stop(stops::routine{rname}, errmes, "E-Argument out of range", error_class::program);
     arg[static_cast<size_t>(j - 1)] = static_cast<int32_t>(e);
     a %= div;
   }
@@ -222,8 +224,8 @@ void qdatc2(int32_t narg, std::span<const int32_t> arg, std::span<const int32_t>
             std::string& errmes) {
   constexpr std::string_view rname = "QDATC2";
   if (std::min(arg.size(), argset.size()) < static_cast<size_t>(std::max(narg, 0)))
-    stop(rname, errmes, "DARG < NARG", error_class::user);
-  if (stel.width() > 40) stop(rname, errmes, "LEN(ELTNAM) < LEN(STEL(1))", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "DARG < NARG", error_class::user);
+  if (stel.width() > 40) stops::stop(stops::routine{rname}, errmes, "LEN(ELTNAM) < LEN(STEL(1))", error_class::user);
   component_label(rname, narg, arg, true, argset, stelst, elad, static_cast<size_t>(stel.width()), stel, sep, addquo,
                   false, false, {}, chr, lchar, errmes, error_class::user);
 }
@@ -254,13 +256,14 @@ void qdagst(int32_t narg, std::span<const int32_t> agsetn, int32_t start, const 
   lchar = 0;
   if (narg <= 0) return;
   if (start < 1 || static_cast<size_t>(start - 1 + narg) > agsetn.size())
-    stop(rname, errmes, "E-Arguments beyond the set numbers given", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Arguments beyond the set numbers given", error_class::program);
   output out{chr, lchar, rname, errmes, error_class::program};
   const std::string between(1, sep.empty() ? ' ' : sep[0]);
   for (int32_t i = 1; i <= narg; ++i) {
     if (i == 1) out.put("(");
     const int32_t s = agsetn[static_cast<size_t>(start + i - 2)];
-    if (s < 1 || s > stnam.size()) stop(rname, errmes, "E-Set number out of range", error_class::program);
+    if (s < 1 || s > stnam.size())
+      stops::stop(stops::routine{rname}, errmes, "E-Set number out of range", error_class::program);
     const std::string name = name_of(stnam(s));
     tstlei(lchar + static_cast<int32_t>(name.size()) + 1, static_cast<int32_t>(chr.size()), "E 3 110", errmes);
     out.put(name);
@@ -273,7 +276,9 @@ void qdcxsz3(int32_t& acdim, std::span<const int32_t> sizes, std::string& chr, i
 }
 
 void qdcxsz2(int32_t& acdim, const std::array<int32_t, 7>& d, std::string& chr, int32_t& lchar, std::string& errmes) {
-  if (acdim > 7) stop("QDCXSZ2", errmes, "E-Cannot handle ACDIM>7. Use QDCXSZ3 instead?", error_class::program);
+  if (acdim > 7)
+    stops::stop(stops::routine{"QDCXSZ2"}, errmes, "E-Cannot handle ACDIM>7. Use QDCXSZ3 instead?",
+                error_class::program);
   size_text("QDCXSZ2", acdim, std::span<const int32_t>(d), chr, lchar, errmes);
 }
 
@@ -285,8 +290,9 @@ void qdcxsz2i8(int32_t& acdim, std::span<const int64_t> dimarray, std::string& c
 void qdcxsz(int32_t acdim, const std::array<int32_t, 7>& d, std::string& chr, int32_t& lchar, std::string& errmes) {
   constexpr std::string_view rname = "QDCXSZ";
   qd_callinfo::trace_scope trace(rname);
-  if (acdim > 7) stop(rname, errmes, "E-Cannot handle ACDIM>7. Use QDCXSZ3 instead?", error_class::program);
-  if (acdim < 0) stop(rname, errmes, "E-ACDIM is out of range", error_class::program);
+  if (acdim > 7)
+    stops::stop(stops::routine{rname}, errmes, "E-Cannot handle ACDIM>7. Use QDCXSZ3 instead?", error_class::program);
+  if (acdim < 0) stops::stop(stops::routine{rname}, errmes, "E-ACDIM is out of range", error_class::program);
   std::array<int32_t, 7> sizes;
   sizes.fill(1);
   std::copy_n(d.begin(), acdim, sizes.begin());
@@ -305,7 +311,9 @@ void qdses3i8(int32_t actdim, std::string_view sep, std::span<const int32_t> stn
 
 void qdses2(int32_t actdim, std::string_view sep, const std::array<int32_t, 7>& stn, const std::array<int32_t, 7>& eln,
             std::string& sech, int32_t& lsech, std::string& errmes) {
-  if (actdim > 7) stop("QDSES2", errmes, "E-Cannot handle ACTDIM>7. Use QDSES3 instead?", error_class::program);
+  if (actdim > 7)
+    stops::stop(stops::routine{"QDSES2"}, errmes, "E-Cannot handle ACTDIM>7. Use QDSES3 instead?",
+                error_class::program);
   set_element_label("QDSES2", actdim, sep, std::span<const int32_t>(stn), std::span<const int32_t>(eln),
                     wnmzcom1::tables.stadd, sech, lsech, errmes);
 }

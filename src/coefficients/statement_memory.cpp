@@ -16,7 +16,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/state_registry.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/kvinc6.h"
@@ -118,9 +118,11 @@ int32_t loop_depth(int32_t ig, std::string& errmes) {
     const char type = n >= 1 && n <= mmnloopig ? t.loopigarray[static_cast<size_t>(n - 1)].beginendtype : ' ';
     if (type == 'b') ++depth;
     else if (type == 'e') --depth;
-    else statement_stops::stop("MZChMemAftIG", errmes, "E-Expect begin or end", error_class::program);
+    else
+      stops::stop(stops::routine{"MZChMemAftIG"}, errmes, "E-Expect begin or end", error_class::program);
   }
-  if (depth < 0) statement_stops::stop("MZChMemAftIG", errmes, "E-Expect LoopDepth non-negative", error_class::program);
+  if (depth < 0)
+    stops::stop(stops::routine{"MZChMemAftIG"}, errmes, "E-Expect LoopDepth non-negative", error_class::program);
   return depth;
 }
 
@@ -174,7 +176,7 @@ void before_free(int32_t c, std::string& errmes) {
     step.inrtst = mzrcw2.inrtst;
     mzpcuv(c, "s", step, rtsiok, contsi, errmes);
     if (!rtsiok || !contsi)
-      statement_stops::stop("MZChMemAftIG", errmes, "E-Range test failed", error_class::user);
+      stops::stop(stops::routine{"MZChMemAftIG"}, errmes, "E-Range test failed", error_class::user);
   }
   const run_value_files files = current_value_files();
   if (files.wrcvl && !kvinc1.prelim) {
@@ -182,7 +184,7 @@ void before_free(int32_t c, std::string& errmes) {
     const std::string lname = fixed_field::fit(
         std::string(fixed_field::trim(t.csnam(c))) + " " + std::string(t.cslb(c)), 70);
     if (!value_writer_services.mzwcuvv)
-      statement_stops::stop("MZChMemAftIG", errmes, "E-No coefficient value writer", error_class::program);
+      stops::stop(stops::routine{"MZChMemAftIG"}, errmes, "E-No coefficient value writer", error_class::program);
     value_writer_services.mzwcuvv("cs", c, "har", files.cvlun, header, lname, false, false, errmes);
   }
 }
@@ -246,7 +248,8 @@ void mzchmemaftig(int32_t thisigno, std::string& errmes) {
   try {
     seen.reserve(static_cast<size_t>(std::max(n, 0)));
   } catch (const std::bad_alloc&) {
-    statement_stops::stop("MZChMemAftIG", errmes, "Allocation would exceed memory limit", error_class::allocation);
+    stops::stop(stops::routine{"MZChMemAftIG"}, errmes, "Allocation would exceed memory limit",
+                error_class::allocation);
   }
   const int32_t lhs = kind == "fm" ? coefficient_memory::coefficient_set_by(thisigno) : 0;
   bool freed = false;
@@ -308,6 +311,8 @@ void mzords(int32_t numst, std::span<const char> stpostsim, std::span<int32_t> o
     const char flag = stpostsim[k];
     if (flag == 'y') ordsetno[k] = 0;
     else if (flag == 'n') ordsetno[k] = ++next;
-    else statement_stops::stop("MZORDS", errmes, "E-Unexpected STPOSTSIM: " + std::string(1, flag), error_class::program);
+    else
+      stops::stop(stops::routine{"MZORDS"}, errmes, "E-Unexpected STPOSTSIM: " + std::string(1, flag),
+                  error_class::program);
   }
 }

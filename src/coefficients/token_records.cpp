@@ -79,10 +79,6 @@ constexpr std::array<rename, 5> integer_index_forms{{
 
 bool soft_failures = false;
 
-[[noreturn]] void fail(std::string_view name, std::string_view msg, std::string& errmes) {
-  expression_stop(name, msg, error_class::program, errmes);
-}
-
 // The last position a reader may touch: maxpos, and in memory also the array's end.
 int32_t bound(int32_t unit, std::span<const std::string> array, int32_t maxpos) {
   if (unit != 0) return maxpos;
@@ -98,14 +94,15 @@ void check_start(std::string_view name, int32_t unit, std::span<const std::strin
                                  std::to_string(maxpos) + ", CURCON=\"" +
                                  std::string(fixed_field::rtrim(curcon)) + "\"");
   }
-  fail(name, "E-MAXPOS too small", errmes);
+  expression_stop(name, "E-MAXPOS too small", error_class::program, errmes);
 }
 
 int digit_run(std::string_view s, int64_t& value, std::string& errmes) {
   int digits = 0;
   for (char c : s) {
     if (c == ' ') break;
-    if (c < '0' || c > '9') fail("WNNXTI", "E-Unexpected character in integer token", errmes);
+    if (c < '0' || c > '9')
+      expression_stop("WNNXTI", "E-Unexpected character in integer token", error_class::program, errmes);
     value = value * 10 + (c - '0');
     ++digits;
   }
@@ -159,7 +156,7 @@ std::string read_record(int32_t unit, std::span<const std::string> array, int32_
     return rec;
   }
   if (pos < 1 || static_cast<size_t>(pos) > array.size())
-    fail("WNNXPT2", "E-Record position outside the array", errmes);
+    expression_stop("WNNXPT2", "E-Record position outside the array", error_class::program, errmes);
   return fixed_field::fit(array[static_cast<size_t>(pos - 1)], 4);
 }
 
@@ -177,7 +174,8 @@ void wnnxti(int32_t unit, std::span<const std::string> array, int32_t stpos, int
   int digits = 0;
   if (first[3] == '*') {
     // The continuation record must lie within the statement too.
-    if (stpos + 1 > bound(unit, array, maxpos)) fail("WNNXTI", "E-MAXPOS too small", errmes);
+    if (stpos + 1 > bound(unit, array, maxpos))
+      expression_stop("WNNXTI", "E-MAXPOS too small", error_class::program, errmes);
     const std::string cont = read_record(unit, array, stpos + 1, errmes);
     digits = digit_run(std::string_view(first).substr(start, 3 - start), value, errmes);
     digits += digit_run(cont, value, errmes);
@@ -186,7 +184,7 @@ void wnnxti(int32_t unit, std::span<const std::string> array, int32_t stpos, int
     digits = digit_run(std::string_view(first).substr(start), value, errmes);
     nread = 1;
   }
-  if (digits == 0) fail("WNNXTI", "E-Unexpected character in integer token", errmes);
+  if (digits == 0) expression_stop("WNNXTI", "E-Unexpected character in integer token", error_class::program, errmes);
   tkint = static_cast<int32_t>(sign * value);
 }
 
@@ -208,20 +206,21 @@ void wnnxtc(int32_t unit, std::span<const std::string> array, int32_t stpos, int
     if (stpos + nread > last) break;
     rec = read_record(unit, array, stpos + nread, errmes);
     if (rec[0] != '*') break;
-    if (lchar >= room) fail("WNNXTC", "E-No room for continuation", errmes);
+    if (lchar >= room) expression_stop("WNNXTC", "E-No room for continuation", error_class::program, errmes);
     ++nread;
   }
-  if (lchar > room) fail("WNNXTC", "E-CHAR not long enough", errmes);
+  if (lchar > room) expression_stop("WNNXTC", "E-CHAR not long enough", error_class::program, errmes);
   while (lchar > 0 && chr[static_cast<size_t>(lchar - 1)] == '\0') --lchar;
 }
 
 void wnnxpt2(int32_t unit, std::span<const std::string> array, int32_t stpos, int32_t maxpos,
              int32_t& nxtpos, token& tk, std::string& errmes) {
   if (stpos < 1 || stpos > bound(unit, array, maxpos))
-    fail("WNNXPT2", "E-MAXPOS too small", errmes);
+    expression_stop("WNNXPT2", "E-MAXPOS too small", error_class::program, errmes);
   const std::string curcon = read_record(unit, array, stpos, errmes);
   const kind* k = by_letter(curcon[0]);
-  if (k == nullptr) fail("WNNXPT2", "E-Unexpected next token: \"" + curcon + "\"", errmes);
+  if (k == nullptr)
+    expression_stop("WNNXPT2", "E-Unexpected next token: \"" + curcon + "\"", error_class::program, errmes);
   tk.tktp = std::string(k->read);
   int32_t nread = 0;
   if (k->what == payload::integer || k->what == payload::integer_offset) {
@@ -231,9 +230,10 @@ void wnnxpt2(int32_t unit, std::span<const std::string> array, int32_t stpos, in
     tk.tkos = 0;
     if (k->what == payload::integer_offset) {
       const int32_t opos = stpos + nread;
-      if (opos > bound(unit, array, maxpos)) fail("WNNXPT2", "E-Expected offset", errmes);
+      if (opos > bound(unit, array, maxpos))
+        expression_stop("WNNXPT2", "E-Expected offset", error_class::program, errmes);
       const std::string orec = read_record(unit, array, opos, errmes);
-      if (orec[0] != 'o') fail("WNNXPT2", "E-Expected offset", errmes);
+      if (orec[0] != 'o') expression_stop("WNNXPT2", "E-Expected offset", error_class::program, errmes);
       int32_t oread = 0;
       wnnxti(unit, array, opos, maxpos, orec, tk.tkos, oread, errmes);
       nread += oread;
@@ -249,7 +249,7 @@ void wnnxpt2(int32_t unit, std::span<const std::string> array, int32_t stpos, in
   fixed_field::assign(tk.tkop, std::string_view(tk.chr).substr(0, static_cast<size_t>(tk.lchar)));
   if (curcon[0] != 'X') return;
   const std::string_view full = expand_operator(std::string_view(tk.tkop).substr(0, 3));
-  if (full.empty()) fail("WNNXPT2", "E-Unexpected operator:" + tk.tkop, errmes);
+  if (full.empty()) expression_stop("WNNXPT2", "E-Unexpected operator:" + tk.tkop, error_class::program, errmes);
   fixed_field::assign(tk.tkop, full);
 }
 
@@ -276,10 +276,10 @@ void wnttk0(int32_t unit, std::string_view dname, std::span<std::string> array, 
             bool prelim, std::string& errmes) {
   const int64_t dim = static_cast<int64_t>(array.size());
   if (unit == 0 && (stpos < 1 || stpos > dim + 1))
-    fail("WNTTK0", "E-Impossible starting position", errmes);
+    expression_stop("WNTTK0", "E-Impossible starting position", error_class::program, errmes);
   const std::string code = fixed_field::fit(tktp, 2);
   const kind* k = by_code(code);
-  if (k == nullptr) fail("WNTTK0", "E-Unexpected TKTP", errmes);
+  if (k == nullptr) expression_stop("WNTTK0", "E-Unexpected TKTP", error_class::program, errmes);
 
   // The records of the token, built in full before anything is written.
   std::string work;
@@ -299,7 +299,7 @@ void wnttk0(int32_t unit, std::string_view dname, std::span<std::string> array, 
     work = " ";
     count = 1;
   } else {
-    if (tkchar.size() > 253) fail("WNTTK0", "E-TKCHA2 too short", errmes);
+    if (tkchar.size() > 253) expression_stop("WNTTK0", "E-TKCHA2 too short", error_class::program, errmes);
     work = std::string(tkchar);
     if (code == "op") {
       const std::string_view head = std::string_view(work).substr(0, work.find(' '));
@@ -325,7 +325,7 @@ void wnttk0(int32_t unit, std::string_view dname, std::span<std::string> array, 
     }
     put_record(unit, array, stpos, std::string(1, letter) + work.substr(0, 2) + "*", errmes);
     nrec = 1;
-    if (work.size() > 6) fail("WNTTK0", "E-TKINT too large", errmes);
+    if (work.size() > 6) expression_stop("WNTTK0", "E-TKINT too large", error_class::program, errmes);
     put_record(unit, array, stpos + 1, fixed_field::fit(work.substr(2), 4), errmes);
     nrec = 2;
     return;
@@ -361,7 +361,7 @@ void wntoix(int32_t expun, std::span<const std::string> exparr, int32_t start, i
     wnnxpt(expun, exparr, pos, end, nxtpos, tk, errmes);
     if (tk.tktp == want) {
       if (tk.tkint < 1 || static_cast<size_t>(tk.tkint) > logarr.size())
-        fail("WNTOIX", "E-TKINT out of range", errmes);
+        expression_stop("WNTOIX", "E-TKINT out of range", error_class::program, errmes);
       logarr[static_cast<size_t>(tk.tkint - 1)] = logval;
     }
     pos = nxtpos;
@@ -372,7 +372,7 @@ template <class T>
 const T& checked_entry(std::span<const T> table, int32_t count, int32_t number, std::string_view what,
                        std::string_view rname, std::string& errmes) {
   if (number < 1 || number > count || static_cast<size_t>(number) > table.size())
-    fail(rname, "E-" + std::string(what) + " out of range", errmes);
+    expression_stop(rname, "E-" + std::string(what) + " out of range", error_class::program, errmes);
   return table[static_cast<size_t>(number - 1)];
 }
 template const std::string& checked_entry(std::span<const std::string>, int32_t, int32_t, std::string_view,
@@ -440,7 +440,7 @@ void check_element(std::string_view caller, int32_t k, int32_t setno, int32_t po
       static_cast<size_t>(setno) > n.stelst.size() || static_cast<size_t>(setno) > n.stszub.size()) {
     unit_io::terminal_write_line("  ELSTN(" + std::to_string(k) + ")=" + std::to_string(setno) +
                                  " is out of range.");
-    fail("WNNXT4", "E-ELSTN out of range", errmes);
+    expression_stop("WNNXT4", "E-ELSTN out of range", error_class::program, errmes);
   }
   const size_t s = static_cast<size_t>(setno - 1);
   const char status = n.stelst[s].empty() ? ' ' : n.stelst[s][0];
@@ -450,12 +450,12 @@ void check_element(std::string_view caller, int32_t k, int32_t setno, int32_t po
     unit_io::terminal_write_line(" tkint1=" + std::to_string(setno) + ", stelst(tkint1)=" + std::string(1, status));
     unit_io::terminal_write_line("  Set '" + name + "' does not have " + (merix ? "fixed" : "known") +
                                  " elements.");
-    fail("WNNXT4", merix ? "E-STELST not fixed" : "E-STELST not known", errmes);
+    expression_stop("WNNXT4", merix ? "E-STELST not fixed" : "E-STELST not known", error_class::program, errmes);
   }
   if (pos < 1 || pos > n.stszub[s]) {
     unit_io::terminal_write_line("  Element number " + std::to_string(pos) + " is out of range for set '" +
                                  std::string(fixed_field::rtrim(n.stnam[s])) + "'.");
-    fail("WNNXT4", "E-IEINT(INDREC) out of range", errmes);
+    expression_stop("WNNXT4", "E-IEINT(INDREC) out of range", error_class::program, errmes);
   }
 }
 
@@ -464,7 +464,8 @@ void check_element(std::string_view caller, int32_t k, int32_t setno, int32_t po
 void wnnxt4(std::string_view caller, int32_t unit, std::span<const std::string> array, int32_t stpos,
             int32_t maxpos, int32_t& nxtpos, token& tk, token_arguments& args, const object_tables& names,
             std::string& errmes) {
-  if (caller != "merix" && caller != "mzkv") fail("WNNXT4", "E-unexpected caller: " + std::string(caller), errmes);
+  if (caller != "merix" && caller != "mzkv")
+    expression_stop("WNNXT4", "E-unexpected caller: " + std::string(caller), error_class::program, errmes);
   wnnxpt2(unit, array, stpos, maxpos, nxtpos, tk, errmes);
   args.tkvnie = 0;
   args.tkcond = false;
@@ -482,7 +483,7 @@ void wnnxt4(std::string_view caller, int32_t unit, std::span<const std::string> 
   } else if (tk.tktp == "ie" || tk.tktp == "$p") {
     args.tkvnie = 1;
   } else if (tk.tktp == "i*") {
-    if (caller == "mzkv") fail("WNNXT4", "E-Index pointers not expected here", errmes);
+    if (caller == "mzkv") expression_stop("WNNXT4", "E-Index pointers not expected here", error_class::program, errmes);
     return;
   } else if (tk.tktp == "op") {
     const std::string_view op = fixed_field::rtrim(tk.tkop);
@@ -494,10 +495,10 @@ void wnnxt4(std::string_view caller, int32_t unit, std::span<const std::string> 
       else if (ix.tktp == "i*")
         args.tkindn = -ix.tkint;
       else
-        fail("WNNXT4", "E-Index expected", errmes);
+        expression_stop("WNNXT4", "E-Index expected", error_class::program, errmes);
       token st;
       wnnxpt2(unit, array, nxtpos, maxpos, nxtpos, st, errmes);
-      if (st.tktp != "st") fail("WNNXT4", "E-Set expected", errmes);
+      if (st.tktp != "st") expression_stop("WNNXT4", "E-Set expected", error_class::program, errmes);
       args.tksetn = st.tkint;
     }
     if (is_quantifier(op) || op == "BCE" || op == "BICE") {
@@ -515,7 +516,7 @@ void wnnxt4(std::string_view caller, int32_t unit, std::span<const std::string> 
   }
 
   if (args.tkvnie > max_arguments || args.tkvnie < 0)
-    fail("WNNXT4", "E-Too many arguments: " + std::to_string(args.tkvnie), errmes);
+    expression_stop("WNNXT4", "E-Too many arguments: " + std::to_string(args.tkvnie), error_class::program, errmes);
   for (int32_t k = 1; k <= args.tkvnie; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
     args.nstmap[i] = 0;
@@ -529,7 +530,8 @@ void wnnxt4(std::string_view caller, int32_t unit, std::span<const std::string> 
         ++args.nstmap[i];
         ++args.tstmap;
         const auto dstmap = static_cast<int32_t>(std::min(args.stmap.size(), args.mapos.size()));
-        if (soft_failures && args.tstmap > dstmap) fail("INCPAR", "E-Parameter value problem", errmes);
+        if (soft_failures && args.tstmap > dstmap)
+          expression_stop("INCPAR", "E-Parameter value problem", error_class::program, errmes);
         incpar(args.tstmap, dstmap, args.dname, errmes);
         args.stmap[static_cast<size_t>(args.tstmap - 1)] = a.tkint;
         args.mapos[static_cast<size_t>(args.tstmap - 1)] = a.tkos;
@@ -542,14 +544,14 @@ void wnnxt4(std::string_view caller, int32_t unit, std::span<const std::string> 
         args.isinel[i] = 'e';
         token st;
         wnnxpt2(unit, array, nxtpos, maxpos, nxtpos, st, errmes);
-        if (st.tktp != "st") fail("WNNXT4", "E-Expect set following element", errmes);
+        if (st.tktp != "st") expression_stop("WNNXT4", "E-Expect set following element", error_class::program, errmes);
         args.elstn[i] = st.tkint;
         check_element(caller, k, st.tkint, a.tkint, names, errmes);
       } else {
         unit_io::terminal_write_line("  Expect at least one more argument of this coeff/var");
         unit_io::terminal_write_line("    so expect TKTP1=mp,in,i* or el");
         unit_io::terminal_write_line("  INDREC=" + std::to_string(k) + ", TKVNIE=" + std::to_string(args.tkvnie));
-        fail("WNNXT4", "E-Unexpected TKTP1: " + a.tktp, errmes);
+        expression_stop("WNNXT4", "E-Unexpected TKTP1: " + a.tktp, error_class::program, errmes);
       }
       break;
     }
@@ -557,7 +559,7 @@ void wnnxt4(std::string_view caller, int32_t unit, std::span<const std::string> 
   if (tk.tktp == "$p") {
     token st;
     wnnxpt2(unit, array, nxtpos, maxpos, nxtpos, st, errmes);
-    if (st.tktp != "st") fail("WNNXT4", "E-Expect set for $POS", errmes);
+    if (st.tktp != "st") expression_stop("WNNXT4", "E-Expect set for $POS", error_class::program, errmes);
     args.tksetn = st.tkint;
   }
 }

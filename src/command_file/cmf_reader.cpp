@@ -13,6 +13,7 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/constants.h"
 #include "files/unit_names.h"
@@ -276,7 +277,7 @@ struct cmf_reading {
     resync = true;
   }
 
-  [[noreturn]] void control_error(int32_t lineno, int32_t col, int32_t code) {
+  void say_control_error(int32_t lineno, int32_t col, int32_t code) {
     if (code == ctrlz) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Found a Control-Z character in the Command file\\\\n   at character position ",
                            std::to_string(col), " of line number ", std::to_string(lineno),
@@ -288,8 +289,6 @@ struct cmf_reading {
                            ".\\\\n   Please remove this character and try again.\\\\n");
       qd_output::qd_to_out('t', 0, "   [The offending character has ICHAR value ", std::to_string(code), ".]\\\\n");
     }
-    errmes = "E-Control character in Command file";
-    termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::user);
   }
 
   // Line `lineno` checked for control characters, echoed and cut at its comment into
@@ -297,7 +296,11 @@ struct cmf_reading {
   line_use prepare(int32_t lineno, std::string& line) {
     const std::string& raw = cm.cmflines[static_cast<size_t>(lineno)];
     const int32_t length = std::max(1, len_trim(raw));
-    if (ctrlz_seen && len_trim(raw) > 0) control_error(ctrlz_line, ctrlz_col, ctrlz);
+    if (ctrlz_seen && len_trim(raw) > 0) {
+      say_control_error(ctrlz_line, ctrlz_col, ctrlz);
+      stops::stop(stops::routine{"CMRDF"}, errmes, "E-Control character in Command file",
+                  termination::error_class::user);
+    }
 
     line.assign(raw.size(), ' ');
     bool anycc = false;
@@ -305,7 +308,11 @@ struct cmf_reading {
     qdrmcc(raw, tabstr, "", line, anycc, fstpos, errmes);
     if (anycc) {
       const int32_t code = static_cast<unsigned char>(raw[static_cast<size_t>(fstpos - 1)]);
-      if (fstpos != length || code != ctrlz) control_error(lineno, fstpos, code);
+      if (fstpos != length || code != ctrlz) {
+        say_control_error(lineno, fstpos, code);
+        stops::stop(stops::routine{"CMRDF"}, errmes, "E-Control character in Command file",
+                    termination::error_class::user);
+      }
       ctrlz_seen = true;
       ctrlz_line = lineno;
       ctrlz_col = fstpos;

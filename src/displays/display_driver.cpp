@@ -13,7 +13,7 @@
 #include "core/qd_arith.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "displays/display_pages.h"
 #include "files/constants.h"
 #include "header_array/data_type_checks.h"
@@ -80,7 +80,7 @@ void mzdsp(const display_array& given, std::string& errmes) {
   const display_array a = normalised(given);
   const int32_t dspwid = mzdspi.dsppw, dsplpg = mzdspi.dsppl;
   if (dspwid < 70 || dspwid > 200 || dsplpg < 20)
-    statement_stops::stop(rname, errmes, "E-DSPWID or DSPLPG not as expected", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-DSPWID or DSPLPG not as expected", error_class::program);
   mzdspi.dspdec = std::clamp(mzdspi.dspdec, 0, 10);
   const bool dspanp = mzdspl.dspanp;
 
@@ -113,7 +113,7 @@ void mzdsp(const display_array& given, std::string& errmes) {
   set_labels::qdcxsz2i8(acdim, a.hmtowritearray, size, lsize, errmes);
   const auto& v = a.values;
   const std::string_view code = v.usesinglearray ? "rl" : v.usedoublearray ? "dl" : v.useintarray ? "il" : "";
-  if (code.empty()) statement_stops::stop(rname, errmes, "E-Should not get here", error_class::program);
+  if (code.empty()) stops::stop(stops::routine{rname}, errmes, "E-Should not get here", error_class::program);
   std::string words;
   int32_t lwords = 0;
   descdatatype(code, words, lwords);
@@ -150,7 +150,8 @@ void mzdsp(const display_array& given, std::string& errmes) {
     t.nmhead = f.nemhst = 4 + nlab;
     if (a.caller == "mz") t.phead[0] = line("Page %1 of this Display file");
     else if (a.caller == "vl") t.phead[0] = line("Page %1 of this VELMOR output");
-    else statement_stops::stop(rname, errmes, "E-Unexpected CALLER", error_class::program);
+    else
+      stops::stop(stops::routine{rname}, errmes, "E-Unexpected CALLER", error_class::program);
     t.phead[1] = dashes;
     t.nphead = 2;
     t.npfoot = 0;

@@ -10,7 +10,7 @@
 #include "core/qd_checks.h"
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "displays/display_pages.h"
 #include "files/constants.h"
 #include "model_tables/wnmzcom1.h"
@@ -91,13 +91,13 @@ class matrix_writer {
 
 void matrix_writer::check() {
   if (m_.dtype != 'r' && m_.dtype != 'i' && m_.dtype != 'd')
-    statement_stops::stop(rname, errmes_, std::string("E-Unexpected DTYPE: ") + m_.dtype, error_class::program);
+    stops::stop(stops::routine{rname}, errmes_, std::string("E-Unexpected DTYPE: ") + m_.dtype, error_class::program);
   if (m_.dim1 <= 0 || m_.dim2 <= 0)
-    statement_stops::stop(rname, errmes_, "E - Array dimensions non positive", error_class::user);
+    stops::stop(stops::routine{rname}, errmes_, "E - Array dimensions non positive", error_class::user);
   if (m_.n1 < 0 || m_.n2 < 0)
-    statement_stops::stop(rname, errmes_, "E - Sub array dimensions non positive", error_class::user);
+    stops::stop(stops::routine{rname}, errmes_, "E - Sub array dimensions non positive", error_class::user);
   if (m_.s1 <= 0 || m_.s2 <= 0)
-    statement_stops::stop(rname, errmes_, "E - Start positions non positive", error_class::user);
+    stops::stop(stops::routine{rname}, errmes_, "E - Start positions non positive", error_class::user);
   e1_ = m_.s1 + m_.n1 - 1;
   e2_ = m_.s2 + m_.n2 - 1;
   const size_t held = m_.dtype == 'r' ? m_.rarray.size() : m_.dtype == 'd' ? m_.doublearray.size() : m_.iarray.size();
@@ -108,11 +108,11 @@ void matrix_writer::check() {
     qd_output::qd_to_out('t', 0, "E1=", std::to_string(e1_), ", E2=", std::to_string(e2_));
     qd_output::qd_to_out('t', 0, "DoubleDim1,2 =", std::to_string(m_.dim1), " ", std::to_string(m_.dim2));
   }
-  statement_stops::stop(rname, errmes_,
-                        m_.dtype == 'r'   ? "E - End positions outside real array bounds"
-                        : m_.dtype == 'i' ? "E - End positions outside integer array bounds"
-                                          : "E - End positions outside double prec array bounds",
-                        error_class::program);
+  stops::stop(stops::routine{rname}, errmes_,
+              m_.dtype == 'r'   ? "E - End positions outside real array bounds"
+              : m_.dtype == 'i' ? "E - End positions outside integer array bounds"
+                                : "E - End positions outside double prec array bounds",
+              error_class::program);
 }
 
 void matrix_writer::run() {
@@ -162,7 +162,7 @@ void matrix_writer::run() {
   p_.pgelen = pg[0] - t_.npfoot - t_.nphead - 2;
   if (p_.pgelen < p_.minlin + t_.nmhead) {
     fixed_field::assign(f_.result, "E-Page length too small");
-    statement_stops::stop(rname, errmes_, "E-Page length too small", error_class::user);
+    stops::stop(stops::routine{rname}, errmes_, "E-Page length too small", error_class::user);
   }
   int32_t conten = cn[0];
   if (m_.n1 == 1) conten = conten == 1 ? 5 : conten == 4 ? 2 : conten;
@@ -221,7 +221,7 @@ std::string matrix_writer::element_heading() const {
     std::string slot(static_cast<size_t>(valwid_ + 1), ' ');
     const int64_t at = int64_t{t.stadd(m_.stn2)} + p_.coloff + col - 1;
     if (at < 1 || at > t.stel.size())
-      statement_stops::stop(rname, errmes_, "E-Element beyond the names", error_class::program);
+      stops::stop(stops::routine{rname}, errmes_, "E-Element beyond the names", error_class::program);
     qdptcs("c", t.stel(at), slot, errmes_);
     line += slot;
   }

@@ -6,7 +6,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "displays/display_pages.h"
 #include "files/terminal_input.h"
 
@@ -131,7 +131,7 @@ struct template_line {
         break;
       }
       default:
-        statement_stops::stop(rname, errmes, "E - Invalid format at nested level", error_class::program);
+        stops::stop(stops::routine{rname}, errmes, "E - Invalid format at nested level", error_class::program);
     }
   }
 };
@@ -261,18 +261,19 @@ void chknpg(page_state& p, std::string& errmes) {
     if (p.lastcl == 1 && p.ncleft > 0) {
       if (p.conten == 1 || p.conten == 5) heading = heading_lines(p.fclt, p, true);
       else if (p.conten == 2 || p.conten == 4) heading = heading_lines(p.fcln2, p, true);
-      else statement_stops::stop(rname, errmes, "E-Invalid format mix with last column", error_class::program);
+      else
+        stops::stop(stops::routine{rname}, errmes, "E-Invalid format mix with last column", error_class::program);
     } else if (p.sloop == 1) {
       heading = heading_lines(p.fclt, p, false);
     } else {
-      statement_stops::stop(rname, errmes, "E-Invalid format mix", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Invalid format mix", error_class::program);
     }
   } else if (p.sloop == 0) {
     heading = heading_lines(p.fclnt, p, true);
   } else if (p.sloop == 1) {
     heading = heading_lines(p.fclt, p, false);
   } else {
-    statement_stops::stop(rname, errmes, "E-Invalid format mix", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Invalid format mix", error_class::program);
   }
   qd_output::qd_to_out_1('u', p.luout, heading);
   p.curlin += 2;

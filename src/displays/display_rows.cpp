@@ -9,7 +9,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "displays/display_pages.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -60,14 +60,14 @@ class real_forms {
 void mark_zero(std::string& valch, int32_t valwid, int32_t ndec, std::string& errmes) {
   constexpr std::string_view rname = "WR2D1R";
   const size_t last = fixed_field::rtrim(std::string_view(valch).substr(0, static_cast<size_t>(valwid))).size();
-  if (last == 0) statement_stops::stop(rname, errmes, "E-Expect 0", error_class::program);
+  if (last == 0) stops::stop(stops::routine{rname}, errmes, "E-Expect 0", error_class::program);
   char& c = valch[last - 1];
   if (ndec >= 1 && c == '0') {
     c = '*';
   } else if (ndec >= 1 && c != '.') {
-    statement_stops::stop(rname, errmes, "E-Expect 0", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Expect 0", error_class::program);
   } else if (valch[last] != ' ') {
-    statement_stops::stop(rname, errmes, "E-Expect blank", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Expect blank", error_class::program);
   } else {
     valch[last] = '*';
   }
@@ -79,13 +79,13 @@ void wr2d1r(char dtype, int32_t lout, int32_t ndec, int32_t valwid, std::string_
             std::span<const int64_t> ival, std::span<const double> dval, int32_t nval, std::string& errmes) {
   constexpr std::string_view rname = "WR2D1R";
   qd_callinfo::trace_scope trace(rname);
-  if (valwid > 39) statement_stops::stop(rname, errmes, "E-VALWID problem", error_class::program);
+  if (valwid > 39) stops::stop(stops::routine{rname}, errmes, "E-VALWID problem", error_class::program);
   const bool real = dtype == 'r' || dtype == 'd';
   if (!real && dtype != 'i')
-    statement_stops::stop(rname, errmes, std::string("E-Unexpected DTYPE: ") + dtype, error_class::program);
+    stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected DTYPE: ") + dtype, error_class::program);
   const size_t available = dtype == 'r' ? rval.size() : dtype == 'd' ? dval.size() : ival.size();
   if (nval < 0 || static_cast<size_t>(nval) > available)
-    statement_stops::stop(rname, errmes, "E-NVAL beyond the values given", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-NVAL beyond the values given", error_class::program);
   // Thresholds of the fixed-point form, in 32-bit arithmetic.
   float fmax = 1.0f;
   for (int32_t k = 0; k < valwid - ndec - 1; ++k) fmax *= 10.0f;
@@ -121,7 +121,7 @@ void wr2d1r(char dtype, int32_t lout, int32_t ndec, int32_t valwid, std::string_
       valch.append(static_cast<size_t>(valwid) - valch.size() + 1, ' ');
     }
     if (wp + static_cast<size_t>(valwid) > 199)
-      statement_stops::stop(rname, errmes, "E-TMPLIN too short", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-TMPLIN too short", error_class::program);
     tmplin.replace(wp, valch.size(), valch);
     wp += valch.size();
   }
@@ -132,7 +132,7 @@ void wr2drs(std::string& rowst, int32_t rowint, int32_t stn1, int64_t eln1, bool
   constexpr std::string_view rname = "WR2DRS";
   qd_callinfo::trace_scope trace(rname);
   rowst.assign(17, ' ');
-  if (rowint <= 0) statement_stops::stop(rname, errmes, "E-ROWINT problem", error_class::program);
+  if (rowint <= 0) stops::stop(stops::routine{rname}, errmes, "E-ROWINT problem", error_class::program);
   const auto& t = wnmzcom1::tables;
   const bool named = usesei && stn1 > 0 && stn1 <= t.stelst.size() && eln1 == 0 &&
                      fixed_field::rtrim(t.stelst(stn1)) == "k";
@@ -150,7 +150,8 @@ void wr2drs(std::string& rowst, int32_t rowint, int32_t stn1, int64_t eln1, bool
     rowst.replace(1, n.size(), n);
   }
   const int64_t at = int64_t{t.stadd(stn1)} + rowint - 1;
-  if (at < 1 || at > t.stel.size()) statement_stops::stop(rname, errmes, "E-Element beyond the names", error_class::program);
+  if (at < 1 || at > t.stel.size())
+    stops::stop(stops::routine{rname}, errmes, "E-Element beyond the names", error_class::program);
   std::string name(static_cast<size_t>(15 - lchint), ' ');
   qdptcs("l", std::string_view(t.stel(at)).substr(0, 12), name, errmes);
   rowst.replace(static_cast<size_t>(lchint + 2), name.size(), name);

@@ -38,10 +38,6 @@ argument_checker::argument_checker(int32_t igno, int32_t inskip, const int32_t& 
                                                               "Statement group number", rname, errmes_) == "n";
 }
 
-void argument_checker::fail(const std::string& message) {
-  token_records::expression_stop(rname, message, termination::error_class::program, errmes_);
-}
-
 // Lowest position of the index among the walk's own entries of the index stack; 0: none.
 int32_t argument_checker::index_position(int32_t indexno) {
   const wnstack_t& s = wnstack::stacks;
@@ -61,7 +57,7 @@ int32_t argument_checker::set_of_index(int32_t indexno, const char* stop) {
   bool isloop = false;
   int32_t number = 0, setno = 0;
   wnmzcom1::indexisloopindex(name, kvinc5.mmnin, kvinc5.innam, isloop, number, setno, errmes_);
-  if (!isloop) fail(stop);
+  if (!isloop) token_records::expression_stop(rname, stop, termination::error_class::program, errmes_);
   return setno;
 }
 
@@ -151,13 +147,16 @@ void argument_checker::need(char letter, int32_t from, int32_t to, int32_t n) {
   if (n == 2)
     say("IINS_FirstSetNo=" + std::to_string(from) + " " + quoted_set(from) + ", ThisSetNo=" + std::to_string(to) +
         " " + quoted_set(to));
-  fail("E-Did not find matching mf action [" + std::to_string(n) + "]");
+  token_records::expression_stop(rname, "E-Did not find matching mf action [" + std::to_string(n) + "]",
+                                 termination::error_class::program, errmes_);
 }
 
 void argument_checker::restrict_index(int32_t indexno, int32_t setno) {
   wnstack_t& s = wnstack::stacks;
   const int32_t pos = index_position(indexno);
-  if (pos == 0) fail("E-Did not find index on stack [2]");
+  if (pos == 0)
+    token_records::expression_stop(rname, "E-Did not find index on stack [2]", termination::error_class::program,
+                                   errmes_);
   s.tpncsk += 2;
   if (s.tpncsk > s.mmncsk) wnstack::wnanck("d", 2 * s.tpncsk, 2 * s.tpncsk, errmes_);
   const int32_t origset = s.stnisk(pos);
@@ -169,7 +168,8 @@ void argument_checker::restrict_index(int32_t indexno, int32_t setno) {
   if (!first) {
     say("\\\\n IINS_IndexNo=" + std::to_string(indexno));
     ncsk_listing();
-    fail("E-Did not find IINS_FirstSetNo [2]");
+    token_records::expression_stop(rname, "E-Did not find IINS_FirstSetNo [2]", termination::error_class::program,
+                                   errmes_);
   }
   need('g', *first, setno, 4);
 }
@@ -177,7 +177,9 @@ void argument_checker::restrict_index(int32_t indexno, int32_t setno) {
 void argument_checker::undo_restriction() {
   wnstack_t& s = wnstack::stacks;
   const int32_t pos = s.tpncsk >= 2 ? index_position(s.ncsk(s.tpncsk - 1)) : 0;
-  if (pos == 0) fail("E-Did not find index on stack [1]");
+  if (pos == 0)
+    token_records::expression_stop(rname, "E-Did not find index on stack [1]", termination::error_class::program,
+                                   errmes_);
   s.stnisk(pos) = s.ncsk(s.tpncsk);
   s.tpncsk -= 2;
 }
@@ -197,7 +199,8 @@ void argument_checker::check_pos(const token_records::token_arguments& args, std
         token_records::checked_entry(names_.innam, names_.numin, args.ieint[0], "Index number", rname, errmes_);
     say(" %% Index \"" + std::string(fixed_field::rtrim(index)) +
         "\"  in $POS is not ranging over a subset of set " + quoted_set(args.tksetn));
-    fail("E-$POS index not in expected set");
+    token_records::expression_stop(rname, "E-$POS index not in expected set", termination::error_class::program,
+                                   errmes_);
   }
 }
 
@@ -226,7 +229,8 @@ void argument_checker::check_term(bool variable, int32_t number, const token_rec
     else if (args.isinel[a] == 'e')
       own = args.elstn[a];
     else
-      fail("E-Unexpected ISINEL: " + std::string(1, args.isinel[a]));
+      token_records::expression_stop(rname, "E-Unexpected ISINEL: " + std::string(1, args.isinel[a]),
+                                     termination::error_class::program, errmes_);
     const int32_t n = args.nstmap[a];
     // The mapping applied first is the last one written: m(n), then m(n-1), ... m(1).
     auto m = [&](int32_t p) { return args.stmap[static_cast<size_t>(skip + p - 1)]; };
@@ -245,7 +249,8 @@ void argument_checker::check_term(bool variable, int32_t number, const token_rec
         if (!first) {
           say("\\\\n IEINT(KARG)=" + std::to_string(args.ieint[a]));
           ncsk_listing();
-          fail("E-Did not find IINS_FirstSetNo [1]");
+          token_records::expression_stop(rname, "E-Did not find IINS_FirstSetNo [1]", termination::error_class::program,
+                                         errmes_);
         }
         need('g', *first, thisset, 2);
       }
@@ -254,7 +259,8 @@ void argument_checker::check_term(bool variable, int32_t number, const token_rec
       say(" %% Argument number " + std::to_string(karg) + " of \"" + std::string(fixed_field::rtrim(name)) +
           "\" not in expected set **");
       say(set_line(actual, expected));
-      fail("E-Argument not in expected set");
+      token_records::expression_stop(rname, "E-Argument not in expected set", termination::error_class::program,
+                                     errmes_);
     }
     skip += std::abs(n);
   }

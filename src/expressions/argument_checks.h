@@ -51,7 +51,6 @@ class argument_checker {
   std::string quoted_set(int32_t setno);
   void print_token(const char* heading, std::span<const std::string> token);
   int32_t mapping_set(int32_t mapping, bool codomain);
-  [[noreturn]] void fail(const std::string& message);
 
   int32_t inskip_;
   const int32_t& localtpinsk_;

@@ -84,15 +84,13 @@ void append(records& to, const records& from) { to.insert(to.end(), from.begin()
 // ---------------------------------------------------------------- binary operators
 
 void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::string& errmes) {
-  auto fail = [&](const std::string& m, error_class c = error_class::program) {
-    expression_stop("WNRWOB", m, c, errmes);
-  };
   wnstack_t& s = stk();
   isdvbz = false;
   const std::string op(fixed_field::rtrim(op6));
   if (!one_of(op, {"*", "/", ":=", "AND", "EQ", "GE", "GT", "LE", "LT", "NE", "OR", "R+", "R-", "SM", "V+", "V-", "^"}))
-    fail("E-UNEXPECTED OPERATION [2]:" + op);
-  if (s.tpvtsk < 2 || s.tpopsk < 1) fail("E-TOO FEW VALUES ON STACK");
+    expression_stop("WNRWOB", "E-UNEXPECTED OPERATION [2]:" + op, error_class::program, errmes);
+  if (s.tpvtsk < 2 || s.tpopsk < 1)
+    expression_stop("WNRWOB", "E-TOO FEW VALUES ON STACK", error_class::program, errmes);
   const int32_t p = s.tpvtsk - 1;
   const char vt1 = vt(p), vt2 = vt(p + 1), ec1 = ec(p), ec2 = ec(p + 1);
   const int32_t lv1 = s.velsk(p), lv2 = s.velsk(p + 1), lo1 = s.oelsk(s.tpopsk);
@@ -121,26 +119,31 @@ void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::
       say("VESK(" + std::to_string(k) + ")=" + quoted(s.vesk(k)));
     say(" WNRWOB. OP=" + quoted(op));
     say(" WNRWOB. VT1=\"" + std::string(1, vt1) + "\", VT2=\"" + std::string(1, vt2) + "\"");
-    fail("E-Unexpected value types");
+    expression_stop("WNRWOB", "E-Unexpected value types", error_class::program, errmes);
   }
   // A real coefficient times a variable expression, while fixing, is written with "SM".
   const bool to_sm = op == "*" && fixing && vt1 == 'r' && vt2 == 'v';
   if (to_sm) {
     const records sm = tok("op", "SM", errmes);
-    if (sm.size() != tok("op", "*", errmes).size()) fail("E-ConvertMultToSM problem");
+    if (sm.size() != tok("op", "*", errmes).size())
+      expression_stop("WNRWOB", "E-ConvertMultToSM problem", error_class::program, errmes);
     for (size_t i = 0; i < sm.size(); ++i) s.oesk(s.tpoesk - lo1 + 1 + static_cast<int32_t>(i)) = sm[i];
   }
-  if (!has("stw", ec1) || !has("stw", ec2)) fail("E-unexpected expression complexity");
-  if (op == "AND" && (ec1 == 'w' || ec2 == 'w')) fail("E-Unexpected EC for AND");
-  if ((has("z0", vt2) && lv2 != 0) || (has("z0", vt1) && lv1 != 0)) fail("E-length error");
-  if (lv1 < 0 || lv2 < 0 || s.tpvesk - lv1 - lv2 < 0) fail("E-LV error");
+  if (!has("stw", ec1) || !has("stw", ec2))
+    expression_stop("WNRWOB", "E-unexpected expression complexity", error_class::program, errmes);
+  if (op == "AND" && (ec1 == 'w' || ec2 == 'w'))
+    expression_stop("WNRWOB", "E-Unexpected EC for AND", error_class::program, errmes);
+  if ((has("z0", vt2) && lv2 != 0) || (has("z0", vt1) && lv1 != 0))
+    expression_stop("WNRWOB", "E-length error", error_class::program, errmes);
+  if (lv1 < 0 || lv2 < 0 || s.tpvesk - lv1 - lv2 < 0)
+    expression_stop("WNRWOB", "E-LV error", error_class::program, errmes);
 
   const int32_t l0 = s.tpvesk - lv1 - lv2 + 1;  // first record of the left operand
   auto pop = [&] {
     s.tpoesk -= lo1;
     s.tpopsk -= 1;
     s.tpvtsk -= 1;
-    if (s.velsk(s.tpvtsk) < 0) fail("E-New LV error");
+    if (s.velsk(s.tpvtsk) < 0) expression_stop("WNRWOB", "E-New LV error", error_class::program, errmes);
     if (to_sm) s.vtsk(s.tpvtsk) = "v";
   };
   auto keep_left = [&] {
@@ -162,10 +165,11 @@ void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::
   if (op == "/" && vt2 == '0') {
     isdvbz = true;
     if (!dzfat) return;
-    fail("E-Division by zero");
+    expression_stop("WNRWOB", "E-Division by zero", error_class::program, errmes);
   }
   if (op == "^" && vt2 == '0') {
-    if (vt1 == '0') fail("E-Zero raised to the power zero is undefined", error_class::user);
+    if (vt1 == '0')
+      expression_stop("WNRWOB", "E-Zero raised to the power zero is undefined", error_class::user, errmes);
     const records one = tok("rc", "1.0", errmes);
     put_vesk(l0, one, errmes);
     s.tpvesk = l0 + static_cast<int32_t>(one.size()) - 1;
@@ -242,7 +246,9 @@ void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::
     cls = 's';
   } else if (op == "/") {
     cls = s.divisionecskchar;
-    if (cls != 's' && cls != 'w') fail("E-Unexpected value for DivisionECSKChar:" + std::string(1, cls));
+    if (cls != 's' && cls != 'w')
+      expression_stop("WNRWOB", "E-Unexpected value for DivisionECSKChar:" + std::string(1, cls), error_class::program,
+                      errmes);
   } else if (negation) {
     cls = ec2 == 's' ? 's' : 't';
   } else if (one_of(op, {"LT", "LE", "GT", "GE", "NE", "EQ"})) {
@@ -256,11 +262,12 @@ void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::
 
 void wnrwou(std::string_view op6, bool useintvt, std::string& errmes) {
   qd_callinfo::trace_scope trace("WNRWOU");
-  auto fail = [&](const std::string& m) { expression_stop("WNRWOU", m, error_class::program, errmes); };
   wnstack_t& s = stk();
   std::string op(fixed_field::rtrim(op6));
-  if (!one_of(op, {"RP", "RN", "VP", "VN", "NOT"})) fail("E-UNEXPECTED OPERATION [2]:" + op);
-  if (s.tpvtsk < 1 || s.tpopsk < 1) fail("E-TOO FEW VALUES ON STACK");
+  if (!one_of(op, {"RP", "RN", "VP", "VN", "NOT"}))
+    expression_stop("WNRWOU", "E-UNEXPECTED OPERATION [2]:" + op, error_class::program, errmes);
+  if (s.tpvtsk < 1 || s.tpopsk < 1)
+    expression_stop("WNRWOU", "E-TOO FEW VALUES ON STACK", error_class::program, errmes);
   const int32_t k = s.tpvtsk;
   const char incoming = vt(k);
   const char cl = ec(k);
@@ -271,24 +278,31 @@ void wnrwou(std::string_view op6, bool useintvt, std::string& errmes) {
     if (!(has("r01", type) || (useintvt && type == 'i'))) {
       say("AreFixing is " + std::string(m_str::str_from_bool(wnrw::flags.arefixing).view()));
       say("VT=\"" + std::string(1, type) + "\", OP=" + quoted(op));
-      fail(std::string("E-UNEXPECTED VALUE TYPE FOR REAL OPERATION ") + (useintvt ? "[1]:" : "[2]:") +
-           std::string(1, type));
+      expression_stop("WNRWOU",
+                      std::string("E-UNEXPECTED VALUE TYPE FOR REAL OPERATION ") + (useintvt ? "[1]:" : "[2]:") +
+                          std::string(1, type),
+                      error_class::program, errmes);
     }
   } else if (op == "VP" || op == "VN") {
-    if (!has("vz", type)) fail("E-UNEXPECTED VALUE TYPE FOR VECTOR OPERATION:" + std::string(1, type));
+    if (!has("vz", type))
+      expression_stop("WNRWOU", "E-UNEXPECTED VALUE TYPE FOR VECTOR OPERATION:" + std::string(1, type),
+                      error_class::program, errmes);
   } else if (type != 'l') {
-    fail("E-UNEXPECTED VALUE TYPE FOR LOGICAL OPERATION:" + std::string(1, type));
+    expression_stop("WNRWOU", "E-UNEXPECTED VALUE TYPE FOR LOGICAL OPERATION:" + std::string(1, type),
+                    error_class::program, errmes);
   }
   if (convert) {
-    if (tok("op", "RP", errmes).size() != tok("op", "VP", errmes).size()) fail("E-ConvertROPtoVOP problem [1]");
-    if (tok("op", "RN", errmes).size() != tok("op", "VN", errmes).size()) fail("E-ConvertROPtoVOP problem [2]");
-    if (op != "RN") fail("E-Unexpected OP to be converted");
+    if (tok("op", "RP", errmes).size() != tok("op", "VP", errmes).size())
+      expression_stop("WNRWOU", "E-ConvertROPtoVOP problem [1]", error_class::program, errmes);
+    if (tok("op", "RN", errmes).size() != tok("op", "VN", errmes).size())
+      expression_stop("WNRWOU", "E-ConvertROPtoVOP problem [2]", error_class::program, errmes);
+    if (op != "RN") expression_stop("WNRWOU", "E-Unexpected OP to be converted", error_class::program, errmes);
     const records vn = tok("op", "VN", errmes);
     for (size_t i = 0; i < vn.size(); ++i) s.oesk(s.tpoesk - lo + 1 + static_cast<int32_t>(i)) = vn[i];
     op = "VN";
   }
-  if (!has("stw", cl)) fail("E-Unexpected expression complexity");
-  if (has("z0", type) && lv != 0) fail("E-length error");
+  if (!has("stw", cl)) expression_stop("WNRWOU", "E-Unexpected expression complexity", error_class::program, errmes);
+  if (has("z0", type) && lv != 0) expression_stop("WNRWOU", "E-length error", error_class::program, errmes);
   const bool unchanged = type == 'z' || op == "RP" || op == "VP" || (op == "RN" && type == '0');
   if (!unchanged) {
     records prefix, suffix;
@@ -302,7 +316,7 @@ void wnrwou(std::string_view op6, bool useintvt, std::string& errmes) {
         suffix = tok("op", ")", errmes);
         newcls = 't';
       } else if (op == "NOT" && cl != 't') {
-        fail("E-NOT only applies to t");
+        expression_stop("WNRWOU", "E-NOT only applies to t", error_class::program, errmes);
       }
     }
     const int32_t first = s.tpvesk - lv + 1;
@@ -323,9 +337,6 @@ void wnrwou(std::string_view op6, bool useintvt, std::string& errmes) {
 
 void wnrwoe(std::string_view topop6, std::string_view tkop6, const statement_source& src, int32_t stpos,
             int32_t nxtpos, int32_t& anxst, bool useintvt, std::string& errmes) {
-  auto fail = [&](const std::string& m, error_class c = error_class::program) {
-    expression_stop("WNRWOE", m, c, errmes);
-  };
   wnstack_t& s = stk();
   const std::string topop(fixed_field::rtrim(topop6)), tkop(fixed_field::rtrim(tkop6));
   struct pair {
@@ -341,8 +352,8 @@ void wnrwoe(std::string_view topop6, std::string_view tkop6, const statement_sou
   const pair* pr = nullptr;
   for (const pair& x : pairs)
     if (x.begin == topop && x.end == tkop) pr = &x;
-  if (pr == nullptr) fail("E-UNEXPECTED OPERATIONS");
-  if (s.tpvtsk < 1 || s.tpopsk < 1) fail("E-TOO FEW VALUES");
+  if (pr == nullptr) expression_stop("WNRWOE", "E-UNEXPECTED OPERATIONS", error_class::program, errmes);
+  if (s.tpvtsk < 1 || s.tpopsk < 1) expression_stop("WNRWOE", "E-TOO FEW VALUES", error_class::program, errmes);
   const int32_t k = s.tpvtsk;
   char type = vt(k);
   const char cl = ec(k);
@@ -355,14 +366,16 @@ void wnrwoe(std::string_view topop6, std::string_view tkop6, const statement_sou
   if (!accepted) {
     say("WNRWOE. VT=\"" + std::string(1, type) + "\"");
     say("WNRWOE. TOPOP=" + quoted(topop) + ", TKOP=" + quoted(tkop));
-    fail("E-UNEXPECTED VALUE TYPE: " + std::string(1, type));
+    expression_stop("WNRWOE", "E-UNEXPECTED VALUE TYPE: " + std::string(1, type), error_class::program, errmes);
   }
-  if (!has("stw", cl)) fail("E-Unexpected expression complexity");
-  if (has("z0", type) && lv != 0) fail("E-length mismatch");
-  if (lv < 0 || lo < 0 || lo > s.tpoesk || lv > s.tpvesk) fail("E-length mismatch");
+  if (!has("stw", cl)) expression_stop("WNRWOE", "E-Unexpected expression complexity", error_class::program, errmes);
+  if (has("z0", type) && lv != 0) expression_stop("WNRWOE", "E-length mismatch", error_class::program, errmes);
+  if (lv < 0 || lo < 0 || lo > s.tpoesk || lv > s.tpvesk)
+    expression_stop("WNRWOE", "E-length mismatch", error_class::program, errmes);
   if (to_vsum) {
     const records vsum = tok("op", "VSUM", errmes);
-    if (vsum.size() != tok("op", "RSUM", errmes).size()) fail("E-ConvertRSUMToVSUM problem");
+    if (vsum.size() != tok("op", "RSUM", errmes).size())
+      expression_stop("WNRWOE", "E-ConvertRSUMToVSUM problem", error_class::program, errmes);
     for (size_t i = 0; i < vsum.size(); ++i) s.oesk(s.tpoesk - lo + 1 + static_cast<int32_t>(i)) = vsum[i];
   }
   if (useintvt && type == 'i' &&
@@ -375,9 +388,10 @@ void wnrwoe(std::string_view topop6, std::string_view tkop6, const statement_sou
         {{"RSUM", "ISUM"}, {"RPROD", "IPROD"}, {"MINS", "IMINS"}, {"MAXS", "IMAXS"}, {"BCE", "BICE"}}};
     const std::string_view was = fixed_field::rtrim(first.tkop);
     auto it = std::find_if(integer_forms.begin(), integer_forms.end(), [&](const auto& f) { return f[0] == was; });
-    if (first.tktp != "op" || it == integer_forms.end()) fail("E-Expect RSUM/RPROD etc");
+    if (first.tktp != "op" || it == integer_forms.end())
+      expression_stop("WNRWOE", "E-Expect RSUM/RPROD etc", error_class::program, errmes);
     const records iform = tok("op", (*it)[1], errmes);
-    if (iform.size() != 1) fail("E-Expect N2=1 for ISUM etc");
+    if (iform.size() != 1) expression_stop("WNRWOE", "E-Expect N2=1 for ISUM etc", error_class::program, errmes);
     s.oesk(s.tpoesk - lo + 1) = iform[0];
   }
 
@@ -385,7 +399,7 @@ void wnrwoe(std::string_view topop6, std::string_view tkop6, const statement_sou
     // The condition travels with the construct that owns it.
     if (s.tpopsk < 2 || !one_of(fixed_field::rtrim(s.opsk(s.tpopsk - 1)),
                                 {"ALL", "VSUM", "RSUM", "RPROD", "MAXS", "MINS", "BCE"}))
-      fail("E-Unexp OPSK at ECOND");
+      expression_stop("WNRWOE", "E-Unexp OPSK at ECOND", error_class::program, errmes);
     const int32_t need = s.tpoesk + lv + nend;
     if (need > s.mmoesk) wnstack::wnaoek("d", 2 * need, need, errmes);
     const records cond = vesk_range(s.tpvesk - lv + 1, lv);
@@ -418,7 +432,7 @@ void wnrwoe(std::string_view topop6, std::string_view tkop6, const statement_sou
     }
     if (topop == "BCE" && tkop == "ESUM") {
       const records ece = tok("op", "ECE", errmes);
-      if (static_cast<int32_t>(ece.size()) != nend) fail("LO2 /= N1", error_class::user);
+      if (static_cast<int32_t>(ece.size()) != nend) expression_stop("WNRWOE", "LO2 /= N1", error_class::user, errmes);
       append(text, ece);
     } else {
       append(text, source_range(src, stpos, nend, errmes));
@@ -440,7 +454,6 @@ void wnrwoe(std::string_view topop6, std::string_view tkop6, const statement_sou
 void wnrwof(int32_t& state, std::string_view tktp, std::string_view tkop6, std::string_view chr, int32_t lchar,
             bool useintvt, std::string& errmes) {
   qd_callinfo::trace_scope trace("WNRWOF");
-  auto fail = [&](const std::string& m) { expression_stop("WNRWOF", m, error_class::program, errmes); };
   wnstack_t& s = stk();
   wnkvsim_t& f = wnkvsim::fnstacks;
   const std::string tkop(fixed_field::rtrim(tkop6));
@@ -451,7 +464,7 @@ void wnrwof(int32_t& state, std::string_view tktp, std::string_view tkop6, std::
     return nrec;
   };
   if (state == 1) {
-    if (tktp != "fn") fail("E-Expected function");
+    if (tktp != "fn") expression_stop("WNRWOF", "E-Expected function", error_class::program, errmes);
     const std::string name(chr.substr(0, static_cast<size_t>(std::clamp<int32_t>(lchar, 0, static_cast<int32_t>(chr.size())))));
     const int32_t nrec = write("fn", name);
     if (s.tpvtsk >= s.mmvtsk) wnstack::wnavtk("d", 2 * s.tpvtsk, s.tpvtsk + 1, errmes);
@@ -466,19 +479,20 @@ void wnrwof(int32_t& state, std::string_view tktp, std::string_view tkop6, std::
     f.fnnaskwnrwof(f.tpfskwnrwof) = 0;
     return;
   }
-  if (state != 6 && state != 7 && state != 8) fail("E-Unexpected state");
+  if (state != 6 && state != 7 && state != 8)
+    expression_stop("WNRWOF", "E-Unexpected state", error_class::program, errmes);
   if (tktp != "op") {
     say("STATE=" + std::to_string(state) + ", TKTP=" + quoted(tktp));
-    fail("E-Expected operator");
+    expression_stop("WNRWOF", "E-Expected operator", error_class::program, errmes);
   }
   const bool expected = (state == 6 && tkop == "(") || (state == 7 && tkop == "BFARG") ||
                         (state == 8 && (tkop == "," || tkop == ")"));
   if (!expected) {
     say("STATE=" + std::to_string(state) + ", TKOP=" + quoted(tkop));
-    fail("E-Unexpected operator for this state");
+    expression_stop("WNRWOF", "E-Unexpected operator for this state", error_class::program, errmes);
   }
   if (state == 6) {
-    if (s.tpvtsk < 1) fail("E-Expected TPVTSK at least 1");
+    if (s.tpvtsk < 1) expression_stop("WNRWOF", "E-Expected TPVTSK at least 1", error_class::program, errmes);
     s.velsk(s.tpvtsk) += write("op", "(");
     state = 7;
     return;
@@ -495,7 +509,7 @@ void wnrwof(int32_t& state, std::string_view tktp, std::string_view tkop6, std::
     return;
   }
   // State 8: an argument has ended.
-  if (s.tpvtsk < 2) fail("E-Expected TPVTSK at least 2");
+  if (s.tpvtsk < 2) expression_stop("WNRWOF", "E-Expected TPVTSK at least 2", error_class::program, errmes);
   const int32_t nrec = write("op", tkop);
   const char arg = vt(s.tpvtsk);
   const int32_t arglen = s.velsk(s.tpvtsk);
@@ -504,7 +518,7 @@ void wnrwof(int32_t& state, std::string_view tktp, std::string_view tkop6, std::
   auto pop_call = [&] {
     if (f.tpfskwnrwof <= 0) {
       say("\\\\n  tpfskWNRWOF=" + std::to_string(f.tpfskwnrwof));
-      fail("E-Expect tpfskWNRWOF>0 at end of a function");
+      expression_stop("WNRWOF", "E-Expect tpfskWNRWOF>0 at end of a function", error_class::program, errmes);
     }
     --f.tpfskwnrwof;
   };
@@ -521,18 +535,19 @@ void wnrwof(int32_t& state, std::string_view tktp, std::string_view tkop6, std::
   token_records::token first;
   int32_t after = 0;
   token_records::wnnxpt(0, s.vesk.data(), callpos, s.tpvesk, after, first, errmes);
-  if (first.tktp != "fn") fail("E-Expect \"fn\" but found: " + first.tktp);
+  if (first.tktp != "fn")
+    expression_stop("WNRWOF", "E-Expect \"fn\" but found: " + first.tktp, error_class::program, errmes);
   const std::string func = fixed_field::fit(first.chr.substr(0, static_cast<size_t>(std::max(first.lchar, 0))), 12);
   if (f.tpfskwnrwof < 1) {
     say("\\\\n  tpfskWNRWOF=" + std::to_string(f.tpfskwnrwof));
-    fail("E-Expect tpfskWNRWOF>0 at end of a function");
+    expression_stop("WNRWOF", "E-Expect tpfskWNRWOF>0 at end of a function", error_class::program, errmes);
   }
   bool same = false;
   iccheq(func, f.fnskwnrwof(f.tpfskwnrwof), same, errmes);
   if (!same) {
     say("\\\\n   FUNC=" + quoted(func) + ", FUNC2=" + quoted(f.fnskwnrwof(f.tpfskwnrwof)) +
         ", tpfskWNRWOF=" + std::to_string(f.tpfskwnrwof));
-    fail("E-FUNC and FUNC2 should be the same");
+    expression_stop("WNRWOF", "E-FUNC and FUNC2 should be the same", error_class::program, errmes);
   }
   const std::string fn(fixed_field::rtrim(func));
   std::string rename;
@@ -559,7 +574,7 @@ void wnrwof(int32_t& state, std::string_view tktp, std::string_view tkop6, std::
   }
   if (!rename.empty()) {
     const records r = tok("fn", rename, errmes);
-    if (r.size() != 1) fail("E-Expect NREC=1");
+    if (r.size() != 1) expression_stop("WNRWOF", "E-Expect NREC=1", error_class::program, errmes);
     s.vesk(callpos) = r[0];
   }
   if (tkop == ")") pop_call();
@@ -595,9 +610,6 @@ class walk {
   void run();
 
  private:
-  [[noreturn]] void fail(const std::string& m, error_class c = error_class::program) {
-    expression_stop("WNRWOV2", m, c, errmes_);
-  }
   std::string op() const { return std::string(fixed_field::rtrim(tk_.tkop)); }
 
   void push_operator() {
@@ -662,20 +674,24 @@ class walk {
 
 void walk::run() {
   const bool merix = q_.caller == "merix";
-  if (!merix && q_.caller != "mzkv") fail("E-unexpected caller: " + q_.caller);
-  if (!merix && q_.checkargsareasexpected) fail("E-Expect IsMERIX true when CheckForNewMFActions is true");
+  if (!merix && q_.caller != "mzkv")
+    expression_stop("WNRWOV2", "E-unexpected caller: " + q_.caller, error_class::program, errmes_);
+  if (!merix && q_.checkargsareasexpected)
+    expression_stop("WNRWOV2", "E-Expect IsMERIX true when CheckForNewMFActions is true", error_class::program,
+                    errmes_);
   check_ = q_.checkargsareasexpected;
   if (q_.checkfixaction == "check")
     wnrw::flags.arefixing = false;
   else if (q_.checkfixaction == "fix")
     wnrw::flags.arefixing = true;
   else
-    fail("E-Unexpected CheckFixACTION:" + q_.checkfixaction);
+    expression_stop("WNRWOV2", "E-Unexpected CheckFixACTION:" + q_.checkfixaction, error_class::program, errmes_);
   r_ = processor_result{};
   if (q_.findaritherrorexp) {
     for (const search_kind& k : search_kinds)
       if (k.type == q_.aritherrortype) search_ = &k;
-    if (search_ == nullptr) fail("E-Unexpected ArithErrorType: " + q_.aritherrortype);
+    if (search_ == nullptr)
+      expression_stop("WNRWOV2", "E-Unexpected ArithErrorType: " + q_.aritherrortype, error_class::program, errmes_);
   }
   // The stacks are created when absent and otherwise start empty, so that a second
   // statement in the same run is rebuilt as the first.
@@ -702,7 +718,8 @@ void walk::run() {
   ud_ = q_.igtype == "ud";
   bs_ = q_.igtype == "bs" && !merix;
   sm_ = q_.igtype == "sm" && !merix;
-  if (merix && !eq_ && !fm_ && !ud_) fail("E-Unexpected type:" + q_.igtype);
+  if (merix && !eq_ && !fm_ && !ud_)
+    expression_stop("WNRWOV2", "E-Unexpected type:" + q_.igtype, error_class::program, errmes_);
   s_.tpvesk = q_.veskip;
   s_.tpvtsk = s_.tpopsk = s_.tpoesk = s_.tpmosk = 0;
   nxtpos_ = q_.rdst;
@@ -723,7 +740,7 @@ void walk::run() {
       case 7:
       case 8: {
         if (search_ != nullptr && state_ == 8 && tk_.tktp == "op" && op() == ")") {
-          if (f.tpfsk < 1) fail("E-Expect TPFSK>=1");
+          if (f.tpfsk < 1) expression_stop("WNRWOV2", "E-Expect TPFSK>=1", error_class::program, errmes_);
           const std::string fn(fixed_field::rtrim(f.fnsk(f.tpfsk)));
           --f.tpfsk;
           if (!search_->function.empty() && fn == search_->function && ++counted_ == q_.errorno) {
@@ -735,27 +752,30 @@ void walk::run() {
         break;
       }
       case 16:
-        if (op() != "BCOND") fail("E-Expected BCOND");
+        if (op() != "BCOND") expression_stop("WNRWOV2", "E-Expected BCOND", error_class::program, errmes_);
         push_operator();
         push_mode('c');
         state_ = 1;
         break;
       case 26:
-        if (tk_.tktp != "op" || op() != "IN") fail("E-Expected IN");
+        if (tk_.tktp != "op" || op() != "IN")
+          expression_stop("WNRWOV2", "E-Expected IN", error_class::program, errmes_);
         append_token();
-        if (s_.tpmosk < 2) fail("E-Unexpected TPMOSK");
-        if (s_.mosk(s_.tpmosk - 1) != "e") fail("E-Expect e on MOSK");
+        if (s_.tpmosk < 2) expression_stop("WNRWOV2", "E-Unexpected TPMOSK", error_class::program, errmes_);
+        if (s_.mosk(s_.tpmosk - 1) != "e")
+          expression_stop("WNRWOV2", "E-Expect e on MOSK", error_class::program, errmes_);
         s_.mosk(s_.tpmosk - 1) = "E";
         state_ = 27;
         break;
       case 27:
-        if (tk_.tktp != "st") fail("E-Expected set");
+        if (tk_.tktp != "st") expression_stop("WNRWOV2", "E-Expected set", error_class::program, errmes_);
         append_token();
         push_value('l', nxtpos_ - iinsstart_, 's');
         if (check_) checks_->restrict_index(iinsindexno_, tk_.tkint);
         state_ = 2;
         break;
-      default: fail("E-Unexpected state");
+      default:
+        expression_stop("WNRWOV2", "E-Unexpected state", error_class::program, errmes_);
     }
     pstate_ = reading;  // the state in which the token before the next one was read
     if (r_.isdvbz || r_.errorfound) return;
@@ -763,9 +783,10 @@ void walk::run() {
 }
 
 void walk::begin_state() {
-  if (tk_.tktp != "op") fail("E-BEQ operator expected", error_class::user);
+  if (tk_.tktp != "op") expression_stop("WNRWOV2", "E-BEQ operator expected", error_class::user, errmes_);
   const std::string_view begin = (eq_ || bs_ || sm_) ? "BEQ" : ud_ ? "BUD" : fm_ ? "BFM" : "";
-  if (begin.empty() || op() != begin) fail("E-Begin operator expected. TKOP=" + tk_.tkop);
+  if (begin.empty() || op() != begin)
+    expression_stop("WNRWOV2", "E-Begin operator expected. TKOP=" + tk_.tkop, error_class::program, errmes_);
   push_operator();
   neall_ = nvsum_ = 0;
   r_.nquant = 0;
@@ -781,7 +802,8 @@ void walk::quantifier_state() {
     ++r_.nquant;
     push_index(pos);
     if (args_.tkcond) {
-      if (!fm_ && !ud_) fail("E-ALL condition not allowed in eq/bs");
+      if (!fm_ && !ud_)
+        expression_stop("WNRWOV2", "E-ALL condition not allowed in eq/bs", error_class::program, errmes_);
       push_mode('a');
       state_ = 16;
     }
@@ -794,14 +816,16 @@ void walk::quantifier_state() {
 
 void walk::operand_state() {
   if (lhsnxt_) {
-    if ((fm_ || ud_) && tk_.tktp != "rv") fail("E-Expected LHS of update/formula");
-    if (bs_ && tk_.tktp != "vv") fail("E-Expected LHS of backsolve");
+    if ((fm_ || ud_) && tk_.tktp != "rv")
+      expression_stop("WNRWOV2", "E-Expected LHS of update/formula", error_class::program, errmes_);
+    if (bs_ && tk_.tktp != "vv")
+      expression_stop("WNRWOV2", "E-Expected LHS of backsolve", error_class::program, errmes_);
   }
   const std::string& tp = tk_.tktp;
   if (tp == "op") {
     const std::string o = op();
     if (!one_of(o, {"(", "BCE", "MAXS", "MINS", "NOT", "RN", "RP", "RPROD", "RSUM", "VN", "VP", "VSUM"}))
-      fail("E-Invalid operator for state 1: " + tk_.tkop, error_class::user);
+      expression_stop("WNRWOV2", "E-Invalid operator for state 1: " + tk_.tkop, error_class::user, errmes_);
     push_operator();
     static constexpr std::array<std::array<std::string_view, 2>, 6> letters{
         {{"BCE", "e"}, {"MAXS", "x"}, {"MINS", "n"}, {"RPROD", "p"}, {"RSUM", "s"}, {"VSUM", "s"}}};
@@ -826,7 +850,7 @@ void walk::operand_state() {
             say("STNISK(" + std::to_string(i) + ")=" + std::to_string(set) + " " +
                 quoted(named ? q_.names.stnam[static_cast<size_t>(set - 1)] : ""));
           }
-          fail("E-VSUM Index TKINDN is already on index stack");
+          expression_stop("WNRWOV2", "E-VSUM Index TKINDN is already on index stack", error_class::program, errmes_);
         }
     }
     // Sums, products, maxima and minima put their index on the stack for the checks.
@@ -857,7 +881,8 @@ void walk::operand_state() {
         // submatrix, a real one elsewhere.
         type = (eq_ || sm_) ? 'z' : '0';
       } else {
-        fail("E-unexpected keep character:" + std::string(1, keep));
+        expression_stop("WNRWOV2", "E-unexpected keep character:" + std::string(1, keep), error_class::program,
+                        errmes_);
       }
     }
     if (check_) {
@@ -897,7 +922,7 @@ void walk::operand_state() {
       r_.anxend = s_.tpvesk;
       if (search_ == nullptr && !r_.isdvbz && f.tpfskwnrwof != 0) {
         say("\\\\n  tpfskWNRWOF=" + std::to_string(f.tpfskwnrwof));
-        fail("E-Expect tpfskWNRWOF=0 at end of WNRWOV2");
+        expression_stop("WNRWOV2", "E-Expect tpfskWNRWOF=0 at end of WNRWOV2", error_class::program, errmes_);
       }
       done_ = true;
       return;
@@ -906,15 +931,16 @@ void walk::operand_state() {
     return;
   }
   if (tp == "ie") {
-    if (pstate_ != 16 || s_.tpmosk < 2 || s_.mosk(s_.tpmosk - 1) != "e") fail("E-IE not allowed here");
+    if (pstate_ != 16 || s_.tpmosk < 2 || s_.mosk(s_.tpmosk - 1) != "e")
+      expression_stop("WNRWOV2", "E-IE not allowed here", error_class::program, errmes_);
     iinsstart_ = stpos_;
     append_token();
-    if (args_.isinel[0] != 'i') fail("E-Expect index here");
+    if (args_.isinel[0] != 'i') expression_stop("WNRWOV2", "E-Expect index here", error_class::program, errmes_);
     iinsindexno_ = args_.ieint[0];
     state_ = 26;
     return;
   }
-  fail("E-Invalid token type", error_class::user);
+  expression_stop("WNRWOV2", "E-Invalid token type", error_class::user, errmes_);
 }
 
 // Applies the operators on the stack that bind at least as tightly as the incoming one;
@@ -922,7 +948,7 @@ void walk::operand_state() {
 void walk::reduce(const std::string& incoming) {
   const int32_t inprec = wnprec(incoming, errmes_);
   for (;;) {
-    if (s_.tpopsk < 1) fail("E- No operators in stack", error_class::user);
+    if (s_.tpopsk < 1) expression_stop("WNRWOV2", "E- No operators in stack", error_class::user, errmes_);
     const std::string topop(fixed_field::rtrim(s_.opsk(s_.tpopsk)));
     if (inprec < wnprec(topop, errmes_)) return;
     if (one_of(topop, {"*", "/", ":=", "AND", "EQ", "GE", "GT", "LE", "LT", "NE", "OR", "R+", "R-", "SM", "V+",
@@ -937,17 +963,17 @@ void walk::reduce(const std::string& incoming) {
       wnrwou(topop, q_.useintvt, errmes_);
     } else {
       say("\\\\n [TOPOP=" + quoted(topop) + "]");
-      fail("E-Invalid use of an operation", error_class::user);
+      expression_stop("WNRWOV2", "E-Invalid use of an operation", error_class::user, errmes_);
     }
   }
 }
 
 void walk::operator_state() {
-  if (tk_.tktp != "op") fail("E-Expected OP in state 2");
+  if (tk_.tktp != "op") expression_stop("WNRWOV2", "E-Expected OP in state 2", error_class::program, errmes_);
   const std::string o = op();
-  if (pstate_ == 27 && o != "ECOND") fail("E-Expect ECOND");
+  if (pstate_ == 27 && o != "ECOND") expression_stop("WNRWOV2", "E-Expect ECOND", error_class::program, errmes_);
   if ((bs_ || fm_ || ud_) && assnxt_) {
-    if (o != ":=") fail("E-Expected :=");
+    if (o != ":=") expression_stop("WNRWOV2", "E-Expected :=", error_class::program, errmes_);
     assnxt_ = false;
   }
   reduce(o);
@@ -955,7 +981,8 @@ void walk::operator_state() {
   const std::string topop(fixed_field::rtrim(s_.opsk(s_.tpopsk)));
   auto close = [&] { wnrwoe(topop, o, q_.source, stpos_, nxtpos_, r_.anxst, q_.useintvt, errmes_); };
   auto pop_mode = [&](std::string_view allowed) {
-    if (s_.tpmosk < 1 || !has(allowed, top_mode())) fail("E-Expect s/e/p/x/n on MOSK");
+    if (s_.tpmosk < 1 || !has(allowed, top_mode()))
+      expression_stop("WNRWOV2", "E-Expect s/e/p/x/n on MOSK", error_class::program, errmes_);
     --s_.tpmosk;
   };
   state_ = 2;
@@ -979,7 +1006,7 @@ void walk::operator_state() {
     if (restricted && check_) checks_->undo_restriction();
   } else if (o == "ECOND") {
     close();
-    if (s_.tpmosk < 2) fail("E-TPMOSK too small at ECOND");
+    if (s_.tpmosk < 2) expression_stop("WNRWOV2", "E-TPMOSK too small at ECOND", error_class::program, errmes_);
     const char below = s_.mosk(s_.tpmosk - 1)[0];
     if (top_mode() == 'c' && below == 'a') {
       s_.tpmosk -= 2;
@@ -988,7 +1015,7 @@ void walk::operator_state() {
       s_.tpmosk -= 1;
       state_ = 1;
     } else {
-      fail("E-Expect 'c' and 's/a/e' on MOSK");
+      expression_stop("WNRWOV2", "E-Expect 'c' and 's/a/e' on MOSK", error_class::program, errmes_);
     }
   } else if (o == "EFARG") {
     close();
@@ -1014,13 +1041,13 @@ bool walk::end_check() {
     say("TPOPSK=" + std::to_string(s_.tpopsk) + ", TPVTSK=" + std::to_string(s_.tpvtsk));
     say("NEALL=" + std::to_string(neall_) + ", NQUANT=" + std::to_string(r_.nquant));
     say("NXTPOS=" + std::to_string(nxtpos_) + ", RDEND=" + std::to_string(q_.rdend));
-    fail("E-problem at EEQ");
+    expression_stop("WNRWOV2", "E-problem at EEQ", error_class::program, errmes_);
   }
   r_.anxend = r_.anxst + leqexp_ - 1;
   const wnkvsim_t& f = wnkvsim::fnstacks;
   if (search_ == nullptr && !r_.isdvbz && f.tpfskwnrwof != 0) {
     say("\\\\n  tpfskWNRWOF=" + std::to_string(f.tpfskwnrwof));
-    fail("E-Expect tpfskWNRWOF=0 at end of WNRWOV2");
+    expression_stop("WNRWOV2", "E-Expect tpfskWNRWOF=0 at end of WNRWOV2", error_class::program, errmes_);
   }
   done_ = true;
   return true;

@@ -28,11 +28,6 @@ constexpr int32_t first_column = 6;
 constexpr int32_t widest_piece = last_column - first_column + 1;  // 70
 constexpr int32_t argument_break = 37;
 
-[[noreturn]] void fail(std::string_view msg, std::string& errmes,
-                       termination::error_class cls = termination::error_class::program) {
-  token_records::expression_stop("WNCNDM2", msg, cls, errmes);
-}
-
 std::string name_of(std::string_view padded) {
   std::string n(fixed_field::rtrim(padded));
   if (n.empty()) n = std::string(padded.substr(0, std::min<size_t>(1, padded.size())));
@@ -211,18 +206,20 @@ class renderer {
       append(" IF(");
       push_mode('e');
     } else if (op == "BCOND") {
-      if (wnstack::stacks.tpmosk < 1) fail("E-Expect TPMOSK > 0", errmes_);
+      if (wnstack::stacks.tpmosk < 1)
+        token_records::expression_stop("WNCNDM2", "E-Expect TPMOSK > 0", termination::error_class::program, errmes_);
       append(" ");
     } else if (op == "ECOND") {
       wnstack_t& s = wnstack::stacks;
-      if (s.tpmosk < 1) fail("E-MOSK problem", errmes_);
+      if (s.tpmosk < 1)
+        token_records::expression_stop("WNCNDM2", "E-MOSK problem", termination::error_class::program, errmes_);
       const char m = s.mosk(s.tpmosk--)[0];
       if (m == 'a')
         append(" ) ");
       else if (m == 's' || m == 'e')
         append(" , ");
       else
-        fail("E-MOSK problem", errmes_);
+        token_records::expression_stop("WNCNDM2", "E-MOSK problem", termination::error_class::program, errmes_);
     } else {
       warn(pos, tk);
     }
@@ -244,7 +241,8 @@ class renderer {
       append(piece);
       return;
     }
-    if ((tk.tktp == "$p" || tk.tktp == "ie") && a.tkvnie != 1) fail("E-Expect 1", errmes_);
+    if ((tk.tktp == "$p" || tk.tktp == "ie") && a.tkvnie != 1)
+      token_records::expression_stop("WNCNDM2", "E-Expect 1", termination::error_class::program, errmes_);
     if (tk.tktp != "ie") piece += "(";
     int32_t skip = 0;
     for (int32_t k = 1; k <= a.tkvnie; ++k) {
@@ -256,10 +254,13 @@ class renderer {
         case 'i': piece += index_name(a.ieint[i]); break;
         case 'e': piece += "\"" + element_name(a.elstn[i], a.ieint[i]) + "\""; break;
         case '*': piece += "*" + two_digits(a.ieint[i]); break;
-        default: fail("E-Invalid ISINEL value", errmes_, termination::error_class::user);
+        default:
+          token_records::expression_stop("WNCNDM2", "E-Invalid ISINEL value", termination::error_class::user, errmes_);
       }
       if (a.ieos[i] != 0) {
-        if (a.isinel[i] == 'e') fail("E-No offset with element", errmes_);
+        if (a.isinel[i] == 'e')
+          token_records::expression_stop("WNCNDM2", "E-No offset with element", termination::error_class::program,
+                                         errmes_);
         piece += signed_text(a.ieos[i], errmes_);
       }
       for (int32_t m = nmap; m >= 1; --m) {
@@ -284,11 +285,14 @@ class renderer {
 
   // A coefficient number of 0 or below names the statement being executed.
   std::string statement_name() {
-    if (merix_) fail("E-Expecting tkint greater than 0", errmes_);
+    if (merix_)
+      token_records::expression_stop("WNCNDM2", "E-Expecting tkint greater than 0", termination::error_class::program,
+                                     errmes_);
     const std::string kind = fixed_field::fit(aritherror::aritherror_vars.currentigtp, 2);
     if (kind == "as") return "Assertion";
     if (kind == "st") return "Data dependent set";
-    fail("E-unexpected currentIGTP with tkint<0", errmes_);
+    token_records::expression_stop("WNCNDM2", "E-unexpected currentIGTP with tkint<0",
+                                   termination::error_class::program, errmes_);
   }
 
   std::string element_name(int32_t set, int32_t position) {
@@ -299,7 +303,8 @@ class renderer {
       wngtrc(wnunits::eltun, static_cast<int32_t>(at), rec, errmes_);
       return name_of(rec);
     }
-    if (at < 1 || at > n_.mmel || static_cast<size_t>(at) > n_.stel.size()) fail("E-Unexpected eltpos", errmes_);
+    if (at < 1 || at > n_.mmel || static_cast<size_t>(at) > n_.stel.size())
+      token_records::expression_stop("WNCNDM2", "E-Unexpected eltpos", termination::error_class::program, errmes_);
     return name_of(n_.stel[static_cast<size_t>(at - 1)]);
   }
 
@@ -335,12 +340,17 @@ void render(std::string_view caller, int32_t unit, std::span<const std::string> 
             std::string_view mode, int32_t outun, const object_tables& names, std::string& errmes,
             std::vector<std::string>* lines) {
   qd_callinfo::trace_scope trace("WNCNDM2");
-  if (caller != "merix" && caller != "mzkv") fail("E-unexpected caller: " + std::string(caller), errmes);
+  if (caller != "merix" && caller != "mzkv")
+    token_records::expression_stop("WNCNDM2", "E-unexpected caller: " + std::string(caller),
+                                   termination::error_class::program, errmes);
   wnstack_t& s = wnstack::stacks;
   if (!s.mosk.allocated()) wnstack::wnamok("p", 50, 50, errmes);
   const std::string m = fixed_field::fit(mode, 3);
-  if (m != "INF" && m != "FIL" && m != "TER" && m != "BOT") fail("E-Invalid MODE value: " + m, errmes);
-  if (caller == "mzkv" && m == "FIL") fail("E-Invalid MODE value for merix: " + m, errmes);
+  if (m != "INF" && m != "FIL" && m != "TER" && m != "BOT")
+    token_records::expression_stop("WNCNDM2", "E-Invalid MODE value: " + m, termination::error_class::program, errmes);
+  if (caller == "mzkv" && m == "FIL")
+    token_records::expression_stop("WNCNDM2", "E-Invalid MODE value for merix: " + m, termination::error_class::program,
+                                   errmes);
   s.tpmosk = 0;
   renderer r(caller, m, outun, names, errmes, lines);
   token tk;

@@ -16,10 +16,6 @@ namespace {
 constexpr int32_t max_sizes = 15;
 constexpr std::size_t max_line = 200;
 
-void stop(std::string_view rname, std::string_view text) {
-  termination::stop(termination::routine{rname}, text, termination::error_class::program);
-}
-
 }  // namespace
 
 std::string size_text(int32_t nsize, std::span<const int64_t> size) {
@@ -50,7 +46,7 @@ void rprwhsv3(std::string_view act, std::string_view type, int32_t nsize, std::s
   qdeha(eha, errmes);
   if (fixed_field::rtrim(eha) == "off") return;
   if (act.size() != 1 || type.size() != 1) {
-    stop("RPRWHSV3", "E-length error");
+    termination::stop(termination::routine{"RPRWHSV3"}, "E-length error", termination::error_class::program);
     return;
   }
 
@@ -70,7 +66,7 @@ void rprwhsv3(std::string_view act, std::string_view type, int32_t nsize, std::s
     default: ok = false;
   }
   if (!ok) {
-    stop("RPRWHSV3", "E-ACT or TYPE incorrect");
+    termination::stop(termination::routine{"RPRWHSV3"}, "E-ACT or TYPE incorrect", termination::error_class::program);
     return;
   }
   // The line is cut into words that stay whole: the words of the lead text, the sizes
@@ -117,7 +113,7 @@ void rprwhs(std::string_view act, std::string_view type, int32_t nsize, std::spa
   qd_callinfo::trace_scope ts("RPRWHS");
   if (type != "r" && type != "i") {
     errmes = "E-Unexpected TYPE: " + std::string(type);
-    stop("RPRWHS", errmes);
+    termination::stop(termination::routine{"RPRWHS"}, errmes, termination::error_class::program);
     return;
   }
   std::vector<int64_t> wide(max_sizes, 1);

@@ -138,22 +138,26 @@ void test_copy_input(int32_t acdim, bool copywithgaps, std::span<const int32_t> 
                      int64_t stposoutarray, int64_t sizeoutarray) {
   static constexpr std::string_view rname = "copy_Header_r_r";
   const int32_t n = std::max(acdim, 0);
-  auto fail = [](const char* text) { termination::stop(termination::routine{rname}, text, termination::error_class::program); };
   for (int32_t k = 0; k < n; ++k) {
-    if (at(nssmap, k) > 0 && at(stposarray, k) != 1) fail("no mapping allowed with CStPos/=1");
+    if (at(nssmap, k) > 0 && at(stposarray, k) != 1)
+      termination::stop(termination::routine{rname}, "no mapping allowed with CStPos/=1",
+                        termination::error_class::program);
   }
   for (int32_t k = 0; k < n; ++k) {
-    if (at(stposarray, k) + at(numtousearray, k) - 1 > at(dimarray, k)) fail("Out of Range input Carray");
+    if (at(stposarray, k) + at(numtousearray, k) - 1 > at(dimarray, k))
+      termination::stop(termination::routine{rname}, "Out of Range input Carray", termination::error_class::program);
   }
   int64_t copyinsize = 1;
   for (int32_t k = 0; k < n; ++k) copyinsize *= at(numtousearray, k);
   if (copywithgaps) {
     for (int32_t k = 0; k < n; ++k) {
-      if (at(numtousearray, k) > at(dimoutarray, k)) fail("Out of range COutarray");
+      if (at(numtousearray, k) > at(dimoutarray, k))
+        termination::stop(termination::routine{rname}, "Out of range COutarray", termination::error_class::program);
     }
     for (int32_t k = 0; k < n; ++k) {
       if (at(numtousearray, k) >= 2 && at(dimoutarray, k) > at(dimarray, k)) {
-        fail("OutArray larger than CInArray in 'gaps'");
+        termination::stop(termination::routine{rname}, "OutArray larger than CInArray in 'gaps'",
+                          termination::error_class::program);
       }
     }
   }
@@ -162,7 +166,8 @@ void test_copy_input(int32_t acdim, bool copywithgaps, std::span<const int32_t> 
     sizeneeded = 1;
     for (int32_t k = 0; k < n; ++k) sizeneeded *= at(dimoutarray, k);
   }
-  if (copyinsize > 0 && stposoutarray + sizeneeded - 1 > sizeoutarray) fail("OutArray to small for Ccopy");
+  if (copyinsize > 0 && stposoutarray + sizeneeded - 1 > sizeoutarray)
+    termination::stop(termination::routine{rname}, "OutArray to small for Ccopy", termination::error_class::program);
 }
 
 int32_t determine_mem_cont_dim(int32_t acdim, std::span<const int64_t> numtousearray,

@@ -180,11 +180,9 @@ void process_mapping(int32_t acdim, std::span<const int32_t> nssmap, std::span<c
   const std::size_t n = acdim > 0 ? static_cast<std::size_t>(acdim) : 0;
   offset.assign(n, 0);
   mapping.assign(n, mappings{});
-  auto bad = [] {
-    termination::stop(termination::routine{"process_mapping"}, "Subset map position out of range", termination::error_class::program);
-  };
   if (nssmap.size() < n || stposarray.size() < n || numtousearray.size() < n) {
-    bad();
+    termination::stop(termination::routine{"process_mapping"}, "Subset map position out of range",
+                      termination::error_class::program);
     return;
   }
   for (std::size_t i = 0; i < n; ++i) offset[i] = stposarray[i];
@@ -206,12 +204,14 @@ void process_mapping(int32_t acdim, std::span<const int32_t> nssmap, std::span<c
         for (std::size_t t = 1; t <= ac; ++t) {
           int64_t s = 0;
           if (!subset_at(mapstart + t, ssmpst.size(), s)) {
-            bad();
+            termination::stop(termination::routine{"process_mapping"}, "Subset map position out of range",
+                              termination::error_class::program);
             return;
           }
           const int64_t at = ssmpst[static_cast<std::size_t>(s - 1)] + q - 1;
           if (at < 1 || static_cast<std::size_t>(at) > ssmp.size()) {
-            bad();
+            termination::stop(termination::routine{"process_mapping"}, "Subset map position out of range",
+                              termination::error_class::program);
             return;
           }
           q = ssmp[static_cast<std::size_t>(at - 1)];
@@ -223,7 +223,8 @@ void process_mapping(int32_t acdim, std::span<const int32_t> nssmap, std::span<c
       for (std::size_t t = 1; t <= ac; ++t) {
         int64_t s = 0;
         if (!subset_at(mapstart + t, ssios.size(), s)) {
-          bad();
+          termination::stop(termination::routine{"process_mapping"}, "Subset map position out of range",
+                            termination::error_class::program);
           return;
         }
         offset[i] += ssios[static_cast<std::size_t>(s - 1)];

@@ -23,13 +23,6 @@ using indexing_types::indexer;
 
 constexpr int32_t nrecl = 4000;   // values in one 2I or 2R record, 4 of them reserved
 
-// A writer whose walk does not cover the array its header declares is a broken program:
-// the run stops through the central error stop as an internal error.
-[[noreturn]] void writer_halt(std::string_view text) {
-  termination::stop(termination::routine{"putheaders_v1"}, text, termination::error_class::program);
-  qd_halt(text, exit_internal);
-}
-
 void put_record(int32_t unit, const record_builder& b, std::string_view caller, int32_t line) {
   read_write_error_handler::check_write(caller, line, har_stream::write_framed(unit, b.payload()));
 }
@@ -51,7 +44,8 @@ void write_1c_sequence(int32_t unit, int32_t n_str, int32_t len, std::string_vie
   const int32_t per = len > 0 ? std::min(29996 / len, n_str) : n_str;
   int32_t r = (n_str - 1) / per + 1;
   int32_t written = 0;
-  if (walk_at_end) writer_halt("BAD 1C");
+  if (walk_at_end)
+    termination::stop(termination::routine{"putheaders_v1"}, "BAD 1C", termination::error_class::program);
   std::string buf;
   int32_t k = 0;
   auto flush = [&](int32_t line) {
@@ -68,7 +62,8 @@ void write_1c_sequence(int32_t unit, int32_t n_str, int32_t len, std::string_vie
     if (++k == per) flush(lines[1]);
   });
   if (k > 0) flush(lines[2]);
-  if (r != 0 || written != n_str) writer_halt("BAD 1C");
+  if (r != 0 || written != n_str)
+    termination::stop(termination::routine{"putheaders_v1"}, "BAD 1C", termination::error_class::program);
 }
 
 // 2I and 2R sequences; T is int32_t or float.
@@ -92,7 +87,8 @@ void write_2d_sequence(int32_t unit, header_info_types::header_info* hinfo, cons
   const int64_t sizes[2] = {d1, d2};
   har_data_write_methods::compute_appropriate_slice(2, sizes, m, st, nw, r);
   indexer* ix = hinfo->in_data.index;
-  if (ix == nullptr || *ix->at_end) writer_halt("BAD 1I");
+  if (ix == nullptr || *ix->at_end)
+    termination::stop(termination::routine{"putheaders_v1"}, "BAD 1I", termination::error_class::program);
   har_record_util::require_walk_inside(*ix, hinfo->in_data.dat_size, caller);
   // The records are gathered whole and written in large chunks: the values go to the
   // file straight from the caller's array, run by run.
@@ -135,8 +131,10 @@ void write_2d_sequence(int32_t unit, header_info_types::header_info* hinfo, cons
     return true;
   });
   read_write_error_handler::check_write(caller, data_line, sink.flush());
-  if (overrun || left != 0) writer_halt(count_text);
-  if (r != 0 || written != total) writer_halt("BAD 1I");
+  if (overrun || left != 0)
+    termination::stop(termination::routine{"putheaders_v1"}, count_text, termination::error_class::program);
+  if (r != 0 || written != total)
+    termination::stop(termination::routine{"putheaders_v1"}, "BAD 1I", termination::error_class::program);
 }
 
 // Visits the strings of a fixed-length character walk (part 2 steps string by string).

@@ -36,12 +36,6 @@ std::span<const m_str::str> strings_of(const header_info* hi) {
   return {hi->in_data.str_dat, static_cast<std::size_t>(hi->in_data.dat_size)};
 }
 
-// A labelling on file that cannot be right: the file and header are named.
-[[noreturn]] void damaged_labels(int32_t unitnr, const m_str::str& header, std::string_view text) {
-  read_write_error_handler::set_error_info(unitnr, header.view());
-  read_write_error_handler::stop_damaged("compile_SE_info", text);
-}
-
 void compile_se_info(int32_t unitnr, const m_str::str& header, header_index* h, const header_info* s,
                      har_meta_type& meta) {
   const std::span<const m_str::str> l = strings_of(s);
@@ -75,7 +69,10 @@ void compile_se_info(int32_t unitnr, const m_str::str& header, header_index* h, 
     if (d->role.view() == "ElementInd") {
       start[i] = qd_list_str::list_str_size(meta.stel) + 1;
       st[i] = 'e';
-      if (dim_i != 1) damaged_labels(unitnr, header, "Element Index with dim /= 1");
+      if (dim_i != 1) {
+        read_write_error_handler::set_error_info(unitnr, header.view());
+        read_write_error_handler::stop_damaged("compile_SE_info", "Element Index with dim /= 1");
+      }
       const m_str::str el = first_string(d);
       qd_list_str::list_str_append(meta.stel, el);
       meta.maxellen = std::max(meta.maxellen, el.length());
@@ -86,7 +83,8 @@ void compile_se_info(int32_t unitnr, const m_str::str& header, header_index* h, 
         if (f != nullptr && f->role == "ElAddress") addr = f;
       }
       if (addr == nullptr || addr->in_data.i_dat == nullptr || addr->in_data.dat_size < 1) {
-        damaged_labels(unitnr, header, "Element without address");
+        read_write_error_handler::set_error_info(unitnr, header.view());
+        read_write_error_handler::stop_damaged("compile_SE_info", "Element without address");
       }
       pos[i] = addr->in_data.i_dat[0];
     } else if (d->role.view() == "ElementSet") {
@@ -95,7 +93,8 @@ void compile_se_info(int32_t unitnr, const m_str::str& header, header_index* h, 
       st[i] = 'k';
       const std::span<const m_str::str> names = strings_of(d);
       if (static_cast<int64_t>(names.size()) != dim_i) {
-        damaged_labels(unitnr, header, "Dim does not match set size");
+        read_write_error_handler::set_error_info(unitnr, header.view());
+        read_write_error_handler::stop_damaged("compile_SE_info", "Dim does not match set size");
       }
       for (const auto& nm : names) {
         qd_list_str::list_str_append(meta.stel, nm);

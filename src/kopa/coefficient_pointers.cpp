@@ -9,6 +9,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "kopa/kopa_c1.h"
 #include "model_tables/coefficient_sizes.h"
@@ -16,12 +17,6 @@
 #include "model_tables/wnmzcom1.h"
 
 namespace {
-
-[[noreturn]] void stop(std::string_view rname, std::string& errmes, std::string_view text,
-                       termination::error_class cls = termination::error_class::program) {
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(termination::routine{rname}, errmes, cls);
-}
 
 bool is_allocated(int32_t csno) {
   const auto& t = wnmzcom1::tables;
@@ -37,14 +32,15 @@ void mzctp(int32_t csno, coefficient_views& views, std::string& errmes) {
     const std::string name = csno >= 1 && csno <= t.csnam.size() ? fixed_field::rtrim_copy(t.csnam(csno)) : "";
     qd_output::qd_to_out('t', 0, "\\\\n %% Coeff number ", std::to_string(csno),
                          " \"" + name + "\" is not allocated yet are about to use it.\\\\n");
-    stop("MZCTP", errmes, "E-Coeff not allocated");
+    stops::stop(stops::routine{"MZCTP"}, errmes, "E-Coeff not allocated", termination::error_class::program);
   }
   if (t.cstp(csno) != 's') return kopa_c3::ssctp(csno, views, errmes);
   // From the coefficient's first byte to the end of its pool.
   const std::span<char> pool = string_pools::pool_of(csno);
   const int64_t start = t.cschwkst(csno);
   if (start < 1 || start > static_cast<int64_t>(pool.size()))
-    stop("MZCTP", errmes, "E-String coefficient outside its pool");
+    stops::stop(stops::routine{"MZCTP"}, errmes, "E-String coefficient outside its pool",
+                termination::error_class::program);
   views.cscp = pool.subspan(static_cast<size_t>(start - 1));
 }
 
@@ -63,7 +59,9 @@ void mzal1cv2(bool doalloc, bool doinit, int32_t csno, std::string& errmes) {
   auto& t = wnmzcom1::tables;
   const std::span<const int32_t> ssz(t.ssz.data());
   if (!doalloc) {
-    if (!is_allocated(csno)) stop("MZAL1CV2", errmes, "E-Expect CSNO to be allocated");
+    if (!is_allocated(csno))
+      stops::stop(stops::routine{"MZAL1CV2"}, errmes, "E-Expect CSNO to be allocated",
+                  termination::error_class::program);
     return kopa_c5::ssal1c(false, doinit, csno, t.mmnst, ssz, errmes);
   }
   if (is_allocated(csno)) return;
@@ -94,23 +92,27 @@ void mzcuvtv(std::string_view caller, std::string_view kind, int32_t number, boo
   const auto& t = wnmzcom1::tables;
   const std::string_view k = fixed_field::rtrim(kind);
   if (k == "cs") {
-    if (number < 1 || number > t.numcs) stop("MZCUVTVSD", errmes, "E - csno out of range");
+    if (number < 1 || number > t.numcs)
+      stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E - csno out of range", termination::error_class::program);
   } else if (k == "vc") {
     // The model has no variables.
-    stop("MZCUVTVSD", errmes, "E - vcno out of range");
+    stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E - vcno out of range", termination::error_class::program);
   } else {
-    stop("MZCUVTVSD", errmes, "E - bad csvctp (cs/vc)");
+    stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E - bad csvctp (cs/vc)", termination::error_class::program);
   }
   const std::string_view c = fixed_field::rtrim(caller);
-  if (c != "mz" && c != "kv") stop("MZCUVTVSD", errmes, "E - caller should be mz or kv");
+  if (c != "mz" && c != "kv")
+    stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E - caller should be mz or kv",
+                termination::error_class::program);
   if (copy_updated) {
     // No coefficient of the model is updated.
     qd_output::qd_to_out('t', 0, "Coefficient is \"", fixed_field::rtrim_copy(t.csnam(number)), "\" - not updated");
-    stop("MZCUVTVSD", errmes, "E-Invalid CSNO");
+    stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E-Invalid CSNO", termination::error_class::program);
   }
   coefficient_views views;
   mzctp(number, views, errmes);
-  if (views.cvrp.size() > out.size()) stop("MZCUVTVSD", errmes, "E-Output array too small");
+  if (views.cvrp.size() > out.size())
+    stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E-Output array too small", termination::error_class::program);
   std::copy(views.cvrp.begin(), views.cvrp.end(), out.begin());
 }
 

@@ -11,6 +11,7 @@
 #include "core/qd_arith.h"
 #include "core/qd_callinfo.h"
 #include "core/state_registry.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "expressions/division_summary.h"
 #include "kopa/formula_routines.h"
@@ -31,11 +32,6 @@ const state_registry::registrar reg{state_registry::rank::kopa, "kopa_assertion_
 constexpr size_t context_width = 120;  // currentaction, currentaction2
 constexpr size_t check_text_width = 61;  // the texts of the checks before and after
 
-[[noreturn]] void internal_stop(std::string& errmes, std::string_view text) {
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(termination::routine{"KOPA_FORMULA"}, errmes, termination::error_class::program);
-}
-
 std::string cut(std::string s, size_t n) {
   if (s.size() > n) s.resize(n);
   return s;
@@ -43,7 +39,8 @@ std::string cut(std::string s, size_t n) {
 
 char doig_of(int32_t ig, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
-  if (ig < 1 || ig > t.doig.size()) internal_stop(errmes, "E-Statement flags not set");
+  if (ig < 1 || ig > t.doig.size())
+    stops::stop(stops::routine{"KOPA_FORMULA"}, errmes, "E-Statement flags not set", termination::error_class::program);
   return t.doig(ig)[0];
 }
 }  // namespace
@@ -119,7 +116,9 @@ void run(const routine_id& r, std::string& errmes, const std::function<void(fram
 int64_t set_size(int32_t s) { return std::max<int64_t>(wnmzcom1::tables.ssz(s), 0); }
 
 void need_element(int32_t s, int64_t pos, std::string& errmes) {
-  if (set_size(s) < pos) internal_stop(errmes, "E-Fixed element missing from set " + std::to_string(s));
+  if (set_size(s) < pos)
+    stops::stop(stops::routine{"KOPA_FORMULA"}, errmes, "E-Fixed element missing from set " + std::to_string(s),
+                termination::error_class::program);
 }
 
 int32_t add_int(int32_t x, int32_t y) {
@@ -133,12 +132,16 @@ std::vector<int64_t> subset_map(int32_t k, int32_t small, int32_t big, std::stri
   const int64_t n = set_size(small), nbig = set_size(big);
   std::vector<int64_t> map(static_cast<size_t>(n));
   if (n == 0) return map;
-  if (k < 1 || k > t.ssmpst.size()) internal_stop(errmes, "E-Subset map not built");
+  if (k < 1 || k > t.ssmpst.size())
+    stops::stop(stops::routine{"KOPA_FORMULA"}, errmes, "E-Subset map not built", termination::error_class::program);
   const int64_t start = t.ssmpst(k);
-  if (start < 1 || start + n - 1 > ssmp.size()) internal_stop(errmes, "E-Subset map not built");
+  if (start < 1 || start + n - 1 > ssmp.size())
+    stops::stop(stops::routine{"KOPA_FORMULA"}, errmes, "E-Subset map not built", termination::error_class::program);
   for (int64_t e = 1; e <= n; ++e) {
     const int64_t pos = ssmp(start + e - 1);
-    if (pos < 1 || pos > nbig) internal_stop(errmes, "E-Subset map outside its big set");
+    if (pos < 1 || pos > nbig)
+      stops::stop(stops::routine{"KOPA_FORMULA"}, errmes, "E-Subset map outside its big set",
+                  termination::error_class::program);
     map[static_cast<size_t>(e - 1)] = pos;
   }
   return map;
@@ -161,7 +164,9 @@ coefficient coef(int32_t csno, std::string& errmes) {
     m *= e;
   }
   if (!a.allocated || !(same || m == 0))
-    internal_stop(errmes, "E-Coefficient " + std::string(shape.array) + " not allocated for the set sizes");
+    stops::stop(stops::routine{"KOPA_FORMULA"}, errmes,
+                "E-Coefficient " + std::string(shape.array) + " not allocated for the set sizes",
+                termination::error_class::program);
   c.size = m;
   return c;
 }

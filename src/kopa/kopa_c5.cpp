@@ -11,12 +11,6 @@
 
 namespace kopa_c5 {
 
-namespace {
-[[noreturn]] void allocation_failed(std::string& errmes) {
-  termination::stop(termination::routine{"SSAL1C"}, errmes, termination::error_class::allocation, 5014);
-}
-}  // namespace
-
 void ssal1c(bool doalloc, bool doinit, int32_t csno, int32_t mmnst, std::span<const int32_t> ssz,
             std::string& errmes) {
   mztarsz2("cs", csno, errmes);
@@ -29,7 +23,8 @@ void ssal1c(bool doalloc, bool doinit, int32_t csno, int32_t mmnst, std::span<co
   }
   kopa_c1::coefficient_array& a = kopa_c1::array(csno);
   if (doalloc) {
-    if (a.allocated) allocation_failed(errmes);
+    if (a.allocated)
+      termination::stop(termination::routine{"SSAL1C"}, errmes, termination::error_class::allocation, 5014);
     const kopa_c1::coefficient_shape& shape = kopa_c1::shapes[static_cast<size_t>(csno - 1)];
     const int32_t n = shape.nargs();
     std::array<int64_t, kopa_c1::max_rank> extents{};
@@ -39,18 +34,21 @@ void ssal1c(bool doalloc, bool doinit, int32_t csno, int32_t mmnst, std::span<co
       if (n > 0) {
         const int32_t set = shape.sets[static_cast<size_t>(j)];
         if (const int32_t fixed = kopa_c1::fixed_set_size(set); fixed > 0) e = fixed;
-        else if (set > mmnst || set > static_cast<int32_t>(ssz.size())) allocation_failed(errmes);
+        else if (set > mmnst || set > static_cast<int32_t>(ssz.size()))
+          termination::stop(termination::routine{"SSAL1C"}, errmes, termination::error_class::allocation, 5014);
         else e = std::max(ssz[static_cast<size_t>(set - 1)], 0);
       }
       extents[static_cast<size_t>(j)] = e;
-      if (__builtin_mul_overflow(count, e, &count)) allocation_failed(errmes);
+      if (__builtin_mul_overflow(count, e, &count))
+        termination::stop(termination::routine{"SSAL1C"}, errmes, termination::error_class::allocation, 5014);
     }
     int64_t bytes = 0;
-    if (__builtin_mul_overflow(count, int64_t{4}, &bytes) || !model_tables::fits(count, 4)) allocation_failed(errmes);
+    if (__builtin_mul_overflow(count, int64_t{4}, &bytes) || !model_tables::fits(count, 4))
+      termination::stop(termination::routine{"SSAL1C"}, errmes, termination::error_class::allocation, 5014);
     try {
       a.values.assign(static_cast<size_t>(count), 0.0f);
     } catch (const std::bad_alloc&) {
-      allocation_failed(errmes);
+      termination::stop(termination::routine{"SSAL1C"}, errmes, termination::error_class::allocation, 5014);
     }
     a.extents = extents;
     a.rank = std::max(n, 1);

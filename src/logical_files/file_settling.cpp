@@ -11,7 +11,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
@@ -28,7 +28,6 @@
 namespace {
 
 using fixed_field::rtrim;
-using statement_stops::stop;
 using termination::error_class;
 
 void out(std::string_view text) { qd_output::qd_to_out('t', 0, text); }
@@ -85,7 +84,7 @@ void cut_back_version_2(int32_t i, bool header_array, std::string& errmes) {
   if (has) {
     std::error_code ec;
     std::filesystem::resize_file(name_of(i, 2), static_cast<uintmax_t>(pos), ec);
-    if (ec) stop("MZCDF", errmes, "E-Could not cut back updated file", error_class::user);
+    if (ec) stops::stop(stops::routine{"MZCDF"}, errmes, "E-Could not cut back updated file", error_class::user);
   }
 }
 
@@ -99,10 +98,12 @@ void mzcdf(char phase, bool accok, int32_t ksint, std::string& errmes) {
   if (r.lfnord != 0) {
     clseq(r.rdun, "keep", errmes);
     if (psimmod1.postsimpass1) {
-      if (r.rdfsno != 3) stop(rname, errmes, "E-Expect RDFSNO=3 during PostsimPass1", error_class::program);
+      if (r.rdfsno != 3)
+        stops::stop(stops::routine{rname}, errmes, "E-Expect RDFSNO=3 during PostsimPass1", error_class::program);
       std::string& s = t.afs(3, r.lfnord);
       if (s[0] == 'r') s.assign(1, 'k');
-      else if (s[0] != 'k') stop(rname, errmes, "E-Unexpected AFS(,3) value", error_class::program);
+      else if (s[0] != 'k')
+        stops::stop(stops::routine{rname}, errmes, "E-Unexpected AFS(,3) value", error_class::program);
     } else {
       t.afs(r.rdfsno, r.lfnord).assign(1, closed_state('r', r.rdfsno));
     }
@@ -116,7 +117,8 @@ void mzcdf(char phase, bool accok, int32_t ksint, std::string& errmes) {
     r.lffowr = ' ';
   }
   if (phase == 'e' && !mzrcw1.autacc) return;
-  if (phase != 'u' && phase != 'c' && phase != 'e') stop(rname, errmes, "E-Unexpected PHASE", error_class::program);
+  if (phase != 'u' && phase != 'c' && phase != 'e')
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected PHASE", error_class::program);
   const auto& mc = model_counts;
   int32_t ntodo = t.numfl;
   bool extra = mc.extif;
@@ -124,7 +126,7 @@ void mzcdf(char phase, bool accok, int32_t ksint, std::string& errmes) {
     extra = t.flsm(i) && (is_type(i, "old") || is_type(i, "wuv")) && t.flfm(i)[0] == 't';
   if (extra && ((phase == 'u' && (r.rdfsno == 3 || r.rdfsno == 4) && mc.ucshm) ||
                 (phase == 'c' && (r.rdfsno == 8 || r.rdfsno == 9)) || phase == 'e')) {
-    if (t.numfl >= t.mmnfl) stop(rname, errmes, "MMNFL < NUMFL+1", error_class::user);
+    if (t.numfl >= t.mmnfl) stops::stop(stops::routine{rname}, errmes, "MMNFL < NUMFL+1", error_class::user);
     ntodo = t.numfl + 1;
   }
   if (t.numfl < 1 && !mc.extif) return;

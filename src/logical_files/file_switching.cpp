@@ -6,14 +6,13 @@
 #include "core/core_services.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/closing.h"
 #include "files/file_open.h"
 
 namespace {
 
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr int32_t versions = 9;
@@ -29,15 +28,15 @@ void mzcfn(int32_t mmnfl, const model_tables::column2<std::string>& afn, int32_t
   };
   if (arg1 < 1 || arg1 > mmnfl || arg1 > afn.rows()) {
     args_line();
-    stop(rname, errmes, "E-ARG1 problem", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-ARG1 problem", error_class::program);
   }
   if (arg2 < 1 || arg2 > versions || arg2 > afn.extent()) {
     args_line();
-    stop(rname, errmes, "E-ARG2 problem", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-ARG2 problem", error_class::program);
   }
   if (fixed_field::rtrim(afn(arg2, arg1)).empty()) {
     qd_output::qd_to_out('t', 0, "\\\\n [AFN(", std::to_string(arg1), ",", std::to_string(arg2), ") is blank.]");
-    stop(rname, errmes, "E-AFN problem", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-AFN problem", error_class::program);
   }
 }
 
@@ -46,9 +45,10 @@ void mzcofl(std::string_view newfil, int32_t unit, int32_t& lfnop, char lffop, c
             std::string& errmes) {
   constexpr std::string_view rname = "MZCOFL";
   qd_callinfo::trace_scope trace(rname);
-  if (type != 'r' && type != 'w') stop(rname, errmes, std::string("E-Unexpected type: ") + type, error_class::program);
+  if (type != 'r' && type != 'w')
+    stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected type: ") + type, error_class::program);
   if (newfm != 'h' && newfm != 't')
-    stop(rname, errmes, std::string("E-Unexpected form: ") + newfm, error_class::program);
+    stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected form: ") + newfm, error_class::program);
   // The state letters are written only where the table has them.
   const auto state = [&](int32_t file) -> std::string* {
     if (file < 1 || file > mmnfl || file > afs.rows() || fsno < 1 || fsno > afs.extent()) return nullptr;
@@ -65,13 +65,14 @@ void mzcofl(std::string_view newfil, int32_t unit, int32_t& lfnop, char lffop, c
   if (newfm == 'h') {
     opflpn(unit, newfil, status, "HEADER", openok, errmes);
   } else {
-    if (recl != 0) stop(rname, errmes, "E-Expect RECL=0", error_class::program);
+    if (recl != 0) stops::stop(stops::routine{rname}, errmes, "E-Expect RECL=0", error_class::program);
     int32_t acrecl = 0;
     opsfpn(unit, newfil, status, "formatted", recl, acrecl, openok, errmes);
-    if (openok && acrecl != recl) stop(rname, errmes, "E-ACREC differs from RECL", error_class::program);
+    if (openok && acrecl != recl)
+      stops::stop(stops::routine{rname}, errmes, "E-ACREC differs from RECL", error_class::program);
   }
   // A file that did not open is not recorded as open: the run stops with the unit free.
-  if (!openok) stop(rname, errmes, "E-New file not opened", error_class::user);
+  if (!openok) stops::stop(stops::routine{rname}, errmes, "E-New file not opened", error_class::user);
   if (type == 'w') {
     // Writes append: a file that cannot be positioned at its end is closed untouched.
     bool endok = false;
@@ -79,7 +80,7 @@ void mzcofl(std::string_view newfil, int32_t unit, int32_t& lfnop, char lffop, c
     if (!endok) {
       std::string local(70, ' ');
       clseq(unit, "keep", local);
-      stop(rname, errmes, "E-Could not go to end of file", error_class::user);
+      stops::stop(stops::routine{rname}, errmes, "E-Could not go to end of file", error_class::user);
     }
   }
   lfnop = newfno;

@@ -155,7 +155,6 @@ void test_updated_versions(context& c) {
     claim_updated(c, name, row, std::move(role));
     field = fixed_field::fit(name, 512);
   };
-  const auto fail = [&] { stop_user(c, "E-Unable to open updated data file"); };
   for (int32_t i = 1; i <= t.numfl; ++i) {
     if (!has_updated_version(i)) continue;
     const int32_t l = std::max<int32_t>(1, fixed_field::len_trim(t.fllnam(i)));
@@ -169,7 +168,7 @@ void test_updated_versions(context& c) {
     bool openok = false;
     const std::string name(rtrim(t.afn(2, i)));
     opflpn(mzrun1.wrun, name, "new", fm == 'h' ? "header" : "formatted", openok, c.errmes);
-    if (!openok) fail();
+    if (!openok) stop_user(c, "E-Unable to open updated data file");
     termination_types::add_incomplete_output(std::filesystem::absolute(name).string());
     report_file(c, fm == 'h' ? "HA  " : "text", "updated", t.fllnam(i), name, mzrun1.wrun);
     t.afs(2, i).assign(1, 'w');
@@ -180,7 +179,8 @@ void test_updated_versions(context& c) {
     out("\\\\n FILE TO CONTAIN UPDATED VERSIONS OF DATA\\\\n  READ INITIALLY FROM THE TERMINAL");
     if (!c.iscmdf) ask(t.afn(2, x), x, std::string(terminal_role));
     if (!c.isslave) {
-      if (!trial_open(mzrun1.wrun, t.afn(2, x), "formatted", c.errmes)) fail();
+      if (!trial_open(mzrun1.wrun, t.afn(2, x), "formatted", c.errmes))
+        stop_user(c, "E-Unable to open updated data file");
       report_file(c, "text", "updated", "", rtrim(t.afn(2, x)), mzrun1.wrun);
       t.afs(2, x).assign(1, 'n');
     }
@@ -189,7 +189,7 @@ void test_updated_versions(context& c) {
     out("\\\\n FILE TO CONTAIN UPDATED VERSIONS OF DATA\\\\n  SET INITIALLY VIA FORMULA(INITIAL)s");
     if (!c.iscmdf) ask(ms.suifil, 0, std::string(formula_role));
     if (!c.isslave) {
-      if (!trial_open(mzrun1.wrun, ms.suifil, "header", c.errmes)) fail();
+      if (!trial_open(mzrun1.wrun, ms.suifil, "header", c.errmes)) stop_user(c, "E-Unable to open updated data file");
       if (ms.suvfiaskedbyuser) report_file(c, "HA  ", "updated", "", rtrim(ms.suifil), mzrun1.wrun);
     }
   }

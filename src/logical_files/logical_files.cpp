@@ -26,7 +26,7 @@
 #include "core/qdrcon.h"
 #include "core/run_inputs.h"
 #include "core/state_registry.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/closing.h"
 #include "files/constants.h"
@@ -65,11 +65,11 @@ std::string logical(int32_t i) {
 void out(std::string_view text) { qd_output::qd_to_out('t', 0, text); }
 
 void stop_user(context& c, std::string_view text) {
-  statement_stops::stop(rname, c.errmes, text, termination::error_class::user);
+  stops::stop(stops::routine{rname}, c.errmes, text, termination::error_class::user);
 }
 
 void stop_program(context& c, std::string_view text) {
-  statement_stops::stop(rname, c.errmes, text, termination::error_class::program);
+  stops::stop(stops::routine{rname}, c.errmes, text, termination::error_class::program);
 }
 
 bool same_file(const context& c, std::string_view a, std::string_view b) {

@@ -96,12 +96,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 void say(std::string_view text) { qd_output::qd_to_out_1('t', 0, m_str::str(text)); }
 
-// Every failure here is an internal error (class program).
-// An identifier the built-in table lacks, or whose section neither table gives.
-[[noreturn]] void stop_not_found(termination::routine r, std::string_view id) {
-  termination::stop(r, "E-ManRef identifier not found:" + std::string(id), termination::error_class::program);
-}
-
 constexpr std::array<std::string_view, 12> month_names = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
@@ -128,7 +122,8 @@ bool find_builtin(std::string_view id, int32_t& row) {
     }
   }
   row = 0;
-  stop_not_found(termination::routine{"QDFindManRefID"}, id);
+  termination::stop(termination::routine{"QDFindManRefID"}, "E-ManRef identifier not found:" + std::string(id),
+                    termination::error_class::program);
 }
 
 // --- Formatting -----------------------------------------------------------------------
@@ -283,7 +278,9 @@ bool which_reference(std::string_view manrefid, std::string& secno, std::string&
   };
 
   if (!v.havehtmmanrefs) {
-    if (!complete) stop_not_found(termination::routine{"QDWhichManRef"}, manrefid);
+    if (!complete)
+      termination::stop(termination::routine{"QDWhichManRef"}, "E-ManRef identifier not found:" + std::string(manrefid),
+                        termination::error_class::program);
     cite(builtin_secno, builtin_text);
     haveextramess = true;
     set_notice(extramess, 0, notice_version);
@@ -307,7 +304,8 @@ bool which_reference(std::string_view manrefid, std::string& secno, std::string&
     } else if (complete) {
       cite(builtin_secno, builtin_text);
     } else {
-      stop_not_found(termination::routine{"QDWhichManRef"}, manrefid);
+      termination::stop(termination::routine{"QDWhichManRef"}, "E-ManRef identifier not found:" + std::string(manrefid),
+                        termination::error_class::program);
     }
     return true;
   }
@@ -316,7 +314,9 @@ bool which_reference(std::string_view manrefid, std::string& secno, std::string&
     cite(v.htm_manref_sectionno[hrow - 1], v.htm_manref_text[hrow - 1]);
     return true;
   }
-  if (!complete) stop_not_found(termination::routine{"QDWhichManRef"}, manrefid);
+  if (!complete)
+    termination::stop(termination::routine{"QDWhichManRef"}, "E-ManRef identifier not found:" + std::string(manrefid),
+                      termination::error_class::program);
   if (found && equal_ignoring_case(v.htm_manref_text[hrow - 1], builtin_text)) {
     cite(v.htm_manref_sectionno[hrow - 1], builtin_text);
     return true;

@@ -7,6 +7,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/build_identity.h"
 #include "header_array/classic_reads.h"
@@ -18,12 +19,6 @@ namespace {
 using fixed_field::rtrim_copy;
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
-
-[[noreturn]] void stop(termination::routine r, std::string& errmes, std::string_view text,
-                       termination::error_class cls) {
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(r, errmes, cls);
-}
 
 // One string of `len` characters from a character header.
 std::string read_string(int32_t unit, std::string_view header, int32_t len, std::string& errmes) {
@@ -55,13 +50,13 @@ void mzcaxd(std::string_view caller, std::string_view datexs, std::string& datex
     else if (caller == "kv")
       out("\\\\n %% Auxiliary files were created at different times.\\\\n KVS file was created " + rtrim_copy(datexs) +
           " while\\\\n KVT was created " + rtrim_copy(dtxt) + ".");
-    stop(termination::routine{rname}, errmes, "E-AX date problem", termination::error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-AX date problem", termination::error_class::user);
   }
   if (!mz) return;
   if (rtrim_copy(datepg) != rtrim_copy(datexs)) {
     out("\\\\n %% Program and Auxiliary files were created at different times.\\\\n Program was created " +
         rtrim_copy(datepg) + " while\\\\n AXS,AXT files were created " + rtrim_copy(datexs) + ".");
-    stop(termination::routine{rname}, errmes, "E-PG date problem", termination::error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-PG date problem", termination::error_class::user);
   }
   std::string eha(5, ' ');
   qdeha(eha, errmes);
@@ -71,12 +66,11 @@ void mzcaxd(std::string_view caller, std::string_view datexs, std::string& datex
     qdseha(rtrim_copy(eha), errmes);
     return;
   }
-  if (ch90 != 'n') stop(termination::routine{rname}, errmes, "E-Unexpected CH90CD",
-                        termination::error_class::program);
+  if (ch90 != 'n') stops::stop(stops::routine{rname}, errmes, "E-Unexpected CH90CD", termination::error_class::program);
   out("\\\\n %% This MERIX-generated program was generated for the Fortran 77 edition of the language,\\\\n"
       "   but it has been linked with the QUORLAN libraries for the Fortran 90 edition.");
-  stop(termination::routine{rname}, errmes, "E-Fortran 77 program with Fortran 90 libraries mix-up",
-       termination::error_class::user);
+  stops::stop(stops::routine{rname}, errmes, "E-Fortran 77 program with Fortran 90 libraries mix-up",
+              termination::error_class::user);
 }
 
 void mzcgrn(int32_t axtun, std::string& errmes) {
@@ -85,8 +79,8 @@ void mzcgrn(int32_t axtun, std::string& errmes) {
   if (axtun > 98999) {
     out("\\\\n %% This MZ-program (its generated source file kopa.for) is too old for these libraries.");
     out(std::string(rerun_merix));
-    stop(termination::routine{rname}, errmes, "E-MZPROG and libraries from different QUORLAN releases",
-         termination::error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-MZPROG and libraries from different QUORLAN releases",
+                termination::error_class::user);
   }
   std::string releas(70, ' ');
   relinf(releas, errmes);
@@ -106,8 +100,8 @@ void mzcgrn(int32_t axtun, std::string& errmes) {
           "VANTRE.\\\\n Please run MERIX and then VANTRE again, ensuring that\\\\n  you use the same release of "
           "QUORLAN for each of these steps.\\\\n");
     }
-    stop(termination::routine{rname}, errmes, "E-MERIX and libraries from different QUORLAN releases",
-         termination::error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-MERIX and libraries from different QUORLAN releases",
+                termination::error_class::user);
   }
   const std::string filecmp = read_string(axtun, "XXCP", 6, errmes);
   std::string thiscmp(6, ' ');
@@ -119,7 +113,7 @@ void mzcgrn(int32_t axtun, std::string& errmes) {
       out("\\\\n Please run MERIX and then Compile and Link (PXB) again,\\\\n  ensuring that you use the same compiler "
           "for each of these steps.\\\\n");
     }
-    stop(termination::routine{rname}, errmes, "E-MERIX and EXE built with different compilers",
-         termination::error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-MERIX and EXE built with different compilers",
+                termination::error_class::user);
   }
 }

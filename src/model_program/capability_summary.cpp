@@ -4,6 +4,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_program/main_program.h"
 
@@ -14,10 +15,6 @@ void wncdpd(int32_t unit, int32_t neqpg, int32_t tnumce, int32_t numeq, int32_t 
   const auto line = [&](const std::string& text) {
     qd_output::qd_to_out_1('u', unit, std::string(fixed_field::rtrim(fixed_field::fit(text, 78))));
   };
-  const auto stop = [&](std::string_view text, termination::error_class cls) {
-    errmes = fixed_field::fit(text, 70);
-    termination::stop(termination::routine{rname}, errmes, cls);
-  };
   bool any = skpsmd;
   if (skpsmd) {
     if (neqpg >= 1) {
@@ -27,7 +24,7 @@ void wncdpd(int32_t unit, int32_t neqpg, int32_t tnumce, int32_t numeq, int32_t 
       any = false;
     }
   } else if (neqpg > 0) {
-    stop("E-SKPSMD problem", termination::error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-SKPSMD problem", termination::error_class::program);
   }
   if (ndspg > 0) {
     line("     o can produce " + std::to_string(ndspg) + " DISPLAYs");
@@ -51,7 +48,7 @@ void wncdpd(int32_t unit, int32_t neqpg, int32_t tnumce, int32_t numeq, int32_t 
       line("     o can carry out no actions (as yet)");
       if (nacfat) {
         line("\\\\n %% Stopping because are no actions to carry out.");
-        stop("E-No actions to carry out", termination::error_class::user);
+        stops::stop(stops::routine{rname}, errmes, "E-No actions to carry out", termination::error_class::user);
       }
     }
     return;

@@ -11,6 +11,7 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_program/main_program.h"
 #include "model_program/mzbas1.h"
@@ -30,15 +31,11 @@ struct word_fields {
   int32_t intval = 0;
 };
 
-[[noreturn]] void refuse(std::string_view text, std::string& errmes,
-                         termination::error_class cls = termination::error_class::user) {
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(termination::routine{rname}, errmes, cls);
-}
-
 // An integer value or the stop "E-<name> string not a positive integer".
 int32_t integer_value(const word_fields& w, std::string_view name, std::string& errmes) {
-  if (!w.isint) refuse("E-" + std::string(name) + " string not a positive integer", errmes);
+  if (!w.isint)
+    stops::stop(stops::routine{rname}, errmes, "E-" + std::string(name) + " string not a positive integer",
+                termination::error_class::user);
   return w.intval;
 }
 
@@ -74,11 +71,13 @@ void take_word(const word_fields& w, std::string& errmes) {
   if (isdigit) {
     if (fixed_field::rtrim(value).empty()) {
       out("%% Expecting \"=\" when using command-line parameters, for example -p1=10.5.");
-      refuse("E-Expecting \"=\" when using command-line parameters", errmes);
+      stops::stop(stops::routine{rname}, errmes, "E-Expecting \"=\" when using command-line parameters",
+                  termination::error_class::user);
     }
     int32_t d = -1;
     qdchti(key.substr(1, 1), d, errmes);
-    if (d < 0 || d > 9) refuse("E-Expect TMPI3 between 0 and 9", errmes, termination::error_class::program);
+    if (d < 0 || d > 9)
+      stops::stop(stops::routine{rname}, errmes, "E-Expect TMPI3 between 0 and 9", termination::error_class::program);
     const auto i = static_cast<size_t>(d);
     mzbas1::mzbas1_vars.cmfparam[i] = fixed_field::fit(value, 512);
     mzbas1::mzbas1_vars.cmfparamset[i] = true;
@@ -113,7 +112,8 @@ void take_word(const word_fields& w, std::string& errmes) {
     float r = 0.0f;
     std::string e;
     qdchtr(std::string(value.substr(0, std::max<size_t>(1, v.size()))), ok, r, e);
-    if (!ok) refuse("E-ap string not a positive integer", errmes);
+    if (!ok)
+      stops::stop(stops::routine{rname}, errmes, "E-ap string not a positive integer", termination::error_class::user);
     cs.autaccpercentsetcommandline = true;
     cs.autaccpercentcommandline = r;
   } else if (key == "af") {
@@ -131,7 +131,8 @@ void take_word(const word_fields& w, std::string& errmes) {
   } else if (key == "minoalldf") {
     face(mz.minoalldfacesetcommandline, mz.minoalldfaceintcommandline, "MinOALLDFaceInt");
   } else if (key.starts_with("aaflsi")) {
-    if (key != "aaflsi" && key != "aaflsia") refuse("E-Unexpected AAFLSI word:" + key, errmes);
+    if (key != "aaflsi" && key != "aaflsia")
+      stops::stop(stops::routine{rname}, errmes, "E-Unexpected AAFLSI word:" + key, termination::error_class::user);
     integer_value(w, "aaflsi", errmes);
   } else if (key == "csifludexsi") {
     const int32_t n = integer_value(w, "csifludexsi", errmes);
@@ -142,7 +143,9 @@ void take_word(const word_fields& w, std::string& errmes) {
     bool ok = false;
     std::string e;
     qdpli(fixed_field::rtrim(value), 20, num, vals, ok, e);
-    if (!ok || num != 2) refuse("E-Expect two integers after \"-csiflud=\"", errmes);
+    if (!ok || num != 2)
+      stops::stop(stops::routine{rname}, errmes, "E-Expect two integers after \"-csiflud=\"",
+                  termination::error_class::user);
     out(" [CSIFLUD set to KSINT=" + std::to_string(vals[0]) + ", KMSTSL=" + std::to_string(vals[1]) +
         " (command line)]");
   } else if (key == "tr") {
@@ -163,7 +166,8 @@ void take_word(const word_fields& w, std::string& errmes) {
     cs.multistepcalcscommandline = fixed_field::fit(value, 6);
   } else if (key == "deb") {
     const int32_t n = integer_value(w, "deb", errmes);
-    if (n < 1 || n > mzdebg::number_of_debug_options) refuse("E-\"-deb=\" value out of range", errmes);
+    if (n < 1 || n > mzdebg::number_of_debug_options)
+      stops::stop(stops::routine{rname}, errmes, "E-\"-deb=\" value out of range", termination::error_class::user);
     mzdebg::debg[static_cast<size_t>(n)] = true;
     out("[DEBG(" + std::to_string(n) + ") set (from command line)]");
   } else if (key == "serv1" || key == "serv2") {
@@ -171,11 +175,16 @@ void take_word(const word_fields& w, std::string& errmes) {
     main_settings.numberslavessetcommandline = key == "serv1" ? 1 : 2;
   } else if (key.starts_with("servant")) {
     const char k = key.size() >= 8 ? key[7] : ' ';
-    if (k != '1' && k != '2' && k != '3') refuse("E-Unexpected -servantx on command line", errmes);
-    if (!w.hasequals) refuse("E-Expect \"=\" after -servantx on command line", errmes);
+    if (k != '1' && k != '2' && k != '3')
+      stops::stop(stops::routine{rname}, errmes, "E-Unexpected -servantx on command line",
+                  termination::error_class::user);
+    if (!w.hasequals)
+      stops::stop(stops::routine{rname}, errmes, "E-Expect \"=\" after -servantx on command line",
+                  termination::error_class::user);
     servant_start(k, value, errmes);
   } else {
-    refuse("E-Unexpected option on command line: " + key, errmes);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected option on command line: " + key,
+                termination::error_class::user);
   }
 }
 
@@ -191,7 +200,8 @@ void mz_command_line_words(std::string& errmes) {
         0, static_cast<size_t>(std::clamp<int32_t>(cl.lenpgotherwordscmdline[idx], 0, 512)));
   };
   if (!cl.cmfcml && !lower(word_at(0)).starts_with("-servant"))
-    refuse("E-Options on command line allowed only if also have \"-cmf\"", errmes);
+    stops::stop(stops::routine{rname}, errmes, "E-Options on command line allowed only if also have \"-cmf\"",
+                termination::error_class::user);
 
   std::vector<word_fields> words(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
@@ -220,5 +230,7 @@ void mz_command_line_words(std::string& errmes) {
   }
   cl.pgnumotherwordscommandline = static_cast<int32_t>(rest.size());
   const bool servant_ok = mslave::isslave && (rest.empty() || (rest.size() == 2 && rest[0] == "2>"));
-  if (!rest.empty() && !servant_ok) refuse("E-Found unknown options on command line", errmes);
+  if (!rest.empty() && !servant_ok)
+    stops::stop(stops::routine{rname}, errmes, "E-Found unknown options on command line",
+                termination::error_class::user);
 }

@@ -10,6 +10,7 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/file_names.h"
 #include "header_array/classic_reads.h"
@@ -23,24 +24,18 @@ namespace {
 
 using fixed_field::rtrim_copy;
 
-[[noreturn]] void stop(termination::routine r, std::string& errmes, std::string_view text,
-                       termination::error_class cls) {
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(r, errmes, cls);
-}
-
 void check_caller(std::string_view rname, std::string_view caller, std::string& errmes) {
   if (caller != "mz" && caller != "kv")
-    stop(termination::routine{rname}, errmes, "E-Unexpected CALLER: " + std::string(caller),
-         termination::error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected CALLER: " + std::string(caller),
+                termination::error_class::program);
 }
 
 // name fitted into `width` characters, the ellipsis placed by "d".
 std::string fitted(const std::string& name, int32_t width, std::string& errmes) {
   std::string outcs(static_cast<size_t>(width), ' ');
   qdptcs2("l", name, outcs, "d", errmes);
-  if (!errmes.empty() && errmes[0] == 'E') stop(termination::routine{"MZIPVN"}, errmes, errmes,
-                                                termination::error_class::user);
+  if (!errmes.empty() && errmes[0] == 'E')
+    stops::stop(stops::routine{"MZIPVN"}, errmes, errmes, termination::error_class::user);
   return rtrim_copy(outcs);
 }
 
@@ -87,8 +82,8 @@ void abtpnv(std::string_view caller, std::string_view prognv, std::string& abbre
   const auto width = abbreviatedprognv.size();
   abbreviatedprognv = fixed_field::fit(prognv, width);
   const std::string p = rtrim_copy(prognv);
-  if (!errmes.empty() && errmes[0] == 'E') stop(termination::routine{rname}, errmes, errmes,
-                                                termination::error_class::user);
+  if (!errmes.empty() && errmes[0] == 'E')
+    stops::stop(stops::routine{rname}, errmes, errmes, termination::error_class::user);
   if (caller == "mz") {
     constexpr std::string_view phrase = "(a MERIX-generated program)";
     const size_t k = p.find(phrase);

@@ -15,6 +15,7 @@
 #include "core/run_inputs.h"
 #include "simulation/run_files.h"
 #include "core/state_registry.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
 #include "kopa/kopa_generated.h"
@@ -38,17 +39,12 @@ constexpr std::string_view rname = "MZPROG";
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
-[[noreturn]] void stop(std::string_view text, termination::error_class cls, std::string& errmes) {
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(termination::routine{rname}, errmes, cls);
-}
-
 // A size of the allocation sequence: formed in 64 bits, at least 1, and refused when it
 // does not fit the 32-bit capacities of the tables.
 int32_t size_of(int64_t n, std::string& errmes) {
   if (n > INT32_MAX) {
     out("\\\\n %% A model table would need " + std::to_string(n) + " rows, more than this program can hold.");
-    stop("E-Model table too large", termination::error_class::user, errmes);
+    stops::stop(stops::routine{rname}, errmes, "E-Model table too large", termination::error_class::user);
   }
   return static_cast<int32_t>(std::max<int64_t>(n, 1));
 }
@@ -152,11 +148,12 @@ void set_table_counts() {
 void check_program_flags(std::string& errmes) {
   const auto& c = model_counts;
   if (c.lowmem) {
-    if (kvinc1.runtcs) stop("E-LOWMEM and RUNTSS incompatible", termination::error_class::user, errmes);
-    stop("E-Program flag inconsistency", termination::error_class::program, errmes);
+    if (kvinc1.runtcs)
+      stops::stop(stops::routine{rname}, errmes, "E-LOWMEM and RUNTSS incompatible", termination::error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-Program flag inconsistency", termination::error_class::program);
   }
   if (c.pgdoeq && (c.ndewk || c.ucshm || c.pgdost || !c.pcshm || !c.skpsmd))
-    stop("E-Program flag inconsistency", termination::error_class::program, errmes);
+    stops::stop(stops::routine{rname}, errmes, "E-Program flag inconsistency", termination::error_class::program);
 }
 
 // Step 14: the update table.
@@ -266,14 +263,15 @@ void mz_size_and_fill_tables(std::string& errmes) {
   auto& debg = mzdebg::debg;
 
   allocate_string_pools(c.mxkvstr, errmes);
-  if (c.ucshm) stop("E-Expect UCSHM false", termination::error_class::program, errmes);
+  if (c.ucshm) stops::stop(stops::routine{rname}, errmes, "E-Expect UCSHM false", termination::error_class::program);
   data_job_memory(errmes);
   allocate_tables(errmes);
   set_table_counts();
 
   run_files::record.slcop = run_files::record.kpslc = false;
   qdseha("off", errmes);
-  if (debg[260]) stop("E-Error because DEBG(260) is set", termination::error_class::user, errmes);
+  if (debg[260])
+    stops::stop(stops::routine{rname}, errmes, "E-Error because DEBG(260) is set", termination::error_class::user);
 
   if (!debg[26]) mzcaxd("mz", c.datexs, c.datext, axtun, kopa_generated::datepg, errmes);
   out("When MERIX was run, QDDIR=\\\\b\"" + std::string(kopa_generated::generation_qddir) + "\"");
@@ -309,6 +307,9 @@ void mz_size_and_fill_tables(std::string& errmes) {
   if (c.pgdoeq || c.pgdost) mzrxt2(axtun, "mz", c.pgdoeq, kvinc1.pgdsim, d1cpin, errmes);
 
   kvinc3::mzaiinsvsk("p", 1, 1, errmes);
-  if (c.numcp > 0) stop("E-Complementarity options not available in this program", termination::error_class::program, errmes);
-  if (!kvinc1.runtcs) stop("E-Expect RUNTCS to be true", termination::error_class::program, errmes);
+  if (c.numcp > 0)
+    stops::stop(stops::routine{rname}, errmes, "E-Complementarity options not available in this program",
+                termination::error_class::program);
+  if (!kvinc1.runtcs)
+    stops::stop(stops::routine{rname}, errmes, "E-Expect RUNTCS to be true", termination::error_class::program);
 }

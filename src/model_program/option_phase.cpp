@@ -19,6 +19,7 @@
 #include "core/qd_output.h"
 #include "core/qd_random.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/closing.h"
 #include "files/constants.h"
@@ -57,11 +58,6 @@ void refuse_newcmf_over_original(std::string& errmes) {
                        "\\\" named by -newcmf= is the Command file itself.\\\\n   Choose another name for the new file.");
   errmes = "E-newcmf= names the Command file itself";
   termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
-}
-
-[[noreturn]] void stop(std::string_view text, termination::error_class cls, std::string& errmes) {
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(termination::routine{rname}, errmes, cls);
 }
 
 }  // namespace
@@ -135,7 +131,8 @@ void mz_option_phase(std::string& errmes) {
   }
   if (ms.ludecomposetranspose && !ms.use48) {
     out("\\\\n %% Sorry. You cannot LU decompose the tranpose of the LHS Matrix\\\\n   when using the MA28 routines.");
-    stop("E-Cannot LU decomp tranpose if using MA28", termination::error_class::user, errmes);
+    stops::stop(stops::routine{rname}, errmes, "E-Cannot LU decomp tranpose if using MA28",
+                termination::error_class::user);
   }
 
   int32_t machf = 0;

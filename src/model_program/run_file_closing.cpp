@@ -10,6 +10,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/closing.h"
 #include "files/file_names.h"
@@ -44,10 +45,6 @@ class settling {
   void close_work(bool& open, int32_t unit) { close(open, unit, work_action_); }
   void note() {
     if (fixed_field::starts_with_e(errmes_)) e_ = true;
-  }
-  [[noreturn]] void inconsistent(std::string_view text) {
-    errmes_ = fixed_field::fit(text, 70);
-    termination::stop(termination::routine{"MZCMF "}, errmes_, termination::error_class::program);
   }
   std::string& errmes() { return errmes_; }
 
@@ -110,7 +107,7 @@ void mzcmf(std::string& errmes) {
         f.eqsop = false;
       }
     } else if (!s.e()) {
-      s.inconsistent("E-EQS should be kept");
+      stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-EQS should be kept", termination::error_class::program);
     } else {
       s.close(f.eqsop, rf.eqsun, "delete");
       out("(Incomplete new Equations file has been deleted.)");
@@ -122,7 +119,9 @@ void mzcmf(std::string& errmes) {
       s.close(stays, rf.bcvun, "keep");
     } else {
       f.bcvop = false;
-      if (!s.e()) s.inconsistent("E-BCVOP should not be true if USOEBC is false");
+      if (!s.e())
+        stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-BCVOP should not be true if USOEBC is false",
+                    termination::error_class::program);
     }
   }
   if (f.slnop && (kvinc1.pgdsim || model_counts.pgdoud)) {
@@ -133,7 +132,7 @@ void mzcmf(std::string& errmes) {
     } else if (s.e()) {
       s.close(f.slnop, rf.slnun, "delete");
     } else {
-      s.inconsistent("E-SLN should be kept");
+      stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-SLN should be kept", termination::error_class::program);
     }
   }
   if (rf.dumpcuvallsteps) {
@@ -150,7 +149,8 @@ void mzcmf(std::string& errmes) {
       qdfnrp("XAC file", rf.slxun, errmes);
       s.close(f.slxop, rf.slxun, "keep");
     } else {
-      if (!mzpf1.abtsim && !s.e()) s.inconsistent("E-SLX should be kept");
+      if (!mzpf1.abtsim && !s.e())
+        stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-SLX should be kept", termination::error_class::program);
       s.close(f.slxop, rf.slxun, "delete");
     }
   }
@@ -176,7 +176,8 @@ void mzcmf(std::string& errmes) {
   s.close(f.luop, rf.envun, "keep");
   // This program never saves a new LU file: the flag set means the keep state is wrong.
   if (f.savelu) {
-    if (!s.e()) s.inconsistent("E-SAVELU should be false");
+    if (!s.e())
+      stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-SAVELU should be false", termination::error_class::program);
     mz_not_built("deleting an incomplete new LU file", "the linear solve is", errmes);
   }
   if (main_settings.iscmdf) command_file_summary(s);

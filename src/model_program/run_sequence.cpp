@@ -19,6 +19,7 @@
 #include "core/qd_random.h"
 #include "core/qdrcon.h"
 #include "core/state_registry.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/constants.h"
 #include "files/dates_times.h"
@@ -75,17 +76,6 @@ constexpr std::string_view rname = "MZPROG";
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
 std::string f12_2(float v) { return fortran_format::write_real(v, "F12.2", 4); }
-
-[[noreturn]] void stop_with(std::string_view text, termination::error_class cls, std::string& errmes) {
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(termination::routine{rname}, errmes, cls);
-}
-
-// A servant's or master's part of the loops: this program has no servant runs.
-[[noreturn]] void servant_not_built(std::string& errmes) {
-  mz_not_built("the servant's part of the calculations", "sharing a simulation with servants is", errmes,
-               "E-Servant runs not available in this program");
-}
 
 void start_clock(float& cpu, std::array<int32_t, 3>& stamp, std::string& errmes) {
   qdcpu(cpu, errmes);
@@ -331,7 +321,8 @@ void run_statements(std::string& errmes) {
         },
         errmes);
   }
-  if (model_counts.pgdoeq && r.fstpas) stop_with("E-Expect SZENDN  true", termination::error_class::program, errmes);
+  if (model_counts.pgdoeq && r.fstpas)
+    stops::stop(stops::routine{rname}, errmes, "E-Expect SZENDN  true", termination::error_class::program);
   qd_callinfo::callinfo_pop(trace_name);
 }
 
@@ -369,7 +360,7 @@ void pass_tail(std::string& errmes) {
     mz_not_built("writing the updated coefficient values", "the simulation set-up is", errmes);
   if (!ls.args.ovok) {
     out("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier message.)");
-    stop_with("E-Coeff out of range", termination::error_class::user, errmes);
+    stops::stop(stops::routine{rname}, errmes, "E-Coeff out of range", termination::error_class::user);
   }
 }
 
@@ -379,7 +370,9 @@ void one_pass(std::string& errmes) {
   auto& ls = run_loop_state;
   const auto& ms = main_settings;
   const bool prelim = kvinc1.prelim;
-  if (mslave::isslave || mslave_roles.ismaster) servant_not_built(errmes);
+  if (mslave::isslave || mslave_roles.ismaster)
+    mz_not_built("the servant's part of the calculations", "sharing a simulation with servants is", errmes,
+                 "E-Servant runs not available in this program");
   if (r.kstepa == 1 && ls.repmastservelapsed) qdielaps(ls.step1_start[0], ls.step1_start[1], ls.step1_start[2], errmes);
   if (prelim) {
     if (!mzrun1.usoebc) run_services.mzbpre(errmes);
@@ -440,9 +433,11 @@ void one_pass(std::string& errmes) {
                     (ms.svef && r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1) || mzdebg::debg[12] ||
                     !kvinc1.pgdsim);
   if (kvinc5.nsubto > 0 && mzrun1.usoebc)
-    stop_with("E-Subtotals and reusing old Eq file not compatible", termination::error_class::program, errmes);
+    stops::stop(stops::routine{rname}, errmes, "E-Subtotals and reusing old Eq file not compatible",
+                termination::error_class::program);
   if (kvinc5.nsubto > 0 && ms.usenwt)
-    stop_with("E-Subtotals and Newton's method not compatible", termination::error_class::program, errmes);
+    stops::stop(stops::routine{rname}, errmes, "E-Subtotals and Newton's method not compatible",
+                termination::error_class::program);
   qdsefo(kvinc1.echo1, errmes);
 
   // File sequence numbers of the pass.
@@ -504,7 +499,8 @@ void mz_setup_before_loops(std::string& errmes) {
   if (mzrun1.nsint > 1 && (ms.tssl != 'n' || ms.tsup != 'n')) {
     out("\\\\n %% Options SSL and SUP are not   allowed when you have more than one subinterval.");
     qdmanref::manreftt("qdd3.7.7.1", "[See section 7.7.1 of QDD-3.]", errmes);
-    stop_with("E-SSL/SUP incompatible with more than one subinterval", termination::error_class::user, errmes);
+    stops::stop(stops::routine{rname}, errmes, "E-SSL/SUP incompatible with more than one subinterval",
+                termination::error_class::user);
   }
   if (kvinc5.nmstsl == 1) ms.tssl = ms.tsup = 'n';
 }
@@ -528,7 +524,9 @@ void mz_calculation_loops(std::string& errmes) {
   ls.sitot = r.ksint < r.nsint ? static_cast<double>(r.ksint) / r.nsint : 1.0;
   ls.ewk_rewind = false;
   ++r.ksinta;
-  if (mslave::isslave) servant_not_built(errmes);
+  if (mslave::isslave)
+    mz_not_built("the servant's part of the calculations", "sharing a simulation with servants is", errmes,
+                 "E-Servant runs not available in this program");
   if (option_phase_results.pgdocp) mz_not_built("the complementarity runs", "the simulation set-up is", errmes);
   float subinterval_cpu = 0.0f;
   std::array<int32_t, 3> subinterval_start{};

@@ -16,6 +16,7 @@
 #include "core/mzdebg.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "kopa/kopa_generated.h"
 #include "model_program/main_program.h"
@@ -87,11 +88,6 @@ void derive_action_flags(std::string& errmes) {
         ms.tnds, ms.tnwr, ms.tnsm, ms.tnud, ms.tnas, ms.ceaa, rf.doud, rf.echall, ms.svef, t.numds, t.numwr, t.numtr,
         c.numdso, c.numwro, c.numas, c.numaso, c.ndspg, c.nwrpg, c.naspg, errmes);
   mzrun1.dowr = c.pgdowr;
-}
-
-[[noreturn]] void stop_user(std::string_view text, std::string& errmes) {
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
 }
 
 // Step 7: the subtotal statements, counted for every run (none without a simulation).
@@ -178,7 +174,8 @@ void postsim_choices(std::string& errmes) {
   if (kvinc1.pgdsim && ps.pgdopostsim && !model_run_flags.doud) {
     out("\\\\n %% Cannot do postsim statements since you are not writing updated data.  [Remove \"nud = yes ;\" "
         "from your Command file if it is there.]");
-    stop_user("E-Must do updated data for postsim statements", errmes);
+    stops::stop(stops::routine{rname}, errmes, "E-Must do updated data for postsim statements",
+                termination::error_class::user);
   }
   if (command_line_settings.request_no_postsim) {
     main_settings.nopostsimprocessing = true;
@@ -250,7 +247,8 @@ void mz_setup_phase(std::string& errmes) {
   // Step 17: an existing BCV file cannot go with extra statements.
   if (wnmzcom1::tables.numig > model_counts.numigo && mzrun1.usoebc) {
     out("\\\\n Using existing BCV file is not compatible with\\\\n  extra MERIX-like statements on Command file.");
-    stop_user("E-BCV and extra statements not compatible", errmes);
+    stops::stop(stops::routine{rname}, errmes, "E-BCV and extra statements not compatible",
+                termination::error_class::user);
   }
   // Step 18: automatic accuracy and what it cannot go with (simulations only).
   if (mzrcw1.autacc)

@@ -18,6 +18,7 @@
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/state_registry.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
@@ -73,11 +74,6 @@ namespace {
 
 constexpr std::string_view split_name = "SPLIT_AXS_LOOPS";
 
-[[noreturn]] void cannot_open(std::string_view name) {
-  termination::stop(termination::routine{split_name}, "E-Unable to open essential file " + std::string(name),
-                    termination::error_class::user);
-}
-
 // A new loop file in the temporary folder on a new unit, open for writing. The open
 // registers it for deletion should the run stop.
 int32_t new_output(std::string& errmes) {
@@ -91,7 +87,8 @@ int32_t new_output(std::string& errmes) {
   opseq(unit, name, "new", "unformatted", 0, acrecl, ok, errmes);
   if (!ok) {
     remove_quietly(name);  // the name's reservation
-    cannot_open(name);
+    termination::stop(termination::routine{split_name}, "E-Unable to open essential file " + std::string(name),
+                      termination::error_class::user);
   }
   return unit;
 }
@@ -115,7 +112,9 @@ void split_axs_loops(int32_t axsun, std::string_view axsfile) {
   int32_t acrecl = 0;
   bool ok = false;
   opseq(axsun, sname, "old", "unformatted", 0, acrecl, ok, errmes);
-  if (!ok) cannot_open(sname);
+  if (!ok)
+    termination::stop(termination::routine{split_name}, "E-Unable to open essential file " + std::string(sname),
+                      termination::error_class::user);
 
   int32_t current = new_output(errmes);
   list_int_append(unit_list, current);
@@ -159,7 +158,8 @@ void split_axs_loops(int32_t axsun, std::string_view axsfile) {
     opseq(unit, name, "old", "unformatted", 0, acrecl, ok, errmes);
     if (!ok) {
       remove_quietly(name);
-      cannot_open(name);
+      termination::stop(termination::routine{split_name}, "E-Unable to open essential file " + std::string(name),
+                        termination::error_class::user);
     }
     qduni2("tempcopy", unit, std::string_view(), errmes);
     termination_types::set_file_handle(unit, "AXS split", "delete");
@@ -227,14 +227,11 @@ bool test_open(const std::string& name, std::string& errmes) {
   return ok;
 }
 
-[[noreturn]] void cannot_test_open(std::string_view what, const std::string& name, bool iscmdf,
-                                   std::string& errmes) {
+void say_cannot_test_open(std::string_view what, const std::string& name, bool iscmdf) {
   qd_output::qd_to_out('t', 0, "\\\\n %% Unable to open Auxiliary ", what, " file: ", name);
   if (iscmdf)
     qd_output::qd_to_out('t', 0, "\\\\n Inputs have been taken from the Command file: ",
                          rtrim_copy(qdbas1_cmdline.cmdfil));
-  errmes = "E-Unable to open Auxiliary " + std::string(what) + " file";
-  termination::stop(termination::routine{oaxf_name}, errmes, termination::error_class::user);
 }
 
 // Opens a known name with its suffix through the general opener, which stops the run
@@ -256,7 +253,11 @@ void open_table_file(const std::string& word, const std::string& axtfil, const s
   qd_output::qd_to_out('t', 0, "\\\\n ", word, " Table File\\\\n -----------------");
   const std::string tname = rtrim_copy(axtfil) + tsuf;
   run_inputs::add("auxiliary table file", tname);
-  if (!test_open(tname, errmes)) cannot_test_open("Table", tname, iscmdf, errmes);
+  if (!test_open(tname, errmes)) {
+    say_cannot_test_open("Table", tname, iscmdf);
+    stops::stop(stops::routine{oaxf_name}, errmes, "E-Unable to open Auxiliary Table file",
+                termination::error_class::user);
+  }
   qdseci(true, errmes);
   open_known(axtun, rtrim_copy(axtfil), "header", tsuf, errmes);
   axtop = true;
@@ -318,7 +319,11 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
     qd_output::qd_to_out('t', 0, "\\\\n ", word, " Statement File\\\\n ---------------------");
     const std::string sname = rtrim_copy(axsfil) + ssuf;
     run_inputs::add("auxiliary statement file", sname);
-    if (!test_open(sname, errmes)) cannot_test_open("Statement", sname, iscmdf, errmes);
+    if (!test_open(sname, errmes)) {
+      say_cannot_test_open("Statement", sname, iscmdf);
+      stops::stop(stops::routine{oaxf_name}, errmes, "E-Unable to open Auxiliary Statement file",
+                  termination::error_class::user);
+    }
     axs_splitting::split_axs_loops(axsun, sname);
     open_known(axsun, rtrim_copy(axsfil), "unformatted", ssuf, errmes);
     axsop = true;

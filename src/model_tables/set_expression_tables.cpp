@@ -7,6 +7,7 @@
 
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "header_array/classic_writes.h"
 #include "header_array/har_files.h"
@@ -31,18 +32,15 @@ int32_t total(std::string_view what, const model_tables::column<int32_t>& c, int
   return static_cast<int32_t>(t);
 }
 
-[[noreturn]] void stop(std::string_view rname, std::string& errmes, std::string_view text) {
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
-}
-
 // The growers' common step: every column of the table grows to newsize keeping its
 // entries (new rows take the column's fill: 0 or blanks).
 template <class... C>
 void grow_table(std::string_view rname, std::string_view not_allocated_text, bool must_increase, int32_t newsize,
                 int32_t& capacity, std::string& errmes, C&... cols) {
-  if (!(cols.allocated() && ...)) stop(rname, errmes, not_allocated_text);
-  if (must_increase && newsize <= capacity) stop(rname, errmes, "E-Expect to be increasing size");
+  if (!(cols.allocated() && ...))
+    stops::stop(stops::routine{rname}, errmes, not_allocated_text, termination::error_class::program);
+  if (must_increase && newsize <= capacity)
+    stops::stop(stops::routine{rname}, errmes, "E-Expect to be increasing size", termination::error_class::program);
   model_tables::grow(rname, "d", std::max(newsize, 0), std::max(newsize, 0), capacity, errmes, cols...);
   capacity = newsize;
 }
@@ -187,7 +185,7 @@ void mzrasetexpeltstack(int32_t newsize, std::string& errmes) {
 char mzsetopaschar(int32_t thisint) {
   if (thisint > -1 || thisint < -static_cast<int32_t>(op_chars.size())) {
     std::string errmes;
-    stop("MZSetOpAsChar", errmes, "E-Unexpected ThisOpInt");
+    stops::stop(stops::routine{"MZSetOpAsChar"}, errmes, "E-Unexpected ThisOpInt", termination::error_class::program);
   }
   return op_chars[static_cast<size_t>(-thisint - 1)];
 }
@@ -196,7 +194,8 @@ int32_t mzsetopasint(char thisop) {
   const size_t k = op_chars.find(thisop);
   if (k == std::string_view::npos) {
     std::string errmes;
-    stop("MZSetOpAsInt", errmes, fixed_field::fit(std::string("E-Unexpected ThisOp:") + thisop, 21));
+    stops::stop(stops::routine{"MZSetOpAsInt"}, errmes,
+                fixed_field::fit(std::string("E-Unexpected ThisOp:") + thisop, 21), termination::error_class::program);
   }
   return -static_cast<int32_t>(k) - 1;
 }

@@ -5,7 +5,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"
 #include "sets/subset_maps.h"
@@ -39,7 +39,7 @@ compact_transfer::subset_path links::path() const {
 void check_argument_count(int32_t nind, std::string_view rname, std::string& errmes) {
   if (nind <= max_coefficient_args) return;
   parameter_problem(nind, max_coefficient_args, "MMCSARG");
-  statement_stops::stop(rname, errmes, "E-MMCSARG too small", error_class::program);
+  stops::stop(stops::routine{rname}, errmes, "E-MMCSARG too small", error_class::program);
 }
 
 int32_t direct_subset(int32_t small, int32_t big, bool ignorepostsimss, int32_t numsstouse, std::string& errmes) {
@@ -55,26 +55,33 @@ int32_t direct_subset(int32_t small, int32_t big, bool ignorepostsimss, int32_t 
 void add(links& l, int32_t j, int32_t ssno, int64_t count, int64_t extent, std::string_view rname,
          std::string& errmes) {
   const auto& t = wnmzcom1::tables;
-  if (l.used >= link_capacity)
-    statement_stops::stop(rname, errmes, "E-DSSDECN too small", error_class::program);
+  if (l.used >= link_capacity) stops::stop(stops::routine{rname}, errmes, "E-DSSDECN too small", error_class::program);
   const int32_t small = t.ssltsn(ssno);
   const bool map_kind = t.sttp(small) == "n";
-  const auto outside = [&](int64_t p, int64_t v) {
+  const auto say_outside = [&](int64_t p, int64_t v) {
     qd_output::qd_to_out('t', 0, "\\\\n %% Element ", std::to_string(p), " of subset \"", set_name(small),
                          "\" is placed at position ", std::to_string(v), " of set \"", set_name(t.ssbgsn(ssno)),
                          "\",\\\\n   outside 1 to ", std::to_string(extent), " (argument ", std::to_string(j), ").");
-    statement_stops::stop(rname, errmes, "E-Subset position out of range", error_class::program);
   };
   if (map_kind) {
     for (int64_t p = 1; p <= count; ++p) {
       const int64_t v = subset_maps::map_entry(ssno, p, rname, errmes);
-      if (v < 1 || v > extent) outside(p, v);
+      if (v < 1 || v > extent) {
+        say_outside(p, v);
+        stops::stop(stops::routine{rname}, errmes, "E-Subset position out of range", error_class::program);
+      }
     }
   } else if (count > 0) {
     // Positions shift by one offset: the first and the last bound them all.
     const int64_t off = t.ssios(ssno);
-    if (1 + off < 1 || 1 + off > extent) outside(1, 1 + off);
-    if (count + off < 1 || count + off > extent) outside(count, count + off);
+    if (1 + off < 1 || 1 + off > extent) {
+      say_outside(1, 1 + off);
+      stops::stop(stops::routine{rname}, errmes, "E-Subset position out of range", error_class::program);
+    }
+    if (count + off < 1 || count + off > extent) {
+      say_outside(count, count + off);
+      stops::stop(stops::routine{rname}, errmes, "E-Subset position out of range", error_class::program);
+    }
   }
   l.nssmap[static_cast<std::size_t>(j - 1)] = map_kind ? 1 : -1;
   l.ssdecn[static_cast<std::size_t>(l.used)] = ssno;
@@ -86,23 +93,23 @@ void check_element(int32_t j, int64_t element, int64_t extent, std::string_view 
   if (element >= 1 && element <= extent) return;
   qd_output::qd_to_out('t', 0, "\\\\n %% Element position ", std::to_string(element), " at argument ",
                        std::to_string(j), " lies outside 1 to ", std::to_string(extent), ".");
-  statement_stops::stop(rname, errmes, "E-Element position out of range", error_class::program);
+  stops::stop(stops::routine{rname}, errmes, "E-Element position out of range", error_class::program);
 }
 
 void check_count(int32_t j, int64_t count, int64_t extent, std::string_view rname, std::string& errmes) {
   if (count <= extent) return;
   qd_output::qd_to_out('t', 0, "\\\\n %% ", std::to_string(count), " positions at argument ", std::to_string(j),
                        " but the storage holds ", std::to_string(extent), ".");
-  statement_stops::stop(rname, errmes, "E-Set larger than the storage", error_class::program);
+  stops::stop(stops::routine{rname}, errmes, "E-Set larger than the storage", error_class::program);
 }
 
 int64_t set_size(int32_t s, std::string_view rname, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   if (s < 1 || s > t.numst || s > t.ssz.size())
-    statement_stops::stop(rname, errmes, "E-Set number " + std::to_string(s) + " out of range",
-                          error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Set number " + std::to_string(s) + " out of range",
+                error_class::program);
   if (t.ssz(s) < 0)
-    statement_stops::stop(rname, errmes, "E-Size of set " + set_name(s) + " not known", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Size of set " + set_name(s) + " not known", error_class::program);
   return t.ssz(s);
 }
 
@@ -126,9 +133,9 @@ void check_view(const storage_kind& k, const coefficient_views& v, int64_t value
   const std::size_t held = k.single ? v.cvrp.size() : k.dbl ? v.cvdp.size() : k.integer ? v.cvip.size() : v.cscp.size();
   const int64_t needed = k.chars ? values * std::max(k.chlen, 0) : values;
   if (static_cast<int64_t>(held) >= needed) return;
-  statement_stops::stop(rname, errmes,
-                        "E-Storage of " + std::to_string(held) + " values, " + std::to_string(needed) + " expected",
-                        error_class::program);
+  stops::stop(stops::routine{rname}, errmes,
+              "E-Storage of " + std::to_string(held) + " values, " + std::to_string(needed) + " expected",
+              error_class::program);
 }
 
 compact_transfer::array_kinds value_arrays(const storage_kind& k, const coefficient_views& v,

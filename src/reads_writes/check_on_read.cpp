@@ -12,7 +12,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "header_array/labelled_v3.h"
 #include "manref/qdmanref.h"
@@ -67,7 +67,7 @@ struct file_labels {
     try {
       names.assign(static_cast<std::size_t>(std::min<int64_t>(held, std::numeric_limits<int32_t>::max())), std::string(40, ' '));
     } catch (const std::bad_alloc&) {
-      statement_stops::stop(rname, errmes, "E-Cannot allocate the element list", error_class::allocation);
+      stops::stop(stops::routine{rname}, errmes, "E-Cannot allocate the element list", error_class::allocation);
     }
     old.csname = std::string(40, ' ');
     old.rdstnm = setname;
@@ -223,7 +223,7 @@ void mzcse(std::string_view chstel, std::string_view header, int32_t csno, const
     qd_output::qd_to_out('t', 0, "(", stop_with->summary, " information mismatch reading from header '", head, "')");
     qd_output::qd_to_out('t', 0, " You can turn off check-on-read.");
     qdmanref::manreftt("qdd3.4.4", "[See section 4.4 of QDD-3.]", errmes);
-    statement_stops::stop(rname, errmes, "E:Check-on-read fatal error", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E:Check-on-read fatal error", error_class::user);
   }
   if (const auto warn = check(2)) {
     qd_output::qd_to_out('t', 0, "(%%WARNING. ", warn->summary, " info mismatch reading from header '", head, "')");

@@ -7,7 +7,7 @@
 
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/value_mover.h"
 
@@ -19,11 +19,11 @@ void mzwcuvv(std::string_view csvctp, int32_t csvcno, std::string_view writeto, 
   static constexpr std::array<std::string_view, 5> file_targets{"dsp", "han", "har", "ter", "txt"};
   const std::string_view to = fixed_field::rtrim(writeto);
   if (std::find(file_targets.begin(), file_targets.end(), to) == file_targets.end())
-    statement_stops::stop(rname, errmes, "E-Invalid WriteTo value for MZWCUVV: " + std::string(to),
-                          error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Invalid WriteTo value for MZWCUVV: " + std::string(to),
+                error_class::program);
   const std::string_view src = fixed_field::rtrim(csvctp.substr(0, std::min<std::size_t>(csvctp.size(), 2)));
   if (src != "cs" && src != "uc" && src != "vc")
-    statement_stops::stop(rname, errmes, "E-Unexpected CSVCTP: " + std::string(src), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected CSVCTP: " + std::string(src), error_class::program);
   value_mover::move_request r;
   r.csvctp = src == "uc" ? "cs" : src;
   r.csvcno = csvcno;

@@ -6,14 +6,13 @@
 #include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "header_array/echo_lines.h"
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/set_and_table_writes.h"
 
 namespace {
 
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr std::string_view rname = "MZWRIG";
@@ -40,23 +39,24 @@ int64_t extent_product(const std::array<int32_t, 7>& d) {
 
 void mzwrig(const gams_parameter& g, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
-  if (g.dattp != 'r' && g.dattp != 'i') stop(rname, errmes, "E-Unexpected DATTP", error_class::program);
+  if (g.dattp != 'r' && g.dattp != 'i')
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected DATTP", error_class::program);
   if (g.csdim < 0 || g.csdim > max_arguments)
-    stop(rname, errmes, "E-GAMS writes handle at most 7 arguments, not " + std::to_string(g.csdim),
-         error_class::program);
+    stops::stop(stops::routine{rname}, errmes,
+                "E-GAMS writes handle at most 7 arguments, not " + std::to_string(g.csdim), error_class::program);
   if (g.wrsets && static_cast<int64_t>(g.setdn.size()) != t.mmnst)
-    stop(rname, errmes, "E-MMNST2 problem", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-MMNST2 problem", error_class::program);
   const auto set_of = [&](int32_t a) { return g.stn[static_cast<size_t>(a - 1)]; };
   if (g.wrsets) {
     for (int32_t a = 1; a <= g.csdim; ++a) {
       const int32_t s = set_of(a);
-      if (s < 1 || s > t.mmnst) stop(rname, errmes, "E-SETNO problem", error_class::program);
+      if (s < 1 || s > t.mmnst) stops::stop(stops::routine{rname}, errmes, "E-SETNO problem", error_class::program);
       char& dn = g.setdn[static_cast<size_t>(s - 1)];
       if (dn == 'n') {
         mzwseg(g.actun, s, errmes);
         dn = 'w';
       } else if (dn != 'w') {
-        stop(rname, errmes, "E-SETDN problem", error_class::program);
+        stops::stop(stops::routine{rname}, errmes, "E-SETDN problem", error_class::program);
       }
     }
   }
@@ -68,9 +68,10 @@ void mzwrig(const gams_parameter& g, std::string& errmes) {
   std::string sets;
   for (int32_t a = 1; a <= g.csdim; ++a) {
     const int32_t s = set_of(a);
-    if (s < 1 || s > t.numst) stop(rname, errmes, "E-SETNO problem", error_class::program);
+    if (s < 1 || s > t.numst) stops::stop(stops::routine{rname}, errmes, "E-SETNO problem", error_class::program);
     if (t.stelst(s) != "k")
-      stop(rname, errmes, "E-The elements of one of the sets have not been specified", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-The elements of one of the sets have not been specified",
+                  error_class::program);
     bound[static_cast<size_t>(a - 1)] = t.ssz(s);
     sets += (a > 1 ? ", " : " ") + std::string(fixed_field::rtrim(t.stnam(s)));
   }
@@ -78,8 +79,10 @@ void mzwrig(const gams_parameter& g, std::string& errmes) {
   const auto& extents = g.dattp == 'r' ? g.d : g.id;
   const int64_t held = g.dattp == 'r' ? static_cast<int64_t>(g.arr.size()) : static_cast<int64_t>(g.iarr.size());
   for (size_t k = 0; k < 7; ++k)
-    if (bound[k] > extents[k]) stop(rname, errmes, "E-Set size exceeds the array's extent", error_class::program);
-  if (extent_product(extents) > held) stop(rname, errmes, "E-Array smaller than its extents", error_class::program);
+    if (bound[k] > extents[k])
+      stops::stop(stops::routine{rname}, errmes, "E-Set size exceeds the array's extent", error_class::program);
+  if (extent_product(extents) > held)
+    stops::stop(stops::routine{rname}, errmes, "E-Array smaller than its extents", error_class::program);
 
   if (g.gmshsa && g.csdim > 0) line += "(" + sets + ")";
   const std::string_view desc = fixed_field::rtrim(g.gmdesc);

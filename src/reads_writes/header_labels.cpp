@@ -8,7 +8,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/argument_links.h"
 
@@ -38,23 +38,25 @@ void mzhasecv(std::string_view csvctp, int32_t csvcno, bool usearginfo, const st
   int32_t n = 0;
   bool variable = false;
   if (kind == "cs") {
-    if (csvcno < 1 || csvcno > t.numcs) statement_stops::stop(rname, errmes, "E - csno out of range", error_class::program);
+    if (csvcno < 1 || csvcno > t.numcs)
+      stops::stop(stops::routine{rname}, errmes, "E - csno out of range", error_class::program);
     n = t.csnind(csvcno);
     info.csname = fixed_field::fit(t.csnam(csvcno), 40);
   } else if (kind == "vc") {
-    if (csvcno < 1 || csvcno > t.numvc) statement_stops::stop(rname, errmes, "E - vcno out of range", error_class::program);
+    if (csvcno < 1 || csvcno > t.numvc)
+      stops::stop(stops::routine{rname}, errmes, "E - vcno out of range", error_class::program);
     const char stat = t.vcstat(csvcno)[0];
     if (stat != 'c' && stat != 'b' && stat != 'B') {
       qd_output::qd_to_out('t', 0, " Variable ", fixed_field::rtrim(t.vcnam(csvcno)), " number ",
                            std::to_string(csvcno),
                            " has been subbed out or omitted\\\\n    so cannot write its values.");
-      statement_stops::stop(rname, errmes, "E-Variable not in condensed model", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Variable not in condensed model", error_class::program);
     }
     variable = true;
     n = t.vcnind(csvcno);
     info.csname = fixed_field::fit(t.vcnam(csvcno), 40);
   } else {
-    statement_stops::stop(rname, errmes, "E-bad csvctp (cs/vc): " + std::string(kind), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-bad csvctp (cs/vc): " + std::string(kind), error_class::program);
   }
   argument_links::check_argument_count(n, rname, errmes);
   info.coeffdim = n;
@@ -69,9 +71,10 @@ void mzhasecv(std::string_view csvctp, int32_t csvcno, bool usearginfo, const st
     if (k > n) continue;
     set[i] = usearginfo ? argsetno[i] : argument_links::declared_set(variable, csvcno, k);
     if (set[i] < 1 || set[i] > t.numst || set[i] > t.stnam.size())
-      statement_stops::stop(rname, errmes, "E-Set number " + std::to_string(set[i]) + " of argument " +
-                                               std::to_string(k) + " not in the set tables",
-                            error_class::program);
+      stops::stop(
+          stops::routine{rname}, errmes,
+          "E-Set number " + std::to_string(set[i]) + " of argument " + std::to_string(k) + " not in the set tables",
+          error_class::program);
     info.setnames[i] = fixed_field::fit(t.stnam(set[i]), 40);
     if (t.stelst(set[i]) == "k") {
       const bool fixed = usearginfo && argeltno[i] >= 1;
@@ -106,7 +109,7 @@ void mzhasecv(std::string_view csvctp, int32_t csvcno, bool usearginfo, const st
   try {
     info.stel.emplace(static_cast<std::size_t>(info.totalsizestel), ' ');
   } catch (const std::bad_alloc&) {
-    statement_stops::stop(rname, errmes, "E-Cannot allocate the element names", error_class::allocation);
+    stops::stop(stops::routine{rname}, errmes, "E-Cannot allocate the element names", error_class::allocation);
   }
 
   // The strings, argument by argument.
@@ -138,7 +141,7 @@ void mzhasecv(std::string_view csvctp, int32_t csvcno, bool usearginfo, const st
   if (allknown && nelements + nk != n) {
     qd_output::qd_to_out('t', 0, "NumArgWhichAreElements=", std::to_string(nelements),
                          ", NumSetArgWithEltsHere=", std::to_string(nk));
-    statement_stops::stop(rname, errmes, "E-NumArgElt/NumSetWithElt problem", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-NumArgElt/NumSetWithElt problem", error_class::program);
   }
   qdbas1_procedures::workoutcoeffplusargsasstring(info, info.coeffplusargsasstring, errmes);
 }

@@ -11,7 +11,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "header_array/classic_writes.h"
 #include "model_tables/kvinc6.h"
@@ -23,7 +23,6 @@
 
 namespace {
 
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr std::string_view rname = "MZWMAP";
@@ -59,8 +58,10 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   auto& t = wnmzcom1::tables;
   const int32_t csno = w.csno;
-  if (csno < 1 || csno > t.numcs) stop(rname, errmes, "E-Mapping number out of range", error_class::program);
-  if (t.csnind(csno) != 1) stop(rname, errmes, "E-Expect NIND=1 when writing set mapping", error_class::program);
+  if (csno < 1 || csno > t.numcs)
+    stops::stop(stops::routine{rname}, errmes, "E-Mapping number out of range", error_class::program);
+  if (t.csnind(csno) != 1)
+    stops::stop(stops::routine{rname}, errmes, "E-Expect NIND=1 when writing set mapping", error_class::program);
   const std::string mapname = trimmed(t.csnam(csno));
   const int32_t dom = t.csmpdm(csno), cod = t.csmpcd(csno);
   const int32_t full = w.fullargsetno[0], named = w.argsetno[0];
@@ -71,7 +72,7 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
 
   const bool har = w.flno >= 1 && t.flfm(w.flno) == "h";
   if (har && fixed_field::len_trim(w.thisheader) > 4)
-    stop(rname, errmes, "E-Cannot write header longer than 4 here", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Cannot write header longer than 4 here", error_class::program);
   const int32_t count = w.writearg >= 1 ? t.ssz(w.writearg) : 1;
   const bool names = w.wrmapc == 'c';
 
@@ -85,7 +86,7 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
     subset_maps::wnsmis(named, full, w.ignorepostsimss, w.numsstouse, answer, level, "MaxLevel", 0, ssdecn, errmes);
     if (!answer) {
       qd_output::qd_to_out('t', 0, "ArgSetNo(1)=", std::to_string(named), ", FullArgSetNo(1)=", std::to_string(full));
-      stop(rname, errmes, "E-Not a subset", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Not a subset", error_class::program);
     }
     const bool by_maps = t.sttp(named) == "n";
     chain = by_maps ? level : -level;
@@ -95,7 +96,9 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
     }
   }
 
-  if (!coefficient_services.mzctp) stop(rname, errmes, "E-Coefficient values not available in this program", error_class::program);
+  if (!coefficient_services.mzctp)
+    stops::stop(stops::routine{rname}, errmes, "E-Coefficient values not available in this program",
+                error_class::program);
   coefficient_views views;
   coefficient_services.mzctp(csno, views, errmes);
   const std::span<const int32_t> stored = views.cvip;
@@ -139,7 +142,7 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
     std::copy_n(work.begin(), std::min<size_t>(values.size(), work.size()), values.begin());
   } else {
     if (s1 < 1 || static_cast<size_t>(s1 - 1 + count) > stored.size())
-      stop(rname, errmes, "E-Mapping values out of range", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Mapping values out of range", error_class::program);
     std::copy_n(stored.begin() + (s1 - 1), values.size(), values.begin());
   }
 
@@ -149,7 +152,8 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
     for (const std::string& l : lines) qd_output::qd_to_out('u', w.actun, fixed_field::rtrim(l));
   };
   if (!har && whole_mapping) {
-    if (!text_data_services.wrmptx) stop(rname, errmes, "E-Text data writer not available", error_class::program);
+    if (!text_data_services.wrmptx)
+      stops::stop(stops::routine{rname}, errmes, "E-Text data writer not available", error_class::program);
     text_data_services.wrmptx(names ? 'c' : 'i', w.actun, t.csnam(csno), stored, 0, dom, cod, errmes);
     return;
   }

@@ -13,7 +13,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "header_array/classic_writes.h"
 #include "model_tables/wnmzcom1.h"
@@ -21,7 +21,6 @@
 
 namespace {
 
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr std::string_view br = "\\\\n";  // line-break marker of the output routine
@@ -31,7 +30,7 @@ std::string trimmed(std::string_view s) { return fixed_field::rtrim_copy(s); }
 
 void need_known_elements(std::string_view rname, int32_t setno, std::string& errmes) {
   const std::string& st = wnmzcom1::tables.stelst(setno);
-  if (st != "k") stop(rname, errmes, "E-Unexpected STELST " + st, error_class::program);
+  if (st != "k") stops::stop(stops::routine{rname}, errmes, "E-Unexpected STELST " + st, error_class::program);
 }
 
 // The element names of all sets (12 characters each), as the string writers take them.
@@ -54,9 +53,10 @@ std::string all_sets_header(int32_t s, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   const auto four_digits = [&](int64_t n) {
     if (n > 9999)
-      stop(rname, errmes,
-           "E-Header number " + std::to_string(n) + " for set " + trimmed(t.stnam(s)) + " has more than 4 digits",
-           error_class::user);
+      stops::stop(
+          stops::routine{rname}, errmes,
+          "E-Header number " + std::to_string(n) + " for set " + trimmed(t.stnam(s)) + " has more than 4 digits",
+          error_class::user);
     std::string h = std::to_string(n);
     return std::string(4 - h.size(), '0') + h;
   };
@@ -151,7 +151,8 @@ void mzwse(char flform, int32_t actun, int32_t setno, std::string_view header, s
       put_set_header(actun, setno, header, lname, errmes);
       break;
     case 't': {
-      if (!text_data_services.txwcar) stop(rname, errmes, "E-Text data writer not available", error_class::program);
+      if (!text_data_services.txwcar)
+        stops::stop(stops::routine{rname}, errmes, "E-Text data writer not available", error_class::program);
       const auto names = element_names();
       text_data_services.txwcar(actun, names, name_length, t.stadd(setno), t.ssz(setno), name_length, false, "", "",
                                 errmes);
@@ -161,7 +162,7 @@ void mzwse(char flform, int32_t actun, int32_t setno, std::string_view header, s
       mzwseg(actun, setno, errmes);
       break;
     default:
-      stop(rname, errmes, std::string("E-Unexpected FLFORM: ") + flform, error_class::program);
+      stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected FLFORM: ") + flform, error_class::program);
   }
 }
 
@@ -182,9 +183,9 @@ void mzwase(char flform, int32_t actun, bool fstpas, bool postsimpass3, std::str
   qd_callinfo::trace_scope trace(rname);
   const auto& t = wnmzcom1::tables;
   if (!fstpas && !postsimpass3)
-    stop(rname, errmes, "E-Expect FSTPAS or PostsimPass3 to be true here", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Expect FSTPAS or PostsimPass3 to be true here", error_class::program);
   qd_output::qd_to_out('t', 0, br, " (Writing all sets with known elements.)");
-  if (flform != 'h') stop(rname, errmes, "E-Unexpected FLFORM", error_class::program);
+  if (flform != 'h') stops::stop(stops::routine{rname}, errmes, "E-Unexpected FLFORM", error_class::program);
   const std::string wanted = fstpas ? "n" : "y";
   for (int32_t s = 1; s <= t.numst; ++s) {
     if (t.stelst(s) != "k" || t.stpostsim(s) != wanted) continue;
@@ -200,7 +201,8 @@ void mzhwct(int32_t txun, std::string_view csname, int32_t nind, const std::arra
             const std::array<int32_t, 7>& eln, std::string& errmes) {
   constexpr std::string_view rname = "MZHWCT";
   qd_callinfo::trace_scope trace(rname);
-  if (nind > 7) stop(rname, errmes, "E-Cannot handle NIND>7. Use MZHWCT2 instead?", error_class::program);
+  if (nind > 7)
+    stops::stop(stops::routine{rname}, errmes, "E-Cannot handle NIND>7. Use MZHWCT2 instead?", error_class::program);
   comment_lines(
       txun, csname, nind, "", "", wrlabel,
       [&](std::string& sech, int32_t& lsech) { set_labels::qdses2(nind, setsep, stn, eln, sech, lsech, errmes); },
@@ -220,7 +222,8 @@ void mzhwct2(int32_t txun, std::string_view csname, char csvcdatatype, int32_t n
   const auto* type = std::find_if(std::begin(data_types), std::end(data_types),
                                   [&](const type_words& w) { return w.letter == csvcdatatype; });
   if (type == std::end(data_types))
-    stop("MZHWCT", errmes, std::string("E-Unexpected type: ") + csvcdatatype, error_class::program);
+    stops::stop(stops::routine{"MZHWCT"}, errmes, std::string("E-Unexpected type: ") + csvcdatatype,
+                error_class::program);
   const int32_t n = std::clamp(nind, 0, 15);
   comment_lines(
       txun, csname, nind, type->word, type->with_article, wrlabel,

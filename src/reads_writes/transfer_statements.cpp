@@ -13,7 +13,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/closing.h"
 #include "files/file_open.h"
@@ -26,7 +26,6 @@
 
 namespace {
 
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr std::string_view rname = "MZTRHD";
@@ -91,27 +90,31 @@ void mztrhd(std::string_view /*caller*/, int32_t igno, bool doud, std::string& e
   auto& r = mzrun1;
 
   // The statement.
-  if (igno < 1 || igno > t.numig || t.igtp(igno) != "tr") stop(rname, errmes, "E-Expect transfer here", error_class::program);
+  if (igno < 1 || igno > t.numig || t.igtp(igno) != "tr")
+    stops::stop(stops::routine{rname}, errmes, "E-Expect transfer here", error_class::program);
   const int32_t trno = t.igtbn(igno);
-  if (trno < 1 || trno > t.numtr) stop(rname, errmes, "E-Expect transfer here", error_class::program);
+  if (trno < 1 || trno > t.numtr)
+    stops::stop(stops::routine{rname}, errmes, "E-Expect transfer here", error_class::program);
   const std::string head = t.trhd(trno);
   const int32_t fln1 = t.trfln1(trno), fln2 = t.trfln2(trno);
   const bool if_exists = t.trifheaderexists(trno) == "y";
-  if (fln1 < 1 || fln1 > t.numfl) stop(rname, errmes, "E-FLN1 problem", error_class::program);
+  if (fln1 < 1 || fln1 > t.numfl) stops::stop(stops::routine{rname}, errmes, "E-FLN1 problem", error_class::program);
   const bool updated = fln2 < 1;
-  if ((updated && fln2 != -fln1) || fln2 > t.numfl) stop(rname, errmes, "E-FLN2 problem", error_class::program);
+  if ((updated && fln2 != -fln1) || fln2 > t.numfl)
+    stops::stop(stops::routine{rname}, errmes, "E-FLN2 problem", error_class::program);
 
   // Whether it runs in this pass.
   if (!r.fstpas || !(updated ? doud : r.dowr)) return;
   if (cplog1.cpdoap && !cplog7.cpskac) return;
 
   // The files.
-  if (t.flfm(fln1) != "h") stop(rname, errmes, "E-FLFM(FLN1) problem", error_class::program);
+  if (t.flfm(fln1) != "h") stops::stop(stops::routine{rname}, errmes, "E-FLFM(FLN1) problem", error_class::program);
   if (!updated) {
-    if (t.flfm(fln2) != "h") stop(rname, errmes, "E-FLFM(FLN2) problem", error_class::program);
-    if (t.fltyp(fln2) != "new") stop(rname, errmes, "E-FLTYP(FLN2) problem", error_class::program);
+    if (t.flfm(fln2) != "h") stops::stop(stops::routine{rname}, errmes, "E-FLFM(FLN2) problem", error_class::program);
+    if (t.fltyp(fln2) != "new")
+      stops::stop(stops::routine{rname}, errmes, "E-FLTYP(FLN2) problem", error_class::program);
   }
-  if (t.fltyp(fln1) != "old") stop(rname, errmes, "E-FLTYP(FLN1) problem", error_class::program);
+  if (t.fltyp(fln1) != "old") stops::stop(stops::routine{rname}, errmes, "E-FLTYP(FLN1) problem", error_class::program);
 
   const bool unread = head == all_unread, unwritten = !updated && head == all_unwritten;
   const std::string shown = fixed_field::rtrim_copy(head);
@@ -121,7 +124,8 @@ void mztrhd(std::string_view /*caller*/, int32_t igno, bool doud, std::string& e
     std::string what;
     if (unread) what = "unread";
     else if (unwritten) what = "unwritten";
-    else if (!updated && shown.empty()) stop(rname, errmes, "E-TRHEAD is blank", error_class::program);
+    else if (!updated && shown.empty())
+      stops::stop(stops::routine{rname}, errmes, "E-TRHEAD is blank", error_class::program);
     else what = "\"" + shown + "\"";
     qd_output::qd_to_out('t', 0, "Transferring ", what, " ", from, to);
   }
@@ -144,12 +148,13 @@ void mztrhd(std::string_view /*caller*/, int32_t igno, bool doud, std::string& e
     const std::string& name = t.afn(2, fln1);
     opflpn(outun, name, "WRO", "HEADER", openok, errmes);
     if (!openok)
-      stop(rname, errmes, "E-Updated version of file '" + logical_name(fln1) + "' not opened", error_class::user);
+      stops::stop(stops::routine{rname}, errmes, "E-Updated version of file '" + logical_name(fln1) + "' not opened",
+                  error_class::user);
     bool endok = false;
     endseq(outun, "header", endok, errmes);
     if (!endok) {
       clseq(outun, "keep", errmes);
-      stop(rname, errmes, "E-ENDSEQ failed", error_class::user);
+      stops::stop(stops::routine{rname}, errmes, "E-ENDSEQ failed", error_class::user);
     }
   }
 

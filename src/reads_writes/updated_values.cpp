@@ -10,7 +10,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/value_mover.h"
@@ -24,7 +24,7 @@ void require_updated(std::string_view rname, int32_t csno, std::string& errmes) 
   const auto& t = wnmzcom1::tables;
   if (t.csiufm(csno) == 'y' && t.cstp(csno) == 'r' && t.cspostsim(csno) == 'n') return;
   qd_output::qd_to_out('t', 0, "Coefficient is \"", fixed_field::trim(t.csnam(csno)), "\" - not updated");
-  statement_stops::stop(rname, errmes, "E-Invalid CSNO", error_class::program);
+  stops::stop(stops::routine{rname}, errmes, "E-Invalid CSNO", error_class::program);
 }
 
 }  // namespace updated_values
@@ -34,10 +34,11 @@ void mzutca(int32_t csno, bool usearginfo, std::span<const int32_t> argsetno, st
   qd_callinfo::trace_scope trace("MZUTCA");
   const auto& t = wnmzcom1::tables;
   if (csno < 1 || csno > t.numcs)
-    statement_stops::stop("MZUTCA", errmes, "E - csno out of range", termination::error_class::program);
+    stops::stop(stops::routine{"MZUTCA"}, errmes, "E - csno out of range", termination::error_class::program);
   updated_values::require_updated("MZUTCA", csno, errmes);
   if (coefficient_services.mzctp == nullptr)
-    statement_stops::stop("MZUTCA", errmes, "E-Coefficient storage not available", termination::error_class::program);
+    stops::stop(stops::routine{"MZUTCA"}, errmes, "E-Coefficient storage not available",
+                termination::error_class::program);
   coefficient_views v;
   coefficient_services.mzctp(csno, v, errmes);
   // The current values are the target; the other precision gets a one-element dummy.

@@ -16,7 +16,7 @@
 #include "core/qd_arrays.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "model_tables/string_pools.h"
@@ -27,7 +27,6 @@
 
 namespace {
 
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr std::string_view rname = "MZWRTBL";
@@ -79,7 +78,7 @@ std::string cell_text(column_t& c, const std::array<int32_t, 7>& args, std::stri
       stride *= t.ssz(own_set(c, a));
     }
     if (pos < 1 || static_cast<size_t>(pos) > c.variable_values.size())
-      stop(rname, errmes, "E-Variable position out of range", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Variable position out of range", error_class::program);
     text = real_text(fortran_format::shortest_decimal_value(c.variable_values[static_cast<size_t>(pos - 1)]));
   } else if (c.type == 's') {
     std::vector<char> buf(string_buffer, ' ');
@@ -92,7 +91,8 @@ std::string cell_text(column_t& c, const std::array<int32_t, 7>& args, std::stri
     coefficient_services.mzctp(c.number, v, errmes);
     const auto at = static_cast<size_t>(pos - 1);
     const auto check = [&](size_t n) {
-      if (pos < 1 || at >= n) stop(rname, errmes, "E-Coefficient position out of range", error_class::program);
+      if (pos < 1 || at >= n)
+        stops::stop(stops::routine{rname}, errmes, "E-Coefficient position out of range", error_class::program);
     };
     if (c.type == 'i') {
       check(v.cvip.size());
@@ -120,7 +120,7 @@ void write_line(int32_t unit, std::string_view text, std::string& errmes) {
   if (ios == unit_io::iostat_ok) return;
   errmes = fixed_field::fit("E-Error writing table", 70);
   termination::error_stop(rname, errmes, error_class::write, ios, unit);
-  stop(rname, errmes, errmes, error_class::user);
+  stops::stop(stops::routine{rname}, errmes, errmes, error_class::user);
 }
 
 }  // namespace
@@ -129,10 +129,12 @@ void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errme
   qd_callinfo::trace_scope trace(rname);
   const auto& t = wnmzcom1::tables;
   const int32_t w = thiswriteno;
-  if (w < 1 || w > t.numwr) stop(rname, errmes, "E-Write number out of range", error_class::program);
+  if (w < 1 || w > t.numwr)
+    stops::stop(stops::routine{rname}, errmes, "E-Write number out of range", error_class::program);
   const char tabletype = t.wrtabletype(w)[0];
   if (tabletype != 'S' && tabletype != 'L' && tabletype != 'N')
-    stop(rname, errmes, std::string("E-Unexpected wrTableType: ") + tabletype, error_class::program);
+    stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected wrTableType: ") + tabletype,
+                error_class::program);
   const bool labels = tabletype != 'N';
 
   // The statement's columns in the joined list.
@@ -141,7 +143,7 @@ void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errme
     if (t.wrtabletype(k) != "n") first += t.numcvwritetable(k);
   const int32_t ncol = t.numcvwritetable(w);
   if (ncol < 1 || first + ncol - 1 > mmcvwritetable)
-    stop(rname, errmes, "E-Columns of the table out of range", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Columns of the table out of range", error_class::program);
   std::vector<column_t> cols(static_cast<size_t>(ncol));
   for (int32_t k = 0; k < ncol; ++k) {
     column_t& c = cols[static_cast<size_t>(k)];
@@ -149,16 +151,18 @@ void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errme
     c.variable = e < 0;
     c.number = std::abs(e);
     if (c.variable ? c.number > t.numvc : (c.number < 1 || c.number > t.numcs))
-      stop(rname, errmes, "E-Column of the table out of range", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Column of the table out of range", error_class::program);
     c.type = c.variable ? 'r' : t.cstp(c.number);
     c.name = trimmed(c.variable ? t.vcnam(c.number) : t.csnam(c.number));
   }
   if (!coefficient_services.mzctp && std::any_of(cols.begin(), cols.end(), [](const column_t& c) { return !c.variable; }))
-    stop(rname, errmes, "E-Coefficient values not available in this program", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Coefficient values not available in this program",
+                error_class::program);
   const int32_t nargs = cols[0].variable ? t.vcnind(cols[0].number) : t.csnind(cols[0].number);
   for (const column_t& c : cols)
     if ((c.variable ? t.vcnind(c.number) : t.csnind(c.number)) != nargs)
-      stop(rname, errmes, "E-Columns of the table differ in their arguments", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Columns of the table differ in their arguments",
+                  error_class::program);
 
   // Per column and argument: a single element's own position, or the chain from the
   // statement's set up to the column's argument set.
@@ -176,10 +180,11 @@ void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errme
         std::vector<int32_t> chain(max_level, 0);
         subset_maps::wnsmis(code, own, ignorepostsimss, t.numss, answer, level, "MaxLevel", 0, chain, errmes);
         if (!answer)
-          stop(rname, errmes, "E-" + trimmed(t.stnam(code)) + " is not a subset of " + trimmed(t.stnam(own)),
-               error_class::program);
+          stops::stop(stops::routine{rname}, errmes,
+                      "E-" + trimmed(t.stnam(code)) + " is not a subset of " + trimmed(t.stnam(own)),
+                      error_class::program);
         if (static_cast<int64_t>(links.size()) + level > max_links)
-          stop(rname, errmes, "E-TotNumSSMap is too small", error_class::program);
+          stops::stop(stops::routine{rname}, errmes, "E-TotNumSSMap is too small", error_class::program);
         const bool offsets = t.sttp(code) == "i" && t.sttp(own) == "i";
         c.chain_start[i] = static_cast<int32_t>(links.size());
         c.chain_len[i] = offsets ? -level : level;
@@ -195,7 +200,9 @@ void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errme
         bool found = false;
         int32_t at = 0;
         gicfd(element, static_cast<int32_t>(t.stel.size()), t.stel.data(), t.stadd(own), t.ssz(own), found, at, errmes);
-        if (!found) stop(rname, errmes, "E-Element " + trimmed(element) + " not found in " + t.stnam(own), error_class::program);
+        if (!found)
+          stops::stop(stops::routine{rname}, errmes, "E-Element " + trimmed(element) + " not found in " + t.stnam(own),
+                      error_class::program);
         c.fixed[i] = at - t.stadd(own) + 1;
         if (&c == &cols[0]) {
           stmt_set[i] = own;
@@ -242,7 +249,7 @@ void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errme
   buf.resize(pos, ' ');
   write_line(wrun, " " + buf, errmes);
 
-  if (nargs > 2) stop(rname, errmes, "E-Not implemented", error_class::program);
+  if (nargs > 2) stops::stop(stops::routine{rname}, errmes, "E-Not implemented", error_class::program);
 
   for (column_t& c : cols)
     if (c.variable) {
@@ -290,7 +297,8 @@ void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errme
           pos = 5 + static_cast<size_t>(ll) + 1;
         }
         const std::string text = cell_text(c, args, errmes);
-        if (pos + 2 + text.size() > max_line) stop(rname, errmes, "E-MaxLenLine is too small", error_class::program);
+        if (pos + 2 + text.size() > max_line)
+          stops::stop(stops::routine{rname}, errmes, "E-MaxLenLine is too small", error_class::program);
         place(buf, pos + 3, text + ",");
         pos = pos + 2 + text.size() + 1;
       }

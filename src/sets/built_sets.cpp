@@ -13,7 +13,7 @@
 #include "core/qd_arrays.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "manref/qdmanref.h"
 #include "model_tables/kvinc6.h"
@@ -27,7 +27,6 @@ namespace built_sets {
 
 namespace {
 
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr std::string_view rname = "MZST";
@@ -39,21 +38,24 @@ std::string name_of(int32_t setno) { return std::string(fixed_field::rtrim(wnmzc
 void require_set(int32_t setno, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   if (setno < 1 || setno > t.numst || setno > t.ssz.size())
-    stop(rname, errmes, "E-Set number " + std::to_string(setno) + " out of range", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Set number " + std::to_string(setno) + " out of range",
+                error_class::program);
 }
 
 // The size of an operand set, which its SET statement has worked out.
 int32_t size_of(int32_t setno, std::string& errmes) {
   require_set(setno, errmes);
   const int32_t n = wnmzcom1::tables.ssz(setno);
-  if (n < 0) stop(rname, errmes, "E-Size of set " + name_of(setno) + " not known yet", error_class::program);
+  if (n < 0)
+    stops::stop(stops::routine{rname}, errmes, "E-Size of set " + name_of(setno) + " not known yet",
+                error_class::program);
   return n;
 }
 
 // Element tables large enough for positions up to `last`.
 void hold(int64_t last, std::string& errmes) {
   if (last > std::numeric_limits<int32_t>::max())
-    stop(rname, errmes, "E-Too many elements for the element tables", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-Too many elements for the element tables", error_class::user);
   if (last > wnmzcom1::tables.mmel) mzincp(static_cast<int32_t>(last), wnmzcom1::tables.mmel, "MMEL", errmes);
 }
 
@@ -82,7 +84,7 @@ std::pair<int64_t, int64_t> intertemporal_range(int32_t setno, std::string& errm
   if (start < std::numeric_limits<int32_t>::min() || start > std::numeric_limits<int32_t>::max()) {
     qd_output::qd_to_out('t', 0, "\\\\n %% The first element of set '", name_of(setno), "' would be number ",
                          std::to_string(start), ".");
-    stop(rname, errmes, "E-Intertemporal start out of range", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-Intertemporal start out of range", error_class::user);
   }
   return {start, end};
 }
@@ -92,7 +94,7 @@ int32_t checked_size(int32_t setno, int64_t n, std::string& errmes) {
   if (n > std::numeric_limits<int32_t>::max()) {
     qd_output::qd_to_out('t', 0, "\\\\n %% Set '", name_of(setno), "' would have ", std::to_string(n),
                          " elements, more than this program can hold.");
-    stop(rname, errmes, "E-Set too large", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-Set too large", error_class::user);
   }
   return static_cast<int32_t>(n);
 }
@@ -105,7 +107,7 @@ void intertemporal_size(int32_t setno, std::string& errmes) {
   const auto [start, end] = intertemporal_range(setno, errmes);
   t.ssz(setno) = checked_size(setno, std::max<int64_t>(0, end - start + 1), errmes);
   if (letter_is(t.stszst, setno, 'f') && t.ssz(setno) != t.stszub(setno))
-    stop(rname, errmes, "E-Size and Max size expected equal", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Size and Max size expected equal", error_class::program);
 }
 
 void intertemporal_names(int32_t setno, std::string& errmes) {
@@ -125,7 +127,7 @@ void intertemporal_names(int32_t setno, std::string& errmes) {
   if (!brackets && widest > room) {
     qd_output::qd_to_out('t', 0, "\\\\n %% Set '", name_of(setno), "': the stem '", stem, "' and element numbers up to ",
                          std::to_string(widest), " digits do not fit in 12 characters.");
-    stop(rname, errmes, "E-ISTEM too long", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-ISTEM too long", error_class::program);
   }
   const int64_t first = block_of(setno, size, errmes);
   if (first == 0) return;
@@ -144,7 +146,7 @@ void mzstrnk(int32_t thissetsize, bool rankdown, int32_t origsetelad, int32_t ra
   const int64_t limit = std::min<int64_t>(mmel, static_cast<int64_t>(stel.size()));
   if (origsetelad < 1 || rankedsetelad < 1 || int64_t{origsetelad} + thissetsize - 1 > limit ||
       int64_t{rankedsetelad} + thissetsize - 1 > limit)
-    stop("MZSTRNK", errmes, "E-Ranked set outside the element table", error_class::program);
+    stops::stop(stops::routine{"MZSTRNK"}, errmes, "E-Ranked set outside the element table", error_class::program);
   std::vector<float> ranked(static_cast<size_t>(thissetsize));
   std::vector<int32_t> perm(static_cast<size_t>(thissetsize));
   qdrank(thissetsize, rankdown, rankingvalues, ranked, perm, errmes);
@@ -163,13 +165,15 @@ void ranked_names(int32_t setno, std::string_view caller, std::string& errmes) {
   const int32_t n = size_of(source, errmes);
   if (block_of(setno, n, errmes) == 0) return;
   const int32_t object = t.stiein(setno);
-  if (object == 0) stop(rname, errmes, "E-Unexpected IEIN value for ranked set", error_class::program);
+  if (object == 0)
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected IEIN value for ranked set", error_class::program);
   std::vector<float> values(static_cast<size_t>(std::max(n, 1)));
   coefficient_access::current_values(caller, object > 0 ? "cs" : "vc", object > 0 ? object : -object,
                                      std::span<float>(values).first(static_cast<size_t>(n)), errmes);
   const std::string_view direction = fixed_field::rtrim(t.stistm(setno));
   if (direction != "d" && direction != "u")
-    stop(rname, errmes, "E-Unexpected ISTEM value for Set Ranked:" + t.stistm(setno), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected ISTEM value for Set Ranked:" + t.stistm(setno),
+                error_class::program);
   mzstrnk(n, direction == "d", t.stadd(source), t.stadd(setno), t.mmel, t.stel.data(), values, errmes);
 }
 
@@ -185,7 +189,8 @@ void equality_size(int32_t setno, std::string& errmes) {
   else if (to == 'n' && from == 'i')
     qd_output::qd_to_out('t', 0, "  [Converting intertemporal set to non-intertemporal]");
   else
-    stop(rname, errmes, "E-Unexpected STTP combination in Set Equality case", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected STTP combination in Set Equality case",
+                error_class::program);
 }
 
 void equality_names(int32_t setno, std::string& errmes) {
@@ -196,7 +201,8 @@ void equality_names(int32_t setno, std::string& errmes) {
   if (first == 0 || n == 0) return;
   const int64_t from = t.stadd(source);
   if (from < 1 || from + n - 1 > t.stel.size())
-    stop(rname, errmes, "E-Elements of set " + name_of(source) + " not in place", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Elements of set " + name_of(source) + " not in place",
+                error_class::program);
   const bool unbracket = t.sttp(setno)[0] == 'n' && t.sttp(source)[0] == 'i' && t.stel(from).find('[') != std::string::npos;
   for (int64_t k = 0; k < n; ++k) {
     copy_element(from + k, first + k);
@@ -213,7 +219,8 @@ void expression_size(int32_t setno, std::string& errmes) {
   auto& t = wnmzcom1::tables;
   const auto& s = mzbas1::mzbas1_vars;
   if (setno > s.ntermssetexp.size())
-    stop(rname, errmes, "E-Set " + std::to_string(setno) + " has no expression row", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Set " + std::to_string(setno) + " has no expression row",
+                error_class::program);
   int64_t p = 0;
   for (int32_t k = 1; k < setno; ++k) p += s.ntermssetexp(k);
   if (s.ntermssetexp(setno) == 3 && p + 3 <= s.setexparray.size()) {
@@ -225,16 +232,16 @@ void expression_size(int32_t setno, std::string& errmes) {
                              std::to_string(setno));
         qd_output::qd_to_out('t', 0, "STELST(SETNO)=", t.stelst(setno), ", STELST(BIGSETNO)=", t.stelst(a),
                              ", STELST(COMPSETNO)=", t.stelst(b));
-        stop(rname, errmes, "E-Expect stelstUnknown", error_class::program);
+        stops::stop(stops::routine{rname}, errmes, "E-Expect stelstUnknown", error_class::program);
       }
       if (!letter_is(t.sttp, a, 'n') || !letter_is(t.sttp, b, 'n'))
-        stop(rname, errmes, "E-Expect Non-Intertemporal sets", error_class::program);
+        stops::stop(stops::routine{rname}, errmes, "E-Expect Non-Intertemporal sets", error_class::program);
       t.ssz(setno) = size_of(a, errmes) - size_of(b, errmes);
       return;
     }
   }
   const auto out = set_expressions::mzstexp("mz", setno, 0, true, false, 0, {}, errmes);
-  if (!out.doneok) stop(rname, errmes, "E-Expect DoneOK true [1]", error_class::program);
+  if (!out.doneok) stops::stop(stops::routine{rname}, errmes, "E-Expect DoneOK true [1]", error_class::program);
   t.ssz(setno) = out.setsize;
 }
 
@@ -244,7 +251,8 @@ void expression_names(int32_t setno, std::string& errmes) {
   const auto& s = mzbas1::mzbas1_vars;
   const int32_t n = t.ssz(setno);
   if (s.topsetexpstack != 1 || s.setexpsizestack(1) != n)
-    stop(rname, errmes, "E-Expression result of set " + name_of(setno) + " not on the stack", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Expression result of set " + name_of(setno) + " not on the stack",
+                error_class::program);
   const int64_t first = block_of(setno, n, errmes);
   if (first == 0) return;
   const int32_t from = s.setexpstartstack(1);
@@ -260,15 +268,19 @@ namespace {
 std::pair<int64_t, int32_t> condition_map(int32_t setno, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   const auto& v = kvinc6::kvinc6_vars;
-  if (t.stiscn(setno) != -200) stop(rname, errmes, "E-Expect SETCND", error_class::program);
+  if (t.stiscn(setno) != -200) stops::stop(stops::routine{rname}, errmes, "E-Expect SETCND", error_class::program);
   const int32_t big = t.stisin(setno), ssno = t.stiein(setno);
   const int32_t n = size_of(big, errmes);
   if (ssno < 1 || ssno > t.numss || ssno > t.ssmpst.size())
-    stop(rname, errmes, "E-Subset number " + std::to_string(ssno) + " out of range", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Subset number " + std::to_string(ssno) + " out of range",
+                error_class::program);
   const int64_t p = t.ssmpst(ssno);
-  if (p < 1) stop(rname, errmes, "E-Map of subset " + std::to_string(ssno) + " not placed", error_class::program);
+  if (p < 1)
+    stops::stop(stops::routine{rname}, errmes, "E-Map of subset " + std::to_string(ssno) + " not placed",
+                error_class::program);
   if (p + n - 1 > std::min(v.dssmp, v.ssmp.size()))
-    stop(rname, errmes, "E-Map of subset " + std::to_string(ssno) + " beyond the maps", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Map of subset " + std::to_string(ssno) + " beyond the maps",
+                error_class::program);
   return {p, n};
 }
 }  // namespace
@@ -284,7 +296,7 @@ void condition_size(int32_t setno, std::string& errmes) {
   int64_t next = p;
   for (int32_t l = 1; l <= n; ++l)
     if (v.ssmp(p + l - 1) == 1) v.ssmp(next++) = l;
-  if (next - p != count) stop(rname, errmes, "E-ELPOS problem", error_class::program);
+  if (next - p != count) stops::stop(stops::routine{rname}, errmes, "E-ELPOS problem", error_class::program);
   for (int64_t k = p + count; k <= p + n - 1; ++k) v.ssmp(k) = 0;
   v.nssmp += ((kvinc1.prelim || psimmod1.postsimpass2) && kvinc1.runtss) ? count : t.stszub(setno);
 }
@@ -300,7 +312,9 @@ void condition_names(int32_t setno, std::string& errmes) {
   for (int64_t l = 0; l < n; ++l) {
     const int64_t e = v.ssmp(p + l);
     if (e <= 0) continue;
-    if (e > n) stop(rname, errmes, "E-Selected element " + std::to_string(e) + " beyond its set", error_class::program);
+    if (e > n)
+      stops::stop(stops::routine{rname}, errmes, "E-Selected element " + std::to_string(e) + " beyond its set",
+                  error_class::program);
     hold(first, errmes);
     copy_element(int64_t{t.stadd(big)} + e - 1, first++);
   }
@@ -323,7 +337,8 @@ void product_names(int32_t setno, std::string& errmes) {
   const auto pr = product_names::mzelpr(0, t.mmel, t.stel.data(), t.stnam(a), t.stnam(b), t.stnam(setno), t.stadd(a),
                                         t.stadd(b), first, n1, n2, errmes);
   if (pr.doneok) return;
-  if (pr.probsetno != 1 && pr.probsetno != 2) stop(rname, errmes, "E-Unexpected ProbSetNo", error_class::program);
+  if (pr.probsetno != 1 && pr.probsetno != 2)
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected ProbSetNo", error_class::program);
   const std::string q = "\"";
   qd_output::qd_to_out('t', 0, " Unable to assign names for elements of Set product.\\\\n [Problem occurs with elements ",
                        q, fixed_field::fit(pr.origprobelt1, 12), q, " (number ", std::to_string(pr.prben1), ") and\\\\n   ",
@@ -332,7 +347,7 @@ void product_names(int32_t setno, std::string& errmes) {
   qd_output::qd_to_out('t', 0, "  When trying to assign elements, these elements are both\\\\n   truncated to ", q,
                        fixed_field::rtrim(pr.prbel1), q, ".]");
   qdmanref::manreftt("qdd2.4.6.10", "[See Section 4.6.10 of QDD-2.]", errmes);
-  stop(rname, errmes, "E-Product not set up", error_class::user);
+  stops::stop(stops::routine{rname}, errmes, "E-Product not set up", error_class::user);
 }
 
 }  // namespace built_sets

@@ -11,7 +11,7 @@
 #include "core/qd_arrays.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "manref/qdmanref.h"
 #include "model_tables/kvinc6.h"
@@ -21,7 +21,6 @@
 
 namespace {
 
-using statement_stops::stop;
 using subset_statements::name_of;
 using termination::error_class;
 
@@ -43,11 +42,9 @@ int64_t find(std::string_view name, std::span<const std::string> names, std::str
   return found ? pos : 0;
 }
 
-[[noreturn]] void missing(std::string_view element, int32_t small, int32_t big, std::string_view text,
-                          std::string& errmes) {
+void say_missing(std::string_view element, int32_t small, int32_t big) {
   qd_output::qd_to_out('t', 0, "\\\\n Element '", fixed_field::rtrim(element), "' of '", name_of(small),
                        "' is not an element of '", name_of(big), "'.");
-  stop("MZISS", errmes, text, error_class::user);
 }
 
 }  // namespace
@@ -66,34 +63,41 @@ void mziss(int32_t igno, std::string& errmes) {
     t.ssios(ssno) = offset;
     if (offset < 0) {
       qd_output::qd_to_out('t', 0, "\\\\n The first element of '", name_of(small), "' is not in '", name_of(big), "'.");
-      stop(rname, errmes, "E-Not a subset", error_class::user);
+      stops::stop(stops::routine{rname}, errmes, "E-Not a subset", error_class::user);
     }
     if (offset + t.ssz(small) > t.ssz(big)) {
       qd_output::qd_to_out('t', 0, "\\\\n The last element of '", name_of(small), "' is not in '", name_of(big), "'.");
-      stop(rname, errmes, "E-Not a subset", error_class::user);
+      stops::stop(stops::routine{rname}, errmes, "E-Not a subset", error_class::user);
     }
     return;
   }
-  if (elst != 'f' && elst != '=') stop(rname, errmes, std::string("E-Unexpected ELST:") + elst, error_class::program);
+  if (elst != 'f' && elst != '=')
+    stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected ELST:") + elst, error_class::program);
   const auto lit = subset_statements::names_of(small, rname, errmes);
   const auto bigs = subset_statements::names_of(big, rname, errmes);
   if (lit.empty()) return;
   // Element i of the small set must stand at position p + i - 1 of the big set: compared
   // in place, searched only to tell a missing element from a gap.
   const int64_t p = find(lit[0], bigs, errmes);
-  if (p == 0) missing(lit[0], small, big, "E-Element not found", errmes);
+  if (p == 0) {
+    say_missing(lit[0], small, big);
+    stops::stop(stops::routine{"MZISS"}, errmes, "E-Element not found", error_class::user);
+  }
   t.ssios(ssno) = p - 1;
   for (size_t i = 1; i < lit.size(); ++i) {
     const int64_t expected = p + static_cast<int64_t>(i);
     if (expected <= static_cast<int64_t>(bigs.size()) && same_name(lit[i], bigs[static_cast<size_t>(expected - 1)]))
       continue;
-    if (find(lit[i], bigs, errmes) == 0) missing(lit[i], small, big, "E-Expected element not found", errmes);
+    if (find(lit[i], bigs, errmes) == 0) {
+      say_missing(lit[i], small, big);
+      stops::stop(stops::routine{"MZISS"}, errmes, "E-Expected element not found", error_class::user);
+    }
     qd_output::qd_to_out('t', 0, "\\\\n Intertemporal set ", name_of(small), " is not a subset of intertemporal set ",
                          name_of(big), ".");
     qd_output::qd_to_out('t', 0, " The elements of ", name_of(small), " have gaps or do not respect the order of ",
                          name_of(big), ".");
     qdmanref::manreftt("qdd2.7.2.1", "[See section 7.2.1 of QDD-2.]", errmes);
-    stop(rname, errmes, "E-Not an intertemporal subset", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-Not an intertemporal subset", error_class::user);
   }
 }
 
@@ -103,16 +107,19 @@ void mzssc(int32_t igno, std::string& errmes) {
   constexpr std::string_view rname = "MZSSC";
   qd_callinfo::trace_scope trace(rname);
   auto& t = wnmzcom1::tables;
-  if (igno < 1 || igno > t.numig) stop(rname, errmes, "E-Unexpected statement number", error_class::program);
-  if (t.igtp(igno) != "ss") stop(rname, errmes, "E-Unexpected IGTP: " + t.igtp(igno), error_class::program);
+  if (igno < 1 || igno > t.numig)
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected statement number", error_class::program);
+  if (t.igtp(igno) != "ss")
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected IGTP: " + t.igtp(igno), error_class::program);
   const int32_t ssno = t.igtbn(igno);
-  if (ssno < 1 || ssno > t.numss) stop(rname, errmes, "E-Unexpected subset number", error_class::program);
+  if (ssno < 1 || ssno > t.numss)
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected subset number", error_class::program);
   const int32_t small = t.ssltsn(ssno), big = t.ssbgsn(ssno);
   subset_statements::check_set(small, rname, errmes);
   subset_statements::check_set(big, rname, errmes);
   const int32_t cmp = t.stiein(small);
   if (t.stisin(small) != big || t.stiscn(small) != -100 || t.stiecn(small) != -100)
-    stop(rname, errmes, "E-STISIN/CN/EN problem", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-STISIN/CN/EN problem", error_class::program);
   subset_statements::check_set(cmp, rname, errmes);
   qd_output::qd_to_out('t', 0, "'", name_of(small), "' as a subset of '", name_of(big), "'");
   std::array<int32_t, 60> chain{};
@@ -120,7 +127,7 @@ void mzssc(int32_t igno, std::string& errmes) {
   int32_t level = 0;
   subset_maps::wnsmis(cmp, big, t.igpostsim(igno) == "n", mznssbf(igno), answer, level,
                       "DSSDEC declared locally in MZSSC", 0, chain, errmes);
-  if (!answer) stop(rname, errmes, "E-Not subset", error_class::program);
+  if (!answer) stops::stop(stops::routine{rname}, errmes, "E-Not subset", error_class::program);
   mzniss2(ssno, errmes);
   if (t.ssmpst(ssno) < 1) subset_statements::place_map(ssno, errmes);
 
@@ -131,7 +138,8 @@ void mzssc(int32_t igno, std::string& errmes) {
     int64_t pos = k;
     for (int32_t j = 0; j < level; ++j) pos = subset_maps::map_entry(chain[static_cast<size_t>(j)], pos, rname, errmes);
     if (pos < 1 || pos > nbig)
-      stop(rname, errmes, "E-Position " + std::to_string(pos) + " outside set " + name_of(big), error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Position " + std::to_string(pos) + " outside set " + name_of(big),
+                  error_class::program);
     removed[static_cast<size_t>(pos)] = true;
   }
   const int64_t start = t.ssmpst(ssno);
@@ -145,5 +153,5 @@ void mzssc(int32_t igno, std::string& errmes) {
     ++nfound;
   }
   const int64_t left = std::count(removed.begin() + 1, removed.end(), false);
-  if (left != nsmall) stop(rname, errmes, "ssz(litstn) /= nfound", error_class::user);
+  if (left != nsmall) stops::stop(stops::routine{rname}, errmes, "ssz(litstn) /= nfound", error_class::user);
 }

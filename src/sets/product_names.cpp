@@ -9,7 +9,7 @@
 #include "coefficients/token_records.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -55,8 +55,8 @@ problem mzelpr(int32_t eltun, int64_t mmel, std::span<std::string> stel, std::st
   };
   if (size1 < 0 || size2 < 0 || (eltun == 0 && (!in_memory(stelt1, size1) || !in_memory(stelt2, size2) ||
                                                !in_memory(stelt3, size1 * size2))))
-    statement_stops::stop(rname, errmes, "E-Product element positions outside the element table",
-                          termination::error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Product element positions outside the element table",
+                termination::error_class::program);
   // The names of both sets, 12 characters each.
   const auto gather = [&](int64_t first, int64_t n) {
     std::vector<std::string> names(static_cast<size_t>(n));

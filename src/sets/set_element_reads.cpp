@@ -15,7 +15,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_dupnames.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
 #include "header_array/har_stream.h"
@@ -29,7 +29,6 @@ namespace set_element_reads {
 namespace {
 
 using fixed_field::rtrim;
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr std::string_view rname = "MZST";
@@ -39,10 +38,9 @@ constexpr std::string_view usual_characters = " Normally characters must be lett
 
 std::string header_of(int32_t setno) { return std::string(rtrim(wnmzcom1::tables.stelhd(setno))); }
 
-[[noreturn]] void too_many(int32_t setno, int32_t nread, std::string& errmes) {
+void say_too_many(int32_t setno, int32_t nread) {
   qd_output::qd_to_out('t', 0, "\\\\n  At header '", header_of(setno), "' expected at most ",
                        std::to_string(wnmzcom1::tables.stszub(setno)), " names but found ", std::to_string(nread), ".");
-  stop(rname, errmes, "E-Too many names", error_class::user);
 }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -67,7 +65,7 @@ void check_strict(int32_t e, std::string_view x, std::string& errmes) {
   qd_output::qd_to_out('t', 0, "\\\\n If you wish to use this element name, add the statement\\\\n   ",
                        "\"set elements read style = flexible ;\"", " \\\\n to your Command file.");
   qdmanref::manreftt("qdd2.4.6.9", "[See section 4.6.9 of QDD-2.]", errmes);
-  stop(rname, errmes, "E-Illegal element name (MERIX style)", error_class::user);
+  stops::stop(stops::routine{rname}, errmes, "E-Illegal element name (MERIX style)", error_class::user);
 }
 
 }  // namespace
@@ -81,7 +79,7 @@ int32_t header_size(int32_t setno, std::string& errmes) {
     // The open has said why the file did not open.
     std::string status(70, ' ');
     mzcofl(t.afn(r.rdfsno, fileno), r.rdun, r.lfnord, ' ', 'r', 'h', fileno, r.rdfsno, t.mmnfl, t.afs, 0, status);
-    if (rtrim(status).starts_with('E')) stop(rname, errmes, rtrim(status), error_class::user);
+    if (rtrim(status).starts_with('E')) stops::stop(stops::routine{rname}, errmes, rtrim(status), error_class::user);
   }
   int32_t nread = 0;
   hahmd1(r.rdun, t.stelhd(setno), nread, errmes);
@@ -98,7 +96,7 @@ int32_t header_size(int32_t setno, std::string& errmes) {
     if (found == 'c' && lenstrings < 1) {
       qd_output::qd_to_out('t', 0, "\\\\n  Header '", header_of(setno), "' holds ", std::to_string(nread),
                            " strings of no characters: they cannot be element names.");
-      stop(rname, errmes, "E-Element names of length zero", error_class::user);
+      stops::stop(stops::routine{rname}, errmes, "E-Element names of length zero", error_class::user);
     }
   }
   // Every name takes at least one byte of the file (blank names are refused), but a sparse
@@ -107,10 +105,13 @@ int32_t header_size(int32_t setno, std::string& errmes) {
   if (const int64_t bytes = har_stream::file_size(r.rdun); nread > bytes) {
     qd_output::qd_to_out('t', 0, "\\\\n  Header '", header_of(setno), "' declares ", std::to_string(nread),
                          " elements, more names than its file of ", std::to_string(bytes), " bytes can hold.");
-    stop(rname, errmes, "E-More names than the file holds", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-More names than the file holds", error_class::user);
   }
   if (t.stszst(setno) == "e") {
-    if (nread > t.stszub(setno) && !kvinc1.runtsz) too_many(setno, nread, errmes);
+    if (nread > t.stszub(setno) && !kvinc1.runtsz) {
+      say_too_many(setno, nread);
+      stops::stop(stops::routine{rname}, errmes, "E-Too many names", error_class::user);
+    }
     t.ssz(setno) = nread;
   }
   return nread;
@@ -119,12 +120,13 @@ int32_t header_size(int32_t setno, std::string& errmes) {
 void read_names(int32_t setno, int32_t nread, bool sertab, std::string& errmes) {
   auto& t = wnmzcom1::tables;
   const int32_t first = t.stadd(setno);
-  if (first < 1) stop(rname, errmes, "E-Set has no place for its elements", error_class::program);
+  if (first < 1)
+    stops::stop(stops::routine{rname}, errmes, "E-Set has no place for its elements", error_class::program);
   const int64_t last = int64_t{first} + nread - 1;
   if (last > INT32_MAX) {
     qd_output::qd_to_out('t', 0, "\\\\n %% Set '", rtrim(t.stnam(setno)), "' would end at element position ",
                          std::to_string(last), ", more than this program can hold.");
-    stop(rname, errmes, "E-Too many elements", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-Too many elements", error_class::user);
   }
   mzincp(static_cast<int32_t>(last), t.mmel, "MMEL", errmes);
 
@@ -137,14 +139,17 @@ void read_names(int32_t setno, int32_t nread, bool sertab, std::string& errmes) 
   int32_t n1 = 0, chl = 0;
   std::string lname(70, ' ');
   getcvn(mzrun1.rdun, t.stelhd(setno), buffer, static_cast<int32_t>(buffer.size()), 1, n1, chl, lname, errmes);
-  if (n1 != nread) stop(rname, errmes, "nread /= n1", error_class::user);
+  if (n1 != nread) stops::stop(stops::routine{rname}, errmes, "nread /= n1", error_class::user);
 
-  if (!kvinc1.runtsz && nread > t.stszub(setno)) too_many(setno, nread, errmes);
+  if (!kvinc1.runtsz && nread > t.stszub(setno)) {
+    say_too_many(setno, nread);
+    stops::stop(stops::routine{rname}, errmes, "E-Too many names", error_class::user);
+  }
   const int32_t count = t.stszst(setno) == "e" ? t.ssz(setno) : nread;
   if (t.stszst(setno) != "e" && nread != t.ssz(setno)) {
     qd_output::qd_to_out('t', 0, "\\\\n  At header '", header_of(setno), "' expected ", std::to_string(t.ssz(setno)),
                          " names but found ", std::to_string(nread), ".");
-    stop(rname, errmes, "E-Unexpected number of names", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected number of names", error_class::user);
   }
   // The set's block holds ssz names: the counts agree before any is stored.
   const int32_t stored = std::min(count, nread);
@@ -162,7 +167,7 @@ void read_names(int32_t setno, int32_t nread, bool sertab, std::string& errmes) 
     if (rtrim(x).empty()) {
       qd_output::qd_to_out('t', 0, "\\\\n  Element name number ", std::to_string(e),
                            " is all blanks.\\\\n  This is not allowed.");
-      stop(rname, errmes, "E-One name blank", error_class::user);
+      stops::stop(stops::routine{rname}, errmes, "E-One name blank", error_class::user);
     }
     if (sertab) check_strict(e, x, errmes);
   }
@@ -174,7 +179,7 @@ void read_names(int32_t setno, int32_t nread, bool sertab, std::string& errmes) 
     qd_output::qd_to_out('t', 0, "\\\\n  Element numbers ", std::to_string(p1), " and ", std::to_string(p2),
                          " are the same '", rtrim(names[static_cast<size_t>(p1 - 1)]),
                          "' (ignoring case).\\\\n  This is not allowed.");
-    stop(rname, errmes, "E-Duplicate names", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-Duplicate names", error_class::user);
   }
 }
 

@@ -15,7 +15,7 @@
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
@@ -29,8 +29,6 @@ namespace set_elements {
 namespace {
 
 using termination::error_class;
-
-using statement_stops::stop;
 
 // One element record: short name in bytes 1-12, long name in bytes 13-52.
 std::vector<std::byte> record_of(const std::string& short_name, const std::string& long_name) {
@@ -90,7 +88,7 @@ void mzrfe(int32_t axtun, int32_t& el2un, std::string& errmes) {
   if (ios != unit_io::iostat_ok) {
     std::error_code ec;
     std::filesystem::remove(name, ec);
-    stop(rname, errmes, "E-EL2UN not open", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-EL2UN not open", error_class::user);
   }
   termination_types::add_file_handle(el2un, "Element work file", "delete", name);
 
@@ -103,7 +101,7 @@ void mzrfe(int32_t axtun, int32_t& el2un, std::string& errmes) {
   if (count > std::numeric_limits<int32_t>::max()) {
     qd_output::qd_to_out('t', 0, "\\\\n %% The model lists ", std::to_string(count),
                          " fixed elements, more than this program can hold.");
-    stop(rname, errmes, "E-Too many fixed elements", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-Too many fixed elements", error_class::user);
   }
   const auto n = static_cast<int32_t>(count);
   const auto names = table_file_reads::read_texts(axtun, "STEL", n, 12, errmes);
@@ -118,7 +116,7 @@ void mzrfe(int32_t axtun, int32_t& el2un, std::string& errmes) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Set '", fixed_field::rtrim(t.stnam(i)), "' has elements ",
                            std::to_string(first), " to ", std::to_string(first + size - 1), " but the table file stores ",
                            std::to_string(n), ".");
-      stop(rname, errmes, "E-Elements of a set beyond those stored", error_class::user);
+      stops::stop(stops::routine{rname}, errmes, "E-Elements of a set beyond those stored", error_class::user);
     }
     for (int64_t p = first; p < first + size; ++p)
       write_record(el2un, p, record_of(names[static_cast<size_t>(p - 1)], long_names[static_cast<size_t>(p - 1)]),

@@ -13,7 +13,7 @@
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/set_expression_tables.h"
 #include "model_tables/wnmzcom1.h"
@@ -22,7 +22,6 @@ namespace set_expressions {
 
 namespace {
 
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr std::string_view rname = "MZSTEXP";
@@ -45,7 +44,8 @@ class evaluator {
     auto& s = mzbas1::mzbas1_vars;
     const auto& t = wnmzcom1::tables;
     if (setno_ < 1 || setno_ > s.ntermssetexp.size() || setno_ > s.numsetsingleton.size() || setno_ > t.stnam.size())
-      stop(rname, errmes_, "E-Set " + std::to_string(setno_) + " has no expression row", error_class::program);
+      stops::stop(stops::routine{rname}, errmes_, "E-Set " + std::to_string(setno_) + " has no expression row",
+                  error_class::program);
     int64_t p = 0, q = 0;
     for (int32_t k = 1; k < setno_; ++k) {
       p += s.ntermssetexp(k);
@@ -53,8 +53,8 @@ class evaluator {
     }
     const int64_t e = p + s.ntermssetexp(setno_);
     if (p < 0 || q < 0 || e < p || e > s.setexparray.size())
-      stop(rname, errmes_, "E-Expression of set " + std::to_string(setno_) + " outside the term table",
-           error_class::program);
+      stops::stop(stops::routine{rname}, errmes_,
+                  "E-Expression of set " + std::to_string(setno_) + " outside the term table", error_class::program);
     first_ = static_cast<int32_t>(p) + 1;
     skip_ = static_cast<int32_t>(q);
     s.topsetexpstack = 0;
@@ -68,7 +68,8 @@ class evaluator {
       if (pos < e) {
         term = s.setexparray(++pos);
       } else {
-        if (state != 2) stop(rname, errmes_, "E-Expect STATE=2 at end of expression", error_class::program);
+        if (state != 2)
+          stops::stop(stops::routine{rname}, errmes_, "E-Expect STATE=2 at end of expression", error_class::program);
         finished = true;
       }
       std::string singleton;
@@ -78,7 +79,7 @@ class evaluator {
         if (spos > s.dimsetsingletonarray || spos > s.setsingletonarray.size()) {
           qd_output::qd_to_out('t', 0, "SingletonPos=", std::to_string(spos), ", DimSetSingletonArray=",
                                std::to_string(s.dimsetsingletonarray));
-          stop(rname, errmes_, "E-DimSetSingletonArray problem", error_class::program);
+          stops::stop(stops::routine{rname}, errmes_, "E-DimSetSingletonArray problem", error_class::program);
         }
         singleton = s.setsingletonarray(spos);
       }
@@ -89,18 +90,19 @@ class evaluator {
         } else if (term == -1) {
           push_operator('(', pos);
         } else {
-          stop(rname, errmes_, std::string("E-Unexpected OP in state 1: ") + mzbas1::mzsetopaschar(term),
-               error_class::program);
+          stops::stop(stops::routine{rname}, errmes_,
+                      std::string("E-Unexpected OP in state 1: ") + mzbas1::mzsetopaschar(term), error_class::program);
         }
         continue;
       }
       if (!finished && term >= 0) {
         qd_output::qd_to_out('t', 0, "ThisOpInt=", std::to_string(term));
-        stop(rname, errmes_, "E-Unexpected value in state 2", error_class::program);
+        stops::stop(stops::routine{rname}, errmes_, "E-Unexpected value in state 2", error_class::program);
       }
       for (;;) {
         if (s.topsetexpopstack < 1)
-          stop(rname, errmes_, "E-Expect at least one operator on stack in STATE 2", error_class::program);
+          stops::stop(stops::routine{rname}, errmes_, "E-Expect at least one operator on stack in STATE 2",
+                      error_class::program);
         const char top = s.setexpopstack(s.topsetexpopstack)[0];
         if (finished) {
           if (top == 'B') return finish();
@@ -165,7 +167,7 @@ class evaluator {
       qd_output::qd_to_out(mode, unit, " Maybe use relative complement operator ", q, "\\\\\\", q, " here instead of ", q,
                            "-", q, "?");
     } else {
-      stop(rname, errmes_, "E-Unexpected ErrorType: " + kind, error_class::program);
+      stops::stop(stops::routine{rname}, errmes_, "E-Unexpected ErrorType: " + kind, error_class::program);
     }
   }
 
@@ -193,7 +195,9 @@ class evaluator {
   }
 
   int32_t checked(int64_t n) {
-    if (n > INT32_MAX) stop(rname, errmes_, "E-Set expression too large for the element stack", error_class::user);
+    if (n > INT32_MAX)
+      stops::stop(stops::routine{rname}, errmes_, "E-Set expression too large for the element stack",
+                  error_class::user);
     return static_cast<int32_t>(n);
   }
 
@@ -201,9 +205,12 @@ class evaluator {
   int32_t operand_size(int32_t set) {
     const auto& t = wnmzcom1::tables;
     if (set > t.numst || set > t.ssz.size() || set > t.stszub.size())
-      stop(rname, errmes_, "E-Operand set " + std::to_string(set) + " out of range", error_class::program);
+      stops::stop(stops::routine{rname}, errmes_, "E-Operand set " + std::to_string(set) + " out of range",
+                  error_class::program);
     const int32_t n = caller_ == "mz" ? t.ssz(set) : t.stszub(set);
-    if (n < 0) stop(rname, errmes_, "E-Operand set " + std::to_string(set) + " has no size", error_class::program);
+    if (n < 0)
+      stops::stop(stops::routine{rname}, errmes_, "E-Operand set " + std::to_string(set) + " has no size",
+                  error_class::program);
     return n;
   }
   void operand_element(int32_t set, int32_t k, std::string& name, std::string& long_name) {
@@ -211,7 +218,8 @@ class evaluator {
     const int64_t at = int64_t{t.stadd(set)} + k - 1;
     if (caller_ == "mz") {
       if (t.stadd(set) < 1 || at > t.stel.size() || at > t.longstel.size())
-        stop(rname, errmes_, "E-Elements of set " + std::to_string(set) + " not in place", error_class::program);
+        stops::stop(stops::routine{rname}, errmes_, "E-Elements of set " + std::to_string(set) + " not in place",
+                    error_class::program);
       name = t.stel(at);
       long_name = t.longstel(at);
       return;
@@ -255,14 +263,15 @@ class evaluator {
     ix.reserve(static_cast<size_t>(n));
     for (int32_t k = 0; k < n; ++k)
       if (!ix.emplace(key_of(s.setexpeltstack(start + k)), start + k).second)
-        stop(rname, errmes_, duplicate_text, error_class::program);
+        stops::stop(stops::routine{rname}, errmes_, duplicate_text, error_class::program);
     return ix;
   }
 
   // Applies operator c to the two topmost operands; false after a failure.
   bool apply(char c) {
     auto& s = mzbas1::mzbas1_vars;
-    if (s.topsetexpstack < 2) stop(rname, errmes_, "E-Expect 2 sets on set expression stack", error_class::program);
+    if (s.topsetexpstack < 2)
+      stops::stop(stops::routine{rname}, errmes_, "E-Expect 2 sets on set expression stack", error_class::program);
     const int32_t o2 = s.topsetexpstack, o1 = o2 - 1;
     const int32_t s1 = s.setexpstartstack(o1), n1 = s.setexpsizestack(o1);
     const int32_t s2 = s.setexpstartstack(o2), n2 = s.setexpsizestack(o2);
@@ -278,13 +287,16 @@ class evaluator {
     if (justdosize_) {
       if (c == '+') size = checked(int64_t{n1} + n2);
       else if (c == '-') size = n1 - n2;
-      else stop(rname, errmes_, std::string("E-When JustDoSize is true, do not expect ") + c, error_class::program);
+      else
+        stops::stop(stops::routine{rname}, errmes_, std::string("E-When JustDoSize is true, do not expect ") + c,
+                    error_class::program);
     } else {
       switch (c) {
         case 'u':
         case '+': {
           const index_t ix = index_of(s1, n1, "E-Found duplicate elements when putting set1 into hash table");
-          if (s1 + n1 != s2) stop(rname, errmes_, "E-Union elt start Set2 problem", error_class::program);
+          if (s1 + n1 != s2)
+            stops::stop(stops::routine{rname}, errmes_, "E-Union elt start Set2 problem", error_class::program);
           int32_t next = s1 + n1;
           for (int32_t k = 0; k < n2; ++k) {
             const std::string name = s.setexpeltstack(s2 + k);
@@ -317,7 +329,8 @@ class evaluator {
           break;
         }
         default:
-          stop(rname, errmes_, std::string("E-Unexpected operator in state 2: ") + c, error_class::program);
+          stops::stop(stops::routine{rname}, errmes_, std::string("E-Unexpected operator in state 2: ") + c,
+                      error_class::program);
       }
     }
     if (check && !cross_check(c, s1, size, first, second)) return false;
@@ -388,7 +401,7 @@ class evaluator {
                                    : texts{"E-CheckSetSize problem", "E-Check elt problem", "E-Check long elt problem", ""};
     if (static_cast<int32_t>(expected.size()) != size) {
       qd_output::qd_to_out('t', 0, "NewSetSize=", std::to_string(size), ", CheckSetSize=", std::to_string(expected.size()));
-      stop(rname, errmes_, t.size, error_class::program);
+      stops::stop(stops::routine{rname}, errmes_, t.size, error_class::program);
     }
     const std::string q = "\"";
     for (int32_t k = 0; k < size; ++k) {
@@ -397,12 +410,12 @@ class evaluator {
       if (s.setexpeltstack(s1 + k) != fixed_field::fit(name, 12)) {
         qd_output::qd_to_out('t', 0, "ThisElt", t.tag, "=", q, fixed_field::rtrim(s.setexpeltstack(s1 + k)), q, ", CheckElt",
                              t.tag, "=", q, fixed_field::rtrim(name), q, elno);
-        stop(rname, errmes_, t.name, error_class::program);
+        stops::stop(stops::routine{rname}, errmes_, t.name, error_class::program);
       }
       if (s.setexplongeltstack(s1 + k) != fixed_field::fit(long_name, 40)) {
         qd_output::qd_to_out('t', 0, "ThisLongElt", t.tag, "=", q, fixed_field::rtrim(s.setexplongeltstack(s1 + k)), q,
                              ", CheckLongElt", t.tag, "=", q, fixed_field::rtrim(long_name), q, elno);
-        stop(rname, errmes_, t.long_name, error_class::program);
+        stops::stop(stops::routine{rname}, errmes_, t.long_name, error_class::program);
       }
     }
     return true;
@@ -419,7 +432,8 @@ class evaluator {
     if (s.topsetexpstack != 1 || s.topsetexpopstack != 1) {
       qd_output::qd_to_out('t', 0, "TopSetExpStack=", std::to_string(s.topsetexpstack),
                            ", TopSetExpOpStack=", std::to_string(s.topsetexpopstack));
-      stop(rname, errmes_, "E-Expect TopSetExpStack=1 and TopSetExpOpStack=1", error_class::program);
+      stops::stop(stops::routine{rname}, errmes_, "E-Expect TopSetExpStack=1 and TopSetExpOpStack=1",
+                  error_class::program);
     }
     return true;
   }
@@ -440,21 +454,24 @@ outcome mzstexp(std::string_view caller, int32_t setno, int32_t eltun, bool doel
   qd_callinfo::trace_scope trace(rname);
   outcome out;
   if (caller == "wn") {
-    if (eltun == 0) stop(rname, errmes, "E-Expect ELTUN nonzero for WNSST", error_class::program);
+    if (eltun == 0)
+      stops::stop(stops::routine{rname}, errmes, "E-Expect ELTUN nonzero for WNSST", error_class::program);
   } else if (caller == "mz") {
-    if (eltun != 0) stop(rname, errmes, "E-Expect ELTUN zero for MZST", error_class::program);
+    if (eltun != 0) stops::stop(stops::routine{rname}, errmes, "E-Expect ELTUN zero for MZST", error_class::program);
   } else {
-    stop(rname, errmes, "E-Unexpected CALLER: " + std::string(caller), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected CALLER: " + std::string(caller), error_class::program);
   }
   if (doelements && justdosize)
-    stop(rname, errmes, "E-Do not allow both JustDoSize and DoElements true", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Do not allow both JustDoSize and DoElements true",
+                error_class::program);
   evaluator ev(caller, setno, eltun, justdosize, errmes);
   if (!ev.run()) {
     out.errortype = ev.errortype();
     ev.report(wnsme2, infun);
     if (caller == "mz") {
       const bool disjoint = fixed_field::rtrim(out.errortype) == "disj union";
-      stop(rname, errmes, disjoint ? "E-Sets not disjoint" : "E-Error forming set complement", error_class::user);
+      stops::stop(stops::routine{rname}, errmes, disjoint ? "E-Sets not disjoint" : "E-Error forming set complement",
+                  error_class::user);
     }
     return out;
   }
@@ -503,7 +520,7 @@ void mzstexp1(int32_t wholeexpressionstartpos, int32_t setsingletonarrayskipthis
   thisexpression = fixed_field::fit(text, room);
   if (text.size() > room) {
     qd_output::qd_to_out('t', 0, "ExpLen=", std::to_string(text.size()), ", LenOutputString=", std::to_string(room));
-    stop("MZSTEXP1", errmes, "E-ThisExpression not long enough", error_class::program);
+    stops::stop(stops::routine{"MZSTEXP1"}, errmes, "E-ThisExpression not long enough", error_class::program);
   }
 }
 

@@ -14,7 +14,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
@@ -29,7 +29,6 @@ namespace set_mappings {
 
 namespace {
 
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr std::string_view rname = "MZRMPE";
@@ -37,12 +36,10 @@ constexpr std::string_view rname = "MZRMPE";
 std::string trimmed(std::string_view s) { return std::string(fixed_field::rtrim(s)); }
 
 // The count messages and stop of a header or text file whose values are not nread.
-[[noreturn]] void count_stop(std::string_view mapping, int32_t nread, std::string_view header, int64_t found,
-                             std::string& errmes) {
+void say_count_mismatch(std::string_view mapping, int32_t nread, std::string_view header, int64_t found) {
   qd_output::qd_to_out('t', 0, "\\\\n %% Error reading elements for set mapping '", mapping, "'.");
   qd_output::qd_to_out('t', 0, "\\\\n  Expected ", std::to_string(nread), " strings at header '",
                        fixed_field::rtrim(header), "' but found ", std::to_string(found), ".");
-  stop(rname, errmes, "E-Unexpected number of strings", error_class::user);
 }
 
 // The values from a character header: the first chl characters of each, blank-padded.
@@ -57,18 +54,24 @@ std::vector<std::string> header_values(int32_t unit, std::string_view header, st
     const std::string kind = found == 'r' ? "real" : "integer";
     qd_output::qd_to_out('t', 0, "\\\\n Expected character data, found ", kind, " data");
     qd_output::qd_to_out('t', 0, "  at header '", h, "'.");
-    stop(rname, errmes, "E-Expected character data, found " + kind + " data", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-Expected character data, found " + kind + " data", error_class::user);
   }
   if (found != 'c') {
     qd_output::qd_to_out('t', 0, "\\\\n Unexpected data type at header '", h, "'.");
-    stop(rname, errmes, std::string("E-Unexpected data type: ") + found, error_class::program);
+    stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected data type: ") + found, error_class::program);
   }
-  if (total != nread) count_stop(mapping, nread, header, total, errmes);
+  if (total != nread) {
+    say_count_mismatch(mapping, nread, header, total);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected number of strings", error_class::user);
+  }
   std::vector<std::string> cwa(static_cast<size_t>(std::max(nread, 1)), std::string(12, ' '));
   int32_t nsread = 0, chl = 0;
   std::string lname(70, ' ');
   getcvn(unit, header, cwa, static_cast<int32_t>(cwa.size()), 1, nsread, chl, lname, errmes);
-  if (nsread != nread) count_stop(mapping, nread, header, nsread, errmes);
+  if (nsread != nread) {
+    say_count_mismatch(mapping, nread, header, nsread);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected number of strings", error_class::user);
+  }
   cwa.resize(static_cast<size_t>(nread));
   for (auto& v : cwa) v = fixed_field::fit(v.substr(0, static_cast<size_t>(std::clamp(chl, 0, 12))), 12);
   return cwa;
@@ -78,18 +81,21 @@ std::vector<std::string> header_values(int32_t unit, std::string_view header, st
 std::vector<std::string> text_values(int32_t unit, std::string_view mapping, int32_t nread, std::string& dftopt,
                                      std::string& errmes) {
   if (!text_data_services.txhmdf_strings)
-    stop(rname, errmes, "E-Text data reader not available", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Text data reader not available", error_class::program);
   int32_t first_size = 0, length = 0;
   bool eof = false, ok = false;
   text_data_services.txhmdf_strings(unit, first_size, length, dftopt, eof, ok, errmes);
   if (eof) termination::stop(termination::routine{rname}, errmes, error_class::end_of_file, -1, unit);
   if (!ok) termination::stop(termination::routine{rname}, errmes, error_class::read, -1, unit);
-  if (first_size != nread) count_stop(mapping, nread, "", first_size, errmes);
+  if (first_size != nread) {
+    say_count_mismatch(mapping, nread, "", first_size);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected number of strings", error_class::user);
+  }
   if (length > 12) {
     qd_output::qd_to_out('t', 0, "\\\\n %% Error reading elements for set mapping '", mapping, "'.");
     qd_output::qd_to_out('t', 0, "\\\\n Found strings of length ", std::to_string(length),
                          " but expect strings of length 12 or less.");
-    stop(rname, errmes, "E-Unexpected length of strings", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected length of strings", error_class::user);
   }
   std::vector<std::string> values(static_cast<size_t>(nread));
   for (auto& v : values) {
@@ -111,30 +117,32 @@ void mzrmpe(int32_t igno, int32_t& actun, std::span<const int32_t> fullargsetno,
   auto& t = wnmzcom1::tables;
   fixed_field::assign(dftopt, "");
   if (fullargsetno.empty() || argsetno.empty() || argeltno.empty())
-    stop(rname, errmes, "E-Expect one argument of a set mapping", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Expect one argument of a set mapping", error_class::program);
   const auto in = [](int64_t i, int64_t n) { return i >= 1 && i <= n; };
-  if (!in(igno, t.igtbn.size())) stop(rname, errmes, "E-Statement number out of range", error_class::program);
+  if (!in(igno, t.igtbn.size()))
+    stops::stop(stops::routine{rname}, errmes, "E-Statement number out of range", error_class::program);
   const int32_t rdno = t.igtbn(igno);
   if (!in(rdno, std::min({t.rdcsn.size(), t.rdfln.size(), t.rdhd.size()})))
-    stop(rname, errmes, "E-READ number out of range", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-READ number out of range", error_class::program);
   const int32_t csno = t.rdcsn(rdno);
   if (!in(csno, std::min({t.csmpdm.size(), t.csmpcd.size(), t.cstp.size()})) || t.csmpdm(csno) < 1 ||
       t.cstp(csno) != 'i')
-    stop(rname, errmes, "E-Expect set mapping here", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Expect set mapping here", error_class::program);
   const int32_t domsetno = t.csmpdm(csno), codsetno = t.csmpcd(csno);
   const int32_t argset = argsetno[0], argelt = argeltno[0], fullset = fullargsetno[0];
   const int64_t nsets = std::min<int64_t>(t.numst, t.ssz.size());
   if (!in(domsetno, nsets) || !in(codsetno, nsets) || !in(argset, nsets) || !in(fullset, nsets))
-    stop(rname, errmes, "E-Set of the set mapping out of range", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Set of the set mapping out of range", error_class::program);
   const int32_t codsiz = t.ssz(codsetno), domsiz = t.ssz(domsetno);
   const int32_t nread = argelt != 0 ? 1 : t.ssz(argset);
   if (codsiz < 0 || domsiz < 0 || nread < 0 || (argelt != 0 && !in(argelt, domsiz)))
-    stop(rname, errmes, "E-Sizes of the set mapping not known", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Sizes of the set mapping not known", error_class::program);
   const std::string mapping = trimmed(t.csnam(csno));
   const auto element_name = [&](int32_t setno, int64_t k) {
     const int64_t at = int64_t{t.stadd(setno)} + k - 1;
     if (t.stadd(setno) < 1 || at > t.stel.size())
-      stop(rname, errmes, "E-Elements of set " + trimmed(t.stnam(setno)) + " not in place", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Elements of set " + trimmed(t.stnam(setno)) + " not in place",
+                  error_class::program);
     return t.stel(at);
   };
 
@@ -149,7 +157,8 @@ void mzrmpe(int32_t igno, int32_t& actun, std::span<const int32_t> fullargsetno,
   bool typed_in_prelim = false;
   const bool terminal = t.rdfln(rdno) == -1;
   // Terminal data are kept at a header named by the READ number in four digits.
-  if (terminal && rdno > 9999) stop(rname, errmes, "E-READ number above 9999 for terminal data", error_class::program);
+  if (terminal && rdno > 9999)
+    stops::stop(stops::routine{rname}, errmes, "E-READ number above 9999 for terminal data", error_class::program);
   if (terminal && mzrun1.fstpas) {
     actun = kvinc1.rdtun;
     qdrew(actun, errmes);
@@ -187,12 +196,12 @@ void mzrmpe(int32_t igno, int32_t& actun, std::span<const int32_t> fullargsetno,
                         chain, errmes);
     if (!answer) {
       qd_output::qd_to_out('t', 0, "ArgSetNo(1)=", std::to_string(argset), ", FullArgSetNo(1)=", std::to_string(fullset));
-      stop(rname, errmes, "E-Not a subset", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Not a subset", error_class::program);
     }
   }
   const char argtype = t.sttp(argset)[0];
   if (levuse > 0 && argtype != 'n' && argtype != 'i')
-    stop(rname, errmes, std::string("E-Unexpected SSTP: ") + argtype, error_class::program);
+    stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected SSTP: ") + argtype, error_class::program);
 
   coefficient_access::mzal1c(csno, errmes);
   const std::span<int32_t> target = coefficient_values::integers(csno, rname, errmes);
@@ -209,7 +218,7 @@ void mzrmpe(int32_t igno, int32_t& actun, std::span<const int32_t> fullargsetno,
     if (it == codomain.end()) {
       qd_output::qd_to_out('t', 0, "\\\\n %% The element '", fixed_field::rtrim(v), "' is not in the codomain of\\\\n     the set mapping '",
                            mapping, "'.");
-      stop(rname, errmes, "E-Element not in codomain", error_class::user);
+      stops::stop(stops::routine{rname}, errmes, "E-Element not in codomain", error_class::user);
     }
     int64_t pos = argelt != 0 ? argelt : i;
     for (int32_t k = 0; k < levuse; ++k) {
@@ -217,12 +226,14 @@ void mzrmpe(int32_t igno, int32_t& actun, std::span<const int32_t> fullargsetno,
       if (argtype == 'n') {
         pos = subset_maps::map_entry(ssno, pos, rname, errmes);
       } else {
-        if (ssno > t.ssios.size()) stop(rname, errmes, "E-Subset number out of range", error_class::program);
+        if (ssno > t.ssios.size())
+          stops::stop(stops::routine{rname}, errmes, "E-Subset number out of range", error_class::program);
         pos += t.ssios(ssno);
       }
     }
     if (!in(pos, std::min<int64_t>(domsiz, static_cast<int64_t>(target.size()))))
-      stop(rname, errmes, "E-Position " + std::to_string(pos) + " outside the set mapping", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Position " + std::to_string(pos) + " outside the set mapping",
+                  error_class::program);
     target[static_cast<size_t>(pos - 1)] = it->second;
   }
 

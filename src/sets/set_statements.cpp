@@ -12,7 +12,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/wnmzcom1.h"
@@ -23,7 +23,6 @@
 namespace {
 
 using fixed_field::rtrim;
-using statement_stops::stop;
 using termination::error_class;
 
 constexpr std::string_view rname = "MZST";
@@ -50,11 +49,10 @@ kind kind_of(int32_t setno) {
 
 char letter(const model_tables::text_column& col, int32_t row) { return col(row)[0]; }
 
-[[noreturn]] void unexpected_letters(int32_t setno, std::string& errmes) {
+void say_letters(int32_t setno) {
   const auto& t = wnmzcom1::tables;
   qd_output::qd_to_out('t', 0, "TYPE=\"", t.sttp(setno), "\", SZST=\"", t.stszst(setno), "\"");
   qd_output::qd_to_out('t', 0, "ELST=\"", t.stelstorig(setno), "\"");
-  stop(rname, errmes, "E-Unexpected TYPE, SZST and/or ELST", error_class::program);
 }
 
 // Whether this pass runs the statement (by the statement's postsim flag).
@@ -70,7 +68,8 @@ bool runs_now(char postsim) {
 // The size of another set this one is built from; it must have been sized already.
 int32_t size_of_source(int32_t source, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
-  if (source < 1 || source > t.numst) stop(rname, errmes, "E-Unexpected source set", error_class::program);
+  if (source < 1 || source > t.numst)
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected source set", error_class::program);
   return t.ssz(source);
 }
 
@@ -88,19 +87,27 @@ int32_t size_step(int32_t setno, kind k, std::string& errmes) {
         switch (szst) {
           case 'f': t.ssz(setno) = t.stszub(setno); break;
           case 'c': {
-            if (t.stszcn(setno) < 1) stop(rname, errmes, "E-Unexpected SZCN", error_class::program);
+            if (t.stszcn(setno) < 1)
+              stops::stop(stops::routine{rname}, errmes, "E-Unexpected SZCN", error_class::program);
             t.ssz(setno) = coefficient_values::integers(t.stszcn(setno), rname, errmes)[0];
             break;
           }
           case 'e': break;  // from the elements, below
-          default: unexpected_letters(setno, errmes);
+          default: {
+            say_letters(setno);
+            stops::stop(stops::routine{rname}, errmes, "E-Unexpected TYPE, SZST and/or ELST", error_class::program);
+          }
         }
       } else if (tp == 'i') {
         if (elst == 'f') t.ssz(setno) = t.stszub(setno);
         else if (elst == 'i') built_sets::intertemporal_size(setno, errmes);
-        else unexpected_letters(setno, errmes);
+        else {
+          say_letters(setno);
+          stops::stop(stops::routine{rname}, errmes, "E-Unexpected TYPE, SZST and/or ELST", error_class::program);
+        }
       } else {
-        unexpected_letters(setno, errmes);
+        say_letters(setno);
+        stops::stop(stops::routine{rname}, errmes, "E-Unexpected TYPE, SZST and/or ELST", error_class::program);
       }
   }
   int32_t nread = 0;
@@ -118,12 +125,12 @@ bool builds_names(char elst) { return std::string_view("=EFRipr").find(elst) != 
 void place(int32_t setno, std::string& errmes) {
   auto& t = wnmzcom1::tables;
   const int32_t size = t.ssz(setno);
-  if (size < 0) stop(rname, errmes, "E-SSZ(SETNO) problem", error_class::program);
+  if (size < 0) stops::stop(stops::routine{rname}, errmes, "E-SSZ(SETNO) problem", error_class::program);
   const int64_t top = int64_t{kvinc1.tpstel} + size;
   if (top > std::numeric_limits<int32_t>::max()) {
     qd_output::qd_to_out('t', 0, "\\\\n %% The sets have ", std::to_string(top),
                          " elements together, more than this program can hold.");
-    stop(rname, errmes, "E-Too many elements", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-Too many elements", error_class::user);
   }
   t.stadd(setno) = kvinc1.tpstel + 1;
   kvinc1.tpstel = static_cast<int32_t>(top);
@@ -141,8 +148,8 @@ void place(int32_t setno, std::string& errmes) {
     if (t.stadd(k) <= 0) continue;
     const int64_t from = t.stadd(k), n = t.stszub(k);
     if (n < 0 || from + n - 1 + size > t.mmel)
-      stop(rname, errmes, "E-Elements of set " + std::to_string(k) + " beyond the element tables",
-           error_class::program);
+      stops::stop(stops::routine{rname}, errmes,
+                  "E-Elements of set " + std::to_string(k) + " beyond the element tables", error_class::program);
     const auto b = static_cast<std::ptrdiff_t>(from - 1), e = static_cast<std::ptrdiff_t>(from - 1 + n);
     std::move_backward(stel.begin() + b, stel.begin() + e, stel.begin() + e + size);
     std::move_backward(longstel.begin() + b, longstel.begin() + e, longstel.begin() + e + size);
@@ -187,13 +194,13 @@ void check_tables(std::string& errmes) {
     if (t.stadd(k) != s + 1) {
       qd_output::qd_to_out('t', 0, "\\\\n %% For set number ", std::to_string(k), ", ELAD is ",
                            std::to_string(t.stadd(k)), " but it should be ", std::to_string(s + 1));
-      stop(rname, errmes, "E-ELAD,SSZ,STELST not consistent", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-ELAD,SSZ,STELST not consistent", error_class::program);
     }
     s += length;
   }
   if (s != kvinc1.tpstel) {
     qd_output::qd_to_out('t', 0, "MZST, end. TPSTEL=", std::to_string(kvinc1.tpstel), ", SKIP=", std::to_string(s));
-    stop(rname, errmes, "E-Expect TPSTEL=SKIP", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Expect TPSTEL=SKIP", error_class::program);
   }
 }
 
@@ -202,21 +209,23 @@ void check_tables(std::string& errmes) {
 void mzst(std::string_view caller, int32_t igno, bool sertab, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   auto& t = wnmzcom1::tables;
-  if (igno < 1 || igno > t.numig || t.igtp(igno) != "st") stop(rname, errmes, "E-Expect set here", error_class::program);
+  if (igno < 1 || igno > t.numig || t.igtp(igno) != "st")
+    stops::stop(stops::routine{rname}, errmes, "E-Expect set here", error_class::program);
   const int32_t setno = t.igtbn(igno);
-  if (setno < 1 || setno > t.numst) stop(rname, errmes, "E-Unexpected set number", error_class::program);
+  if (setno < 1 || setno > t.numst)
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected set number", error_class::program);
   const kind k = kind_of(setno);
   const char tp = letter(t.sttp, setno);
   if (k == kind::undetermined_expression && (t.stelst(setno) != "u" || tp != 'n'))
-    stop(rname, errmes, "E-Expected simple KU set complement", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Expected simple KU set complement", error_class::program);
   if (tp != 'n' && k != kind::equality && k != kind::plain)
-    stop(rname, errmes, "E-Unexpected ISCOMP/SETCND,TYPE", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected ISCOMP/SETCND,TYPE", error_class::program);
   if (!runs_now(letter(t.igpostsim, igno))) return;
   const int32_t entry_size = t.ssz(setno);
 
   qd_output::qd_to_out('t', 0, "Set '", rtrim(t.stnam(setno)), "'");
   const int32_t nread = size_step(setno, k, errmes);
-  if (t.ssz(setno) < 0) stop(rname, errmes, "E-SSZ(SETNO) problem", error_class::program);
+  if (t.ssz(setno) < 0) stops::stop(stops::routine{rname}, errmes, "E-SSZ(SETNO) problem", error_class::program);
 
   const char elst = letter(t.stelstorig, setno);
   const bool placing = kvinc1.runtel && (kvinc1.prelim || (psimmod1.postsimpass2 && entry_size == -1));
@@ -228,7 +237,7 @@ void mzst(std::string_view caller, int32_t igno, bool sertab, std::string& errme
     if (t.ssz(setno) != old) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Set '", rtrim(t.stnam(setno)), "' now has ", std::to_string(t.ssz(setno)),
                            " elements but had ", std::to_string(old), " when its elements were placed.");
-      stop(rname, errmes, "E-Set size changed", error_class::user);
+      stops::stop(stops::routine{rname}, errmes, "E-Set size changed", error_class::user);
     }
   }
   element_step(caller, setno, nread, sertab, errmes);
@@ -237,14 +246,15 @@ void mzst(std::string_view caller, int32_t igno, bool sertab, std::string& errme
     qd_output::qd_to_out('t', 0, "\\\\n Error in specifying size of set '", rtrim(t.stnam(setno)), "'.");
     qd_output::qd_to_out('t', 0, " Specified size ", std::to_string(t.ssz(setno)), " exceeds maximum size ",
                          std::to_string(t.stszub(setno)), ".");
-    stop(rname, errmes, "E-Unexpected set size", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected set size", error_class::user);
   }
   if (t.stadd(setno) > 0) mzincp(t.stadd(setno), t.mmel, "MMEL", errmes);
   qd_output::qd_to_out('t', 0, "  [Set has size ", std::to_string(t.ssz(setno)), ".]");
 
   if (t.stelst(setno) != "u" && t.stadd(setno) > 0) {
     const int64_t first = t.stadd(setno), last = first + t.ssz(setno) - 1;
-    if (last > t.mmel) stop(rname, errmes, "E-Elements beyond the element tables", error_class::program);
+    if (last > t.mmel)
+      stops::stop(stops::routine{rname}, errmes, "E-Elements beyond the element tables", error_class::program);
     for (int64_t p = first; p <= last; ++p)
       if (rtrim(t.longstel(p)).empty()) t.longstel.set(p, t.stel(p));
   }

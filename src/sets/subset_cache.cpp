@@ -10,7 +10,7 @@
 #include "core/qd_dict_impl.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 #include "sets/subset_maps.h"
@@ -114,7 +114,6 @@ namespace {
 
 const state_registry::registrar reg{state_registry::rank::sets, "ss_info", [] { ss_info_vars.reset(); }};
 
-using statement_stops::stop;
 using termination::error_class;
 namespace dict = m_dict_str_ss_info_type;
 
@@ -136,7 +135,7 @@ bool named_from_stem(int32_t s) {
 int32_t set_size(int32_t s, std::string_view rname, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   if (s < 1 || s > t.numst || s > t.ssz.size() || t.ssz(s) < 0)
-    stop(rname, errmes, "E-Unexpected set number " + std::to_string(s), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected set number " + std::to_string(s), error_class::program);
   return t.ssz(s);
 }
 
@@ -181,9 +180,9 @@ void compute_subset_map(int32_t domain, int32_t codomain, char postsimch, int32_
   const bool same_stem = both_stems && t.stistm(domain) == t.stistm(codomain);
   if (!answer && !same_stem) {
     if (!notfoundfatal) return;
-    if (both_stems) stop(rname, errmes, "E-Not a subset [1]", error_class::program);
+    if (both_stems) stops::stop(stops::routine{rname}, errmes, "E-Not a subset [1]", error_class::program);
     qd_output::qd_to_out('t', 0, "%% ", trimmed_name(domain), " not subset of ", trimmed_name(codomain));
-    stop(rname, errmes, "E-Not a subset [2]", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Not a subset [2]", error_class::program);
   }
   if (!t.ssz.allocated()) return;
   const int32_t n = set_size(domain, rname, errmes);
@@ -211,16 +210,16 @@ void get_map_from_to(int32_t domain, int32_t codomain, int32_t domain_offset, st
   std::string errmes(70, ' ');
   const auto& t = wnmzcom1::tables;
   const size_t n = stmap.size();
-  if (offset_map.size() < n) stop(rname, errmes, "E-One offset per mapping expected", error_class::program);
+  if (offset_map.size() < n)
+    stops::stop(stops::routine{rname}, errmes, "E-One offset per mapping expected", error_class::program);
   std::vector<int32_t> index(static_cast<size_t>(set_size(domain, rname, errmes)));
   auto& d = subset_dict();
   const auto mapping = [&](size_t j) {
     const int32_t c = stmap[j];
     if (c < 1 || c > t.numcs || c > t.csmpdm.size())
-      stop(rname, errmes, "E-Unexpected mapping " + std::to_string(c), error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Unexpected mapping " + std::to_string(c), error_class::program);
     return c;
   };
-  const auto out_of_range = [&] { stop(rname, errmes, "E-Argument out of range", error_class::user); };
   for (size_t j = 0; j <= n; ++j) {
     const int32_t from = j == 0 ? domain : t.csmpcd(mapping(j - 1));
     const int32_t to = j < n ? t.csmpdm(mapping(j)) : codomain;
@@ -232,28 +231,30 @@ void get_map_from_to(int32_t domain, int32_t codomain, int32_t domain_offset, st
       dict::set(d, key, entry);
     }
     if (!entry->map)
-      stop(rname, errmes, "E-No map from set " + trimmed_name(from) + " to set " + trimmed_name(to),
-           error_class::program);
+      stops::stop(stops::routine{rname}, errmes,
+                  "E-No map from set " + trimmed_name(from) + " to set " + trimmed_name(to), error_class::program);
     const std::vector<int32_t>& map = *entry->map;
     const int32_t offset = j == 0 ? domain_offset : offset_map[j - 1];
     if (j == 0) {
       for (size_t i = 0; i < index.size(); ++i) {
-        if (i >= map.size()) out_of_range();
+        if (i >= map.size()) stops::stop(stops::routine{rname}, errmes, "E-Argument out of range", error_class::user);
         index[i] = offset + map[i];
       }
     } else {
       const auto values = coefficient_values::integers(stmap[j - 1], rname, errmes);
       for (int32_t& x : index) {
-        if (x < 1 || static_cast<size_t>(x) > values.size()) out_of_range();
+        if (x < 1 || static_cast<size_t>(x) > values.size())
+          stops::stop(stops::routine{rname}, errmes, "E-Argument out of range", error_class::user);
         const int32_t v = values[static_cast<size_t>(x - 1)];
-        if (v < 1 || static_cast<size_t>(v) > map.size()) out_of_range();
+        if (v < 1 || static_cast<size_t>(v) > map.size())
+          stops::stop(stops::routine{rname}, errmes, "E-Argument out of range", error_class::user);
         x = offset + map[static_cast<size_t>(v - 1)];
       }
     }
     // Positions in the step's target set, shifted by its offset.
     const int64_t bound = int64_t{set_size(to, rname, errmes)} + offset;
     for (int32_t x : index)
-      if (x < 1 || x > bound) out_of_range();
+      if (x < 1 || x > bound) stops::stop(stops::routine{rname}, errmes, "E-Argument out of range", error_class::user);
   }
   index_struct = std::move(index);
 }

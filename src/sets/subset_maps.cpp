@@ -10,7 +10,7 @@
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"
@@ -21,8 +21,6 @@ namespace subset_maps {
 namespace {
 
 using termination::error_class;
-
-using statement_stops::stop;
 
 // The postsim flag of subset statement k.
 char postsim(int32_t k, std::string& errmes) {
@@ -55,7 +53,7 @@ void wnsmns(int32_t setno, int32_t& curlev, bool ignorepostsimss, int32_t numss,
   found = false;
   numss = usable(numss);
   if (numss == 0) return;
-  if (curlev < 0) stop(rname, errmes, "E-CURLEV must not be negative", error_class::user);
+  if (curlev < 0) stops::stop(stops::routine{rname}, errmes, "E-CURLEV must not be negative", error_class::user);
   if (search.by_small.empty())
     for (int32_t k = 1; k <= numss; ++k) search.by_small[t.ssltsn(k)].push_back(k);
   const auto dssdc = static_cast<int32_t>(ssdecn.size());
@@ -139,17 +137,22 @@ int64_t map_entry(int32_t ssno, int64_t pos, std::string_view rname, std::string
   const auto& t = wnmzcom1::tables;
   const auto& v = kvinc6::kvinc6_vars;
   if (ssno < 1 || ssno > std::min(t.ssmpst.size(), t.ssltsn.size()))
-    stop(rname, errmes, "E-Subset number " + std::to_string(ssno) + " out of range", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Subset number " + std::to_string(ssno) + " out of range",
+                error_class::program);
   const int64_t start = t.ssmpst(ssno);
-  if (start < 1) stop(rname, errmes, "E-Map of subset " + std::to_string(ssno) + " not placed", error_class::program);
+  if (start < 1)
+    stops::stop(stops::routine{rname}, errmes, "E-Map of subset " + std::to_string(ssno) + " not placed",
+                error_class::program);
   const int32_t small = t.ssltsn(ssno);
   const int64_t size = small >= 1 && small <= t.ssz.size() ? t.ssz(small) : -1;
   if (pos < 1 || pos > size)
-    stop(rname, errmes, "E-Position " + std::to_string(pos) + " outside the map of subset " + std::to_string(ssno),
-         error_class::program);
+    stops::stop(stops::routine{rname}, errmes,
+                "E-Position " + std::to_string(pos) + " outside the map of subset " + std::to_string(ssno),
+                error_class::program);
   const int64_t k = start + pos - 1;
   if (k > v.nssmp || k > v.ssmp.size())
-    stop(rname, errmes, "E-Map of subset " + std::to_string(ssno) + " beyond the maps in use", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Map of subset " + std::to_string(ssno) + " beyond the maps in use",
+                error_class::program);
   return v.ssmp(k);
 }
 
@@ -167,7 +170,7 @@ int32_t mzss2bs(int32_t smallsetposno, int32_t smallsetno, int32_t bigsetno, int
   if (!answer) {
     qd_output::qd_to_out('t', 0, "Set \"", fixed_field::rtrim(t.stnam(smallsetno)), "\" is not a subset of set \"",
                          fixed_field::rtrim(t.stnam(bigsetno)), "\".");
-    stop(rname, errmes, "E-Not a subset", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Not a subset", error_class::program);
   }
   const bool intertemporal = t.sttp(smallsetno) != "n";
   int64_t pos = smallsetposno;
@@ -178,14 +181,16 @@ int32_t mzss2bs(int32_t smallsetposno, int32_t smallsetno, int32_t bigsetno, int
     } else {
       const int32_t small = t.ssltsn(k);
       if (k > t.ssios.size() || pos < 1 || pos > t.ssz(small))
-        stop(rname, errmes, "E-Position " + std::to_string(pos) + " outside intertemporal subset " + std::to_string(k),
-             error_class::program);
+        stops::stop(stops::routine{rname}, errmes,
+                    "E-Position " + std::to_string(pos) + " outside intertemporal subset " + std::to_string(k),
+                    error_class::program);
       pos += t.ssios(k);
     }
     const int32_t big = t.ssbgsn(k);
     if (pos < 1 || (big >= 1 && big <= t.ssz.size() && t.ssz(big) >= 0 && pos > t.ssz(big)))
-      stop(rname, errmes, "E-Position " + std::to_string(pos) + " outside the big set of subset " + std::to_string(k),
-           error_class::program);
+      stops::stop(stops::routine{rname}, errmes,
+                  "E-Position " + std::to_string(pos) + " outside the big set of subset " + std::to_string(k),
+                  error_class::program);
   }
   return static_cast<int32_t>(pos);
 }

@@ -18,7 +18,7 @@
 #include "core/qd_dupnames.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
 #include "logical_files/file_switching.h"
@@ -61,7 +61,6 @@ bool pass_executes(char postsim) {
 namespace {
 
 using fixed_field::rtrim;
-using statement_stops::stop;
 using termination::error_class;
 
 }  // namespace
@@ -72,9 +71,10 @@ std::string name_of(int32_t setno) { return std::string(rtrim(wnmzcom1::tables.s
 void check_set(int32_t setno, std::string_view rname, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   if (setno < 1 || setno > t.numst || setno > t.ssz.size())
-    stop(rname, errmes, "E-Unexpected set number " + std::to_string(setno), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected set number " + std::to_string(setno),
+                error_class::program);
   if (t.ssz(setno) < 0)
-    stop(rname, errmes, "E-Size of set " + name_of(setno) + " not known", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Size of set " + name_of(setno) + " not known", error_class::program);
 }
 
 // The element names of a set: its block of stel, checked against the tables.
@@ -84,7 +84,8 @@ std::span<const std::string> names_of(int32_t setno, std::string_view rname, std
   const int64_t first = t.stadd(setno), n = t.ssz(setno);
   if (n == 0) return {};
   if (first < 1 || first + n - 1 > t.stel.size())
-    stop(rname, errmes, "E-Elements of set " + name_of(setno) + " not known", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Elements of set " + name_of(setno) + " not known",
+                error_class::program);
   return std::span<const std::string>(t.stel.data()).subspan(static_cast<size_t>(first - 1), static_cast<size_t>(n));
 }
 
@@ -92,7 +93,7 @@ std::span<const std::string> names_of(int32_t setno, std::string_view rname, std
 void check_room(int64_t skip, int64_t n, std::string_view rname, std::string& errmes) {
   const auto& v = kvinc6::kvinc6_vars;
   if (skip < 0 || skip + n > v.dssmp || skip + n > v.ssmp.size())
-    stop(rname, errmes, "E-DSSMP problem", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-DSSMP problem", error_class::program);
 }
 
 }  // namespace subset_statements
@@ -100,14 +101,13 @@ void check_room(int64_t skip, int64_t n, std::string_view rname, std::string& er
 namespace {
 
 using fixed_field::rtrim;
-using statement_stops::stop;
 using termination::error_class;
 using subset_statements::name_of;
 using subset_statements::names_of;
 using subset_statements::check_set;
 using subset_statements::check_room;
 
-[[noreturn]] void not_satisfied(int32_t small, int32_t big, std::string_view element, std::string& errmes) {
+void explain_not_satisfied(int32_t small, int32_t big, std::string_view element, std::string& errmes) {
   const std::string s = name_of(small), b = name_of(big), e(rtrim(element));
   qd_output::qd_to_out('t', 0, "\\\\n Must stop because set '", s, "' is not");
   qd_output::qd_to_out('t', 0, "  a subset of the set '", b, "'. This is because");
@@ -121,7 +121,6 @@ using subset_statements::check_room;
                          "\" in a statement in your MERIX Input file.");
     qdmanref::manreftt("qdd2.4.2.4", "[See section 4.2.4 of QDD-2.]", errmes);
   }
-  stop("MZSSEL", errmes, "E-Subset declaration not satisfied", error_class::user);
 }
 
 // The map of an implied subset composed along its chain of earlier statements.
@@ -133,11 +132,13 @@ void compose(int32_t ssno, int32_t small, int32_t big, std::string& errmes) {
   int32_t level = 0;
   subset_maps::wnsmis(small, big, t.sspostsim(ssno) == "n", ssno - 1, answer, level, subset_maps::chain_dname, 0,
                       chain, errmes);
-  if (!answer) stop(rname, errmes, "E-Expect subset in ThisSSTP=\"s\" case", error_class::program);
-  if (level == 1) stop(rname, errmes, "E-Expect LEVEL>1 ThisSSTP=\"s\" case", error_class::program);
+  if (!answer)
+    stops::stop(stops::routine{rname}, errmes, "E-Expect subset in ThisSSTP=\"s\" case", error_class::program);
+  if (level == 1)
+    stops::stop(stops::routine{rname}, errmes, "E-Expect LEVEL>1 ThisSSTP=\"s\" case", error_class::program);
   for (int32_t j = 0; j < level; ++j)
     if (t.ssmpst(chain[static_cast<size_t>(j)]) < 1)
-      stop(rname, errmes, "E-Unexpected SSMPST when SSTP=\"s\"", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Unexpected SSMPST when SSTP=\"s\"", error_class::program);
   const int64_t n = t.ssz(small), start = t.ssmpst(ssno);
   check_room(start - 1, n, rname, errmes);
   auto& v = kvinc6::kvinc6_vars;
@@ -154,9 +155,11 @@ namespace subset_statements {
 
 int32_t start(int32_t igno, std::string_view rname, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
-  if (igno < 1 || igno > t.numig || t.igtp(igno) != "ss") stop(rname, errmes, "E-Expect subset", error_class::program);
+  if (igno < 1 || igno > t.numig || t.igtp(igno) != "ss")
+    stops::stop(stops::routine{rname}, errmes, "E-Expect subset", error_class::program);
   const int32_t ssno = t.igtbn(igno);
-  if (ssno < 1 || ssno > t.numss) stop(rname, errmes, "E-Unexpected subset number", error_class::program);
+  if (ssno < 1 || ssno > t.numss)
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected subset number", error_class::program);
   if (!mapping_methods::pass_executes(t.igpostsim(igno)[0])) return 0;
   mapping_methods::set_checked(igno);
   const int32_t small = t.ssltsn(ssno), big = t.ssbgsn(ssno);
@@ -206,7 +209,7 @@ void mzniss(int32_t igno, std::string& errmes) {
     case 'f':
       return;
     default:
-      stop(rname, errmes, std::string("E-Unexpected ThisSSTP: ") + sstp, error_class::program);
+      stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected ThisSSTP: ") + sstp, error_class::program);
   }
   // A map still without a place (a pass that mzniss2 does not place in) gets one now.
   if (t.ssmpst(ssno) < 1) subset_statements::place_map(ssno, errmes);
@@ -253,7 +256,8 @@ void mzssel(int32_t setno1, int32_t setno2, int64_t skip, std::string& errmes) {
   qdcda("allfirst", n2, big, 12, true, isdup, p1, p2, errmes);
   if (isdup) {
     qddup1::dallhst(errmes);
-    stop(rname, errmes, "E-Found duplicate elements in set " + wnmzcom1::tables.stnam(setno2), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Found duplicate elements in set " + wnmzcom1::tables.stnam(setno2),
+                error_class::program);
   }
   const auto& table = qddup1::qddup1_vars;
   for (int32_t i = 1; i <= n1; ++i) {
@@ -262,15 +266,18 @@ void mzssel(int32_t setno1, int32_t setno2, int64_t skip, std::string& errmes) {
     qddup1::qdhashpr(element, big, n2, 12, 12, true, table.hashtable, table.lenhashtable, pos, stat, skips, errmes);
     if (stat == 1) {
       if (!crosscheck) map(skip + i) = pos;
-      else if (map(skip + i) != pos) stop(rname, errmes, "E-Simple/Hash SSMP problem", error_class::program);
+      else if (map(skip + i) != pos)
+        stops::stop(stops::routine{rname}, errmes, "E-Simple/Hash SSMP problem", error_class::program);
     } else if (stat == 0) {
       qddup1::dallhst(errmes);
       if (crosscheck && linear_subset)
-        stop(rname, errmes, "E-Simple thinks is subset, hash does not", error_class::program);
-      if (crosscheck && badelno1 != i) stop(rname, errmes, "E-BadElno1/ELNO1 problem", error_class::program);
-      not_satisfied(setno1, setno2, element, errmes);
+        stops::stop(stops::routine{rname}, errmes, "E-Simple thinks is subset, hash does not", error_class::program);
+      if (crosscheck && badelno1 != i)
+        stops::stop(stops::routine{rname}, errmes, "E-BadElno1/ELNO1 problem", error_class::program);
+      explain_not_satisfied(setno1, setno2, element, errmes);
+      stops::stop(stops::routine{"MZSSEL"}, errmes, "E-Subset declaration not satisfied", error_class::user);
     } else {
-      stop(rname, errmes, "E-Unexpected STAT value", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Unexpected STAT value", error_class::program);
     }
   }
   qddup1::dallhst(errmes);
@@ -278,7 +285,7 @@ void mzssel(int32_t setno1, int32_t setno2, int64_t skip, std::string& errmes) {
     qd_output::qd_to_out('t', 0, "\\\\n %% Simple thinks that \"", rtrim(small[static_cast<size_t>(badelno1 - 1)]),
                          "\" (element number ", std::to_string(badelno1), " of set \"", name_of(setno1), "\")");
     qd_output::qd_to_out('t', 0, "   is not in the big set \"", name_of(setno2), "\".");
-    stop(rname, errmes, "E-Hash thinks is subset, simple does not", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Hash thinks is subset, simple does not", error_class::program);
   }
 }
 
@@ -291,7 +298,7 @@ void mzssen(int32_t rdfno, int32_t& lfnord, int32_t rdfsno, int32_t mmnfl,
     mzcfn(mmnfl, afn, rdfno, rdfsno, errmes);
     std::string status(70, ' ');
     mzcofl(afn(rdfsno, rdfno), unit, lfnord, ' ', 'r', 'h', rdfno, rdfsno, mmnfl, afs, 0, status);
-    if (rtrim(status).starts_with('E')) stop(rname, errmes, rtrim(status), error_class::user);
+    if (rtrim(status).starts_with('E')) stops::stop(stops::routine{rname}, errmes, rtrim(status), error_class::user);
   }
   check_room(skip, std::max(litsz, 0), rname, errmes);
   const std::string h(rtrim(header));
@@ -309,11 +316,11 @@ void mzssen(int32_t rdfno, int32_t& lfnord, int32_t rdfsno, int32_t mmnfl,
                            " integers but");
       qd_output::qd_to_out('t', 0, "   found a matrix of size ", std::to_string(nrread), " by ", std::to_string(ncread),
                            ".");
-      stop(rname, errmes, "E-Matrix found when vector expected", error_class::user);
+      stops::stop(stops::routine{rname}, errmes, "E-Matrix found when vector expected", error_class::user);
     }
     qd_output::qd_to_out('t', 0, "\\\\n  At header '", h, "' expected ", std::to_string(litsz), " integers but found ",
                          std::to_string(std::max(nrread, ncread)), ".");
-    stop(rname, errmes, "E-Size mismatch", error_class::user);
+    stops::stop(stops::routine{rname}, errmes, "E-Size mismatch", error_class::user);
   }
   std::vector<int32_t> values;
   try {
@@ -329,7 +336,7 @@ void mzssen(int32_t rdfno, int32_t& lfnord, int32_t rdfsno, int32_t mmnfl,
     if (v < 1 || v > bigsz) {
       qd_output::qd_to_out('t', 0, "\\\\n  At header '", h, "' expected numbers between one and ", std::to_string(bigsz),
                            "\\\\n    but one is equal to ", std::to_string(v), ".");
-      stop(rname, errmes, "E-Value out of range", error_class::user);
+      stops::stop(stops::routine{rname}, errmes, "E-Value out of range", error_class::user);
     }
   }
   if (!std::is_sorted(values.begin(), values.end(), std::less_equal<>())) {
@@ -343,7 +350,7 @@ void mzssen(int32_t rdfno, int32_t& lfnord, int32_t rdfsno, int32_t mmnfl,
       if (std::binary_search(repeated.begin(), repeated.end(), v)) {
         qd_output::qd_to_out('t', 0, "\\\\n  At header '", h,
                              "' expected numbers to be distinct,but\\\\n   found two equal to ", std::to_string(v), ".");
-        stop(rname, errmes, "E-Values not distinct", error_class::user);
+        stops::stop(stops::routine{rname}, errmes, "E-Values not distinct", error_class::user);
       }
     }
   }

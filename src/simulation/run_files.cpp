@@ -12,6 +12,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/constants.h"
 #include "model_tables/wnmzcom1.h"
@@ -45,12 +46,10 @@ bool same_name(std::string_view a, std::string_view b) {
          });
 }
 
-[[noreturn]] void display_clash(std::string_view first_line, std::string_view dspfil, std::string& errmes) {
+void say_display_clash(std::string_view first_line, std::string_view dspfil) {
   out(std::string(first_line));
   out("  must be different from the name \\\\b'" + std::string(rtrim(dspfil)) + "'\\\\b of the Display file.");
   out(" You must change one of these names and rerun this.");
-  errmes = "E-Display file is same as for another file";
-  termination::stop(termination::routine{"MZNTDS"}, errmes, termination::error_class::user);
 }
 
 std::string upper(std::string_view s) {
@@ -98,9 +97,11 @@ void mzntds(std::string& errmes) {
       if (l <= t.numfl) {
         const char* word = v == 1 ? (rtrim(t.fltyp(l)) == "new" ? "output" : "original")
                            : v == 2 ? "updated" : "intermediate";
-        display_clash("\\\\n %% The name of the " + std::string(word) + " file with logical name '" +
-                          std::string(rtrim(t.fllnam(l))) + "'",
-                      dsp, errmes);
+        say_display_clash("\\\\n %% The name of the " + std::string(word) + " file with logical name '" +
+                              std::string(rtrim(t.fllnam(l))) + "'",
+                          dsp);
+        stops::stop(stops::routine{"MZNTDS"}, errmes, "E-Display file is same as for another file",
+                    termination::error_class::user);
       }
       if (l > t.numfl + 2) {
         errmes = "E-Unexpected LFNO";
@@ -110,9 +111,12 @@ void mzntds(std::string& errmes) {
         errmes = "E-Unexpected FSNO";
         termination::stop(termination::routine{"MZNTDS"}, errmes, termination::error_class::program);
       }
-      display_clash("\\\\n %% The name of the " +
-                        std::string(v == 2 ? "updated terminal or formula initial" : "intermediate extra") + " file",
-                    dsp, errmes);
+      say_display_clash("\\\\n %% The name of the " +
+                            std::string(v == 2 ? "updated terminal or formula initial" : "intermediate extra") +
+                            " file",
+                        dsp);
+      stops::stop(stops::routine{"MZNTDS"}, errmes, "E-Display file is same as for another file",
+                  termination::error_class::user);
     }
   }
 }
@@ -128,24 +132,34 @@ void refuse_display_name(std::string_view dspfil, std::string& errmes) {
     std::string kind = "original";
     for (int32_t l = 1; l <= t.numfl; ++l)
       if (upper(t.fllnam(l)) == upper(f.lname) && rtrim(t.fltyp(l)) == "new") kind = "output";
-    display_clash("\\\\n %% The name of the " + kind + " file with logical name '" + upper(f.lname) + "'", dspfil,
-                  errmes);
+    say_display_clash("\\\\n %% The name of the " + kind + " file with logical name '" + upper(f.lname) + "'", dspfil);
+    stops::stop(stops::routine{"MZNTDS"}, errmes, "E-Display file is same as for another file",
+                termination::error_class::user);
   }
-  if (record.wrcvl && same_name(record.cvlfil, dspfil))
-    display_clash("\\\\n %% The name of the CVL file", dspfil, errmes);
+  if (record.wrcvl && same_name(record.cvlfil, dspfil)) {
+    say_display_clash("\\\\n %% The name of the CVL file", dspfil);
+    stops::stop(stops::routine{"MZNTDS"}, errmes, "E-Display file is same as for another file",
+                termination::error_class::user);
+  }
 }
 
 void refuse_own_file_name(std::string_view caller, std::string_view what, std::string_view name,
                           std::string& errmes) {
   const auto& r = record;
-  const auto clash = [&](std::string_view role) {
+  const auto say_clash = [&](std::string_view role) {
     out("\\\\n %% The " + std::string(what) + " \"" + std::string(rtrim(name)) + "\" is the " + std::string(role) +
         " of this run.\\\\n  Creating it would destroy that file. Please choose another name.");
-    errmes = "E-" + std::string(what) + " would replace the " + std::string(role);
-    termination::stop(termination::routine{caller}, errmes, termination::error_class::user);
   };
-  if (r.flags.dspop && same_name(r.dspfil, name)) clash("Display file");
-  if (r.wrcvl && same_name(r.cvlfil, name)) clash("CVL file");
+  if (r.flags.dspop && same_name(r.dspfil, name)) {
+    say_clash("Display file");
+    stops::stop(stops::routine{caller}, errmes, "E-" + std::string(what) + " would replace the Display file",
+                termination::error_class::user);
+  }
+  if (r.wrcvl && same_name(r.cvlfil, name)) {
+    say_clash("CVL file");
+    stops::stop(stops::routine{caller}, errmes, "E-" + std::string(what) + " would replace the CVL file",
+                termination::error_class::user);
+  }
   refuse_run_file(caller, what, name, errmes);
 }
 

@@ -14,6 +14,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/terminal_input.h"
 #include "header_array/classic_reads.h"
@@ -26,11 +27,6 @@ namespace statement_flags {
 namespace {
 
 constexpr termination::routine mzrftd_name{"MZRFTD"};
-
-[[noreturn]] void fail(std::string_view text, std::string& errmes) {
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(mzrftd_name, errmes, termination::error_class::program);
-}
 
 // One call's decision: the pass, its settings and the tables it reads and writes.
 class decision {
@@ -180,7 +176,7 @@ class decision {
   }
 
   void display(int32_t h, int32_t p, int32_t n) {
-    if (n != 1) fail("E-Expect NCSRIG=1 for display", errmes_);
+    if (n != 1) stops::stop(mzrftd_name, errmes_, "E-Expect NCSRIG=1 for display", termination::error_class::program);
     const auto done = shown(h, p_.dods, p_.dodso, p_.dsalls);
     if (!done) return;
     if (*done) {
@@ -209,14 +205,14 @@ class decision {
     } else if (vt == 'c') {
       if (n >= 1) mark(entry(p, 1));
     } else if (vt == 'T') {
-      fail("E-Expect WRVLTP to be c or v", errmes_);
+      stops::stop(mzrftd_name, errmes_, "E-Expect WRVLTP to be c or v", termination::error_class::program);
     }
     run_group(h);
   }
 
   void zerodivide(int32_t p, int32_t n) {
     if (n == 0) return;
-    if (n != 1) fail("E-NCSIV/zd problem", errmes_);
+    if (n != 1) stops::stop(mzrftd_name, errmes_, "E-NCSIV/zd problem", termination::error_class::program);
     mark(entry(p, 1));
   }
 
@@ -258,7 +254,8 @@ class decision {
     } else if (c == -101 || c == -102) {
       need = marked_;
     } else if (c < 1) {
-      fail("E-Unexpected CSNO here: " + std::to_string(c), errmes_);
+      stops::stop(mzrftd_name, errmes_, "E-Unexpected CSNO here: " + std::to_string(c),
+                  termination::error_class::program);
     } else if (is_mapping(c)) {
       need = mapping_pass(h);
     } else {
@@ -274,7 +271,7 @@ class decision {
     if (ras == 'y' || ras == 'Y') {
       if (n != 7 && n != 8) {
         qd_output::qd_to_out('t', 0, "  [NCSIV=", std::to_string(n), "]");
-        fail("E-Unexpected NCSIV for RAS formula", errmes_);
+        stops::stop(mzrftd_name, errmes_, "E-Unexpected NCSIV for RAS formula", termination::error_class::program);
       }
       const int32_t last = ras == 'y' ? n : n - 1;
       for (int32_t k = last - 2; k <= last; ++k) {
@@ -289,7 +286,9 @@ class decision {
       for (int32_t k = 2; k <= n; ++k) {
         const int32_t e = entry(p, k);
         if (e > 0) mark(e);
-        else if (!psp2_ && !psp3_) fail("E-Expect CSRIG positive except on PostSimPass3 or 2", errmes_);
+        else if (!psp2_ && !psp3_)
+          stops::stop(mzrftd_name, errmes_, "E-Expect CSRIG positive except on PostSimPass3 or 2",
+                      termination::error_class::program);
       }
     }
     if (doig(h) == 'y' && c > 0) mark(c);

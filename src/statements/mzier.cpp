@@ -15,6 +15,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
 #include "model_tables/wnmzcom1.h"
@@ -25,11 +26,6 @@
 namespace {
 
 constexpr std::string_view rname = "MZIER";
-
-[[noreturn]] void internal_stop(std::string_view text, std::string& errmes) {
-  errmes = fixed_field::fit(text, std::max<size_t>(errmes.size(), 70));
-  termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
-}
 
 // One row of the error codes: the description, the value line (up to two values, 1 for
 // errorrval1 and 2 for errorrval2, 0 for none), the kind of operation searched for, the
@@ -182,7 +178,9 @@ std::vector<int32_t> right_side_objects(const std::vector<std::string>& records,
   if (!submatrix) {
     int32_t pos = 1;
     for (;;) {
-      if (pos > n) internal_stop("E-Did not find assignment operator", errmes);
+      if (pos > n)
+        stops::stop(stops::routine{rname}, errmes, "E-Did not find assignment operator",
+                    termination::error_class::program);
       token_records::token tk;
       int32_t next = pos;
       token_records::wnnxpt(0, records, pos, n, next, tk, errmes);
@@ -190,7 +188,9 @@ std::vector<int32_t> right_side_objects(const std::vector<std::string>& records,
         start = next;
         break;
       }
-      if (next <= pos) internal_stop("E-Did not find assignment operator", errmes);
+      if (next <= pos)
+        stops::stop(stops::routine{rname}, errmes, "E-Did not find assignment operator",
+                    termination::error_class::program);
       pos = next;
     }
   }
@@ -227,7 +227,8 @@ void dump_values(const std::vector<int32_t>& list, std::string& errmes) {
   int32_t headers = 0;
   bool coefficients = false, variables = false, sorry_said = false;
   for (const int32_t e : list) {
-    if (e == 0) internal_stop("E-Unexpected ThisCVNO=0", errmes);
+    if (e == 0)
+      stops::stop(stops::routine{rname}, errmes, "E-Unexpected ThisCVNO=0", termination::error_class::program);
     const bool cs = e > 0;
     const std::string name(fixed_field::rtrim(cs ? t.csnam(e) : t.vcnam(-e)));
     if (b.numheadassertfailwritten <= 9998) {
@@ -265,15 +266,18 @@ std::vector<int32_t> update_objects(int32_t csno, std::string& errmes) {
   for (int32_t u = 1; u <= t.numud; ++u) {
     if (t.udlscn(u) == csno) {
       for (int32_t j = 1; j <= t.udncvi(u); ++j) {
-        if (k + j > t.dimudcvi || k + j > t.udcvi.size()) internal_stop("E-UDCVISkip problem", errmes);
+        if (k + j > t.dimudcvi || k + j > t.udcvi.size())
+          stops::stop(stops::routine{rname}, errmes, "E-UDCVISkip problem", termination::error_class::program);
         const int32_t e = t.udcvi(k + j);
         if (std::find(list.begin(), list.end(), e) != list.end()) continue;
-        if (static_cast<int64_t>(list.size()) >= total) internal_stop("E-NumCoefVar problem", errmes);
+        if (static_cast<int64_t>(list.size()) >= total)
+          stops::stop(stops::routine{rname}, errmes, "E-NumCoefVar problem", termination::error_class::program);
         list.push_back(e);
       }
     }
     k += t.udncvi(u);
-    if (k > t.dimudcvi) internal_stop("E-UDCVISkip problem", errmes);
+    if (k > t.dimudcvi)
+      stops::stop(stops::routine{rname}, errmes, "E-UDCVISkip problem", termination::error_class::program);
   }
   return list;
 }
@@ -314,7 +318,7 @@ std::vector<std::string> statement_token_records(int32_t axtun, std::string_view
   qdbas1_procedures::tphabasicinfo info;
   hahmdv3(axtun, header, true, false, true, 'c', found, numdim, dims, total, info, lenstrings, errmes);
   if (numdim != 1 || lenstrings != 4 || dims[0] < 0 || dims[0] > INT32_MAX)
-    internal_stop("E-Unexpected NUMDIM or LenStrings", errmes);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected NUMDIM or LenStrings", termination::error_class::program);
   const auto n = static_cast<int32_t>(dims[0]);
   std::vector<std::string> records(static_cast<size_t>(std::max(n, 1)), std::string(4, ' '));
   std::string lname(70, ' ');
@@ -329,7 +333,8 @@ void mzier(int32_t ier, int32_t axtun, std::string& errmes) {
   const std::string ca(fixed_field::rtrim(c.currentaction));
   const std::string ca2(fixed_field::rtrim(c.currentaction2));
 
-  if (ier == 1) internal_stop("E-Do not expect IER=1 here", errmes);
+  if (ier == 1)
+    stops::stop(stops::routine{rname}, errmes, "E-Do not expect IER=1 here", termination::error_class::program);
   const bool update_mode = ier == -120;
   const bool full_report = ier >= -99;
   if (update_mode) {
@@ -356,7 +361,8 @@ void mzier(int32_t ier, int32_t axtun, std::string& errmes) {
     }
     final_text = row->final_text;
   } else if (ier != -100 && ier != -120) {
-    internal_stop("E-Unexpected IER=" + std::to_string(ier), errmes);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected IER=" + std::to_string(ier),
+                termination::error_class::program);
   }
   // The report always ends the run: an "E-" status handed in changes nothing.
 
@@ -367,7 +373,8 @@ void mzier(int32_t ier, int32_t axtun, std::string& errmes) {
     // The statement's token records.
     const std::string kind = fixed_field::fit(c.currentigtp, 2);
     const auto k = std::find_if(kinds.begin(), kinds.end(), [&](const kind_row& r) { return r.kind == kind; });
-    if (k == kinds.end()) internal_stop("E-Unexpected currentIGTP:" + kind, errmes);
+    if (k == kinds.end())
+      stops::stop(stops::routine{rname}, errmes, "E-Unexpected currentIGTP:" + kind, termination::error_class::program);
     std::string header(40, ' ');
     int32_t len = 0;
     mzierheader(k->header_kind, c.currentactno1, c.currentactno2, header, len, errmes);

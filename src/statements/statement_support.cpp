@@ -15,7 +15,7 @@
 #include "core/m_str.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/statement_stops.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/stop_rules.h"
 #include "model_tables/coefficient_sizes.h"
@@ -62,24 +62,24 @@ void mzcuvtvsd(std::string_view caller, std::string_view csvctp, int32_t csvcno,
   const auto& t = wnmzcom1::tables;
   bool integer_copy = false;
   if (csvctp == "cs") {
-    if (csvcno < 1 || csvcno > t.numcs) statement_stops::stop(rname, errmes, "E - csno out of range", error_class::program);
+    if (csvcno < 1 || csvcno > t.numcs) stops::stop(stops::routine{rname}, errmes, "E - csno out of range", error_class::program);
     integer_copy = t.cstp(csvcno) == 'i';
   } else if (csvctp == "vc") {
-    if (csvcno < 1 || csvcno > t.numvc) statement_stops::stop(rname, errmes, "E - vcno out of range", error_class::program);
+    if (csvcno < 1 || csvcno > t.numvc) stops::stop(stops::routine{rname}, errmes, "E - vcno out of range", error_class::program);
     const char st = t.vcstat(csvcno)[0];
     if (st != 'b' && st != 'c' && st != 'B') {
       qd_output::qd_to_out('t', 0, " Variable \"", trimmed(t.vcnam(csvcno)), "\" number ", std::to_string(csvcno),
                            " is not in condensed model");
-      statement_stops::stop(rname, errmes, "E-Variable not in condensed model", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Variable not in condensed model", error_class::program);
     }
   } else {
-    statement_stops::stop(rname, errmes, "E - bad csvctp (cs/vc)", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E - bad csvctp (cs/vc)", error_class::program);
   }
   if (caller != "mz" && caller != "kv")
-    statement_stops::stop(rname, errmes, "E - caller should be mz or kv", error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E - caller should be mz or kv", error_class::program);
   if (copyupdatedvalues) {
     if (csvctp != "cs")
-      statement_stops::stop(rname, errmes, "E-Expect CS when are copying updated values", error_class::program);
+      stops::stop(stops::routine{rname}, errmes, "E-Expect CS when are copying updated values", error_class::program);
     updated_values::require_updated(rname, csvcno, errmes);
   }
   value_mover::move_request r;
@@ -145,7 +145,7 @@ void mzasf2(std::string_view caller, std::string_view aslab, bool& assok, std::s
     termination::qdwrn("in", 1, "failed assertion");
     return;
   }
-  statement_stops::stop("MZASF2", errmes, "E-Assertion does not hold", error_class::user);
+  stops::stop(stops::routine{"MZASF2"}, errmes, "E-Assertion does not hold", error_class::user);
 }
 
 void mzasfcv(std::string_view, int32_t ig, std::string_view assertlabel, std::string& errmes) {
@@ -191,7 +191,7 @@ void mzdeac(std::string_view caller, std::string_view actp, int32_t igno, bool l
   static constexpr std::string_view rname = "MZDEAC";
   qd_callinfo::trace_scope trace(rname);
   const auto& t = wnmzcom1::tables;
-  if (lowmem) statement_stops::stop(rname, errmes, "E-Cannot work when LOWMEM is true", error_class::program);
+  if (lowmem) stops::stop(stops::routine{rname}, errmes, "E-Cannot work when LOWMEM is true", error_class::program);
   const std::string kind(actp.substr(0, 2));
   lsactp = kind;
   if (kind == "rd" || kind == "wr" || kind == "ds") {
@@ -211,12 +211,12 @@ void mzdeac(std::string_view caller, std::string_view actp, int32_t igno, bool l
       const char settp = t.sttp(t.ssltsn(s))[0];
       if (settp == 'n') mzniss(igno, errmes);
       else if (settp == 'i') mziss(igno, errmes);
-      else statement_stops::stop(rname, errmes, "E-Unexpected SETTP: " + std::string(1, settp), error_class::program);
+      else stops::stop(stops::routine{rname}, errmes, "E-Unexpected SETTP: " + std::string(1, settp), error_class::program);
     }
   } else if (kind == "tr") {
     mztrhd("kv", igno, doud, errmes);
   } else {
-    statement_stops::stop(rname, errmes, "E-Unexpected ACTP: " + kind, error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected ACTP: " + kind, error_class::program);
   }
 }
 
@@ -250,6 +250,6 @@ void mzdcuvalls(std::string_view csvctp, std::string& errmes) {
       if (st == 'b' || st == 'c') write("vc", v, "V", t.vcnam(v));
     }
   } else {
-    statement_stops::stop(rname, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
   }
 }

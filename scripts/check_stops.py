@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Checks that a failing routine stops through the one stop helper.
+
+A routine that fails calls the helper of src/core/stops.h at the place of the failure:
+
+    stops::stop(stops::routine{"MZUTCA"}, errmes, "E - csno out of range", stops::error_class::program);
+
+It sets errmes to the text (70 characters) and runs the central error stop, which does not
+come back. A file does not define a stop of its own around it (a "stop", "fail",
+"stop_user" ... function or lambda that sets errmes and stops): such copies drift apart in
+their argument order, their fitting of the text and their class. What a failure prints
+before it stops is printed by a helper that only prints, and the call site then stops.
+
+Fails, naming file and line, when a file under src/ or tools/ outside src/core/ (where the
+error stop itself lives)
+- declares a [[noreturn]] function that is not one of ALLOWED below: the shared helpers of
+  an area, declared in its header, that do more than fit the text and stop, and the few
+  routines that end the run or throw for another reason;
+- defines a lambda that always stops (no branch, and its last statement a stop through
+  termination::stop or stops::stop): a stop wrapper in local form.
+"""
+import pathlib
+import re
+import sys
+
+root = pathlib.Path(__file__).resolve().parent.parent
+errors = []
+
+# (file, function): [[noreturn]] routines that may stay, each with its reason.
+ALLOWED = {
+    # Entry and end of the run: not a failure's stop.
+    ("src/model_program/main_program.h", "kopa_main"),
+    ("src/model_program/main_program.h", "kopa_run"),
+    ("src/model_program/run_sequence.h", "mz_end_of_run"),
+    # A step this program lacks: says what is missing and how to get it, then stops.
+    ("src/model_program/model_setup.h", "mz_not_built"),
+    # Table files: name the file, the header and the damaged entry (user's class).
+    ("src/model_tables/table_file_reads.h", "inconsistent"),
+    ("src/model_tables/table_file_reads.h", "stop_entry"),
+    ("src/model_tables/table_file_reads.h", "stop_reference"),
+    # The logical-file statements: the stop of the statement context (its errmes, its
+    # routine) and the statement's own message printed first.
+    ("src/logical_files/logical_files_context.h", "stop_user"),
+    ("src/logical_files/logical_files_context.h", "stop_program"),
+    ("src/logical_files/logical_files_context.h", "statement_stop"),
+    # Header-array files: name the file and header of the failed read or write.
+    ("src/header_array/read_write_error_handler.h", "stop_bad_length"),
+    ("src/header_array/read_write_error_handler.h", "stop_damaged"),
+    # Expressions: a failure that a failing-operation scope turns into an exception.
+    ("src/coefficients/token_records.h", "expression_stop"),
+    # A failed read or write: the system's status and the unit go to the class handler
+    # (end of file or read/write class), which the one stop helper does not carry.
+    ("src/files/record_conversion.cpp", "read_stop"),
+    ("src/files/record_conversion.cpp", "write_stop"),
+    ("src/header_array/seq_binary.cpp", "stream_read_failed"),
+    ("src/header_array/text_copies.cpp", "read_failed"),
+    # The table-file writer tool reports bad input by an exception, not by a stop.
+    ("tools/auxwriter/input_data.cpp", "bad"),
+    ("tools/auxwriter/statement_text.cpp", "fail"),
+}
+
+# (file, lambda): lambdas ending in a stop that may stay, each with its reason.
+ALLOWED_LAMBDAS = {
+    # A failed read: the system's status and the unit go to the read class handler.
+    ("src/files/positioning.cpp", "read_failed"),
+}
+
+# Stops that leave the status text as given, not fitted to 70 characters, and tests that
+# read it so: their wrappers stay until the one helper can leave a text unfitted.
+UNFITTED_STATUS = {
+    "src/coefficients/compact_transfer.cpp",
+    "src/command_file/cmf_params.cpp",
+    "src/files/free_format.cpp",
+    "src/model_tables/coefficient_sizes.cpp",
+    "src/model_tables/data_statement_tables.cpp",
+    "src/model_tables/lu_sizes.cpp",
+    "src/model_tables/model_totals.cpp",
+    "src/model_tables/scratch_files.cpp",
+    "src/model_tables/set_tables.cpp",
+    "src/model_tables/simulation_tables.cpp",
+    "src/model_tables/string_pools.cpp",
+    "src/model_tables/work_arrays.cpp",
+    "src/simulation/opening_headers.cpp",
+    "src/simulation/run_file_set.cpp",
+    "src/solution_files/coefficient_values_file.cpp",
+    "src/text_data/array_printer.cpp",
+    "src/text_data/body_reader.cpp",
+    "src/text_data/how_much_data.cpp",
+    "src/text_data/matrix_comments.cpp",
+    "src/text_data/subsets.cpp",
+}
+
+noreturn_re = re.compile(r"\[\[noreturn\]\][^(;{]*?(\w+)\s*\(")
+lambda_re = re.compile(r"\bauto\s+(\w+)\s*=\s*\[[^\]]*\]\s*(?:\([^)]*\))?[^{;]*\{")
+# A lambda with a branch (a check that may pass) is not a wrapper.
+branch_re = re.compile(r"\b(?:if|return|switch|for|while)\b")
+# A stop that is a statement of its own (not the branch of an if) and the lambda's last.
+stop_call_re = re.compile(r"(?:^|[;{}])\s*(?:termination|stops)::stop\s*\([^;]*\)\s*;\s*$", re.S)
+
+
+def line_of(text, pos):
+    return text.count("\n", 0, pos) + 1
+
+
+def body_end(text, open_pos):
+    """The position of the brace closing the one at open_pos (strings and chars skipped)."""
+    depth, i, quote = 0, open_pos, None
+    while i < len(text):
+        c = text[i]
+        if quote:
+            if c == "\\":
+                i += 1
+            elif c == quote:
+                quote = None
+        elif c in "\"'":
+            quote = c
+        elif c == "{":
+            depth += 1
+        elif c == "}":
+            depth -= 1
+            if depth == 0:
+                return i
+        i += 1
+    return len(text)
+
+
+seen = set()
+for top in ("src", "tools"):
+    for f in sorted((root / top).rglob("*")):
+        if f.suffix not in (".h", ".cpp"):
+            continue
+        rel = f.relative_to(root).as_posix()
+        if rel.startswith("src/core/") or rel in UNFITTED_STATUS:
+            continue
+        text = f.read_text(errors="replace")
+        for m in noreturn_re.finditer(text):
+            seen.add((rel, m.group(1)))
+            if (rel, m.group(1)) not in ALLOWED:
+                errors.append(f"{rel}:{line_of(text, m.start())}: [[noreturn]] {m.group(1)}: a stop of its own; "
+                              "call stops::stop where it fails")
+        for m in lambda_re.finditer(text):
+            body = text[m.end():body_end(text, m.end() - 1)]
+            seen.add((rel, m.group(1)))
+            always_stops = stop_call_re.search(body) and not branch_re.search(body)
+            if always_stops and (rel, m.group(1)) not in ALLOWED_LAMBDAS:
+                errors.append(f"{rel}:{line_of(text, m.start())}: lambda {m.group(1)} ends in a stop: a stop of "
+                              "its own; call stops::stop where it fails")
+
+# An allowance whose routine is gone is taken off the list.
+for rel, name in sorted((ALLOWED | ALLOWED_LAMBDAS) - seen):
+    errors.append(f"{rel}: {name} is allowed above but no longer there; take it off the list")
+
+for e in errors:
+    print("check_stops:", e)
+sys.exit(1 if errors else 0)
