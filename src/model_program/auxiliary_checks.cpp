@@ -12,7 +12,7 @@
 #include "files/build_identity.h"
 #include "header_array/classic_reads.h"
 #include "model_program/main_program.h"
-#include "model_program/mzbas1.h"
+#include "model_program/main_program_state.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "core/stops.h"
 #include "core/termination.h"
 #include "model_program/main_program.h"
-#include "model_program/mzbas1.h"
-#include "simulation/mslave.h"
+#include "model_program/main_program_state.h"
+#include "model_tables/mslave.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "model_program/model_program_hooks.h"
 #include "model_program/main_program.h"
 #include "model_program/run_sequence.h"
-#include "model_program/mzbas1.h"
+#include "model_program/main_program_state.h"
 #include "reads_writes/reads_writes_hooks.h"
 #include "simulation/simulation_hooks.h"
 #include "statements/statements_hooks.h"

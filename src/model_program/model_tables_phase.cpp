@@ -21,7 +21,7 @@
 #include "kopa/kopa_generated.h"
 #include "model_program/main_program.h"
 #include "model_program/model_setup.h"
-#include "model_program/mzbas1.h"
+#include "model_program/main_program_state.h"
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
 #include "command_file/kvinc1.h"

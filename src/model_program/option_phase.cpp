@@ -27,8 +27,8 @@
 #include "kopa/kopa_generated.h"
 #include "model_program/main_program.h"
 #include "model_program/model_setup.h"
-#include "model_program/mzbas1.h"
-#include "simulation/mslave.h"
+#include "model_program/main_program_state.h"
+#include "model_tables/mslave.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "files/file_names.h"
 #include "files/unit_names.h"
 #include "model_program/model_setup.h"
-#include "model_program/mzbas1.h"
+#include "model_program/main_program_state.h"
 #include "model_program/run_sequence.h"
 #include "parser/exs_file.h"
 #include "simulation/run_files.h"

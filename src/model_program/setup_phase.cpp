@@ -21,7 +21,7 @@
 #include "kopa/kopa_generated.h"
 #include "model_program/main_program.h"
 #include "model_program/model_setup.h"
-#include "model_program/mzbas1.h"
+#include "model_program/main_program_state.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/psimmod1.h"
@@ -29,7 +29,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "parser/checking_run.h"
 #include "sets/set_element_tables.h"
-#include "simulation/mslave.h"
+#include "model_tables/mslave.h"
 #include "simulation/run_file_set.h"
 #include "simulation/run_files.h"
 

@@ -29,20 +29,8 @@
 #include "files/units.h"
 #include "header_array/classic_reads.h"
 #include "header_array/seq_binary.h"
+#include "model_tables/mslave.h"
 #include "model_tables/wnmzcom1.h"
-
-namespace mslave {
-std::string thisslavexsfile(512, ' '), thisslavextfile(512, ' ');
-void reset_auxiliary_names_for_tests() {
-  thisslavexsfile.assign(512, ' ');
-  thisslavextfile.assign(512, ' ');
-}
-
-namespace {
-const state_registry::registrar reg{state_registry::rank::model_tables, "auxiliary_names",
-                                    [] { reset_auxiliary_names_for_tests(); }};
-}  // namespace
-}  // namespace mslave
 
 namespace {
 

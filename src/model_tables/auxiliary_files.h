@@ -79,8 +79,3 @@ void assign_loop_axs_files(int32_t numloop);
 
 }  // namespace axs_splitting
 
-namespace mslave {
-// In a servant run: the names without suffix of the auxiliary files the master gives it.
-extern std::string thisslavexsfile, thisslavextfile;  // 512 characters
-void reset_auxiliary_names_for_tests();
-}  // namespace mslave

@@ -33,7 +33,7 @@
 #include "header_array/file_form.h"
 #include "header_array/model_identity.h"
 #include "logical_files/logical_files.h"
-#include "simulation/mslave.h"
+#include "model_tables/mslave.h"
 #include "simulation/opening_headers.h"
 #include "simulation/run_files.h"
 

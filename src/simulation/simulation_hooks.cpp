@@ -3,7 +3,8 @@
 #include "coefficients/simulation_services.h"
 #include "coefficients/statement_memory.h"
 #include "core/core_services.h"
-#include "simulation/mslave.h"
+#include "simulation/master_stop.h"
+#include "model_tables/mslave.h"
 #include "simulation/run_files.h"
 
 void simulation_register_hooks() {

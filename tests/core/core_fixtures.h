@@ -18,7 +18,7 @@
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
-#include "simulation/mslave.h"
+#include "model_tables/mslave.h"
 #include "statements/wncnsi.h"
 #include "statements/statements_hooks.h"
 #include "reads_writes/reads_writes_hooks.h"

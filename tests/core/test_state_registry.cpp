@@ -15,8 +15,8 @@
 #include "core/state_registry.h"
 #include "core/unit_io.h"
 #include "files/file_open.h"
-#include "model_program/mzbas1.h"
-#include "simulation/mslave.h"
+#include "model_program/main_program_state.h"
+#include "model_tables/mslave.h"
 #include "statements/mzier.h"
 #include "files/file_services.h"
 
@@ -82,7 +82,7 @@ TEST_F(StateRegistryRecords, OneCallRestoresTheRecordsOfEveryArea) {
 TEST(StateRegistry, RecordsOfEveryAreaAreRegisteredInAreaOrder) {
   const std::vector<std::string> names = state_registry::registered_names();
   const std::vector<std::string> in_area_order = {"unit_io", "file_services", "qdcm", "run_settings",
-                                                  "aritherror", "mslave", "main_program"};
+                                                  "mslave", "aritherror", "main_program"};
   size_t last = 0;
   for (const std::string& n : in_area_order) {
     const auto it = std::find(names.begin(), names.end(), n);

@@ -16,7 +16,7 @@
 #include "kopa/kopa_generated.h"
 #include "model_program/main_program.h"
 #include "model_program/model_setup.h"
-#include "model_program/mzbas1.h"
+#include "model_program/main_program_state.h"
 #include "model_tables/auxiliary_files.h"
 
 class MainProgramTest : public kopa_test::run_state {

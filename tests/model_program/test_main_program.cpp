@@ -6,7 +6,7 @@
 #include "core/mzdebg.h"
 #include "core/qdrcon.h"
 #include "main_program_fixture.h"
-#include "simulation/mslave.h"
+#include "model_tables/mslave.h"
 
 using testing::HasSubstr;
 

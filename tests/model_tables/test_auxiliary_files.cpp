@@ -25,6 +25,7 @@
 #include "header_array/har_stream.h"
 #include "header_array/header_array_hooks.h"
 #include "model_tables/auxiliary_files.h"
+#include "model_tables/mslave.h"
 #include "model_tables/wnmzcom1.h"
 
 using testing::HasSubstr;

@@ -22,7 +22,7 @@
 #include "header_array/header_array_hooks.h"
 #include "kopa/kopa_generated.h"
 #include "model_program/model_setup.h"
-#include "model_program/mzbas1.h"
+#include "model_program/main_program_state.h"
 #include "model_tables/auxiliary_files.h"
 #include "model_tables/kvinc1_alloc.h"
 #include "model_tables/table_file_reads.h"

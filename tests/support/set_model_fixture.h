@@ -23,7 +23,7 @@
 #include "header_array/header_array_hooks.h"
 #include "kopa/kopa_generated.h"
 #include "model_program/model_setup.h"
-#include "model_program/mzbas1.h"
+#include "model_program/main_program_state.h"
 #include "model_tables/auxiliary_files.h"
 #include "model_tables/wnmzcom1.h"
 

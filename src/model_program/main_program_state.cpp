@@ -1,6 +1,6 @@
 // The one instance each of the main program's command-line settings and option-phase results,
 // reset by the state registry.
-#include "model_program/mzbas1.h"
+#include "model_program/main_program_state.h"
 
 #include "core/state_registry.h"
 

@@ -1,6 +1,6 @@
 // State of the main program (its run flags, auxiliary-file names and the units of the
-// auxiliary files are in the records of module mzbas1, command_file/mzbas1.h): the units and open flags of the auxiliary files, the settings its own command-line words
-// fill, and the results of the option phase that later phases read. One instance each;
+// auxiliary files are in the records of module mzbas1, command_file/mzbas1.h): the
+// settings its own command-line words fill, and the results of the option phase that later phases read. One instance each;
 // reset() restores the start values (for tests).
 #pragma once
 #include <array>

@@ -1,29 +1,12 @@
-// The servant-run record (reset by the state registry), the master-stop file a servant writes,
-// and the simulation area's registration of its hooks.
-#include "simulation/mslave.h"
+// The master-stop file a servant writes when it stops.
+#include "simulation/master_stop.h"
 
 #include "core/fixed_field.h"
 #include "core/core_services.h"
 #include "core/qd_callinfo.h"
-#include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
-
-namespace mslave {
-
-bool isslave = false;
-std::string thisslavefinishedfile;
-std::string thisslave_masterstopfile;
-
-namespace {
-const state_registry::registrar reg{state_registry::rank::simulation, "mslave", [] {
-  isslave = false;
-  thisslavefinishedfile.clear();
-  thisslave_masterstopfile.clear();
-}};
-}  // namespace
-
-}  // namespace mslave
+#include "model_tables/mslave.h"
 
 namespace {
 using fixed_field::rtrim;
