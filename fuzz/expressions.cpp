@@ -17,7 +17,7 @@
 #include "expressions/expression_processor.h"
 #include "model_tables/wnmzcom1.h"
 #include "statements/failing_operation.h"
-#include "../tests/statements/small_names.h"
+#include "../tests/support/small_names.h"
 #include "reach_count.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
