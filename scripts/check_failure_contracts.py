@@ -17,11 +17,11 @@ Fails, naming the header, when
 - a header declares a routine taking `std::string& errmes` and its opening comment holds
   neither sentence, or both.
 """
-import pathlib
 import re
 import sys
 
-root = pathlib.Path(__file__).resolve().parent.parent
+from source_tree import root, source_files, without_comments
+
 SENTENCES = ("Every routine here stops on failure.", "Every routine here returns its status in errmes.")
 errmes_param = re.compile(r"std::string\s*&\s*errmes\b")
 errors = []
@@ -37,13 +37,7 @@ def opening_comment(lines):
     return " ".join(words)
 
 
-def without_comments(text):
-    """The text with its // and /* */ comments taken out (string literals are kept)."""
-    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"',
-                  lambda m: m.group(0) if m.group(0).startswith('"') else " ", text, flags=re.S)
-
-
-for header in sorted((root / "src").rglob("*.h")):
+for header in source_files("src", suffixes=(".h",)):
     name = header.relative_to(root)
     text = header.read_text(errors="replace")
     lines = text.splitlines()

@@ -6,23 +6,15 @@ The order of the areas is the line "Layering order:" of docs/DESIGN.md. Fails wh
 - an area's CMake link list (CMakeLists.txt) differs from the areas its files include;
 - the ranks of the state registry (src/core/state_registry.h) are not in that order.
 """
-import pathlib
 import re
 import sys
 
-root = pathlib.Path(__file__).resolve().parent.parent
+from source_tree import design_match, root
+
 errors = []
 
-
-def area_order():
-    design = (root / "docs" / "DESIGN.md").read_text()
-    m = re.search(r"^Layering order:(.*?)\.$", design, re.M | re.S)
-    if not m:
-        sys.exit("check_layering: no line 'Layering order:' in docs/DESIGN.md")
-    return re.findall(r"`(\w+)`", m.group(1))
-
-
-order = area_order()
+order = re.findall(r"`(\w+)`", design_match(r"^Layering order:(.*?)\.$", "check_layering",
+                                            "line 'Layering order:'").group(1))
 rank = {a: i for i, a in enumerate(order)}
 include_re = re.compile(r'^\s*#\s*include\s+"(\w+)/', re.M)
 

@@ -12,20 +12,18 @@ Fails when
   record other than the record's members;
 - the code has a services record (`struct <name>_services_t`) that DESIGN.md does not list.
 """
-import pathlib
 import re
 import sys
 
-root = pathlib.Path(__file__).resolve().parent.parent
+from source_tree import design_match, matching_brace, root, source_files, without_comments
+
 src = root / "src"
 errors = []
 
 
 def design_lists():
-    design = (root / "docs" / "DESIGN.md").read_text()
-    m = re.search(r"^## Hooks \(upward calls\)\n(.*?)(?=^## )", design, re.M | re.S)
-    if not m:
-        sys.exit("check_services: no section 'Hooks (upward calls)' in docs/DESIGN.md")
+    m = design_match(r"^## Hooks \(upward calls\)\n(.*?)(?=^## )", "check_services",
+                     "section 'Hooks (upward calls)'")
     section = m.group(1)
     parts = re.split(r"^Test seams\b.*$", section, maxsplit=1, flags=re.M)
     if len(parts) != 2:
@@ -34,23 +32,6 @@ def design_lists():
     records = {name: (header, re.findall(r"`(\w+)`", rest or "")) for name, header, rest in item.findall(parts[0])}
     seams = {name: header for name, header, _ in item.findall(parts[1])}
     return records, seams
-
-
-def strip_comments(text):
-    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
-    return re.sub(r"//[^\n]*", "", text)
-
-
-def matching_brace(text, open_pos):
-    depth = 0
-    for i in range(open_pos, len(text)):
-        if text[i] == "{":
-            depth += 1
-        elif text[i] == "}":
-            depth -= 1
-            if depth == 0:
-                return i
-    return len(text)
 
 
 def top_level_declarations(body):
@@ -111,8 +92,7 @@ records, seams = design_lists()
 seam_names = {name.split("::")[-1] for name in seams}
 listed = set(records) | seam_names
 
-files = sorted(p for p in src.rglob("*") if p.suffix in (".h", ".cpp"))
-texts = {p: strip_comments(p.read_text(errors="replace")) for p in files}
+texts = {p: without_comments(p.read_text(errors="replace")) for p in source_files("src")}
 
 # Function-pointer type aliases (using X = R (*)(...); typedef R (*X)(...);).
 aliases = set()
