@@ -29,8 +29,8 @@ errors = []
 # (file, function): [[noreturn]] routines that may stay, each with its reason.
 ALLOWED = {
     # Entry and end of the run: not a failure's stop.
-    ("src/model_program/main_program.h", "kopa_main"),
-    ("src/model_program/main_program.h", "kopa_run"),
+    ("src/model_program/main_program.h", "model_main"),
+    ("src/model_program/main_program.h", "model_run"),
     ("src/model_program/run_sequence.h", "mz_end_of_run"),
     # A step this program lacks: says what is missing and how to get it, then stops.
     ("src/model_program/model_setup.h", "mz_not_built"),

@@ -39,8 +39,8 @@ enum class rank : int32_t {
   simulation = 180,
   solution_files = 190,
   servants = 200,
-  kopa = 210,
-  model_program = 220,
+  model_program = 210,
+  kopa = 220,
 };
 
 struct registrar {

@@ -1,8 +1,14 @@
 #include "kopa/kopa_hooks.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "coefficients/coefficient_services.h"
 #include "kopa/coefficient_pointers.h"
 #include "kopa/postsim_flags.h"
+#include "kopa/timing_services.h"
+#include "model_program/action_timing.h"
 #include "model_tables/postsim_services.h"
 
 void kopa_register_hooks() {
@@ -15,4 +21,12 @@ void kopa_register_hooks() {
   coefficient_services.mzda1c = ::mzda1c;
   coefficient_services.mzutp = ::mzutp;
   coefficient_services.mzvtp = ::mzvtp;
+  timing_services.mzicpu1act = [](std::string_view actp, double& startcpuvalue) {
+    std::string e(70, ' ');
+    action_timing::mzicpu1act(actp, startcpuvalue, e);
+  };
+  timing_services.mzcpu1act = [](std::string_view actp, double startcpuvalue, int32_t actno1, int32_t actno2,
+                                 std::string& errmes) {
+    action_timing::mzcpu1act(actp, startcpuvalue, actno1, actno2, errmes);
+  };
 }

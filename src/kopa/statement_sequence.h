@@ -12,27 +12,14 @@
 // Every routine here returns its status in errmes.
 #pragma once
 #include <array>
-#include <cstdint>
 #include <string>
+
+#include "model_program/generated_model.h"
 
 namespace kopa_sequence {
 
-// The main program's values that the routines read, and the three they change.
-struct pass_arguments {
-  int32_t ksinta = 1, kmstsl = 1, kstepa = 1;  // subinterval heads passed, calculation, step
-  bool autacc = false;                        // automatic accuracy
-  double silen = 1.0;                         // length of the subinterval
-  float minsil = 1.0e-6f;                     // smallest subinterval length allowed
-  char minsfl = 's', udrtst = 'b', inrtst = 'y';  // range-test settings
-  bool sertab = true;  // set elements read with the model compiler's syntax (SET statements)
-  bool doud = false;   // the pass produces updated data (TRANSFER statements)
-  bool fstpas = false; // first pass after the preliminary pass
-  bool ovok = true;        // out: cleared when a value lies outside its range
-  bool contsi = true;      // out: the range check's continue flag
-  bool caivdone = false;   // the end-of-pass range check has run in this pass
-};
-
-using statement_routine = void (*)(pass_arguments& a, std::string& errmes);
+using model_sequence::pass_arguments;
+using model_sequence::statement_routine;
 
 void m00001(pass_arguments& a, std::string& errmes);
 void m00002(pass_arguments& a, std::string& errmes);
@@ -40,6 +27,6 @@ void m00003(pass_arguments& a, std::string& errmes);
 void m00004(pass_arguments& a, std::string& errmes);
 
 // The four routines in the order in which a pass calls them.
-constexpr std::array<statement_routine, 4> model_sequence{m00001, m00002, m00003, m00004};
+constexpr std::array<statement_routine, 4> pass_routines{m00001, m00002, m00003, m00004};
 
 }  // namespace kopa_sequence

@@ -14,7 +14,6 @@
 #include "core/termination.h"
 #include "files/dates_times.h"
 #include "files/elapsed_time.h"
-#include "kopa/formula_routines.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace action_timing {

@@ -1,19 +1,21 @@
-// The main program of kopa and the routines of its start-up, its command-line words, its
-// option phase and its reports.
+// The main program of a generated model program and the routines of its start-up, its
+// command-line words, its option phase and its reports.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "model_program/generated_model.h"
 #include "model_tables/auxiliary_files.h"
 
-// The whole run; ends by throwing run_stop.
-[[noreturn]] void kopa_main();
-// Its two parts: every shared record as a new run has it with the hooks of every area
-// registered, then the run itself (a test may change the run's services in between).
-void kopa_fresh_run();
-[[noreturn]] void kopa_run();
+// The whole run of the model's program; ends by throwing run_stop.
+[[noreturn]] void model_main(const generated_model_t& model);
+// Its two parts: every shared record as a new run has it with the hooks of every area and
+// of the model registered, then the run itself (a test may change the run's services in
+// between).
+void model_fresh_run(const generated_model_t& model);
+[[noreturn]] void model_run();
 
 // Start-up: run-control defaults, date and start stamp, temporary log, command-line keys,
 // basic options (always when alwaysbasic, else only for "-sti", "-log" or "-lon") and

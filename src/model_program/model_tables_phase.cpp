@@ -18,7 +18,7 @@
 #include "core/stops.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
-#include "kopa/kopa_generated.h"
+#include "model_program/generated_model.h"
 #include "model_program/main_program.h"
 #include "model_program/model_setup.h"
 #include "model_program/main_program_state.h"
@@ -246,7 +246,7 @@ model_table_sizes model_sizes(const model_counts_t& c, int32_t nexig, int32_t ne
 }
 
 void mz_model_tables_phase(std::string& errmes) {
-  read_statement_file_counts(kopa_generated::rqvno, model_counts, option_phase_results.pgdocp, errmes);
+  read_statement_file_counts(this_model().rqvno, model_counts, option_phase_results.pgdocp, errmes);
   mz_size_and_fill_tables(errmes);
   // The model's tables now say which logical files are read: the others' files are
   // written by the run and leave the list of files it reads.
@@ -273,8 +273,8 @@ void mz_size_and_fill_tables(std::string& errmes) {
   if (debg[260])
     stops::stop(stops::routine{rname}, errmes, "E-Error because DEBG(260) is set", termination::error_class::user);
 
-  if (!debg[26]) mzcaxd("mz", c.datexs, c.datext, axtun, kopa_generated::datepg, errmes);
-  out("When MERIX was run, QDDIR=\\\\b\"" + std::string(kopa_generated::generation_qddir) + "\"");
+  if (!debg[26]) mzcaxd("mz", c.datexs, c.datext, axtun, this_model().datepg, errmes);
+  out("When MERIX was run, QDDIR=\\\\b\"" + std::string(this_model().generation_qddir) + "\"");
 
   const int32_t copr = table_file_reads::read_int(axtun, "COPR", errmes);
   mzbas1::mzbas1_vars.usedoublec = mzbas1::mzbas1_vars.usedoubleu = copr == 8;

@@ -24,7 +24,7 @@
 #include "files/closing.h"
 #include "files/constants.h"
 #include "files/elapsed_time.h"
-#include "kopa/kopa_generated.h"
+#include "model_program/generated_model.h"
 #include "model_program/main_program.h"
 #include "model_program/model_setup.h"
 #include "model_program/main_program_state.h"
@@ -67,8 +67,8 @@ void mz_option_phase(std::string& errmes) {
   auto& ms = main_settings;
   auto& cs = command_line_settings;
   auto& res = option_phase_results;
-  const std::string_view prognv = kopa_generated::prognv;
-  const std::string_view caller = kopa_generated::caller;
+  const std::string_view prognv = this_model().prognv;
+  const std::string_view caller = this_model().caller;
 
   if (debg[47]) {
     if (debg[148] && debg[100]) out(" ** DEBG(100,148) set so get Rel 9 reuse of pivots strategy. **");

@@ -26,10 +26,10 @@
 #include "files/elapsed_time.h"
 #include "header_array/classic_reads.h"
 #include "header_array/seq_binary.h"
-#include "kopa/kopa_generated.h"
 #include "logical_files/logical_files.h"
 #include "manref/qdmanref.h"
 #include "model_program/action_timing.h"
+#include "model_program/generated_model.h"
 #include "model_program/model_setup.h"
 #include "model_program/main_program_state.h"
 #include "model_tables/coefficient_sizes.h"
@@ -58,8 +58,7 @@ run_services_t::run_services_t()
       mzalanpc(::mzalanpc),
       mzutcall(::mzutcall),
       mzcdf(::mzcdf),
-      mzcdfe(::mzcdfe),
-      statements(kopa_sequence::model_sequence) {}
+      mzcdfe(::mzcdfe) {}
 
 run_services_t run_services;
 run_loop_state_t run_loop_state;
@@ -118,9 +117,9 @@ void end_of_preliminary_pass(std::string& errmes) {
   // The model report (with equations or a closure).
   const bool doeqmd = c.pgdoeq || model_run_flags.doclos || mzrun1.wrsvi;
   model_tables::mzapr2_results r2;
-  model_tables::mzapr2(kopa_generated::caller, doeqmd, kvinc1.pgdsim, r2, errmes);
+  model_tables::mzapr2(this_model().caller, doeqmd, kvinc1.pgdsim, r2, errmes);
   model_tables::mzapr3_results r3;
-  model_tables::mzapr3(kopa_generated::caller, kvinc1.didpre, kvinc1.runtcs, doeqmd, c.ucshm, r2.xmnrow, r3, errmes);
+  model_tables::mzapr3(this_model().caller, kvinc1.didpre, kvinc1.runtcs, doeqmd, c.ucshm, r2.xmnrow, r3, errmes);
   wnmzcom1::tables.totucmem = r3.tpucm;
   wnmzcom1::setupvcwkst(errmes);
   kvinc5.tbcol = r3.xbncol;
@@ -151,7 +150,7 @@ void end_of_preliminary_pass(std::string& errmes) {
     m1.nsint = mzrun1.nsint;
     m1.autacc = mzrcw1.autacc;
     m1.nmstsl = kvinc5.nmstsl;
-    model_tables::mzmem1(kopa_generated::caller, m1, errmes);
+    model_tables::mzmem1(this_model().caller, m1, errmes);
     const auto& ox = option_phase_results;
     model_tables::mzmem2_counts m2;
     m2.doeq = c.pgdoeq;
@@ -182,7 +181,7 @@ void end_of_preliminary_pass(std::string& errmes) {
     m2.mxkvin = c.mxkvin;
     m2.mxkvrc = c.mxkvrc;
     m2.mxkvic = c.mxkvic;
-    model_tables::mzmem2(kopa_generated::caller, m2, errmes);
+    model_tables::mzmem2(this_model().caller, m2, errmes);
   }
   allocate_work_arrays(r2, r3, doeqmd, errmes);
   if (!mzbas1::mzbas1_vars.datamaniplowmem && !mzbas1::mzbas1_vars.datamanipminmem) run_services.mzalanpc(errmes);
@@ -316,7 +315,7 @@ void run_statements(std::string& errmes) {
         [&](std::string_view actp, int32_t igno) {
           lsactp = "??";
           lsacno = -4;
-          mzdeac(kopa_generated::caller, actp, igno, model_counts.lowmem, main_settings.sertab, model_run_flags.doud,
+          mzdeac(this_model().caller, actp, igno, model_counts.lowmem, main_settings.sertab, model_run_flags.doud,
                  lsactp, lsacno, errmes);
         },
         errmes);
@@ -483,7 +482,7 @@ void mz_setup_before_loops(std::string& errmes) {
   auto& ls = run_loop_state;
   run_files::mzntds(errmes);
   auto& st = mzstmnz;
-  mzsnz(kopa_generated::caller, ms.use48, st.stmnz, st.stmnz1, st.stmnz2, errmes);
+  mzsnz(this_model().caller, ms.use48, st.stmnz, st.stmnz1, st.stmnz2, errmes);
   mzirwa(errmes);
   auto& t = wnmzcom1::tables;
   if (model_counts.pgdoeq) mz_not_built("choosing the variables of the equations", "the simulation set-up is", errmes);

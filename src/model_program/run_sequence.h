@@ -9,15 +9,17 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "kopa/statement_sequence.h"
+#include "model_program/generated_model.h"
 
 // The routines of the statements area that the sequence calls around the passes, and the
-// model's statement sequence. The main program uses these defaults; a test of the
-// sequence on a model of its own may give another statement sequence (and routines that
-// record their calls). The state registry restores the defaults.
+// model's statement sequence (set from the model's record when a run starts). The main
+// program uses these; a test of the sequence on a model of its own may give another
+// statement sequence (and routines that record their calls). The state registry restores
+// the defaults (no statement sequence).
 struct run_services_t {
   void (*mzoadf)(std::string_view prognv, std::string& errmes);
   void (*mzbpre)(std::string& errmes);
@@ -27,7 +29,7 @@ struct run_services_t {
   void (*mzutcall)(std::string& errmes);
   void (*mzcdf)(char phase, bool accok, int32_t ksint, std::string& errmes);
   void (*mzcdfe)(bool isextp, std::string& errmes);
-  std::array<kopa_sequence::statement_routine, 4> statements;
+  std::span<const model_sequence::statement_routine> statements;
   run_services_t();
   void reset() { *this = run_services_t{}; }
 };
@@ -43,7 +45,7 @@ struct run_loop_state_t {
   bool alluc1 = false, alluc2 = false;  // every coefficient statement wanted (coefficient-value files)
   bool repmastservelapsed = true;       // report the elapsed time of the calculations
   bool extra_pass_done = false;         // debug option 161: the extra pass of this calculation has run
-  kopa_sequence::pass_arguments args;   // what the statement routines read (ovok persists)
+  model_sequence::pass_arguments args;   // what the statement routines read (ovok persists)
   float cpu_run_end = 0.0f;
   std::array<int32_t, 3> calculation_start{}, step1_start{}, pass_start{}, statements_start{};
   float calculation_cpu = 0.0f, pass_cpu = 0.0f, statements_cpu = 0.0f;

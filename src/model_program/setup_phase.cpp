@@ -18,7 +18,7 @@
 #include "core/qdrcon.h"
 #include "core/stops.h"
 #include "core/termination.h"
-#include "kopa/kopa_generated.h"
+#include "model_program/generated_model.h"
 #include "model_program/main_program.h"
 #include "model_program/model_setup.h"
 #include "model_program/main_program_state.h"
@@ -139,7 +139,7 @@ void open_run_files(std::string& errmes) {
   rq.pgdods = c.pgdods;
   rq.pgdsim = kvinc1.pgdsim;
   rq.pgdocp = option_phase_results.pgdocp;
-  rq.prognv = kopa_generated::prognv;
+  rq.prognv = this_model().prognv;
   rq.dsppw = mzdspi.dsppw;
   rq.axtun = mz_auxiliary_units.axtun;
   rq.thisslavekmstsl = cl.thisslavekmstsl;
@@ -263,6 +263,6 @@ void mz_setup_phase(std::string& errmes) {
   if (model_counts.pgdoeq) mz_not_built("looking for the Newton variable", "the simulation set-up is", errmes);
   if (!main_settings.usenwt) newtrptlog = newtrptlog_t{};
   // Step 22: the model's logical data files.
-  run_services.mzoadf(kopa_generated::prognv, errmes);
+  run_services.mzoadf(this_model().prognv, errmes);
   mz_setup_before_loops(errmes);
 }

@@ -14,6 +14,7 @@
 #include "core/qdbas1.h"
 #include "files/files_hooks.h"
 #include "kopa/kopa_generated.h"
+#include "kopa/kopa_model.h"
 #include "model_program/main_program.h"
 #include "model_program/model_setup.h"
 #include "model_program/main_program_state.h"
@@ -23,6 +24,7 @@ class MainProgramTest : public kopa_test::run_state {
  protected:
   void SetUp() override {
     kopa_test::run_state::SetUp();
+    set_this_model(kopa_model());
     files_register_hooks();
   }
   // The other words of the command line as start-up keeps them.

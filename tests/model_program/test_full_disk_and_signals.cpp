@@ -15,6 +15,7 @@
 #include "core/run_signals.h"
 #include "core/unit_io.h"
 #include "files/system_services.h"
+#include "kopa/kopa_model.h"
 #include "model_program/main_program.h"
 #include "model_program/run_sequence.h"
 
@@ -70,12 +71,12 @@ class WholeRun : public kopa_test::run_state {
   kopa_test::outcome run(const std::function<void()>& before) {
     set_command_line({"-cmf", "run.cmf"});
     return kopa_test::expect_captured_stop([&] {
-      kopa_fresh_run();
+      model_fresh_run(kopa_model());
       qdjobs::sleeper = [](int32_t) {};  // tries again at once
       end_of_run_files = run_services.mzcdfe;
       end_of_pass = run_services.mzcdf;
       before();
-      kopa_run();
+      model_run();
     });
   }
   std::set<std::string> files_left() const {

@@ -29,7 +29,6 @@
 #include "kopa/postsim_flags.h"
 #include "kopa/kopa_hooks.h"
 #include "main_program_fixture.h"
-#include "model_program/model_program_hooks.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/model_tables_hooks.h"
 #include "model_tables/wnmzcom1.h"
@@ -69,7 +68,7 @@ void record_mzcdfe(bool, std::string&) { calls.push_back("mzcdfe"); }
 
 // The model's statements in order: SET and SUBSET statements run; a formula group with
 // the flag 'y' stands for a generated formula routine and times itself as one does.
-void walk_statements(kopa_sequence::pass_arguments& a, std::string& errmes) {
+void walk_statements(model_sequence::pass_arguments& a, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   const auto& r = mzrun1;
   calls.push_back("statements");
@@ -92,7 +91,7 @@ void walk_statements(kopa_sequence::pass_arguments& a, std::string& errmes) {
   }
   passes.push_back(p);
 }
-void no_statements(kopa_sequence::pass_arguments&, std::string&) {}
+void no_statements(model_sequence::pass_arguments&, std::string&) {}
 
 // The first line that starts with `prefix`, -1 when none.
 int starting_with(const kopa_test::outcome& r, const std::string& prefix, int from = 0) {
@@ -110,7 +109,6 @@ class RunSequence : public MainProgramTest {
     reads_writes_register_hooks();
     statements_register_hooks();
     kopa_register_hooks();
-    model_program_register_hooks();
     std::string e;
     qdscmp(e);
     dir = kopa_test::make_test_dir("run_sequence");
@@ -128,7 +126,9 @@ class RunSequence : public MainProgramTest {
     s.mzutcall = record_mzutcall;
     s.mzcdf = record_mzcdf;
     s.mzcdfe = record_mzcdfe;
-    s.statements = {walk_statements, no_statements, no_statements, no_statements};
+    static constexpr std::array<model_sequence::statement_routine, 4> sequence{walk_statements, no_statements,
+                                                                               no_statements, no_statements};
+    s.statements = sequence;
   }
   void TearDown() override {
     fs::current_path(old_cwd);

@@ -1,5 +1,6 @@
-// The main program of kopa: its identity and run flags, the call-trace root, the
-// run-wide defaults, start-up, its own command-line words and the option phase.
+// The main program of a generated model program: its identity and run flags, the
+// call-trace root, the run-wide defaults, start-up, its own command-line words and the
+// option phase, then the loops and the end of the run.
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -15,11 +16,9 @@
 #include "core/termination.h"
 #include "files/files_hooks.h"
 #include "header_array/header_array_hooks.h"
-#include "kopa/kopa_generated.h"
-#include "kopa/kopa_hooks.h"
 #include "manref/manref_hooks.h"
 #include "model_tables/model_tables_hooks.h"
-#include "model_program/model_program_hooks.h"
+#include "model_program/generated_model.h"
 #include "model_program/main_program.h"
 #include "model_program/run_sequence.h"
 #include "model_program/main_program_state.h"
@@ -48,7 +47,7 @@ void set_run_defaults() {
 
 void mz_program_start(std::string& errmes) {
   qd_callinfo::init_callinfo(0.05f, false, 55);
-  qd_callinfo::callinfo_push(kopa_generated::trace_root);
+  qd_callinfo::callinfo_push(this_model().trace_root);
   run_files::mzipfl();  // no run file is open yet
   set_run_defaults();  // resets module mzbas1 too: its program flags come after
   // The program itself is among the files the run reads: nothing it creates replaces it.
@@ -60,12 +59,12 @@ void mz_program_start(std::string& errmes) {
   auto& mz = mzbas1::mzbas1_vars;
   mz.istgprog = true;
   mz.isvantre = false;
-  mz.axsfil = fixed_field::fit(kopa_generated::auxiliary_root, 512);
+  mz.axsfil = fixed_field::fit(this_model().auxiliary_root, 512);
   mz.axtfil = mz.axsfil;
 
   qdbas1_cmdline.pgmaxotherwordscommandline = word_table_size;
-  qdstrt(kopa_generated::prognv, kopa_generated::years, true, false, kopa_generated::progkind,
-         kopa_generated::program_version, errmes);
+  qdstrt(this_model().prognv, this_model().years, true, false, this_model().progkind,
+         this_model().program_version, errmes);
   // A LOG file named on the command line is already open: the options do not offer one.
   if (qdbas1_cmdline.logcml || qdbas1_cmdline.loncml) main_settings.tlogop = false;
   if (qdbas1_cmdline.pgmaxotherwordscommandline > word_table_size) {
@@ -74,7 +73,8 @@ void mz_program_start(std::string& errmes) {
   }
 }
 
-void kopa_fresh_run() {
+void model_fresh_run(const generated_model_t& model) {
+  set_this_model(model);
   state_registry::reset_all();  // every shared record as a new run has it, hooks empty
   manref_register_hooks();
   files_register_hooks();
@@ -84,11 +84,11 @@ void kopa_fresh_run() {
   reads_writes_register_hooks();
   statements_register_hooks();
   text_data::text_data_register_hooks();
-  kopa_register_hooks();
-  model_program_register_hooks();
+  model.register_hooks();
+  run_services.statements = model.statements;
 }
 
-void kopa_run() {
+void model_run() {
   std::string errmes(70, ' ');
   mz_program_start(errmes);
   mz_command_line_words(errmes);
@@ -97,7 +97,7 @@ void kopa_run() {
   mz_end_of_run(errmes);
 }
 
-void kopa_main() {
-  kopa_fresh_run();
-  kopa_run();
+void model_main(const generated_model_t& model) {
+  model_fresh_run(model);
+  model_run();
 }

@@ -1,0 +1,55 @@
+// What the model compiler generates for one model and the main program runs with: the
+// program's identity and creation date, the root name of its auxiliary files, the model's
+// statement sequence and the registration of its routines in the services of the lower
+// areas. A model's own process entry hands its record to model_main.
+// Every routine here stops on failure.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace model_sequence {
+
+// The main program's values that the statement routines read, and the three they change.
+struct pass_arguments {
+  int32_t ksinta = 1, kmstsl = 1, kstepa = 1;  // subinterval heads passed, calculation, step
+  bool autacc = false;                        // automatic accuracy
+  double silen = 1.0;                         // length of the subinterval
+  float minsil = 1.0e-6f;                     // smallest subinterval length allowed
+  char minsfl = 's', udrtst = 'b', inrtst = 'y';  // range-test settings
+  bool sertab = true;  // set elements read with the model compiler's syntax (SET statements)
+  bool doud = false;   // the pass produces updated data (TRANSFER statements)
+  bool fstpas = false; // first pass after the preliminary pass
+  bool ovok = true;        // out: cleared when a value lies outside its range
+  bool contsi = true;      // out: the range check's continue flag
+  bool caivdone = false;   // the end-of-pass range check has run in this pass
+};
+
+// One statement-sequence routine: a stretch of the model's statements in source order.
+using statement_routine = void (*)(pass_arguments& a, std::string& errmes);
+
+}  // namespace model_sequence
+
+struct generated_model_t {
+  std::string_view prognv;            // identity text (70 characters when blank-padded)
+  std::string_view years;             // years of the family's copyright, on the banner
+  std::string_view progkind;          // program kind, the program name in the run-control store
+  int32_t program_version = 0;        // run-control integer 15
+  std::string_view caller;            // "mz": the caller word of a generated program
+  std::string_view trace_root;        // root of the call trace
+  std::string_view datepg;            // when the compiler generated the program and its auxiliary files
+  int32_t generation_release = 0;     // release of the compiler
+  std::string_view generation_qddir;  // installation folder at generation time
+  std::string_view auxiliary_root;    // root name of the auxiliary statement and table files
+  int32_t rqvno = 0;                  // version of the auxiliary statement file required
+  // The statement-sequence routines in the order in which a pass calls them.
+  std::span<const model_sequence::statement_routine> statements;
+  // Registers the model's routines in the services records of the lower areas.
+  void (*register_hooks)() = nullptr;
+};
+
+// The model this program runs, as model_fresh_run set it; none set stops (internal).
+const generated_model_t& this_model();
+// Sets it: done by model_fresh_run, and by a test that runs parts of the main program.
+void set_this_model(const generated_model_t& model);
