@@ -6,10 +6,12 @@ A routine that fails calls the helper of src/core/stops.h at the place of the fa
     stops::stop(stops::routine{"MZUTCA"}, errmes, "E - csno out of range", stops::error_class::program);
 
 It sets errmes to the text (70 characters) and runs the central error stop, which does not
-come back. A file does not define a stop of its own around it (a "stop", "fail",
-"stop_user" ... function or lambda that sets errmes and stops): such copies drift apart in
-their argument order, their fitting of the text and their class. What a failure prints
-before it stops is printed by a helper that only prints, and the call site then stops.
+come back; stops::stop_as_given does the same with the text left as given, for a status
+text that the caller reads whole. A file does not define a stop of its own around it (a
+"stop", "fail", "stop_user" ... function or lambda that sets errmes and stops): such copies
+drift apart in their argument order, their fitting of the text and their class. What a
+failure prints before it stops is printed by a helper that only prints, and the call site
+then stops.
 
 Fails, naming file and line, when a file under src/ or tools/ outside src/core/ (where the
 error stop itself lives)
@@ -63,31 +65,7 @@ ALLOWED = {
 ALLOWED_LAMBDAS = {
     # A failed read: the system's status and the unit go to the read class handler.
     ("src/files/positioning.cpp", "read_failed"),
-}
-
-# Stops that leave the status text as given, not fitted to 70 characters, and tests that
-# read it so: their wrappers stay until the one helper can leave a text unfitted.
-UNFITTED_STATUS = {
-    "src/coefficients/compact_transfer.cpp",
-    "src/command_file/cmf_params.cpp",
-    "src/files/free_format.cpp",
-    "src/model_tables/coefficient_sizes.cpp",
-    "src/model_tables/data_statement_tables.cpp",
-    "src/model_tables/lu_sizes.cpp",
-    "src/model_tables/model_totals.cpp",
-    "src/model_tables/scratch_files.cpp",
-    "src/model_tables/set_tables.cpp",
-    "src/model_tables/simulation_tables.cpp",
-    "src/model_tables/string_pools.cpp",
-    "src/model_tables/work_arrays.cpp",
-    "src/simulation/opening_headers.cpp",
-    "src/simulation/run_file_set.cpp",
-    "src/solution_files/coefficient_values_file.cpp",
-    "src/text_data/array_printer.cpp",
-    "src/text_data/body_reader.cpp",
-    "src/text_data/how_much_data.cpp",
-    "src/text_data/matrix_comments.cpp",
-    "src/text_data/subsets.cpp",
+    ("src/command_file/cmf_params.cpp", "read_error"),
 }
 
 noreturn_re = re.compile(r"\[\[noreturn\]\][^(;{]*?(\w+)\s*\(")
@@ -95,7 +73,7 @@ lambda_re = re.compile(r"\bauto\s+(\w+)\s*=\s*\[[^\]]*\]\s*(?:\([^)]*\))?[^{;]*\
 # A lambda with a branch (a check that may pass) is not a wrapper.
 branch_re = re.compile(r"\b(?:if|return|switch|for|while)\b")
 # A stop that is a statement of its own (not the branch of an if) and the lambda's last.
-stop_call_re = re.compile(r"(?:^|[;{}])\s*(?:termination|stops)::stop\s*\([^;]*\)\s*;\s*$", re.S)
+stop_call_re = re.compile(r"(?:^|[;{}])\s*(?:termination::stop|stops::stop(?:_as_given)?)\s*\([^;]*\)\s*;\s*$", re.S)
 
 
 def line_of(text, pos):
@@ -130,7 +108,7 @@ for top in ("src", "tools"):
         if f.suffix not in (".h", ".cpp"):
             continue
         rel = f.relative_to(root).as_posix()
-        if rel.startswith("src/core/") or rel in UNFITTED_STATUS:
+        if rel.startswith("src/core/"):
             continue
         text = f.read_text(errors="replace")
         for m in noreturn_re.finditer(text):

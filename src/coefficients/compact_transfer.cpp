@@ -9,16 +9,11 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
-#include "core/termination.h"
+#include "core/stops.h"
 
 namespace compact_transfer {
 
 namespace {
-
-[[noreturn]] void stop(std::string& errmes, std::string_view text) {
-  errmes = text;
-  termination::stop(termination::routine{"MZTRICSS"}, errmes, termination::error_class::program);
-}
 
 std::size_t z(int64_t i) { return static_cast<std::size_t>(i); }
 
@@ -30,7 +25,7 @@ void mztricss(std::string_view act, int32_t numdims, const array_kinds& work, co
               std::string& errmes) {
   qd_callinfo::trace_scope trace("MZTRICSS");
   if (int(full.usesinglearray) + int(full.usedoublearray) + int(full.useintarray) + int(full.usechararray) != 1)
-    stop(errmes, "E-Logicals problem");
+    stops::stop_as_given(stops::routine{"MZTRICSS"}, errmes, "E-Logicals problem", stops::error_class::program);
   const bool to_full = act == "t";
   int64_t total = 1;
   for (int32_t k = 0; k < 15; ++k) total *= compact[z(k)];
@@ -49,14 +44,20 @@ void mztricss(std::string_view act, int32_t numdims, const array_kinds& work, co
       auto clamp32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX)); };
       incpar(clamp32(needed), clamp32(available), work.sizename, errmes);
     }
-    stop(errmes, "E-DSVECT/DSIVECT/DSCVECT problem");
+    stops::stop_as_given(stops::routine{"MZTRICSS"}, errmes, "E-DSVECT/DSIVECT/DSCVECT problem",
+                         stops::error_class::program);
   }
   for (int32_t k = 0; k < 15; ++k)
-    if (fulldims[z(k)] < compact[z(k)] + stpos[z(k)] - 1) stop(errmes, "E-BS,DS,DB problem");
+    if (fulldims[z(k)] < compact[z(k)] + stpos[z(k)] - 1)
+      stops::stop_as_given(stops::routine{"MZTRICSS"}, errmes, "E-BS,DS,DB problem", stops::error_class::program);
   for (int32_t k = 0; k < 15; ++k)
-    if (stpos[z(k)] > 1 && compact[z(k)] > 1) stop(errmes, "E-BS,DS problem");
-  if (act != "t" && act != "f") stop(errmes, "E-ACT problem");
-  if (numdims > 9) stop(errmes, "E-Not implemented for BigNumDims>9");
+    if (stpos[z(k)] > 1 && compact[z(k)] > 1)
+      stops::stop_as_given(stops::routine{"MZTRICSS"}, errmes, "E-BS,DS problem", stops::error_class::program);
+  if (act != "t" && act != "f")
+    stops::stop_as_given(stops::routine{"MZTRICSS"}, errmes, "E-ACT problem", stops::error_class::program);
+  if (numdims > 9)
+    stops::stop_as_given(stops::routine{"MZTRICSS"}, errmes, "E-Not implemented for BigNumDims>9",
+                         stops::error_class::program);
   if (total <= 0) return;
   // Per argument, the full index of each compact index.
   std::vector<std::vector<int64_t>> full_index(z(std::max(numdims, 0)));
@@ -65,7 +66,8 @@ void mztricss(std::string_view act, int32_t numdims, const array_kinds& work, co
     const int32_t n = nssmap[z(k)];
     const std::size_t first = chain;
     chain += z(std::abs(n));
-    if (chain > ssmpsk.size()) stop(errmes, "E-SSMPSK problem");
+    if (chain > ssmpsk.size())
+      stops::stop_as_given(stops::routine{"MZTRICSS"}, errmes, "E-SSMPSK problem", stops::error_class::program);
     auto& v = full_index[z(k)];
     v.resize(z(compact[z(k)]));
     for (int64_t i = 1; i <= compact[z(k)]; ++i) {
@@ -73,11 +75,13 @@ void mztricss(std::string_view act, int32_t numdims, const array_kinds& work, co
       for (std::size_t c = first; c < chain; ++c) {
         if (n > 0) {
           const int64_t at = ssmpsk[c] + x - 1;
-          if (at < 0 || z(at) >= ssmp.size()) stop(errmes, "E-SSMP problem");
+          if (at < 0 || z(at) >= ssmp.size())
+            stops::stop_as_given(stops::routine{"MZTRICSS"}, errmes, "E-SSMP problem", stops::error_class::program);
           x = ssmp[z(at)];
         } else {
           const int64_t s = ssmpsk[c];
-          if (s < 1 || z(s) > ssios.size()) stop(errmes, "E-SSIOS problem");
+          if (s < 1 || z(s) > ssios.size())
+            stops::stop_as_given(stops::routine{"MZTRICSS"}, errmes, "E-SSIOS problem", stops::error_class::program);
           x += ssios[z(s - 1)];
         }
       }
@@ -90,7 +94,8 @@ void mztricss(std::string_view act, int32_t numdims, const array_kinds& work, co
     int64_t pos = 0, mult = 1;
     for (int32_t k = 0; k < numdims; ++k) {
       const int64_t f = full_index[z(k)][z(idx[z(k)] - 1)];
-      if (f < 1 || f > fulldims[z(k)]) stop(errmes, "E-BS,DS,DB problem");
+      if (f < 1 || f > fulldims[z(k)])
+        stops::stop_as_given(stops::routine{"MZTRICSS"}, errmes, "E-BS,DS,DB problem", stops::error_class::program);
       pos += (f - 1) * mult;
       mult *= fulldims[z(k)];
     }

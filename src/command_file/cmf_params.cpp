@@ -12,6 +12,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
@@ -54,13 +55,6 @@ void too_long_message(std::string_view line) {
   qd_output::qd_to_out('t', 0, "  ", rtrim(line.substr(0, std::min<size_t>(line.size(), 500))));
 }
 
-// The error stop ends the run for every class used here.
-[[noreturn]] void stop(termination::routine r, std::string& errmes, std::string_view text,
-                       termination::error_class cls) {
-  errmes = std::string(text);
-  termination::stop(r, errmes, cls);
-}
-
 // A new unit named unit_name opened formatted on path with status; a failure stops the run.
 int32_t open_command_file(std::string_view unit_name, std::string_view path, std::string_view status,
                           std::string_view failure, std::string& errmes) {
@@ -68,7 +62,7 @@ int32_t open_command_file(std::string_view unit_name, std::string_view path, std
   qduni2("new", unit, unit_name, errmes);
   bool ok = false;
   opflpn(unit, path, status, "formatted", ok, errmes);
-  if (!ok) stop(termination::routine{"MZRWCMF"}, errmes, failure, termination::error_class::user);
+  if (!ok) stops::stop_as_given(stops::routine{"MZRWCMF"}, errmes, failure, termination::error_class::user);
   return unit;
 }
 
@@ -108,7 +102,7 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
     if (kept_length(line, errmes) > max_kept) {
       too_long_message(line);
       qdmanref::manreftt("qdd3.2.7", "[See Section 2.7 of QDD-3.]", errmes);
-      stop(termination::routine{"MZRWCMF"}, errmes, "E-Line too long", termination::error_class::user);
+      stops::stop_as_given(stops::routine{"MZRWCMF"}, errmes, "E-Line too long", termination::error_class::user);
     }
     int32_t n = std::max(1, len_trim(line));
     bool runaway = false;
@@ -148,12 +142,13 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
                            "that this does not happen.\\\\n Remember that each statement (ending with ",
                            quoted(";"), ") can \\\\n  be split over several lines of the file.");
       qdmanref::manreftt("cmfparm", "", errmes);
-      stop(termination::routine{"MZRWCMF"}, errmes, "E-New Line too long after command-line parameter substitution",
-           termination::error_class::user);
+      stops::stop_as_given(stops::routine{"MZRWCMF"}, errmes,
+                           "E-New Line too long after command-line parameter substitution",
+                           termination::error_class::user);
     }
     if (++cm.numcmflines > cm.dimcmflines)
-      stop(termination::routine{"MZRWCMF"}, errmes, "E-DimCMFLines too small",
-           termination::error_class::program);
+      stops::stop_as_given(stops::routine{"MZRWCMF"}, errmes, "E-DimCMFLines too small",
+                           termination::error_class::program);
     cm.cmflines[static_cast<size_t>(cm.numcmflines)] = fit_text(line.substr(0, static_cast<size_t>(n)), line_len);
   }
 
@@ -175,15 +170,15 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
       qd_output::qd_to_out('t', 0, "\\\\n %% Command-line -newcmf=filename too long, cannot add ", quoted(".cmf"),
                            " file extension.");
       qdmanref::manreftt("newcmf", "", errmes);
-      stop(termination::routine{"MZRWCMF"}, errmes, "E-newcmf=filename too long",
-           termination::error_class::user);
+      stops::stop_as_given(stops::routine{"MZRWCMF"}, errmes, "E-newcmf=filename too long",
+                           termination::error_class::user);
     }
     // Writing over the file being read (or another file of the run) would lose it.
     if (same_existing_file(newname, name)) {
       qd_output::qd_to_out('t', 0, "\\\\n %% Command-line -newcmf=", newname, " names the Command file ", quoted(name),
                            "\\\\n  that is being read. Please choose another name for the new Command file.");
-      stop(termination::routine{"MZRWCMF"}, errmes, "E-newcmf= names the Command file being read",
-           termination::error_class::user);
+      stops::stop_as_given(stops::routine{"MZRWCMF"}, errmes, "E-newcmf= names the Command file being read",
+                           termination::error_class::user);
     }
     refuse_run_file("MZRWCMF", "new Command file", newname, errmes);
     int32_t nwun = open_command_file("NWCMF ", newname, "new", "E-Could not open new Command file", errmes);
@@ -233,8 +228,8 @@ void mzcmrt2(std::string_view cmffilenametouse, bool& cmrtok, std::string& cmroo
   if (!eq) return;
   const std::string_view root = cmffilenametouse.substr(0, static_cast<size_t>(n - 4));
   if (!cmroot.empty() && root.size() > cmroot.size())
-    stop(termination::routine{"MZCMRT2"}, errmes, "E-CMROOT not long enough",
-         termination::error_class::program);
+    stops::stop_as_given(stops::routine{"MZCMRT2"}, errmes, "E-CMROOT not long enough",
+                         termination::error_class::program);
   cmrtok = true;
   put_out(cmroot, root);
   lcmroot = n - 4;
@@ -260,8 +255,9 @@ void qdreps(std::string_view repkey, bool repok, std::string_view repstr, std::s
   qdomq(string, errmes);
   if (string.find('<') == std::string::npos) return;
   const int32_t n = std::max(1, len_trim(string));
-  if (n > 1024) stop(termination::routine{"QDREPS"}, errmes, "E-NEWSTR not long enough",
-                     termination::error_class::program);
+  if (n > 1024)
+    stops::stop_as_given(stops::routine{"QDREPS"}, errmes, "E-NEWSTR not long enough",
+                         termination::error_class::program);
   const std::string_view key = rtrim(repkey);
   const std::string_view rep = len_trim(repstr) > 0 ? rtrim(repstr) : repstr.substr(0, std::min<size_t>(1, repstr.size()));
   const int32_t declared = static_cast<int32_t>(string.size());
@@ -283,10 +279,10 @@ void qdreps(std::string_view repkey, bool repok, std::string_view repstr, std::s
           qd_output::qd_to_out('t', 0, "\\\\n %% You are not allowed to use ", quoted("<cmf>"),
                                " as a replacement string in your\\\\n  Command file since its name does not end with ",
                                quoted(".cmf"), "\\\\n");
-          stop(termination::routine{"QDREPS"}, errmes, "E-<cmf> replacement not allowed here",
-               termination::error_class::user);
+          stops::stop_as_given(stops::routine{"QDREPS"}, errmes, "E-<cmf> replacement not allowed here",
+                               termination::error_class::user);
         }
-        stop(termination::routine{"QDREPS"}, errmes, "E-REPOK is false", termination::error_class::user);
+        stops::stop_as_given(stops::routine{"QDREPS"}, errmes, "E-REPOK is false", termination::error_class::user);
       }
       incpar(static_cast<int32_t>(out.size() + rep.size()), 1024, "SIZE OF NEWSTR IN QDREPS", errmes);
       out.append(rep);

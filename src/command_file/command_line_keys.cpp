@@ -12,6 +12,7 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 
 using qd_callinfo::trace_scope;
@@ -24,9 +25,22 @@ namespace {
 
 constexpr size_t name_len = 512;
 
-void user_stop(std::string& errmes, std::string_view text) {
-  errmes = std::string(text);
-  termination::stop(termination::routine{"QDPCML"}, errmes, termination::error_class::user);
+// The file keys of the command line: the flag that says each was given, and the pair of
+// keys that exclude each other, in the order the message names them.
+struct file_key {
+  std::string_view key;
+  bool qdbas1_cmdline_t::*given;
+  std::string_view pair_first, pair_second;
+};
+constexpr file_key file_keys[] = {
+    {"sti", &qdbas1_cmdline_t::sticml, "sti", "cmf"},
+    {"cmf", &qdbas1_cmdline_t::cmfcml, "sti", "cmf"},
+    {"log", &qdbas1_cmdline_t::logcml, "log", "lon"},
+    {"lon", &qdbas1_cmdline_t::loncml, "log", "lon"},
+};
+
+const file_key& file_key_of(std::string_view key) {
+  return *std::find_if(std::begin(file_keys), std::end(file_keys), [&](const file_key& k) { return k.key == key; });
 }
 
 // A name or word longer than its 512-character field stops the run: a shortened name
@@ -36,7 +50,8 @@ void check_length(std::string_view word, std::string& errmes) {
   qd_output::qd_to_out('t', 0, "\\\\n %% Processing command line. A word has ", std::to_string(word.size()),
                        " characters; at most ", std::to_string(name_len), " are allowed. It begins\\\\n  ",
                        word.substr(0, 60));
-  user_stop(errmes, "E-Word too long on command line");
+  stops::stop_as_given(stops::routine{"QDPCML"}, errmes, "E-Word too long on command line",
+                       termination::error_class::user);
 }
 
 // Removes the enclosing double quotes of a word.
@@ -66,8 +81,7 @@ void qdcml(std::string& cmdlin, std::string& errmes) {
     // Cutting the line would cut a word, or drop some, without a word said.
     qd_output::qd_to_out('t', 0, "\\\\n %% The command line has ", std::to_string(line.size()),
                          " characters; at most ", std::to_string(cmdlin.size()), " can be read here.");
-    errmes = "E-Command line too long";
-    termination::stop(termination::routine{"QDCML"}, errmes, termination::error_class::user);
+    stops::stop_as_given(stops::routine{"QDCML"}, errmes, "E-Command line too long", termination::error_class::user);
   }
   fixed_field::assign(cmdlin, line);
 }
@@ -95,8 +109,8 @@ void qdpcml(std::string_view prname, std::string& errmes) {
       // would otherwise be dropped without a trace.
       if (len_trim(std::string_view(line).substr(std::min(line.size(), static_cast<size_t>(pos - 1)))) > 0) {
         qd_output::qd_to_out_1('t', 0, "\\\\n %% Processing command line. The rest of the line cannot be read.");
-        user_stop(errmes, "E-Unmatched quote on command line");
-        return;
+        stops::stop_as_given(stops::routine{"QDPCML"}, errmes, "E-Unmatched quote on command line",
+                             termination::error_class::user);
       }
       break;
     }
@@ -117,8 +131,8 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         if (c == std::string::npos) {
           qd_output::qd_to_out('t', 0, "\\\\n %% Processing command line. Did not find matching \" after ",
                                origword, ".");
-          user_stop(errmes, "E-Did not find matching \" after " + origword);
-          return;
+          stops::stop_as_given(stops::routine{"QDPCML"}, errmes, "E-Did not find matching \" after " + origword,
+                               termination::error_class::user);
         }
         close_pos = static_cast<int32_t>(c) + 1;
       }
@@ -136,8 +150,8 @@ void qdpcml(std::string_view prname, std::string& errmes) {
       if (!f2) {
         qd_output::qd_to_out('t', 0, "\\\\n %% Expected a file name to follow '", origword,
                              "' on the command line.");
-        user_stop(errmes, "E-File name missing on command line");
-        return;
+        stops::stop_as_given(stops::routine{"QDPCML"}, errmes, "E-File name missing on command line",
+                             termination::error_class::user);
       }
       pos = e2 + 1;
       const std::string given = line.substr(static_cast<size_t>(s2 - 1), static_cast<size_t>(e2 - s2 + 1));
@@ -146,21 +160,22 @@ void qdpcml(std::string_view prname, std::string& errmes) {
       qdomq(fname, errmes);
       fname.resize(name_len, ' ');
       const std::string key = word == "-los" ? "lon" : word.substr(1);
-      const auto repeated = [&]() {
+      // A key given twice, or with the key it excludes, stops the run.
+      const file_key& fk = file_key_of(key);
+      if (v.*fk.given) {
         qd_output::qd_to_out('t', 0, "\\\\n %% \"-", key, "\" appears twice on the command line.");
-        user_stop(errmes, "E-Repeated key on command line");
-      };
-      const auto sti_and_cmf = [&]() {
-        qd_output::qd_to_out_1('t', 0, "\\\\n %% Both \"-sti\" and \"-cmf\" appear on the command line.");
-        user_stop(errmes, "E-sti and cmf both on command line");
-      };
-      const auto log_and_lon = [&]() {
-        qd_output::qd_to_out_1('t', 0, "\\\\n %% Both \"-log\" and \"-lon\" appear on the command line.");
-        user_stop(errmes, "E-log and lon both on command line");
-      };
+        stops::stop_as_given(stops::routine{"QDPCML"}, errmes, "E-Repeated key on command line",
+                             termination::error_class::user);
+      }
+      if (v.*file_key_of(fk.pair_first == key ? fk.pair_second : fk.pair_first).given) {
+        qd_output::qd_to_out('t', 0, "\\\\n %% Both \"-", fk.pair_first, "\" and \"-", fk.pair_second,
+                             "\" appear on the command line.");
+        stops::stop_as_given(
+            stops::routine{"QDPCML"}, errmes,
+            "E-" + std::string(fk.pair_first) + " and " + std::string(fk.pair_second) + " both on command line",
+            termination::error_class::user);
+      }
       if (key == "sti") {
-        if (v.sticml) return repeated();
-        if (v.cmfcml) return sti_and_cmf();
         v.sticml = true;
         qdsrec(false, errmes);
         v.stifil = fname;
@@ -168,13 +183,11 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         continue;
       }
       if (key == "cmf") {
-        if (v.cmfcml) return repeated();
-        if (v.sticml) return sti_and_cmf();
         const std::string_view kind = rtrim(prname);
         if (kind != "VANTRE" && kind != "TOLVA" && kind != "MZPROG") {
           qd_output::qd_to_out_1('t', 0, "\\\\n %% \"-cmf\" cannot appear on the command line with this program.");
-          user_stop(errmes, "E-\"-cmf\" not allowed here on command line");
-          return;
+          stops::stop_as_given(stops::routine{"QDPCML"}, errmes, "E-\"-cmf\" not allowed here on command line",
+                               termination::error_class::user);
         }
         v.cmfcml = true;
         qdsrec(false, errmes);
@@ -183,12 +196,8 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         continue;
       }
       if (key == "log") {
-        if (v.logcml) return repeated();
-        if (v.loncml) return log_and_lon();
         v.logcml = true;
       } else {
-        if (v.logcml) return log_and_lon();
-        if (v.loncml) return repeated();
         v.loncml = true;
         if (word == "-los") los = true;
       }
@@ -201,8 +210,8 @@ void qdpcml(std::string_view prname, std::string& errmes) {
           const std::string which = from_sti ? "-sti" : "-cmf";
           qd_output::qd_to_out('t', 0, "\\\\n %% \"-log ", rtrim(fname), "\" can only appear after \"", which,
                                "\" part of the command line.");
-          user_stop(errmes, "E-Need \"" + which + "\" first");
-          return;
+          stops::stop_as_given(stops::routine{"QDPCML"}, errmes, "E-Need \"" + which + "\" first",
+                               termination::error_class::user);
         }
         const std::string ext = head[0] == '%' ? std::string(".log") : std::string(rtrim(fname.substr(4)));
         std::string newname(name_len, ' ');
@@ -229,9 +238,10 @@ void qdpcml(std::string_view prname, std::string& errmes) {
       }
       qd_output::qd_to_out('t', 0, " %% Found ", origword, " on the Command line");
       const std::string k = is_in ? "-in" : "-out";
-      user_stop(errmes, allowed > 0 ? "E-Too many " + k + "=<filename> on the Command line"
-                                    : "E-No " + k + "=<filename> allowed on the Command line here");
-      return;
+      stops::stop_as_given(stops::routine{"QDPCML"}, errmes,
+                           allowed > 0 ? "E-Too many " + k + "=<filename> on the Command line"
+                                       : "E-No " + k + "=<filename> allowed on the Command line here",
+                           termination::error_class::user);
     }
 
     const std::string other = unquote(origword);
@@ -245,10 +255,12 @@ void qdpcml(std::string_view prname, std::string& errmes) {
     }
     if (v.pgmaxotherwordscommandline > 0) {
       qd_output::qd_to_out('t', 0, " %% Found ", origword, " on the Command line");
-      user_stop(errmes, "E-Too many extra words on the Command line");
+      stops::stop_as_given(stops::routine{"QDPCML"}, errmes, "E-Too many extra words on the Command line",
+                           termination::error_class::user);
     } else {
       qd_output::qd_to_out('t', 0, " %% Found unexpected word ", origword, " on the Command line.");
-      user_stop(errmes, "E-No extra words allowed on the Command line");
+      stops::stop_as_given(stops::routine{"QDPCML"}, errmes, "E-No extra words allowed on the Command line",
+                           termination::error_class::user);
     }
     return;
   }

@@ -13,6 +13,7 @@
 #include "core/run_inputs.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 
@@ -50,8 +51,9 @@ void refuse_run_file(std::string_view caller, std::string_view what, std::string
     if (!same_existing_file(newname, f.name)) continue;
     qd_output::qd_to_out('t', 0, "\\\\n %% The ", what, " \"", rtrim(newname), "\" is the ", f.kind, " \"", f.name,
                          "\".\\\\n  Creating it would destroy that file. Please choose another name.");
-    errmes = "E-" + std::string(what) + " would replace the " + std::string(f.kind);
-    termination::stop(termination::routine{caller}, errmes, termination::error_class::user);
+    stops::stop_as_given(stops::routine{caller}, errmes,
+                         "E-" + std::string(what) + " would replace the " + std::string(f.kind),
+                         termination::error_class::user);
   }
   run_inputs::refuse_replacing(newname, what, caller);
 }

@@ -16,6 +16,7 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/terminal_input.h"
@@ -336,17 +337,17 @@ void qdinrdia(int32_t readun, std::string_view style, free_format::number_array 
               int64_t number, int64_t jump, bool& doneok, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDINRDIA");
   doneok = false;
-  const auto fail = [&](std::string text) {
-    errmes = std::move(text);
-    termination::stop(termination::routine{"QDINRDIA"}, errmes, termination::error_class::program);
-  };
   const bool terminal = readun == 0;
   if (style == "ft") {
-    if (terminal) return fail("E-Bad terminal STYLE");
+    if (terminal)
+      stops::stop_as_given(stops::routine{"QDINRDIA"}, errmes, "E-Bad terminal STYLE",
+                           termination::error_class::program);
   } else if (style != "qd") {
-    return fail("E-Unexpected STYLE");
+    stops::stop_as_given(stops::routine{"QDINRDIA"}, errmes, "E-Unexpected STYLE", termination::error_class::program);
   }
-  if (st < 1 || number < 0 || jump < 1) return fail("E-ST/NUMBER/JUMP problem");
+  if (st < 1 || number < 0 || jump < 1)
+    stops::stop_as_given(stops::routine{"QDINRDIA"}, errmes, "E-ST/NUMBER/JUMP problem",
+                         termination::error_class::program);
   const list_target t = std::visit([](auto a) { return target_of(a); }, array);
   {
     const std::size_t room = std::visit([](auto a) { return a.size(); }, array);
@@ -358,7 +359,8 @@ void qdinrdia(int32_t readun, std::string_view style, free_format::number_array 
     if (!fits) {
       qd_output::qd_to_out('t', 0, "ST=", std::to_string(st), ", NUMBER=", std::to_string(number));
       qd_output::qd_to_out('t', 0, name, "=", std::to_string(dim), ", JUMP=", std::to_string(jump));
-      return fail("E-" + std::string(name) + " problem");
+      stops::stop_as_given(stops::routine{"QDINRDIA"}, errmes, "E-" + std::string(name) + " problem",
+                           termination::error_class::program);
     }
   }
   bool isrec = false;
@@ -482,8 +484,7 @@ void qdinia(int32_t dim, std::span<int32_t> arr, int32_t st, int32_t number, int
   bool doneok = false;
   qdini2(0, "qd", dim, arr, st, number, jump, doneok, errmes);
   if (!doneok) {
-    errmes = "E-DONEOK problem";
-    termination::stop(termination::routine{"QDINIA"}, errmes, termination::error_class::program);
+    stops::stop_as_given(stops::routine{"QDINIA"}, errmes, "E-DONEOK problem", termination::error_class::program);
   }
 }
 
@@ -504,20 +505,20 @@ void qdinca(int32_t readun, std::string_view style, int32_t maxnumstrings, int32
             int32_t lenstringsinmemory, int32_t charstpos, int32_t lenstringstoread, bool& doneok,
             std::string& errmes, std::span<std::string> stringarray) {
   if (style != "qd") {
-    errmes = "E-Unexpected STYLE: " + std::string(style);
-    termination::stop(termination::routine{"QDINCA"}, errmes, termination::error_class::program);
+    stops::stop_as_given(stops::routine{"QDINCA"}, errmes, "E-Unexpected STYLE: " + std::string(style),
+                         termination::error_class::program);
   }
   doneok = false;
   if (lenstringsinmemory < static_cast<int64_t>(lenstringstoread) + charstpos - 1 || charstpos <= 0 ||
       lenstringstoread < 0) {
-    errmes = "E-Bad string length integers";
-    termination::stop(termination::routine{"QDINCA"}, errmes, termination::error_class::program);
+    stops::stop_as_given(stops::routine{"QDINCA"}, errmes, "E-Bad string length integers",
+                         termination::error_class::program);
   }
   const int64_t last = st + static_cast<int64_t>(jump) * (number - 1);
   if (number > 0 && (maxnumstrings < last || st <= 0 || jump < 1 ||
                      static_cast<int64_t>(stringarray.size()) < last)) {
-    errmes = "E-Not room to read strings";
-    termination::stop(termination::routine{"QDINCA"}, errmes, termination::error_class::program);
+    stops::stop_as_given(stops::routine{"QDINCA"}, errmes, "E-Not room to read strings",
+                         termination::error_class::program);
   }
   for (int64_t i = 1; i <= number; ++i) {
     std::string line(static_cast<std::size_t>(std::max(lenstringstoread, 1)), ' ');

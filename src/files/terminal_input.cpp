@@ -16,6 +16,7 @@
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
 #include "core/state_registry.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/constants.h"
@@ -128,13 +129,13 @@ void terminal_input::write_raw(std::string_view text, std::string& errmes) {
 
 namespace {
 
-// The control-character stop: message, status and error stop (class 15500).
-void control_stop(std::string_view message, std::string_view note, std::string& errmes) {
+// A control character in the input: where it is and what to do; the caller then stops
+// with control_character_status (class 15500).
+void say_control_character(std::string_view message, std::string_view note) {
   qd_output::qd_to_out('t', 0, message);
   qd_output::qd_to_out('t', 0, note);
-  errmes = "E-Control character in Stored-input file/terminal input";
-  termination::stop(termination::routine{"QDINC2"}, errmes, termination::error_class::user);
 }
+constexpr std::string_view control_character_status = "E-Control character in Stored-input file/terminal input";
 
 std::string source_name(char issti) {
   return issti == 'n' ? "terminal data (or input file)" : "Stored-input file";
@@ -257,11 +258,11 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
     int32_t zline = 0, zcol = 0, count = 0;
     qdstil("?", issti, saved, zline, zcol, count, errmes);
     if (saved[0] == static_cast<char>(ctrlz) && !fixed_field::is_blank(line)) {
-      control_stop("\\\\n %% Found a Control-Z character in the " + source_name(issti) +
-                       "\\\\n   at character position " + std::to_string(zcol) + " in line " + std::to_string(zline) +
-                       ".\\\\n   Please remove this character and try again.\\\\n",
-                   ctrlz_bracket, errmes);
-      return;
+      say_control_character("\\\\n %% Found a Control-Z character in the " + source_name(issti) +
+                                "\\\\n   at character position " + std::to_string(zcol) + " in line " +
+                                std::to_string(zline) + ".\\\\n   Please remove this character and try again.\\\\n",
+                            ctrlz_bracket);
+      stops::stop_as_given(stops::routine{"QDINC2"}, errmes, control_character_status, termination::error_class::user);
     }
 
     std::string cleaned(length, ' ');
@@ -276,20 +277,22 @@ void read_terminal_or_sti(std::string& chstr, bool& doneok, std::string& errmes)
         int32_t lno = curlno, col = first, unused = 0;
         qdstil("s", issti, zch, lno, col, unused, errmes);
       } else if (ch == static_cast<char>(ctrlz)) {
-        control_stop("\\\\n %% Found a Control-Z character in the " + source_name(issti) +
-                         "\\\\n   at character position " + std::to_string(first) + " in line " +
-                         std::to_string(curlno) + " \\\\n" + shown +
-                         "\\\\n   Please remove this character and try again.\\\\n",
-                     ctrlz_bracket, errmes);
-        return;
+        say_control_character("\\\\n %% Found a Control-Z character in the " + source_name(issti) +
+                                  "\\\\n   at character position " + std::to_string(first) + " in line " +
+                                  std::to_string(curlno) + " \\\\n" + shown +
+                                  "\\\\n   Please remove this character and try again.\\\\n",
+                              ctrlz_bracket);
+        stops::stop_as_given(stops::routine{"QDINC2"}, errmes, control_character_status,
+                             termination::error_class::user);
       } else {
-        control_stop("\\\\n %% Found a Control Character in the " + source_name(issti) + "\\\\n " +
-                         "  at character position " + std::to_string(first) + " in line " + std::to_string(curlno) +
-                         "\\\\n" + shown + "\\\\n   Please remove this character and try again.\\\\n",
-                     "   [The offending character has ICHAR value " +
-                         std::to_string(static_cast<int>(static_cast<unsigned char>(ch))) + ".]\\\\n",
-                     errmes);
-        return;
+        say_control_character("\\\\n %% Found a Control Character in the " + source_name(issti) + "\\\\n " +
+                                  "  at character position " + std::to_string(first) + " in line " +
+                                  std::to_string(curlno) + "\\\\n" + shown +
+                                  "\\\\n   Please remove this character and try again.\\\\n",
+                              "   [The offending character has ICHAR value " +
+                                  std::to_string(static_cast<int>(static_cast<unsigned char>(ch))) + ".]\\\\n");
+        stops::stop_as_given(stops::routine{"QDINC2"}, errmes, control_character_status,
+                             termination::error_class::user);
       }
     }
     line = cleaned;

@@ -13,6 +13,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/constants.h"
 #include "manref/qdmanref.h"
@@ -22,12 +23,6 @@
 
 namespace {
 
-[[noreturn]] void stop(termination::routine r, std::string& errmes, std::string_view text,
-                       termination::error_class cls) {
-  errmes = std::string(text);
-  termination::stop(r, errmes, cls);
-}
-
 enum class kind { cs, vc };
 
 // The range checks every size routine makes first, under its own name.
@@ -35,16 +30,16 @@ kind checked_kind(std::string_view rname, std::string_view csvctp, int32_t csvcn
   const auto& t = wnmzcom1::tables;
   const std::string_view k = fixed_field::rtrim(csvctp);
   if (k == "cs") {
-    if (csvcno < 1 || csvcno > t.numcs) stop(termination::routine{rname}, errmes, "E - csno out of range",
-                                             termination::error_class::program);
+    if (csvcno < 1 || csvcno > t.numcs)
+      stops::stop_as_given(stops::routine{rname}, errmes, "E - csno out of range", termination::error_class::program);
     return kind::cs;
   }
   if (k == "vc") {
-    if (csvcno < 1 || csvcno > t.numvc) stop(termination::routine{rname}, errmes, "E - vcno out of range",
-                                             termination::error_class::program);
+    if (csvcno < 1 || csvcno > t.numvc)
+      stops::stop_as_given(stops::routine{rname}, errmes, "E - vcno out of range", termination::error_class::program);
     return kind::vc;
   }
-  stop(termination::routine{rname}, errmes, "E-bad csvctp (cs/vc)", termination::error_class::program);
+  stops::stop_as_given(stops::routine{rname}, errmes, "E-bad csvctp (cs/vc)", termination::error_class::program);
 }
 
 int32_t nargs(kind k, int32_t no) {
@@ -58,8 +53,8 @@ int32_t arg_set(kind k, int32_t no, int32_t j) {
   const int64_t pos = int64_t{t.vcstnp(no)} + j - 1;
   if (pos < 1 || pos > t.vcstn.size()) {
     std::string e;
-    stop(termination::routine{"VC_ARG_SET"}, e, "E-Argument set position outside VCSTN",
-         termination::error_class::program);
+    stops::stop_as_given(stops::routine{"VC_ARG_SET"}, e, "E-Argument set position outside VCSTN",
+                         termination::error_class::program);
   }
   return t.vcstn(pos);
 }
@@ -69,21 +64,19 @@ int32_t set_size(int32_t setno) {
   const auto& t = wnmzcom1::tables;
   if (setno < 1 || setno > t.ssz.size()) {
     std::string e;
-    stop(termination::routine{"SET_SIZE"}, e, "E-Set number out of range", termination::error_class::program);
+    stops::stop_as_given(stops::routine{"SET_SIZE"}, e, "E-Set number out of range", termination::error_class::program);
   }
   return t.ssz(setno);
 }
 
-// A product that does not fit in 64 bits: the array cannot exist.
-[[noreturn]] void too_large_64(std::string_view rname, std::string_view desc, std::string& errmes) {
-  qd_output::qd_to_out('t', 0, "\\\\n %% The array for ", desc,
-                       " has more elements or bytes than a 64-bit integer can count.");
-  stop(termination::routine{rname}, errmes, "E-One array too large", termination::error_class::user);
-}
-
+// a * b; a product that does not fit in 64 bits is an array that cannot exist.
 int64_t checked_mul(int64_t a, int64_t b, std::string_view rname, std::string_view desc, std::string& errmes) {
   int64_t r = 0;
-  if (__builtin_mul_overflow(a, b, &r)) too_large_64(rname, desc, errmes);
+  if (__builtin_mul_overflow(a, b, &r)) {
+    qd_output::qd_to_out('t', 0, "\\\\n %% The array for ", desc,
+                         " has more elements or bytes than a 64-bit integer can count.");
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-One array too large", termination::error_class::user);
+  }
   return r;
 }
 
@@ -107,8 +100,9 @@ void mzcvsizi8(std::string_view csvctp, int32_t csvcno, int64_t& size, std::stri
   int64_t n = 1;
   for (int32_t j = 1; j <= nargs(k, csvcno); ++j) {
     const int32_t s = set_size(arg_set(k, csvcno, j));
-    if (s < 0) stop(termination::routine{rname}, errmes, "E-Set size should not be negative",
-                    termination::error_class::program);
+    if (s < 0)
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-Set size should not be negative",
+                           termination::error_class::program);
     n = checked_mul(n, s, rname, mz_array_description(csvctp, csvcno), errmes);
   }
   if (k == kind::cs && t.cstp(csvcno) == 's')
@@ -160,7 +154,7 @@ void mztarsz(int32_t ndim, const std::vector<int32_t>& dimsizes, std::string_vie
                        std::to_string(maxint), ". At present QUORLAN does not allow such arrays.");
   std::string st(70, ' ');
   qdmanref::manreftt("qdd9.4.1.1", "[See section 4.1.1 of QDD-9.]", st);
-  stop(termination::routine{rname}, errmes, "E-One array too large", termination::error_class::user);
+  stops::stop_as_given(stops::routine{rname}, errmes, "E-One array too large", termination::error_class::user);
 }
 
 void mzcvsiz(std::string_view csvctp, int32_t csvcno, int32_t& size, std::string& errmes) {
@@ -171,8 +165,9 @@ void mzcvsiz(std::string_view csvctp, int32_t csvcno, int32_t& size, std::string
   uint32_t p = 1;
   for (int32_t j = 1; j <= nargs(k, csvcno); ++j) {
     const int32_t s = set_size(arg_set(k, csvcno, j));
-    if (s < 0) stop(termination::routine{rname}, errmes, "E-Set size should not be negative",
-                    termination::error_class::program);
+    if (s < 0)
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-Set size should not be negative",
+                           termination::error_class::program);
     dims.push_back(s);
     p *= static_cast<uint32_t>(s);
   }
@@ -181,8 +176,8 @@ void mzcvsiz(std::string_view csvctp, int32_t csvcno, int32_t& size, std::string
   if (k == kind::cs || holds_values(t.vcstat(csvcno))) {
     int32_t total = 0;
     mztarsz(static_cast<int32_t>(dims.size()), dims, desc, total, errmes);
-    if (total != size) stop(termination::routine{rname}, errmes, "E-SIZE1 problem",
-                            termination::error_class::program);
+    if (total != size)
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-SIZE1 problem", termination::error_class::program);
   }
   if (k == kind::cs && t.cstp(csvcno) == 's') {
     // The character count must fit in 32 bits too: the limit test on the sizes and the
@@ -208,8 +203,9 @@ void mztarsz2(std::string_view csvctp, int32_t csvcno, std::string& errmes) {
       case 'r': letter = mzbas1::mzbas1_vars.usedoublec ? 'd' : 'r'; break;
       case 'i': letter = 'i'; break;
       case 's': letter = 'c'; break;
-      default: stop(termination::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + tp,
-                    termination::error_class::program);
+      default:
+        stops::stop_as_given(stops::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + tp,
+                             termination::error_class::program);
     }
   }
   int64_t sizebytes = 0;
@@ -221,7 +217,7 @@ void mztarsz2(std::string_view csvctp, int32_t csvcno, std::string& errmes) {
   qd_output::qd_to_out('t', 0, "\\\\n %% The array for ", mz_array_description(csvctp, csvcno), " has size ",
                        std::to_string(sizebytes), " bytes. The current",
                        "\\\\n   compiler does not allow arrays larger than ", std::to_string(maxallowed), " bytes.");
-  stop(termination::routine{rname}, errmes, "E-One array too large", termination::error_class::user);
+  stops::stop_as_given(stops::routine{rname}, errmes, "E-One array too large", termination::error_class::user);
 }
 
 int64_t mzcssizebytes(int32_t csno) {
@@ -248,7 +244,7 @@ void mzcsmem(std::string& errmes) {
     int64_t& total = t.cspostsim(c) == 'y' ? t.totpostcsmemnow : t.totprecsmemnow;
     if (__builtin_add_overflow(total, mzcssizebytes(c), &total)) {
       qd_output::qd_to_out('t', 0, "\\\\n %% The coefficients allocated now hold more bytes than a 64-bit integer can count.");
-      stop(termination::routine{"MZCSMEM"}, errmes, "E-One array too large", termination::error_class::user);
+      stops::stop_as_given(stops::routine{"MZCSMEM"}, errmes, "E-One array too large", termination::error_class::user);
     }
   }
   t.maxprecsmem = std::max(t.maxprecsmem, t.totprecsmemnow);
@@ -319,8 +315,8 @@ void all1kvvec(std::string_view action, bool doalloc, bool doinit, int32_t thisc
   const char* rname = "ALL1KVVEC";
   auto& t = tables;
   const int32_t c = thiscsno;
-  if (c < 1 || c > t.numcs) stop(termination::routine{rname}, errmes, "E - csno out of range",
-                                 termination::error_class::program);
+  if (c < 1 || c > t.numcs)
+    stops::stop_as_given(stops::routine{rname}, errmes, "E - csno out of range", termination::error_class::program);
   const char tp = t.cstp(c);
 
   if (model_tables::action_is(action, "d")) {
@@ -338,14 +334,15 @@ void all1kvvec(std::string_view action, bool doalloc, bool doinit, int32_t thisc
       t.csisallocated(c) = false;
     }
   } else if (!model_tables::action_is(action, "p")) {
-    stop(termination::routine{rname}, errmes,
-         "E-Unexpected ACTION: " + std::string(fixed_field::rtrim(action)),
-         termination::error_class::program);
+    stops::stop_as_given(stops::routine{rname}, errmes,
+                         "E-Unexpected ACTION: " + std::string(fixed_field::rtrim(action)),
+                         termination::error_class::program);
   }
 
   if (!doalloc) {
-    if (!t.csisallocated(c)) stop(termination::routine{rname}, errmes, "E-Expect ThisCSNO to be allocated",
-                                  termination::error_class::program);
+    if (!t.csisallocated(c))
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-Expect ThisCSNO to be allocated",
+                           termination::error_class::program);
     if (doinit && mzincf.incflg) initialise(c);
     return;
   }
@@ -398,7 +395,7 @@ void setupvcwkst(std::string& errmes) {
     if (n > std::numeric_limits<int32_t>::max() - 1 - int64_t{curtop}) {
       qd_output::qd_to_out('t', 0, "\\\\n %% The results vector of the variables would have more than 2147483647",
                            "\\\\n   components, the largest number its starts can hold.");
-      stop(termination::routine{rname}, errmes, "E-One array too large", termination::error_class::user);
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-One array too large", termination::error_class::user);
     }
     curtop += static_cast<int32_t>(n);
   }

@@ -3,18 +3,11 @@
 #include "model_tables/data_statement_tables.h"
 
 #include "core/qd_output.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace wnmzcom1 {
-
-namespace {
-[[noreturn]] void stop(termination::routine r, std::string& errmes, std::string_view text,
-                       termination::error_class cls) {
-  errmes = text;
-  termination::stop(r, errmes, cls);
-}
-}  // namespace
 
 // WRITE.
 void wnmzalwr(std::string_view action, int32_t desval, std::string& errmes) {
@@ -92,21 +85,21 @@ void allfl(int32_t n1, std::string& errmes) {
 void derive_totcvwritetable(std::string_view rname, std::string& errmes) {
   auto& t = tables;
   if (t.numwr < 0 || t.numwr > t.numcvwritetable.size() || t.numwr > t.wrtabletype.size()) {
-    stop(termination::routine{rname}, errmes, "E-NUMWR exceeds MMNWR", termination::error_class::user);
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-NUMWR exceeds MMNWR", termination::error_class::user);
   }
   int64_t total = 0;
   for (int32_t i = 1; i <= t.numwr; ++i) {
     if (t.wrtabletype(i)[0] == 'n') continue;
     const int64_t n = t.numcvwritetable(i);
     if (n < 0) {
-      stop(termination::routine{rname}, errmes, "E-Negative NUMCVWRITETABLE", termination::error_class::user);
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-Negative NUMCVWRITETABLE", termination::error_class::user);
     }
     // Formed in 64 bits and refused before "WRCV" fills the fixed list.
     if ((total += n) > mmcvwritetable) {
       qd_output::qd_to_out_1('t', 0, " %% The WRITE (TABLE) statements list more than " +
                                          std::to_string(mmcvwritetable) + " coefficients in all.");
-      stop(termination::routine{rname}, errmes, "E-TOTCVWRITETABLE too large",
-           termination::error_class::user);
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-TOTCVWRITETABLE too large",
+                           termination::error_class::user);
     }
   }
   t.totcvwritetable = static_cast<int32_t>(total);
@@ -115,7 +108,7 @@ void derive_totcvwritetable(std::string_view rname, std::string& errmes) {
 void wrvar_from_letter(std::string_view rname, int32_t wrno, std::string_view letter, std::string& errmes) {
   auto& t = tables;
   if (wrno < 1 || wrno > t.wrvar.size()) {
-    stop(termination::routine{rname}, errmes, "E-WRNO out of range", termination::error_class::program);
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-WRNO out of range", termination::error_class::program);
   }
   const char c = letter.empty() ? ' ' : letter[0];
   if (c == 'y' || c == 'n') {
@@ -126,12 +119,12 @@ void wrvar_from_letter(std::string_view rname, int32_t wrno, std::string_view le
   // as a bad "CSOW" letter is refused (class 15300).
   qd_output::qd_to_out_1('t', 0, " %% Header \"WRVR\" holds '" + std::string(1, c) + "' for write number " +
                                      std::to_string(wrno) + "; only 'y' or 'n' is allowed.");
-  stop(termination::routine{rname}, errmes, "E-Unexpected WRTP value: " + std::string(1, c),
-       termination::error_class::program);
+  stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected WRTP value: " + std::string(1, c),
+                       termination::error_class::program);
 }
 
 void rdcsn_stop(std::string_view rname, std::string_view text, std::string& errmes) {
-  stop(termination::routine{rname}, errmes, text, termination::error_class::user);
+  stops::stop_as_given(stops::routine{rname}, errmes, text, termination::error_class::user);
 }
 
 }  // namespace wnmzcom1

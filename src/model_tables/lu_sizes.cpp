@@ -11,6 +11,7 @@
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/state_registry.h"
+#include "core/stops.h"
 #include "core/termination.h"
 
 mzstmnz_t mzstmnz;
@@ -21,11 +22,6 @@ const state_registry::registrar reg{state_registry::rank::model_tables, "mzstmnz
 
 namespace {
 constexpr std::string_view rname = "MZSNZ";
-
-[[noreturn]] void stop(std::string& errmes, std::string_view text, termination::error_class cls) {
-  errmes = text;
-  termination::stop(termination::routine{rname}, errmes, cls);
-}
 
 // The integer value (word 5) of the statement beginning with phrase, if there is one.
 bool read_start_value(std::string_view phrase, int32_t& value, std::string& errmes) {
@@ -43,7 +39,9 @@ void mzsnz(std::string_view caller, bool use48, int32_t& stmnz, int32_t& stmnz1,
            std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const bool yl = caller == "yl";
-  if (caller != "mz" && caller != "kv" && !yl) stop(errmes, "E-Unexpected CALLER: " + std::string(caller), termination::error_class::program);
+  if (caller != "mz" && caller != "kv" && !yl)
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected CALLER: " + std::string(caller),
+                         termination::error_class::program);
   stmnz = stmnz1 = stmnz2 = -1;
   bool iscmdf = false;
   qdcmdf(iscmdf, errmes);
@@ -86,6 +84,7 @@ void mzsnz(std::string_view caller, bool use48, int32_t& stmnz, int32_t& stmnz1,
     const int32_t start = std::abs(qdcm::state.cmst[static_cast<size_t>(number)]);
     cmsep("sm", number, start + 1, errmes);
     qd_output::qd_to_out('t', 0, "\\\\n Unexpected statement.");
-    stop(errmes, "E-Unexpected \"start with\" statement", termination::error_class::user);
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected \"start with\" statement",
+                         termination::error_class::user);
   }
 }

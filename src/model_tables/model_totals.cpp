@@ -11,6 +11,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "manref/qdmanref.h"
 #include "model_tables/coefficient_sizes.h"
@@ -27,12 +28,6 @@ namespace model_tables {
 namespace {
 
 constexpr int64_t int32_max = std::numeric_limits<int32_t>::max();
-
-[[noreturn]] void stop(termination::routine r, std::string& errmes, std::string_view text,
-                       termination::error_class cls) {
-  errmes = std::string(text);
-  termination::stop(r, errmes, cls);
-}
 
 bool has_values(char stat) { return stat == 'b' || stat == 'c' || stat == 'B'; }
 
@@ -83,15 +78,15 @@ void mzapr1(bool prelim, bool& didpre, std::string& errmes, bool ismzprog, bool 
           qd_output::qd_to_out('t', 0, "\\\\n %% The string values of the coefficients need more than ",
                                m_str::str_from_int(max_int),
                                " characters.\\\\n    At present QUORLAN does not allow this.");
-          stop(termination::routine{rname}, errmes, "E-String pool too large",
-               termination::error_class::user);
+          stops::stop_as_given(stops::routine{rname}, errmes, "E-String pool too large",
+                               termination::error_class::user);
         }
         t.cschwkst(c) = static_cast<int32_t>(pool + 1);
         pool += n;
         break;
       default:
-        stop(termination::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + t.cstp(c),
-             termination::error_class::program);
+        stops::stop_as_given(stops::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + t.cstp(c),
+                             termination::error_class::program);
     }
     if (isvantre) warn_if_large(prelim, reals, reals_twin, ints, ints_twin, max_int, errmes);
   }
@@ -132,7 +127,7 @@ void mzapr1(bool prelim, bool& didpre, std::string& errmes, bool ismzprog, bool 
   if (needed > int32_max) {
     qd_output::qd_to_out('t', 0, "\\\\n %% The values of the mappings need more than ", m_str::str_from_int(max_int),
                          " entries.\\\\n    At present QUORLAN does not allow this.");
-    stop(termination::routine{rname}, errmes, "E-Mapping values too large", termination::error_class::user);
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-Mapping values too large", termination::error_class::user);
   }
   wnmzcom1::mzallmfval(prelim ? "p" : "d", static_cast<int32_t>(needed), errmes);
   if (prelim) {
@@ -167,13 +162,14 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
         case 'i': dicmem += n; break;
         case 's': break;
         default:
-          stop(termination::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + t.cstp(c),
-               termination::error_class::program);
+          stops::stop_as_given(stops::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + t.cstp(c),
+                               termination::error_class::program);
       }
     }
     if (t.csiufm(c) == 'y') {
-      if (ucshm) stop(termination::routine{rname}, errmes, "E-Expect UCSHM to be false",
-                      termination::error_class::program);
+      if (ucshm)
+        stops::stop_as_given(stops::routine{rname}, errmes, "E-Expect UCSHM to be false",
+                             termination::error_class::program);
       out.tpucm += n;
     }
   }
@@ -198,15 +194,12 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
     qd_output::qd_to_out('f', rptun, "TMEM = ", str_from_int8(tmem));
   }
 
-  const auto not_done = [&] { stop(termination::routine{rname}, errmes, "E-Expect DIDPRE to be true here",
-                                   termination::error_class::program); };
-  if (caller == "mz") {
-    if (!runtcs) return;
-    if (!didpre) return not_done();
-  } else {
-    if (!didpre) return not_done();
-    if (!runtcs) return;
-  }
+  // "mz" without the totals returns before it looks at the preliminary pass.
+  if (caller == "mz" && !runtcs) return;
+  if (!didpre)
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-Expect DIDPRE to be true here",
+                         termination::error_class::program);
+  if (!runtcs) return;
 
   // Results vector: the starts of the variables that hold values. The 32-bit starts must
   // not wrap.
@@ -237,8 +230,8 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
     check += n;
     out.xrcow = std::max(out.xrcow, n);
   }
-  if (check != out.tpucm) stop(termination::routine{rname}, errmes, "E-Expect TPUCMI8=XUCMEM",
-                               termination::error_class::program);
+  if (check != out.tpucm)
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-Expect TPUCMI8=XUCMEM", termination::error_class::program);
 
   if (!didpre || !runtcs) return;
   const int64_t first_xsmres = out.xsmres;
@@ -259,7 +252,7 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
     if (s == 'b') xmcndr += n;
   }
   if (caller != "mz" && xsmres != first_xsmres)
-    stop(termination::routine{rname}, errmes, "E-XXSMRS problem", termination::error_class::program);
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-XXSMRS problem", termination::error_class::program);
   // The 32-bit counts must not wrap.
   if (xbncol > int32_max) return report_size_limit(rname, size_limit::condensed_backsolved, max_int, errmes);
   if (xmcndr > int32_max) return report_size_limit(rname, size_limit::endogenous_components, max_int, errmes);

@@ -12,6 +12,7 @@
 #include "core/qd_output.h"
 #include "core/qd_random.h"
 #include "core/state_registry.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/closing.h"
 #include "files/file_names.h"
@@ -25,12 +26,6 @@
 #include "model_tables/value_writer_services.h"
 
 namespace {
-
-[[noreturn]] void stop(termination::routine r, std::string& errmes, std::string_view text,
-                       termination::error_class cls) {
-  errmes = std::string(text);
-  termination::stop(r, errmes, cls);
-}
 
 // The folder this run created for its scratch files; removed when the run ends. The
 // registry's destructor runs when the process ends, after the normal stop or the error
@@ -98,8 +93,8 @@ void make_scratch_folder(std::string& errmes) {
   }
   qd_output::qd_to_out('t', 0, "\\\\n %% Unable to create a scratch folder for the coefficients in\\\\n   ",
                        base.string(), "\\\\n   Please set Environment variable TEMP to point to a simple place such as /tmp.");
-  stop(termination::routine{"MAKE_SCRATCH_FOLDER"}, errmes, "E-Cannot create scratch folder",
-       termination::error_class::user);
+  stops::stop_as_given(stops::routine{"MAKE_SCRATCH_FOLDER"}, errmes, "E-Cannot create scratch folder",
+                       termination::error_class::user);
 }
 
 void remove_scratch_folder() {
@@ -111,14 +106,15 @@ std::string registered_scratch_folder() { return registry().folder().string(); }
 
 std::string scratch_file_name(int32_t thiscsno, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
-  if (thiscsno < 1 || thiscsno > t.numcs) stop(termination::routine{"MZRWCSSCR"}, errmes,
-                                               "E - csno out of range", termination::error_class::program);
+  if (thiscsno < 1 || thiscsno > t.numcs)
+    stops::stop_as_given(stops::routine{"MZRWCSSCR"}, errmes, "E - csno out of range",
+                         termination::error_class::program);
   const std::string name(fixed_field::rtrim(t.csnam(thiscsno)));
   if (!safe_name(name)) {
     qd_output::qd_to_out('t', 0, "\\\\n %% The name of coefficient number ", std::to_string(thiscsno), " ('", name,
                          "') cannot name a scratch file.");
-    stop(termination::routine{"MZRWCSSCR"}, errmes, "E-Coefficient name unusable as a file name",
-         termination::error_class::user);
+    stops::stop_as_given(stops::routine{"MZRWCSSCR"}, errmes, "E-Coefficient name unusable as a file name",
+                         termination::error_class::user);
   }
   return name + ".har";
 }
@@ -136,9 +132,9 @@ void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const bool reading = model_tables::action_is(action, "r");
   if (!reading && !model_tables::action_is(action, "w"))
-    stop(termination::routine{rname}, errmes,
-         "E-Unexpected ACTION: " + std::string(fixed_field::rtrim(action)),
-         termination::error_class::program);
+    stops::stop_as_given(stops::routine{rname}, errmes,
+                         "E-Unexpected ACTION: " + std::string(fixed_field::rtrim(action)),
+                         termination::error_class::program);
 
   // The short name first: an unusable name stops before any unit or file is touched.
   const std::string shortname = coefficient_scratch::scratch_file_name(thiscsno, errmes);
@@ -150,8 +146,8 @@ void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes) {
   qduni2("new", unit, std::string_view("scrun "), errmes);
   bool openok = false;
   opflpn(unit, fixed_field::rtrim(fullname), reading ? "old" : "new", "header", openok, errmes);
-  if (!openok) stop(termination::routine{rname}, errmes, "E-Did not open scratch file",
-                    termination::error_class::user);
+  if (!openok)
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-Did not open scratch file", termination::error_class::user);
 
   std::string header(12, ' ');
   int32_t len = 0;
@@ -160,12 +156,12 @@ void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes) {
 
   const auto& t = wnmzcom1::tables;
   if (!reading) {
-    if (!value_writer_services.mzwcvva) stop(termination::routine{rname}, errmes, "E-No coefficient writer",
-                                             termination::error_class::program);
+    if (!value_writer_services.mzwcvva)
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-No coefficient writer", termination::error_class::program);
     value_writer_services.mzwcvva(thiscsno, unit, header, t.csnam(thiscsno), errmes);
   } else {
-    if (!value_writer_services.mzrdpcu) stop(termination::routine{rname}, errmes, "E-No coefficient reader",
-                                             termination::error_class::program);
+    if (!value_writer_services.mzrdpcu)
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-No coefficient reader", termination::error_class::program);
     std::array<int32_t, 7> argsets{};
     for (int32_t j = 1; j <= std::min(t.csnind(thiscsno), 7); ++j) argsets[static_cast<size_t>(j - 1)] = wnmzcom1::cs_arg_set(thiscsno, j);
     value_writer_services.mzrdpcu(unit, header, thiscsno, argsets, psimmod1.in_postsim_pass(), mzchel.chstel, true,

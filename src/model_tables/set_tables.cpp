@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/fixed_field.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -11,11 +12,6 @@ namespace wnmzcom1 {
 using model_tables::action_is;
 
 namespace {
-
-[[noreturn]] void internal_stop(termination::routine r, std::string& errmes, std::string text) {
-  errmes = std::move(text);
-  termination::stop(r, errmes, termination::error_class::program);
-}
 
 // An unrecognised action word stops before anything changes.
 void check_grower_action(std::string_view rname, std::string_view action, std::string& errmes) {
@@ -77,11 +73,13 @@ bool stispostsim(int32_t setno, std::string& errmes) {
   constexpr std::string_view rname = "STIsPostsim";
   auto& t = tables;
   if (setno < 1 || setno > t.stpostsim.size())
-    internal_stop(termination::routine{rname}, errmes, "E-Set number out of range: " + std::to_string(setno));
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-Set number out of range: " + std::to_string(setno),
+                         termination::error_class::program);
   const std::string& letter = t.stpostsim(setno);
   if (letter == "y") return true;
   if (letter == "n") return false;
-  internal_stop(termination::routine{rname}, errmes, "E-Unexpected STPOSTSIM for small set: " + letter);
+  stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected STPOSTSIM for small set: " + letter,
+                       termination::error_class::program);
 }
 
 void setupeladi8(std::string& errmes) {

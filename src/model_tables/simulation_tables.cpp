@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/stops.h"
 #include "core/termination.h"
 #include "command_file/kvinc1.h"
 #include "model_tables/wnmzcom1.h"
@@ -15,11 +16,6 @@ namespace {
 // Columns of n + 1 entries (one past the last variable): formed in 64 bits.
 int64_t plus_one(int32_t n) { return static_cast<int64_t>(n) + 1; }
 
-[[noreturn]] void stop(termination::routine r, std::string& errmes, std::string_view text,
-                       termination::error_class cls) {
-  errmes = text;
-  termination::stop(r, errmes, cls);
-}
 }  // namespace
 
 void wnmzalvc(std::string_view action, int32_t desval, std::string& errmes) {
@@ -98,25 +94,25 @@ void vcarrpos(int32_t thisvcno, const std::array<int32_t, 7>& argarray, int64_t&
   arrposition = 0;
   // A position outside the variable would address another variable's values.
   if (thisvcno < 1 || thisvcno > t.numvc || thisvcno > t.vcnind.size()) {
-    stop(termination::routine{rname}, errmes, "E-THISVCNO out of range", termination::error_class::program);
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-THISVCNO out of range", termination::error_class::program);
   }
   const int32_t n = t.vcnind(thisvcno);
   if (n < 0 || n > 7) {
-    stop(termination::routine{rname}, errmes, "E-VCNIND out of range", termination::error_class::program);
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-VCNIND out of range", termination::error_class::program);
   }
   if (n == 0) {
     arrposition = 1;
     return;
   }
   if (thisvcno > t.vcdim.rows() || thisvcno > t.vcmult.rows()) {
-    stop(termination::routine{rname}, errmes, "E-THISVCNO out of range", termination::error_class::program);
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-THISVCNO out of range", termination::error_class::program);
   }
   int64_t pos = argarray[0];
   for (int k = 1; k <= n; ++k) {
     const int32_t a = argarray[static_cast<size_t>(k - 1)];
     if (a < 1 || a > t.vcdim(k, thisvcno)) {
-      stop(termination::routine{rname}, errmes, "E-Element number out of range",
-           termination::error_class::program);
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-Element number out of range",
+                           termination::error_class::program);
     }
     if (k >= 2) pos += static_cast<int64_t>(a - 1) * t.vcmult(k, thisvcno);
   }
@@ -133,22 +129,22 @@ void findsmno(int32_t eqno, int32_t vcno, int32_t& smno, std::string& errmes) {
     }
   }
   smno = 0;
-  stop(termination::routine{"FindSMNo"}, errmes, "E-Did not find SMNO", termination::error_class::program);
+  stops::stop_as_given(stops::routine{"FindSMNo"}, errmes, "E-Did not find SMNO", termination::error_class::program);
 }
 
 int32_t udcvi_total(std::string_view rname, std::string& errmes) {
   const auto& t = tables;
   if (t.numud < 0 || t.numud > t.udncvi.size()) {
-    stop(termination::routine{rname}, errmes, "E-NUMUD exceeds MMNUD", termination::error_class::user);
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-NUMUD exceeds MMNUD", termination::error_class::user);
   }
   int64_t total = 0;
   for (int32_t i = 1; i <= t.numud; ++i) {
     const int64_t n = t.udncvi(i);
     if (n < 0) {
-      stop(termination::routine{rname}, errmes, "E-Negative UDNCVI", termination::error_class::user);
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-Negative UDNCVI", termination::error_class::user);
     }
     if ((total += n) > std::numeric_limits<int32_t>::max()) {
-      stop(termination::routine{rname}, errmes, "E-UDCVI too large", termination::error_class::user);
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-UDCVI too large", termination::error_class::user);
     }
   }
   return static_cast<int32_t>(total);
@@ -163,7 +159,7 @@ void derive_cvcvpqtype(std::string_view rname, std::string& errmes) {
     if (t.vcstat(v)[0] == 'c') ++kcvc;
   // Counted before writing: the type array has numcvc entries.
   if (kcvc != k1.numcvc || kcvc > k1.cvcvpqtype.size()) {
-    stop(termination::routine{rname}, errmes, "E-KCVC/NUMCVC problem", termination::error_class::program);
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-KCVC/NUMCVC problem", termination::error_class::program);
   }
   int64_t k = 0;
   for (int64_t v = 1; v <= last; ++v)

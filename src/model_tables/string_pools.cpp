@@ -6,6 +6,7 @@
 
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/kvinc4.h"
 #include "model_tables/psimmod2.h"
@@ -14,11 +15,6 @@
 namespace {
 
 using termination::error_class;
-
-[[noreturn]] void fail(std::string_view rname, std::string& errmes, std::string text) {
-  errmes = std::move(text);
-  termination::stop(termination::routine{rname}, errmes, error_class::program);
-}
 
 // One pool with its recorded size and the post-simulation flag of its coefficients.
 struct pool_ref {
@@ -42,7 +38,7 @@ void allocate_pool(std::string_view rname, pool_ref p, std::string_view action, 
       if (p.bytes.allocated()) p.bytes.release();
       break;
     default:
-      fail(rname, errmes, "E-Unexpected ACTION");
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected ACTION", error_class::program);
   }
   p.dim = n1;
   if (!p.bytes.try_allocate(std::max<int64_t>(n1, 0))) model_tables::allocation_failed(rname, errmes);
@@ -71,7 +67,8 @@ int64_t element_start(std::string_view rname, int32_t csno, const std::array<int
   if (first < 1 || top > p.dim || top > p.bytes.size()) {
     if (storing && p.postsim == 'n')
       qd_output::qd_to_out('t', 0, "NewTop=", std::to_string(top), ", DimCHCSMem=", std::to_string(p.dim));
-    fail(rname, errmes, p.postsim == 'y' ? "E-DimCHCSMemPS error" : "E-DimCHCSMem error");
+    stops::stop_as_given(stops::routine{rname}, errmes,
+                         p.postsim == 'y' ? "E-DimCHCSMemPS error" : "E-DimCHCSMem error", error_class::program);
   }
   return first;
 }
@@ -97,9 +94,10 @@ void getoffset1vchcs(int32_t csno, const std::array<int32_t, 7>& argarray, int64
   static constexpr std::string_view rname = "GetOffset1VCHCS";
   qd_callinfo::trace_scope trace("GETOFFSET1VCHCS");
   const auto& t = wnmzcom1::tables;
-  if (csno < 1 || csno > t.numcs) fail(rname, errmes, "E - csno out of range");
+  if (csno < 1 || csno > t.numcs)
+    stops::stop_as_given(stops::routine{rname}, errmes, "E - csno out of range", error_class::program);
   const int32_t nind = t.csnind(csno);
-  if (nind > 7) fail(rname, errmes, "E-NIND/MMCSARG problem");
+  if (nind > 7) stops::stop_as_given(stops::routine{rname}, errmes, "E-NIND/MMCSARG problem", error_class::program);
   // Each position must lie in its set: a position outside would address another
   // element or another coefficient's block.
   int64_t offset = 0, mult = 1;
@@ -107,12 +105,15 @@ void getoffset1vchcs(int32_t csno, const std::array<int32_t, 7>& argarray, int64
     const int32_t size = t.ssz(wnmzcom1::cs_arg_set(csno, i));
     const int32_t a = argarray[static_cast<size_t>(i - 1)];
     if (a < 1 || a > size)
-      fail(rname, errmes, "E-Argument " + std::to_string(i) + " position " + std::to_string(a) +
-                              " outside 1.." + std::to_string(size));
+      stops::stop_as_given(
+          stops::routine{rname}, errmes,
+          "E-Argument " + std::to_string(i) + " position " + std::to_string(a) + " outside 1.." + std::to_string(size),
+          error_class::program);
     offset += (int64_t{a} - 1) * mult;
     mult *= size;
   }
-  if (t.cstp(csno) != 's') fail(rname, errmes, "E-Expect string-valued Coeff here");
+  if (t.cstp(csno) != 's')
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-Expect string-valued Coeff here", error_class::program);
   thisoffset = offset * t.cschlen(csno);
 }
 
@@ -123,7 +124,7 @@ void get1vchcs(int32_t csno, const std::array<int32_t, 7>& argarray, std::span<c
   int64_t len = wnmzcom1::tables.cschlen(csno);
   const int64_t end = outputstartpos + len - 1;
   if (outputstartpos < 1 || static_cast<int64_t>(output.size()) < end)
-    fail(rname, errmes, "E-Not room in output array");
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-Not room in output array", error_class::program);
   const int64_t first = element_start(rname, csno, argarray, false, len, errmes);
   const auto& pool = pool_for(csno).bytes.data();
   std::copy_n(pool.begin() + (first - 1), len, output.begin() + (outputstartpos - 1));
@@ -138,7 +139,7 @@ void put1vchcs(int32_t csno, const std::array<int32_t, 7>& argarray, std::span<c
   const int64_t first = element_start(rname, csno, argarray, true, len, errmes);
   const int64_t m = std::clamp<int64_t>(inputstrlength, 0, len);
   if (m > 0 && (inputstartpos < 1 || inputstartpos - 1 + m > static_cast<int64_t>(input.size())))
-    fail(rname, errmes, "E-Input string outside its array");
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-Input string outside its array", error_class::program);
   auto& pool = pool_for(csno).bytes.data();
   const auto dst = pool.begin() + (first - 1);
   if (m > 0) std::copy_n(input.begin() + (inputstartpos - 1), m, dst);

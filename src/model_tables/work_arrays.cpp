@@ -7,6 +7,7 @@
 
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"
@@ -16,11 +17,6 @@ using model_tables::action_is;
 namespace {
 
 work_arrays& wa() { return wnmzcom1::tables; }
-
-[[noreturn]] void internal_stop(termination::routine r, std::string& errmes, std::string text) {
-  errmes = std::move(text);
-  termination::stop(r, errmes, termination::error_class::program);
-}
 
 // Entries 1..n of a column, copied aside; a copy that cannot be made stops under rname.
 template <class T>
@@ -144,7 +140,8 @@ void mzincp(int32_t minsiz, int32_t curval, std::string_view dname, std::string&
   if (curval < minsiz) {
     const std::string_view name = fixed_field::rtrim(dname);
     if (name == "MMEL") {
-      if (curval != w.mmel) internal_stop(termination::routine{rname}, errmes, "E-curval/MMEL problem");
+      if (curval != w.mmel)
+        stops::stop_as_given(stops::routine{rname}, errmes, "E-curval/MMEL problem", termination::error_class::program);
       const bool had = w.stel.allocated() && w.longstel.allocated();
       const auto stel = saved_rows(w.stel, curval, rname, errmes);
       const auto longstel = saved_rows(w.longstel, curval, rname, errmes);
@@ -154,11 +151,13 @@ void mzincp(int32_t minsiz, int32_t curval, std::string_view dname, std::string&
       w.stel.keep_rows_from(stel, curval);
       w.longstel.keep_rows_from(longstel, curval);
     } else if (name == "Dim_IINS_Values_Stack") {
-      if (curval != w.dim_iins_values_stack) internal_stop(termination::routine{rname}, errmes,
-                                                           "E-curval/Dim_IINS_Values_Stack problem");
+      if (curval != w.dim_iins_values_stack)
+        stops::stop_as_given(stops::routine{rname}, errmes, "E-curval/Dim_IINS_Values_Stack problem",
+                             termination::error_class::program);
       kvinc3::mzaiinsvsk(w.iins_values_stack.allocated() ? "d" : "p", grown32(int64_t{2} * minsiz), minsiz, errmes);
     } else {
-      internal_stop(termination::routine{rname}, errmes, "E-Unexpected DNAME '" + std::string(dname) + "'");
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected DNAME '" + std::string(dname) + "'",
+                           termination::error_class::program);
     }
   }
 }
@@ -168,9 +167,11 @@ void mzincpi8(int64_t minsiz, int64_t curval, std::string_view dname, std::strin
   qd_callinfo::trace_scope trace(rname);
   auto& v = kvinc6::kvinc6_vars;
   if (curval < minsiz) {
-    if (fixed_field::rtrim(dname) != "DSSMP") internal_stop(termination::routine{rname}, errmes,
-        "E-Unexpected DNAME '" + std::string(dname) + "'");
-    if (curval != v.dssmp) internal_stop(termination::routine{rname}, errmes, "E-curval/DSSMP problem");
+    if (fixed_field::rtrim(dname) != "DSSMP")
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected DNAME '" + std::string(dname) + "'",
+                           termination::error_class::program);
+    if (curval != v.dssmp)
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-curval/DSSMP problem", termination::error_class::program);
     const bool had = v.ssmp.allocated();
     const auto saved = saved_rows(v.ssmp, curval, rname, errmes);
     // Half again, in 64-bit arithmetic that cannot overflow (3c/2 = c + c/2 for c >= 0).

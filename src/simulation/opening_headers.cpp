@@ -11,6 +11,7 @@
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/closing.h"
 #include "files/dates_times.h"
@@ -33,17 +34,12 @@ using fixed_field::rtrim;
 constexpr int32_t mmhist = 20;
 constexpr size_t line_width = 60;
 
-[[noreturn]] void internal(std::string_view routine, std::string text, std::string& errmes) {
-  errmes = std::move(text);
-  termination::stop(termination::routine{routine}, errmes, termination::error_class::program);
-}
-
 std::string method_phrase(std::string_view method, std::string& errmes) {
   const std::string_view m = rtrim(method);
   if (m == "euler") return "Euler's method.";
   if (m == "midpt") return "the midpoint method.";
   if (m == "gragg") return "Gragg's method.";
-  internal("MZWHS", "E-Unexpected METHOD", errmes);
+  stops::stop_as_given(stops::routine{"MZWHS"}, errmes, "E-Unexpected METHOD", termination::error_class::program);
 }
 
 }  // namespace
@@ -66,7 +62,8 @@ std::vector<std::string> history_lines(std::string_view ftype, std::string_view 
     kind = "Solution";
     simulation_line = true;
   } else {
-    internal("MZWHS", "E-Unexpected FTYPE: " + std::string(t), errmes);
+    stops::stop_as_given(stops::routine{"MZWHS"}, errmes, "E-Unexpected FTYPE: " + std::string(t),
+                         termination::error_class::program);
   }
   std::vector<std::string> lines;
   const auto add = [&](const std::string& line) {
@@ -122,7 +119,9 @@ void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::str
   bool found = false;
   std::string tmdate(40, ' '), lname(70, ' ');
   rdtmdt(axtun, "unformatted", "DTXT", found, tmdate, lname, errmes);
-  if (!found) internal("MZONDF", "E-Time/date stamp not found on AXT/KVT file", errmes);
+  if (!found)
+    stops::stop_as_given(stops::routine{"MZONDF"}, errmes, "E-Time/date stamp not found on AXT/KVT file",
+                         termination::error_class::program);
   wrtmdt(target, "unformatted", tmdate, "XXTT", "when MERIX created MIN,AXT/KVT files", errmes);
   if (har_files::file_has_header(axtun, "TSFN")) {
     std::vector<std::string> names(2, std::string(256, ' '));

@@ -21,6 +21,7 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "files/constants.h"
 #include "files/dates_times.h"
@@ -45,11 +46,6 @@ using fixed_field::rtrim;
 constexpr termination::routine rname{"MZONDF"};
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
-
-[[noreturn]] void stop(std::string text, termination::error_class cls, std::string& errmes) {
-  errmes = std::move(text);
-  termination::stop(rname, errmes, cls);
-}
 
 std::string real_text(float v) { return std::string(fixed_field::trim(m_str::s2c(m_str::str_from_re(v)))); }
 
@@ -171,7 +167,7 @@ void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errm
     qdbnf1("machf", machf, errmes);
     if (given && (a.accfig < 1 || a.accfig > machf)) {
       out("\\\\n %% Accuracy figures must be between 1 and " + std::to_string(machf));
-      stop("E-Unexpected Accuracy figures", termination::error_class::user, errmes);
+      stops::stop_as_given(rname, errmes, "E-Unexpected Accuracy figures", termination::error_class::user);
     }
     out(given ? "(Accuracy figures set at " + std::to_string(a.accfig) + ".)"
               : "(Using default accuracy figures value of " + std::to_string(a.accfig) + ".)");
@@ -184,9 +180,10 @@ void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errm
       given = read_real("accuracy percent =", 4, a.accpc, errmes);
     }
     if (!valid_percent(a.accpc)) {
-      if (!given) stop("E-Unexpected accuracy percent", termination::error_class::program, errmes);
+      if (!given)
+        stops::stop_as_given(rname, errmes, "E-Unexpected accuracy percent", termination::error_class::program);
       out("\\\\n %% Accuracy percent must be positive and not more than 100.");
-      stop("E-Unexpected Accuracy percent", termination::error_class::user, errmes);
+      stops::stop_as_given(rname, errmes, "E-Unexpected Accuracy percent", termination::error_class::user);
     }
     out(given ? "(Accuracy percent set at " + real_text(a.accpc) + ".)"
               : "(Using default accuracy percent value of " + real_text(a.accpc) + ".)");
@@ -206,19 +203,19 @@ void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errm
       out(std::string(c->echo));
     } else {
       out(" %% Unexpected accuracy criterion - expect data', 'solution' or 'both.");
-      stop("E-Unexpected accuracy criterion", termination::error_class::user, errmes);
+      stops::stop_as_given(rname, errmes, "E-Unexpected accuracy criterion", termination::error_class::user);
     }
     // Minimum subinterval length.
     if (read_real("minimum subinterval length =", 5, a.minsil, errmes)) {
       if (!valid_length(a.minsil)) {
         out("\\\\n %% Minimum subinterval length must be positive.");
-        stop("E-Unexpected Min subinterval length", termination::error_class::user, errmes);
+        stops::stop_as_given(rname, errmes, "E-Unexpected Min subinterval length", termination::error_class::user);
       }
       out("(Minimum subinterval length set at " + real_text(a.minsil) + ".)");
     } else {
       if (!valid_length(a.minsil)) {
         out("\\\\n %% Min subinterval length must be positive.");
-        stop("E-Unexpected Min subinterval length", termination::error_class::program, errmes);
+        stops::stop_as_given(rname, errmes, "E-Unexpected Min subinterval length", termination::error_class::program);
       }
       out("(Using default minimum subinterval length of " + real_text(a.minsil) + ".)");
     }
@@ -232,7 +229,7 @@ void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errm
       out(std::string(c->echo));
     } else {
       out(" %% Unexpected \"minimum subinterval fails =\" value - expect 'stop' or 'continue.");
-      stop("E-Unexpected min subint fails value", termination::error_class::user, errmes);
+      stops::stop_as_given(rname, errmes, "E-Unexpected min subint fails value", termination::error_class::user);
     }
   }
   // Updated and extrapolated values.
@@ -247,7 +244,7 @@ void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errm
   } else {
     out(" %% Unexpected \"range test updated values =\" value.\\\\n   Expect 'updated', 'extrapolated', 'both', "
         "'none' or 'warn'.");
-    stop("E-Unexpected range test upd values", termination::error_class::user, errmes);
+    stops::stop_as_given(rname, errmes, "E-Unexpected range test upd values", termination::error_class::user);
   }
 }
 
@@ -262,7 +259,7 @@ void read_initial_range_test(bool pgdsim, bool iscmdf, std::string& errmes) {
     out(std::string(c->echo));
   } else {
     out(" %% Unexpected \"range test initial values =\" value.\\\\n    Expect 'yes' or 'no' or 'warn.");
-    stop("E-Unexpected range test initial values", termination::error_class::user, errmes);
+    stops::stop_as_given(rname, errmes, "E-Unexpected range test initial values", termination::error_class::user);
   }
 }
 
@@ -308,7 +305,7 @@ void open_cvl_file(std::string& errmes) {
   refuse_run_file("MZONDF", "CVL file", name, errmes);
   bool opened = false;
   opflpn(r.slcun, name, "new", "header", opened, errmes);
-  if (!opened) stop("E-Unable to open CVL file", termination::error_class::user, errmes);
+  if (!opened) stops::stop_as_given(rname, errmes, "E-Unable to open CVL file", termination::error_class::user);
   std::string tmdate(40, ' ');
   qdtdc(tmdate, errmes);
   wrtmdt(r.slcun, "unformatted", tmdate, "XXTD", "when CVL file created", errmes);
@@ -333,13 +330,13 @@ void open_display_file(const request& rq, bool iscmdf, bool cmrtok, std::string_
           "= <file_name> ;\"\\\\n in your Command file.)");
       out("(Alternatively, change Command file name suffix to \".CMF\".\\\\n Then Display file will be given same "
           "root name as the Command file.)");
-      stop("E-Display file name not specified", termination::error_class::user, errmes);
+      stops::stop_as_given(rname, errmes, "E-Display file name not specified", termination::error_class::user);
     }
     run_files::refuse_display_name(name, errmes);
     int32_t acrecl = 0;
     bool opened = false;
     opsfpn(r.dspun, name, "new", "formatted", rq.dsppw, acrecl, opened, errmes);
-    if (!opened) stop("E-Display file not opened", termination::error_class::user, errmes);
+    if (!opened) stops::stop_as_given(rname, errmes, "E-Display file not opened", termination::error_class::user);
     r.dspfil = fixed_field::fit(name, 512);
     qdiefn(0, r.dspun, "Display file is", errmes);
   } else {
@@ -349,7 +346,7 @@ void open_display_file(const request& rq, bool iscmdf, bool cmrtok, std::string_
     std::string used(512, ' ');
     opsfl(r.dspun, false, "", "new", "formatted", false, "", false, "", rq.dsppw, acrecl, used, lusnam, true, opened,
           errmes);
-    if (!opened) stop("E-Display file not opened", termination::error_class::user, errmes);
+    if (!opened) stops::stop_as_given(rname, errmes, "E-Display file not opened", termination::error_class::user);
     r.dspfil = fixed_field::fit(rtrim(used), 512);
   }
   r.flags.dspop = true;
@@ -380,7 +377,7 @@ void open_rdt_file(bool iscmdf, bool cmrtok, std::string_view cmroot, std::strin
     opflpn(r.rdtun, name, "new", "header", opened, e);
     if (opened) r.rdtfil = fixed_field::fit(name, 512);
   }
-  if (!opened) stop("E-Unable to open RDT file", termination::error_class::user, errmes);
+  if (!opened) stops::stop_as_given(rname, errmes, "E-Unable to open RDT file", termination::error_class::user);
   r.rdtop = true;
 }
 
@@ -394,7 +391,7 @@ void open_assertion_failure_file(int32_t thisslavekmstsl, std::string& errmes) {
   std::string tail = "-assert-arith-fail";
   if (mslave::isslave) {
     if (thisslavekmstsl != 2 && thisslavekmstsl != 3)
-      stop("E-Unexpected ThisSlaveKMSTSL value", termination::error_class::program, errmes);
+      stops::stop_as_given(rname, errmes, "E-Unexpected ThisSlaveKMSTSL value", termination::error_class::program);
     tail += "-ms" + std::to_string(thisslavekmstsl);
   }
   tail += ".har";
@@ -404,7 +401,7 @@ void open_assertion_failure_file(int32_t thisslavekmstsl, std::string& errmes) {
   run_files::refuse_own_file_name("MZONDF", "assertion-failure file", name, errmes);
   bool opened = false;
   opflpn(b.assertfailunit, name, "new", "header", opened, errmes);
-  if (!opened) stop("E-Unable to open Assert Fail file", termination::error_class::user, errmes);
+  if (!opened) stops::stop_as_given(rname, errmes, "E-Unable to open Assert Fail file", termination::error_class::user);
   r.assertfailopen = true;
 }
 
@@ -441,7 +438,8 @@ void after_work_files(bool iscmdf, std::string& errmes) {
     run_files::refuse_own_file_name("MZONDF", "DumpCUV file", name, errmes);
     bool opened = false;
     opflpn(r.dumpcuvallstepsunit, name, "new", "header", opened, errmes);
-    if (!opened) stop("E-Unable to open DumpCUVAllSteps file", termination::error_class::user, errmes);
+    if (!opened)
+      stops::stop_as_given(rname, errmes, "E-Unable to open DumpCUVAllSteps file", termination::error_class::user);
   }
 }
 
@@ -456,7 +454,7 @@ void mzondf(const request& rq, std::string& errmes) {
   take_units(errmes);
   if (rq.pgdoeq && !iscmdf) {
     out(" %% You must use a Command file when there\\\\n     are Equations in the MXI file.");
-    stop("E-Must use Command file", termination::error_class::user, errmes);
+    stops::stop_as_given(rname, errmes, "E-Must use Command file", termination::error_class::user);
   }
   bool cmrtok = false;
   std::string cmroot(512, ' ');
@@ -476,14 +474,15 @@ void mzondf(const request& rq, std::string& errmes) {
   if (rq.pgdsim || rq.pgdoeq) {
     out("\\\\n %% The run stops before opening the Equations and Solution files:\\\\n   the simulation set-up is "
         "not part of this program yet.");
-    stop("E-Simulation set-up not available in this program", termination::error_class::program, errmes);
+    stops::stop_as_given(rname, errmes, "E-Simulation set-up not available in this program",
+                         termination::error_class::program);
   }
   read_initial_range_test(rq.pgdsim, iscmdf, errmes);
 
   if (word_value("BCV file =", 4, errmes)) {
     out("%% BCV files are no longer produced so \"BCV file =\"\\\\n    statements are no lonber allowed on a "
         "Command file.\\\\n     Please delete that statement.");
-    stop("E-BCV files no longer produced", termination::error_class::user, errmes);
+    stops::stop_as_given(rname, errmes, "E-BCV files no longer produced", termination::error_class::user);
   }
 
   r.wrslc = r.wrudc = r.wravc = false;

@@ -13,6 +13,7 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/free_format.h"
@@ -27,11 +28,6 @@ using termination::error_class;
 
 constexpr int32_t max_string_length = 4096;
 constexpr int32_t max_dims = 10;
-
-[[noreturn]] void stop(std::string& errmes, std::string_view text, error_class cls = error_class::program) {
-  errmes = text;
-  termination::stop(termination::routine{"RDRICVTX"}, errmes, cls);
-}
 
 // A failed list read: the reason, the place in the file; in batch the run stops.
 bool list_failure(int32_t actun, std::string_view reason, std::string& errmes) {
@@ -160,23 +156,31 @@ void rdricvtx(int32_t actun, std::string_view dftopt, const sizes15& rdsz, int32
     }
   }
   if (a.usechararray) {
-    if (a.lenstringstoreadorwrite > max_string_length) stop(errmes, "E-MaxStringLength is too small");
-    if (order == "sso") stop(errmes, "E-When reading strings, DFTOPT cannot be \"sso\"");
+    if (a.lenstringstoreadorwrite > max_string_length)
+      stops::stop_as_given(stops::routine{"RDRICVTX"}, errmes, "E-MaxStringLength is too small", error_class::program);
+    if (order == "sso")
+      stops::stop_as_given(stops::routine{"RDRICVTX"}, errmes, "E-When reading strings, DFTOPT cannot be \"sso\"",
+                           error_class::program);
   }
   if (actun != 0 && rddim == 1) {
     int64_t rest = 1;
     for (int32_t i = 1; i < 15; ++i) rest *= rdsz[static_cast<std::size_t>(i)];
     if (rest != 1) {
       qd_output::qd_to_out('t', 0, "RDSZ(2)=", std::to_string(rdsz[1]));
-      stop(errmes, "E-Unexpected RDSZ(2..)");
+      stops::stop_as_given(stops::routine{"RDRICVTX"}, errmes, "E-Unexpected RDSZ(2..)", error_class::program);
     }
     doneok = read_group(actun, order == "sso", a, 1, rdsz[0], 1, errmes);
     return;
   }
   const bool col = order == "col";
   if (!col && order != "row" && order != "sso")
-    stop(errmes, "E-Bad value of data format option DFTOPT on file: " + std::string(order));
-  if (rddim > max_dims) stop(errmes, col ? "E-Not implemented for RDDIM>10 [1]" : "E-Not implemented for RDDIM>10 [2]");
+    stops::stop_as_given(stops::routine{"RDRICVTX"}, errmes,
+                         "E-Bad value of data format option DFTOPT on file: " + std::string(order),
+                         error_class::program);
+  if (rddim > max_dims)
+    stops::stop_as_given(stops::routine{"RDRICVTX"}, errmes,
+                         col ? "E-Not implemented for RDDIM>10 [1]" : "E-Not implemented for RDDIM>10 [2]",
+                         error_class::program);
   // Matrices in storage order: positions 3 .. 10 as a counter, position 3 fastest.
   const int64_t n1 = rdsz[0], n2 = rdsz[1];
   int64_t matrices = 1;

@@ -11,6 +11,7 @@
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/qdrcon.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/prompts.h"
@@ -23,11 +24,6 @@ namespace text_data {
 namespace {
 
 using termination::error_class;
-
-[[noreturn]] void stop(std::string_view rname, std::string& errmes, std::string_view text, error_class cls) {
-  errmes = text;
-  termination::stop(termination::routine{rname}, errmes, cls);
-}
 
 constexpr int32_t max_sizes = 12;
 constexpr int32_t max_read_dims = 10;  // dimensions of an array read from a text file
@@ -335,7 +331,8 @@ class hmd_parser {
     bool isrec = false;
     qdrec(isrec, errmes_);
     if (isrec) return;
-    stop("TXHMDF2", errmes_, "E-Unexpected input in non-recovery mode", error_class::user);
+    stops::stop_as_given(stops::routine{"TXHMDF2"}, errmes_, "E-Unexpected input in non-recovery mode",
+                         error_class::user);
   }
 
   enum class quoted { none, header, lname };
@@ -391,7 +388,8 @@ template <class Int>
 void slice_text(std::string_view rname, std::string_view sizename, int32_t acdim, std::span<const Int> start,
                 std::span<const Int> size, std::string& char_, int32_t& lchar, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  if (acdim < 1) stop(rname, errmes, "E-Expected ACDIM at least 1", error_class::program);
+  if (acdim < 1)
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-Expected ACDIM at least 1", error_class::program);
   std::string text = "(";
   int32_t placeholders = 0;
   for (int32_t i = 0; i < acdim; ++i) {
@@ -400,7 +398,8 @@ void slice_text(std::string_view rname, std::string_view sizename, int32_t acdim
     if (s < 0) {
       text += "%" + std::to_string(++placeholders);
     } else if (n < 0) {
-      stop(rname, errmes, "E-Unexpected " + std::string(sizename) + " value", error_class::program);
+      stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected " + std::string(sizename) + " value",
+                           error_class::program);
     } else if (n == 1) {
       text += std::to_string(s);
     } else if (n == 0) {
@@ -410,7 +409,8 @@ void slice_text(std::string_view rname, std::string_view sizename, int32_t acdim
     }
   }
   text += ")";
-  if (text.size() > char_.size()) stop(rname, errmes, "E-CHAR not long enough", error_class::user);
+  if (text.size() > char_.size())
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-CHAR not long enough", error_class::user);
   fixed_field::assign(char_, text);
   lchar = static_cast<int32_t>(text.size());
 }
@@ -419,8 +419,10 @@ void slice_text(std::string_view rname, std::string_view sizename, int32_t acdim
 
 void txhmdf(int32_t actun, bool knowtp, bool cfchk, hmd_fields& f, std::string& errmes) {
   qd_callinfo::trace_scope trace("TXHMDF");
-  if (cfchk) stop("TXHMDF", errmes, "E-Expect to call TXHMDF2 directly when CFCHK is true", error_class::program);
-  if (actun == 0) stop("TXHMDF2", errmes, "E-Unexpected ACTUN", error_class::program);
+  if (cfchk)
+    stops::stop_as_given(stops::routine{"TXHMDF"}, errmes, "E-Expect to call TXHMDF2 directly when CFCHK is true",
+                         error_class::program);
+  if (actun == 0) stops::stop_as_given(stops::routine{"TXHMDF2"}, errmes, "E-Unexpected ACTUN", error_class::program);
   hmd_parser(actun, knowtp, f, errmes).run();
 }
 
@@ -457,14 +459,15 @@ void txphmd2(int32_t actun, hmd_request& r, std::string& errmes) {
     r.isrd = false;
     r.iswr = true;
   } else {
-    stop("TXPHMD2", errmes, "E-Unexpected ACTTP", error_class::program);
+    stops::stop_as_given(stops::routine{"TXPHMD2"}, errmes, "E-Unexpected ACTTP", error_class::program);
   }
   r.isterm = actun == 0;
-  if (r.rqdtp != 'r' && r.rqdtp != 'i' && r.rqdtp != 'c') stop("TXPHMD2", errmes, "E-Unexpected RQDTP", error_class::program);
+  if (r.rqdtp != 'r' && r.rqdtp != 'i' && r.rqdtp != 'c')
+    stops::stop_as_given(stops::routine{"TXPHMD2"}, errmes, "E-Unexpected RQDTP", error_class::program);
   if (r.knowsz) {
     shown_sizes(r.fixdim, r.orsz, r.rqsz, r.rqdim, r.rqmap);
   } else if (r.iswr || r.isterm) {
-    stop("TXPHMD2", errmes, "E-Unexpected KNOWSZ", error_class::program);
+    stops::stop_as_given(stops::routine{"TXPHMD2"}, errmes, "E-Unexpected KNOWSZ", error_class::program);
   }
   if (r.isrd && r.isterm) {
     qd_output::qd_to_out('t', 0, "\\\\n Expecting input of an array of size ",
@@ -491,7 +494,8 @@ void txphmd2(int32_t actun, hmd_request& r, std::string& errmes) {
                            " sizes, but at most ", std::to_string(max_read_dims),
                            " dimensions can be read from a text file.");
       qd_output::qd_to_out('t', 0, " (In ", where_in_file(actun), ".)");
-      stop("TXPHMD2", errmes, "E-Too many dimensions on the \"how much data\" line", error_class::user);
+      stops::stop_as_given(stops::routine{"TXPHMD2"}, errmes, "E-Too many dimensions on the \"how much data\" line",
+                           error_class::user);
     }
     r.dftopt = fixed_field::rtrim_copy(f.dftopt);
     r.lengthstringsonfile = f.lengthstrings;
@@ -549,7 +553,7 @@ void txphmd2(int32_t actun, hmd_request& r, std::string& errmes) {
   } else if (dftopt == "sso") {
     line += "spreadsheet";
   } else {
-    stop("TXPHMD2", errmes, "E-Unexpected DFTOPT", error_class::program);
+    stops::stop_as_given(stops::routine{"TXPHMD2"}, errmes, "E-Unexpected DFTOPT", error_class::program);
   }
   if (!r.wrhdln) {
     qd_output::qd_to_out('u', actun, "\\\\n");

@@ -9,6 +9,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 #include "text_data/text_data.h"
@@ -18,11 +19,6 @@ namespace text_data {
 namespace {
 
 constexpr std::size_t line_width = 78;
-
-[[noreturn]] void stop(std::string& errmes, std::string_view text) {
-  errmes = text;
-  termination::stop(termination::routine{"TXSMHD"}, errmes, termination::error_class::program);
-}
 
 // The set-and-element label of the csdim positions ("(" ... ")").
 std::string argument_text(int32_t csdim, char sep, const std::array<int32_t, 16>& stn,
@@ -78,7 +74,8 @@ void txsmhd(bool dowrite, int32_t actun, int32_t csdim, bool usesei, std::string
       qdcpsz2(csdim, std::span<const int32_t>(meln).subspan(1, 15), ones, chint, l, errmes);
       std::string line = "! The " + chint.substr(0, static_cast<std::size_t>(l)) + " submatrix with %1=1-" +
                          std::to_string(rqsz[0]) + ", %2=1-" + std::to_string(rqsz[1]) + ".";
-      if (line.size() > 70) stop(errmes, "E-Line too long");
+      if (line.size() > 70)
+        stops::stop_as_given(stops::routine{"TXSMHD"}, errmes, "E-Line too long", termination::error_class::program);
       pad_plus(line, line.size() + 3);
       qd_output::qd_to_out('u', actun, fixed_field::rtrim(line));
     }
@@ -88,7 +85,8 @@ void txsmhd(bool dowrite, int32_t actun, int32_t csdim, bool usesei, std::string
     const std::string expr = name + argument_text(csdim, sep, stn, meln, errmes);
     fixed_field::assign(csexp, expr);
     lcsexp = static_cast<int32_t>(expr.size());
-    if (expr.size() > csexp.size()) stop(errmes, "E-CSEXP too short");
+    if (expr.size() > csexp.size())
+      stops::stop_as_given(stops::routine{"TXSMHD"}, errmes, "E-CSEXP too short", termination::error_class::program);
   }
 }
 

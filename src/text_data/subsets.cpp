@@ -7,6 +7,7 @@
 #include "coefficients/compact_transfer.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "text_data/text_data.h"
 
@@ -15,11 +16,6 @@ namespace text_data {
 namespace {
 
 using termination::error_class;
-
-[[noreturn]] void stop(std::string& errmes, std::string_view text, error_class cls) {
-  errmes = text;
-  termination::stop(termination::routine{"RWRICTXSS"}, errmes, cls);
-}
 
 // A write of one stretch of the array in storage order (every requested size 1, or the
 // positions before the last one of another size whole).
@@ -39,7 +35,7 @@ void rwrictxss(text_request& q, const subset_path& s, const text_array& a, bool&
   const int nhere = int(a.usesinglearray) + int(a.usedoublearray) + int(a.useintarray) + int(a.usechararray);
   if (nhere != 1) {
     qd_output::qd_to_out('t', 0, "NHERE=", std::to_string(nhere));
-    stop(errmes, "E-Problem with logicals", error_class::program);
+    stops::stop_as_given(stops::routine{"RWRICTXSS"}, errmes, "E-Problem with logicals", error_class::program);
   }
   doneok = true;
   const bool write = q.acttp == "w";
@@ -51,7 +47,8 @@ void rwrictxss(text_request& q, const subset_path& s, const text_array& a, bool&
     return;
   }
   if (a.usechararray && !write)
-    stop(errmes, "E-Not implemented (read char strings when USESSMAP is true)", error_class::program);
+    stops::stop_as_given(stops::routine{"RWRICTXSS"}, errmes,
+                         "E-Not implemented (read char strings when USESSMAP is true)", error_class::program);
   int64_t needed = 1;
   for (const int64_t n : q.hmtoreadorwritearray) needed *= n;
   const auto n = static_cast<std::size_t>(std::max<int64_t>(needed, 1));
@@ -90,12 +87,16 @@ void rwrictxss(text_request& q, const subset_path& s, const text_array& a, bool&
     // Elements the file leaves unset (empty spreadsheet values) keep the caller's values.
     copy("f");
     rwrictx(c, w, doneok, errmes);
-    if (!doneok) stop(errmes, "E-Stop because of RWRICTX error [1]", error_class::user);
+    if (!doneok)
+      stops::stop_as_given(stops::routine{"RWRICTXSS"}, errmes, "E-Stop because of RWRICTX error [1]",
+                           error_class::user);
     copy("t");
   } else {
     copy("f");
     rwrictx(c, w, doneok, errmes);
-    if (!doneok) stop(errmes, "E-Stop because of RWRITX error [2]", error_class::user);
+    if (!doneok)
+      stops::stop_as_given(stops::routine{"RWRICTXSS"}, errmes, "E-Stop because of RWRITX error [2]",
+                           error_class::user);
   }
   q.dftopt = c.dftopt;
 }
