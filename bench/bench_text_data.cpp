@@ -73,8 +73,7 @@ text_data::text_request request(std::string_view acttp, int32_t unit, std::strin
 
 void run(text_data::text_request& q, std::vector<float>& v) {
   text_data::text_array a;
-  a.usesinglearray = true;
-  a.singlearray = v;
+  a.array = std::span<float>(v);
   bool ok = false;
   std::string errmes;
   text_data::rwrictx(q, a, ok, errmes);

@@ -2,6 +2,7 @@
 // statement does: the "how much data" statement parsed and checked, the body read into an
 // array of the kind the first byte chooses (the second chooses recovery mode). A stop of
 // the run is a valid outcome for a bad file; a crash or a sanitizer report is not.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,14 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int32_t> i4(kind == 2 ? n : 0);
   std::vector<std::string> ch(kind == 3 ? n : 0, std::string(12, ' '));
   text_data::text_array a;
-  a.usesinglearray = kind == 0;
-  a.singlearray = r4;
-  a.usedoublearray = kind == 1;
-  a.doublearray = r8;
-  a.useintarray = kind == 2;
-  a.intarray = i4;
-  a.usechararray = kind == 3;
-  a.chararray = ch;
+  const std::array<compact_transfer::array_in_use, 4> arrays{std::span<float>(r4), std::span<double>(r8),
+                                                             std::span<int32_t>(i4), std::span<std::string>(ch)};
+  a.array = arrays[static_cast<size_t>(kind)];
   a.lenstringsinmemory = a.lenstringstoreadorwrite = 12;
   try {
     unit_io::open_options o;

@@ -24,20 +24,19 @@ void mztricss(std::string_view act, int32_t numdims, const array_kinds& work, co
               const std::array<int32_t, 15>& nssmap, std::span<const int64_t> ssmpsk, std::span<const int64_t> ssios,
               std::string& errmes) {
   qd_callinfo::trace_scope trace("MZTRICSS");
-  if (int(full.usesinglearray) + int(full.usedoublearray) + int(full.useintarray) + int(full.usechararray) != 1)
+  if (std::holds_alternative<std::monostate>(full.array))
     stops::stop_as_given(stops::routine{"MZTRICSS"}, errmes, "E-Logicals problem", stops::error_class::program);
   const bool to_full = act == "t";
   int64_t total = 1;
   for (int32_t k = 0; k < 15; ++k) total *= compact[z(k)];
-  const bool reals = full.usesinglearray || full.usedoublearray;
-  const bool usedouble = reals && work.usedoublearray;
-  const std::size_t room = full.useintarray ? work.intarray.size()
-                           : full.usechararray ? work.chararray.size()
-                           : usedouble ? work.doublearray.size()
-                                       : work.singlearray.size();
+  const bool usedouble = full.reals() && work.holds<double>();
+  const std::size_t room = full.holds<int32_t>() ? work.get<int32_t>().size()
+                           : full.holds<std::string>() ? work.get<std::string>().size()
+                           : usedouble ? work.get<double>().size()
+                                       : work.get<float>().size();
   if (total > static_cast<int64_t>(room)) {
     // Characters count in bytes.
-    const int64_t unit = full.usechararray ? std::max(full.lenstringstoreadorwrite, 0) : 1;
+    const int64_t unit = full.holds<std::string>() ? std::max(full.lenstringstoreadorwrite, 0) : 1;
     const int64_t needed = total * unit, available = static_cast<int64_t>(room) * unit;
     qd_output::qd_to_out('t', 0, "SIZE=", std::to_string(needed), ", RelevantSize=", std::to_string(available));
     if (act == "f" && work.sizename != "?") {
@@ -100,28 +99,28 @@ void mztricss(std::string_view act, int32_t numdims, const array_kinds& work, co
       mult *= fulldims[z(k)];
     }
     const std::size_t p = z(pos), w = z(n);
-    if (full.usechararray) {
-      std::string& s = full.chararray[p];
+    if (full.holds<std::string>()) {
+      std::string& s = full.get<std::string>()[p];
       const std::size_t from = z(full.charstpos - 1), len = z(full.lenstringstoreadorwrite);
       if (to_full) {
         if (s.size() < from + len) s.resize(from + len, ' ');
-        s.replace(from, len, work.chararray[w], 0, len);
+        s.replace(from, len, work.get<std::string>()[w], 0, len);
       } else {
         std::string slot(len, ' ');
         if (from < s.size()) slot.replace(0, std::min(len, s.size() - from), s, from, std::min(len, s.size() - from));
-        work.chararray[w] = slot;
+        work.get<std::string>()[w] = slot;
       }
-    } else if (full.useintarray) {
-      if (to_full) full.intarray[p] = work.intarray[w];
-      else work.intarray[w] = full.intarray[p];
+    } else if (full.holds<int32_t>()) {
+      if (to_full) full.get<int32_t>()[p] = work.get<int32_t>()[w];
+      else work.get<int32_t>()[w] = full.get<int32_t>()[p];
     } else if (to_full) {
-      const double v = usedouble ? work.doublearray[w] : work.singlearray[w];
-      if (full.usesinglearray) full.singlearray[p] = static_cast<float>(v);
-      else full.doublearray[p] = usedouble ? work.doublearray[w] : static_cast<double>(work.singlearray[w]);
+      const double v = usedouble ? work.get<double>()[w] : work.get<float>()[w];
+      if (full.holds<float>()) full.get<float>()[p] = static_cast<float>(v);
+      else full.get<double>()[p] = usedouble ? work.get<double>()[w] : static_cast<double>(work.get<float>()[w]);
     } else {
-      const double v = full.usesinglearray ? full.singlearray[p] : full.doublearray[p];
-      if (usedouble) work.doublearray[w] = v;
-      else work.singlearray[w] = static_cast<float>(v);
+      const double v = full.holds<float>() ? full.get<float>()[p] : full.get<double>()[p];
+      if (usedouble) work.get<double>()[w] = v;
+      else work.get<float>()[w] = static_cast<float>(v);
     }
     for (int32_t k = 0; k < 15; ++k) {
       if (++idx[z(k)] <= compact[z(k)]) break;

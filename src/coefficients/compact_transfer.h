@@ -7,21 +7,30 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace compact_transfer {
 
-// An array of one kind in use (its size is the span's). Strings are one element each of
-// the store: characters charstpos .. charstpos+lenstringstoreadorwrite-1 of an element
-// are its string on file.
+// The array in use (its size is the span's): none, single or double reals, integers or
+// strings. Strings are one element each of the store: characters charstpos ..
+// charstpos+lenstringstoreadorwrite-1 of an element are its string on file.
+using array_in_use =
+    std::variant<std::monostate, std::span<float>, std::span<double>, std::span<int32_t>, std::span<std::string>>;
+
 struct array_kinds {
-  bool usesinglearray = false;
-  std::span<float> singlearray;
-  bool usedoublearray = false;
-  std::span<double> doublearray;
-  bool useintarray = false;
-  std::span<int32_t> intarray;
-  bool usechararray = false;
-  std::span<std::string> chararray;
+  array_in_use array;
+  // Whether the array in use holds values of type T.
+  template <class T>
+  bool holds() const {
+    return std::holds_alternative<std::span<T>>(array);
+  }
+  // The array in use as values of type T; empty when it holds another kind or none.
+  template <class T>
+  std::span<T> get() const {
+    const auto* s = std::get_if<std::span<T>>(&array);
+    return s ? *s : std::span<T>();
+  }
+  bool reals() const { return holds<float>() || holds<double>(); }
   int32_t lenstringsinmemory = 0;
   int32_t charstpos = 1;
   int32_t lenstringstoreadorwrite = 0;

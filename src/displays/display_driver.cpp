@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "coefficients/set_labels.h"
@@ -112,7 +113,10 @@ void mzdsp(const display_array& given, std::string& errmes) {
   int32_t lsize = 1, acdim = cdim;
   set_labels::qdcxsz2i8(acdim, a.hmtowritearray, size, lsize, errmes);
   const auto& v = a.values;
-  const std::string_view code = v.usesinglearray ? "rl" : v.usedoublearray ? "dl" : v.useintarray ? "il" : "";
+  // The data-type code of the values in use; none and strings are not displayed.
+  constexpr std::array<std::string_view, std::variant_size_v<compact_transfer::array_in_use>> codes{"", "rl", "dl",
+                                                                                                      "il", ""};
+  const std::string_view code = codes[v.array.index()];
   if (code.empty()) stops::stop(stops::routine{rname}, errmes, "E-Should not get here", error_class::program);
   std::string words;
   int32_t lwords = 0;
@@ -210,7 +214,7 @@ void mzdspss(const display_array& a, const compact_transfer::subset_path& s, std
   int64_t n = 1;
   for (int32_t m = 0; m < cdim; ++m) n *= std::max<int64_t>(full.hmtowritearray[z(m)], 0);
   n = std::max<int64_t>(n, 1);
-  const bool real = a.values.usesinglearray || a.values.usedoublearray;
+  const bool real = a.values.reals();
   int32_t nint = 1;
   if (!real) qdi8toi4(n, nint, errmes);
   qdrwk::qdarwi8(real ? n : 1, errmes);
@@ -218,21 +222,17 @@ void mzdspss(const display_array& a, const compact_transfer::subset_path& s, std
   auto& tables = wnmzcom1::tables;
   const std::span<float> rwork = tables.rwork.data();
   const std::span<int32_t> iwork = tables.iwork.data();
+  // The work array: single reals for reals, integers for integers.
   compact_transfer::array_kinds work;
-  work.usesinglearray = real;
-  work.singlearray = rwork;
-  work.useintarray = a.values.useintarray;
-  work.intarray = iwork;
+  if (real) work.array = rwork;
+  else if (a.values.holds<int32_t>()) work.array = iwork;
   compact_transfer::mztricss("f", cdim, work, full.hmtowritearray, a.values, full.dimarray, full.stposarray, s.ssmp,
                              s.nssmap, s.ssmpsk, s.ssios, errmes);
   display_array copy = full;
   copy.dimarray = full.hmtowritearray;
   copy.stposarray.fill(1);
   copy.values = compact_transfer::array_kinds{};
-  copy.values.usesinglearray = real;
-  copy.values.singlearray = rwork;
-  copy.values.useintarray = a.values.useintarray;
-  copy.values.intarray = iwork;
+  copy.values.array = work.array;
   mzdsp(copy, errmes);
   qdrwk::qddrw(errmes);
   qdiwk::qddiw(errmes);

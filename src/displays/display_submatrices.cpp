@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "coefficients/set_labels.h"
@@ -73,11 +74,13 @@ struct submatrix_walk {
   std::string cname;
 };
 
-// The one kind of values the array holds: 'r' single, 'd' double, 'i' integer.
+// The one kind of values the array holds: 'r' single, 'd' double, 'i' integer; none and
+// strings are not displayed.
 char data_type(const compact_transfer::array_kinds& v, std::string& errmes) {
-  if (int(v.usesinglearray) + int(v.usedoublearray) + int(v.useintarray) != 1)
-    stops::stop(here, errmes, "E-NHERE problem", error_class::program);
-  return v.usesinglearray ? 'r' : v.usedoublearray ? 'd' : 'i';
+  constexpr std::array<char, std::variant_size_v<compact_transfer::array_in_use>> types{' ', 'r', 'd', 'i', ' '};
+  const char type = types[v.array.index()];
+  if (type == ' ') stops::stop(here, errmes, "E-NHERE problem", error_class::program);
+  return type;
 }
 
 // The extents, first positions and counts checked; the number of arguments displayed.
@@ -220,18 +223,18 @@ matrix_piece piece_values(const display_driver::display_array& a, submatrix_walk
     for (int64_t col = 1; col <= w.mdo[2]; ++col)
       for (int64_t r = 1; r <= w.mdo[1]; ++r) {
         const size_t to = z(r - 1 + (col - 1) * w.mdo[1]), from = source(r, col);
-        if (w.dtype == 'r') w.rwork[to] = v.singlearray[from];
-        else if (w.dtype == 'd') w.dwork[to] = v.doublearray[from];
-        else w.iwork[to] = v.intarray[from];
+        if (w.dtype == 'r') w.rwork[to] = v.get<float>()[from];
+        else if (w.dtype == 'd') w.dwork[to] = v.get<double>()[from];
+        else w.iwork[to] = v.get<int32_t>()[from];
       }
     piece.rarray = w.rwork;
     piece.doublearray = w.dwork;
     piece.iarray = w.iwork;
   } else {
     const size_t from = z(base - 1), n = z(w.mdo[1] * w.mdo[2]);
-    if (w.dtype == 'r') piece.rarray = std::span<const float>(v.singlearray).subspan(from, n);
-    else if (w.dtype == 'd') piece.doublearray = std::span<const double>(v.doublearray).subspan(from, n);
-    else piece.iarray = std::span<const int32_t>(v.intarray).subspan(from, n);
+    if (w.dtype == 'r') piece.rarray = std::span<const float>(v.get<float>()).subspan(from, n);
+    else if (w.dtype == 'd') piece.doublearray = std::span<const double>(v.get<double>()).subspan(from, n);
+    else piece.iarray = std::span<const int32_t>(v.get<int32_t>()).subspan(from, n);
   }
   return piece;
 }

@@ -261,7 +261,7 @@ void convhaseteltinfotooldbits(const qdbas1_procedures::tphabasicinfo& thishabas
 
 void putv3haessnc(putheaders::putv3haess_args a, std::string& errmes) {
   qd_callinfo::trace_scope ts("PUTV3HAESSNC");
-  a.copytooutarray = a.copytooutarraydbl = a.copytooutintarray = false;
+  a.copyto.reset();
   a.copystyle = "gaps";
   a.outarraydims.fill(1);
   putheaders::putv3haess(a, errmes);

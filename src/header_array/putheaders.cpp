@@ -3,7 +3,9 @@
 #include "header_array/putheaders.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "core/qd_callinfo.h"
@@ -22,14 +24,13 @@ namespace {
 // The start table of a write holds 14 entries (the characters of a string take one).
 constexpr int32_t max_walk_dims = 14;
 
-// The letters of the set flags at their positions, left-adjusted in four characters.
-std::string flag_letters(std::initializer_list<std::pair<bool, char>> flags) {
-  std::string s;
-  for (const auto& [set, letter] : flags) {
-    if (set) s += letter;
-  }
-  s.resize(4, ' ');
-  return s;
+// The type letter of each source kind; none has none.
+constexpr std::array<char, std::variant_size_v<source_array>> source_types{' ', 'r', 'd', 'i', 'c'};
+
+// The caller's values as the data record holds them; a write only reads them.
+template <class T>
+std::span<T> writable(std::span<const T> values) {
+  return std::span<T>(const_cast<T*>(values.data()), values.size());
 }
 
 int32_t narrow(int64_t v) { return static_cast<int32_t>(v); }
@@ -58,42 +59,37 @@ void copy_block(const putv3haess_args& a, char in_type, std::span<Dst> out, int6
   };
   if constexpr (std::is_same_v<Dst, float>) {
     if (in_type == 'r') {
-      copy(copy_header_r_r, a.singlearr);
+      copy(copy_header_r_r, a.from_values<float>());
     } else if (in_type == 'd') {
-      copy(copy_header_d_r, a.doublearr);
+      copy(copy_header_d_r, a.from_values<double>());
     } else {
-      copy(copy_header_i_r, a.intarr);
+      copy(copy_header_i_r, a.from_values<int32_t>());
     }
   } else if constexpr (std::is_same_v<Dst, double>) {
     if (in_type == 'r') {
-      copy(copy_header_r_d, a.singlearr);
+      copy(copy_header_r_d, a.from_values<float>());
     } else if (in_type == 'd') {
-      copy(copy_header_d_d, a.doublearr);
+      copy(copy_header_d_d, a.from_values<double>());
     } else {
-      copy(copy_header_i_d, a.intarr);
+      copy(copy_header_i_d, a.from_values<int32_t>());
     }
   } else {
-    copy(copy_header_i_i, a.intarr);
+    copy(copy_header_i_i, a.from_values<int32_t>());
   }
 }
 
-void copy_mode(const putv3haess_args& a, char in_type, char out_type) {
+void copy_mode(const putv3haess_args& a, char in_type, const copy_target& target) {
+  const bool out_int = std::holds_alternative<std::span<int32_t>>(target.array);
   if (in_type == 'c') {
     termination::stop(termination::routine{"putheaders"}, "String copy NYI", termination::error_class::program);
   }
-  if (out_type == 'i' && in_type == 'r') {
+  if (out_int && in_type == 'r') {
     termination::stop(termination::routine{"PUTV3HAESS"}, "no real to int or char", termination::error_class::program);
   }
-  if (out_type == 'i' && in_type == 'd') {
+  if (out_int && in_type == 'd') {
     termination::stop(termination::routine{"PUTV3HAESS"}, "no double to int or char", termination::error_class::program);
   }
-  if (out_type == 'r') {
-    copy_block<float>(a, in_type, a.outarray, a.outarraystartpos);
-  } else if (out_type == 'd') {
-    copy_block<double>(a, in_type, a.outarraydbl, a.outarraydblstartpos);
-  } else {
-    copy_block<int32_t>(a, in_type, a.outintarray, a.outintarraystartpos);
-  }
+  std::visit([&](auto out) { copy_block(a, in_type, out, target.startpos); }, target.array);
 }
 
 // Makes the friend `subhead` of "DATA".
@@ -103,7 +99,7 @@ void befriend(int32_t unitnr, std::string_view header, const m_str::str& subhead
 
 void write_mode(const putv3haess_args& a, char in_type, std::string& errmes) {
   char out_type = in_type;
-  if (a.writeassingle && a.writefromdouble) out_type = 'r';
+  if (a.writeassingle && in_type == 'd') out_type = 'r';
   if (in_type == 'd' && qdbas1_variables.writehav3char == 'n') out_type = 'r';
 
   const bool chars = in_type == 'c';
@@ -138,10 +134,10 @@ void write_mode(const putv3haess_args& a, char in_type, std::string& errmes) {
 
   data_container_types::data_args d;
   switch (in_type) {
-    case 'r': d.rdat = std::span<float>(const_cast<float*>(a.singlearr.data()), a.singlearr.size()); break;
-    case 'd': d.ddat = std::span<double>(const_cast<double*>(a.doublearr.data()), a.doublearr.size()); break;
-    case 'i': d.idat = std::span<int32_t>(const_cast<int32_t*>(a.intarr.data()), a.intarr.size()); break;
-    default: d.cdat = std::span<char>(const_cast<char*>(a.chararr.data()), a.chararr.size()); break;
+    case 'r': d.rdat = writable(a.from_values<float>()); break;
+    case 'd': d.ddat = writable(a.from_values<double>()); break;
+    case 'i': d.idat = writable(a.from_values<int32_t>()); break;
+    default: d.cdat = writable(a.from_values<char>()); break;
   }
   d.index = index;
   create_header_methods::set_header_data_obj(a.unitnr, a.header, out_type, "DATA", d);
@@ -176,20 +172,16 @@ void write_mode(const putv3haess_args& a, char in_type, std::string& errmes) {
 
 void putv3haess(const putv3haess_args& a, std::string& errmes) {
   qd_callinfo::trace_scope ts("PUTV3HAESS");
-  const std::string from = flag_letters(
-      {{a.writefromsingle, 'r'}, {a.writefromdouble, 'd'}, {a.writefromint, 'i'}, {a.writefromchar, 'c'}});
-  if (from[0] == ' ' || from[1] != ' ') {
-    termination::stop(termination::routine{"determine_in_out_types"}, "Multiple From arguments: " + from, termination::error_class::program);
+  const char in_type = source_types[a.from.index()];
+  if (in_type == ' ') {
+    // The letters of the sources given, left-adjusted in four characters: none.
+    termination::stop(termination::routine{"determine_in_out_types"}, "Multiple From arguments:     ",
+                      termination::error_class::program);
   }
-  const std::string to =
-      flag_letters({{a.copytooutarray, 'r'}, {a.copytooutarraydbl, 'd'}, {a.copytooutintarray, 'i'}});
-  if (to[1] != ' ') {
-    termination::stop(termination::routine{"determine_in_out_types"}, "Multiple Copy arguments: " + to, termination::error_class::program);
-  }
-  if (to[0] != ' ') {
-    copy_mode(a, from[0], to[0]);
+  if (a.copyto) {
+    copy_mode(a, in_type, *a.copyto);
   } else {
-    write_mode(a, from[0], errmes);
+    write_mode(a, in_type, errmes);
   }
 }
 
@@ -208,7 +200,7 @@ indexing_types::indexer* walk7(std::span<const int64_t> dimarr, std::span<const 
 void register_reals(int32_t unitnr, std::string_view header, std::span<const float> arr,
                     indexing_types::indexer* index) {
   data_container_types::data_args d;
-  d.rdat = std::span<float>(const_cast<float*>(arr.data()), arr.size());
+  d.rdat = writable(arr);
   d.index = index;
   create_header_methods::set_header_data_obj(unitnr, header, 'r', "DATA", d);
 }

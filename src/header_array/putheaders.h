@@ -8,9 +8,11 @@
 #include <array>
 #include <initializer_list>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "header_array/set_element_info.h"
 
@@ -26,34 +28,36 @@ inline dim_array dims_of(std::initializer_list<int64_t> v) {
   return d;
 }
 
+// The values put: none, single or double reals, integers, or strings of
+// lenstringsinmemory characters each, column-major.
+using source_array = std::variant<std::monostate, std::span<const float>, std::span<const double>,
+                                  std::span<const int32_t>, std::span<const char>>;
+
+// A copy target: one of the caller's arrays and the position in it where the block starts.
+struct copy_target {
+  std::variant<std::span<float>, std::span<double>, std::span<int32_t>> array;
+  int64_t startpos = 1;
+};
+
 // The arguments of putv3haess. Per-dimension arrays use their first numdims entries.
-// Exactly one source (writefrom...) must be set; at most one copy target (copyto...).
+// A source must be set; with a copy target the block is copied there instead of written.
 struct putv3haess_args {
   int32_t unitnr = 0;
   std::string_view header;
-  // Copy targets.
-  bool copytooutarray = false;
-  std::span<float> outarray;
-  int64_t outarraystartpos = 1;
-  bool copytooutarraydbl = false;
-  std::span<double> outarraydbl;
-  int64_t outarraydblstartpos = 1;
-  bool copytooutintarray = false;
-  std::span<int32_t> outintarray;
-  int64_t outintarraystartpos = 1;
+  // The copy target.
+  std::optional<copy_target> copyto;
   std::string_view copystyle = "gaps";
   dim_array outarraydims = dims_of({});
   // The source.
   int32_t numdims = 0;
   dim_array dimarray = dims_of({});
-  bool writefromsingle = false;
-  std::span<const float> singlearr;
-  bool writefromdouble = false;
-  std::span<const double> doublearr;
-  bool writefromint = false;
-  std::span<const int32_t> intarr;
-  bool writefromchar = false;
-  std::span<const char> chararr;  // strings of lenstringsinmemory characters, column-major
+  source_array from;
+  // The source as values of type T; empty when it holds another kind or none.
+  template <class T>
+  std::span<const T> from_values() const {
+    const auto* s = std::get_if<std::span<const T>>(&from);
+    return s ? *s : std::span<const T>();
+  }
   int32_t lenstringsinmemory = 0;
   int32_t lenstringstowrite = 0;
   bool writeassingle = false;

@@ -141,14 +141,10 @@ void check_view(const storage_kind& k, const coefficient_views& v, int64_t value
 compact_transfer::array_kinds value_arrays(const storage_kind& k, const coefficient_views& v,
                                            std::vector<std::string>& strings) {
   compact_transfer::array_kinds a;
-  a.usesinglearray = k.single;
-  a.singlearray = v.cvrp;
-  a.usedoublearray = k.dbl;
-  a.doublearray = v.cvdp;
-  a.useintarray = k.integer;
-  a.intarray = v.cvip;
-  a.usechararray = k.chars;
-  a.chararray = strings;
+  if (k.single) a.array = v.cvrp;
+  else if (k.dbl) a.array = v.cvdp;
+  else if (k.integer) a.array = v.cvip;
+  else if (k.chars) a.array = std::span<std::string>(strings);
   a.lenstringsinmemory = k.chlen;
   a.lenstringstoreadorwrite = k.chlen;
   return a;

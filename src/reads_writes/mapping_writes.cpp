@@ -126,9 +126,8 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
   if (chain != 0) {
     work.assign(static_cast<size_t>(std::max(d1, 1)), 0);
     compact_transfer::array_kinds compact, whole;
-    compact.useintarray = whole.useintarray = true;
-    compact.intarray = work;
-    whole.intarray = views.cvip;
+    compact.array = std::span<int32_t>(work);
+    whole.array = views.cvip;
     compact_transfer::dims15 cdims, fdims, stpos;
     cdims.fill(1);
     fdims.fill(1);

@@ -4,6 +4,7 @@
 #include "reads_writes/value_mover.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -247,6 +248,18 @@ void link_subsets_and_labels(const move_request& r, move_state& m, std::string& 
   if (m.copying && m.copystyle == "nogaps") m.outdims.fill(1);
 }
 
+// The caller's array the values are copied into, if any: the single one, or the double or
+// the integer one when asked (not both).
+std::optional<putheaders::copy_target> copy_target_of(const move_request& r, const move_state& m) {
+  if (r.copytooutarraydbl && r.copytooutintarray)
+    termination::stop(termination::routine{"determine_in_out_types"}, "Multiple Copy arguments: di",
+                      termination::error_class::program);
+  if (m.copy_single) return putheaders::copy_target{r.outarray, r.outarraystartpos};
+  if (r.copytooutarraydbl) return putheaders::copy_target{r.outarraydbl, r.outarraydblstartpos};
+  if (r.copytooutintarray) return putheaders::copy_target{r.outintarray, r.outintarraystartpos};
+  return std::nullopt;
+}
+
 // The values to a header-array file or into the caller's arrays.
 void write_header_or_copy(const move_request& r, const move_state& m, std::string& errmes) {
   const argument_links::storage_kind& k = m.k;
@@ -256,27 +269,16 @@ void write_header_or_copy(const move_request& r, const move_state& m, std::strin
   putheaders::putv3haess_args a;
   a.unitnr = m.unit;
   a.header = rtrim(m.header);
-  a.copytooutarray = m.copy_single;
-  a.outarray = r.outarray;
-  a.outarraystartpos = r.outarraystartpos;
-  a.copytooutarraydbl = r.copytooutarraydbl;
-  a.outarraydbl = r.outarraydbl;
-  a.outarraydblstartpos = r.outarraydblstartpos;
-  a.copytooutintarray = r.copytooutintarray;
-  a.outintarray = r.outintarray;
-  a.outintarraystartpos = r.outintarraystartpos;
+  a.copyto = copy_target_of(r, m);
   a.copystyle = m.copystyle;
   a.outarraydims = m.outdims;
   a.numdims = std::max(1, m.n);
   a.dimarray = m.dimarray;
-  a.writefromsingle = k.single;
-  a.singlearr = v.cvrp.first(k.single ? static_cast<std::size_t>(product) : 0);
-  a.writefromdouble = k.dbl;
-  a.doublearr = v.cvdp.first(k.dbl ? static_cast<std::size_t>(product) : 0);
-  a.writefromint = k.integer;
-  a.intarr = v.cvip.first(k.integer ? static_cast<std::size_t>(product) : 0);
-  a.writefromchar = k.chars;
-  a.chararr = v.cscp.first(k.chars ? static_cast<std::size_t>(chars) : 0);
+  const auto values = static_cast<std::size_t>(product);
+  if (k.single) a.from = std::span<const float>(v.cvrp.first(values));
+  else if (k.dbl) a.from = std::span<const double>(v.cvdp.first(values));
+  else if (k.integer) a.from = std::span<const int32_t>(v.cvip.first(values));
+  else if (k.chars) a.from = std::span<const char>(v.cscp.first(static_cast<std::size_t>(chars)));
   a.lenstringsinmemory = k.chars ? k.chlen : 1;
   a.lenstringstowrite = k.chars ? k.chlen : 1;
   a.writeassingle = k.single;

@@ -350,11 +350,9 @@ void mzwavc(std::string_view udcfil, int32_t avcun, std::string_view slcfil, int
       w.hmtowritearray = dimarray;
       w.stposarray = labelled_v3::dims_of({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
       if (tp == 'r') {
-        w.writefromsingle = true;
-        w.singlearr = std::span<const float>(reals.data(), static_cast<size_t>(dsize));
+        w.from = std::span<const float>(reals.data(), static_cast<size_t>(dsize));
       } else {
-        w.writefromint = true;
-        w.intarr = std::span<const int32_t>(ints.data(), static_cast<size_t>(dsize));
+        w.from = std::span<const int32_t>(ints.data(), static_cast<size_t>(dsize));
       }
       w.writse = true;
       w.hsei = &labels;

@@ -44,9 +44,9 @@ bool list_read(int32_t actun, const text_array& a, int64_t st, int64_t number, i
   int64_t done = 0;
   const auto put = [&](int64_t k, float s, double d, int32_t i) {
     const auto e = static_cast<std::size_t>(st - 1 + k * jump);
-    if (a.usesinglearray) a.singlearray[e] = s;
-    else if (a.usedoublearray) a.doublearray[e] = d;
-    else a.intarray[e] = i;
+    if (a.holds<float>()) a.get<float>()[e] = s;
+    else if (a.holds<double>()) a.get<double>()[e] = d;
+    else a.get<int32_t>()[e] = i;
   };
   // Tabs separate as blanks do.
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -73,7 +73,7 @@ bool list_read(int32_t actun, const text_array& a, int64_t st, int64_t number, i
       double d = 0;
       int32_t i = 0;
       // A plain number is read where it stands, without finding the word's end first.
-      std::size_t e = p + plain_number_at(std::string_view(line).substr(p), a.usesinglearray, a.useintarray, s, d, i);
+      std::size_t e = p + plain_number_at(std::string_view(line).substr(p), a.holds<float>(), a.holds<int32_t>(), s, d, i);
       const bool plain = e > p && (e == n || ends_word(line[e]));
       if (!plain)
         for (e = p; e < n && !ends_word(line[e]);) ++e;
@@ -100,7 +100,7 @@ bool list_read(int32_t actun, const text_array& a, int64_t st, int64_t number, i
       int64_t repeat = 1;
       int32_t errpos = 0;
       std::string mes;
-      qdctmrdi(word, a.usesinglearray, a.useintarray, ok, repeat, s, d, i, mes, errpos, errmes);
+      qdctmrdi(word, a.holds<float>(), a.holds<int32_t>(), ok, repeat, s, d, i, mes, errpos, errmes);
       if (!ok || repeat < 1) {
         qd_output::qd_to_out('t', 0, " ", fixed_field::rtrim(mes));
         return list_failure(actun, "\\\\n  There was an error reading data from a text file.", errmes);
@@ -124,16 +124,17 @@ bool read_group(int32_t actun, bool sso, const text_array& a, int64_t st, int64_
                 std::string& errmes) {
   if (sso && actun != 0) return list_read(actun, a, st, number, jump, errmes);
   bool doneok = false;
-  if (a.useintarray) {
-    qdini3(actun, "qd", static_cast<int64_t>(a.intarray.size()), a.intarray, st, number, jump, doneok, errmes);
-  } else if (a.usechararray) {
-    const auto room = static_cast<int32_t>(std::min<std::size_t>(a.chararray.size(), INT32_MAX));
+  if (a.holds<int32_t>()) {
+    const std::span<int32_t> ints = a.get<int32_t>();
+    qdini3(actun, "qd", static_cast<int64_t>(ints.size()), ints, st, number, jump, doneok, errmes);
+  } else if (a.holds<std::string>()) {
+    const auto room = static_cast<int32_t>(std::min<std::size_t>(a.get<std::string>().size(), INT32_MAX));
     qdinca(actun, "qd", room, static_cast<int32_t>(st), static_cast<int32_t>(number), static_cast<int32_t>(jump),
-           a.lenstringsinmemory, a.charstpos, a.lenstringstoreadorwrite, doneok, errmes, a.chararray);
+           a.lenstringsinmemory, a.charstpos, a.lenstringstoreadorwrite, doneok, errmes, a.get<std::string>());
   } else {
     // The engine has checked that exactly one kind of array is in use.
     const free_format::real_array reals =
-        a.usesinglearray ? free_format::real_array(a.singlearray) : free_format::real_array(a.doublearray);
+        a.holds<float>() ? free_format::real_array(a.get<float>()) : free_format::real_array(a.get<double>());
     qdinrda(actun, "qd", reals, std::visit([](auto r) { return static_cast<int64_t>(r.size()); }, reals), st,
             number, jump, doneok, errmes);
   }
@@ -155,7 +156,7 @@ void rdricvtx(int32_t actun, std::string_view dftopt, const sizes15& rdsz, int32
       return;
     }
   }
-  if (a.usechararray) {
+  if (a.holds<std::string>()) {
     if (a.lenstringstoreadorwrite > max_string_length)
       stops::stop_as_given(stops::routine{"RDRICVTX"}, errmes, "E-MaxStringLength is too small", error_class::program);
     if (order == "sso")

@@ -1,7 +1,10 @@
 // Reads and writes of READ and WRITE statements: straight through the engine, or through
 // a compact work array and the subset maps when an argument is restricted to a subset.
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "coefficients/compact_transfer.h"
@@ -32,7 +35,7 @@ bool one_stretch(const text_request& q) {
 
 void rwrictxss(text_request& q, const subset_path& s, const text_array& a, bool& doneok, std::string& errmes) {
   qd_callinfo::trace_scope trace("RWRICTXSS");
-  const int nhere = int(a.usesinglearray) + int(a.usedoublearray) + int(a.useintarray) + int(a.usechararray);
+  const int nhere = std::holds_alternative<std::monostate>(a.array) ? 0 : 1;
   if (nhere != 1) {
     qd_output::qd_to_out('t', 0, "NHERE=", std::to_string(nhere));
     stops::stop_as_given(stops::routine{"RWRICTXSS"}, errmes, "E-Problem with logicals", error_class::program);
@@ -46,7 +49,7 @@ void rwrictxss(text_request& q, const subset_path& s, const text_array& a, bool&
     rwrictx(q, a, doneok, errmes);
     return;
   }
-  if (a.usechararray && !write)
+  if (a.holds<std::string>() && !write)
     stops::stop_as_given(stops::routine{"RWRICTXSS"}, errmes,
                          "E-Not implemented (read char strings when USESSMAP is true)", error_class::program);
   int64_t needed = 1;
@@ -54,27 +57,25 @@ void rwrictxss(text_request& q, const subset_path& s, const text_array& a, bool&
   const auto n = static_cast<std::size_t>(std::max<int64_t>(needed, 1));
   // The compact work array: of the array's kind; 64-bit reals are read into a 64-bit work
   // array, and written from a 32-bit one (the layout stored files have).
-  const bool reals = a.usesinglearray || a.usedoublearray;
-  const bool work_double = a.usedoublearray && !write;
+  const bool reals = a.reals();
+  const bool work_double = a.holds<double>() && !write;
   std::vector<float> tempsinglearr(reals && !work_double ? n : 1);
   std::vector<double> tempdoublearr(work_double ? n : 1);
-  std::vector<int32_t> tempintarr(a.useintarray ? n : 1);
-  std::vector<std::string> workcharvect(a.usechararray ? n : 1,
+  std::vector<int32_t> tempintarr(a.holds<int32_t>() ? n : 1);
+  std::vector<std::string> workcharvect(a.holds<std::string>() ? n : 1,
                                         std::string(static_cast<std::size_t>(std::max(a.lenstringstoreadorwrite, 0)), ' '));
   text_array w;
-  w.usesinglearray = reals && !work_double;
-  w.singlearray = tempsinglearr;
-  w.usedoublearray = work_double;
-  w.doublearray = tempdoublearr;
-  w.useintarray = a.useintarray;
-  w.intarray = tempintarr;
-  w.usechararray = a.usechararray;
-  w.chararray = workcharvect;
+  if (work_double) w.array = std::span<double>(tempdoublearr);
+  else if (reals) w.array = std::span<float>(tempsinglearr);
+  else if (a.holds<int32_t>()) w.array = std::span<int32_t>(tempintarr);
+  else w.array = std::span<std::string>(workcharvect);
   w.lenstringsinmemory = a.lenstringstoreadorwrite;
   w.charstpos = 1;
   w.lenstringstoreadorwrite = a.lenstringstoreadorwrite;
   // The name under which a too-small work vector would be reported, by the vector in use.
-  w.sizename = w.usechararray ? "DimWorkCharVect" : w.useintarray ? "SizeTempInt" : work_double ? "OneI8" : "SizeTempSingle";
+  constexpr std::array<std::string_view, std::variant_size_v<compact_transfer::array_in_use>> size_names{
+      "?", "SizeTempSingle", "OneI8", "SizeTempInt", "DimWorkCharVect"};
+  w.sizename = size_names[w.array.index()];
   text_request c = q;
   c.readwritedirectly = true;
   c.dimarray = ones15();

@@ -2,8 +2,12 @@
 // work vector (unless it lies in the array in storage order), and the body written in its
 // layout or read by the body reader.
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "coefficients/set_labels.h"
@@ -34,29 +38,62 @@ std::size_t z(int64_t i) { return static_cast<std::size_t>(i); }
 
 // The numbers of the array in use; none for strings.
 printed_values numbers_of(const text_array& a) {
-  if (a.usesinglearray) return std::span<const float>(a.singlearray);
-  if (a.usedoublearray) return std::span<const double>(a.doublearray);
-  if (a.useintarray) return std::span<const int32_t>(a.intarray);
-  return std::monostate{};
+  return std::visit(
+      [](auto values) -> printed_values {
+        if constexpr (std::is_constructible_v<printed_values, decltype(values)>) return values;
+        else return std::monostate{};
+      },
+      a.array);
 }
 
-// Work vectors of the block (one kind used) with the caller's string lengths.
+// The work vector of the block: n values of the caller's kind, strings of the caller's
+// length to read or write.
 struct work_vectors {
-  std::vector<float> r4;
-  std::vector<double> r8;
-  std::vector<int32_t> i4;
-  std::vector<std::string> ch;
-  text_array view(const text_array& a) {
+  std::tuple<std::vector<float>, std::vector<double>, std::vector<int32_t>, std::vector<std::string>> vectors;
+  text_array view(const text_array& a, std::size_t n) {
     text_array w = a;
-    w.singlearray = r4;
-    w.doublearray = r8;
-    w.intarray = i4;
-    w.chararray = ch;
+    w.array = std::visit(
+        [&]<class S>(S) -> compact_transfer::array_in_use {
+          if constexpr (std::is_same_v<S, std::monostate>) {
+            return std::monostate{};
+          } else {
+            using T = typename S::value_type;
+            auto& v = std::get<std::vector<T>>(vectors);
+            if constexpr (std::is_same_v<T, std::string>)
+              v.assign(n, std::string(z(std::max(a.lenstringstoreadorwrite, 0)), ' '));
+            else
+              v.resize(n);
+            return S(v);
+          }
+        },
+        a.array);
     w.lenstringsinmemory = a.lenstringstoreadorwrite;
     w.charstpos = 1;
     return w;
   }
 };
+
+// One value of the caller's array into its work slot and back: numbers whole, strings
+// as the slice charstpos .. charstpos+lenstringstoreadorwrite-1 of the caller's string.
+template <class T>
+void to_work(const T& value, T& slot, const text_array&) {
+  slot = value;
+}
+void to_work(const std::string& s, std::string& slot, const text_array& a) {
+  const std::size_t from = z(a.charstpos - 1);
+  std::fill(slot.begin(), slot.end(), ' ');
+  if (from < s.size()) slot.replace(0, std::min(slot.size(), s.size() - from), s, from, std::min(slot.size(), s.size() - from));
+}
+template <class T>
+void from_work(const T& slot, T& value, const text_array&) {
+  value = slot;
+}
+void from_work(const std::string& slot, std::string& s, const text_array& a) {
+  const std::size_t from = z(a.charstpos - 1);
+  const std::size_t len = z(a.lenstringstoreadorwrite);
+  if (s.size() < from + len) s.resize(from + len, ' ');
+  s.replace(from, len, slot, 0, len);
+}
 
 // Visits the block in storage order of the caller's array: f(work index, array position).
 template <class F>
@@ -125,10 +162,11 @@ void wronestring(int32_t actun, int64_t n, const text_array& a, int32_t csdim, c
   const int64_t len = a.lenstringstoreadorwrite;
   if (n < 1 || a.charstpos < 1)
     stops::stop(stops::routine{"WRONESTRING"}, errmes, "E-Expect SkipPosCharArray at least 0", error_class::program);
-  if (n > static_cast<int64_t>(a.chararray.size()))
+  const std::span<std::string> strings = a.get<std::string>();
+  if (n > static_cast<int64_t>(strings.size()))
     stops::stop(stops::routine{"WRONESTRING"}, errmes, "E-SizeStringCharArray problem", error_class::program);
   std::string line(string_line, ' ');
-  const std::string& slot = a.chararray[z(n - 1)];
+  const std::string& slot = strings[z(n - 1)];
   const int64_t c = std::min<int64_t>(len, a.lenstringsinmemory);
   const std::size_t from = z(a.charstpos - 1);
   if (from < slot.size()) {
@@ -160,7 +198,7 @@ class body_writer {
   void write() {
     const int32_t rqdim = h_.rqdim;
     const auto& rqsz = h_.rqsz;
-    const bool strings = v_.usechararray;
+    const bool strings = v_.holds<std::string>();
     if (rqdim >= 3 && !ssnel_) {
       int64_t count = 1;
       for (int32_t k = 2; k < rqdim; ++k) count *= rqsz[z(k)];
@@ -276,7 +314,7 @@ class body_writer {
       meln_[z(r2)] = orst_[z(r2)] + j - 1;
       const char colch = h_.rqdim == 1 ? ' ' : '1';
       if (h_.rqdim > 1) pos_[z(r2 - 1)] = j;
-      if (v_.usechararray) {
+      if (v_.holds<std::string>()) {
         qd_output::qd_to_out('u', q_.actun, "! The entries in column " + std::to_string(j) + " of this matrix");
         for (int32_t i = 1; i <= rqsz[0]; ++i) {
           if (r1 >= 1) pos_[z(r1 - 1)] = i;
@@ -288,7 +326,7 @@ class body_writer {
       begmat = false;
       p_ += rqsz[0];
     }
-    if (!v_.usechararray) qd_output::qd_to_out('u', q_.actun, " ");
+    if (!v_.holds<std::string>()) qd_output::qd_to_out('u', q_.actun, " ");
   }
 
   void row_matrix() {
@@ -300,7 +338,7 @@ class body_writer {
       meln_[z(r1)] = orst_[z(r1)] + i - 1;
       if (r1 >= 1) pos_[z(r1 - 1)] = i;
       const char colch = h_.rqdim == 1 ? ' ' : '2';
-      if (v_.usechararray) {
+      if (v_.holds<std::string>()) {
         qd_output::qd_to_out('u', q_.actun, "! The entries in row " + std::to_string(i) + " of this matrix");
         for (int32_t j = 1; j <= rqsz[1]; ++j) {
           if (r2 >= 1) pos_[z(r2 - 1)] = j;
@@ -313,7 +351,7 @@ class body_writer {
       begmat = false;
     }
     skip_ += static_cast<int64_t>(rqsz[0]) * rqsz[1];
-    if (!v_.usechararray) qd_output::qd_to_out('u', q_.actun, " ");
+    if (!v_.holds<std::string>()) qd_output::qd_to_out('u', q_.actun, " ");
   }
 
   static bool known(int32_t s) { return s >= 1 && wnmzcom1::tables.stelst(s) == "k"; }
@@ -398,17 +436,17 @@ class body_writer {
       }
     }
     skip_ += static_cast<int64_t>(rqsz[0]) * rqsz[1];
-    if (!v_.usechararray) qd_output::qd_to_out('f', q_.actun, " ");
+    if (!v_.holds<std::string>()) qd_output::qd_to_out('f', q_.actun, " ");
   }
 
   // Appends the text of the value at `position` to the line.
   void cell(std::string& line, int64_t position, bool label_cell) {
     const auto i = z(position - 1);
-    if (v_.usesinglearray) {
+    if (v_.holds<float>()) {
       static const m_str::real_form single("1PG15.8E2");
-      single.append(line, v_.singlearray[i]);
-    } else if (v_.usedoublearray) {
-      const double x = v_.doublearray[i];
+      single.append(line, v_.get<float>()[i]);
+    } else if (v_.holds<double>()) {
+      const double x = v_.get<double>()[i];
       if (!label_cell) {
         // Fifteen significant digits take 23 characters with the sign and a three-digit
         // exponent; the default form lacks the third exponent digit beyond 1E+99.
@@ -425,8 +463,9 @@ class body_writer {
         line.resize(from);
         three_digit_exponent.append(line, x);
       }
-    } else if (v_.useintarray) {
-      line += (label_cell ? m_str::str_from_int(v_.intarray[i]) : m_str::str_from_int(v_.intarray[i], "I10")).view();
+    } else if (v_.holds<int32_t>()) {
+      const int32_t v = v_.get<int32_t>()[i];
+      line += (label_cell ? m_str::str_from_int(v) : m_str::str_from_int(v, "I10")).view();
     }
     // strings are not written in the spreadsheet layouts
   }
@@ -451,13 +490,14 @@ class body_writer {
 
 void rwrictx(text_request& q, const text_array& a, bool& doneok, std::string& errmes) {
   qd_callinfo::trace_scope trace("RWRICTX");
-  const int nhere = int(a.usesinglearray) + int(a.usedoublearray) + int(a.useintarray) + int(a.usechararray);
+  const int nhere = std::holds_alternative<std::monostate>(a.array) ? 0 : 1;
   if (nhere != 1) {
     qd_output::qd_to_out('t', 0, "NHERE=", std::to_string(nhere));
     stops::stop(stops::routine{"RWRICTX"}, errmes, "E-Problem with logicals", error_class::program);
   }
   doneok = true;
-  const char thisdatatype = a.useintarray ? 'i' : a.usechararray ? 'c' : 'r';
+  constexpr std::array<char, std::variant_size_v<compact_transfer::array_in_use>> data_types{'r', 'r', 'r', 'i', 'c'};
+  const char thisdatatype = data_types[a.array.index()];
   if (q.actun >= 1) {
     bool attached = false;
     qdflatun(q.actun, true, "internal", attached, errmes);
@@ -572,54 +612,37 @@ void rwrictx(text_request& q, const text_array& a, bool& doneok, std::string& er
     }
   } else {
     work_vectors w;
-    const auto n = z(std::max<int64_t>(ntot, 1));
-    if (a.usesinglearray) w.r4.resize(n);
-    if (a.usedoublearray) w.r8.resize(n);
-    if (a.useintarray) w.i4.resize(n);
-    if (a.usechararray) w.ch.assign(n, std::string(z(std::max(a.lenstringstoreadorwrite, 0)), ' '));
-    const text_array wv = w.view(a);
+    const text_array wv = w.view(a, z(std::max<int64_t>(ntot, 1)));
+    // Walks the block with move(value in the caller's array, its work slot), typed by the
+    // kind in use.
+    const auto transfer = [&](auto move) {
+      std::visit(
+          [&]<class S>(S values) {
+            if constexpr (!std::is_same_v<S, std::monostate>) {
+              const S work = wv.get<typename S::value_type>();
+              block_transfer(q, doall, write, errmes,
+                             [&](int64_t k, int64_t p) { move(values[z(p - 1)], work[z(k)]); });
+            }
+          },
+          a.array);
+    };
     // Gathered for a write, and for a read too: an element the file leaves unset (an
     // empty value of a spreadsheet row) keeps the caller's value.
-    const auto gather = [&](int64_t k, int64_t p) {
-      const auto i = z(p - 1);
-      if (a.usesinglearray) w.r4[z(k)] = a.singlearray[i];
-      else if (a.usedoublearray) w.r8[z(k)] = a.doublearray[i];
-      else if (a.useintarray) w.i4[z(k)] = a.intarray[i];
-      else {
-        const std::string& s = a.chararray[i];
-        const std::size_t from = z(a.charstpos - 1);
-        std::string& slot = w.ch[z(k)];
-        std::fill(slot.begin(), slot.end(), ' ');
-        if (from < s.size()) slot.replace(0, std::min(slot.size(), s.size() - from), s, from, std::min(slot.size(), s.size() - from));
-      }
-    };
-    block_transfer(q, doall, write, errmes, gather);
+    transfer([&](const auto& value, auto& slot) { to_work(value, slot, a); });
     if (write) {
       body_writer(q, h, wv, false, addlab, ssel, ssnel, setsep, errmes).write();
     } else {
       rdricvtx(q.actun, q.dftopt, rdsz, h.rqdim, wv, doneok, errmes);
       if (!doneok) return;
-      block_transfer(q, doall, write, errmes, [&](int64_t k, int64_t p) {
-        const auto i = z(p - 1);
-        if (a.usesinglearray) a.singlearray[i] = w.r4[z(k)];
-        else if (a.usedoublearray) a.doublearray[i] = w.r8[z(k)];
-        else if (a.useintarray) a.intarray[i] = w.i4[z(k)];
-        else {
-          std::string& s = a.chararray[i];
-          const std::size_t from = z(a.charstpos - 1);
-          const std::size_t len = z(a.lenstringstoreadorwrite);
-          if (s.size() < from + len) s.resize(from + len, ' ');
-          s.replace(from, len, w.ch[z(k)], 0, len);
-        }
-      });
+      transfer([&](auto& value, const auto& slot) { from_work(slot, value, a); });
     }
   }
   if (q.report && q.actun != 0) {
     sizes15i8 size{};
     for (int i = 0; i < 15; ++i) size[z(i)] = h.rqsz[z(i)];
-    const std::string type(1, write && a.usesinglearray   ? 's'
-                              : write && a.usedoublearray ? 'd'
-                                                          : thisdatatype);
+    const std::string type(1, write && a.holds<float>()    ? 's'
+                              : write && a.holds<double>() ? 'd'
+                                                           : thisdatatype);
     rprwhsv3(acttp, type, h.rqdim, size, a.lenstringstoreadorwrite, false, " ", 78, errmes);
   }
 }

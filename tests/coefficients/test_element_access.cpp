@@ -173,7 +173,7 @@ TEST_F(ElementAccess, CompactCopiesCheckTheirArgumentsFirst) {
     std::string act = "f";
     int32_t numdims = 2;
     dims15 compact, fulldims, stpos;
-    bool two_full = false;
+    bool no_full = false;
     std::string_view sizename = "?";
     const char* stop;
     const char* extra = "";
@@ -181,7 +181,7 @@ TEST_F(ElementAccess, CompactCopiesCheckTheirArgumentsFirst) {
   dims15 c23 = ones(), f23 = ones(), f43 = ones(), s1 = ones(), s3 = ones(), s2 = ones(), c21 = ones();
   c23[0] = 2, c23[1] = 3, f23[0] = 2, f23[1] = 3, f43[0] = 4, f43[1] = 3, s3[1] = 3, s2[0] = 2, c21[0] = 2;
   const std::vector<copy_case> cases{
-      {"two full kinds", "f", 2, c23, f23, s1, true, "?", "E-Logicals problem"},
+      {"no full kind", "f", 2, c23, f23, s1, true, "?", "E-Logicals problem"},
       {"work too small", "f", 2, c23, f23, s1, false, "?", "E-DSVECT/DSIVECT/DSCVECT problem", "SIZE=6, RelevantSize=5"},
       {"work too small, named", "f", 2, c23, f23, s1, false, "MMWORK", "E-Parameter value problem",
        "(Parameter problem with 'MMWORK'.)"},
@@ -194,11 +194,9 @@ TEST_F(ElementAccess, CompactCopiesCheckTheirArgumentsFirst) {
   for (const copy_case& c : cases) {
     SCOPED_TRACE(c.what);
     array_kinds w, f;
-    w.singlearray = work;
+    w.array = std::span<float>(work);
     w.sizename = c.sizename;
-    f.usesinglearray = true;
-    f.singlearray = full;
-    f.useintarray = c.two_full;
+    if (!c.no_full) f.array = std::span<float>(full);
     const auto r = run_captured([&] {
       compact_transfer::mztricss(c.act, c.numdims, w, c.compact, f, c.fulldims, c.stpos, {}, {}, {}, {}, errmes);
     });

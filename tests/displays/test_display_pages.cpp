@@ -44,20 +44,17 @@ struct fixture_arrays {
   }
   display_array two(DisplayTest& t) {
     auto a = t.whole("X", {COM, REG});
-    a.values.usesinglearray = true;
-    a.values.singlearray = x;
+    a.values.array = std::span<float>(x);
     return a;
   }
   display_array three(DisplayTest& t) {
     auto a = t.whole("N", {COM, REG, REG});
-    a.values.useintarray = true;
-    a.values.intarray = n;
+    a.values.array = std::span<int32_t>(n);
     return a;
   }
   display_array twelve(DisplayTest& t) {
     auto a = t.whole("D12", {COM, YRS, REG, ONE, ONE, ONE, ONE, ONE, ONE, ONE, ONE, REG});
-    a.values.usedoublearray = true;
-    a.values.doublearray = d12;
+    a.values.array = std::span<double>(d12);
     return a;
   }
 };
@@ -105,8 +102,7 @@ TEST_F(Displays, ConsecutiveDisplaysContinueOnTheSamePage) {
 TEST_F(Displays, PageWidthSplitsTheColumnsIntoBlocks) {
   std::vector<double> w = {0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5, 5.5, 6};
   auto a = whole("W", {COM, YRS});
-  a.values.usedoublearray = true;
-  a.values.doublearray = w;
+  a.values.array = std::span<double>(w);
   // 70 characters hold (70 - 17) / 13 = 4 value slots: the four columns fill the first
   // block, the row totals come as a block of their own with the matrix total.
   mzdspi.dsppw = 70;
@@ -207,8 +203,7 @@ TEST_F(Displays, HeadingsNameTheDisplayedPartAndTheCaller) {
   part.stposarray[1] = 2;
   part.hmtowritearray[1] = 1;
   auto scalar = whole("S", {});
-  scalar.values.usesinglearray = true;
-  scalar.values.singlearray = std::span<float>(arrays.x).first(1);
+  scalar.values.array = std::span<float>(arrays.x).first(1);
   scalar.label = std::span<const std::string>();
   const std::vector<std::string> labels = {std::string(80, ' '), "Values at the start", "", "in millions"};
   auto labelled = arrays.three(*this);
@@ -261,8 +256,7 @@ TEST_F(Displays, AnEmptySetGivesTheNoticeAlone) {
 
 TEST_F(Displays, OneDimensionalArraysAsARowOrAColumn) {
   auto v = whole("V", {COM});
-  v.values.usesinglearray = true;
-  v.values.singlearray = std::span<float>(arrays.x).first(3);
+  v.values.array = std::span<float>(arrays.x).first(3);
   const auto row = display({v});
   EXPECT_THAT(std::vector(row.begin() + 8, row.end()),
               ElementsAre("  COLUMN                1            2            3         ROW",
@@ -282,8 +276,7 @@ TEST_F(Displays, IntegerTotalsDoNotWrapAround) {
   // and shows as asterisks.
   std::vector<int32_t> big(6, INT32_MIN);
   auto a = whole("I", {COM, REG});
-  a.values.useintarray = true;
-  a.values.intarray = big;
+  a.values.array = std::span<int32_t>(big);
   const auto lines = display({a});
   EXPECT_THAT(std::vector(lines.begin() + 11, lines.end()),
               ElementsAre("   1 food        -2147483648 -2147483648 -4294967296",
@@ -310,8 +303,7 @@ TEST_F(Displays, RowsHeldBackBeforeAPageBreakAreNoted) {
   a.stposarray.fill(1);
   a.bigsetnoarray[0] = a.smallsetnoarray[0] = YRS;
   a.bigsetnoarray[1] = a.smallsetnoarray[1] = REG;
-  a.values.usesinglearray = true;
-  a.values.singlearray = v;
+  a.values.array = std::span<float>(v);
   mzdspi.dsppl = 30;
   const auto lines = display({a});
   const auto page3 = std::find(lines.begin(), lines.end(), "Page 3 of this Display file");
@@ -346,8 +338,7 @@ TEST_F(Displays, RestrictedDisplaysCopyOnlyTheDisplayedPart) {
   a.smallsetnoarray[0] = SCOM;
   a.bigsetnoarray[1] = YRS;
   a.smallsetnoarray[1] = REG;
-  a.values.usedoublearray = true;
-  a.values.doublearray = full;
+  a.values.array = std::span<double>(full);
   compact_transfer::subset_path p;
   p.nssmap[0] = 1;
   const std::vector<int64_t> starts = {0}, maps = {1, 3};
@@ -446,8 +437,7 @@ TEST_F(Displays, PiecesOfAManyDimensionalArrayComeInStorageOrder) {
   std::vector<int32_t> v(16);
   for (int32_t k = 0; k < 16; ++k) v[static_cast<size_t>(k)] = k + 1;
   auto a = whole("F", {REG, REG, REG, REG});
-  a.values.useintarray = true;
-  a.values.intarray = v;
+  a.values.array = std::span<int32_t>(v);
   std::vector<std::string> order;
   for (const auto& l : display({a}))
     if (l.find("  positions (") == 0) order.push_back(l);
@@ -463,8 +453,7 @@ TEST_F(Displays, PiecesOfAManyDimensionalArrayComeInStorageOrder) {
   // Thirteen arguments are refused.
   mzdspl.dspanp = false;
   auto many = whole("M", std::vector<int32_t>(13, ONE));
-  many.values.useintarray = true;
-  many.values.intarray = std::span<int32_t>(v).first(1);
+  many.values.array = std::span<int32_t>(v).first(1);
   const auto r = run_captured([&] { display({many}); });
   EXPECT_THAT(r.text, HasSubstr("E-Not implemented for ACTDIM>12"));
 }

@@ -55,8 +55,7 @@ class Labelled : public HarTest {
     a.dimarray = putheaders::dims_of({2, 3});
     a.stposarray = putheaders::dims_of({1, 1});
     a.hmtowritearray = putheaders::dims_of({2, 3});
-    a.writefromsingle = true;
-    a.singlearr = v;
+    a.from = std::span<const float>(v);
     a.lname = "Prices by commodity and region";
     return a;
   }
@@ -165,8 +164,7 @@ TEST_F(Labelled, StringsAndDoubles) {
   a.dimarray = putheaders::dims_of({3});
   a.stposarray = putheaders::dims_of({1});
   a.hmtowritearray = putheaders::dims_of({3});
-  a.writefromchar = true;
-  a.chararr = std::span<const char>(mem.data(), mem.size());
+  a.from = std::span<const char>(mem.data(), mem.size());
   a.lenstringsinmemory = 20;
   a.lenstringstowrite = 12;
   a.lname = "Strings";
@@ -179,8 +177,7 @@ TEST_F(Labelled, StringsAndDoubles) {
   d.dimarray = putheaders::dims_of({3});
   d.stposarray = putheaders::dims_of({1});
   d.hmtowritearray = putheaders::dims_of({3});
-  d.writefromdouble = true;
-  d.doublearr = dv;
+  d.from = std::span<const double>(dv);
   putv3haenossnc(d, errmes);
   reopen();
 
@@ -207,23 +204,20 @@ TEST_F(Labelled, ArgumentFaultsStop) {
     const char* text;
   };
   const std::vector<row> rows{
-      {[](auto& a) { a.writefromsingle = false; }, "E-Multiple From arguments:"},
-      {[&](auto& a) { a.writefromdouble = true; a.doublearr = dv; }, "E-Multiple From arguments: rd"},
-      {[&](auto& a) { a.copytooutarray = true; a.copytooutintarray = true; }, "E-Multiple Copy arguments: ri"},
-      {[&](auto& a) { a.writefromsingle = false; a.writefromchar = true; a.copytooutarraydbl = true; a.outarraydbl = dv; },
+      {[](auto& a) { a.from = std::monostate{}; }, "E-Multiple From arguments:"},
+      {[&](auto& a) { a.from = std::span<const char>(); a.copyto = putheaders::copy_target{std::span<double>(dv)}; },
        "E-String copy NYI"},
-      {[&](auto& a) { a.writefromsingle = false; a.writefromdouble = true; a.doublearr = dv; a.copytooutintarray = true;
-                      a.outintarray = iv; },
+      {[&](auto& a) { a.from = std::span<const double>(dv); a.copyto = putheaders::copy_target{std::span<int32_t>(iv)}; },
        "E-no double to int or char"},
       {[](auto& a) { a.numdims = 15; a.dimarray.fill(1); a.stposarray.fill(1); a.hmtowritearray.fill(1); },
        "E-Too many dimensions for a header write"},
       {[&](auto& a) { a.numdims = 14; a.dimarray.fill(1); a.stposarray.fill(1); a.hmtowritearray.fill(1);
-                      a.writefromsingle = false; a.writefromchar = true; a.chararr = std::span<const char>(chars);
+                      a.from = std::span<const char>(chars);
                       a.lenstringsinmemory = 1; a.lenstringstowrite = 1; },
        "E-Too many dimensions for a header write"},
       {[&](auto& a) { a.numdims = 1; a.dimarray = putheaders::dims_of({3}); a.stposarray = putheaders::dims_of({1});
-                      a.hmtowritearray = putheaders::dims_of({3}); a.writefromsingle = false; a.writefromchar = true;
-                      a.chararr = std::span<const char>(chars); a.lenstringsinmemory = 4; a.lenstringstowrite = 5; },
+                      a.hmtowritearray = putheaders::dims_of({3});
+                      a.from = std::span<const char>(chars); a.lenstringsinmemory = 4; a.lenstringstowrite = 5; },
        "E-Strings of length 5 written but only 4 characters held"},
       {[&](auto& a) { a.writse = true; a.hsei = &wrong; }, "E-The coefficient has 2 dimensions but its labels describe 3"},
   };
@@ -244,12 +238,9 @@ TEST_F(Labelled, ArgumentFaultsStop) {
   // Copy mode: integers to single reals, no header made.
   std::vector<float> outv(6, 0.0f);
   putheaders::putv3haess_args c = reals("COPY", v);
-  c.writefromsingle = false;
-  c.writefromint = true;
   iv = {1, 2, 3, 4, 5, 6};
-  c.intarr = iv;
-  c.copytooutarray = true;
-  c.outarray = outv;
+  c.from = std::span<const int32_t>(iv);
+  c.copyto = putheaders::copy_target{std::span<float>(outv)};
   c.copystyle = "nogaps";
   c.report = true;
   EXPECT_EQ(capture([&] { putheaders::putv3haess(c, errmes); }), "");

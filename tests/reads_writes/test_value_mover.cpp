@@ -240,6 +240,22 @@ TEST_F(ValueMover, CallerArrays) {
   EXPECT_THAT(reals, ElementsAre(7, 8, 9));
 }
 
+// The double and the integer caller arrays together are refused before anything is copied.
+TEST_F(ValueMover, OneCallerArrayKindAtATime) {
+  fill_reals(V);
+  std::vector<double> dbl(6, 0.0);
+  std::vector<int32_t> ints(6, 0);
+  auto both = request(V, "arr-gaps");
+  both.copytooutarraydbl = true;
+  both.outarraydbl = dbl;
+  both.copytooutintarray = true;
+  both.outintarray = ints;
+  const auto o = kopa_test::expect_captured_stop([&] { value_mover::mzwcvva(both, errmes); });
+  EXPECT_EQ(o.text, "E-Multiple Copy arguments: di");
+  EXPECT_EQ(o.exit_code, 4);
+  EXPECT_THAT(dbl, ElementsAre(0, 0, 0, 0, 0, 0));
+}
+
 // The scratch-file hooks of the model tables, registered by the statements area: a whole
 // coefficient written with its labels and read back.
 TEST_F(ValueMover, ScratchFileHooks) {

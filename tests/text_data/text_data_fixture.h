@@ -87,26 +87,22 @@ class TextDataTest : public run_state_in_dir {
 
 inline text_data::text_array reals(std::vector<float>& v) {
   text_data::text_array a;
-  a.usesinglearray = true;
-  a.singlearray = v;
+  a.array = std::span<float>(v);
   return a;
 }
 inline text_data::text_array doubles(std::vector<double>& v) {
   text_data::text_array a;
-  a.usedoublearray = true;
-  a.doublearray = v;
+  a.array = std::span<double>(v);
   return a;
 }
 inline text_data::text_array ints(std::vector<int32_t>& v) {
   text_data::text_array a;
-  a.useintarray = true;
-  a.intarray = v;
+  a.array = std::span<int32_t>(v);
   return a;
 }
 inline text_data::text_array strings(std::vector<std::string>& v, int32_t len) {
   text_data::text_array a;
-  a.usechararray = true;
-  a.chararray = v;
+  a.array = std::span<std::string>(v);
   a.lenstringsinmemory = len;
   a.lenstringstoreadorwrite = len;
   return a;
