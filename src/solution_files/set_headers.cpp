@@ -69,12 +69,21 @@ void wrstel(int32_t lunit, std::string_view writetype, std::span<const int32_t> 
   if (!stel.empty() && stel.front().size() != 12)
     stops::stop(stops::routine{"WRSTEL"}, errmes, "E-Unexpected size of STEL(1)", stops::error_class::program);
   const auto numst = static_cast<int32_t>(stsz.size());
-  int32_t nwrite = 0;
+  const auto known = [&](int32_t s) { return stelst[static_cast<size_t>(s)] == 'k'; };
+  const auto address = [&](int32_t s) { return s < static_cast<int32_t>(elad.size()) ? elad[static_cast<size_t>(s)] : 0; };
+  // The names written: the known sets' sizes (the bound of one still unsized), and at least
+  // up to the last name of every known set, so that a set placed after a gap in the element
+  // table is never cut off from its names.
+  int32_t nwrite = 0, last = 0;
   for (int32_t s = 0; s < numst; ++s) {
-    if (stelst[static_cast<size_t>(s)] != 'k') continue;
-    if (stsz[static_cast<size_t>(s)] >= 0) nwrite += stsz[static_cast<size_t>(s)];
-    else if (elad[static_cast<size_t>(s)] > 0) nwrite += stszub[static_cast<size_t>(s)];
+    if (!known(s)) continue;
+    const int32_t size = stsz[static_cast<size_t>(s)] >= 0 ? stsz[static_cast<size_t>(s)]
+                         : address(s) > 0                  ? stszub[static_cast<size_t>(s)]
+                                                           : 0;
+    nwrite += size;
+    if (address(s) > 0) last = std::max(last, address(s) + size - 1);
   }
+  nwrite = std::max(nwrite, last);
   // Names beyond the element table are never read: the table must hold them all.
   incpar(nwrite, static_cast<int32_t>(stel.size()), "MMEL", errmes);
   const std::span<const std::string> names = stel.first(static_cast<size_t>(nwrite));
@@ -88,10 +97,13 @@ void wrstel(int32_t lunit, std::string_view writetype, std::span<const int32_t> 
   }
   write_name("WRSTEL", lunit, "ELST", errmes);
   write_strings(lunit, status, 1, errmes);
+  // Each known set's group holds its own names: from its address, or, for a set without
+  // one, where the previous set's names ended.
   size_t at = 0;
   for (int32_t s = 0; s < numst; ++s) {
     const int32_t size = stsz[static_cast<size_t>(s)];
-    if (stelst[static_cast<size_t>(s)] != 'k' || size < 0) continue;
+    if (!known(s) || size < 0) continue;
+    if (address(s) > 0) at = static_cast<size_t>(address(s) - 1);
     write_name("WRSTEL", lunit, element_group("WRSTEL", s + 1, errmes), errmes);
     incpar(static_cast<int32_t>(at) + size, static_cast<int32_t>(stel.size()), "MMEL", errmes);
     write_strings(lunit, stel.subspan(at, static_cast<size_t>(size)), 12, errmes);

@@ -19,8 +19,9 @@ void wrsts(int32_t lunit, std::string_view writetype, std::span<const std::strin
 
 // The element names written are the sum of the sizes of the known sets of non-negative
 // size, plus the upper bound stszub of a known set whose size is still negative and that
-// has an address; in the "4b" form one group per known set of non-negative size, its names
-// taken from stel consecutively. ELAD only when writeelad.
+// has an address, and at least every known set's names up to its last; in the "4b" form
+// one group per known set of non-negative size, its names taken from its address in stel.
+// ELAD only when writeelad.
 void wrstel(int32_t lunit, std::string_view writetype, std::span<const int32_t> stsz,
             std::span<const int32_t> stszub, std::span<const char> stelst, std::span<const std::string> stel,
             bool writeelad, std::span<const int32_t> elad, std::string& errmes);

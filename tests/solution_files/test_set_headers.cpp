@@ -69,6 +69,45 @@ TEST_F(SetHeaders, BothFormsReadBackWhatWasWritten) {
   }
 }
 
+// IND placed after two names of no set in the element table: both forms give back its own
+// names, not the ones that follow REG's.
+TEST_F(SetHeaders, KnownSetAfterAGapKeepsItsNames) {
+  fill_sets();
+  auto& t = wnmzcom1::tables;
+  t.stadd(3) = 5;
+  const std::vector<std::string> elements{"north", "south", "old1", "old2", "farm", "mine", "mill"};
+  for (size_t k = 0; k < elements.size(); ++k) t.stel.set(static_cast<int64_t>(k) + 1, elements[k]);
+  for (const bool ha : {true, false}) {
+    SCOPED_TRACE(ha ? "ha" : "4b");
+    const std::string name = ha ? "gap.sl4" : "gap4b.sl4";
+    const int32_t w = create(name, ha);
+    write_sets(w, ha ? "ha" : "4b");
+    close(w);
+    const int32_t r = open_old(name, ha);
+    // Without ELAD on the "4b" reader's way, the groups E001 and E003 are what it reads.
+    const auto out = kopa_test::run_captured([&] {
+      const auto el = set_headers::rdste2(r, true, ha ? "ha" : "4b", 10, "MMNST", std::vector<int32_t>{2, 4, 3}, 20,
+                                          "MMEL", e);
+      ASSERT_TRUE(el.avail);
+      ASSERT_GE(el.stel.size(), 7u);
+      EXPECT_EQ(trim(el.stel[4]), "farm");
+      EXPECT_EQ(trim(el.stel[6]), "mill");
+    });
+    EXPECT_FALSE(out.stopped) << out.text;
+    close(r);
+    if (!ha) {
+      // The group E003 itself holds farm, mine, mill.
+      const std::string bytes = kopa_test::read_file(dir_ / name);
+      const size_t at = bytes.find("E003");
+      ASSERT_NE(at, std::string::npos);
+      const std::string group = bytes.substr(at, 80);  // its name record and its one record of names
+      EXPECT_NE(group.find("farm"), std::string::npos);
+      EXPECT_NE(group.find("mill"), std::string::npos);
+      EXPECT_EQ(group.find("old1"), std::string::npos);
+    }
+  }
+}
+
 // In the "4b" form each known set has its group E001, E003 of its own names; set 2 none.
 TEST_F(SetHeaders, OlderFormHasOneElementGroupPerKnownSet) {
   fill_sets();
