@@ -9,6 +9,8 @@
 #include "files/file_open.h"
 #include "files/units.h"
 #include "files/closing.h"
+#include "header_array/classic_writes.h"
+#include "reads_writes/coefficient_value_writer.h"
 #include "simulation/run_files.h"
 #include "solution_files/coefficient_values_file.h"
 #include "solution_files/coefficient_work_files.h"
@@ -75,6 +77,42 @@ TEST_F(CoefficientWorkFiles, TemporaryUdcFileIsAHeaderArrayFile) {
   opflpn(un, name, "old", "header", opened, errmes);
   ASSERT_TRUE(opened);
   EXPECT_TRUE(har_files::file_has_header(un, "0001"));
+  clseq(un, "keep", errmes);
+}
+
+// Pre-simulation values from an old SLC file: its CSCL decides which coefficients are
+// read (V, not the allocated W whose flag there is 'n'), and V gets the file's values.
+TEST_F(CoefficientWorkFiles, OldSlcFileValuesOfItsComputedCoefficients) {
+  auto& t = wnmzcom1::tables;
+  fill_reals(W);
+  int32_t un = 0;
+  qduni2("new", un, "BCVUN ", errmes);
+  const std::string name = file("base.slc").string();
+  bool opened = false;
+  opflpn(un, name, "new", "header", opened, errmes);
+  ASSERT_TRUE(opened);
+  const std::vector<std::string> no_reads{std::string(70, ' ')};
+  putcv(un, "RDTX", no_reads, 1, 1, 0, 1, "RDTXOR", errmes);
+  putcv(un, "RDLN", no_reads, 1, 1, 0, 70, "RDLNM", errmes);
+  std::vector<std::string> cscl(static_cast<size_t>(t.numcs), "n");
+  cscl[V - 1] = "y";
+  putcv(un, "CSCL", cscl, t.numcs, 1, t.numcs, 1, "CSCALC", errmes);
+  mzwcuvv("cs", V, "har", un, "0001", "V", false, true, errmes);
+  clnwhf(un, "keep", errmes);
+  const std::vector<float> on_file = kopa_test::store_of_test.reals[V];
+  std::fill(kopa_test::store_of_test.reals[V].begin(), kopa_test::store_of_test.reals[V].end(), 0.0f);
+  const std::vector<float> w_before = kopa_test::store_of_test.reals[W];
+  t.cscalc(W) = 'y';  // the file says otherwise
+  opflpn(un, name, "old", "header", opened, errmes);
+  ASSERT_TRUE(opened);
+  bool uwkop = false;
+  const auto r = kopa_test::run_captured(
+      [&] { coefficient_work_files::mzrwcv('r', 'b', un, name, 1, 1, uwkop, false, errmes); });
+  ASSERT_FALSE(r.stopped) << r.text;
+  EXPECT_THAT(r.out, testing::HasSubstr("(Reading pre-sim values from the old SLC file.)"));
+  EXPECT_EQ(kopa_test::store_of_test.reals[V], on_file);
+  EXPECT_EQ(kopa_test::store_of_test.reals[W], w_before);
+  EXPECT_EQ(t.cscalc(W), 'n');
   clseq(un, "keep", errmes);
 }
 

@@ -4,7 +4,9 @@
 
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
+#include "core/unit_io.h"
 #include "solution_files/equations_file_sizes.h"
+#include "solution_files/record_groups.h"
 #include "solution_files/variable_headers.h"
 #include "solution_tables.h"
 
@@ -113,6 +115,39 @@ TEST_F(VariableHeaders, EquationsFileSizes) {
   EXPECT_EQ(s.neqstn, 2);
   EXPECT_FALSE(s.eqalav);
   EXPECT_FALSE(s.stav);
+  close(r);
+}
+
+// A "4b" Equations file without EQNM: no equation names and no stop.
+TEST_F(VariableHeaders, OlderFormEquationsFileWithoutEquationNames) {
+  const int32_t w = create("old.eq4", false);
+  const std::vector<std::string> vars{"p_x            "};
+  const std::vector<int32_t> ncp{4}, nonz{1, 2, 3}, cptr{1, 2};
+  variable_headers::wrvars(w, "4b", '?', vars, ncp, e);
+  // NROW: its name record, then one record of four fill characters and the number.
+  record_groups::write_name("TEST", w, "NROW", e);
+  std::string rec = "    ";
+  const int32_t rows = 9;
+  rec.append(reinterpret_cast<const char*>(&rows), 4);
+  ASSERT_EQ(unit_io::write_record(w, std::as_bytes(std::span<const char>(rec.data(), rec.size()))), 0);
+  record_groups::write_name("TEST", w, "NONZ", e);
+  record_groups::write_ints(w, nonz, e);
+  record_groups::write_name("TEST", w, "CPTR", e);
+  record_groups::write_ints(w, cptr, e);
+  close(w);
+  const int32_t r = open_old("old.eq4", false);
+  const auto out = kopa_test::run_captured([&] {
+    const auto s = equations_file_sizes::rdneq(r, false, "", e);
+    EXPECT_EQ(s.nvar, 1);
+    EXPECT_EQ(s.maxncp, 4);
+    EXPECT_EQ(s.nequat, 9);
+    EXPECT_EQ(s.eqnz, 3);
+    EXPECT_EQ(s.numcol, 2);
+    EXPECT_EQ(s.numeq, -1);
+    EXPECT_EQ(s.neqstn, 0);
+    EXPECT_FALSE(s.eqalav);
+  });
+  EXPECT_FALSE(out.stopped) << out.text;
   close(r);
 }
 
