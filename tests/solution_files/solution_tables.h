@@ -112,27 +112,25 @@ class SolutionTables : public run_state_in_dir {
     model_tables::alloc_once("TEST", e, 3, kvinc1.bvcsn);
   }
 
-  // A new header-array file (kind "header") or "4b" file (kind "unformatted") on a new unit,
-  // with its creation information and form header as the run's opener writes them.
-  int32_t create(const std::string& name, bool ha = true) {
+  // The file `name` of the test folder opened on a new unit: kind "header", or "unformatted"
+  // for a "4b" file.
+  int32_t open_file(const std::string& name, std::string_view status, bool ha) {
     int32_t unit = 0;
     qduni2("new", unit, "TEST  ", e);
     bool opened = false;
-    opflpn(unit, (dir_ / name).string(), "new", ha ? "header" : "unformatted", opened, e);
-    EXPECT_TRUE(opened);
+    opflpn(unit, (dir_ / name).string(), status, ha ? "header" : "unformatted", opened, e);
+    EXPECT_TRUE(opened) << name;
+    return unit;
+  }
+  // A new file with its creation information and form header, as the run's opener writes them.
+  int32_t create(const std::string& name, bool ha = true) {
+    const int32_t unit = open_file(name, "new", ha);
     wrcref(unit, "kopa test", ha ? "header" : "unformatted", e);
     std::string form = ha ? "ha" : "4b";
     qdflwt("wr", unit, form, e);
     return unit;
   }
-  int32_t open_old(const std::string& name, bool ha = true) {
-    int32_t unit = 0;
-    qduni2("new", unit, "TEST  ", e);
-    bool opened = false;
-    opflpn(unit, (dir_ / name).string(), "old", ha ? "header" : "unformatted", opened, e);
-    EXPECT_TRUE(opened);
-    return unit;
-  }
+  int32_t open_old(const std::string& name, bool ha = true) { return open_file(name, "old", ha); }
   void close(int32_t unit) { clseq(unit, "keep", e); }
   // The independent layout checker passes the file.
   void expect_har_layout(const std::string& name) {
