@@ -10,6 +10,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
+#include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/stops.h"
 #include "core/termination.h"
@@ -148,6 +149,29 @@ void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::str
   qdunit("end", xun, errmes);
   const std::vector<std::string> cmfn{fixed_field::fit(qdbas1_cmdline.cmdfil, 256)};
   putcv(target, "CMFN", cmfn, 1, 1, 1, 256, "Name of the Command file", errmes);
+}
+
+void write_program_headers(int32_t unit, std::string& errmes) {
+  const auto& b = qdbas1_variables;
+  const header_echo_off quiet;
+  const auto known = [](bool is_known, const std::string& text) {
+    return is_known ? fixed_field::fit(text, 2048) : std::string("<not known>");
+  };
+  putcsha(known(b.programfullpathnameknown, b.programfullpathname), unit, "PGNM",
+          "Full path name of program which wrote this file", 128, errmes);
+  putcsha(known(b.currentdirectoryknown, b.currentdirectory), unit, "WDIR",
+          "Working directory when this file was written", 128, errmes);
+  // The header holds 10 pieces of 128 characters; the rest of a longer command line is left
+  // off, and the terminal says so, rather than the header writer refusing the whole file.
+  constexpr size_t room = 10 * 128;
+  std::string line(rtrim(qdbas1_cmdline.qdcommandline));
+  if (line.size() > room) {
+    qd_output::qd_to_out('t', 0, " %% The command line has ", std::to_string(line.size()),
+                         " characters: header CMDL keeps its first ", std::to_string(room), ".");
+    termination::qdwrn("in", 1);
+    line.resize(room);
+  }
+  putcsha(line, unit, "CMDL", "Command line when this file was written", 128, errmes);
 }
 
 }  // namespace opening_headers

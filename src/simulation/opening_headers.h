@@ -30,4 +30,9 @@ void mzwhs(int32_t lunit, std::string_view ftype, std::string_view prognv, std::
 // Returns its status in errmes.
 void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::string& errmes);
 
+// The program's full path (PGNM), the working folder (WDIR) and the command line (CMDL) on a
+// new Solution file, the header-array echo off. CMDL holds at most 10 pieces of 128
+// characters: a longer command line is cut there and said on the terminal.
+void write_program_headers(int32_t unit, std::string& errmes);
+
 }  // namespace opening_headers

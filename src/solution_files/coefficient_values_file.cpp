@@ -182,7 +182,7 @@ void mzwacv(const write_request& rq, std::string& errmes) {
     }
     name += ".uc" + std::to_string(rq.kmstsl + 4);
     bool opened = false;
-    opflpn(wrun, name, "new", "unformatted", opened, errmes);
+    opflpn(wrun, name, "new", "header", opened, errmes);
     if (!opened)
       stops::stop(stops::routine{"MZWACV"}, errmes, "E-Could not open temporary UDC file",
                   termination::error_class::user);

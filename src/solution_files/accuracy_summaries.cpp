@@ -1,0 +1,94 @@
+// The accuracy-summary store and its headers on the Solution file.
+#include "solution_files/accuracy_summaries.h"
+
+#include <algorithm>
+
+#include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
+#include "core/state_registry.h"
+#include "core/stops.h"
+#include "header_array/classic_writes.h"
+#include "header_array/har_files.h"
+#include "simulation/echo_off.h"
+
+namespace qdaccsum {
+
+qdaccsum_t qdaccsum_vars;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::solution_files, "qdaccsum",
+                                    [] { qdaccsum_vars.reset(); }};
+constexpr size_t line_length = 132;
+}  // namespace
+
+void mzacsall(char sumtype, int32_t numstrings, std::string& errmes) {
+  auto& q = qdaccsum_vars;
+  if (sumtype != 'v' && sumtype != 'd')
+    stops::stop(stops::routine{"MZACSALL"}, errmes, "E-Unexpected SumType", stops::error_class::program);
+  const std::vector<std::string> blank(static_cast<size_t>(std::max(numstrings, 0)), std::string(line_length, ' '));
+  if (sumtype == 'v') {
+    q.varaccsumstrings = blank;
+    q.varaccsumtype = ' ';
+    q.numvarsumstrings = 0;
+  } else {
+    q.dataaccsumstrings = blank;
+    q.dataaccsumtype = ' ';
+    q.numdatasumstrings = 0;
+  }
+}
+
+}  // namespace qdaccsum
+
+namespace {
+
+struct summary_header {
+  std::string_view header, typetext, one, overall;
+};
+
+void write_summary(int32_t unit, const summary_header& h, const std::vector<std::string>& lines, int32_t n, char type,
+                   std::string& errmes) {
+  if (n <= 0) return;
+  std::string_view lname;
+  if (type == '1') lname = h.one;
+  else if (type == 'o') lname = h.overall;
+  else stops::stop(stops::routine{"QDWIACS"}, errmes, std::string(h.typetext) + type, stops::error_class::program);
+  // A count beyond the lines held writes only the lines there are.
+  const auto count = static_cast<size_t>(std::min<int64_t>(n, static_cast<int64_t>(lines.size())));
+  size_t len = 1;
+  for (size_t k = 0; k < count; ++k) len = std::max(len, fixed_field::rtrim(lines[k]).size());
+  std::vector<std::string> cut;
+  for (size_t k = 0; k < count; ++k) cut.push_back(fixed_field::fit(lines[k], len));
+  if (cut.empty()) return;
+  putcv(unit, h.header, cut, static_cast<int32_t>(cut.size()), 1, static_cast<int32_t>(cut.size()),
+        static_cast<int32_t>(len), fixed_field::fit(lname, 70), errmes);
+}
+
+}  // namespace
+
+void qdwiacs(std::string_view action, int32_t writeun, int32_t readun, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("QDWIACS");
+  auto& q = qdaccsum::qdaccsum_vars;
+  const std::string_view act = fixed_field::rtrim(action);
+  const header_echo_off quiet;
+  if (act == "i") {
+    q.numvarsumstrings = 0;
+    q.numdatasumstrings = 0;
+    q.varaccsumtype = ' ';
+    q.dataaccsumtype = ' ';
+  } else if (act == "w") {
+    write_summary(writeun,
+                  {"ACSV", "E-Unexpected VarAccSumType:", "Variable Accuracy Summary",
+                   "Overall Variable Accuracy Summary"},
+                  q.varaccsumstrings, q.numvarsumstrings, q.varaccsumtype, errmes);
+    write_summary(writeun,
+                  {"ACSD", "E-Unexpected DataAccSumType:", "Updated Data Accuracy Summary",
+                   "Overall Updated Data Accuracy Summary"},
+                  q.dataaccsumstrings, q.numdatasumstrings, q.dataaccsumtype, errmes);
+  } else if (act == "rw") {
+    for (std::string_view h : {"ACSV", "ACSD"})
+      if (har_files::file_has_header(readun, h)) qdtrhd(h, readun, writeun, errmes);
+  } else {
+    stops::stop(stops::routine{"QDWIACS"}, errmes, "E-Unexpected ACTION:" + std::string(act),
+                stops::error_class::program);
+  }
+}

@@ -1,0 +1,70 @@
+// Sizes of an existing Equations file and the kept variables' levels flags.
+#include "solution_files/equations_file_sizes.h"
+
+#include <cstring>
+
+#include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
+#include "core/stops.h"
+#include "core/unit_io.h"
+#include "header_array/classic_reads.h"
+#include "header_array/har_files.h"
+#include "header_array/seq_binary.h"
+#include "model_tables/wnmzcom1.h"
+#include "solution_files/record_groups.h"
+
+namespace equations_file_sizes {
+
+equations_sizes rdneq(int32_t eqsun, bool knowreadtype, std::string_view readtype, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("RDNEQ");
+  const std::string form = record_groups::form_of(
+      "RDNEQ", record_groups::read_form(eqsun, knowreadtype, readtype, errmes), "E-Unexpected ThisReadType:", errmes);
+  equations_sizes r;
+  static_cast<set_headers::equations_set_sizes&>(r) = set_headers::rdneqsl(eqsun, true, form, errmes);
+  if (form == "4b") {
+    std::string temp(4, ' ');
+    posfil(eqsun, "NROW", temp, errmes);
+    std::vector<std::byte> rec;
+    int ios = unit_io::read_record(eqsun, rec);
+    if (ios == unit_io::iostat_end)
+      stops::stop(stops::routine{"RDNEQ"}, errmes, "E-End of file reading NROW", stops::error_class::user);
+    if (ios == unit_io::iostat_ok && rec.size() < 8) ios = unit_io::iostat_short_record;
+    if (ios != unit_io::iostat_ok) {
+      errmes = fixed_field::fit("E-Error reading NROW", 70);
+      termination::stop(termination::routine{"RDNEQ"}, errmes, termination::error_class::read, ios, eqsun);
+    }
+    std::memcpy(&r.nequat, rec.data() + 4, 4);
+  } else {
+    r.nequat = record_groups::get_ints(eqsun, "NROW", 1, errmes)[0];
+  }
+  r.eqnz = record_groups::count_of(eqsun, form, "NONZ", true, errmes);
+  r.numcol = record_groups::count_of(eqsun, form, "CPTR", true, errmes);
+  const bool ha = form == "ha";
+  r.numeq = record_groups::count_of(eqsun, form, "EQNM", ha, errmes);
+  if (r.numeq >= 0) {
+    const int32_t neqar = record_groups::count_of(eqsun, form, "EQAR", ha, errmes);
+    r.neqstn = std::max(neqar, 0);
+    // EQLB is looked for in the header index, which only a header-array file has.
+    if (neqar >= 0) r.eqalav = ha ? har_files::file_has_header(eqsun, "EQLB")
+                                  : record_groups::find_group(eqsun, "EQLB", errmes);
+  }
+  return r;
+}
+
+void mzlevc(int32_t numbvc, std::vector<char>& vclvc1, int32_t& tlval, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZLVEC");
+  const auto& t = wnmzcom1::tables;
+  tlval = 0;
+  vclvc1.clear();
+  for (int32_t j = 1; j <= t.numvc; ++j) {
+    const char s = t.vcstat(j)[0];
+    if (s != 'c' && s != 'b') continue;
+    const bool levels = t.vclev(j) != 0;
+    vclvc1.push_back(levels ? 'y' : 'n');
+    if (levels) tlval += t.ncp(j);
+  }
+  if (static_cast<int32_t>(vclvc1.size()) != numbvc)
+    stops::stop(stops::routine{"MZLVEC"}, errmes, "E-Unexpected KBVC", stops::error_class::program);
+}
+
+}  // namespace equations_file_sizes

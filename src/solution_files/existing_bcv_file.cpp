@@ -1,0 +1,157 @@
+// Taking over the set information of an existing BCV file.
+#include "solution_files/existing_bcv_file.h"
+
+#include <algorithm>
+
+#include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_checks.h"
+#include "core/qd_output.h"
+#include "core/qdrcon.h"
+#include "core/stops.h"
+#include "header_array/classic_reads.h"
+#include "header_array/har_files.h"
+#include "model_tables/kvinc6.h"
+#include "model_tables/wnmzcom1.h"
+#include "solution_files/record_groups.h"
+#include "solution_files/set_headers.h"
+
+namespace existing_bcv_file {
+
+namespace {
+
+using namespace record_groups;
+
+void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
+
+void leave_echo(bool echo1, std::string& errmes) { qdseha(echo1 ? "on" : "off", errmes); }
+
+// The room of the model's tables for n entries of `what`.
+void room_for(int64_t n, int64_t room, std::string_view what, std::string& errmes) {
+  incpar(static_cast<int32_t>(n), static_cast<int32_t>(room), what, errmes);
+}
+
+}  // namespace
+
+file_counts mzntb1(int32_t bcvun, int32_t numst, int32_t numss, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZNTB1");
+  file_counts f;
+  hahmd1(bcvun, "SSZ ", f.numstf, errmes);
+  hahmd1(bcvun, "SSMP", f.nssmpf, errmes);
+  hahmd1(bcvun, "SSIO", f.numssf, errmes);
+  if (f.numstf < numst || f.numssf < numss) {
+    out("\\\\n The BCV file you are reading is not compatible the model Auxiliary files.");
+    if (f.numstf < numst)
+      out(" The BCV file has " + std::to_string(f.numstf) + " sets but the model has " + std::to_string(numst) + ".");
+    if (f.numssf < numss)
+      out(" The BCV file has " + std::to_string(f.numssf) + " subsets but the model has " + std::to_string(numss) +
+          ".");
+    out("\\\\n Rerun this, creating the Equations and BCV files from scratch.\\\\n");
+    stops::stop(stops::routine{"MZNTB1"}, errmes, "E-Incompatible BCV file", stops::error_class::user);
+  }
+  return f;
+}
+
+int32_t mzrtb1(int32_t bcvun, int32_t numstf, std::vector<int32_t>& tempszub, bool echo1, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZRTB1");
+  qdseha("off", errmes);
+  auto& t = wnmzcom1::tables;
+  auto& k6 = kvinc6::kvinc6_vars;
+  bool current = har_files::file_has_header(bcvun, "VRNO");
+  if (current) current = get_ints(bcvun, "VRNO", 1, errmes)[0] == 6;
+  if (!current) {
+    out("\\\\n %% This BCV file cannot be used. It must have been\\\\n  written by a different release of QUORLAN.");
+    out(" Rerun this program and create new Equations/BCV files.\\\\n");
+    stops::stop(stops::routine{"MZRTB1"}, errmes, "E-Not current BCV file", stops::error_class::user);
+  }
+  int32_t nssz = 0, nssio = 0;
+  hahmd1(bcvun, "SSZ ", nssz, errmes);
+  hahmd1(bcvun, "SSIO", nssio, errmes);
+  if (nssz != numstf || nssio != t.numss)
+    stops::stop(stops::routine{"MZRTB1"}, errmes, "E-NMSTF/NUMSSF problem", stops::error_class::program);
+  room_for(numstf, t.ssz.size(), "MMNST", errmes);
+  if (numstf > 0) {
+    tempszub = get_ints(bcvun, "SZUB", numstf, errmes);
+    const auto ssz = get_ints(bcvun, "SSZ ", numstf, errmes);
+    const auto stist = get_ints(bcvun, "SIST", numstf, errmes);
+    const auto stnam = get_strings("MZRTB1", bcvun, "STNM", 12, numstf, "MMNST", "E-NCRead/LLST problem", errmes);
+    const auto sttp = get_strings("MZRTB1", bcvun, "STTP", 1, numstf, "MMNST", "E-NCRead problem", errmes);
+    if (static_cast<int32_t>(stnam.size()) != numstf || static_cast<int32_t>(sttp.size()) != numstf)
+      stops::stop(stops::routine{"MZRTB1"}, errmes, "E-N1/NUMSTF problem", stops::error_class::user);
+    for (int32_t s = 1; s <= numstf; ++s) {
+      const auto k = static_cast<size_t>(s - 1);
+      t.ssz(s) = ssz[k];
+      t.stist(s) = stist[k];
+      t.stnam.set(s, stnam[k]);
+      t.sttp.set(s, sttp[k]);
+    }
+  }
+  const int32_t numss = t.numss;
+  room_for(numss + 1, t.ssmpst.size(), "MMNSS", errmes);
+  room_for(k6.nssmp, k6.ssmp.size(), "DSSMP", errmes);
+  const auto ssmp = get_ints(bcvun, "SSMP", static_cast<int32_t>(k6.nssmp), errmes);
+  const auto ssio = get_ints(bcvun, "SSIO", numss, errmes);
+  const auto ssms = get_ints(bcvun, "SSMS", numss + 1, errmes);
+  for (size_t k = 0; k < ssmp.size(); ++k) k6.ssmp(static_cast<int64_t>(k) + 1) = ssmp[k];
+  for (int32_t s = 1; s <= numss; ++s) t.ssios(s) = ssio[static_cast<size_t>(s - 1)];
+  for (int32_t s = 1; s <= numss + 1; ++s) t.ssmpst(s) = ssms[static_cast<size_t>(s - 1)];
+  const auto ssls = get_ints(bcvun, "SSLS", numss, errmes);
+  const auto ssbs = get_ints(bcvun, "SSBS", numss, errmes);
+  for (int32_t s = 1; s <= numss; ++s) {
+    t.ssltsn(s) = ssls[static_cast<size_t>(s - 1)];
+    t.ssbgsn(s) = ssbs[static_cast<size_t>(s - 1)];
+  }
+  int32_t nelst = 0;
+  hahmd1(bcvun, "ELST", nelst, errmes);
+  if (nelst != numstf) stops::stop(stops::routine{"MZRTB1"}, errmes, "E-N1/NUMSTF problem", stops::error_class::program);
+  const auto elst = get_strings("MZRTB1", bcvun, "ELST", 1, numstf, "MMNST", "E-NCRead problem", errmes);
+  if (static_cast<int32_t>(elst.size()) != numstf)
+    stops::stop(stops::routine{"MZRTB1"}, errmes, "E-N1/NUMSTF problem", stops::error_class::program);
+  int32_t neltf = 0;
+  for (int32_t s = 1; s <= numstf; ++s) {
+    t.stelst.set(s, elst[static_cast<size_t>(s - 1)]);
+    if (elst[static_cast<size_t>(s - 1)][0] == 'k') neltf += t.ssz(s);
+  }
+  leave_echo(echo1, errmes);
+  return neltf;
+}
+
+void mzszub(char action, int32_t numst, int32_t numstf, std::span<const int32_t> ssz, std::span<int32_t> szub,
+            std::span<const int32_t> szubf, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZSZUB");
+  if (numstf < numst) stops::stop(stops::routine{"MZSZUB"}, errmes, "E-NUMST,NUMSTF problem", stops::error_class::program);
+  if (action != 'e' && action != 'o')
+    stops::stop(stops::routine{"MZSZUB"}, errmes, "E-Unexpected ACTION " + std::string(1, action),
+                stops::error_class::program);
+  for (int32_t i = 1; i <= numstf; ++i) {
+    const auto k = static_cast<size_t>(i - 1);
+    if (szubf[k] < ssz[k]) {
+      out("SZUBF(" + std::to_string(i) + ")=" + std::to_string(szubf[k]));
+      out("SSZ(" + std::to_string(i) + ")=" + std::to_string(ssz[k]));
+      stops::stop(stops::routine{"MZSZUB"}, errmes, "E-SZUBF/SSZ problem", stops::error_class::program);
+    }
+  }
+  for (int32_t i = action == 'e' ? 1 : numst + 1; i <= numstf; ++i)
+    szub[static_cast<size_t>(i - 1)] = ssz[static_cast<size_t>(i - 1)];
+}
+
+void mzrtb2(int32_t bcvun, bool echo1, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZRTB2");
+  qdseha("off", errmes);
+  auto& t = wnmzcom1::tables;
+  std::vector<int32_t> ssz;
+  for (int32_t s = 1; s <= t.numst; ++s) ssz.push_back(t.ssz(s));
+  const auto room = static_cast<int32_t>(std::min<int64_t>(t.mmel, t.stel.size()));
+  const set_headers::set_elements e =
+      set_headers::rdste2(bcvun, false, "", t.numst, "MMNST", ssz, room, "MMEL", errmes);
+  if (!e.avail)
+    stops::stop(stops::routine{"MZRTB2"}, errmes, "E-RDSTE2:Elements not on BCV file", stops::error_class::user);
+  for (int32_t s = 1; s <= t.numst; ++s) {
+    t.stelst.set(s, std::string(1, e.stelst[static_cast<size_t>(s - 1)]));
+    t.stadd(s) = e.elad[static_cast<size_t>(s - 1)];
+  }
+  for (size_t k = 0; k < e.stel.size(); ++k) t.stel.set(static_cast<int64_t>(k) + 1, e.stel[k]);
+  leave_echo(echo1, errmes);
+}
+
+}  // namespace existing_bcv_file
