@@ -12,7 +12,10 @@
 
 #include "core/fixed_field.h"
 #include "core/qdrcon.h"
+#include "files/file_open.h"
+#include "files/files_hooks.h"
 #include "files/terminal_input.h"
+#include "files/units.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"
 #include "variables/variable_list.h"
@@ -91,6 +94,18 @@ class SelectionTest : public run_state_in_dir {
   // Standard input holds `text`; answers are read from it.
   void feed(const std::string& text) { feed_stdin((dir_ / "stdin.txt").string(), text); }
   void recovery(bool on) { qdsrec(on, errmes); }
+  // Answers come from a Stored-input file holding `text`.
+  void stored_input(const std::string& text) {
+    write_file(dir_ / "run.sti", text);
+    files_register_hooks();
+    int32_t u = 0;
+    qduni2("begin", u, std::string_view(), errmes);
+    qdunit("new", u, errmes);
+    bool ok = false;
+    opflpn(u, (dir_ / "run.sti").string(), "old", "formatted", ok, errmes);
+    ASSERT_TRUE(ok);
+    qdssti("u", u, errmes);
+  }
   // Runs a call that must not stop, returning its terminal output.
   template <typename F>
   outcome run(F&& f) {
