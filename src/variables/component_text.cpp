@@ -338,7 +338,7 @@ void prcmpc(int32_t ndim, std::span<const int32_t> comp, int32_t total, int32_t 
   tstlei(1, total, "E 1 120", errmes);
   tstlei(total + nignor, ndim, "E 1 130", errmes);
   tstlei(1, maxwid, "E 1 140", errmes);
-  tstlei(ndim, static_cast<int32_t>(comp.size()), "E 1 135", errmes);
+  tstlei(total + nignor, static_cast<int32_t>(comp.size()), "E 1 135", errmes);
   const int32_t width = std::min(maxwid, max_line);
   line.assign(static_cast<size_t>(width), ' ');
   int32_t chleft = width;
