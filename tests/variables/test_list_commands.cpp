@@ -112,6 +112,17 @@ TEST_F(ListCommands, QuitAndBatchRefusals) {
   }
 }
 
+TEST_F(ListCommands, WideInputLinesStillMark) {
+  // Input lines may be 200 characters wide; the marking prints in lines of at most 80.
+  feed("a y x\nf\n");
+  list_context ctx{true, true, false, 0, {}, &nvch};
+  run([&] {
+    chssl(vars, bcomp, 3, blist, bset, 2, "endogenous", "retained", quit, nchosn, scomp, 40, "MMLIST", slist, tslist,
+          sset, 2, 200, ctx, errmes);
+  });
+  EXPECT_EQ(scomp, (std::vector<int32_t>{3, 2, 0, 0, 0, 0}));
+}
+
 TEST_F(ListCommands, HelpPerCommand) {
   const auto out = run([&] { chhlp("? m w c f q ? x", 2, "endogenous", "retained", errmes); });
   for (const char* line :
