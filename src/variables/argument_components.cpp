@@ -11,20 +11,17 @@
 #include "core/stops.h"
 #include "model_tables/wnmzcom1.h"
 #include "sets/subset_maps.h"
+#include "variables/selection_support.h"
 
 namespace argument_components {
+
+using selection_support::at;
+using selection_support::message_name;
 
 namespace {
 
 constexpr int32_t xmmarg = 15;     // room of the work tables per argument
 constexpr int32_t dsmap = subset_maps::mssdec;  // the shared table of chains
-
-size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
-
-std::string trimmed(std::string_view s) {
-  const std::string_view t = fixed_field::rtrim(s);
-  return t.empty() ? std::string(" ") : std::string(t);
-}
 
 }  // namespace
 
@@ -104,10 +101,10 @@ void clcmpa(std::string_view vname, int32_t mmarg, int32_t narg, std::span<const
 
   const int32_t v = vars.find(vname, levok, errmes);
   if (v == 0) {
-    qd_output::qd_to_out('t', 0, "\\\\n Unknown variable '", trimmed(vname), "'.");
+    qd_output::qd_to_out('t', 0, "\\\\n Unknown variable '", message_name(vname), "'.");
     return refuse();
   }
-  const std::string name = trimmed(vname);
+  const std::string name = message_name(vname);
   const int32_t nind = vars.vcnind[at(v)];
   if (nind != narg) {
     qd_output::qd_to_out('t', 0, "\\\\n Expected ", std::to_string(nind), " arguments for variable '", name,
@@ -135,7 +132,7 @@ void clcmpa(std::string_view vname, int32_t mmarg, int32_t narg, std::span<const
       if (p == 0) {
         qd_output::qd_to_out('t', 0, "\\\\n Argument number ", std::to_string(k), " of variable '", name, "' is '",
                              "\"", fixed_field::rtrim(arge[at(k)]), "\"", "'.\\\\n ",
-                             " This is not an element of the required set '", trimmed(t.stnam(r)), "'.");
+                             " This is not an element of the required set '", message_name(t.stnam(r)), "'.");
         return refuse();
       }
       lo[at(k)] = hi[at(k)] = p;
@@ -146,8 +143,8 @@ void clcmpa(std::string_view vname, int32_t mmarg, int32_t narg, std::span<const
     subset_maps::wnsmis(given, r, true, t.numss, answer, level, subset_maps::chain_dname, nsmap, ssmaps, errmes);
     if (!answer) {
       qd_output::qd_to_out('t', 0, "\\\\n Argument number ", std::to_string(k), " of variable '", name, "' is '",
-                           trimmed(t.stnam(given)), "'.\\\\n ", " This is not a subset of the required set '",
-                           trimmed(t.stnam(r)), "'.");
+                           message_name(t.stnam(given)), "'.\\\\n ", " This is not a subset of the required set '",
+                           message_name(t.stnam(r)), "'.");
       return refuse();
     }
     nsmap += level;

@@ -19,25 +19,16 @@
 #include "variables/component_text.h"
 #include "variables/one_variable.h"
 #include "variables/pointer_lists.h"
+#include "variables/selection_support.h"
 
 namespace cmf_variable_lists {
+
+using selection_support::at;
+using selection_support::message_name;
 
 namespace {
 
 constexpr int32_t mmarg = 7;
-
-size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
-
-std::string trimmed(std::string_view s) {
-  const std::string_view t = fixed_field::rtrim(s);
-  return t.empty() ? std::string(" ") : std::string(t);
-}
-
-std::string lower(std::string_view s) {
-  std::string r(s);
-  std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return r;
-}
 
 // The store position of position pos of statement cmdnum, for the error display.
 int32_t store_pos(int32_t cmdnum, int32_t pos) {
@@ -145,9 +136,9 @@ void cmchss(std::string_view olddes, std::string_view newdes, char deflt, const 
   const int32_t nvar = vars.nvar;
   int32_t ncol = 0;
   inttot(nvar, nvar, vars.vectle, ncol, errmes);
-  const bool subtotal = lower(fixed_field::trim(newdes)) == "subtotal";
+  const bool subtotal = fixed_field::lower(fixed_field::trim(newdes)) == "subtotal";
   const std::string endword = subtotal ? "=" : ";";
-  const std::string desc = subtotal ? "summed over" : trimmed(newdes);
+  const std::string desc = subtotal ? "summed over" : message_name(newdes);
   const int32_t nkey = word_count(newdes, errmes);
 
   int32_t cmdnum = 0;
@@ -164,7 +155,7 @@ void cmchss(std::string_view olddes, std::string_view newdes, char deflt, const 
         pointer_lists::eqptr(nvar, defcom, mmlist, ndefls, deflis, newcom, nnewls, newlis, errmes);
         break;
       case '?':
-        qd_output::qd_to_out('t', 0, "\\\\n The ", trimmed(newdes), " variables have not been specified.");
+        qd_output::qd_to_out('t', 0, "\\\\n The ", message_name(newdes), " variables have not been specified.");
         stops::stop(rn, errmes, "E-set not specified", stops::error_class::user);
       default:
         stops::stop(rn, errmes, "E-Unexpected DEFLT", stops::error_class::program);
@@ -204,7 +195,7 @@ void cmchss(std::string_view olddes, std::string_view newdes, char deflt, const 
       while (word != endword) {
         int32_t nextp = np;
         if (word[0] == '%') {
-          const std::string rest = lower(word.substr(1));
+          const std::string rest = fixed_field::lower(word.substr(1));
           const auto len = word.size();
           int32_t nfound = 0, nvch = 0;
           if (len >= 2 && len <= 7 && rest == "all") {

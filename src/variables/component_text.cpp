@@ -12,15 +12,16 @@
 #include "core/stops.h"
 #include "core/termination.h"
 #include "files/terminal_input.h"
+#include "variables/selection_support.h"
 
 namespace component_text {
+
+using selection_support::at;
 
 namespace {
 
 constexpr int32_t max_line = 200;
 constexpr char ht = '\t';
-
-size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
 
 // The parser's state between pieces: 1 expecting an item, 2 an integer read (it may
 // start a range), 3 an integer and "-" read; comma_ok after a range; pending the

@@ -21,27 +21,20 @@
 #include "variables/component_text.h"
 #include "variables/one_variable.h"
 #include "variables/pointer_lists.h"
+#include "variables/selection_support.h"
 
 namespace list_commands {
+
+using selection_support::at;
+using selection_support::message_name;
+using selection_support::recovery_mode;
+using selection_support::say;
 
 namespace {
 
 constexpr int32_t max_line = 200;
 constexpr int32_t max_marking_width = 80;  // the widest line the marking prints
 constexpr std::string_view legcom = "aswfqmc?";
-
-size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
-
-std::string trimmed(std::string_view s) {
-  const std::string_view t = fixed_field::rtrim(s);
-  return t.empty() ? std::string(" ") : std::string(t);
-}
-
-bool recovery_mode(std::string& errmes) {
-  bool isrec = false;
-  qdrec(isrec, errmes);
-  return isrec;
-}
 
 // A user's mistake in batch mode ends the run; in recovery mode the caller goes on.
 void refuse_in_batch(std::string_view rname, std::string& errmes) {
@@ -55,58 +48,56 @@ char command_letter(std::string_view word) {
   return legcom.find(c) != std::string_view::npos ? c : 0;
 }
 
-void out(std::string_view a) { qd_output::qd_to_out('t', 0, a); }
-
 }  // namespace
 
 void chhlp(std::string_view line, int32_t startp, std::string_view bname, std::string_view sname,
            std::string& errmes) {
   qd_callinfo::trace_scope trace("CHHLP");
-  const std::string b = trimmed(bname), s = trimmed(sname);
+  const std::string b = message_name(bname), s = message_name(sname);
   int32_t p = startp, ts = 0, te = 0;
   bool found = false;
   qdgnwl(line, p, found, ts, te, errmes);
   if (!found) {
-    out("\\\\nThe commands are:\\\\nCOMMAND          MEANING");
-    out("a <list>         All  " + b + " components of                 the variables in the list.");
-    out("s <list>         Some " + b + " components of                 the variables in the list.");
-    out("m                Choose all " + b + " MACRO variables.");
-    out("w                Which are the " + b + " variables?");
-    out("c                Which are the " + s + " variables (so far)?");
-    out("f                Finish.");
-    out("q                Quit. (Give up this attempt\\\\n                 to choose a set of variables.)");
-    out("?                Help.\\\\n? <list>         Detailed help for the specified commands.");
+    say("\\\\nThe commands are:\\\\nCOMMAND          MEANING");
+    say("a <list>         All  " + b + " components of                 the variables in the list.");
+    say("s <list>         Some " + b + " components of                 the variables in the list.");
+    say("m                Choose all " + b + " MACRO variables.");
+    say("w                Which are the " + b + " variables?");
+    say("c                Which are the " + s + " variables (so far)?");
+    say("f                Finish.");
+    say("q                Quit. (Give up this attempt\\\\n                 to choose a set of variables.)");
+    say("?                Help.\\\\n? <list>         Detailed help for the specified commands.");
     return;
   }
   while (found) {
     const std::string_view word = line.substr(at(ts), static_cast<size_t>(te - ts + 1));
     switch (command_letter(word)) {
       case 'a':
-        out("\\\\n TO CHOOSE ALL " + b + " COMPONENTS OF A VARIABLE\\\\n\\\\n Command:  a <list>     (for 'choosing ALL components')");
-        out("\\\\n  <list>  is the variables which are to have all components selected.");
+        say("\\\\n TO CHOOSE ALL " + b + " COMPONENTS OF A VARIABLE\\\\n\\\\n Command:  a <list>     (for 'choosing ALL components')");
+        say("\\\\n  <list>  is the variables which are to have all components selected.");
         break;
       case 's':
-        out("\\\\n TO CHOOSE SOME " + b + " COMPONENTS OF A VARIABLE\\\\n\\\\n Command:  s <list>     (for 'choosing SOME components')");
-        out("\\\\n  <list>  is the variables which are to have some components selected.");
+        say("\\\\n TO CHOOSE SOME " + b + " COMPONENTS OF A VARIABLE\\\\n\\\\n Command:  s <list>     (for 'choosing SOME components')");
+        say("\\\\n  <list>  is the variables which are to have some components selected.");
         break;
       case 'm':
-        out("\\\\n TO CHOOSE ALL " + b + " MACRO VARIABLES\\\\n\\\\n Command:  m   (for 'MACRO')");
-        out("\\\\n [Here, MACRO just means variables with exactly 1 component.]");
+        say("\\\\n TO CHOOSE ALL " + b + " MACRO VARIABLES\\\\n\\\\n Command:  m   (for 'MACRO')");
+        say("\\\\n [Here, MACRO just means variables with exactly 1 component.]");
         break;
       case 'w':
-        out("\\\\n TO BE REMINDED OF WHICH COMPONENTS OF");
-        out(" THE VARIABLES ARE " + b + "\\\\n\\\\n Command:  w     (for 'WHICH')");
+        say("\\\\n TO BE REMINDED OF WHICH COMPONENTS OF");
+        say(" THE VARIABLES ARE " + b + "\\\\n\\\\n Command:  w     (for 'WHICH')");
         break;
       case 'c':
-        out("\\\\n TO BE REMINDED OF WHICH COMPONENTS OF THE VARIABLES");
-        out(" HAVE ALREADY BEEN CHOSEN AS " + s + "\\\\n\\\\n Command:  c     (for 'CHOSEN?')");
+        say("\\\\n TO BE REMINDED OF WHICH COMPONENTS OF THE VARIABLES");
+        say(" HAVE ALREADY BEEN CHOSEN AS " + s + "\\\\n\\\\n Command:  c     (for 'CHOSEN?')");
         break;
       case 'f':
-        out("\\\\n TO FINISH SELECTING A SET OF VARIABLES\\\\n\\\\n Command:  f     (for 'FINISH')");
+        say("\\\\n TO FINISH SELECTING A SET OF VARIABLES\\\\n\\\\n Command:  f     (for 'FINISH')");
         break;
       case 'q':
-        out("\\\\n TO QUIT THIS ATTEMPT AT CHOOSING A SET OF VARIABLES\\\\n\\\\n Command  q     (for 'QUIT')");
-        out("\\\\n (Note that if you quit you will lose any changes you have made,\\\\n and will be able to start choosing a set of variables again.)");
+        say("\\\\n TO QUIT THIS ATTEMPT AT CHOOSING A SET OF VARIABLES\\\\n\\\\n Command  q     (for 'QUIT')");
+        say("\\\\n (Note that if you quit you will lose any changes you have made,\\\\n and will be able to start choosing a set of variables again.)");
         break;
       case '?':
         break;
@@ -124,7 +115,7 @@ void chwch(int32_t unit, const variable_selection::variable_list& vars, std::spa
   qd_callinfo::trace_scope trace("CHWCH");
   int32_t total = 0;
   inttot(vars.nvar, vars.nvar, scomp, total, errmes);
-  qd_output::qd_to_out('u', unit, "\\\\n  TOTAL NUMBER OF ", trimmed(setdes), " VARIABLES (SO FAR) IS ",
+  qd_output::qd_to_out('u', unit, "\\\\n  TOTAL NUMBER OF ", message_name(setdes), " VARIABLES (SO FAR) IS ",
                        std::to_string(total), ".\\\\n    THEY ARE AS FOLLOWS:\\\\n");
   int32_t offset = 0;
   for (int32_t v = 1; v <= vars.nvar; ++v) {
@@ -157,7 +148,7 @@ void whichc(int32_t unit, const variable_selection::variable_list& vars, std::sp
   tstlei(0, unit, "E 1 110", errmes);
   int32_t total = 0;
   inttot(vars.nvar, vars.nvar, numcom, total, errmes);
-  qd_output::qd_to_out('u', unit, "\\\\n  TOTAL NUMBER OF ", trimmed(descri), " VARIABLES IS ", std::to_string(total),
+  qd_output::qd_to_out('u', unit, "\\\\n  TOTAL NUMBER OF ", message_name(descri), " VARIABLES IS ", std::to_string(total),
                        ".\\\\n    THEY ARE AS FOLLOWS:\\\\n");
   int32_t skip = 0;
   for (int32_t v = 1; v <= vars.nvar; ++v) {
@@ -191,13 +182,13 @@ void chasl(std::string_view line, int32_t startp, const variable_selection::vari
   auto remember = [&](int32_t v) {
     if (ctx.remord) one_variable::remember_variable("CHASL", v, ctx.dvord, ctx.vord, *ctx.nvch, errmes);
   };
-  auto ignore_rest = [&] { out("\\\\n Ignoring the rest of this input line."); };
+  auto ignore_rest = [&] { say("\\\\n Ignoring the rest of this input line."); };
 
   int32_t p = startp, ts = 0, te = 0;
   bool found = false;
   qdgnwl(line, p, found, ts, te, errmes);
   if (!found) {
-    out("\\\\n No variables specified. (No change made.)");
+    say("\\\\n No variables specified. (No change made.)");
     return refuse_in_batch("CHASL", errmes);
   }
   while (found) {
@@ -210,7 +201,7 @@ void chasl(std::string_view line, int32_t startp, const variable_selection::vari
       const bool sets_only = paren == 0;
       if (!ctx.stvaav || (!sets_only && !ctx.ssinav)) {
         terminal_input::write_raw("Cannot process '" + word + "'.", errmes);
-        out(sets_only ? " Set name and/or variable argument info is not available."
+        say(sets_only ? " Set name and/or variable argument info is not available."
                       : " Set,subset and/or variable argument info is not available.");
         refuse_in_batch("CHASL", errmes);
         qdgnwl(line, next, found, ts, te, errmes);
@@ -313,7 +304,7 @@ void chssl(const variable_selection::variable_list& vars, std::span<const int32_
   const int32_t width = std::min(mmline, max_marking_width);
 
   while (true) {
-    out("\\\\n > Next command (or ? for help)");
+    say("\\\\n > Next command (or ? for help)");
     std::string line(static_cast<size_t>(mmline), ' ');
     qdincs(line, errmes);
     const std::string_view whole = fixed_field::rtrim(line);
@@ -338,7 +329,7 @@ void chssl(const variable_selection::variable_list& vars, std::span<const int32_
         quit = true;
         break;
       }
-      out("\\\\n Are you sure [y/n] ?   ");
+      say("\\\\n Are you sure [y/n] ?   ");
       std::string answer(1, ' ');
       ansck(answer, "yn", errmes);
       if (answer == "y") {
@@ -359,9 +350,9 @@ void chssl(const variable_selection::variable_list& vars, std::span<const int32_
       chasl(line, te + 1, vars, colbf, bname, sname, stbset - 1, bset, stsset - 1, sset, command, dslist, dslnam,
             nvar, slist, bcomp, scomp, width, 7, ctx, errmes);
     } else {
-      out("\\\\n This is not one of the expected commands.");
+      say("\\\\n This is not one of the expected commands.");
       refuse_in_batch("CHSSL", errmes);
-      out(" Do you want a list of the legal commands?   [Y/n]");
+      say(" Do you want a list of the legal commands?   [Y/n]");
       std::string answer(1, ' ');
       ansck(answer, " yn", errmes);
       if (answer != "n") chhlp("", 1, bname, sname, errmes);

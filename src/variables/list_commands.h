@@ -9,7 +9,7 @@
 // (from position stbset); the new set is the status string sset (from stsset), the
 // counts scomp and at the end the pointer list (scomp, slist, tslist). Vectors are spans
 // whose entry k (1-based) lies at index k - 1.
-// Every routine here stops on failure: in batch mode a user's mistake ends the run
+// Every routine here stops on failure. In batch mode a user's mistake ends the run
 // (class 17000); in recovery mode the loop asks again.
 #pragma once
 #include <cstdint>

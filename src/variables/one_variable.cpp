@@ -18,17 +18,15 @@
 #include "files/prompts.h"
 #include "model_tables/wnmzcom1.h"
 #include "variables/component_text.h"
+#include "variables/selection_support.h"
 
 namespace one_variable {
 
+using selection_support::at;
+using selection_support::message_name;
+using selection_support::recovery_mode;
+
 namespace {
-
-size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
-
-std::string trimmed(std::string_view s) {
-  const std::string_view t = fixed_field::rtrim(s);
-  return t.empty() ? std::string(" ") : std::string(t);
-}
 
 // The label of component c of variable v: its name and, in parentheses, the quoted
 // element names of its arguments (numbers where a set's names are not stored).
@@ -48,12 +46,6 @@ std::string component_label(const variable_selection::variable_list& vars, int32
   if (narg == 1) label += "(" + inner + ")";
   else if (narg > 1) label += inner;
   return label.substr(0, 128);
-}
-
-bool recovery_mode(std::string& errmes) {
-  bool isrec = false;
-  qdrec(isrec, errmes);
-  return isrec;
 }
 
 }  // namespace
@@ -93,9 +85,9 @@ void cai1v2(const variable_selection::variable_list& vars, std::span<const int32
   } else {
     if (fixed_field::rtrim(ssdesc).size() > 80)
       stops::stop(rn, errmes, "E-SSDSC2 not long enough", stops::error_class::program);
-    desc = trimmed(ssdesc);
+    desc = message_name(ssdesc);
   }
-  const std::string bdesc = trimmed(bsdesc);
+  const std::string bdesc = message_name(bsdesc);
 
   // The failure end: nothing has been marked.
   auto failure = [&](bool no_change_line, const std::string& name) {
@@ -109,7 +101,7 @@ void cai1v2(const variable_selection::variable_list& vars, std::span<const int32
   const int32_t v = vars.find(vname, levok, errmes);
   vnum = v;
   if (v == 0) {
-    qd_output::qd_to_out('t', 0, " '", trimmed(vname), "' is not one of the variables.");
+    qd_output::qd_to_out('t', 0, " '", message_name(vname), "' is not one of the variables.");
     return failure(false, "");
   }
   const int32_t n = vars.vectle[at(v)];
@@ -127,7 +119,7 @@ void cai1v2(const variable_selection::variable_list& vars, std::span<const int32
     if (!accepted && (which == 'a' || number > 0)) {
       semantic();
       qd_output::qd_to_out('t', 0, "\\\\n No components of '", name, "' are ", bdesc, ".");
-      qd_output::qd_to_out('t', 0, " Hence none can be chosen to be ", trimmed(ssdesc), ".");
+      qd_output::qd_to_out('t', 0, " Hence none can be chosen to be ", message_name(ssdesc), ".");
       return failure(true, name);
     }
   }
@@ -156,7 +148,7 @@ void cai1v2(const variable_selection::variable_list& vars, std::span<const int32
         else
           qd_output::qd_to_out('t', 0, "\\\\n Component number ", std::to_string(c), " of variable '", name,
                                "' is not\\\\b ", bdesc);
-        qd_output::qd_to_out('t', 0, "  and so it cannot be chosen to be ", trimmed(ssdesc), ".");
+        qd_output::qd_to_out('t', 0, "  and so it cannot be chosen to be ", message_name(ssdesc), ".");
         return failure(true, name);
       }
     }
@@ -262,7 +254,7 @@ void chsvs(std::string_view olddes, std::string_view newdes, const variable_sele
   qd_output::qd_to_out('t', 0, "\\\\n There are no variables of the form");
   const auto& t = wnmzcom1::tables;
   std::string line = " '(";
-  for (int32_t k = 1; k <= narg; ++k) line += (k > 1 ? "," : "") + trimmed(t.stnam(arg[at(k)]));
+  for (int32_t k = 1; k <= narg; ++k) line += (k > 1 ? "," : "") + message_name(t.stnam(arg[at(k)]));
   line += ")'";
   if (line.size() > 80) stops::stop(rn, errmes, "E-LINE not long enough", stops::error_class::program);
   qd_output::qd_to_out('t', 0, line, "\\\\n available for selection.");
@@ -272,7 +264,7 @@ void chgcn(std::string_view vname, int32_t ncomp0, std::string_view desc, int32_
            int32_t skcomp, std::span<int32_t> comps, int32_t llinew, int32_t& ncmp, bool& doneok,
            std::string& errmes) {
   qd_callinfo::trace_scope trace("CHGCN");
-  const std::string name = trimmed(vname), d = trimmed(desc);
+  const std::string name = message_name(vname), d = message_name(desc);
   qd_output::qd_to_out('t', 0, "\\\\n Type in the NUMBER of components of '", name, "' you wish to set ", d, ".");
   qdbet(1, ncomp0, ncmp, errmes);
   qd_output::qd_to_out('t', 0, "\\\\n Type in the ", std::to_string(ncmp), " ACTUAL COMPONENT(S) of '", name,
@@ -300,7 +292,7 @@ void avlc(std::string_view desc, const variable_selection::variable_list& vars, 
       qd_output::qd_to_out('t', 0, " Variable '", name, "' has ", std::to_string(total), " components.");
   } else {
     qd_output::qd_to_out('t', 0, " Just ", std::to_string(m), " of the ", std::to_string(total),
-                         " components of variable '", name, "' are\\\\n   ", trimmed(desc),
+                         " components of variable '", name, "' are\\\\n   ", message_name(desc),
                          ". These are components numbered:");
     component_text::prcmp(0, mmlist, list, m, nlistu, llinew, errmes);
   }

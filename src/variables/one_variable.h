@@ -9,9 +9,9 @@
 // position skbset+1 of bigset, the new set from sksset+1 of subset; component k of
 // variable v lies at colbf(v)+k after that skip. Vectors are spans whose entry k
 // (1-based) lies at index k - 1. Messages go to the terminal and LOG file.
-// Every routine here returns its status in errmes: a user's mistake is explained and,
-// in recovery mode, returned with doneok false; in batch mode it stops the run (class
-// 17000). Inconsistent arguments stop as program faults.
+// Every routine here stops on failure. A user's mistake is explained and, in recovery
+// mode, returned with doneok false; in batch mode it stops the run (class 17000).
+// Inconsistent arguments stop as program faults.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -49,7 +49,7 @@ void chai1v(const variable_selection::variable_list& vars, std::span<const int32
 // Chooses all old-set components (oldcom > 0) of every variable whose argument sets are
 // arg(1..narg) in that order (narg 0: every variable without arguments); nfound counts
 // them. With remord each chosen variable not yet in vord(1..nvch) is appended (capacity
-// dvord). No such variable is said, not an error. Stops on failure.
+// dvord). No such variable is said, not an error.
 void chsvs(std::string_view olddes, std::string_view newdes, const variable_selection::variable_list& vars,
            std::span<const int32_t> colbf, std::span<const int32_t> oldcom, std::span<int32_t> newcom,
            int32_t llinew, int32_t skbset, std::string_view bset, int32_t sksset, std::string& sset, int32_t narg,
@@ -65,13 +65,13 @@ void chgcn(std::string_view vname, int32_t ncomp0, std::string_view desc, int32_
 
 // Describes variable `wanted` of the pointer list (comp, list) whose description is
 // desc: how many of its components are in it and, when not all, which. nlistu: the list
-// entries of the partly chosen variables before it. Stops on failure.
+// entries of the partly chosen variables before it.
 void avlc(std::string_view desc, const variable_selection::variable_list& vars, int32_t wanted,
           std::span<const int32_t> comp, int32_t mmlist, std::span<const int32_t> list, int32_t nlistu,
           int32_t llinew, std::string& errmes);
 
 // Appends variable v to vord(1..nvch) unless it is there (capacity dvord; beyond it
-// routine rname stops with "E-DVORD is too small"). Stops on failure.
+// routine rname stops with "E-DVORD is too small").
 void remember_variable(std::string_view rname, int32_t v, int32_t dvord, std::span<int32_t> vord, int32_t& nvch,
                        std::string& errmes);
 

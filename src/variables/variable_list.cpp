@@ -4,12 +4,12 @@
 
 #include "core/fixed_field.h"
 #include "core/qd_arrays.h"
+#include "variables/selection_support.h"
 
 namespace variable_selection {
 
 std::string variable_list::name(int32_t v) const {
-  const std::string_view n = fixed_field::rtrim(var[static_cast<size_t>(v - 1)]);
-  return n.empty() ? std::string(" ") : std::string(n);
+  return selection_support::message_name(var[selection_support::at(v)]);
 }
 
 std::span<const int32_t> variable_list::argument_sets(int32_t v) const {

@@ -1,6 +1,7 @@
 // The variables a selection of components is made over: the model's variables, or the
 // condensed or kept ones, in the order the caller's pointer lists use. Vectors are spans
 // whose entry k (1-based) lies at index k - 1.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>

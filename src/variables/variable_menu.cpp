@@ -14,28 +14,19 @@
 #include "variables/list_commands.h"
 #include "variables/one_variable.h"
 #include "variables/pointer_lists.h"
+#include "variables/selection_support.h"
 
 namespace variable_menu {
+
+using selection_support::at;
+using selection_support::message_name;
+using selection_support::recovery_mode;
+using selection_support::say;
 
 namespace {
 
 constexpr std::string_view all_choices = "amn1fsLw";
 constexpr int32_t max_name = 80;  // the longest variable name a dialogue reads
-
-size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
-
-std::string trimmed(std::string_view s) {
-  const std::string_view t = fixed_field::rtrim(s);
-  return t.empty() ? std::string(" ") : std::string(t);
-}
-
-bool recovery_mode(std::string& errmes) {
-  bool isrec = false;
-  qdrec(isrec, errmes);
-  return isrec;
-}
-
-void out(std::string_view a) { qd_output::qd_to_out('t', 0, a); }
 
 // One menu line per choice letter (full prompts) and its word (brief prompts).
 struct choice_text {
@@ -74,14 +65,14 @@ const choice_text& text_of(char c) {
 char ask_choice(std::string_view globan, const std::string& o, const std::string& n, int32_t llinew,
                 std::string& errmes) {
   const bool lists = globan.find('L') != std::string_view::npos;
-  out(" Make ONE of the following choices:");
+  say(" Make ONE of the following choices:");
   bool fullp = true;
   qdfprt(fullp, errmes);
   if (fullp) {
-    if (lists) out(fill("  L     LISTS of variables, all or some of whose\\\\n         components are to be %n.", o, n));
+    if (lists) say(fill("  L     LISTS of variables, all or some of whose\\\\n         components are to be %n.", o, n));
     for (char c : globan)
-      if (c != 'L') out(fill(text_of(c).full, o, n));
-    out(lists ? " Enter your choice now. ('L' is the default.)" : " Enter your choice now.");
+      if (c != 'L') say(fill(text_of(c).full, o, n));
+    say(lists ? " Enter your choice now. ('L' is the default.)" : " Enter your choice now.");
   } else {
     std::string line = lists ? "  L(ists - the default) " : "  ";
     for (char c : globan)
@@ -89,7 +80,7 @@ char ask_choice(std::string_view globan, const std::string& o, const std::string
     const auto used = static_cast<int32_t>(line.size());
     incpar(used, llinew, "LLINEW in CHSS", errmes);
     incpar(used, 79, "LLTMPL in CHSS", errmes);
-    out(fixed_field::rtrim(line));
+    say(fixed_field::rtrim(line));
   }
   std::string allowed(globan);
   if (lists) allowed += ' ';
@@ -107,7 +98,7 @@ void chfew(const variable_selection::variable_list& vars, std::span<const int32_
            int32_t llinew, bool& doneok, std::string& errmes) {
   qd_callinfo::trace_scope trace("CHFEW");
   const stops::routine rn{"CHFEW"};
-  const std::string o = trimmed(olddes), n = trimmed(newdes);
+  const std::string o = message_name(olddes), n = message_name(newdes);
   if (vars.nvar > 0) tstlei(static_cast<int32_t>(vars.var[0].size()), max_name, "E 1 110", errmes);
   if (ctx.remord) *ctx.nvch = 0;
   if (numcho < 0) stops::stop(rn, errmes, "E-Unexpected NUMCHO", stops::error_class::program);
@@ -119,21 +110,21 @@ void chfew(const variable_selection::variable_list& vars, std::span<const int32_
   if (numcho == 0) {
     const auto available = static_cast<int32_t>(std::count_if(oldcom.begin(), oldcom.begin() + vars.nvar,
                                                                [](int32_t c) { return c > 0; }));
-    out("\\\\n  Type in the NUMBER of " + o + " vector variables you\\\\n   wish to be " + n + ".");
+    say("\\\\n  Type in the NUMBER of " + o + " vector variables you\\\\n   wish to be " + n + ".");
     if (available == 0) {
       // Nothing can be chosen: the question could have no valid answer.
-      out("\\\\n   None of the " + o + " variables has any components.");
+      say("\\\\n   None of the " + o + " variables has any components.");
       return failed();
     }
     qdbet(1, available, count, errmes);
   }
   if (count > 1)
-    out("\\\\n  Type in the " + std::to_string(count) + " NAMES of the vectors you want\\\\n   to be " + n +
+    say("\\\\n  Type in the " + std::to_string(count) + " NAMES of the vectors you want\\\\n   to be " + n +
         "    (one per line).");
   for (int32_t i = 1; i <= count; ++i) {
     const char* word = i == 1 ? "first" : i == count ? "last" : "next";
-    if (count == 1) out(" Enter the NAME of the vector to be " + n + ".");
-    else out(std::string(" Enter the NAME of the ") + word + " vector to be " + n + ".");
+    if (count == 1) say(" Enter the NAME of the vector to be " + n + ".");
+    else say(std::string(" Enter the NAME of the ") + word + " vector to be " + n + ".");
     // The whole name typed is compared: a longer name is no variable, never a cut one.
     std::string name(static_cast<size_t>(max_name), ' ');
     qdincs(name, errmes);
@@ -143,11 +134,11 @@ void chfew(const variable_selection::variable_list& vars, std::span<const int32_
                          'y', oldcom, newcom, llinew, nadd, notnew, marked, errmes);
     if (!marked) return failed();
     if (newcom[at(vnum)] == 0) {
-      out("\\\\n   No components of '" + vars.name(vnum) + "' are " + o + ".");
+      say("\\\\n   No components of '" + vars.name(vnum) + "' are " + o + ".");
       return failed();
     }
     if (notnew > 0) {
-      out("\\\\n   This is a repetition since vector '" + vars.name(vnum) + "' has\\\\n    already been chosen to be " +
+      say("\\\\n   This is a repetition since vector '" + vars.name(vnum) + "' has\\\\n    already been chosen to be " +
           n + ".");
       return failed();
     }
@@ -163,20 +154,20 @@ void chsome(std::string_view olddes, std::string_view newdes, const variable_sel
             std::span<int32_t> comps, bool& doneok, std::string& errmes) {
   qd_callinfo::trace_scope trace("CHSOME");
   const stops::routine rn{"CHSOME"};
-  const std::string o = trimmed(olddes), n = trimmed(newdes);
+  const std::string o = message_name(olddes), n = message_name(newdes);
   doneok = false;
-  out("\\\\n What follows is a list of all the " + o + " variables.");
+  say("\\\\n What follows is a list of all the " + o + " variables.");
   bool fullp = true;
   qdfprt(fullp, errmes);
   if (fullp) {
-    out("\\\\n In each case type:     a, s or n     and RETURN\\\\n depending on whether you wish  ALL, SOME or NONE  of the");
-    out(" " + o + " components of this variable to\\\\n  be " + n + ".");
-    out(" (Alternatively, type:   w   and RETURN  to find out  which are the ");
-    out("  " + o + " components of this variable.");
+    say("\\\\n In each case type:     a, s or n     and RETURN\\\\n depending on whether you wish  ALL, SOME or NONE  of the");
+    say(" " + o + " components of this variable to\\\\n  be " + n + ".");
+    say(" (Alternatively, type:   w   and RETURN  to find out  which are the ");
+    say("  " + o + " components of this variable.");
   } else {
-    out("   In each case enter A(ll)/S(ome)/N(one)/W(hich) to say which \\\\n     are to be " + n + ".");
+    say("   In each case enter A(ll)/S(ome)/N(one)/W(hich) to say which \\\\n     are to be " + n + ".");
   }
-  out(" ");
+  say(" ");
   int32_t nlistu = 0;  // list entries of the partly included variables before l
   for (int32_t l = 1; l <= vars.nvar; ++l) {
     const int32_t old = orignu[at(l)];
@@ -197,7 +188,7 @@ void chsome(std::string_view olddes, std::string_view newdes, const variable_sel
       }
       if (c == 'w') {
         one_variable::avlc(olddes, vars, l, orignu, mmlist, origli, nlistu, llinew, errmes);
-        out(" Now enter a response  (a/s/n)  for variable '" + name + "'.");
+        say(" Now enter a response  (a/s/n)  for variable '" + name + "'.");
         continue;
       }
       int32_t vnum = 0, nadd = 0, notnew = 0, ncmp = 0;
@@ -214,8 +205,8 @@ void chsome(std::string_view olddes, std::string_view newdes, const variable_sel
       }
       if (fixed_field::starts_with_e(errmes)) stops::stop(rn, errmes, errmes, stops::error_class::user);
       if (!recovery_mode(errmes)) stops::stop(rn, errmes, "E-Components not chosen", stops::error_class::input);
-      out(" Please enter the information for variable '" + name + "' again.");
-      out(" Begin by entering again the response (a/s/n/w) for this variable.");
+      say(" Please enter the information for variable '" + name + "' again.");
+      say(" Begin by entering again the response (a/s/n/w) for this variable.");
     }
     if (old < vars.vectle[at(l)]) nlistu += old;
   }
@@ -228,7 +219,7 @@ void chss(std::string_view olddes, std::string_view newdes, std::string_view glo
           std::string& sset, const list_commands::list_context& ctx, std::string& errmes) {
   qd_callinfo::trace_scope trace("CHSS");
   const stops::routine rn{"CHSS"};
-  const std::string o = trimmed(olddes), n = trimmed(newdes);
+  const std::string o = message_name(olddes), n = message_name(newdes);
   const int32_t nvar = vars.nvar;
   if (globan.empty() || globan.find_first_not_of(all_choices) != std::string_view::npos || globan == "w")
     stops::stop(rn, errmes, "E--UNEXPECTED CHOICE IN GLOBANSCHOICE", stops::error_class::user);
@@ -241,12 +232,12 @@ void chss(std::string_view olddes, std::string_view newdes, std::string_view glo
   while (true) {
     if (ctx.remord) *ctx.nvch = 0;
     if (heading)
-      out("\\\\n   CHOICE OF WHICH " + o + " VARIABLES YOU WANT\\\\n                TO BE " + n + ".");
+      say("\\\\n   CHOICE OF WHICH " + o + " VARIABLES YOU WANT\\\\n                TO BE " + n + ".");
     choice = single ? globan[0] : ask_choice(globan, o, n, llinew, errmes);
     bool done = true;
     if (choice == 'w') {
       list_commands::whichc(0, vars, oldcom, mmlist, oldlis, olddes, llinew, errmes);
-      out("\\\\n You will now be asked again to choose the\\\\n      " + n + " variables.");
+      say("\\\\n You will now be asked again to choose the\\\\n      " + n + " variables.");
       continue;
     }
     if (choice == 'a') {
@@ -257,7 +248,7 @@ void chss(std::string_view olddes, std::string_view newdes, std::string_view glo
       int32_t navmac = 0;
       pointer_lists::mcptr(nvar, vars.vectle, oldcom, newcom, totnew, navmac, errmes);
       if (navmac == 0) {
-        out("\\\\n  None of the " + o + " variables are macros.");
+        say("\\\\n  None of the " + o + " variables are macros.");
         done = false;
       }
     } else {
@@ -296,18 +287,18 @@ void chss(std::string_view olddes, std::string_view newdes, std::string_view glo
     if (done) {
       inttot(nvar, nvar, newcom, totalc, errmes);
       if (heading)
-        out("\\\\n  Total number (of components) chosen to\\\\n   be " + n + " is " + std::to_string(totalc) + ".");
+        say("\\\\n  Total number (of components) chosen to\\\\n   be " + n + " is " + std::to_string(totalc) + ".");
       if (none_ok || totalc > 0) break;
-      out("This is not a valid choice since there must be at least one.");
-      out("   Please choose again. ");
+      say("This is not a valid choice since there must be at least one.");
+      say("   Please choose again. ");
     } else {
-      out("\\\\n Please make your choice again.");
+      say("\\\\n Please make your choice again.");
       if (!recovery_mode(errmes)) stops::stop(rn, errmes, "E-Choice not made", stops::error_class::input);
     }
     // Trying again without a new answer would go on for ever.
     if (asks_nothing) stops::stop(rn, errmes, "E-No valid choice possible", stops::error_class::user);
   }
-  out(" ");
+  say(" ");
   if (!ctx.remord) return;
   if (choice == 'n') {
     *ctx.nvch = 0;

@@ -38,6 +38,13 @@ class SelectionTest : public run_state_in_dir {
   variable_selection::variable_list vars;
   std::vector<int32_t> colbf;
   int32_t ncol = 22;
+  // The old set of the tests: components 1, 2 and 4 of x, all of y, z and t; nothing of
+  // w and m. As a pointer list and as a status string.
+  std::vector<int32_t> oldcom{3, 2, 1, 0, 0, 6}, oldlis{1, 2, 4};
+  std::string old_status = "yynynn" "yy" "y" "nnnnnn" "n" "yyyyyy";
+  // The order in which variables are chosen.
+  std::vector<int32_t> vord = std::vector<int32_t>(6, 0);
+  int32_t nvch = -1;
   int saved_stdin = -1;
 
   void SetUp() override {

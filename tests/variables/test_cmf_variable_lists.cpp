@@ -14,10 +14,8 @@ namespace {
 using namespace cmf_variable_lists;
 using kopa_test::has;
 
-// Old set: components 1, 2 and 4 of x, all of y, z and t; nothing of w and m.
 class CmfVariableLists : public kopa_test::SelectionTest {
  protected:
-  std::vector<int32_t> oldcom{3, 2, 1, 0, 0, 6}, oldlis{1, 2, 4};
   std::vector<int32_t> defcom{0, 1, 0, 0, 0, 0}, deflis{2};
   std::vector<int32_t> newcom = std::vector<int32_t>(6, -1), newlis = std::vector<int32_t>(30, -1);
   std::vector<int32_t> comps = std::vector<int32_t>(30, 0);

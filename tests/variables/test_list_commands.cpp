@@ -13,21 +13,18 @@ namespace {
 using namespace list_commands;
 using kopa_test::has;
 
-// Old set: components 1, 2 and 4 of x, all of y, z and t; nothing of w and m.
 class ListCommands : public kopa_test::SelectionTest {
  protected:
-  std::vector<int32_t> bcomp{3, 2, 1, 0, 0, 6}, blist{1, 2, 4};
   std::vector<int32_t> scomp = std::vector<int32_t>(6, -1), slist = std::vector<int32_t>(40, -1);
-  std::vector<int32_t> vord = std::vector<int32_t>(6, 0);
   std::string bset = std::string(24, ' '), sset = std::string(24, ' ');
-  int32_t tslist = -1, nchosn = -1, nvch = -1;
+  int32_t tslist = -1, nchosn = -1;
   bool quit = false;
 
   kopa_test::outcome loop(const std::string& answers, bool stopping = false) {
     feed(answers);
     list_context ctx{true, true, true, 6, vord, &nvch};
     auto body = [&] {
-      chssl(vars, bcomp, 3, blist, bset, 2, "endogenous", "retained", quit, nchosn, scomp, 40, "MMLIST", slist, tslist,
+      chssl(vars, oldcom, 3, oldlis, bset, 2, "endogenous", "retained", quit, nchosn, scomp, 40, "MMLIST", slist, tslist,
             sset, 2, 79, ctx, errmes);
     };
     return stopping ? kopa_test::expect_captured_stop(body) : run(body);
@@ -117,7 +114,7 @@ TEST_F(ListCommands, WideInputLinesStillMark) {
   feed("a y x\nf\n");
   list_context ctx{true, true, false, 0, {}, &nvch};
   run([&] {
-    chssl(vars, bcomp, 3, blist, bset, 2, "endogenous", "retained", quit, nchosn, scomp, 40, "MMLIST", slist, tslist,
+    chssl(vars, oldcom, 3, oldlis, bset, 2, "endogenous", "retained", quit, nchosn, scomp, 40, "MMLIST", slist, tslist,
           sset, 2, 200, ctx, errmes);
   });
   EXPECT_EQ(scomp, (std::vector<int32_t>{3, 2, 0, 0, 0, 0}));
@@ -134,12 +131,12 @@ TEST_F(ListCommands, HelpPerCommand) {
 }
 
 TEST_F(ListCommands, PointerListShown) {
-  const auto out = run([&] { whichc(0, vars, bcomp, 3, blist, "endogenous", 79, errmes); });
+  const auto out = run([&] { whichc(0, vars, oldcom, 3, oldlis, "endogenous", 79, errmes); });
   EXPECT_TRUE(has(out, "TOTAL NUMBER OF endogenous VARIABLES IS 12.")) << out.out;
   EXPECT_TRUE(has(out, " Just 3 of the 6 components of 'x' -- namely components:")) << out.out;
   EXPECT_TRUE(has(out, "1, 2, 4")) << out.out;
   EXPECT_TRUE(has(out, " All 6 components of 't'")) << out.out;
-  const auto s = kopa_test::expect_stop([&] { whichc(-1, vars, bcomp, 3, blist, "endogenous", 79, errmes); });
+  const auto s = kopa_test::expect_stop([&] { whichc(-1, vars, oldcom, 3, oldlis, "endogenous", 79, errmes); });
   EXPECT_NE(s.text.find("POSITION: 110"), std::string::npos);
 }
 
@@ -148,7 +145,7 @@ TEST_F(ListCommands, AStoredInputFileReplaysTheDialogue) {
   recovery(false);
   list_context ctx{true, true, true, 6, vord, &nvch};
   const auto out = run([&] {
-    chssl(vars, bcomp, 3, blist, bset, 1, "endogenous", "retained", quit, nchosn, scomp, 40, "MMLIST", slist, tslist,
+    chssl(vars, oldcom, 3, oldlis, bset, 1, "endogenous", "retained", quit, nchosn, scomp, 40, "MMLIST", slist, tslist,
           sset, 1, 79, ctx, errmes);
   });
   EXPECT_EQ(scomp, (std::vector<int32_t>{3, 0, 0, 0, 0, 3}));

@@ -14,11 +14,10 @@ namespace {
 using namespace one_variable;
 using kopa_test::has;
 
-// Old set: components 1, 2 and 4 of x, all of y, z and t; nothing of w and m.
 class OneVariable : public kopa_test::SelectionTest {
  protected:
-  std::string bset = "yynynn" "yy" "y" "nnnnnn" "n" "yyyyyy";
-  std::vector<int32_t> bgcomp{3, 2, 1, 0, 0, 6};
+  std::string bset = old_status;
+  std::vector<int32_t> bgcomp = oldcom;
   std::string sset = std::string(22, 'n');
   std::vector<int32_t> sscomp = std::vector<int32_t>(6, 0);
   std::vector<int32_t> comps = std::vector<int32_t>(10, 0);
@@ -132,8 +131,8 @@ TEST_F(OneVariable, InconsistentArgumentsStop) {
 }
 
 TEST_F(OneVariable, VariablesByArgumentSets) {
-  int32_t nfound = 0, nvch = 0;
-  std::vector<int32_t> vord(6, 0);
+  int32_t nfound = 0;
+  nvch = 0;
   const std::vector<int32_t> comreg{1, 2};
   auto out = run([&] {
     chsvs("endogenous", "retained", vars, colbf, bgcomp, sscomp, 60, 0, bset, 0, sset, 2, comreg, nfound, true, 6,

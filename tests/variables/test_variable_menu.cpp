@@ -14,14 +14,11 @@ namespace {
 using namespace variable_menu;
 using kopa_test::has;
 
-// Old set: components 1, 2 and 4 of x, all of y, z and t; nothing of w and m.
 class VariableMenu : public kopa_test::SelectionTest {
  protected:
-  std::vector<int32_t> oldcom{3, 2, 1, 0, 0, 6}, oldlis{1, 2, 4};
   std::vector<int32_t> newcom = std::vector<int32_t>(6, -1), newlis = std::vector<int32_t>(40, -1);
-  std::vector<int32_t> vord = std::vector<int32_t>(6, 0);
   std::string bset = std::string(22, ' '), sset = std::string(22, ' ');
-  int32_t totnew = -1, totalc = -1, nvch = -1;
+  int32_t totnew = -1, totalc = -1;
 
   kopa_test::outcome menu(const std::string& globan, const std::string& answers, bool stopping = false) {
     feed(answers);
