@@ -179,8 +179,10 @@ void chasl(std::string_view line, int32_t startp, const variable_selection::vari
   const std::span<const std::string> stnam(t.stnam.data().data(), static_cast<size_t>(std::max(t.numst, 0)));
   std::array<int32_t, 15> arg{};
   std::array<std::string, 15> arge;
+  int32_t unused_count = 0;
+  int32_t& nvch = ctx.nvch ? *ctx.nvch : unused_count;
   auto remember = [&](int32_t v) {
-    if (ctx.remord) one_variable::remember_variable("CHASL", v, ctx.dvord, ctx.vord, *ctx.nvch, errmes);
+    if (ctx.remord) one_variable::remember_variable("CHASL", v, ctx.dvord, ctx.vord, nvch, errmes);
   };
   auto ignore_rest = [&] { say("\\\\n Ignoring the rest of this input line."); };
 
@@ -229,7 +231,7 @@ void chasl(std::string_view line, int32_t startp, const variable_selection::vari
       if (sets_only) {
         int32_t nfound = 0;
         one_variable::chsvs(bsdesc, ssdesc, vars, colbf, bgcomp, sscomp, llinew, skbset, bigset, sksset, subset, narg,
-                            arg, nfound, ctx.remord, ctx.dvord, ctx.vord, *ctx.nvch, true, 'y', errmes);
+                            arg, nfound, ctx.remord, ctx.dvord, ctx.vord, nvch, true, 'y', errmes);
         if (nfound == 0) refuse_in_batch("CHASL", errmes);
       } else {
         int32_t ncmp = 0;
@@ -285,7 +287,9 @@ void chssl(const variable_selection::variable_list& vars, std::span<const int32_
   qd_callinfo::trace_scope trace("CHSSL");
   const stops::routine rn{"CHSSL"};
   const int32_t nvar = vars.nvar;
-  if (ctx.remord) *ctx.nvch = 0;
+  int32_t unused_count = 0;
+  int32_t& nvch = ctx.nvch ? *ctx.nvch : unused_count;
+  if (ctx.remord) nvch = 0;
   if (ctx.stvaav) tstlei(nvar, static_cast<int32_t>(vars.vcnind.size()), "E 1 95", errmes);
   if (mmline > max_line) stops::stop(rn, errmes, "E-Variable LINE not long enough", stops::error_class::program);
   int32_t total = 0;
@@ -312,7 +316,7 @@ void chssl(const variable_selection::variable_list& vars, std::span<const int32_
     if (alone == 'm') {
       int32_t nfound = 0;
       one_variable::chsvs(bname, sname, vars, colbf, bcomp, scomp, width, stbset - 1, bset, stsset - 1, sset, 0, {},
-                          nfound, ctx.remord, ctx.dvord, ctx.vord, *ctx.nvch, true, 'y', errmes);
+                          nfound, ctx.remord, ctx.dvord, ctx.vord, nvch, true, 'y', errmes);
       continue;
     }
     if (alone == 'w') {

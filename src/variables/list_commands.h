@@ -28,7 +28,7 @@ struct list_context {
   bool remord = false;  // remember the order in which variables are chosen
   int32_t dvord = 0;    // capacity of vord
   std::span<int32_t> vord;
-  int32_t* nvch = nullptr;
+  int32_t* nvch = nullptr;  // the number of variables in vord (may be null without remord)
 };
 
 // The command loop. slist(1..nvar) holds each variable's component offset while the

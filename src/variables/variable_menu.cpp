@@ -305,11 +305,7 @@ void chss(std::string_view olddes, std::string_view newdes, std::string_view glo
   } else if (choice == 'a' || choice == 'm' || choice == 's') {
     *ctx.nvch = 0;
     for (int32_t i = 1; i <= nvar; ++i)
-      if (newcom[at(i)] > 0) {
-        if (*ctx.nvch + 1 > ctx.dvord || *ctx.nvch + 1 > static_cast<int32_t>(ctx.vord.size()))
-          stops::stop(rn, errmes, "E-DVORD is too small", stops::error_class::program);
-        ctx.vord[at(++*ctx.nvch)] = i;
-      }
+      if (newcom[at(i)] > 0) one_variable::remember_variable("CHSS", i, ctx.dvord, ctx.vord, *ctx.nvch, errmes);
   }
 }
 

@@ -118,6 +118,16 @@ TEST_F(VariableMenu, AFewNamesRefusedAndRetried) {
   EXPECT_EQ(order(), (std::vector<int32_t>{2, 3}));
 }
 
+TEST_F(VariableMenu, AFewFromAnEmptyOldSetIsARefusedChoiceNotAFault) {
+  oldcom = {0, 0, 0, 0, 0, 0};
+  oldlis.clear();
+  recovery(false);
+  const auto out = menu("fL", "f\n", true);
+  EXPECT_TRUE(has(out, "   None of the endogenous variables has any components.")) << out.out;
+  EXPECT_NE(out.text.find("E-Unexpected input in non-recovery mode"), std::string::npos) << out.text;
+  EXPECT_EQ(out.exit_code, 1);
+}
+
 TEST_F(VariableMenu, ATypedNameIsComparedWhole) {
   // A name longer than the stored names must not be cut into one of them.
   names[1] = fixed_field::fit("yyyyyyyyyyyyyyy", 15);
