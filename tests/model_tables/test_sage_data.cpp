@@ -83,6 +83,25 @@ TEST_F(SageData, CommittedExampleIsTheGeneratorsOutput) {
             0);
 }
 
+// The sagedata program (built beside the kopa program's tools) writes the example from its
+// command line; a wrong command line is refused with exit code 2 and writes nothing.
+TEST_F(SageData, ProgramWritesTheExampleFromItsCommandLine) {
+  const std::string program =
+      (std::filesystem::path(KOPA_BINARY).parent_path() / "tools" / "auxwriter" / "sagedata").string();
+  const auto out = dir / "made" / "basedata.har";
+  ASSERT_EQ(kopa_test::run_program(program, {"--commodities", "3", "--factors", "2", "--users", "2", "--seed", "1",
+                                             out.string()}),
+            0);
+  EXPECT_TRUE(kopa_test::read_file(out) == kopa_test::read_file(models_sage / "data" / "basedata.har"));
+  const auto other = (dir / "other.har").string();
+  for (const std::vector<std::string>& wrong :
+       {std::vector<std::string>{"--commodities", "3"}, {"--commodities", "x3", other}, {"--sectors", "2", other},
+        {"--users", "2", other, other}, {"--commodities"}})
+    EXPECT_EQ(kopa_test::run_program(program, wrong), 2) << wrong.size() << " words";
+  EXPECT_EQ(kopa_test::run_program(program, {"--commodities", "0", other}), 1);
+  EXPECT_FALSE(std::filesystem::exists(other));
+}
+
 TEST_F(SageData, SameSeedSameFileOtherSeedOtherFlows) {
   const std::string first = kopa_test::read_file(generate({5, 3, 2, 7}));
   EXPECT_EQ(kopa_test::read_file(generate({5, 3, 2, 7})), first);
@@ -94,6 +113,10 @@ TEST_F(SageData, SameSeedSameFileOtherSeedOtherFlows) {
 // the number of endogenous variable components under the README's closure.
 TEST_F(SageData, EverySizeIsBalancedAndHasTheStatedEquationCount) {
   const auto m = auxwriter::load_model(models_sage / "sage.json");
+  // The generator's maxima are the maximum sizes the model declares for its read sets.
+  EXPECT_EQ(m.sets.at(0).size_bound, auxwriter::sage_max_commodities);
+  EXPECT_EQ(m.sets.at(1).size_bound, auxwriter::sage_max_factors);
+  EXPECT_EQ(m.sets.at(2).size_bound, auxwriter::sage_max_users);
   const std::vector<auxwriter::sage_size> sizes{{1, 1, 1, 5}, {3, 2, 2, 1}, {7, 1, 4, 11}, {30, 5, 3, 2024},
                                                 {995, 2, 2, 3}};
   for (const auto& s : sizes) {

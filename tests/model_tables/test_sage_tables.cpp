@@ -13,18 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
-// The fixture uses fixed_field without including it.
-#include "core/fixed_field.h"
-
-#include "../model_program/main_program_fixture.h"
 #include "../support/python_tool.h"
-#include "../support/temp_dir.h"
-#include "auxwriter/aux_model.h"
-#include "auxwriter/aux_writer.h"
+#include "described_model_tables.h"
 #include "command_file/kvinc1.h"
 #include "core/qdbas1.h"
-#include "files/build_identity.h"
-#include "header_array/header_array_hooks.h"
 #include "model_program/main_program_state.h"
 #include "model_program/model_setup.h"
 #include "model_tables/auxiliary_files.h"
@@ -32,29 +24,10 @@
 
 namespace {
 
-// KOPA_TEST_DATA is <source>/tests/model_tables/data.
-const std::filesystem::path sage_description =
-    std::filesystem::path(KOPA_TEST_DATA).parent_path().parent_path().parent_path() / "models" / "sage" / "sage.json";
-
-class SageTables : public MainProgramTest {
+class SageTables : public kopa_test::described_model_tables {
  protected:
-  void SetUp() override {
-    MainProgramTest::SetUp();
-    header_array_register_hooks();
-    std::string e;
-    qdscmp(e);
-    dir = kopa_test::make_test_dir("sage_tables");
-    m = auxwriter::load_model(sage_description);
-    auxwriter::write_aux_files(m, dir / "sage");
-  }
-  void TearDown() override {
-    MainProgramTest::TearDown();
-    kopa_test::remove_test_dir(dir);
-  }
+  void SetUp() override { set_up_model("sage"); }
 
-  kopa_test::outcome open_and_fill() {
-    return kopa_test::run_captured([&] { open_and_fill_tables(dir / "sage"); });
-  }
   static std::string text(const std::string& s) { return fixed_field::rtrim_copy(s); }
   int32_t find(const std::vector<std::string>& names, const std::string& name) const {
     for (size_t k = 0; k < names.size(); ++k)
@@ -62,9 +35,6 @@ class SageTables : public MainProgramTest {
     ADD_FAILURE() << name << " not found";
     return 0;
   }
-
-  std::filesystem::path dir;
-  auxwriter::model m;
 };
 
 // The build writes sage's files (beside the kopa program until sage has its own), from its
@@ -279,7 +249,7 @@ TEST_F(SageTables, BuilderRefusesInconsistentSimulationStatements) {
 TEST_F(SageTables, FlagsMustAgreeWithEquationsAndUpdates) {
   const std::vector<std::pair<std::string, bool>> wrong{{"PGDOEQ", false}, {"PGDOUD", false}, {"PCSHM", false},
                                                         {"SKPSMD", false}, {"PGDOST", true}};
-  std::ifstream in(sage_description);
+  std::ifstream in(kopa_test::model_description("sage"));
   const nlohmann::json j = nlohmann::json::parse(in);
   for (const auto& [flag, value] : wrong) {
     nlohmann::json changed = j;
