@@ -346,7 +346,7 @@ TEST_F(AuxWriter, BadDescriptionsAreRefused) {
       [](nlohmann::json& j) { j["statements"][4]["set"] = "MAR"; },          // not the next set declared
       [](nlohmann::json& j) { j["statements"][29]["file"] = "NOFILE"; },     // unknown file
       [](nlohmann::json& j) { j["statements"][25]["line"] = 2; },            // MXI line going back
-      [](nlohmann::json& j) { j["statements"][25]["kind"] = "equation"; },   // unknown kind
+      [](nlohmann::json& j) { j["statements"][25]["kind"] = "backsolve"; },  // unknown kind
       [](nlohmann::json& j) { j["coefficients"][1]["arguments"][0] = "X"; }, // unknown set
       [](nlohmann::json& j) { j["statements"][29]["header"] = "TOOLONG"; },  // header over 4 characters
       [](nlohmann::json& j) { j["statements"].erase(234); j["files"].push_back({{"name", "EXTRA"}, {"origin", "new"}}); },

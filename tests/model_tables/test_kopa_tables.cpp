@@ -9,17 +9,9 @@
 #include <string>
 #include <vector>
 
-// The fixture uses fixed_field without including it.
-#include "core/fixed_field.h"
-
-#include "../model_program/main_program_fixture.h"
-#include "../support/temp_dir.h"
-#include "auxwriter/aux_model.h"
-#include "auxwriter/aux_writer.h"
+#include "described_model_tables.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
-#include "files/build_identity.h"
-#include "header_array/header_array_hooks.h"
 #include "kopa/kopa_generated.h"
 #include "model_program/model_setup.h"
 #include "model_program/main_program_state.h"
@@ -32,35 +24,9 @@ using testing::HasSubstr;
 
 namespace {
 
-// KOPA_TEST_DATA is <source>/tests/model_tables/data.
-const std::filesystem::path kopa_description =
-    std::filesystem::path(KOPA_TEST_DATA).parent_path().parent_path().parent_path() / "models" / "kopa" / "kopa.json";
-
-
-class KopaTables : public MainProgramTest {
+class KopaTables : public kopa_test::described_model_tables {
  protected:
-  void SetUp() override {
-    MainProgramTest::SetUp();
-    header_array_register_hooks();
-    std::string e;
-    qdscmp(e);
-    dir = kopa_test::make_test_dir("kopa_tables");
-    m = auxwriter::load_model(kopa_description);
-    auxwriter::write_aux_files(m, dir / "kopa");
-  }
-  void TearDown() override {
-    MainProgramTest::TearDown();
-    kopa_test::remove_test_dir(dir);
-  }
-
-  // The model-table phase as the main program runs it, on the files in the test folder
-  // (named as the Command file would name them: this test program is not kopa).
-  kopa_test::outcome open_and_fill() {
-    return kopa_test::run_captured([&] { open_and_fill_tables(dir / "kopa"); });
-  }
-
-  std::filesystem::path dir;
-  auxwriter::model m;
+  void SetUp() override { set_up_model("kopa"); }
 };
 
 TEST_F(KopaTables, RuntimeTablesHoldTheModelDescription) {

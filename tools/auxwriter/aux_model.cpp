@@ -3,9 +3,11 @@
 #include "auxwriter/aux_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +40,34 @@ void require_header(const std::string& header) {
   if (header.empty() || header.size() > 4) throw std::invalid_argument("header '" + header + "' must have 1 to 4 characters");
 }
 
+// A name the model does not use yet among `items`.
+template <typename T>
+void require_new(const std::vector<T>& items, const std::string& name, const char* what) {
+  if (std::any_of(items.begin(), items.end(), [&](const T& i) { return same_name(i.name, name); }))
+    throw std::invalid_argument(std::string(what) + " '" + name + "' is declared twice");
+}
+
+void set_flag(model& m, std::string_view name, bool value) {
+  const auto it = std::find(flag_names.begin(), flag_names.end(), name);
+  m.flags[static_cast<size_t>(it - flag_names.begin())] = value;
+}
+
+// The flags of a model with equations: it does equations and simulations, and the flags the
+// main program checks against PGDOEQ agree with it.
+constexpr std::array<std::pair<std::string_view, bool>, 8> equation_flags{{{"PGDOEQ", true},
+                                                                          {"PGDSIM", true},
+                                                                          {"SKPSMD", true},
+                                                                          {"PCSHM", true},
+                                                                          {"NDEWK", false},
+                                                                          {"UCSHM", false},
+                                                                          {"PGDOST", false},
+                                                                          {"LOWMEM", false}}};
+
+// Appends n to list unless it is there already.
+void add_once(std::vector<int32_t>& list, int32_t n) {
+  if (std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
+}
+
 }  // namespace
 
 model_builder::model_builder(std::string name) { m_.name = std::move(name); }
@@ -66,6 +96,10 @@ int32_t model_builder::file_number(const std::string& name) const { return find_
 int32_t model_builder::set_number(const std::string& name) const { return find_named(m_.sets, name, "set"); }
 int32_t model_builder::coefficient_number(const std::string& name) const {
   return find_named(m_.coefficients, name, "coefficient");
+}
+
+int32_t model_builder::variable_number(const std::string& name) const {
+  return find_named(m_.variables, name, "variable");
 }
 
 int32_t model_builder::file(const std::string& name, const std::string& origin, int32_t line) {
@@ -313,6 +347,83 @@ int32_t model_builder::assertion(const std::string& label, const std::vector<std
   return n;
 }
 
+int32_t model_builder::variable(const std::string& name, const std::string& label,
+                                const std::vector<std::string>& args, char change, const std::string& levels,
+                                int32_t line) {
+  require_name(name, 15, "variable");
+  require_new(m_.variables, name, "variable");
+  require_new(m_.coefficients, name, "coefficient or variable");
+  if (args.size() > 7) throw std::invalid_argument("variable '" + name + "' has more than 7 arguments");
+  if (change != 'p' && change != 'c') throw std::invalid_argument("variable '" + name + "': change must be p or c");
+  variable_t v;
+  v.name = name;
+  v.label = label;
+  v.change = change;
+  for (const auto& a : args) v.args.push_back(set_number(a));
+  if (!levels.empty()) {
+    v.levels = coefficient_number(levels);
+    auto& c = m_.coefficients[static_cast<size_t>(v.levels - 1)];
+    if (c.args != v.args) throw std::invalid_argument("variable '" + name + "' and its levels coefficient differ in arguments");
+    c.updated = true;
+  }
+  m_.variables.push_back(std::move(v));
+  const auto n = static_cast<int32_t>(m_.variables.size());
+  auto& s = add("vc", n, line);
+  if (m_.variables.back().levels > 0) s.csr = {m_.variables.back().levels};
+  return n;
+}
+
+int32_t model_builder::equation(const std::string& name, const std::string& label,
+                                const std::vector<std::string>& args,
+                                const std::vector<std::pair<std::string, std::vector<std::string>>>& submatrices,
+                                int32_t line) {
+  require_name(name, 20, "equation");
+  require_new(m_.equations, name, "equation");
+  if (args.size() > 7) throw std::invalid_argument("equation '" + name + "' has more than 7 arguments");
+  if (submatrices.empty()) throw std::invalid_argument("equation '" + name + "' has no variable");
+  equation_t e;
+  e.name = name;
+  e.label = label;
+  for (const auto& a : args) e.args.push_back(set_number(a));
+  std::vector<int32_t> used;
+  for (const auto& [variable, coefficients] : submatrices) {
+    submatrix_t sm;
+    sm.variable = variable_number(variable);
+    if (std::any_of(e.submatrices.begin(), e.submatrices.end(),
+                    [&](const submatrix_t& o) { return o.variable == sm.variable; }))
+      throw std::invalid_argument("equation '" + name + "' names variable '" + variable + "' twice");
+    for (const auto& c : coefficients) {
+      sm.coefficients.push_back(coefficient_number(c));
+      add_once(used, sm.coefficients.back());
+    }
+    e.submatrices.push_back(std::move(sm));
+  }
+  m_.equations.push_back(std::move(e));
+  for (const auto& [flag, value] : equation_flags) set_flag(m_, flag, value);
+  const auto n = static_cast<int32_t>(m_.equations.size());
+  add("eq", n, line).csr = used;
+  return n;
+}
+
+int32_t model_builder::update(const std::string& coefficient, char kind, const std::vector<std::string>& variables,
+                              const std::vector<std::string>& coefficients, int32_t line) {
+  if (kind != 'p' && kind != 'c') throw std::invalid_argument("update of '" + coefficient + "': kind must be p or c");
+  update_t u;
+  u.coefficient = coefficient_number(coefficient);
+  u.kind = kind;
+  for (const auto& v : variables) u.variables.push_back(variable_number(v));
+  for (const auto& c : coefficients) u.coefficients.push_back(coefficient_number(c));
+  if (u.variables.empty()) throw std::invalid_argument("update of '" + coefficient + "' uses no variable");
+  m_.coefficients[static_cast<size_t>(u.coefficient - 1)].updated = true;
+  std::vector<int32_t> csr{u.coefficient};
+  csr.insert(csr.end(), u.coefficients.begin(), u.coefficients.end());
+  m_.updates.push_back(std::move(u));
+  set_flag(m_, "PGDOUD", true);
+  const auto n = static_cast<int32_t>(m_.updates.size());
+  add("ud", n, line).csr = csr;
+  return n;
+}
+
 void model_builder::zerodivide(const std::string& coefficient, int32_t line) {
   // ZERODIVIDE statements are numbered among themselves.
   const auto n = static_cast<int32_t>(
@@ -376,6 +487,38 @@ int32_t total_arguments(const model& m) {
   return t;
 }
 
+simulation_counts simulation_counts_of(const model& m) {
+  simulation_counts c;
+  for (const auto& v : m.variables) {
+    const auto n = static_cast<int32_t>(v.args.size());
+    c.nvcstn += n;
+    if (v.status == 'c') {
+      ++c.numcvc;
+      c.xcvcsn += n;
+    }
+    if (v.status == 'c' || v.status == 'b') {
+      ++c.numbvc;
+      c.xbvcsn += n;
+    }
+  }
+  for (const auto& e : m.equations) {
+    c.neqstn += static_cast<int32_t>(e.args.size());
+    c.submatrices += static_cast<int32_t>(e.submatrices.size());
+    c.tnumce += e.status == 'c';
+  }
+  for (const auto& list : coefficients_of_variables(m)) c.tcsmvc += static_cast<int32_t>(list.size());
+  for (const auto& u : m.updates) c.udcvi += static_cast<int32_t>(u.coefficients.size() + u.variables.size());
+  return c;
+}
+
+std::vector<std::vector<int32_t>> coefficients_of_variables(const model& m) {
+  std::vector<std::vector<int32_t>> lists(m.variables.size());
+  for (const auto& e : m.equations)
+    for (const auto& sm : e.submatrices)
+      for (int32_t c : sm.coefficients) add_once(lists[static_cast<size_t>(sm.variable - 1)], c);
+  return lists;
+}
+
 // ---------------------------------------------------------------------------------------
 // The description file.
 
@@ -397,6 +540,19 @@ void check_number(const nlohmann::json& item, size_t position, const char* what)
     throw std::invalid_argument(std::string(what) + " number " + std::to_string(item.at("number").get<size_t>()) +
                                 " stands at position " + std::to_string(position));
   }
+}
+
+// The codes of the words that name a variable's kind of change and an update's kind.
+char code_of(const std::vector<std::pair<std::string_view, char>>& words, const std::string& word, const char* what) {
+  for (const auto& [w, c] : words)
+    if (w == word) return c;
+  throw std::invalid_argument(std::string(what) + " '" + word + "'");
+}
+char change_code(const std::string& word) {
+  return code_of({{"percentage", 'p'}, {"ordinary", 'c'}}, word, "kind of change (percentage or ordinary)");
+}
+char update_code(const std::string& word) {
+  return code_of({{"product", 'p'}, {"change", 'c'}}, word, "kind of update (product or change)");
 }
 
 }  // namespace
@@ -422,6 +578,7 @@ model model_from_json(const nlohmann::json& j) {
   m.id.stack_evaluation = char_of(id, "stack_evaluation", 'n');
   if (m.id.date.size() > 40) throw std::invalid_argument("date text is over 40 characters");
   for (size_t i = 0; i < flag_names.size(); ++i) m.flags[i] = j.at("flags").at(flag_names[i]).get<bool>();
+  const std::array<bool, 17> described_flags = m.flags;
   for (size_t i = 0; i < limit_names.size(); ++i) {
     m.limits[i] = j.at("interpreter_limits").at(limit_names[i]).get<int32_t>();
   }
@@ -430,7 +587,10 @@ model model_from_json(const nlohmann::json& j) {
   const auto& files = j.at("files");
   const auto& sets = j.at("sets");
   const auto& coefficients = j.at("coefficients");
-  size_t next_file = 0, next_set = 0, next_coefficient = 0;
+  const nlohmann::json none = nlohmann::json::array();
+  const auto& variables = j.contains("variables") ? j.at("variables") : none;
+  const auto& equations = j.contains("equations") ? j.at("equations") : none;
+  size_t next_file = 0, next_set = 0, next_coefficient = 0, next_variable = 0, next_equation = 0;
   const auto& statements = j.at("statements");
   for (size_t k = 0; k < statements.size(); ++k) {
     const auto& s = statements[k];
@@ -480,8 +640,31 @@ model model_from_json(const nlohmann::json& j) {
       b.subset(s.at("small").get<std::string>(), s.at("big").get<std::string>(), line);
     } else if (kind == "coefficient") {
       const auto& c = named_next(coefficients, next_coefficient, "coefficient");
-      b.coefficient(c.at("name").get<std::string>(), str_or(c, "label", ""),
-                    c.at("arguments").get<std::vector<std::string>>(), str_or(c, "range", ""), line);
+      const auto args = c.at("arguments").get<std::vector<std::string>>();
+      if (c.contains("mapping_to")) {
+        if (args.size() != 1) throw std::invalid_argument("mapping " + c.at("name").get<std::string>() + " needs one argument");
+        b.mapping(c.at("name").get<std::string>(), str_or(c, "label", ""), args[0],
+                  c.at("mapping_to").get<std::string>(), line);
+      } else {
+        b.coefficient(c.at("name").get<std::string>(), str_or(c, "label", ""), args, str_or(c, "range", ""), line);
+      }
+    } else if (kind == "variable") {
+      const auto& v = named_next(variables, next_variable, "variable");
+      b.variable(v.at("name").get<std::string>(), str_or(v, "label", ""), v.at("arguments").get<std::vector<std::string>>(),
+                 change_code(v.at("change").get<std::string>()), str_or(v, "levels", ""), line);
+    } else if (kind == "equation") {
+      const auto& e = named_next(equations, next_equation, "equation");
+      std::vector<std::pair<std::string, std::vector<std::string>>> submatrices;
+      for (const auto& sm : e.at("submatrices")) {
+        submatrices.emplace_back(sm.at("variable").get<std::string>(),
+                                 sm.value("coefficients", std::vector<std::string>{}));
+      }
+      b.equation(e.at("name").get<std::string>(), str_or(e, "label", ""),
+                 e.at("arguments").get<std::vector<std::string>>(), submatrices, line);
+    } else if (kind == "update") {
+      b.update(s.at("coefficient").get<std::string>(), update_code(s.at("update").get<std::string>()),
+               s.at("variables").get<std::vector<std::string>>(),
+               s.value("coefficients", std::vector<std::string>{}), line);
     } else if (kind == "read") {
       b.read(s.at("coefficient").get<std::string>(), s.at("file").get<std::string>(), s.at("header").get<std::string>(),
              line);
@@ -505,8 +688,15 @@ model model_from_json(const nlohmann::json& j) {
       throw std::invalid_argument("unknown statement kind '" + kind + "' at statement " + std::to_string(k + 1));
     }
   }
-  if (next_file != files.size() || next_set != sets.size() || next_coefficient != coefficients.size()) {
-    throw std::invalid_argument("a declared file, set or coefficient has no statement");
+  if (next_file != files.size() || next_set != sets.size() || next_coefficient != coefficients.size() ||
+      next_variable != variables.size() || next_equation != equations.size()) {
+    throw std::invalid_argument("a declared file, set, coefficient, variable or equation has no statement");
+  }
+  for (size_t i = 0; i < flag_names.size(); ++i) {
+    if (m.flags[i] != described_flags[i]) {
+      throw std::invalid_argument(std::string("flag ") + flag_names[i] + " must be " + (m.flags[i] ? "true" : "false") +
+                                  " for the model's equations and updates");
+    }
   }
   return b.take();
 }

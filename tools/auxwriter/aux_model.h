@@ -1,7 +1,7 @@
 // A model as the model compiler describes it to the model program: its identity, flags,
-// sets, subsets, logical files, coefficients and statements in source order, with the
-// per-kind tables (reads, writes, displays, transfers, formulas, loops) that the
-// statements refer to. `model_builder` appends statements and keeps every count, number
+// sets, subsets, logical files, coefficients, variables, equations and statements in source
+// order, with the per-kind tables (reads, writes, displays, transfers, formulas, loops,
+// updates) that the statements refer to. `model_builder` appends statements and keeps every count, number
 // and cross-reference consistent; `model_from_json` reads a readable model description
 // (models/<name>/<name>.json) through the same builder.
 #pragma once
@@ -80,6 +80,35 @@ struct coefficient_t {
   bool computed = false;     // some formula of the model writes it
   char type = 'r';           // 'r' real, 'i' integer
   int32_t map_domain = 0, map_codomain = 0;  // a set mapping: its domain and codomain sets
+  bool updated = false;      // changed during a simulation (an UPDATE, or a levels variable's values)
+};
+
+struct variable_t {
+  std::string name, label;   // name up to 15 characters
+  std::vector<int32_t> args; // argument set numbers
+  char change = 'p';         // 'p' percentage change, 'c' ordinary change
+  int32_t levels = 0;        // coefficient holding a levels variable's levels values, else 0
+  char status = 'c';         // 'c' condensed: in the system the program solves
+};
+
+// The block of an equation's matrix that belongs to one variable, and the coefficients its
+// entries are made of.
+struct submatrix_t {
+  int32_t variable = 0;
+  std::vector<int32_t> coefficients;
+};
+
+struct equation_t {
+  std::string name, label;   // name up to 20 characters
+  std::vector<int32_t> args; // argument set numbers
+  std::vector<submatrix_t> submatrices;  // the variables occurring in it, in order
+  char status = 'c';         // 'c' in the condensed system
+};
+
+struct update_t {
+  int32_t coefficient = 0;   // the coefficient updated
+  char kind = 'p';           // 'p' product update, 'c' change update
+  std::vector<int32_t> coefficients, variables;  // what its right side uses
 };
 
 // One statement group: kind code, number within its kind, MXI position, coefficient list.
@@ -139,6 +168,9 @@ struct model {
   std::vector<transfer_t> transfers;
   std::vector<formula_t> formulas;
   std::vector<loop_t> loops;
+  std::vector<variable_t> variables;
+  std::vector<equation_t> equations;
+  std::vector<update_t> updates;
   int32_t assertions = 0;
 };
 
@@ -197,6 +229,20 @@ class model_builder {
                   const std::string& text = "");
   int32_t assertion(const std::string& label, const std::vector<std::string>& reads, int32_t line = 0,
                     const std::string& text = "");
+  // A variable ('p' percentage or 'c' ordinary change), with the coefficient of its levels
+  // values when it is a levels variable.
+  int32_t variable(const std::string& name, const std::string& label, const std::vector<std::string>& args,
+                   char change = 'p', const std::string& levels = "", int32_t line = 0);
+  // An equation and its submatrices: each variable occurring in it with the coefficients of
+  // its entries. Sets the flags a model with equations needs (PGDOEQ, PGDSIM and those the
+  // main program checks with it).
+  int32_t equation(const std::string& name, const std::string& label, const std::vector<std::string>& args,
+                   const std::vector<std::pair<std::string, std::vector<std::string>>>& submatrices,
+                   int32_t line = 0);
+  // An UPDATE of `coefficient` ('p' product, 'c' change) using those variables and
+  // coefficients; sets PGDOUD.
+  int32_t update(const std::string& coefficient, char kind, const std::vector<std::string>& variables,
+                 const std::vector<std::string>& coefficients = {}, int32_t line = 0);
   // ZERODIVIDE with a coefficient's value (or, with an empty name, a constant).
   void zerodivide(const std::string& coefficient, int32_t line = 0);
   // Loop begin over `set` with index `index` (an index name, added when new); loop_end
@@ -208,6 +254,7 @@ class model_builder {
   int32_t file_number(const std::string& name) const;
   int32_t set_number(const std::string& name) const;
   int32_t coefficient_number(const std::string& name) const;
+  int32_t variable_number(const std::string& name) const;
 
  private:
   statement_t& add(const std::string& kind, int32_t tbn, int32_t line);
@@ -224,5 +271,21 @@ model load_model(const std::filesystem::path& description);
 // Counts the statement file carries, derived from the model.
 int32_t total_csr(const model& m);      // TCSRIG
 int32_t total_arguments(const model& m); // NCSSTN
+
+// Counts of the simulation side (0 for a model without variables and equations).
+struct simulation_counts {
+  int32_t nvcstn = 0, neqstn = 0;  // argument sets of the variables, of the equations
+  int32_t numcvc = 0, xcvcsn = 0;  // condensed variables and their argument sets
+  int32_t numbvc = 0, xbvcsn = 0;  // kept (condensed and backsolved) variables and theirs
+  int32_t tcsmvc = 0;              // entries of the coefficient-to-variable list
+  int32_t submatrices = 0;         // entries of each occurrence list
+  int32_t tnumce = 0;              // equations of the condensed system
+  int32_t udcvi = 0;               // entries of the joined list of what the updates use
+};
+simulation_counts simulation_counts_of(const model& m);
+
+// The coefficients the submatrices of each variable use, each once, in the order of the
+// equations and of their submatrices (NCSMVC and CSMVC, variable after variable).
+std::vector<std::vector<int32_t>> coefficients_of_variables(const model& m);
 
 }  // namespace auxwriter

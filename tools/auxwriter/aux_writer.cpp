@@ -159,8 +159,9 @@ void write_counts_and_settings(const model& m, const range_restrictions& ranges,
   const int32_t numst = size_of(m.sets.size()), numss = size_of(m.subsets.size()), numcs = size_of(m.coefficients.size());
   const int32_t numfl = size_of(m.files.size()), numrd = size_of(m.reads.size()), numwr = size_of(m.writes.size());
   const int32_t numds = size_of(m.displays.size()), numtr = size_of(m.transfers.size());
-  const int32_t numfm = size_of(m.formulas.size());
-  t.ints("PGCN", {numst, numss, numcs, 0, 0, numfl, numrd, numwr, numds, numtr, 0, numfm, 0},
+  const int32_t numfm = size_of(m.formulas.size()), numvc = size_of(m.variables.size());
+  const int32_t numeq = size_of(m.equations.size()), numud = size_of(m.updates.size());
+  t.ints("PGCN", {numst, numss, numcs, numvc, numeq, numfl, numrd, numwr, numds, numtr, numud, numfm, 0},
          "Counts: ST SS CS VC EQ FL RD WR DS TR UD FM MF");
   t.one("NOMF", 0, "Number of mappings");
   t.chars("CITS", {std::string(1, id.converted_ifs)}, 1, "IFs converted to sums");
@@ -256,7 +257,7 @@ void write_coefficients(const model& m, const range_restrictions& ranges, table_
     csnu += 'n';
     csmd.push_back(c.map_domain);
     csmc.push_back(c.map_codomain);
-    csiu += 'n';
+    csiu += c.updated ? 'y' : 'n';
     csdi.push_back(c.computed ? 1 : 0);
     cslb.push_back(c.label);
     cspi += 'n';
@@ -417,7 +418,7 @@ void write_reads(const model& m, table_writer& t) {
     argument_slots(rd.args, r, rows, rdag);
     rdin += 'y';  // read in the preliminary pass and the first calculation
     rdhd.push_back(rd.header);
-    rdtp += ' ';
+    rdtp += m.coefficients[static_cast<size_t>(rd.coefficient - 1)].map_domain > 0 ? 'e' : ' ';  // by elements
     rdln.push_back(m.coefficients[static_cast<size_t>(rd.coefficient - 1)].label);
     rdih += 'n';
   }
@@ -506,6 +507,117 @@ void write_displays(const model& m, table_writer& t) {
   t.ints("DSCN", dscn, "DSCSN - coefficient displayed");
 }
 
+// Variables, when the model has any.
+void write_variables(const model& m, table_writer& t) {
+  if (m.variables.empty()) return;
+  std::vector<std::string> vcnm, vclb, vclc;
+  std::vector<int32_t> vnin, vstn, ncsv, csmv, vclv, vcbe;
+  std::string vcst, vcpg, vcvt, vctp, vcho, cvtp, bvtp;
+  const auto csmvc = coefficients_of_variables(m);
+  for (size_t v = 0; v < m.variables.size(); ++v) {
+    const variable_t& x = m.variables[v];
+    vcnm.push_back(x.name);
+    vcst += x.status;
+    vnin.push_back(size_of(x.args.size()));
+    vstn.insert(vstn.end(), x.args.begin(), x.args.end());
+    vcpg += 'y';
+    vclb.push_back(x.label);
+    ncsv.push_back(size_of(csmvc[v].size()));
+    csmv.insert(csmv.end(), csmvc[v].begin(), csmvc[v].end());
+    vclv.push_back(x.levels);
+    vclc.push_back(x.levels > 0 ? m.coefficients[static_cast<size_t>(x.levels - 1)].name : "");
+    vcvt += 'u';
+    vcbe.push_back(0);
+    vctp += x.change;
+    vcho += 'n';
+    if (x.status == 'c') cvtp += x.change;
+    if (x.status == 'c' || x.status == 'b') bvtp += x.change;
+  }
+  t.chars("VCNM", vcnm, 15, "VCNAM - variable names");
+  t.letters("VCST", vcst, "VCSTAT - c condensed, b backsolved, s substituted, o omitted");
+  t.ints("VNIN", vnin, "VCNIND - number of arguments");
+  t.ints("VSTN", vstn, "VCSTN - argument sets, joined");
+  t.letters("VCPG", vcpg, "VCPGCH - in the equations system");
+  t.chars("VCLB", vclb, 80, "VCLB - variable labels");
+  t.ints("NCSV", ncsv, "NCSMVC - coefficients of the variable's submatrices");
+  t.ints("CSMV", csmv, "CSMVC - coefficients of the submatrices, joined");
+  t.ints("VCLV", vclv, "VCLEV - coefficient of the levels values");
+  t.chars("VCLC", vclc, 16, "VCLEVC - name of the levels coefficient");
+  t.letters("VCVT", vcvt, "VCVPQTYPE - value, price or quantity");
+  t.ints("VCBE", vcbe, "VCBSEQ - equation backsolved for the variable");
+  t.letters("VCTP", vctp, "VCTP - p percentage change, c change");
+  t.letters("VCHO", vcho, "VCHASIOS");
+  t.letters("CVTP", cvtp, "CVCTP - kind of change of the condensed variables");
+  t.letters("BVTP", bvtp, "BVCTP - kind of change of the kept variables");
+}
+
+// Equations and the occurrence lists, when the model has equations. Submatrices are numbered
+// in the order of the equations and, within one, of its variables. "EOIN": per equation,
+// the variables of its submatrices (ENSB of them); "VOIN" and "VOSI": the same occurrences
+// by variable, then by equation: the equation and the submatrix.
+void write_equations(const model& m, table_writer& t) {
+  if (m.equations.empty()) return;
+  std::vector<std::string> eqnm, eqlb;
+  std::vector<int32_t> enin, estn, ensb, eoin;
+  std::string eqst, eqpg;
+  struct occurrence {
+    int32_t variable, equation, submatrix;
+  };
+  std::vector<occurrence> by_variable;
+  for (size_t e = 0; e < m.equations.size(); ++e) {
+    const equation_t& q = m.equations[e];
+    eqnm.push_back(q.name);
+    eqlb.push_back(q.label);
+    eqst += q.status;
+    enin.push_back(size_of(q.args.size()));
+    estn.insert(estn.end(), q.args.begin(), q.args.end());
+    eqpg += 'y';
+    ensb.push_back(size_of(q.submatrices.size()));
+    for (const auto& sm : q.submatrices) {
+      eoin.push_back(sm.variable);
+      by_variable.push_back({sm.variable, size_of(e + 1), size_of(eoin.size())});
+    }
+  }
+  std::stable_sort(by_variable.begin(), by_variable.end(),
+                   [](const occurrence& a, const occurrence& b) { return a.variable < b.variable; });
+  std::vector<int32_t> voin, vosi;
+  for (const auto& o : by_variable) {
+    voin.push_back(o.equation);
+    vosi.push_back(o.submatrix);
+  }
+  t.chars("EQNM", eqnm, 20, "EQNAM - equation names");
+  t.chars("EQLB", eqlb, 80, "EQLB - equation labels");
+  t.letters("EQST", eqst, "EQSTAT - c in the condensed system");
+  t.ints("ENIN", enin, "EQNIND - number of arguments");
+  t.ints("ESTN", estn, "EQSTN - argument sets, joined");
+  t.letters("EQPG", eqpg, "EQPGCH - in the equations system");
+  t.ints("ENSB", ensb, "EQNSUBMAT - submatrices of each equation");
+  t.ints("EOIN", eoin, "EQOCCINFO - variable of each submatrix, equation after equation");
+  t.ints("VOIN", voin, "VCOCCINFO - equations of each variable, variable after variable");
+  t.ints("VOSI", vosi, "VCOCCSINFO - submatrix of each occurrence in VCOCCINFO");
+}
+
+// Updates, when the model has any: "UDCV" holds what each update uses, its coefficients as
+// their numbers and then its variables as minus their numbers.
+void write_updates(const model& m, table_writer& t) {
+  if (m.updates.empty()) return;
+  std::string udtp;
+  std::vector<int32_t> udlc, udnc, udcp, udcv;
+  for (const auto& u : m.updates) {
+    udtp += u.kind;
+    udlc.push_back(u.coefficient);
+    udnc.push_back(size_of(u.coefficients.size() + u.variables.size()));
+    udcp.push_back(size_of(udcv.size()) + 1);
+    udcv.insert(udcv.end(), u.coefficients.begin(), u.coefficients.end());
+    for (int32_t v : u.variables) udcv.push_back(-v);
+  }
+  t.letters("UDTP", udtp, "UDTP - p product update, c change update");
+  t.ints("UDLC", udlc, "UDLSCN - coefficient updated");
+  t.ints("UDNC", udnc, "UDNCVI - coefficients and variables used");
+  t.ints("UDCP", udcp, "UDCVIP - start in UDCVI");
+  t.ints("UDCV", udcv, "UDCVI - coefficients and (negative) variables used, joined");
+}
+
 // Complementarities: none; rows of 11 integers.
 void write_complementarities(table_writer& t) {
   t.ints("CPIN", {}, 11, 0, "CPINT - complementarities");
@@ -543,6 +655,9 @@ void write_tables(const model& m, table_writer& t) {
   write_transfers(m, t);
   write_writes(m, t);
   write_displays(m, t);
+  write_variables(m, t);
+  write_equations(m, t);
+  write_updates(m, t);
   write_complementarities(t);
   write_statement_texts(m, t);
 }
@@ -567,16 +682,18 @@ void write_statement_file(const model& m, const std::filesystem::path& axs) {
   auto marker = [&](const char* name) { put(record().text(name, 4)); };
   const std::string_view lead = "    ";  // the four characters before each group record
   const auto numst = size_of(m.sets.size());
+  const simulation_counts sc = simulation_counts_of(m);
+  const auto numeq = size_of(m.equations.size());
 
   marker("XSVN");
   put(record().text(lead, 4).i32(m.id.version));
 
   marker("BENF");
-  put(record().text(lead, 4).i32(0).i32(0).i32(0).i32(0));  // no condensed or backsolved variables
-  put(record().text(lead, 4).i32(size_of(m.statements.size())).i32(total_csr(m)).i32(0));
+  put(record().text(lead, 4).i32(sc.numcvc).i32(sc.xcvcsn).i32(sc.numbvc).i32(sc.xbvcsn));
+  put(record().text(lead, 4).i32(size_of(m.statements.size())).i32(total_csr(m)).i32(sc.tcsmvc));
   put(record().text(lead, 4).i32(size_of(m.index_names.size())));
   put(record().text(lead, 4).i32(size_of(m.formulas.size())));
-  put(record().text(lead, 4).i32(0).i32(0));  // no equation or variable occurrences
+  put(record().text(lead, 4).i32(sc.submatrices).i32(sc.submatrices));  // the two occurrence lists
 
   marker("KVEN");
   {
@@ -596,26 +713,26 @@ void write_statement_file(const model& m, const std::filesystem::path& axs) {
   put(record()
           .text(lead, 4)
           .i32(size_of(m.coefficients.size()))
-          .i32(0)  // variables
-          .i32(0)  // equations
+          .i32(size_of(m.variables.size()))
+          .i32(numeq)
           .i32(size_of(m.files.size()))
           .i32(numst)
           .i32(size_of(m.subsets.size()))
           .i32(size_of(m.reads.size()))
           .i32(size_of(m.writes.size()))
           .i32(size_of(m.displays.size()))
-          .i32(0)  // NVCSTN
-          .i32(0)  // NEQSTN
+          .i32(sc.nvcstn)
+          .i32(sc.neqstn)
           .i32(total_arguments(m))
           .i32(m.assertions)
           .i32(size_of(m.transfers.size()))
           .i32(0));  // complementarities
   put(record()
           .text(lead, 4)
-          .i32(0)  // NEQPG
+          .i32(numeq)  // NEQPG
           .i32(size_of(m.displays.size()))
           .i32(size_of(m.writes.size()))
-          .i32(0)    // TNUMCE
+          .i32(sc.tnumce)
           .i32(0));  // NEQSTP
   put(record().text(lead, 4).text(m.id.information_file, 512));
   put(record().text(lead, 4).text(m.id.date, 40));

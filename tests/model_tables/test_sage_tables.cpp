@@ -1,0 +1,266 @@
+// sage's auxiliary files, written from its model description, read by the runtime's
+// model-table phase in-process: the variable, equation, occurrence and update tables and
+// the statement file's counts hold what the description says, with the numbering the
+// README fixes for the generated routines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../support/python_tool.h"
+#include "described_model_tables.h"
+#include "command_file/kvinc1.h"
+#include "core/qdbas1.h"
+#include "model_program/main_program_state.h"
+#include "model_program/model_setup.h"
+#include "model_tables/auxiliary_files.h"
+#include "model_tables/wnmzcom1.h"
+
+namespace {
+
+class SageTables : public kopa_test::described_model_tables {
+ protected:
+  void SetUp() override { set_up_model("sage"); }
+
+  static std::string text(const std::string& s) { return fixed_field::rtrim_copy(s); }
+  int32_t find(const std::vector<std::string>& names, const std::string& name) const {
+    for (size_t k = 0; k < names.size(); ++k)
+      if (names[k] == name) return static_cast<int32_t>(k + 1);
+    ADD_FAILURE() << name << " not found";
+    return 0;
+  }
+};
+
+// The build writes sage's files (beside the kopa program until sage has its own), from its
+// description; the table file passes the independent layout check.
+TEST_F(SageTables, BuildWritesSagesFilesFromItsDescription) {
+  const auto built = std::filesystem::path(KOPA_BINARY).parent_path() / "sage";
+  for (const char* suffix : {".axs", ".axt"}) {
+    ASSERT_TRUE(std::filesystem::exists(built.string() + suffix)) << suffix;
+    EXPECT_TRUE(kopa_test::read_file(built.string() + suffix) == kopa_test::read_file((dir / "sage").string() + suffix))
+        << suffix;
+  }
+  EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), (dir / "sage.axt").string()}), 0);
+}
+
+TEST_F(SageTables, RuntimeReadsTheSimulationTablesAsDescribed) {
+  const auto r = open_and_fill();
+  ASSERT_FALSE(r.stopped) << r.text << "\n" << r.out;
+  const auto& t = wnmzcom1::tables;
+  const auto& c = model_counts;
+  const auto n = [](const auto& v) { return static_cast<int32_t>(v.size()); };
+
+  // Flags and counts of the statement file.
+  EXPECT_TRUE(c.pgdoeq);
+  EXPECT_TRUE(c.pgdoud);
+  EXPECT_TRUE(c.pgdsim);
+  EXPECT_EQ(c.numvc, n(m.variables));
+  EXPECT_EQ(c.numeq, n(m.equations));
+  EXPECT_EQ(c.neqpg, n(m.equations));
+  EXPECT_EQ(c.tnumce, n(m.equations));
+  EXPECT_EQ(kvinc1.numcvc, n(m.variables));  // every variable is condensed
+  EXPECT_EQ(kvinc1.numbvc, n(m.variables));
+  int32_t nvcstn = 0, neqstn = 0;
+  for (const auto& v : m.variables) nvcstn += n(v.args);
+  for (const auto& e : m.equations) neqstn += n(e.args);
+  EXPECT_EQ(c.nvcstn, nvcstn);
+  EXPECT_EQ(c.neqstn, neqstn);
+  EXPECT_EQ(c.xcvcsn, nvcstn);
+  EXPECT_EQ(c.xbvcsn, nvcstn);
+  EXPECT_EQ(t.numvc, n(m.variables));
+  EXPECT_EQ(t.numeq, n(m.equations));
+  EXPECT_EQ(t.numud, n(m.updates));
+
+  // The numbering the generated routines are written against (models/sage/README.md).
+  const std::vector<std::string> sets{"COM", "FAC", "FIN", "LAB", "SEC"};
+  const std::vector<std::string> coefficients{"VINT", "VFAC", "VFIN", "POWTAX", "MAPSEC", "VOUT",
+                                              "SALES", "SFAC", "SINT", "PURCH", "TAX", "VFACTOT",
+                                              "INC", "CSHR", "PP", "VLAB", "VOUTSEC"};
+  const std::vector<std::string> variables{"x", "z", "p", "p_PP", "y", "w", "d",
+                                           "e", "etot", "walras", "a", "t", "xbar", "cpi"};
+  const std::vector<std::string> equations{"E_x", "E_z", "E_p", "E_pp", "E_d", "E_e", "E_etot", "E_y", "E_w", "E_cpi"};
+  ASSERT_EQ(t.numst, n(sets));
+  for (int32_t k = 1; k <= t.numst; ++k) EXPECT_EQ(text(t.stnam(k)), sets[static_cast<size_t>(k - 1)]);
+  ASSERT_EQ(t.numcs, n(coefficients));
+  for (int32_t k = 1; k <= t.numcs; ++k) EXPECT_EQ(text(t.csnam(k)), coefficients[static_cast<size_t>(k - 1)]);
+  ASSERT_EQ(t.numvc, n(variables));
+  ASSERT_EQ(t.numeq, n(equations));
+  for (int32_t k = 1; k <= t.numvc; ++k) EXPECT_EQ(text(t.vcnam(k)), variables[static_cast<size_t>(k - 1)]);
+  for (int32_t k = 1; k <= t.numeq; ++k) EXPECT_EQ(text(t.eqnam(k)), equations[static_cast<size_t>(k - 1)]);
+
+  // Variables: arguments, kind of change, levels coefficient, status, and the coefficients
+  // of their submatrices.
+  int32_t csmv = 1;
+  const auto csmvc = auxwriter::coefficients_of_variables(m);
+  for (int32_t v = 1; v <= t.numvc; ++v) {
+    SCOPED_TRACE("variable " + std::to_string(v));
+    const auto& x = m.variables[static_cast<size_t>(v - 1)];
+    EXPECT_EQ(text(t.vclb(v)), x.label);
+    EXPECT_EQ(t.vcstat(v), "c");
+    EXPECT_EQ(t.vctp(v), std::string(1, x.change));
+    EXPECT_EQ(t.vclev(v), x.levels);
+    EXPECT_EQ(t.vcpgch(v), "y");
+    ASSERT_EQ(t.vcnind(v), n(x.args));
+    for (int32_t k = 0; k < n(x.args); ++k) EXPECT_EQ(t.vcstn(t.vcstnp(v) + k), x.args[static_cast<size_t>(k)]);
+    ASSERT_EQ(t.ncsmvc(v), n(csmvc[static_cast<size_t>(v - 1)]));
+    for (int32_t k : csmvc[static_cast<size_t>(v - 1)]) EXPECT_EQ(t.csmvc(csmv++), k);
+    EXPECT_EQ(kvinc1.cvctp(v), std::string(1, x.change));
+    EXPECT_EQ(kvinc1.bvctp(v), std::string(1, x.change));
+  }
+  EXPECT_EQ(t.tcsmvc, csmv - 1);
+  // walras is the one ordinary-change variable; p_PP the levels variable of PP.
+  EXPECT_EQ(t.vctp(find(variables, "walras")), "c");
+  EXPECT_EQ(t.vclev(find(variables, "p_PP")), find(coefficients, "PP"));
+  EXPECT_EQ(t.csiufm(find(coefficients, "PP")), 'y');
+  EXPECT_EQ(t.csiufm(find(coefficients, "VOUT")), 'n');
+
+  // Equations and the occurrence lists: EOIN lists each equation's variables (ENSB of
+  // them), numbering the submatrices; VOIN/VOSI give the same occurrences by variable.
+  int32_t sm = 0;
+  std::vector<std::vector<int32_t>> submatrices_of(static_cast<size_t>(t.numvc) + 1);
+  for (int32_t e = 1; e <= t.numeq; ++e) {
+    SCOPED_TRACE("equation " + std::to_string(e));
+    const auto& q = m.equations[static_cast<size_t>(e - 1)];
+    EXPECT_EQ(text(t.eqlb(e)), q.label);
+    EXPECT_EQ(t.eqstat(e), "c");
+    ASSERT_EQ(t.eqnind(e), n(q.args));
+    for (int32_t k = 0; k < n(q.args); ++k) EXPECT_EQ(t.eqstn(t.eqstnp(e) + k), q.args[static_cast<size_t>(k)]);
+    ASSERT_EQ(t.eqnsubmat(e), n(q.submatrices));
+    for (const auto& s : q.submatrices) {
+      ++sm;
+      EXPECT_EQ(t.eqoccinfo(sm), s.variable);
+      submatrices_of[static_cast<size_t>(s.variable)].push_back(sm);
+    }
+  }
+  ASSERT_EQ(t.topeqoccinfo, sm);
+  ASSERT_EQ(t.topvcoccinfo, sm);
+  int32_t k = 0;
+  for (int32_t v = 1; v <= t.numvc; ++v)
+    for (int32_t s : submatrices_of[static_cast<size_t>(v)]) {
+      ++k;
+      EXPECT_EQ(t.vcoccsinfo(k), s) << "occurrence " << k;
+      // The equation of submatrix s: the one whose run in EOIN holds it.
+      int32_t e = 1, last = t.eqnsubmat(1);
+      while (s > last) last += t.eqnsubmat(++e);
+      EXPECT_EQ(t.vcoccinfo(k), e) << "occurrence " << k;
+    }
+  // E_etot has seven submatrices; p occurs in E_x, E_z, E_p, E_pp and E_etot.
+  EXPECT_EQ(t.eqnsubmat(find(equations, "E_etot")), 7);
+  EXPECT_EQ(n(submatrices_of[static_cast<size_t>(find(variables, "p"))]), 5);
+  EXPECT_EQ(t.numceq, t.numeq);
+
+  // Updates: the coefficient, product kind, and the variables used (as minus their numbers).
+  const std::vector<std::pair<std::string, std::vector<std::string>>> updates{
+      {"VINT", {"p", "z"}}, {"VFAC", {"w", "x"}}, {"VFIN", {"p", "d"}}, {"POWTAX", {"t"}}};
+  ASSERT_EQ(t.numud, n(updates));
+  for (int32_t u = 1; u <= t.numud; ++u) {
+    SCOPED_TRACE("update " + std::to_string(u));
+    const auto& [coefficient, used] = updates[static_cast<size_t>(u - 1)];
+    EXPECT_EQ(t.udlscn(u), find(coefficients, coefficient));
+    EXPECT_EQ(t.udtp(u), "p");
+    EXPECT_EQ(t.csiufm(t.udlscn(u)), 'y');
+    ASSERT_EQ(t.udncvi(u), n(used));
+    for (int32_t j = 0; j < n(used); ++j)
+      EXPECT_EQ(t.udcvi(t.udcvip(u) + j), -find(variables, used[static_cast<size_t>(j)]));
+  }
+
+  // The statements of the simulation side: one per variable, equation and update, numbered
+  // within their kinds; an equation's coefficient list is what its submatrices use.
+  std::vector<int32_t> next(3, 0);
+  const std::vector<std::string> kinds{"vc", "eq", "ud"};
+  int64_t p = 1;
+  for (int32_t ig = 1; ig <= t.numig; ++ig) {
+    for (size_t j = 0; j < kinds.size(); ++j)
+      if (t.igtp(ig) == kinds[j]) {
+        EXPECT_EQ(t.igtbn(ig), ++next[j]) << "statement " << ig;
+      }
+    if (t.igtp(ig) == "eq") {
+      std::vector<int32_t> listed, want;
+      for (int32_t j = 0; j < t.ncsrig(ig); ++j) listed.push_back(t.csrig(p + j));
+      for (const auto& s : m.equations[static_cast<size_t>(t.igtbn(ig) - 1)].submatrices)
+        for (int32_t cs : s.coefficients)
+          if (std::find(want.begin(), want.end(), cs) == want.end()) want.push_back(cs);
+      EXPECT_EQ(listed, want) << "statement " << ig;
+    }
+    p += t.ncsrig(ig);
+  }
+  EXPECT_EQ(next, (std::vector<int32_t>{t.numvc, t.numeq, t.numud}));
+
+  // The mapping MAPSEC from COM to SEC, read by elements.
+  const int32_t mapsec = find(coefficients, "MAPSEC");
+  EXPECT_EQ(t.csmpdm(mapsec), find(sets, "COM"));
+  EXPECT_EQ(t.csmpcd(mapsec), find(sets, "SEC"));
+  for (int32_t rd = 1; rd <= t.numrd; ++rd) EXPECT_EQ(t.rdtp(rd), t.rdcsn(rd) == mapsec ? "e" : " ") << "read " << rd;
+}
+
+// The builder refuses variables, equations and updates that name what is not there or
+// break the tables' limits.
+TEST_F(SageTables, BuilderRefusesInconsistentSimulationStatements) {
+  const auto fresh = [] {
+    auxwriter::model_builder b;
+    b.file("IN", "old");
+    b.read_set("COM", "", 4, "IN", "COM");
+    b.read_set("FAC", "", 4, "IN", "FAC");
+    b.coefficient("V", "", {"COM"});
+    b.coefficient("L", "", {"COM"});
+    b.variable("x", "", {"COM"});
+    return b;
+  };
+  using request = void (*)(auxwriter::model_builder&);
+  const std::vector<std::pair<const char*, request>> bad{
+      {"variable name over 15 characters", [](auxwriter::model_builder& b) { b.variable("abcdefghijklmnop", "", {}); }},
+      {"variable declared twice", [](auxwriter::model_builder& b) { b.variable("X", "", {}); }},
+      {"variable named as a coefficient", [](auxwriter::model_builder& b) { b.variable("v", "", {}); }},
+      {"unknown argument set", [](auxwriter::model_builder& b) { b.variable("y", "", {"REG"}); }},
+      {"kind of change", [](auxwriter::model_builder& b) { b.variable("y", "", {}, 'q'); }},
+      {"levels coefficient over other sets", [](auxwriter::model_builder& b) { b.variable("y", "", {"FAC"}, 'p', "L"); }},
+      {"equation name over 20 characters", [](auxwriter::model_builder& b) { b.equation("E_abcdefghijklmnopqrs", "", {}, {{"x", {}}}); }},
+      {"equation without variables", [](auxwriter::model_builder& b) { b.equation("E", "", {}, {}); }},
+      {"unknown variable", [](auxwriter::model_builder& b) { b.equation("E", "", {}, {{"y", {}}}); }},
+      {"variable twice in one equation", [](auxwriter::model_builder& b) { b.equation("E", "", {}, {{"x", {}}, {"X", {}}}); }},
+      {"unknown coefficient of a submatrix", [](auxwriter::model_builder& b) { b.equation("E", "", {}, {{"x", {"W"}}}); }},
+      {"update of an unknown coefficient", [](auxwriter::model_builder& b) { b.update("W", 'p', {"x"}); }},
+      {"kind of update", [](auxwriter::model_builder& b) { b.update("V", 'q', {"x"}); }},
+      {"update using no variable", [](auxwriter::model_builder& b) { b.update("V", 'p', {}); }},
+  };
+  for (const auto& [what, call] : bad) {
+    auto b = fresh();
+    EXPECT_THROW(call(b), std::invalid_argument) << what;
+  }
+  // A correct equation and update set the flags the model program checks.
+  auto b = fresh();
+  b.equation("E", "", {"COM"}, {{"x", {"V"}}});
+  b.update("V", 'p', {"x"});
+  const auto m = b.take();
+  for (const char* flag : {"PGDOEQ", "PGDOUD", "PGDSIM", "SKPSMD", "PCSHM"}) {
+    const auto at = std::find(auxwriter::flag_names.begin(), auxwriter::flag_names.end(), std::string_view(flag));
+    EXPECT_TRUE(m.flags[static_cast<size_t>(at - auxwriter::flag_names.begin())]) << flag;
+  }
+}
+
+// A description whose flags disagree with its equations and updates is refused, naming the
+// flag.
+TEST_F(SageTables, FlagsMustAgreeWithEquationsAndUpdates) {
+  const std::vector<std::pair<std::string, bool>> wrong{{"PGDOEQ", false}, {"PGDOUD", false}, {"PCSHM", false},
+                                                        {"SKPSMD", false}, {"PGDOST", true}};
+  std::ifstream in(kopa_test::model_description("sage"));
+  const nlohmann::json j = nlohmann::json::parse(in);
+  for (const auto& [flag, value] : wrong) {
+    nlohmann::json changed = j;
+    changed["flags"][flag] = value;
+    try {
+      auxwriter::model_from_json(changed);
+      ADD_FAILURE() << flag << " accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(flag), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
