@@ -21,11 +21,11 @@ error stop itself lives)
 - defines a lambda that always stops (no branch, and its last statement a stop through
   termination::stop or stops::stop): a stop wrapper in local form.
 """
-import pathlib
 import re
 import sys
 
-root = pathlib.Path(__file__).resolve().parent.parent
+from source_tree import matching_brace, root, source_files
+
 errors = []
 
 # (file, function): [[noreturn]] routines that may stay, each with its reason.
@@ -80,33 +80,9 @@ def line_of(text, pos):
     return text.count("\n", 0, pos) + 1
 
 
-def body_end(text, open_pos):
-    """The position of the brace closing the one at open_pos (strings and chars skipped)."""
-    depth, i, quote = 0, open_pos, None
-    while i < len(text):
-        c = text[i]
-        if quote:
-            if c == "\\":
-                i += 1
-            elif c == quote:
-                quote = None
-        elif c in "\"'":
-            quote = c
-        elif c == "{":
-            depth += 1
-        elif c == "}":
-            depth -= 1
-            if depth == 0:
-                return i
-        i += 1
-    return len(text)
-
-
 seen = set()
 for top in ("src", "tools"):
-    for f in sorted((root / top).rglob("*")):
-        if f.suffix not in (".h", ".cpp"):
-            continue
+    for f in source_files(top):
         rel = f.relative_to(root).as_posix()
         if rel.startswith("src/core/"):
             continue
@@ -117,7 +93,7 @@ for top in ("src", "tools"):
                 errors.append(f"{rel}:{line_of(text, m.start())}: [[noreturn]] {m.group(1)}: a stop of its own; "
                               "call stops::stop where it fails")
         for m in lambda_re.finditer(text):
-            body = text[m.end():body_end(text, m.end() - 1)]
+            body = text[m.end():matching_brace(text, m.end() - 1)]
             seen.add((rel, m.group(1)))
             always_stops = stop_call_re.search(body) and not branch_re.search(body)
             if always_stops and (rel, m.group(1)) not in ALLOWED_LAMBDAS:
