@@ -41,6 +41,7 @@ enum class rank : int32_t {
   servants = 200,
   model_program = 210,
   kopa = 220,
+  sage = 230,
 };
 
 struct registrar {
