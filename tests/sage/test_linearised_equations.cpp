@@ -78,7 +78,18 @@ std::vector<double> dense(const entries& en, const model& m) {
   return a;
 }
 
-// The columns of a variable set, 0-based.
+// The columns of the endogenous variables of a dense matrix (rows x columns, column-major).
+std::vector<double> endogenous_part(const std::vector<double>& a, const model& m) {
+  const auto rows = static_cast<size_t>(m.rows());
+  std::vector<double> part;
+  for (const int64_t c : m.endogenous_columns()) {
+    const auto from = a.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(c) * rows);
+    part.insert(part.end(), from, from + static_cast<std::ptrdiff_t>(rows));
+  }
+  return part;
+}
+
+// All columns, 0-based.
 std::vector<int64_t> all_columns(const model& m) {
   std::vector<int64_t> cols(static_cast<size_t>(m.columns()));
   for (size_t k = 0; k < cols.size(); ++k) cols[k] = static_cast<int64_t>(k);
@@ -171,11 +182,7 @@ TEST(SageLinearisedEquations, SquareAndSolvableUnderTheStandardClosure) {
     const auto endo = m.endogenous_columns();
     ASSERT_EQ(static_cast<int64_t>(endo.size()), m.rows());
     const auto rows = static_cast<size_t>(m.rows());
-    const auto a = dense(linearised(c.data), m);
-    std::vector<double> square(rows * rows);
-    for (size_t k = 0; k < endo.size(); ++k)
-      std::copy_n(a.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(endo[k]) * rows), rows,
-                  square.begin() + static_cast<std::ptrdiff_t>(k * rows));
+    const auto square = endogenous_part(dense(linearised(c.data), m), m);
     EXPECT_TRUE(sage_levels::solve_dense(square, std::vector<double>(rows, 1.0)).has_value());
   }
 }
@@ -186,10 +193,7 @@ TEST(SageLinearisedEquations, JohansenSolutionIsTheExactOneToFirstOrder) {
   const auto rows = static_cast<size_t>(m.rows());
   const auto a = dense(linearised(data), m);
   const auto endo = m.endogenous_columns();
-  std::vector<double> square(rows * rows);
-  for (size_t k = 0; k < endo.size(); ++k)
-    std::copy_n(a.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(endo[k]) * rows), rows,
-                square.begin() + static_cast<std::ptrdiff_t>(k * rows));
+  const auto square = endogenous_part(a, m);
 
   // The largest difference between the linearised and the exact changes of the endogenous
   // variables (percentage changes; the ordinary change of walras).
