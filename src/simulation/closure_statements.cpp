@@ -266,9 +266,18 @@ std::vector<size_t> closure_reader::read_item(int32_t k, int32_t start, int32_t&
     char which = 'a';
     cmf_variable_lists::cmgvcl(k, wstart, nextp, vnum, which, vars_, levok_, mmcomp_, "MMCOMP", comps, ncmp, isinc,
                                errmes_);
+    const int32_t size = vars_.vectle[at(vnum)];
     if (which == 'a') {
-      ncmp = vars_.vectle[at(vnum)];
+      ncmp = size;
       std::iota(comps.begin(), comps.begin() + ncmp, 1);
+    }
+    const auto bad = std::find_if(comps.begin(), comps.begin() + ncmp, [&](int32_t c) { return c < 1 || c > size; });
+    if (bad != comps.begin() + ncmp) {
+      point_at(k, wstart);
+      qd_output::qd_to_out('t', 0, "\\\\n Component number ", std::to_string(*bad), " is out of range.");
+      qd_output::qd_to_out('t', 0, " Variable '", vars_.name(vnum), "' only has ", std::to_string(size),
+                           " components.");
+      stop("E-Component number out of range");
     }
   }
   std::vector<size_t> items(static_cast<size_t>(ncmp));

@@ -27,7 +27,12 @@ class ClosureTest : public kopa_test::SelectionTest {
 
   void SetUp() override {
     SelectionTest::SetUp();
+    batch();
+  }
+  // A run with a Command file: no recovery from a bad answer.
+  void batch() {
     qdscmf(true, errmes);
+    recovery(false);
   }
   // The Command file of these lines, read and stored as the main program does.
   void store(const std::vector<std::string>& lines) {
@@ -50,10 +55,11 @@ class ClosureTest : public kopa_test::SelectionTest {
   }
   // A fresh run for the next row of a table.
   void fresh() {
+    errmes.clear();
     state_registry::reset_all();
     kopa_test::set_startup_store();
     fill_sets();
-    qdscmf(true, errmes);
+    batch();
     result = {};
   }
 };
@@ -210,10 +216,13 @@ TEST_F(ClosureTest, MistakesStopAtTheirStatement) {
        " 'q' is not one of the variables (linear or levels).", "E-Unknown variable", 3},
       {"unknown set in a shock", {closure_lines, "rest endogenous ;", "shock w(REG,FISH) = 1 2 ;"},
        "Unknown set name 'FISH'.", "E-Error reading set arguments", 0},
-      {"unknown element in a shock", {closure_lines, "rest endogenous ;", "shock w(REG,\"oil\") = 1 2 ;"}, "oil",
-       "E-Component choice refused", 0},
+      {"unknown element in a shock", {closure_lines, "rest endogenous ;", "shock w(REG,\"oil\") = 1 2 ;"},
+       " This is not an element of the required set 'COM'.",
+       "E-Unexpected input", 0},
       {"component number out of range", {"exogenous y 3 ;"}, "Variable 'y' only has 2 components.",
-       "E-Component choice refused", 1},
+       "E-Unexpected input", 1},
+      {"component number out of range in a shock", {closure_lines, "rest endogenous ;", "shock y 3 = 1 ;"},
+       " Component number 3 is out of range.", "E-Component number out of range", 3},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -222,9 +231,10 @@ TEST_F(ClosureTest, MistakesStopAtTheirStatement) {
     EXPECT_TRUE(has(out, r.message)) << out.out;
     EXPECT_NE(out.text.find(r.text), std::string::npos) << out.text;
     EXPECT_EQ(out.exit_code, 1);
-    if (r.statement > 0)
+    if (r.statement > 0) {
       EXPECT_TRUE(has(out, "error in Command file statement number " + std::to_string(r.statement)))
           << out.out;
+    }
     fresh();
   }
 }
