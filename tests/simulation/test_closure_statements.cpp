@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "command_file/cmf_reader.h"
 #include "command_file/mzbas1.h"
 #include "command_file/qdcm.h"
 #include "simulation/closure_statements.h"
 
+#include "../support/command_file_store.h"
 #include "../variables/selection_fixture.h"
 
 namespace {
@@ -36,16 +36,8 @@ class ClosureTest : public kopa_test::SelectionTest {
   }
   // The Command file of these lines, read and stored as the main program does.
   void store(const std::vector<std::string>& lines) {
-    qdcm::qdalcmfl(static_cast<int32_t>(lines.size()), errmes);
-    for (const auto& l : lines) {
-      auto& slot = qdcm::state.cmflines[static_cast<size_t>(++qdcm::state.numcmflines)];
-      slot = l;
-      slot.resize(512, ' ');
-    }
-    qdcm::qdalcm('p', 1, 1, errmes);
-    mzrcmf(true, errmes);
-    qdcm::qdalcm('d', qdcm::state.ncm, qdcm::state.cmst[1], errmes);
-    mzrcmf(false, errmes);
+    kopa_test::load_command_lines(lines, errmes);
+    kopa_test::read_command_store(errmes);
   }
   kopa_test::outcome read(const std::vector<std::string>& lines, int32_t neq = numeq) {
     return kopa_test::run_captured([&] {
