@@ -25,6 +25,8 @@ namespace {
 
 using variable_selection::variable_list;
 
+const stops::routine rn{"READ_CLOSURE"};
+
 // Statement k becomes free again.
 void make_free(int32_t k) {
   auto& st = qdcm::state.cmst[static_cast<size_t>(k)];
@@ -117,9 +119,6 @@ class closure_reader {
   static constexpr char exo = 'x', endo = 'n', unset = ' ', to_endo = 'L', to_exo = 'R';
   static size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
 
-  [[noreturn]] void stop(std::string_view text) {
-    stops::stop(stops::routine{"READ_CLOSURE"}, errmes_, text, stops::error_class::user);
-  }
   // Points at position pos of statement k.
   void point_at(int32_t k, int32_t pos) {
     cmsep("sm", k, std::abs(qdcm::state.cmst[static_cast<size_t>(k)]) + pos - 1, errmes_);
@@ -139,12 +138,11 @@ class closure_reader {
     const auto v = static_cast<int32_t>(std::upper_bound(colbf_.begin(), colbf_.end(), col) - colbf_.begin());
     return one_variable::component_label(vars_, v, col - colbf_[at(v)] + 1, errmes_);
   }
-  // Statement k is at fault for the component at status index i.
-  [[noreturn]] void component_fault(int32_t k, int32_t pos, size_t i, std::string_view before,
-                                    std::string_view after, std::string_view text) {
+  // Shows position pos of statement k, which is at fault for the component at status
+  // index i, and says what is wrong with the component.
+  void show_component(int32_t k, int32_t pos, size_t i, std::string_view after) {
     point_at(k, pos);
-    qd_output::qd_to_out('t', 0, before, label(i), after);
-    stop(text);
+    qd_output::qd_to_out('t', 0, "\\\\n Component ", label(i), after);
   }
   std::vector<size_t> read_item(int32_t k, int32_t start, int32_t& nextp);
 
@@ -159,18 +157,17 @@ class closure_reader {
 };
 
 void closure_reader::refuse_unavailable() {
-  constexpr std::array<std::string_view, 14> unavailable{
-      "ashock",         "tshock",          "final_level",     "tfinal_level", "change",
-      "achange",        "tchange",         "percent_change",  "apercent_change", "tpercent_change",
-      "use environment", "use lu",         "take closure",    "modify closure"};
-  for (const auto phrase : unavailable) {
+  auto refuse = [&](std::string_view phrase) {
     int32_t k = 0;
     cmgnck(phrase, k, errmes_);
-    if (k == 0) continue;
+    if (k == 0) return;
     point_at(k, 1);
-    qd_output::qd_to_out('t', 0, " Statements beginning '", phrase, "' are not available in this program.");
-    stop("E-Statement not available");
-  }
+    qd_output::qd_to_out('t', 0, "\\\\n Statements beginning '", phrase, "' are not available in this program.");
+    stops::stop(rn, errmes_, "E-Statement not available", stops::error_class::user);
+  };
+  std::for_each(shock_keywords.begin() + 1, shock_keywords.end(), refuse);  // ashock, tshock
+  std::for_each(final_level_keywords.begin(), final_level_keywords.end(), refuse);
+  for (const auto phrase : {"use environment", "use lu", "take closure", "modify closure"}) refuse(phrase);
 }
 
 // The statements of one kind are read one at a time, so that a component named twice or
@@ -196,13 +193,15 @@ void closure_reader::read_lists(std::string_view keyword, char mark) {
     pointer_lists::ssltc('y', 'n', newcom, newlis, vars_.vectle, ncol_, nvar, ncol_, ncol_, 1, chosen, errmes_);
     for (size_t i = 0; i < chosen.size(); ++i) {
       if (chosen[i] != 'y') continue;
-      if (closure_[i] == mark)
-        component_fault(k, 1, i, "\\\\n Component ", std::string(" has already been specified ") +
-                                                         std::string(keyword) + " in an earlier statement.",
-                        "E-Component specified twice");
-      if (closure_[i] != unset)
-        component_fault(k, 1, i, "\\\\n Component ", " is both exogenous and endogenous.",
-                        "E-Component both exogenous and endogenous");
+      if (closure_[i] == mark) {
+        show_component(k, 1, i,
+                       std::string(" has already been specified ") + std::string(keyword) + " in an earlier statement.");
+        stops::stop(rn, errmes_, "E-Component specified twice", stops::error_class::user);
+      }
+      if (closure_[i] != unset) {
+        show_component(k, 1, i, " is both exogenous and endogenous.");
+        stops::stop(rn, errmes_, "E-Component both exogenous and endogenous", stops::error_class::user);
+      }
       closure_[i] = mark;
     }
   }
@@ -216,7 +215,7 @@ void closure_reader::read_rest() {
   if (again != 0) {
     point_at(again, 1);
     qd_output::qd_to_out('t', 0, "\\\\n Only one 'rest' statement is allowed.");
-    stop("E-More than one rest statement");
+    stops::stop(rn, errmes_, "E-More than one rest statement", stops::error_class::user);
   }
   std::string word;
   int32_t nextp = 0;
@@ -232,7 +231,7 @@ void closure_reader::check_complete() {
                        " components are neither exogenous nor endogenous; the first is ", label(first), ".");
   qd_output::qd_to_out('t', 0, " (Name them in exogenous or endogenous statements, or complete the closure with",
                        " 'rest exogenous ;' or 'rest endogenous ;'.)");
-  stop("E-Closure incomplete");
+  stops::stop(rn, errmes_, "E-Closure incomplete", stops::error_class::user);
 }
 
 // One item of a swap or shock statement at position start of statement k: a variable with
@@ -245,7 +244,7 @@ std::vector<size_t> closure_reader::read_item(int32_t k, int32_t start, int32_t&
     point_at(k, wstart);
     qd_output::qd_to_out('t', 0, "\\\\n Expected a variable (with component numbers or an argument list) but found '",
                          word, "'.");
-    stop("E-Variable expected");
+    stops::stop(rn, errmes_, "E-Variable expected", stops::error_class::user);
   }
   constexpr int32_t mmarg = 7;
   std::vector<int32_t> comps(static_cast<size_t>(mmcomp_));
@@ -260,7 +259,7 @@ std::vector<size_t> closure_reader::read_item(int32_t k, int32_t start, int32_t&
     cmf_variable_lists::cmgas(k, wstart, nextp, true, mmarg, narg, arg, arge, errmes_);
     argument_components::clcmpa(vname, mmarg, narg, arg, arge, vars_, mmcomp_, "MMCOMP", 0, comps, ncmp, levok_,
                                 argok, isinc, errmes_);
-    if (!argok) stops::stop(stops::routine{"READ_CLOSURE"}, errmes_, "E-CLCMPA error", stops::error_class::program);
+    if (!argok) stops::stop(rn, errmes_, "E-CLCMPA error", stops::error_class::program);
     vnum = vars_.find(vname, levok_, errmes_);
   } else {
     char which = 'a';
@@ -277,7 +276,7 @@ std::vector<size_t> closure_reader::read_item(int32_t k, int32_t start, int32_t&
       qd_output::qd_to_out('t', 0, "\\\\n Component number ", std::to_string(*bad), " is out of range.");
       qd_output::qd_to_out('t', 0, " Variable '", vars_.name(vnum), "' only has ", std::to_string(size),
                            " components.");
-      stop("E-Component number out of range");
+      stops::stop(rn, errmes_, "E-Component number out of range", stops::error_class::user);
     }
   }
   std::vector<size_t> items(static_cast<size_t>(ncmp));
@@ -309,10 +308,14 @@ void closure_reader::read_swaps() {
       while (word != end && word != ";") {
         int32_t after = 0;
         for (const size_t i : read_item(k, start, after)) {
-          if (closure_[i] == sd.to)
-            component_fault(k, start, i, "\\\\n Component ", " is named twice in this swap statement.",
-                            "E-Component named twice in swap");
-          if (closure_[i] != sd.from) component_fault(k, start, i, "\\\\n Component ", sd.fault, sd.text);
+          if (closure_[i] == sd.to) {
+            show_component(k, start, i, " is named twice in this swap statement.");
+            stops::stop(rn, errmes_, "E-Component named twice in swap", stops::error_class::user);
+          }
+          if (closure_[i] != sd.from) {
+            show_component(k, start, i, sd.fault);
+            stops::stop(rn, errmes_, sd.text, stops::error_class::user);
+          }
           closure_[i] = sd.to;
           ++count;
         }
@@ -328,7 +331,7 @@ void closure_reader::read_swaps() {
       point_at(k, 1);
       qd_output::qd_to_out('t', 0, "\\\\n The swap statement names ", std::to_string(nexo), " exogenous and ",
                            std::to_string(nendo), " endogenous components; the numbers must be equal.");
-      stop("E-Swap sizes differ");
+      stops::stop(rn, errmes_, "E-Swap sizes differ", stops::error_class::user);
     }
     std::replace(closure_.begin(), closure_.end(), to_endo, endo);
     std::replace(closure_.begin(), closure_.end(), to_exo, exo);
@@ -342,7 +345,7 @@ void closure_reader::check_count(int32_t numeq) {
                        " endogenous components but the model has ", std::to_string(numeq), " equations.");
   qd_output::qd_to_out('t', 0, " (The closure needs ", std::to_string(ncol_ - numeq),
                        " exogenous components; it has ", std::to_string(ncol_ - nendo), ".)");
-  stop("E-Endogenous count differs from equations");
+  stops::stop(rn, errmes_, "E-Endogenous count differs from equations", stops::error_class::user);
 }
 
 void closure_reader::read_shocks() {
@@ -355,12 +358,14 @@ void closure_reader::read_shocks() {
     const int32_t item_start = start;
     const std::vector<size_t> items = read_item(k, item_start, after);
     for (const size_t i : items) {
-      if (closure_[i] != exo)
-        component_fault(k, item_start, i, "\\\\n Component ", " is endogenous, so it cannot be shocked.",
-                        "E-Shock on an endogenous component");
-      if (shocked_[i] == 'y')
-        component_fault(k, item_start, i, "\\\\n Component ", " has already been shocked.",
-                        "E-Component shocked twice");
+      if (closure_[i] != exo) {
+        show_component(k, item_start, i, " is endogenous, so it cannot be shocked.");
+        stops::stop(rn, errmes_, "E-Shock on an endogenous component", stops::error_class::user);
+      }
+      if (shocked_[i] == 'y') {
+        show_component(k, item_start, i, " has already been shocked.");
+        stops::stop(rn, errmes_, "E-Component shocked twice", stops::error_class::user);
+      }
     }
     cmexwd("=", after, nextp, 0, k, errmes_);
     std::vector<float> given;
@@ -372,7 +377,7 @@ void closure_reader::read_shocks() {
       if (!ok) {
         point_at(k, at_pos);
         qd_output::qd_to_out('t', 0, "\\\\n Expected a number but found '", w, "'.");
-        stop("E-Shock value is not a number");
+        stops::stop(rn, errmes_, "E-Shock value is not a number", stops::error_class::user);
       }
       return v;
     };
@@ -388,7 +393,7 @@ void closure_reader::read_shocks() {
         point_at(k, values_start);
         qd_output::qd_to_out('t', 0, "\\\\n The number of shock values (", std::to_string(given.size()),
                              ") differs from the number of components shocked (", std::to_string(items.size()), ").");
-        stop("E-Wrong number of shock values");
+        stops::stop(rn, errmes_, "E-Wrong number of shock values", stops::error_class::user);
       }
     }
     for (size_t n = 0; n < items.size(); ++n) {
