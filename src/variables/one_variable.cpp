@@ -26,10 +26,6 @@ using selection_support::at;
 using selection_support::message_name;
 using selection_support::recovery_mode;
 
-namespace {
-
-// The label of component c of variable v: its name and, in parentheses, the quoted
-// element names of its arguments (numbers where a set's names are not stored).
 std::string component_label(const variable_selection::variable_list& vars, int32_t v, int32_t c,
                             std::string& errmes) {
   const auto& t = wnmzcom1::tables;
@@ -47,8 +43,6 @@ std::string component_label(const variable_selection::variable_list& vars, int32
   else if (narg > 1) label += inner;
   return label.substr(0, 128);
 }
-
-}  // namespace
 
 void remember_variable(std::string_view rname, int32_t v, int32_t dvord, std::span<int32_t> vord, int32_t& nvch,
                        std::string& errmes) {

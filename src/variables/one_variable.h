@@ -70,6 +70,11 @@ void avlc(std::string_view desc, const variable_selection::variable_list& vars, 
           std::span<const int32_t> comp, int32_t mmlist, std::span<const int32_t> list, int32_t nlistu,
           int32_t llinew, std::string& errmes);
 
+// The label of component c of variable v: its name and, in parentheses, the quoted
+// element names of its arguments (numbers where a set's names are not stored).
+std::string component_label(const variable_selection::variable_list& vars, int32_t v, int32_t c,
+                            std::string& errmes);
+
 // Appends variable v to vord(1..nvch) unless it is there (capacity dvord; beyond it
 // routine rname stops with "E-DVORD is too small").
 void remember_variable(std::string_view rname, int32_t v, int32_t dvord, std::span<int32_t> vord, int32_t& nvch,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/capture.h"
+#include "../support/command_file_store.h"
 #include "../support/temp_dir.h"
 #include <unistd.h>
 
@@ -99,21 +100,9 @@ class CmfTest : public ::testing::Test {
   }
 
   // Puts the lines into the line array of the store as the Command-file reading does.
-  void load_lines(const std::vector<std::string>& lines) {
-    qdcm::qdalcmfl(static_cast<int32_t>(lines.size()), errmes);
-    for (const auto& l : lines) {
-      auto& slot = qdcm::state.cmflines[static_cast<size_t>(++qdcm::state.numcmflines)];
-      slot = l;
-      slot.resize(512, ' ');
-    }
-  }
+  void load_lines(const std::vector<std::string>& lines) { kopa_test::load_command_lines(lines, errmes); }
   // Both passes of the reader over the loaded lines, as the main program runs them.
-  void read_store() {
-    qdcm::qdalcm('p', 1, 1, errmes);
-    mzrcmf(true, errmes);
-    qdcm::qdalcm('d', qdcm::state.ncm, qdcm::state.cmst[1], errmes);
-    mzrcmf(false, errmes);
-  }
+  void read_store() { kopa_test::read_command_store(errmes); }
   // Loads and stores the lines; returns the terminal output.
   std::string store_lines(const std::vector<std::string>& lines) {
     load_lines(lines);
