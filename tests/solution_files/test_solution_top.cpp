@@ -6,6 +6,8 @@
 // a base Solution file, and base files that do not fit.
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "command_file/cmf_params.h"
@@ -27,6 +29,7 @@
 #include "solution_files/solution_closure.h"
 #include "solution_files/solution_top.h"
 #include "solution_files/variable_headers.h"
+#include "../support/stdin_feed.h"
 #include "solution_tables.h"
 
 using testing::ElementsAre;
@@ -268,6 +271,27 @@ TEST_F(SolutionTop, TopReadsBackOverTheKeptVariables) {
   for (int32_t v = 1; v <= 5; ++v) smnd += wnmzcom1::tables.smnd(v);
   EXPECT_EQ(smnd, "ynnyn");
   EXPECT_TRUE(solution_top::top_written());
+}
+
+// Without a Command file the lists are chosen and the description typed at the terminal;
+// without svslx the XAC-retained list is the endogenous one, and its total is printed.
+TEST_F(SolutionTop, AtTheTerminalTheXacRetainedAreTheEndogenous) {
+  const int saved = ::dup(0);
+  kopa_test::feed_stdin((dir_ / "answers.txt").string(), "a\nA terminal test\n**end\n");
+  const auto r = run_top();
+  ::dup2(saved, 0);
+  ::close(saved);
+  terminal_input::reset_for_tests();
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  EXPECT_THAT(r.out, HasSubstr("chosen to\n    be XAC-retained is 7."));
+  const int32_t u = open_old("top.sl4");
+  EXPECT_THAT(read_list(u, "CMND", kept_sizes, "ha").numcom, ElementsAre(3, 1, 0, 3));
+  close(u);
+  const int32_t c = open_old("run.cnd");
+  const auto slx = read_list(c, "SLXR", kept_sizes, "ha");
+  EXPECT_THAT(slx.numcom, ElementsAre(3, 1, 0, 3));
+  EXPECT_THAT(slx.list, ElementsAre(4, 5, 6));
+  close(c);
 }
 
 TEST_F(SolutionTop, SetsBlockAloneAndNothingInTheAccurateComplementarityRun) {
