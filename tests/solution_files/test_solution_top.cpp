@@ -26,6 +26,7 @@
 #include "header_array/seq_binary.h"
 #include "simulation/run_files.h"
 #include "solution_files/pointer_list_files.h"
+#include "solution_files/record_groups.h"
 #include "solution_files/solution_closure.h"
 #include "solution_files/solution_top.h"
 #include "solution_files/variable_headers.h"
@@ -292,6 +293,47 @@ TEST_F(SolutionTop, AtTheTerminalTheXacRetainedAreTheEndogenous) {
   EXPECT_THAT(slx.numcom, ElementsAre(3, 1, 0, 3));
   EXPECT_THAT(slx.list, ElementsAre(4, 5, 6));
   close(c);
+}
+
+// Shock values no longer as read are taken back from the shock work file; without any
+// shocked component PSHK holds zeros and SHOC has no rows.
+TEST_F(SolutionTop, ShocksFromTheWorkFileAndNoShocksAtAll) {
+  struct shock_case {
+    const char* name;
+    std::vector<int32_t> shcomp, shlst;
+    std::vector<float> on_work_file;
+    std::vector<int32_t> pshk;
+  };
+  for (const auto& c : {shock_case{"from the work file", {2, 1}, {1, 3, 1}, {7.0f, 8.0f, 9.0f}, {1, 0, 3, 0}},
+                        shock_case{"no shocks", {0, 0}, {}, {}, {0, 0, 0, 0}}}) {
+    SCOPED_TRACE(c.name);
+    fresh_run();
+    command_file(lists);
+    fill(kvinc1.shcomp, c.shcomp);
+    kvinc5.tshlst = static_cast<int32_t>(c.shlst.size());
+    std::copy(c.shlst.begin(), c.shlst.end(), kvinc5.shlst.data().begin());
+    kvinc5.tshock = static_cast<int32_t>(c.on_work_file.size());
+    // The shock work file: its "SHOC" item among others.
+    const int32_t swk = create("run.swk", false);
+    record_groups::write_name("TEST", swk, "UVAL", e);
+    record_groups::write_name("TEST", swk, "SHOC", e);
+    const std::vector<float> values = c.on_work_file.empty() ? std::vector<float>{0.0f} : c.on_work_file;
+    wr1r1b(swk, static_cast<int32_t>(values.size()), values, 1, kvinc5.tshock, 8000, "    ", e);
+    run_files::record.swkun = swk;
+    qdbas1_variables.programslfilewritetype = "ha";
+    run_files::record.slnun = create("top.sl4");
+    const auto r = kopa_test::run_captured([&] { solution_top::mzssim("all", true, 'n', 0, false, e); });
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    close(run_files::record.slnun);
+    expect_har_layout("top.sl4");
+    const int32_t u = open_old("top.sl4");
+    EXPECT_THAT(ints(u, "PSHK", 4), ElementsAreArray(c.pshk));
+    int32_t n = -1;
+    hahmd1(u, "SHOC", n, e);
+    EXPECT_EQ(n, kvinc5.tshock);
+    if (n > 0) EXPECT_THAT(reals(u, "SHOC", n), ElementsAreArray(c.on_work_file));
+    close(u);
+  }
 }
 
 TEST_F(SolutionTop, SetsBlockAloneAndNothingInTheAccurateComplementarityRun) {
