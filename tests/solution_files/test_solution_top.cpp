@@ -5,15 +5,12 @@
 // back with the list reader and the closure reader; the policy-closure analysis against
 // a base Solution file, and base files that do not fit.
 #include <gmock/gmock.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "command_file/cmf_params.h"
-#include "command_file/cmf_reader.h"
-#include "command_file/cmf_state.h"
-#include "command_file/qdcm.h"
+#include "../support/stdin_feed.h"
+#include "../support/stored_command_file.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/qdbas1.h"
@@ -30,7 +27,6 @@
 #include "solution_files/solution_closure.h"
 #include "solution_files/solution_top.h"
 #include "solution_files/variable_headers.h"
-#include "../support/stdin_feed.h"
 #include "solution_tables.h"
 
 using testing::ElementsAre;
@@ -124,18 +120,7 @@ class SolutionTop : public kopa_test::SolutionTables {
   }
 
   // The Command file run.cmf of these lines, read and stored as the main program does.
-  void command_file(const std::string& lines) {
-    kopa_test::write_file(dir_ / "run.cmf", lines);
-    qdbas1_cmdline.cmdfil = fixed_field::fit("run.cmf", 512);
-    main_settings.iscmdf = true;
-    qdscmf(true, e);
-    std::string newname(512, ' ');
-    mzrwcmf("run.cmf", newname, e);
-    qdcm::qdalcm('p', 1, 1, e);
-    mzrcmf(true, e);
-    qdcm::qdalcm('d', qdcm::state.ncm, qdcm::state.cmst[1], e);
-    mzrcmf(false, e);
-  }
+  void command_file(const std::string& lines) { kopa_test::store_command_file(dir_, lines); }
   static constexpr const char* lists =
       "verbal description = A test of the top ;\n"
       "cumulatively-retained endogenous p_x 4 6 t ;\n"
@@ -331,7 +316,9 @@ TEST_F(SolutionTop, ShocksFromTheWorkFileAndNoShocksAtAll) {
     int32_t n = -1;
     hahmd1(u, "SHOC", n, e);
     EXPECT_EQ(n, kvinc5.tshock);
-    if (n > 0) EXPECT_THAT(reals(u, "SHOC", n), ElementsAreArray(c.on_work_file));
+    if (n > 0) {
+      EXPECT_THAT(reals(u, "SHOC", n), ElementsAreArray(c.on_work_file));
+    }
     close(u);
   }
 }
