@@ -48,6 +48,23 @@ struct kvinc1_t {
   model_tables::text_column cvcvpqtype{1};  // vcvpqtype of the k-th condensed variable
   int32_t dcvcsn = 0, dbvcsn = 0;           // capacities of the argument-set lists
   model_tables::column<int32_t> cvcsn, bvcsn;
+  // Condensed system: its columns (the components of the condensed variables) and the
+  // cumulatively-retained endogenous components of the kept variables.
+  int32_t totcol = 0, tcndr = 0;
+  // Condensed variables (capacity mmncvc): components and the exogenous, endogenous and
+  // shocked counts of the closure.
+  int32_t mmncvc = 0;
+  model_tables::column<int32_t> cvcncp, excmp, endcmp, shcomp;
+  // Kept variables, condensed and backsolved (capacity mmnbvc): names (15 characters),
+  // components and levels names (12 characters).
+  int32_t mmnbvc = 0;
+  model_tables::text_column bvcnam{15};
+  model_tables::column<int32_t> bvcncp;
+  model_tables::text_column bvclvn{12};
+  // The model's identity as the Solution file records it: name (8), version, identifier (60).
+  std::string model = std::string(8, ' ');
+  int32_t vers = 0;
+  std::string modid = std::string(60, ' ');
   void reset() { *this = kvinc1_t{}; }
 };
 extern kvinc1_t kvinc1;

@@ -55,6 +55,7 @@ struct mzpf1_t {
   bool itref = true;   // iterative refinement of solutions
   bool wrnens = true;  // warn how well the equations are solved
   bool abtsim = false;  // the simulation was abandoned
+  float uma28 = 0.0f;   // the sparse solver's pivot parameter (Harwell U)
   void reset() { *this = mzpf1_t{}; }
 };
 extern mzpf1_t mzpf1;

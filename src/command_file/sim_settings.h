@@ -27,6 +27,13 @@ struct kvinc5_t {
   int32_t tbcol = 0, tlval = 0, newterr_dim = 0, mmcomp = 0;  // filled lengths and sizes of the preliminary pass
   int32_t mmshk = 0;
   model_tables::column<float> shock;                          // shock values
+  int32_t tshock = 0;                                         // shock values in use
+  // Closure and shocks as pointer lists over the condensed variables (capacity mmlist):
+  // exogenous, endogenous and shocked components; and the lengths of the lists of the
+  // cumulatively-retained endogenous and XAC-retained components of the kept variables.
+  int32_t mmlist = 0;
+  model_tables::column<int32_t> exlst, endlst, shlst;
+  int32_t texlst = 0, tndlst = 0, tshlst = 0, tcnlst = 0, tsxlst = 0;
   int32_t mbncol = 0;
   model_tables::column<float> endsol, pndsol;                 // end-of-step solutions of the kept values
   model_tables::column<float> fulsol, cpmsol;                 // full solution vectors
@@ -72,6 +79,24 @@ extern newtrptlog_t newtrptlog;
 struct cplog1_t { bool cpdoac = false, cpdoap = false; void reset() { *this = cplog1_t{}; } };
 extern cplog1_t cplog1;
 
+// A complementarity run reads its shocks back from the approximate run's Solution file.
+struct cplog2_t { bool cprdos = false; void reset() { *this = cplog2_t{}; } };
+extern cplog2_t cplog2;
+// The simulation's multi-step calculations (cpin1) and method (cpch1, 6 characters) as
+// they were before a complementarity run changed them.
+struct cpin1_t {
+  int32_t nmsts0 = 0;
+  std::vector<int32_t> mstsl0;
+  void reset() { *this = cpin1_t{}; }
+};
+struct cpch1_t { std::string meth0 = "      "; void reset() { *this = cpch1_t{}; } };
+extern cpin1_t cpin1;
+extern cpch1_t cpch1;
+
+// Subtotals the simulation accumulates (the Solution file's cumulative answer).
+struct mzsubt1_t { int32_t nsubtoac = 0; void reset() { *this = mzsubt1_t{}; } };
+extern mzsubt1_t mzsubt1;
+
 // Skip the accurate complementarity run.
 struct cplog7_t { bool cpskac = false; void reset() { *this = cplog7_t{}; } };
 extern cplog7_t cplog7;
@@ -87,6 +112,10 @@ struct mzmemwf_t {
   float dimmvmem = 0, vnfgamem = 0, sol1mem = 0, mstsolmem = 0;
   float coeffmemalloc = 0, updatedcoeffmemalloc = 0;  // set by csucmemalloc
   bool usesol1wk = false, usemstsolwk = false, usemvwk = false, usefgawk = false;
+  // The CND work file (name, 512): it holds the cumulatively-retained (and, when
+  // written, the XAC-retained) components; it exists; it holds the XAC-retained ones.
+  std::string cndwkfil = std::string(512, ' ');
+  bool iscndwkfil = false, slxoncndwk = false;
   void reset() { *this = mzmemwf_t{}; }
 };
 extern mzmemwf_t mzmemwf;

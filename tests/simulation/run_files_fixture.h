@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/set_model_fixture.h"
+#include "../support/stored_command_file.h"
 #include "../support/temp_dir.h"
 #include "command_file/cmf_params.h"
 #include "command_file/cmf_reader.h"
@@ -40,19 +41,7 @@ class RunFilesTest : public SetModelTest {
   void load_kopa() { ASSERT_FALSE(load(auxwriter::load_model(kopa_description())).stopped); }
 
   // The Command file run.cmf of these lines, read and stored.
-  void store_command_file(const std::string& lines) {
-    write_file(dir / "run.cmf", lines);
-    qdbas1_cmdline.cmdfil = fixed_field::fit("run.cmf", 512);
-    main_settings.iscmdf = true;
-    std::string e;
-    qdscmf(true, e);
-    std::string newname(512, ' ');
-    mzrwcmf("run.cmf", newname, e);
-    qdcm::qdalcm('p', 1, 1, e);
-    mzrcmf(true, e);
-    qdcm::qdalcm('d', qdcm::state.ncm, qdcm::state.cmst[1], e);
-    mzrcmf(false, e);
-  }
+  void store_command_file(const std::string& lines) { kopa_test::store_command_file(dir, lines); }
 
   // The run file set of kopa's data job.
   outcome open_run_files(const std::string& command_file) {
