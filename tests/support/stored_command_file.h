@@ -6,12 +6,11 @@
 #include <string>
 
 #include "command_file/cmf_params.h"
-#include "command_file/cmf_reader.h"
 #include "command_file/cmf_state.h"
-#include "command_file/qdcm.h"
 #include "command_file/run_settings.h"
 #include "core/fixed_field.h"
 #include "core/qdrcon.h"
+#include "command_file_store.h"
 #include "temp_dir.h"
 
 namespace kopa_test {
@@ -24,10 +23,7 @@ inline void store_command_file(const std::filesystem::path& dir, const std::stri
   qdscmf(true, e);
   std::string newname(512, ' ');
   mzrwcmf("run.cmf", newname, e);
-  qdcm::qdalcm('p', 1, 1, e);
-  mzrcmf(true, e);
-  qdcm::qdalcm('d', qdcm::state.ncm, qdcm::state.cmst[1], e);
-  mzrcmf(false, e);
+  read_command_store(e);
 }
 
 }  // namespace kopa_test
