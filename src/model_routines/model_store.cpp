@@ -24,10 +24,9 @@ namespace model_store {
 
 void allocate(coefficient_array& a, const coefficient_shape& shape, fixed_size_fn fixed, int32_t mmnst,
               std::span<const int32_t> ssz, std::string_view rname, std::string& errmes) {
-  const auto fail = [&] {
-    termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation, 5014);
-  };
-  if (a.allocated) fail();
+  const termination::routine r{rname};
+  constexpr auto allocation = termination::error_class::allocation;
+  if (a.allocated) termination::stop(r, errmes, allocation, 5014);
   const int32_t n = shape.nargs();
   std::array<int64_t, max_rank> extents{};
   int64_t count = 1;
@@ -36,19 +35,20 @@ void allocate(coefficient_array& a, const coefficient_shape& shape, fixed_size_f
     if (n > 0) {
       const int32_t set = shape.sets[static_cast<size_t>(j)];
       if (const int32_t f = fixed ? fixed(set) : 0; f > 0) e = f;
-      else if (set > mmnst || set > static_cast<int32_t>(ssz.size())) fail();
+      else if (set > mmnst || set > static_cast<int32_t>(ssz.size())) termination::stop(r, errmes, allocation, 5014);
       else e = std::max(ssz[static_cast<size_t>(set - 1)], 0);
     }
     extents[static_cast<size_t>(j)] = e;
-    if (__builtin_mul_overflow(count, e, &count)) fail();
+    if (__builtin_mul_overflow(count, e, &count)) termination::stop(r, errmes, allocation, 5014);
   }
   int64_t bytes = 0;
-  if (__builtin_mul_overflow(count, int64_t{4}, &bytes) || !model_tables::fits(count, 4)) fail();
+  if (__builtin_mul_overflow(count, int64_t{4}, &bytes) || !model_tables::fits(count, 4))
+    termination::stop(r, errmes, allocation, 5014);
   try {
     if (shape.type == 'i') a.ivalues.assign(static_cast<size_t>(count), 0);
     else a.values.assign(static_cast<size_t>(count), 0.0f);
   } catch (const std::bad_alloc&) {
-    fail();
+    termination::stop(r, errmes, allocation, 5014);
   }
   a.extents = extents;
   a.rank = std::max(n, 1);

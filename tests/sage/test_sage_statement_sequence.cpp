@@ -4,33 +4,17 @@
 #include <gmock/gmock.h>
 
 #include <array>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "../model_program/main_program_fixture.h"
 #include "../support/statement_rows.h"
-#include "files/build_identity.h"
-#include "header_array/header_array_hooks.h"
 #include "sage/formula_routines.h"
-#include "sage/sage_model.h"
 #include "sage/statement_sequence.h"
+#include "sage_tables_fixture.h"
 
 namespace {
 
-class SageStatementSequence : public MainProgramTest {
- protected:
-  void SetUp() override {
-    MainProgramTest::SetUp();
-    set_this_model(sage_model());
-    header_array_register_hooks();
-    std::string e;
-    qdscmp(e);
-    const auto r = kopa_test::run_captured(
-        [&] { open_and_fill_tables(std::filesystem::path(SAGE_BINARY).parent_path() / "sage"); });
-    ASSERT_FALSE(r.stopped) << r.text << r.out;
-  }
-};
+using SageStatementSequence = SageTablesTest;
 
 TEST_F(SageStatementSequence, EveryStatementOfSageHasItsRowInOrder) {
   using namespace sage_formulas;

@@ -6,19 +6,15 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "../model_program/main_program_fixture.h"
-#include "files/build_identity.h"
-#include "header_array/header_array_hooks.h"
 #include "model_routines/coefficient_pointers.h"
 #include "model_tables/wnmzcom1.h"
 #include "sage/sage_c1.h"
 #include "sage/sage_hooks.h"
-#include "sage/sage_model.h"
 #include "sage/update_routines.h"
+#include "sage_tables_fixture.h"
 
 namespace {
 
@@ -26,17 +22,11 @@ namespace {
 constexpr std::array<int32_t, 5> sizes{3, 2, 4, 1, 2};
 constexpr int32_t com = 3, fac = 2, fin = 4;
 
-class SageStore : public MainProgramTest {
+class SageStore : public SageTablesTest {
  protected:
   void SetUp() override {
-    MainProgramTest::SetUp();
-    set_this_model(sage_model());
-    header_array_register_hooks();
-    std::string e;
-    qdscmp(e);
-    const auto r = kopa_test::run_captured(
-        [&] { open_and_fill_tables(std::filesystem::path(SAGE_BINARY).parent_path() / "sage"); });
-    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    SageTablesTest::SetUp();
+    if (HasFatalFailure()) return;
     sage_register_hooks();
     auto& t = wnmzcom1::tables;
     for (int32_t s = 1; s <= 5; ++s) t.ssz(s) = sizes[static_cast<size_t>(s - 1)];
