@@ -16,7 +16,7 @@
 #include "core/run_stop.h"
 #include "fuzz_support.h"
 #include "reach_count.h"
-#include "kopa/postsim_flags.h"
+#include "model_routines/postsim_flags.h"
 #include "kopa/kopa_hooks.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/checking_run.h"

@@ -40,6 +40,7 @@ enum class rank : int32_t {
   solution_files = 190,
   servants = 200,
   model_program = 210,
+  model_routines = 215,
   kopa = 220,
   sage = 230,
 };

@@ -3,14 +3,14 @@
 // V1LAB, TEMTOTCSD three times, and the first three assertions.
 #include <cmath>
 
-#include "kopa/formula_frame.h"
 #include "kopa/formula_routines.h"
 #include "kopa/formula_shared.h"
+#include "model_routines/formula_frame.h"
 
 namespace kopa_formulas {
 
-using namespace kopa_frame;
-using namespace kopa_frame::sets;
+using namespace model_frame;
+using namespace kopa_sets;
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Generated formula and assertion routines of the model, MXI lines 409 to 474: the totals
 // and ratios TEMTOTCSMD, TEMTOTCR, TRADMAR_CS and TEMTOTMRD, and the last four assertions.
-#include "kopa/formula_frame.h"
 #include "kopa/formula_routines.h"
 #include "kopa/formula_shared.h"
+#include "model_routines/formula_frame.h"
 
 namespace kopa_formulas {
 
-using namespace kopa_frame;
-using namespace kopa_frame::sets;
+using namespace model_frame;
+using namespace kopa_sets;
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 namespace kopa_formulas {
 
-using namespace kopa_frame;
-using namespace kopa_frame::sets;
+using namespace model_frame;
+using namespace kopa_sets;
 
 void total_over_origins(const coefficient& from, const coefficient& to) {
   const int64_t nd = set_size(dst), ns = set_size(src), nc = set_size(com), nr = set_size(org);

@@ -6,26 +6,27 @@
 #include <initializer_list>
 #include <string>
 
-#include "kopa/formula_frame.h"
+#include "kopa/kopa_sets.h"
+#include "model_routines/formula_frame.h"
 
 namespace kopa_formulas {
 
 // to(c,s,d) = SUM(r in set 6: from(c,s,r,d)); from over sets 1, 10, 6, 5.
-void total_over_origins(const kopa_frame::coefficient& from, const kopa_frame::coefficient& to);
+void total_over_origins(const model_frame::coefficient& from, const model_frame::coefficient& to);
 // to(c,s,m,d) = SUM(r in set 6: TRADMAR(c,s,m,r,d)).
-void tradmar_total_over_origins(const kopa_frame::coefficient& tradmar, const kopa_frame::coefficient& to);
+void tradmar_total_over_origins(const model_frame::coefficient& tradmar, const model_frame::coefficient& to);
 // to(m,r,d) = SUM(s in set 10: SUM(c in set 1: TRADMAR(c,s,m,r,d))).
-void tradmar_total_over_commodities(const kopa_frame::coefficient& tradmar, const kopa_frame::coefficient& to);
+void tradmar_total_over_commodities(const model_frame::coefficient& tradmar, const model_frame::coefficient& to);
 // to(m,r,d) = SUM(t in set 7: SUPPMAR(m,r,d,t)).
-void suppmar_total(const kopa_frame::coefficient& suppmar, const kopa_frame::coefficient& to);
+void suppmar_total(const model_frame::coefficient& suppmar, const model_frame::coefficient& to);
 // Every element of the coefficient set to 0.
-void zero_fill(const kopa_frame::coefficient& c);
+void zero_fill(const model_frame::coefficient& c);
 // left = minuend - left, element by element (the two have the same argument sets).
-void difference(const kopa_frame::coefficient& left, const kopa_frame::coefficient& minuend);
+void difference(const model_frame::coefficient& left, const model_frame::coefficient& minuend);
 // The assertion that wherever `total` is 0 `value` is 0 too (the two over the same sets,
 // given in order): every element visited in storage order, each failing one reported with
 // its positions and the sets.
-void zero_where_total_zero(kopa_frame::frame& f, const kopa_frame::coefficient& total,
-                           const kopa_frame::coefficient& value, std::initializer_list<int32_t> sets);
+void zero_where_total_zero(model_frame::frame& f, const model_frame::coefficient& total,
+                           const model_frame::coefficient& value, std::initializer_list<int32_t> sets);
 
 }  // namespace kopa_formulas

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "kopa/formula_routines.h"
-#include "kopa/statement_steps.h"
+#include "kopa/statement_sequence.h"
 
 namespace kopa_sequence {
 

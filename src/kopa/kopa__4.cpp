@@ -1,10 +1,8 @@
 // Generated statement-sequence routine m00004: statements 204 to 235 of the model.
 #include <array>
 
-#include "coefficients/range_checks.h"
 #include "kopa/formula_routines.h"
-#include "kopa/statement_steps.h"
-#include "model_tables/psimmod1.h"
+#include "kopa/statement_sequence.h"
 
 namespace kopa_sequence {
 
@@ -49,23 +47,7 @@ const std::span<const step> m00004_steps{steps_table};
 
 void m00004(pass_arguments& a, std::string& errmes) {
   run_steps(m00004_steps, a, errmes);
-  // The range check of the first pass after the preliminary pass (or of post-simulation
-  // pass 3), once per pass.
-  if ((a.fstpas || psimmod1.postsimpass3) && !a.caivdone) {
-    range_test_step rt;
-    rt.kstepa = a.kstepa;
-    rt.kmstsl = a.kmstsl;
-    rt.ksinta = a.ksinta;
-    rt.autacc = a.autacc;
-    rt.postsimpass3 = psimmod1.postsimpass3;
-    rt.silen = a.silen;
-    rt.minsil = a.minsil;
-    rt.minsfl = a.minsfl;
-    rt.udrtst = a.udrtst;
-    rt.inrtst = a.inrtst;
-    mzcaiv(rt, a.ovok, a.contsi, errmes);
-    a.caivdone = true;
-  }
+  end_of_pass_range_check(a, errmes);
 }
 
 }  // namespace kopa_sequence

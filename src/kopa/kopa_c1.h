@@ -15,22 +15,13 @@
 #include <vector>
 
 #include "coefficients/coefficient_views.h"
+#include "model_routines/model_store.h"
 
 namespace kopa_c1 {
 
 inline constexpr int32_t numcs = 40;
-inline constexpr int32_t max_rank = 5;  // the largest number of arguments of kopa's coefficients
-
-// The argument sets of one coefficient, in order (0 ends the list).
-struct coefficient_shape {
-  std::string_view array;  // "c" and the number in five digits
-  std::array<int32_t, max_rank> sets;
-  int32_t nargs() const {
-    int32_t n = 0;
-    while (n < max_rank && sets[static_cast<size_t>(n)] != 0) ++n;
-    return n;
-  }
-};
+using model_store::coefficient_array;
+using model_store::coefficient_shape;
 
 // The model's coefficient table, by number.
 inline constexpr std::array<coefficient_shape, numcs> shapes{{
@@ -78,15 +69,6 @@ inline constexpr std::array<coefficient_shape, numcs> shapes{{
 
 // Sizes the model compiler fixed: set 10 has 2 elements, set 12 has 4; 0 for the others.
 int32_t fixed_set_size(int32_t setno);
-
-// One coefficient's array: its values and the extent of each dimension (rank 1 with
-// extent 1 for a scalar).
-struct coefficient_array {
-  bool allocated = false;
-  int32_t rank = 0;
-  std::array<int64_t, max_rank> extents{};
-  std::vector<float> values;
-};
 
 struct kopa_c1_t {
   std::array<coefficient_array, numcs> c{};

@@ -1,32 +1,16 @@
 #include "kopa/kopa_hooks.h"
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
-#include "coefficients/coefficient_services.h"
-#include "kopa/coefficient_pointers.h"
-#include "kopa/postsim_flags.h"
-#include "kopa/timing_services.h"
-#include "model_program/action_timing.h"
-#include "model_tables/postsim_services.h"
+#include "kopa/kopa_c1.h"
+#include "model_routines/model_routines_hooks.h"
+#include "model_routines/model_store.h"
 
 void kopa_register_hooks() {
-  postsim_services.wnsstp = ::wnsstp;
-  postsim_services.wnscsp = ::wnscsp;
-  postsim_services.wnsssp = ::wnsssp;
-  coefficient_services.mzctp = ::mzctp;
-  coefficient_services.mzal1c = ::mzal1c;
-  coefficient_services.mzcuvtv = ::mzcuvtv;
-  coefficient_services.mzda1c = ::mzda1c;
-  coefficient_services.mzutp = ::mzutp;
-  coefficient_services.mzvtp = ::mzvtp;
-  timing_services.mzicpu1act = [](std::string_view actp, double& startcpuvalue) {
-    std::string e(70, ' ');
-    action_timing::mzicpu1act(actp, startcpuvalue, e);
-  };
-  timing_services.mzcpu1act = [](std::string_view actp, double startcpuvalue, int32_t actno1, int32_t actno2,
-                                 std::string& errmes) {
-    action_timing::mzcpu1act(actp, startcpuvalue, actno1, actno2, errmes);
-  };
+  model_routines_register_hooks();
+  store_services.ssctp = kopa_c3::ssctp;
+  store_services.ssutp = kopa_c3::ssutp;
+  store_services.ssvtp = kopa_c3::ssvtp;
+  store_services.ssal1c = kopa_c5::ssal1c;
+  store_services.ssda1c = kopa_c6::ssda1c;
+  store_services.arrays = [] { return std::span<model_store::coefficient_array>(kopa_c1::store.c); };
+  store_services.shapes = [] { return std::span<const model_store::coefficient_shape>(kopa_c1::shapes); };
 }

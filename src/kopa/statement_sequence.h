@@ -15,16 +15,24 @@
 #include <string>
 
 #include "model_program/generated_model.h"
+#include "model_routines/statement_steps.h"
 
 namespace kopa_sequence {
 
 using model_sequence::pass_arguments;
 using model_sequence::statement_routine;
+using model_steps::end_of_pass_range_check;
+using model_steps::run_steps;
+using model_steps::step;
+using model_steps::step_kind;
 
 void m00001(pass_arguments& a, std::string& errmes);
 void m00002(pass_arguments& a, std::string& errmes);
 void m00003(pass_arguments& a, std::string& errmes);
 void m00004(pass_arguments& a, std::string& errmes);
+
+// The rows of m00001 to m00004.
+extern const std::span<const step> m00001_steps, m00002_steps, m00003_steps, m00004_steps;
 
 // The four routines in the order in which a pass calls them.
 constexpr std::array<statement_routine, 4> pass_routines{m00001, m00002, m00003, m00004};

@@ -13,7 +13,7 @@
 #include "coefficients/coefficient_views.h"
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
-#include "kopa/coefficient_pointers.h"
+#include "model_routines/coefficient_pointers.h"
 #include "model_tables/string_pools.h"
 #include "model_tables/wnmzcom1.h"
 

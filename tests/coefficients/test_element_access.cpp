@@ -18,7 +18,7 @@
 #include "coefficients/element_access.h"
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
-#include "kopa/coefficient_pointers.h"
+#include "model_routines/coefficient_pointers.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/wnmzcom1.h"
 #include "coefficients/coefficient_services.h"

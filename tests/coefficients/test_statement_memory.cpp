@@ -27,7 +27,7 @@
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
 #include "header_array/header_array_hooks.h"
-#include "kopa/coefficient_pointers.h"
+#include "model_routines/coefficient_pointers.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/scratch_files.h"

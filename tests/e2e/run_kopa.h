@@ -1,5 +1,5 @@
-// Runs the real kopa binary in a folder with the given arguments (no shell) and collects
-// its exit code, standard output and standard error.
+// Runs the real kopa binary (or sage's, in sage's tests) in a folder with the given
+// arguments (no shell) and collects its exit code, standard output and standard error.
 #pragma once
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -80,6 +80,14 @@ inline run_result run_kopa(const std::filesystem::path& dir, const std::vector<s
                            const std::filesystem::path& input = "/dev/null") {
   return run_program(KOPA_BINARY, dir, args, input);
 }
+
+#ifdef SAGE_BINARY
+// The sage executable of the build, which reads the auxiliary files beside it.
+inline run_result run_sage(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                           const std::filesystem::path& input = "/dev/null") {
+  return run_program(SAGE_BINARY, dir, args, input);
+}
+#endif
 
 // A fresh empty folder under the system's temporary folder.
 inline std::filesystem::path fresh_dir(const std::string& name) {

@@ -14,11 +14,11 @@
 
 #include "../support/set_model_fixture.h"
 #include "command_file/kvinc1.h"
-#include "kopa/coefficient_pointers.h"
-#include "kopa/formula_frame.h"
+#include "model_routines/coefficient_pointers.h"
+#include "model_routines/formula_frame.h"
 #include "kopa/formula_routines.h"
 #include "kopa/kopa_c1.h"
-#include "kopa/postsim_flags.h"
+#include "model_routines/postsim_flags.h"
 #include "kopa/kopa_hooks.h"
 #include "model_tables/kvinc6.h"
 #include "statements/mzier.h"
@@ -49,7 +49,7 @@ class FormulaTest : public SetModelTest {
     const outcome r = load(auxwriter::load_model(kopa_description()));
     ASSERT_FALSE(r.stopped) << r.out;
     kopa_register_hooks();
-    kopa_frame::assertion_reports.failing_position = [](bool& assok, int32_t asnarg, std::string_view,
+    model_frame::assertion_reports.failing_position = [](bool& assok, int32_t asnarg, std::string_view,
                                                        std::span<const int32_t> args, std::span<const int32_t> sets,
                                                        std::string&) {
       const auto n = static_cast<size_t>(asnarg);
@@ -57,7 +57,7 @@ class FormulaTest : public SetModelTest {
       EXPECT_TRUE(std::all_of(args.begin() + n, args.end(), [](int32_t a) { return a == 0; }));
       assok = false;
     };
-    kopa_frame::assertion_reports.failed = [](std::string_view caller, std::string_view, bool& assok, std::string&) {
+    model_frame::assertion_reports.failed = [](std::string_view caller, std::string_view, bool& assok, std::string&) {
       EXPECT_EQ(caller, "mz");
       EXPECT_FALSE(assok);
       ++assertion_failed_calls;

@@ -10,7 +10,7 @@
 #include "core/qd_arith.h"
 #include "core/qd_callinfo.h"
 #include "formula_fixture.h"
-#include "kopa/timing_services.h"
+#include "model_routines/timing_services.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -298,16 +298,16 @@ TEST_F(FormulaFrame, AssertionsOfTheModel) {
 }
 
 TEST_F(FormulaFrame, TextsOfTheFrame) {
-  using kopa_frame::kind;
-  using kopa_frame::routine_id;
+  using model_frame::kind;
+  using model_frame::routine_id;
   const routine_id long_label{60, 201, 390, kind::assertion, "Check TRADMAR = 0 where TRADE=0"};
-  EXPECT_EQ(kopa_frame::trace_name(long_label), "assertion \"Check TRADMAR = 0 whe");
-  EXPECT_EQ(kopa_frame::before_text(long_label), " before calculating assertion \"Check TRADMAR = 0 where TRADE=");
-  EXPECT_EQ(kopa_frame::after_text(long_label), " while calculating assertion \"Check TRADMAR = 0 where TRADE=0");
+  EXPECT_EQ(model_frame::trace_name(long_label), "assertion \"Check TRADMAR = 0 whe");
+  EXPECT_EQ(model_frame::before_text(long_label), " before calculating assertion \"Check TRADMAR = 0 where TRADE=");
+  EXPECT_EQ(model_frame::after_text(long_label), " while calculating assertion \"Check TRADMAR = 0 where TRADE=0");
   const routine_id formula{1, 26, 37, kind::formula, "DEFREGSHR"};
-  EXPECT_EQ(kopa_frame::trace_name(formula), "Coef formula DEFREGSHR          ");
-  EXPECT_EQ(kopa_frame::before_text(formula), " before calculating formula for coefficient \"DEFREGSHR\"");
-  EXPECT_EQ(kopa_frame::line_text(formula), "at line 37 in the MXI file");
+  EXPECT_EQ(model_frame::trace_name(formula), "Coef formula DEFREGSHR          ");
+  EXPECT_EQ(model_frame::before_text(formula), " before calculating formula for coefficient \"DEFREGSHR\"");
+  EXPECT_EQ(model_frame::line_text(formula), "at line 37 in the MXI file");
   // The context keeps the whole action text.
   with(11, 1), with(13, 0);
   ASSERT_FALSE(run(s00060).stopped);
@@ -316,11 +316,11 @@ TEST_F(FormulaFrame, TextsOfTheFrame) {
 
 TEST_F(FormulaFrame, IntegerCountOverflowGuard) {
   auto& flag = qd_arith::qd_arith_vars.intarithproblem;
-  EXPECT_EQ(kopa_frame::add_int(1000000000, 1), 1000000001);
+  EXPECT_EQ(model_frame::add_int(1000000000, 1), 1000000001);
   EXPECT_FALSE(flag);
-  EXPECT_EQ(kopa_frame::add_int(1500000000, 1), 1500000001);
+  EXPECT_EQ(model_frame::add_int(1500000000, 1), 1500000001);
   EXPECT_FALSE(flag);
-  EXPECT_EQ(kopa_frame::add_int(2147483000, 1000), 1);
+  EXPECT_EQ(model_frame::add_int(2147483000, 1000), 1);
   EXPECT_TRUE(flag);
 }
 

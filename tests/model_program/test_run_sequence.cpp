@@ -26,7 +26,7 @@
 #include "files/build_identity.h"
 #include "header_array/header_array_hooks.h"
 #include "kopa/formula_routines.h"
-#include "kopa/postsim_flags.h"
+#include "model_routines/postsim_flags.h"
 #include "kopa/kopa_hooks.h"
 #include "main_program_fixture.h"
 #include "model_program/run_sequence.h"
@@ -37,7 +37,7 @@
 #include "statements/wncnsi.h"
 #include "statements/statements_hooks.h"
 #include "reads_writes/reads_writes_hooks.h"
-#include "kopa/timing_services.h"
+#include "model_routines/timing_services.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;

@@ -20,7 +20,7 @@
 #include "command_file/qdcm.h"
 #include "files/build_identity.h"
 #include "header_array/header_array_hooks.h"
-#include "kopa/postsim_flags.h"
+#include "model_routines/postsim_flags.h"
 #include "kopa/kopa_hooks.h"
 #include "main_program_fixture.h"
 #include "model_tables/wnmzcom1.h"

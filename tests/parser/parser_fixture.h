@@ -22,7 +22,7 @@
 #include "files/file_open.h"
 #include "files/files_hooks.h"
 #include "files/units.h"
-#include "kopa/postsim_flags.h"
+#include "model_routines/postsim_flags.h"
 #include "kopa/kopa_hooks.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/lexer.h"

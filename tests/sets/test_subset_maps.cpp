@@ -11,7 +11,7 @@
 
 #include "../support/run_state.h"
 #include "../support/stops.h"
-#include "kopa/postsim_flags.h"
+#include "model_routines/postsim_flags.h"
 #include "kopa/kopa_hooks.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"

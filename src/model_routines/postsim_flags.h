@@ -1,4 +1,4 @@
-// Generated routines of the model: the postsim flag of a set, a subset or a coefficient
+// Routines of every generated program: the postsim flag of a set, a subset or a coefficient
 // by number, as the model-language parser reads them.
 // Every routine here stops on failure.
 #pragma once

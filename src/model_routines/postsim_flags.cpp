@@ -1,6 +1,6 @@
-// The model's postsim-flag routines for sets, subsets and coefficients, one checked read of the
-// stored letter, and the registration of the kopa area's hooks.
-#include "kopa/postsim_flags.h"
+// The postsim-flag routines for sets, subsets and coefficients and one checked read of the
+// stored letter.
+#include "model_routines/postsim_flags.h"
 
 #include "core/qd_output.h"
 #include "core/termination.h"

@@ -2,7 +2,7 @@
 // trace, the arithmetic-error context, the arithmetic checks before and after, the skip
 // when the statement's DOIG flag is 'n', the division-by-zero summary, the arithmetic
 // error report and the assertion protocol; and the access of the routines to set sizes,
-// subset maps and the coefficient arrays of the model's store.
+// subset maps and the coefficient arrays of the model's store (through store_services).
 // Every routine here stops on failure.
 #pragma once
 #include <array>
@@ -13,15 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kopa/kopa_c1.h"
+#include "model_routines/model_store.h"
 
-namespace kopa_frame {
-
-// The model's sets by number.
-namespace sets {
-inline constexpr int32_t com = 1, mar = 2, ind = 3, occ = 4, dst = 5, org = 6, ppr = 7, user = 11, src = 10, fac = 12,
-                         reg = 13, loccom = 14, distmar = 15;
-}  // namespace sets
+namespace model_frame {
 
 enum class kind { formula, assertion };
 
@@ -52,7 +46,7 @@ struct loop_index {
 };
 using active_indices = std::vector<loop_index>;
 
-// Codes of the failing operations of this model.
+// Codes of the failing operations.
 inline constexpr int32_t ier_divide_by_zero = 2;        // division by zero not allowed
 inline constexpr int32_t ier_nonzero_by_zero = 4;       // nonzero by zero where 0/0 has a default
 inline constexpr int32_t ier_zero_power_zero = 11;
@@ -89,6 +83,16 @@ class frame {
       return zdzval();
     }
     fail(ier_nonzero_by_zero, operation::division, 1, static_cast<float>(num), static_cast<float>(den),
+         std::forward<Indices>(indices));
+    return 1.0f;
+  }
+  // A quotient where division by zero is not allowed: widened operands divided once and
+  // rounded; a zero denominator fails with code 2 (the division's ordinal among the
+  // routine's divisions) and gives 1.
+  template <class Indices>
+  float divide(double num, double den, int32_t ordinal, Indices&& indices) {
+    if (den != 0.0) return static_cast<float>(num / den);
+    fail(ier_divide_by_zero, operation::division, ordinal, static_cast<float>(num), static_cast<float>(den),
          std::forward<Indices>(indices));
     return 1.0f;
   }
@@ -131,21 +135,30 @@ int32_t add_int(int32_t x, int32_t y);
 std::vector<int64_t> subset_map(int32_t k, int32_t small, int32_t big, std::string& errmes);
 
 // A coefficient's array as the routines index it: 1-based arguments, column-major, extents
-// the current sizes of its argument sets.
-struct coefficient {
-  float* p = nullptr;
+// the current sizes of its argument sets; real values, or integer ones (a mapping).
+template <class T>
+struct basic_coefficient {
+  T* p = nullptr;
   int64_t size = 0;  // number of elements
-  std::array<int64_t, kopa_c1::max_rank> mult{};
+  std::array<int64_t, model_store::max_rank> mult{};
   template <class... I>
-  float& operator()(I... i) const {
+  T& operator()(I... i) const {
     int64_t off = 0;
     size_t k = 0;
     ((off += (static_cast<int64_t>(i) - 1) * mult[k++]), ...);
     return p[off];
   }
 };
-// Coefficient csno of the store; stops (internal error) when it is not allocated with the
-// extents of its argument sets' current sizes.
+using coefficient = basic_coefficient<float>;
+using integer_coefficient = basic_coefficient<int32_t>;
+// Real (coef) or integer (icoef) coefficient csno of the store; stops (internal error) when
+// it is not allocated with the extents of its argument sets' current sizes or holds values
+// of the other kind.
 coefficient coef(int32_t csno, std::string& errmes);
+integer_coefficient icoef(int32_t csno, std::string& errmes);
+// A real array of the given shape outside the coefficients (a variable, updated values),
+// laid out and checked the same way.
+coefficient view(model_store::coefficient_array& a, const model_store::coefficient_shape& shape,
+                 std::string& errmes);
 
-}  // namespace kopa_frame
+}  // namespace model_frame

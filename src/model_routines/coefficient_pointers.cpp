@@ -1,6 +1,6 @@
-// The model's routines that reach a coefficient by number: storage views, allocation and release
-// through the model's store, and the copy of current values (no variables, no updates here).
-#include "kopa/coefficient_pointers.h"
+// The routines that reach a coefficient or variable by number: storage views, allocation and
+// release through the model's store, and the copy of current values.
+#include "model_routines/coefficient_pointers.h"
 
 #include <algorithm>
 #include <span>
@@ -11,12 +11,20 @@
 #include "core/qd_output.h"
 #include "core/stops.h"
 #include "core/termination.h"
-#include "kopa/kopa_c1.h"
+#include "model_routines/model_store.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/string_pools.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace {
+
+// The model's store routine of entry `entry`; an empty one is the program's fault.
+template <class F>
+F& store_routine(F*& entry, std::string_view rname, std::string& errmes) {
+  if (!entry)
+    stops::stop(stops::routine{rname}, errmes, "E-Store routine not registered", termination::error_class::program);
+  return *entry;
+}
 
 bool is_allocated(int32_t csno) {
   const auto& t = wnmzcom1::tables;
@@ -34,7 +42,7 @@ void mzctp(int32_t csno, coefficient_views& views, std::string& errmes) {
                          " \"" + name + "\" is not allocated yet are about to use it.\\\\n");
     stops::stop(stops::routine{"MZCTP"}, errmes, "E-Coeff not allocated", termination::error_class::program);
   }
-  if (t.cstp(csno) != 's') return kopa_c3::ssctp(csno, views, errmes);
+  if (t.cstp(csno) != 's') return store_routine(store_services.ssctp, "MZCTP", errmes)(csno, views, errmes);
   // From the coefficient's first byte to the end of its pool.
   const std::span<char> pool = string_pools::pool_of(csno);
   const int64_t start = t.cschwkst(csno);
@@ -47,12 +55,12 @@ void mzctp(int32_t csno, coefficient_views& views, std::string& errmes) {
 void mzutp(int32_t csno, coefficient_views& views, std::string& errmes) {
   views.cvrp = {};
   views.cvdp = {};
-  kopa_c3::ssutp(csno, views, errmes);
+  if (store_services.ssutp) store_services.ssutp(csno, views, errmes);
 }
 
 void mzvtp(int32_t vcno, coefficient_views& views, std::string& errmes) {
   views = coefficient_views{};
-  kopa_c3::ssvtp(vcno, views, errmes);
+  if (store_services.ssvtp) store_services.ssvtp(vcno, views, errmes);
 }
 
 void mzal1cv2(bool doalloc, bool doinit, int32_t csno, std::string& errmes) {
@@ -62,10 +70,10 @@ void mzal1cv2(bool doalloc, bool doinit, int32_t csno, std::string& errmes) {
     if (!is_allocated(csno))
       stops::stop(stops::routine{"MZAL1CV2"}, errmes, "E-Expect CSNO to be allocated",
                   termination::error_class::program);
-    return kopa_c5::ssal1c(false, doinit, csno, t.mmnst, ssz, errmes);
+    return store_routine(store_services.ssal1c, "MZAL1CV2", errmes)(false, doinit, csno, t.mmnst, ssz, errmes);
   }
   if (is_allocated(csno)) return;
-  kopa_c5::ssal1c(true, doinit, csno, t.mmnst, ssz, errmes);
+  store_routine(store_services.ssal1c, "MZAL1CV2", errmes)(true, doinit, csno, t.mmnst, ssz, errmes);
   int64_t size = 0;
   mzcvsizi8("cs", csno, size, errmes);
   t.csisallocated(csno) = true;
@@ -83,7 +91,7 @@ void mzal1cv2(bool doalloc, bool doinit, int32_t csno, std::string& errmes) {
 
 void mzal1c(int32_t csno, std::string& errmes) { mzal1cv2(true, true, csno, errmes); }
 
-void mzda1c(int32_t csno, std::string& errmes) { kopa_c6::ssda1c(csno, errmes); }
+void mzda1c(int32_t csno, std::string& errmes) { store_routine(store_services.ssda1c, "MZDA1C", errmes)(csno, errmes); }
 
 void mzcuvtv(std::string_view caller, std::string_view kind, int32_t number, bool copy_updated,
              std::span<float> out, std::string& errmes) {
@@ -95,8 +103,8 @@ void mzcuvtv(std::string_view caller, std::string_view kind, int32_t number, boo
     if (number < 1 || number > t.numcs)
       stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E - csno out of range", termination::error_class::program);
   } else if (k == "vc") {
-    // The model has no variables.
-    stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E - vcno out of range", termination::error_class::program);
+    if (number < 1 || number > t.numvc)
+      stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E - vcno out of range", termination::error_class::program);
   } else {
     stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E - bad csvctp (cs/vc)", termination::error_class::program);
   }
@@ -104,17 +112,28 @@ void mzcuvtv(std::string_view caller, std::string_view kind, int32_t number, boo
   if (c != "mz" && c != "kv")
     stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E - caller should be mz or kv",
                 termination::error_class::program);
-  if (copy_updated) {
-    // No coefficient of the model is updated.
-    qd_output::qd_to_out('t', 0, "Coefficient is \"", fixed_field::rtrim_copy(t.csnam(number)), "\" - not updated");
-    stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E-Invalid CSNO", termination::error_class::program);
-  }
   coefficient_views views;
-  mzctp(number, views, errmes);
+  if (k == "vc") {
+    mzvtp(number, views, errmes);
+  } else if (copy_updated) {
+    // A coefficient that the model does not update has no updated values.
+    if (number > t.csiufm.size() || t.csiufm(number) != 'y') {
+      qd_output::qd_to_out('t', 0, "Coefficient is \"", fixed_field::rtrim_copy(t.csnam(number)), "\" - not updated");
+      stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E-Invalid CSNO", termination::error_class::program);
+    }
+    mzutp(number, views, errmes);
+  } else {
+    mzctp(number, views, errmes);
+  }
   if (views.cvrp.size() > out.size())
     stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E-Output array too small", termination::error_class::program);
   std::copy(views.cvrp.begin(), views.cvrp.end(), out.begin());
 }
 
-void ssalvc(int32_t, std::span<const int32_t>, std::string&) {}
-void ssdauc() {}
+void ssalvc(int32_t mmnst, std::span<const int32_t> ssz, std::string& errmes) {
+  if (store_services.ssalvc) store_services.ssalvc(mmnst, ssz, errmes);
+}
+
+void ssdauc() {
+  if (store_services.ssdauc) store_services.ssdauc();
+}

@@ -1,5 +1,5 @@
-// Upward calls of the generated formula routines to the main program's per-action CPU
-// timing (registered by kopa_register_hooks). An empty entry is skipped.
+// Upward calls of the formula frame to the main program's per-action CPU timing
+// (registered by model_routines_register_hooks). An empty entry is skipped.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>

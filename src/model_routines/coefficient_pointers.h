@@ -1,5 +1,6 @@
-// Generated routines of the model that the runtime reaches a coefficient through by its
-// number: allocation and release, the views of its storage, and the copy of its values.
+// The routines that the runtime reaches a coefficient or variable of the model through by
+// its number: allocation and release, the views of its storage, and the copy of its values.
+// They hand the model's own part to the store routines of store_services.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
@@ -13,9 +14,10 @@
 // of a string-valued one; stops with "E-Coeff not allocated" when the coefficient has no
 // storage.
 void mzctp(int32_t csno, coefficient_views& views, std::string& errmes);
-// The updated values of coefficient csno (none in this model: the views stay reset).
+// The updated values of coefficient csno (the views stay reset for one the model does not
+// update).
 void mzutp(int32_t csno, coefficient_views& views, std::string& errmes);
-// The values of variable vcno (none in this model: the views stay reset).
+// The values of variable vcno (the views stay reset for a model without variables).
 void mzvtp(int32_t vcno, coefficient_views& views, std::string& errmes);
 
 // Allocates (doalloc) coefficient csno unless it is allocated and records its size,
@@ -26,12 +28,13 @@ void mzal1c(int32_t csno, std::string& errmes);
 // Frees coefficient csno.
 void mzda1c(int32_t csno, std::string& errmes);
 
-// The current values of coefficient ("cs") csno into out from its first entry (kopa has
-// no variables and no updated values); caller "mz" or "kv".
+// The current values of coefficient ("cs") or variable ("vc") number into out from its
+// first entry, or of the updated values of a coefficient (copy_updated); caller "mz" or
+// "kv". A coefficient that the model does not update stops ("E-Invalid CSNO").
 void mzcuvtv(std::string_view caller, std::string_view kind, int32_t number, bool copy_updated,
              std::span<float> out, std::string& errmes);
 
-// Allocation of the model's variables and release of its updated values: kopa has
-// neither, so both do nothing.
+// Allocation of the model's variables and release of its updated values, by the model's
+// store routines (nothing for a model without them).
 void ssalvc(int32_t mmnst, std::span<const int32_t> ssz, std::string& errmes);
 void ssdauc();

@@ -1,8 +1,9 @@
 // The frame of the model's formula routines: timing, trace, checks before and after, the DOIG skip,
 // assertion failures, and the access to set sizes, subset maps and coefficient arrays.
-#include "kopa/formula_frame.h"
+#include "model_routines/formula_frame.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "command_file/kvinc1.h"
 #include "command_file/mzbas1.h"
@@ -14,19 +15,18 @@
 #include "core/stops.h"
 #include "core/termination.h"
 #include "expressions/division_summary.h"
-#include "kopa/formula_routines.h"
+#include "model_routines/timing_services.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"
 #include "statements/mzier.h"
 #include "statements/statement_support.h"
-#include "kopa/timing_services.h"
 
-namespace kopa_frame {
+namespace model_frame {
 
 assertion_reporting assertion_reports{mzasf1, mzasf2};
 
 namespace {
-const state_registry::registrar reg{state_registry::rank::kopa, "kopa_assertion_reports",
+const state_registry::registrar reg{state_registry::rank::model_routines, "assertion_reports",
                                     [] { assertion_reports = {mzasf1, mzasf2}; }};
 
 constexpr size_t context_width = 120;  // currentaction, currentaction2
@@ -40,7 +40,7 @@ std::string cut(std::string s, size_t n) {
 char doig_of(int32_t ig, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   if (ig < 1 || ig > t.doig.size())
-    stops::stop(stops::routine{"KOPA_FORMULA"}, errmes, "E-Statement flags not set", termination::error_class::program);
+    stops::stop(stops::routine{"MZ_FORMULA"}, errmes, "E-Statement flags not set", termination::error_class::program);
   return t.doig(ig)[0];
 }
 }  // namespace
@@ -117,7 +117,7 @@ int64_t set_size(int32_t s) { return std::max<int64_t>(wnmzcom1::tables.ssz(s), 
 
 void need_element(int32_t s, int64_t pos, std::string& errmes) {
   if (set_size(s) < pos)
-    stops::stop(stops::routine{"KOPA_FORMULA"}, errmes, "E-Fixed element missing from set " + std::to_string(s),
+    stops::stop(stops::routine{"MZ_FORMULA"}, errmes, "E-Fixed element missing from set " + std::to_string(s),
                 termination::error_class::program);
 }
 
@@ -133,29 +133,29 @@ std::vector<int64_t> subset_map(int32_t k, int32_t small, int32_t big, std::stri
   std::vector<int64_t> map(static_cast<size_t>(n));
   if (n == 0) return map;
   if (k < 1 || k > t.ssmpst.size())
-    stops::stop(stops::routine{"KOPA_FORMULA"}, errmes, "E-Subset map not built", termination::error_class::program);
+    stops::stop(stops::routine{"MZ_FORMULA"}, errmes, "E-Subset map not built", termination::error_class::program);
   const int64_t start = t.ssmpst(k);
   if (start < 1 || start + n - 1 > ssmp.size())
-    stops::stop(stops::routine{"KOPA_FORMULA"}, errmes, "E-Subset map not built", termination::error_class::program);
+    stops::stop(stops::routine{"MZ_FORMULA"}, errmes, "E-Subset map not built", termination::error_class::program);
   for (int64_t e = 1; e <= n; ++e) {
     const int64_t pos = ssmp(start + e - 1);
     if (pos < 1 || pos > nbig)
-      stops::stop(stops::routine{"KOPA_FORMULA"}, errmes, "E-Subset map outside its big set",
+      stops::stop(stops::routine{"MZ_FORMULA"}, errmes, "E-Subset map outside its big set",
                   termination::error_class::program);
     map[static_cast<size_t>(e - 1)] = pos;
   }
   return map;
 }
 
-coefficient coef(int32_t csno, std::string& errmes) {
-  kopa_c1::coefficient_array& a = kopa_c1::array(csno);
-  const kopa_c1::coefficient_shape& shape = kopa_c1::shapes[static_cast<size_t>(csno - 1)];
-  // The routine sees the array with the extents of the current set sizes: they must be
-  // the array's own, unless the routine sees no element at all (a fixed-size set with
-  // size 0, whose loops then never reach the array).
+namespace {
+// The array and shape of coefficient csno laid out for the routines: multipliers and size from
+// the current set sizes, which must be the array's own extents, unless the routine sees no
+// element at all (a fixed-size set with size 0, whose loops then never reach the array).
+template <class T>
+basic_coefficient<T> laid_out(model_store::coefficient_array& a, const model_store::coefficient_shape& shape,
+                              char type, std::string& errmes) {
   bool same = true;
-  coefficient c;
-  c.p = a.values.data();
+  basic_coefficient<T> c;
   int64_t m = 1;
   for (int32_t j = 0; j < shape.nargs(); ++j) {
     const int64_t e = set_size(shape.sets[static_cast<size_t>(j)]);
@@ -163,12 +163,35 @@ coefficient coef(int32_t csno, std::string& errmes) {
     c.mult[static_cast<size_t>(j)] = m;
     m *= e;
   }
-  if (!a.allocated || !(same || m == 0))
-    stops::stop(stops::routine{"KOPA_FORMULA"}, errmes,
+  if (!a.allocated || shape.type != type || !(same || m == 0))
+    stops::stop(stops::routine{"MZ_FORMULA"}, errmes,
                 "E-Coefficient " + std::string(shape.array) + " not allocated for the set sizes",
                 termination::error_class::program);
+  if constexpr (std::is_same_v<T, float>) c.p = a.values.data();
+  else c.p = a.ivalues.data();
   c.size = m;
   return c;
 }
 
-}  // namespace kopa_frame
+// Coefficient csno of the model's store laid out.
+template <class T>
+basic_coefficient<T> layout(int32_t csno, char type, std::string& errmes) {
+  const std::span<model_store::coefficient_array> arrays =
+      store_services.arrays ? store_services.arrays() : std::span<model_store::coefficient_array>{};
+  const std::span<const model_store::coefficient_shape> shapes =
+      store_services.shapes ? store_services.shapes() : std::span<const model_store::coefficient_shape>{};
+  if (csno < 1 || static_cast<size_t>(csno) > std::min(arrays.size(), shapes.size()))
+    stops::stop(stops::routine{"MZ_FORMULA"}, errmes, "E-Coefficient " + std::to_string(csno) + " not in the store",
+                termination::error_class::program);
+  return laid_out<T>(arrays[static_cast<size_t>(csno - 1)], shapes[static_cast<size_t>(csno - 1)], type, errmes);
+}
+}  // namespace
+
+coefficient coef(int32_t csno, std::string& errmes) { return layout<float>(csno, 'r', errmes); }
+integer_coefficient icoef(int32_t csno, std::string& errmes) { return layout<int32_t>(csno, 'i', errmes); }
+coefficient view(model_store::coefficient_array& a, const model_store::coefficient_shape& shape,
+                 std::string& errmes) {
+  return laid_out<float>(a, shape, 'r', errmes);
+}
+
+}  // namespace model_frame

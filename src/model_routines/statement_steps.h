@@ -1,5 +1,5 @@
 // One step of a generated statement-sequence routine, as a row of its table, and the
-// loop that carries the rows out in order.
+// loop that carries the rows out in order. Each model keeps its own tables.
 // Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "kopa/statement_sequence.h"
+#include "model_program/generated_model.h"
 
-namespace kopa_sequence {
+namespace model_steps {
 
 enum class step_kind {
   set,           // mzst
@@ -19,7 +19,7 @@ enum class step_kind {
   formula,       // its routine, echoed " Formula for '<name>'"
   assertion,     // its routine, echoed " Assertion "<label>""
   zerodivide,    // zdzval = the constant
-  zerodivide_c1  // zdzval = element 1 of coefficient 1 (DEFREGSHR)
+  zerodivide_c1  // zdzval = element 1 of coefficient 1
 };
 
 struct step {
@@ -30,9 +30,10 @@ struct step {
   float value = 0.0f;                              // constant of a ZERODIVIDE
 };
 
-void run_steps(std::span<const step> steps, pass_arguments& a, std::string& errmes);
+void run_steps(std::span<const step> steps, model_sequence::pass_arguments& a, std::string& errmes);
 
-// The rows of m00001 to m00004.
-extern const std::span<const step> m00001_steps, m00002_steps, m00003_steps, m00004_steps;
+// The range check of the first pass after the preliminary pass (or of post-simulation
+// pass 3), once per pass: the end of a model's last statement-sequence routine.
+void end_of_pass_range_check(model_sequence::pass_arguments& a, std::string& errmes);
 
-}  // namespace kopa_sequence
+}  // namespace model_steps

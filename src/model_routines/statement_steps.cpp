@@ -1,8 +1,9 @@
 // The loop over the rows of a statement-sequence table: formulas and assertions run, skipped or
-// echoed by their flags, and the division-by-zero default taken from coefficient 1.
-#include "kopa/statement_steps.h"
+// echoed by their flags, and the division-by-zero default set in place.
+#include "model_routines/statement_steps.h"
 
 #include "coefficients/coefficient_views.h"
+#include "coefficients/range_checks.h"
 #include "coefficients/statement_memory.h"
 #include "command_file/kvinc1.h"
 #include "core/qd_output.h"
@@ -14,7 +15,7 @@
 #include "sets/subset_statements.h"
 #include "coefficients/coefficient_services.h"
 
-namespace kopa_sequence {
+namespace model_steps {
 
 namespace {
 
@@ -33,7 +34,7 @@ void run_routine(const step& s, std::string& errmes) {
   mzchmemaftig(s.ig, errmes);
 }
 
-// The value of DEFREGSHR (coefficient 1, one element). A coefficient that holds no values
+// The value of element 1 of coefficient 1. A coefficient that holds no values
 // on this pass (not yet computed, or freed) leaves the value in force unchanged rather
 // than reading storage that is not there.
 void zerodivide_from_c1(std::string& errmes) {
@@ -47,7 +48,7 @@ void zerodivide_from_c1(std::string& errmes) {
 
 }  // namespace
 
-void run_steps(std::span<const step> steps, pass_arguments& a, std::string& errmes) {
+void run_steps(std::span<const step> steps, model_sequence::pass_arguments& a, std::string& errmes) {
   for (const step& s : steps) {
     switch (s.kind) {
       case step_kind::set: mzst("mz", s.ig, a.sertab, errmes); break;
@@ -67,4 +68,22 @@ void run_steps(std::span<const step> steps, pass_arguments& a, std::string& errm
   }
 }
 
-}  // namespace kopa_sequence
+void end_of_pass_range_check(model_sequence::pass_arguments& a, std::string& errmes) {
+  if ((a.fstpas || psimmod1.postsimpass3) && !a.caivdone) {
+    range_test_step rt;
+    rt.kstepa = a.kstepa;
+    rt.kmstsl = a.kmstsl;
+    rt.ksinta = a.ksinta;
+    rt.autacc = a.autacc;
+    rt.postsimpass3 = psimmod1.postsimpass3;
+    rt.silen = a.silen;
+    rt.minsil = a.minsil;
+    rt.minsfl = a.minsfl;
+    rt.udrtst = a.udrtst;
+    rt.inrtst = a.inrtst;
+    mzcaiv(rt, a.ovok, a.contsi, errmes);
+    a.caivdone = true;
+  }
+}
+
+}  // namespace model_steps

@@ -1,0 +1,102 @@
+// Allocation, fill, release and views of one array of a generated coefficient store, and the
+// record of the running model's store routines.
+#include "model_routines/model_store.h"
+
+#include <algorithm>
+
+#include "command_file/mzbas1.h"
+#include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
+#include "core/state_registry.h"
+#include "core/table_columns.h"
+#include "core/termination.h"
+#include "model_tables/coefficient_sizes.h"
+#include "model_tables/wnmzcom1.h"
+
+store_services_t store_services;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::model_routines, "store_services",
+                                    [] { store_services.reset(); }};
+}  // namespace
+
+namespace model_store {
+
+void allocate(coefficient_array& a, const coefficient_shape& shape, fixed_size_fn fixed, int32_t mmnst,
+              std::span<const int32_t> ssz, std::string_view rname, std::string& errmes) {
+  const termination::routine r{rname};
+  constexpr auto allocation = termination::error_class::allocation;
+  if (a.allocated) termination::stop(r, errmes, allocation, 5014);
+  const int32_t n = shape.nargs();
+  std::array<int64_t, max_rank> extents{};
+  int64_t count = 1;
+  for (int32_t j = 0; j < std::max(n, 1); ++j) {
+    int64_t e = 1;
+    if (n > 0) {
+      const int32_t set = shape.sets[static_cast<size_t>(j)];
+      if (const int32_t f = fixed ? fixed(set) : 0; f > 0) e = f;
+      else if (set > mmnst || set > static_cast<int32_t>(ssz.size())) termination::stop(r, errmes, allocation, 5014);
+      else e = std::max(ssz[static_cast<size_t>(set - 1)], 0);
+    }
+    extents[static_cast<size_t>(j)] = e;
+    if (__builtin_mul_overflow(count, e, &count)) termination::stop(r, errmes, allocation, 5014);
+  }
+  int64_t bytes = 0;
+  if (__builtin_mul_overflow(count, int64_t{4}, &bytes) || !model_tables::fits(count, 4))
+    termination::stop(r, errmes, allocation, 5014);
+  try {
+    if (shape.type == 'i') a.ivalues.assign(static_cast<size_t>(count), 0);
+    else a.values.assign(static_cast<size_t>(count), 0.0f);
+  } catch (const std::bad_alloc&) {
+    termination::stop(r, errmes, allocation, 5014);
+  }
+  a.extents = extents;
+  a.rank = std::max(n, 1);
+  a.allocated = true;
+}
+
+void fill_initial(coefficient_array& a) {
+  if (mzincf.incflg) std::fill(a.values.begin(), a.values.end(), mzincf.incfrl);
+}
+
+void release(coefficient_array& a) {
+  std::vector<float>().swap(a.values);
+  std::vector<int32_t>().swap(a.ivalues);
+  a.allocated = false;
+}
+
+void ssal1c(std::span<coefficient_array> arrays, std::span<const coefficient_shape> shapes, fixed_size_fn fixed,
+            bool doalloc, bool doinit, int32_t csno, int32_t mmnst, std::span<const int32_t> ssz,
+            std::string& errmes) {
+  mztarsz2("cs", csno, errmes);
+  if (csno < 1 || csno > static_cast<int32_t>(arrays.size())) return;
+  // The store holds single-precision values only: a run that keeps real coefficients in
+  // double precision would find no values behind the double views.
+  if (mzbas1::mzbas1_vars.usedoublec) {
+    errmes = fixed_field::fit("E-This program keeps coefficients in single precision only", 70);
+    termination::stop(termination::routine{"SSAL1C"}, errmes, termination::error_class::program);
+  }
+  coefficient_array& a = arrays[static_cast<size_t>(csno - 1)];
+  if (doalloc) allocate(a, shapes[static_cast<size_t>(csno - 1)], fixed, mmnst, ssz, "SSAL1C", errmes);
+  if (doinit) fill_initial(a);
+}
+
+void ssda1c(std::span<coefficient_array> arrays, int32_t csno) {
+  auto& t = wnmzcom1::tables;
+  if (csno < 1 || csno > t.csisallocated.size() || !t.csisallocated(csno)) return;
+  if (csno <= static_cast<int32_t>(arrays.size())) release(arrays[static_cast<size_t>(csno - 1)]);
+  t.csisallocated(csno) = false;
+}
+
+void ssctp(std::span<coefficient_array> arrays, std::span<const coefficient_shape> shapes, int32_t csno,
+           coefficient_views& views, std::string& errmes) {
+  if (csno < 1 || csno > static_cast<int32_t>(arrays.size())) {
+    errmes = fixed_field::fit("E-Unexpected CSNO", 70);
+    termination::stop(termination::routine{"SSCTP"}, errmes, termination::error_class::user);
+  }
+  coefficient_array& a = arrays[static_cast<size_t>(csno - 1)];
+  if (shapes[static_cast<size_t>(csno - 1)].type == 'i') views.cvip = std::span<int32_t>(a.ivalues);
+  else views.cvrp = std::span<float>(a.values);
+}
+
+}  // namespace model_store
