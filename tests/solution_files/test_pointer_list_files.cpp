@@ -80,8 +80,10 @@ TEST_F(PointerListFiles, ListsReadBackAsWrittenInBothForms) {
         std::vector<int32_t> v(20);
         int32_t nr = -1, nc = -1;
         std::string lname(70, ' ');
-        if (!c.list.empty()) getivn(r, "OREL", v, 20, 1, nr, nc, lname, e);
-        if (!c.list.empty()) EXPECT_EQ(kopa_test::trim(lname), "LIST for Exogenous components");
+        if (!c.list.empty()) {
+          getivn(r, "OREL", v, 20, 1, nr, nc, lname, e);
+          EXPECT_EQ(kopa_test::trim(lname), "LIST for Exogenous components");
+        }
         close(r);
       }
     }
