@@ -11,6 +11,7 @@
 
 #include "model_routines/coefficient_pointers.h"
 #include "model_tables/wnmzcom1.h"
+#include "sage/equation_data.h"
 #include "sage/sage_c1.h"
 #include "sage/sage_hooks.h"
 #include "sage/update_routines.h"
@@ -118,6 +119,27 @@ TEST_F(SageStore, ProductUpdatesMultiplyByEachVariablesGrowth) {
         EXPECT_FLOAT_EQ(now[at], static_cast<float>(want)) << "element " << i + 1 << ", " << j + 1;
       }
   }
+}
+
+// The linearised equations take the data as the store holds it: the sets' sizes from the
+// arrays and the values in place, so that the entries follow the data from step to step.
+TEST_F(SageStore, LinearisedEquationsReadTheDataInTheStore) {
+  EXPECT_TRUE(kopa_test::run_captured([&] { sage_linear::current_equation_data(errmes); }).stopped);
+  for (int32_t csno = 1; csno <= 4; ++csno) coefficient(csno, 1.0f);
+  const sage_linear::equation_data d = sage_linear::current_equation_data(errmes);
+  EXPECT_EQ(std::vector<int32_t>({d.ncom, d.nfac, d.nfin}), std::vector<int32_t>({com, fac, fin}));
+  EXPECT_EQ(d.vint.data(), sage_c1::array(1).values.data());
+  EXPECT_EQ(d.vfac.data(), sage_c1::array(2).values.data());
+  EXPECT_EQ(d.vfin.data(), sage_c1::array(3).values.data());
+  EXPECT_EQ(d.powtax.data(), sage_c1::array(4).values.data());
+  // N^2 + N (F + U + 3) + F + U + 2 equations, and every entry written.
+  EXPECT_EQ(sage_linear::row_count(d), com * com + com * (fac + fin + 3) + fac + fin + 2);
+  sage_linear::entry_storage none;
+  ASSERT_EQ(sage_linear::write_linearised_equations(d, none), sage_linear::fill_status::too_small);
+  std::vector<int32_t> rows(static_cast<size_t>(none.count)), columns(rows.size());
+  std::vector<float> values(rows.size());
+  sage_linear::entry_storage all{rows, columns, values};
+  EXPECT_EQ(sage_linear::write_linearised_equations(d, all), sage_linear::fill_status::complete);
 }
 
 }  // namespace
