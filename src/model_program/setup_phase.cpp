@@ -30,6 +30,7 @@
 #include "parser/checking_run.h"
 #include "sets/set_element_tables.h"
 #include "model_tables/mslave.h"
+#include "simulation/closure_statements.h"
 #include "simulation/run_file_set.h"
 #include "simulation/run_files.h"
 
@@ -230,8 +231,7 @@ void mz_setup_phase(std::string& errmes) {
 
   // Step 6: closure and shocks, read from the Command file by a simulation.
   rf.doclos = rf.doshck = false;
-  if (main_settings.iscmdf && kvinc1.pgdsim)
-    mz_not_built("reading the closure and shocks of the Command file", "the simulation set-up is", errmes);
+  if (main_settings.iscmdf && kvinc1.pgdsim) closure_statements::mzclos(rf.doclos, rf.doshck, rf.isfnlv, errmes);
   subtotals(errmes);
   cpu_time_tables(errmes);
   page_counts();
