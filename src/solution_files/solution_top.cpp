@@ -40,6 +40,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "simulation/echo_off.h"
 #include "simulation/run_files.h"
+#include "solution_files/column_rows.h"
 #include "solution_files/pointer_list_files.h"
 #include "solution_files/record_groups.h"
 #include "solution_files/set_headers.h"
@@ -72,15 +73,9 @@ const stops::routine rn{routine_name};
 constexpr auto program = stops::error_class::program;
 
 // The first n rows of a column (n checked against what it holds).
-template <class T>
-std::span<const T> rows(const model_tables::column<T>& c, int64_t n, std::string& errmes) {
-  if (n < 0 || n > c.size()) stops::stop(rn, errmes, "E-Table shorter than its count", program);
-  return std::span<const T>(c.data()).first(static_cast<size_t>(n));
-}
-template <class T>
-std::span<T> rows(model_tables::column<T>& c, int64_t n, std::string& errmes) {
-  if (n < 0 || n > c.size()) stops::stop(rn, errmes, "E-Table shorter than its count", program);
-  return std::span<T>(c.data()).first(static_cast<size_t>(n));
+template <class C>
+auto rows(C& c, int64_t n, std::string& errmes) {
+  return column_rows::rows(rn, c, n, errmes);
 }
 
 std::vector<std::string> letters(std::span<const std::string> v, bool b_as_s) {

@@ -1,0 +1,90 @@
+// The closure and shocks of a simulation, from the Command file to the shared records,
+// the shock work file and the top of the Solution file.
+#include "model_program/simulation_closure.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "coefficients/range_checks.h"
+#include "command_file/kvinc1.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_checks.h"
+#include "core/stops.h"
+#include "model_tables/wnmzcom1.h"
+#include "simulation/closure_statements.h"
+#include "simulation/run_files.h"
+#include "solution_files/column_rows.h"
+#include "solution_files/shock_work_file.h"
+#include "solution_files/solution_top.h"
+#include "variables/variable_list.h"
+
+namespace simulation_closure {
+
+namespace {
+
+const stops::routine rn{"MZCLSH"};
+
+// The condensed variables as the closure statements see them, in variable order.
+struct condensed_variables {
+  std::vector<std::string> names, levels;
+  std::vector<int32_t> sizes, nind, sets;
+  variable_selection::variable_list list() const {
+    return {static_cast<int32_t>(names.size()), names, sizes, nind, sets, levels};
+  }
+};
+
+condensed_variables condensed(std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  condensed_variables c;
+  for (int32_t v = 1; v <= t.numvc; ++v) {
+    if (t.vcstat(v)[0] != 'c') continue;
+    c.names.push_back(t.vcnam(v));
+    c.levels.push_back(t.vclev(v) > 0 ? t.vclevc(v) : std::string());
+    c.sizes.push_back(t.ncp(v));
+    const int32_t n = t.vcnind(v);
+    c.nind.push_back(n);
+    for (int32_t k = 0; k < n; ++k) c.sets.push_back(t.vcstn(t.vcstnp(v) + k));
+  }
+  if (static_cast<int32_t>(c.names.size()) != kvinc1.numcvc)
+    stops::stop(rn, errmes, "E-Condensed variables do not match NUMCVC", stops::error_class::program);
+  return c;
+}
+
+// Copies v into the first entries of c, whose capacity is named `what`.
+template <class T>
+void keep(const std::vector<T>& v, model_tables::column<T>& c, int32_t capacity, std::string_view what,
+          std::string& errmes) {
+  incpar(static_cast<int32_t>(v.size()), std::min<int32_t>(capacity, static_cast<int32_t>(c.size())), what, errmes);
+  std::copy(v.begin(), v.end(), c.data().begin());
+}
+
+}  // namespace
+
+void set_closure_and_shocks(int32_t numeq, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZCLSH");
+  auto& k1 = kvinc1;
+  auto& k5 = kvinc5;
+  const condensed_variables vars = condensed(errmes);
+  const closure_statements::closure_and_shocks cs = closure_statements::read_closure(vars.list(), numeq, errmes);
+  keep(cs.excmp, k1.excmp, k1.mmncvc, "MMNCVC", errmes);
+  keep(cs.endcmp, k1.endcmp, k1.mmncvc, "MMNCVC", errmes);
+  keep(cs.shcomp, k1.shcomp, k1.mmncvc, "MMNCVC", errmes);
+  keep(cs.exlst, k5.exlst, k5.mmlist, "MMLIST", errmes);
+  keep(cs.endlst, k5.endlst, k5.mmlist, "MMLIST", errmes);
+  keep(cs.shlst, k5.shlst, k5.mmlist, "MMLIST", errmes);
+  keep(cs.shock, k5.shock, k5.mmshk, "MMSHK", errmes);
+  k5.texlst = cs.texlst;
+  k5.tndlst = cs.tndlst;
+  k5.tshlst = cs.tshlst;
+  k5.tshock = cs.tshock;
+  const auto& rf = run_files::record;
+  if (!rf.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
+  shock_work_file::write_closure(rf.swkun, k1.numcvc,
+                                 {cs.excmp, cs.endcmp, cs.shcomp, cs.exlst, cs.endlst, cs.shlst, cs.shock},
+                                 mzpf1.uma28, errmes);
+  solution_top::mzssim("notstss", false, main_settings.tssl, 0, mzrcw1.autacc, errmes);
+}
+
+}  // namespace simulation_closure

@@ -1,0 +1,34 @@
+// The shock work file (SWK): the closure and the shocks of a simulation as the steps and
+// the servants read them back. A sequential binary file of labelled items: each item
+// starts with a record whose first four characters are its label, and is found by
+// searching for that label (layout in docs/work_files.md):
+//   "OREX", "ORND", "SHCK"  the exogenous, endogenous and shocked components, each a
+//                           component pointer list over the condensed variables in the
+//                           older sequential form (counts, then the joined list);
+//   "SHOC"                  one value per shocked component, in the order of the shock list;
+//   "UVAL"                  one real: the sparse solver's pivot parameter.
+// Every routine here stops on failure.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace shock_work_file {
+
+// What is written: the lists over numcvc condensed variables (entry v - 1 for variable
+// v) and the shock values.
+struct closure_items {
+  std::span<const int32_t> excmp, endcmp, shcomp;
+  std::span<const int32_t> exlst, endlst, shlst;
+  std::span<const float> shock;
+};
+
+// Rewinds the unit and writes the five items.
+void write_closure(int32_t swkun, int32_t numcvc, const closure_items& items, float uma28, std::string& errmes);
+
+// Routine MZRESL: reads the closure and the shocks back into kvinc1 (excmp, endcmp,
+// shcomp over kvinc1.numcvc variables of sizes cvcncp) and kvinc5 (exlst, endlst, shlst
+// with their lengths, tshock and shock), and returns the pivot parameter in uma28.
+void mzresl(int32_t swkun, float& uma28, std::string& errmes);
+
+}  // namespace shock_work_file
