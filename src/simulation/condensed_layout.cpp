@@ -26,10 +26,12 @@ int32_t place(int32_t count, std::span<const int32_t> size, std::span<const std:
               std::span<int32_t> before, std::string_view none, std::string& errmes) {
   if (count < 1 || (count == 1 && flag(stat[0]) != 'c'))
     stops::stop(stops::routine{"MZRCBF"}, errmes, none, error_class::program);
-  const auto taken = [&](int32_t i) { return flag(stat[static_cast<size_t>(i - 1)]) == 'c' ? size[static_cast<size_t>(i - 1)] : 0; };
+  // Components an item takes: its own when condensed (i from 0).
+  const auto taken = [&](size_t i) { return flag(stat[i]) == 'c' ? size[i] : 0; };
+  const auto n = static_cast<size_t>(count);
   before[0] = 0;
-  for (int32_t i = 2; i <= count; ++i) before[static_cast<size_t>(i - 1)] = before[static_cast<size_t>(i - 2)] + taken(i - 1);
-  return before[static_cast<size_t>(count - 1)] + taken(count);
+  for (size_t i = 1; i < n; ++i) before[i] = before[i - 1] + taken(i - 1);
+  return before[n - 1] + taken(n - 1);
 }
 
 // The table of the variables or of the equations as the model tables hold them.
@@ -95,7 +97,8 @@ void mzpreq(const object_table& vc, const object_table& eq, std::span<const int3
   if (rows_short) parameter_problem(totrow, mmnrow, "MMNROW");
   if (cols_short) parameter_problem(totcol, mmncol, "MMNCOL");
   if (rows_short || cols_short) {
-    qd_output::qd_to_out_1('t', 0, "\\\\n %% At least one of the parameters MMNROW,MMNCOL has a value which is too small.");
+    qd_output::qd_to_out_1('t', 0,
+                           "\\\\n %% At least one of the parameters MMNROW,MMNCOL has a value which is too small.");
     stops::stop(stops::routine{rname}, errmes, "E-At least one of MMNROW,MMNCOL is too small", error_class::user);
   }
 }

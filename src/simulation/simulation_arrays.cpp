@@ -24,6 +24,9 @@ template <class... C>
 void free_allocated(C&... cols) {
   ((cols.allocated() ? cols.release() : void()), ...);
 }
+
+// Elements of an array of n rows by the whole solution and each subtotal.
+int64_t with_subtotals(int32_t n) { return int64_t{std::max(n, 0)} * (kvinc5.mmsbt + 1); }
 }  // namespace
 
 namespace kvinc5_alloc {
@@ -45,14 +48,13 @@ void all_sol1(int32_t n, std::string& errmes) {
 void all_lstsol(int32_t n, std::string& errmes) {
   auto& k = kvinc5;
   k.dim1_lstsol = n;
-  model_tables::alloc_once("ALL_LSTSOL", errmes, int64_t{std::max(n, 0)} * (k.mmsbt + 1), k.lstsol);
+  model_tables::alloc_once("ALL_LSTSOL", errmes, with_subtotals(n), k.lstsol);
 }
 
 void all_mstsol(int32_t n, std::string& errmes) {
   auto& k = kvinc5;
   k.dim1_mstsol = n;
-  model_tables::alloc_once("ALL_MSTSOL", errmes,
-                           int64_t{std::max(n, 0)} * (k.mmsbt + 1) * std::max(k.dmstsl, 0), k.mstsol);
+  model_tables::alloc_once("ALL_MSTSOL", errmes, with_subtotals(n) * std::max(k.dmstsl, 0), k.mstsol);
 }
 
 void all_levres(int32_t n, std::string& errmes) {
@@ -108,7 +110,7 @@ void all_newterr(int32_t n, std::string& errmes) {
 void allmnr(int32_t n, std::string& errmes) {
   auto& k = kvinc5;
   k.mmnrow = n;
-  model_tables::alloc_once("ALLMNR", errmes, int64_t{std::max(n, 0)} * (k.mmsbt + 1), k.cumcol);
+  model_tables::alloc_once("ALLMNR", errmes, with_subtotals(n), k.cumcol);
 }
 
 void allmnc(int32_t n, std::string& errmes) {
@@ -116,7 +118,7 @@ void allmnc(int32_t n, std::string& errmes) {
   k.mmncol = n;
   const int64_t m = std::max(n, 0);
   model_tables::alloc_once("ALLMNC", errmes, m + 1, k.colptr);
-  model_tables::alloc_once("ALLMNC", errmes, m * (k.mmsbt + 1), k.shenv);
+  model_tables::alloc_once("ALLMNC", errmes, with_subtotals(n), k.shenv);
   model_tables::alloc_once("ALLMNC", errmes, m, k.xshock, k.xshoc2, k.xshoc3, k.lhsmap, k.env, k.bgset1, k.sbset1,
                            k.cpxnap, k.cpshap, k.cpfsol);
 }
@@ -211,7 +213,7 @@ int64_t mstsol_column(int32_t i, int32_t j) {
 
 void print_mstsol(std::string& errmes) {
   const auto& k = kvinc5;
-  const int64_t n = int64_t{k.tbcol} * k.dmstsl * (k.mmsbt + 1);
+  const int64_t n = with_subtotals(k.tbcol) * k.dmstsl;
   text_data::qdtoar('t', 0, k.mstsol.data(), 1, static_cast<int32_t>(std::min<int64_t>(n, k.mstsol.size())), 1,
                     errmes);
 }

@@ -47,7 +47,8 @@ class SageEndOfPreliminaryPass : public MainProgramTest {
 };
 
 TEST_F(SageEndOfPreliminaryPass, LaysOutTheCondensedSystemAndListsItsVariables) {
-  const std::vector<std::string> names{"x", "z", "p", "p_PP", "y", "w", "d", "e", "etot", "walras", "a", "t", "xbar", "cpi"};
+  const std::vector<std::string> names{"x", "z", "p",      "p_PP", "y", "w",    "d",
+                                       "e", "etot", "walras", "a",    "t", "xbar", "cpi"};
   const std::vector<int32_t> components{6, 9, 3, 3, 3, 2, 6, 2, 1, 1, 3, 3, 2, 1};
   const std::vector<int32_t> equation_rows{6, 9, 3, 3, 6, 2, 1, 3, 2, 1};
   for (const bool pgdsim : {true, false}) {

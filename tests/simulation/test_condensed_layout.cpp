@@ -80,7 +80,8 @@ TEST_F(CondensedLayout, ASystemWithoutVectorsOrEquationsStops) {
   const items one_c{{0}, {}, {"y"}, {"c"}, {2}, {-9}};
   const items one_b{{0}, {}, {"y"}, {"b"}, {2}, {-9}};
   const items none{{}, {}, {}, {}, {}, {}};
-  for (row w : {row{one_b, one_c, "E-No vectors in condensed system"}, row{none, one_c, "E-No vectors in condensed system"},
+  for (row w : {row{one_b, one_c, "E-No vectors in condensed system"},
+                row{none, one_c, "E-No vectors in condensed system"},
                 row{one_c, one_b, "E-No equations in condensed system"},
                 row{one_c, none, "E-No equations in condensed system"}}) {
     SCOPED_TRACE(w.says);
