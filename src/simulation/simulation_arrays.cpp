@@ -129,12 +129,11 @@ void allmli(int32_t n, std::string& errmes) {
   model_tables::alloc_once("ALLMLI", errmes, n, k.exlst, k.endlst, k.shlst, k.sblist);
 }
 
-void alllva(int32_t n, bool initialise, std::string& errmes) {
+// The columns start at 0 whether or not initial values are asked for.
+void alllva(int32_t n, bool /*initialise*/, std::string& errmes) {
   auto& k = kvinc5;
   k.mmlval = n;
   free_allocated(k.prelev, k.pstlev, k.prelvi, k.pstlvi);
-  // The columns start at 0 whether or not initial values are asked for.
-  (void)initialise;
   model_tables::alloc_once("ALLLVA", errmes, n, k.prelev, k.pstlev, k.prelvi, k.pstlvi);
 }
 

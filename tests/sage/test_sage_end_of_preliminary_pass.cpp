@@ -14,7 +14,10 @@
 #include "files/build_identity.h"
 #include "model_program/main_program.h"
 #include "model_program/run_sequence.h"
+#include "model_tables/kvinc6.h"
+#include "model_tables/string_pools.h"
 #include "model_tables/wnmzcom1.h"
+#include "model_tables/work_arrays.h"
 #include "sage/linearised_equations.h"
 #include "sage/sage_model.h"
 #include "simulation/simulation_arrays.h"
@@ -36,7 +39,11 @@ class SageEndOfPreliminaryPass : public MainProgramTest {
     const auto r = kopa_test::run_captured(
         [&] { open_and_fill_tables(std::filesystem::path(SAGE_BINARY).parent_path() / "sage"); });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
-    // What the preliminary pass found in the data.
+    // What the preliminary pass made before its statements and found in the data.
+    kvinc4_pools::allchcsmem("p", 1, errmes);
+    psimmod2_pools::allchcsmemps("p", 1, errmes);
+    kvinc6::allssm("p", 1, errmes);
+    kvinc8::allcow("p", 1, errmes);
     auto& t = wnmzcom1::tables;
     for (int32_t s = 1; s <= 5; ++s) t.ssz(s) = set_sizes[static_cast<size_t>(s - 1)];
   }

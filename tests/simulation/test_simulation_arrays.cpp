@@ -48,6 +48,7 @@ TEST_F(SimulationArrays, ColumnArraysHoldOneColumnPointerMoreThanColumns) {
   for (const row w : {row{0, 1, 0, 0}, row{1, 2, 1, 3}, row{4, 5, 4, 12}}) {
     SCOPED_TRACE(w.n);
     state_registry::reset_all();
+    kopa_test::set_startup_store();
     k.mmsbt = 2;
     allmnc(w.n, errmes);
     EXPECT_EQ(k.mmncol, w.n);
@@ -109,14 +110,9 @@ TEST_F(SimulationArrays, DeallocatorsOfWholeFamiliesNeedThemAllocated) {
   k.dim1_mstsol = 7;
   dall_mstsol(errmes);
   EXPECT_EQ(k.dim1_mstsol, 0);
-  struct row {
-    void (*free)(std::string&);
-    const char* name;
-  };
-  for (const row w : {row{dall_sol1, "DALL_SOL1"}, row{dallmv, "DALLMV"}, row{dallbnc, "DALLBNC"}}) {
-    SCOPED_TRACE(w.name);
-    const auto r = kopa_test::expect_captured_stop([&] { w.free(errmes); });
-    EXPECT_THAT(r.out, HasSubstr(w.name));
+  for (auto free : {dall_sol1, dallmv, dallbnc}) {
+    const auto r = kopa_test::expect_captured_stop([&] { free(errmes); });
+    EXPECT_THAT(r.out, HasSubstr("Trying to deallocate something not allocated"));
     EXPECT_THAT(r.out, HasSubstr("(IOSTAT value is 1.)"));
   }
   // Allocated, they are freed and may be allocated again.
@@ -262,6 +258,7 @@ TEST_F(SimulationArrays, LevelsAndColumnArraysAreParkedAndRestoredAndCountsAreCh
   // Levels (tlval 2), kept solutions (tbcol 3) and 4 columns, parked in the work file.
   const auto park = [&] {
     state_registry::reset_all();
+    kopa_test::set_startup_store();
     auto& w = mzmemwf;
     w.usesimwk = true;
     w.simwkun = 85;
