@@ -108,9 +108,8 @@ void all_newterr(int32_t n, std::string& errmes) {
 }
 
 void allmnr(int32_t n, std::string& errmes) {
-  auto& k = kvinc5;
-  k.mmnrow = n;
-  model_tables::alloc_once("ALLMNR", errmes, with_subtotals(n), k.cumcol);
+  kvinc5.mmnrow = n;
+  model_tables::alloc_once("ALLMNR", errmes, with_subtotals(n), kvinc5.cumcol);
 }
 
 void allmnc(int32_t n, std::string& errmes) {
