@@ -51,10 +51,12 @@ struct kvinc1_t {
   // Condensed system: its columns (the components of the condensed variables) and the
   // cumulatively-retained endogenous components of the kept variables.
   int32_t totcol = 0, tcndr = 0;
+  int32_t totrow = 0;  // rows of the condensed system (the components of its equations)
   // Condensed variables (capacity mmncvc): components and the exogenous, endogenous and
   // shocked counts of the closure.
   int32_t mmncvc = 0;
   model_tables::column<int32_t> cvcncp, excmp, endcmp, shcomp;
+  model_tables::text_column cvcnam{15};  // names of the condensed variables
   // Kept variables, condensed and backsolved (capacity mmnbvc): names (15 characters),
   // components and levels names (12 characters).
   int32_t mmnbvc = 0;

@@ -59,6 +59,20 @@ struct kvinc5_t {
   model_tables::column<int32_t> iww, ikeep1;                  // 9 n and 10 n + 7
   int32_t dscal = 0;
   model_tables::column<float> rscal, cscal;                   // row and column scaling
+  // The condensed system: its rows (mmnrow) and columns (mmncol).
+  int32_t mmnrow = 0, mmncol = 0;
+  model_tables::column<float> cumcol;                         // cumulative solution columns, mmnrow x (mmsbt + 1)
+  model_tables::column<float> newterr;                        // Newton errors (newterr_dim)
+  // Per-column arrays (mmncol); colptr has one entry more, the end of the last column.
+  model_tables::column<int32_t> colptr, lhsmap;
+  model_tables::column<float> xshock, xshoc2, xshoc3, cpfsol;
+  model_tables::text_column env{1}, bgset1{1}, sbset1{1}, cpxnap{1}, cpshap{1};
+  model_tables::text_column shenv{1};                         // mmncol x (mmsbt + 1)
+  model_tables::column<int32_t> sblist;                       // subtotal components (mmlist)
+  int32_t tsubli = 0;
+  int32_t mmlval = 0;
+  model_tables::column<float> prelev, pstlev, prelvi, pstlvi; // levels values before and after (tlval)
+  int32_t tnummv = 0, tvnfga = 0, tdatnfga = 0;               // monitored values, grading names in use
   void reset() { *this = kvinc5_t{}; }
 };
 extern kvinc5_t kvinc5;
@@ -112,6 +126,14 @@ struct mzmemwf_t {
   float dimmvmem = 0, vnfgamem = 0, sol1mem = 0, mstsolmem = 0;
   float coeffmemalloc = 0, updatedcoeffmemalloc = 0;  // set by csucmemalloc
   bool usesol1wk = false, usemstsolwk = false, usemvwk = false, usefgawk = false;
+  // The work files of the memory sharing: the levels and column arrays (usesimwk), the
+  // multi-step and step solutions, the convergence monitor and the grading names; each a
+  // unit, an open flag and a name (512).
+  bool usesimwk = false;
+  int32_t simwkun = 0, mstsolwkun = 0, sol1wkun = 0, mvwkun = 0, fgawkun = 0;
+  bool simwkop = false, mstsolwkop = false, sol1wkop = false, mvwkop = false, fgawkop = false;
+  std::string simwkfil = std::string(512, ' '), mstsolwkfil = std::string(512, ' '),
+              sol1wkfil = std::string(512, ' '), mvwkfil = std::string(512, ' '), fgawkfil = std::string(512, ' ');
   // The CND work file (name, 512): it holds the cumulatively-retained (and, when
   // written, the XAC-retained) components; it exists; it holds the XAC-retained ones.
   std::string cndwkfil = std::string(512, ' ');

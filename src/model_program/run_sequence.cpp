@@ -46,10 +46,12 @@
 #include "parser/exs_file.h"
 #include "reads_writes/updated_values.h"
 #include "model_tables/mslave.h"
+#include "simulation/condensed_layout.h"
 #include "simulation/run_files.h"
 #include "simulation/simulation_arrays.h"
 #include "simulation/statement_flags.h"
 #include "solution_files/coefficient_values_file.h"
+#include "solution_files/equations_file_sizes.h"
 #include "statements/statement_support.h"
 
 run_services_t::run_services_t()
@@ -85,32 +87,57 @@ bool simulating() { return model_counts.pgdoeq && kvinc1.pgdsim; }
 
 // --- End of the preliminary pass ---
 
-// The simulation work arrays: a run that does not simulate gets one element each, and the
-// arrays of the condensed system are not allocated at all.
+bool gragg_or_midpt(std::string_view method) {
+  const std::string m = fixed_field::fit(method, 5);
+  return m == "gragg" || m == "midpt";
+}
+
+// The simulation work arrays. The arrays of the condensed system are allocated only for a
+// model report (equations, a closure or the variables' values to be written), the
+// component lists only for a simulation, shocks or a closure; a run that does not
+// simulate gets one element in every other array.
 void allocate_work_arrays(const model_tables::mzapr2_results& r2, const model_tables::mzapr3_results& r3,
                           bool doeqmd, std::string& errmes) {
   const bool pgdsim = kvinc1.pgdsim, doshck = model_run_flags.doshck, doclos = model_run_flags.doclos;
-  if (doeqmd || pgdsim || doshck || doclos)
-    mz_not_built("allocating the arrays of the condensed system", "the simulation set-up is", errmes);
-  const int32_t shock_size = r2.xmncol + 2 * r2.xmcomp - r2.xmnrow + 1;
-  kvinc5_alloc::allsh(std::max(1, (pgdsim || doshck) ? shock_size : 1), errmes);
+  auto& k5 = kvinc5;
+  const auto& w = mzmemwf;
+  // n when the condition holds, else 1; never below 1.
+  const auto size_if = [](bool holds, int64_t n) {
+    return static_cast<int32_t>(holds ? std::clamp<int64_t>(n, 1, INT32_MAX) : 1);
+  };
+  if (doeqmd) {
+    k5.mmcomp = std::max(1, r2.xmcomp);
+    kvinc5_alloc::allmnr(size_if(true, int64_t{r2.xmnrow} + 1), errmes);
+    kvinc5_alloc::all_newterr(k5.newterr_dim, errmes);
+    kvinc5_alloc::allmnc(size_if(true, int64_t{r2.xmncol} + 1), errmes);
+  }
+  if (pgdsim || doshck || doclos) kvinc5_alloc::allmli(size_if(true, int64_t{r2.xmncol} + 1), errmes);
+  const int64_t shock_size = int64_t{r2.xmncol} + 2 * int64_t{r2.xmcomp} - r2.xmnrow + 1;
+  kvinc5_alloc::allsh(size_if(pgdsim || doshck, shock_size), errmes);
+  const bool gragg = gragg_or_midpt(kvinc1.method) || gragg_or_midpt(cpch1.meth0);
   if (kvinc1.runtcs) {
     simres0_alloc::allsmr(1, errmes);
-    kvinc5_alloc::allbnc(std::max(1, (pgdsim || doshck) ? r3.xbncol + 1 : 1), errmes);
-    kvinc5_alloc::all_sol1(1, errmes);
-    kvinc5_alloc::all_lstsol(1, errmes);
-    kvinc5_alloc::all_mstsol(1, errmes);
-    kvinc5_alloc::all_levres(1, errmes);
-    kvinc5_alloc::allsrw(1, errmes);
+    kvinc5_alloc::allbnc(size_if(pgdsim || doshck, int64_t{r3.xbncol} + 1), errmes);
+    const int32_t mb = k5.mbncol;
+    kvinc5_alloc::all_sol1(size_if(pgdsim && !w.usesol1wk, mb), errmes);
+    kvinc5_alloc::all_lstsol(size_if(pgdsim && !w.usesol1wk && gragg, mb), errmes);
+    kvinc5_alloc::all_mstsol(size_if(pgdsim && !w.usemstsolwk, mb), errmes);
+    kvinc5_alloc::all_levres(size_if(pgdsim, mb), errmes);
+    kvinc5_alloc::allsrw(size_if(pgdsim && !w.nzshm, 5 * int64_t{r2.xmnrow}), errmes);
+    if (pgdsim && (gragg || cplog1.cpdoap)) kvinc8::allcow("d", size_if(true, r3.xrcow), errmes);
   }
-  kvinc5_alloc::allfga(1, errmes);
-  kvinc5_alloc::allmv(1, errmes);
-  kvinc5_alloc::alldatnfga(1, errmes);
-  kvinc5_alloc::all_sim1(1, errmes);
-  kvinc5_alloc::all_scal(1, errmes);
+  // The convergence monitor and the accuracy grading serve subintervals and automatic accuracy.
+  const bool graded = pgdsim && (mzrun1.nsint > 1 || cplog4.autac0);
+  kvinc5_alloc::allfga(size_if(graded && !w.usefgawk, k5.mbncol), errmes);
+  kvinc5_alloc::allmv(size_if(graded, k5.mbncol), errmes);
+  kvinc5_alloc::alldatnfga(size_if(graded, static_cast<int32_t>(r3.tpucm)), errmes);
+  kvinc5_alloc::all_sim1(size_if(pgdsim && !w.nzshm, k5.mmnrow), errmes);
+  kvinc5_alloc::all_scal(size_if(pgdsim && run_files::record.accuracy.scaleq && !w.nzshm, k5.mmnrow), errmes);
 }
 
-void end_of_preliminary_pass(std::string& errmes) {
+}  // namespace
+
+void mz_end_of_preliminary_pass(std::string& errmes) {
   const auto& c = model_counts;
   const auto& t = wnmzcom1::tables;
   model_tables::mzapr1(kvinc1.prelim, kvinc1.didpre, errmes);
@@ -123,9 +150,16 @@ void end_of_preliminary_pass(std::string& errmes) {
   wnmzcom1::tables.totucmem = r3.tpucm;
   wnmzcom1::setupvcwkst(errmes);
   kvinc5.tbcol = r3.xbncol;
-  if (c.pgdoeq || kvinc1.pgdsim)
-    mz_not_built("sizing the variables of the simulation", "the simulation set-up is", errmes);
+  // The components of every variable; the kept variables of a simulation.
+  if (c.pgdoeq) condensed_layout::count_variable_components(errmes);
+  if (kvinc1.pgdsim) condensed_layout::list_kept_variables(errmes);
   kvinc5.tlval = 0;
+  if (kvinc1.pgdsim && main_settings.dolev) {
+    std::vector<char> vclvc1;
+    equations_file_sizes::mzlevc(kvinc1.numbvc, vclvc1, kvinc5.tlval, errmes);
+  }
+  // The Newton errors need the Newton variable, which a model of this program never carries
+  // (the set-up stops before a run with equations could look for it): one element.
   kvinc5.newterr_dim = 1;
   if (kvinc1.dopre) {
     model_tables::mzmem1_counts m1;
@@ -184,6 +218,11 @@ void end_of_preliminary_pass(std::string& errmes) {
     model_tables::mzmem2(this_model().caller, m2, errmes);
   }
   allocate_work_arrays(r2, r3, doeqmd, errmes);
+  // A run that solves equations lays its condensed system out once, before the first step.
+  if (c.pgdoeq) {
+    condensed_layout::lay_out(errmes);
+    condensed_layout::list_condensed_variables(errmes);
+  }
   if (!mzbas1::mzbas1_vars.datamaniplowmem && !mzbas1::mzbas1_vars.datamanipminmem) run_services.mzalanpc(errmes);
   kvinc4_pools::allchcsmem("d", std::max<int64_t>(1, kvinc4.tpchcsmem), errmes);
   // The interpreter-style work stacks sized from the largest set when the table file asks.
@@ -204,6 +243,8 @@ void end_of_preliminary_pass(std::string& errmes) {
   mt.lhsnzbig = 1;
   model_tables::mztmem(mt, errmes);
 }
+
+namespace {
 
 // --- One pass ---
 
@@ -472,7 +513,7 @@ void one_pass(std::string& errmes) {
     mz_not_built("finding the last writes before the simulation", "the simulation set-up is", errmes);
   run_statements(errmes);
   pass_tail(errmes);
-  if (prelim) end_of_preliminary_pass(errmes);
+  if (prelim) mz_end_of_preliminary_pass(errmes);
 }
 
 }  // namespace

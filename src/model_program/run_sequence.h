@@ -59,6 +59,10 @@ extern run_loop_state_t run_loop_state;
 void mz_setup_before_loops(std::string& errmes);
 // The subinterval, calculation and pass loops up to the end of the run.
 void mz_calculation_loops(std::string& errmes);
+// The end of the preliminary pass: the coefficient stores, the model report, the memory
+// estimates, the simulation work arrays and, for a run that solves equations, the layout
+// of the condensed system with its condensed and kept variables.
+void mz_end_of_preliminary_pass(std::string& errmes);
 // The end of the run: the CPU total, the logical data files closed, the warning summaries,
 // the run files settled and the normal stop (never returns).
 // Stops on failure.

@@ -34,11 +34,12 @@ void alloccinfo(int32_t n1, int32_t n2, std::string& errmes) {
 
 void allcvc(int32_t n1, std::string& errmes) {
   auto& k = kvinc1;
-  model_tables::alloc_once("ALLCVC", errmes, atleast1(n1), k.cvctp, k.cvcvpqtype);
+  model_tables::alloc_once("ALLCVC", errmes, atleast1(n1), k.cvctp, k.cvcvpqtype, k.cvcnam, k.cvcncp);
 }
 
 void allbvc(int32_t n1, std::string& errmes) {
-  model_tables::alloc_once("ALLBVC", errmes, atleast1(n1), kvinc1.bvctp);
+  auto& k = kvinc1;
+  model_tables::alloc_once("ALLBVC", errmes, atleast1(n1), k.bvctp, k.bvcnam, k.bvcncp);
 }
 
 void allcvs(int32_t n1, std::string& errmes) {

@@ -5,7 +5,14 @@
 #include <algorithm>
 
 #include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
 #include "core/state_registry.h"
+#include "core/stops.h"
+#include "files/closing.h"
+#include "files/constants.h"
+#include "header_array/seq_binary.h"
+#include "text_data/text_data.h"
 
 simres0_t simres0;
 
@@ -17,6 +24,9 @@ template <class... C>
 void free_allocated(C&... cols) {
   ((cols.allocated() ? cols.release() : void()), ...);
 }
+
+// Elements of an array of n rows by the whole solution and each subtotal.
+int64_t with_subtotals(int32_t n) { return int64_t{std::max(n, 0)} * (kvinc5.mmsbt + 1); }
 }  // namespace
 
 namespace kvinc5_alloc {
@@ -38,14 +48,13 @@ void all_sol1(int32_t n, std::string& errmes) {
 void all_lstsol(int32_t n, std::string& errmes) {
   auto& k = kvinc5;
   k.dim1_lstsol = n;
-  model_tables::alloc_once("ALL_LSTSOL", errmes, int64_t{std::max(n, 0)} * (k.mmsbt + 1), k.lstsol);
+  model_tables::alloc_once("ALL_LSTSOL", errmes, with_subtotals(n), k.lstsol);
 }
 
 void all_mstsol(int32_t n, std::string& errmes) {
   auto& k = kvinc5;
   k.dim1_mstsol = n;
-  model_tables::alloc_once("ALL_MSTSOL", errmes,
-                           int64_t{std::max(n, 0)} * (k.mmsbt + 1) * std::max(k.dmstsl, 0), k.mstsol);
+  model_tables::alloc_once("ALL_MSTSOL", errmes, with_subtotals(n) * std::max(k.dmstsl, 0), k.mstsol);
 }
 
 void all_levres(int32_t n, std::string& errmes) {
@@ -93,7 +102,336 @@ void all_scal(int32_t n, std::string& errmes) {
   model_tables::alloc_once("ALL_SCAL", errmes, n, k.rscal, k.cscal);
 }
 
+void all_newterr(int32_t n, std::string& errmes) {
+  kvinc5.newterr_dim = n;
+  model_tables::alloc_once("ALL_NEWTERR", errmes, n, kvinc5.newterr);
+}
+
+void allmnr(int32_t n, std::string& errmes) {
+  kvinc5.mmnrow = n;
+  model_tables::alloc_once("ALLMNR", errmes, with_subtotals(n), kvinc5.cumcol);
+}
+
+void allmnc(int32_t n, std::string& errmes) {
+  auto& k = kvinc5;
+  k.mmncol = n;
+  const int64_t m = std::max(n, 0);
+  model_tables::alloc_once("ALLMNC", errmes, m + 1, k.colptr);
+  model_tables::alloc_once("ALLMNC", errmes, with_subtotals(n), k.shenv);
+  model_tables::alloc_once("ALLMNC", errmes, m, k.xshock, k.xshoc2, k.xshoc3, k.lhsmap, k.env, k.bgset1, k.sbset1,
+                           k.cpxnap, k.cpshap, k.cpfsol);
+}
+
+void allmli(int32_t n, std::string& errmes) {
+  auto& k = kvinc5;
+  k.mmlist = n;
+  model_tables::alloc_once("ALLMLI", errmes, n, k.exlst, k.endlst, k.shlst, k.sblist);
+}
+
+// The columns start at 0 whether or not initial values are asked for.
+void alllva(int32_t n, bool /*initialise*/, std::string& errmes) {
+  auto& k = kvinc5;
+  k.mmlval = n;
+  free_allocated(k.prelev, k.pstlev, k.prelvi, k.pstlvi);
+  model_tables::alloc_once("ALLLVA", errmes, n, k.prelev, k.pstlev, k.prelvi, k.pstlvi);
+}
+
+void dall_newterr(std::string&) { free_allocated(kvinc5.newterr); }
+
+void dall_mstsol(std::string&) {
+  free_allocated(kvinc5.mstsol);
+  kvinc5.dim1_mstsol = 0;
+}
+
+void dall_lstsol(std::string&) { free_allocated(kvinc5.lstsol); }
+
+void dall_sol1(std::string& errmes) { model_tables::free_all("DALL_SOL1", errmes, kvinc5.fulsol, kvinc5.cpmsol); }
+
+void dall_levres(std::string&) { free_allocated(kvinc5.levres); }
+
+void dallmv(std::string& errmes) {
+  auto& k = kvinc5;
+  model_tables::free_all("DALLMV", errmes, k.mvmaxp, k.mvmaxc, k.mvmeap, k.mvmeac, k.mvsint, k.mvxtpc);
+}
+
+void daldatnfga(std::string&) { free_allocated(kvinc5.datnfga); }
+
+void dalfga(std::string&) { free_allocated(kvinc5.vnfga); }
+
+void dallbnc(std::string& errmes) { model_tables::free_all("DALLBNC", errmes, kvinc5.endsol, kvinc5.pndsol); }
+
 }  // namespace kvinc5_alloc
+
+namespace kvinc5_memory {
+
+namespace {
+
+bool is_gragg_or_midpt(std::string_view method) {
+  const std::string m = fixed_field::fit(method, 5);
+  return m == "gragg" || m == "midpt";
+}
+
+// Writes n values of column c from position first as one record sequence.
+template <class T>
+void put(int32_t unit, const model_tables::column<T>& c, int64_t first, int32_t n, std::string& errmes) {
+  int32_t mrecl = 0;
+  const auto& d = c.data();
+  const auto size = static_cast<int32_t>(d.size());
+  const auto from = static_cast<int32_t>(first);
+  if constexpr (std::is_same_v<T, float>) {
+    qdbnf1("mmrlr", mrecl, errmes);
+    wr1r1(unit, size, d, from, n, mrecl, errmes);
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    qdbnf1("mmrli", mrecl, errmes);
+    wr1i1(unit, size, d, from, n, mrecl, errmes);
+  } else {
+    qdbnf1("mmrlch", mrecl, errmes);
+    wr1c1(unit, size, d, from, n, mrecl, errmes);
+  }
+}
+
+// Reads the next record sequence into column c from position first; returns its count.
+template <class T>
+int32_t get(int32_t unit, model_tables::column<T>& c, int64_t first, std::string& errmes) {
+  auto& d = c.data();
+  const auto size = static_cast<int32_t>(d.size());
+  const auto from = static_cast<int32_t>(first);
+  int32_t total = 0;
+  if constexpr (std::is_same_v<T, float>) rd1r1(unit, size, d, from, total, errmes);
+  else if constexpr (std::is_same_v<T, int32_t>) rd1i1(unit, size, d, from, total, errmes);
+  else rd1c1(unit, size, d, from, total, errmes);
+  return total;
+}
+
+// Position (from 1) of the column (subtotal i, calculation j) of mstsol.
+int64_t mstsol_column(int32_t i, int32_t j) {
+  const auto& k = kvinc5;
+  return (int64_t{j - 1} * (k.mmsbt + 1) + (i - 1)) * k.dim1_mstsol + 1;
+}
+
+void print_mstsol(std::string& errmes) {
+  const auto& k = kvinc5;
+  const int64_t n = with_subtotals(k.tbcol) * k.dmstsl;
+  text_data::qdtoar('t', 0, k.mstsol.data(), 1, static_cast<int32_t>(std::min<int64_t>(n, k.mstsol.size())), 1,
+                    errmes);
+}
+
+void stop_count(std::string& errmes, std::string_view text) {
+  stops::stop(stops::routine{"MZARSIMWK"}, errmes, text, stops::error_class::program);
+}
+
+}  // namespace
+
+void mzwdmstsol(int32_t ntowrite, bool debg123, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZWDMSTSOL");
+  auto& k = kvinc5;
+  const auto& w = mzmemwf;
+  if (debg123) print_mstsol(errmes);
+  if (!w.usemstsolwk) return;
+  qdrew(w.mstsolwkun, errmes);
+  for (int32_t i = 1; i <= k.mmsbt + 1; ++i)
+    for (int32_t j = 1; j <= k.dmstsl; ++j) put(w.mstsolwkun, k.mstsol, mstsol_column(i, j), ntowrite, errmes);
+  kvinc5_alloc::dall_mstsol(errmes);
+  model_tables::alloc_once("MZWDMSTSOL", errmes, 1, k.mstsol);
+}
+
+void mzarmstsol(bool doread, int32_t& ntoread, bool debg123, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZARMSTSOL");
+  auto& k = kvinc5;
+  const auto& w = mzmemwf;
+  if (!w.usemstsolwk) return;
+  kvinc5_alloc::dall_mstsol(errmes);
+  kvinc5_alloc::all_mstsol(k.mbncol, errmes);
+  if (doread) {
+    qdrew(w.mstsolwkun, errmes);
+    for (int32_t i = 1; i <= k.mmsbt + 1; ++i)
+      for (int32_t j = 1; j <= k.dmstsl; ++j) ntoread = get(w.mstsolwkun, k.mstsol, mstsol_column(i, j), errmes);
+  }
+  if (debg123) print_mstsol(errmes);
+}
+
+void readpartmstsol(int32_t thissubto, int32_t thismstsl, std::span<float> workarray, std::string& errmes) {
+  static constexpr std::string_view rname = "ReadPartMSTSOL";
+  qd_callinfo::trace_scope trace(rname);
+  auto& k = kvinc5;
+  const auto& w = mzmemwf;
+  if (static_cast<int64_t>(workarray.size()) < k.tbcol)
+    stops::stop(stops::routine{rname}, errmes, "E-DimWorkArray is too small", stops::error_class::program);
+  if (thissubto < 1 || thissubto > k.nsubto + 1 || thismstsl < 1 || thismstsl > k.dmstsl)
+    stops::stop(stops::routine{rname}, errmes, "E-ThisSubto or ThisMSTSL out of expected range",
+                stops::error_class::program);
+  if (!w.usemstsolwk) {
+    const auto from = k.mstsol.data().begin() + (mstsol_column(thissubto, thismstsl) - 1);
+    std::copy(from, from + k.tbcol, workarray.begin());
+    return;
+  }
+  // The saved columns in their order up to the one wanted.
+  model_tables::column<float> one;
+  one.try_allocate(std::max({1, k.mbncol, k.tbcol}));
+  qdrew(w.mstsolwkun, errmes);
+  for (int32_t i = 1; i <= thissubto; ++i)
+    for (int32_t j = 1; j <= k.dmstsl && (i < thissubto || j <= thismstsl); ++j) get(w.mstsolwkun, one, 1, errmes);
+  std::copy(one.data().begin(), one.data().begin() + k.tbcol, workarray.begin());
+}
+
+void mzwdsol1(int32_t ntowrite, std::string_view method, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZWDSOL1");
+  auto& k = kvinc5;
+  const auto& w = mzmemwf;
+  if (w.usesol1wk) {
+    qdrew(w.sol1wkun, errmes);
+    put(w.sol1wkun, k.fulsol, 1, ntowrite, errmes);
+    put(w.sol1wkun, k.cpmsol, 1, ntowrite, errmes);
+    if (is_gragg_or_midpt(method)) {
+      for (int32_t i = 1; i <= k.mmsbt + 1; ++i)
+        put(w.sol1wkun, k.lstsol, int64_t{i - 1} * k.dim1_lstsol + 1, ntowrite, errmes);
+      kvinc5_alloc::dall_lstsol(errmes);
+      model_tables::alloc_once("MZWDSOL1", errmes, 1, k.lstsol);
+    }
+  }
+  kvinc5_alloc::dall_sol1(errmes);
+}
+
+void mzarsol1(bool doread, int32_t& ntoread, std::string_view method, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZARSOL1");
+  auto& k = kvinc5;
+  const auto& w = mzmemwf;
+  if (!w.usesol1wk) return;
+  const bool lst = is_gragg_or_midpt(method);
+  free_allocated(k.fulsol, k.cpmsol);
+  kvinc5_alloc::all_sol1(k.mbncol, errmes);
+  if (lst) {
+    kvinc5_alloc::dall_lstsol(errmes);
+    kvinc5_alloc::all_lstsol(k.mbncol, errmes);
+  }
+  if (!doread) return;
+  qdrew(w.sol1wkun, errmes);
+  ntoread = get(w.sol1wkun, k.fulsol, 1, errmes);
+  ntoread = get(w.sol1wkun, k.cpmsol, 1, errmes);
+  if (lst)
+    for (int32_t i = 1; i <= k.mmsbt + 1; ++i)
+      ntoread = get(w.sol1wkun, k.lstsol, int64_t{i - 1} * k.dim1_lstsol + 1, errmes);
+}
+
+void mzwmvk(std::string& errmes) {
+  auto& k = kvinc5;
+  const auto& w = mzmemwf;
+  if (!w.usemvwk) return;
+  qdrew(w.mvwkun, errmes);
+  put(w.mvwkun, k.mvmaxp, 1, k.tnummv, errmes);
+  put(w.mvwkun, k.mvmaxc, 1, k.tnummv, errmes);
+  put(w.mvwkun, k.mvmeap, 1, k.tnummv, errmes);
+  put(w.mvwkun, k.mvmeac, 1, k.tnummv, errmes);
+  put(w.mvwkun, k.mvsint, 1, k.tnummv, errmes);
+  put(w.mvwkun, k.mvxtpc, 1, k.tnummv, errmes);
+}
+
+void mzrmvk(std::string& errmes) {
+  auto& k = kvinc5;
+  const auto& w = mzmemwf;
+  if (!w.usemvwk) return;
+  qdrew(w.mvwkun, errmes);
+  get(w.mvwkun, k.mvmaxp, 1, errmes);
+  get(w.mvwkun, k.mvmaxc, 1, errmes);
+  get(w.mvwkun, k.mvmeap, 1, errmes);
+  get(w.mvwkun, k.mvmeac, 1, errmes);
+  get(w.mvwkun, k.mvsint, 1, errmes);
+  get(w.mvwkun, k.mvxtpc, 1, errmes);
+}
+
+void mzwdmv(std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZWDMV");
+  mzwmvk(errmes);
+  kvinc5_alloc::dallmv(errmes);
+}
+
+void mzarmv(bool doread, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZARMV");
+  auto& k = kvinc5;
+  free_allocated(k.mvmaxp, k.mvmaxc, k.mvmeap, k.mvmeac, k.mvsint, k.mvxtpc);
+  kvinc5_alloc::allmv(std::max(1, k.tnummv), errmes);
+  if (doread) mzrmvk(errmes);
+}
+
+void mzwfga(std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZWFGA");
+  const auto& w = mzmemwf;
+  if (!w.usefgawk) return;
+  qdrew(w.fgawkun, errmes);
+  put(w.fgawkun, kvinc5.vnfga, 1, kvinc5.tvnfga, errmes);
+}
+
+void mzrfga(std::string& errmes) {
+  const auto& w = mzmemwf;
+  if (!w.usefgawk) return;
+  qdrew(w.fgawkun, errmes);
+  get(w.fgawkun, kvinc5.vnfga, 1, errmes);
+}
+
+void mzarfga(bool doread, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZARFGA");
+  kvinc5_alloc::dalfga(errmes);
+  kvinc5_alloc::allfga(kvinc5.tvnfga, errmes);
+  if (doread) mzrfga(errmes);
+}
+
+void mzardatnfga(std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZARDATNFGA");
+  kvinc5_alloc::daldatnfga(errmes);
+  kvinc5_alloc::alldatnfga(kvinc5.tdatnfga, errmes);
+}
+
+void mzwdsimwk(int32_t totcol, bool dowrite, std::string& errmes) {
+  static constexpr std::string_view rname = "MZWDSIMWK";
+  qd_callinfo::trace_scope trace(rname);
+  auto& k = kvinc5;
+  const auto& w = mzmemwf;
+  if (!w.usesimwk) return;
+  const int32_t un = w.simwkun;
+  if (dowrite) {
+    qdrew(un, errmes);
+    if (k.tlval > 0)
+      for (auto* c : {&k.prelev, &k.pstlev, &k.prelvi, &k.pstlvi}) put(un, *c, 1, k.tlval, errmes);
+  }
+  kvinc5_alloc::alllva(1, false, errmes);
+  if (dowrite) {
+    put(un, k.endsol, 1, k.tbcol, errmes);
+    put(un, k.pndsol, 1, k.tbcol, errmes);
+  }
+  model_tables::free_all(rname, errmes, k.endsol, k.pndsol);
+  if (dowrite) {
+    put(un, k.lhsmap, 1, totcol, errmes);
+    put(un, k.cpfsol, 1, totcol, errmes);
+    put(un, k.cpxnap, 1, totcol, errmes);
+    put(un, k.cpshap, 1, totcol, errmes);
+  }
+  model_tables::free_all(rname, errmes, k.env, k.bgset1, k.sbset1, k.xshock, k.xshoc2, k.xshoc3, k.lhsmap, k.cpxnap,
+                         k.cpshap, k.cpfsol);
+}
+
+void mzarsimwk(int32_t totcol, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZARSIMWK");
+  auto& k = kvinc5;
+  const auto& w = mzmemwf;
+  if (!w.usesimwk) return;
+  const int32_t un = w.simwkun;
+  qdrew(un, errmes);
+  kvinc5_alloc::alllva(std::max(1, k.tlval), false, errmes);
+  if (k.tlval > 0)
+    for (auto* c : {&k.prelev, &k.pstlev, &k.prelvi, &k.pstlvi})
+      if (get(un, *c, 1, errmes) != k.tlval) stop_count(errmes, "E-NHERE,TLVAL problem");
+  model_tables::alloc_once("MZARSIMWK", errmes, k.mbncol, k.endsol, k.pndsol);
+  for (auto* c : {&k.endsol, &k.pndsol})
+    if (get(un, *c, 1, errmes) != k.tbcol) stop_count(errmes, "E-NHERE,TBCOL problem");
+  model_tables::alloc_once("MZARSIMWK", errmes, k.mmncol, k.env, k.bgset1, k.sbset1, k.xshock, k.xshoc2, k.xshoc3,
+                           k.lhsmap, k.cpxnap, k.cpshap, k.cpfsol);
+  const int32_t counts[] = {get(un, k.lhsmap, 1, errmes), get(un, k.cpfsol, 1, errmes),
+                            get(un, k.cpxnap, 1, errmes), get(un, k.cpshap, 1, errmes)};
+  for (const int32_t n : counts)
+    if (n != totcol) stop_count(errmes, "E-NHERE,TOTCOL problem");
+}
+
+}  // namespace kvinc5_memory
 
 namespace simres0_alloc {
 void allsmr(int32_t n, std::string& errmes) {

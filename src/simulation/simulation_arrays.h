@@ -6,10 +6,17 @@
 // with the routine's upper-case name, the caller's status text, class allocation
 // (status 5014). all_sim1, all_scal and allsrw free their arrays first when they are
 // allocated, so they may be called again. A run that does not simulate calls each with 1.
+// The deallocators of dall_sol1, dallmv and dallbnc need every array of their family
+// allocated (else class deallocation, status 1); the others free what is allocated.
+// Memory sharing: a family whose switch of mzmemwf is on can be written to its work file
+// (rewound first, so that it holds one saved state) and held at one element or none
+// until its restore routine reads it back; each array is one record sequence.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "core/table_columns.h"
 
@@ -28,7 +35,66 @@ void alldatnfga(int32_t n, std::string& errmes);  // datnfga (dimdatnfga)
 // 10 n + 7 (dkeep1).
 void all_sim1(int32_t n, std::string& errmes);
 void all_scal(int32_t n, std::string& errmes);    // rscal, cscal (dscal)
+void all_newterr(int32_t n, std::string& errmes); // newterr (newterr_dim)
+void allmnr(int32_t n, std::string& errmes);      // cumcol, n x (mmsbt + 1) (mmnrow)
+// The per-column arrays (mmncol): colptr with n + 1 entries (the end of the last column
+// too), shenv n x (mmsbt + 1), the others n; lhsmap and cpfsol 0, cpxnap and cpshap blank.
+void allmnc(int32_t n, std::string& errmes);
+void allmli(int32_t n, std::string& errmes);      // exlst, endlst, shlst, sblist (mmlist)
+// prelev, pstlev, prelvi, pstlvi (mmlval), freed first when allocated; 0 with initialise.
+void alllva(int32_t n, bool initialise, std::string& errmes);
+
+void dall_newterr(std::string& errmes);
+void dall_mstsol(std::string& errmes);  // also dim1_mstsol = 0
+void dall_lstsol(std::string& errmes);
+void dall_sol1(std::string& errmes);
+void dall_levres(std::string& errmes);
+void dallmv(std::string& errmes);
+void daldatnfga(std::string& errmes);
+void dalfga(std::string& errmes);
+void dallbnc(std::string& errmes);
 }  // namespace kvinc5_alloc
+
+// Saving the families to their work files and reading them back (module mzmemwf).
+namespace kvinc5_memory {
+// With debg123, prints mstsol; with usemstsolwk, writes ntowrite values of each of its
+// columns (subtotal outer, calculation inner) and holds it at one element.
+void mzwdmstsol(int32_t ntowrite, bool debg123, std::string& errmes);
+// With usemstsolwk, allocates mstsol again at mbncol and, with doread, reads its columns
+// back (ntoread: the count of each); with debg123 prints it.
+void mzarmstsol(bool doread, int32_t& ntoread, bool debg123, std::string& errmes);
+// tbcol values of the column (thissubto, thismstsl) of mstsol into workarray, from memory
+// or from the work file.
+void readpartmstsol(int32_t thissubto, int32_t thismstsl, std::span<float> workarray, std::string& errmes);
+// With usesol1wk, writes fulsol and cpmsol (ntowrite values each) and, for "gragg" and
+// "midpt", the columns of lstsol, which is then held at one element; always frees fulsol
+// and cpmsol.
+void mzwdsol1(int32_t ntowrite, std::string_view method, std::string& errmes);
+// With usesol1wk, allocates fulsol and cpmsol (and for "gragg" and "midpt" lstsol) again at
+// mbncol and, with doread, reads them back.
+void mzarsol1(bool doread, int32_t& ntoread, std::string_view method, std::string& errmes);
+// The convergence monitor: written (usemvwk) and freed; freed, allocated at max(1, tnummv)
+// and read back (doread and usemvwk); the write and the read step alone.
+void mzwdmv(std::string& errmes);
+void mzarmv(bool doread, std::string& errmes);
+void mzwmvk(std::string& errmes);
+void mzrmvk(std::string& errmes);
+// The grading names: written (usefgawk); freed, allocated at tvnfga and read back (doread
+// and usefgawk); the read step alone. mzardatnfga frees datnfga and allocates it at tdatnfga.
+void mzwfga(std::string& errmes);
+void mzarfga(bool doread, std::string& errmes);
+void mzrfga(std::string& errmes);
+void mzardatnfga(std::string& errmes);
+// With usesimwk: the levels arrays (tlval values, when tlval > 0), the kept solutions
+// (tbcol) and the column arrays lhsmap, cpfsol, cpxnap, cpshap (totcol) written when
+// dowrite; the levels arrays held at one element, the kept solutions and the column arrays
+// but colptr and shenv freed.
+void mzwdsimwk(int32_t totcol, bool dowrite, std::string& errmes);
+// With usesimwk: everything mzwdsimwk freed allocated again (levels at max(1, tlval), kept
+// solutions at mbncol, columns at mmncol) and read back; a count that differs from tlval,
+// tbcol or totcol stops ("E-NHERE,TLVAL problem" and its kin).
+void mzarsimwk(int32_t totcol, std::string& errmes);
+}  // namespace kvinc5_memory
 
 // Module simres0: the simulation results of all variables.
 struct simres0_t {
