@@ -17,6 +17,7 @@
 #include "sparse_lu/pivot_search.h"
 #include "../support/capture.h"
 #include "../support/run_state.h"
+#include "../support/stops.h"
 
 namespace {
 
@@ -435,6 +436,45 @@ TEST_F(PivotSearch, RandomBlocksGiveValidEliminationOrders) {
     const result again = search(b, u);
     expect_valid_order(b, again, u, label + " reused");
   }
+}
+
+// Sizes and numbers from the caller are checked before they index anything: a block
+// that does not fit its arrays, or a block number without a saved record, stops the run
+// as a program error.
+TEST_F(PivotSearch, ABlockThatDoesNotFitItsArraysStops) {
+  struct case_t {
+    const char* label;
+    int32_t m, n, ne;
+    std::vector<int32_t> rows, starts;
+    std::vector<float> vals;
+    std::string text;
+  };
+  const std::vector<case_t> cases{
+      {"negative row count", -1, 2, 0, {}, {1, 1}, {}, "E-Negative block size"},
+      {"row number beyond the block", 2, 2, 2, {1, 3}, {1, 2}, {1, 1}, "E-Row number outside the block"},
+      {"row number 0", 2, 2, 2, {0, 1}, {1, 2}, {1, 1}, "E-Row number outside the block"},
+      {"starts going back", 2, 2, 3, {1, 2, 1}, {3, 1}, {1, 1, 1}, "E-Column starts out of order or beyond the entries"},
+      {"start beyond the entries", 2, 2, 2, {1, 2}, {1, 4}, {1, 1}, "E-Column starts out of order or beyond the entries"},
+      {"fewer entries than ne", 2, 2, 3, {1, 2}, {1, 2}, {1, 1}, "E-Block arrays shorter than the block"},
+      {"fewer starts than columns", 2, 2, 2, {1, 2}, {1}, {1, 1}, "E-Block arrays shorter than the block"},
+      {"an entry twice", 2, 2, 3, {1, 1, 2}, {1, 3}, {1, 1, 1}, "E-Entry repeated in the block"},
+  };
+  for (const case_t& c : cases) {
+    block_vectors v;
+    const auto r = kopa_test::expect_captured_stop(
+        [&] { ma50flo_methods::convert_hsl(v, c.m, c.n, c.ne, c.rows, c.starts, c.vals); });
+    EXPECT_EQ(r.exit_code, 4) << c.label;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << c.label << ": " << r.out;
+  }
+  // A block number the saved records do not hold.
+  block_vectors v;
+  load(v, from_rows({{2}}));
+  std::vector<int32_t> ip(2), iq(2);
+  int32_t np = 0, nnum_sing = 0;
+  sparse_lu::pivot_search_work w;
+  const auto r = kopa_test::expect_captured_stop([&] { search::ma50_flo(v, 1, 1, ip, iq, np, nnum_sing, 9, 0.1f, w); });
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_NE(r.out.find("E-No saved pivot record for this block"), std::string::npos) << r.out;
 }
 
 }  // namespace
