@@ -45,6 +45,41 @@ entry_place find_stored(const ivec_p& col, int32_t row) {
   return {};
 }
 
+// The acceptance bound of a column: u times its largest entry, at least cntl4 (cntl4
+// alone when the product is not a number).
+float acceptance_bound(float cntl4, float u, float maxent) {
+  const float tol = u * maxent;
+  return std::isnan(tol) ? cntl4 : std::max(cntl4, tol);
+}
+
+// An entry may pivot when its row is live and its magnitude reaches the bound; an exact
+// zero never pivots, even when u = 0 lets it reach the bound.
+bool acceptable(const block_vectors& v, int32_t r, float magnitude, float tol) {
+  return !v.used_row[at(r)] && magnitude >= tol && magnitude != 0.0f;
+}
+
+// The best pivot met so far, held in the caller's variables: the least cost, then the
+// larger ratio |value| / maxent; of a full tie the first met stays.
+struct best_pivot {
+  float& cost;
+  float& ratio;
+  int32_t& row;
+  int32_t& col;
+  bool offer(float c, float q, int32_t r, int32_t j) {
+    if (!(c < cost || (c == cost && q > ratio))) return false;
+    cost = c;
+    ratio = q;
+    row = r;
+    col = j;
+    return true;
+  }
+};
+
+// The row length of the Markowitz cost: live entries and those screened out as dense.
+int32_t markowitz_row_length(const block_vectors& v, int32_t r) {
+  return v.row_col_map[at(r)].nelement + v.row_col_map[at(r)].nscreened_rows;
+}
+
 }  // namespace
 
 namespace ma50flo_methods {
@@ -104,24 +139,18 @@ void find_pivot_column(ilinked_list_p& chain, block_vectors& v, sparse_lu::pivot
     rvec_p& val = v.vals[at(j)];
     maxent = get_maxent(col, val);
     if (maxent <= cntl4) return;
-    float tol = u * maxent;
-    tol = std::isnan(tol) ? cntl4 : std::max(cntl4, tol);
+    const float tol = acceptance_bound(cntl4, u, maxent);
+    best_pivot best{cpiv, pivrat, ipiv, jpiv};
     auto scan = [&](const std::vector<int32_t>& rows, const std::vector<float>& vals, int32_t len) {
       for (int32_t p = 0; p < len; ++p) {
         const int32_t r = rows[at(p)];
         const float a = std::fabs(vals[at(p)]);
-        // An exact zero never pivots, even when u = 0 lets it pass the threshold.
-        if (v.used_row[at(r)] || a < tol || a == 0.0f) continue;
-        const int32_t q = v.row_col_map[at(r)].nelement + v.row_col_map[at(r)].nscreened_rows;
+        if (!acceptable(v, r, a, tol)) continue;
+        const int32_t q = markowitz_row_length(v, r);
         nodes[at(e)].minc = std::min(nodes[at(e)].minc, q);
         chain.minc = std::min(chain.minc, nodes[at(e)].minc);
-        const float cost = static_cast<float>(q - 1) * rlen;
         const float ratio = a / maxent;
-        if (cost < cpiv || (cost == cpiv && ratio > pivrat)) {
-          cpiv = cost;
-          ipiv = r;
-          jpiv = j;
-          pivrat = ratio;
+        if (best.offer(static_cast<float>(q - 1) * rlen, ratio, r, j)) {
           t = static_cast<float>(q);
           if (ratio == 1.0f && chain.minc <= g0) return true;
         }
@@ -146,24 +175,17 @@ void find_piv_row_in_j(int32_t j, block_vectors& v, float cntl4, float u, int32_
   }
   maxent = get_maxent(col, val);
   if (maxent <= cntl4) return;
-  float tol = u * maxent;
-  tol = std::isnan(tol) ? cntl4 : std::max(cntl4, tol);
-  float best = 3.4028235e38f, best_ratio = 0.0f;
+  const float tol = acceptance_bound(cntl4, u, maxent);
+  float best_cost = 3.4028235e38f, best_ratio = 0.0f;
+  best_pivot best{best_cost, best_ratio, ipiv, jpiv};
   const float clen = static_cast<float>(col.nelement);
   auto scan = [&](const std::vector<int32_t>& rows, const std::vector<float>& vals, int32_t len) {
     for (int32_t p = 0; p < len; ++p) {
       const int32_t r = rows[at(p)];
       const float a = std::fabs(vals[at(p)]);
-      if (v.used_row[at(r)] || a < tol || a == 0.0f) continue;
-      const float cost =
-          static_cast<float>(v.row_col_map[at(r)].nelement + v.row_col_map[at(r)].nscreened_rows - 1) * clen;
+      if (!acceptable(v, r, a, tol)) continue;
       const float ratio = a / maxent;
-      if (cost < best || (cost == best && ratio > best_ratio)) {
-        best = cost;
-        best_ratio = ratio;
-        ipiv = r;
-        jpiv = j;
-      }
+      best.offer(static_cast<float>(markowitz_row_length(v, r) - 1) * clen, ratio, r, j);
       if (ratio == 1.0f) return;
     }
   };
@@ -267,20 +289,22 @@ void apply_pivot_to_col(int32_t ipiv, int32_t b, int32_t c, int32_t piv_pos, blo
 void convert_hsl(block_vectors& v, int32_t m, int32_t n, int32_t ne, std::span<const int32_t> row_numbers,
                  std::span<const int32_t> col_starts, std::span<const float> values) {
   std::string errmes;
-  auto bad = [&](const char* text) {
-    stops::stop(stops::routine{"convert_hsl"}, errmes, text, stops::error_class::program);
-  };
-  if (m < 0 || n < 0 || ne < 0) bad("E-Negative block size");
-  if (row_numbers.size() < at(ne) || values.size() < at(ne) || col_starts.size() < at(n))
-    bad("E-Block arrays shorter than the block");
-  for (int32_t j = 1; j <= n; ++j) {
-    const int32_t s = col_starts[at(j - 1)];
-    const int32_t next = j < n ? col_starts[at(j)] : ne + 1;
-    if (s < 1 || s > next || next > ne + 1) bad("E-Column starts out of order or beyond the entries");
+  const char* fault = nullptr;
+  if (m < 0 || n < 0 || ne < 0) {
+    fault = "E-Negative block size";
+  } else if (row_numbers.size() < at(ne) || values.size() < at(ne) || col_starts.size() < at(n)) {
+    fault = "E-Block arrays shorter than the block";
+  } else {
+    for (int32_t j = 1; j <= n && !fault; ++j) {
+      const int32_t s = col_starts[at(j - 1)];
+      const int32_t next = j < n ? col_starts[at(j)] : ne + 1;
+      if (s < 1 || s > next || next > ne + 1 || (j == 1 && s != 1))
+        fault = "E-Column starts out of order or beyond the entries";
+    }
+    for (int32_t k = 0; k < ne && !fault; ++k)
+      if (row_numbers[at(k)] < 1 || row_numbers[at(k)] > m) fault = "E-Row number outside the block";
   }
-  if (n > 0 && col_starts[0] != 1 && ne > 0) bad("E-Column starts out of order or beyond the entries");
-  for (int32_t k = 0; k < ne; ++k)
-    if (row_numbers[at(k)] < 1 || row_numbers[at(k)] > m) bad("E-Row number outside the block");
+  if (fault) stops::stop(stops::routine{"convert_hsl"}, errmes, fault, stops::error_class::program);
   try {
     v.m = m;
     v.n = n;
@@ -306,7 +330,9 @@ void convert_hsl(block_vectors& v, int32_t m, int32_t n, int32_t ne, std::span<c
     for (int32_t k : by_row) {
       const int32_t j = col_of[at(k)], r = row_numbers[at(k)];
       ivec_p& col = v.col_row_map[at(j)];
-      if (col.vec_len > 0 && col.ivec[at(col.vec_len - 1)] == r) bad("E-Entry repeated in the block");
+      if (col.vec_len > 0 && col.ivec[at(col.vec_len - 1)] == r)
+        stops::stop(stops::routine{"convert_hsl"}, errmes, "E-Entry repeated in the block",
+                    stops::error_class::program);
       col.ivec[at(col.vec_len)] = r;
       v.vals[at(j)].rvec[at(col.vec_len)] = values[at(k)];
       ++col.vec_len;

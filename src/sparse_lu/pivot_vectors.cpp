@@ -77,26 +77,14 @@ int32_t compact_part(int32_t* idx, float* val, int32_t len, const std::vector<ui
   return kept;
 }
 
-void merge_list_ir_base(int32_t* i1, float* v1, int32_t n1, const int32_t* i2, const float* v2, int32_t n2) {
-  int32_t a = n1 - 1, b = n2 - 1, k = n1 + n2 - 1;
-  while (b >= 0) {
-    if (a >= 0 && i1[a] >= i2[b]) {
-      i1[k] = i1[a];
-      v1[k] = v1[a];
-      --a;
-    } else {
-      i1[k] = i2[b];
-      v1[k] = v2[b];
-      --b;
-    }
-    --k;
-  }
-}
+namespace {
 
-int32_t merge_list_ir(const int32_t* i1, const float* v1, int32_t n1, const int32_t* i2, const float* v2,
-                      int32_t n2, int32_t* out_i, float* out_v, const std::vector<uint8_t>& used_row) {
-  int32_t a = n1 - 1, b = n2 - 1, k = n1 + n2 - 1;
-  while (k >= 0) {
+// Merges two sorted lists from the back into out (which may be list 1's own storage, when
+// it has room for both); on equal keys list 1's entry ends after list 2's.
+void merge_from_back(const int32_t* i1, const float* v1, int32_t n1, const int32_t* i2, const float* v2,
+                     int32_t n2, int32_t* out_i, float* out_v) {
+  int32_t a = n1 - 1, b = n2 - 1;
+  for (int32_t k = n1 + n2 - 1; k >= 0; --k) {
     if (b < 0 || (a >= 0 && i1[a] >= i2[b])) {
       out_i[k] = i1[a];
       out_v[k] = v1[a];
@@ -106,8 +94,18 @@ int32_t merge_list_ir(const int32_t* i1, const float* v1, int32_t n1, const int3
       out_v[k] = v2[b];
       --b;
     }
-    --k;
   }
+}
+
+}  // namespace
+
+void merge_list_ir_base(int32_t* i1, float* v1, int32_t n1, const int32_t* i2, const float* v2, int32_t n2) {
+  merge_from_back(i1, v1, n1, i2, v2, n2, i1, v1);
+}
+
+int32_t merge_list_ir(const int32_t* i1, const float* v1, int32_t n1, const int32_t* i2, const float* v2,
+                      int32_t n2, int32_t* out_i, float* out_v, const std::vector<uint8_t>& used_row) {
+  merge_from_back(i1, v1, n1, i2, v2, n2, out_i, out_v);
   return compact_part(out_i, out_v, n1 + n2, used_row);
 }
 
