@@ -162,6 +162,13 @@ extern mzincf_t mzincf;
 struct sh0x_t { bool sh0xok = false; void reset() { *this = sh0x_t{}; } };
 extern sh0x_t sh0x;
 
+// The pivot sequence the search chose for one diagonal block, kept for reuse by the next
+// analysis: nselect pivots, pivot k at (ipiv[k], jpiv[k]) (element 0 unused).
+struct pivot_save {
+  int32_t nselect = 0;
+  std::vector<int32_t> ipiv, jpiv;
+};
+
 // Module m_ma50flo: parameters of the family's own LU decomposition.
 struct m_ma50flo_t {
   int32_t lu_max_search = 256;
@@ -169,6 +176,12 @@ struct m_ma50flo_t {
   int32_t lu_max_col_dense = 45000;
   float lu_reuse_u = -1.0f;
   bool qdluoptimize = false;
+  // Try the saved pivot sequence of each block; the saved sequences by block number
+  // (element 0 unused); the first numerically zero column of the last search and the
+  // number of pivots chosen before it.
+  bool attempt_reuse = false;
+  std::vector<pivot_save> pivs;
+  int32_t singular_j = 0, nto_sing = 0;
   void reset() { *this = m_ma50flo_t{}; }
 };
 extern m_ma50flo_t m_ma50flo;

@@ -1,0 +1,113 @@
+// Storage of one diagonal block during the pivot search (module ma50flo_types): the block
+// by columns with values and by rows as patterns, in growable sparse index vectors whose
+// capacities are powers of two, and doubly linked chains of columns by length.
+//
+// Entries of used rows and columns stay stored until a compaction drops them (lazy
+// deletion); the counts say how many are live. Fill-in of a column first goes to a small
+// sorted augmentation part, merged into the main part beyond 20 entries.
+//
+// Indexing: arrays indexed by a row or column number have size count + 1, element 0
+// unused (row_col_map, col_row_map, vals, used_row, used_col, the chain nodes). The
+// stored entries of a vector are 0-based: ivec[0 .. vec_len-1] (the k-th entry at k-1).
+// A chain head or node link of 0 means none; the chain heads are indexed by column
+// length from 0.
+//
+// Every routine here stops on failure.
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace ma50flo_types {
+
+// The capacity index of x: exponent(x) + 1, where x = f * 2^exponent(x), 0.5 <= f < 1,
+// and exponent(0) = 0. Stops when x needs a capacity beyond pow2(31).
+int32_t capacity_index(int64_t x);
+// pow2(k) = 2^(k-1), k = 1..31: the capacity of capacity index k.
+int32_t pow2(int32_t k);
+
+// A sparse index vector: one per row (column numbers) and one per column (row numbers).
+struct ivec_p {
+  int32_t nelement = 0;        // live entries (main part plus augmentation part)
+  int32_t nscreened_rows = 0;  // rows: entries in columns screened out as dense
+  int32_t nelement_aug = 0;    // columns: live entries of the augmentation part
+  int32_t vec_len = 0;         // stored entries of the main part, live or dead
+  int32_t vec_len_aug = 0;     // stored entries of the augmentation part
+  int32_t ipow = 0;            // capacity index of the main part
+  int32_t ipow2 = -1;          // capacity index of the augmentation part, -1 without one
+  std::vector<int32_t> ivec;       // main part, size pow2(ipow)
+  std::vector<int32_t> ivec_aug;   // augmentation part (fill), empty while there is none
+  bool has_aug() const { return !ivec_aug.empty(); }
+};
+
+// The values of one column, parallel to its index vector.
+struct rvec_p {
+  float maxent = 0.0f;     // largest |value| stored, valid while max_known
+  bool max_known = false;
+  std::vector<float> rvec;
+  std::vector<float> rvec_aug;
+};
+
+// A node of a column chain: one per column; next and prev are column numbers, 0 for none.
+struct ilinked_list {
+  int32_t next = 0;
+  int32_t prev = 0;
+  int32_t val = 0;   // the column number
+  int32_t minc = 0;  // smallest acceptable pivot row length at the last examination
+};
+// Examination under way, in a node's minc.
+inline constexpr int32_t minc_searching = std::numeric_limits<int32_t>::max();
+
+// The head of one chain (one per column length).
+struct ilinked_list_p {
+  int32_t list = 0;      // first node
+  int32_t last = 0;      // last node
+  int32_t minc = 0;      // lower bound on the row length of any pivot in the chain
+  int32_t len_list = 0;  // number of nodes
+};
+
+// The block's vectors and the work flags of its search.
+struct block_vectors {
+  int32_t m = 0, n = 0;
+  std::vector<ivec_p> row_col_map;  // rows 1..m
+  std::vector<ivec_p> col_row_map;  // columns 1..n
+  std::vector<rvec_p> vals;         // columns 1..n
+  std::vector<uint8_t> used_row;    // rows 1..m
+  std::vector<uint8_t> used_col;    // columns 1..n
+};
+
+// Gives a vector exactly the capacity pow2(capacity_index(len)), len entries stored and
+// live, no augmentation part (its values too when vals is given).
+void create_vector(ivec_p& v, rvec_p* vals, int32_t len);
+// Frees the storage of a vector (and of its values when given).
+void free_vector(ivec_p& v, rvec_p* vals);
+
+// Keeps, in order, the first len entries of idx (and of val when given) whose number is
+// not flagged in used; returns how many were kept.
+int32_t compact_part(int32_t* idx, float* val, int32_t len, const std::vector<uint8_t>& used);
+
+// Merges sorted list 2 into sorted list 1 in place from the back; list 1 has room for both.
+// On equal keys list 1's entry ends after list 2's. Values move with their keys.
+void merge_list_ir_base(int32_t* i1, float* v1, int32_t n1, const int32_t* i2, const float* v2, int32_t n2);
+// Merges both sorted lists from the back into out_i/out_v, then drops the entries whose
+// row is flagged in used_row; returns the length kept.
+int32_t merge_list_ir(const int32_t* i1, const float* v1, int32_t n1, const int32_t* i2, const float* v2,
+                      int32_t n2, int32_t* out_i, float* out_v, const std::vector<uint8_t>& used_row);
+
+// Keeps only the row's entries whose column is live, when dead ones are stored.
+void filter_row_col(ivec_p& row, const std::vector<uint8_t>& used_col);
+// Makes room in a row vector for nadd more entries; stops with "BAD" when the live
+// entries found differ from nelement.
+void resize_row_vec(ivec_p& row, int32_t nadd, const std::vector<uint8_t>& used_col);
+// Compacts a column and merges its augmentation part into the main part.
+void merge_col_val_vec(ivec_p& col, rvec_p& values, const std::vector<uint8_t>& used_row);
+// Adds nfill fill entries (rows ascending) to a column.
+void merge_col_val_fill(ivec_p& col, const int32_t* fill, int32_t nfill, rvec_p& values, const float* fill_val,
+                        const std::vector<uint8_t>& used_row);
+
+// Chain operations, constant time; nodes is indexed by column number.
+void ll_add_element(std::vector<ilinked_list>& nodes, int32_t element, ilinked_list_p& list);
+void ll_remove_element(std::vector<ilinked_list>& nodes, int32_t element, ilinked_list_p& list);
+void move_to_end(std::vector<ilinked_list>& nodes, int32_t element, ilinked_list_p& list);
+
+}  // namespace ma50flo_types
