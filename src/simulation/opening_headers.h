@@ -1,6 +1,7 @@
 // The block of headers that opens every new Solution, Equations and coefficient-value
 // file: what the file is, which program wrote it, when, from which model compilation and
-// which Command file. This program writes it on the CVL file of a data job.
+// which Command file: on the CVL file of a data job, and on the Equations, Solution, SLC,
+// UDC and AVC files of a simulation.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
