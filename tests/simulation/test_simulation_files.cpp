@@ -18,6 +18,7 @@
 #include "command_file/sim_settings.h"
 #include "core/termination.h"
 #include "files/closing.h"
+#include "model_program/run_sequence.h"
 #include "run_files_fixture.h"
 
 using testing::HasSubstr;
@@ -181,6 +182,22 @@ TEST_F(SimulationFiles, SharingTheNonzerosOpensItsWorkFiles) {
   for (const char* f : {"run.fak", "run.mvk", "run.s1k", "run.msk", "run.smk"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
   EXPECT_EQ(fixed_field::rtrim_copy(m.cndwkfil), "run.cdk");
   EXPECT_FALSE(fs::exists(dir / "run.cdk"));
+}
+
+// At the normal end of the run the work files go; the AAL file stays, complete.
+TEST_F(SimulationFiles, EndOfRunDeletesTheWorkFilesAndKeepsTheAalFile) {
+  load_kopa();
+  auto r = open_simulation_files("method = euler ;\nsteps = 2 4 6 ;\nautomatic accuracy = yes ;\n",
+                                 [] { mzmemwf.nzshm = true; });
+  ASSERT_FALSE(r.stopped) << r.out;
+  EXPECT_EQ(made(), (std::set<std::string>{"run.sl4", "run.slc", "run.swk", "run.pwk", "run.iwk", "run.ewk", "run.rdt",
+                                           "run-assert-arith-fail.har", "run.aal", "run.fak", "run.mvk", "run.s1k",
+                                           "run.msk", "run.smk"}));
+  r = kopa_test::run_captured([&] { mzcmf(errmes); });
+  ASSERT_FALSE(r.stopped) << r.out;
+  // The Solution file is settled by the end of the simulation, not here.
+  EXPECT_EQ(made(), (std::set<std::string>{"run.sl4", "run.aal"}));
+  EXPECT_TRUE(termination_types::incomplete_outputs().empty());
 }
 
 // Settings that cannot go together stop the run as the user's error.
