@@ -328,23 +328,47 @@ void open_cvl_file(bool pgdsim, bool doslc, std::string& errmes) {
   qdflnb("wr", r.slcun, blanks, errmes);
 }
 
+// A file name given by a statement: "<cmf>" replaced by the Command file's root and the
+// suffix removed (letter case ignored).
+std::string named_file(std::string name, std::string_view suffix, std::string& errmes) {
+  mzecmf(name, errmes);
+  name = std::string(rtrim(name));
+  if (suffix.empty()) return name;
+  std::string field = fixed_field::fit(name, std::max<size_t>(name.size(), 1));
+  qdomsf(field, suffix, errmes);
+  return std::string(rtrim(field));
+}
+
+// A run file named by its statement or after the Command file.
+struct naming {
+  std::string_view what;        // "Display", "Solution"
+  std::string_view keyword;     // its statement
+  std::string_view suffix;      // removed from the name given
+  std::string_view root_suffix; // added to the Command file's root
+  std::string_view same;        // how the name follows the Command file's
+};
+
+// The name the statement gives ("<cmf>" replaced), else the Command file's root; without
+// either, the run stops saying how to name the file.
+std::string given_or_root_name(const naming& n, bool cmrtok, std::string_view cmroot, std::string& errmes) {
+  if (std::optional<std::string> value = word_value(n.keyword, 4, errmes)) return named_file(*value, n.suffix, errmes);
+  if (cmrtok) return std::string(rtrim(cmroot)) + std::string(n.root_suffix);
+  const std::string what(n.what);
+  std::string lower = what;
+  for (char& c : lower) c = fixed_field::ascii_lower(c);
+  out("\\\\n %% " + what + " file name has not been specified.\\\\n (Put a statement of the form\\\\n  \"" + lower +
+      " file = <file_name> ;\"\\\\n in your Command file.)");
+  out("(Alternatively, change Command file name suffix to \".CMF\".\\\\n Then " + what + " file will be given same " +
+      std::string(n.same) + ".)");
+  stops::stop_as_given(rname, errmes, "E-" + what + " file name not specified", termination::error_class::user);
+}
+
 void open_display_file(const request& rq, bool iscmdf, bool cmrtok, std::string_view cmroot, std::string& errmes) {
   auto& r = run_files::record;
   std::string name;
   if (iscmdf) {
-    if (const std::optional<std::string> value = word_value("display file =", 4, errmes)) {
-      name = *value;
-      mzecmf(name, errmes);
-      name = std::string(rtrim(name));
-    } else if (cmrtok) {
-      name = std::string(rtrim(cmroot)) + ".dis";
-    } else {
-      out("\\\\n %% Display file name has not been specified.\\\\n (Put a statement of the form\\\\n  \"display file "
-          "= <file_name> ;\"\\\\n in your Command file.)");
-      out("(Alternatively, change Command file name suffix to \".CMF\".\\\\n Then Display file will be given same "
-          "root name as the Command file.)");
-      stops::stop_as_given(rname, errmes, "E-Display file name not specified", termination::error_class::user);
-    }
+    name = given_or_root_name({"Display", "display file =", "", ".dis", "root name as the Command file"}, cmrtok,
+                              cmroot, errmes);
     run_files::refuse_display_name(name, errmes);
     int32_t acrecl = 0;
     bool opened = false;
@@ -445,16 +469,6 @@ void open_dumpcuv_file(bool iscmdf, std::string_view sln_root, std::string& errm
     stops::stop_as_given(rname, errmes, "E-Unable to open DumpCUVAllSteps file", termination::error_class::user);
 }
 
-// A file name given by a statement: "<cmf>" replaced by the Command file's root and the
-// suffix removed (letter case ignored).
-std::string named_file(std::string name, std::string_view suffix, std::string& errmes) {
-  mzecmf(name, errmes);
-  name = std::string(rtrim(name));
-  std::string field = fixed_field::fit(name, std::max<size_t>(name.size(), 1));
-  qdomsf(field, suffix, errmes);
-  return std::string(rtrim(field));
-}
-
 // Opens the new header-array file root + suffix (the `what` of this run) on unit, or stops
 // with `failure`; its name goes into `field`.
 void open_new_header_file(int32_t unit, std::string_view what, const std::string& root, std::string_view suffix,
@@ -537,18 +551,8 @@ void equations_file(const request& rq, response& res, std::string& errmes) {
 std::string solution_file(const request& rq, bool cmrtok, std::string_view cmroot, std::string& tmdate,
                           std::string& errmes) {
   auto& r = run_files::record;
-  std::string name;
-  if (std::optional<std::string> value = word_value("solution file =", 4, errmes)) {
-    name = named_file(*value, ".sl4", errmes);
-  } else if (cmrtok) {
-    name = std::string(rtrim(cmroot));
-  } else {
-    out("\\\\n %% Solution file name has not been specified.\\\\n (Put a statement of the form\\\\n  \"solution file "
-        "= <file_name> ;\"\\\\n in your Command file.)");
-    out("(Alternatively, change Command file name suffix to \".CMF\".\\\\n Then Solution file will be given same "
-        "name as Command file.)");
-    stops::stop_as_given(rname, errmes, "E-Solution file name not specified", termination::error_class::user);
-  }
+  const std::string name =
+      given_or_root_name({"Solution", "solution file =", ".sl4", "", "name as Command file"}, cmrtok, cmroot, errmes);
   open_new_header_file(r.slnun, "Solution file", name, ".sl4", "E-Unable to open Solution file", r.slnfil, errmes);
   qdiefn(0, r.slnun, "Solution file is", errmes);
   r.flags.slnop = true;
@@ -686,16 +690,16 @@ void mzondf(const request& rq, response& res, std::string& errmes) {
   }
   if (res.pgdoeq) equations_file(rq, res, errmes);
 
-  simulation_work_files::context cx;
-  cx.pgdsim = rq.pgdsim;
-  cx.pgdoeq = res.pgdoeq;
-  cx.pgdocp = rq.pgdocp;
-  cx.iscmdf = iscmdf;
-  cx.extrap = res.extrap;
-  cx.svef = main_settings.svef;
-  cx.cmrtok = cmrtok;
-  cx.cmroot = std::string(rtrim(cmroot));
-  cx.prognv = rq.prognv;
+  simulation_work_files::context cx{.pgdsim = rq.pgdsim,
+                                    .pgdoeq = res.pgdoeq,
+                                    .pgdocp = rq.pgdocp,
+                                    .iscmdf = iscmdf,
+                                    .extrap = res.extrap,
+                                    .svef = main_settings.svef,
+                                    .root = {},
+                                    .cmrtok = cmrtok,
+                                    .cmroot = std::string(rtrim(cmroot)),
+                                    .prognv = rq.prognv};
   r.wrslc = r.wrudc = r.wravc = false;
   if (rq.pgdsim) {
     std::string tmdate;

@@ -64,39 +64,37 @@ void open_new(int32_t unit, std::string_view what, const std::string& name, std:
   op = true;
 }
 
-// A work file of memory sharing on a new unit of its own.
+// The work files of memory sharing, each on a new unit of its own; the first two only
+// when the simulation has several subintervals or automatic accuracy.
 struct shared_work_file {
   std::string_view unit_desc;
   std::string_view suffix;
   std::string_view what;
-  std::string_view failure;
+  bool over_subintervals;
   bool mzmemwf_t::*use;
   int32_t mzmemwf_t::*unit;
   bool mzmemwf_t::*op;
   std::string mzmemwf_t::*name;
 };
-constexpr shared_work_file fga_file{"FGAWUN", ".fak", "FGA work file", "E-Unable to open FGA work file",
-                                    &mzmemwf_t::usefgawk, &mzmemwf_t::fgawkun, &mzmemwf_t::fgawkop,
-                                    &mzmemwf_t::fgawkfil};
-constexpr shared_work_file mv_file{"MVWKUN", ".mvk", "MV work file", "E-Unable to open MV work file",
-                                   &mzmemwf_t::usemvwk, &mzmemwf_t::mvwkun, &mzmemwf_t::mvwkop,
-                                   &mzmemwf_t::mvwkfil};
-constexpr shared_work_file sol1_file{"SL1WKU", ".s1k", "SOL1 work file", "E-Unable to open SOL1 work file",
-                                     &mzmemwf_t::usesol1wk, &mzmemwf_t::sol1wkun, &mzmemwf_t::sol1wkop,
-                                     &mzmemwf_t::sol1wkfil};
-constexpr shared_work_file mstsol_file{"MSTSLK", ".msk", "MSTSOL work file", "E-Unable to open MSTSOL work file",
-                                       &mzmemwf_t::usemstsolwk, &mzmemwf_t::mstsolwkun, &mzmemwf_t::mstsolwkop,
-                                       &mzmemwf_t::mstsolwkfil};
-constexpr shared_work_file sim_file{"SIMWK ", ".smk", "Simulation work file",
-                                    "E-Unable to open Simulation work file", &mzmemwf_t::usesimwk,
-                                    &mzmemwf_t::simwkun, &mzmemwf_t::simwkop, &mzmemwf_t::simwkfil};
+constexpr shared_work_file shared_files[] = {
+    {"FGAWUN", ".fak", "FGA", true, &mzmemwf_t::usefgawk, &mzmemwf_t::fgawkun, &mzmemwf_t::fgawkop,
+     &mzmemwf_t::fgawkfil},
+    {"MVWKUN", ".mvk", "MV", true, &mzmemwf_t::usemvwk, &mzmemwf_t::mvwkun, &mzmemwf_t::mvwkop, &mzmemwf_t::mvwkfil},
+    {"SL1WKU", ".s1k", "SOL1", false, &mzmemwf_t::usesol1wk, &mzmemwf_t::sol1wkun, &mzmemwf_t::sol1wkop,
+     &mzmemwf_t::sol1wkfil},
+    {"MSTSLK", ".msk", "MSTSOL", false, &mzmemwf_t::usemstsolwk, &mzmemwf_t::mstsolwkun, &mzmemwf_t::mstsolwkop,
+     &mzmemwf_t::mstsolwkfil},
+    {"SIMWK ", ".smk", "Simulation", false, &mzmemwf_t::usesimwk, &mzmemwf_t::simwkun, &mzmemwf_t::simwkop,
+     &mzmemwf_t::simwkfil},
+};
 
 void open_shared(const shared_work_file& f, const std::string& root, std::string& errmes) {
   auto& m = mzmemwf;
   if (!(m.*f.use)) return;
+  const std::string what = std::string(f.what) + " work file";
   qduni2("new", m.*f.unit, f.unit_desc, errmes);
-  open_new(m.*f.unit, f.what, root + std::string(f.suffix), "unformatted", f.failure, termination::error_class::user,
-           m.*f.name, m.*f.op, errmes);
+  open_new(m.*f.unit, what, root + std::string(f.suffix), "unformatted", "E-Unable to open " + what,
+           termination::error_class::user, m.*f.name, m.*f.op, errmes);
 }
 
 // The heading of the Extrapolation Accuracy file: which results it shows.
@@ -264,18 +262,11 @@ void after_work_files(const context& cx, std::string& errmes) {
     m.usefgawk = m.usemvwk = m.usesol1wk = m.usemstsolwk = m.usesimwk = false;
     m.fgawkop = m.mvwkop = m.sol1wkop = m.mstsolwkop = m.simwkop = false;
   }
-  if (autacc || mzrun1.nsint > 1) {
-    open_shared(fga_file, cx.root, errmes);
-    open_shared(mv_file, cx.root, errmes);
-  } else {
-    m.usefgawk = m.usemvwk = false;
-  }
-  if (cx.pgdsim) {
-    open_shared(sol1_file, cx.root, errmes);
-    open_shared(mstsol_file, cx.root, errmes);
-    m.cndwkfil = fixed_field::fit(cx.root + ".cdk", 512);
-    open_shared(sim_file, cx.root, errmes);
-  }
+  const bool over_subintervals = autacc || mzrun1.nsint > 1;
+  if (!over_subintervals) m.usefgawk = m.usemvwk = false;
+  if (cx.pgdsim) m.cndwkfil = fixed_field::fit(cx.root + ".cdk", 512);
+  for (const shared_work_file& w : shared_files)
+    if (w.over_subintervals ? over_subintervals : cx.pgdsim) open_shared(w, cx.root, errmes);
   r.cstsop = false;
   r.cstsun = 0;
   if (cx.pgdocp && cx.pgdsim) {
