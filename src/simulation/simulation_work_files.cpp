@@ -6,8 +6,8 @@
 
 #include "coefficients/range_checks.h"
 #include "command_file/kvinc1.h"
-#include "command_file/qdcm.h"
 #include "command_file/mzbas1.h"
+#include "command_file/qdcm.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/core_services.h"
@@ -189,8 +189,10 @@ void open_step_work_files(const context& cx, std::string& errmes) {
   }
   if (cx.pgdoeq && r.use2un) {
     std::string name(512, ' ');
-    if (cx.iscmdf && cx.cmrtok) name = std::string(rtrim(cx.cmroot)) + ".e2k";
-    else qdtmpn(".e2k", name, errmes);
+    if (cx.iscmdf && cx.cmrtok)
+      name = std::string(rtrim(cx.cmroot)) + ".e2k";
+    else
+      qdtmpn(".e2k", name, errmes);
     open_new(r.e2kun, "E2K file", std::string(rtrim(name)), "unformatted", "E-E2K file not opened",
              termination::error_class::program, r.e2kfil, r.e2kop, errmes);
   }
@@ -234,10 +236,10 @@ void after_work_files(const context& cx, std::string& errmes) {
     clseq(aalun, "keep", errmes);
     qdunit("end", aalun, errmes);
   }
-  if (cplog7.cpskac && cx.pgdsim &&
-      (kvinc5.nmstsl != 1 || mzrun1.nsint != 1 || autacc || method != "euler")) {
+  if (cplog7.cpskac && cx.pgdsim && (kvinc5.nmstsl != 1 || mzrun1.nsint != 1 || autacc || method != "euler")) {
     out("\\\\n \"complementarity do_acc_run = no ;\" is only allowed\\\\n  if are doing single multi-step Euler solve "
-        "over one\\\\n  subinterval without automatic accuracy. Since this\\\\n  not the case here, will not continue.");
+        "over one\\\\n  subinterval without automatic accuracy. Since this\\\\n  not the case here, will not "
+        "continue.");
     if (core_services.manreftt) core_services.manreftt("qdd3.16.5.6", "[See section 16.5.6 of QDD-3.]", errmes);
     stops::stop_as_given(rname, errmes, "E-Problem setting up not to do accurate run", termination::error_class::user);
   }

@@ -14,15 +14,15 @@ namespace simulation_work_files {
 
 // What the run file set has settled before the work files.
 struct context {
-  bool pgdsim = false;   // the run simulates
-  bool pgdoeq = false;   // the model has equations
-  bool pgdocp = false;   // the model has complementarities
-  bool iscmdf = false;   // a Command file drives the run
-  bool extrap = false;   // the results are extrapolated
-  bool svef = false;     // a new Equations file is saved
-  std::string root;      // the Solution file's name without ".sl4" (simulation)
-  bool cmrtok = false;   // the Command file's root is known
-  std::string cmroot;    // and is this
+  bool pgdsim = false;      // the run simulates
+  bool pgdoeq = false;      // the model has equations
+  bool pgdocp = false;      // the model has complementarities
+  bool iscmdf = false;      // a Command file drives the run
+  bool extrap = false;      // the results are extrapolated
+  bool svef = false;        // a new Equations file is saved
+  std::string root;         // the Solution file's name without ".sl4" (simulation)
+  bool cmrtok = false;      // the Command file's root is known
+  std::string cmroot;       // and is this
   std::string_view prognv;  // program name and version
 };
 

@@ -28,10 +28,6 @@ constexpr stops::routine rname{"MZONDF"};
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
-void stop(std::string& errmes, std::string_view text) {
-  stops::stop_as_given(rname, errmes, text, termination::error_class::user);
-}
-
 // The stored method of each method letter; "j" (Johansen's method) and a letter without
 // a method become Johansen's one-step Euler calculation.
 struct method_letter {
@@ -106,12 +102,12 @@ void newton_statements(std::string& errmes) {
     if (!newton) {
       out("\\\\n %% For Command file statement \"newton shock =...\"");
       out("     method must be newton.");
-      stop(errmes, "E - wrong method for newton shock command");
+      stops::stop_as_given(rname, errmes, "E - wrong method for newton shock command", termination::error_class::user);
     }
     const char c = fixed_field::ascii_lower(word[0]);
     if (c != 'y' && c != 'n') {
       out("\\\\n %% Expect yes or no after \"newton shock =\" ");
-      stop(errmes, "E-Newton shock not = yes/no");
+      stops::stop_as_given(rname, errmes, "E-Newton shock not = yes/no", termination::error_class::user);
     }
     newtc.nwtucd = c == 'y' ? 'c' : 'u';
     out(std::string(c == 'y' ? corrected : usual));
@@ -124,12 +120,13 @@ void newton_statements(std::string& errmes) {
     if (!newton) {
       out("\\\\n %% For Command file statement \"newton steps-per-euler =...\"");
       out("     method must be newton.");
-      stop(errmes, "E - wrong method for newton step-per-euler command");
+      stops::stop_as_given(rname, errmes, "E - wrong method for newton step-per-euler command",
+                           termination::error_class::user);
     }
     newti.nwtcad = value;
     if (value < 0) {
       out("\\\\n %% Newton steps-per-euler must > or = 0.");
-      stop(errmes, "E-Unexpected Newton steps-per-euler");
+      stops::stop_as_given(rname, errmes, "E-Unexpected Newton steps-per-euler", termination::error_class::user);
     }
     out("   (Newton steps-per-euler set at " + std::to_string(value) + ".)");
   } else if (newton) {
@@ -140,12 +137,13 @@ void newton_statements(std::string& errmes) {
     if (!newton) {
       out("\\\\n %% For CMF statement \"newton extra-steps-at-end =...\"");
       out("     method must be newton.");
-      stop(errmes, "E - wrong method for \"newton extra-steps-at-end\" command");
+      stops::stop_as_given(rname, errmes, "E - wrong method for \"newton extra-steps-at-end\" command",
+                           termination::error_class::user);
     }
     newti.nwtext = value;
     if (newti.nwtext + newti.nwtcad < 0) {
       out("\\\\n %% Newton steps after final step must be > or = 0.");
-      stop(errmes, "E-Unexpected Newton extra-steps-at-end");
+      stops::stop_as_given(rname, errmes, "E-Unexpected Newton extra-steps-at-end", termination::error_class::user);
     }
     out("   (Newton extra-steps-at-end set at " + std::to_string(value) + ".)");
   } else if (newton) {
@@ -154,7 +152,7 @@ void newton_statements(std::string& errmes) {
 
   if (newton && newtl.nwtyes) {
     out("\\\\n %% NWT = yes ; or NWT option can not be used with \"method = newton\" statement.");
-    stop(errmes, "E-NWT not needed with method=newton");
+    stops::stop_as_given(rname, errmes, "E-NWT not needed with method=newton", termination::error_class::user);
   }
 }
 
@@ -167,7 +165,7 @@ statement_at steps_statement(bool autacc, std::string& errmes) {
     if (autacc) return at;
     out("\\\\n %% Number of steps has not been specified.\\\\n (Put a statement of the form\\\\n  \"steps = ... "
         ";\"\\\\n in your Command file.)");
-    stop(errmes, "E-Number of steps not specified");
+    stops::stop_as_given(rname, errmes, "E-Number of steps not specified", termination::error_class::user);
   }
   auto& k5 = kvinc5;
   k5.nmstsl = 0;
@@ -178,13 +176,13 @@ statement_at steps_statement(bool autacc, std::string& errmes) {
   if (rtrim(word) == ";") {
     at.report(errmes);
     out(" %% No step numbers present.");
-    stop(errmes, "E-No step numbers");
+    stops::stop_as_given(rname, errmes, "E-No step numbers", termination::error_class::user);
   }
   while (rtrim(word) != ";") {
     if (k5.nmstsl + 1 > dmstsl) {
       at.report(errmes);
       out(" %% At most " + std::to_string(dmstsl) + " separate solutions are allowed.");
-      stop(errmes, "E-Too many solutions requested");
+      stops::stop_as_given(rname, errmes, "E-Too many solutions requested", termination::error_class::user);
     }
     bool isint = false;
     int32_t n = 0;
@@ -192,12 +190,12 @@ statement_at steps_statement(bool autacc, std::string& errmes) {
     if (!isint) {
       at.report(errmes);
       out(" %% Number of steps must be integer and at least 1.");
-      stop(errmes, "E-Integer steps >= 1 expected");
+      stops::stop_as_given(rname, errmes, "E-Integer steps >= 1 expected", termination::error_class::user);
     }
     if (n < 1) {
       at.report(errmes);
       out(" %% Number of steps must be at least 1.");
-      stop(errmes, "E-number of steps at least 1");
+      stops::stop_as_given(rname, errmes, "E-number of steps at least 1", termination::error_class::user);
     }
     counts()[static_cast<size_t>(k5.nmstsl)] = n;
     ++k5.nmstsl;
@@ -219,7 +217,9 @@ void command_line_steps(const command_line& cl, std::string& errmes) {
     bool ok = false;
     std::string e(70, ' ');
     qdpli(rtrim(cl.steps), 20, num, values, ok, e);
-    if (!ok || num > dmstsl) stop(errmes, "E-Expect up to 3 integers after \"-steps=\" on command line");
+    if (!ok || num > dmstsl)
+      stops::stop_as_given(rname, errmes, "E-Expect up to 3 integers after \"-steps=\" on command line",
+                           termination::error_class::user);
     k5.nmstsl = num;
     for (int32_t k = 0; k < num; ++k) c[static_cast<size_t>(k)] = values[static_cast<size_t>(k)];
     out(" [Steps set as " + std::string(rtrim(cl.steps)) + " (from command line).]");
@@ -227,7 +227,8 @@ void command_line_steps(const command_line& cl, std::string& errmes) {
   }
   if (!cl.mscset) return;
   const std::string choice(fixed_field::trim(cl.msc));
-  if (choice.empty()) stop(errmes, "E-No values after -msc= on command line");
+  if (choice.empty())
+    stops::stop_as_given(rname, errmes, "E-No values after -msc= on command line", termination::error_class::user);
   // Each character names a calculation (1 to 3) among those whose counts are known, in
   // increasing order; anything else is refused.
   const auto calculation = [&](char ch) { return ch - '0'; };
@@ -236,7 +237,9 @@ void command_line_steps(const command_line& cl, std::string& errmes) {
     const int32_t k = calculation(choice[i]);
     valid = k >= 1 && k <= k5.nmstsl && (i == 0 || k > calculation(choice[i - 1]));
   }
-  if (!valid) stop(errmes, "E-Unexpected value after \"msc=\" on command line:" + choice);
+  if (!valid)
+    stops::stop_as_given(rname, errmes, "E-Unexpected value after \"msc=\" on command line:" + choice,
+                         termination::error_class::user);
   const std::vector<int32_t> known = c;
   for (size_t i = 0; i < choice.size(); ++i) c[i] = known[static_cast<size_t>(calculation(choice[i]) - 1)];
   k5.nmstsl = static_cast<int32_t>(choice.size());
@@ -268,17 +271,17 @@ void check_and_echo(const statement_at& steps_at, std::string_view method, bool 
   if (usenwt && k5.nmstsl >= 2) {
     steps_at.report(errmes);
     out(" %% For Newton's method, only one number  after steps is allowed, not " + std::to_string(k5.nmstsl) + ".");
-    stop(errmes, "E-Newton's method and nmstsl > 1");
+    stops::stop_as_given(rname, errmes, "E-Newton's method and nmstsl > 1", termination::error_class::user);
   }
   if (!increasing(c)) {
     steps_at.report(errmes);
     out(" %% Numbers of steps must be in increasing order.");
-    stop(errmes, "E-Step numbers not in increasing order");
+    stops::stop_as_given(rname, errmes, "E-Step numbers not in increasing order", termination::error_class::user);
   }
   if ((method == "gragg" || method == "midpt") && !same_parity(c)) {
     steps_at.report(errmes);
     out(" %% For this method, all step numbers must be even or all must be odd.");
-    stop(errmes, "E-Step numbers inconsistent");
+    stops::stop_as_given(rname, errmes, "E-Step numbers inconsistent", termination::error_class::user);
   }
   const auto n = [&](size_t k) { return std::to_string(c[k]); };
   if (k5.nmstsl == 3) {
@@ -313,7 +316,7 @@ void subintervals(const command_line& cl, bool iscmdf, bool autacc, std::string_
   if (value < 1) {
     out("\\\\n %% Error in \"subintervals =\" statement in Command file:\\\\n  Number of subintervals must be at least "
         "1.");
-    stop(errmes, "E-Subinterval number problem");
+    stops::stop_as_given(rname, errmes, "E-Subinterval number problem", termination::error_class::user);
   }
   mzrun1.nsint = value;
   if (kvinc5.nmstsl > 1 || method == "path") {
@@ -322,7 +325,7 @@ void subintervals(const command_line& cl, bool iscmdf, bool autacc, std::string_
     out("\\\\n %% You have specified " + std::to_string(value) +
         " subintervals but are only\\\\n    doing a single multi-step calculation.\\\\n  You must extrapolate from 2 "
         "or 3 multi-step \\\\n   calculations when you specify more than one subinterval.");
-    stop(errmes, "E-Subinterval/steps problem");
+    stops::stop_as_given(rname, errmes, "E-Subinterval/steps problem", termination::error_class::user);
   }
 }
 
@@ -336,8 +339,10 @@ void final_checks(bool extrap, std::string_view method, std::string& errmes) {
     bool recovery = false;
     std::string e(70, ' ');
     qdrec(recovery, e);
-    if (recovery) out("  Please enter the information again.");
-    else stops::stop_as_given(rname, errmes, fixed_field::trim(message), termination::error_class::input);
+    if (recovery)
+      out("  Please enter the information again.");
+    else
+      stops::stop_as_given(rname, errmes, fixed_field::trim(message), termination::error_class::input);
   };
   bool positive = true;
   for (int32_t n : c) positive = positive && n >= 1;
@@ -375,7 +380,7 @@ void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outc
     if (iscmdf) out("\\\\n (Using Johansen's method.)");
     if (autacc) {
       out(" %% Automatic accuracy cannot be used with Johansen's method");
-      stop(errmes, "E-Johansen and auto accuracy inconsistent");
+      stops::stop_as_given(rname, errmes, "E-Johansen and auto accuracy inconsistent", termination::error_class::user);
     }
     check_and_echo(statement_at{}, method, false, res.extrap, errmes);
     return;
@@ -394,13 +399,13 @@ void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outc
     if (autacc && k5.nmstsl != 3) {
       steps_at.report(errmes);
       out(" %% Three different step numbers are required if \\\\n  you specify step numbers and automatic accuracy.");
-      stop(errmes, "E-Unexpected number of steps specified");
+      stops::stop_as_given(rname, errmes, "E-Unexpected number of steps specified", termination::error_class::user);
     }
     int32_t second = 0;
     if (iscmdf) cmgnck("steps =", second, errmes);
     if (second != 0) {
       out("\\\\n %% Only one \"steps = ... ;\" statement is allowed in a Command file.");
-      stop(errmes, "E-Two 'STEPS =' statements");
+      stops::stop_as_given(rname, errmes, "E-Two 'STEPS =' statements", termination::error_class::user);
     }
   }
   res.usenwt = res.usenwt || newtl.nwmeth;
@@ -420,7 +425,8 @@ void mzcaa(bool usenwt, bool lowmem, bool scshm, bool ndewk, bool ucshm, bool do
       {lowmem || ndewk || scshm || ucshm,
        "\\n %% Automatic accuracy cannot be used with \\n low memory options LMC,ECS,SCS,UCS.",
        "E-Aut acc and low memory options incompatible"},
-      {!doud, "\\n %% Automatic accuracy cannot be used when not doing final updates.", "E-Aut acc and NUD incompatible"},
+      {!doud, "\\n %% Automatic accuracy cannot be used when not doing final updates.",
+       "E-Aut acc and NUD incompatible"},
       {sup != 'n' || ssl != 'n', "\\n %% Automatic accuracy cannot be used when SUP or SSL are selected.",
        "E-Aut acc and SUP,SSL incompatible"},
   };

@@ -31,8 +31,8 @@ class SimulationFiles : public kopa_test::RunFilesTest {
  protected:
   // The run file set of a simulation with the Command file's lines; `before` changes the
   // settings the option phase would have made.
-  kopa_test::outcome open_simulation_files(const std::string& command_file,
-                                           const std::function<void()>& before = [] {}) {
+  kopa_test::outcome open_simulation_files(
+      const std::string& command_file, const std::function<void()>& before = [] {}) {
     return kopa_test::run_captured([&] {
       store_command_file(command_file);
       before();
@@ -73,8 +73,8 @@ TEST_F(SimulationFiles, OpeningHeadersOfTheEquationsSolutionAndSlcFiles) {
   EXPECT_EQ(fixed_field::rtrim_copy(rec.ewkfil), "sim.ewk");  // from the Solution file's root
   // The Gragg method's DWK file with the shock and pivot work files; one subinterval, no
   // automatic accuracy: no IWK file.
-  EXPECT_EQ(made(), (std::set<std::string>{"eqs.eq4", "sim.sl4", "sim.slc", "sim.swk", "sim.pwk", "sim.dwk",
-                                           "sim.rdt", "sim-assert-arith-fail.har"}));
+  EXPECT_EQ(made(), (std::set<std::string>{"eqs.eq4", "sim.sl4", "sim.slc", "sim.swk", "sim.pwk", "sim.dwk", "sim.rdt",
+                                           "sim-assert-arith-fail.har"}));
   std::string e(70, ' ');
   clnwhf(rec.eqsun, "keep", e);
   clnwhf(rec.slnun, "keep", e);
@@ -86,8 +86,8 @@ TEST_F(SimulationFiles, OpeningHeadersOfTheEquationsSolutionAndSlcFiles) {
     return rest;
   };
   EXPECT_EQ(header_names(dir / "eqs.eq4"), with_creation({"XXWT", "XXNB", "XXPG", "XXPR", "XXVN"}));
-  EXPECT_EQ(header_names(dir / "sim.sl4"), with_creation({"XXTD", "XXWT", "XXNB", "XXPG", "XXPR", "XXVN", "PGNM", "WDIR",
-                                                          "CMDL", "XXTT", "TSFN", "CMDF", "CMFN"}));
+  EXPECT_EQ(header_names(dir / "sim.sl4"), with_creation({"XXTD", "XXWT", "XXNB", "XXPG", "XXPR", "XXVN", "PGNM",
+                                                          "WDIR", "CMDL", "XXTT", "TSFN", "CMDF", "CMFN"}));
   EXPECT_EQ(header_names(dir / "sim.slc"), with_creation({"XXTD", "XXWT", "XXNB", "XXTT", "TSFN", "CMFN"}));
   for (const char* f : {"eqs.eq4", "sim.sl4", "sim.slc"})
     EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), (dir / f).string()}), 0) << f;
@@ -115,8 +115,7 @@ TEST_P(SimulationWorkFiles, OpenedAsTheSettingsAsk) {
   load_kopa();
   const auto r = open_simulation_files(GetParam().statements, [] { kvinc5.nsubto = GetParam().nsubto; });
   ASSERT_FALSE(r.stopped) << r.out;
-  std::set<std::string> expected{"run.sl4", "run.slc", "run.swk", "run.pwk", "run.rdt",
-                                 "run-assert-arith-fail.har"};
+  std::set<std::string> expected{"run.sl4", "run.slc", "run.swk", "run.pwk", "run.rdt", "run-assert-arith-fail.har"};
   expected.insert(GetParam().extra.begin(), GetParam().extra.end());
   EXPECT_EQ(made(), expected) << r.out;
 }
@@ -125,16 +124,19 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, SimulationWorkFiles,
     testing::Values(work_files_case{"Euler", "method = euler ;\nsteps = 2 4 6 ;\n", {}},
                     work_files_case{"Midpoint", "method = midpoint ;\nsteps = 2 4 ;\n", {"run.dwk"}},
-                    work_files_case{"Subintervals", "method = euler ;\nsteps = 2 4 ;\nsubintervals = 2 ;\n",
-                                    {"run.iwk"}},
+                    work_files_case{
+                        "Subintervals", "method = euler ;\nsteps = 2 4 ;\nsubintervals = 2 ;\n", {"run.iwk"}},
                     work_files_case{"ExtrapolationAccuracyFile",
                                     "method = euler ;\nsteps = 2 4 ;\nextrapolation accuracy file = yes ;\n",
                                     {"run.xac"}},
-                    work_files_case{"AutomaticAccuracy", "method = euler ;\nsteps = 2 4 6 ;\nautomatic accuracy = yes ;\n",
+                    work_files_case{"AutomaticAccuracy",
+                                    "method = euler ;\nsteps = 2 4 6 ;\nautomatic accuracy = yes ;\n",
                                     {"run.iwk", "run.ewk", "run.aal"}},
                     work_files_case{"Subtotals", "method = euler ;\nsteps = 2 4 ;\n", {"run.en0"}, 1},
-                    work_files_case{"SubtotalsOverSubintervals", "method = euler ;\nsteps = 2 4 ;\nsubintervals = 2 ;\n",
-                                    {"run.en0", "run.pn0", "run.iwk"}, 1}),
+                    work_files_case{"SubtotalsOverSubintervals",
+                                    "method = euler ;\nsteps = 2 4 ;\nsubintervals = 2 ;\n",
+                                    {"run.en0", "run.pn0", "run.iwk"},
+                                    1}),
     [](const testing::TestParamInfo<work_files_case>& i) { return std::string(i.param.name); });
 
 TEST_F(SimulationFiles, ExtrapolationAccuracyFileSaysWhatItShows) {
@@ -174,8 +176,8 @@ TEST_F(SimulationFiles, MemorySharingChoosesTheWorkFiles) {
 
 TEST_F(SimulationFiles, SharingTheNonzerosOpensItsWorkFiles) {
   load_kopa();
-  const auto r = open_simulation_files("method = euler ;\nsteps = 2 4 ;\nsubintervals = 2 ;\n",
-                                       [] { mzmemwf.nzshm = true; });
+  const auto r =
+      open_simulation_files("method = euler ;\nsteps = 2 4 ;\nsubintervals = 2 ;\n", [] { mzmemwf.nzshm = true; });
   ASSERT_FALSE(r.stopped) << r.out;
   const auto& m = mzmemwf;
   EXPECT_TRUE(m.usefgawk && m.usemvwk && m.usesol1wk && m.usemstsolwk && m.usesimwk && m.vcshm && m.udcshm);
@@ -203,8 +205,8 @@ TEST_F(SimulationFiles, EndOfRunDeletesTheWorkFilesAndKeepsTheAalFile) {
 // Settings that cannot go together stop the run as the user's error.
 TEST_F(SimulationFiles, SharingMemoryAndSavingAnEquationsFileAreRefused) {
   load_kopa();
-  const auto r = open_simulation_files("equations file = eqs ;\nmethod = euler ;\nsteps = 2 4 ;\n",
-                                       [] { mzmemwf.nzshm = true; });
+  const auto r =
+      open_simulation_files("equations file = eqs ;\nmethod = euler ;\nsteps = 2 4 ;\n", [] { mzmemwf.nzshm = true; });
   ASSERT_TRUE(r.stopped);
   EXPECT_THAT(r.out, HasSubstr("When sharing memory, cannot save an Equations file"));
   EXPECT_THAT(r.out, HasSubstr("E-Sharing memory. Do sim or save Eq file (not both)"));
