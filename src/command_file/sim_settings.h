@@ -78,13 +78,23 @@ struct kvinc5_t {
 extern kvinc5_t kvinc5;
 
 // Newton's method: chosen, asked for; report threshold; when errors are reported.
-struct newtl_t { bool nwtyes = false, nwtask = false; void reset() { *this = newtl_t{}; } };
+// nwmeth: "method = newton" chose Newton's method.
+struct newtl_t { bool nwtyes = false, nwtask = false, nwmeth = false; void reset() { *this = newtl_t{}; } };
+// Newton's method: the shocks of each Euler step ('c' with a Newton correction added, 'u'
+// usual); corrections after each Euler step and extra ones after the last step.
+struct newtc_t { char nwtucd = 'c'; void reset() { *this = newtc_t{}; } };
+struct newti_t { int32_t nwtcad = 2, nwtext = 4; void reset() { *this = newti_t{}; } };
 struct newtr_t { float nwtres = 0.0f; void reset() { *this = newtr_t{}; } };
 struct newtrptlog_t {
   bool rnwterrinit = false, rnwterrsubint = false, rnwterrend = false, rnwterrall = false;
   void reset() { *this = newtrptlog_t{}; }
 };
 extern newtl_t newtl;
+// The Newton variable "$del_Newton" is in the model (delnewtl), with its number.
+struct delnewtl_t { bool delnewtl = false; int32_t delnewti = -1; void reset() { *this = delnewtl_t{}; } };
+extern delnewtl_t delnewtl;
+extern newtc_t newtc;
+extern newti_t newti;
 extern newtr_t newtr;
 extern newtrptlog_t newtrptlog;
 
@@ -138,6 +148,14 @@ struct mzmemwf_t {
   // written, the XAC-retained) components; it exists; it holds the XAC-retained ones.
   std::string cndwkfil = std::string(512, ' ');
   bool iscndwkfil = false, slxoncndwk = false;
+  // Memory sharing of the values of variables and of the UDC values, and the simulation
+  // work file; the work files of memory sharing (opened by the run file set): units,
+  // open flags and names (512).
+  bool vcshm = false, udcshm = false, usesimwk = false;
+  int32_t fgawkun = 0, mvwkun = 0, sol1wkun = 0, mstsolwkun = 0, simwkun = 0;
+  bool fgawkop = false, mvwkop = false, sol1wkop = false, mstsolwkop = false, simwkop = false;
+  std::string fgawkfil = std::string(512, ' '), mvwkfil = std::string(512, ' '), sol1wkfil = std::string(512, ' ');
+  std::string mstsolwkfil = std::string(512, ' '), simwkfil = std::string(512, ' ');
   void reset() { *this = mzmemwf_t{}; }
 };
 extern mzmemwf_t mzmemwf;

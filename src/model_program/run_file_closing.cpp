@@ -1,10 +1,13 @@
 // The closing of the run's files at the normal end of the run (routine MZCMF).
+#include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "command_file/cmf_state.h"
 #include "command_file/kvinc1.h"
 #include "command_file/mzbas1.h"
 #include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
@@ -173,6 +176,7 @@ void mzcmf(std::string& errmes) {
   s.close_work(f.sbtop, rf.sbtun);
   s.close(f.pnsop, rf.pnsun, "delete");
   s.close_work(f.ensop, rf.ensun);
+  s.close(rf.e2kop, rf.e2kun, "delete");
   s.close(f.luop, rf.envun, "keep");
   // This program never saves a new LU file: the flag set means the keep state is wrong.
   if (f.savelu) {
@@ -180,5 +184,15 @@ void mzcmf(std::string& errmes) {
       stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-SAVELU should be false", termination::error_class::program);
     mz_not_built("deleting an incomplete new LU file", "the linear solve is", errmes);
   }
+  // The work files of memory sharing, each when in use and open.
+  auto& m = mzmemwf;
+  for (auto [use, op, unit] : {std::tuple{m.usefgawk, &m.fgawkop, m.fgawkun}, {m.usemvwk, &m.mvwkop, m.mvwkun},
+                               {m.usesol1wk, &m.sol1wkop, m.sol1wkun}, {m.usemstsolwk, &m.mstsolwkop, m.mstsolwkun},
+                               {m.usesimwk, &m.simwkop, m.simwkun}})
+    if (use) s.close_work(*op, unit);
+  s.close_work(rf.cstsop, rf.cstsun);
+  // The AAL file of automatic accuracy is complete.
+  if (rf.doaal && !s.e())
+    termination_types::complete_output(std::filesystem::absolute(std::string(fixed_field::rtrim(rf.aalfil))).string());
   if (main_settings.iscmdf) command_file_summary(s);
 }

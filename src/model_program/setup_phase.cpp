@@ -14,10 +14,12 @@
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
+#include "core/qd_arrays.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/stops.h"
 #include "core/termination.h"
+#include "manref/qdmanref.h"
 #include "model_program/generated_model.h"
 #include "model_program/main_program.h"
 #include "model_program/model_setup.h"
@@ -32,6 +34,7 @@
 #include "model_tables/mslave.h"
 #include "simulation/closure_statements.h"
 #include "simulation/run_file_set.h"
+#include "simulation/solution_method.h"
 #include "simulation/run_files.h"
 
 namespace {
@@ -151,7 +154,41 @@ void open_run_files(std::string& errmes) {
   rq.command_line.percent = cl.autaccpercentcommandline;
   rq.command_line.criterionset = cl.autacccriterionsetcommandline;
   rq.command_line.criterion = cl.autacccriterioncommandline;
-  run_file_set::mzondf(rq, errmes);
+  rq.pgdms = c.pgdsim;
+  std::string prname(8, ' ');
+  qdprn(prname);
+  rq.prname = prname;
+  rq.solution = {cl.solutionmethodsetcommandline, cl.solutionmethodcommandline, cl.stepssetcommandline,
+                 cl.stepscommandline, cl.multistepcalcssetcommandline, cl.multistepcalcscommandline,
+                 cl.numsubintsetcommandline, cl.numsubintcommandline};
+  rq.udcset = cl.udcsetcommandline;
+  run_file_set::response res;
+  run_file_set::mzondf(rq, res, errmes);
+  model_counts.pgdoeq = res.pgdoeq;
+  run_loop_state.extrap = res.extrap;
+}
+
+// Step 20: the Newton variable "$del_Newton" of a model with equations; without it Newton's
+// method cannot be used, and no Newton errors are reported.
+void newton_variable(std::string& errmes) {
+  auto& d = delnewtl;
+  d = delnewtl_t{};
+  const auto& t = wnmzcom1::tables;
+  if (model_counts.pgdoeq && t.numvc > 0) {
+    bool found = false;
+    gicfd("$del_Newton", static_cast<int32_t>(t.vcnam.data().size()), t.vcnam.data(), 1, t.numvc, found,
+          d.delnewti, errmes);
+    d.delnewtl = found;
+    if (!found) d.delnewti = -1;
+  }
+  if (!d.delnewtl && main_settings.usenwt) {
+    out("\\n %% The Newton variable \"$del_Newton\" is not in the model.\\n   Did you use option NWT when you "
+        "ran MERIX?");
+    qdmanref::manreftt("qdd3.7.5", "[See section 7.5 of QDD-3.]", errmes);
+    stops::stop(stops::routine{rname}, errmes, "E-Newton variable not found", termination::error_class::user);
+  }
+  if (d.delnewtl && newtrptlog.rnwterrend) psimmod1.dopostsimpass1 = true;
+  if (!d.delnewtl) newtrptlog = newtrptlog_t{};
 }
 
 // Step 13: post-simulation statements run only in simulations.
@@ -251,17 +288,18 @@ void mz_setup_phase(std::string& errmes) {
                 termination::error_class::user);
   }
   // Step 18: automatic accuracy and what it cannot go with (simulations only).
-  if (mzrcw1.autacc)
-    mz_not_built("checking the automatic-accuracy settings", "the simulation set-up is", errmes);
+  if (mzrcw1.autacc) {
+    const auto& c = model_counts;
+    const auto& ms = main_settings;
+    solution_method::mzcaa(ms.usenwt, c.lowmem, kvinc1.scshm, c.ndewk, c.ucshm, model_run_flags.doud, ms.tsup,
+                           ms.tssl, errmes);
+  }
   // Step 19: levels results and complementarities need a simulation.
   if (!kvinc1.pgdsim) {
     main_settings.dolev = false;
     option_phase_results.pgdocp = false;
   }
-  // Step 20: the Newton variable belongs to models with equations; without it and without
-  // Newton's method no Newton errors are reported.
-  if (model_counts.pgdoeq) mz_not_built("looking for the Newton variable", "the simulation set-up is", errmes);
-  if (!main_settings.usenwt) newtrptlog = newtrptlog_t{};
+  newton_variable(errmes);
   // Step 22: the model's logical data files.
   run_services.mzoadf(this_model().prognv, errmes);
   mz_setup_before_loops(errmes);

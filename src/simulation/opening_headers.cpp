@@ -21,6 +21,7 @@
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
 #include "header_array/creation_info.h"
+#include "header_array/file_form.h"
 #include "header_array/har_files.h"
 #include "header_array/model_identity.h"
 #include "header_array/text_copies.h"
@@ -114,21 +115,25 @@ void mzwhs(int32_t lunit, std::string_view ftype, std::string_view prognv, std::
   qd_output::qd_to_out_1('f', lunit, " ");
 }
 
-void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::string& errmes) {
+void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::string& errmes, bool simulation,
+                            std::span<const int32_t> others) {
   const header_echo_off quiet;
+  std::vector<int32_t> all{target};
+  all.insert(all.end(), others.begin(), others.end());
   if (har_files::file_has_header(axtun, "WNFL")) qdtrhd("WNFL", axtun, target, errmes);
+  if (simulation && har_files::file_has_header(axtun, "STFL")) qdtrhd("STFL", axtun, target, errmes);
   bool found = false;
   std::string tmdate(40, ' '), lname(70, ' ');
   rdtmdt(axtun, "unformatted", "DTXT", found, tmdate, lname, errmes);
   if (!found)
     stops::stop_as_given(stops::routine{"MZONDF"}, errmes, "E-Time/date stamp not found on AXT/KVT file",
                          termination::error_class::program);
-  wrtmdt(target, "unformatted", tmdate, "XXTT", "when MERIX created MIN,AXT/KVT files", errmes);
+  for (int32_t unit : all) wrtmdt(unit, "unformatted", tmdate, "XXTT", "when MERIX created MIN,AXT/KVT files", errmes);
   if (har_files::file_has_header(axtun, "TSFN")) {
     std::vector<std::string> names(2, std::string(256, ' '));
     std::string tlname(70, ' ');
     getcvc(axtun, "TSFN", names, 2, 1, 2, 256, tlname, errmes);
-    putcv(target, "TSFN", names, 2, 1, 2, 256, tlname, errmes);
+    for (int32_t unit : all) putcv(unit, "TSFN", names, 2, 1, 2, 256, tlname, errmes);
   }
   if (!iscmdf) return;
   // The Command file's text: skipped without a message when it cannot be opened again.
@@ -148,7 +153,25 @@ void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::str
   }
   qdunit("end", xun, errmes);
   const std::vector<std::string> cmfn{fixed_field::fit(qdbas1_cmdline.cmdfil, 256)};
-  putcv(target, "CMFN", cmfn, 1, 1, 1, 256, "Name of the Command file", errmes);
+  for (int32_t unit : all) putcv(unit, "CMFN", cmfn, 1, 1, 1, 256, "Name of the Command file", errmes);
+}
+
+void write_identity_headers(int32_t unit, std::string_view writetype, std::string_view kind,
+                            std::string_view prname, bool quiet_version, std::string& errmes) {
+  std::string wt(writetype);
+  qdflwt("wr", unit, wt, errmes);
+  int32_t blanks = 4;
+  qdflnb("wr", unit, blanks, errmes);
+  const std::string k(kind);
+  const std::vector<std::string> name{fixed_field::fit(prname, 6)};
+  classic_writes::putcv_write_log_report = false;
+  putcv(unit, "XXPG", name, 1, 1, 1, 6, "Program which created this " + k + " file", errmes);
+  classic_writes::putcv_write_log_report = true;
+  qdwpri(unit, errmes);
+  const std::vector<int32_t> version{1};
+  if (quiet_version) classic_writes::putcv_write_log_report = false;
+  putiv(unit, "XXVN", version, 1, 1, 1, 1, k + " file Version number", errmes);
+  classic_writes::putcv_write_log_report = true;
 }
 
 void write_program_headers(int32_t unit, std::string& errmes) {

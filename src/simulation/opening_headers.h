@@ -1,6 +1,7 @@
 // The block of headers that opens every new Solution, Equations and coefficient-value
 // file: what the file is, which program wrote it, when, from which model compilation and
-// which Command file. This program writes it on the CVL file of a data job.
+// which Command file: on the CVL file of a data job, and on the Equations, Solution, SLC,
+// UDC and AVC files of a simulation.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
@@ -24,11 +25,20 @@ void mzwhs(int32_t lunit, std::string_view ftype, std::string_view prognv, std::
            std::string_view method, std::string& errmes);
 
 // The texts copied from the model compilation onto the new file on `target` (WNFL when
-// the Auxiliary Table file on axtun has it, XXTT from its DTXT, TSFN when it has it), then
-// with a Command file its text (CMDF) and name (CMFN). The header-array echo is off while
-// they are written.
+// the Auxiliary Table file on axtun has it; in a simulation also STFL when it has it; XXTT
+// from its DTXT, TSFN when it has it), then with a Command file its text (CMDF) and name
+// (CMFN). XXTT, TSFN and CMFN also go on each of the `others` (the SLC, UDC and AVC files
+// of a simulation). The header-array echo is off while they are written.
 // Returns its status in errmes.
-void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::string& errmes);
+void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::string& errmes,
+                            bool simulation = false, std::span<const int32_t> others = {});
+
+// The identity headers of a new Solution or Equations file (`kind` "Solution" or
+// "Equations"): XXWT with the write type, XXNB, XXPG with the program name (the first 6
+// characters of prname), XXPR and XXVN 1. XXPG, and with `quiet_version` XXVN, are written
+// without the header-array write report.
+void write_identity_headers(int32_t unit, std::string_view writetype, std::string_view kind,
+                            std::string_view prname, bool quiet_version, std::string& errmes);
 
 // The program's full path (PGNM), the working folder (WDIR) and the command line (CMDL) on a
 // new Solution file, the header-array echo off. CMDL holds at most 10 pieces of 128

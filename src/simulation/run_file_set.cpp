@@ -1,5 +1,6 @@
-// The run's file set in steps: the range-test and accuracy settings read from the Command file,
-// then the CVL, Display, RDT and assertion-failure files named and opened.
+// The run's file set in steps: the range-test, accuracy and solution settings read from the
+// Command file, then the Equations, Solution, coefficient-value, Display, RDT and
+// assertion-failure files and the work files named and opened.
 #include "simulation/run_file_set.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "command_file/cmf_params.h"
 #include "command_file/cmf_state.h"
 #include "command_file/file_guard.h"
+#include "command_file/kvinc1.h"
 #include "command_file/mzbas1.h"
 #include "command_file/qdcm.h"
 #include "command_file/run_settings.h"
@@ -20,12 +22,14 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
+#include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/stops.h"
 #include "core/termination.h"
 #include "files/constants.h"
 #include "files/dates_times.h"
 #include "files/direct_open.h"
+#include "files/file_names.h"
 #include "files/file_open.h"
 #include "files/temp_names.h"
 #include "files/unit_names.h"
@@ -37,6 +41,7 @@
 #include "model_tables/mslave.h"
 #include "simulation/opening_headers.h"
 #include "simulation/run_files.h"
+#include "simulation/simulation_work_files.h"
 
 namespace run_file_set {
 
@@ -280,11 +285,19 @@ void take_units(std::string& errmes) {
 
 // "CVL file =": the file named, or with the value yes the Command file's root; ".cvl" is
 // appended. Opened new, with its time stamp, form and blanks headers.
-void open_cvl_file(std::string& errmes) {
+// In a simulation the statement is ignored, and the unit of the SLC file (doslc) is taken.
+void open_cvl_file(bool pgdsim, bool doslc, std::string& errmes) {
   auto& r = run_files::record;
   const std::optional<std::string> value = word_value("CVL file =", 4, errmes);
-  if (!value) return;
-  r.wrcvl = true;
+  r.wrcvl = value.has_value();
+  if (r.wrcvl && pgdsim) {
+    out("\\n Ignoring request to write CVL file since are doing simulation.\\n");
+    r.wrcvl = false;
+  }
+  if (doslc && r.wrcvl)
+    stops::stop_as_given(rname, errmes, "E-DOSLC/WRCVL problem", termination::error_class::program);
+  if (doslc) qduni2("new", r.slcun, "SLCUN ", errmes);
+  if (!r.wrcvl) return;
   std::string name = *value;
   if (name.size() == 3) {
     bool yes = false;
@@ -315,23 +328,47 @@ void open_cvl_file(std::string& errmes) {
   qdflnb("wr", r.slcun, blanks, errmes);
 }
 
+// A file name given by a statement: "<cmf>" replaced by the Command file's root and the
+// suffix removed (letter case ignored).
+std::string named_file(std::string name, std::string_view suffix, std::string& errmes) {
+  mzecmf(name, errmes);
+  name = std::string(rtrim(name));
+  if (suffix.empty()) return name;
+  std::string field = fixed_field::fit(name, std::max<size_t>(name.size(), 1));
+  qdomsf(field, suffix, errmes);
+  return std::string(rtrim(field));
+}
+
+// A run file named by its statement or after the Command file.
+struct naming {
+  std::string_view what;        // "Display", "Solution"
+  std::string_view keyword;     // its statement
+  std::string_view suffix;      // removed from the name given
+  std::string_view root_suffix; // added to the Command file's root
+  std::string_view same;        // how the name follows the Command file's
+};
+
+// The name the statement gives ("<cmf>" replaced), else the Command file's root; without
+// either, the run stops saying how to name the file.
+std::string given_or_root_name(const naming& n, bool cmrtok, std::string_view cmroot, std::string& errmes) {
+  if (std::optional<std::string> value = word_value(n.keyword, 4, errmes)) return named_file(*value, n.suffix, errmes);
+  if (cmrtok) return std::string(rtrim(cmroot)) + std::string(n.root_suffix);
+  const std::string what(n.what);
+  std::string lower = what;
+  for (char& c : lower) c = fixed_field::ascii_lower(c);
+  out("\\\\n %% " + what + " file name has not been specified.\\\\n (Put a statement of the form\\\\n  \"" + lower +
+      " file = <file_name> ;\"\\\\n in your Command file.)");
+  out("(Alternatively, change Command file name suffix to \".CMF\".\\\\n Then " + what + " file will be given same " +
+      std::string(n.same) + ".)");
+  stops::stop_as_given(rname, errmes, "E-" + what + " file name not specified", termination::error_class::user);
+}
+
 void open_display_file(const request& rq, bool iscmdf, bool cmrtok, std::string_view cmroot, std::string& errmes) {
   auto& r = run_files::record;
   std::string name;
   if (iscmdf) {
-    if (const std::optional<std::string> value = word_value("display file =", 4, errmes)) {
-      name = *value;
-      mzecmf(name, errmes);
-      name = std::string(rtrim(name));
-    } else if (cmrtok) {
-      name = std::string(rtrim(cmroot)) + ".dis";
-    } else {
-      out("\\\\n %% Display file name has not been specified.\\\\n (Put a statement of the form\\\\n  \"display file "
-          "= <file_name> ;\"\\\\n in your Command file.)");
-      out("(Alternatively, change Command file name suffix to \".CMF\".\\\\n Then Display file will be given same "
-          "root name as the Command file.)");
-      stops::stop_as_given(rname, errmes, "E-Display file name not specified", termination::error_class::user);
-    }
+    name = given_or_root_name({"Display", "display file =", "", ".dis", "root name as the Command file"}, cmrtok,
+                              cmroot, errmes);
     run_files::refuse_display_name(name, errmes);
     int32_t acrecl = 0;
     bool opened = false;
@@ -360,16 +397,18 @@ void open_display_file(const request& rq, bool iscmdf, bool cmrtok, std::string_
   ++niouf.nioufl;
 }
 
-// The RDT file: the Command file's root + ".rdt" when it is known, else a temporary name;
-// up to 30 attempts.
-void open_rdt_file(bool iscmdf, bool cmrtok, std::string_view cmroot, std::string& errmes) {
+// The RDT file: in a simulation the Solution file's root + ".rdt"; otherwise the Command
+// file's root + ".rdt" when it is known, else a temporary name; up to 30 attempts.
+void open_rdt_file(bool iscmdf, bool cmrtok, std::string_view cmroot, std::string_view sln_root,
+                   std::string& errmes) {
   auto& r = run_files::record;
   std::string local(70, ' ');
   qdsefo(false, local);
   bool opened = false;
   for (int32_t attempt = 1; attempt <= 30 && !opened; ++attempt) {
     std::string name(512, ' ');
-    if (iscmdf && cmrtok) name = std::string(rtrim(cmroot)) + ".rdt";
+    if (!sln_root.empty()) name = std::string(sln_root) + ".rdt";
+    else if (iscmdf && cmrtok) name = std::string(rtrim(cmroot)) + ".rdt";
     else qdtmpn(".rdt", name, errmes);
     name = std::string(rtrim(name));
     run_files::refuse_own_file_name("MZONDF", "RDT file", name, errmes);
@@ -405,47 +444,205 @@ void open_assertion_failure_file(int32_t thisslavekmstsl, std::string& errmes) {
   r.assertfailopen = true;
 }
 
-// The settings after the work files that a data job also reaches: echo of file openings
-// on again, one subinterval, no AAL file, the memory-sharing flags, the current-step
-// subtotals file off, and the DumpCUV file of debug option 248.
-void after_work_files(bool iscmdf, std::string& errmes) {
+// The DumpCUV file of debug option 248 (not in a servant): named from the Solution file's
+// root in a simulation, else from the Command file's name without ".cmf".
+void open_dumpcuv_file(bool iscmdf, std::string_view sln_root, std::string& errmes) {
   auto& r = run_files::record;
-  std::string local(70, ' ');
-  qdsefo(true, local);
-  r.flags.kpeqs = mzrun1.usoebc;
-  mzrun1.nsint = 1;
-  r.doaal = false;
-  r.aalfil = std::string(512, ' ');
-  auto& m = mzmemwf;
-  if (m.csshm || m.nzshm) {
-    out("\\\\n [Memory sharing not relevant since not doing simulation or saving Equations file.]");
-    m.csshm = m.nzshm = false;
-  }
-  m.usefgawk = m.usemvwk = m.usesol1wk = m.usemstsolwk = false;
-  r.cstsop = false;
-  r.cstsun = 0;
   r.dumpcuvallsteps = mzdebg::debg[248] != 0;
-  if (r.dumpcuvallsteps && iscmdf && !mslave::isslave) {
-    std::string root(rtrim(qdbas1_cmdline.cmdfil));
+  if (!r.dumpcuvallsteps || !iscmdf || mslave::isslave) return;
+  std::string root(sln_root);
+  if (root.empty()) {
+    root = std::string(rtrim(qdbas1_cmdline.cmdfil));
     if (root.size() >= 4) {
       bool cmf = false;
       iccheq(root.substr(root.size() - 4), ".cmf", cmf, errmes);
       if (cmf) root.resize(root.size() - 4);
     }
-    const std::string name = root + "-DumpCUV.har";
-    r.dumpcuvallstepsfile = fixed_field::fit(name, 512);
-    qduni2("new", r.dumpcuvallstepsunit, "DCUVAS", errmes);
-    run_files::refuse_own_file_name("MZONDF", "DumpCUV file", name, errmes);
-    bool opened = false;
-    opflpn(r.dumpcuvallstepsunit, name, "new", "header", opened, errmes);
-    if (!opened)
-      stops::stop_as_given(rname, errmes, "E-Unable to open DumpCUVAllSteps file", termination::error_class::user);
   }
+  const std::string name = root + "-DumpCUV.har";
+  r.dumpcuvallstepsfile = fixed_field::fit(name, 512);
+  qduni2("new", r.dumpcuvallstepsunit, "DCUVAS", errmes);
+  run_files::refuse_own_file_name("MZONDF", "DumpCUV file", name, errmes);
+  bool opened = false;
+  opflpn(r.dumpcuvallstepsunit, name, "new", "header", opened, errmes);
+  if (!opened)
+    stops::stop_as_given(rname, errmes, "E-Unable to open DumpCUVAllSteps file", termination::error_class::user);
+}
+
+// Opens the new header-array file root + suffix (the `what` of this run) on unit, or stops
+// with `failure`; its name goes into `field`.
+void open_new_header_file(int32_t unit, std::string_view what, const std::string& root, std::string_view suffix,
+                          std::string_view failure, std::string& field, std::string& errmes) {
+  run_files::refuse_own_file_name("MZONDF", what, root + std::string(suffix), errmes);
+  bool opened = false;
+  field.assign(512, ' ');
+  opflps(unit, "new", "header", root, suffix, field, opened, errmes);
+  if (!opened) stops::stop_as_given(rname, errmes, failure, termination::error_class::user);
+}
+
+// The model's identity written later on the files that carry it: "model =", "version ="
+// and "identifier =" (the rest of that statement, at most 60 characters), echoed.
+void read_model_identity(std::string& errmes) {
+  auto& k1 = kvinc1;
+  const std::optional<std::string> model = word_value("model =", 3, errmes);
+  k1.model = fixed_field::fit(model.value_or(""), 8);
+  k1.vers = 1;
+  read_int("version =", 3, k1.vers, errmes);
+  k1.modid = std::string(60, ' ');
+  int32_t number = 0;
+  cmgnck("identifier =", number, errmes);
+  if (number > 0) {
+    const std::string text = qdcm::state.statement(number);
+    const size_t equals = text.find('=');
+    std::string_view rest = std::string_view(text).substr(equals == std::string::npos ? text.size() : equals + 1);
+    rest = rtrim(rest);
+    if (rest.ends_with(";")) rest.remove_suffix(1);
+    if (rest.ends_with(" ")) rest.remove_suffix(1);
+    k1.modid = fixed_field::fit(rest.substr(0, 60), 60);
+  }
+  out(" (Model is '" + std::string(rtrim(k1.model)) + "'.   Version number is " + std::to_string(k1.vers) + ".)");
+  if (!rtrim(k1.modid).empty()) out(" (Model identifier is\\\\b '" + std::string(rtrim(k1.modid)) + "'.)");
+}
+
+// The Equations file of a model with equations: an existing one to start from, or a new
+// one to save ("equations file ="), with its opening headers; then the model's identity.
+void equations_file(const request& rq, response& res, std::string& errmes) {
+  auto& r = run_files::record;
+  auto& f = r.flags;
+  auto& ms = main_settings;
+  if (word_value("use equations file", 4, errmes)) {
+    if (!rq.pgdms) {
+      out("\\\\n %% This program is not capable of doing simulations\\\\n (perhaps because there are no UPDATE "
+          "statements in the model),   so cannot use Equations file. \\\\n  You must use TOLVA for simulations.");
+      stops::stop_as_given(rname, errmes, "E-Cannot do sim so cannot use Eq file", termination::error_class::user);
+    }
+    out("\\\\n %% The run stops before opening the existing Equations file:\\\\n   starting from the Equations and SLC "
+        "files of an earlier run is not part of this program yet.");
+    stops::stop_as_given(rname, errmes, "E-Simulation set-up not available in this program",
+                         termination::error_class::program);
+  }
+  ms.svef = false;
+  if (!mslave::isslave) {
+    if (std::optional<std::string> value = word_value("equations file =", 4, errmes)) {
+      ms.svef = true;
+      const std::string root = named_file(*value, ".eq4", errmes);
+      open_new_header_file(r.eqsun, "Equations file", root, ".eq4", "E-Could not open Equations file", r.eqsfil,
+                           errmes);
+      f.eqsop = true;
+      qdiefn(0, r.eqsun, "New Equations file is", errmes);
+      qdfnrp("equations file", r.eqsun, errmes);
+    }
+  }
+  if (!ms.svef && !rq.pgdsim && !ms.usenwt && !newtrptlog.rnwterrinit) res.pgdoeq = false;
+  read_model_identity(errmes);
+  if (!ms.svef) return;
+  std::string root(rtrim(r.eqsfil));
+  root.resize(root.size() >= 4 ? root.size() - 4 : 0);
+  if (root.empty()) stops::stop_as_given(rname, errmes, "E-EWK length error", termination::error_class::program);
+  r.ewkfil = fixed_field::fit(root + ".ewk", 512);
+  // The opening headers of the new Equations file.
+  wrcref(r.eqsun, rq.prognv, "header", errmes);
+  opening_headers::mzwhs(r.eqsun, "eq4", rq.prognv, {}, "", errmes);
+  opening_headers::write_identity_headers(r.eqsun, "ha", "Equations", rq.prname, false, errmes);
+}
+
+// The Solution file ("solution file =", else the Command file's root) with its opening
+// headers; returns its root (the name without ".sl4") and the time of its creation.
+std::string solution_file(const request& rq, bool cmrtok, std::string_view cmroot, std::string& tmdate,
+                          std::string& errmes) {
+  auto& r = run_files::record;
+  const std::string name =
+      given_or_root_name({"Solution", "solution file =", ".sl4", "", "name as Command file"}, cmrtok, cmroot, errmes);
+  open_new_header_file(r.slnun, "Solution file", name, ".sl4", "E-Unable to open Solution file", r.slnfil, errmes);
+  qdiefn(0, r.slnun, "Solution file is", errmes);
+  r.flags.slnop = true;
+  std::string root(rtrim(r.slnfil));
+  root.resize(root.size() - 4);
+  // The opening headers.
+  const std::string writetype(rtrim(qdbas1_variables.programslfilewritetype));
+  const auto& k5 = kvinc5;
+  if (writetype == "4b") {
+    wrcref(r.slnun, rq.prognv, "unformatted", errmes);
+  } else {
+    wrcref(r.slnun, rq.prognv, "header", errmes);
+    opening_headers::mzwhs(r.slnun, "sl4", rq.prognv,
+                           std::span<const int32_t>(k5.mstsl.data(), static_cast<size_t>(k5.nmstsl)),
+                           kvinc1.method, errmes);
+  }
+  tmdate.assign(40, ' ');
+  qdtdc(tmdate, errmes);
+  wrtmdt(r.slnun, "unformatted", tmdate, "XXTD", "when SL4 and SLC files created", errmes);
+  opening_headers::write_identity_headers(r.slnun, writetype, "Solution", rq.prname, true, errmes);
+  opening_headers::write_program_headers(r.slnun, errmes);
+  return root;
+}
+
+// The SLC, UDC and AVC files of a simulation: which are written ("slc file", "udc file",
+// "avc file", "-udc"), the CVL statement ignored, then each opened with its creation
+// information and its time stamp, form and blanks headers.
+void simulation_value_files(const request& rq, bool iscmdf, const std::string& root, const std::string& tmdate,
+                            std::string& errmes) {
+  auto& r = run_files::record;
+  r.wrslc = true;
+  r.wrudc = r.wravc = false;
+  if (iscmdf) {
+    bool keep = !r.delnewslc;
+    cmpyn("slc file", keep, "Will produce SLC file", "Will not produce SLC file", errmes);
+    r.delnewslc = !keep;
+    if (rq.udcset) {
+      out("[Will produce UDC file (command line).]");
+      r.wrudc = true;
+    } else {
+      cmpyn("udc file", r.wrudc, "Will produce UDC file", "Will not produce UDC file", errmes);
+    }
+    cmpyn("avc file", r.wravc, "Will produce AVC file", "Will not produce AVC file", errmes);
+    if (r.wravc && !r.wrudc) {
+      out("\\\\n %% Can only write AVC file if producing both SLC and UDC files.\\\\n");
+      stops::stop_as_given(rname, errmes, "E-AVC/SLC/UDC problem", termination::error_class::user);
+    }
+  }
+  open_cvl_file(true, true, errmes);
+  // SLC.
+  const std::string slc = root + ".slc";
+  if (mzrun1.usoebc) {
+    bool same = false;
+    iccheq(rtrim(r.bcvfil), slc, same, errmes);
+    if (same) {
+      out("\\\\n %% You are using an old SLC file which has the same name\\\\n   as the one you are about to create. "
+          "Please change \\\\n          one of these names.");
+      stops::stop_as_given(rname, errmes, "E-Old/new SLC name clash", termination::error_class::user);
+    }
+  }
+  open_new_header_file(r.slcun, "SLC file", root, ".slc", "E-Unable to open new SLC file", r.slcfil, errmes);
+  r.slcop = true;
+  wrcref(r.slcun, rq.prognv, "header", errmes);
+  opening_headers::mzwhs(r.slcun, "slc", rq.prognv, {}, "", errmes);
+  // UDC and AVC.
+  if (r.wrudc) {
+    qduni2("new", r.udcun, "UDCUN ", errmes);
+    open_new_header_file(r.udcun, "UDC file", root, ".udc", "E-Unable to open UDC file", r.udcfil, errmes);
+    wrcref(r.udcun, rq.prognv, "header", errmes);
+  }
+  if (r.wravc) {
+    qduni2("new", r.avcun, "AVCUN ", errmes);
+    open_new_header_file(r.avcun, "AVC file", root, ".avc", "E-Unable to open AVC file", r.avcfil, errmes);
+    wrcref(r.avcun, rq.prognv, "header", errmes);
+  }
+  const auto stamp = [&](int32_t unit, std::string_view what) {
+    wrtmdt(unit, "unformatted", tmdate, "XXTD", "when SL4 and " + std::string(what) + " files created", errmes);
+    std::string form(rtrim(qdbas1_variables.programslfilewritetype));
+    qdflwt("wr", unit, form, errmes);
+    int32_t blanks = 4;
+    qdflnb("wr", unit, blanks, errmes);
+  };
+  stamp(r.slcun, "SLC");
+  if (r.wrudc) stamp(r.udcun, "UDC");
+  if (r.wravc) stamp(r.avcun, "AVC");
 }
 
 }  // namespace
 
-void mzondf(const request& rq, std::string& errmes) {
+void mzondf(const request& rq, response& res, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZONDF");
   auto& r = run_files::record;
   niouf.nioufl = 0;
@@ -460,22 +657,29 @@ void mzondf(const request& rq, std::string& errmes) {
   std::string cmroot(512, ' ');
   int32_t lcmroot = 0;
   if (iscmdf) mzcmrt(cmrtok, cmroot, lcmroot, errmes);
-  r.dspfil = std::string(512, ' ');
+  r.dspfil = r.eqsfil = r.slnfil = r.bcvfil = std::string(512, ' ');
   r.ldspf = 1;
   mzrun1.usoebc = false;
   r.flags.bcvop = false;
   r.accuracy = run_files::accuracy_settings{};
   mzrcw1.autacc = false;
   mzrcw2.reset();
-  // The solution defaults, which a run without a simulation keeps: one calculation.
-  kvinc5.nmstsl = 1;
-  // Simulations and models with equations need the Solution and Equations files, the
-  // method and steps and the work files, which this program does not have.
-  if (rq.pgdsim || rq.pgdoeq) {
-    out("\\\\n %% The run stops before opening the Equations and Solution files:\\\\n   the simulation set-up is "
-        "not part of this program yet.");
-    stops::stop_as_given(rname, errmes, "E-Simulation set-up not available in this program",
+  solution_method::set_defaults();
+  res = response{};
+  res.pgdoeq = rq.pgdoeq;
+  if (rq.pgdsim && mslave::isslave) {
+    out("\\\\n %% The run stops before opening the servant's files:\\\\n   the files a servant is given by its master "
+        "are not part of this program yet.");
+    stops::stop_as_given(rname, errmes, "E-Servant runs not available in this program",
                          termination::error_class::program);
+  }
+  if (rq.pgdsim) {
+    if (iscmdf) read_simulation_accuracy(rq.command_line, errmes);
+    solution_method::outcome method;
+    method.usenwt = main_settings.usenwt;
+    solution_method::read_solution_method(rq.solution, iscmdf, mzrcw1.autacc, method, errmes);
+    res.extrap = method.extrap;
+    main_settings.usenwt = method.usenwt;
   }
   read_initial_range_test(rq.pgdsim, iscmdf, errmes);
 
@@ -484,18 +688,45 @@ void mzondf(const request& rq, std::string& errmes) {
         "Command file.\\\\n     Please delete that statement.");
     stops::stop_as_given(rname, errmes, "E-BCV files no longer produced", termination::error_class::user);
   }
+  if (res.pgdoeq) equations_file(rq, res, errmes);
 
+  simulation_work_files::context cx{.pgdsim = rq.pgdsim,
+                                    .pgdoeq = res.pgdoeq,
+                                    .pgdocp = rq.pgdocp,
+                                    .iscmdf = iscmdf,
+                                    .extrap = res.extrap,
+                                    .svef = main_settings.svef,
+                                    .root = {},
+                                    .cmrtok = cmrtok,
+                                    .cmroot = std::string(rtrim(cmroot)),
+                                    .prognv = rq.prognv};
   r.wrslc = r.wrudc = r.wravc = false;
-  if (iscmdf) open_cvl_file(errmes);
-  if (r.wrcvl) {
-    wrcref(r.slcun, rq.prognv, "header", errmes);
-    opening_headers::mzwhs(r.slcun, "slc", rq.prognv, {}, "", errmes);
-    opening_headers::copy_compilation_texts(r.slcun, rq.axtun, iscmdf, errmes);
+  if (rq.pgdsim) {
+    std::string tmdate;
+    cx.root = solution_file(rq, cmrtok, cmroot, tmdate, errmes);
+    simulation_value_files(rq, iscmdf, cx.root, tmdate, errmes);
+    const std::vector<int32_t> others = [&] {
+      std::vector<int32_t> units{r.slcun};
+      if (r.wrudc) units.push_back(r.udcun);
+      if (r.wravc) units.push_back(r.avcun);
+      return units;
+    }();
+    opening_headers::copy_compilation_texts(r.slnun, rq.axtun, iscmdf, errmes, true, others);
+    simulation_work_files::open_accuracy_and_shock_files(cx, errmes);
+  } else {
+    if (iscmdf) open_cvl_file(false, false, errmes);
+    if (r.wrcvl) {
+      wrcref(r.slcun, rq.prognv, "header", errmes);
+      opening_headers::mzwhs(r.slcun, "slc", rq.prognv, {}, "", errmes);
+      opening_headers::copy_compilation_texts(r.slcun, rq.axtun, iscmdf, errmes);
+    }
   }
-  if (rq.pgdods) open_display_file(rq, iscmdf, cmrtok, cmroot, errmes);
-  open_rdt_file(iscmdf, cmrtok, cmroot, errmes);
+  if (rq.pgdods && !mzrun1.usoebc) open_display_file(rq, iscmdf, cmrtok, cmroot, errmes);
+  open_rdt_file(iscmdf, cmrtok, cmroot, cx.root, errmes);
   open_assertion_failure_file(rq.thisslavekmstsl, errmes);
-  after_work_files(iscmdf, errmes);
+  simulation_work_files::open_step_work_files(cx, errmes);
+  simulation_work_files::after_work_files(cx, errmes);
+  open_dumpcuv_file(iscmdf, cx.root, errmes);
 }
 
 }  // namespace run_file_set

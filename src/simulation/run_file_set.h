@@ -1,13 +1,18 @@
 // The run's file set (routine MZONDF): read once per run, before the model's logical data
 // files are opened, it reads the range-test and accuracy settings, names and opens the
-// run's own files and writes the opening headers of the new coefficient-value file. A data
-// job (no equations, no simulation) opens the CVL file when the Command file asks for one,
-// the Display file when the model displays, the RDT file and the assertion-failure file.
+// run's own files and writes the opening headers of the new Solution, Equations and
+// coefficient-value files. A data job (no equations, no simulation) opens the CVL file when
+// the Command file asks for one, the Display file when the model displays, the RDT file and
+// the assertion-failure file. A simulation first settles its method, steps and subintervals
+// (solution_method.h) and opens its Solution file, SLC, UDC and AVC files and its work
+// files (simulation_work_files.h); a model with equations may save a new Equations file.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "simulation/solution_method.h"
 
 namespace run_file_set {
 
@@ -28,11 +33,22 @@ struct request {
   bool pgdods = false;   // the program displays, so it needs a Display file
   bool pgdsim = false;   // the run simulates
   bool pgdocp = false;   // the model has complementarities
+  bool pgdms = false;    // the program can simulate (the model has updates)
   std::string_view prognv;  // program name and version
+  std::string_view prname;  // program name (its first 6 characters name the writer of a Solution file)
   int32_t dsppw = 132;      // Display-file page width
   int32_t axtun = 0;        // Auxiliary Table file
   int32_t thisslavekmstsl = 0;  // in a servant run, its calculation (2 or 3)
   accuracy_command_line command_line;
+  solution_method::command_line solution;  // method, steps and subintervals of the command line
+  bool udcset = false;                     // "-udc": write a UDC file
+};
+
+// What the run file set decides for the main program.
+struct response {
+  bool extrap = false;  // the results of the simulation are extrapolated
+  bool pgdoeq = false;  // the run does the model's equations (false when it neither
+                        // simulates nor saves an Equations file nor uses Newton's method)
 };
 
 // In a simulation with a Command file: scaling, automatic accuracy with its figures,
@@ -42,9 +58,8 @@ void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errm
 // In every run: the range test of initial values, echoed.
 void read_initial_range_test(bool pgdsim, bool iscmdf, std::string& errmes);
 
-// The run file set. The branches of simulations and of models with equations are not
-// part of this program: such a run stops (class program) where they begin.
-// Returns its status in errmes.
-void mzondf(const request& rq, std::string& errmes);
+// The run file set. Reading an existing Equations file and the files a servant is given
+// by its master are not part of this program: such a run stops (class program) there.
+void mzondf(const request& rq, response& res, std::string& errmes);
 
 }  // namespace run_file_set

@@ -55,6 +55,15 @@ struct record_t {
   std::string slcfil = std::string(512, ' '), udcfil = std::string(512, ' '), avcfil = std::string(512, ' ');
   std::string aalfil = std::string(512, ' ');
   std::string dumpcuvallstepsfile = std::string(512, ' ');
+  // Files of a simulation or of a model with equations: the Equations, Solution and
+  // existing SLC (BCV) files, and the work files (EWK and UWK named only when not opened),
+  // the Extrapolation Accuracy file, the E2K file (e2wk) and the current-step-subtotals file.
+  std::string eqsfil = std::string(512, ' '), slnfil = std::string(512, ' '), bcvfil = std::string(512, ' ');
+  std::string ewkfil = std::string(512, ' '), uwfil = std::string(512, ' '), swkfil = std::string(512, ' ');
+  std::string pwkfil = std::string(512, ' '), dwkfil = std::string(512, ' '), iwkfil = std::string(512, ' ');
+  std::string pnsfil = std::string(512, ' '), ensfil = std::string(512, ' '), slxfil = std::string(512, ' ');
+  std::string e2kfil = std::string(512, ' '), cssfil = std::string(512, ' ');
+  bool e2kop = false, use2un = false;
   void reset() { *this = record_t{}; }
 };
 extern record_t record;

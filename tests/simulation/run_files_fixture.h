@@ -51,7 +51,8 @@ class RunFilesTest : public SetModelTest {
       rq.pgdods = true;
       rq.prognv = "kopa test";
       rq.axtun = mz_auxiliary_units.axtun;
-      run_file_set::mzondf(rq, errmes);
+      run_file_set::response res;
+      run_file_set::mzondf(rq, res, errmes);
     });
   }
 

@@ -1,0 +1,282 @@
+// The simulation work files of the run file set, opened in the order of the run, and the
+// checks and memory-sharing choice that follow them.
+#include "simulation/simulation_work_files.h"
+
+#include <filesystem>
+
+#include "coefficients/range_checks.h"
+#include "command_file/kvinc1.h"
+#include "command_file/mzbas1.h"
+#include "command_file/qdcm.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "core/core_services.h"
+#include "core/fixed_field.h"
+#include "core/mzdebg.h"
+#include "core/qd_output.h"
+#include "core/qdrcon.h"
+#include "core/stops.h"
+#include "core/termination.h"
+#include "files/closing.h"
+#include "files/constants.h"
+#include "files/direct_open.h"
+#include "files/file_open.h"
+#include "files/prompts.h"
+#include "files/suffixes.h"
+#include "files/temp_names.h"
+#include "files/unit_names.h"
+#include "files/units.h"
+#include "header_array/creation_info.h"
+#include "model_tables/model_counts.h"
+#include "simulation/run_files.h"
+
+namespace simulation_work_files {
+
+namespace {
+
+using fixed_field::rtrim;
+constexpr stops::routine rname{"MZONDF"};
+
+void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
+
+void set_echo_of_openings(bool on) {
+  std::string local(70, ' ');
+  qdsefo(on, local);
+}
+
+std::string suffix_of(std::string_view code, std::string& errmes) {
+  std::string suffix;
+  int32_t lsuf = 0;
+  qdsuf(code, suffix, lsuf, errmes);
+  return suffix;
+}
+
+// Opens the new file `name` (the `what` of this run) on unit, or stops with `failure`;
+// the name goes into `field` and the flag `op` is set.
+void open_new(int32_t unit, std::string_view what, const std::string& name, std::string_view kind,
+              std::string_view failure, termination::error_class cls, std::string& field, bool& op,
+              std::string& errmes) {
+  field = fixed_field::fit(name, 512);
+  run_files::refuse_own_file_name("MZONDF", what, name, errmes);
+  bool opened = false;
+  opflpn(unit, name, "new", kind, opened, errmes);
+  if (!opened) stops::stop_as_given(rname, errmes, failure, cls);
+  op = true;
+}
+
+// The work files of memory sharing, each on a new unit of its own; the first two only
+// when the simulation has several subintervals or automatic accuracy.
+struct shared_work_file {
+  std::string_view unit_desc;
+  std::string_view suffix;
+  std::string_view what;
+  bool over_subintervals;
+  bool mzmemwf_t::*use;
+  int32_t mzmemwf_t::*unit;
+  bool mzmemwf_t::*op;
+  std::string mzmemwf_t::*name;
+};
+constexpr shared_work_file shared_files[] = {
+    {"FGAWUN", ".fak", "FGA", true, &mzmemwf_t::usefgawk, &mzmemwf_t::fgawkun, &mzmemwf_t::fgawkop,
+     &mzmemwf_t::fgawkfil},
+    {"MVWKUN", ".mvk", "MV", true, &mzmemwf_t::usemvwk, &mzmemwf_t::mvwkun, &mzmemwf_t::mvwkop, &mzmemwf_t::mvwkfil},
+    {"SL1WKU", ".s1k", "SOL1", false, &mzmemwf_t::usesol1wk, &mzmemwf_t::sol1wkun, &mzmemwf_t::sol1wkop,
+     &mzmemwf_t::sol1wkfil},
+    {"MSTSLK", ".msk", "MSTSOL", false, &mzmemwf_t::usemstsolwk, &mzmemwf_t::mstsolwkun, &mzmemwf_t::mstsolwkop,
+     &mzmemwf_t::mstsolwkfil},
+    {"SIMWK ", ".smk", "Simulation", false, &mzmemwf_t::usesimwk, &mzmemwf_t::simwkun, &mzmemwf_t::simwkop,
+     &mzmemwf_t::simwkfil},
+};
+
+void open_shared(const shared_work_file& f, const std::string& root, std::string& errmes) {
+  auto& m = mzmemwf;
+  if (!(m.*f.use)) return;
+  const std::string what = std::string(f.what) + " work file";
+  qduni2("new", m.*f.unit, f.unit_desc, errmes);
+  open_new(m.*f.unit, what, root + std::string(f.suffix), "unformatted", "E-Unable to open " + what,
+           termination::error_class::user, m.*f.name, m.*f.op, errmes);
+}
+
+// The heading of the Extrapolation Accuracy file: which results it shows.
+void write_accuracy_heading(int32_t unit, bool extrap) {
+  const auto line = [&](const std::string& text) { qd_output::qd_to_out_1('f', unit, " " + text); };
+  qd_output::qd_to_out_1('f', unit, "");
+  const auto& k5 = kvinc5;
+  if (extrap) {
+    line(" Results shown in the extrapolation part of this file are");
+    std::string steps;
+    for (int32_t k = 0; k < k5.nmstsl; ++k)
+      steps += (k ? ", " : "") + std::to_string(k5.mstsl[static_cast<size_t>(k)]) + "-step";
+    line(steps + "  and extrapolated results.");
+    if (mzdebg::debg[1]) line(" (Partial results from each step are also shown here.)");
+  } else {
+    line(" (Partial results from each of the " + std::to_string(k5.mstsl[0]) + " steps are shown here.)");
+  }
+}
+
+// Whether the run wants an Extrapolation Accuracy file: "extrapolation accuracy file ="
+// with a Command file (absent: no), else the user's answer.
+bool accuracy_file_wanted(bool iscmdf, std::string& errmes) {
+  if (iscmdf) {
+    bool found = false;
+    char value = 'n';
+    cmpsoc("extrapolation accuracy file =", 5, "yn", found, value, errmes);
+    return value == 'y';
+  }
+  out("\\\\n Do you want an Extrapolation Accuracy file?  [y/N]  ");
+  std::string answer(1, ' ');
+  ansck(answer, " yn", errmes);
+  return answer[0] == 'y';
+}
+
+}  // namespace
+
+void open_accuracy_and_shock_files(const context& cx, std::string& errmes) {
+  auto& r = run_files::record;
+  auto& f = r.flags;
+  r.ewkfil = fixed_field::fit(cx.root + suffix_of("ewk", errmes), 512);
+  r.uwfil = fixed_field::fit(cx.root + suffix_of("uwk", errmes), 512);
+  if ((cx.extrap || mzdebg::debg[1]) && accuracy_file_wanted(cx.iscmdf, errmes)) {
+    const std::string name = cx.root + suffix_of("xac", errmes);
+    r.slxfil = fixed_field::fit(name, 512);
+    run_files::refuse_own_file_name("MZONDF", "Extrapolation Accuracy file", name, errmes);
+    bool opened = false;
+    opflpn(r.slxun, name, "new", "formatted", opened, errmes);
+    if (!opened && cx.iscmdf)
+      stops::stop_as_given(rname, errmes, "E-Could not open XAC file", termination::error_class::user);
+    if (!opened) {
+      errmes.assign(70, ' ');
+      out(" (Not creating an Extrapolation Accuracy file)");
+    } else {
+      f.slxop = true;
+      write_accuracy_heading(r.slxun, cx.extrap);
+      qd_output::qd_to_out('f', r.slxun, "This Extrapolation Accuracy file is ", name);
+      wrcref(r.slxun, cx.prognv, "print", errmes);
+      qdiefn(0, r.slxun, "Extrapolation Accuracy file is", errmes);
+    }
+  }
+  set_echo_of_openings(false);
+  open_new(r.swkun, "SWK file", cx.root + suffix_of("swk", errmes), "unformatted", "E-Unable to open SWK file",
+           termination::error_class::user, r.swkfil, f.swkop, errmes);
+  open_new(r.pwkun, "PWK file", cx.root + suffix_of("pwk", errmes), "unformatted", "E-Unable to open PWK file",
+           termination::error_class::user, r.pwkfil, f.pwkop, errmes);
+  set_echo_of_openings(true);
+}
+
+void open_step_work_files(const context& cx, std::string& errmes) {
+  auto& r = run_files::record;
+  auto& f = r.flags;
+  const std::string_view method = rtrim(kvinc1.method);
+  if (cx.pgdsim && (method == "gragg" || method == "midpt")) {
+    const std::string name = cx.root + suffix_of("dwk", errmes);
+    r.dwkfil = fixed_field::fit(name, 512);
+    run_files::refuse_own_file_name("MZONDF", "DWK file", name, errmes);
+    int32_t mmrdr = 0;
+    qdbnf1("mmrdr", mmrdr, errmes);
+    bool opened = false;
+    opdpfn(r.dwkun, name, "new", "unformatted", 0, 0, mzbas1::mzbas1_vars.usedoublec ? 2 * mmrdr : mmrdr, opened,
+           errmes);
+    if (!opened) stops::stop_as_given(rname, errmes, "E-Unable to open DWK file", termination::error_class::user);
+    f.dwkop = true;
+  }
+  if (cx.pgdsim && (mzrun1.nsint > 1 || mzrcw1.autacc || newtrptlog.rnwterrend))
+    open_new(r.iwkun, "IWK file", cx.root + suffix_of("iwk", errmes), "header", "E-Unable to open IWK file",
+             termination::error_class::user, r.iwkfil, f.iwkop, errmes);
+  if (cx.pgdoeq && (model_counts.ndewk || (mzrcw1.autacc && !mzdebg::debg[74]))) {
+    std::string name(rtrim(r.ewkfil));
+    open_new(r.ewkun, "EWK file", name, "unformatted", "E-EWK file not opened", termination::error_class::program,
+             r.ewkfil, f.ewkop, errmes);
+  }
+  if (cx.pgdoeq && r.use2un) {
+    std::string name(512, ' ');
+    if (cx.iscmdf && cx.cmrtok)
+      name = std::string(rtrim(cx.cmroot)) + ".e2k";
+    else
+      qdtmpn(".e2k", name, errmes);
+    open_new(r.e2kun, "E2K file", std::string(rtrim(name)), "unformatted", "E-E2K file not opened",
+             termination::error_class::program, r.e2kfil, r.e2kop, errmes);
+  }
+}
+
+void after_work_files(const context& cx, std::string& errmes) {
+  auto& r = run_files::record;
+  auto& f = r.flags;
+  auto& m = mzmemwf;
+  const bool autacc = mzrcw1.autacc;
+  const std::string_view method = rtrim(kvinc1.method);
+  set_echo_of_openings(true);
+  f.kpeqs = mzrun1.usoebc;
+  if (!cx.extrap && method != "path") mzrun1.nsint = 1;
+  if (mzrun1.usoebc && mzrun1.wrsvi) {
+    out("\\\\n %% Writing SVI file is not allowed when using existing Equations/BCV files.");
+    stops::stop_as_given(rname, errmes, "E-WRSVI,USOEBC incompatible", termination::error_class::user);
+  }
+  if (kvinc5.nsubto > 0) {
+    if (autacc || mzrun1.nsint > 1)
+      open_new(r.pnsun, "PNS work file", cx.root + ".pn0", "unformatted", "E-Unable to open PNS work file",
+               termination::error_class::user, r.pnsfil, f.pnsop, errmes);
+    open_new(r.ensun, "ENS work file", cx.root + ".en0", "unformatted", "E-Unable to open ENS work file",
+             termination::error_class::user, r.ensfil, f.ensop, errmes);
+  }
+  // The AAL file is made empty now and filled by the accuracy report; until the run ends
+  // cleanly it is an incomplete output, which a stop deletes.
+  r.doaal = false;
+  r.aalfil = std::string(512, ' ');
+  if (autacc && cx.pgdsim) {
+    r.doaal = true;
+    const std::string name = cx.root + ".aal";
+    r.aalfil = fixed_field::fit(name, 512);
+    int32_t aalun = 0;
+    qduni2("new", aalun, "AA1UN ", errmes);
+    run_files::refuse_own_file_name("MZONDF", "AAL file", name, errmes);
+    bool opened = false;
+    opflpn(aalun, name, "new", "formatted", opened, errmes);
+    if (!opened) stops::stop_as_given(rname, errmes, "E-Could not open AAL file", termination::error_class::user);
+    termination_types::add_incomplete_output(std::filesystem::absolute(name).string());
+    clseq(aalun, "keep", errmes);
+    qdunit("end", aalun, errmes);
+  }
+  if (cplog7.cpskac && cx.pgdsim && (kvinc5.nmstsl != 1 || mzrun1.nsint != 1 || autacc || method != "euler")) {
+    out("\\\\n \"complementarity do_acc_run = no ;\" is only allowed\\\\n  if are doing single multi-step Euler solve "
+        "over one\\\\n  subinterval without automatic accuracy. Since this\\\\n  not the case here, will not "
+        "continue.");
+    if (core_services.manreftt) core_services.manreftt("qdd3.16.5.6", "[See section 16.5.6 of QDD-3.]", errmes);
+    stops::stop_as_given(rname, errmes, "E-Problem setting up not to do accurate run", termination::error_class::user);
+  }
+  // Memory sharing.
+  if (!cx.svef && !cx.pgdsim && (m.csshm || m.nzshm)) {
+    out("\\\\n [Memory sharing not relevant since not doing simulation or saving Equations file.]");
+    m.csshm = m.nzshm = false;
+  }
+  if (cx.svef && m.nzshm && cx.pgdsim) {
+    out("\\\\n %% When sharing memory, cannot save an Equations file\\\\n  and do a simulation on the same run. "
+        "\\\\n Please choose one or the other.");
+    stops::stop_as_given(rname, errmes, "E-Sharing memory. Do sim or save Eq file (not both)",
+                         termination::error_class::user);
+  }
+  if ((m.csshm || m.nzshm) && mzrun1.usoebc) {
+    out("\\\\n %% Cannot share memory when use existing Eq and BCV files.");
+    stops::stop_as_given(rname, errmes, "E-Sharing memory not compatible with old EQ,BCV files",
+                         termination::error_class::user);
+  }
+  m.udcshm = m.usefgawk = m.usemvwk = m.usesol1wk = m.usemstsolwk = m.vcshm = m.usesimwk = m.nzshm;
+  if (!cx.pgdsim) {
+    m.usefgawk = m.usemvwk = m.usesol1wk = m.usemstsolwk = m.usesimwk = false;
+    m.fgawkop = m.mvwkop = m.sol1wkop = m.mstsolwkop = m.simwkop = false;
+  }
+  const bool over_subintervals = autacc || mzrun1.nsint > 1;
+  if (!over_subintervals) m.usefgawk = m.usemvwk = false;
+  if (cx.pgdsim) m.cndwkfil = fixed_field::fit(cx.root + ".cdk", 512);
+  for (const shared_work_file& w : shared_files)
+    if (w.over_subintervals ? over_subintervals : cx.pgdsim) open_shared(w, cx.root, errmes);
+  r.cstsop = false;
+  r.cstsun = 0;
+  if (cx.pgdocp && cx.pgdsim) {
+    qduni2("new", r.cstsun, "CSTSUN", errmes);
+    open_new(r.cstsun, "Current Step Subtotals work file", cx.root + ".css", "unformatted",
+             "E-Unable to open Current Step Subtotals work file", termination::error_class::user, r.cssfil, r.cstsop,
+             errmes);
+  }
+}
+
+}  // namespace simulation_work_files

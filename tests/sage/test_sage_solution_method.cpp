@@ -1,0 +1,137 @@
+// How a sage simulation is solved, as the real sage program settles it from its Command file
+// and command line: the method, the step counts, the subintervals and their checks. Each
+// case is the example's closure and shocks with its own solution statements; a refused
+// setting ends the run as the user's error (exit 1) with its message, an accepted one is
+// echoed and the run goes on past the run's files.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sage_run_fixture.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct solution_case {
+  const char* name;
+  const char* statements;          // the solution statements of the Command file
+  std::vector<std::string> words;  // command-line words after the Command file
+  int exit_code;
+  std::vector<std::string> said;   // lines (or parts of lines) the run prints
+};
+
+std::ostream& operator<<(std::ostream& os, const solution_case& c) { return os << c.name; }
+
+// 1: a refused setting (the user's error); 4: accepted, the run stops later where the
+// simulation is not built yet.
+constexpr int refused = 1;
+constexpr int accepted = 4;
+
+const solution_case cases[] = {
+    {"NoMethodIsGragg", "steps = 2 4 6 ;", {}, accepted,
+     {"(Method is gragg.)", " (Extrapolating from 2, 4 and 6-step solutions.)"}},
+    {"JohansenIgnoresSteps", "method = johansen ;\nsteps = 2 4 6 ;", {}, accepted,
+     {" (Using Johansen's method.)", "(Method is euler.)", " (Doing a single 1-step euler solution.)"}},
+    {"MidpointEvenCounts", "method = midpoint ;\nsteps = 2 4 6 ;", {}, accepted,
+     {"(Method is midpt.)", " (Extrapolating from 2, 4 and 6-step solutions.)"}},
+    {"EulerMixedParity", "method = euler ;\nsteps = 2 3 ;", {}, accepted,
+     {"(Method is euler.)", " (Extrapolating from 2 and 3-step solutions.)"}},
+    {"GraggMixedParity", "method = gragg ;\nsteps = 2 3 ;", {}, refused,
+     {" %% For this method, all step numbers must be even or all must be odd.", "E-Step numbers inconsistent"}},
+    {"Decreasing", "method = euler ;\nsteps = 4 2 ;", {}, refused,
+     {" %% Numbers of steps must be in increasing order.", "E-Step numbers not in increasing order"}},
+    {"FourCounts", "method = euler ;\nsteps = 2 4 6 8 ;", {}, refused,
+     {" %% At most 3 separate solutions are allowed.", "E-Too many solutions requested"}},
+    {"CountNotAnInteger", "method = euler ;\nsteps = 2 x ;", {}, refused,
+     {" %% Number of steps must be integer and at least 1.", "E-Integer steps >= 1 expected"}},
+    {"CountZero", "method = euler ;\nsteps = 0 ;", {}, refused,
+     {" %% Number of steps must be at least 1.", "E-number of steps at least 1"}},
+    {"NoSteps", "method = euler ;", {}, refused,
+     {" %% Number of steps has not been specified.", "E-Number of steps not specified"}},
+    {"TwoStepsStatements", "method = euler ;\nsteps = 2 4 ;\nsteps = 3 ;", {}, refused,
+     {" %% Only one \"steps = ... ;\" statement is allowed in a Command file.", "E-Two 'STEPS =' statements"}},
+    {"NewtonTwoCounts", "method = newton ;\nsteps = 2 4 ;", {}, refused,
+     {"(Method is newton.", "E-Newton's method and nmstsl > 1"}},
+    {"NewtonOneCount", "method = newton ;\nsteps = 3 ;", {}, refused,
+     {"(Method is newton.", " (Doing a single 3-step euler solution.)",
+      " (Each euler step followed by 2 newton corrections,", "  with 4 extra newton corrections after the last step.)",
+      "E-Newton variable not found"}},
+    {"SubintervalsWithOneCount", "method = euler ;\nsteps = 4 ;\nsubintervals = 4 ;", {}, refused,
+     {" %% You have specified 4 subintervals but are only", "E-Subinterval/steps problem"}},
+    {"SubintervalsWithTwoCounts", "method = euler ;\nsteps = 2 4 ;\nsubintervals = 4 ;", {}, accepted,
+     {" (Number of subintervals is 4.)"}},
+    {"SubintervalsZero", "method = euler ;\nsteps = 2 4 ;\nsubintervals = 0 ;", {}, refused,
+     {"  Number of subintervals must be at least 1.", "E-Subinterval number problem"}},
+    {"AutomaticAccuracyTwoSubintervals", "method = euler ;\nsteps = 2 4 6 ;\nautomatic accuracy = yes ;", {},
+     accepted, {"(Setting 2 subintervals initially, by default.)"}},
+    {"AutomaticAccuracyTwoCounts", "method = euler ;\nsteps = 2 4 ;\nautomatic accuracy = yes ;", {}, refused,
+     {" %% Three different step numbers are required if ", "E-Unexpected number of steps specified"}},
+    {"JohansenAutomaticAccuracy", "method = johansen ;\nautomatic accuracy = yes ;", {}, refused,
+     {" %% Automatic accuracy cannot be used with Johansen's method", "E-Johansen and auto accuracy inconsistent"}},
+    {"CommandLineSteps", "method = euler ;\nsteps = 2 4 6 ;", {"-steps=3,5"}, accepted,
+     {" [Steps set as 3,5 (from command line).]", " (Extrapolating from 3 and 5-step solutions.)"}},
+    {"CommandLineStepsOverMsc", "method = euler ;\nsteps = 2 4 6 ;", {"-steps=3,5", "-msc=1"}, accepted,
+     {" (Extrapolating from 3 and 5-step solutions.)"}},
+    {"CommandLineDecreasing", "method = euler ;\nsteps = 2 4 6 ;", {"-steps=4,2"}, refused,
+     {" %% Numbers of steps must be in increasing order.", "E-Step numbers not in increasing order"}},
+    {"CommandLineCountZero", "method = euler ;\nsteps = 2 4 6 ;", {"-steps=0,2"}, refused,
+     {" Each answer must be at least one.", "E-Unexpected input in non-recovery mode"}},
+    {"CommandLineTooManySteps", "method = euler ;\nsteps = 2 4 6 ;", {"-steps=1,2,3,4"}, refused,
+     {"E-Expect up to 3 integers after \"-steps=\" on command line"}},
+    {"MscSecond", "method = euler ;\nsteps = 2 4 6 ;", {"-msc=2"}, accepted,
+     {" [Doing a single 4-step solution (from command line).]", " (Doing a single 4-step euler solution.)"}},
+    {"MscFirstAndThird", "method = euler ;\nsteps = 2 4 6 ;", {"-msc=13"}, accepted,
+     {" [Doing 2 and 6-step solutions (from command line).]", " (Extrapolating from 2 and 6-step solutions.)"}},
+    {"MscBeyondTheCounts", "method = euler ;\nsteps = 2 4 ;", {"-msc=3"}, refused,
+     {"E-Unexpected value after \"msc=\" on command line:3"}},
+    {"MscPairWithOneCount", "method = euler ;\nsteps = 4 ;", {"-msc=12"}, refused,
+     {"E-Unexpected value after \"msc=\" on command line:12"}},
+    {"MscPairOutOfOrder", "method = euler ;\nsteps = 2 4 6 ;", {"-msc=31"}, refused,
+     {"E-Unexpected value after \"msc=\" on command line:31"}},
+    {"CommandLineMethod", "method = gragg ;\nsteps = 2 3 ;", {"-meth=euler"}, accepted,
+     {"[Method is \"euler\" (command line)]", "(Method is euler.)"}},
+    {"CommandLineSubintervals", "method = euler ;\nsteps = 2 4 6 ;\nsubintervals = 2 ;", {"-si=3"}, accepted,
+     {"[Using 3 subintervals (command line)]", " (Number of subintervals is 3.)"}},
+};
+
+class SageSolutionMethod : public sage_test::sage_run, public testing::WithParamInterface<solution_case> {};
+
+TEST_P(SageSolutionMethod, SettledFromCommandFileAndCommandLine) {
+  const solution_case& c = GetParam();
+  fs::create_directories(dir / "data");
+  fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har");
+  std::ofstream(dir / "sim.cmf") << "log file = yes ;\nauxiliary files = sage ;\n"
+                                    "file BASEDATA = data/basedata.har ;\nupdated file BASEDATA = sim.upd ;\n"
+                                    "file SUMMARY = sim_summary.har ;\n"
+                                 << c.statements
+                                 << "\nexogenous xbar a t cpi ;\nrest endogenous ;\nshock xbar(\"fac1\") = 10 ;\n";
+  std::vector<std::string> args{"-cmf", "sim.cmf"};
+  args.insert(args.end(), c.words.begin(), c.words.end());
+  const e2e::run_result r = run(args);
+  EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+  for (const std::string& s : c.said) EXPECT_THAT(r.out, HasSubstr(s));
+  // An accepted setting gets the run past its files: the Solution file took the Command
+  // file's root.
+  if (c.exit_code == accepted) {
+    EXPECT_THAT(r.out, HasSubstr("Solution file is")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("sim.sl4")) << r.out;
+  }
+  // Nothing but the LOG file and the Display file (which a stop keeps) is left behind.
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string f = e.path().filename().string();
+    EXPECT_TRUE(f == "sim.cmf" || f == "sim.log" || f == "sim.dis" || f == "data" || f == "temp" || f == "stdout.txt" ||
+                f == "stderr.txt")
+        << f;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SageSolutionMethod, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<solution_case>& i) { return std::string(i.param.name); });
+
+}  // namespace
