@@ -136,9 +136,9 @@ struct mzmemwf_t {
   float dimmvmem = 0, vnfgamem = 0, sol1mem = 0, mstsolmem = 0;
   float coeffmemalloc = 0, updatedcoeffmemalloc = 0;  // set by csucmemalloc
   bool usesol1wk = false, usemstsolwk = false, usemvwk = false, usefgawk = false;
-  // The work files of the memory sharing: the levels and column arrays (usesimwk), the
-  // multi-step and step solutions, the convergence monitor and the grading names; each a
-  // unit, an open flag and a name (512).
+  // The work files of the memory sharing (opened by the run file set): the levels and
+  // column arrays (usesimwk), the multi-step and step solutions, the convergence monitor
+  // and the grading names; each a unit, an open flag and a name (512).
   bool usesimwk = false;
   int32_t simwkun = 0, mstsolwkun = 0, sol1wkun = 0, mvwkun = 0, fgawkun = 0;
   bool simwkop = false, mstsolwkop = false, sol1wkop = false, mvwkop = false, fgawkop = false;
@@ -148,14 +148,8 @@ struct mzmemwf_t {
   // written, the XAC-retained) components; it exists; it holds the XAC-retained ones.
   std::string cndwkfil = std::string(512, ' ');
   bool iscndwkfil = false, slxoncndwk = false;
-  // Memory sharing of the values of variables and of the UDC values, and the simulation
-  // work file; the work files of memory sharing (opened by the run file set): units,
-  // open flags and names (512).
-  bool vcshm = false, udcshm = false, usesimwk = false;
-  int32_t fgawkun = 0, mvwkun = 0, sol1wkun = 0, mstsolwkun = 0, simwkun = 0;
-  bool fgawkop = false, mvwkop = false, sol1wkop = false, mstsolwkop = false, simwkop = false;
-  std::string fgawkfil = std::string(512, ' '), mvwkfil = std::string(512, ' '), sol1wkfil = std::string(512, ' ');
-  std::string mstsolwkfil = std::string(512, ' '), simwkfil = std::string(512, ' ');
+  // Memory sharing of the values of variables and of the UDC values.
+  bool vcshm = false, udcshm = false;
   void reset() { *this = mzmemwf_t{}; }
 };
 extern mzmemwf_t mzmemwf;

@@ -16,6 +16,8 @@
 #include "core/stops.h"
 #include "core/termination.h"
 #include "files/closing.h"
+#include "files/file_open.h"
+#include "files/units.h"
 #include "files/file_names.h"
 #include "files/unit_names.h"
 #include "model_program/model_setup.h"
@@ -190,6 +192,18 @@ void mzcmf(std::string& errmes) {
                                {m.usesol1wk, &m.sol1wkop, m.sol1wkun}, {m.usemstsolwk, &m.mstsolwkop, m.mstsolwkun},
                                {m.usesimwk, &m.simwkop, m.simwkun}})
     if (use) s.close_work(*op, unit);
+  // The CND work file, closed since the Solution file's top was written: deleted.
+  if (m.iscndwkfil) {
+    const std::string name(fixed_field::rtrim(m.cndwkfil));
+    int32_t unit = 0;
+    qduni2("new", unit, "CNDWKU", errmes);
+    bool opened = false;
+    opflpn(unit, name, "old", "header", opened, errmes);
+    s.close(opened, unit, "delete");
+    qdunit("end", unit, errmes);
+    m.iscndwkfil = false;
+    termination_types::complete_output(std::filesystem::absolute(name).string());
+  }
   s.close_work(rf.cstsop, rf.cstsun);
   // The AAL file of automatic accuracy is complete.
   if (rf.doaal && !s.e())

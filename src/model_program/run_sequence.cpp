@@ -1,6 +1,7 @@
 // The run sequence in steps: set-up before the loops, the end of the preliminary pass, one pass
 // (head, statement choice, statements, tail), the loops and the end of the run.
 #include "model_program/run_sequence.h"
+#include "model_program/simulation_closure.h"
 
 #include <algorithm>
 
@@ -513,7 +514,11 @@ void one_pass(std::string& errmes) {
     mz_not_built("finding the last writes before the simulation", "the simulation set-up is", errmes);
   run_statements(errmes);
   pass_tail(errmes);
-  if (prelim) mz_end_of_preliminary_pass(errmes);
+  if (!prelim) return;
+  mz_end_of_preliminary_pass(errmes);
+  // Set sizes are known now: the closure and shocks of a simulation are read over the
+  // condensed system, and the top of the Solution file is written.
+  if (simulating()) simulation_closure::set_closure_and_shocks(kvinc1.totrow, errmes);
 }
 
 }  // namespace
@@ -526,7 +531,9 @@ void mz_setup_before_loops(std::string& errmes) {
   mzsnz(this_model().caller, ms.use48, st.stmnz, st.stmnz1, st.stmnz2, errmes);
   mzirwa(errmes);
   auto& t = wnmzcom1::tables;
-  if (model_counts.pgdoeq) mz_not_built("choosing the variables of the equations", "the simulation set-up is", errmes);
+  // Every variable of a model with equations takes part in its equations' system.
+  if (model_counts.pgdoeq)
+    for (int64_t k = 1; k <= std::min<int64_t>(t.numvc, t.smnd.size()); ++k) t.smnd.set(k, "y");
   for (int64_t k = 1; k <= std::min<int64_t>(t.numrd, t.rdtxor.size()); ++k) t.rdtxor.set(k, " ");
   qdseha("off", errmes);
   qdtlg(ms.tlogop, ms.kptlog, errmes);
@@ -555,8 +562,9 @@ void mz_calculation_loops(std::string& errmes) {
   // calculations of its first subinterval and ends.
   ++r.ksint;
   if (mzrcw1.autacc || r.nsint > 1) {
-    if (mzrcw1.autacc || simulating())
-      mz_not_built("the subintervals of a simulation", "the simulation set-up is", errmes);
+    // A simulation stops before its first step; the steps of later subintervals are
+    // never reached.
+    if (!simulating()) mz_not_built("the subintervals of a simulation", "the simulation set-up is", errmes);
     out("\\\\n +++>  Beginning subinterval number " + std::to_string(r.ksint) + ".");
   }
   ls.sidone = static_cast<double>(r.ksint - 1) / r.nsint;
@@ -575,7 +583,6 @@ void mz_calculation_loops(std::string& errmes) {
   for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) {
     start_clock(ls.calculation_cpu, ls.calculation_start, errmes);
     kvinc1.isextp = false;
-    if (simulating()) mz_not_built("the calculations of a simulation", "the simulation set-up is", errmes);
     r.npass = 1;
     r.kstepa = (r.kmstsl == 1 && r.ksinta == 1 && kvinc1.dopre) ? -1 : 0;
     r.npassa = r.npass;

@@ -34,12 +34,15 @@ void alloccinfo(int32_t n1, int32_t n2, std::string& errmes) {
 
 void allcvc(int32_t n1, std::string& errmes) {
   auto& k = kvinc1;
-  model_tables::alloc_once("ALLCVC", errmes, atleast1(n1), k.cvctp, k.cvcvpqtype, k.cvcnam, k.cvcncp);
+  k.mmncvc = atleast1(n1);
+  model_tables::alloc_once("ALLCVC", errmes, k.mmncvc, k.cvctp, k.cvcvpqtype, k.cvcnam, k.cvcncp, k.excmp, k.endcmp,
+                           k.shcomp);
 }
 
 void allbvc(int32_t n1, std::string& errmes) {
   auto& k = kvinc1;
-  model_tables::alloc_once("ALLBVC", errmes, atleast1(n1), k.bvctp, k.bvcnam, k.bvcncp);
+  k.mmnbvc = atleast1(n1);
+  model_tables::alloc_once("ALLBVC", errmes, k.mmnbvc, k.bvctp, k.bvcnam, k.bvcncp);
 }
 
 void allcvs(int32_t n1, std::string& errmes) {

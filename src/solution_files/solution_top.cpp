@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -24,6 +25,7 @@
 #include "core/qdrcon.h"
 #include "core/state_registry.h"
 #include "core/stops.h"
+#include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
 #include "files/constants.h"
@@ -585,6 +587,8 @@ void write_cnd_file(const chosen_list& cnd, const std::optional<chosen_list>& sl
   m.iscndwkfil = true;
   clseq(unit, "keep", errmes);
   qdunit("end", unit, errmes);
+  // A work file: a stop before the end of the run deletes it (the end deletes it too).
+  termination_types::add_incomplete_output(std::filesystem::absolute(std::string(fixed_field::rtrim(m.cndwkfil))).string());
 }
 
 // The steps of "all" and "notstss" before the sets block.

@@ -1,7 +1,7 @@
 // sage's example Command files (models/sage/*.cmf) run by the real sage program, laid out as
 // in the source tree: until the simulation is built, each run settles its method and steps,
-// opens its Solution file and work files, and stops later in the simulation's set-up with
-// the program's message, leaving no output behind (no updated data, no summary, no Solution,
+// opens its Solution file and work files, reads its closure and shocks after the
+// preliminary pass, and stops before the first step with the program's message, leaving no output behind (no updated data, no summary, no Solution,
 // SLC or work file): only its LOG file and the Display file, which a stop keeps, are new.
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ std::ostream& operator<<(std::ostream& os, const example& e) { return os << e.na
 
 class SageExamples : public sage_test::sage_run, public testing::WithParamInterface<example> {};
 
-TEST_P(SageExamples, GetPastTheRunFilesLeavingNoOutput) {
+TEST_P(SageExamples, ReadTheirClosureAndStopBeforeTheFirstStepLeavingNoOutput) {
   const std::string name = GetParam().name;
   fs::create_directories(dir / "data");
   fs::create_directories(dir / "temp");
@@ -50,7 +50,13 @@ TEST_P(SageExamples, GetPastTheRunFilesLeavingNoOutput) {
   const size_t solution = r.out.find("(Solution file is");
   EXPECT_NE(r.out.find((dir / (name + ".sl4")).string(), solution), std::string::npos) << r.out;
   const size_t data = r.out.find("(Data file with logical name 'BASEDATA')");
-  const size_t stop = r.out.find("not part of this program yet.");
+  // After the preliminary pass the closure is read over the condensed system (9 of its 45
+  // components exogenous, the other 36 as many as the equations) and the top of the
+  // Solution file is written; the run stops before the steps.
+  const size_t closure = r.out.find("be exogenous is 9.");
+  EXPECT_NE(r.out.find("be cumulatively-retained endogenous is 36.", closure), std::string::npos) << r.out;
+  const size_t stop = r.out.find("The run stops before the passes of a simulation:");
+  EXPECT_LT(closure, stop) << r.out;
   EXPECT_NE(solution, std::string::npos) << r.out;
   EXPECT_LT(solution, data) << r.out;
   EXPECT_NE(stop, std::string::npos) << r.out;

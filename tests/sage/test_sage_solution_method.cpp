@@ -109,6 +109,7 @@ TEST_P(SageSolutionMethod, SettledFromCommandFileAndCommandLine) {
   std::ofstream(dir / "sim.cmf") << "log file = yes ;\nauxiliary files = sage ;\n"
                                     "file BASEDATA = data/basedata.har ;\nupdated file BASEDATA = sim.upd ;\n"
                                     "file SUMMARY = sim_summary.har ;\n"
+                                    "verbal description = a solution-method test ;\n"
                                  << c.statements
                                  << "\nexogenous xbar a t cpi ;\nrest endogenous ;\nshock xbar(\"fac1\") = 10 ;\n";
   std::vector<std::string> args{"-cmf", "sim.cmf"};
