@@ -42,6 +42,12 @@ class Workspace : public LuTest {
     for (int64_t k = ncoef + 1; k <= m.eqcoef.size(); ++k)
       ASSERT_EQ(bits(m.eqcoef(k)), 0xC2F63EFAu) << "eqcoef " << k;
   }
+  // One growth happened, the front of every array kept, no work file left.
+  void expect_grown_once(int32_t nrow, int32_t ncoef, int32_t ncol) const {
+    expect_numbered(nrow, ncoef, ncol);
+    EXPECT_EQ(mzmnz_vars.numnwalnz, 1);
+    EXPECT_THAT(files_left(), IsEmpty());
+  }
   static void expect_sizes(int32_t mmnz, int32_t mmnz1, int32_t mmnz2) {
     const auto& m = mzmnz_vars;
     EXPECT_EQ(m.mmnz, mmnz);
@@ -185,9 +191,7 @@ TEST_F(Workspace, GrowthByRateKeepsTheContents) {
     ASSERT_FALSE(r.stopped) << r.out;
     EXPECT_EQ(r.out, "") << c.rate;
     expect_sizes(c.rows, c.coefs, c.cols);
-    expect_numbered(400, 600, 500);
-    EXPECT_EQ(mzmnz_vars.numnwalnz, 1);
-    EXPECT_THAT(files_left(), IsEmpty());
+    expect_grown_once(400, 600, 500);
   }
 }
 
@@ -218,7 +222,7 @@ TEST_F(Workspace, GrowthTriesSmallerSizesWhenMemoryRunsShort) {
   ASSERT_FALSE(r.stopped) << r.out;
   EXPECT_THAT(r.lines, ElementsAre(" (MZSVRAMNZ - TRY 1 did not work)", " (MZSVRAMNZ - TRY 2 did not work)"));
   expect_sizes(1150, 1150, 1150);
-  expect_numbered(500, 500, 500);
+  expect_grown_once(500, 500, 500);
   EXPECT_EQ(mzmnz_vars.numtry1fails, 1);
   EXPECT_EQ(mzmnz_vars.numtry2fails, 1);
 
@@ -232,9 +236,7 @@ TEST_F(Workspace, GrowthTriesSmallerSizesWhenMemoryRunsShort) {
   EXPECT_THAT(r.out, HasSubstr(" [Trying 1150 failed. Trying smaller values.]"));
   EXPECT_GE(mzmnz_vars.minmmnz, 1000);
   EXPECT_LE(mzmnz_vars.minmmnz, 1120);
-  expect_numbered(500, 500, 500);
-  EXPECT_EQ(mzmnz_vars.numnwalnz, 1);
-  EXPECT_THAT(files_left(), IsEmpty());
+  expect_grown_once(500, 500, 500);
 }
 
 // Close to the largest integer the rate drops to "slow" for the rest of the run; a growth
