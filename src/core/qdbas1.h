@@ -37,6 +37,9 @@ struct qdbas1_variables_t {
   // MA48 choices set by the option statements and the workspace growth.
   std::string compressma48a = "no ";              // "yes", "few" or "no "
   std::string increasemmnzratema48 = "veryfast";  // "slow", "medium", "fast", "veryfast", padded to 8
+  // Where the left-hand-side workspace is parked while it grows (512 characters); the
+  // growth makes a unique file name from it for each parking.
+  std::string mzmnzworkfile = "qdxxx.w5k";
   // The form of the Solution file and its companions: "ha" (header array), or "4b" (the
   // older sequential binary form) under debug option 184.
   std::string programslfilewritetype = "ha";

@@ -53,6 +53,7 @@
 #include "simulation/statement_flags.h"
 #include "solution_files/coefficient_values_file.h"
 #include "solution_files/equations_file_sizes.h"
+#include "sparse_lu/mzmnz.h"
 #include "statements/statement_support.h"
 
 run_services_t::run_services_t()
@@ -239,7 +240,13 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
   mt.pgdsim = kvinc1.pgdsim;
   mt.svef = main_settings.svef;
   mt.use48 = main_settings.use48;
-  mt.mmnz = mt.mmnz1 = mt.mmnz2 = 1;
+  // The left-hand-side workspace's first allocation, one entry in each array until a
+  // simulation sizes it; the report gives those sizes as the current ones.
+  auto& lhs = mzmnz::mzmnz_vars;
+  if (!lhs.eqrow.allocated()) mzmnz::allmnz2("p", 1, 1, 1, errmes);
+  mt.mmnz = lhs.mmnz;
+  mt.mmnz1 = lhs.mmnz1;
+  mt.mmnz2 = lhs.mmnz2;
   mt.mmnzbig = mt.mmnz1big = mt.mmnz2big = 1;
   mt.lhsnzbig = 1;
   model_tables::mztmem(mt, errmes);

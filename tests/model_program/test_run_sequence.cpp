@@ -33,6 +33,7 @@
 #include "model_tables/model_tables_hooks.h"
 #include "model_tables/wnmzcom1.h"
 #include "sets/set_statements.h"
+#include "sparse_lu/mzmnz.h"
 #include "sets/subset_statements.h"
 #include "statements/wncnsi.h"
 #include "statements/statements_hooks.h"
@@ -244,6 +245,11 @@ TEST_F(RunSequence, ADataJobRunsThePreliminaryPassThenPassOneAndEndsWithoutError
   EXPECT_FLOAT_EQ(kvinc5.lstsol(1), -167.123f);
   EXPECT_EQ(kvinc5.ikeep1.size(), 17);
   EXPECT_EQ(kvinc5.iww.size(), 9);
+  // The left-hand-side workspace is allocated once, one entry in each array.
+  const auto& lhs = mzmnz::mzmnz_vars;
+  EXPECT_EQ(std::vector<int64_t>({lhs.eqrow.size(), lhs.eqcoef.size(), lhs.eqcol.size()}),
+            std::vector<int64_t>({1, 1, 1}));
+  EXPECT_EQ(lhs.minmmnz, 1);
   // The run's work files are gone; the Display file stays.
   EXPECT_EQ(files_in(dir), (std::set<std::string>{"model.axs", "model.axt", "run.cmf", "run.dis", "temp"}));
   EXPECT_TRUE(fs::is_empty(dir / "temp"));

@@ -1,0 +1,88 @@
+// The storage the sparse LU routines share and own none of: the matrix and its factors in
+// A and IRN (views of the left-hand-side workspace's eqcoef and eqrow), the entry map JCN
+// (eqcol), the permutations, pointers and block table in KEEP, and the controls and
+// results CNTL, ICNTL, INFO and RINFO.
+//
+// Every array is 1-based as the routines' argument lists have them: entry k is element
+// k - 1 of its span or std::array; the accessors below take the 1-based index.
+// Every routine here stops on failure.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace sparse_lu {
+
+// Real and integer controls; ma48i writes the defaults.
+struct ma48_controls {
+  std::array<float, 5> cntl{};
+  std::array<int32_t, 9> icntl{};
+  float& c(int k) { return cntl[static_cast<size_t>(k - 1)]; }
+  float c(int k) const { return cntl[static_cast<size_t>(k - 1)]; }
+  int32_t& i(int k) { return icntl[static_cast<size_t>(k - 1)]; }
+  int32_t i(int k) const { return icntl[static_cast<size_t>(k - 1)]; }
+};
+
+// Results of the analysis, factorisation and solve: INFO(1) the status (0 success,
+// positive a warning, negative an error), RINFO the operation count.
+struct ma48_info {
+  std::array<int32_t, 12> info{};
+  float rinfo = 0.0f;
+  int32_t& operator()(int k) { return info[static_cast<size_t>(k - 1)]; }
+  int32_t operator()(int k) const { return info[static_cast<size_t>(k - 1)]; }
+};
+
+// The defaults of the controls; CNTL(1) is 0.5 under debug option 207, else 0.4.
+void ma48i(ma48_controls& controls);
+
+// Offsets into KEEP for M rows and N columns. KEEP(1 .. M) row permutation, KEEP(M+1 ..
+// M+N) column permutation, then per permuted column the ends of its L and U parts
+// (IPTRL, IPTRU), the starts of its diagonal-block and off-diagonal entries (IPTRD,
+// IPTRO, N+1 entries each), and the block table: block JB's order at NBLOCK + 3 JB, its
+// packed column count (negative: triangular) at MBLOCK + 3 JB, its factors' start at
+// KBLOCK + 3 JB (the number of blocks NB at KBLOCK + 3), its changed columns at
+// KBLOCK + 3 NB + JB.
+struct keep_layout {
+  int32_t m = 0, n = 0;
+  int64_t iptrl() const { return int64_t{m} + n; }
+  int64_t iptru() const { return int64_t{m} + 2 * int64_t{n}; }
+  int64_t iptrd() const { return int64_t{m} + 3 * int64_t{n}; }
+  int64_t iptro() const { return int64_t{m} + 4 * int64_t{n} + 1; }
+  int64_t nblock() const { return int64_t{m} + 5 * int64_t{n}; }
+  int64_t mblock() const { return nblock() + 1; }
+  int64_t kblock() const { return nblock() + 2; }
+  // Entries the layout may use: M + 9N + 2.
+  int64_t needed() const { return int64_t{m} + 9 * int64_t{n} + 2; }
+  // Entries the caller provides for N columns: 10N + 7.
+  static int64_t allocated(int32_t n) { return 10 * int64_t{n} + 7; }
+  // Entries an LU file saves with NB blocks: M + 5N + 2 + 3 NB.
+  int64_t saved(int32_t nb) const { return nblock() + 2 + 3 * int64_t{nb}; }
+};
+
+// The arrays of one matrix: A, IRN and JCN are views of the workspace, KEEP is the
+// caller's. LA, the common usable length of A and IRN, follows the workspace.
+struct factor_arrays {
+  keep_layout layout;
+  int32_t ne = 0;             // entries given to the analysis
+  int32_t la = 0;             // usable length of A and IRN
+  std::span<float> a;         // A(1 .. LA)
+  std::span<int32_t> irn;     // IRN(1 .. LA)
+  std::span<int32_t> jcn;     // JCN(1 .. NE)
+  std::span<int32_t> keep;    // KEEP(1 .. at least M + 9N + 2)
+
+  float& A(int64_t k) const { return a[static_cast<size_t>(k - 1)]; }
+  int32_t& IRN(int64_t k) const { return irn[static_cast<size_t>(k - 1)]; }
+  int32_t& JCN(int64_t k) const { return jcn[static_cast<size_t>(k - 1)]; }
+  int32_t& KEEP(int64_t k) const { return keep[static_cast<size_t>(k - 1)]; }
+};
+
+// The arrays of an M x N matrix of NE entries over the left-hand-side workspace (mzmnz)
+// and the caller's KEEP. Stops (class 15300) when M or N is negative, when NE is negative
+// or exceeds the entries the workspace holds (its three arrays) or when KEEP is shorter
+// than the layout needs, before any array is touched.
+factor_arrays workspace_factor_arrays(int32_t m, int32_t n, int32_t ne, std::span<int32_t> keep, std::string& errmes);
+// The views again after the workspace grew (positions keep their values; LA follows).
+void refresh_views(factor_arrays& f);
+
+}  // namespace sparse_lu

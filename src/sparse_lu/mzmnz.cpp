@@ -1,0 +1,485 @@
+#include "sparse_lu/mzmnz.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+#include "command_file/run_settings.h"
+#include "core/fixed_field.h"
+#include "core/mzdebg.h"
+#include "core/qd_arith.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qd_text.h"
+#include "core/qdbas1.h"
+#include "core/qdrcon.h"
+#include "core/state_registry.h"
+#include "core/stops.h"
+#include "files/closing.h"
+#include "files/constants.h"
+#include "files/file_open.h"
+#include "files/units.h"
+#include "header_array/seq_binary.h"
+#include "manref/qdmanref.h"
+
+namespace mzmnz {
+
+using qd_output::qd_to_out;
+
+mzmnz_t mzmnz_vars;
+
+namespace {
+
+const state_registry::registrar reg{state_registry::rank::sparse_lu, "mzmnz", [] { mzmnz_vars.reset(); }};
+
+using model_tables::column;
+constexpr int64_t int32_top = 2147483647;
+
+std::string i2s(int64_t v) { return std::to_string(v); }
+
+void refresh_sizes(mzmnz_t& m) {
+  m.mmnz = static_cast<int32_t>(m.eqrow.size());
+  m.mmnz1 = static_cast<int32_t>(m.eqcoef.size());
+  m.mmnz2 = static_cast<int32_t>(m.eqcol.size());
+  m.mmnz48 = std::min(m.mmnz, m.mmnz1);
+  m.minmmnz = std::min(m.mmnz48, m.mmnz2);
+}
+
+void fill(column<float>& c, float value) { std::fill(c.data().begin(), c.data().end(), value); }
+
+std::string rate_word() { return fixed_field::rtrim_copy(qdbas1_variables.increasemmnzratema48); }
+
+bool compression_allowed(std::string_view caller, int32_t debug_option) {
+  return caller == "ma48ag" && !mzdebg::debg[static_cast<size_t>(debug_option)] &&
+         qdbas1_variables.compressma48a != "yes";
+}
+
+// The parked arrays of one growth: which grow and their sizes before.
+struct parking {
+  bool coef = false, row = false, col = false;
+  int32_t coefdim = 0, rowdim = 0, coldim = 0;
+};
+
+// Allocates every growing array with n entries; on a failure frees what it allocated.
+bool allocate_growing(mzmnz_t& m, const parking& p, int64_t n) {
+  bool ok = true;
+  if (p.coef) ok = m.eqcoef.try_allocate(n);
+  if (ok && p.row) ok = m.eqrow.try_allocate(n);
+  if (ok && p.col) ok = m.eqcol.try_allocate(n);
+  if (!ok) {
+    if (p.coef) m.eqcoef.release();
+    if (p.row) m.eqrow.release();
+    if (p.col) m.eqcol.release();
+  }
+  return ok;
+}
+
+void release_growing(mzmnz_t& m, const parking& p) {
+  if (p.coef) m.eqcoef.release();
+  if (p.row) m.eqrow.release();
+  if (p.col) m.eqcol.release();
+}
+
+// The largest integer as the implementation constants give it.
+int32_t largest_integer(std::string& errmes) {
+  std::string text(20, ' ');
+  int32_t length = 0, value = 0;
+  bool isint = false;
+  qdbnfc("max int", text, length, errmes);
+  qdctip(fixed_field::rtrim_copy(text), isint, value, errmes);
+  if (!isint)
+    stops::stop(stops::routine{"MZSVRAMNZ"}, errmes, "E-Expect integer from max int call",
+                stops::error_class::program);
+  return value;
+}
+
+// The back-off factor of a try that succeeded before the last one (multiplier m):
+// (a m + b) / c by rate.
+float settle_factor(std::string_view rate, float m) {
+  struct rule {
+    std::string_view rate;
+    float a, b, c;
+  };
+  static constexpr rule rules[] = {{"medium", 1.0f, 1.0f, 2.0f}, {"fast", 5.0f, 1.0f, 6.0f}, {"veryfast", 1.0f, 0.0f, 1.0f}};
+  for (const auto& r : rules)
+    if (r.rate == rate) return (r.a * m + r.b) / r.c;
+  return 1.0f;
+}
+
+// Multipliers of the tries by growth rate (with trymore).
+std::vector<float> rate_multipliers(std::string_view rate, std::string& errmes) {
+  struct rule {
+    std::string_view rate;
+    std::array<float, 4> mult;
+  };
+  static constexpr rule rules[] = {
+      {"medium", {1.2f, 1.1f, 1.05f, 1.0f}},
+      {"fast", {1.3f, 1.2f, 1.1f, 1.0f}},
+      {"veryfast", {1.5f, 1.35f, 1.15f, 1.0f}},
+  };
+  if (rate == "slow") return {1.0f};
+  for (const auto& r : rules)
+    if (r.rate == rate) return {r.mult.begin(), r.mult.end()};
+  stops::stop_as_given(stops::routine{"MZSVRAMNZ"}, errmes,
+                       "E-Unexpected value of IncreaseMMNZRateMA48: " + std::string(rate),
+                       stops::error_class::program);
+}
+
+// Lowers the growth rate when the new minimum comes close to the largest integer.
+void adjust_rate(int32_t newminvalue, std::string& errmes) {
+  const int32_t maxint = largest_integer(errmes);
+  const float maxmult = 0.98f * static_cast<float>(maxint);
+  const std::string rate = rate_word();
+  const float nmin = static_cast<float>(newminvalue);
+  std::string lowered;
+  if (1.2f * nmin > maxmult && rate != "slow") lowered = "slow";
+  else if (1.3f * nmin > maxmult && (rate == "fast" || rate == "veryfast")) lowered = "medium";
+  if (lowered.empty()) return;
+  qdbas1_variables.increasemmnzratema48 = fixed_field::fit(lowered, 8);
+  qd_to_out('t', 0, "\\\\n Are setting INCREASE_MMNZ \\\\n  to \"", lowered, "\" since new minimum value ",
+            i2s(newminvalue), " for MMNZ\\\\n   is close to the largest value ", i2s(maxint), " allowed.");
+  qdmanref::manreftt("qdd5.5.2.2", "[See section 5.2.2 of QDD-5.]", errmes);
+}
+
+// Opens a new work file on a new unit; stops when it cannot.
+int32_t open_work_file(std::string_view rname, bool quiet, std::string& errmes) {
+  int32_t unit = 0;
+  if (quiet) {
+    qdsefo(false, errmes);
+    qduni2("new", unit, std::string_view("NZWKUN"), errmes);
+  } else {
+    qdunit("new", unit, errmes);
+  }
+  bool openok = false;
+  opflpn(unit, next_work_file_name(), "new", "unformatted", openok, errmes);
+  if (quiet) qdsefo(true, errmes);
+  if (!openok)
+    stops::stop(stops::routine{rname}, errmes, "E-Unable to open work file", stops::error_class::user);
+  return unit;
+}
+
+void close_work_file(int32_t unit, std::string& errmes) {
+  clseq(unit, "delete", errmes);
+  qdunit("end", unit, errmes);
+}
+
+int32_t record_length(std::string_view key, std::string& errmes) {
+  int32_t v = 0;
+  qdbnf1(key, v, errmes);
+  return v;
+}
+
+// Reads back one parked array into the front of c; a count other than `expected` stops.
+template <class T>
+void read_back(int32_t unit, column<T>& c, int32_t expected, std::string_view rname, std::string_view problem,
+               std::string& errmes) {
+  int32_t total = 0;
+  if constexpr (std::is_same_v<T, float>)
+    rd1r1(unit, static_cast<int32_t>(c.size()), std::span<float>(c.data()), 1, total, errmes);
+  else
+    rd1i1(unit, static_cast<int32_t>(c.size()), std::span<int32_t>(c.data()), 1, total, errmes);
+  if (total != expected) stops::stop(stops::routine{rname}, errmes, problem, stops::error_class::program);
+}
+
+// Allocates the three arrays at exactly these sizes: a probe (`probe`) frees what it got
+// and answers false on a failure; otherwise a failure stops.
+bool allocate_three(mzmnz_t& m, int64_t n1, int64_t n2, int64_t n3, bool probe, std::string& errmes) {
+  if (!probe && (m.eqrow.allocated() || m.eqcol.allocated() || m.eqcoef.allocated()))
+    model_tables::allocation_failed("ALLMNZ2", errmes);
+  const bool ok = m.eqrow.try_allocate(n1) && m.eqcol.try_allocate(n3) && m.eqcoef.try_allocate(n2);
+  if (ok) return true;
+  if (!probe) model_tables::allocation_failed("ALLMNZ2", errmes);
+  m.eqrow.release();
+  m.eqcol.release();
+  m.eqcoef.release();
+  return false;
+}
+
+// The head-room tries of action "e"; false when none worked.
+bool allocate_with_headroom(mzmnz_t& m, int32_t n1, int32_t n2, int32_t n3, std::string& errmes) {
+  static constexpr float factors[] = {1.2f, 1.1f, 1.05f};
+  auto& intflag = qd_arith::qd_arith_vars.intarithproblem;
+  for (int k = 1; k <= 3; ++k) {
+    const float factor = factors[k - 1];
+    intflag = false;
+    const int32_t t1 = qdrintop('*', factor, n1, errmes), t2 = qdrintop('*', factor, n2, errmes),
+                  t3 = qdrintop('*', factor, n3, errmes);
+    if (intflag) continue;
+    if (!allocate_three(m, t1, t2, t3, true, errmes)) {
+      qd_to_out('t', 0, "(ALLMNZ2 - TRY ", i2s(k), " did not work)");
+      continue;
+    }
+    m.eqrow.release();
+    m.eqcol.release();
+    m.eqcoef.release();
+    const float settled = (1.0f + factor) * 0.5f;
+    auto size = [&](int32_t n) { return static_cast<int64_t>(settled * static_cast<float>(n)); };
+    if (!allocate_three(m, size(n1), size(n2), size(n3), true, errmes)) {
+      qd_to_out('t', 0, "\\\\n ** Reallocation failed.");
+      model_tables::allocation_failed("ALLMNZ2", errmes);
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string next_work_file_name() {
+  namespace fs = std::filesystem;
+  const fs::path base(fixed_field::rtrim_copy(qdbas1_variables.mzmnzworkfile));
+  fs::path name;
+  std::error_code ec;
+  do {
+    ++mzmnz_vars.numworkfiles;
+    name = base;
+    name.replace_filename(base.stem().string() + "-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(mzmnz_vars.numworkfiles) + base.extension().string());
+  } while (fs::exists(name, ec));
+  return name.string();
+}
+
+void allmnz2(std::string_view action, int32_t n1, int32_t n2, int32_t n3, std::string& errmes) {
+  static constexpr std::string_view rname = "ALLMNZ2";
+  qd_callinfo::trace_scope trace(rname);
+  auto& m = mzmnz_vars;
+  if (action != "p" && action != "d" && action != "e") model_tables::unexpected_action(rname, errmes);
+  if (action != "p") {
+    if (!(m.eqrow.allocated() && m.eqcol.allocated() && m.eqcoef.allocated()))
+      model_tables::not_allocated(rname, errmes);
+    m.eqrow.release();
+    m.eqcol.release();
+    m.eqcoef.release();
+  }
+  if (n1 > n2) stops::stop(stops::routine{rname}, errmes, "E-MMNZ/MMNZ1 problem", stops::error_class::program);
+  if (!(action == "e" && allocate_with_headroom(m, n1, n2, n3, errmes))) allocate_three(m, n1, n2, n3, false, errmes);
+  fill(m.eqcoef, fresh_fill);
+  refresh_sizes(m);
+}
+
+void allmnz(std::string_view action, int32_t n1, int32_t n2, std::string& errmes) {
+  allmnz2(action, n1, n2, n2, errmes);
+}
+
+void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, int32_t newminvalue,
+               bool& reallocnotdone, std::string& errmes) {
+  static constexpr std::string_view rname = "MZSVRAMNZ";
+  qd_callinfo::trace_scope trace(rname);
+  auto& m = mzmnz_vars;
+  reallocnotdone = false;
+  int32_t testval = std::min(m.mmnz, m.mmnz1);
+  if (dowhich == "3") testval = std::min(testval, m.mmnz2);
+  else if (dowhich != "fr")
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected DOWHICH: " + std::string(dowhich),
+                         stops::error_class::program);
+  if (newminvalue <= 0) {
+    qd_to_out('t', 0, " NewMinValue=", i2s(newminvalue));
+    stops::stop(stops::routine{rname}, errmes, "E-Negative NewMinValue", stops::error_class::program);
+  }
+  if (testval >= newminvalue) {
+    qd_to_out('t', 0, " NewMinValue=", i2s(newminvalue), ", TestVal=", i2s(testval));
+    stops::stop(stops::routine{rname}, errmes, "E-NewMinValue not bigger than TESTVAL", stops::error_class::program);
+  }
+
+  // Compression instead of growth, when growing looks hopeless or has happened often.
+  if (compression_allowed(caller, 138)) {
+    std::string reason;
+    if (m.numtry1fails + m.numtry2fails > 2) reason = "Looks like cannot increase MMNZ etc much more";
+    else if (m.numnwalnz > 3) reason = "Have increased MMNZ etc a few times before";
+    if (!reason.empty()) {
+      qdbas1_variables.compressma48a = "yes";
+      qd_to_out('t', 0, "\\\\n %%INFORMATION. ", reason, ". So, \\\\n     instead of increasing MMNZ etc,\\\\n ",
+                "   are turning on compression within MA48AG and",
+                "\\\\n     continuing with the same MMNZ etc values.");
+      reallocnotdone = true;
+      return;
+    }
+  }
+
+  adjust_rate(newminvalue, errmes);
+  std::vector<float> mult = trymore ? rate_multipliers(rate_word(), errmes) : std::vector<float>{1.0f};
+  int64_t maxtryvalue = newminvalue;
+  if (mult.size() > 1) {
+    maxtryvalue = static_cast<int64_t>(static_cast<float>(newminvalue) * mult.front());
+    if (maxtryvalue > int32_top - 1) maxtryvalue = int32_top;
+    maxtryvalue = std::max<int64_t>(maxtryvalue, newminvalue);
+  }
+
+  parking p;
+  p.coef = maxtryvalue > m.mmnz1;
+  p.row = maxtryvalue > m.mmnz;
+  p.col = dowhich == "3" && maxtryvalue > m.mmnz2;
+  p.coefdim = m.mmnz1;
+  p.rowdim = m.mmnz;
+  p.coldim = m.mmnz2;
+
+  // Park the growing arrays in the work file and free them.
+  const int32_t unit = open_work_file(rname, true, errmes);
+  const int32_t mmrlr = record_length("mmrlr", errmes), mmrli = record_length("mmrli", errmes);
+  if (p.coef) wr1r1(unit, m.mmnz1, std::span<const float>(m.eqcoef.data()), 1, m.mmnz1, mmrlr, errmes);
+  if (p.row) wr1i1(unit, m.mmnz, std::span<const int32_t>(m.eqrow.data()), 1, m.mmnz, mmrli, errmes);
+  if (p.col) wr1i1(unit, m.mmnz2, std::span<const int32_t>(m.eqcol.data()), 1, m.mmnz2, mmrli, errmes);
+  release_growing(m, p);
+
+  // The tries, largest first; a failure before the last but one moves on, one at the last
+  // but one above the minimum starts again with multipliers between it and 1.
+  int64_t minfailvaluesofar = int64_t{2147483648};
+  bool tryingothers = false;
+  const std::string rate = rate_word();
+  for (size_t k = 1; k <= mult.size(); ++k) {
+    const bool last = k == mult.size();
+    int64_t tryvalue = newminvalue;
+    if (!last) {
+      tryvalue = static_cast<int64_t>(static_cast<float>(newminvalue) * mult[k - 1]);
+      if (tryvalue > int32_top) continue;
+    }
+    if (tryvalue < 1 || tryvalue < newminvalue) {
+      qd_to_out('t', 0, "NewMinValue=", i2s(newminvalue), " but TryValue=", i2s(tryvalue), ".");
+      stops::stop(stops::routine{rname}, errmes, "E-Bad TryValue", stops::error_class::program);
+    }
+    if (k == 1 && !tryingothers) minfailvaluesofar = tryvalue + 1;
+    if (tryvalue >= minfailvaluesofar) continue;
+    if (allocate_growing(m, p, tryvalue)) {
+      if (!last) {
+        release_growing(m, p);
+        const float r = settle_factor(rate, mult[k - 1]);
+        const int64_t settled = static_cast<int64_t>(static_cast<float>(newminvalue) * r);
+        const bool ok = (!p.coef || m.eqcoef.try_allocate(std::max<int64_t>(p.coefdim, settled))) &&
+                        (!p.row || m.eqrow.try_allocate(std::max<int64_t>(p.rowdim, settled))) &&
+                        (!p.col || m.eqcol.try_allocate(std::max<int64_t>(p.coldim, settled)));
+        if (!ok) {
+          qd_to_out('t', 0, "\\\\n ** Reallocation failed.");
+          model_tables::allocation_failed(rname, errmes);
+        }
+      }
+      ++m.numnwalnz;
+      break;
+    }
+    if (last) {
+      if (!compression_allowed(caller, 134)) model_tables::allocation_failed(rname, errmes);
+      const bool ok = (!p.coef || m.eqcoef.try_allocate(p.coefdim)) && (!p.row || m.eqrow.try_allocate(p.rowdim)) &&
+                      (!p.col || m.eqcol.try_allocate(p.coldim));
+      if (!ok) model_tables::allocation_failed(rname, errmes);
+      qdbas1_variables.compressma48a = "yes";
+      qd_to_out('t', 0, "\\\\n %%INFORMATION. Could not increase MMNZ etc because", "     of insufficient memory.\\\\n ",
+                "  Instead turning on compression within MA48AG and\\\\n ",
+                "     continuing with the same MMNZ etc values.");
+      reallocnotdone = true;
+      break;
+    }
+    if (k + 1 == mult.size() && tryvalue > newminvalue) {
+      qd_to_out('t', 0, " [Trying ", i2s(tryvalue), " failed. Trying smaller values.]");
+      const float mk = mult[k - 1];
+      mult = {(2.0f * mk + 1.0f) / 3.0f, (mk + 2.0f) / 3.0f, 1.0f};
+      tryingothers = true;
+      minfailvaluesofar = tryvalue;
+      k = 0;
+      continue;
+    }
+    qd_to_out('t', 0, "(MZSVRAMNZ - TRY ", i2s(static_cast<int64_t>(k)), " did not work)");
+    int32_t* counters[] = {&m.numtry1fails, &m.numtry2fails, &m.numtry3fails};
+    if (k <= 3) ++*counters[k - 1];
+  }
+
+  // Restore the parked values into the front of the new arrays.
+  if (p.coef) fill(m.eqcoef, grown_fill);
+  refresh_sizes(m);
+  qdrew(unit, errmes);
+  if (p.coef) read_back(unit, m.eqcoef, p.coefdim, rname, "E-NHERE1,CoefDimOrig problem", errmes);
+  if (p.row) read_back(unit, m.eqrow, p.rowdim, rname, "E-NHERE2,RowDimOrig problem", errmes);
+  if (p.col) read_back(unit, m.eqcol, p.coldim, rname, "E-NHERE3,ColDimOrig problem", errmes);
+  close_work_file(unit, errmes);
+}
+
+void mzsvraeqcol(int32_t newvalue, std::string& errmes) {
+  static constexpr std::string_view rname = "MZSVRAEQCOL";
+  qd_callinfo::trace_scope trace(rname);
+  auto& m = mzmnz_vars;
+  const int32_t dimorig = static_cast<int32_t>(m.eqcol.size());
+  if (newvalue < 0 || newvalue > dimorig)
+    stops::stop(stops::routine{rname}, errmes, "E-NewValue,DimOrig problem", stops::error_class::program);
+  const int32_t unit = open_work_file(rname, false, errmes);
+  wr1i1(unit, newvalue, std::span<const int32_t>(m.eqcol.data()), 1, newvalue, record_length("mmrli", errmes), errmes);
+  m.eqcol.release();
+  qd_to_out('t', 0, "  [MZSVRAEQCOL. Reallocating MMNZ2 from ", i2s(dimorig), " down to ", i2s(newvalue), ".]");
+  if (!m.eqcol.try_allocate(newvalue)) model_tables::allocation_failed(rname, errmes);
+  refresh_sizes(m);
+  qdrew(unit, errmes);
+  read_back(unit, m.eqcol, newvalue, rname, "E-NHERE,NewValue problem", errmes);
+  close_work_file(unit, errmes);
+}
+
+namespace {
+
+size_t thread_slot(std::string_view rname, int32_t threadnum, std::string& errmes) {
+  if (threadnum < 1 || threadnum > max_threads)
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected ThreadNum", stops::error_class::program);
+  return static_cast<size_t>(threadnum - 1);
+}
+
+}  // namespace
+
+void all1eqnzth(std::string_view action, int32_t threadnum, int32_t newsize, std::string& errmes) {
+  static constexpr std::string_view rname = "ALL1EQNZTH";
+  qd_callinfo::trace_scope trace(rname);
+  auto& m = mzmnz_vars;
+  if (action != "p" && action != "d")
+    stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected ACTION: " + std::string(action),
+                         stops::error_class::program);
+  const size_t t = thread_slot(rname, threadnum, errmes);
+  auto& row = m.eqrow_th[t];
+  auto& col = m.eqcol_th[t];
+  auto& coef = m.eqcoef_th[t];
+  if (action == "p") {
+    if (row.allocated() || col.allocated() || coef.allocated()) model_tables::allocation_failed(rname, errmes);
+    if (!(row.try_allocate(newsize) && col.try_allocate(newsize) && coef.try_allocate(newsize)))
+      model_tables::allocation_failed(rname, errmes);
+    m.mmnz_th[t] = newsize;
+    m.eqnz_th[t] = 0;
+    return;
+  }
+  const int32_t keep = m.eqnz_th[t];
+  if (newsize < keep)
+    stops::stop(stops::routine{rname}, errmes, "E-NewSize below the entries in use", stops::error_class::program);
+  if (!(row.allocated() && col.allocated() && coef.allocated())) model_tables::not_allocated(rname, errmes);
+  const auto n = static_cast<std::ptrdiff_t>(keep);
+  const std::vector<int32_t> oldrow(row.data().begin(), row.data().begin() + n),
+      oldcol(col.data().begin(), col.data().begin() + n);
+  const std::vector<float> oldcoef(coef.data().begin(), coef.data().begin() + n);
+  row.release();
+  col.release();
+  coef.release();
+  if (!(row.try_allocate(newsize) && col.try_allocate(newsize) && coef.try_allocate(newsize)))
+    model_tables::allocation_failed(rname, errmes);
+  m.mmnz_th[t] = newsize;
+  row.keep_rows_from(oldrow, keep);
+  col.keep_rows_from(oldcol, keep);
+  coef.keep_rows_from(oldcoef, keep);
+}
+
+void alleqnzth(int32_t newsize, std::string& errmes) {
+  for (int32_t k = 1; k <= mzrun1.numthreadsforsm - 1; ++k) all1eqnzth("p", k, newsize, errmes);
+}
+
+void dall1eqnzth(int32_t threadnum, std::string& errmes) {
+  static constexpr std::string_view rname = "DALL1EQNZTH";
+  qd_callinfo::trace_scope trace(rname);
+  auto& m = mzmnz_vars;
+  const size_t t = thread_slot(rname, threadnum, errmes);
+  if (!(m.eqrow_th[t].allocated() && m.eqcol_th[t].allocated() && m.eqcoef_th[t].allocated()))
+    model_tables::not_allocated(rname, errmes);
+  m.eqrow_th[t].release();
+  m.eqcol_th[t].release();
+  m.eqcoef_th[t].release();
+  m.mmnz_th[t] = 0;
+}
+
+void dalleqnzth(std::string& errmes) {
+  for (int32_t k = 1; k <= mzrun1.numthreadsforsm - 1; ++k) dall1eqnzth(k, errmes);
+}
+
+}  // namespace mzmnz
