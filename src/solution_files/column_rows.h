@@ -1,5 +1,6 @@
 // The first n rows of a table column, n checked against what the column holds: a count
 // beyond the column is the program's inconsistency and stops the run under `routine`.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
