@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ namespace sage_test {
 
 // The files of the example that sage's Command files name.
 inline const std::filesystem::path models_sage = e2e::source_root() / "models" / "sage";
+
+// The files and folders under root, as paths relative to it.
+inline std::set<std::string> tree(const std::filesystem::path& root) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    names.insert(std::filesystem::relative(e.path(), root).string());
+  return names;
+}
 
 // The position of element `name` in the elements of set `set` of the data (0-based).
 inline size_t position(const auxwriter::input_data& d, const std::string& set, const std::string& name) {

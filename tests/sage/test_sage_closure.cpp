@@ -21,12 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> tree(const fs::path& root) {
-  std::set<std::string> names;
-  for (const auto& e : fs::recursive_directory_iterator(root)) names.insert(fs::relative(e.path(), root).string());
-  return names;
-}
-
 // A Johansen run of the example with the statements given.
 std::string command_file(const std::string& statements) {
   return "auxiliary files = sage ;\n"
@@ -53,12 +47,12 @@ class SageClosure : public sage_test::sage_run {
     fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har",
                   fs::copy_options::overwrite_existing);
     std::ofstream(dir / "sim.cmf") << text;
-    before = tree(dir);
+    before = sage_test::tree(dir);
     return run({"-cmf", "sim.cmf"});
   }
   std::set<std::string> made() const {
     std::set<std::string> m;
-    for (const std::string& f : tree(dir))
+    for (const std::string& f : sage_test::tree(dir))
       if (!before.contains(f)) m.insert(f);
     return m;
   }

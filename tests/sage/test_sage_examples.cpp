@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The files and folders under root, as paths relative to it.
-std::set<std::string> tree(const fs::path& root) {
-  std::set<std::string> names;
-  for (const auto& e : fs::recursive_directory_iterator(root)) names.insert(fs::relative(e.path(), root).string());
-  return names;
-}
-
 struct example {
   const char* name;
   std::vector<std::string> said;  // what its solution settings echo
@@ -38,7 +31,7 @@ TEST_P(SageExamples, ReadTheirClosureAndStopBeforeTheFirstStepLeavingNoOutput) {
   fs::create_directories(dir / "temp");
   fs::copy_file(sage_test::models_sage / (name + ".cmf"), dir / (name + ".cmf"));
   fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har");
-  const std::set<std::string> before = tree(dir);
+  const std::set<std::string> before = sage_test::tree(dir);
 
   const e2e::run_result r = run({"-cmf", name + ".cmf"});
   EXPECT_EQ(r.exit_code, 4) << r.out << r.err;
@@ -64,7 +57,7 @@ TEST_P(SageExamples, ReadTheirClosureAndStopBeforeTheFirstStepLeavingNoOutput) {
   EXPECT_EQ(r.out.find("(ERROR RETURN FROM ROUTINE:MZONDF)"), std::string::npos) << r.out;
 
   std::set<std::string> made;
-  for (const std::string& f : tree(dir))
+  for (const std::string& f : sage_test::tree(dir))
     if (!before.contains(f)) made.insert(f);
   EXPECT_EQ(made, (std::set<std::string>{name + ".log", name + ".dis", "stdout.txt", "stderr.txt"}));
 }
