@@ -27,13 +27,7 @@ namespace {
 const stops::routine rn{"MZCLSH"};
 
 // The condensed variables as the closure statements see them, in variable order.
-struct condensed_variables {
-  std::vector<std::string> names, levels;
-  std::vector<int32_t> sizes, nind, sets;
-  variable_selection::variable_list list() const {
-    return {static_cast<int32_t>(names.size()), names, sizes, nind, sets, levels};
-  }
-};
+using condensed_variables = variable_selection::variable_columns;
 
 condensed_variables condensed(std::string& errmes) {
   const auto& t = wnmzcom1::tables;

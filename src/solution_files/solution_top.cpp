@@ -368,13 +368,7 @@ void policy_closure(std::string& errmes) {
 // ---- Component lists chosen for the Solution file ----
 
 // The kept variables as the selection routines see them.
-struct kept_variables {
-  std::vector<std::string> names, levels;
-  std::vector<int32_t> sizes, nind, sets;
-  variable_selection::variable_list list() const {
-    return {static_cast<int32_t>(names.size()), names, sizes, nind, sets, levels};
-  }
-};
+using kept_variables = variable_selection::variable_columns;
 
 kept_variables kept_variable_list(std::string& errmes) {
   const auto& k1 = kvinc1;

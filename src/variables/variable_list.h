@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace variable_selection {
 
@@ -24,6 +25,13 @@ struct variable_list {
   // The number of variable `name` (case ignored), found among the names and, with levok,
   // among the levels names; 0 when it is neither.
   int32_t find(std::string_view name, bool levok, std::string& errmes) const;
+};
+
+// Variables gathered by a caller, owning their columns; list() views them.
+struct variable_columns {
+  std::vector<std::string> names, levels;
+  std::vector<int32_t> sizes, nind, sets;
+  variable_list list() const { return {static_cast<int32_t>(names.size()), names, sizes, nind, sets, levels}; }
 };
 
 }  // namespace variable_selection
