@@ -78,7 +78,10 @@ void set_closure_and_shocks(int32_t numeq, std::string& errmes) {
   shock_work_file::write_closure(rf.swkun, k1.numcvc,
                                  {cs.excmp, cs.endcmp, cs.shcomp, cs.exlst, cs.endlst, cs.shlst, cs.shock},
                                  mzpf1.uma28, errmes);
-  solution_top::mzssim("notstss", false, main_settings.tssl, 0, mzrcw1.autacc, errmes);
+  // The sets block follows after the simulation (postsim sets are known only then), except
+  // in an analyse-closure run, whose Solution file is complete now.
+  const bool analyse = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
+  solution_top::mzssim(analyse ? "all" : "notstss", false, main_settings.tssl, 0, mzrcw1.autacc, errmes);
 }
 
 }  // namespace simulation_closure

@@ -106,8 +106,8 @@ TEST_F(SageClosure, BadClosuresAndShocksStopLeavingNoOutput) {
   }
 }
 
-// "simulation = analyse-closure ;" keeps the Solution file with the closure and the
-// shocks over the 14 variables (a, t, xbar and cpi are the 11th to 14th).
+// "simulation = analyse-closure ;" keeps a whole Solution file with the closure and the
+// shocks over the 14 variables (a, t, xbar and cpi are the 11th to 14th) and the sets.
 TEST_F(SageClosure, AnalyseClosureKeepsTheClosureAndShocksOnTheSolutionFile) {
   const e2e::run_result r =
       run_with(command_file("simulation = analyse-closure ;\n" + standard_closure + example_shocks));
@@ -121,6 +121,10 @@ TEST_F(SageClosure, AnalyseClosureKeepsTheClosureAndShocksOnTheSolutionFile) {
   EXPECT_THAT(ints(sl4, "SHCK"), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0));
   // One value per shocked component, in variable order: a("com2"), t("com3"), xbar("fac1").
   EXPECT_THAT(reals(sl4, "SHOC"), ElementsAre(5.0f, -5.0f, 10.0f));
+  // The sets block is there too: the sizes of COM, FAC and FIN come first.
+  const std::vector<int32_t> sizes = ints(sl4, "SSZ ");
+  ASSERT_GE(sizes.size(), 3u);
+  EXPECT_THAT(std::vector<int32_t>(sizes.begin(), sizes.begin() + 3), ElementsAre(3, 2, 2));
   EXPECT_FALSE(fs::exists(dir / "sim.cdk"));
 }
 
