@@ -378,4 +378,42 @@ TEST_F(BlockInterface, ADamagedMatrixFileStopsNamingIt) {
   }
 }
 
+// Rows made equal in seeded test matrices: whenever the search meets an exact zero column
+// the analysis names columns, and when it ends fully they are dependent in double
+// precision; otherwise it warns that the set is only part of the dependent system.
+TEST_F(BlockInterface, SeededSingularMatricesNameDependentColumns) {
+  struct case_t {
+    const char* label;
+    coo_matrix b;
+  };
+  std::vector<case_t> cases;
+  for (uint64_t seed = 1; seed <= 6; ++seed) {
+    cases.push_back({"economic", sparse_matrices::numerically_singular(sparse_matrices::economic(120, seed), seed)});
+    cases.push_back({"circuit", sparse_matrices::numerically_singular(sparse_matrices::circuit(150, seed), seed)});
+    cases.push_back({"convection", sparse_matrices::numerically_singular(sparse_matrices::convection_diffusion(9, seed), seed)});
+  }
+  int32_t analysed = 0;
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.label);
+    fresh();
+    m_ma50flo.pivs.resize(4);
+    lindepj.reset();
+    const outcome o = run(c.b, 0.1f);
+    if (o.info[0] == 0) continue;
+    ASSERT_TRUE(lindepj.has_value());
+    EXPECT_LE(lindepj->size(), 21u);
+    if (o.out.find("Fully analysed singularity. Please see below for involved components.") == std::string::npos) {
+      // The analysis could not narrow the set: a blank line, the warning and the advice.
+      EXPECT_NE(o.out.find("\n    %%W-Failed to fully analyse singularity due to numerics\n"
+                           "    The following output will only contain a subset of the linear dependent system\n"),
+                std::string::npos)
+          << o.out;
+      continue;
+    }
+    ++analysed;
+    expect_dependent_set(c.b, dependent_columns(), false);
+  }
+  EXPECT_GT(analysed, 0);
+}
+
 }  // namespace
