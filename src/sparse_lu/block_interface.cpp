@@ -133,7 +133,8 @@ std::vector<int32_t> analyse_singularity(const block_arrays& b, float u, int32_t
     }
     if (!changed || it == max_iterations) {
       qd_output::qd_to_out('t', 0, "\\\\n   %%W-Failed to fully analyse singularity due to numerics");
-      qd_output::qd_to_out('t', 0, "   The following output will only contain a subset of the linear dependent system\\\\n");
+      qd_output::qd_to_out('t', 0,
+                           "   The following output will only contain a subset of the linear dependent system\\\\n");
       std::vector<int32_t> lindepj{0};
       lindepj.insert(lindepj.end(), piv.jpiv.begin() + 1, piv.jpiv.begin() + 1 + it);
       return lindepj;
@@ -178,6 +179,7 @@ std::string read_matrix_file(const std::string& name, int32_t& m, int32_t& n, in
   if (!take_record(recs[1], ne, rows)) return "record 2 does not hold the row numbers of all entries";
   if (!take_record(recs[2], n, starts)) return "record 3 does not hold the starts of all columns";
   if (!take_record(recs[3], ne, values)) return "record 4 does not hold the values of all entries";
+  // The block's own fault text, without its status prefix "E-".
   if (const char* fault = ma50flo_methods::column_form_fault(m, n, ne, rows, starts, values)) return fault + 2;
   return {};
 }

@@ -119,7 +119,8 @@ class BlockInterface : public LuTest {
     outcome o;
     o.ip.assign(static_cast<size_t>(n) + 1, 0);
     o.iq.assign(static_cast<size_t>(n) + 1, 0);
-    for (int32_t j = 1; j <= n; ++j) o.iq[static_cast<size_t>(j)] = static_cast<int32_t>(c.start[static_cast<size_t>(j - 1)]);
+    for (int32_t j = 1; j <= n; ++j)
+      o.iq[static_cast<size_t>(j)] = static_cast<int32_t>(c.start[static_cast<size_t>(j - 1)]);
     const std::vector<float> cntl{0.0f, u, 0.0f, 0.0f};
     const std::vector<int32_t> icntl(7, 0);
     o.out = kopa_test::stdout_of([&] {
@@ -154,10 +155,12 @@ void expect_full_pivot_sequence(const coo_matrix& b, const outcome& o) {
     const auto c = static_cast<size_t>(o.iq[static_cast<size_t>(k) + 1] - 1);
     const double piv = a[static_cast<size_t>(k)][c];
     ASSERT_NE(piv, 0.0) << "pivot " << k + 1;
+    const auto& pivot_row = a[static_cast<size_t>(k)];
     for (int32_t r = k + 1; r < n; ++r) {
-      const double f = a[static_cast<size_t>(r)][c] / piv;
+      auto& row = a[static_cast<size_t>(r)];
+      const double f = row[c] / piv;
       if (f == 0.0) continue;
-      for (int32_t j = 0; j < n; ++j) a[static_cast<size_t>(r)][static_cast<size_t>(j)] -= f * a[static_cast<size_t>(k)][static_cast<size_t>(j)];
+      for (size_t j = 0; j < row.size(); ++j) row[j] -= f * pivot_row[j];
     }
   }
 }
@@ -212,7 +215,8 @@ TEST_F(BlockInterface, ANumericallySingularBlockGivesItsDependentColumns) {
     std::vector<int32_t> expected;  // the set, ascending
   };
   // Powers of two keep every elimination exact: column 5 = column 1 + column 2.
-  const coo_matrix sum_block = from_rows({{2, 0, 0, 0, 2}, {1, 1, 0, 0, 2}, {0, 4, 1, 0, 4}, {0, 0, 2, 1, 0}, {0, 0, 0, 4, 0}});
+  const coo_matrix sum_block =
+      from_rows({{2, 0, 0, 0, 2}, {1, 1, 0, 0, 2}, {0, 4, 1, 0, 4}, {0, 0, 2, 1, 0}, {0, 0, 0, 4, 0}});
   const std::vector<case_t> cases{
       {"column 3 empty", from_rows({{1, 2, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}, {4, 0, 0, 2}}), {3}},
       {"column 3 stored zeros only", [] {
@@ -347,7 +351,8 @@ TEST_F(BlockInterface, ADamagedMatrixFileStopsNamingIt) {
       {"no file", "", "cannot be opened"},
       {"three records", matrix_file{}.record(sizes).record(rows).record(starts).bytes, "fewer than four whole records"},
       {"cut in the last record", good.substr(0, good.size() - 6), "fewer than four whole records"},
-      {"length word beyond the file", matrix_file{}.record(sizes).record(rows).record(starts).raw(4000, "abcd", 4000).bytes,
+      {"length word beyond the file",
+       matrix_file{}.record(sizes).record(rows).record(starts).raw(4000, "abcd", 4000).bytes,
        "fewer than four whole records"},
       {"two sizes", with({3, 3}, rows, starts, vals), "record 1 does not hold three sizes"},
       {"negative entry count", with({3, 3, -5}, rows, starts, vals), "negative size"},
@@ -390,7 +395,8 @@ TEST_F(BlockInterface, SeededSingularMatricesNameDependentColumns) {
   for (uint64_t seed = 1; seed <= 6; ++seed) {
     cases.push_back({"economic", sparse_matrices::numerically_singular(sparse_matrices::economic(120, seed), seed)});
     cases.push_back({"circuit", sparse_matrices::numerically_singular(sparse_matrices::circuit(150, seed), seed)});
-    cases.push_back({"convection", sparse_matrices::numerically_singular(sparse_matrices::convection_diffusion(9, seed), seed)});
+    cases.push_back(
+        {"convection", sparse_matrices::numerically_singular(sparse_matrices::convection_diffusion(9, seed), seed)});
   }
   int32_t analysed = 0;
   for (const case_t& c : cases) {
