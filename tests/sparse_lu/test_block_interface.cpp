@@ -130,6 +130,14 @@ class BlockInterface : public LuTest {
     return o;
   }
 
+  // run in a fresh run, lindepj not yet allocated.
+  outcome run_anew(const coo_matrix& b, float u) {
+    fresh();
+    m_ma50flo.pivs.resize(4);
+    lindepj.reset();
+    return run(b, u);
+  }
+
   // The columns of lindepj, ascending.
   std::vector<int32_t> dependent_columns() const {
     if (!lindepj) return {};
@@ -181,10 +189,7 @@ TEST_F(BlockInterface, RegularBlocksGiveAFullPivotSequenceAndTheStatusWords) {
   };
   for (const case_t& c : cases) {
     SCOPED_TRACE(c.label);
-    fresh();
-    m_ma50flo.pivs.resize(4);
-    lindepj.reset();
-    const outcome o = run(c.b, c.u);
+    const outcome o = run_anew(c.b, c.u);
     EXPECT_EQ(o.np, c.b.n - c.dense);
     EXPECT_EQ(o.info, (std::vector<int32_t>{0, 0, static_cast<int32_t>(c.b.entries()), 0, c.b.n, 0, c.dense}));
     EXPECT_EQ(o.rinfo, 1.0e7f);
@@ -197,9 +202,7 @@ TEST_F(BlockInterface, RegularBlocksGiveAFullPivotSequenceAndTheStatusWords) {
   const coo_matrix b = from_rows({{1, 0, 0}, {2, 1, 1}, {0, 1, 2}});
   for (const float u : {0.1f, std::nanf(""), 7.0f}) {
     SCOPED_TRACE(u);
-    fresh();
-    m_ma50flo.pivs.resize(4);
-    run(b, u);
+    run_anew(b, u);
     const pivot_save& p = m_ma50flo.pivs[1];
     ASSERT_GE(p.nselect, 1);
     EXPECT_EQ(p.ipiv[1] == 1 && p.jpiv[1] == 1, u == 0.1f);
@@ -233,10 +236,7 @@ TEST_F(BlockInterface, ANumericallySingularBlockGivesItsDependentColumns) {
   };
   for (const case_t& c : cases) {
     SCOPED_TRACE(c.label);
-    fresh();
-    m_ma50flo.pivs.resize(4);
-    lindepj.reset();
-    const outcome o = run(c.b, 0.1f);
+    const outcome o = run_anew(c.b, 0.1f);
     EXPECT_EQ(o.info[0], 1);
     EXPECT_EQ(o.info[2], static_cast<int32_t>(c.b.entries()));
     EXPECT_EQ(o.info[4], c.b.n - 1);
@@ -401,10 +401,7 @@ TEST_F(BlockInterface, SeededSingularMatricesNameDependentColumns) {
   int32_t analysed = 0;
   for (const case_t& c : cases) {
     SCOPED_TRACE(c.label);
-    fresh();
-    m_ma50flo.pivs.resize(4);
-    lindepj.reset();
-    const outcome o = run(c.b, 0.1f);
+    const outcome o = run_anew(c.b, 0.1f);
     if (o.info[0] == 0) continue;
     ASSERT_TRUE(lindepj.has_value());
     EXPECT_LE(lindepj->size(), 21u);
