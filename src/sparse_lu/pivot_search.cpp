@@ -286,26 +286,38 @@ void apply_pivot_to_col(int32_t ipiv, int32_t b, int32_t c, int32_t piv_pos, blo
   v.used_row[at(ipiv)] = 0;
 }
 
+const char* column_form_fault(int32_t m, int32_t n, int32_t ne, std::span<const int32_t> row_numbers,
+                              std::span<const int32_t> col_starts, std::span<const float> values) {
+  if (m < 0 || n < 0 || ne < 0) return "E-Negative block size";
+  if (row_numbers.size() < at(ne) || values.size() < at(ne) || col_starts.size() < at(n))
+    return "E-Block arrays shorter than the block";
+  for (int32_t j = 1; j <= n; ++j) {
+    const int32_t s = col_starts[at(j - 1)];
+    const int32_t next = j < n ? col_starts[at(j)] : ne + 1;
+    if (s < 1 || s > next || next > ne + 1 || (j == 1 && s != 1))
+      return "E-Column starts out of order or beyond the entries";
+  }
+  for (int32_t k = 0; k < ne; ++k)
+    if (row_numbers[at(k)] < 1 || row_numbers[at(k)] > m) return "E-Row number outside the block";
+  // The last column that held each row: a row met twice in one column repeats a pair.
+  std::vector<int32_t> last_col(at(m) + 1, 0);
+  for (int32_t j = 1; j <= n; ++j) {
+    const int32_t next = j < n ? col_starts[at(j)] : ne + 1;
+    for (int32_t k = col_starts[at(j - 1)]; k < next; ++k) {
+      int32_t& seen = last_col[at(row_numbers[at(k - 1)])];
+      if (seen == j) return "E-Entry repeated in the block";
+      seen = j;
+    }
+  }
+  return nullptr;
+}
+
 void convert_hsl(block_vectors& v, int32_t m, int32_t n, int32_t ne, std::span<const int32_t> row_numbers,
                  std::span<const int32_t> col_starts, std::span<const float> values) {
   std::string errmes;
-  const char* fault = nullptr;
-  if (m < 0 || n < 0 || ne < 0) {
-    fault = "E-Negative block size";
-  } else if (row_numbers.size() < at(ne) || values.size() < at(ne) || col_starts.size() < at(n)) {
-    fault = "E-Block arrays shorter than the block";
-  } else {
-    for (int32_t j = 1; j <= n && !fault; ++j) {
-      const int32_t s = col_starts[at(j - 1)];
-      const int32_t next = j < n ? col_starts[at(j)] : ne + 1;
-      if (s < 1 || s > next || next > ne + 1 || (j == 1 && s != 1))
-        fault = "E-Column starts out of order or beyond the entries";
-    }
-    for (int32_t k = 0; k < ne && !fault; ++k)
-      if (row_numbers[at(k)] < 1 || row_numbers[at(k)] > m) fault = "E-Row number outside the block";
-  }
-  if (fault) stops::stop(stops::routine{"convert_hsl"}, errmes, fault, stops::error_class::program);
   try {
+    if (const char* fault = column_form_fault(m, n, ne, row_numbers, col_starts, values))
+      stops::stop(stops::routine{"convert_hsl"}, errmes, fault, stops::error_class::program);
     v.m = m;
     v.n = n;
     v.row_col_map.assign(at(m) + 1, ivec_p{});
@@ -330,9 +342,6 @@ void convert_hsl(block_vectors& v, int32_t m, int32_t n, int32_t ne, std::span<c
     for (int32_t k : by_row) {
       const int32_t j = col_of[at(k)], r = row_numbers[at(k)];
       ivec_p& col = v.col_row_map[at(j)];
-      if (col.vec_len > 0 && col.ivec[at(col.vec_len - 1)] == r)
-        stops::stop(stops::routine{"convert_hsl"}, errmes, "E-Entry repeated in the block",
-                    stops::error_class::program);
       col.ivec[at(col.vec_len)] = r;
       v.vals[at(j)].rvec[at(col.vec_len)] = values[at(k)];
       ++col.vec_len;

@@ -77,6 +77,11 @@ void apply_pivot_to_col(int32_t ipiv, int32_t b, int32_t c, int32_t piv_pos, ma5
 // yet found; found[k] records the k-th entry of c as found.
 void intersect_lists_2_a(const int32_t* c_idx, const float* c_val, int32_t c_len, const int32_t* part_idx,
                          float* part_val, int32_t part_len, float mult, uint8_t* found);
+// Why column-start arrays do not hold an m x n block of ne entries: a negative size,
+// arrays shorter than the block, starts out of order or beyond the entries, a row number
+// outside the block, a (row, column) pair twice; nullptr when they do. Linear time.
+const char* column_form_fault(int32_t m, int32_t n, int32_t ne, std::span<const int32_t> row_numbers,
+                              std::span<const int32_t> col_starts, std::span<const float> values);
 // Builds the block's vectors from column-start form: m rows, n columns, ne entries; the
 // entries of column j run from col_starts[j-1] to the next start less 1 (the last to ne).
 // Stops when the sizes, the starts or the row numbers do not fit or a pair repeats.
