@@ -172,6 +172,9 @@ TEST_F(Analysis, FindsKnownBlocksAndReportsTheirStatistics) {
       {"merged by minimum order", known_blocks(), 3, {5}, {0, 0, 22, 11, 5, 0, 5, 5, 11, 5, 0, 0}},
       {"one full block", from_entries(2, {{1, 1, 1.0f}, {1, 2, 2.0f}, {2, 1, 3.0f}, {2, 2, 1.0f}}), 1, {2},
        {0, 0, 8, 4, 2, 0, 2, 2, 4, 2, 0, 0}},
+      // Column 2 holds explicit zeros only: the block is numerically singular.
+      {"numerically singular block", from_entries(2, {{1, 1, 1.0f}, {1, 2, 0.0f}, {2, 1, 3.0f}, {2, 2, 0.0f}}), 1,
+       {2}, {2, 0, 8, 4, 1, 0, 2, 2, 4, 2, 0, 0}},
   };
   for (const auto& c : cases) {
     fresh();
@@ -356,6 +359,23 @@ TEST_F(Analysis, SeededMatricesGetValidPermutationsInBlockUpperTriangularForm) {
       EXPECT_EQ(r.info(1), 0) << f.label;
       EXPECT_EQ(r.info(5), m.n) << f.label;
     }
+}
+
+TEST_F(Analysis, ChainOfAMillionColumnsIsOneTriangularBlock) {
+  // Upper bidiagonal: every column reaches the one before it, a path as long as the order.
+  constexpr int32_t n = 1000000;
+  coo_matrix m;
+  m.n = n;
+  for (int32_t j = 1; j <= n; ++j) {
+    m.add(j, j, 2.0f);
+    if (j > 1) m.add(j - 1, j, 1.0f);
+  }
+  const analysis r = analyse(m, defaults());
+  EXPECT_EQ(r.info(1), 0);
+  EXPECT_EQ(r.nb(), 1);
+  EXPECT_EQ(r.signed_order(1), -n);
+  EXPECT_EQ(r.info(5), n);
+  EXPECT_EQ(r.info(10), n);
 }
 
 }  // namespace
