@@ -25,11 +25,6 @@ const state_registry::registrar reg{state_registry::rank::sparse_lu, "ma48mod",
 
 size_t at(int64_t k) { return static_cast<size_t>(k); }
 
-[[noreturn]] void program_fault(const char* text) {
-  std::string errmes;
-  stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, text, stops::error_class::program);
-}
-
 // One diagonal block of the block table.
 struct block_t {
   int32_t first = 0, order = 0;
@@ -285,7 +280,9 @@ void search_block(analysis_work& w, int32_t jb, const std::array<float, 4>& cntl
 int32_t diagonal_entry(const analysis_work& w, int32_t j, int32_t k) {
   for (int32_t e = w.colptr[at(j)]; e < w.colptr[at(j) + 1]; ++e)
     if (w.final_pos_of_row[at(w.rows[at(e)])] == k) return e;
-  program_fault("E-Zero on the diagonal of a triangular block");
+  std::string errmes;
+  stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "E-Zero on the diagonal of a triangular block",
+              stops::error_class::program);
 }
 
 // Step 9 with the final permutations: IRN(1 .. NEWNE) by permuted columns, the
@@ -321,7 +318,11 @@ void rearrange(const analysis_work& w, int32_t ne, const sparse_lu::factor_array
     f.KEEP(iptro + k) = put;
     for (int32_t e = w.colptr[at(j)]; e < w.colptr[at(j) + 1]; ++e) {
       const int32_t q = w.final_pos_of_row[at(w.rows[at(e)])];
-      if (q > b.last()) program_fault("E-Entry below the block diagonal");
+      if (q > b.last()) {
+        std::string errmes;
+        stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "E-Entry below the block diagonal",
+                    stops::error_class::program);
+      }
       if (q < b.first) place(e);
     }
   }
@@ -429,10 +430,14 @@ void ma48a_clean(int32_t m, int32_t n, int32_t ne, int32_t job, int32_t la, std:
     return;
   }
   // The sizes the caller gives must fit the arrays it passes.
-  if (m != n) program_fault("E-The analysis takes square matrices only");
+  std::string errmes;
+  if (m != n)
+    stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "E-The analysis takes square matrices only",
+                stops::error_class::program);
   const sparse_lu::keep_layout layout{m, n};
   if (a.size() < at(la) || irn.size() < at(la) || jcn.size() < at(ne) || std::ssize(keep) < layout.needed())
-    program_fault("E-Analysis arrays shorter than the sizes given");
+    stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "E-Analysis arrays shorter than the sizes given",
+                stops::error_class::program);
   const sparse_lu::factor_arrays f{layout, ne, la, a, irn, jcn, keep};
 
   info.info.fill(0);
@@ -444,7 +449,6 @@ void ma48a_clean(int32_t m, int32_t n, int32_t ne, int32_t job, int32_t la, std:
     analysis_work w;
     analyse(w, m, n, ne, f, controls, info, lindepj);
   } catch (const std::bad_alloc&) {
-    std::string errmes;
     stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "Allocation would exceed memory limit",
                 stops::error_class::allocation);
   }

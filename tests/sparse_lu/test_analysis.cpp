@@ -235,25 +235,30 @@ TEST_F(Analysis, RefusedArgumentsChangeOnlyInfo) {
   }
 }
 
-TEST_F(Analysis, ArraysShorterThanTheirSizesStop) {
+TEST_F(Analysis, ArgumentsThatDoNotFitTheirArraysStop) {
   std::vector<float> a(22);
   std::vector<int32_t> irn(22), jcn(11), keep(at(keep_layout::allocated(5))), lindepj;
   ma48_info info;
+  const char* const shorter = "E-Analysis arrays shorter than the sizes given";
   struct case_t {
     const char* label;
+    const char* text;
     std::function<void()> call;
   };
   const std::vector<case_t> cases{
-      {"LA beyond A", [&] { ma48mod::ma48a_clean(5, 5, 11, 1, 23, a, irn, jcn, keep, defaults(), info, lindepj); }},
-      {"NE beyond JCN",
+      {"LA beyond A", shorter,
+       [&] { ma48mod::ma48a_clean(5, 5, 11, 1, 23, a, irn, jcn, keep, defaults(), info, lindepj); }},
+      {"NE beyond JCN", shorter,
        [&] { ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, std::span(jcn).first(10), keep, defaults(), info, lindepj); }},
-      {"short KEEP",
+      {"short KEEP", shorter,
        [&] { ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, jcn, std::span(keep).first(50), defaults(), info, lindepj); }},
+      {"not square", "E-The analysis takes square matrices only",
+       [&] { ma48mod::ma48a_clean(5, 4, 11, 1, 22, a, irn, jcn, keep, defaults(), info, lindepj); }},
   };
   for (const auto& c : cases) {
     const auto r = kopa_test::expect_captured_stop(c.call);
     EXPECT_EQ(r.exit_code, 4) << c.label;
-    EXPECT_NE(r.out.find("E-Analysis arrays shorter than the sizes given"), std::string::npos) << c.label << r.out;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << c.label << r.out;
   }
 }
 
