@@ -300,6 +300,25 @@ TEST_F(Analysis, SamePatternReusesTheSavedOrderAndPivots) {
   }
 }
 
+TEST_F(Analysis, PivotThatNoLongerPassesIsReplacedInItsBlockOnly) {
+  // Two full 2 x 2 blocks, the second above the first's columns; the second, searched
+  // first, loses its saved pivot, and the first still reuses its own.
+  auto two_blocks = [](float a33) {
+    return from_entries(4, {{1, 1, 4.0f}, {1, 2, 1.0f}, {2, 1, 1.0f}, {2, 2, 4.0f}, {3, 3, a33}, {3, 4, 1.0f},
+                            {4, 3, 1.0f}, {4, 4, 4.0f}, {1, 3, 1.0f}});
+  };
+  const analysis first = analyse(two_blocks(4.0f), defaults());
+  ASSERT_EQ(first.nb(), 2);
+  const analysis second = analyse(two_blocks(1.0e-6f), defaults());
+  expect_valid(second, two_blocks(1.0e-6f), "changed values");
+  EXPECT_NE(second.out.find(reuse_order), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find(" Failed Reusing pivots in subblock 2 "), std::string::npos) << second.out;
+  EXPECT_EQ(second.out.find(" Failed Reusing pivots in subblock 1 "), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find(" Only part of previous pivots have been reused"), std::string::npos) << second.out;
+  EXPECT_EQ(second.out.find(pivots_reused), std::string::npos) << second.out;
+  EXPECT_EQ(second.info(5), 4);
+}
+
 TEST_F(Analysis, StateChangeInThePreviousStepRefusesReuse) {
   const coo_matrix m = known_blocks();
   analyse(m, defaults());
