@@ -49,6 +49,9 @@ struct analysis_work {
   std::vector<block_t> blocks;   // the block table (merged blocks)
   std::vector<int32_t> pos_of_row, col_at;              // block triangular permutations
   std::vector<int32_t> final_pos_of_row, final_col_at;  // composed with the block searches
+  // One block in block-local column-start form, kept from block to block.
+  std::vector<int32_t> block_rows, block_starts, block_ip;
+  std::vector<float> block_vals;
 };
 
 // Step 4: the distinct in-range rows of every column, each column's entries taken from
@@ -242,8 +245,14 @@ void search_block(analysis_work& w, int32_t jb, const std::array<float, 4>& cntl
                   const std::array<int32_t, 7>& icntl, const sparse_lu::factor_arrays& f, sparse_lu::ma48_info& info,
                   std::vector<int32_t>& lindepj, bool& dependent_found) {
   const block_t& b = w.blocks[at(jb)];
-  std::vector<int32_t> brows, iq(at(b.order) + 1, 0), ip(at(b.order) + 1, 0);
-  std::vector<float> bvals;
+  std::vector<int32_t>& brows = w.block_rows;
+  std::vector<int32_t>& iq = w.block_starts;
+  std::vector<int32_t>& ip = w.block_ip;
+  std::vector<float>& bvals = w.block_vals;
+  brows.clear();
+  bvals.clear();
+  iq.assign(at(b.order) + 1, 0);
+  ip.assign(at(b.order) + 1, 0);
   for (int32_t c = 1; c <= b.order; ++c) {
     const int32_t j = w.col_at[at(b.first - 1 + c)];
     iq[at(c)] = static_cast<int32_t>(brows.size()) + 1;
