@@ -54,7 +54,7 @@ struct analysis_work {
   std::vector<float> block_vals;
 };
 
-// Step 4: the distinct in-range rows of every column, each column's entries taken from
+// The distinct in-range rows of every column, each column's entries taken from
 // the last given to the first; duplicates summed into the first listed.
 void build_column_lists(analysis_work& w, int32_t n, int32_t ne, std::span<const float> a,
                         std::span<const int32_t> irn, std::span<const int32_t> jcn, sparse_lu::ma48_info& info) {
@@ -101,7 +101,7 @@ void build_column_lists(analysis_work& w, int32_t n, int32_t ne, std::span<const
   w.nz = put - 1;
 }
 
-// Step 5: the transversal, reused from ma48mod when allowed and still a transversal of
+// The transversal, reused from ma48mod when allowed and still a transversal of
 // this pattern, else found afresh and saved. Returns the structural rank.
 int32_t find_transversal(analysis_work& w, int32_t n, bool& attempt_reuse) {
   auto& saved = ma48mod::ma48mod_vars.diag_perm;
@@ -121,7 +121,7 @@ int32_t find_transversal(analysis_work& w, int32_t n, bool& attempt_reuse) {
   return rank;
 }
 
-// Step 6: the unmatched columns to KEEP(M+1 ..) and the unmatched rows to KEEP(1 ..).
+// A structurally singular matrix: the unmatched columns to KEEP(M+1 ..) and the unmatched rows to KEEP(1 ..).
 void list_unmatched(const analysis_work& w, int32_t m, int32_t n, const sparse_lu::factor_arrays& f) {
   std::vector<uint8_t> column_matched(at(n) + 1, 0);
   for (int32_t r = 1; r <= n; ++r)
@@ -158,7 +158,7 @@ bool saved_order_fits(const analysis_work& w, int32_t n) {
   return true;
 }
 
-// Step 7: the block triangular order, reused from ma48mod when allowed and still
+// The block triangular order, reused from ma48mod when allowed and still
 // fitting, else found afresh and saved (with empty pivot records, one per block).
 void find_block_order(analysis_work& w, int32_t n, bool& attempt_reuse) {
   auto& s = ma48mod::ma48mod_vars;
@@ -190,7 +190,7 @@ void find_block_order(analysis_work& w, int32_t n, bool& attempt_reuse) {
   pivs.resize(at(w.nstrong) + 1);
 }
 
-// Step 8: the block table, runs of blocks of order 1 merged into triangular blocks and
+// The block table, runs of blocks of order 1 merged into triangular blocks and
 // blocks below the minimum order merged with the block that follows.
 void build_block_table(analysis_work& w, int32_t n, int32_t min_order) {
   std::vector<block_t> runs{block_t{}};
@@ -217,7 +217,8 @@ void build_block_table(analysis_work& w, int32_t n, int32_t min_order) {
 // The block search: hands one square diagonal block in column-start form (rows a block's
 // own, starts in iq(1..n) on entry, the column order on exit) to the pivot search, with
 // the argument list of the block interface. ip(r) receives the position of row r, np the
-// pivots, info(1..7) and rinfo the block's status words; lindepj is passed through.
+// pivots, info(1..7) (element 0 unused) and rinfo the block's status words; lindepj is
+// passed through.
 void block_interface(int32_t m, int32_t n, int32_t ne, int32_t /*la*/, std::span<const float> a,
                      std::span<const int32_t> irn, std::vector<int32_t>& iq, const std::array<float, 4>& cntl,
                      const std::array<int32_t, 7>& /*icntl*/, std::vector<int32_t>& ip, int32_t& np,
@@ -239,7 +240,7 @@ void block_interface(int32_t m, int32_t n, int32_t ne, int32_t /*la*/, std::span
   if (nnum_sing != 0) info[1] = 1;
 }
 
-// Step 11 for one non-triangular block: its entries in block-local numbering go to the
+// The pivot search of one non-triangular block: its entries in block-local numbering go to the
 // block search; its orders are composed into the final permutations.
 void search_block(analysis_work& w, int32_t jb, const std::array<float, 4>& cntl,
                   const std::array<int32_t, 7>& icntl, const sparse_lu::factor_arrays& f, sparse_lu::ma48_info& info,
@@ -294,7 +295,7 @@ int32_t diagonal_entry(const analysis_work& w, int32_t j, int32_t k) {
               stops::error_class::program);
 }
 
-// Step 9 with the final permutations: IRN(1 .. NEWNE) by permuted columns, the
+// The rearranged pattern under the final permutations: IRN(1 .. NEWNE) by permuted columns, the
 // diagonal-block entries first (a triangular block's diagonal entry heading its column),
 // then the entries above the block diagonal; the pointers in KEEP and the map JCN.
 void rearrange(const analysis_work& w, int32_t ne, const sparse_lu::factor_arrays& f) {
@@ -370,13 +371,11 @@ void analyse(analysis_work& w, int32_t m, int32_t n, int32_t ne, const sparse_lu
   for (int32_t p = 1; p <= n; ++p) {
     w.pos_of_row[at(w.order[at(p)])] = p;
     w.col_at[at(p)] = w.matched[at(w.order[at(p)])];
-    f.KEEP(m + p) = w.col_at[at(p)];
   }
-  for (int32_t r = 1; r <= m; ++r) f.KEEP(r) = w.pos_of_row[at(r)];
   w.final_pos_of_row = w.pos_of_row;
   w.final_col_at = w.col_at;
 
-  // Step 11: the block searches, last block first. A failed reuse in one block leaves
+  // The block searches, last block first. A failed reuse in one block leaves
   // the next free to try.
   const bool reuse_before = reuse;
   bool all_reused = true, dependent_found = false;
@@ -392,9 +391,10 @@ void analyse(analysis_work& w, int32_t m, int32_t n, int32_t ne, const sparse_lu
     reuse = reuse_before;
   }
   if (reuse)
-    qd_output::qd_to_out('t', 0, all_reused ? " ReUse of pivots successful" : " Only part of previous pivots have been reused");
+    qd_output::qd_to_out('t', 0,
+                         all_reused ? " ReUse of pivots successful" : " Only part of previous pivots have been reused");
 
-  // Step 13.
+  // The final permutations, the rearranged pattern and the warnings.
   info(4) = ne;
   info(3) = std::max(info(3), info(4));
   for (int32_t p = 1; p <= n; ++p) f.KEEP(m + p) = w.final_col_at[at(p)];

@@ -249,9 +249,13 @@ TEST_F(Analysis, ArgumentsThatDoNotFitTheirArraysStop) {
       {"LA beyond A", shorter,
        [&] { ma48mod::ma48a_clean(5, 5, 11, 1, 23, a, irn, jcn, keep, defaults(), info, lindepj); }},
       {"NE beyond JCN", shorter,
-       [&] { ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, std::span(jcn).first(10), keep, defaults(), info, lindepj); }},
+       [&] {
+         ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, std::span(jcn).first(10), keep, defaults(), info, lindepj);
+       }},
       {"short KEEP", shorter,
-       [&] { ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, jcn, std::span(keep).first(50), defaults(), info, lindepj); }},
+       [&] {
+         ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, jcn, std::span(keep).first(50), defaults(), info, lindepj);
+       }},
       {"not square", "E-The analysis takes square matrices only",
        [&] { ma48mod::ma48a_clean(5, 4, 11, 1, 22, a, irn, jcn, keep, defaults(), info, lindepj); }},
   };
