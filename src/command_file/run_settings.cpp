@@ -25,6 +25,7 @@ newti_t newti;
 newtr_t newtr;
 newtrptlog_t newtrptlog;
 cplog1_t cplog1;
+cplog9_t cplog9;
 cplog2_t cplog2;
 cpin1_t cpin1;
 cpch1_t cpch1;
@@ -93,6 +94,7 @@ void reset_run_settings() {
   newtr.reset();
   newtrptlog.reset();
   cplog1.reset();
+  cplog9.reset();
   cplog2.reset();
   cpin1.reset();
   cpch1.reset();

@@ -103,6 +103,12 @@ extern newtrptlog_t newtrptlog;
 struct cplog1_t { bool cpdoac = false, cpdoap = false; void reset() { *this = cplog1_t{}; } };
 extern cplog1_t cplog1;
 
+// A state change of a complementarity happened in the current step (cpstatechthisstep)
+// or in the previous one (cpstatechprevstep); the latter refuses the reuse of the
+// previous step's permutations and pivots.
+struct cplog9_t { bool cpstatechthisstep = false, cpstatechprevstep = false; void reset() { *this = cplog9_t{}; } };
+extern cplog9_t cplog9;
+
 // A complementarity run reads its shocks back from the approximate run's Solution file.
 struct cplog2_t { bool cprdos = false; void reset() { *this = cplog2_t{}; } };
 extern cplog2_t cplog2;

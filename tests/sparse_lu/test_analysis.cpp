@@ -1,0 +1,409 @@
+// The analysis of a whole matrix: block structure and permutations of small matrices
+// with known blocks, the layout it leaves for the factorisation, argument errors and
+// structural singularity, reuse of the saved transversal, block order and pivots on an
+// unchanged pattern, fresh analyses when the pattern changed under them, and seeded
+// larger matrices checked for valid permutations and block upper triangular form.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../support/capture.h"
+#include "../support/sparse_matrices.h"
+#include "../support/stops.h"
+#include "command_file/sim_settings.h"
+#include "lu_fixture.h"
+#include "sparse_lu/analysis.h"
+#include "sparse_lu/factor_storage.h"
+
+namespace {
+
+using sparse_lu::keep_layout;
+using sparse_lu::ma48_controls;
+using sparse_lu::ma48_info;
+using sparse_matrices::coo_matrix;
+
+size_t at(int64_t k) { return static_cast<size_t>(k); }
+
+const char* const reuse_transversal = " Reusing permutations for zero free diagonal";
+const char* const reuse_order = " Reusing strong connect permutations";
+const char* const order_failed = " Failed reusing strong connect permutation: recomputing pivot structure";
+const char* const pivots_reused = " ReUse of pivots successful";
+
+// One analysis of a matrix in arrays of its own (LA = 2 NE, KEEP of 10 N + 7 entries).
+struct analysis {
+  int32_t n = 0, ne = 0;
+  std::vector<float> a;
+  std::vector<int32_t> irn, jcn, keep, lindepj;
+  ma48_info info;
+  std::string out;
+  keep_layout layout() const { return {n, n}; }
+  int32_t K(int64_t k) const { return keep[at(k - 1)]; }
+  int32_t nb() const { return K(layout().kblock() + 3); }
+  int32_t order(int32_t jb) const { return K(layout().nblock() + 3 * int64_t{jb}); }
+  int32_t signed_order(int32_t jb) const { return K(layout().mblock() + 3 * int64_t{jb}); }
+  std::vector<int32_t> row_perm() const { return {keep.begin(), keep.begin() + n}; }
+  std::vector<int32_t> col_perm() const { return {keep.begin() + n, keep.begin() + 2 * n}; }
+};
+
+analysis analyse(const coo_matrix& m, const ma48_controls& c, int32_t la_less = 0) {
+  analysis r;
+  r.n = m.n;
+  r.ne = static_cast<int32_t>(m.entries());
+  const int32_t la = 2 * r.ne - la_less;
+  r.a.assign(at(std::max(la, 1)), 0.0f);
+  r.irn.assign(at(std::max(la, 1)), 0);
+  r.jcn.assign(at(std::max(r.ne, 1)), 0);
+  std::copy(m.value.begin(), m.value.end(), r.a.begin());
+  std::copy(m.row.begin(), m.row.end(), r.irn.begin());
+  std::copy(m.col.begin(), m.col.end(), r.jcn.begin());
+  r.keep.assign(at(keep_layout::allocated(m.n)), 0);
+  r.out = kopa_test::stdout_of(
+      [&] { ma48mod::ma48a_clean(m.n, m.n, r.ne, 1, la, r.a, r.irn, r.jcn, r.keep, c, r.info, r.lindepj); });
+  return r;
+}
+
+ma48_controls defaults() {
+  ma48_controls c;
+  sparse_lu::ma48i(c);
+  return c;
+}
+
+coo_matrix from_entries(int32_t n, const std::vector<std::array<float, 3>>& e) {
+  coo_matrix m;
+  m.n = n;
+  for (const auto& x : e) m.add(static_cast<int32_t>(x[0]), static_cast<int32_t>(x[1]), x[2]);
+  return m;
+}
+
+bool is_permutation_of_1_to_n(std::vector<int32_t> p) {
+  std::sort(p.begin(), p.end());
+  for (size_t k = 0; k < p.size(); ++k)
+    if (p[k] != static_cast<int32_t>(k) + 1) return false;
+  return true;
+}
+
+// Everything a successful analysis promises the factorisation: permutations, a block
+// table covering the order, every entry in its permuted column's diagonal-block part or
+// above the block diagonal, a triangular block's diagonal heading its columns, the
+// pivot counts of the non-triangular blocks within their orders, and JCN mapping every given
+// entry to its position.
+void expect_valid(const analysis& r, const coo_matrix& m, const std::string& label) {
+  SCOPED_TRACE(label);
+  const int32_t n = r.n;
+  const keep_layout l = r.layout();
+  ASSERT_GE(r.info(1), 0);
+  ASSERT_TRUE(is_permutation_of_1_to_n(r.row_perm()));
+  ASSERT_TRUE(is_permutation_of_1_to_n(r.col_perm()));
+  std::vector<int32_t> block_of(at(n) + 1, 0), col_pos(at(n) + 1, 0);
+  int32_t first = 1;
+  ASSERT_GE(r.nb(), 1);
+  for (int32_t jb = 1; jb <= r.nb(); ++jb) {
+    ASSERT_GE(r.order(jb), 1);
+    const bool tri = r.signed_order(jb) < 0;
+    if (tri) {
+      EXPECT_EQ(r.signed_order(jb), -r.order(jb));
+    } else {
+      EXPECT_GE(r.signed_order(jb), 0);
+      EXPECT_LE(r.signed_order(jb), r.order(jb));
+    }
+    for (int32_t p = first; p < first + r.order(jb); ++p) block_of[at(p)] = jb;
+    for (int32_t p = first; p < first + r.order(jb); ++p) {
+      const int64_t d0 = r.K(l.iptrd() + p), d1 = r.K(l.iptrd() + p + 1);
+      const int64_t o0 = r.K(l.iptro() + p), o1 = r.K(l.iptro() + p + 1);
+      if (tri) {
+        ASSERT_LT(d0, d1);
+        EXPECT_EQ(r.irn[at(d0 - 1)], p) << "diagonal of triangular position " << p;
+      }
+      for (int64_t e = d0; e < d1; ++e) {
+        const int32_t q = r.irn[at(e - 1)];
+        EXPECT_TRUE(q >= first && q < first + r.order(jb)) << "row " << q << " of column " << p;
+      }
+      for (int64_t e = o0; e < o1; ++e) EXPECT_LT(r.irn[at(e - 1)], first) << "row above block of column " << p;
+    }
+    first += r.order(jb);
+  }
+  ASSERT_EQ(first, n + 1);
+  EXPECT_EQ(r.K(l.iptro() + 1), r.K(l.iptrd() + n + 1));
+  for (int32_t p = 1; p <= n; ++p) col_pos[at(r.col_perm()[at(p - 1)])] = p;
+  for (int32_t k = 1; k <= r.ne; ++k) {
+    const int32_t row = m.row[at(k - 1)], col = m.col[at(k - 1)];
+    if (row < 1 || row > n || col < 1 || col > n) continue;
+    const int32_t pr = r.K(row), pc = col_pos[at(col)];
+    EXPECT_LE(block_of[at(pr)], block_of[at(pc)]) << "entry (" << row << ", " << col << ") below the block diagonal";
+    const int32_t pos = k == 1 ? std::abs(r.jcn[0]) : r.jcn[at(k - 1)];
+    ASSERT_GE(pos, 1);
+    EXPECT_EQ(r.irn[at(pos - 1)], pr) << "entry " << k;
+    const bool in_diag = pos >= r.K(l.iptrd() + pc) && pos < r.K(l.iptrd() + pc + 1);
+    const bool in_off = pos >= r.K(l.iptro() + pc) && pos < r.K(l.iptro() + pc + 1);
+    EXPECT_TRUE(in_diag || in_off) << "entry " << k << " outside its column";
+  }
+  EXPECT_EQ(r.info(10), n);
+}
+
+// Runs in the sparse LU fixture: the output routine is set up for the reuse messages.
+class Analysis : public LuTest {};
+
+// A 5 x 5 matrix whose columns 2, 4, 5 (rows 1, 3, 5) form one strongly connected block
+// reaching the two singletons (2, 1) and (4, 3); the singletons come first, merged into a
+// triangular block of order 2.
+coo_matrix known_blocks() {
+  return from_entries(5, {{2, 1, 3.0f}, {4, 3, 2.0f}, {1, 2, 4.0f}, {3, 2, 1.0f}, {3, 4, 5.0f}, {5, 4, 1.0f},
+                          {5, 5, 6.0f}, {1, 5, 1.0f}, {2, 5, 1.0f}, {4, 4, 1.0f}, {2, 2, 1.0f}});
+}
+
+TEST_F(Analysis, FindsKnownBlocksAndReportsTheirStatistics) {
+  struct case_t {
+    const char* label;
+    coo_matrix m;
+    int32_t min_order;
+    std::vector<int32_t> signed_orders;
+    std::array<int32_t, 12> info;  // entries 1..12
+  };
+  const std::vector<case_t> cases{
+      // Diagonal with one explicit zero: one triangular block, rank 3 of 4.
+      {"diagonal", from_entries(4, {{3, 3, 2.0f}, {1, 1, 1.0f}, {2, 2, 0.0f}, {4, 4, -1.0f}}), 1, {-4},
+       {0, 0, 8, 4, 3, 0, 0, 0, 0, 4, 0, 0}},
+      {"triangular then full", known_blocks(), 1, {-2, 3}, {0, 0, 22, 11, 5, 0, 3, 3, 6, 5, 0, 0}},
+      // A block below the minimum order absorbs the next one.
+      {"merged by minimum order", known_blocks(), 3, {5}, {0, 0, 22, 11, 5, 0, 5, 5, 11, 5, 0, 0}},
+      {"one full block", from_entries(2, {{1, 1, 1.0f}, {1, 2, 2.0f}, {2, 1, 3.0f}, {2, 2, 1.0f}}), 1, {2},
+       {0, 0, 8, 4, 2, 0, 2, 2, 4, 2, 0, 0}},
+      // Column 2 holds explicit zeros only: the block is numerically singular.
+      {"numerically singular block", from_entries(2, {{1, 1, 1.0f}, {1, 2, 0.0f}, {2, 1, 3.0f}, {2, 2, 0.0f}}), 1,
+       {2}, {2, 0, 8, 4, 1, 0, 2, 2, 4, 2, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    fresh();
+    ma48_controls ctl = defaults();
+    ctl.i(6) = c.min_order;
+    const analysis r = analyse(c.m, ctl);
+    expect_valid(r, c.m, c.label);
+    std::vector<int32_t> orders;
+    for (int32_t jb = 1; jb <= r.nb(); ++jb) orders.push_back(r.signed_order(jb) < 0 ? -r.order(jb) : r.order(jb));
+    EXPECT_EQ(orders, c.signed_orders) << c.label;
+    EXPECT_EQ(r.info.info, c.info) << c.label;
+    EXPECT_EQ(r.info.rinfo, c.signed_orders.size() == 1 && c.signed_orders[0] < 0 ? 0.0f : 1.0e7f) << c.label;
+  }
+}
+
+TEST_F(Analysis, DuplicatesAreSummedAndOutOfRangeEntriesLeftOut) {
+  // Entry 4 repeats entry 1; entry 5 lies outside the matrix.
+  const coo_matrix dup = from_entries(3, {{1, 1, 1.0f}, {2, 2, 0.5f}, {3, 3, 1.0f}, {1, 1, 2.0f}, {2, 1, 1.0f}});
+  const analysis r = analyse(dup, defaults());
+  expect_valid(r, dup, "duplicates");
+  EXPECT_EQ(r.info(1), 1);
+  EXPECT_EQ(r.info(11), 1);
+  EXPECT_LT(r.jcn[0], 0);
+  EXPECT_EQ(-r.jcn[0], r.jcn[3]);
+  EXPECT_EQ(r.K(r.layout().iptro() + 4) - 1, 4) << "one entry for the repeated position";
+
+  fresh();
+  const coo_matrix out = from_entries(2, {{1, 1, 1.0f}, {2, 2, 1.0f}, {3, 1, 1.0f}, {1, 2, 1.0f}});
+  const analysis o = analyse(out, defaults());
+  expect_valid(o, out, "out of range");
+  EXPECT_EQ(o.info(1), 1);
+  EXPECT_EQ(o.info(12), 1);
+  EXPECT_EQ(o.jcn[2], o.ne);
+  EXPECT_GT(o.jcn[0], 0);
+}
+
+TEST_F(Analysis, RefusedArgumentsChangeOnlyInfo) {
+  const coo_matrix m = known_blocks();
+  struct case_t {
+    const char* label;
+    int32_t mm, ne, job, la_less, status;
+  };
+  const std::vector<case_t> cases{{"no rows", 0, 11, 1, 0, -1},
+                                  {"no entries", 5, 0, 1, 0, -2},
+                                  {"LA below 2 NE", 5, 11, 1, 1, -3},
+                                  {"job", 5, 11, 4, 0, -6}};
+  for (const auto& c : cases) {
+    std::vector<float> a(22, 0.0f);
+    std::vector<int32_t> irn(22, 7), jcn(11, 7), keep(at(keep_layout::allocated(5)), 9), lindepj;
+    ma48_info info;
+    ma48mod::ma48a_clean(c.mm, c.mm, c.ne, c.job, 22 - c.la_less, a, irn, jcn, keep, defaults(), info, lindepj);
+    EXPECT_EQ(info(1), c.status) << c.label;
+    if (c.status == -3) {
+      EXPECT_EQ(info(3), 22);
+    }
+    EXPECT_TRUE(std::all_of(keep.begin(), keep.end(), [](int32_t v) { return v == 9; })) << c.label;
+    EXPECT_TRUE(std::all_of(irn.begin(), irn.end(), [](int32_t v) { return v == 7; })) << c.label;
+  }
+}
+
+TEST_F(Analysis, ArgumentsThatDoNotFitTheirArraysStop) {
+  std::vector<float> a(22);
+  std::vector<int32_t> irn(22), jcn(11), keep(at(keep_layout::allocated(5))), lindepj;
+  ma48_info info;
+  const char* const shorter = "E-Analysis arrays shorter than the sizes given";
+  struct case_t {
+    const char* label;
+    const char* text;
+    std::function<void()> call;
+  };
+  const std::vector<case_t> cases{
+      {"LA beyond A", shorter,
+       [&] { ma48mod::ma48a_clean(5, 5, 11, 1, 23, a, irn, jcn, keep, defaults(), info, lindepj); }},
+      {"NE beyond JCN", shorter,
+       [&] {
+         ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, std::span(jcn).first(10), keep, defaults(), info, lindepj);
+       }},
+      {"short KEEP", shorter,
+       [&] {
+         ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, jcn, std::span(keep).first(50), defaults(), info, lindepj);
+       }},
+      {"not square", "E-The analysis takes square matrices only",
+       [&] { ma48mod::ma48a_clean(5, 4, 11, 1, 22, a, irn, jcn, keep, defaults(), info, lindepj); }},
+  };
+  for (const auto& c : cases) {
+    const auto r = kopa_test::expect_captured_stop(c.call);
+    EXPECT_EQ(r.exit_code, 4) << c.label;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << c.label << r.out;
+  }
+}
+
+TEST_F(Analysis, StructurallySingularMatrixListsUnmatchedRowsAndColumns) {
+  // Column 2 is empty; rows 1 and 2 both hold only column 1.
+  const coo_matrix m = from_entries(3, {{1, 1, 1.0f}, {2, 1, 1.0f}, {3, 3, 1.0f}});
+  const analysis r = analyse(m, defaults());
+  EXPECT_EQ(r.info(1), -4);
+  EXPECT_EQ(r.info(10), 2);
+  EXPECT_EQ(r.K(3 + 1), 2);
+  EXPECT_TRUE(r.K(1) == 1 || r.K(1) == 2);
+  EXPECT_FALSE(m_ma50flo.attempt_reuse);
+  EXPECT_EQ(ma48mod::ma48mod_vars.diag_perm.size(), 4u);
+
+  for (const uint64_t seed : {1, 2, 3}) {
+    fresh();
+    const coo_matrix s = sparse_matrices::structurally_singular(sparse_matrices::economic(60, seed), seed);
+    const analysis q = analyse(s, defaults());
+    EXPECT_EQ(q.info(1), -4) << seed;
+    EXPECT_LT(q.info(10), s.n) << seed;
+  }
+}
+
+TEST_F(Analysis, SamePatternReusesTheSavedOrderAndPivots) {
+  for (const uint64_t seed : {1, 2}) {
+    fresh();
+    const coo_matrix m = sparse_matrices::economic(80, seed);
+    const analysis first = analyse(m, defaults());
+    expect_valid(first, m, "first");
+    EXPECT_EQ(first.out.find(reuse_transversal), std::string::npos);
+    coo_matrix next = m;
+    for (float& v : next.value) v *= 1.01f;
+    const analysis second = analyse(next, defaults());
+    expect_valid(second, next, "second");
+    EXPECT_NE(second.out.find(reuse_transversal), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find(reuse_order), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find(pivots_reused), std::string::npos) << second.out;
+    EXPECT_EQ(second.keep, first.keep) << seed;
+  }
+}
+
+TEST_F(Analysis, PivotThatNoLongerPassesIsReplacedInItsBlockOnly) {
+  // Two full 2 x 2 blocks, the second above the first's columns; the second, searched
+  // first, loses its saved pivot, and the first still reuses its own.
+  auto two_blocks = [](float a33) {
+    return from_entries(4, {{1, 1, 4.0f}, {1, 2, 1.0f}, {2, 1, 1.0f}, {2, 2, 4.0f}, {3, 3, a33}, {3, 4, 1.0f},
+                            {4, 3, 1.0f}, {4, 4, 4.0f}, {1, 3, 1.0f}});
+  };
+  const analysis first = analyse(two_blocks(4.0f), defaults());
+  ASSERT_EQ(first.nb(), 2);
+  const analysis second = analyse(two_blocks(1.0e-6f), defaults());
+  expect_valid(second, two_blocks(1.0e-6f), "changed values");
+  EXPECT_NE(second.out.find(reuse_order), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find(" Failed Reusing pivots in subblock 2 "), std::string::npos) << second.out;
+  EXPECT_EQ(second.out.find(" Failed Reusing pivots in subblock 1 "), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find(" Only part of previous pivots have been reused"), std::string::npos) << second.out;
+  EXPECT_EQ(second.out.find(pivots_reused), std::string::npos) << second.out;
+  EXPECT_EQ(second.info(5), 4);
+}
+
+TEST_F(Analysis, StateChangeInThePreviousStepRefusesReuse) {
+  const coo_matrix m = known_blocks();
+  analyse(m, defaults());
+  cplog9.cpstatechprevstep = true;
+  const analysis second = analyse(m, defaults());
+  expect_valid(second, m, "after a state change");
+  EXPECT_EQ(second.out, "");
+}
+
+TEST_F(Analysis, EntryBelowTheSavedBlockDiagonalRecomputesTheOrder) {
+  const coo_matrix m = known_blocks();
+  const analysis first = analyse(m, defaults());
+  ASSERT_EQ(first.nb(), 2);
+  // Row 5 lies in the later (full) block, column 1 in the earlier (triangular) one.
+  coo_matrix changed = m;
+  changed.add(5, 1, 1.0f);
+  const analysis second = analyse(changed, defaults());
+  expect_valid(second, changed, "changed");
+  EXPECT_NE(second.out.find(reuse_transversal), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find(order_failed), std::string::npos) << second.out;
+  EXPECT_EQ(second.out.find(pivots_reused), std::string::npos) << second.out;
+  EXPECT_EQ(second.out.find("Only part"), std::string::npos) << second.out;
+  EXPECT_TRUE(m_ma50flo.attempt_reuse);
+}
+
+TEST_F(Analysis, SavedTransversalThatNoLongerFitsGivesAFreshAnalysis) {
+  // The first pattern matches row 1 to column 1 only through (1, 1); the second loses
+  // that entry but stays nonsingular through (1, 2) and (2, 1).
+  const coo_matrix m = from_entries(3, {{1, 1, 1.0f}, {2, 2, 1.0f}, {3, 3, 1.0f}, {2, 3, 1.0f}});
+  analyse(m, defaults());
+  ASSERT_TRUE(m_ma50flo.attempt_reuse);
+  const coo_matrix changed = from_entries(3, {{1, 2, 1.0f}, {2, 1, 1.0f}, {3, 3, 1.0f}, {2, 3, 1.0f}});
+  const analysis second = analyse(changed, defaults());
+  expect_valid(second, changed, "changed");
+  EXPECT_EQ(second.out.find(reuse_transversal), std::string::npos) << second.out;
+  EXPECT_EQ(second.info(5), 3);
+  // The same as an analysis that never saw the first pattern.
+  fresh();
+  const analysis fresh = analyse(changed, defaults());
+  EXPECT_EQ(second.keep, fresh.keep);
+  EXPECT_EQ(second.irn, fresh.irn);
+  EXPECT_EQ(ma48mod::ma48mod_vars.diag_perm[1], 2);
+}
+
+TEST_F(Analysis, SeededMatricesGetValidPermutationsInBlockUpperTriangularForm) {
+  struct family {
+    const char* label;
+    std::function<coo_matrix(uint64_t)> make;
+  };
+  const std::vector<family> families{
+      {"sage", [](uint64_t s) { return sparse_matrices::sage_lhs(3, 2, 2, s); }},
+      {"economic", [](uint64_t s) { return sparse_matrices::economic(300, s); }},
+      {"circuit", [](uint64_t s) { return sparse_matrices::circuit(200, s); }},
+      {"convection_diffusion", [](uint64_t s) { return sparse_matrices::convection_diffusion(12, s); }},
+  };
+  for (const auto& f : families)
+    for (const uint64_t seed : {1, 7}) {
+      fresh();
+      const coo_matrix m = f.make(seed);
+      const analysis r = analyse(m, defaults());
+      expect_valid(r, m, std::string(f.label) + " seed " + std::to_string(seed));
+      EXPECT_EQ(r.info(1), 0) << f.label;
+      EXPECT_EQ(r.info(5), m.n) << f.label;
+    }
+}
+
+TEST_F(Analysis, ChainOfAMillionColumnsIsOneTriangularBlock) {
+  // Upper bidiagonal: every column reaches the one before it, a path as long as the order.
+  constexpr int32_t n = 1000000;
+  coo_matrix m;
+  m.n = n;
+  for (int32_t j = 1; j <= n; ++j) {
+    m.add(j, j, 2.0f);
+    if (j > 1) m.add(j - 1, j, 1.0f);
+  }
+  const analysis r = analyse(m, defaults());
+  EXPECT_EQ(r.info(1), 0);
+  EXPECT_EQ(r.nb(), 1);
+  EXPECT_EQ(r.signed_order(1), -n);
+  EXPECT_EQ(r.info(5), n);
+  EXPECT_EQ(r.info(10), n);
+}
+
+}  // namespace
