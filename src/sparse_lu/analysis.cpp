@@ -4,12 +4,14 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "command_file/sim_settings.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
 #include "core/stops.h"
+#include "sparse_lu/block_interface.h"
 #include "sparse_lu/block_triangular.h"
 #include "sparse_lu/pivot_search.h"
 #include "sparse_lu/transversal.h"
@@ -214,32 +216,6 @@ void build_block_table(analysis_work& w, int32_t n, int32_t min_order) {
   }
 }
 
-// The block search: hands one square diagonal block in column-start form (rows a block's
-// own, starts in iq(1..n) on entry, the column order on exit) to the pivot search, with
-// the argument list of the block interface. ip(r) receives the position of row r, np the
-// pivots, info(1..7) (element 0 unused) and rinfo the block's status words; lindepj is
-// passed through.
-void block_interface(int32_t m, int32_t n, int32_t ne, int32_t /*la*/, std::span<const float> a,
-                     std::span<const int32_t> irn, std::vector<int32_t>& iq, const std::array<float, 4>& cntl,
-                     const std::array<int32_t, 7>& /*icntl*/, std::vector<int32_t>& ip, int32_t& np,
-                     std::array<int32_t, 8>& info, float& rinfo, int32_t iblock, std::vector<int32_t>& /*lindepj*/) {
-  ma50flo_types::block_vectors v;
-  v.row_col_map.resize(at(m) + 1);
-  v.col_row_map.resize(at(n) + 1);
-  v.vals.resize(at(n) + 1);
-  ma50flo_methods::convert_hsl(v, m, n, ne, irn, std::span<const int32_t>(iq).subspan(1, at(n)), a);
-  const float u = std::isnan(cntl[1]) ? 1.0f : std::clamp(cntl[1], 0.0f, 1.0f);
-  int32_t nnum_sing = 0;
-  sparse_lu::pivot_search_work work;
-  sparse_lu::m_ma50flo::ma50_flo(v, m, n, ip, iq, np, nnum_sing, iblock, u, work);
-  info.fill(0);
-  info[3] = ne;
-  info[5] = m - nnum_sing;
-  info[7] = m - np;
-  rinfo = 1.0e7f;
-  if (nnum_sing != 0) info[1] = 1;
-}
-
 // The pivot search of one non-triangular block: its entries in block-local numbering go to the
 // block search; its orders are composed into the final permutations.
 void search_block(analysis_work& w, int32_t jb, const std::array<float, 4>& cntl,
@@ -271,7 +247,13 @@ void search_block(analysis_work& w, int32_t jb, const std::array<float, 4>& cntl
   std::array<int32_t, 8> binfo{};
   float brinfo = 0.0f;
   int32_t np = 0;
-  block_interface(b.order, b.order, bne, bne, bvals, brows, iq, cntl, icntl, ip, np, binfo, brinfo, jb, lindepj);
+  // The block interface fills binfo(1..7) (element 0 unused) and, at the first numerically
+  // singular block, the block's linearly dependent columns.
+  std::optional<std::vector<int32_t>> dependent;
+  if (!lindepj.empty()) dependent = lindepj;
+  sparse_lu::m_ma50flo::ma48interface(b.order, b.order, bne, bne, bvals, brows, iq, cntl, icntl, ip, np,
+                                      std::span<int32_t>(binfo).subspan(1), brinfo, jb, dependent);
+  if (dependent) lindepj = *dependent;
   if (binfo[5] != b.order && !dependent_found) {
     dependent_found = true;
     for (size_t k = 1; k < lindepj.size(); ++k) lindepj[k] = w.col_at[at(b.first - 1 + lindepj[k])];

@@ -407,3 +407,19 @@ TEST_F(Analysis, ChainOfAMillionColumnsIsOneTriangularBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A full block whose third column is the sum of the first two: the block interface's
+// singularity analysis names the three columns, in the matrix's own numbering.
+TEST_F(Analysis, NumericallySingularBlockNamesItsDependentColumns) {
+  const coo_matrix m = from_entries(3, {{1, 1, 1}, {2, 1, 1}, {3, 1, 2}, {1, 2, 1}, {2, 2, 2}, {3, 2, 1},
+                                        {1, 3, 2}, {2, 3, 3}, {3, 3, 3}});
+  const analysis r = analyse(m, defaults());
+  ASSERT_GE(r.lindepj.size(), 2u) << r.out;
+  std::vector<int32_t> cols(r.lindepj.begin() + 1, r.lindepj.end());
+  std::sort(cols.begin(), cols.end());
+  EXPECT_EQ(cols, (std::vector<int32_t>{1, 2, 3})) << r.out;
+}
+
+}  // namespace
