@@ -150,8 +150,21 @@ void parse_set_el_v1(int32_t unit, header_index* hindex, header_info* data, cons
   if (know_dim) ndim_out = ndim;
   const auto& dims = m.dims;
   if (!know_sets) return;
-  int64_t bufsize = 0;
-  for (int32_t d : dims) bufsize += 12 * static_cast<int64_t>(std::max(d, 0));
+  // The buffer holds the names read: 12 characters for each element argument (already in
+  // the record) and for each element of a known set's first argument (still on file, so
+  // they must fit in what the file has left). A damaged size never sizes the buffer.
+  int64_t bufsize = 0, on_file = 0;
+  for (int64_t i = 0; i < nargs && i < static_cast<int64_t>(dims.size()); ++i) {
+    const char st = status[static_cast<size_t>(i)];
+    if (st == 'e') bufsize += 12;
+    if (st != 'k') continue;
+    bool first_of_set = true;
+    for (int64_t q = 0; q < i && first_of_set; ++q)
+      first_of_set = status[static_cast<size_t>(q)] == 'e' || setnames[static_cast<size_t>(q)] != setnames[static_cast<size_t>(i)];
+    if (first_of_set) on_file += 12 * static_cast<int64_t>(std::max(dims[static_cast<size_t>(i)], 0));
+  }
+  if (on_file > har_stream::remaining(unit)) read_write_error_handler::stop_damaged(rname, "E-Sizes on file do not fit the file");
+  bufsize += on_file;
   std::string buffer(static_cast<size_t>(bufsize), ' ');
   std::vector<int32_t> elemaddr(static_cast<size_t>(nargs), 0);
 
