@@ -25,11 +25,6 @@ const state_registry::registrar reg_ma28f{state_registry::rank::sparse_lu, "ma28
 
 constexpr stops::routine ma30c_name{"MA30C"};
 
-[[noreturn]] void bad_factors(const char* text) {
-  std::string errmes;
-  stops::stop(ma30c_name, errmes, text, stops::error_class::program);
-}
-
 // The factors' arrays with 1-based access.
 struct factors {
   int32_t n;
@@ -49,22 +44,23 @@ struct factors {
   bool ends_block(int32_t i) const { return i == n || IP(i) < 0; }
 };
 
-// Checks that every row's entries lie inside A/ICN and the rows' lengths fit the two
-// parts, so that neither orientation reads outside the arrays.
-void check_layout(const factors& f, int32_t licn, std::span<const int32_t, 2> idisp) {
-  if (idisp[0] < 1 || idisp[1] < idisp[0] - 1 || idisp[1] > licn) bad_factors("E-IDISP outside the factor arrays");
+// What is wrong with the layout, or nothing: every row's entries must lie inside A/ICN
+// and the rows' lengths fit the two parts, so that neither orientation reads outside.
+const char* layout_fault(const factors& f, int32_t licn, std::span<const int32_t, 2> idisp) {
+  if (idisp[0] < 1 || idisp[1] < idisp[0] - 1 || idisp[1] > licn) return "E-IDISP outside the factor arrays";
   int64_t lu = 0, off = 0;
   for (int32_t i = 1; i <= f.n; ++i) {
     if (f.LENR(i) < 0 || f.LENRL(i) < 0 || f.LENRL(i) > f.LENR(i) || (f.IQ(i) > 0 && f.LENRL(i) == f.LENR(i)))
-      bad_factors("E-Row lengths of the factors out of range");
+      return "E-Row lengths of the factors out of range";
     lu += f.LENR(i);
     if (f.offdiag) {
-      if (f.LENOFF(i) < 0) bad_factors("E-Off-diagonal row length below 0");
+      if (f.LENOFF(i) < 0) return "E-Off-diagonal row length below 0";
       off += f.LENOFF(i);
     }
   }
   if (lu > int64_t{idisp[1]} - idisp[0] + 1 || off > int64_t{idisp[0]} - 1)
-    bad_factors("E-Factor rows longer than their parts of A");
+    return "E-Factor rows longer than their parts of A";
+  return nullptr;
 }
 
 // Drops the value of a singular row: its magnitude goes to mresid.
@@ -160,16 +156,17 @@ void ma30c(int32_t n, std::span<const int32_t> icn, std::span<const float> a, in
            std::span<const int32_t> lenr, std::span<const int32_t> lenrl, std::span<const int32_t> lenoff,
            std::span<const int32_t, 2> idisp, std::span<const int32_t> ip, std::span<const int32_t> iq,
            std::span<float> x, std::span<float> w, int32_t mtype) {
+  std::string errmes;
   const auto nn = static_cast<size_t>(std::max(n, 0));
   if (n < 0 || licn < 0 || icn.size() < static_cast<size_t>(licn) || a.size() < static_cast<size_t>(licn) ||
       lenr.size() < nn || lenrl.size() < nn || lenoff.size() < nn || ip.size() < nn || iq.size() < nn ||
       x.size() < nn || w.size() < nn)
-    bad_factors("E-Arrays shorter than N or LICN");
+    stops::stop(ma30c_name, errmes, "E-Arrays shorter than N or LICN", stops::error_class::program);
   float& mresid = ma30h::ma30h_vars.mresid;
   mresid = 0.0f;
   if (n == 0) return;
   const factors f{n, icn, a, lenr, lenrl, lenoff, ip, iq, lenoff[0] >= 0};
-  check_layout(f, licn, idisp);
+  if (const char* fault = layout_fault(f, licn, idisp)) stops::stop(ma30c_name, errmes, fault, stops::error_class::program);
   if (mtype == 1)
     solve_direct(f, idisp[0], x, w, mresid);
   else

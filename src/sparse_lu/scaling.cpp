@@ -138,9 +138,7 @@ void least_squares(const coordinate_matrix& x, std::span<float> r, std::span<flo
   for (size_t j = 0; j < n; ++j) c[j] = -wk.colvalue[j];
 }
 
-[[noreturn]] void short_arrays(const char* rname, std::string& errmes) {
-  stops::stop(stops::routine{rname}, errmes, "E-Arrays shorter than the sizes given", stops::error_class::program);
-}
+constexpr std::string_view short_arrays = "E-Arrays shorter than the sizes given";
 
 bool shorter(std::span<const float> s, int64_t k) { return static_cast<int64_t>(s.size()) < k; }
 bool shorter(std::span<const int32_t> s, int64_t k) { return static_cast<int64_t>(s.size()) < k; }
@@ -172,7 +170,7 @@ void mc29a(int32_t m, int32_t n, int32_t ne, std::span<const float> a, std::span
   std::string errmes;
   if (shorter(a, ne) || shorter(irn, ne) || shorter(icn, ne) || shorter(r, m) || shorter(c, n) ||
       shorter(w, 2 * int64_t{m} + 3 * int64_t{n}))
-    short_arrays("MC29A", errmes);
+    stops::stop(stops::routine{"MC29A"}, errmes, short_arrays, stops::error_class::program);
   const auto mm = static_cast<size_t>(m), nn = static_cast<size_t>(n);
   const scaling_work wk{w.subspan(0, mm), w.subspan(mm, nn), w.subspan(mm + nn, nn), w.subspan(mm + 2 * nn, nn),
                         w.subspan(mm + 3 * nn, mm)};
@@ -195,7 +193,7 @@ void mc19ax(int32_t n, int32_t na, std::span<const float> a, std::span<const int
   const int32_t entries = std::max(na, 0);
   if (shorter(a, entries) || shorter(irn, entries) || shorter(icn, entries) || shorter(r, n) || shorter(c, n) ||
       shorter(w, 5 * int64_t{n}))
-    short_arrays("MC19AX", errmes);
+    stops::stop(stops::routine{"MC19AX"}, errmes, short_arrays, stops::error_class::program);
   const auto nn = static_cast<size_t>(n);
   const scaling_work wk{w.subspan(0, nn), w.subspan(nn, nn), w.subspan(2 * nn, nn), w.subspan(3 * nn, nn),
                         w.subspan(4 * nn, nn)};
@@ -223,7 +221,7 @@ void mzsim2(std::span<const bool> debg, int32_t mmnrow, int32_t totrow, int32_t 
   if (totrow < 0 || lhsnz < 0 || totrow > mmnrow || totrow > dscal || lhsnz > std::min({mmnz, mmnz1, mmnz2}) ||
       5 * int64_t{totrow} > dsimrw || debg.size() <= 74 || shorter(rscal, totrow) || shorter(cscal, totrow) ||
       shorter(eqcoef, lhsnz) || shorter(eqrow, lhsnz) || shorter(eqcol, lhsnz) || shorter(simrw, 5 * int64_t{totrow}))
-    short_arrays("MZSIM2", errmes);
+    stops::stop(stops::routine{"MZSIM2"}, errmes, short_arrays, stops::error_class::program);
   qdaprw("before scaling equations in MZSIM2", "", errmes);
   if (debg[74]) {
     mc19ax(totrow, lhsnz, eqcoef, eqrow, eqcol, rscal, cscal, simrw, errmes);
