@@ -230,6 +230,29 @@ TEST_F(OlderFactors, SingularRowIsDroppedAndReported) {
   EXPECT_EQ(ma28f::ma28f_vars.resid, 0.0f);
 }
 
+// Two rows without pivot, each a block of its own: both components are dropped and
+// mresid keeps the larger magnitude, whichever is dropped last.
+TEST_F(OlderFactors, MresidIsTheLargestDroppedMagnitude) {
+  const auto f = build({{}, {}}, {1, 2}, {-1, -2}, {1, 2}, false);
+  ma28g::ma28g_vars.idisp = f.idisp;
+  for (const int32_t mtype : {1, 2})
+    for (const std::vector<float>& b : {std::vector<float>{5.0f, -1.0f}, std::vector<float>{1.0f, -5.0f}}) {
+      SCOPED_TRACE(testing::Message() << "mtype " << mtype << ", b " << b[0] << " " << b[1]);
+      std::vector<float> x = b, w(2);
+      sparse_lu::ma28c(f.n, f.a, f.licn(), f.icn, f.ikeep, x, w, mtype);
+      EXPECT_EQ(x, std::vector<float>(2, 0.0f));
+      EXPECT_EQ(ma28f::ma28f_vars.resid, 5.0f);
+    }
+  // In the transposed solve a row without pivot ends the block's forward pass: the rows
+  // after it are dropped with it, even one that has a pivot.
+  const auto g = build({{}, {{}, {}, 2.0f, {}}}, {1, 2}, {-1, 2}, {2}, false);
+  ma28g::ma28g_vars.idisp = g.idisp;
+  std::vector<float> x{3.0f, 4.0f}, w(2);
+  sparse_lu::ma28c(g.n, g.a, g.licn(), g.icn, g.ikeep, x, w, 2);
+  EXPECT_EQ(x, std::vector<float>(2, 0.0f));
+  EXPECT_EQ(ma28f::ma28f_vars.resid, 4.0f);
+}
+
 TEST_F(OlderFactors, DamagedLayoutStopsBeforeReadingOutsideTheArrays) {
   const std::vector<row_spec> rows{
       {{}, {}, 2.0f, {{2, 1.0f}}},

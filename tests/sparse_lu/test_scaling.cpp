@@ -88,6 +88,17 @@ TEST_F(Scaling, ZeroEntriesTakeNoPartAndStayZero) {
             without.m.value);
   EXPECT_EQ(with_zeros.m.value[ne], 0.0f);
   EXPECT_EQ(with_zeros.m.value[ne + 1], 0.0f);
+
+  // A row and a column whose only entry is zero count as one entry each: their factors
+  // are 1, the others those of the matrix without them.
+  lhs bordered(coo_matrix{3, {1, 1, 2, 2, 3}, {1, 2, 1, 2, 3}, {8.0f, 0.5f, 2.0f, 4.0f, 0.0f}});
+  lhs inner(coo_matrix{2, {1, 1, 2, 2}, {1, 2, 1, 2}, {8.0f, 0.5f, 2.0f, 4.0f}});
+  bordered.scale(errmes);
+  inner.scale(errmes);
+  EXPECT_EQ(bordered.rscal[2], 1.0f);
+  EXPECT_EQ(bordered.cscal[2], 1.0f);
+  EXPECT_EQ(bordered.m.value[4], 0.0f);
+  for (size_t k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(bordered.m.value[k], inner.m.value[k]) << "entry " << k + 1;
 }
 
 // On badly scaled generated matrices: the scaled matrix is diag(r) A diag(c), the spread of
