@@ -51,13 +51,15 @@ namespace sparse_lu {
 
 // Solves A x = b (mtype 1) or its transpose (any other mtype) in place in rhs with the
 // factors, IDISP from ma28g; copies the dropped magnitude (ma30h mresid) into ma28f resid.
-// w: N entries of workspace. Spans shorter than the sizes given stop the run.
+// w: N entries of workspace. Spans shorter than the sizes given, and factor rows that do
+// not fit their parts of A (checked by ma30c), stop the run.
 void ma28c(int32_t n, std::span<const float> a, int32_t licn, std::span<const int32_t> icn,
            std::span<const int32_t> ikeep, std::span<float> rhs, std::span<float> w, int32_t mtype);
 
 // The solve itself: x the right-hand side on entry and the solution on return. A singular
 // row's component is set to 0 and its magnitude kept in ma30h mresid. IP is only read: the
-// last row always ends a block. Spans shorter than the sizes given stop the run.
+// last row always ends a block. Spans shorter than the sizes given, IDISP outside A, and
+// row lengths that do not fit the off-diagonal or the LU part stop the run (class 15300).
 void ma30c(int32_t n, std::span<const int32_t> icn, std::span<const float> a, int32_t licn,
            std::span<const int32_t> lenr, std::span<const int32_t> lenrl, std::span<const int32_t> lenoff,
            std::span<const int32_t, 2> idisp, std::span<const int32_t> ip, std::span<const int32_t> iq,
