@@ -1,0 +1,220 @@
+#include "sparse_lu/block_solve.h"
+
+#include <cblas.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "core/fortran_format.h"
+#include "core/m_str.h"
+#include "core/qd_output.h"
+#include "core/unit_io.h"
+
+namespace sparse_lu {
+namespace {
+
+constexpr int32_t trace_option = 24;
+constexpr float large_value = 1.0e6f;
+
+// 1-based access to a span.
+template <typename T>
+auto& at(std::span<T> s, int32_t k) {
+  return s[static_cast<size_t>(k) - 1];
+}
+
+std::string re(float r) { return std::string(m_str::str_from_re(r).view()); }
+
+// The U update of back substitution for entries k1 .. k2, traced where an entry's pivot
+// step is the watched column ("Case 2" for a dense column, "Case 3" for a sparse one).
+void back_update(std::span<const float> fact, std::span<const int32_t> irnf, std::span<float> x, int32_t i,
+                 int32_t k1, int32_t k2, int32_t watched, const char* label) {
+  const float xi = at(x, i);
+  for (int32_t k = k1; k <= k2; ++k) {
+    const int32_t r = at(irnf, k);
+    if (r != watched) {
+      at(x, r) += at(fact, k) * xi;
+      continue;
+    }
+    const float was = at(x, r);
+    at(x, r) += at(fact, k) * xi;
+    const std::string ii = std::to_string(k);
+    qd_output::qd_to_out('t', 0, label, ii, ", FACT(II)=", re(at(fact, k)), ", PROD=", re(xi));
+    qd_output::qd_to_out('t', 0, label, ii, ", J=", std::to_string(i), ", X(X0ImpDRelColNo)=", re(at(x, r)), ", was ",
+                         re(was));
+  }
+}
+
+// The error and entry lines for the units ICNTL(1) and ICNTL(2) at the print levels that
+// ask for them.
+bool sizes_bad(int32_t m, int32_t n, std::span<const int32_t> icntl, std::span<int32_t> info) {
+  if (m >= 1 && n >= 1) return false;
+  at(info, 1) = -1;
+  if (at(icntl, 3) >= 1 && at(icntl, 1) > 0) {
+    const int32_t u = at(icntl, 1);
+    unit_io::write_line(u, "");
+    unit_io::write_line(u, " **** Error return from MA50C ****");
+    unit_io::write_line(u, " M =" + fortran_format::write_int(m, "I8") + " N =" + fortran_format::write_int(n, "I8"));
+  }
+  return true;
+}
+
+void entry_lines(int32_t m, int32_t n, int32_t np, bool trans, int32_t mf, int32_t nf, std::span<const int32_t> icntl) {
+  if (at(icntl, 3) < 3 || at(icntl, 2) <= 0) return;
+  using fortran_format::write_int;
+  const int32_t u = at(icntl, 2);
+  unit_io::write_line(u, "");
+  unit_io::write_line(u, " Entering MA50C with M=" + write_int(m, "I6") + " N =" + write_int(n, "I6") + " NP =" +
+                             write_int(np, "I4") + " TRANS =" + (trans ? " T" : " F"));
+  unit_io::write_line(u, " Size of full submatrix" + write_int(mf, "I5") + " by" + write_int(nf, "I5"));
+}
+
+}  // namespace
+
+void ma50c(int32_t m, int32_t n, std::span<const int32_t> icntl, std::span<const int32_t> iq, int32_t np, bool trans,
+           int32_t /*lfact*/, std::span<const float> fact, std::span<const int32_t> irnf,
+           std::span<const int32_t> iptrl, std::span<const int32_t> iptru, std::span<const float> b,
+           std::span<float> x, std::span<float> w, std::span<int32_t> info, std::span<const bool> debg,
+           int32_t trace_column) {
+  if (sizes_bad(m, n, icntl, info)) return;
+  const int32_t if1 = at(iptrl, n) + 1, mf = at(irnf, 2), nf = n - np;
+  entry_lines(m, n, np, trans, mf, nf, icntl);
+  auto has_l = [&](int32_t j) { return at(iptrl, j) > at(iptru, j); };
+  const bool traced = debg[trace_option];
+  // The watched column when tracing; 0 is never an index, so no Case line is written.
+  const int32_t watched = traced ? trace_column : 0;
+  const std::span<const float> dense = fact.subspan(static_cast<size_t>(if1) - 1);
+  const std::span<const int32_t> dense_rows = irnf.subspan(static_cast<size_t>(if1) - 1);
+
+  if (!trans) {
+    std::copy_n(b.begin(), m, w.begin());
+    // Forward substitution with L over the sparse pivot steps.
+    for (int32_t i = 1; i <= np; ++i) {
+      if (!has_l(i)) continue;
+      const int32_t ia1 = at(iptru, i) + 1;
+      const float xi = at(w, at(irnf, ia1)) * at(fact, ia1);
+      at(x, i) = xi;
+      if (i == watched) {
+        const std::string head = "MA50C. Case 0. When I=X0ImpDRelColNo, IA1=" + std::to_string(ia1) +
+                                 ", IRNF(IA1)=" + std::to_string(at(irnf, ia1));
+        qd_output::qd_to_out('t', 0, head, ", X(I)=", re(xi), ", FACT(IA1)=", re(at(fact, ia1)));
+        qd_output::qd_to_out('t', 0, head, ", W(IRNF(IA1))=", re(at(w, at(irnf, ia1))));
+      }
+      if (xi == 0.0f) continue;
+      for (int32_t k = ia1 + 1; k <= at(iptrl, i); ++k) {
+        const int32_t r = at(irnf, k);
+        const float was = at(w, r);
+        at(w, r) -= at(fact, k) * xi;
+        if (r != watched) continue;
+        const std::string head = "MA50C. Case 1. I=" + std::to_string(i) + ", II=" + std::to_string(k);
+        qd_output::qd_to_out('t', 0, head, ", FACT(II)=", re(at(fact, k)), ", X(I)=", re(xi));
+        qd_output::qd_to_out('t', 0, head, ", W(X0ImpDRelColNo)=", re(at(w, r)), ", was ", re(was));
+      }
+    }
+    // The dense part.
+    if (mf >= 1 && nf >= 1) {
+      // The rows are in increasing order: gathering in place reads no value already moved.
+      for (int32_t i = 1; i <= mf; ++i) at(w, i) = at(w, at(dense_rows, i));
+      ma50h(false, mf, nf, dense, mf, dense_rows.subspan(static_cast<size_t>(mf)), w, at(icntl, 5));
+      std::copy_n(w.begin(), nf, x.begin() + np);
+    } else if (mf < 1) {
+      std::fill_n(x.begin() + np, std::max(nf, 0), 0.0f);
+    }
+    // Back substitution with U, the dense columns first.
+    for (int32_t i = n; i >= std::max(np + 1, 2); --i)
+      back_update(fact, irnf, x, i, at(iptrl, i - 1) + 1, at(iptru, i), watched, "MA50C. Case 2. II=");
+    for (int32_t i = np; i >= 2; --i) {
+      if (has_l(i))
+        back_update(fact, irnf, x, i, at(iptrl, i - 1) + 1, at(iptru, i), watched, "MA50C. Case 3. II=");
+      else
+        at(x, i) = 0.0f;
+    }
+    if (np >= 1 && !has_l(1)) at(x, 1) = 0.0f;
+    if (at(iq, 1) > 0) {
+      std::copy_n(x.begin(), n, w.begin());
+      for (int32_t j = 1; j <= n; ++j) at(x, at(iq, j)) = at(w, j);
+    }
+    if (traced)
+      for (int32_t j = 1; j <= n; ++j)
+        if (std::abs(at(x, j)) > large_value)
+          qd_output::qd_to_out('t', 0, "MA50C. Large value. I=", std::to_string(j), ", X(I)=", re(at(x, j)));
+    return;
+  }
+
+  if (at(iq, 1) > 0) {
+    for (int32_t j = 1; j <= n; ++j) at(w, j) = at(b, at(iq, j));
+  } else {
+    std::copy_n(b.begin(), n, w.begin());
+  }
+  std::fill_n(x.begin(), m, 0.0f);
+  // Forward substitution with U^T.
+  for (int32_t i = 2; i <= n; ++i) {
+    float sum = at(w, i);
+    for (int32_t k = at(iptrl, i - 1) + 1; k <= at(iptru, i); ++k) sum += at(fact, k) * at(w, at(irnf, k));
+    at(w, i) = sum;
+  }
+  // The dense part, scattered to its rows (increasing: downwards overwrites nothing unread).
+  if (nf >= 1) {
+    std::copy_n(w.begin() + np, nf, x.begin());
+    if (mf >= 1) ma50h(true, mf, nf, dense, mf, dense_rows.subspan(static_cast<size_t>(mf)), x, at(icntl, 5));
+  } else if (mf >= 1) {
+    std::fill_n(x.begin(), mf, 0.0f);
+  }
+  for (int32_t i = mf; i >= 1; --i)
+    if (at(dense_rows, i) != i) at(x, at(dense_rows, i)) = at(x, i);
+  // Back substitution with L^T over the sparse pivot steps.
+  for (int32_t i = np; i >= 1; --i) {
+    if (!has_l(i)) continue;
+    const int32_t ia1 = at(iptru, i) + 1;
+    float sum = at(w, i);
+    for (int32_t k = ia1 + 1; k <= at(iptrl, i); ++k) sum -= at(fact, k) * at(x, at(irnf, k));
+    at(x, at(irnf, ia1)) = sum * at(fact, ia1);
+  }
+}
+
+void ma50h(bool trans, int32_t m, int32_t n, std::span<const float> a_, int32_t lda, std::span<const int32_t> ipiv,
+           std::span<float> b_, int32_t icntl5) {
+  int32_t rank = std::min(m, n);
+  while (rank > 0 && at(ipiv, rank) < 1) --rank;
+  const float* a = a_.data();
+  float* b = b_.data();
+  // A(i, j) and B(k), 1-based.
+  auto A = [&](int32_t i, int32_t j) { return a + (static_cast<size_t>(i) - 1) + (static_cast<size_t>(j) - 1) * lda; };
+  auto B = [&](int32_t k) -> float& { return b[static_cast<size_t>(k) - 1]; };
+  const bool blas2 = icntl5 >= 1;
+
+  if (!trans) {
+    for (int32_t k = 1; k <= rank; ++k) std::swap(B(k), B(at(ipiv, k)));
+    if (rank > 0 && blas2) {
+      cblas_strsv(CblasColMajor, CblasLower, CblasNoTrans, CblasUnit, rank, a, lda, b, 1);
+      cblas_strsv(CblasColMajor, CblasUpper, CblasNoTrans, CblasNonUnit, rank, a, lda, b, 1);
+    } else if (rank > 0) {
+      for (int32_t k = 1; k < rank; ++k)
+        if (B(k) != 0.0f) cblas_saxpy(rank - k, -B(k), A(k + 1, k), 1, &B(k + 1), 1);
+      for (int32_t k = rank; k >= 2; --k)
+        if (B(k) != 0.0f) {
+          B(k) /= *A(k, k);
+          cblas_saxpy(k - 1, -B(k), A(1, k), 1, b, 1);
+        }
+      B(1) /= *A(1, 1);
+    }
+    for (int32_t k = rank + 1; k <= n; ++k) B(k) = 0.0f;
+    for (int32_t k = rank + 1; k <= n; ++k) std::swap(B(k), B(-at(ipiv, k)));
+    return;
+  }
+
+  for (int32_t k = n; k > rank; --k) std::swap(B(k), B(-at(ipiv, k)));
+  if (rank > 0 && blas2) {
+    cblas_strsv(CblasColMajor, CblasUpper, CblasTrans, CblasNonUnit, rank, a, lda, b, 1);
+    cblas_strsv(CblasColMajor, CblasLower, CblasTrans, CblasUnit, rank, a, lda, b, 1);
+  } else if (rank > 0) {
+    B(1) /= *A(1, 1);
+    for (int32_t i = 2; i <= rank; ++i) B(i) = (B(i) - cblas_sdot(i - 1, A(1, i), 1, b, 1)) / *A(i, i);
+    for (int32_t i = rank - 1; i >= 1; --i) B(i) -= cblas_sdot(rank - i, A(i + 1, i), 1, &B(i + 1), 1);
+  }
+  for (int32_t k = rank + 1; k <= m; ++k) B(k) = 0.0f;
+  for (int32_t k = rank; k >= 1; --k) std::swap(B(k), B(at(ipiv, k)));
+}
+
+}  // namespace sparse_lu
