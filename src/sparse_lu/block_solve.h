@@ -21,7 +21,8 @@ namespace sparse_lu {
 // w is work of max(m, n) entries. iq is used only when iq(1) > 0 (x(iq(j)) takes the
 // solution of pivot column j). m < 1 or n < 1 sets info(1) = -1 and does nothing else;
 // otherwise info is not written. icntl(1) and icntl(2) are the error and diagnostic
-// units, icntl(3) the print level, icntl(5) the BLAS control handed to ma50h.
+// units, icntl(3) the print level (1: the error lines, 3: the entry lines; the listings
+// of level 4 are not written), icntl(5) the BLAS control handed to ma50h.
 // With debug option 24 (trans false): a trace of the updates touching trace_column (the
 // watched column relative to the block, 0 when none) and a report of every solution
 // component larger in magnitude than 1.0e6.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <span>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 
 #include "../support/capture.h"
 #include "core/mzdebg.h"
+#include "core/unit_io.h"
 #include "lu_fixture.h"
 #include "sparse_lu/block_solve.h"
 #include "sparse_lu/dense_kernels.h"
@@ -234,6 +237,34 @@ TEST_F(BlockSolve, BadSizesSetTheStatusOnly) {
     EXPECT_THAT(info, testing::ElementsAre(-1, 5, 5, 5, 5, 5, 5));
     EXPECT_THAT(x, testing::Each(-9.0f));
   }
+}
+
+// Print level 1 writes the error lines of bad sizes to the error unit; level 3 the entry
+// lines of a call to the diagnostic unit; level 0 writes nothing.
+TEST_F(BlockSolve, PrintLevelsWriteTheirLines) {
+  const block b = build(block_cases()[2]);
+  const int32_t unit = 77;
+  const auto file = dir_ / "ma50c.txt";
+  std::string iomsg;
+  ASSERT_EQ(unit_io::open(unit, file.string(), unit_io::open_options{}, iomsg), 0) << iomsg;
+  const std::vector<int32_t> iq(4, 0);
+  const std::vector<float> rhs{1.0f, 2.0f, 3.0f, 4.0f};
+  std::vector<float> x(4), w(4);
+  std::vector<int32_t> info(7, 0);
+  for (const int32_t level : {0, 1, 3}) {
+    const std::vector<int32_t> icntl{unit, unit, level, 0, 128, 0, 0};
+    sparse_lu::ma50c(0, 4, icntl, iq, b.np, false, 0, b.fact, b.irnf, b.iptrl, b.iptru, rhs, x, w, info,
+                     mzdebg::debg, 0);
+    sparse_lu::ma50c(4, 4, icntl, iq, b.np, true, 0, b.fact, b.irnf, b.iptrl, b.iptru, rhs, x, w, info,
+                     mzdebg::debg, 0);
+  }
+  ASSERT_EQ(unit_io::close(unit, false), 0);
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text,
+            "\n **** Error return from MA50C ****\n M =       0 N =       4\n"
+            "\n **** Error return from MA50C ****\n M =       0 N =       4\n"
+            "\n Entering MA50C with M=     4 N =     4 NP =   2 TRANS = T\n Size of full submatrix    2 by    2\n");
 }
 
 // Debug option 24 traces the updates touching the watched column and reports large
