@@ -16,10 +16,7 @@
 
 using kopa_test::expect_captured_stop;
 using kopa_test::run_captured;
-using lu_pipeline::dense_solve;
-using lu_pipeline::lu_run;
-using lu_pipeline::relative_error;
-using lu_pipeline::test_rhs;
+using namespace lu_pipeline;
 using testing::HasSubstr;
 using testing::Not;
 
