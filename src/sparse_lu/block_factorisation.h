@@ -11,7 +11,7 @@
 // holdint[32], and the next call, after the caller has lengthened FACT and IRNF
 // in place, moves the tail up and carries on. Arrays are 1-based: entry k is
 // element k - 1 of its span. Fatal conditions stop the run (caller "MA50BG");
-// numerical outcomes go in INFO.
+// numerical outcomes go in INFO. Every routine here stops on failure.
 #pragma once
 #include <array>
 #include <cstdint>
