@@ -79,7 +79,7 @@ std::vector<int32_t> sizes() {
 }
 int iterations(int32_t n) {  // the first one warms up, but in smoke mode
   if (smoke()) return 1;
-  return n <= 10'000 ? 6 : n <= 100'000 ? 4 : 3;
+  return n <= 10'000 ? 4 : 3;
 }
 
 // One matrix in the forms the solvers take, and its right-hand side.

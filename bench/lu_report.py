@@ -2,7 +2,9 @@
 """The sparse LU comparison: runs the BM_SparseLU cases of the benchmark program (or reads
 the JSON output of an earlier run) and prints, per matrix, each solver's phase times,
 fill, peak memory and backward error, then per phase the geometric mean over the matrices
-of our time over each peer's and the largest single ratio.
+of our time over each peer's and the largest single ratio. The BLAS runs on one thread
+(OPENBLAS_NUM_THREADS=1) unless the environment sets it, so that every solver runs on one
+core.
 
   python3 bench/lu_report.py BUILD/bench/kopa_bench [--filter REGEX]
   python3 bench/lu_report.py --json FILE
@@ -29,8 +31,10 @@ def run_benchmarks(binary, pattern):
     fd, out = tempfile.mkstemp(suffix=".json")
     os.close(fd)
     try:
+        env = dict(os.environ)
+        env.setdefault("OPENBLAS_NUM_THREADS", "1")
         subprocess.run([binary, "--benchmark_filter=" + pattern, "--benchmark_out=" + out,
-                        "--benchmark_out_format=json"], check=False, stdout=subprocess.DEVNULL)
+                        "--benchmark_out_format=json"], check=False, stdout=subprocess.DEVNULL, env=env)
         with open(out) as f:
             return json.load(f)
     finally:
