@@ -81,7 +81,8 @@ def print_ratios(table):
             if s != OURS and s not in peers:
                 peers.append(s)
     print("\nours / peer: geometric mean over the matrices (largest single ratio, its matrix)")
-    print(f"{'phase':<11}" + "".join(f"{p:>36}" for p in peers))
+    width = 16 + max(len(m) for m in table)
+    print((f"{'phase':<11}" + "".join("  " + p.ljust(width) for p in peers)).rstrip())
     for name, ours_key, peer_key in RATIOS:
         line = f"{name:<11}"
         any_ratio = False
@@ -95,11 +96,11 @@ def print_ratios(table):
                 any_ratio = True
                 g = math.exp(sum(math.log(r) for r, _ in ratios) / len(ratios))
                 worst, where = max(ratios)
-                line += f"{g:>10.2f} ({worst:.2f}, {where})".rjust(36)
+                line += "  " + f"{g:.2f} ({worst:.2f}, {where})".ljust(width)
             else:
-                line += f"{'-':>36}"
+                line += "  " + "-".ljust(width)
         if any_ratio:
-            print(line)
+            print(line.rstrip())
 
 
 def main():
