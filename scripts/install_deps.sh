@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 need=()
-for p in cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev nlohmann-json3-dev clang libclang-rt-14-dev python3; do
+for p in cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev nlohmann-json3-dev libsuitesparse-dev libsuperlu-dev clang libclang-rt-14-dev python3; do
   dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

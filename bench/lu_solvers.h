@@ -1,0 +1,47 @@
+// The sparse LU solvers the LU benchmark compares, behind one interface: each takes one
+// square matrix and runs the phases in order (analyse, factorise, refactorise with the
+// pivot sequence of the factorisation, solve). A failing phase throws std::runtime_error.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace lu_bench {
+
+// A square matrix in compressed columns, 0-based: the entries of column j at
+// start[j] .. start[j + 1] - 1, rows increasing within a column.
+struct csc_matrix {
+  int32_t n = 0;
+  std::vector<int32_t> start, row;
+  std::vector<double> value;
+};
+
+// The phases in the order they run.
+enum class phase { analyse, reanalyse, factorise, refactorise, solve };
+
+class lu_solver {
+ public:
+  virtual ~lu_solver() = default;
+  // Whether the solver has the phase: every one but reanalyse by default.
+  virtual bool has(phase p) const { return p != phase::reanalyse; }
+  // The analysis again on the same matrix, reusing what the first one saved.
+  virtual void reanalyse() {}
+  // Symbolic analysis: orderings and whatever the numeric phase needs of the pattern.
+  virtual void analyse() = 0;
+  // Numeric factorisation with pivoting.
+  virtual void factorise() = 0;
+  // Numeric factorisation of the same matrix with the pivot sequence of factorise().
+  virtual void refactorise() = 0;
+  // x = A^-1 b with the current factors (no iterative refinement).
+  virtual void solve(std::span<const double> b, std::span<double> x) = 0;
+  // Entries of L and U, a diagonal counted once.
+  virtual int64_t factor_entries() const = 0;
+};
+
+std::unique_ptr<lu_solver> make_klu(const csc_matrix& a);
+std::unique_ptr<lu_solver> make_umfpack(const csc_matrix& a);
+// Single precision (the s family), as ours.
+std::unique_ptr<lu_solver> make_superlu(const csc_matrix& a);
+
+}  // namespace lu_bench
