@@ -3,11 +3,13 @@
 #include "lu_ours.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "command_file/sim_settings.h"
+#include "core/mzdebg.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/state_registry.h"
@@ -15,7 +17,9 @@
 #include "files/units.h"
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/factor_storage.h"
+#include "sparse_lu/factorisation.h"
 #include "sparse_lu/mzmnz.h"
+#include "sparse_lu/solve.h"
 
 namespace lu_bench {
 namespace {
@@ -26,7 +30,12 @@ constexpr int64_t workspace_per_entry = 3;
 class ours_solver final : public lu_solver {
  public:
   ours_solver(const sparse_matrices::coo_matrix& a, const std::filesystem::path& work_dir)
-      : m_(a), keep_(static_cast<size_t>(sparse_lu::keep_layout::allocated(a.n)), 0) {
+      : m_(a),
+        keep_(static_cast<size_t>(sparse_lu::keep_layout::allocated(a.n)), 0),
+        w_(static_cast<size_t>(5 * int64_t{a.n})),
+        iw_(static_cast<size_t>(4 * int64_t{a.n})),
+        rhs_(static_cast<size_t>(a.n)),
+        x_(static_cast<size_t>(a.n)) {
     const int64_t la = workspace_per_entry * a.entries();
     if (la > INT32_MAX) throw std::runtime_error("matrix too large for the workspace");
     state_registry::reset_all();
@@ -45,17 +54,27 @@ class ours_solver final : public lu_solver {
   ours_solver(const ours_solver&) = delete;
   ours_solver& operator=(const ours_solver&) = delete;
 
-  bool has(phase p) const override { return p == phase::analyse || p == phase::reanalyse; }
+  bool has(phase) const override { return true; }
   void analyse() override {
     ::m_ma50flo.attempt_reuse = false;
     ma48mod::ma48mod_vars.reset();
     run_analysis();
   }
   void reanalyse() override { run_analysis(); }
-  void factorise() override { throw std::logic_error("no factorisation"); }
-  void refactorise() override { throw std::logic_error("no factorisation"); }
-  void solve(std::span<const double>, std::span<double>) override { throw std::logic_error("no solve"); }
-  int64_t factor_entries() const override { return 0; }
+  void factorise() override {
+    run_factorisation(1);
+    fill_ = count_factor_entries();
+  }
+  void refactorise() override { run_factorisation(2); }
+  // Single precision in and out, as the solve of a simulation step.
+  void solve(std::span<const double> b, std::span<double> x) override {
+    std::copy(b.begin(), b.end(), rhs_.begin());
+    std::array<float, 3> error{};
+    sparse_lu::ma48c(m_.n, m_.n, false, 1, f_.la, f_.a, f_.irn, f_.keep, controls_, rhs_, x_, error, w_, iw_, info_);
+    if (info_(1) < 0) throw std::runtime_error("solve failed, INFO(1) " + std::to_string(info_(1)));
+    std::copy(x_.begin(), x_.end(), x.begin());
+  }
+  int64_t factor_entries() const override { return fill_; }
 
  private:
   // The matrix into the workspace, then the analysis over it.
@@ -71,8 +90,47 @@ class ours_solver final : public lu_solver {
     if (info_(1) < 0) throw std::runtime_error("analysis failed, INFO(1) " + std::to_string(info_(1)));
   }
 
+  // The values in their given order into A(1 .. NE), as the assembly of a step leaves them
+  // (a factorisation overwrites them with the permuted ones), then the factorisation.
+  void run_factorisation(int32_t job) {
+    const auto ne = static_cast<int32_t>(m_.entries());
+    std::copy(m_.value.begin(), m_.value.end(), f_.a.begin());
+    sparse_lu::ma48bg(m_.n, m_.n, ne, job, f_.jcn, f_.keep, controls_, w_, iw_, info_, mzdebg::debg, errmes_);
+    sparse_lu::refresh_views(f_);  // the workspace may have grown
+    if (info_(1) < 0) throw std::runtime_error("factorisation failed, INFO(1) " + std::to_string(info_(1)));
+  }
+
+  // Entries of L and U: every entry outside the non-triangular diagonal blocks (the
+  // triangular blocks' columns, the off-diagonal blocks), and per non-triangular block
+  // its packed columns and its dense part.
+  int64_t count_factor_entries() const {
+    const sparse_lu::keep_layout l = f_.layout;
+    const int32_t n = m_.n, nb = f_.KEEP(l.kblock() + 3);
+    const int64_t newne = f_.KEEP(l.iptro() + n + 1) - 1;
+    int64_t count = 0;
+    int32_t j1 = 1;
+    for (int32_t jb = 1; jb <= nb; ++jb) {
+      const int32_t nc = f_.KEEP(l.nblock() + 3 * int64_t{jb}), np = f_.KEEP(l.mblock() + 3 * int64_t{jb});
+      const int32_t j2 = j1 + nc - 1;
+      for (int32_t j = j1; j <= j2; ++j) count += f_.KEEP(l.iptro() + j + 1) - f_.KEEP(l.iptro() + j);
+      if (np < 0) {
+        for (int32_t j = j1; j <= j2; ++j) count += f_.KEEP(l.iptrd() + j + 1) - f_.KEEP(l.iptrd() + j);
+      } else {
+        const int64_t start = newne + (jb == 1 ? 1 : f_.KEEP(l.kblock() + 3 * int64_t{jb}));
+        const int64_t mf = f_.IRN(start + 1);
+        count += f_.KEEP(l.iptrl() + j2) - 2 + mf * (nc - np);
+      }
+      j1 = j2 + 1;
+    }
+    return count;
+  }
+
   const sparse_matrices::coo_matrix& m_;
   std::vector<int32_t> keep_, lindepj_;
+  std::vector<float> w_;
+  std::vector<int32_t> iw_;
+  std::vector<float> rhs_, x_;
+  int64_t fill_ = 0;
   sparse_lu::ma48_controls controls_;
   sparse_lu::ma48_info info_;
   sparse_lu::factor_arrays f_;

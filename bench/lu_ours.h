@@ -1,7 +1,8 @@
 // Our sparse LU behind the benchmark's solver interface: a fresh run with the file layer
 // and the unit table begun, the left-hand-side workspace allocated at a few times the
-// entries (its work files in the given folder), and the analysis, fresh and with the
-// saved permutations and pivots reused.
+// entries (its work files in the given folder); the analysis, fresh and with the saved
+// permutations and pivots reused, the factorisation, the refactorisation with the pivot
+// sequence of the factorisation, and the solve.
 #pragma once
 #include <filesystem>
 #include <memory>
