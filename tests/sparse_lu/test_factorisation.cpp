@@ -290,3 +290,34 @@ TEST_F(Factorisation, ReuseModeWithTooLittleSpaceAsksForARedo) {
     EXPECT_EQ(run.keep[static_cast<size_t>(k - 1)], keep_before[static_cast<size_t>(k - 1)]) << k;
   EXPECT_TRUE(std::equal(irn_before.begin(), irn_before.end(), run.irn().begin()));
 }
+
+// A refactorisation with the pivots of an earlier factorisation refuses values under
+// which those pivots have lost their stability (the diagonal, where the first values had
+// their pivots, shrunk a millionfold): INFO(1) is -7, the request for a fresh analysis,
+// and the fresh analysis and factorisation of the new values solve them with a backward
+// error at single-precision level (the shrunk matrix is too ill-conditioned for a
+// forward-error check).
+TEST_F(Factorisation, UnstableReusedPivotsAskForAFreshAnalysis) {
+  const auto mat = sparse_matrices::circuit(300, 3);
+  lu_run run(mat, 0);
+  run_captured([&] { run.analyse_and_factorise(); });
+  ASSERT_EQ(run.info(1), 0);
+  auto shrunk = mat;
+  for (size_t k = 0; k < shrunk.value.size(); ++k)
+    if (shrunk.row[k] == shrunk.col[k]) shrunk.value[k] *= 1.0e-6;
+  const auto load_values = [&] { std::copy(shrunk.value.begin(), shrunk.value.end(), run.a().begin()); };
+  load_values();
+  run_captured([&] { run.factorise(2); });
+  EXPECT_EQ(run.info(1), -7);
+
+  run.mat = shrunk;
+  load_values();
+  std::copy(mat.row.begin(), mat.row.end(), run.irn().begin());
+  std::copy(mat.col.begin(), mat.col.end(), run.jcn().begin());
+  run_captured([&] { run.analyse_and_factorise(); });
+  ASSERT_EQ(run.info(1), 0);
+  lu_run::solution s;
+  run_captured([&] { s = run.solve(test_rhs(run.n), 3); });
+  EXPECT_EQ(s.status, 0);
+  EXPECT_LT(s.error[0] + s.error[1], 1e-6f);
+}
