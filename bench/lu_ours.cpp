@@ -65,7 +65,13 @@ class ours_solver final : public lu_solver {
     run_factorisation(1);
     fill_ = count_factor_entries();
   }
-  void refactorise() override { run_factorisation(2); }
+  // With the pivots of the last factorisation; when they have lost their stability under
+  // the new values (INFO(1) -7) a fresh analysis and factorisation take over.
+  void refactorise() override {
+    if (run_factorisation(2)) return;
+    analyse();
+    run_factorisation(1);
+  }
   // Single precision in and out, as the solve of a simulation step.
   void solve(std::span<const double> b, std::span<double> x) override {
     std::copy(b.begin(), b.end(), rhs_.begin());
@@ -92,12 +98,15 @@ class ours_solver final : public lu_solver {
 
   // The values in their given order into A(1 .. NE), as the assembly of a step leaves them
   // (a factorisation overwrites them with the permuted ones), then the factorisation.
-  void run_factorisation(int32_t job) {
+  // False when a refactorisation asks for a fresh analysis.
+  bool run_factorisation(int32_t job) {
     const auto ne = static_cast<int32_t>(m_.entries());
     std::copy(m_.value.begin(), m_.value.end(), f_.a.begin());
     sparse_lu::ma48bg(m_.n, m_.n, ne, job, f_.jcn, f_.keep, controls_, w_, iw_, info_, mzdebg::debg, errmes_);
     sparse_lu::refresh_views(f_);  // the workspace may have grown
+    if (job == 2 && info_(1) == -7) return false;
     if (info_(1) < 0) throw std::runtime_error("factorisation failed, INFO(1) " + std::to_string(info_(1)));
+    return true;
   }
 
   // Entries of L and U: every entry outside the non-triangular diagonal blocks (the
