@@ -32,22 +32,6 @@ using qd_output::qd_to_out;
 std::string i2s(int64_t v) { return std::to_string(v); }
 std::string f12_2(float v) { return fortran_format::write_real(v, "F12.2", 4); }
 
-// The workspace arrays A and IRN and their common usable length; taken again after every
-// growth, which moves them.
-struct workspace_view {
-  std::span<float> a;
-  std::span<int32_t> irn;
-  int32_t la = 0;
-  void refresh() {
-    auto& w = mzmnz::mzmnz_vars;
-    la = std::min(w.mmnz, w.mmnz1);
-    a = std::span<float>(w.eqcoef.data()).first(static_cast<size_t>(la));
-    irn = std::span<int32_t>(w.eqrow.data()).first(static_cast<size_t>(la));
-  }
-  float& A(int64_t k) const { return a[static_cast<size_t>(k - 1)]; }
-  int32_t& IRN(int64_t k) const { return irn[static_cast<size_t>(k - 1)]; }
-};
-
 // Processor seconds now (0 when the clock cannot be read).
 float cpu_now() {
   float t = 0.0f;
@@ -88,8 +72,10 @@ void ma48bg(int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> j
   } catch (const std::bad_alloc&) {
     stops::stop(who, errmes, "E-Problem allocating IQB in MA48BG (status 5014)", stops::error_class::allocation);
   }
-  workspace_view ws;
-  ws.refresh();
+  // A and IRN over the workspace with their usable length, taken again after every growth,
+  // which moves them (JCN is the argument).
+  factor_arrays ws;
+  refresh_views(ws);
 
   // 2. Argument checks.
   if (m < 1 || n < 1) stops::stop(who, errmes, "E-Expect M and N > 0", stops::error_class::program);
@@ -167,7 +153,7 @@ void ma48bg(int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> j
   auto grow = [&](bool trymore, int64_t newmin) {
     mzmnz::mzsvramnz("ma48bg", "fr", trymore, static_cast<int32_t>(std::min<int64_t>(newmin, INT32_MAX)),
                      reallocnotdone, errmes);
-    ws.refresh();
+    refresh_views(ws);
   };
 
   int32_t j2 = 0;

@@ -92,16 +92,9 @@ struct lu_run {
   }
 };
 
-// x of A x = b (A' x = b when trans) in double precision by Gaussian elimination with
-// partial pivoting; empty when A is singular.
-inline std::vector<double> dense_solve(const coo_matrix& m, const std::vector<float>& b, bool trans = false) {
-  const auto n = static_cast<size_t>(m.n);
-  std::vector<double> d(n * n, 0.0), x(b.begin(), b.end());
-  for (size_t k = 0; k < m.row.size(); ++k) {
-    auto r = static_cast<size_t>(m.row[k] - 1), c = static_cast<size_t>(m.col[k] - 1);
-    if (trans) std::swap(r, c);
-    d[r * n + c] += m.value[k];
-  }
+// x of D x = b for the n x n row-major matrix D in double precision by Gaussian
+// elimination with partial pivoting; empty when D is singular.
+inline std::vector<double> dense_solve(std::vector<double> d, std::vector<double> x, size_t n) {
   for (size_t k = 0; k < n; ++k) {
     size_t p = k;
     for (size_t i = k + 1; i < n; ++i)
@@ -124,6 +117,19 @@ inline std::vector<double> dense_solve(const coo_matrix& m, const std::vector<fl
     x[k] = s / d[k * n + k];
   }
   return x;
+}
+
+// x of A x = b (A' x = b when trans) for a matrix in coordinate form; empty when A is
+// singular.
+inline std::vector<double> dense_solve(const coo_matrix& m, const std::vector<float>& b, bool trans = false) {
+  const auto n = static_cast<size_t>(m.n);
+  std::vector<double> d(n * n, 0.0);
+  for (size_t k = 0; k < m.row.size(); ++k) {
+    auto r = static_cast<size_t>(m.row[k] - 1), c = static_cast<size_t>(m.col[k] - 1);
+    if (trans) std::swap(r, c);
+    d[r * n + c] += m.value[k];
+  }
+  return dense_solve(std::move(d), std::vector<double>(b.begin(), b.end()), n);
 }
 
 // The largest |x - exact| over the largest |exact|.

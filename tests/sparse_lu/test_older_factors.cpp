@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lu_fixture.h"
+#include "lu_pipeline.h"
 #include "sparse_lu/older_factors.h"
 
 using testing::HasSubstr;
@@ -106,28 +107,12 @@ ma28_factors build(const std::vector<row_spec>& rows, const std::vector<int32_t>
   return f;
 }
 
-// Solves A x = b (or A' x = b) by Gaussian elimination with partial pivoting in double.
+// Solves A x = b (or A' x = b) in double.
 std::vector<double> dense_solve(std::vector<double> a, std::vector<double> b, size_t n, bool transpose) {
   if (transpose)
     for (size_t i = 0; i < n; ++i)
       for (size_t j = i + 1; j < n; ++j) std::swap(a[i * n + j], a[j * n + i]);
-  for (size_t k = 0; k < n; ++k) {
-    size_t p = k;
-    for (size_t i = k + 1; i < n; ++i)
-      if (std::fabs(a[i * n + k]) > std::fabs(a[p * n + k])) p = i;
-    for (size_t j = 0; j < n; ++j) std::swap(a[k * n + j], a[p * n + j]);
-    std::swap(b[k], b[p]);
-    for (size_t i = k + 1; i < n; ++i) {
-      const double f = a[i * n + k] / a[k * n + k];
-      for (size_t j = k; j < n; ++j) a[i * n + j] -= f * a[k * n + j];
-      b[i] -= f * b[k];
-    }
-  }
-  for (size_t k = n; k-- > 0;) {
-    for (size_t j = k + 1; j < n; ++j) b[k] -= a[k * n + j] * b[j];
-    b[k] /= a[k * n + k];
-  }
-  return b;
+  return lu_pipeline::dense_solve(std::move(a), std::move(b), n);
 }
 
 // Solves through ma28c in both orientations and compares with the dense solve; IKEEP
