@@ -67,6 +67,10 @@ struct mzbas1_t {
   // statements, each going to its own scratch file (minimum memory).
   bool datamaniplowmem = false, datamanipminmem = false;
 
+  // The largest residual ratios of the whole simulation, by the size of the equation's
+  // terms (at least 1, at least 0.01, smaller), raised by the residual checks.
+  float maxresidrat1wholesim = 0.0f, maxresidrat2wholesim = 0.0f, maxresidrat3wholesim = 0.0f;
+
   // Set expressions: the terms of every set's expression and the singleton element names
   // as the auxiliary table file carries them ("NTSE", "SXPA", "NSSG", "SSGA").
   int32_t dimntermssetexp = 0, dimsetexparray = 0, dimnumsetsingleton = 0, dimsetsingletonarray = 0;

@@ -26,6 +26,8 @@ newtr_t newtr;
 newtrptlog_t newtrptlog;
 cplog1_t cplog1;
 cplog9_t cplog9;
+cpdbl2_t cpdbl2;
+cpdbl3_t cpdbl3;
 cplog2_t cplog2;
 cpin1_t cpin1;
 cpch1_t cpch1;
@@ -95,6 +97,8 @@ void reset_run_settings() {
   newtrptlog.reset();
   cplog1.reset();
   cplog9.reset();
+  cpdbl2.reset();
+  cpdbl3.reset();
   cplog2.reset();
   cpin1.reset();
   cpch1.reset();

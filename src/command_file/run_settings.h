@@ -56,6 +56,8 @@ struct mzpf1_t {
   bool wrnens = true;  // warn how well the equations are solved
   bool abtsim = false;  // the simulation was abandoned
   float uma28 = 0.0f;   // the sparse solver's pivot parameter (Harwell U)
+  // Integer and real entries per record of the arrays on the unformatted work files.
+  int32_t mmi = 8000, mmr = 8000;
   void reset() { *this = mzpf1_t{}; }
 };
 extern mzpf1_t mzpf1;
