@@ -56,6 +56,7 @@ struct kvinc1_t {
   // shocked counts of the closure.
   int32_t mmncvc = 0;
   model_tables::column<int32_t> cvcncp, excmp, endcmp, shcomp;
+  model_tables::column<int32_t> cvcnin;  // arguments of each condensed variable (their sets in cvcsn)
   model_tables::text_column cvcnam{15};  // names of the condensed variables
   // Kept variables, condensed and backsolved (capacity mmnbvc): names (15 characters),
   // components and levels names (12 characters).

@@ -36,7 +36,7 @@ void allcvc(int32_t n1, std::string& errmes) {
   auto& k = kvinc1;
   k.mmncvc = atleast1(n1);
   model_tables::alloc_once("ALLCVC", errmes, k.mmncvc, k.cvctp, k.cvcvpqtype, k.cvcnam, k.cvcncp, k.excmp, k.endcmp,
-                           k.shcomp);
+                           k.shcomp, k.cvcnin);
 }
 
 void allbvc(int32_t n1, std::string& errmes) {
