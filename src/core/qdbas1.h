@@ -45,6 +45,9 @@ struct qdbas1_variables_t {
   // The form of the Solution file and its companions: "ha" (header array), or "4b" (the
   // older sequential binary form) under debug option 184.
   std::string programslfilewritetype = "ha";
+  // The forms in which a new Equations file and a new LU file are written, those of the
+  // Solution file.
+  std::string programeqfilewritetype = "ha", programenvfilewritetype = "ha";
 
   qdbas1_variables_t() { reset(); }
   void reset() {
