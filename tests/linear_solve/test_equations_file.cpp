@@ -149,6 +149,8 @@ struct damage_case {
   const char* printed;
 };
 
+void PrintTo(const damage_case& c, std::ostream* os) { *os << c.what; }
+
 const std::vector<damage_case> damage_cases{
     {"row_0", 3, {1, 2, 3}, {1, 0, 3}, {1, 2, 3}, 3, 8, "E--TYPE: 2", " When I = 2 IRN(I) = 0"},
     {"row_beyond_the_equations", 3, {1, 2, 3}, {1, 4, 3}, {1, 2, 3}, 3, 8, "E--TYPE: 2",
@@ -167,6 +169,30 @@ const std::vector<damage_case> damage_cases{
     {"more_values_than_room", 3, {1, 2, 3, 4, 5}, {1, 2, 3, 1, 2}, {1, 2, 3}, 3, 4, "E-Parameter value problem",
      "(Parameter problem with 'MMNZ1'.)"},
 };
+
+// An empty column (equal pointers) passes; the values from position 5 move every pointer,
+// the closing one included, by 4.
+TEST_F(EquationsFileTest, EmptyColumnPassesAndPointersFollowTheStart) {
+  const std::vector<std::string> var{fixed_field::fit("v", 15), fixed_field::fit("u", 15)};
+  const std::vector<int32_t> ncomp{2, 1};
+  const std::vector<float> values{1.5f, -2.0f, 3.0f, 0.25f};
+  const std::vector<int32_t> rows{1, 3, 2, 3}, colptr{1, 3, 3};
+  for (const std::string form : {"ha", "4b"}) {
+    SCOPED_TRACE(form);
+    const std::string path = write_file("small." + form, form, [&](int32_t unit) {
+      wmodel(unit, form, fixed_field::fit("small", 8), 1, fixed_field::fit("valid", 60), errmes);
+      variable_headers::wrvars(unit, form, 'c', var, ncomp, errmes);
+      equations_matrix::write_matrix(unit, form, {3, values, rows, colptr}, errmes);
+    });
+    read_back b;
+    const auto run = kopa_test::run_captured([&] { b = read(path, form == "ha", 5, 1, 8, 3, 3); });
+    ASSERT_FALSE(run.stopped) << run.text << run.out;
+    EXPECT_EQ(b.colptr, (std::vector<int32_t>{5, 7, 7, 9}));
+    EXPECT_EQ(std::vector<float>(b.a.begin() + 4, b.a.end()), values);
+    EXPECT_EQ(std::vector<int32_t>(b.irn.begin() + 4, b.irn.end()), rows);
+    EXPECT_EQ((std::vector<int32_t>{b.r.nvar, b.r.nequat, b.r.totnz, b.r.totnum}), (std::vector<int32_t>{2, 3, 4, 3}));
+  }
+}
 
 class DamagedEquationsFile : public EquationsFileTest,
                              public testing::WithParamInterface<std::tuple<std::string, damage_case>> {};
