@@ -14,6 +14,7 @@
 #include "linear_solve/equations_file.h"
 #include "simulation/opening_headers.h"
 #include "solution_files/equations_matrix.h"
+#include "solution_files/record_groups.h"
 #include "solution_files/variable_headers.h"
 
 namespace {
@@ -220,6 +221,24 @@ INSTANTIATE_TEST_SUITE_P(EachForm, DamagedEquationsFile,
                          [](const auto& info) {
                            return std::get<0>(info.param) + "_" + std::get<1>(info.param).what;
                          });
+
+// A "4b" NROW record whose number does not follow four blanks.
+TEST_F(EquationsFileTest, NrowRecordWithoutItsBlanksIsRefused) {
+  const std::vector<std::string> var{fixed_field::fit("v", 15)};
+  const std::vector<int32_t> ncomp{1};
+  const std::string path = write_file("fill.4b", "4b", [&](int32_t unit) {
+    wmodel(unit, "4b", fixed_field::fit("small", 8), 1, fixed_field::fit("damaged", 60), errmes);
+    variable_headers::wrvars(unit, "4b", 'c', var, ncomp, errmes);
+    record_groups::write_name("TEST", unit, "NROW", errmes);
+    const char rec[8] = {'x', ' ', ' ', ' ', 3, 0, 0, 0};
+    ASSERT_EQ(unit_io::write_record(unit, std::as_bytes(std::span<const char>(rec))), unit_io::iostat_ok);
+  });
+  const auto run = kopa_test::run_captured([&] { read(path, false, 1, 1, 8, 3, 3); });
+  ASSERT_TRUE(run.stopped) << run.out;
+  EXPECT_EQ(run.exit_code, 1) << run.text;
+  EXPECT_EQ(std::string(fixed_field::rtrim(run.text)), "E--TYPE: 2  POSITION: 115");
+  EXPECT_NE(run.out.find("Equations file '" + path + "' is damaged"), std::string::npos) << run.out;
+}
 
 // The LHS columns of sage with 3 commodities, 2 factors and 2 users: x(FAC,COM) 1-6,
 // z(COM,COM) 7-15, p(COM) 16-18, p_PP 19-21, y 22-24, w(FAC) 25-26, d(COM,FIN) 27-32,
