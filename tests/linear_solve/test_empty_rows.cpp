@@ -11,6 +11,7 @@
 #include "../support/run_state.h"
 #include "../support/sage_system.h"
 #include "../support/stops.h"
+#include "lhs_of_closure.h"
 #include "command_file/kvinc1.h"
 #include "core/fixed_field.h"
 #include "core/run_stop.h"
@@ -27,17 +28,7 @@ using linear_solve::empty_lines;
 using linear_solve::name_tables;
 using lines = std::vector<std::string>;
 
-// A matrix in coordinate form, 1-based row and column numbers.
-struct coo {
-  int32_t rows = 0, cols = 0;
-  std::vector<int32_t> row, col;
-  std::vector<float> value;
-  void add(int32_t r, int32_t c, float v) {
-    row.push_back(r);
-    col.push_back(c);
-    value.push_back(v);
-  }
-};
+using lhs_of_closure::coo;
 
 // Expects each block of lines, in order, as consecutive lines of the output (each line as
 // the terminal shows it, after its carriage-control blank); other output (the manual's
@@ -68,32 +59,13 @@ empty_lines check(const coo& m, std::string_view type, const name_tables& tables
                               tables, m.rows + 2, m.cols + 2, errmes);
 }
 
-// sage's left-hand side under the standard closure: the columns of the endogenous
-// variables, taken from the equations in the workspace.
+// sage's system under the standard closure, with its names.
 class SageEmptyRows : public kopa_test::SageSystemTest {
  protected:
   void SetUp() override {
     SageSystemTest::SetUp();
     load({3, 2, 3, 1});
     linear_solve::list_condensed_arguments(errmes);
-  }
-  // The left-hand side of the closure in kvinc1.endcmp (whole variables).
-  static coo lhs() {
-    coo m;
-    m.rows = kvinc1.totrow;
-    const auto& w = mzmnz::mzmnz_vars;
-    int32_t full = 0;
-    for (int32_t v = 1; v <= kvinc1.numcvc; ++v) {
-      const bool endogenous = kvinc1.endcmp(v) > 0;
-      for (int32_t k = 1; k <= kvinc1.cvcncp(v); ++k) {
-        ++full;
-        if (!endogenous) continue;
-        ++m.cols;
-        for (int32_t p = kvinc5.colptr(full); p < kvinc5.colptr(full + 1); ++p)
-          m.add(w.eqrow.data()[static_cast<size_t>(p - 1)], m.cols, w.eqcoef.data()[static_cast<size_t>(p - 1)]);
-      }
-    }
-    return m;
   }
   std::string row_name(int32_t r) {
     std::string chr(128, ' ');
@@ -114,7 +86,7 @@ class SageEmptyRows : public kopa_test::SageSystemTest {
 // empty row and an empty column: each is named and listed twice (no entries, and only
 // zero entries), with both closing blocks; the matrix is flagged structurally singular.
 TEST_F(SageEmptyRows, EmptyRowAndColumnAreNamedUnderBothHeadings) {
-  const coo full = lhs();
+  const coo full = lhs_of_closure::lhs();
   ASSERT_EQ(full.rows, full.cols);
   const int32_t row = 17, column = 22;  // E_p("com2"), y("com1")
   ASSERT_EQ(row_name(row), "E_p(\"com2\")");
@@ -147,7 +119,7 @@ TEST_F(SageEmptyRows, EmptyRowAndColumnAreNamedUnderBothHeadings) {
 // Zero values in place of the entries: listed only as all-zero; the whole left-hand side
 // lists nothing.
 TEST_F(SageEmptyRows, AllZeroRowsAndColumnsAreListedOnlyAsZero) {
-  coo m = lhs();
+  coo m = lhs_of_closure::lhs();
   {
     empty_lines found;
     const auto r = run_captured([&] { found = check(m, "lhs", name_tables{}, errmes); });
