@@ -191,7 +191,12 @@ TEST_F(FailureMessages, EveryStatusRowPrintsItsLinesAndStopsOrReturns) {
     }
     if (stops) {
       EXPECT_EQ(r.exit_code, c.exit_code);
-      EXPECT_GE(kopa_test::line_index(r, " (ERROR RETURN FROM ROUTINE:YLIFLG)"), 0) << r.out;
+      // Nothing of this routine's own after the expected lines: only blank lines up to the
+      // stop's (an internal error's banner stands there otherwise).
+      const int stop_line = kopa_test::line_index(r, " (ERROR RETURN FROM ROUTINE:YLIFLG)");
+      EXPECT_GE(stop_line, static_cast<int>(c.expected.size())) << r.out;
+      for (int k = static_cast<int>(c.expected.size()); c.exit_code == exit_error && k < stop_line; ++k)
+        EXPECT_EQ(fixed_field::rtrim(r.lines[static_cast<size_t>(k)]), "") << r.out;
       EXPECT_EQ(errmes, fixed_field::fit(c.status, 70));
     } else {
       EXPECT_EQ(r.lines.size(), c.expected.size()) << r.out;
