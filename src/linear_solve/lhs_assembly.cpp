@@ -67,7 +67,8 @@ int32_t ylflhm(std::string_view caller, std::span<const int32_t> vectle, int32_t
     std::fill(icn.begin() + (colptr[static_cast<size_t>(c - 1)] - 1), icn.begin() + (colptr[static_cast<size_t>(c)] - 1),
               c);
 
-  const empty_lines empty = eqrcz2(nequat, nendog, "lhs", nz, a, irn, icn, tables, drowp, nendog + 1, errmes);
+  const empty_lines empty = eqrcz2(nequat, nendog, "lhs", nz, a, irn, icn, tables, drowp,
+                                  static_cast<int32_t>(colptr.size()), errmes);
 
   qd_to_out('t', 0, "\\\\n  (Total number of endogenous variables is ", std::to_string(nendog), ".)");
   qd_to_out('t', 0, "  (Total number of nonzero entries \\\\n   in the left hand side matrix is ", std::to_string(nz),
