@@ -74,7 +74,8 @@ class RightHandSides : public kopa_test::SageSystemTest {
 
   static void expect_near(const std::vector<float>& got, const std::vector<double>& want) {
     ASSERT_EQ(got.size(), want.size());
-    for (size_t r = 0; r < got.size(); ++r) EXPECT_NEAR(got[r], want[r], 1e-4 * (1 + std::fabs(want[r]))) << "row " << r + 1;
+    for (size_t r = 0; r < got.size(); ++r)
+      EXPECT_NEAR(got[r], want[r], 1e-4 * (1 + std::fabs(want[r]))) << "row " << r + 1;
   }
 
   linear_solve::rhs_pass pass(char newtan, int32_t nstep) const {

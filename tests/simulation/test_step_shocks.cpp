@@ -126,13 +126,17 @@ TEST_F(StepShocks, FirstStepRefusesAShockThatReachesZeroLevels) {
     std::vector<std::string> lines;
   };
   const row rows[] = {
-      {-100.0f, gragg, 1, {"after 4 passes of the 5-pass simulation.", "pass number 5.", "midpoint method rather than Gragg"}},
+      {-100.0f,
+       gragg,
+       1,
+       {"after 4 passes of the 5-pass simulation.", "pass number 5.", "midpoint method rather than Gragg"}},
       {-200.0f, {}, 1, {"after 2 passes of the 4-pass simulation.", "pass number 3.", "change the number of passes"}},
       {-400.0f, {}, 2, {"during subinterval number 1,", "after 2 passes of the 4-pass simulation."}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.shock);
-    const auto out = kopa_test::expect_captured_stop([&] { split(one('p'), {r.shock}, at(4, 1, r.nsint), r.settings); });
+    const auto out =
+        kopa_test::expect_captured_stop([&] { split(one('p'), {r.shock}, at(4, 1, r.nsint), r.settings); });
     EXPECT_THAT(out.text, HasSubstr("E-Will not be able to partition shock"));
     for (const auto& l : r.lines) EXPECT_THAT(out.out, HasSubstr(l));
     EXPECT_THAT(out.out, HasSubstr("The shock of "));
@@ -249,12 +253,14 @@ TEST_F(StepShocks, NewtonShock) {
   };
   const row rows[] = {
       {"no Newton variable", variables{{name15("x")}, {"c"}, {1}}, "add", "E-Newton variable not found"},
-      {"no shock left for it", variables{{name15("x"), name15("$del_Newton")}, {"c", "c"}, {4, 0}}, "add", "E-NBEF problem"},
+      {"no shock left for it", variables{{name15("x"), name15("$del_Newton")}, {"c", "c"}, {4, 0}}, "add",
+       "E-NBEF problem"},
       {"unknown action", first, "keep", "E-Unexpected ACTION"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    const auto out = kopa_test::expect_captured_stop([&] { step_shocks::mznwsh(r.action, r.vars.view(), 4, shock, errmes); });
+    const auto out =
+        kopa_test::expect_captured_stop([&] { step_shocks::mznwsh(r.action, r.vars.view(), 4, shock, errmes); });
     EXPECT_THAT(out.text, HasSubstr(r.text));
   }
 }
