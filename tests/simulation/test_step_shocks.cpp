@@ -35,14 +35,7 @@ class StepShocks : public kopa_test::run_state {
   std::vector<int32_t> mstsl{2};
 
   step_position at(int32_t nstep, int32_t kstep, int32_t nsint = 1, int32_t ksint = 1) const {
-    step_position p;
-    p.nstep = nstep;
-    p.kstep = kstep;
-    p.kstepa = kstep;
-    p.nsint = nsint;
-    p.ksint = ksint;
-    p.mstsl = mstsl;
-    return p;
+    return {.kstep = kstep, .kstepa = kstep, .nstep = nstep, .ksint = ksint, .nsint = nsint, .mstsl = mstsl};
   }
   std::vector<float> split(const variables& v, std::vector<float> shock, const step_position& p,
                            const split_settings& s = {}) {
