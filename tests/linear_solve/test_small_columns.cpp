@@ -3,11 +3,20 @@
 // a partly shocked variable uses only its listed components' shocks.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "../support/run_state.h"
 #include "../support/stops.h"
+#include "../support/temp_dir.h"
+#include "core/unit_io.h"
+#include "files/closing.h"
+#include "files/file_open.h"
+#include "files/units.h"
+#include "header_array/seq_binary.h"
 #include "linear_solve/lhs_assembly.h"
 #include "linear_solve/right_hand_sides.h"
 
@@ -88,6 +97,77 @@ TEST_F(SmallColumns, RightHandSideOfPartlyShockedVariable) {
   // Row 1: 6 x 100; row 2: 2 x 10 + 5 x 100; row 3: 0 x 10 + 4 x 20.
   EXPECT_EQ(sbtcol, (std::vector<float>{600.0f, 520.0f, 80.0f}));
   EXPECT_EQ(m.a, (std::vector<float>{1.0f, 20.0f, 0.0f, 3.0f, 80.0f, 500.0f, 600.0f}));
+}
+
+class SmallColumnsOnFile : public kopa_test::run_state_in_dir {
+ protected:
+  SmallColumnsOnFile() : run_state_in_dir("linear_solve") {}
+  std::string errmes = std::string(70, ' ');
+};
+
+TEST_F(SmallColumnsOnFile, IndividualColumnsAndTheTotalAreWritten) {
+  // v2 shocked in components 1 and 3, v3 shocked; written individually: v2.3 and v3
+  // (v2.1 is shocked but not chosen), then the total.
+  small_matrix m;
+  const std::vector<int32_t> count{0, 2, 1}, list{1, 3}, individual_count{0, 1, 1}, individual_list{3};
+  const std::vector<float> shock{10.0f, 20.0f, 100.0f};
+  std::vector<float> sbtcol(3);
+  std::vector<int32_t> nshcol(3), nindiv(3);
+  int32_t unit = 0;
+  bool opened = false;
+  qduni2("new", unit, "TEST  ", errmes);
+  opflpn(unit, (dir_ / "columns.bin").string(), "new", "unformatted", opened, errmes);
+  ASSERT_TRUE(opened);
+  linear_solve::rhs_outputs out;
+  out.anyivc = out.tconrh = true;
+  out.isup16 = 1;
+  out.individual = {individual_count, individual_list, 1};
+  out.rhsuni = unit;
+  out.mmrlr = out.mmrli = 100;
+  out.mmtend = 3;
+  linear_solve::rhs_counts n;
+  const auto r = kopa_test::run_captured([&] {
+    n = linear_solve::ylcirh(m.vectle, 3, {count, list, 2}, shock, out, m.a, m.irn, m.colptr, sbtcol, nshcol, nindiv,
+                             errmes);
+  });
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  EXPECT_EQ(n.numrhs, 2);
+  EXPECT_THAT(r.out, HasSubstr(" KVAR = 2"));
+  EXPECT_THAT(r.out, HasSubstr(" J = 3,   KK = 1"));
+
+  qdrew(unit, errmes);
+  struct column {
+    int32_t k, i;
+    std::vector<float> values;
+    std::vector<int32_t> rows;
+  };
+  const column expected[] = {{2, 3, {4.0f}, {3}}, {3, 1, {5.0f, 6.0f}, {2, 1}}};
+  const auto read_pair = [&] {
+    std::vector<std::byte> rec;
+    EXPECT_EQ(unit_io::read_record(unit, rec), 0);
+    std::array<int32_t, 2> pair{};
+    EXPECT_EQ(rec.size(), sizeof pair);
+    std::memcpy(pair.data(), rec.data(), std::min(rec.size(), sizeof pair));
+    return pair;
+  };
+  for (const auto& c : expected) {
+    EXPECT_EQ(read_pair(), (std::array<int32_t, 2>{c.k, c.i}));
+    std::vector<float> values(4);
+    std::vector<int32_t> rows(4);
+    int32_t total = 0;
+    rd1r1(unit, 4, values, 1, total, errmes);
+    values.resize(static_cast<size_t>(total));
+    rd1i1(unit, 4, rows, 1, total, errmes);
+    rows.resize(static_cast<size_t>(total));
+    EXPECT_EQ(values, c.values);
+    EXPECT_EQ(rows, c.rows);
+  }
+  EXPECT_EQ(read_pair(), (std::array<int32_t, 2>{0, 0}));
+  std::vector<float> total_column(3);
+  int32_t total = 0;
+  rd1r1(unit, 3, total_column, 1, total, errmes);
+  EXPECT_EQ(total_column, (std::vector<float>{600.0f, 520.0f, 80.0f}));
+  clseq(unit, "keep", errmes);
 }
 
 }  // namespace
