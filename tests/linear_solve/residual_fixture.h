@@ -85,8 +85,8 @@ class ResidualTest : public run_state {
 
   linear_solve::residual_ratios check(system& s, bool warn, std::string_view cldesc = "Cumulative solution",
                                       int32_t debg10 = 0) {
-    return linear_solve::ylrsid(s.n, s.entries(), warn, cldesc, s.rhs, s.soln, s.resid, s.work(), debg10,
-                                mzdebg::debg, errmes);
+    return linear_solve::ylrsid(s.n, s.entries(), warn, cldesc, s.rhs, s.soln, s.resid, s.work(), debg10, mzdebg::debg,
+                                errmes);
   }
 };
 

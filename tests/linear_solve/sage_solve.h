@@ -30,16 +30,16 @@ class SageSolveTest : public SageSystemTest {
     lhs = {};
     lhs.n = n;
     shock_rhs.assign(static_cast<size_t>(n), 0.0f);
-    const std::vector<std::pair<int32_t, std::pair<int32_t, float>>> shocks{
-        {sage_linear::variables::a, {2, 5.0f}}, {sage_linear::variables::t, {3, -5.0f}},
-        {sage_linear::variables::xbar, {1, 10.0f}}};
+    const std::vector<std::pair<int32_t, std::pair<int32_t, float>>> shocks{{sage_linear::variables::a, {2, 5.0f}},
+                                                                            {sage_linear::variables::t, {3, -5.0f}},
+                                                                            {sage_linear::variables::xbar, {1, 10.0f}}};
     std::vector<int32_t> lhs_column(static_cast<size_t>(kvinc1.totcol) + 1, 0);
     std::vector<float> shock(static_cast<size_t>(kvinc1.totcol) + 1, 0.0f);
     int32_t c = 0;
     for (int32_t v = 1; v <= kvinc1.numcvc; ++v) {
       const auto first = static_cast<int32_t>(sage_linear::first_column(equations, v));
-      const bool exo = std::find(std::begin(exogenous_variables), std::end(exogenous_variables), v) !=
-                       std::end(exogenous_variables);
+      const bool exo =
+          std::find(std::begin(exogenous_variables), std::end(exogenous_variables), v) != std::end(exogenous_variables);
       for (int32_t k = 0; k < kvinc1.cvcncp(v); ++k)
         if (!exo) lhs_column[static_cast<size_t>(first + k)] = ++c;
       for (const auto& [sv, cs] : shocks)

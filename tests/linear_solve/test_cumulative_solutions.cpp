@@ -58,7 +58,9 @@ TEST_F(SageSolveTest, AllColumnsAndTheOtherCalculationsFirstStep) {
   // changed by i j so that no two columns are alike.
   const auto column = [&](int32_t k, int32_t j) {
     std::vector<float> b(shock_rhs);
-    for (int32_t i = 0; i < n; ++i) b[static_cast<size_t>(i)] = b[static_cast<size_t>(i)] * static_cast<float>(k + j) + 0.01f * static_cast<float>(i * j);
+    for (int32_t i = 0; i < n; ++i)
+      b[static_cast<size_t>(i)] =
+          b[static_cast<size_t>(i)] * static_cast<float>(k + j) + 0.01f * static_cast<float>(i * j);
     return b;
   };
   struct step {
@@ -79,8 +81,9 @@ TEST_F(SageSolveTest, AllColumnsAndTheOtherCalculationsFirstStep) {
         std::transform(b.begin(), b.end(), at(k, j), [](float v) { return -v; });
       }
     std::string e;
-    const auto r = run_captured(
-        [&] { linear_solve::mzs3c(sys, st.kstepa, st.kmstsl, st.nmstsl, nsubto, mmsbt, cumcol, mmnrow, mstsol, mbncol, e); });
+    const auto r = run_captured([&] {
+      linear_solve::mzs3c(sys, st.kstepa, st.kmstsl, st.nmstsl, nsubto, mmsbt, cumcol, mmnrow, mstsol, mbncol, e);
+    });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
     for (int32_t k = 1; k <= 3; ++k)
       for (int32_t j = 1; j <= nsubto + 1; ++j) {
@@ -118,8 +121,8 @@ TEST_F(SageSolveTest, ResidualsAgreeWhicheverStorageHoldsTheEntries) {
     std::vector<double> lhsval(n);
     std::vector<float> lhsabv(n), mxsleq(n);
     std::string e;
-    out.ratios = linear_solve::ylrsid(lhs.n, l, false, "", rhs, soln, out.resid, {lhsval, lhsabv, mxsleq}, 0,
-                                      mzdebg::debg, e);
+    out.ratios =
+        linear_solve::ylrsid(lhs.n, l, false, "", rhs, soln, out.resid, {lhsval, lhsabv, mxsleq}, 0, mzdebg::debg, e);
     return out;
   };
   // The coordinate arrays, from the second position of the values and columns.

@@ -25,12 +25,12 @@ const std::string warning_line = "%%WARNING. Equation ";
 TEST_F(ResidualTest, RatiosAndWarningsFollowTheSizeCategories) {
   // Each row: a, x, b with S = |b| + |a x| and residual b - a x.
   auto s = diagonal({
-      {1.0f, 24.5f, 25.5f},    // S 50, residual 1: exactly S / 50, a category-1 warning
-      {1.0f, 0.23f, 0.27f},    // S 0.5, residual 0.04: below S / 10, no warning
+      {1.0f, 24.5f, 25.5f},      // S 50, residual 1: exactly S / 50, a category-1 warning
+      {1.0f, 0.23f, 0.27f},      // S 0.5, residual 0.04: below S / 10, no warning
       {1.0f, 2.0e-6f, 3.0e-6f},  // S 5E-06: ratio 0, never a warning
-      {2.0f, -3.0f, 0.0f},     // zero right-hand side, only a negative value: skipped
-      {1.0f, 0.001f, 0.003f},  // S 0.004, residual 0.002: category 3, at least S / 5
-      {1.0f, 4.0f, 4.0f},      // satisfied exactly
+      {2.0f, -3.0f, 0.0f},       // zero right-hand side, only a negative value: skipped
+      {1.0f, 0.001f, 0.003f},    // S 0.004, residual 0.002: category 3, at least S / 5
+      {1.0f, 4.0f, 4.0f},        // satisfied exactly
   });
   kopa_test::outcome r;
   linear_solve::residual_ratios q;
@@ -92,8 +92,8 @@ TEST_F(ResidualTest, EquationsNamedByNumberPointToTheMap) {
     const char* name;
     bool pointer;
   };
-  static const std::vector<named> names{{"number 3", true}, {"NuMbEr 12", true}, {"number ", false},
-                                        {"E_x(\"fac1\",\"com1\")", false}};
+  static const std::vector<named> names{
+      {"number 3", true}, {"NuMbEr 12", true}, {"number ", false}, {"E_x(\"fac1\",\"com1\")", false}};
   equation_services.qdeqn1 = [](int32_t eqnum, std::string& name, int32_t& lchar, std::string&) {
     const std::string n = names[static_cast<size_t>(eqnum - 1)].name;
     name = n + std::string(128 - n.size(), ' ');
@@ -104,7 +104,8 @@ TEST_F(ResidualTest, EquationsNamedByNumberPointToTheMap) {
   for (size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i].name);
     size_t at = 0;
-    while (at < r.lines.size() && r.lines[at].find(std::string(warning_line) + names[i].name + " is not") == std::string::npos)
+    while (at < r.lines.size() &&
+           r.lines[at].find(std::string(warning_line) + names[i].name + " is not") == std::string::npos)
       ++at;
     ASSERT_LT(at, r.lines.size()) << r.out;
     // The warning, its two lines, the manual citation, then the pointer or the next warning.
