@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/mzdebg.h"
 #include "linear_solve/pass_system.h"
 #include "sparse_lu/older_factors.h"
+#include "work_vectors.h"
 
 namespace kopa_test {
 
@@ -16,9 +16,8 @@ struct older_factors_system {
   int32_t n = 0;
   // Workspace: D's pivots (positions 1 .. n), then M's values and columns; M's rows.
   std::vector<float> eqcoef;
-  std::vector<int32_t> eqcol, eqrow, ikeep, iww;
-  std::vector<float> rhs, itrefr, itrefy, itrfar, warnvalues, simrw;
-  std::vector<double> itrfdr;
+  std::vector<int32_t> eqcol, eqrow, ikeep;
+  work_vectors work;
   linear_solve::pass_system sys;
 
   struct entry {
@@ -45,11 +44,6 @@ struct older_factors_system {
     ikeep[2 * un - 1] = -n;
     ikeep[4 * un] = -1;
     ma28g::ma28g_vars.idisp = {1, n};
-    for (auto* v : {&rhs, &itrefr, &itrefy, &itrfar, &warnvalues}) v->assign(un, 0.0f);
-    warnvalues.assign(un, -1.0f);
-    simrw.assign(4 * un, 0.0f);
-    itrfdr.assign(un, 0.0);
-    iww.assign(9 * un, 0);
 
     auto& s = sys;
     s.totrow = s.totcol = n;
@@ -63,16 +57,7 @@ struct older_factors_system {
     s.lhsrst = 1;
     s.keep = ikeep;
     s.use48 = false;
-    s.rhs = rhs;
-    s.itrefr = itrefr;
-    s.itrefy = itrefy;
-    s.itrfar = itrfar;
-    s.itrefaccwarnvalues = warnvalues;
-    s.simrw = simrw;
-    s.itrfdr = itrfdr;
-    s.iww = iww;
-    s.rcpu = false;
-    s.debg = mzdebg::debg;
+    work.attach(n, s);
   }
 };
 

@@ -16,6 +16,7 @@
 #include "linear_solve/pass_system.h"
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/factorisation.h"
+#include "work_vectors.h"
 
 namespace kopa_test {
 
@@ -60,9 +61,9 @@ class SageSolveTest : public SageSystemTest {
 
   // The arrays a pass_system views.
   struct owned {
-    std::vector<int32_t> keep, iww;
-    std::vector<float> rscal, cscal, rhs, itrefr, itrefy, itrfar, warnvalues, simrw;
-    std::vector<double> itrfdr;
+    std::vector<int32_t> keep;
+    std::vector<float> rscal, cscal;
+    work_vectors work;
   } arrays;
 
   // The left-hand side factorised by the sparse LU in the workspace: transposed first when
@@ -118,20 +119,7 @@ class SageSolveTest : public SageSystemTest {
     s.scaleq = scaled;
     s.rscal = o.rscal;
     s.cscal = o.cscal;
-    for (auto* v : {&o.rhs, &o.itrefr, &o.itrefy, &o.itrfar, &o.warnvalues}) v->assign(un, 0.0f);
-    o.simrw.assign(4 * un, 0.0f);
-    o.itrfdr.assign(un, 0.0);
-    o.iww.assign(9 * un, 0);
-    s.rhs = o.rhs;
-    s.itrefr = o.itrefr;
-    s.itrefy = o.itrefy;
-    s.itrfar = o.itrfar;
-    s.itrefaccwarnvalues = o.warnvalues;
-    s.simrw = o.simrw;
-    s.itrfdr = o.itrfdr;
-    s.iww = o.iww;
-    s.rcpu = false;
-    s.debg = mzdebg::debg;
+    o.work.attach(n, s);
     return s;
   }
 

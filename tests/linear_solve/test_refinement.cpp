@@ -62,9 +62,9 @@ TEST_F(ResidualTest, RefinementEndsByTheNbadRuleOrTheLimit) {
     EXPECT_EQ(x[0], c.x);
     EXPECT_EQ(ma28h.noiter, c.noiter);
     if (c.last_iterate != 0.0f) {
-      EXPECT_EQ(s.itrefy[0], c.last_iterate);
+      EXPECT_EQ(s.work.itrefy[0], c.last_iterate);
     }
-    EXPECT_EQ(s.warnvalues[0], -1.0f) << "caller yl keeps the largest magnitudes";
+    EXPECT_EQ(s.work.warnvalues[0], -1.0f) << "caller yl keeps the largest magnitudes";
   }
 }
 
