@@ -170,4 +170,59 @@ TEST_F(SageSolveTest, WarningsNameSagesEquations) {
   EXPECT_EQ(lines_with(r, "Look at Map produced by program BRINX"), 0) << r.out;
 }
 
+TEST_F(SageSolveTest, CpuTimesPerColumnWithoutSubtotalsOnlyTheTotalWithThem) {
+  load({3, 2, 2, 2});
+  take_lhs();
+  struct times {
+    int32_t nsubto, per_solve, per_check, all;
+  };
+  for (const times t : {times{0, 1, 1, 0}, times{2, 0, 0, 1}}) {
+    SCOPED_TRACE(testing::Message() << t.nsubto << " subtotals");
+    auto sys = factorise(false, false);
+    sys.rcpu = true;
+    std::vector<float> cumcol;
+    for (int32_t j = 0; j <= t.nsubto; ++j) cumcol.insert(cumcol.end(), shock_rhs.begin(), shock_rhs.end());
+    std::string e;
+    const auto r =
+        run_captured([&] { linear_solve::mzs3c(sys, 2, 1, 1, t.nsubto, t.nsubto, cumcol, lhs.n, {}, lhs.n, e); });
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    EXPECT_EQ(lines_with(r, " [CPU time for MA48C/MA28I is "), t.per_solve) << r.out;
+    EXPECT_EQ(lines_with(r, " [CPU time for solution accuracy check is "), t.per_check) << r.out;
+    EXPECT_EQ(lines_with(r, " [CPU time for solving all RH sides is "), t.all) << r.out;
+  }
+}
+
+// Debug option 228 solves the same right-hand side four ways, each followed by its
+// residual ratios, and leaves options 77, 229 and 231 off; option 77 alone lets the
+// sparse solve refine, so that this routine neither refines nor scans.
+TEST_F(SageSolveTest, TestModeAndRefinementBySparseSolve) {
+  load({3, 2, 2, 2});
+  take_lhs();
+  const auto want = exact(shock_rhs);
+  struct mode {
+    const char* what;
+    int option;
+    int kpass_lines;
+    bool refined_here;
+  };
+  for (const mode m : {mode{"test mode", 228, 4, true}, mode{"refined by the sparse solve", 77, 0, false}}) {
+    SCOPED_TRACE(m.what);
+    auto sys = factorise(false, false);
+    mzdebg::debg[229] = true;
+    mzdebg::debg[static_cast<size_t>(m.option)] = true;
+    std::vector<float> x(shock_rhs.size());
+    std::string e;
+    const auto r = run_captured(
+        [&] { linear_solve::m4828i("mzkv", sys, shock_rhs, x, "Cumulative solution", e); });
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    EXPECT_LT(lu_pipeline::relative_error(x, want), single_accuracy);
+    EXPECT_EQ(lines_with(r, " KPASS="), m.kpass_lines) << r.out;
+    EXPECT_EQ(arrays.work.warnvalues[0] != -1.0f, m.refined_here);
+    if (m.option == 228) {
+      EXPECT_FALSE(mzdebg::debg[77] || mzdebg::debg[229] || mzdebg::debg[231]);
+    }
+    mzdebg::debg[static_cast<size_t>(m.option)] = false;
+  }
+}
+
 }  // namespace
