@@ -212,8 +212,7 @@ TEST_F(SageSolveTest, TestModeAndRefinementBySparseSolve) {
     mzdebg::debg[static_cast<size_t>(m.option)] = true;
     std::vector<float> x(shock_rhs.size());
     std::string e;
-    const auto r = run_captured(
-        [&] { linear_solve::m4828i("mzkv", sys, shock_rhs, x, "Cumulative solution", e); });
+    const auto r = run_captured([&] { linear_solve::m4828i("mzkv", sys, shock_rhs, x, "Cumulative solution", e); });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
     EXPECT_LT(lu_pipeline::relative_error(x, want), single_accuracy);
     EXPECT_EQ(lines_with(r, " KPASS="), m.kpass_lines) << r.out;
