@@ -403,8 +403,13 @@ void ylrnlu(int32_t oldnvu, bool& use48, int32_t& lunz, std::string& errmes) {
   const file_ref f{oldnvu, "LU file", ylrnlu_name};
   const std::string form = lu_form(f, errmes);
   use48 = holds_ma48(f, form, errmes);
-  if (use48) {
+  if (use48 && form == "ha") {
     lunz = record_groups::count_of(oldnvu, form, "MA48", true, errmes);
+  } else if (use48) {
+    // The value record (LUNZ) comes first; the count is that of the A sequence after it,
+    // which is what a read stores.
+    (void)read_value<int32_t>(f, errmes);
+    lunz = skip_sequence(oldnvu, errmes);
   } else if (form == "4b") {
     position_after(f, "MA28", errmes);
     (void)read_value<int32_t>(f, errmes);
@@ -585,8 +590,12 @@ pivot_file_counts read_pivot_file(int32_t pwkun, int32_t n, bool scaleq, const p
     damaged(f, fault, errmes);
   if (t.ikeep1[at(lay.iptro() + n + 1)] - 1 != c.lhsnz) damaged(f, "LHS entry count differs from the keep array",
                                                                  errmes);
-  if (std::ranges::any_of(t.eqcol.first(static_cast<size_t>(c.lhsnz)), [n](int32_t j) { return j < 1 || j > n; }))
-    damaged(f, "Column index outside the matrix", errmes);
+  // The entry map: positions 1 .. lhsnz (the first negated when entries were summed).
+  const auto map = t.eqcol.first(static_cast<size_t>(c.lhsnz));
+  const int32_t ne = c.lhsnz;
+  if (ne > 0 && (map[0] == 0 || map[0] < -ne || map[0] > ne ||
+                 std::ranges::any_of(map.subspan(1), [ne](int32_t j) { return j < 1 || j > ne; })))
+    damaged(f, "Entry map outside the matrix", errmes);
   if (scaleq) {
     const int32_t room = std::min(size_of(t.rscal), size_of(t.cscal));
     check_scaling_count(f, read_reals(pwkun, t.rscal, room, "DSCAL", errmes), n, "totrow is not equal n3", errmes);
