@@ -434,7 +434,6 @@ lu_read_result ylrlu(int32_t oldnvu, std::string_view action, int32_t nendog, co
   const bool ha = form == "ha";
   lu_read_result r;
   r.use48 = holds_ma48(f, form, errmes);
-  r.lhsnz = lhsnz;
   const int32_t dkeep1 = size_of(t.ikeep1);
   int32_t nkeep = 0;
   if (!r.use48) {
@@ -474,6 +473,8 @@ lu_read_result ylrlu(int32_t oldnvu, std::string_view action, int32_t nendog, co
       if (int64_t{nkeep} != 5 * int64_t{n}) damaged(f, "NIKeep1Read /= 5*NENDOG ", errmes);
     }
     if (const std::string fault = ma28_fault(n, r.idisp, t.icn, t.ikeep1); !fault.empty()) damaged(f, fault, errmes);
+    // The older factors do not record the matrix they were made for.
+    r.lhsnz = lhsnz;
   } else {
     if (!all)
       stops::stop(stops::routine{ylrlu_name}, errmes, "E-cannot read pivots from MA48 LU file",

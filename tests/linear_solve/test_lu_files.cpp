@@ -257,6 +257,10 @@ struct trip_case {
   const char* matrix;
 };
 
+void PrintTo(const trip_case& c, std::ostream* os) {
+  *os << c.form << (c.scaled ? " scaled " : " unscaled ") << c.matrix;
+}
+
 class LuFileTrip : public LuFiles, public testing::WithParamInterface<trip_case> {};
 
 TEST_P(LuFileTrip, Ma48FactorsReadBackSolveAsBefore) {
