@@ -7,6 +7,8 @@
 // Input: byte 0 chooses the reader (0 LU file "ha" all, 1 "ha" pivots, 2 "4b" all, 3 "4b"
 // pivots, 4 pivot work file, 5 the same scaled); bytes 1-2 the order N (little-endian);
 // bytes 3-6 the current left-hand side's entry count; the rest is the file.
+#include "linear_solve/lu_files.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "reach_count.h"
 #include "core/qd_callinfo.h"
 #include "core/qdrcon.h"
 #include "core/run_stop.h"
@@ -30,7 +31,7 @@
 #include "files/files_hooks.h"
 #include "files/units.h"
 #include "header_array/header_array_hooks.h"
-#include "linear_solve/lu_files.h"
+#include "reach_count.h"
 #include "sparse_lu/factor_storage.h"
 #include "sparse_lu/older_factors.h"
 #include "sparse_lu/solve.h"

@@ -204,8 +204,11 @@ class LuFiles : public kopa_test::run_state_in_dir {
     std::vector<float> a, rscal, cscal;
     std::vector<int32_t> irn, icn, keep;
     room(int32_t n, int32_t cap)
-        : a(static_cast<size_t>(cap), -7.0f), rscal(static_cast<size_t>(n)), cscal(static_cast<size_t>(n)),
-          irn(static_cast<size_t>(cap), -7), icn(static_cast<size_t>(cap), -7),
+        : a(static_cast<size_t>(cap), -7.0f),
+          rscal(static_cast<size_t>(n)),
+          cscal(static_cast<size_t>(n)),
+          irn(static_cast<size_t>(cap), -7),
+          icn(static_cast<size_t>(cap), -7),
           keep(static_cast<size_t>(sparse_lu::keep_layout::allocated(n)), -7) {}
     lu_read_target target(int32_t lhscst) {
       lu_read_target t;
@@ -302,9 +305,9 @@ TEST_P(LuFileTrip, Ma48FactorsReadBackSolveAsBefore) {
     EXPECT_EQ(rm.rscal, f.rscal);
     EXPECT_EQ(rm.cscal, f.cscal);
   }
-  const std::vector<float> after = solve_with(f.run.n, std::span<const float>(rm.a).first(static_cast<size_t>(f.lunz)),
-                                              std::span<const int32_t>(rm.irn).first(static_cast<size_t>(f.lunz)),
-                                              rm.keep);
+  const std::vector<float> after =
+      solve_with(f.run.n, std::span<const float>(rm.a).first(static_cast<size_t>(f.lunz)),
+                 std::span<const int32_t>(rm.irn).first(static_cast<size_t>(f.lunz)), rm.keep);
   EXPECT_EQ(after, before);
   EXPECT_LT(lu_pipeline::relative_error(after, lu_pipeline::dense_solve(f.run.mat, lu_pipeline::test_rhs(f.run.n))),
             1e-4);
@@ -437,10 +440,12 @@ const std::vector<damage>& damages() {
       {"off-diagonal pointer past the matrix",
        [](raw_lu& r, int32_t n, int32_t ne) { r.keep[5 * static_cast<size_t>(n) + 3] = ne + 50; }, "Column pointers"},
       {"entry count past the factors",
-       [](raw_lu& r, int32_t n, int32_t) { r.keep[6 * static_cast<size_t>(n) + 1] = static_cast<int32_t>(r.a.size()) + 9; },
+       [](raw_lu& r, int32_t n, int32_t) {
+         r.keep[6 * static_cast<size_t>(n) + 1] = static_cast<int32_t>(r.a.size()) + 9;
+       },
        "entry count"},
-      {"block order too large",
-       [](raw_lu& r, int32_t n, int32_t) { r.keep[6 * static_cast<size_t>(n) + 2] = n + 1; }, "Block order"},
+      {"block order too large", [](raw_lu& r, int32_t n, int32_t) { r.keep[6 * static_cast<size_t>(n) + 2] = n + 1; },
+       "Block order"},
       {"factor pointer past its block",
        [](raw_lu& r, int32_t n, int32_t) {
          for (size_t j = 0; j < static_cast<size_t>(n); ++j) r.keep[2 * static_cast<size_t>(n) + j] = 1 << 30;
@@ -466,9 +471,9 @@ TEST_F(LuFiles, DamagedFilesAreRefusedNamingTheFile) {
       d.change(r, f.run.n, f.run.ne);
       const std::string name = write_raw(form, r);
       if (d.truncate_to > 0.0)
-        std::filesystem::resize_file(path(name), static_cast<uintmax_t>(
-                                                     static_cast<double>(std::filesystem::file_size(path(name))) *
-                                                     d.truncate_to));
+        std::filesystem::resize_file(
+            path(name),
+            static_cast<uintmax_t>(static_cast<double>(std::filesystem::file_size(path(name))) * d.truncate_to));
       room rm(f.run.n + 1, f.lunz + 10);
       const auto out = kopa_test::expect_captured_stop(
           [&] { read_lu(name, std::string(form) == "ha", "all", f.run.n + d.n_delta, rm, f.run.ne); });
@@ -560,7 +565,9 @@ TEST_F(PivotFile, DamagedFilesAreRefusedNamingTheFile) {
       {"row index out of range", "MA48", [](auto& rows, auto&, auto&, auto&, int32_t) { rows[1] = 0; },
        "Row index outside"},
       {"column permutation repeats", "MA48",
-       [](auto&, auto&, auto& keep, auto&, int32_t n) { keep[static_cast<size_t>(n) + 1] = keep[static_cast<size_t>(n)]; },
+       [](auto&, auto&, auto& keep, auto&, int32_t n) {
+         keep[static_cast<size_t>(n) + 1] = keep[static_cast<size_t>(n)];
+       },
        "permutation"},
   };
   for (const pwk_damage& d : cases) {
@@ -578,8 +585,9 @@ TEST_F(PivotFile, DamagedFilesAreRefusedNamingTheFile) {
     record_groups::write_name("TEST", unit, "LH2 ", e);
     room rm(f.run.n, f.lunz + 5);
     std::vector<int32_t> c2(static_cast<size_t>(f.lunz));
-    const auto out = kopa_test::expect_captured_stop(
-        [&] { linear_solve::read_pivot_file(unit, f.run.n, false, {rm.irn, c2, rm.keep, rm.a, {}, {}}, e); });
+    const auto out = kopa_test::expect_captured_stop([&] {
+      linear_solve::read_pivot_file(unit, f.run.n, false, {rm.irn, c2, rm.keep, rm.a, {}, {}}, e);
+    });
     EXPECT_EQ(out.exit_code, 1) << out.text;
     EXPECT_NE(out.text.find(d.text), std::string::npos) << out.text;
     EXPECT_NE(out.text.find("run.pwk"), std::string::npos) << out.text;
