@@ -239,17 +239,8 @@ class LuFiles : public kopa_test::run_state_in_dir {
 };
 
 lu_file_factors ma48_factors(const factored& f, std::span<const float> a, std::span<const int32_t> irn, bool scaled) {
-  lu_file_factors w;
-  w.u = 0.1f;
-  w.nendog = f.run.n;
-  w.idisp = {1, f.lunz};
-  w.a = a;
-  w.irn = irn;
-  w.ikeep1 = f.run.keep;
-  w.scaleq = scaled;
-  w.rscal = f.rscal;
-  w.cscal = f.cscal;
-  return w;
+  return {.use48 = true, .u = 0.1f, .nendog = f.run.n, .idisp = {1, f.lunz}, .a = a, .icn = {}, .irn = irn,
+          .ikeep1 = f.run.keep, .scaleq = scaled, .rscal = f.rscal, .cscal = f.cscal};
 }
 
 // ---- round trips -----------------------------------------------------------------------
@@ -503,18 +494,11 @@ TEST_F(PivotFile, FactorsReadBackAsWritten) {
     mzpf1.mmi = 40;  // short records: every array takes several
     mzpf1.mmr = 52;
     int32_t unit = open_pwk("new");
-    linear_solve::pivot_file_contents c;
-    c.n = f.run.n;
-    c.nfac = f.lunz;
-    c.lhsnz = f.run.ne;
-    c.scaleq = scaled;
-    c.eqrow = irn;
-    c.eqcol = jcn;
-    c.ikeep1 = f.run.keep;
-    c.eqcoef = a;
-    c.rscal = f.rscal;
-    c.cscal = f.cscal;
-    linear_solve::write_pivot_file(unit, c, e);
+    linear_solve::write_pivot_file(unit,
+                                   {.n = f.run.n, .nfac = f.lunz, .lhsnz = f.run.ne, .rustp1 = false, .scaleq = scaled,
+                                    .eqrow = irn, .eqcol = jcn, .ikeep1 = f.run.keep, .eqcoef = a, .rscal = f.rscal,
+                                    .cscal = f.cscal},
+                                   e);
     room rm(f.run.n, f.lunz + 5);
     std::vector<int32_t> cols(static_cast<size_t>(f.lunz), 0);
     linear_solve::pivot_file_counts got;
