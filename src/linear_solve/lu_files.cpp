@@ -259,9 +259,18 @@ std::string ma48_fault(int32_t n, int32_t lunz, std::span<const int32_t> keep, s
         if (F(p) < 1 || F(p) > order) return "Factor row index out of range";
       for (int64_t p = if1; p < if1 + mf; ++p)
         if (F(p) < 1 || F(p) > order) return "Factor row index out of range";
-      if (nf > 0)
-        for (int64_t p = if1 + mf; p < if1 + mf + nf; ++p)
-          if (F(p) < -order || F(p) > order) return "Dense pivot record out of range";
+      // The dense part's pivot record: within its rank (the leading entries up to the last
+      // positive one of the first min(MF, NF)) a row exchanged, beyond it a position
+      // exchanged, negated; both inside the dense part.
+      if (mf > 0 && nf > 0) {
+        auto piv = [&](int64_t k) { return F(if1 + mf + k - 1); };
+        const int64_t most = std::max(mf, nf);
+        int64_t rank = std::min(mf, nf);
+        while (rank > 0 && piv(rank) < 1) --rank;
+        for (int64_t k = 1; k <= nf; ++k)
+          if (k <= rank ? piv(k) < 1 || piv(k) > most : piv(k) > -1 || piv(k) < -most)
+            return "Dense pivot record out of range";
+      }
     }
     k1 += order;
   }

@@ -259,8 +259,10 @@ class LuFileTrip : public LuFiles, public testing::WithParamInterface<trip_case>
 
 TEST_P(LuFileTrip, Ma48FactorsReadBackSolveAsBefore) {
   const trip_case c = GetParam();
-  const factored f(std::string(c.matrix) == "sage" ? sparse_matrices::sage_lhs(4, 2, 2)
-                                                   : sparse_matrices::economic(90, 11));
+  const std::string m(c.matrix);
+  const factored f(m == "sage"    ? sparse_matrices::sage_lhs(4, 2, 2)
+                   : m == "dense" ? sparse_matrices::economic(200, 5, 8, 40)
+                                  : sparse_matrices::economic(90, 11));
   ASSERT_GE(f.run.info(1), 0);
   const std::vector<float> a = f.a();
   const std::vector<int32_t> irn = f.irn(), keep = f.saved_keep();
@@ -307,7 +309,8 @@ TEST_P(LuFileTrip, Ma48FactorsReadBackSolveAsBefore) {
 INSTANTIATE_TEST_SUITE_P(Forms, LuFileTrip,
                          testing::Values(trip_case{"ha", false, "economic"}, trip_case{"ha", true, "economic"},
                                          trip_case{"4b", false, "economic"}, trip_case{"4b", true, "economic"},
-                                         trip_case{"ha", true, "sage"}, trip_case{"4b", false, "sage"}),
+                                         trip_case{"ha", true, "sage"}, trip_case{"4b", false, "sage"},
+                                         trip_case{"ha", false, "dense"}, trip_case{"4b", true, "dense"}),
                          [](const auto& i) {
                            return std::string(i.param.form == std::string("ha") ? "ha" : "b4") +
                                   (i.param.scaled ? "_scaled_" : "_unscaled_") + i.param.matrix;
@@ -404,6 +407,24 @@ struct damage {
   double truncate_to = 0.0;  // the file cut to this share of its size
 };
 
+// Position (0-based in IRN) of the first pivot-record entry of the first block with a dense
+// part, as the factorisation lays it out; -1 when the factors have none.
+int64_t dense_pivot_record(const raw_lu& r, int32_t n, int32_t ne) {
+  const sparse_lu::keep_layout lay{n, n};
+  auto K = [&](int64_t k) { return r.keep[static_cast<size_t>(k - 1)]; };
+  int64_t k1 = 1;
+  for (int32_t jb = 1; jb <= K(lay.kblock() + 3); ++jb) {
+    const int32_t order = K(lay.nblock() + 3 * int64_t{jb}), np = K(lay.mblock() + 3 * int64_t{jb});
+    if (np >= 0 && np < order) {
+      const int64_t start = ne + (jb == 1 ? 1 : K(lay.kblock() + 3 * int64_t{jb})) - 1;  // before FACT(1)
+      const int64_t if1 = K(lay.iptrl() + k1 - 1 + order) + 1, mf = r.idx[static_cast<size_t>(start + 1)];
+      if (mf > 0) return start + if1 + mf - 1;
+    }
+    k1 += order;
+  }
+  return -1;
+}
+
 const std::vector<damage>& damages() {
   static const std::vector<damage> d = {
       {"keep of 6N + 4 entries", [](raw_lu& r, int32_t n, int32_t) { r.keep.resize(6 * static_cast<size_t>(n) + 4); },
@@ -447,13 +468,21 @@ const std::vector<damage>& damages() {
       {"one scaling value missing", [](raw_lu& r, int32_t, int32_t) { r.cscal.pop_back(); }, "nendog /= N3"},
       {"read for one row more", [](raw_lu&, int32_t, int32_t) {}, "NIKeep1Read", 1},
       {"read for one row less", [](raw_lu&, int32_t, int32_t) {}, "NIKeep1Read", -1},
+      {"dense pivot row zero",
+       [](raw_lu& r, int32_t n, int32_t ne) {
+         const int64_t p = dense_pivot_record(r, n, ne);
+         ASSERT_GE(p, 0) << "the factors have no dense part";
+         r.idx[static_cast<size_t>(p)] = 0;
+       },
+       "Dense pivot record"},
       {"truncated", [](raw_lu&, int32_t, int32_t) {}, "", 0, 0.6},
   };
   return d;
 }
 
 TEST_F(LuFiles, DamagedFilesAreRefusedNamingTheFile) {
-  const factored f(sparse_matrices::economic(60, 5));
+  // Forty share rows: the factors end in a dense part.
+  const factored f(sparse_matrices::economic(200, 5, 8, 40));
   ASSERT_GE(f.run.info(1), 0);
   for (const char* form : {"ha", "4b"}) {
     for (const damage& d : damages()) {
