@@ -239,8 +239,17 @@ class LuFiles : public kopa_test::run_state_in_dir {
 };
 
 lu_file_factors ma48_factors(const factored& f, std::span<const float> a, std::span<const int32_t> irn, bool scaled) {
-  return {.use48 = true, .u = 0.1f, .nendog = f.run.n, .idisp = {1, f.lunz}, .a = a, .icn = {}, .irn = irn,
-          .ikeep1 = f.run.keep, .scaleq = scaled, .rscal = f.rscal, .cscal = f.cscal};
+  return {.use48 = true,
+          .u = 0.1f,
+          .nendog = f.run.n,
+          .idisp = {1, f.lunz},
+          .a = a,
+          .icn = {},
+          .irn = irn,
+          .ikeep1 = f.run.keep,
+          .scaleq = scaled,
+          .rscal = f.rscal,
+          .cscal = f.cscal};
 }
 
 // ---- round trips -----------------------------------------------------------------------
@@ -506,6 +515,71 @@ TEST_F(LuFiles, DamagedFilesAreRefusedNamingTheFile) {
   }
 }
 
+// Older factors of diag(2, 4, 8) damaged one way at a time, read whole and for the pivots.
+TEST_F(LuFiles, DamagedOlderFactorsAreRefusedNamingTheFile) {
+  struct case28 {
+    const char* what;
+    std::function<void(raw_lu&)> change;
+    const char* text;
+  };
+  const std::vector<case28> cases = {
+      {"column index out of range", [](raw_lu& r) { r.idx[1] = 4; }, "Column index outside"},
+      {"L part longer than its row", [](raw_lu& r) { r.keep[9] = 2; }, "Keep array entry"},
+      {"row permutation repeats", [](raw_lu& r) { r.keep[4] = 1; }, "Row permutation"},
+      {"rows longer than the factors", [](raw_lu& r) { r.keep[2] = 2; }, "Row lengths"},
+      {"IDISP(1) past the factors", [](raw_lu& r) { r.idisp[0] = r.lunz_record = 5; }, "IDISP out of range"},
+      {"keep of 5N - 1 entries", [](raw_lu& r) { r.keep.pop_back(); }, "5*NENDOG"},
+      {"fewer column indices than values", [](raw_lu& r) { r.idx.pop_back(); }, "N2 /= "},
+  };
+  for (const char* form : {"ha", "4b"}) {
+    for (const char* action : {"all", "pivot"}) {
+      for (const case28& c : cases) {
+        SCOPED_TRACE(std::string(form) + " " + action + ": " + c.what);
+        raw_lu r;
+        r.use48 = false;
+        r.lunz_record = 1;
+        r.idisp = {1, 3};
+        r.a = {2.0f, 4.0f, 8.0f};
+        r.idx = {1, 2, 3};
+        r.keep = {1, 1, 1, 1, 2, -3, 1, 2, 3, 0, 0, 0, -1, 0, 0};
+        c.change(r);
+        const std::string name = write_raw(form, r);
+        room rm(3, 10);
+        const auto out =
+            kopa_test::expect_captured_stop([&] { read_lu(name, std::string(form) == "ha", action, 3, rm, 3); });
+        EXPECT_EQ(out.exit_code, 1) << out.text;
+        EXPECT_NE(out.text.find(c.text), std::string::npos) << out.text;
+        EXPECT_NE(out.text.find(name), std::string::npos) << out.text;
+        fresh_run();
+      }
+    }
+  }
+}
+
+// A file too short for the factors it is told to hold is a fault of the caller.
+TEST_F(LuFiles, WriterRefusesFactorsLongerThanTheirArrays) {
+  const std::vector<float> a{1.0f, 2.0f};
+  const std::vector<int32_t> idx{1}, keep(15, 0);
+  for (const bool use48 : {true, false}) {
+    SCOPED_TRACE(use48);
+    const lu_file_factors w{.use48 = use48,
+                            .u = 0.1f,
+                            .nendog = 1,
+                            .idisp = {1, 2},
+                            .a = a,
+                            .icn = idx,
+                            .irn = idx,
+                            .ikeep1 = keep,
+                            .scaleq = false,
+                            .rscal = {},
+                            .cscal = {}};
+    const auto out = kopa_test::expect_captured_stop([&] { write_lu("ha", w); });
+    EXPECT_EQ(out.exit_code, 4);
+    EXPECT_EQ(fixed_field::rtrim(out.text), use48 ? "E-LUNZ,DimA,DimIRN error" : "E-LUNZ,DimA,DimICN error");
+    fresh_run();
+  }
+}
+
 // ---- pivot work file ---------------------------------------------------------------------
 
 class PivotFile : public LuFiles {
@@ -524,8 +598,16 @@ TEST_F(PivotFile, FactorsReadBackAsWritten) {
     mzpf1.mmr = 52;
     int32_t unit = open_pwk("new");
     linear_solve::write_pivot_file(unit,
-                                   {.n = f.run.n, .nfac = f.lunz, .lhsnz = f.run.ne, .rustp1 = false, .scaleq = scaled,
-                                    .eqrow = irn, .eqcol = jcn, .ikeep1 = f.run.keep, .eqcoef = a, .rscal = f.rscal,
+                                   {.n = f.run.n,
+                                    .nfac = f.lunz,
+                                    .lhsnz = f.run.ne,
+                                    .rustp1 = false,
+                                    .scaleq = scaled,
+                                    .eqrow = irn,
+                                    .eqcol = jcn,
+                                    .ikeep1 = f.run.keep,
+                                    .eqcoef = a,
+                                    .rscal = f.rscal,
                                     .cscal = f.cscal},
                                    e);
     room rm(f.run.n, f.lunz + 5);
