@@ -9,6 +9,7 @@
 #include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
+#include "coefficients/range_checks.h"
 #include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/qd_arith.h"
@@ -369,13 +370,28 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   }
 
   if (rq.autacc && firstcalcinsint && !(sys.debg.size() > 53 && sys.debg[53])) {
-    write_pivot_file(run_files::record.pwkun, sys, sys.info(4), rq.rustp1, errmes);
+    const auto nfac = static_cast<size_t>(sys.info(4));
+    const pivot_file_contents c{sys.totrow, sys.info(4), sys.lhsnz, rq.rustp1, sys.scaleq,
+                                sys.eqrow.first(nfac), sys.eqcol.first(ne), sys.keep,
+                                sys.eqcoef.first(nfac), sys.rscal, sys.cscal};
+    write_pivot_file(run_files::record.pwkun, c, errmes);
     mzpiv2lh2.piv2lh2valid = false;
   }
   if (mzrun1.ksint == 1 && firstcalcinsint && run_files::record.flags.savelu) {
     const int32_t saveun = run_files::record.saveun;
-    std::array<int32_t, 2> idisp{0, sys.info(4)};
-    ylwlu(saveun, carry.use48, mzpf1.uma28, sys, idisp, errmes);
+    lu_file_factors f;
+    f.use48 = carry.use48;
+    f.u = mzpf1.uma28;
+    f.nendog = sys.totrow;
+    f.idisp = {0, sys.info(4)};
+    f.a = sys.eqcoef.first(static_cast<size_t>(sys.mmnz1));
+    f.icn = sys.eqcol.first(static_cast<size_t>(sys.mmnz2));
+    f.irn = sys.eqrow.first(static_cast<size_t>(sys.mmnz48));
+    f.ikeep1 = sys.keep;
+    f.scaleq = sys.scaleq;
+    f.rscal = sys.rscal.first(static_cast<size_t>(kvinc5.dscal));
+    f.cscal = sys.cscal.first(static_cast<size_t>(kvinc5.dscal));
+    ylwlu(saveun, f, errmes);
     qdiefn(0, saveun, " New LU file is", errmes);
     clseq(saveun, "keep", errmes);
     run_files::record.flags.savelu = false;
@@ -438,8 +454,24 @@ void reread_shocks(const pass_request& rq, std::string_view shock_header, std::s
   std::string tempch(4, ' '), tfilpb(4, ' ');
   posfil(swkun, shock_header, tempch, errmes);
   r1r1bd(swkun, kvinc5.mmshk, "MMSHK", std::span<float>(kvinc5.shock.data()), 1, kvinc5.tshock, "    ", tfilpb, errmes);
-  mzpshk(rq.autacc, rq.sidone, rq.silen, errmes);
-  if (rq.newtan == 'c') mznwsh("add", errmes);
+  step_shocks::step_position step;
+  step.kstep = mzrun1.kstep;
+  step.kstepa = rq.kstepa;
+  step.nstep = mzrun1.nstep;
+  step.ksint = mzrun1.ksint;
+  step.nsint = mzrun1.nsint;
+  step.kmstsl = mzrun1.kmstsl;
+  step.mstsl = kvinc5.mstsl;
+  step.autacc = rq.autacc;
+  step.sidone = rq.sidone;
+  step.silen = rq.silen;
+  const auto nvc = static_cast<size_t>(kvinc1.numcvc);
+  const step_shocks::shocked_variables vars{std::span<const std::string>(kvinc1.cvcnam.data()).first(nvc),
+                                            std::span<const std::string>(kvinc1.cvctp.data()).first(nvc),
+                                            std::span<const int32_t>(kvinc1.shcomp.data()).first(nvc)};
+  const auto shock = std::span<float>(kvinc5.shock.data());
+  step_shocks::mzpshk(step, step_shocks::split_settings_of_run(), vars, kvinc5.tshock, shock, errmes);
+  if (rq.newtan == 'c') step_shocks::mznwsh("add", vars, kvinc5.tshock, shock, errmes);
 }
 
 }  // namespace
@@ -460,15 +492,8 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
 
     // The LU file to be used: made by MA48, and its scaling followed.
     if (firstcalcinsint && mzrun1.ksint == 1 && files.flags.luop) {
-      std::string tempch(4, ' ');
-      bool found = false;
-      psfils(files.envun, "MA48", tempch, found, errmes);
-      if (!found) {
-        qd_to_out('t', 0, " %% Old LU file is not from MA48. So please adjust");
-        qd_to_out('t', 0, "    \"M28\" flag in from your Command file and rerun this.");
-        stops::stop(here, errmes, "E-LU not from MA48", stops::error_class::user);
-      }
-      const bool scaled = lu_file_scaled(files.envun, errmes);
+      require_ma48_lu_file(files.envun, errmes);
+      const bool scaled = lu_file_is_scaled(files.envun, errmes);
       if (scaled && !carry.scaleq)
         qd_to_out('t', 0, "\\\\n Scaling the equations since this was done when producing the LU file.)\\\\n");
       if (!scaled && carry.scaleq)
@@ -531,7 +556,10 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
 
     bool solve = true;
     if (src.lu == lu_source::pivot_file) {
-      read_pivot_file(files.pwkun, sys, errmes);
+      const pivot_file_target t{sys.eqrow.first(static_cast<size_t>(sys.mmnz48)),
+                                sys.eqcol.first(static_cast<size_t>(sys.mmnz2)), sys.keep,
+                                sys.eqcoef.first(static_cast<size_t>(sys.mmnz48)), sys.rscal, sys.cscal};
+      sys.lhsnz = read_pivot_file(files.pwkun, sys.totrow, sys.scaleq, t, errmes).lhsnz;
       qd_to_out('t', 0, " (Read LU decomposition from PWK file.)");
     } else {
       if (src.lhs != lhs_source::none) {
@@ -559,9 +587,22 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
         }
         ylnz2.minnz = std::max(ylnz2.minnz, lunzf);
         ylnz2.minnz1 = std::max(ylnz2.minnz1, lunzf);
-        bool lscleq = false;
-        ylrlu_all(files.envun, sys, lscleq, errmes);
-        if (lscleq != sys.scaleq) stops::stop(here, errmes, "E-Expect LSCLEQ=SCALEQ", stops::error_class::program);
+        lu_read_target t;
+        t.llicn = sys.mmnz1;
+        t.name1 = "MMNZ1";
+        t.a = sys.eqcoef.first(static_cast<size_t>(sys.mmnz1));
+        t.icn = sys.eqcol;
+        t.ikeep1 = sys.keep;
+        t.mmnz48 = sys.mmnz48;
+        t.irn = sys.eqrow.first(static_cast<size_t>(sys.mmnz48));
+        t.mmtend = kvinc5.dscal;
+        t.name2 = "DSCAL";
+        t.rscal = sys.rscal;
+        t.cscal = sys.cscal;
+        t.lhscst = sys.lhscst;
+        const lu_read_result lu = ylrlu(files.envun, "all", sys.totrow, t, sys.lhsnz, errmes);
+        sys.lhsnz = lu.lhsnz;
+        if (lu.scaleq != sys.scaleq) stops::stop(here, errmes, "E-Expect LSCLEQ=SCALEQ", stops::error_class::program);
         if (!rq.autacc) {
           clseq(files.envun, "keep", errmes);
           files.flags.luop = false;
