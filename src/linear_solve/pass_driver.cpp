@@ -311,7 +311,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
               i2s(mzrun1.ksint), " will do ", g0(static_cast<float>(100.0 * rq.silen)), ".]");
   if (m_ma50flo.qdluoptimize) lu_settings_test(sys, errmes);
 
-  sys.controls.cntl[1] = mzpf1.uma28;
+  sys.controls.c(2) = mzpf1.uma28;
   int32_t job = 1;
   const float t0 = cpu_now();
   elapsed_stamp e0;

@@ -14,7 +14,12 @@
 #include "../support/sage_system.h"
 #include "../support/stops.h"
 #include "command_file/run_settings.h"
+#include "core/qdbas1.h"
 #include "core/unit_io.h"
+#include "header_array/creation_info.h"
+#include "header_array/file_form.h"
+#include "header_array/header_array_hooks.h"
+#include "solution_files/equations_matrix.h"
 #include "linear_solve/pass_driver.h"
 
 namespace {
@@ -37,13 +42,21 @@ class PassDriverTest : public kopa_test::SageSystemTest {
     mzrun1.npass = mzrun1.npassa = 1;
   }
 
-  // A unit open on a new unformatted file of the test folder.
-  int32_t open_work_file(const std::string& name) {
+  // A unit open on a file of the test folder (a header-array file when `ha`).
+  int32_t open_work_file(const std::string& name, std::string_view status = "new", bool ha = false) {
     int32_t unit = 0;
     bool opened = false;
     qduni2("new", unit, "TEST  ", errmes);
-    opflpn(unit, (dir / name).string(), "new", "unformatted", opened, errmes);
+    opflpn(unit, (dir / name).string(), status, ha ? "header" : "unformatted", opened, errmes);
     EXPECT_TRUE(opened) << name;
+    return unit;
+  }
+  // A new file of form `form` ("ha" or "4b") with its creation record and form header.
+  int32_t create_form_file(const std::string& name, std::string_view form) {
+    const int32_t unit = open_work_file(name, "new", form == "ha");
+    wrcref(unit, "kopa test", form == "ha" ? "header" : "unformatted", errmes);
+    std::string f(form);
+    qdflwt("wr", unit, f, errmes);
     return unit;
   }
 
@@ -275,6 +288,79 @@ TEST_F(PassDriverTest, PivotFileOfAutomaticAccuracyServesTheRedoneFirstPass) {
   EXPECT_NE(again.out.find("(Read LU decomposition from PWK file.)"), std::string::npos) << again.out;
   EXPECT_EQ(again.out.find("Calculating the LU decomposition"), std::string::npos) << again.out;
   expect_close(solution(), exact, 1e-4);
+}
+
+// Pass 1 of a run that saves its LU file; then, as the next run, pass 1 from the
+// Equations file (written from the same matrix) and the LU file. With `room_after` the
+// second run's workspace holds that many times the equations' entries.
+struct lu_file_runs {
+  kopa_test::outcome save, use;
+  std::vector<float> saved_solution;
+};
+
+class PassDriverLuFileTest : public PassDriverTest {
+ protected:
+  lu_file_runs save_and_use(std::string_view form, double room_after) {
+    header_array_register_hooks();
+    lu_file_runs runs;
+    load(small);
+    first_pass_counters();
+    auto& w = mzmnz::mzmnz_vars;
+    auto& files = run_files::record;
+    // The Equations file of the matrix now in the workspace.
+    files.eqsun = open_work_file("sage.eqs");
+    const auto nz = static_cast<size_t>(w.eqnz);
+    const equations_matrix::matrix m{kvinc1.totrow, std::span<const float>(w.eqcoef.data()).first(nz),
+                                     std::span<const int32_t>(w.eqrow.data()).first(nz),
+                                     std::span<const int32_t>(kvinc5.colptr.data()).first(static_cast<size_t>(kvinc1.totcol))};
+    equations_matrix::write_equations_file(files.eqsun, "4b", m, errmes);
+
+    qdbas1_variables.programenvfilewritetype = std::string(form);
+    files.saveun = create_form_file("sage.lu", form);
+    files.flags.savelu = true;
+    pass_carry carry;
+    runs.save = pass(pass_request{}, carry);
+    runs.saved_solution = solution();
+    EXPECT_FALSE(files.flags.savelu);
+    if (runs.save.stopped) return runs;
+
+    std::fill(kvinc5.cumcol.data().begin(), kvinc5.cumcol.data().end(), 0.0f);
+    const auto cap = static_cast<int32_t>(room_after * static_cast<double>(entries));
+    mzmnz::allmnz("d", cap, cap, errmes);
+    w.eqnz = 0;
+    mzrun1.usoebc = true;
+    files.envun = open_work_file("sage.lu", "old", form == "ha");
+    files.flags.luop = true;
+    pass_carry next;
+    runs.use = pass(pass_request{}, next);
+    EXPECT_FALSE(files.flags.luop);
+    return runs;
+  }
+};
+
+TEST_F(PassDriverLuFileTest, SavedLuFileGivesTheSameSolutionInTheNextRun) {
+  for (const char* form : {"4b", "ha"}) {
+    SCOPED_TRACE(form);
+    const auto runs = save_and_use(form, 4.0);
+    ASSERT_FALSE(runs.save.stopped) << runs.save.text << runs.save.out;
+    EXPECT_NE(runs.save.out.find(" New LU file is"), std::string::npos) << runs.save.out;
+    ASSERT_FALSE(runs.use.stopped) << runs.use.text << runs.use.out;
+    EXPECT_NE(runs.use.out.find("(Old LU decomposition read.)"), std::string::npos) << runs.use.out;
+    EXPECT_EQ(runs.use.out.find("Calculating the LU decomposition"), std::string::npos) << runs.use.out;
+    EXPECT_EQ(runs.use.out.find("Redoing simulation"), std::string::npos) << runs.use.out;
+    expect_close(solution(), std::vector<double>(runs.saved_solution.begin(), runs.saved_solution.end()), 1e-6);
+  }
+}
+
+TEST_F(PassDriverLuFileTest, LuFileLargerThanTheWorkspaceRedoesThePassOnce) {
+  const auto runs = save_and_use("4b", 1.0);
+  ASSERT_FALSE(runs.use.stopped) << runs.use.text << runs.use.out;
+  EXPECT_NE(runs.use.out.find("(Redoing simulation with MMNZ allocation number 1.)"), std::string::npos)
+      << runs.use.out;
+  EXPECT_EQ(runs.use.out.find("allocation number 2"), std::string::npos) << runs.use.out;
+  EXPECT_EQ(nwnz.nmnzal, 1);
+  EXPECT_GE(mzmnz::mzmnz_vars.mmnz, ylnz2.minnz);
+  expect_close(solution(), std::vector<double>(runs.saved_solution.begin(), runs.saved_solution.end()), 1e-6);
 }
 
 TEST_F(PassDriverTest, SettingsTestSweepsRecommendsAndStops) {
