@@ -133,7 +133,9 @@ class SageSystemTest : public MainProgramTest {
       const auto& e = data.set(n).elements;
       all.insert(all.end(), e.begin(), e.end());
     }
-    if (t.stel.size() < static_cast<int64_t>(all.size())) ASSERT_TRUE(t.stel.try_allocate(static_cast<int64_t>(all.size())));
+    if (t.stel.size() < static_cast<int64_t>(all.size())) {
+      ASSERT_TRUE(t.stel.try_allocate(static_cast<int64_t>(all.size())));
+    }
     int32_t address = 1;
     for (int32_t s = 1; s <= 5; ++s) {
       t.ssz(s) = static_cast<int32_t>(data.set(names[s - 1]).elements.size());
