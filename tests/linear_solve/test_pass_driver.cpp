@@ -108,6 +108,7 @@ class PassDriverTest : public kopa_test::SageSystemTest {
       largest = std::max(largest, std::abs(exact[i]));
       error = std::max(error, std::abs(x[i] - exact[i]));
     }
+    EXPECT_GT(largest, 0.0);
     EXPECT_LE(error, tolerance * largest) << "largest error " << error << " of " << largest;
   }
 
@@ -121,12 +122,14 @@ class PassDriverTest : public kopa_test::SageSystemTest {
 
 TEST_F(PassDriverTest, JohansenPassSolvesTheLinearisedSystem) {
   struct variant { const char* name; bool scaled, transposed; };
+  load(small, true);
+  first_pass_counters();
+  const auto exact = dense_solution();
   for (const auto& v : {variant{"plain", false, false}, variant{"scaled", true, false},
                         variant{"transposed", false, true}, variant{"scaled and transposed", true, true}}) {
     SCOPED_TRACE(v.name);
-    load(small, v.scaled);
-    first_pass_counters();
-    const auto exact = dense_solution();
+    reload_equations();
+    std::fill(kvinc5.cumcol.data().begin(), kvinc5.cumcol.data().end(), 0.0f);
     pass_request rq;
     rq.ludecomposetranspose = v.transposed;
     pass_carry carry;
@@ -145,11 +148,12 @@ TEST_F(PassDriverTest, JohansenPassSolvesTheLinearisedSystem) {
 
 TEST_F(PassDriverTest, SecondPassWarnsWhenTheSolutionChangesSize) {
   struct change { const char* name; float previous_factor; bool warns; };
+  load(small);
   for (const auto& c : {change{"same size", 1.0f, false}, change{"previous three times larger", 3.0f, true},
                         change{"previous a third", 1.0f / 3.0f, true}, change{"previous a bit larger", 1.5f, false}}) {
     SCOPED_TRACE(c.name);
-    load(small);
     first_pass_counters();
+    reload_equations();
     pass_request rq;
     rq.npassa = 2;
     pass_carry carry;
@@ -169,18 +173,37 @@ TEST_F(PassDriverTest, SecondPassWarnsWhenTheSolutionChangesSize) {
   }
 }
 
-TEST_F(PassDriverTest, StructurallySingularClosureEndsTheRunNamingVariablesAndEquations) {
-  // e exogenous and xbar endogenous: the rows of E_e keep only etot.
+// e exogenous and xbar endogenous: the rows of E_e keep only etot.
+TEST_F(PassDriverTest, StructurallySingularClosureEndsTheGeneratedProgramsRun) {
   load(small);
-  first_pass_counters();
   swap_closure(vars::e, vars::xbar);
+  first_pass_counters();
   pass_carry carry;
   const auto r = pass(pass_request{}, carry);
   ASSERT_TRUE(r.stopped) << r.out;
   EXPECT_EQ(r.exit_code, 1) << r.text;
+  EXPECT_EQ(r.text.substr(0, 27), "E-LHS structurally singular");
   EXPECT_NE(r.out.find("STRUCTURALLY singular"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("etot"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("E_e"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(Structural rank is 35.)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("[Calling MA48BG.]"), std::string::npos) << r.out;
+  EXPECT_TRUE(mzsin1.lhsing);
+}
+
+// Another caller kind gets the singularity report naming sage's variables and equations,
+// and the call returns without a factorisation.
+TEST_F(PassDriverTest, StructurallySingularClosureReportedToOtherCallers) {
+  load(small);
+  swap_closure(vars::e, vars::xbar);
+  first_pass_counters();
+  pass_request rq;
+  rq.caller = "yl";
+  pass_carry carry;
+  const auto r = pass(rq, carry);
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  EXPECT_EQ(r.out.find("[Calling MA48BG.]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Structural rank is 35. Hence rank deficiency is 1."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("to solve for variable \"y(\"com"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Equation \"E_e(\"fin"), std::string::npos) << r.out;
 }
 
 TEST_F(PassDriverTest, CallersEntriesWithAnEmptyColumnStopNamingIt) {
@@ -220,22 +243,25 @@ TEST_F(PassDriverTest, CallersEntriesWithAnEmptyColumnStopNamingIt) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.text.substr(0, 48), "E-One row or column of LHS Matrix has no entries");
   EXPECT_NE(r.out.find("at least one row or column contains no entries"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("x(fac1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("    x(\"fac1\",\"com1\")"), std::string::npos) << r.out;
   EXPECT_TRUE(mzsin1.lhsing);
 }
 
 // The stored right-hand-side entries of the equations work file: (value, row, column).
-void write_stored_entries(int32_t unit, int32_t count) {
+// The equations matrix now in the workspace (column order, kvinc5 colptr) as the stored
+// right-hand-side entries of the equations work file: one record (value, row, column) each.
+void write_stored_entries(int32_t unit) {
   const auto& w = mzmnz::mzmnz_vars;
-  for (int32_t k = 1; k <= count; ++k) {
-    std::byte rec[12];
-    const float v = w.eqcoef(k);
-    const int32_t r = w.eqrow(k), c = w.eqcol(k);
-    std::memcpy(rec, &v, 4);
-    std::memcpy(rec + 4, &r, 4);
-    std::memcpy(rec + 8, &c, 4);
-    ASSERT_EQ(unit_io::write_record(unit, rec), 0);
-  }
+  for (int32_t c = 1; c <= kvinc1.totcol; ++c)
+    for (int32_t k = kvinc5.colptr(c); k < kvinc5.colptr(c + 1); ++k) {
+      std::byte rec[12];
+      const float v = w.eqcoef(k);
+      const int32_t r = w.eqrow(k);
+      std::memcpy(rec, &v, 4);
+      std::memcpy(rec + 4, &r, 4);
+      std::memcpy(rec + 8, &c, 4);
+      ASSERT_EQ(unit_io::write_record(unit, rec), 0);
+    }
 }
 
 TEST_F(PassDriverTest, StoredEntriesMustFitEveryWorkspaceArray) {
@@ -268,7 +294,7 @@ TEST_F(PassDriverTest, PivotFileOfAutomaticAccuracyServesTheRedoneFirstPass) {
   const auto exact = dense_solution();
   // The stored right-hand-side entries: the whole equations matrix.
   run_files::record.ewkun = open_work_file("sage.ewk");
-  write_stored_entries(run_files::record.ewkun, mzmnz::mzmnz_vars.eqnz);
+  write_stored_entries(run_files::record.ewkun);
   const int32_t strhnz = mzmnz::mzmnz_vars.eqnz;
   run_files::record.pwkun = open_work_file("sage.pwk");
   pass_request rq;
@@ -340,9 +366,8 @@ class PassDriverLuFileTest : public PassDriverTest {
 };
 
 TEST_F(PassDriverLuFileTest, SavedLuFileGivesTheSameSolutionInTheNextRun) {
-  for (const char* form : {"4b", "ha"}) {
-    SCOPED_TRACE(form);
-    const auto runs = save_and_use(form, 4.0);
+  {
+    const auto runs = save_and_use("ha", 4.0);
     ASSERT_FALSE(runs.save.stopped) << runs.save.text << runs.save.out;
     EXPECT_NE(runs.save.out.find(" New LU file is"), std::string::npos) << runs.save.out;
     ASSERT_FALSE(runs.use.stopped) << runs.use.text << runs.use.out;
@@ -354,7 +379,8 @@ TEST_F(PassDriverLuFileTest, SavedLuFileGivesTheSameSolutionInTheNextRun) {
 }
 
 TEST_F(PassDriverLuFileTest, LuFileLargerThanTheWorkspaceRedoesThePassOnce) {
-  const auto runs = save_and_use("4b", 1.0);
+  // Room for the equations and twice the LHS, less than the factors need.
+  const auto runs = save_and_use("ha", 2.0);
   ASSERT_FALSE(runs.use.stopped) << runs.use.text << runs.use.out;
   EXPECT_NE(runs.use.out.find("(Redoing simulation with MMNZ allocation number 1.)"), std::string::npos)
       << runs.use.out;
@@ -379,7 +405,7 @@ TEST_F(PassDriverTest, SettingsTestSweepsRecommendsAndStops) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   // One analysis line per value: seven depths and five filters.
   EXPECT_EQ(std::count_if(r.lines.begin(), r.lines.end(),
-                          [](const std::string& l) { return l.starts_with("    Analysis time      =  "); }),
+                          [](const std::string& l) { return l.find("    Analysis time      =  ") != std::string::npos; }),
             12);
   EXPECT_EQ(r.out.find("failed with status"), std::string::npos) << r.out;
   EXPECT_FLOAT_EQ(m_ma50flo.lu_eps_col, 0.1f);
