@@ -144,6 +144,29 @@ TEST_F(PassDriverTest, JohansenPassSolvesTheLinearisedSystem) {
     EXPECT_FLOAT_EQ(carry.prevas, sum);
     EXPECT_TRUE(carry.use48);
   }
+
+  // The exact levels solution of the same shocks: the linearised changes are off by a
+  // fraction of a per cent.
+  const auto vec = [](std::span<const float> v) { return std::vector<float>(v.begin(), v.end()); };
+  const sage_levels::model m({small.commodities, small.factors, small.users, vec(equations.vint),
+                              vec(equations.vfac), vec(equations.vfin), vec(equations.powtax)});
+  auto start = m.base();
+  m.at(start, sage_levels::xbar, 1) *= 1.10;
+  m.at(start, sage_levels::a, 2) *= 1.05;
+  m.at(start, sage_levels::t, 3) *= 0.95;
+  const auto levels = m.solve(start);
+  ASSERT_TRUE(levels.has_value());
+  const auto endo = m.endogenous_columns();
+  const auto x = solution();
+  ASSERT_EQ(endo.size(), x.size());
+  double worst = 0.0;
+  for (size_t k = 0; k < endo.size(); ++k) {
+    const auto c = static_cast<size_t>(endo[k]);
+    const double change =
+        m.percentage(endo[k]) ? 100.0 * ((*levels)[c] / m.base()[c] - 1.0) : (*levels)[c] - m.base()[c];
+    worst = std::max(worst, std::abs(x[k] - change));
+  }
+  EXPECT_LT(worst, 1.0);
 }
 
 TEST_F(PassDriverTest, SecondPassWarnsWhenTheSolutionChangesSize) {
