@@ -560,6 +560,7 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
                                 sys.eqcol.first(static_cast<size_t>(sys.mmnz2)), sys.keep,
                                 sys.eqcoef.first(static_cast<size_t>(sys.mmnz48)), sys.rscal, sys.cscal};
       sys.lhsnz = read_pivot_file(files.pwkun, sys.totrow, sys.scaleq, t, errmes).lhsnz;
+      sys.lhnzor = sys.lhsnz;
       qd_to_out('t', 0, " (Read LU decomposition from PWK file.)");
     } else {
       if (src.lhs != lhs_source::none) {
