@@ -401,6 +401,16 @@ TEST_F(PassDriverLuFileTest, SavedLuFileGivesTheSameSolutionInTheNextRun) {
   }
 }
 
+TEST_F(PassDriverLuFileTest, LuFileServesAPassThatNeedsNoLhs) {
+  // Without refinement and residual warnings the LHS is neither assembled nor factorised.
+  mzpf1.itref = mzpf1.wrnens = false;
+  const auto runs = save_and_use("ha", 4.0);
+  ASSERT_FALSE(runs.use.stopped) << runs.use.text << runs.use.out;
+  EXPECT_NE(runs.use.out.find("(Old LU decomposition read.)"), std::string::npos) << runs.use.out;
+  EXPECT_EQ(runs.use.out.find("Total number of endogenous variables"), std::string::npos) << runs.use.out;
+  expect_close(solution(), std::vector<double>(runs.saved_solution.begin(), runs.saved_solution.end()), 1e-6);
+}
+
 TEST_F(PassDriverLuFileTest, LuFileLargerThanTheWorkspaceRedoesThePassOnce) {
   // Room for the equations and twice the LHS, less than the factors need.
   const auto runs = save_and_use("ha", 2.0);
