@@ -22,6 +22,7 @@
 #include "solution_files/equations_matrix.h"
 #include "linear_solve/driver_records.h"
 #include "linear_solve/pass_driver.h"
+#include "model_tables/mznzbg.h"
 
 namespace {
 
@@ -167,6 +168,26 @@ TEST_F(PassDriverTest, JohansenPassSolvesTheLinearisedSystem) {
     worst = std::max(worst, std::abs(x[k] - change));
   }
   EXPECT_LT(worst, 1.0);
+}
+
+TEST_F(PassDriverTest, FactorisationGrowsASmallWorkspace) {
+  // Room for twice the equations' entries; the factors need more.
+  load(small, false, 2);
+  first_pass_counters();
+  const int32_t before = mzmnz::mzmnz_vars.mmnz;
+  const auto exact = dense_solution();
+  pass_carry carry;
+  const auto r = pass(pass_request{}, carry);
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  EXPECT_GT(mzmnz::mzmnz_vars.mmnz, before);
+  EXPECT_GT(ylnz2.minnz, before);
+  EXPECT_EQ(ylnz2.minnz1, ylnz2.minnz2);
+  EXPECT_GE(mznzbg.lhsnzbig, kvinc1.totrow);
+  EXPECT_NE(r.out.find("(Minimum size of MMNZ and MMNZ1 to allow LU decomposition by MA48 is " +
+                       std::to_string(ylnz2.minnz) + ".)"),
+            std::string::npos)
+      << r.out;
+  expect_close(solution(), exact, 1e-4);
 }
 
 TEST_F(PassDriverTest, SecondPassWarnsWhenTheSolutionChangesSize) {
@@ -440,6 +461,15 @@ TEST_F(PassDriverTest, SettingsTestSweepsRecommendsAndStops) {
   EXPECT_EQ(std::count_if(r.lines.begin(), r.lines.end(),
                           [](const std::string& l) { return l.find("    Analysis time      =  ") != std::string::npos; }),
             12);
+  // The workspace holds twice the equations: the first value's factorisation grows it and
+  // is redone; the later ones fit.
+  EXPECT_EQ(std::count_if(r.lines.begin(), r.lines.end(),
+                          [](const std::string& l) {
+                            return l.find("Redoing this value with new mmnz as reallocations were performed") !=
+                                   std::string::npos;
+                          }),
+            1)
+      << r.out;
   EXPECT_EQ(r.out.find("failed with status"), std::string::npos) << r.out;
   EXPECT_FLOAT_EQ(m_ma50flo.lu_eps_col, 0.1f);
 }
