@@ -8,6 +8,7 @@
 
 #include "../support/run_state.h"
 #include "../support/stops.h"
+#include "report_output.h"
 #include "core/fixed_field.h"
 #include "core/run_stop.h"
 #include "core/termination.h"
@@ -17,7 +18,8 @@
 namespace {
 
 using kopa_test::run_captured;
-using lines = std::vector<std::string>;
+using report_output::lines;
+using report_output::on_terminal;
 
 constexpr const char* mz_name = "MMNZ1 declared in the main program";
 constexpr const char* kv_name = "MMNZ1 declared in VANTRE Include file KVINC";
@@ -33,13 +35,6 @@ const lines structural{"", "  %% Left-hand-side matrix is STRUCTURALLY singular.
                        "    appropriate or else there is an error in the model implementation."};
 const lines may_not_be_enough_300{"  However the value 300 may not be large enough to ensure completion of",
                                   "   the LU decomposition, so we suggest using a larger value if possible."};
-
-// The lines as the terminal shows them: each begins with the carriage-control blank.
-lines on_terminal(const lines& text) {
-  lines shown;
-  for (const auto& l : text) shown.push_back(" " + l);
-  return shown;
-}
 
 lines join(std::initializer_list<lines> parts) {
   lines all;
@@ -166,7 +161,8 @@ TEST_F(FailureMessages, EveryStatusRowPrintsItsLinesAndStopsOrReturns) {
        "E--Problem detected in MA48A/MA48B", exit_error, false},
       {"ma48a other status", "kv", "ma48a", 0, -1, "m", 0, 0, kv_name, {"", "  After call to ma48a, INFO(1) = -1."},
        "E--Problem detected in MA48A/MA48B", exit_error, false},
-      {"ma48b structural status", "mz", "ma48b", 0, -4, "1", 0, 0, mz_name, {"", "  After call to ma48b, INFO(1) = -4."},
+      {"ma48b structural status", "mz", "ma48b", 0, -4, "1", 0, 0, mz_name,
+       {"", "  After call to ma48b, INFO(1) = -4."},
        "E--Problem detected in MA48A/MA48B", exit_error, false},
       {"ma28a positive", "mz", "ma28a", 3, 0, "1", 0, 0, mz_name, {"", "  After call to MA28A, IFLAG = 3."},
        "E--Problem detected in MA28A", exit_error, false},
@@ -196,7 +192,12 @@ TEST_F(FailureMessages, EveryStatusRowPrintsItsLinesAndStopsOrReturns) {
     }
     if (stops) {
       EXPECT_EQ(r.exit_code, c.exit_code);
-      EXPECT_GE(kopa_test::line_index(r, " (ERROR RETURN FROM ROUTINE:YLIFLG)"), 0) << r.out;
+      // Nothing of this routine's own after the expected lines: only blank lines up to the
+      // stop's (an internal error's banner stands there otherwise).
+      const int stop_line = kopa_test::line_index(r, " (ERROR RETURN FROM ROUTINE:YLIFLG)");
+      EXPECT_GE(stop_line, static_cast<int>(c.expected.size())) << r.out;
+      for (int k = static_cast<int>(c.expected.size()); c.exit_code == exit_error && k < stop_line; ++k)
+        EXPECT_EQ(fixed_field::rtrim(r.lines[static_cast<size_t>(k)]), "") << r.out;
       EXPECT_EQ(errmes, fixed_field::fit(c.status, 70));
     } else {
       EXPECT_EQ(r.lines.size(), c.expected.size()) << r.out;
