@@ -409,18 +409,21 @@ class PassDriverLuFileTest : public PassDriverTest {
   }
 };
 
-TEST_F(PassDriverLuFileTest, SavedLuFileGivesTheSameSolutionInTheNextRun) {
-  {
-    const auto runs = save_and_use("ha", 4.0);
-    ASSERT_FALSE(runs.save.stopped) << runs.save.text << runs.save.out;
-    EXPECT_NE(runs.save.out.find(" New LU file is"), std::string::npos) << runs.save.out;
-    ASSERT_FALSE(runs.use.stopped) << runs.use.text << runs.use.out;
-    EXPECT_NE(runs.use.out.find("(Old LU decomposition read.)"), std::string::npos) << runs.use.out;
-    EXPECT_EQ(runs.use.out.find("Calculating the LU decomposition"), std::string::npos) << runs.use.out;
-    EXPECT_EQ(runs.use.out.find("Redoing simulation"), std::string::npos) << runs.use.out;
-    expect_close(solution(), std::vector<double>(runs.saved_solution.begin(), runs.saved_solution.end()), 1e-6);
-  }
+// In both forms of an LU file.
+class PassDriverLuFileForm : public PassDriverLuFileTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PassDriverLuFileForm, SavedLuFileGivesTheSameSolutionInTheNextRun) {
+  const auto runs = save_and_use(GetParam(), 4.0);
+  ASSERT_FALSE(runs.save.stopped) << runs.save.text << runs.save.out;
+  EXPECT_NE(runs.save.out.find(" New LU file is"), std::string::npos) << runs.save.out;
+  ASSERT_FALSE(runs.use.stopped) << runs.use.text << runs.use.out;
+  EXPECT_NE(runs.use.out.find("(Old LU decomposition read.)"), std::string::npos) << runs.use.out;
+  EXPECT_EQ(runs.use.out.find("Calculating the LU decomposition"), std::string::npos) << runs.use.out;
+  EXPECT_EQ(runs.use.out.find("Redoing simulation"), std::string::npos) << runs.use.out;
+  expect_close(solution(), std::vector<double>(runs.saved_solution.begin(), runs.saved_solution.end()), 1e-6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, PassDriverLuFileForm, testing::Values("ha", "4b"));
 
 TEST_F(PassDriverLuFileTest, LuFileServesAPassThatNeedsNoLhs) {
   // Without refinement and residual warnings the LHS is neither assembled nor factorised.
