@@ -191,28 +191,54 @@ TEST_F(PassDriverTest, FactorisationGrowsASmallWorkspace) {
 }
 
 TEST_F(PassDriverTest, SecondPassWarnsWhenTheSolutionChangesSize) {
-  struct change { const char* name; float previous_factor; bool warns; };
+  // The previous pass's sum is the first pass's times `previous`; the approximate run of a
+  // complementarity simulation whose step length changed, or whose state changed in the
+  // previous step, is not judged.
+  struct change {
+    const char* name;
+    float previous;
+    bool cpdoap;
+    double previous_step;  // cpslenpreviousstep, the step cpslen being 1
+    bool state_changed;
+    bool warns;
+  };
+  const change changes[] = {
+      {"same size", 1.0f, false, 1.0, false, false},
+      {"previous three times larger", 3.0f, false, 1.0, false, true},
+      {"previous a third", 1.0f / 3.0f, false, 1.0, false, true},
+      {"previous a bit larger", 1.5f, false, 1.0, false, false},
+      {"previous zero", 0.0f, false, 1.0, false, true},
+      {"approximate run, same step", 3.0f, true, 1.0, false, true},
+      {"approximate run, step changed", 3.0f, true, 0.5, false, false},
+      {"approximate run, state changed", 3.0f, true, 1.0, true, false},
+  };
   load(small);
-  for (const auto& c : {change{"same size", 1.0f, false}, change{"previous three times larger", 3.0f, true},
-                        change{"previous a third", 1.0f / 3.0f, true}, change{"previous a bit larger", 1.5f, false}}) {
+  for (const auto& c : changes) {
     SCOPED_TRACE(c.name);
     first_pass_counters();
     reload_equations();
     pass_request rq;
     rq.npassa = 2;
     pass_carry carry;
+    carry.newtcn = 5;
     ASSERT_FALSE(pass(rq, carry).stopped);
+    EXPECT_EQ(carry.newtcn, 0);
     const float first = carry.prevas;
     reload_equations();
     rq.kstepa = 2;
     mzrun1.kstepa = 2;
-    carry.prevas = first * c.previous_factor;
+    cplog1.cpdoap = c.cpdoap;
+    cpdbl2.cpslen = 1.0;
+    cpdbl3.cpslenpreviousstep = c.previous_step;
+    cplog9.cpstatechprevstep = c.state_changed;
+    carry.prevas = first * c.previous;
     errmes = std::string(70, ' ');
     const auto r = pass(rq, carry);
     ASSERT_FALSE(r.stopped) << r.text << r.out;
     EXPECT_NE(r.out.find("pass number 2 of a 2-pass simulation"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Variation in endogenous values") != std::string::npos, c.warns) << r.out;
     EXPECT_EQ(errmes.starts_with("W-Variation in solutions between passes"), c.warns) << errmes;
+    EXPECT_EQ(carry.newtcn, 0);
     EXPECT_FLOAT_EQ(carry.prevas, first);
   }
 }
