@@ -19,6 +19,7 @@
 #include "header_array/creation_info.h"
 #include "header_array/file_form.h"
 #include "header_array/header_array_hooks.h"
+#include "simulation/simulation_arrays.h"
 #include "solution_files/equations_matrix.h"
 #include "linear_solve/driver_records.h"
 #include "linear_solve/pass_driver.h"
@@ -241,6 +242,38 @@ TEST_F(PassDriverTest, SecondPassWarnsWhenTheSolutionChangesSize) {
     EXPECT_EQ(carry.newtcn, 0);
     EXPECT_FLOAT_EQ(carry.prevas, first);
   }
+}
+
+TEST_F(PassDriverTest, LaterCalculationTakesItsStoredFirstPassSolution) {
+  load(small);
+  first_pass_counters();
+  mzrun1.kmstsl = 2;
+  kvinc5.nmstsl = kvinc5.dmstsl = 2;
+  kvinc5_alloc::dall_mstsol(errmes);
+  kvinc5_alloc::all_mstsol(kvinc5.mbncol, errmes);
+  // Calculation 2's stored solution, all its columns, in mstsol; nothing to solve.
+  const auto rows = static_cast<size_t>(kvinc1.totrow), mbncol = static_cast<size_t>(kvinc5.mbncol);
+  const auto columns = static_cast<size_t>(kvinc5.nsubto) + 1;
+  auto& mstsol = kvinc5.mstsol.data();
+  float sum = 0.0f;
+  for (size_t j = 0; j < columns; ++j)
+    for (size_t i = 0; i < rows; ++i) {
+      const float v = static_cast<float>(j + 1) - 0.25f * static_cast<float>(i);
+      mstsol[((static_cast<size_t>(kvinc5.mmsbt) + 1) + j) * mbncol + i] = v;
+      if (j == 0) sum += std::abs(v);
+    }
+  std::fill(mzmnz::mzmnz_vars.eqcoef.data().begin(), mzmnz::mzmnz_vars.eqcoef.data().end(), 0.0f);
+  pass_carry carry;
+  const auto r = pass(pass_request{}, carry);
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  EXPECT_EQ(r.out.find("Beginning"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("LU decomposition"), std::string::npos) << r.out;
+  const auto& cumcol = kvinc5.cumcol.data();
+  for (size_t j = 0; j < columns; ++j)
+    for (size_t i = 0; i < rows; ++i)
+      EXPECT_EQ(cumcol[j * static_cast<size_t>(kvinc5.mmnrow) + i], static_cast<float>(j + 1) - 0.25f * static_cast<float>(i))
+          << "row " << i + 1 << " column " << j + 1;
+  EXPECT_FLOAT_EQ(carry.prevas, sum);
 }
 
 // e exogenous and xbar endogenous: the rows of E_e keep only etot.
