@@ -426,14 +426,17 @@ TEST_F(PassDriverTest, PivotFileOfAutomaticAccuracyServesTheRedoneFirstPass) {
 struct lu_file_runs {
   kopa_test::outcome save, use;
   std::vector<float> saved_solution;
+  bool scaleq_after = false;  // the second run's scaling choice after its pass
 };
 
 class PassDriverLuFileTest : public PassDriverTest {
  protected:
-  lu_file_runs save_and_use(std::string_view form, double room_after) {
+  // scaled_file: the first run scales its equations; scale_next: the second run's choice.
+  lu_file_runs save_and_use(std::string_view form, double room_after, bool scaled_file = false,
+                            bool scale_next = false) {
     header_array_register_hooks();
     lu_file_runs runs;
-    load(small);
+    load(small, scaled_file || scale_next);
     first_pass_counters();
     auto& w = mzmnz::mzmnz_vars;
     auto& files = run_files::record;
@@ -449,6 +452,7 @@ class PassDriverLuFileTest : public PassDriverTest {
     files.saveun = create_form_file("sage.lu", form);
     files.flags.savelu = true;
     pass_carry carry;
+    carry.scaleq = scaled_file;
     runs.save = pass(pass_request{}, carry);
     runs.saved_solution = solution();
     EXPECT_FALSE(files.flags.savelu);
@@ -462,7 +466,9 @@ class PassDriverLuFileTest : public PassDriverTest {
     files.envun = open_work_file("sage.lu", "old", form == "ha");
     files.flags.luop = true;
     pass_carry next;
+    next.scaleq = scale_next;
     runs.use = pass(pass_request{}, next);
+    runs.scaleq_after = next.scaleq;
     EXPECT_FALSE(files.flags.luop);
     return runs;
   }
@@ -483,6 +489,27 @@ TEST_P(PassDriverLuFileForm, SavedLuFileGivesTheSameSolutionInTheNextRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, PassDriverLuFileForm, testing::Values("ha", "4b"));
+
+// The scaling of the equations follows the LU file, whatever the run chose.
+class PassDriverLuFileScaling : public PassDriverLuFileTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(PassDriverLuFileScaling, FollowsTheLuFile) {
+  const bool scaled = GetParam();
+  const auto runs = save_and_use("4b", 4.0, scaled, !scaled);
+  ASSERT_FALSE(runs.use.stopped) << runs.use.text << runs.use.out;
+  EXPECT_EQ(runs.use.out.find("Scaling the equations since this was done when producing the LU file.)") !=
+                std::string::npos,
+            scaled)
+      << runs.use.out;
+  EXPECT_EQ(runs.use.out.find("Not scaling the equations since this happened when producing the LU file.") !=
+                std::string::npos,
+            !scaled)
+      << runs.use.out;
+  EXPECT_EQ(runs.scaleq_after, scaled);
+  expect_close(solution(), std::vector<double>(runs.saved_solution.begin(), runs.saved_solution.end()), 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScaledOrNot, PassDriverLuFileScaling, testing::Bool());
 
 TEST_F(PassDriverLuFileTest, LuFileServesAPassThatNeedsNoLhs) {
   // Without refinement and residual warnings the LHS is neither assembled nor factorised.
