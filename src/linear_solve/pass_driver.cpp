@@ -575,7 +575,6 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
     if (src.lhs == lhs_source::none && src.lu == lu_source::lu_file) sys.lhsnz = endogenous_entry_count();
     sys.lhnzor = sys.lhsnz;
 
-    bool solve = true;
     if (src.lu == lu_source::pivot_file) {
       const pivot_file_target t{sys.eqrow.first(static_cast<size_t>(sys.mmnz48)),
                                 sys.eqcol.first(static_cast<size_t>(sys.mmnz2)), sys.keep,
@@ -629,9 +628,8 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
           clseq(files.envun, "keep", errmes);
           files.flags.luop = false;
         }
-      } else {
-        solve = compute_decomposition(rq, carry, firstcalcinsint, sys, errmes) == after_lu::solve;
-        if (!solve) return;
+      } else if (compute_decomposition(rq, carry, firstcalcinsint, sys, errmes) == after_lu::leave) {
+        return;
       }
     }
 

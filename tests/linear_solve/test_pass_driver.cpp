@@ -63,6 +63,41 @@ class PassDriverTest : public kopa_test::SageSystemTest {
     return unit;
   }
 
+  // The caller's LHS in the workspace (lhrhdn): the endogenous columns of the equations
+  // matrix renumbered, unsorted (last entry first). LHS column c takes the entries of
+  // column source(c) (none for 0), written as column `as` when given, else as c.
+  template <typename Source>
+  void write_callers_lhs(Source source, int32_t as = 0) {
+    auto& w = mzmnz::mzmnz_vars;
+    std::vector<std::pair<int32_t, int32_t>> full_of;  // LHS column -> (first, end) in the matrix
+    int32_t full = 0;
+    for (int32_t v = 1; v <= kvinc1.numcvc; ++v)
+      for (int32_t c = 1; c <= kvinc1.cvcncp(v); ++c) {
+        ++full;
+        if (kvinc1.endcmp(v) > 0) full_of.emplace_back(kvinc5.colptr(full), kvinc5.colptr(full + 1));
+      }
+    std::vector<int32_t> row, col;
+    std::vector<float> value;
+    for (int32_t c = 1; c <= static_cast<int32_t>(full_of.size()); ++c) {
+      const int32_t from = source(c);
+      if (from == 0) continue;
+      const auto [first, end] = full_of[static_cast<size_t>(from - 1)];
+      for (int32_t k = first; k < end; ++k) {
+        row.push_back(w.eqrow(k));
+        col.push_back(as != 0 && c == as ? as : c);
+        value.push_back(w.eqcoef(k));
+      }
+    }
+    const auto n = static_cast<int32_t>(row.size());
+    for (int32_t k = 0; k < n; ++k) {
+      const auto from = static_cast<size_t>(n - 1 - k);
+      w.eqrow(k + 1) = row[from];
+      w.eqcol(k + 1) = col[from];
+      w.eqcoef(k + 1) = value[from];
+    }
+    w.eqnz = n;
+  }
+
   // The solution of the closure's LHS for the example's shocks, in double precision, from
   // the equations matrix now in the workspace (all columns, column order): the endogenous
   // columns in their order, right-hand side minus the shocked columns times the shocks.
@@ -309,35 +344,44 @@ TEST_F(PassDriverTest, StructurallySingularClosureReportedToOtherCallers) {
   EXPECT_NE(r.out.find("Equation \"E_e(\"fin"), std::string::npos) << r.out;
 }
 
+// The caller's LHS with column 2 (x, second component) a copy of column 1: numerically
+// singular. The dependent columns are listed as variables, or as equations when the
+// transpose is decomposed.
+class PassDriverDependentSet : public PassDriverTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(PassDriverDependentSet, NamesTheDependentVariablesOrEquations) {
+  const bool transposed = GetParam();
+  load(small);
+  first_pass_counters();
+  write_callers_lhs([](int32_t c) { return c == 2 ? 1 : c; }, 2);
+  pass_request rq;
+  rq.lhrhdn = true;
+  rq.ludecomposetranspose = transposed;
+  pass_carry carry;
+  const auto r = pass(rq, carry);
+  ASSERT_TRUE(r.stopped) << r.out;
+  EXPECT_EQ(r.exit_code, 1) << r.text;
+  EXPECT_NE(r.out.find("A singluarity has been detected during analysis stage"), std::string::npos) << r.out;
+  const std::string heading =
+      transposed ? " The set of linear dependent equations is:" : " The set of linear dependent variables is:";
+  const std::string hint = transposed ? "'LU decompose transpose=no;'" : "'LU decompose transpose=yes;'";
+  EXPECT_NE(r.out.find(heading), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(hint), std::string::npos) << r.out;
+  // The two copies, or the equations they meet.
+  for (const char* name : transposed ? std::vector<const char*>{"    E_"}
+                                     : std::vector<const char*>{"    x(\"fac1\",\"com1\")", "    x(\"fac2\",\"com1\")"})
+    EXPECT_NE(r.out.find(name), std::string::npos) << name << "\n" << r.out;
+  EXPECT_NE(r.out.find("NUMERICALLY singular"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("[Calling MA48BG.]"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainOrTransposed, PassDriverDependentSet, testing::Bool());
+
 TEST_F(PassDriverTest, CallersEntriesWithAnEmptyColumnStopNamingIt) {
   load(small);
   first_pass_counters();
-  // The caller's LHS: the endogenous columns renumbered, unsorted (last entry first),
-  // without the entries of LHS column 1 (x, first component).
-  auto& w = mzmnz::mzmnz_vars;
-  std::vector<int32_t> row, col;
-  std::vector<float> value;
-  int32_t full = 0, lhs = 0;
-  for (int32_t v = 1; v <= kvinc1.numcvc; ++v)
-    for (int32_t c = 1; c <= kvinc1.cvcncp(v); ++c) {
-      ++full;
-      if (kvinc1.endcmp(v) == 0) continue;
-      ++lhs;
-      if (lhs == 1) continue;
-      for (int32_t k = kvinc5.colptr(full); k < kvinc5.colptr(full + 1); ++k) {
-        row.push_back(w.eqrow(k));
-        col.push_back(lhs);
-        value.push_back(w.eqcoef(k));
-      }
-    }
-  const auto n = static_cast<int32_t>(row.size());
-  for (int32_t k = 0; k < n; ++k) {
-    const auto from = static_cast<size_t>(n - 1 - k);
-    w.eqrow(k + 1) = row[from];
-    w.eqcol(k + 1) = col[from];
-    w.eqcoef(k + 1) = value[from];
-  }
-  w.eqnz = n;
+  // Without the entries of LHS column 1 (x, first component).
+  write_callers_lhs([](int32_t c) { return c == 1 ? 0 : c; });
   pass_request rq;
   rq.lhrhdn = true;
   pass_carry carry;
