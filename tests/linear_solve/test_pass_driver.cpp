@@ -224,6 +224,32 @@ TEST_F(PassDriverTest, FactorisationGrowsASmallWorkspace) {
             std::string::npos)
       << r.out;
   expect_close(solution(), exact, 1e-4);
+
+  // The next pass advises a larger start.
+  ASSERT_GT(mzmnz::mzmnz_vars.numnwalnz, 0);
+  reload_equations();
+  pass_request rq;
+  rq.kstepa = mzrun1.kstepa = 2;
+  rq.npassa = 2;
+  const auto next = pass(rq, carry);
+  ASSERT_FALSE(next.stopped) << next.text << next.out;
+  EXPECT_NE(next.out.find(" [Have been " + std::to_string(mzmnz::mzmnz_vars.numnwalnz) +
+                          " extra reallocations of MMNZ,MMNZ1. This may be"),
+            std::string::npos)
+      << next.out;
+  EXPECT_NE(next.out.find("start with MMNZ = <value> ;"), std::string::npos) << next.out;
+  expect_close(solution(), exact, 1e-4);
+}
+
+TEST_F(PassDriverTest, LhsTooLargeForItsWorkspaceStops) {
+  // Room for the equations' entries only: less than twice the LHS.
+  load(small, false, 1);
+  first_pass_counters();
+  pass_carry carry;
+  const auto r = pass(pass_request{}, carry);
+  ASSERT_TRUE(r.stopped) << r.out;
+  EXPECT_EQ(r.exit_code, 4) << r.text;
+  EXPECT_EQ(r.text.substr(0, 24), "E-MMNZ,1,2/LHSNZ problem");
 }
 
 TEST_F(PassDriverTest, SecondPassWarnsWhenTheSolutionChangesSize) {
