@@ -104,6 +104,47 @@ TEST_F(SetLabels, ComponentLabelsNameKnownElementsAndNumberTheRest) {
   EXPECT_THAT(r.text, HasSubstr("E-CHAR too short"));
 }
 
+// Named labels of a table's items: xdom(COM,REG), pw(COM), etot, yv(YRS) and a name of 23
+// characters with one argument.
+TEST_F(SetLabels, NamedLabelsOfTableItems) {
+  const auto& t = wnmzcom1::tables;
+  model_tables::text_column names(25);
+  model_tables::column<int32_t> nind, sets;
+  ASSERT_TRUE(names.try_allocate(5) && nind.try_allocate(5) && sets.try_allocate(5));
+  const std::vector<std::string> n = {"xdom", "pw", "etot", "yv", "averyveryverylongname_x"};
+  const std::vector<int32_t> counts = {2, 1, 0, 1, 1}, joined = {1, 2, 1, 3, 2};
+  for (int32_t v = 1; v <= 5; ++v) {
+    names.set(v, n[static_cast<size_t>(v - 1)]);
+    nind(v) = counts[static_cast<size_t>(v - 1)];
+    sets(v) = joined[static_cast<size_t>(v - 1)];
+  }
+  const auto named = [&](int32_t vcno, int32_t cmpno, size_t width = 40) {
+    std::string chr(width, ' ');
+    int32_t l = -1;
+    qdcta2(vcno, cmpno, 5, names, nind, sets, t.ssz, t.stelst, t.stadd, t.stel, ",", true, chr, l, errmes);
+    EXPECT_EQ(chr.size(), width);
+    return chr.substr(0, static_cast<size_t>(l));
+  };
+  const struct {
+    int32_t vcno, cmpno;
+    const char* label;
+  } cases[] = {{1, 5, "xdom(\"mfg\",\"south\")"}, {1, 1, "xdom(\"food\",\"north\")"}, {2, 3, "pw(\"svc\")"},
+               {3, 1, "etot"}, {4, 4, "yv(4)"}, {5, 2, "averyveryverylongnam(\"south\")"}};
+  for (const auto& c : cases) EXPECT_EQ(named(c.vcno, c.cmpno), c.label) << c.vcno << " " << c.cmpno;
+  const struct {
+    int32_t vcno, cmpno;
+    size_t width;
+    const char* status;
+  } stops[] = {{0, 1, 40, "E-VCNO out of range"},
+               {6, 1, 40, "E-VCNO out of range"},
+               {1, 7, 40, "E-CMPNO too big"},
+               {2, 1, 8, "E-CHAR too short"}};
+  for (const auto& c : stops) {
+    const auto r = kopa_test::expect_captured_stop([&] { named(c.vcno, c.cmpno, c.width); });
+    EXPECT_THAT(r.text, HasSubstr(c.status)) << c.vcno << " " << c.cmpno;
+  }
+}
+
 TEST_F(SetLabels, GivenNamesStandForArgumentsOfStatusE) {
   const auto& t = wnmzcom1::tables;
   wnmzcom1::tables.stelst(3) = "e";

@@ -14,6 +14,7 @@
 #include "linear_solve/equations_file.h"
 #include "simulation/opening_headers.h"
 #include "solution_files/equations_matrix.h"
+#include "solution_files/record_groups.h"
 #include "solution_files/variable_headers.h"
 
 namespace {
@@ -149,6 +150,8 @@ struct damage_case {
   const char* printed;
 };
 
+void PrintTo(const damage_case& c, std::ostream* os) { *os << c.what; }
+
 const std::vector<damage_case> damage_cases{
     {"row_0", 3, {1, 2, 3}, {1, 0, 3}, {1, 2, 3}, 3, 8, "E--TYPE: 2", " When I = 2 IRN(I) = 0"},
     {"row_beyond_the_equations", 3, {1, 2, 3}, {1, 4, 3}, {1, 2, 3}, 3, 8, "E--TYPE: 2",
@@ -167,6 +170,30 @@ const std::vector<damage_case> damage_cases{
     {"more_values_than_room", 3, {1, 2, 3, 4, 5}, {1, 2, 3, 1, 2}, {1, 2, 3}, 3, 4, "E-Parameter value problem",
      "(Parameter problem with 'MMNZ1'.)"},
 };
+
+// An empty column (equal pointers) passes; the values from position 5 move every pointer,
+// the closing one included, by 4.
+TEST_F(EquationsFileTest, EmptyColumnPassesAndPointersFollowTheStart) {
+  const std::vector<std::string> var{fixed_field::fit("v", 15), fixed_field::fit("u", 15)};
+  const std::vector<int32_t> ncomp{2, 1};
+  const std::vector<float> values{1.5f, -2.0f, 3.0f, 0.25f};
+  const std::vector<int32_t> rows{1, 3, 2, 3}, colptr{1, 3, 3};
+  for (const std::string form : {"ha", "4b"}) {
+    SCOPED_TRACE(form);
+    const std::string path = write_file("small." + form, form, [&](int32_t unit) {
+      wmodel(unit, form, fixed_field::fit("small", 8), 1, fixed_field::fit("valid", 60), errmes);
+      variable_headers::wrvars(unit, form, 'c', var, ncomp, errmes);
+      equations_matrix::write_matrix(unit, form, {3, values, rows, colptr}, errmes);
+    });
+    read_back b;
+    const auto run = kopa_test::run_captured([&] { b = read(path, form == "ha", 5, 1, 8, 3, 3); });
+    ASSERT_FALSE(run.stopped) << run.text << run.out;
+    EXPECT_EQ(b.colptr, (std::vector<int32_t>{5, 7, 7, 9}));
+    EXPECT_EQ(std::vector<float>(b.a.begin() + 4, b.a.end()), values);
+    EXPECT_EQ(std::vector<int32_t>(b.irn.begin() + 4, b.irn.end()), rows);
+    EXPECT_EQ((std::vector<int32_t>{b.r.nvar, b.r.nequat, b.r.totnz, b.r.totnum}), (std::vector<int32_t>{2, 3, 4, 3}));
+  }
+}
 
 class DamagedEquationsFile : public EquationsFileTest,
                              public testing::WithParamInterface<std::tuple<std::string, damage_case>> {};
@@ -194,6 +221,24 @@ INSTANTIATE_TEST_SUITE_P(EachForm, DamagedEquationsFile,
                          [](const auto& info) {
                            return std::get<0>(info.param) + "_" + std::get<1>(info.param).what;
                          });
+
+// A "4b" NROW record whose number does not follow four blanks.
+TEST_F(EquationsFileTest, NrowRecordWithoutItsBlanksIsRefused) {
+  const std::vector<std::string> var{fixed_field::fit("v", 15)};
+  const std::vector<int32_t> ncomp{1};
+  const std::string path = write_file("fill.4b", "4b", [&](int32_t unit) {
+    wmodel(unit, "4b", fixed_field::fit("small", 8), 1, fixed_field::fit("damaged", 60), errmes);
+    variable_headers::wrvars(unit, "4b", 'c', var, ncomp, errmes);
+    record_groups::write_name("TEST", unit, "NROW", errmes);
+    const char rec[8] = {'x', ' ', ' ', ' ', 3, 0, 0, 0};
+    ASSERT_EQ(unit_io::write_record(unit, std::as_bytes(std::span<const char>(rec))), unit_io::iostat_ok);
+  });
+  const auto run = kopa_test::run_captured([&] { read(path, false, 1, 1, 8, 3, 3); });
+  ASSERT_TRUE(run.stopped) << run.out;
+  EXPECT_EQ(run.exit_code, 1) << run.text;
+  EXPECT_EQ(std::string(fixed_field::rtrim(run.text)), "E--TYPE: 2  POSITION: 115");
+  EXPECT_NE(run.out.find("Equations file '" + path + "' is damaged"), std::string::npos) << run.out;
+}
 
 // The LHS columns of sage with 3 commodities, 2 factors and 2 users: x(FAC,COM) 1-6,
 // z(COM,COM) 7-15, p(COM) 16-18, p_PP 19-21, y 22-24, w(FAC) 25-26, d(COM,FIN) 27-32,
