@@ -17,20 +17,17 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "core/qd_callinfo.h"
-#include "core/qdrcon.h"
 #include "core/run_stop.h"
 #include "core/state_registry.h"
 #include "core/unit_io.h"
 #include "files/build_identity.h"
 #include "files/file_open.h"
-#include "files/files_hooks.h"
 #include "files/units.h"
 #include "header_array/header_array_hooks.h"
+#include "fuzz_support.h"
 #include "reach_count.h"
 #include "sparse_lu/factor_storage.h"
 #include "sparse_lu/older_factors.h"
@@ -39,18 +36,13 @@
 namespace {
 
 int32_t unit = 0;
+std::filesystem::path work;
 
+// A batch run as the start-up leaves it, with header-array files and a unit for the file.
 void fresh_run() {
-  state_registry::reset_all();
-  files_register_hooks();
+  fuzz_support::batch_run_state();
   header_array_register_hooks();
-  qd_callinfo::init_callinfo(0.05f, false, 55);
-  qdrcon_startup_defaults(41000);
   std::string errmes(70, ' ');
-  qdssil(true, errmes);
-  int32_t u = 0;
-  std::string undesc = "      ";
-  qduni2("begin", u, undesc, errmes);
   qdscmp(errmes);
   unit = 0;
   qdunit("new", unit, errmes);
@@ -122,15 +114,10 @@ void read_pivots(int32_t n, bool scaled, const std::string& path) {
   solve48(n, c.nfac, a, irn, keep);
 }
 
-const std::filesystem::path& input_path() {
-  static const std::filesystem::path p =
-      std::filesystem::temp_directory_path() / ("kopa_fuzz_lu_" + std::to_string(::getpid()) + ".lu");
-  return p;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  work = fuzz_support::initialize("kopa_fuzz_lu_files_");
   fuzz_reach::report_at_exit();
   return 0;
 }
@@ -143,23 +130,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t lhsnz = 0;
   std::memcpy(&lhsnz, data + 3, 4);
   if (n < 1 || n > most_rows) return 0;
-  const std::filesystem::path& p = input_path();
-  {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data + head), static_cast<std::streamsize>(size - head));
-  }
+  const std::string name = fuzz_support::write_input(work / "input.lu", data + head, size - head);
   fresh_run();
   try {
     if (reader < 4)
-      read_lu(n, lhsnz, reader % 2 == 0, reader < 2, p.string());
+      read_lu(n, lhsnz, reader % 2 == 0, reader < 2, name);
     else
-      read_pivots(n, reader == 5, p.string());
+      read_pivots(n, reader == 5, name);
   } catch (const run_stop&) {
     // A damaged file stops the run: a valid outcome.
   }
   state_registry::reset_all();  // closes the units before their files go
   std::error_code ec;
-  std::filesystem::remove(p, ec);
+  std::filesystem::remove(name, ec);
   return 0;
 }
 

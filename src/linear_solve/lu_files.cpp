@@ -259,9 +259,18 @@ std::string ma48_fault(int32_t n, int32_t lunz, std::span<const int32_t> keep, s
         if (F(p) < 1 || F(p) > order) return "Factor row index out of range";
       for (int64_t p = if1; p < if1 + mf; ++p)
         if (F(p) < 1 || F(p) > order) return "Factor row index out of range";
-      if (nf > 0)
-        for (int64_t p = if1 + mf; p < if1 + mf + nf; ++p)
-          if (F(p) < -order || F(p) > order) return "Dense pivot record out of range";
+      // The dense part's pivot record: within its rank (the leading entries up to the last
+      // positive one of the first min(MF, NF)) a row exchanged, beyond it a position
+      // exchanged, negated; both inside the dense part.
+      if (mf > 0 && nf > 0) {
+        auto piv = [&](int64_t k) { return F(if1 + mf + k - 1); };
+        const int64_t most = std::max(mf, nf);
+        int64_t rank = std::min(mf, nf);
+        while (rank > 0 && piv(rank) < 1) --rank;
+        for (int64_t k = 1; k <= nf; ++k)
+          if (k <= rank ? piv(k) < 1 || piv(k) > most : piv(k) > -1 || piv(k) < -most)
+            return "Dense pivot record out of range";
+      }
     }
     k1 += order;
   }
@@ -302,6 +311,33 @@ void check_scaling_count(const file_ref& f, int32_t got, int32_t n, std::string_
   if (got != n) stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, text), stops::error_class::user);
 }
 
+// The headers of a group of factors (header-array form) and its label (sequential form).
+struct factor_group {
+  std::string_view label, values, index, index_name, keep;
+};
+constexpr factor_group ma48_group{"MA48", "MA48", "IR48", "IRN array - row positions", "IK48"};
+constexpr factor_group ma28_group{"MA28", "AE28", "IC28", "ICN array - column positions", "IK28"};
+
+// One group: in the header-array form IDISP (when given, under the group's label), the
+// values, the indices and the keep array; in the sequential form the label, the value
+// record and the three sequences.
+void write_factor_group(int32_t unit, bool ha, const factor_group& g, int32_t value, std::span<const int32_t> idisp,
+                        std::span<const float> a, std::span<const int32_t> idx, std::span<const int32_t> keep,
+                        std::string& errmes) {
+  if (ha) {
+    if (!idisp.empty()) put_ints(unit, g.label, idisp, "IDISP(1,2)", errmes);
+    put_reals(unit, g.values, a, "A array - entries", errmes);
+    put_ints(unit, g.index, idx, g.index_name, errmes);
+    put_ints(unit, g.keep, keep, "IKEEP1 array", errmes);
+    return;
+  }
+  record_groups::write_name(ylwlu_name, unit, g.label, errmes);
+  write_value(ylwlu_name, unit, value, errmes);
+  write_reals(unit, a, record_length("mmrlr", errmes), errmes);
+  write_ints(unit, idx, record_length("mmrli", errmes), errmes);
+  write_ints(unit, keep, record_length("mmrli", errmes), errmes);
+}
+
 }  // namespace
 
 // ---- LU file ---------------------------------------------------------------------------
@@ -311,7 +347,7 @@ void ylwlu(int32_t luunit, const lu_file_factors& f, std::string& errmes) {
   const std::string form = record_groups::form_of(ylwlu_name, qdbas1_variables.programenvfilewritetype,
                                                   "E-Unexpected LU file form ", errmes);
   const bool ha = form == "ha";
-  const int32_t mmrli = record_length("mmrli", errmes), mmrlr = record_length("mmrlr", errmes);
+  const int32_t mmrlr = record_length("mmrlr", errmes);
   const int32_t n = f.nendog, lunz = f.idisp[1];
   // 2. U, for information only.
   if (ha) {
@@ -329,38 +365,14 @@ void ylwlu(int32_t luunit, const lu_file_factors& f, std::string& errmes) {
     const int64_t nkeep = lay.saved(nb);
     if (nb < 1 || nb > n || nkeep > size_of(f.ikeep1))
       stops::stop(stops::routine{ylwlu_name}, errmes, "E-NumDiagBlocks problem", stops::error_class::program);
-    const auto a = f.a.first(static_cast<size_t>(lunz));
-    const auto irn = f.irn.first(static_cast<size_t>(lunz));
-    const auto keep = f.ikeep1.first(static_cast<size_t>(nkeep));
-    if (ha) {
-      put_reals(luunit, "MA48", a, "A array - entries", errmes);
-      put_ints(luunit, "IR48", irn, "IRN array - row positions", errmes);
-      put_ints(luunit, "IK48", keep, "IKEEP1 array", errmes);
-    } else {
-      record_groups::write_name(ylwlu_name, luunit, "MA48", errmes);
-      write_value(ylwlu_name, luunit, lunz, errmes);
-      write_reals(luunit, a, mmrlr, errmes);
-      write_ints(luunit, irn, mmrli, errmes);
-      write_ints(luunit, keep, mmrli, errmes);
-    }
+    write_factor_group(luunit, ha, ma48_group, lunz, {}, f.a.first(static_cast<size_t>(lunz)),
+                       f.irn.first(static_cast<size_t>(lunz)), f.ikeep1.first(static_cast<size_t>(nkeep)), errmes);
   } else {
     if (lunz < 0 || lunz > std::min(size_of(f.a), size_of(f.icn)))
       stops::stop(stops::routine{ylwlu_name}, errmes, "E-LUNZ,DimA,DimICN error", stops::error_class::program);
-    const auto a = f.a.first(static_cast<size_t>(lunz));
-    const auto icn = f.icn.first(static_cast<size_t>(lunz));
-    const auto keep = f.ikeep1.first(static_cast<size_t>(5) * static_cast<size_t>(n));
-    if (ha) {
-      put_ints(luunit, "MA28", f.idisp, "IDISP(1,2)", errmes);
-      put_reals(luunit, "AE28", a, "A array - entries", errmes);
-      put_ints(luunit, "IC28", icn, "ICN array - column positions", errmes);
-      put_ints(luunit, "IK28", keep, "IKEEP1 array", errmes);
-    } else {
-      record_groups::write_name(ylwlu_name, luunit, "MA28", errmes);
-      write_value(ylwlu_name, luunit, f.idisp[0], errmes);
-      write_reals(luunit, a, mmrlr, errmes);
-      write_ints(luunit, icn, mmrli, errmes);
-      write_ints(luunit, keep, mmrli, errmes);
-    }
+    write_factor_group(luunit, ha, ma28_group, f.idisp[0], f.idisp, f.a.first(static_cast<size_t>(lunz)),
+                       f.icn.first(static_cast<size_t>(lunz)),
+                       f.ikeep1.first(static_cast<size_t>(5) * static_cast<size_t>(n)), errmes);
   }
   // 4. The scaling.
   if (f.scaleq) {

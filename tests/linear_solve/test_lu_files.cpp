@@ -239,17 +239,17 @@ class LuFiles : public kopa_test::run_state_in_dir {
 };
 
 lu_file_factors ma48_factors(const factored& f, std::span<const float> a, std::span<const int32_t> irn, bool scaled) {
-  lu_file_factors w;
-  w.u = 0.1f;
-  w.nendog = f.run.n;
-  w.idisp = {1, f.lunz};
-  w.a = a;
-  w.irn = irn;
-  w.ikeep1 = f.run.keep;
-  w.scaleq = scaled;
-  w.rscal = f.rscal;
-  w.cscal = f.cscal;
-  return w;
+  return {.use48 = true,
+          .u = 0.1f,
+          .nendog = f.run.n,
+          .idisp = {1, f.lunz},
+          .a = a,
+          .icn = {},
+          .irn = irn,
+          .ikeep1 = f.run.keep,
+          .scaleq = scaled,
+          .rscal = f.rscal,
+          .cscal = f.cscal};
 }
 
 // ---- round trips -----------------------------------------------------------------------
@@ -268,8 +268,10 @@ class LuFileTrip : public LuFiles, public testing::WithParamInterface<trip_case>
 
 TEST_P(LuFileTrip, Ma48FactorsReadBackSolveAsBefore) {
   const trip_case c = GetParam();
-  const factored f(std::string(c.matrix) == "sage" ? sparse_matrices::sage_lhs(4, 2, 2)
-                                                   : sparse_matrices::economic(90, 11));
+  const std::string m(c.matrix);
+  const factored f(m == "sage"    ? sparse_matrices::sage_lhs(4, 2, 2)
+                   : m == "dense" ? sparse_matrices::economic(200, 5, 8, 40)
+                                  : sparse_matrices::economic(90, 11));
   ASSERT_GE(f.run.info(1), 0);
   const std::vector<float> a = f.a();
   const std::vector<int32_t> irn = f.irn(), keep = f.saved_keep();
@@ -316,7 +318,8 @@ TEST_P(LuFileTrip, Ma48FactorsReadBackSolveAsBefore) {
 INSTANTIATE_TEST_SUITE_P(Forms, LuFileTrip,
                          testing::Values(trip_case{"ha", false, "economic"}, trip_case{"ha", true, "economic"},
                                          trip_case{"4b", false, "economic"}, trip_case{"4b", true, "economic"},
-                                         trip_case{"ha", true, "sage"}, trip_case{"4b", false, "sage"}),
+                                         trip_case{"ha", true, "sage"}, trip_case{"4b", false, "sage"},
+                                         trip_case{"ha", false, "dense"}, trip_case{"4b", true, "dense"}),
                          [](const auto& i) {
                            return std::string(i.param.form == std::string("ha") ? "ha" : "b4") +
                                   (i.param.scaled ? "_scaled_" : "_unscaled_") + i.param.matrix;
@@ -413,6 +416,24 @@ struct damage {
   double truncate_to = 0.0;  // the file cut to this share of its size
 };
 
+// Position (0-based in IRN) of the first pivot-record entry of the first block with a dense
+// part, as the factorisation lays it out; -1 when the factors have none.
+int64_t dense_pivot_record(const raw_lu& r, int32_t n, int32_t ne) {
+  const sparse_lu::keep_layout lay{n, n};
+  auto K = [&](int64_t k) { return r.keep[static_cast<size_t>(k - 1)]; };
+  int64_t k1 = 1;
+  for (int32_t jb = 1; jb <= K(lay.kblock() + 3); ++jb) {
+    const int32_t order = K(lay.nblock() + 3 * int64_t{jb}), np = K(lay.mblock() + 3 * int64_t{jb});
+    if (np >= 0 && np < order) {
+      const int64_t start = ne + (jb == 1 ? 1 : K(lay.kblock() + 3 * int64_t{jb})) - 1;  // before FACT(1)
+      const int64_t if1 = K(lay.iptrl() + k1 - 1 + order) + 1, mf = r.idx[static_cast<size_t>(start + 1)];
+      if (mf > 0) return start + if1 + mf - 1;
+    }
+    k1 += order;
+  }
+  return -1;
+}
+
 const std::vector<damage>& damages() {
   static const std::vector<damage> d = {
       {"keep of 6N + 4 entries", [](raw_lu& r, int32_t n, int32_t) { r.keep.resize(6 * static_cast<size_t>(n) + 4); },
@@ -456,13 +477,21 @@ const std::vector<damage>& damages() {
       {"one scaling value missing", [](raw_lu& r, int32_t, int32_t) { r.cscal.pop_back(); }, "nendog /= N3"},
       {"read for one row more", [](raw_lu&, int32_t, int32_t) {}, "NIKeep1Read", 1},
       {"read for one row less", [](raw_lu&, int32_t, int32_t) {}, "NIKeep1Read", -1},
+      {"dense pivot row zero",
+       [](raw_lu& r, int32_t n, int32_t ne) {
+         const int64_t p = dense_pivot_record(r, n, ne);
+         ASSERT_GE(p, 0) << "the factors have no dense part";
+         r.idx[static_cast<size_t>(p)] = 0;
+       },
+       "Dense pivot record"},
       {"truncated", [](raw_lu&, int32_t, int32_t) {}, "", 0, 0.6},
   };
   return d;
 }
 
 TEST_F(LuFiles, DamagedFilesAreRefusedNamingTheFile) {
-  const factored f(sparse_matrices::economic(60, 5));
+  // Forty share rows: the factors end in a dense part.
+  const factored f(sparse_matrices::economic(200, 5, 8, 40));
   ASSERT_GE(f.run.info(1), 0);
   for (const char* form : {"ha", "4b"}) {
     for (const damage& d : damages()) {
@@ -486,6 +515,71 @@ TEST_F(LuFiles, DamagedFilesAreRefusedNamingTheFile) {
   }
 }
 
+// Older factors of diag(2, 4, 8) damaged one way at a time, read whole and for the pivots.
+TEST_F(LuFiles, DamagedOlderFactorsAreRefusedNamingTheFile) {
+  struct case28 {
+    const char* what;
+    std::function<void(raw_lu&)> change;
+    const char* text;
+  };
+  const std::vector<case28> cases = {
+      {"column index out of range", [](raw_lu& r) { r.idx[1] = 4; }, "Column index outside"},
+      {"L part longer than its row", [](raw_lu& r) { r.keep[9] = 2; }, "Keep array entry"},
+      {"row permutation repeats", [](raw_lu& r) { r.keep[4] = 1; }, "Row permutation"},
+      {"rows longer than the factors", [](raw_lu& r) { r.keep[2] = 2; }, "Row lengths"},
+      {"IDISP(1) past the factors", [](raw_lu& r) { r.idisp[0] = r.lunz_record = 5; }, "IDISP out of range"},
+      {"keep of 5N - 1 entries", [](raw_lu& r) { r.keep.pop_back(); }, "5*NENDOG"},
+      {"fewer column indices than values", [](raw_lu& r) { r.idx.pop_back(); }, "N2 /= "},
+  };
+  for (const char* form : {"ha", "4b"}) {
+    for (const char* action : {"all", "pivot"}) {
+      for (const case28& c : cases) {
+        SCOPED_TRACE(std::string(form) + " " + action + ": " + c.what);
+        raw_lu r;
+        r.use48 = false;
+        r.lunz_record = 1;
+        r.idisp = {1, 3};
+        r.a = {2.0f, 4.0f, 8.0f};
+        r.idx = {1, 2, 3};
+        r.keep = {1, 1, 1, 1, 2, -3, 1, 2, 3, 0, 0, 0, -1, 0, 0};
+        c.change(r);
+        const std::string name = write_raw(form, r);
+        room rm(3, 10);
+        const auto out =
+            kopa_test::expect_captured_stop([&] { read_lu(name, std::string(form) == "ha", action, 3, rm, 3); });
+        EXPECT_EQ(out.exit_code, 1) << out.text;
+        EXPECT_NE(out.text.find(c.text), std::string::npos) << out.text;
+        EXPECT_NE(out.text.find(name), std::string::npos) << out.text;
+        fresh_run();
+      }
+    }
+  }
+}
+
+// A file too short for the factors it is told to hold is a fault of the caller.
+TEST_F(LuFiles, WriterRefusesFactorsLongerThanTheirArrays) {
+  const std::vector<float> a{1.0f, 2.0f};
+  const std::vector<int32_t> idx{1}, keep(15, 0);
+  for (const bool use48 : {true, false}) {
+    SCOPED_TRACE(use48);
+    const lu_file_factors w{.use48 = use48,
+                            .u = 0.1f,
+                            .nendog = 1,
+                            .idisp = {1, 2},
+                            .a = a,
+                            .icn = idx,
+                            .irn = idx,
+                            .ikeep1 = keep,
+                            .scaleq = false,
+                            .rscal = {},
+                            .cscal = {}};
+    const auto out = kopa_test::expect_captured_stop([&] { write_lu("ha", w); });
+    EXPECT_EQ(out.exit_code, 4);
+    EXPECT_EQ(fixed_field::rtrim(out.text), use48 ? "E-LUNZ,DimA,DimIRN error" : "E-LUNZ,DimA,DimICN error");
+    fresh_run();
+  }
+}
+
 // ---- pivot work file ---------------------------------------------------------------------
 
 class PivotFile : public LuFiles {
@@ -503,18 +597,19 @@ TEST_F(PivotFile, FactorsReadBackAsWritten) {
     mzpf1.mmi = 40;  // short records: every array takes several
     mzpf1.mmr = 52;
     int32_t unit = open_pwk("new");
-    linear_solve::pivot_file_contents c;
-    c.n = f.run.n;
-    c.nfac = f.lunz;
-    c.lhsnz = f.run.ne;
-    c.scaleq = scaled;
-    c.eqrow = irn;
-    c.eqcol = jcn;
-    c.ikeep1 = f.run.keep;
-    c.eqcoef = a;
-    c.rscal = f.rscal;
-    c.cscal = f.cscal;
-    linear_solve::write_pivot_file(unit, c, e);
+    linear_solve::write_pivot_file(unit,
+                                   {.n = f.run.n,
+                                    .nfac = f.lunz,
+                                    .lhsnz = f.run.ne,
+                                    .rustp1 = false,
+                                    .scaleq = scaled,
+                                    .eqrow = irn,
+                                    .eqcol = jcn,
+                                    .ikeep1 = f.run.keep,
+                                    .eqcoef = a,
+                                    .rscal = f.rscal,
+                                    .cscal = f.cscal},
+                                   e);
     room rm(f.run.n, f.lunz + 5);
     std::vector<int32_t> cols(static_cast<size_t>(f.lunz), 0);
     linear_solve::pivot_file_counts got;
