@@ -13,6 +13,7 @@
 #include "../sparse_lu/lu_pipeline.h"
 #include "../support/sage_system.h"
 #include "core/mzdebg.h"
+#include "lhs_of_closure.h"
 #include "linear_solve/pass_system.h"
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/factorisation.h"
@@ -27,36 +28,24 @@ class SageSolveTest : public SageSystemTest {
 
   // The left-hand side and the shocks' right-hand side of the loaded system.
   void take_lhs() {
-    const int32_t n = kvinc1.totrow;
+    const auto m = lhs_of_closure::lhs();
+    ASSERT_EQ(m.cols, m.rows) << "the closure leaves a square left-hand side";
     lhs = {};
-    lhs.n = n;
-    shock_rhs.assign(static_cast<size_t>(n), 0.0f);
+    lhs.n = m.rows;
+    lhs.row = m.row;
+    lhs.col = m.col;
+    lhs.value = m.value;
+    shock_rhs.assign(static_cast<size_t>(lhs.n), 0.0f);
     const std::vector<std::pair<int32_t, std::pair<int32_t, float>>> shocks{{sage_linear::variables::a, {2, 5.0f}},
                                                                             {sage_linear::variables::t, {3, -5.0f}},
                                                                             {sage_linear::variables::xbar, {1, 10.0f}}};
-    std::vector<int32_t> lhs_column(static_cast<size_t>(kvinc1.totcol) + 1, 0);
-    std::vector<float> shock(static_cast<size_t>(kvinc1.totcol) + 1, 0.0f);
-    int32_t c = 0;
-    for (int32_t v = 1; v <= kvinc1.numcvc; ++v) {
-      const auto first = static_cast<int32_t>(sage_linear::first_column(equations, v));
-      const bool exo =
-          std::find(std::begin(exogenous_variables), std::end(exogenous_variables), v) != std::end(exogenous_variables);
-      for (int32_t k = 0; k < kvinc1.cvcncp(v); ++k)
-        if (!exo) lhs_column[static_cast<size_t>(first + k)] = ++c;
-      for (const auto& [sv, cs] : shocks)
-        if (sv == v) shock[static_cast<size_t>(first + cs.first - 1)] = cs.second;
-    }
-    ASSERT_EQ(c, n) << "the closure leaves a square left-hand side";
     const auto& w = mzmnz::mzmnz_vars;
-    for (int32_t col = 1; col <= kvinc1.totcol; ++col)
-      for (int32_t p = kvinc5.colptr(col); p < kvinc5.colptr(col + 1); ++p) {
-        const int32_t row = w.eqrow.data()[static_cast<size_t>(p - 1)];
-        const float value = w.eqcoef.data()[static_cast<size_t>(p - 1)];
-        if (const int32_t lc = lhs_column[static_cast<size_t>(col)]; lc != 0)
-          lhs.add(row, lc, value);
-        else
-          shock_rhs[static_cast<size_t>(row - 1)] -= value * shock[static_cast<size_t>(col)];
-      }
+    for (const auto& [v, cs] : shocks) {
+      const auto col = static_cast<int32_t>(sage_linear::first_column(equations, v)) + cs.first - 1;
+      for (int32_t p = kvinc5.colptr(col); p < kvinc5.colptr(col + 1); ++p)
+        shock_rhs[static_cast<size_t>(w.eqrow.data()[static_cast<size_t>(p - 1)] - 1)] -=
+            w.eqcoef.data()[static_cast<size_t>(p - 1)] * cs.second;
+    }
   }
 
   // The arrays a pass_system views.

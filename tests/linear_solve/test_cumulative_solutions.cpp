@@ -212,8 +212,7 @@ TEST_F(SageSolveTest, TestModeAndRefinementBySparseSolve) {
     mzdebg::debg[static_cast<size_t>(m.option)] = true;
     std::vector<float> x(shock_rhs.size());
     std::string e;
-    const auto r = run_captured(
-        [&] { linear_solve::m4828i("mzkv", sys, shock_rhs, x, "Cumulative solution", e); });
+    const auto r = run_captured([&] { linear_solve::m4828i("mzkv", sys, shock_rhs, x, "Cumulative solution", e); });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
     EXPECT_LT(lu_pipeline::relative_error(x, want), single_accuracy);
     EXPECT_EQ(lines_with(r, " KPASS="), m.kpass_lines) << r.out;
@@ -222,6 +221,30 @@ TEST_F(SageSolveTest, TestModeAndRefinementBySparseSolve) {
       EXPECT_FALSE(mzdebg::debg[77] || mzdebg::debg[229] || mzdebg::debg[231]);
     }
     mzdebg::debg[static_cast<size_t>(m.option)] = false;
+  }
+}
+
+// Row 1 is 2^24 x1 + x2 with x = (1, 1) and right-hand side 2^24: its sum of terms,
+// 2^24 + 1, needs more than single precision. The factors' own storage rounds the row
+// sums to single precision on the way back to equation order (residual 0); the storage of
+// the transposed matrix, read by equation, keeps them in double precision (residual -1).
+TEST_F(SageSolveTest, RowSumsRoundedOnlyFromTheUntransposedStorage) {
+  load({3, 2, 2, 1});
+  lhs = {};
+  lhs.n = 2;
+  lhs.add(1, 1, 16777216.0f);
+  lhs.add(1, 2, 1.0f);
+  lhs.add(2, 2, 1.0f);
+  const std::vector<float> rhs{16777216.0f, 1.0f}, soln{1.0f, 1.0f};
+  for (const bool transpose : {false, true}) {
+    SCOPED_TRACE(transpose ? "transposed" : "as it is");
+    const auto sys = factorise(transpose, false);
+    std::vector<float> resid(2);
+    std::string e;
+    linear_solve::ylrsid(2, linear_solve::lhs_of_pass(sys), false, "", rhs, soln, resid,
+                         linear_solve::residual_work_of_pass(sys), 0, mzdebg::debg, e);
+    EXPECT_EQ(resid[0], transpose ? -1.0f : 0.0f);
+    EXPECT_EQ(resid[1], 0.0f);
   }
 }
 

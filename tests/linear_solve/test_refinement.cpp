@@ -169,4 +169,23 @@ TEST_F(AccuracyWarnings, TwelveWarningsTenShown) {
   EXPECT_EQ(lines_with(all, "iterative refinement accurace warnings"), 0) << all.out;
 }
 
+// Factors of the identity, checked matrix [[1.25, -0.25], [2, 1.5]], right-hand side (1, 4):
+// the first step lowers the sum of the ratios but raises the largest, the second raises
+// the sum and lowers the largest; one each is not enough, the two end the refinement with
+// the first step's iterate.
+TEST_F(ResidualTest, TwoHalfBadStepsEndTheRefinement) {
+  older_factors_system s({1.0f, 1.0f}, {{1, 1, 1.25f}, {1, 2, -0.25f}, {2, 1, 2.0f}, {2, 2, 1.5f}});
+  ma28h.maxit = 10;
+  mzdebg::debg[10] = true;
+  const std::vector<float> rhs{1.0f, 4.0f};
+  std::vector<float> x(2);
+  const auto r = run_captured([&] { linear_solve::m4828i("yl", s.sys, rhs, x, "Cumulative solution", errmes); });
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  EXPECT_EQ(x, (std::vector<float>{1.75f, 0.0f}));
+  EXPECT_EQ(ma28h.noiter, 1);
+  EXPECT_EQ(s.work.itrefy, (std::vector<float>{0.5625f, 0.5f}));
+  EXPECT_EQ(lines_with(r, "ITERATION number 1. NBAD = 1."), 1) << r.out;
+  EXPECT_EQ(lines_with(r, "ITERATION number 2. NBAD = 2."), 1) << r.out;
+}
+
 }  // namespace
