@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../support/sage_levels.h"
@@ -241,17 +242,6 @@ TEST_F(PassDriverTest, FactorisationGrowsASmallWorkspace) {
   expect_close(solution(), exact, 1e-4);
 }
 
-TEST_F(PassDriverTest, LhsTooLargeForItsWorkspaceStops) {
-  // Room for the equations' entries only: less than twice the LHS.
-  load(small, false, 1);
-  first_pass_counters();
-  pass_carry carry;
-  const auto r = pass(pass_request{}, carry);
-  ASSERT_TRUE(r.stopped) << r.out;
-  EXPECT_EQ(r.exit_code, 4) << r.text;
-  EXPECT_EQ(r.text.substr(0, 24), "E-MMNZ,1,2/LHSNZ problem");
-}
-
 TEST_F(PassDriverTest, SecondPassWarnsWhenTheSolutionChangesSize) {
   // The previous pass's sum is the first pass's times `previous`; the approximate run of a
   // complementarity simulation whose step length changed, or whose state changed in the
@@ -337,21 +327,40 @@ TEST_F(PassDriverTest, LaterCalculationTakesItsStoredFirstPassSolution) {
   EXPECT_FLOAT_EQ(carry.prevas, sum);
 }
 
-// e exogenous and xbar endogenous: the rows of E_e keep only etot.
-TEST_F(PassDriverTest, StructurallySingularClosureEndsTheGeneratedProgramsRun) {
-  load(small);
-  swap_closure(vars::e, vars::xbar);
+// Passes that end a generated program's run: the stop's exit code and text, and lines of
+// its output.
+struct ending_pass {
+  const char* name;
+  int32_t room;         // the workspace in entries of the equations
+  bool singular;        // e exogenous and xbar endogenous: the rows of E_e keep only etot
+  int exit_code;
+  std::string_view text;
+  std::vector<std::string_view> lines;
+};
+
+class PassDriverEnding : public PassDriverTest, public testing::WithParamInterface<ending_pass> {};
+
+TEST_P(PassDriverEnding, EndsTheRun) {
+  const auto& c = GetParam();
+  load(small, false, c.room);
+  if (c.singular) swap_closure(vars::e, vars::xbar);
   first_pass_counters();
   pass_carry carry;
   const auto r = pass(pass_request{}, carry);
   ASSERT_TRUE(r.stopped) << r.out;
-  EXPECT_EQ(r.exit_code, 1) << r.text;
-  EXPECT_EQ(r.text.substr(0, 27), "E-LHS structurally singular");
-  EXPECT_NE(r.out.find("STRUCTURALLY singular"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("(Structural rank is 35.)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exit_code, c.exit_code) << r.text;
+  EXPECT_EQ(r.text.substr(0, c.text.size()), c.text);
+  for (const auto line : c.lines) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   EXPECT_EQ(r.out.find("[Calling MA48BG.]"), std::string::npos) << r.out;
-  EXPECT_TRUE(mzsin1.lhsing);
+  EXPECT_EQ(mzsin1.lhsing, c.singular);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PassDriverEnding,
+    testing::Values(ending_pass{"LhsTooLargeForItsWorkspace", 1, false, 4, "E-MMNZ,1,2/LHSNZ problem", {}},
+                    ending_pass{"StructurallySingularClosure", 4, true, 1, "E-LHS structurally singular",
+                                {"STRUCTURALLY singular", "(Structural rank is 35.)"}}),
+    [](const testing::TestParamInfo<ending_pass>& i) { return std::string(i.param.name); });
 
 // Another caller kind gets the singularity report naming sage's variables and equations,
 // and the call returns without a factorisation.
