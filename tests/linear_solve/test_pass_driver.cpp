@@ -14,6 +14,7 @@
 #include "../support/sage_levels.h"
 #include "../support/sage_system.h"
 #include "../support/stops.h"
+#include "coefficients/range_checks.h"
 #include "command_file/run_settings.h"
 #include "core/qdbas1.h"
 #include "core/unit_io.h"
@@ -240,6 +241,23 @@ TEST_F(PassDriverTest, FactorisationGrowsASmallWorkspace) {
       << next.out;
   EXPECT_NE(next.out.find("start with MMNZ = <value> ;"), std::string::npos) << next.out;
   expect_close(solution(), exact, 1e-4);
+}
+
+TEST_F(PassDriverTest, PassOfASubintervalSaysWhereItIs) {
+  load(small);
+  first_pass_counters();
+  mzrun1.nsint = 2;
+  cplog4.autac0 = true;
+  pass_request rq;
+  rq.silen = 0.5;
+  pass_carry carry;
+  const auto r = pass(rq, carry);
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  EXPECT_NE(r.out.find("(Beginning simulation for pass number 1 of a 1-pass simulation,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("   subinterval 1.)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" [Completed 0.00000000 percent of the whole sim. Subint 1 will do 50.0000000.]"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(PassDriverTest, SecondPassWarnsWhenTheSolutionChangesSize) {
