@@ -248,6 +248,43 @@ void qdatc3i4(int32_t narg, std::span<const int32_t> argpos, bool usesetandeltin
          useargeltnam, argeltnam, chr, lchar, errmes);
 }
 
+void qdcta2(int32_t vcno, int32_t cmpno, int32_t numvc, const model_tables::text_column& vcnam,
+            const model_tables::column<int32_t>& vcnind, const model_tables::column<int32_t>& vcstn,
+            const model_tables::column<int32_t>& ssz, const model_tables::text_column& stelst,
+            const model_tables::column<int32_t>& elad, const model_tables::text_column& stel, std::string_view sep,
+            bool addquo, std::string& chr, int32_t& lchar, std::string& errmes) {
+  constexpr std::string_view rname = "QDCTA2";
+  qd_callinfo::trace_scope trace(rname);
+  if (vcno < 1 || vcno > numvc || vcno > vcnind.size() || vcno > vcnam.size())
+    stops::stop(stops::routine{rname}, errmes, "E-VCNO out of range", error_class::program);
+  const int32_t narg = vcnind(vcno);
+  int32_t before = 0;
+  inttot(static_cast<int32_t>(vcnind.size()), vcno - 1, vcnind.data(), before, errmes);
+  if (narg < 0 || int64_t{before} + narg > vcstn.size())
+    stops::stop(stops::routine{rname}, errmes, "E-Argument sets beyond the table", error_class::program);
+  // qdcnta stops on more than 7 arguments; nothing is kept beyond the seventh.
+  std::array<int32_t, 7> sets{}, sizes{}, arg{};
+  for (int32_t i = 0; i < std::min(narg, 7); ++i) {
+    const int32_t s = vcstn(before + i + 1);
+    if (s < 1 || s > ssz.size())
+      stops::stop(stops::routine{rname}, errmes, "E-Set number out of range", error_class::program);
+    sets[static_cast<size_t>(i)] = s;
+    sizes[static_cast<size_t>(i)] = ssz(s);
+  }
+  qdcnta(cmpno, narg, sizes, arg, errmes);
+  std::string part(100, ' ');
+  int32_t lpart = 0;
+  if (narg > 0) qdatc2(narg, arg, sets, stelst, elad, stel, sep, addquo, part, lpart, errmes);
+  chr.assign(chr.size(), ' ');
+  lchar = 0;
+  output out{chr, lchar, rname, errmes, error_class::user};
+  out.put(name_of(std::string_view(vcnam(vcno)).substr(0, 20)));
+  const std::string_view label = std::string_view(part).substr(0, static_cast<size_t>(lpart));
+  if (narg == 1) out.put("(");
+  out.put(label);
+  if (narg == 1) out.put(")");
+}
+
 void qdagst(int32_t narg, std::span<const int32_t> agsetn, int32_t start, const model_tables::text_column& stnam,
             std::string_view sep, std::string& chr, int32_t& lchar, std::string& errmes) {
   constexpr std::string_view rname = "QDAGST";

@@ -50,6 +50,18 @@ void qdatc3i4(int32_t narg, std::span<const int32_t> argpos, bool usesetandeltin
               bool useargeltnam, std::span<const std::string> argeltnam, std::string& chr, int32_t& lchar,
               std::string& errmes);
 
+// The named label of component cmpno of item vcno (1..numvc) of a variable or equation
+// table: the item's name (its first 20 characters, trimmed) alone for no argument, else
+// followed by the component label in parentheses ("x(\"fac1\",\"com3\")"). vcnam, vcnind:
+// the items' names and argument counts; vcstn: their argument set numbers one item after
+// the other; ssz, stelst, elad, stel: the set sizes, element statuses, first-element
+// addresses and element names.
+void qdcta2(int32_t vcno, int32_t cmpno, int32_t numvc, const model_tables::text_column& vcnam,
+            const model_tables::column<int32_t>& vcnind, const model_tables::column<int32_t>& vcstn,
+            const model_tables::column<int32_t>& ssz, const model_tables::text_column& stelst,
+            const model_tables::column<int32_t>& elad, const model_tables::text_column& stel, std::string_view sep,
+            bool addquo, std::string& chr, int32_t& lchar, std::string& errmes);
+
 // "(" the names stnam of sets agsetn[start-1 .. start+narg-2] joined by the first
 // character of sep (blank when empty) ")"; nothing for no argument.
 void qdagst(int32_t narg, std::span<const int32_t> agsetn, int32_t start, const model_tables::text_column& stnam,

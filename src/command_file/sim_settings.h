@@ -110,14 +110,16 @@ struct cplog9_t { bool cpstatechthisstep = false, cpstatechprevstep = false; voi
 extern cplog9_t cplog9;
 
 // Step lengths of a complementarity run: the current one (cpdbl2) and the previous step's
-// (cpdbl3), which the pass-variation test of the linear-system driver compares.
-struct cpdbl2_t { double cpslen = 0.0; void reset() { *this = cpdbl2_t{}; } };
+// (cpdbl3), which the pass-variation test of the linear-system driver compares; cpsdon
+// the part of the current subinterval already done, as a fraction of it.
+struct cpdbl2_t { double cpslen = 0.0, cpsdon = 0.0; void reset() { *this = cpdbl2_t{}; } };
 struct cpdbl3_t { double cpslenpreviousstep = 0.0; void reset() { *this = cpdbl3_t{}; } };
 extern cpdbl2_t cpdbl2;
 extern cpdbl3_t cpdbl3;
 
-// A complementarity run reads its shocks back from the approximate run's Solution file.
-struct cplog2_t { bool cprdos = false; void reset() { *this = cplog2_t{}; } };
+// A complementarity run reads its shocks back from the approximate run's Solution file;
+// cpvrsl: its runs use steps of varying length.
+struct cplog2_t { bool cprdos = false, cpvrsl = false; void reset() { *this = cplog2_t{}; } };
 extern cplog2_t cplog2;
 // The simulation's multi-step calculations (cpin1) and method (cpch1, 6 characters) as
 // they were before a complementarity run changed them.

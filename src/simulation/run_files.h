@@ -37,6 +37,7 @@ struct record_t {
   int32_t eqsun = 0, dspun = 0, bcvun = 0, cwkun = 0, swkun = 0, pwkun = 0, slnun = 0, dwkun = 0, iwkun = 0;
   int32_t slxun = 0, ewkun = 0, uwun = 0, envun = 0, shun = 0, uxun1 = 0, uxun2 = 0, uxun3 = 0, uxun4 = 0;
   int32_t rdtun = 0, e2kun = 0, pnsun = 0, ensun = 0, sbtun = 0, smdun = 0, stpun = 0;
+  int32_t saveun = 0;          // a new LU file
   int32_t slcun = 0;           // SLC or CVL file (mzslc1)
   int32_t udcun = 0, avcun = 0;
   int32_t dumpcuvallstepsunit = 0;

@@ -1,0 +1,625 @@
+#include "linear_solve/pass_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "command_file/kvinc1.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "coefficients/range_checks.h"
+#include "core/fixed_field.h"
+#include "core/fortran_format.h"
+#include "core/qd_arith.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_checks.h"
+#include "core/qd_output.h"
+#include "core/stops.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+#include "files/closing.h"
+#include "files/elapsed_time.h"
+#include "files/unit_names.h"
+#include "header_array/seq_binary.h"
+#include "linear_solve/cumulative_solutions.h"
+#include "linear_solve/driver_records.h"
+#include "linear_solve/empty_rows.h"
+#include "linear_solve/equations_file.h"
+#include "linear_solve/failure_messages.h"
+#include "linear_solve/lhs_assembly.h"
+#include "linear_solve/lu_files.h"
+#include "linear_solve/lu_settings_test.h"
+#include "linear_solve/name_tables.h"
+#include "linear_solve/pass_system.h"
+#include "linear_solve/right_hand_sides.h"
+#include "linear_solve/singularity_report.h"
+#include "manref/qdmanref.h"
+#include "model_tables/memory_reports.h"
+#include "model_tables/mznzbg.h"
+#include "simulation/run_files.h"
+#include "simulation/step_shocks.h"
+#include "sparse_lu/analysis.h"
+#include "sparse_lu/column_sort.h"
+#include "sparse_lu/factorisation.h"
+#include "sparse_lu/mzmnz.h"
+#include "sparse_lu/scaling.h"
+
+namespace linear_solve {
+
+namespace {
+
+constexpr std::string_view rname = "MZSIM_QD";
+const stops::routine here{rname};
+using qd_output::qd_to_out;
+
+std::string i2s(int64_t v) { return std::to_string(v); }
+std::string g0(float v) { return fortran_format::write_real(v, "G0", 4); }
+std::string f12_2(float v) { return fortran_format::write_real(v, "F12.2", 4); }
+
+float cpu_now() {
+  float t = 0.0f;
+  std::string status;
+  qdcpu(t, status);
+  return t;
+}
+
+// An elapsed-time stamp (qdielaps) and its report.
+struct elapsed_stamp {
+  int32_t year = 0, day = 0, seconds = 0;
+  void take() {
+    std::string status;
+    qdielaps(year, day, seconds, status);
+  }
+  void report(std::string_view caption) const {
+    std::string status;
+    qdrelaps(caption, "", "", "", year, day, seconds, status);
+  }
+};
+
+// The system as the shared records hold it now, keeping what the driver has settled in
+// this attempt (the entry counts and positions, controls, status and flags).
+void take_again(pass_system& sys) {
+  pass_system fresh = pass_system_of_run();
+  fresh.lhsnz = sys.lhsnz;
+  fresh.lhnzor = sys.lhnzor;
+  fresh.lhscst = sys.lhscst;
+  fresh.lhsrst = sys.lhsrst;
+  fresh.controls = sys.controls;
+  fresh.info = sys.info;
+  fresh.use48 = sys.use48;
+  fresh.scaleq = sys.scaleq;
+  fresh.ludecomposetranspose = sys.ludecomposetranspose;
+  sys = fresh;
+}
+
+// Sorts the first lhsnz entries of the workspace into column order over totrow columns,
+// closes the column pointers and rewrites eqcol from them (every entry of column j gets j).
+void sort_lhs_by_columns(pass_system& sys, std::string& errmes) {
+  auto colptr = std::span<int32_t>(kvinc5.colptr.data());
+  sparse_lu::mc20a(sys.totrow, sys.lhsnz, sys.eqcoef, sys.eqrow, colptr, sys.eqcol, 0, errmes);
+  colptr[static_cast<size_t>(sys.totrow)] = sys.lhsnz + 1;
+  for (int32_t j = 1; j <= sys.totrow; ++j)
+    std::fill(sys.eqcol.begin() + colptr[static_cast<size_t>(j - 1)] - 1,
+              sys.eqcol.begin() + colptr[static_cast<size_t>(j)] - 1, j);
+}
+
+// Step 12: the stored right-hand-side entries of the equations work file, one record of
+// (value, row, column) per entry, into the workspace in column order over all columns.
+// Every one of the three arrays must hold them.
+void reload_stored_entries(int32_t strhnz, pass_system& sys, std::string& errmes) {
+  const int32_t ewkun = run_files::record.ewkun;
+  unit_io::rewind(ewkun);
+  if (strhnz > std::min({sys.mmnz, sys.mmnz1, sys.mmnz2}))
+    stops::stop(here, errmes, "E-STRHNZ exceeds MMNZ", stops::error_class::program);
+  std::vector<std::byte> rec;
+  for (int32_t i = 0; i < strhnz; ++i) {
+    const int ios = unit_io::read_record(ewkun, rec);
+    if (ios == unit_io::iostat_end) termination::stop(here, errmes, stops::error_class::end_of_file, ios, ewkun);
+    if (ios != unit_io::iostat_ok || rec.size() < 12)
+      termination::stop(here, errmes, stops::error_class::read, ios != 0 ? ios : unit_io::iostat_short_record, ewkun);
+    const auto k = static_cast<size_t>(i);
+    std::memcpy(&sys.eqcoef[k], rec.data(), 4);
+    std::memcpy(&sys.eqrow[k], rec.data() + 4, 4);
+    std::memcpy(&sys.eqcol[k], rec.data() + 8, 4);
+  }
+  auto colptr = std::span<int32_t>(kvinc5.colptr.data());
+  sparse_lu::mc20a(sys.totcol, strhnz, sys.eqcoef, sys.eqrow, colptr, sys.eqcol, 0, errmes);
+  colptr[static_cast<size_t>(sys.totcol)] = strhnz + 1;
+}
+
+// Step 10: the Equations file, read again on the first pass of the first subinterval.
+void read_equations_file(pass_system& sys, std::string& errmes) {
+  auto& w = mzmnz::mzmnz_vars;
+  qdrew(run_files::record.eqsun, errmes);
+  const rdeq4_capacities cap{{kvinc1.numcvc, "NUMCVC"},
+                             {kvinc5.mmnrow, "MMNROW"},
+                             {w.mmnz1, "MMNZ1"},
+                             {w.mmnz, "MMNZ"},
+                             {kvinc5.mmncol, "MMNCOL"}};
+  const auto r = rdeq4(run_files::record.eqsun, cap, 1, 1, sys.eqcoef, sys.eqrow,
+                       std::span<int32_t>(kvinc5.colptr.data()), errmes);
+  if (mzrun1.kmstsl == 1) {
+    kvinc1.totrow = r.nequat;
+    kvinc1.totcol = r.totnum;
+    w.eqnz = r.totnz;
+  } else {
+    if (r.nequat != kvinc1.totrow)
+      stops::stop(here, errmes, "TOTROW is not equal TROW1", stops::error_class::program);
+    if (r.totnum != kvinc1.totcol)
+      stops::stop(here, errmes, "TOTCOL is not equal TCOL1", stops::error_class::program);
+  }
+  if (r.nvar != kvinc1.numcvc) stops::stop(here, errmes, "NUMCVC is not equal NCVC1", stops::error_class::program);
+  sys.totrow = kvinc1.totrow;
+  sys.totcol = kvinc1.totcol;
+}
+
+// Step 11.
+void pass_message(const pass_request& rq) {
+  if (mzrun1.nsint == 1) {
+    if (rq.kstepa == 1 && rq.npassa == 1)
+      qd_to_out('t', 0, "\\\\n (Beginning a simulation.)");
+    else
+      qd_to_out('t', 0, "\\\\n (Beginning simulation for pass number ", i2s(rq.kstepa), " of a ", i2s(rq.npassa),
+                "-pass simulation.)");
+  } else {
+    qd_to_out('t', 0, "\\\\n (Beginning simulation for pass number ", i2s(rq.kstepa), " of a ", i2s(rq.npassa),
+              "-pass simulation,\\\\n   subinterval ", i2s(mzrun1.ksint), ".)");
+  }
+}
+
+// Where the LHS and the decomposition come from (step 14).
+enum class lhs_source { none, caller, assembled };
+enum class lu_source { lu_file, pivot_file, computed };
+struct sources {
+  lhs_source lhs = lhs_source::assembled;
+  lu_source lu = lu_source::computed;
+};
+
+sources choose_sources(const pass_request& rq, bool firstcalcinsint) {
+  const bool from_lu_file = firstcalcinsint && mzrun1.ksint == 1 && run_files::record.flags.luop;
+  const lhs_source built = rq.lhrhdn ? lhs_source::caller : lhs_source::assembled;
+  if (from_lu_file) return {mzpf1.itref || mzpf1.wrnens ? built : lhs_source::none, lu_source::lu_file};
+  if (rq.rustp1 && firstcalcinsint) return {lhs_source::none, lu_source::pivot_file};
+  return {built, lu_source::computed};
+}
+
+// Step 14 (a): the caller's entries, sorted and checked for empty rows and columns.
+void take_callers_entries(bool first_of_run, pass_system& sys, std::string& errmes) {
+  sys.lhsnz = mzmnz::mzmnz_vars.eqnz;
+  if (first_of_run)
+    qd_to_out('t', 0, "\\\\n  (Total number of endogenous variables is ", i2s(sys.totrow), ".)");
+  qd_to_out('t', 0, "  (Total number of nonzero entries \\\\n   in the left hand side matrix is ", i2s(sys.lhsnz), ".)");
+  sort_lhs_by_columns(sys, errmes);
+  const auto n = static_cast<size_t>(sys.lhsnz);
+  const empty_lines e = eqrcz2(sys.totrow, sys.totrow, "lhs", sys.lhsnz, sys.eqcoef.first(n), sys.eqrow.first(n),
+                               sys.eqcol.first(n), name_tables{}, kvinc5.mmnrow + 1, kvinc5.mmncol + 1, errmes);
+  if (!(e.rowne || e.rowaez || e.colne || e.colaez)) return;
+  qd_to_out('t', 0, "\\\\n  The LHS Matrix must be singular because\\\\n   at least one row or column contains no entries.");
+  qdmanref::manreftt("qdd1.2.13.2", "[See section 2.13.2 of QDD-1.]", errmes);
+  qdmanref::manreftt("qdd3.15.1", "[See section 15.1 of QDD-3.]", errmes);
+  qdmanref::manreftt("qdd3.15.2", "[See section 15.2 of QDD-3.]", errmes);
+  qd_to_out('t', 0, "  See above for detailed information about the row(s)");
+  qd_to_out('t', 0, "  and/or column(s) which show these problems.");
+  mzsin1.lhsing = true;
+  stops::stop(here, errmes, "E-One row or column of LHS Matrix has no entries", stops::error_class::user);
+}
+
+// Step 14 (b): the LHS assembled from the equations matrix of all columns.
+void assemble(pass_system& sys, std::string& errmes) {
+  const auto nvc = static_cast<size_t>(kvinc1.numcvc);
+  const component_lists endogenous{std::span<const int32_t>(kvinc1.endcmp.data()).first(nvc),
+                                   std::span<const int32_t>(kvinc5.endlst.data()), kvinc5.tndlst};
+  sys.lhsnz = ylflhm("mz", std::span<const int32_t>(kvinc1.cvcncp.data()).first(nvc), sys.totrow, endogenous,
+                     sys.eqcoef, sys.eqrow, sys.eqcol, std::span<int32_t>(kvinc5.colptr.data()), kvinc5.mmnrow + 1,
+                     name_tables{}, 0, 0, 0, errmes);
+}
+
+// Step 16: the transpose of the LHS, sorted again.
+void transpose(pass_system& sys, std::string& errmes) {
+  std::swap_ranges(sys.eqrow.begin(), sys.eqrow.begin() + sys.lhsnz, sys.eqcol.begin());
+  sort_lhs_by_columns(sys, errmes);
+  qd_to_out('t', 0, " [Have formed transpose of LHS matrix.]");
+}
+
+// The memory report after the workspace grew.
+void report_memory(const pass_request& rq, const pass_carry& carry) {
+  const auto& w = mzmnz::mzmnz_vars;
+  model_tables::mztmem_counts c;
+  c.autacc = rq.autacc;
+  c.nsint = mzrun1.nsint;
+  c.pgdsim = kvinc1.pgdsim;
+  c.svef = false;
+  c.mmnz = w.mmnz;
+  c.mmnz1 = w.mmnz1;
+  c.mmnz2 = w.mmnz2;
+  c.mmnzbig = mznzbg.mmnzbig;
+  c.mmnz1big = mznzbg.mmnz1big;
+  c.mmnz2big = mznzbg.mmnz2big;
+  c.use48 = carry.use48;
+  c.lhsnzbig = mznzbg.lhsnzbig;
+  std::string status;
+  model_tables::mztmem(c, status);
+}
+
+// Step 19: a workspace of at least lunzf entries for the next attempt.
+void grow_for_lu_file(int32_t lunzf, const pass_request& rq, const pass_carry& carry, std::string& errmes) {
+  ylnz2.minnz = std::max(ylnz2.minnz, lunzf);
+  ylnz2.minnz1 = std::max(ylnz2.minnz1, lunzf);
+  nwnz.nwmnz = lunzf;
+  nwnz.nwmnz1 = lunzf;
+  mzmnz::allmnz("e", nwnz.nwmnz, nwnz.nwmnz1, errmes);
+  ++nwnz.nmnzal;
+  ++mzmnz::mzmnz_vars.numnwalnz;
+  report_memory(rq, carry);
+  qd_to_out('t', 0, "\\\\n (Redoing simulation with MMNZ allocation number ", i2s(mzmnz::mzmnz_vars.numnwalnz),
+            ".)\\\\n");
+}
+
+// Step 20.5: the columns (variables) or, for a transposed matrix, the rows (equations)
+// found linearly dependent by the analysis.
+void list_dependent_set(const pass_system& sys, const std::vector<int32_t>& lindepj, std::string& errmes) {
+  if (lindepj.size() <= 1) return;
+  qd_to_out('t', 0, "\\\\n A singluarity has been detected during analysis stage \\\\n");
+  const bool equations = sys.ludecomposetranspose;
+  if (!equations) {
+    qd_to_out('t', 0, "\\\\n To help with debugging, one set of linear dependent variables has been identified");
+    qd_to_out('t', 0, " If you are interested in linear dependent Equations solve with 'LU decompose transpose=yes;'\\\\n");
+    qd_to_out('t', 0, " The set of linear dependent variables is:\\\\n");
+  } else {
+    qd_to_out('t', 0, "\\\\n To help with debugging, one set of linear dependent equations has been identified");
+    qd_to_out('t', 0, " If you are interested in linear dependent variables solve with 'LU decompose transpose=no;'\\\\n");
+    qd_to_out('t', 0, " The set of linear dependent equations is:\\\\n");
+  }
+  std::string name(equations ? 160 : 128, ' ');
+  for (size_t k = 1; k < lindepj.size(); ++k) {
+    int32_t lchar = 1;
+    std::fill(name.begin(), name.end(), ' ');
+    if (equations)
+      qdeqn0(lindepj[k], name_tables{}, name, lchar, errmes);
+    else
+      eqdvlh(lindepj[k], name_tables{}, name, lchar, errmes);
+    qd_to_out('t', 0, "   ", fixed_field::rtrim(name.substr(0, static_cast<size_t>(std::max(lchar, 1)))));
+  }
+}
+
+// yliflg for the caller kinds that get a failure report.
+bool reports_failures(std::string_view caller) { return caller == "mz" || caller == "kv"; }
+void failure_report(std::string_view caller, std::string_view stage, const pass_system& sys, std::string& errmes) {
+  const std::string_view namec =
+      caller == "mz" ? "MMNZ1 declared in the main program" : "MMNZ1 declared in VANTRE Include file KVINC";
+  yliflg(caller, stage, 0, sys.info, "m", sys.mmnz1, namec, sys.mmnz, "MMNZ", 0, 0, errmes);
+}
+
+// What the decomposition step tells the driver to do next.
+enum class after_lu { solve, leave };
+
+// Step 20: the decomposition computed from the LHS in the workspace.
+after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool firstcalcinsint, pass_system& sys,
+                               std::string& errmes) {
+  auto& w = mzmnz::mzmnz_vars;
+  qd_to_out('t', 0, " [KSTEPA=", i2s(rq.kstepa), ", NPASSA=", i2s(rq.npassa), "]");
+  if (w.numnwalnz > 0) {
+    qd_to_out('t', 0, " [Have been ", i2s(w.numnwalnz), " extra reallocations of MMNZ,MMNZ1. This may be\\\\n",
+              "   slowing down this sim considerably. A suitable\\\\n ", "  \"start with MMNZ = <value> ;\"",
+              " statement\\\\n    may speed things up.]");
+    qdmanref::manreftt("qdd3.13.3", "[See section 13.3 of QDD-3.]", errmes);
+  }
+  if (cplog4.autac0)
+    qd_to_out('t', 0, " [Completed ", g0(static_cast<float>(100.0 * rq.sidone)), " percent of the whole sim. Subint ",
+              i2s(mzrun1.ksint), " will do ", g0(static_cast<float>(100.0 * rq.silen)), ".]");
+  if (m_ma50flo.qdluoptimize) lu_settings_test(sys, errmes);
+
+  sys.controls.c(2) = mzpf1.uma28;
+  int32_t job = 1;
+  const float t0 = cpu_now();
+  elapsed_stamp e0;
+  e0.take();
+  qd_to_out('t', 0, "\\\\n (Calculating the LU decomposition.)");
+  qdaprw("before call to QDLU analysis", "", errmes);
+  std::vector<int32_t> lindepj;
+  const auto ne = static_cast<size_t>(sys.lhsnz);
+  ma48mod::ma48a_clean(sys.totrow, sys.totrow, sys.lhsnz, job, sys.mmnz48, sys.eqcoef, sys.eqrow,
+                       sys.eqcol.first(ne), sys.keep, sys.controls, sys.info, lindepj);
+  qdaprw("during call to QDLU analysis", "", errmes);
+  const float t1 = cpu_now();
+  if (sys.rcpu) {
+    qd_to_out('t', 0, "  [CPU time for QDLU analysis is ", f12_2(t1 - t0), " seconds.]");
+    e0.report("  Elapsed time for  QDLU analysis is:");
+  }
+  if (sys.info(1) != 0) {
+    list_dependent_set(sys, lindepj, errmes);
+    if (reports_failures(rq.caller)) failure_report(rq.caller, "ma48a", sys, errmes);
+    if (sys.info(1) == -4) {
+      print_singularity_report(sys.info(10));
+      return after_lu::leave;
+    }
+    if (sys.info(1) == 2) return after_lu::leave;
+  }
+
+  const float t2 = cpu_now();
+  elapsed_stamp e2;
+  e2.take();
+  const int32_t mmnz_before = w.mmnz, mmnz1_before = w.mmnz1;
+  mznzbg.lhsnzbig = std::max(mznzbg.lhsnzbig, sys.lhsnz);
+  qdaprw("before call to MA48B", "", errmes);
+  qd_to_out('t', 0, " [Calling MA48BG.]");
+  sparse_lu::ma48bg(sys.totrow, sys.totrow, sys.lhsnz, job, sys.eqcol.first(ne), sys.keep, sys.controls, sys.simrw,
+                    sys.iww, sys.info, sys.debg, errmes);
+  take_again(sys);
+  qdaprw("during call to MA48B", "", errmes);
+  ylnz2.minnz = std::max(ylnz2.minnz, sys.info(4));
+  ylnz2.minnz1 = std::max(ylnz2.minnz1, sys.info(4));
+  ylnz2.minnz2 = ylnz2.minnz1;
+  if (w.mmnz != mmnz_before || w.mmnz1 != mmnz1_before) report_memory(rq, carry);
+  if (sys.info(1) != 0 && reports_failures(rq.caller)) {
+    failure_report(rq.caller, "ma48b", sys, errmes);
+    if (!errmes.empty() && errmes[0] == 'E') return after_lu::leave;
+  }
+  const float t3 = cpu_now();
+  if (sys.rcpu) {
+    qd_to_out('t', 0, "  [CPU time for MA48B is ", f12_2(t3 - t2), " seconds.]");
+    e2.report("  Elapsed time for MA48B is:");
+  }
+  qd_to_out('t', 0, " (Minimum size of MMNZ and MMNZ1 to allow LU decomposition by MA48 is ", i2s(sys.info(4)), ".)");
+  const float t4 = cpu_now();
+  if (sys.rcpu) {
+    qd_to_out('t', 0, " [CPU time for LU decomposition is ", f12_2(t4 - t0), " seconds.]");
+    e0.report(" Elapsed time for LU decomposition is:");
+  }
+
+  if (rq.autacc && firstcalcinsint && !(sys.debg.size() > 53 && sys.debg[53])) {
+    const auto nfac = static_cast<size_t>(sys.info(4));
+    const pivot_file_contents c{sys.totrow, sys.info(4), sys.lhsnz, rq.rustp1, sys.scaleq,
+                                sys.eqrow.first(nfac), sys.eqcol.first(ne), sys.keep,
+                                sys.eqcoef.first(nfac), sys.rscal, sys.cscal};
+    write_pivot_file(run_files::record.pwkun, c, errmes);
+    mzpiv2lh2.piv2lh2valid = false;
+  }
+  if (mzrun1.ksint == 1 && firstcalcinsint && run_files::record.flags.savelu) {
+    const int32_t saveun = run_files::record.saveun;
+    lu_file_factors f;
+    f.use48 = carry.use48;
+    f.u = mzpf1.uma28;
+    f.nendog = sys.totrow;
+    f.idisp = {0, sys.info(4)};
+    f.a = sys.eqcoef.first(static_cast<size_t>(sys.mmnz1));
+    f.icn = sys.eqcol.first(static_cast<size_t>(sys.mmnz2));
+    f.irn = sys.eqrow.first(static_cast<size_t>(sys.mmnz48));
+    f.ikeep1 = sys.keep;
+    f.scaleq = sys.scaleq;
+    f.rscal = sys.rscal.first(static_cast<size_t>(kvinc5.dscal));
+    f.cscal = sys.cscal.first(static_cast<size_t>(kvinc5.dscal));
+    ylwlu(saveun, f, errmes);
+    qdiefn(0, saveun, " New LU file is", errmes);
+    clseq(saveun, "keep", errmes);
+    run_files::record.flags.savelu = false;
+  }
+  return after_lu::solve;
+}
+
+// Step 7: the stored first-pass solution of calculation kmstsl, all its columns.
+void copy_stored_solution() {
+  const auto rows = static_cast<size_t>(std::max(kvinc1.totrow, 0));
+  const auto mbncol = static_cast<size_t>(kvinc5.mbncol), mmnrow = static_cast<size_t>(kvinc5.mmnrow);
+  const auto& mstsol = kvinc5.mstsol.data();
+  auto& cumcol = kvinc5.cumcol.data();
+  for (size_t j = 0; j <= static_cast<size_t>(kvinc5.nsubto); ++j) {
+    const size_t from = ((static_cast<size_t>(mzrun1.kmstsl) - 1) * (static_cast<size_t>(kvinc5.mmsbt) + 1) + j) * mbncol;
+    std::copy_n(mstsol.begin() + static_cast<std::ptrdiff_t>(from), rows,
+                cumcol.begin() + static_cast<std::ptrdiff_t>(j * mmnrow));
+  }
+}
+
+// Step 22: the size of the first solution column against the previous pass.
+void compare_with_previous_pass(const pass_request& rq, pass_carry& carry, std::string& errmes) {
+  float s = 0.0f;
+  double squares = 0.0;
+  const auto& cumcol = kvinc5.cumcol.data();
+  for (int32_t i = 0; i < kvinc1.totrow; ++i) {
+    const float x = cumcol[static_cast<size_t>(i)];
+    s += std::abs(x);
+    squares += static_cast<double>(x) * static_cast<double>(x);
+  }
+  const auto norm = static_cast<float>(std::sqrt(squares));
+  if (rq.kstepa > 1 && rq.newtan == 'n') {
+    qd_to_out('t', 0, "\\\\n [After Newton correction number ", i2s(carry.newtcn), " after ", i2s(mzrun1.kstep),
+              " Euler steps.]");
+    qd_to_out('t', 0, " Sum of absolute values of endogenous variables for Newton correction is ", g0(s),
+              ".\\\\n The norm of this Newton correction vector is ", g0(norm), ".\\\\n");
+  } else if (rq.kstepa > 1) {
+    const double lo = 0.9998999834060669 * cpdbl2.cpslen, hi = 1.000100016593933 * cpdbl2.cpslen;
+    const bool step_kept = cpdbl3.cpslenpreviousstep >= lo && cpdbl3.cpslenpreviousstep <= hi;
+    const bool varied = s < 0.5f * carry.prevas || s > 2.0f * carry.prevas;
+    if (varied && (!cplog1.cpdoap || (step_kept && !cplog9.cpstatechprevstep))) {
+      qd_to_out('t', 0,
+                "\\\\n %%WARNING. Variation in endogenous values between this\\\\n   and the previous pass may indicate "
+                "nonconvergence of the solutions.");
+      qd_to_out('t', 0, " Sum of absolute values of the endogenous variables on pass ", i2s(rq.kstepa), " is ", g0(s),
+                "\\\\n  while this sum was ", g0(carry.prevas), " on the previous pass.");
+      qdmanref::manreftt("qdd3.12.6.2", "[See section 12.6.2 of QDD-3 for more information.]", errmes);
+      errmes = "W-Variation in solutions between passes";
+      termination::qdwrn("in", 1, "convergence");
+    }
+  }
+  carry.prevas = s;
+}
+
+// Step 23: on pass 1, the shocks again for the Newton modes.
+void reread_shocks(const pass_request& rq, std::string_view shock_header, std::string& errmes) {
+  const int32_t swkun = run_files::record.swkun;
+  unit_io::rewind(swkun);
+  if (rq.newtan != 'u' && rq.newtan != 'c') return;
+  std::string tempch(4, ' '), tfilpb(4, ' ');
+  posfil(swkun, shock_header, tempch, errmes);
+  r1r1bd(swkun, kvinc5.mmshk, "MMSHK", std::span<float>(kvinc5.shock.data()), 1, kvinc5.tshock, "    ", tfilpb, errmes);
+  step_shocks::step_position step;
+  step.kstep = mzrun1.kstep;
+  step.kstepa = rq.kstepa;
+  step.nstep = mzrun1.nstep;
+  step.ksint = mzrun1.ksint;
+  step.nsint = mzrun1.nsint;
+  step.kmstsl = mzrun1.kmstsl;
+  step.mstsl = kvinc5.mstsl;
+  step.autacc = rq.autacc;
+  step.sidone = rq.sidone;
+  step.silen = rq.silen;
+  const auto nvc = static_cast<size_t>(kvinc1.numcvc);
+  const step_shocks::shocked_variables vars{std::span<const std::string>(kvinc1.cvcnam.data()).first(nvc),
+                                            std::span<const std::string>(kvinc1.cvctp.data()).first(nvc),
+                                            std::span<const int32_t>(kvinc1.shcomp.data()).first(nvc)};
+  const auto shock = std::span<float>(kvinc5.shock.data());
+  step_shocks::mzpshk(step, step_shocks::split_settings_of_run(), vars, kvinc5.tshock, shock, errmes);
+  if (rq.newtan == 'c') step_shocks::mznwsh("add", vars, kvinc5.tshock, shock, errmes);
+}
+
+}  // namespace
+
+void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
+  qd_callinfo::trace_scope trace(rname);
+  auto& w = mzmnz::mzmnz_vars;
+  auto& files = run_files::record;
+  tsgemmcpu.totalsgemmcpu = 0.0f;
+  const bool firstcalcinsint = rq.kstepa == 1 && mzrun1.kmstsl == 1;
+  const bool veryfirststep = firstcalcinsint && rq.ksinta == 1;
+  if (!mzpf1.rupiv) m_ma50flo.attempt_reuse = false;
+  carry.use48 = true;
+
+  for (;;) {
+    const std::string_view shock_header = cplog1.cpdoac ? "SHCI" : "SHOC";
+    nwnz.nwalnz = false;
+
+    // The LU file to be used: made by MA48, and its scaling followed.
+    if (firstcalcinsint && mzrun1.ksint == 1 && files.flags.luop) {
+      require_ma48_lu_file(files.envun, errmes);
+      const bool scaled = lu_file_is_scaled(files.envun, errmes);
+      if (scaled && !carry.scaleq)
+        qd_to_out('t', 0, "\\\\n Scaling the equations since this was done when producing the LU file.)\\\\n");
+      if (!scaled && carry.scaleq)
+        qd_to_out('t', 0, "\\\\n Not scaling the equations since this happened when producing the LU file.\\\\n");
+      carry.scaleq = scaled;
+    }
+
+    pass_system sys = pass_system_of_run();
+    sys.lhscst = sys.lhsrst = 1;
+    sys.scaleq = carry.scaleq;
+    sys.use48 = carry.use48;
+    sys.ludecomposetranspose = rq.ludecomposetranspose;
+    if (rq.autacc && mzrun1.ksint > 1 && files.flags.luop) {
+      clseq(files.envun, "keep", errmes);
+      files.flags.luop = false;
+    }
+    sparse_lu::ma48i(sys.controls);
+    ++carry.newtcn;
+    if (rq.newtan != 'n') carry.newtcn = 0;
+    if (rq.autacc && veryfirststep) mzpiv2lh2.piv2lh2valid = false;
+
+    if (rq.kstepa == 1 && mzrun1.kmstsl > 1) {
+      copy_stored_solution();
+      compare_with_previous_pass(rq, carry, errmes);
+      reread_shocks(rq, shock_header, errmes);
+      return;
+    }
+    if (firstcalcinsint && mzrun1.ksint == 1) incpar(kvinc1.totrow, kvinc5.mbncol, "MBNCOL", errmes);
+    list_condensed_arguments(errmes);
+
+    if (rq.kstepa > 1) {
+      qd_to_out('t', 0, " (There are now ", i2s(w.eqnz), " nonzeros in those parts of");
+      qd_to_out('t', 0, "     the equations calculated for this step.)\\\\n");
+    } else if (mzrun1.ksint == 1 && (mzrun1.usoebc || (mzrun1.kmstsl == 1 && rq.rustp1 && !rq.rhonew))) {
+      read_equations_file(sys, errmes);
+    }
+    pass_message(rq);
+    if (rq.rhonew && firstcalcinsint && rq.rustp1) reload_stored_entries(rq.strhnz, sys, errmes);
+
+    rhs_pass rp;
+    rp.lhrhdn = rq.lhrhdn;
+    rp.rustp1 = rq.rustp1;
+    rp.kstep = mzrun1.kstep;
+    rp.kstepa = rq.kstepa;
+    rp.kmstsl = mzrun1.kmstsl;
+    rp.nstep = mzrun1.nstep;
+    rp.ksint = mzrun1.ksint;
+    rp.nsint = mzrun1.nsint;
+    rp.newtan = rq.newtan;
+    rp.autacc = rq.autacc;
+    rp.sidone = rq.sidone;
+    rp.silen = rq.silen;
+    rp.swkun = files.swkun;
+    mzsim1(rp, errmes);
+
+    const sources src = choose_sources(rq, firstcalcinsint);
+    if (src.lhs == lhs_source::caller) take_callers_entries(firstcalcinsint && mzrun1.ksint == 1, sys, errmes);
+    if (src.lhs == lhs_source::assembled) assemble(sys, errmes);
+    sys.lhnzor = sys.lhsnz;
+
+    bool solve = true;
+    if (src.lu == lu_source::pivot_file) {
+      const pivot_file_target t{sys.eqrow.first(static_cast<size_t>(sys.mmnz48)),
+                                sys.eqcol.first(static_cast<size_t>(sys.mmnz2)), sys.keep,
+                                sys.eqcoef.first(static_cast<size_t>(sys.mmnz48)), sys.rscal, sys.cscal};
+      sys.lhsnz = read_pivot_file(files.pwkun, sys.totrow, sys.scaleq, t, errmes).lhsnz;
+      qd_to_out('t', 0, " (Read LU decomposition from PWK file.)");
+    } else {
+      if (src.lhs != lhs_source::none) {
+        if (rq.ludecomposetranspose) transpose(sys, errmes);
+        if (sys.scaleq)
+          sparse_lu::mzsim2(sys.debg, kvinc5.mmnrow, sys.totrow, sys.lhsnz, kvinc5.dsimrw, sys.mmnz, sys.mmnz1,
+                            sys.mmnz2, rq.kstepa, mzrun1.kmstsl, rq.ksinta, kvinc5.dscal, sys.rscal, sys.cscal,
+                            sys.eqcoef, sys.eqrow, sys.eqcol, sys.simrw, errmes);
+        const int64_t twice = 2 * int64_t{sys.lhsnz};
+        if (twice > sys.mmnz || twice > sys.mmnz1 || twice > sys.mmnz2)
+          stops::stop(here, errmes, "E-MMNZ,1,2/LHSNZ problem", stops::error_class::program);
+      }
+      if (src.lu == lu_source::lu_file) {
+        if (mzrun1.ksint != 1 || mzrun1.kmstsl != 1)
+          stops::stop(here, errmes, "E-USELU should not be true", stops::error_class::program);
+        if (!mzrun1.usoebc) stops::stop(here, errmes, "E-Expect USOEBC true for YLRNLU", stops::error_class::program);
+        bool made48 = false;
+        int32_t lunzf = 0;
+        ylrnlu(files.envun, made48, lunzf, errmes);
+        if (!made48)
+          stops::stop(here, errmes, "E-LU must be done with ma48 to use new quorlan routines", stops::error_class::user);
+        if (lunzf > sys.mmnz || lunzf > sys.mmnz1) {
+          grow_for_lu_file(lunzf, rq, carry, errmes);
+          continue;
+        }
+        ylnz2.minnz = std::max(ylnz2.minnz, lunzf);
+        ylnz2.minnz1 = std::max(ylnz2.minnz1, lunzf);
+        lu_read_target t;
+        t.llicn = sys.mmnz1;
+        t.name1 = "MMNZ1";
+        t.a = sys.eqcoef.first(static_cast<size_t>(sys.mmnz1));
+        t.icn = sys.eqcol;
+        t.ikeep1 = sys.keep;
+        t.mmnz48 = sys.mmnz48;
+        t.irn = sys.eqrow.first(static_cast<size_t>(sys.mmnz48));
+        t.mmtend = kvinc5.dscal;
+        t.name2 = "DSCAL";
+        t.rscal = sys.rscal;
+        t.cscal = sys.cscal;
+        t.lhscst = sys.lhscst;
+        const lu_read_result lu = ylrlu(files.envun, "all", sys.totrow, t, sys.lhsnz, errmes);
+        sys.lhsnz = lu.lhsnz;
+        if (lu.scaleq != sys.scaleq) stops::stop(here, errmes, "E-Expect LSCLEQ=SCALEQ", stops::error_class::program);
+        if (!rq.autacc) {
+          clseq(files.envun, "keep", errmes);
+          files.flags.luop = false;
+        }
+      } else {
+        solve = compute_decomposition(rq, carry, firstcalcinsint, sys, errmes) == after_lu::solve;
+        if (!solve) return;
+      }
+    }
+
+    mzs3c(sys, rq.kstepa, mzrun1.kmstsl, kvinc5.nmstsl, kvinc5.nsubto, kvinc5.mmsbt,
+          std::span<float>(kvinc5.cumcol.data()), kvinc5.mmnrow, std::span<float>(kvinc5.mstsol.data()),
+          kvinc5.mbncol, errmes);
+    compare_with_previous_pass(rq, carry, errmes);
+    if (rq.kstepa == 1) reread_shocks(rq, shock_header, errmes);
+    return;
+  }
+}
+
+}  // namespace linear_solve

@@ -1,0 +1,67 @@
+// The right-hand sides of a pass: one column per result column (column 1 the total,
+// column k + 1 subtotal k), each the sum over the shocked columns of the equations matrix
+// of shock times column. mzsim1 builds them for the current multi-step calculation and,
+// at the first step of the first of several calculations, the first-step right-hand
+// sides of the others, which share that step's left-hand side.
+// Every routine here stops on failure.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "linear_solve/lhs_assembly.h"
+
+namespace linear_solve {
+
+// The pass: lhrhdn the left-hand side of this pass is in the workspace already, rustp1
+// the first pass's factors come from the pivot work file; step kstep of subinterval
+// ksint of nsint, kstepa the pass of calculation kmstsl of nstep steps; newtan the Newton
+// mode ('u' ordinary, 'c' with the Newton correction, 'n' the correction only); the
+// automatic-accuracy subinterval (autacc, sidone, silen); swkun the shock work file.
+struct rhs_pass {
+  bool lhrhdn = false, rustp1 = false;
+  int32_t kstep = 1, kstepa = 1, kmstsl = 1, nstep = 1, ksint = 1, nsint = 1;
+  char newtan = ' ';
+  bool autacc = false;
+  double sidone = 0.0, silen = 1.0;
+  int32_t swkun = 0;
+};
+// Reads and writes the simulation tables (kvinc1, kvinc5: shocks and their lists,
+// cumcol, mstsol, shenv, nsubto, mstsl) and reads the equations matrix in the workspace
+// (eqcoef, eqrow) through kvinc5.colptr.
+void mzsim1(const rhs_pass& pass, std::string& errmes);
+
+// An equations matrix in compressed columns: values a, row numbers irn, column c's
+// entries at colptr(c) .. colptr(c + 1) - 1.
+struct column_matrix {
+  std::span<const float> a;
+  std::span<const int32_t> irn, colptr;
+};
+
+// Result column ksubto into target(1 .. totrow): the shocked columns c (shenv(c, 1) "s")
+// also marked for it (shenv(c, ksubto) "s"), each times its shock, the shock found by the
+// column's rank among the shocked columns. shenv(c, j) is element (j - 1) mmncol + c.
+void mzstrh(std::span<const float> shock, const column_matrix& eq, int32_t totrow, int32_t totcol,
+            std::span<const std::string> shenv, int32_t mmncol, int32_t ksubto, std::span<float> target,
+            std::string& errmes);
+
+// What ylcirh does besides adding up: anytot sums into sbtcol; shinic scales the shocked
+// columns in place by their shocks; anyivc writes the shocked columns chosen in
+// `individual` to rhsuni (isup16 non-zero prints them too); tconrh writes sbtcol there
+// (mmtend its capacity); mmrlr, mmrli the record lengths of real and integer sequences.
+struct rhs_outputs {
+  bool anytot = true, shinic = false, anyivc = false, tconrh = false;
+  int32_t isup16 = 0;
+  component_lists individual;
+  int32_t rhsuni = 0, mmrlr = 0, mmrli = 0, mmtend = 0;
+};
+struct rhs_counts { int32_t nshuse = 0, numrhs = 0; };  // shock values used, columns written
+
+// Adds the shocked columns (shocked, over variables of vectle components) times their
+// shocks into sbtcol(1 .. nequat).
+rhs_counts ylcirh(std::span<const int32_t> vectle, int32_t nequat, const component_lists& shocked,
+                  std::span<const float> shock, const rhs_outputs& out, std::span<float> a,
+                  std::span<const int32_t> irn, std::span<const int32_t> colptr, std::span<float> sbtcol,
+                  std::string& errmes);
+
+}  // namespace linear_solve

@@ -1,0 +1,16 @@
+// The report on a structurally singular left-hand side: its structural rank and rank
+// deficiency, the endogenous variable components that cannot be solved for and the
+// equations that would not be used, named from the run's tables.
+// Every routine here stops on failure.
+#pragma once
+#include <cstdint>
+
+namespace linear_solve {
+
+// strank: the structural rank of the left-hand side of order kvinc1.totrow (INFO(10) of
+// the analysis). The unmatched rows and columns are read from kvinc5.ikeep1 as the
+// analysis leaves them for a structurally singular matrix: rows at 1 .. m, columns at
+// totrow + 1 .. totrow + m, m = totrow - strank. Only prints.
+void print_singularity_report(int32_t strank);
+
+}  // namespace linear_solve

@@ -1,0 +1,402 @@
+// The pass driver on sage's linear system: the solution of a Johansen pass against a
+// dense double-precision solve (plain, scaled, transposed), the pass-variation warning,
+// the failures of a singular left-hand side, the stored right-hand-side entries with the
+// pivot work file, and the LU settings test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../support/sage_levels.h"
+#include "../support/sage_system.h"
+#include "../support/stops.h"
+#include "command_file/run_settings.h"
+#include "core/qdbas1.h"
+#include "core/unit_io.h"
+#include "header_array/creation_info.h"
+#include "header_array/file_form.h"
+#include "header_array/header_array_hooks.h"
+#include "solution_files/equations_matrix.h"
+#include "linear_solve/pass_driver.h"
+
+namespace {
+
+using linear_solve::pass_carry;
+using linear_solve::pass_request;
+namespace vars = sage_linear::variables;
+
+class PassDriverTest : public kopa_test::SageSystemTest {
+ protected:
+  static constexpr auxwriter::sage_size small{3, 2, 2, 1};
+
+  // The run's counters at the first pass of a one-step simulation of one subinterval.
+  void first_pass_counters() {
+    mzrun1.ksint = mzrun1.ksinta = 1;
+    mzrun1.nsint = 1;
+    mzrun1.kmstsl = 1;
+    mzrun1.nstep = 1;
+    mzrun1.kstep = mzrun1.kstepa = 1;
+    mzrun1.npass = mzrun1.npassa = 1;
+  }
+
+  // A unit open on a file of the test folder (a header-array file when `ha`).
+  int32_t open_work_file(const std::string& name, std::string_view status = "new", bool ha = false) {
+    int32_t unit = 0;
+    bool opened = false;
+    qduni2("new", unit, "TEST  ", errmes);
+    opflpn(unit, (dir / name).string(), status, ha ? "header" : "unformatted", opened, errmes);
+    EXPECT_TRUE(opened) << name;
+    return unit;
+  }
+  // A new file of form `form` ("ha" or "4b") with its creation record and form header.
+  int32_t create_form_file(const std::string& name, std::string_view form) {
+    const int32_t unit = open_work_file(name, "new", form == "ha");
+    wrcref(unit, "kopa test", form == "ha" ? "header" : "unformatted", errmes);
+    std::string f(form);
+    qdflwt("wr", unit, f, errmes);
+    return unit;
+  }
+
+  // The solution of the closure's LHS for the example's shocks, in double precision, from
+  // the equations matrix now in the workspace (all columns, column order): the endogenous
+  // columns in their order, right-hand side minus the shocked columns times the shocks.
+  std::vector<double> dense_solution() const {
+    const auto& w = mzmnz::mzmnz_vars;
+    const int32_t rows = kvinc1.totrow;
+    std::vector<double> a;
+    std::vector<double> rhs(static_cast<size_t>(rows), 0.0);
+    const struct { int32_t var, comp; double shock; } shocks[] = {
+        {vars::a, 2, 5.0}, {vars::t, 3, -5.0}, {vars::xbar, 1, 10.0}};
+    int32_t col = 0;
+    for (int32_t v = 1; v <= kvinc1.numcvc; ++v) {
+      for (int32_t c = 1; c <= kvinc1.cvcncp(v); ++c) {
+        ++col;
+        double shock = 0.0;
+        for (const auto& s : shocks)
+          if (s.var == v && s.comp == c) shock = s.shock;
+        const bool endogenous = kvinc1.endcmp(v) > 0;
+        std::vector<double> column(static_cast<size_t>(rows), 0.0);
+        for (int32_t k = kvinc5.colptr(col); k < kvinc5.colptr(col + 1); ++k)
+          column[static_cast<size_t>(w.eqrow(k) - 1)] += w.eqcoef(k);
+        if (endogenous) a.insert(a.end(), column.begin(), column.end());
+        for (size_t r = 0; r < column.size(); ++r) rhs[r] -= column[r] * shock;
+      }
+    }
+    auto x = sage_levels::solve_dense(a, rhs);
+    EXPECT_TRUE(x.has_value());
+    return x.value_or(std::vector<double>{});
+  }
+
+  // Column 1 of the cumulative solutions.
+  static std::vector<float> solution() {
+    const auto& c = kvinc5.cumcol.data();
+    return {c.begin(), c.begin() + kvinc1.totrow};
+  }
+
+  kopa_test::outcome pass(const pass_request& rq, pass_carry& carry) {
+    return kopa_test::run_captured([&] { linear_solve::mzsim_opt(rq, carry, errmes); });
+  }
+
+  static void expect_close(const std::vector<float>& x, const std::vector<double>& exact, double tolerance) {
+    ASSERT_EQ(x.size(), exact.size());
+    double largest = 0.0, error = 0.0;
+    for (size_t i = 0; i < x.size(); ++i) {
+      largest = std::max(largest, std::abs(exact[i]));
+      error = std::max(error, std::abs(x[i] - exact[i]));
+    }
+    EXPECT_LE(error, tolerance * largest) << "largest error " << error << " of " << largest;
+  }
+
+  // The closure with variables `to_exogenous` and `to_endogenous` (of equal size) swapped.
+  static void swap_closure(int32_t to_exogenous, int32_t to_endogenous) {
+    ASSERT_EQ(kvinc1.cvcncp(to_exogenous), kvinc1.cvcncp(to_endogenous));
+    std::swap(kvinc1.endcmp(to_exogenous), kvinc1.endcmp(to_endogenous));
+    std::swap(kvinc1.excmp(to_exogenous), kvinc1.excmp(to_endogenous));
+  }
+};
+
+TEST_F(PassDriverTest, JohansenPassSolvesTheLinearisedSystem) {
+  struct variant { const char* name; bool scaled, transposed; };
+  for (const auto& v : {variant{"plain", false, false}, variant{"scaled", true, false},
+                        variant{"transposed", false, true}, variant{"scaled and transposed", true, true}}) {
+    SCOPED_TRACE(v.name);
+    load(small, v.scaled);
+    first_pass_counters();
+    const auto exact = dense_solution();
+    pass_request rq;
+    rq.ludecomposetranspose = v.transposed;
+    pass_carry carry;
+    carry.scaleq = v.scaled;
+    const auto r = pass(rq, carry);
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    EXPECT_NE(r.out.find("(Beginning a simulation.)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("transpose of LHS") != std::string::npos, v.transposed) << r.out;
+    expect_close(solution(), exact, 1e-4);
+    float sum = 0.0f;
+    for (const float x : solution()) sum += std::abs(x);
+    EXPECT_FLOAT_EQ(carry.prevas, sum);
+    EXPECT_TRUE(carry.use48);
+  }
+}
+
+TEST_F(PassDriverTest, SecondPassWarnsWhenTheSolutionChangesSize) {
+  struct change { const char* name; float previous_factor; bool warns; };
+  for (const auto& c : {change{"same size", 1.0f, false}, change{"previous three times larger", 3.0f, true},
+                        change{"previous a third", 1.0f / 3.0f, true}, change{"previous a bit larger", 1.5f, false}}) {
+    SCOPED_TRACE(c.name);
+    load(small);
+    first_pass_counters();
+    pass_request rq;
+    rq.npassa = 2;
+    pass_carry carry;
+    ASSERT_FALSE(pass(rq, carry).stopped);
+    const float first = carry.prevas;
+    reload_equations();
+    rq.kstepa = 2;
+    mzrun1.kstepa = 2;
+    carry.prevas = first * c.previous_factor;
+    errmes = std::string(70, ' ');
+    const auto r = pass(rq, carry);
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    EXPECT_NE(r.out.find("pass number 2 of a 2-pass simulation"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Variation in endogenous values") != std::string::npos, c.warns) << r.out;
+    EXPECT_EQ(errmes.starts_with("W-Variation in solutions between passes"), c.warns) << errmes;
+    EXPECT_FLOAT_EQ(carry.prevas, first);
+  }
+}
+
+TEST_F(PassDriverTest, StructurallySingularClosureEndsTheRunNamingVariablesAndEquations) {
+  // e exogenous and xbar endogenous: the rows of E_e keep only etot.
+  load(small);
+  first_pass_counters();
+  swap_closure(vars::e, vars::xbar);
+  pass_carry carry;
+  const auto r = pass(pass_request{}, carry);
+  ASSERT_TRUE(r.stopped) << r.out;
+  EXPECT_EQ(r.exit_code, 1) << r.text;
+  EXPECT_NE(r.out.find("STRUCTURALLY singular"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("etot"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("E_e"), std::string::npos) << r.out;
+}
+
+TEST_F(PassDriverTest, CallersEntriesWithAnEmptyColumnStopNamingIt) {
+  load(small);
+  first_pass_counters();
+  // The caller's LHS: the endogenous columns renumbered, unsorted (last entry first),
+  // without the entries of LHS column 1 (x, first component).
+  auto& w = mzmnz::mzmnz_vars;
+  std::vector<int32_t> row, col;
+  std::vector<float> value;
+  int32_t full = 0, lhs = 0;
+  for (int32_t v = 1; v <= kvinc1.numcvc; ++v)
+    for (int32_t c = 1; c <= kvinc1.cvcncp(v); ++c) {
+      ++full;
+      if (kvinc1.endcmp(v) == 0) continue;
+      ++lhs;
+      if (lhs == 1) continue;
+      for (int32_t k = kvinc5.colptr(full); k < kvinc5.colptr(full + 1); ++k) {
+        row.push_back(w.eqrow(k));
+        col.push_back(lhs);
+        value.push_back(w.eqcoef(k));
+      }
+    }
+  const auto n = static_cast<int32_t>(row.size());
+  for (int32_t k = 0; k < n; ++k) {
+    const auto from = static_cast<size_t>(n - 1 - k);
+    w.eqrow(k + 1) = row[from];
+    w.eqcol(k + 1) = col[from];
+    w.eqcoef(k + 1) = value[from];
+  }
+  w.eqnz = n;
+  pass_request rq;
+  rq.lhrhdn = true;
+  pass_carry carry;
+  const auto r = pass(rq, carry);
+  ASSERT_TRUE(r.stopped) << r.out;
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.text.substr(0, 48), "E-One row or column of LHS Matrix has no entries");
+  EXPECT_NE(r.out.find("at least one row or column contains no entries"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("x(fac1"), std::string::npos) << r.out;
+  EXPECT_TRUE(mzsin1.lhsing);
+}
+
+// The stored right-hand-side entries of the equations work file: (value, row, column).
+void write_stored_entries(int32_t unit, int32_t count) {
+  const auto& w = mzmnz::mzmnz_vars;
+  for (int32_t k = 1; k <= count; ++k) {
+    std::byte rec[12];
+    const float v = w.eqcoef(k);
+    const int32_t r = w.eqrow(k), c = w.eqcol(k);
+    std::memcpy(rec, &v, 4);
+    std::memcpy(rec + 4, &r, 4);
+    std::memcpy(rec + 8, &c, 4);
+    ASSERT_EQ(unit_io::write_record(unit, rec), 0);
+  }
+}
+
+TEST_F(PassDriverTest, StoredEntriesMustFitEveryWorkspaceArray) {
+  load(small);
+  first_pass_counters();
+  auto& w = mzmnz::mzmnz_vars;
+  // eqcol shorter than eqrow and eqcoef.
+  const int32_t big = w.mmnz, short_cols = static_cast<int32_t>(entries) + 2;
+  ASSERT_GT(big, short_cols + 1);
+  mzmnz::allmnz2("d", big, big, short_cols, errmes);
+  struct too_many { const char* name; int32_t strhnz; };
+  for (const auto& c : {too_many{"more than eqrow holds", big + 1}, too_many{"more than eqcol holds", short_cols + 1}}) {
+    SCOPED_TRACE(c.name);
+    run_files::record.ewkun = open_work_file(std::string("ewk") + std::to_string(c.strhnz));
+    pass_request rq;
+    rq.rustp1 = rq.rhonew = true;
+    rq.strhnz = c.strhnz;
+    pass_carry carry;
+    const auto r = pass(rq, carry);
+    ASSERT_TRUE(r.stopped) << r.out;
+    EXPECT_EQ(r.exit_code, 4) << r.text;
+    EXPECT_EQ(r.text.substr(0, 21), "E-STRHNZ exceeds MMNZ");
+  }
+}
+
+TEST_F(PassDriverTest, PivotFileOfAutomaticAccuracyServesTheRedoneFirstPass) {
+  load(small);
+  first_pass_counters();
+  mzpf1.itref = mzpf1.wrnens = false;
+  const auto exact = dense_solution();
+  // The stored right-hand-side entries: the whole equations matrix.
+  run_files::record.ewkun = open_work_file("sage.ewk");
+  write_stored_entries(run_files::record.ewkun, mzmnz::mzmnz_vars.eqnz);
+  const int32_t strhnz = mzmnz::mzmnz_vars.eqnz;
+  run_files::record.pwkun = open_work_file("sage.pwk");
+  pass_request rq;
+  rq.autacc = true;
+  pass_carry carry;
+  const auto first = pass(rq, carry);
+  ASSERT_FALSE(first.stopped) << first.text << first.out;
+  expect_close(solution(), exact, 1e-4);
+
+  // The workspace spoilt: the second call must take the factors from the file and the
+  // equations from the stored entries.
+  std::fill(kvinc5.cumcol.data().begin(), kvinc5.cumcol.data().end(), 0.0f);
+  std::fill(mzmnz::mzmnz_vars.eqcoef.data().begin(), mzmnz::mzmnz_vars.eqcoef.data().end(), 0.0f);
+  rq.rustp1 = rq.rhonew = true;
+  rq.strhnz = strhnz;
+  const auto again = pass(rq, carry);
+  ASSERT_FALSE(again.stopped) << again.text << again.out;
+  EXPECT_NE(again.out.find("(Read LU decomposition from PWK file.)"), std::string::npos) << again.out;
+  EXPECT_EQ(again.out.find("Calculating the LU decomposition"), std::string::npos) << again.out;
+  expect_close(solution(), exact, 1e-4);
+}
+
+// Pass 1 of a run that saves its LU file; then, as the next run, pass 1 from the
+// Equations file (written from the same matrix) and the LU file. With `room_after` the
+// second run's workspace holds that many times the equations' entries.
+struct lu_file_runs {
+  kopa_test::outcome save, use;
+  std::vector<float> saved_solution;
+};
+
+class PassDriverLuFileTest : public PassDriverTest {
+ protected:
+  lu_file_runs save_and_use(std::string_view form, double room_after) {
+    header_array_register_hooks();
+    lu_file_runs runs;
+    load(small);
+    first_pass_counters();
+    auto& w = mzmnz::mzmnz_vars;
+    auto& files = run_files::record;
+    // The Equations file of the matrix now in the workspace.
+    files.eqsun = open_work_file("sage.eqs");
+    const auto nz = static_cast<size_t>(w.eqnz);
+    const equations_matrix::matrix m{kvinc1.totrow, std::span<const float>(w.eqcoef.data()).first(nz),
+                                     std::span<const int32_t>(w.eqrow.data()).first(nz),
+                                     std::span<const int32_t>(kvinc5.colptr.data()).first(static_cast<size_t>(kvinc1.totcol))};
+    equations_matrix::write_equations_file(files.eqsun, "4b", m, errmes);
+
+    qdbas1_variables.programenvfilewritetype = std::string(form);
+    files.saveun = create_form_file("sage.lu", form);
+    files.flags.savelu = true;
+    pass_carry carry;
+    runs.save = pass(pass_request{}, carry);
+    runs.saved_solution = solution();
+    EXPECT_FALSE(files.flags.savelu);
+    if (runs.save.stopped) return runs;
+
+    std::fill(kvinc5.cumcol.data().begin(), kvinc5.cumcol.data().end(), 0.0f);
+    const auto cap = static_cast<int32_t>(room_after * static_cast<double>(entries));
+    mzmnz::allmnz("d", cap, cap, errmes);
+    w.eqnz = 0;
+    mzrun1.usoebc = true;
+    files.envun = open_work_file("sage.lu", "old", form == "ha");
+    files.flags.luop = true;
+    pass_carry next;
+    runs.use = pass(pass_request{}, next);
+    EXPECT_FALSE(files.flags.luop);
+    return runs;
+  }
+};
+
+TEST_F(PassDriverLuFileTest, SavedLuFileGivesTheSameSolutionInTheNextRun) {
+  for (const char* form : {"4b", "ha"}) {
+    SCOPED_TRACE(form);
+    const auto runs = save_and_use(form, 4.0);
+    ASSERT_FALSE(runs.save.stopped) << runs.save.text << runs.save.out;
+    EXPECT_NE(runs.save.out.find(" New LU file is"), std::string::npos) << runs.save.out;
+    ASSERT_FALSE(runs.use.stopped) << runs.use.text << runs.use.out;
+    EXPECT_NE(runs.use.out.find("(Old LU decomposition read.)"), std::string::npos) << runs.use.out;
+    EXPECT_EQ(runs.use.out.find("Calculating the LU decomposition"), std::string::npos) << runs.use.out;
+    EXPECT_EQ(runs.use.out.find("Redoing simulation"), std::string::npos) << runs.use.out;
+    expect_close(solution(), std::vector<double>(runs.saved_solution.begin(), runs.saved_solution.end()), 1e-6);
+  }
+}
+
+TEST_F(PassDriverLuFileTest, LuFileLargerThanTheWorkspaceRedoesThePassOnce) {
+  const auto runs = save_and_use("4b", 1.0);
+  ASSERT_FALSE(runs.use.stopped) << runs.use.text << runs.use.out;
+  EXPECT_NE(runs.use.out.find("(Redoing simulation with MMNZ allocation number 1.)"), std::string::npos)
+      << runs.use.out;
+  EXPECT_EQ(runs.use.out.find("allocation number 2"), std::string::npos) << runs.use.out;
+  EXPECT_EQ(nwnz.nmnzal, 1);
+  EXPECT_GE(mzmnz::mzmnz_vars.mmnz, ylnz2.minnz);
+  expect_close(solution(), std::vector<double>(runs.saved_solution.begin(), runs.saved_solution.end()), 1e-6);
+}
+
+TEST_F(PassDriverTest, SettingsTestSweepsRecommendsAndStops) {
+  load(small, false, 2);
+  first_pass_counters();
+  m_ma50flo.qdluoptimize = true;
+  pass_carry carry;
+  const auto r = pass(pass_request{}, carry);
+  ASSERT_TRUE(r.stopped) << r.out;
+  EXPECT_EQ(r.exit_code, 0) << r.text << r.out;
+  for (const char* line : {"Starting QDLUSearchDepth test", "Testing QDLUSearchDepth value of 2048",
+                           "Starting QDLUEpsColFilter test", "Testing QDLUEpsColFilter value of 0.1",
+                           "Recommended input settings are:", " QDLUSearchDepth  = ", " QDLUEpsColFilter = ",
+                           " start with mmnz  = "})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  // One analysis line per value: seven depths and five filters.
+  EXPECT_EQ(std::count_if(r.lines.begin(), r.lines.end(),
+                          [](const std::string& l) { return l.starts_with("    Analysis time      =  "); }),
+            12);
+  EXPECT_EQ(r.out.find("failed with status"), std::string::npos) << r.out;
+  EXPECT_FLOAT_EQ(m_ma50flo.lu_eps_col, 0.1f);
+}
+
+TEST_F(PassDriverTest, SettingsTestNeverRecommendsAValueThatFailed) {
+  load(small);
+  first_pass_counters();
+  swap_closure(vars::e, vars::xbar);
+  m_ma50flo.qdluoptimize = true;
+  pass_carry carry;
+  const auto r = pass(pass_request{}, carry);
+  ASSERT_TRUE(r.stopped) << r.out;
+  EXPECT_EQ(r.exit_code, 0) << r.text;
+  EXPECT_NE(r.out.find("Analysis failed with status -4"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(" QDLUSearchDepth  = "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(" QDLUEpsColFilter = "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(" start with mmnz  = "), std::string::npos) << r.out;
+}
+
+}  // namespace
