@@ -58,10 +58,11 @@ struct rhs_outputs {
 struct rhs_counts { int32_t nshuse = 0, numrhs = 0; };  // shock values used, columns written
 
 // Adds the shocked columns (shocked, over variables of vectle components) times their
-// shocks into sbtcol(1 .. nequat).
+// shocks into sbtcol(1 .. nequat). nshcol and nindiv are work vectors of at least the
+// largest vectle entries.
 rhs_counts ylcirh(std::span<const int32_t> vectle, int32_t nequat, const component_lists& shocked,
                   std::span<const float> shock, const rhs_outputs& out, std::span<float> a,
                   std::span<const int32_t> irn, std::span<const int32_t> colptr, std::span<float> sbtcol,
-                  std::string& errmes);
+                  std::span<int32_t> nshcol, std::span<int32_t> nindiv, std::string& errmes);
 
 }  // namespace linear_solve

@@ -1,0 +1,210 @@
+#include "linear_solve/right_hand_sides.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "command_file/kvinc1.h"
+#include "command_file/sim_settings.h"
+#include "core/mzdebg.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/stops.h"
+#include "core/table_columns.h"
+#include "core/termination.h"
+#include "core/unit_io.h"
+#include "files/closing.h"
+#include "files/terminal_input.h"
+#include "header_array/seq_binary.h"
+#include "simulation/step_shocks.h"
+#include "sparse_lu/mzmnz.h"
+#include "text_data/text_data.h"
+
+namespace linear_solve {
+
+namespace {
+
+using qd_output::qd_to_out;
+using stops::error_class;
+
+size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
+
+// Writes the record (k, i) of two integers to the unit.
+void write_pair(int32_t unit, int32_t k, int32_t i) {
+  const std::array<int32_t, 2> pair{k, i};
+  const int iostat = unit_io::write_record(unit, std::as_bytes(std::span(pair)));
+  if (iostat != 0) termination::write_failed(termination::routine{"YLCIRH"}, unit, iostat);
+}
+
+// Reads the total shocks of the shock record `label` from the shock work file into
+// kvinc5 shock (tshock values).
+void read_shocks(int32_t swkun, std::string_view label, std::string& errmes) {
+  qdrew(swkun, errmes);
+  std::string temp(label.size(), ' ');
+  posfil(swkun, label, temp, errmes);
+  std::string fill(4, ' ');
+  r1r1bd(swkun, kvinc5.mmshk, "MMSHK", kvinc5.shock.data(), 1, kvinc5.tshock, "    ", fill, errmes);
+}
+
+step_shocks::shocked_variables shocked_of_run() {
+  const auto n = static_cast<size_t>(kvinc1.numcvc);
+  return {std::span<const std::string>(kvinc1.cvcnam.data()).first(n),
+          std::span<const std::string>(kvinc1.cvctp.data()).first(n),
+          std::span<const int32_t>(kvinc1.shcomp.data()).first(n)};
+}
+
+// The step shocks of calculation kmstsl of nstep steps from the totals just read.
+void split(const rhs_pass& pass, int32_t nstep, int32_t kmstsl, std::string& errmes) {
+  const auto& k5 = kvinc5;
+  const step_shocks::step_position step{pass.kstep,
+                                        pass.kstepa,
+                                        nstep,
+                                        pass.ksint,
+                                        pass.nsint,
+                                        kmstsl,
+                                        std::span<const int32_t>(k5.mstsl).first(static_cast<size_t>(k5.nmstsl)),
+                                        pass.autacc,
+                                        pass.sidone,
+                                        pass.silen};
+  step_shocks::mzpshk(step, step_shocks::split_settings_of_run(), shocked_of_run(), k5.tshock, kvinc5.shock.data(),
+                      errmes);
+}
+
+}  // namespace
+
+void mzstrh(std::span<const float> shock, const column_matrix& eq, int32_t totrow, int32_t totcol,
+            std::span<const std::string> shenv, int32_t mmncol, int32_t ksubto, std::span<float> target,
+            std::string&) {
+  std::fill_n(target.begin(), totrow, 0.0f);
+  const auto marked = [&](int32_t c, int32_t j) {
+    const std::string& e = shenv[static_cast<size_t>(int64_t{j - 1} * mmncol + c - 1)];
+    return !e.empty() && e[0] == 's';
+  };
+  int32_t s = 0;
+  for (int32_t c = 1; c <= totcol; ++c) {
+    if (!marked(c, 1)) continue;
+    ++s;
+    if (!marked(c, ksubto)) continue;
+    const float sh = shock[at(s)];
+    for (int32_t p = eq.colptr[at(c)]; p < eq.colptr[at(c + 1)]; ++p) target[at(eq.irn[at(p)])] += sh * eq.a[at(p)];
+  }
+}
+
+rhs_counts ylcirh(std::span<const int32_t> vectle, int32_t nequat, const component_lists& shocked,
+                  std::span<const float> shock, const rhs_outputs& out, std::span<float> a,
+                  std::span<const int32_t> irn, std::span<const int32_t> colptr, std::span<float> sbtcol,
+                  std::span<int32_t> nshcol, std::span<int32_t> nindiv, std::string& errmes) {
+  qd_callinfo::trace_scope trace("YLCIRH");
+  rhs_counts n;
+  int32_t shock_cursor = 0, individual_cursor = 0, offset = 0;
+  if (out.anytot) std::fill_n(sbtcol.begin(), nequat, 0.0f);
+  for (size_t k = 0; k < vectle.size(); ++k) {
+    const int32_t len = vectle[k], count = shocked.count[k];
+    if (count == 0) {
+      offset += len;
+      continue;
+    }
+    cntpos(len, count, shocked.list, shock_cursor, nshcol);
+    const bool individual = out.anyivc && out.individual.count[k] > 0;
+    if (individual) cntpos(len, out.individual.count[k], out.individual.list, individual_cursor, nindiv);
+    for (int32_t i = 1; i <= len; ++i) {
+      if (nshcol[at(i)] == 0) continue;
+      const int32_t c = offset + i, first = colptr[at(c)], last = colptr[at(c + 1)] - 1;
+      const float sh = shock[at(n.nshuse + nshcol[at(i)])];
+      for (int32_t p = first; p <= last; ++p) {
+        if (out.shinic) a[at(p)] *= sh;
+        if (out.anytot) sbtcol[at(irn[at(p)])] += out.shinic ? a[at(p)] : a[at(p)] * sh;
+      }
+      if (!individual || nindiv[at(i)] <= 0) continue;
+      const int32_t entries = last - first + 1;
+      write_pair(out.rhsuni, static_cast<int32_t>(k) + 1, i);
+      wr1r1(out.rhsuni, static_cast<int32_t>(a.size()), a, first, entries, out.mmrlr, errmes);
+      wr1i1(out.rhsuni, static_cast<int32_t>(irn.size()), irn, first, entries, out.mmrli, errmes);
+      if (out.isup16 != 0) {
+        qd_to_out('t', 0, " KVAR = ", std::to_string(k + 1));
+        qd_to_out('t', 0, " J = ", std::to_string(i), ",   KK = ", std::to_string(entries));
+        text_data::qdtoar('t', 0, a, first, entries, 1, errmes);
+        text_data::qdtoai('t', 0, irn, first, entries, 1, errmes);
+      }
+      ++n.numrhs;
+    }
+    n.nshuse += count;
+    offset += len;
+  }
+  if (out.tconrh) {
+    write_pair(out.rhsuni, 0, 0);
+    wr1r1(out.rhsuni, out.mmtend, sbtcol, 1, nequat, out.mmrlr, errmes);
+  }
+  return n;
+}
+
+void mzsim1(const rhs_pass& pass, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZSIM1");
+  if (mzdebg::debg[135]) {
+    qd_to_out('t', 0, "Calling MZSIM1. C/R to continue");
+    std::string line;
+    qdincs(line, errmes);
+  }
+  auto& k1 = kvinc1;
+  auto& k5 = kvinc5;
+  const auto numcvc = static_cast<size_t>(k1.numcvc);
+  const auto cvcncp = std::span<const int32_t>(k1.cvcncp.data()).first(numcvc);
+  std::vector<int32_t> nshcol, nindiv;
+  try {
+    const auto longest = static_cast<size_t>(std::max({1, k5.mmcomp, numcvc ? *std::max_element(cvcncp.begin(), cvcncp.end()) : 1}));
+    nshcol.resize(longest);
+    nindiv.resize(longest);
+  } catch (const std::bad_alloc&) {
+    model_tables::allocation_failed("MZSIM1", errmes);
+  }
+  const std::string_view label = cplog1.cpdoac ? "SHCI" : "SHOC";
+
+  auto& w = mzmnz::mzmnz_vars;
+  const column_matrix eq{w.eqcoef.data(), w.eqrow.data(), k5.colptr.data()};
+  const component_lists shocked{std::span<const int32_t>(k1.shcomp.data()).first(numcvc), k5.shlst.data(), k5.tshlst};
+  const auto shenv = std::span<const std::string>(k5.shenv.data());
+  // Result column j of calculation m: cumcol's for m = 1 (the current calculation),
+  // else the first-step block of calculation m in mstsol.
+  const auto target = [&](int32_t m, int32_t j) {
+    if (m == 1) return std::span<float>(k5.cumcol.data()).subspan(static_cast<size_t>(int64_t{j - 1} * k5.mmnrow));
+    return std::span<float>(k5.mstsol.data())
+        .subspan(static_cast<size_t>((int64_t{m - 1} * (k5.mmsbt + 1) + j - 1) * k5.mbncol));
+  };
+  const auto build = [&](int32_t m) {
+    const auto shock = std::span<const float>(k5.shock.data()).first(static_cast<size_t>(k5.tshock));
+    if (k5.nsubto < 1) {
+      ylcirh(cvcncp, k1.totrow, shocked, shock, rhs_outputs{}, w.eqcoef.data(), w.eqrow.data(), k5.colptr.data(),
+             target(m, 1), nshcol, nindiv, errmes);
+      return;
+    }
+    for (int32_t j = 1; j <= k5.nsubto + 1; ++j)
+      mzstrh(shock, eq, k1.totrow, k1.totcol, shenv, k5.mmncol, j, target(m, j), errmes);
+  };
+
+  const auto newton = shocked_of_run();
+  const auto shocks = [&] { return std::span<float>(k5.shock.data()); };
+  const bool first_of_all = pass.kstepa == 1 && pass.kmstsl == 1;
+  if (!pass.lhrhdn || (pass.rustp1 && first_of_all)) {
+    read_shocks(pass.swkun, label, errmes);
+    if (pass.newtan == 'u' || pass.newtan == 'c') split(pass, pass.nstep, pass.kmstsl, errmes);
+    if (pass.newtan == 'c') step_shocks::mznwsh("add", newton, k5.tshock, shocks(), errmes);
+    if (pass.newtan == 'n') step_shocks::mznwsh("only", newton, k5.tshock, shocks(), errmes);
+    build(1);
+  }
+  if (first_of_all && k5.nmstsl > 1 && (!pass.lhrhdn || pass.rustp1)) {
+    for (int32_t m = 2; m <= std::min(k5.nmstsl, 3); ++m) {
+      qdrew(pass.swkun, errmes);
+      if (pass.newtan == 'c')
+        stops::stop(stops::routine{"MZSIM1"}, errmes, "E-NEWTAN should not be c here", error_class::program);
+      if (pass.newtan == 'u') {
+        read_shocks(pass.swkun, label, errmes);
+        split(pass, k5.mstsl[at(m)], m, errmes);
+      }
+      build(m);
+    }
+  }
+}
+
+}  // namespace linear_solve
