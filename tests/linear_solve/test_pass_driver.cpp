@@ -20,6 +20,7 @@
 #include "header_array/file_form.h"
 #include "header_array/header_array_hooks.h"
 #include "solution_files/equations_matrix.h"
+#include "linear_solve/driver_records.h"
 #include "linear_solve/pass_driver.h"
 
 namespace {
