@@ -78,15 +78,14 @@ void may_not_be_enough(int32_t value) {
   qd_to_out('t', 0, "   the LU decomposition, so we suggest using a larger value if possible.");
 }
 
-// The end of every workspace case: the advice for a generated program, then the stop.
-[[noreturn]] void workspace_stop(std::string_view caller, std::string_view status, std::string& errmes) {
+// The end of every workspace case before its stop: the advice for a generated program.
+void edit_advice(std::string_view caller) {
   if (caller == "mz") {
     qd_to_out('t', 0,
               "\\\\n  You should edit this MERIX-generated program to make this change or\\\\n"
               "   rerun MERIX and choose Code option CDM to set the desired values.");
     qd_to_out('t', 0, "  In either case you must then recompile and relink\\\\n   the program before running it again.");
   }
-  stops::stop(who, errmes, status, error_class::user);
 }
 
 }  // namespace
@@ -138,7 +137,8 @@ void yliflg(std::string_view caller, std::string_view whichr, int32_t iflag, con
         qd_to_out('t', 0, "   for the current step of your multi-step calculation, but it may need to \\\\n"
                           "   be more for subsequent steps.)");
       }
-      workspace_stop(kind, std::string("E-Must increase ").append(colname), errmes);
+      edit_advice(kind);
+      stops::stop(who, errmes, std::string("E-Must increase ").append(colname), error_class::user);
     case outcome::estimated_space:
       if (routine == "ma48a") {
         qd_to_out('t', 0, not_enough, "\\\\n", of_the_lhs);
@@ -160,7 +160,9 @@ void yliflg(std::string_view caller, std::string_view whichr, int32_t iflag, con
           may_not_be_enough(minirn);
         }
       }
-      workspace_stop(kind, std::string("E-Must increase ").append(colname).append(" and/or ").append(rowname), errmes);
+      edit_advice(kind);
+      stops::stop(who, errmes, std::string("E-Must increase ").append(colname).append(" and/or ").append(rowname),
+                  error_class::user);
     case outcome::note:
       qd_to_out('t', 0, "  [After call to ", routine, ", INFO(1) = ", i2s(s), ".]");
       return;

@@ -23,15 +23,16 @@ void cntpos(int32_t lenvar, int32_t numcom, std::span<const int32_t> list, int32
     for (int32_t i = 1; i <= lenvar; ++i) positi[static_cast<size_t>(i - 1)] = i;
   } else if (numcom < lenvar) {
     std::fill_n(positi.begin(), lenvar, 0);
-    for (int32_t i = 1; i <= numcom; ++i) positi[static_cast<size_t>(list[static_cast<size_t>(nlistu + i - 1)] - 1)] = i;
+    for (int32_t i = 1; i <= numcom; ++i)
+      positi[static_cast<size_t>(list[static_cast<size_t>(nlistu + i - 1)] - 1)] = i;
     nlistu += numcom;
   }
 }
 
-int32_t ylflhm(std::string_view caller, std::span<const int32_t> vectle, int32_t nequat, const component_lists& endogenous,
-               std::span<float> a, std::span<int32_t> irn, std::span<int32_t> icn, std::span<int32_t> colptr,
-               int32_t drowp, const name_tables& tables, int32_t isup17, int32_t mmnzpr, int32_t isup26,
-               std::string& errmes) {
+int32_t ylflhm(std::string_view caller, std::span<const int32_t> vectle, int32_t nequat,
+               const component_lists& endogenous, std::span<float> a, std::span<int32_t> irn, std::span<int32_t> icn,
+               std::span<int32_t> colptr, int32_t drowp, const name_tables& tables, int32_t isup17, int32_t mmnzpr,
+               int32_t isup26, std::string& errmes) {
   qd_callinfo::trace_scope trace("YLFLHM");
   if (caller != "yl" && caller != "mz")
     stops::stop(stops::routine{"YLFLHM"}, errmes, "E-Unexpected CALLER", error_class::program);
@@ -64,10 +65,11 @@ int32_t ylflhm(std::string_view caller, std::span<const int32_t> vectle, int32_t
   tstlei(nendog, drowp - 1, "E 3 250", errmes);
 
   for (int32_t c = 1; c <= nendog; ++c)
-    std::fill(icn.begin() + (colptr[static_cast<size_t>(c - 1)] - 1), icn.begin() + (colptr[static_cast<size_t>(c)] - 1),
-              c);
+    std::fill(icn.begin() + (colptr[static_cast<size_t>(c - 1)] - 1),
+              icn.begin() + (colptr[static_cast<size_t>(c)] - 1), c);
 
-  const empty_lines empty = eqrcz2(nequat, nendog, "lhs", nz, a, irn, icn, tables, drowp, nendog + 1, errmes);
+  const empty_lines empty =
+      eqrcz2(nequat, nendog, "lhs", nz, a, irn, icn, tables, drowp, static_cast<int32_t>(colptr.size()), errmes);
 
   qd_to_out('t', 0, "\\\\n  (Total number of endogenous variables is ", std::to_string(nendog), ".)");
   qd_to_out('t', 0, "  (Total number of nonzero entries \\\\n   in the left hand side matrix is ", std::to_string(nz),

@@ -75,8 +75,7 @@ void split(const rhs_pass& pass, int32_t nstep, int32_t kmstsl, std::string& err
 }  // namespace
 
 void mzstrh(std::span<const float> shock, const column_matrix& eq, int32_t totrow, int32_t totcol,
-            std::span<const std::string> shenv, int32_t mmncol, int32_t ksubto, std::span<float> target,
-            std::string&) {
+            std::span<const std::string> shenv, int32_t mmncol, int32_t ksubto, std::span<float> target, std::string&) {
   std::fill_n(target.begin(), totrow, 0.0f);
   const auto marked = [&](int32_t c, int32_t j) {
     const std::string& e = shenv[static_cast<size_t>(int64_t{j - 1} * mmncol + c - 1)];
@@ -153,7 +152,8 @@ void mzsim1(const rhs_pass& pass, std::string& errmes) {
   const auto cvcncp = std::span<const int32_t>(k1.cvcncp.data()).first(numcvc);
   std::vector<int32_t> nshcol, nindiv;
   try {
-    const auto longest = static_cast<size_t>(std::max({1, k5.mmcomp, numcvc ? *std::max_element(cvcncp.begin(), cvcncp.end()) : 1}));
+    const auto longest =
+        static_cast<size_t>(std::max({1, k5.mmcomp, numcvc ? *std::max_element(cvcncp.begin(), cvcncp.end()) : 1}));
     nshcol.resize(longest);
     nindiv.resize(longest);
   } catch (const std::bad_alloc&) {

@@ -1,7 +1,7 @@
 #include "simulation/step_shocks.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -32,13 +32,8 @@ std::string_view name_of(const shocked_variables& vars, int32_t i) {
 
 // A denominator of the split that is exactly zero: the levels value is zero before the
 // step, so no step shock exists. `when` says which split it was.
-[[noreturn]] void partition_failed(std::string_view when, std::string& errmes) {
+void report_zero_levels(std::string_view when) {
   qd_to_out('t', 0, "\\\\n Error partitioning shock", when, ".\\\\n Levels value is zero before this substep.");
-  stops::stop(stops::routine{"MZPSHK"}, errmes, "E-Partition shock error", error_class::user);
-}
-
-[[noreturn]] void inconsistent_cpvrsl(std::string& errmes) {
-  stops::stop(stops::routine{"MZPSHK"}, errmes, "E-CPVRSL and CPCASE not consistent", error_class::program);
 }
 
 // Before the first step: a percentage-change shock w that would make the levels value
@@ -120,14 +115,22 @@ void check_near_zero(const step_position& step, const split_settings& settings, 
 double percentage_step(const step_position& step, const split_settings& settings, float v, std::string& errmes) {
   const double w = v, n = step.nstep, s = step.nsint, k = step.kstep;
   if (step.autacc) {
-    const double d = settings.cpdoac ? (k - 1) * w / n + 100.0 : (k - 1) * (step.silen * w) / n + (step.sidone * w + 100.0);
-    if (d == 0.0) partition_failed(" in automatic accuracy case", errmes);
+    const double d =
+        settings.cpdoac ? (k - 1) * w / n + 100.0 : (k - 1) * (step.silen * w) / n + (step.sidone * w + 100.0);
+    if (d == 0.0) {
+      report_zero_levels(" in automatic accuracy case");
+      stops::stop(stops::routine{"MZPSHK"}, errmes, "E-Partition shock error", error_class::user);
+    }
     return settings.cpdoac ? (w / n) * 100.0 / d : ((step.silen * w) / n) * 100.0 / d;
   }
   if (settings.cpvrsl) {
-    if (settings.cpdoac) inconsistent_cpvrsl(errmes);
+    if (settings.cpdoac)
+      stops::stop(stops::routine{"MZPSHK"}, errmes, "E-CPVRSL and CPCASE not consistent", error_class::program);
     const double e = step.sidone * w + 100.0 + settings.cpsdon * (step.silen * w);
-    if (e == 0.0) partition_failed(" in automatic accuracy case", errmes);
+    if (e == 0.0) {
+      report_zero_levels(" in automatic accuracy case");
+      stops::stop(stops::routine{"MZPSHK"}, errmes, "E-Partition shock error", error_class::user);
+    }
     return (step.silen * w) * settings.cpslen * 100.0 / e;
   }
   if (v > -100.0f && settings.compound) {
@@ -138,7 +141,10 @@ double percentage_step(const step_position& step, const split_settings& settings
   // exactly at the start of this step; the first-step checks catch that within a
   // subinterval but not at the start of a later one.
   const double d = settings.cpdoac ? (k - 1) * w + 100.0 * n : (n * (step.ksint - 1) + k - 1) * w + 100.0 * n * s;
-  if (d == 0.0) partition_failed("", errmes);
+  if (d == 0.0) {
+    report_zero_levels("");
+    stops::stop(stops::routine{"MZPSHK"}, errmes, "E-Partition shock error", error_class::user);
+  }
   return 100.0 * w / d;
 }
 
@@ -146,7 +152,8 @@ double change_step(const step_position& step, const split_settings& settings, fl
   const double w = v, n = step.nstep;
   if (step.autacc) return settings.cpdoac ? w / n : w * step.silen / n;
   if (settings.cpvrsl) {
-    if (settings.cpdoac) inconsistent_cpvrsl(errmes);
+    if (settings.cpdoac)
+      stops::stop(stops::routine{"MZPSHK"}, errmes, "E-CPVRSL and CPCASE not consistent", error_class::program);
     return w * step.silen * settings.cpslen;
   }
   return settings.cpdoac ? w / n : w / (n * step.nsint);
@@ -157,12 +164,12 @@ double change_step(const step_position& step, const split_settings& settings, fl
 split_settings split_settings_of_run() {
   std::string method(fixed_field::trim(cpch1.meth0));
   for (char& c : method) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return {cplog1.cpdoac, cplog2.cpvrsl, cpdbl2.cpslen, cpdbl2.cpsdon, method == "gragg", mzdebg::debg[43],
-          mzdebg::debg[223]};
+  return {cplog1.cpdoac,     cplog2.cpvrsl,    cpdbl2.cpslen,    cpdbl2.cpsdon,
+          method == "gragg", mzdebg::debg[43], mzdebg::debg[223]};
 }
 
-void mzpshk(const step_position& step, const split_settings& settings, const shocked_variables& vars,
-            int32_t tshock, std::span<float> shock, std::string& errmes) {
+void mzpshk(const step_position& step, const split_settings& settings, const shocked_variables& vars, int32_t tshock,
+            std::span<float> shock, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZPSHK");
   // The step counts divide every split: a count below 1 is the caller's fault.
   if (step.nstep < 1 || step.nsint < 1)

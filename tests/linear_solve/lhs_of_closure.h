@@ -1,9 +1,15 @@
 // sage's left-hand side under the closure in kvinc1.endcmp (whole variables endogenous or
 // exogenous): the columns of the endogenous variables, in variable order, taken from the
-// equations in the workspace (kvinc5 colptr, all columns).
+// equations in the workspace (kvinc5 colptr, all columns); and the fixture of sage's
+// system of 3 commodities, 2 factors and 3 users with the names of its rows and columns.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "../support/sage_system.h"
+#include "linear_solve/empty_rows.h"
+#include "linear_solve/equations_file.h"
 
 #include "command_file/kvinc1.h"
 #include "command_file/sim_settings.h"
@@ -40,5 +46,27 @@ inline coo lhs() {
   }
   return m;
 }
+
+class SageLhsTest : public kopa_test::SageSystemTest {
+ protected:
+  void SetUp() override {
+    SageSystemTest::SetUp();
+    load({3, 2, 3, 1});
+    linear_solve::list_condensed_arguments(errmes);
+  }
+  // The names of row r and of LHS column c, as the reports print them.
+  std::string row_name(int32_t r) {
+    std::string chr(128, ' ');
+    int32_t lchar = 0;
+    linear_solve::qdeqn0(r, linear_solve::name_tables{}, chr, lchar, errmes);
+    return chr.substr(0, static_cast<size_t>(lchar));
+  }
+  std::string column_name(int32_t c) {
+    std::string chr(128, ' ');
+    int32_t lchar = 0;
+    linear_solve::eqdvlh(c, linear_solve::name_tables{}, chr, lchar, errmes);
+    return chr.substr(0, static_cast<size_t>(lchar));
+  }
+};
 
 }  // namespace lhs_of_closure

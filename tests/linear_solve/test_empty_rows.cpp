@@ -12,6 +12,7 @@
 #include "../support/sage_system.h"
 #include "../support/stops.h"
 #include "lhs_of_closure.h"
+#include "report_output.h"
 #include "command_file/kvinc1.h"
 #include "core/fixed_field.h"
 #include "core/run_stop.h"
@@ -26,33 +27,11 @@ namespace {
 using kopa_test::run_captured;
 using linear_solve::empty_lines;
 using linear_solve::name_tables;
-using lines = std::vector<std::string>;
+using report_output::citations;
+using report_output::expect_blocks;
+using report_output::lines;
 
 using lhs_of_closure::coo;
-
-// Expects each block of lines, in order, as consecutive lines of the output (each line as
-// the terminal shows it, after its carriage-control blank); other output (the manual's
-// references) may stand between blocks.
-void expect_blocks(const kopa_test::outcome& r, const std::vector<lines>& blocks) {
-  size_t from = 0;
-  for (const auto& block : blocks) {
-    bool found = false;
-    for (size_t at = from; !found && at + block.size() <= r.lines.size(); ++at) {
-      found = true;
-      for (size_t k = 0; found && k < block.size(); ++k) found = r.lines[at + k] == " " + block[k];
-      if (found) from = at + block.size();
-    }
-    EXPECT_TRUE(found) << "block starting \"" << (block.empty() ? "" : block.front()) << "\" not found in order in:\n"
-                       << r.out;
-  }
-}
-
-// How often a manual topic is cited in the output.
-int citations(const kopa_test::outcome& r, std::string_view topic) {
-  int n = 0;
-  for (size_t at = r.out.find(topic); at != std::string::npos; at = r.out.find(topic, at + 1)) ++n;
-  return n;
-}
 
 empty_lines check(const coo& m, std::string_view type, const name_tables& tables, std::string& errmes) {
   return linear_solve::eqrcz2(m.rows, m.cols, type, static_cast<int32_t>(m.value.size()), m.value, m.row, m.col,
@@ -60,27 +39,7 @@ empty_lines check(const coo& m, std::string_view type, const name_tables& tables
 }
 
 // sage's system under the standard closure, with its names.
-class SageEmptyRows : public kopa_test::SageSystemTest {
- protected:
-  void SetUp() override {
-    SageSystemTest::SetUp();
-    load({3, 2, 3, 1});
-    linear_solve::list_condensed_arguments(errmes);
-  }
-  std::string row_name(int32_t r) {
-    std::string chr(128, ' ');
-    int32_t lchar = 0;
-    linear_solve::qdeqn0(r, name_tables{}, chr, lchar, errmes);
-    return chr.substr(0, static_cast<size_t>(lchar));
-  }
-  std::string column_name(int32_t c) {
-    std::string chr(128, ' ');
-    int32_t lchar = 0;
-    linear_solve::eqdvlh(c, name_tables{}, chr, lchar, errmes);
-    return chr.substr(0, static_cast<size_t>(lchar));
-  }
-};
-
+using SageEmptyRows = lhs_of_closure::SageLhsTest;
 
 // Dropping the entries of equation E_p("com2") and of the column of y("com1") leaves an
 // empty row and an empty column: each is named and listed twice (no entries, and only
@@ -112,7 +71,7 @@ TEST_F(SageEmptyRows, EmptyRowAndColumnAreNamedUnderBothHeadings) {
                     {"", " %% SERIOUS PROBLEM.", "  In each of the following columns on the LHS,",
                      "   the only coefficients shown are zero.", "   y(\"com1\")",
                      "  This means the LHS Matrix is numerically singular, and may be structurally singular."}});
-  EXPECT_EQ(citations(r, "[TopicID:qdd3.15.1]"), 4);
+  EXPECT_EQ(citations(r.out, "[TopicID:qdd3.15.1]"), 4);
   EXPECT_EQ(r.out.find("BRINX"), std::string::npos) << "named rows need no map";
 }
 

@@ -8,6 +8,7 @@
 
 #include "../support/run_state.h"
 #include "../support/stops.h"
+#include "report_output.h"
 #include "core/fixed_field.h"
 #include "core/run_stop.h"
 #include "core/termination.h"
@@ -17,7 +18,8 @@
 namespace {
 
 using kopa_test::run_captured;
-using lines = std::vector<std::string>;
+using report_output::lines;
+using report_output::on_terminal;
 
 constexpr const char* mz_name = "MMNZ1 declared in the main program";
 constexpr const char* kv_name = "MMNZ1 declared in VANTRE Include file KVINC";
@@ -33,13 +35,6 @@ const lines structural{"", "  %% Left-hand-side matrix is STRUCTURALLY singular.
                        "    appropriate or else there is an error in the model implementation."};
 const lines may_not_be_enough_300{"  However the value 300 may not be large enough to ensure completion of",
                                   "   the LU decomposition, so we suggest using a larger value if possible."};
-
-// The lines as the terminal shows them: each begins with the carriage-control blank.
-lines on_terminal(const lines& text) {
-  lines shown;
-  for (const auto& l : text) shown.push_back(" " + l);
-  return shown;
-}
 
 lines join(std::initializer_list<lines> parts) {
   lines all;

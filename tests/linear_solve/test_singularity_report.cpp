@@ -10,6 +10,7 @@
 #include "../support/sage_system.h"
 #include "../support/stops.h"
 #include "lhs_of_closure.h"
+#include "report_output.h"
 #include "command_file/kvinc1.h"
 #include "command_file/sim_settings.h"
 #include "linear_solve/equations_file.h"
@@ -22,45 +23,12 @@
 namespace {
 
 using kopa_test::run_captured;
-using lines = std::vector<std::string>;
+using report_output::citations;
+using report_output::lines;
+using report_output::on_terminal;
+using report_output::without_citations;
 
-// The lines as the terminal shows them, each after its carriage-control blank.
-lines on_terminal(const lines& text) {
-  lines shown;
-  for (const auto& l : text) shown.push_back(" " + l);
-  return shown;
-}
-
-// The output without the manual's references (from "[See Section" up to the line with the
-// topic identifier) and their notices about the local manual (up to the download address).
-lines without_citations(const lines& out) {
-  lines kept;
-  bool in_citation = false, in_notice = false;
-  for (const auto& l : out) {
-    if (l.find("[See Section") != std::string::npos) in_citation = true;
-    if (l.find("The reference given above") != std::string::npos) in_notice = true;
-    const bool skip = in_citation || in_notice;
-    if (in_citation && l.find("[TopicID:") != std::string::npos) in_citation = false;
-    if (in_notice && l.find("://") != std::string::npos) in_notice = false;
-    if (!skip) kept.push_back(l);
-  }
-  return kept;
-}
-
-int citations(const std::string& out, std::string_view topic) {
-  int n = 0;
-  for (size_t at = out.find(topic); at != std::string::npos; at = out.find(topic, at + 1)) ++n;
-  return n;
-}
-
-class SingularityReport : public kopa_test::SageSystemTest {
- protected:
-  void SetUp() override {
-    SageSystemTest::SetUp();
-    load({3, 2, 3, 1});
-    linear_solve::list_condensed_arguments(errmes);
-  }
-};
+using SingularityReport = lhs_of_closure::SageLhsTest;
 
 // The unmatched rows and columns given by hand: the forms for a deficiency of 0, 1 and 3.
 TEST_F(SingularityReport, FormsByDeficiency) {

@@ -35,14 +35,7 @@ class StepShocks : public kopa_test::run_state {
   std::vector<int32_t> mstsl{2};
 
   step_position at(int32_t nstep, int32_t kstep, int32_t nsint = 1, int32_t ksint = 1) const {
-    step_position p;
-    p.nstep = nstep;
-    p.kstep = kstep;
-    p.kstepa = kstep;
-    p.nsint = nsint;
-    p.ksint = ksint;
-    p.mstsl = mstsl;
-    return p;
+    return {.kstep = kstep, .kstepa = kstep, .nstep = nstep, .ksint = ksint, .nsint = nsint, .mstsl = mstsl};
   }
   std::vector<float> split(const variables& v, std::vector<float> shock, const step_position& p,
                            const split_settings& s = {}) {
@@ -126,13 +119,17 @@ TEST_F(StepShocks, FirstStepRefusesAShockThatReachesZeroLevels) {
     std::vector<std::string> lines;
   };
   const row rows[] = {
-      {-100.0f, gragg, 1, {"after 4 passes of the 5-pass simulation.", "pass number 5.", "midpoint method rather than Gragg"}},
+      {-100.0f,
+       gragg,
+       1,
+       {"after 4 passes of the 5-pass simulation.", "pass number 5.", "midpoint method rather than Gragg"}},
       {-200.0f, {}, 1, {"after 2 passes of the 4-pass simulation.", "pass number 3.", "change the number of passes"}},
       {-400.0f, {}, 2, {"during subinterval number 1,", "after 2 passes of the 4-pass simulation."}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.shock);
-    const auto out = kopa_test::expect_captured_stop([&] { split(one('p'), {r.shock}, at(4, 1, r.nsint), r.settings); });
+    const auto out =
+        kopa_test::expect_captured_stop([&] { split(one('p'), {r.shock}, at(4, 1, r.nsint), r.settings); });
     EXPECT_THAT(out.text, HasSubstr("E-Will not be able to partition shock"));
     for (const auto& l : r.lines) EXPECT_THAT(out.out, HasSubstr(l));
     EXPECT_THAT(out.out, HasSubstr("The shock of "));
@@ -249,12 +246,14 @@ TEST_F(StepShocks, NewtonShock) {
   };
   const row rows[] = {
       {"no Newton variable", variables{{name15("x")}, {"c"}, {1}}, "add", "E-Newton variable not found"},
-      {"no shock left for it", variables{{name15("x"), name15("$del_Newton")}, {"c", "c"}, {4, 0}}, "add", "E-NBEF problem"},
+      {"no shock left for it", variables{{name15("x"), name15("$del_Newton")}, {"c", "c"}, {4, 0}}, "add",
+       "E-NBEF problem"},
       {"unknown action", first, "keep", "E-Unexpected ACTION"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    const auto out = kopa_test::expect_captured_stop([&] { step_shocks::mznwsh(r.action, r.vars.view(), 4, shock, errmes); });
+    const auto out =
+        kopa_test::expect_captured_stop([&] { step_shocks::mznwsh(r.action, r.vars.view(), 4, shock, errmes); });
     EXPECT_THAT(out.text, HasSubstr(r.text));
   }
 }
