@@ -20,6 +20,7 @@
 #include "../model_program/main_program_setup.h"
 #include "auxwriter/sage_data.h"
 #include "command_file/kvinc1.h"
+#include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "files/build_identity.h"
