@@ -109,10 +109,11 @@ void mzs3c(pass_system& sys, int32_t kstepa, int32_t kmstsl, int32_t nmstsl, int
   qd_to_out('t', 0, " (Cumulative solution obtained.)");
   if (kstepa != 1 || kmstsl != 1) return;
   static constexpr std::array<std::string_view, 2> done{" (Second cumulative solution obtained.)",
-                                                       " (Third cumulative solution obtained.)"};
+                                                        " (Third cumulative solution obtained.)"};
   for (int32_t k = 2; k <= std::min(nmstsl, 3); ++k) {
-    solve_block(mstsol.subspan(static_cast<size_t>(k - 1) * static_cast<size_t>(mmsbt + 1) * static_cast<size_t>(mbncol)),
-                mbncol);
+    solve_block(
+        mstsol.subspan(static_cast<size_t>(k - 1) * static_cast<size_t>(mmsbt + 1) * static_cast<size_t>(mbncol)),
+        mbncol);
     qd_to_out('t', 0, done[at(k - 1)]);
   }
 }

@@ -34,12 +34,15 @@ struct type_texts {
 };
 constexpr type_texts types[] = {
     {"lhs", "  The endogenous part of each of the following equations has \\\\n   no coefficients shown:",
-     "   using this closure since the LHS Matrix is", "  In the endogenous part of each of the following equations, the\\\\n   only coefficients shown are zero.",
-     "\\\\n %% SERIOUS PROBLEM.", "  Each of the following columns in the LHS Matrix has no \\\\n   coefficients shown.",
+     "   using this closure since the LHS Matrix is",
+     "  In the endogenous part of each of the following equations, the\\\\n   only coefficients shown are zero.",
+     "\\\\n %% SERIOUS PROBLEM.",
+     "  Each of the following columns in the LHS Matrix has no \\\\n   coefficients shown.",
      "  In each of the following columns on the LHS,\\\\n   the only coefficients shown are zero.", true, true},
     {"eqs", "  Each of the following equations has no coefficients shown:",
-     "   using this Equations file since any LHS Matrix will be", "  In each of the following equations, the\\\\n   only coefficients shown are zero.",
-     "\\\\n FOR INFORMATION ONLY", "  Each of the following columns has no coefficients shown.",
+     "   using this Equations file since any LHS Matrix will be",
+     "  In each of the following equations, the\\\\n   only coefficients shown are zero.", "\\\\n FOR INFORMATION ONLY",
+     "  Each of the following columns has no coefficients shown.",
      "  In each of the following columns,\\\\n   the only coefficients shown are zero.", false, false},
 };
 
@@ -54,7 +57,8 @@ class line_list {
  public:
   using namer = void (*)(int32_t number, const name_tables& tables, std::string& chr, int32_t& lchar,
                          std::string& errmes);
-  line_list(namer name, const name_tables& tables, std::string& errmes) : name_(name), tables_(tables), errmes_(errmes) {}
+  line_list(namer name, const name_tables& tables, std::string& errmes)
+      : name_(name), tables_(tables), errmes_(errmes) {}
 
   // Lists line `number`; the heading texts are printed before the first one.
   void add(int32_t number, std::string_view first, std::string_view heading) {
@@ -94,25 +98,29 @@ class line_list {
 void close_rows(const type_texts& t, bool numbered, bool structurally, std::string& errmes) {
   qd_to_out('t', 0, "  This makes it IMPOSSIBLE TO CARRY OUT A SIMULATION");
   qd_to_out('t', 0, t.using_this);
-  qd_to_out('t', 0, structurally ? "   structurally singular." : "   numerically singular and may be structurally singular.");
+  qd_to_out('t', 0,
+            structurally ? "   structurally singular." : "   numerically singular and may be structurally singular.");
   cite_singularity(errmes);
   if (!numbered) return;
   qd_to_out('t', 0,
             "\\\\n  Look at a map of the equations (use the program BRINX\\\\n   to produce such a map) to see which "
             "equations in\\\\n   your MERIX Input file these numbers correspond to.");
   if (t.rows_map_note)
-    qd_to_out('t', 0, "   (Equation numbers in that map are the same as\\\\n    equation or row numbers in the LHS Matrix.)");
+    qd_to_out('t', 0,
+              "   (Equation numbers in that map are the same as\\\\n    equation or row numbers in the LHS Matrix.)");
 }
 
 // The closing texts of a list of columns; `structurally` for columns without entries.
 void close_columns(const type_texts& t, bool structurally, std::string& errmes) {
   if (t.columns_named) {
-    qd_to_out('t', 0, structurally ? "  This means the LHS Matrix is structurally singular."
-                                   : "  This means the LHS Matrix is numerically singular, and may be structurally singular.");
+    qd_to_out('t', 0,
+              structurally ? "  This means the LHS Matrix is structurally singular."
+                           : "  This means the LHS Matrix is numerically singular, and may be structurally singular.");
     cite_singularity(errmes);
     return;
   }
-  qd_to_out('t', 0, "  In a simulation, the corresponding components of the\\\\n   relevant variables must be made EXOGENOUS.");
+  qd_to_out('t', 0,
+            "  In a simulation, the corresponding components of the\\\\n   relevant variables must be made EXOGENOUS.");
   qd_to_out('t', 0,
             "\\\\n  Look at a map of the variables (use the program BRINX\\\\n   to produce such a map) to see which "
             "components of\\\\n   which variables these numbers correspond to.");
@@ -154,7 +162,8 @@ empty_lines eqrcz2(int32_t totrow, int32_t totcol, std::string_view type, int32_
                    int32_t dmrwpt, int32_t dmclpt, std::string& errmes) {
   qd_callinfo::trace_scope trace(eqrcz2_name);
   const stops::routine who{eqrcz2_name};
-  const auto* texts = std::find_if(std::begin(types), std::end(types), [&](const type_texts& t) { return t.type == type; });
+  const auto* texts =
+      std::find_if(std::begin(types), std::end(types), [&](const type_texts& t) { return t.type == type; });
   if (texts == std::end(types)) stops::stop(who, errmes, "E-Unexpected type", error_class::program);
   const type_texts& t = *texts;
   if (tables.vcarav && kvinc1.cvcnin.size() != kvinc1.cvcncp.size())

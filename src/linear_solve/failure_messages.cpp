@@ -84,7 +84,8 @@ void edit_advice(std::string_view caller) {
     qd_to_out('t', 0,
               "\\\\n  You should edit this MERIX-generated program to make this change or\\\\n"
               "   rerun MERIX and choose Code option CDM to set the desired values.");
-    qd_to_out('t', 0, "  In either case you must then recompile and relink\\\\n   the program before running it again.");
+    qd_to_out('t', 0,
+              "  In either case you must then recompile and relink\\\\n   the program before running it again.");
   }
 }
 
@@ -134,8 +135,9 @@ void yliflg(std::string_view caller, std::string_view whichr, int32_t iflag, con
       }
       if (calc == "m") {
         qd_to_out('t', 0, "  (Increasing to this value will ensure completion of the LU decomposition");
-        qd_to_out('t', 0, "   for the current step of your multi-step calculation, but it may need to \\\\n"
-                          "   be more for subsequent steps.)");
+        qd_to_out('t', 0,
+                  "   for the current step of your multi-step calculation, but it may need to \\\\n"
+                  "   be more for subsequent steps.)");
       }
       edit_advice(kind);
       stops::stop(who, errmes, std::string("E-Must increase ").append(colname), error_class::user);

@@ -40,12 +40,12 @@ struct file_ref {
   std::string_view routine;  // the caller named in a stop
 };
 
-// A damaged or foreign file: the user's error, the file named.
-[[noreturn]] void damaged(const file_ref& f, std::string_view problem, std::string& errmes) {
+// The status of a damaged or foreign file: the problem, and the file named. Such a file is
+// the user's error.
+std::string damage_text(const file_ref& f, std::string_view problem) {
   std::string text(problem);
   if (!text.starts_with("E-")) text = "E-" + text;
-  text = std::string(fixed_field::rtrim(text)) + " (" + std::string(f.what) + " " + unit_io::name_of(f.unit) + ")";
-  stops::stop_as_given(stops::routine{f.routine}, errmes, text, stops::error_class::user);
+  return std::string(fixed_field::rtrim(text)) + " (" + std::string(f.what) + " " + unit_io::name_of(f.unit) + ")";
 }
 
 int32_t record_length(std::string_view key, std::string& errmes) {
@@ -89,7 +89,8 @@ template <typename T>
 T read_value(const file_ref& f, std::string& errmes) {
   const std::vector<std::byte> rec = read_next(f, errmes);
   if (rec.size() != 8 || std::memcmp(rec.data(), fill.data(), 4) != 0)
-    damaged(f, "E-Value record expected", errmes);
+    stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "E-Value record expected"),
+                         stops::error_class::user);
   T v{};
   std::memcpy(&v, rec.data() + 4, 4);
   return v;
@@ -275,8 +276,9 @@ std::string ma28_fault(int32_t n, const std::array<int32_t, 2>& idisp, std::span
   if (idisp[0] < 1 || idisp[0] > lunz + 1) return "IDISP out of range";
   if (std::ranges::any_of(icn.first(static_cast<size_t>(lunz)), [n](int32_t c) { return c < 1 || c > n; }))
     return "Column index outside the matrix";
-  const auto col = [&](int32_t c) { return keep.subspan(static_cast<size_t>(c - 1) * static_cast<size_t>(n),
-                                                        static_cast<size_t>(n)); };
+  const auto col = [&](int32_t c) {
+    return keep.subspan(static_cast<size_t>(c - 1) * static_cast<size_t>(n), static_cast<size_t>(n));
+  };
   const auto lenr = col(1), ip = col(2), iq = col(3), lenrl = col(4), lenoff = col(5);
   int64_t lu = 0, off = 0;
   for (int32_t i = 0; i < n; ++i) {
@@ -297,7 +299,7 @@ std::string ma28_fault(int32_t n, const std::array<int32_t, 2>& idisp, std::span
 
 // The scaling vectors of a file, N entries each.
 void check_scaling_count(const file_ref& f, int32_t got, int32_t n, std::string_view text, std::string& errmes) {
-  if (got != n) damaged(f, text, errmes);
+  if (got != n) stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, text), stops::error_class::user);
 }
 
 }  // namespace
@@ -380,7 +382,9 @@ namespace {
 std::string lu_form(const file_ref& f, std::string& errmes) {
   unit_io::rewind(f.unit);
   std::string form = record_groups::read_form(f.unit, false, "", errmes);
-  if (form != "ha" && form != "4b") damaged(f, "E-Unexpected file form " + form, errmes);
+  if (form != "ha" && form != "4b")
+    stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "E-Unexpected file form " + form),
+                         stops::error_class::user);
   return form;
 }
 
@@ -403,8 +407,13 @@ void ylrnlu(int32_t oldnvu, bool& use48, int32_t& lunz, std::string& errmes) {
   const file_ref f{oldnvu, "LU file", ylrnlu_name};
   const std::string form = lu_form(f, errmes);
   use48 = holds_ma48(f, form, errmes);
-  if (use48) {
+  if (use48 && form == "ha") {
     lunz = record_groups::count_of(oldnvu, form, "MA48", true, errmes);
+  } else if (use48) {
+    // The value record (LUNZ) comes first; the count is that of the A sequence after it,
+    // which is what a read stores.
+    (void)read_value<int32_t>(f, errmes);
+    lunz = skip_sequence(oldnvu, errmes);
   } else if (form == "4b") {
     position_after(f, "MA28", errmes);
     (void)read_value<int32_t>(f, errmes);
@@ -412,7 +421,9 @@ void ylrnlu(int32_t oldnvu, bool& use48, int32_t& lunz, std::string& errmes) {
   } else {
     lunz = record_groups::count_of(oldnvu, form, "AE28", true, errmes);
   }
-  if (lunz < 0) damaged(f, "E-Negative factor count", errmes);
+  if (lunz < 0)
+    stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "E-Negative factor count"),
+                         stops::error_class::user);
 }
 
 lu_read_result ylrlu(int32_t oldnvu, std::string_view action, int32_t nendog, const lu_read_target& t, int32_t lhsnz,
@@ -429,7 +440,6 @@ lu_read_result ylrlu(int32_t oldnvu, std::string_view action, int32_t nendog, co
   const bool ha = form == "ha";
   lu_read_result r;
   r.use48 = holds_ma48(f, form, errmes);
-  r.lhsnz = lhsnz;
   const int32_t dkeep1 = size_of(t.ikeep1);
   int32_t nkeep = 0;
   if (!r.use48) {
@@ -443,32 +453,48 @@ lu_read_result ylrlu(int32_t oldnvu, std::string_view action, int32_t nendog, co
         incpar(t.llicn + r.idisp[1] - t.lhscst + 1, t.llicn, t.name1, errmes);
       }
       position_after(f, "MA28", errmes);
-      if (read_value<int32_t>(f, errmes) != r.idisp[0]) damaged(f, "n2 /= idisp(1) ", errmes);
+      if (read_value<int32_t>(f, errmes) != r.idisp[0])
+        stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "n2 /= idisp(1) "),
+                             stops::error_class::user);
       int32_t n3 = 0;
       if (all)
         n3 = read_reals(oldnvu, t.a, room, "?LLICN", errmes);
       else
         (void)skip_sequence(oldnvu, errmes);
       const int32_t n2 = read_ints(oldnvu, t.icn, room, "?LLICN", errmes);
-      if (n2 != r.idisp[1]) damaged(f, "N2 /= idisp(2) ", errmes);
-      if (all && n2 != n3) damaged(f, "N2 /= N3 ", errmes);
+      if (n2 != r.idisp[1])
+        stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "N2 /= idisp(2) "),
+                             stops::error_class::user);
+      if (all && n2 != n3)
+        stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "N2 /= N3 "), stops::error_class::user);
       nkeep = read_ints(oldnvu, t.ikeep1, dkeep1, t.dnamkp, errmes);
-      if (int64_t{nkeep} != 5 * int64_t{n}) damaged(f, "N2 /= 5*NENDOG ", errmes);
+      if (int64_t{nkeep} != 5 * int64_t{n})
+        stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "N2 /= 5*NENDOG "),
+                             stops::error_class::user);
     } else {
       std::array<int32_t, 2> idisp{};
       if (get_header(oldnvu, "MA28", std::span<int32_t>(idisp), 2, "MA28", errmes) != 2)
-        damaged(f, "Header MA28 must hold 2 values", errmes);
+        stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "Header MA28 must hold 2 values"),
+                             stops::error_class::user);
       r.idisp = idisp;
-      if (r.idisp[1] < 0) damaged(f, "N2 /= idisp(2) ", errmes);
+      if (r.idisp[1] < 0)
+        stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "N2 /= idisp(2) "),
+                             stops::error_class::user);
       if (r.idisp[1] > t.lhscst - 1) incpar(t.llicn + r.idisp[1] - t.lhscst + 1, t.llicn, t.name1, errmes);
       if (all && get_header(oldnvu, "AE28", t.a, room, "?LLICN", errmes) != r.idisp[1])
-        damaged(f, "N2 /= N3 ", errmes);
+        stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "N2 /= N3 "), stops::error_class::user);
       if (get_header(oldnvu, "IC28", t.icn, room, "?LLICN", errmes) != r.idisp[1])
-        damaged(f, "N2 /= idisp(2) ", errmes);
+        stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "N2 /= idisp(2) "),
+                             stops::error_class::user);
       nkeep = get_header(oldnvu, "IK28", t.ikeep1, dkeep1, t.dnamkp, errmes);
-      if (int64_t{nkeep} != 5 * int64_t{n}) damaged(f, "NIKeep1Read /= 5*NENDOG ", errmes);
+      if (int64_t{nkeep} != 5 * int64_t{n})
+        stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "NIKeep1Read /= 5*NENDOG "),
+                             stops::error_class::user);
     }
-    if (const std::string fault = ma28_fault(n, r.idisp, t.icn, t.ikeep1); !fault.empty()) damaged(f, fault, errmes);
+    if (const std::string fault = ma28_fault(n, r.idisp, t.icn, t.ikeep1); !fault.empty())
+      stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, fault), stops::error_class::user);
+    // The older factors do not record the matrix they were made for.
+    r.lhsnz = lhsnz;
   } else {
     if (!all)
       stops::stop(stops::routine{ylrlu_name}, errmes, "E-cannot read pivots from MA48 LU file",
@@ -477,23 +503,35 @@ lu_read_result ylrlu(int32_t oldnvu, std::string_view action, int32_t nendog, co
     int32_t lunz = 0;
     if (!ha) {
       lunz = read_value<int32_t>(f, errmes);
-      if (lunz < 0) damaged(f, "N3 /= lunz ", errmes);
-      if (read_reals(oldnvu, t.a, room, t.dnam48, errmes) != lunz) damaged(f, "N3 /= lunz ", errmes);
-      if (read_ints(oldnvu, t.irn, room, t.dnam48, errmes) != lunz) damaged(f, "N2 /= lunz ", errmes);
+      if (lunz < 0)
+        stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "N3 /= lunz "),
+                             stops::error_class::user);
+      if (read_reals(oldnvu, t.a, room, t.dnam48, errmes) != lunz)
+        stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "N3 /= lunz "),
+                             stops::error_class::user);
+      if (read_ints(oldnvu, t.irn, room, t.dnam48, errmes) != lunz)
+        stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "N2 /= lunz "),
+                             stops::error_class::user);
       nkeep = read_ints(oldnvu, t.ikeep1, dkeep1, t.dnamkp, errmes);
     } else {
       lunz = get_header(oldnvu, "MA48", t.a, room, t.dnam48, errmes);
-      if (get_header(oldnvu, "IR48", t.irn, room, t.dnam48, errmes) != lunz) damaged(f, "N2 /= lunz ", errmes);
+      if (get_header(oldnvu, "IR48", t.irn, room, t.dnam48, errmes) != lunz)
+        stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "N2 /= lunz "),
+                             stops::error_class::user);
       nkeep = get_header(oldnvu, "IK48", t.ikeep1, dkeep1, t.dnamkp, errmes);
     }
     r.idisp[1] = lunz;
     const sparse_lu::keep_layout lay{n, n};
-    if (nkeep <= 6 * int64_t{n} + 4) damaged(f, "E-NIKeep1Read error", errmes);
+    if (nkeep <= 6 * int64_t{n} + 4)
+      stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "E-NIKeep1Read error"),
+                           stops::error_class::user);
     const int32_t nb = t.ikeep1[at(lay.kblock() + 3)];
-    if (nb < 1 || nkeep != lay.saved(nb)) damaged(f, "NIKeep1Read /=  6*NENDOG+2+3*nblock ", errmes);
+    if (nb < 1 || nkeep != lay.saved(nb))
+      stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "NIKeep1Read /=  6*NENDOG+2+3*nblock "),
+                           stops::error_class::user);
     if (const std::string fault = ma48_fault(n, lunz, t.ikeep1.first(static_cast<size_t>(nkeep)), t.irn);
         !fault.empty())
-      damaged(f, fault, errmes);
+      stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, fault), stops::error_class::user);
     const int32_t stored = t.ikeep1[at(lay.iptro() + n + 1)] - 1;
     if (stored != lhsnz) {
       qd_to_out('t', 0,
@@ -511,11 +549,11 @@ lu_read_result ylrlu(int32_t oldnvu, std::string_view action, int32_t nendog, co
         check_scaling_count(f, read_reals(oldnvu, t.rscal, room, t.name2, errmes), n, "nendog /= N3 ", errmes);
         check_scaling_count(f, read_reals(oldnvu, t.cscal, room, t.name2, errmes), n, "nendog /= N3 ", errmes);
       } else {
-        check_scaling_count(f, get_header(oldnvu, "RSCL", t.rscal, room, t.name2, errmes), n, "nendog /= N3 ",
-                            errmes);
-        if (!has_header(oldnvu, form, "CSCL", errmes)) damaged(f, "Header CSCL missing", errmes);
-        check_scaling_count(f, get_header(oldnvu, "CSCL", t.cscal, room, t.name2, errmes), n, "nendog /= N3 ",
-                            errmes);
+        check_scaling_count(f, get_header(oldnvu, "RSCL", t.rscal, room, t.name2, errmes), n, "nendog /= N3 ", errmes);
+        if (!has_header(oldnvu, form, "CSCL", errmes))
+          stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "Header CSCL missing"),
+                               stops::error_class::user);
+        check_scaling_count(f, get_header(oldnvu, "CSCL", t.cscal, room, t.name2, errmes), n, "nendog /= N3 ", errmes);
       }
     }
     qd_to_out('t', 0, "\\\\n  (Old LU decomposition read.)");
@@ -569,24 +607,38 @@ pivot_file_counts read_pivot_file(int32_t pwkun, int32_t n, bool scaleq, const p
   if (n < 1) stops::stop(stops::routine{driver_name}, errmes, "E-Unexpected TOTROW", stops::error_class::program);
   const sparse_lu::keep_layout lay{n, n};
   position_after(f, "PIV1", errmes);
-  if (read_label(f, errmes) != "MA48") damaged(f, "E-THEAD should be MA48", errmes);
+  if (read_label(f, errmes) != "MA48")
+    stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "E-THEAD should be MA48"),
+                         stops::error_class::user);
   pivot_file_counts c;
   c.nfac = read_ints(pwkun, t.eqrow, size_of(t.eqrow), "MMNZ48", errmes);
   c.lhsnz = read_ints(pwkun, t.eqcol, size_of(t.eqcol), "MMNZ48", errmes);
-  if (read_label(f, errmes) != "IKP1") damaged(f, "E-Expect IKP1 here", errmes);
+  if (read_label(f, errmes) != "IKP1")
+    stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "E-Expect IKP1 here"),
+                         stops::error_class::user);
   const int32_t nkeep = read_ints(pwkun, t.ikeep1, size_of(t.ikeep1), "DKEEP1", errmes);
-  if (nkeep <= 6 * int64_t{n} + 4) damaged(f, "E-N1 problem", errmes);
+  if (nkeep <= 6 * int64_t{n} + 4)
+    stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "E-N1 problem"), stops::error_class::user);
   const int32_t nb = t.ikeep1[at(lay.kblock() + 3)];
-  if (nb < 1 || nkeep != lay.saved(nb)) damaged(f, "nkeep1 is not equal n1", errmes);
+  if (nb < 1 || nkeep != lay.saved(nb))
+    stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "nkeep1 is not equal n1"),
+                         stops::error_class::user);
   if (read_reals(pwkun, t.eqcoef, size_of(t.eqcoef), "MMNZ48", errmes) != c.nfac)
-    damaged(f, "n2 is not equal n3", errmes);
+    stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "n2 is not equal n3"),
+                         stops::error_class::user);
   if (const std::string fault = ma48_fault(n, c.nfac, t.ikeep1.first(static_cast<size_t>(nkeep)), t.eqrow);
       !fault.empty())
-    damaged(f, fault, errmes);
-  if (t.ikeep1[at(lay.iptro() + n + 1)] - 1 != c.lhsnz) damaged(f, "LHS entry count differs from the keep array",
-                                                                 errmes);
-  if (std::ranges::any_of(t.eqcol.first(static_cast<size_t>(c.lhsnz)), [n](int32_t j) { return j < 1 || j > n; }))
-    damaged(f, "Column index outside the matrix", errmes);
+    stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, fault), stops::error_class::user);
+  if (t.ikeep1[at(lay.iptro() + n + 1)] - 1 != c.lhsnz)
+    stops::stop_as_given(stops::routine{f.routine}, errmes,
+                         damage_text(f, "LHS entry count differs from the keep array"), stops::error_class::user);
+  // The entry map: positions 1 .. lhsnz (the first negated when entries were summed).
+  const auto map = t.eqcol.first(static_cast<size_t>(c.lhsnz));
+  const int32_t ne = c.lhsnz;
+  if (ne > 0 && (map[0] == 0 || map[0] < -ne || map[0] > ne ||
+                 std::ranges::any_of(map.subspan(1), [ne](int32_t j) { return j < 1 || j > ne; })))
+    stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "Entry map outside the matrix"),
+                         stops::error_class::user);
   if (scaleq) {
     const int32_t room = std::min(size_of(t.rscal), size_of(t.cscal));
     check_scaling_count(f, read_reals(pwkun, t.rscal, room, "DSCAL", errmes), n, "totrow is not equal n3", errmes);

@@ -15,6 +15,6 @@ namespace linear_solve {
 // debug options); its workspace spans are taken again after every growth. Reads and
 // writes mzmnz (mmnz is set to mmnz48) and m_ma50flo (lu_max_search left at the chosen
 // depth, lu_eps_col at the last value tried). Ends with the normal stop.
-[[noreturn]] void lu_settings_test(pass_system& sys, std::string& errmes);
+void lu_settings_test(pass_system& sys, std::string& errmes);
 
 }  // namespace linear_solve

@@ -216,6 +216,28 @@ void assemble(pass_system& sys, std::string& errmes) {
                      name_tables{}, 0, 0, 0, errmes);
 }
 
+// The LHS entries the closure's endogenous columns hold in the equations matrix of all
+// columns (kvinc5 colptr), without assembling them: what a decomposition read from an LU
+// file is checked against when no LHS is built.
+int32_t endogenous_entry_count() {
+  const auto colptr = [](int32_t j) { return kvinc5.colptr(j); };
+  std::vector<int32_t> positions;
+  int32_t count = 0, offset = 0, cursor = 0;
+  for (int32_t v = 1; v <= kvinc1.numcvc; ++v) {
+    const int32_t len = kvinc1.cvcncp(v), endo = kvinc1.endcmp(v);
+    if (endo == len) {
+      count += colptr(offset + len + 1) - colptr(offset + 1);
+    } else if (endo > 0) {
+      positions.assign(static_cast<size_t>(len), 0);
+      cntpos(len, endo, std::span<const int32_t>(kvinc5.endlst.data()), cursor, positions);
+      for (int32_t i = 1; i <= len; ++i)
+        if (positions[static_cast<size_t>(i - 1)] != 0) count += colptr(offset + i + 1) - colptr(offset + i);
+    }
+    offset += len;
+  }
+  return count;
+}
+
 // Step 16: the transpose of the LHS, sorted again.
 void transpose(pass_system& sys, std::string& errmes) {
   std::swap_ranges(sys.eqrow.begin(), sys.eqrow.begin() + sys.lhsnz, sys.eqcol.begin());
@@ -552,6 +574,7 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
     const sources src = choose_sources(rq, firstcalcinsint);
     if (src.lhs == lhs_source::caller) take_callers_entries(firstcalcinsint && mzrun1.ksint == 1, sys, errmes);
     if (src.lhs == lhs_source::assembled) assemble(sys, errmes);
+    if (src.lhs == lhs_source::none && src.lu == lu_source::lu_file) sys.lhsnz = endogenous_entry_count();
     sys.lhnzor = sys.lhsnz;
 
     bool solve = true;
@@ -560,6 +583,7 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
                                 sys.eqcol.first(static_cast<size_t>(sys.mmnz2)), sys.keep,
                                 sys.eqcoef.first(static_cast<size_t>(sys.mmnz48)), sys.rscal, sys.cscal};
       sys.lhsnz = read_pivot_file(files.pwkun, sys.totrow, sys.scaleq, t, errmes).lhsnz;
+      sys.lhnzor = sys.lhsnz;
       qd_to_out('t', 0, " (Read LU decomposition from PWK file.)");
     } else {
       if (src.lhs != lhs_source::none) {

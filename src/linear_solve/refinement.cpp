@@ -9,6 +9,7 @@
 #include "core/m_str.h"
 #include "core/mzdebg.h"
 #include "core/qd_output.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "linear_solve/driver_records.h"
 #include "linear_solve/equations_file.h"
@@ -29,14 +30,10 @@ using qd_output::qd_to_out;
 
 size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
 
-[[noreturn]] void internal_error(std::string_view text) {
-  termination::stop(termination::routine{rname}, text, termination::error_class::program);
-}
-
 // The debug options one pass of the solve follows.
 struct pass_options {
-  bool condition = false;  // 7: print the condition estimate
-  bool steps = false;      // 10: print each step
+  bool condition = false;       // 7: print the condition estimate
+  bool steps = false;           // 10: print each step
   bool solver_refines = false;  // 77: MA48C refines instead
   bool no_nbad_stop = false;    // 229
   bool absolute = false;        // 231: judge by absolute residuals
@@ -54,8 +51,8 @@ int32_t nbad_step(double s, double m, double s0, double m0) {
 void solve48(pass_system& sys, int32_t job, std::span<float> rhs, std::span<float> x, std::string& errmes) {
   const int32_t n = sys.totrow;
   std::array<float, 3> error{};
-  sparse_lu::ma48c(n, n, sys.ludecomposetranspose, job, sys.mmnz48, sys.eqcoef, sys.eqrow, sys.keep, sys.controls,
-                   rhs, x, error, sys.simrw, sys.iww, sys.info);
+  sparse_lu::ma48c(n, n, sys.ludecomposetranspose, job, sys.mmnz48, sys.eqcoef, sys.eqrow, sys.keep, sys.controls, rhs,
+                   x, error, sys.simrw, sys.iww, sys.info);
   if (sys.info(1) != 0) yliflg(" ", "ma48c", 0, sys.info, " ", 0, " ", 0, " ", 0, 0, errmes);
 }
 
@@ -68,13 +65,15 @@ void solve28(pass_system& sys, std::span<float> v) {
 void accuracy_warnings(const pass_system& sys, std::span<const float> x, std::string_view cldesc, std::string& errmes) {
   const int32_t n = sys.totrow;
   const bool all = sys.debg[42], any_type = sys.debg[29];
-  if (kvinc1.numcvc < 1 && n != 0) internal_error("E-numTested/N mismatch");
+  if (kvinc1.numcvc < 1 && n != 0)
+    stops::stop(stops::routine{rname}, errmes, "E-numTested/N mismatch", stops::error_class::program);
   int32_t numtested = 0, nwarn = 0;
   bool shown = false;
   const std::string desc(fixed_field::rtrim(cldesc));
   for (int32_t k = 1; k <= kvinc1.numcvc; ++k) {
     const int32_t count = kvinc1.endcmp(k);
-    if (count > n - numtested) internal_error("E-numTested/N mismatch");
+    if (count > n - numtested)
+      stops::stop(stops::routine{rname}, errmes, "E-numTested/N mismatch", stops::error_class::program);
     const char type = kvinc1.cvctp(k).empty() ? ' ' : kvinc1.cvctp(k)[0];
     for (int32_t i = numtested + 1; i <= numtested + count; ++i) {
       const float v = std::abs(x[at(i)]);
@@ -87,8 +86,12 @@ void accuracy_warnings(const pass_system& sys, std::span<const float> x, std::st
         qd_to_out('t', 0, "\\\\n ITERATIVE REFINEMENT ACCURACY WARNINGS\\\\n --------------------------------------");
         qd_to_out('t', 0, " %%WARNING. Relatively large changes during iterative refinement indicate\\\\n   that the ",
                   desc, " results for the following variables");
-        qd_to_out('t', 0, "   may not be very accurate. Please be careful when using/reporting\\\\n   results for these variables.");
-        qd_to_out('t', 0, " [NOTE. If you are able to backsolve for these variables,\\\\n         you may avoid these problems.]");
+        qd_to_out(
+            't', 0,
+            "   may not be very accurate. Please be careful when using/reporting\\\\n   results for these variables.");
+        qd_to_out(
+            't', 0,
+            " [NOTE. If you are able to backsolve for these variables,\\\\n         you may avoid these problems.]");
         shown = true;
       }
       if (nwarn > 10 && !all) continue;
@@ -98,14 +101,14 @@ void accuracy_warnings(const pass_system& sys, std::span<const float> x, std::st
       const std::string lose = figs >= 1.0f && figs <= 11.0f
                                    ? "\\\\b [Lose " + std::to_string(static_cast<int32_t>(figs)) + " figs.]"
                                    : std::string("\\\\b [Lose at least 10 figs.]");
-      qd_to_out('t', 0, "  ", name.substr(0, static_cast<size_t>(std::clamp<int32_t>(lchar, 0, 160))), ". Result:",
-                str_from_re(x[at(i)]), ", \\\\bOne candidate:", str_from_re(reached), lose);
+      qd_to_out('t', 0, "  ", name.substr(0, static_cast<size_t>(std::clamp<int32_t>(lchar, 0, 160))),
+                ". Result:", str_from_re(x[at(i)]), ", \\\\bOne candidate:", str_from_re(reached), lose);
       termination::qdwrn("in", 1, "accuracy");
       fixed_field::put_result(errmes, "W-Iterative refinement accuracy warnings");
     }
     numtested += count;
   }
-  if (numtested != n) internal_error("E-numTested/N mismatch");
+  if (numtested != n) stops::stop(stops::routine{rname}, errmes, "E-numTested/N mismatch", stops::error_class::program);
   if (nwarn > 10 && !all)
     qd_to_out('t', 0, " (%% Another ", str_from_int(nwarn - 10),
               " iterative refinement accurace warnings\\\\n  for this RHS have been suppressed.)");
@@ -151,13 +154,14 @@ void solve_pass(std::string_view caller, pass_system& sys, const lhs_entries& lh
   };
   const float normx = absmax(xs), normrh = absmax(rh);
   if (!yl) std::transform(xs.begin(), xs.end(), warnvalues.begin(), [](float v) { return std::abs(v); });
-  if (ma28h.maxit < 0) internal_error("E-Should not reach here");
+  if (ma28h.maxit < 0)
+    stops::stop(stops::routine{rname}, errmes, "E-Should not reach here", stops::error_class::program);
   residual_ratios accepted;
   double sumrs0 = 0.0, maxrs0 = 0.0;
   for (int32_t iterat = 0;; ++iterat) {
-    if (iterat > ma28h.maxit) internal_error("E-Should not reach here");
-    const residual_ratios now =
-        ylrsid(sys.totrow, lhs, false, cldesc, rh, y, r, work, 0, sys.debg, errmes);
+    if (iterat > ma28h.maxit)
+      stops::stop(stops::routine{rname}, errmes, "E-Should not reach here", stops::error_class::program);
+    const residual_ratios now = ylrsid(sys.totrow, lhs, false, cldesc, rh, y, r, work, 0, sys.debg, errmes);
     double sumres = 0.0, maxres = 0.0;
     for (const float e : r) {
       const float a = std::abs(e);
@@ -173,8 +177,8 @@ void solve_pass(std::string_view caller, pass_system& sys, const lhs_entries& lh
       if (o.steps) {
         const auto f = [](double v) { return str_from_re(static_cast<float>(v)); };
         if (o.absolute) {
-          qd_to_out('t', 0, "ITERATION number ", str_from_int(iterat), ". NBAD = ", str_from_int(nbad), ". SUMRES=",
-                    f(sumres), ", SUMRS0=", f(sumrs0), ".");
+          qd_to_out('t', 0, "ITERATION number ", str_from_int(iterat), ". NBAD = ", str_from_int(nbad),
+                    ". SUMRES=", f(sumres), ", SUMRS0=", f(sumrs0), ".");
           qd_to_out('t', 0, "MAXRES=", f(maxres), ", MAXRS0=", f(maxrs0), " [0 ones from previous iteration]");
         } else {
           qd_to_out('t', 0, "ITERATION number ", str_from_int(iterat), ". NBAD = ", str_from_int(nbad),
@@ -222,7 +226,8 @@ lhs_entries lhs_of_pass(const pass_system& sys) {
   l.lhsnz = sys.lhsnz;
   l.coefor = sys.eqcoef;
   l.color = sys.eqcol;
-  l.rowor = sys.use48 ? std::span<const int32_t>(sys.eqrow) : std::span<const int32_t>(sys.eqrow).subspan(at(sys.lhsrst));
+  l.rowor =
+      sys.use48 ? std::span<const int32_t>(sys.eqrow) : std::span<const int32_t>(sys.eqrow).subspan(at(sys.lhsrst));
   l.use48 = sys.use48;
   l.keep = sys.keep;
   l.ludecomposetranspose = sys.ludecomposetranspose;
@@ -247,10 +252,8 @@ void m4828i(std::string_view caller, pass_system& sys, std::span<const float> rh
   struct method {
     bool solver_refines, no_nbad_stop, absolute;
   };
-  const std::array<method, 4> methods{{{false, no_stop_before, true},
-                                       {true, no_stop_before, true},
-                                       {false, true, false},
-                                       {false, false, false}}};
+  const std::array<method, 4> methods{
+      {{false, no_stop_before, true}, {true, no_stop_before, true}, {false, true, false}, {false, false, false}}};
   for (int32_t kpass = 1; kpass <= 4; ++kpass) {
     const method& m = methods[at(kpass)];
     pass_options o = options();
@@ -259,7 +262,8 @@ void m4828i(std::string_view caller, pass_system& sys, std::span<const float> rh
     o.absolute = m.absolute;
     solve_pass(caller, sys, lhs, work, rhs, x, cldesc, o, errmes);
     const residual_ratios res = ylrsid(sys.totrow, lhs, false, cldesc, rhs, x, sys.itrefr, work, 0, sys.debg, errmes);
-    qd_to_out('t', 0, " KPASS=", str_from_int(kpass), ". SumResidRat=", str_from_re(static_cast<float>(res.sumresidrat)),
+    qd_to_out('t', 0, " KPASS=", str_from_int(kpass),
+              ". SumResidRat=", str_from_re(static_cast<float>(res.sumresidrat)),
               ", MaxResidRat=", str_from_re(static_cast<float>(res.maxresidrat)));
   }
   for (const int option : {77, 229, 231}) mzdebg::debg[static_cast<size_t>(option)] = false;

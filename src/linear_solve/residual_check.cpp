@@ -29,9 +29,9 @@ namespace {
 
 constexpr std::string_view rname = "YLRSID";
 constexpr std::string_view rname_os = "YLRSOS";
-using qd_output::qd_to_out;
 using m_str::str_from_int;
 using m_str::str_from_re;
+using qd_output::qd_to_out;
 
 constexpr float small_sum = 1.0E-05f;  // below it an equation has no ratio
 
@@ -51,7 +51,8 @@ struct stored_ranges {
   std::array<std::pair<int32_t, int32_t>, 2> r;
 };
 inline stored_ranges column_ranges(std::span<const int32_t> keep, const sparse_lu::keep_layout& l, int32_t k) {
-  return {{{{keep[at(l.iptrd() + k)], keep[at(l.iptrd() + k + 1)]}, {keep[at(l.iptro() + k)], keep[at(l.iptro() + k + 1)]}}}};
+  return {{{{keep[at(l.iptrd() + k)], keep[at(l.iptrd() + k + 1)]},
+            {keep[at(l.iptro() + k)], keep[at(l.iptro() + k + 1)]}}}};
 }
 
 // The inverse of the permutation keep(first + 1 .. first + n).
@@ -112,8 +113,8 @@ void sums_from_file(const lhs_entries& lhs, int32_t& lhsnz, std::span<const floa
     int ios = unit_io::read_record(lhs.lhsun, rec);
     if (ios == unit_io::iostat_ok && rec.size() < need) ios = unit_io::iostat_short_record;
     if (ios == unit_io::iostat_end)
-      termination::stop(termination::routine{rname}, "E--END OF FILE DURING READ", termination::error_class::end_of_file,
-                        std::nullopt, lhs.lhsun);
+      termination::stop(termination::routine{rname}, "E--END OF FILE DURING READ",
+                        termination::error_class::end_of_file, std::nullopt, lhs.lhsun);
     if (ios != unit_io::iostat_ok)
       termination::stop(termination::routine{rname}, "E--READ ERROR", termination::error_class::read, ios, lhs.lhsun);
   };
@@ -160,7 +161,8 @@ size_t category_of(float s) {
 }
 
 float& wholesim(size_t c) {
-  std::array<float*, 3> v{&mzbas1::mzbas1_vars.maxresidrat1wholesim, &mzbas1::mzbas1_vars.maxresidrat2wholesim, &mzbas1::mzbas1_vars.maxresidrat3wholesim};
+  std::array<float*, 3> v{&mzbas1::mzbas1_vars.maxresidrat1wholesim, &mzbas1::mzbas1_vars.maxresidrat2wholesim,
+                          &mzbas1::mzbas1_vars.maxresidrat3wholesim};
   return *v[c];
 }
 
@@ -194,7 +196,8 @@ void print_statistics(int32_t n, std::span<const float> rhs, std::span<const flo
   }
   qd_to_out('t', 0, "\\\\n Max (absolute) residual is ", str_from_re(maxres), ".\\\\n Sum of (absolute) residuals is ",
             str_from_re(sumres), ".");
-  qd_to_out('t', 0, " Average (absolute) residual is ", str_from_re(n > 0 ? sumres / static_cast<float>(n) : 0.0f), ".");
+  qd_to_out('t', 0, " Average (absolute) residual is ", str_from_re(n > 0 ? sumres / static_cast<float>(n) : 0.0f),
+            ".");
   qd_to_out('t', 0, "\\\\n Number of residual ratios is ", str_from_int(count), ".\\\\n Max residual ratio is ",
             str_from_re(maxrat), ".\\\\n Sum of residual ratios is ", str_from_re(sumrat), ".");
   if (count > 0) qd_to_out('t', 0, " Average residual ratio is ", str_from_re(sumrat / static_cast<float>(count)), ".");
@@ -225,7 +228,8 @@ residual_ratios ylrsid(int32_t neq, const lhs_entries& lhs, bool warn, std::stri
     }
   }
 
-  for (int32_t i = 1; i <= neq; ++i) resid[at(i)] = static_cast<float>(static_cast<double>(rhs[at(i)]) - work.lhsval[at(i)]);
+  for (int32_t i = 1; i <= neq; ++i)
+    resid[at(i)] = static_cast<float>(static_cast<double>(rhs[at(i)]) - work.lhsval[at(i)]);
 
   residual_ratios out;
   // Per category: the largest ratio of this call and its equation (0: none).
@@ -260,8 +264,8 @@ residual_ratios ylrsid(int32_t neq, const lhs_entries& lhs, bool warn, std::stri
       qd_to_out('t', 0, "MaxResidRat", str_from_int(static_cast<int32_t>(c + 1)), "=", m_str::str_from_re8(catmax[c]),
                 ", Eqno=", str_from_int(cateq[c]), ". ", equation_name(cateq[c], e));
     }
-    qd_to_out('t', 0, " MaxResidRat1WholeSim=", str_from_re(mzbas1::mzbas1_vars.maxresidrat1wholesim), ", MaxResidRat2WholeSim=",
-              str_from_re(mzbas1::mzbas1_vars.maxresidrat2wholesim));
+    qd_to_out('t', 0, " MaxResidRat1WholeSim=", str_from_re(mzbas1::mzbas1_vars.maxresidrat1wholesim),
+              ", MaxResidRat2WholeSim=", str_from_re(mzbas1::mzbas1_vars.maxresidrat2wholesim));
     qd_to_out('t', 0, " MaxResidRat3WholeSim=", str_from_re(mzbas1::mzbas1_vars.maxresidrat3wholesim));
   }
   if (nwarn > 10)

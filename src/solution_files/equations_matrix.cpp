@@ -11,7 +11,6 @@
 #include "core/unit_io.h"
 #include "files/constants.h"
 #include "header_array/classic_writes.h"
-#include "header_array/file_form.h"
 #include "header_array/model_identity.h"
 #include "header_array/seq_binary.h"
 #include "solution_files/record_groups.h"
@@ -37,9 +36,6 @@ void put_ints_in(std::string_view form, int32_t unit, std::string_view header, s
 void write_matrix(int32_t unit, std::string_view writetype, const matrix& m, std::string& errmes) {
   const qd_callinfo::trace_scope trace(routine_name);
   const std::string form = record_groups::form_of(routine_name, writetype, "E-Unexpected WriteType:", errmes);
-  if (m.values.size() != m.rows.size())
-    stops::stop(stops::routine{routine_name}, errmes, "E-Values and rows of unequal counts",
-                stops::error_class::program);
   const std::vector<int32_t> nrow{m.nequat};
   const auto nz = static_cast<int32_t>(m.values.size());
   static const float none[1] = {0.0f};
@@ -68,8 +64,7 @@ void write_matrix(int32_t unit, std::string_view writetype, const matrix& m, std
 
 void write_equations_file(int32_t unit, std::string_view writetype, const matrix& m, std::string& errmes) {
   const qd_callinfo::trace_scope trace(routine_name);
-  std::string form = record_groups::form_of(routine_name, writetype, "E-Unexpected WriteType:", errmes);
-  qdflwt("wr", unit, form, errmes);
+  const std::string form = record_groups::form_of(routine_name, writetype, "E-Unexpected WriteType:", errmes);
   const auto& k1 = kvinc1;
   wmodel(unit, form, k1.model, k1.vers, k1.modid, errmes);
   std::vector<std::string> names;

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "../support/sage_system.h"
-#include "linear_solve/empty_rows.h"
-#include "linear_solve/equations_file.h"
-
 #include "command_file/kvinc1.h"
 #include "command_file/sim_settings.h"
+#include "linear_solve/empty_rows.h"
+#include "linear_solve/equations_file.h"
 #include "sparse_lu/mzmnz.h"
 
 namespace lhs_of_closure {

@@ -11,6 +11,7 @@
 
 #include "../support/run_state.h"
 #include "../support/stops.h"
+#include "../support/temp_dir.h"
 #include "core/mzdebg.h"
 #include "core/qdrcon.h"
 #include "files/files_hooks.h"
@@ -19,12 +20,13 @@
 
 namespace kopa_test {
 
-class ResidualTest : public run_state {
+class ResidualTest : public run_state_in_dir {
  protected:
+  ResidualTest() : run_state_in_dir("linear_solve") {}
   std::string errmes = std::string(60, ' ');
 
   void SetUp() override {
-    run_state::SetUp();
+    run_state_in_dir::SetUp();
     files_register_hooks();
     std::string e;
     qdsefo(false, e);
@@ -85,8 +87,8 @@ class ResidualTest : public run_state {
 
   linear_solve::residual_ratios check(system& s, bool warn, std::string_view cldesc = "Cumulative solution",
                                       int32_t debg10 = 0) {
-    return linear_solve::ylrsid(s.n, s.entries(), warn, cldesc, s.rhs, s.soln, s.resid, s.work(), debg10,
-                                mzdebg::debg, errmes);
+    return linear_solve::ylrsid(s.n, s.entries(), warn, cldesc, s.rhs, s.soln, s.resid, s.work(), debg10, mzdebg::debg,
+                                errmes);
   }
 };
 

@@ -11,14 +11,14 @@
 #include "../support/run_state.h"
 #include "../support/sage_system.h"
 #include "../support/stops.h"
-#include "lhs_of_closure.h"
-#include "report_output.h"
 #include "command_file/kvinc1.h"
 #include "core/fixed_field.h"
 #include "core/run_stop.h"
+#include "lhs_of_closure.h"
 #include "linear_solve/empty_rows.h"
 #include "linear_solve/equations_file.h"
 #include "model_tables/wnmzcom1.h"
+#include "report_output.h"
 #include "sage/linearised_equations.h"
 #include "sparse_lu/mzmnz.h"
 
@@ -34,8 +34,8 @@ using report_output::lines;
 using lhs_of_closure::coo;
 
 empty_lines check(const coo& m, std::string_view type, const name_tables& tables, std::string& errmes) {
-  return linear_solve::eqrcz2(m.rows, m.cols, type, static_cast<int32_t>(m.value.size()), m.value, m.row, m.col,
-                              tables, m.rows + 2, m.cols + 2, errmes);
+  return linear_solve::eqrcz2(m.rows, m.cols, type, static_cast<int32_t>(m.value.size()), m.value, m.row, m.col, tables,
+                              m.rows + 2, m.cols + 2, errmes);
 }
 
 // sage's system under the standard closure, with its names.
@@ -59,18 +59,19 @@ TEST_F(SageEmptyRows, EmptyRowAndColumnAreNamedUnderBothHeadings) {
   const auto r = run_captured([&] { found = check(m, "lhs", name_tables{}, errmes); });
   ASSERT_FALSE(r.stopped) << r.text;
   EXPECT_TRUE(found.rowne && found.rowaez && found.colne && found.colaez);
-  expect_blocks(r, {{"", " %% SERIOUS PROBLEM.", "  The endogenous part of each of the following equations has ",
-                     "   no coefficients shown:", "   E_p(\"com2\")", "  This makes it IMPOSSIBLE TO CARRY OUT A SIMULATION",
-                     "   using this closure since the LHS Matrix is", "   structurally singular."},
-                    {"", " %% SERIOUS PROBLEM.", "  In the endogenous part of each of the following equations, the",
-                     "   only coefficients shown are zero.", "   E_p(\"com2\")",
-                     "  This makes it IMPOSSIBLE TO CARRY OUT A SIMULATION", "   using this closure since the LHS Matrix is",
-                     "   numerically singular and may be structurally singular."},
-                    {"", " %% SERIOUS PROBLEM.", "  Each of the following columns in the LHS Matrix has no ",
-                     "   coefficients shown.", "   y(\"com1\")", "  This means the LHS Matrix is structurally singular."},
-                    {"", " %% SERIOUS PROBLEM.", "  In each of the following columns on the LHS,",
-                     "   the only coefficients shown are zero.", "   y(\"com1\")",
-                     "  This means the LHS Matrix is numerically singular, and may be structurally singular."}});
+  expect_blocks(
+      r, {{"", " %% SERIOUS PROBLEM.", "  The endogenous part of each of the following equations has ",
+           "   no coefficients shown:", "   E_p(\"com2\")", "  This makes it IMPOSSIBLE TO CARRY OUT A SIMULATION",
+           "   using this closure since the LHS Matrix is", "   structurally singular."},
+          {"", " %% SERIOUS PROBLEM.", "  In the endogenous part of each of the following equations, the",
+           "   only coefficients shown are zero.", "   E_p(\"com2\")",
+           "  This makes it IMPOSSIBLE TO CARRY OUT A SIMULATION", "   using this closure since the LHS Matrix is",
+           "   numerically singular and may be structurally singular."},
+          {"", " %% SERIOUS PROBLEM.", "  Each of the following columns in the LHS Matrix has no ",
+           "   coefficients shown.", "   y(\"com1\")", "  This means the LHS Matrix is structurally singular."},
+          {"", " %% SERIOUS PROBLEM.", "  In each of the following columns on the LHS,",
+           "   the only coefficients shown are zero.", "   y(\"com1\")",
+           "  This means the LHS Matrix is numerically singular, and may be structurally singular."}});
   EXPECT_EQ(citations(r.out, "[TopicID:qdd3.15.1]"), 4);
   EXPECT_EQ(r.out.find("BRINX"), std::string::npos) << "named rows need no map";
 }
@@ -177,25 +178,26 @@ TEST_F(EmptyRows, NumberedListsAreCompactRanges) {
                          "   to produce such a map) to see which equations in",
                          "   your MERIX Input file these numbers correspond to."};
   const lines column_closing{"  In a simulation, the corresponding components of the",
-                             "   relevant variables must be made EXOGENOUS.", "",
+                             "   relevant variables must be made EXOGENOUS.",
+                             "",
                              "  Look at a map of the variables (use the program BRINX",
                              "   to produce such a map) to see which components of",
                              "   which variables these numbers correspond to."};
-  expect_blocks(r, {{"", " %% SERIOUS PROBLEM.", "  Each of the following equations has no coefficients shown:",
-                     " 3-7", "  This makes it IMPOSSIBLE TO CARRY OUT A SIMULATION",
-                     "   using this Equations file since any LHS Matrix will be", "   structurally singular."},
-                    map_advice,
-                    {"", " %% SERIOUS PROBLEM.", "  In each of the following equations, the",
-                     "   only coefficients shown are zero.", " 3-7, 9",
-                     "  This makes it IMPOSSIBLE TO CARRY OUT A SIMULATION",
-                     "   using this Equations file since any LHS Matrix will be",
-                     "   numerically singular and may be structurally singular."},
-                    map_advice,
-                    {"", " FOR INFORMATION ONLY", "  Each of the following columns has no coefficients shown.", " 4-5"},
-                    column_closing,
-                    {"", " FOR INFORMATION ONLY", "  In each of the following columns,",
-                     "   the only coefficients shown are zero.", " 2, 4-6"},
-                    column_closing});
+  expect_blocks(
+      r, {{"", " %% SERIOUS PROBLEM.", "  Each of the following equations has no coefficients shown:", " 3-7",
+           "  This makes it IMPOSSIBLE TO CARRY OUT A SIMULATION",
+           "   using this Equations file since any LHS Matrix will be", "   structurally singular."},
+          map_advice,
+          {"", " %% SERIOUS PROBLEM.", "  In each of the following equations, the",
+           "   only coefficients shown are zero.", " 3-7, 9", "  This makes it IMPOSSIBLE TO CARRY OUT A SIMULATION",
+           "   using this Equations file since any LHS Matrix will be",
+           "   numerically singular and may be structurally singular."},
+          map_advice,
+          {"", " FOR INFORMATION ONLY", "  Each of the following columns has no coefficients shown.", " 4-5"},
+          column_closing,
+          {"", " FOR INFORMATION ONLY", "  In each of the following columns,",
+           "   the only coefficients shown are zero.", " 2, 4-6"},
+          column_closing});
   EXPECT_EQ(r.out.find("(Equation numbers in that map"), std::string::npos) << "only for a left-hand side";
 }
 
@@ -207,13 +209,13 @@ TEST_F(EmptyRows, LhsRowsByNumberCarryTheLhsMapNote) {
   m.add(2, 1, 1.0f);
   const auto r = run_captured([&] { check(m, "lhs", without_equations(), errmes); });
   ASSERT_FALSE(r.stopped) << r.text;
-  expect_blocks(r, {{"", " %% SERIOUS PROBLEM.", "  The endogenous part of each of the following equations has ",
-                     "   no coefficients shown:", " 1, 3"},
-                    {"", "  Look at a map of the equations (use the program BRINX",
-                     "   to produce such a map) to see which equations in",
-                     "   your MERIX Input file these numbers correspond to.",
-                     "   (Equation numbers in that map are the same as",
-                     "    equation or row numbers in the LHS Matrix.)"}});
+  expect_blocks(
+      r,
+      {{"", " %% SERIOUS PROBLEM.", "  The endogenous part of each of the following equations has ",
+        "   no coefficients shown:", " 1, 3"},
+       {"", "  Look at a map of the equations (use the program BRINX",
+        "   to produce such a map) to see which equations in", "   your MERIX Input file these numbers correspond to.",
+        "   (Equation numbers in that map are the same as", "    equation or row numbers in the LHS Matrix.)"}});
 }
 
 // Edge cases of the counts: NaN is not zero; no rows or no columns list nothing; a long
@@ -230,7 +232,8 @@ TEST_F(EmptyRows, CountsAndEdges) {
     const auto r = run_captured([&] { found = check(m, "eqs", without_equations(), errmes); });
     EXPECT_FALSE(found.rowne || found.colne);
     EXPECT_TRUE(found.rowaez && found.colaez);
-    expect_blocks(r, {{"   only coefficients shown are zero.", " 2"}, {"   the only coefficients shown are zero.", " 2"}});
+    expect_blocks(r,
+                  {{"   only coefficients shown are zero.", " 2"}, {"   the only coefficients shown are zero.", " 2"}});
   }
   {
     SCOPED_TRACE("no rows, no columns");

@@ -161,7 +161,8 @@ TEST_F(FailureMessages, EveryStatusRowPrintsItsLinesAndStopsOrReturns) {
        "E--Problem detected in MA48A/MA48B", exit_error, false},
       {"ma48a other status", "kv", "ma48a", 0, -1, "m", 0, 0, kv_name, {"", "  After call to ma48a, INFO(1) = -1."},
        "E--Problem detected in MA48A/MA48B", exit_error, false},
-      {"ma48b structural status", "mz", "ma48b", 0, -4, "1", 0, 0, mz_name, {"", "  After call to ma48b, INFO(1) = -4."},
+      {"ma48b structural status", "mz", "ma48b", 0, -4, "1", 0, 0, mz_name,
+       {"", "  After call to ma48b, INFO(1) = -4."},
        "E--Problem detected in MA48A/MA48B", exit_error, false},
       {"ma28a positive", "mz", "ma28a", 3, 0, "1", 0, 0, mz_name, {"", "  After call to MA28A, IFLAG = 3."},
        "E--Problem detected in MA28A", exit_error, false},
@@ -191,7 +192,12 @@ TEST_F(FailureMessages, EveryStatusRowPrintsItsLinesAndStopsOrReturns) {
     }
     if (stops) {
       EXPECT_EQ(r.exit_code, c.exit_code);
-      EXPECT_GE(kopa_test::line_index(r, " (ERROR RETURN FROM ROUTINE:YLIFLG)"), 0) << r.out;
+      // Nothing of this routine's own after the expected lines: only blank lines up to the
+      // stop's (an internal error's banner stands there otherwise).
+      const int stop_line = kopa_test::line_index(r, " (ERROR RETURN FROM ROUTINE:YLIFLG)");
+      EXPECT_GE(stop_line, static_cast<int>(c.expected.size())) << r.out;
+      for (int k = static_cast<int>(c.expected.size()); c.exit_code == exit_error && k < stop_line; ++k)
+        EXPECT_EQ(fixed_field::rtrim(r.lines[static_cast<size_t>(k)]), "") << r.out;
       EXPECT_EQ(errmes, fixed_field::fit(c.status, 70));
     } else {
       EXPECT_EQ(r.lines.size(), c.expected.size()) << r.out;

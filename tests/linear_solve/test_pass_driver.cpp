@@ -22,6 +22,7 @@
 #include "solution_files/equations_matrix.h"
 #include "linear_solve/driver_records.h"
 #include "linear_solve/pass_driver.h"
+#include "model_tables/mznzbg.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ class PassDriverTest : public kopa_test::SageSystemTest {
       largest = std::max(largest, std::abs(exact[i]));
       error = std::max(error, std::abs(x[i] - exact[i]));
     }
+    EXPECT_GT(largest, 0.0);
     EXPECT_LE(error, tolerance * largest) << "largest error " << error << " of " << largest;
   }
 
@@ -121,12 +123,14 @@ class PassDriverTest : public kopa_test::SageSystemTest {
 
 TEST_F(PassDriverTest, JohansenPassSolvesTheLinearisedSystem) {
   struct variant { const char* name; bool scaled, transposed; };
+  load(small, true);
+  first_pass_counters();
+  const auto exact = dense_solution();
   for (const auto& v : {variant{"plain", false, false}, variant{"scaled", true, false},
                         variant{"transposed", false, true}, variant{"scaled and transposed", true, true}}) {
     SCOPED_TRACE(v.name);
-    load(small, v.scaled);
-    first_pass_counters();
-    const auto exact = dense_solution();
+    reload_equations();
+    std::fill(kvinc5.cumcol.data().begin(), kvinc5.cumcol.data().end(), 0.0f);
     pass_request rq;
     rq.ludecomposetranspose = v.transposed;
     pass_carry carry;
@@ -141,15 +145,59 @@ TEST_F(PassDriverTest, JohansenPassSolvesTheLinearisedSystem) {
     EXPECT_FLOAT_EQ(carry.prevas, sum);
     EXPECT_TRUE(carry.use48);
   }
+
+  // The exact levels solution of the same shocks: the linearised changes are off by a
+  // fraction of a per cent.
+  const auto vec = [](std::span<const float> v) { return std::vector<float>(v.begin(), v.end()); };
+  const sage_levels::model m({small.commodities, small.factors, small.users, vec(equations.vint),
+                              vec(equations.vfac), vec(equations.vfin), vec(equations.powtax)});
+  auto start = m.base();
+  m.at(start, sage_levels::xbar, 1) *= 1.10;
+  m.at(start, sage_levels::a, 2) *= 1.05;
+  m.at(start, sage_levels::t, 3) *= 0.95;
+  const auto levels = m.solve(start);
+  ASSERT_TRUE(levels.has_value());
+  const auto endo = m.endogenous_columns();
+  const auto x = solution();
+  ASSERT_EQ(endo.size(), x.size());
+  double worst = 0.0;
+  for (size_t k = 0; k < endo.size(); ++k) {
+    const auto c = static_cast<size_t>(endo[k]);
+    const double change =
+        m.percentage(endo[k]) ? 100.0 * ((*levels)[c] / m.base()[c] - 1.0) : (*levels)[c] - m.base()[c];
+    worst = std::max(worst, std::abs(x[k] - change));
+  }
+  EXPECT_LT(worst, 1.0);
+}
+
+TEST_F(PassDriverTest, FactorisationGrowsASmallWorkspace) {
+  // Room for twice the equations' entries; the factors need more.
+  load(small, false, 2);
+  first_pass_counters();
+  const int32_t before = mzmnz::mzmnz_vars.mmnz;
+  const auto exact = dense_solution();
+  pass_carry carry;
+  const auto r = pass(pass_request{}, carry);
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  EXPECT_GT(mzmnz::mzmnz_vars.mmnz, before);
+  EXPECT_GT(ylnz2.minnz, before);
+  EXPECT_EQ(ylnz2.minnz1, ylnz2.minnz2);
+  EXPECT_GE(mznzbg.lhsnzbig, kvinc1.totrow);
+  EXPECT_NE(r.out.find("(Minimum size of MMNZ and MMNZ1 to allow LU decomposition by MA48 is " +
+                       std::to_string(ylnz2.minnz) + ".)"),
+            std::string::npos)
+      << r.out;
+  expect_close(solution(), exact, 1e-4);
 }
 
 TEST_F(PassDriverTest, SecondPassWarnsWhenTheSolutionChangesSize) {
   struct change { const char* name; float previous_factor; bool warns; };
+  load(small);
   for (const auto& c : {change{"same size", 1.0f, false}, change{"previous three times larger", 3.0f, true},
                         change{"previous a third", 1.0f / 3.0f, true}, change{"previous a bit larger", 1.5f, false}}) {
     SCOPED_TRACE(c.name);
-    load(small);
     first_pass_counters();
+    reload_equations();
     pass_request rq;
     rq.npassa = 2;
     pass_carry carry;
@@ -169,18 +217,37 @@ TEST_F(PassDriverTest, SecondPassWarnsWhenTheSolutionChangesSize) {
   }
 }
 
-TEST_F(PassDriverTest, StructurallySingularClosureEndsTheRunNamingVariablesAndEquations) {
-  // e exogenous and xbar endogenous: the rows of E_e keep only etot.
+// e exogenous and xbar endogenous: the rows of E_e keep only etot.
+TEST_F(PassDriverTest, StructurallySingularClosureEndsTheGeneratedProgramsRun) {
   load(small);
-  first_pass_counters();
   swap_closure(vars::e, vars::xbar);
+  first_pass_counters();
   pass_carry carry;
   const auto r = pass(pass_request{}, carry);
   ASSERT_TRUE(r.stopped) << r.out;
   EXPECT_EQ(r.exit_code, 1) << r.text;
+  EXPECT_EQ(r.text.substr(0, 27), "E-LHS structurally singular");
   EXPECT_NE(r.out.find("STRUCTURALLY singular"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("etot"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("E_e"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(Structural rank is 35.)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("[Calling MA48BG.]"), std::string::npos) << r.out;
+  EXPECT_TRUE(mzsin1.lhsing);
+}
+
+// Another caller kind gets the singularity report naming sage's variables and equations,
+// and the call returns without a factorisation.
+TEST_F(PassDriverTest, StructurallySingularClosureReportedToOtherCallers) {
+  load(small);
+  swap_closure(vars::e, vars::xbar);
+  first_pass_counters();
+  pass_request rq;
+  rq.caller = "yl";
+  pass_carry carry;
+  const auto r = pass(rq, carry);
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  EXPECT_EQ(r.out.find("[Calling MA48BG.]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Structural rank is 35. Hence rank deficiency is 1."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("to solve for variable \"y(\"com"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Equation \"E_e(\"fin"), std::string::npos) << r.out;
 }
 
 TEST_F(PassDriverTest, CallersEntriesWithAnEmptyColumnStopNamingIt) {
@@ -220,22 +287,25 @@ TEST_F(PassDriverTest, CallersEntriesWithAnEmptyColumnStopNamingIt) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.text.substr(0, 48), "E-One row or column of LHS Matrix has no entries");
   EXPECT_NE(r.out.find("at least one row or column contains no entries"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("x(fac1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("    x(\"fac1\",\"com1\")"), std::string::npos) << r.out;
   EXPECT_TRUE(mzsin1.lhsing);
 }
 
 // The stored right-hand-side entries of the equations work file: (value, row, column).
-void write_stored_entries(int32_t unit, int32_t count) {
+// The equations matrix now in the workspace (column order, kvinc5 colptr) as the stored
+// right-hand-side entries of the equations work file: one record (value, row, column) each.
+void write_stored_entries(int32_t unit) {
   const auto& w = mzmnz::mzmnz_vars;
-  for (int32_t k = 1; k <= count; ++k) {
-    std::byte rec[12];
-    const float v = w.eqcoef(k);
-    const int32_t r = w.eqrow(k), c = w.eqcol(k);
-    std::memcpy(rec, &v, 4);
-    std::memcpy(rec + 4, &r, 4);
-    std::memcpy(rec + 8, &c, 4);
-    ASSERT_EQ(unit_io::write_record(unit, rec), 0);
-  }
+  for (int32_t c = 1; c <= kvinc1.totcol; ++c)
+    for (int32_t k = kvinc5.colptr(c); k < kvinc5.colptr(c + 1); ++k) {
+      std::byte rec[12];
+      const float v = w.eqcoef(k);
+      const int32_t r = w.eqrow(k);
+      std::memcpy(rec, &v, 4);
+      std::memcpy(rec + 4, &r, 4);
+      std::memcpy(rec + 8, &c, 4);
+      ASSERT_EQ(unit_io::write_record(unit, rec), 0);
+    }
 }
 
 TEST_F(PassDriverTest, StoredEntriesMustFitEveryWorkspaceArray) {
@@ -268,7 +338,7 @@ TEST_F(PassDriverTest, PivotFileOfAutomaticAccuracyServesTheRedoneFirstPass) {
   const auto exact = dense_solution();
   // The stored right-hand-side entries: the whole equations matrix.
   run_files::record.ewkun = open_work_file("sage.ewk");
-  write_stored_entries(run_files::record.ewkun, mzmnz::mzmnz_vars.eqnz);
+  write_stored_entries(run_files::record.ewkun);
   const int32_t strhnz = mzmnz::mzmnz_vars.eqnz;
   run_files::record.pwkun = open_work_file("sage.pwk");
   pass_request rq;
@@ -340,9 +410,8 @@ class PassDriverLuFileTest : public PassDriverTest {
 };
 
 TEST_F(PassDriverLuFileTest, SavedLuFileGivesTheSameSolutionInTheNextRun) {
-  for (const char* form : {"4b", "ha"}) {
-    SCOPED_TRACE(form);
-    const auto runs = save_and_use(form, 4.0);
+  {
+    const auto runs = save_and_use("ha", 4.0);
     ASSERT_FALSE(runs.save.stopped) << runs.save.text << runs.save.out;
     EXPECT_NE(runs.save.out.find(" New LU file is"), std::string::npos) << runs.save.out;
     ASSERT_FALSE(runs.use.stopped) << runs.use.text << runs.use.out;
@@ -353,8 +422,19 @@ TEST_F(PassDriverLuFileTest, SavedLuFileGivesTheSameSolutionInTheNextRun) {
   }
 }
 
+TEST_F(PassDriverLuFileTest, LuFileServesAPassThatNeedsNoLhs) {
+  // Without refinement and residual warnings the LHS is neither assembled nor factorised.
+  mzpf1.itref = mzpf1.wrnens = false;
+  const auto runs = save_and_use("ha", 4.0);
+  ASSERT_FALSE(runs.use.stopped) << runs.use.text << runs.use.out;
+  EXPECT_NE(runs.use.out.find("(Old LU decomposition read.)"), std::string::npos) << runs.use.out;
+  EXPECT_EQ(runs.use.out.find("Total number of endogenous variables"), std::string::npos) << runs.use.out;
+  expect_close(solution(), std::vector<double>(runs.saved_solution.begin(), runs.saved_solution.end()), 1e-6);
+}
+
 TEST_F(PassDriverLuFileTest, LuFileLargerThanTheWorkspaceRedoesThePassOnce) {
-  const auto runs = save_and_use("4b", 1.0);
+  // Room for the equations and twice the LHS, less than the factors need.
+  const auto runs = save_and_use("ha", 2.0);
   ASSERT_FALSE(runs.use.stopped) << runs.use.text << runs.use.out;
   EXPECT_NE(runs.use.out.find("(Redoing simulation with MMNZ allocation number 1.)"), std::string::npos)
       << runs.use.out;
@@ -379,8 +459,17 @@ TEST_F(PassDriverTest, SettingsTestSweepsRecommendsAndStops) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   // One analysis line per value: seven depths and five filters.
   EXPECT_EQ(std::count_if(r.lines.begin(), r.lines.end(),
-                          [](const std::string& l) { return l.starts_with("    Analysis time      =  "); }),
+                          [](const std::string& l) { return l.find("    Analysis time      =  ") != std::string::npos; }),
             12);
+  // The workspace holds twice the equations: the first value's factorisation grows it and
+  // is redone; the later ones fit.
+  EXPECT_EQ(std::count_if(r.lines.begin(), r.lines.end(),
+                          [](const std::string& l) {
+                            return l.find("Redoing this value with new mmnz as reallocations were performed") !=
+                                   std::string::npos;
+                          }),
+            1)
+      << r.out;
   EXPECT_EQ(r.out.find("failed with status"), std::string::npos) << r.out;
   EXPECT_FLOAT_EQ(m_ma50flo.lu_eps_col, 0.1f);
 }

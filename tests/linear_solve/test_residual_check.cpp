@@ -3,13 +3,18 @@
 // pointer for equations named by number, and the check of the unscaled system.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
 #include "core/termination.h"
+#include "core/unit_io.h"
+#include "files/file_open.h"
+#include "files/units.h"
 #include "linear_solve/driver_records.h"
 #include "linear_solve/equation_services.h"
 #include "residual_fixture.h"
@@ -25,12 +30,12 @@ const std::string warning_line = "%%WARNING. Equation ";
 TEST_F(ResidualTest, RatiosAndWarningsFollowTheSizeCategories) {
   // Each row: a, x, b with S = |b| + |a x| and residual b - a x.
   auto s = diagonal({
-      {1.0f, 24.5f, 25.5f},    // S 50, residual 1: exactly S / 50, a category-1 warning
-      {1.0f, 0.23f, 0.27f},    // S 0.5, residual 0.04: below S / 10, no warning
+      {1.0f, 24.5f, 25.5f},      // S 50, residual 1: exactly S / 50, a category-1 warning
+      {1.0f, 0.23f, 0.27f},      // S 0.5, residual 0.04: below S / 10, no warning
       {1.0f, 2.0e-6f, 3.0e-6f},  // S 5E-06: ratio 0, never a warning
-      {2.0f, -3.0f, 0.0f},     // zero right-hand side, only a negative value: skipped
-      {1.0f, 0.001f, 0.003f},  // S 0.004, residual 0.002: category 3, at least S / 5
-      {1.0f, 4.0f, 4.0f},      // satisfied exactly
+      {2.0f, -3.0f, 0.0f},       // zero right-hand side, only a negative value: skipped
+      {1.0f, 0.001f, 0.003f},    // S 0.004, residual 0.002: category 3, at least S / 5
+      {1.0f, 4.0f, 4.0f},        // satisfied exactly
   });
   kopa_test::outcome r;
   linear_solve::residual_ratios q;
@@ -92,8 +97,8 @@ TEST_F(ResidualTest, EquationsNamedByNumberPointToTheMap) {
     const char* name;
     bool pointer;
   };
-  static const std::vector<named> names{{"number 3", true}, {"NuMbEr 12", true}, {"number ", false},
-                                        {"E_x(\"fac1\",\"com1\")", false}};
+  static const std::vector<named> names{
+      {"number 3", true}, {"NuMbEr 12", true}, {"number ", false}, {"E_x(\"fac1\",\"com1\")", false}};
   equation_services.qdeqn1 = [](int32_t eqnum, std::string& name, int32_t& lchar, std::string&) {
     const std::string n = names[static_cast<size_t>(eqnum - 1)].name;
     name = n + std::string(128 - n.size(), ' ');
@@ -104,7 +109,8 @@ TEST_F(ResidualTest, EquationsNamedByNumberPointToTheMap) {
   for (size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i].name);
     size_t at = 0;
-    while (at < r.lines.size() && r.lines[at].find(std::string(warning_line) + names[i].name + " is not") == std::string::npos)
+    while (at < r.lines.size() &&
+           r.lines[at].find(std::string(warning_line) + names[i].name + " is not") == std::string::npos)
       ++at;
     ASSERT_LT(at, r.lines.size()) << r.out;
     // The warning, its two lines, the manual citation, then the pointer or the next warning.
@@ -133,6 +139,79 @@ TEST_F(ResidualTest, UnscaledCheckRemovesTheFactorsAndPutsThemBack) {
   EXPECT_FLOAT_EQ(s.resid[0], 1.0f);
   EXPECT_EQ(lines_with(r, "[Above relates to scaled problem, below to original.]"), 1) << r.out;
   EXPECT_EQ(lines_with(r, warning_line), 1) << r.out;
+}
+
+// The entries on a sequential work file, with or without the header record and count
+// record before them, give the residuals of the coordinate arrays; a file that ends
+// before its count stops as an end of file.
+TEST_F(ResidualTest, EntriesFromTheWorkFile) {
+  auto s = diagonal({{1.0f, 24.5f, 25.5f}, {2.0f, 0.25f, 0.75f}, {4.0f, -1.0f, -3.0f}});
+  s.add(1, 3, 0.5f);  // a second entry in row 1
+  std::vector<float> want;
+  const auto expected = check(s, false);
+  want = s.resid;
+  const auto record = [](auto... fields) {
+    std::vector<std::byte> r;
+    const auto put = [&](const auto& f) {
+      const auto* b = reinterpret_cast<const std::byte*>(&f);
+      r.insert(r.end(), b, b + sizeof f);
+    };
+    (put(fields), ...);
+    return r;
+  };
+  struct layout {
+    const char* what;
+    bool header;
+    int32_t written;  // entries on the file
+  };
+  const auto n_entries = static_cast<int32_t>(s.value.size());
+  for (const layout l : {layout{"after a header", true, n_entries}, layout{"plain", false, n_entries},
+                         layout{"cut short", true, n_entries - 1}}) {
+    SCOPED_TRACE(l.what);
+    int32_t unit = 0;
+    bool opened = false;
+    std::string e;
+    qduni2("new", unit, "TEST  ", e);
+    opflpn(unit, (dir_ / (std::string(l.what) + ".lhs")).string(), "new", "unformatted", opened, e);
+    ASSERT_TRUE(opened);
+    const std::array<char, 4> label{'L', 'H', 'S', ' '}, head{'L', 'I', 'W', ' '}, other{'X', 'X', 'X', 'X'};
+    if (l.header) {
+      unit_io::write_record(unit, record(other, int32_t{7}));
+      unit_io::write_record(unit, record(head));
+      unit_io::write_record(unit, record(label, n_entries));
+    }
+    for (int32_t k = 0; k < l.written; ++k) {
+      const auto q = static_cast<size_t>(k);
+      if (l.header)
+        unit_io::write_record(unit, record(label, s.value[q], s.row[q], s.col[q]));
+      else
+        unit_io::write_record(unit, record(s.value[q], s.row[q], s.col[q]));
+    }
+    auto entries = s.entries();
+    entries.lhsnz = l.header ? 0 : n_entries;  // after a header the file says how many
+    entries.uwflhs = true;
+    entries.lhsun = unit;
+    entries.lhblnk = l.header;
+    entries.lhhead = "LIW ";
+    // The coordinate arrays must not be what is read.
+    std::fill(s.value.begin(), s.value.end(), 0.0f);
+    std::fill(s.resid.begin(), s.resid.end(), -7.0f);
+    linear_solve::residual_ratios got;
+    const auto r = run_captured([&] {
+      got = linear_solve::ylrsid(s.n, entries, false, "", s.rhs, s.soln, s.resid, s.work(), 0, mzdebg::debg, errmes);
+    });
+    if (l.written < n_entries) {
+      EXPECT_TRUE(r.stopped);
+      EXPECT_NE((r.text + r.out).find("END OF FILE"), std::string::npos) << r.text << r.out;
+    } else {
+      ASSERT_FALSE(r.stopped) << r.text << r.out;
+      EXPECT_EQ(s.resid, want);
+      EXPECT_EQ(got.sumresidrat, expected.sumresidrat);
+    }
+    s = diagonal({{1.0f, 24.5f, 25.5f}, {2.0f, 0.25f, 0.75f}, {4.0f, -1.0f, -3.0f}});
+    s.add(1, 3, 0.5f);
+    if (r.stopped) break;
+  }
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 
 #include "../support/sage_system.h"
 #include "../support/stops.h"
-#include "lhs_of_closure.h"
-#include "report_output.h"
 #include "command_file/kvinc1.h"
 #include "command_file/sim_settings.h"
+#include "lhs_of_closure.h"
 #include "linear_solve/equations_file.h"
 #include "linear_solve/singularity_report.h"
+#include "report_output.h"
 #include "sage/linearised_equations.h"
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/factor_storage.h"
@@ -47,9 +47,10 @@ TEST_F(SingularityReport, FormsByDeficiency) {
        n - 1,
        {17},
        {22},
-       {"", " Structural rank is 39. Hence rank deficiency is 1.", "", " If the equations were used to solve for the other",
-        "  39 endogenous variables, then it would not be possible", "  to solve for variable \"y(\"com1\")\".", " ", " ",
-        " Equation \"E_p(\"com2\")\" would not be used.", " "},
+       {"", " Structural rank is 39. Hence rank deficiency is 1.", "",
+        " If the equations were used to solve for the other",
+        "  39 endogenous variables, then it would not be possible", "  to solve for variable \"y(\"com1\")\".", " ",
+        " ", " Equation \"E_p(\"com2\")\" would not be used.", " "},
        1,
        2},
       {"three short",

@@ -1,0 +1,130 @@
+// sage's left-hand side of the standard closure, taken from the equations in the workspace
+// (the endogenous columns, numbered in variable order), with the right-hand side of the
+// example's shocks; and that matrix factorised as the pass driver would hand it down: as it
+// is or transposed, scaled or not, in a pass_system whose work vectors the fixture owns.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "../sparse_lu/lu_pipeline.h"
+#include "../support/sage_system.h"
+#include "core/mzdebg.h"
+#include "linear_solve/pass_system.h"
+#include "sparse_lu/analysis.h"
+#include "sparse_lu/factorisation.h"
+#include "work_vectors.h"
+
+namespace kopa_test {
+
+class SageSolveTest : public SageSystemTest {
+ protected:
+  sparse_matrices::coo_matrix lhs;  // totrow x totrow
+  std::vector<float> shock_rhs;     // minus the shocked columns times their shocks
+
+  // The left-hand side and the shocks' right-hand side of the loaded system.
+  void take_lhs() {
+    const int32_t n = kvinc1.totrow;
+    lhs = {};
+    lhs.n = n;
+    shock_rhs.assign(static_cast<size_t>(n), 0.0f);
+    const std::vector<std::pair<int32_t, std::pair<int32_t, float>>> shocks{{sage_linear::variables::a, {2, 5.0f}},
+                                                                            {sage_linear::variables::t, {3, -5.0f}},
+                                                                            {sage_linear::variables::xbar, {1, 10.0f}}};
+    std::vector<int32_t> lhs_column(static_cast<size_t>(kvinc1.totcol) + 1, 0);
+    std::vector<float> shock(static_cast<size_t>(kvinc1.totcol) + 1, 0.0f);
+    int32_t c = 0;
+    for (int32_t v = 1; v <= kvinc1.numcvc; ++v) {
+      const auto first = static_cast<int32_t>(sage_linear::first_column(equations, v));
+      const bool exo =
+          std::find(std::begin(exogenous_variables), std::end(exogenous_variables), v) != std::end(exogenous_variables);
+      for (int32_t k = 0; k < kvinc1.cvcncp(v); ++k)
+        if (!exo) lhs_column[static_cast<size_t>(first + k)] = ++c;
+      for (const auto& [sv, cs] : shocks)
+        if (sv == v) shock[static_cast<size_t>(first + cs.first - 1)] = cs.second;
+    }
+    ASSERT_EQ(c, n) << "the closure leaves a square left-hand side";
+    const auto& w = mzmnz::mzmnz_vars;
+    for (int32_t col = 1; col <= kvinc1.totcol; ++col)
+      for (int32_t p = kvinc5.colptr(col); p < kvinc5.colptr(col + 1); ++p) {
+        const int32_t row = w.eqrow.data()[static_cast<size_t>(p - 1)];
+        const float value = w.eqcoef.data()[static_cast<size_t>(p - 1)];
+        if (const int32_t lc = lhs_column[static_cast<size_t>(col)]; lc != 0)
+          lhs.add(row, lc, value);
+        else
+          shock_rhs[static_cast<size_t>(row - 1)] -= value * shock[static_cast<size_t>(col)];
+      }
+  }
+
+  // The arrays a pass_system views.
+  struct owned {
+    std::vector<int32_t> keep;
+    std::vector<float> rscal, cscal;
+    work_vectors work;
+  } arrays;
+
+  // The left-hand side factorised by the sparse LU in the workspace: transposed first when
+  // `transpose`, then scaled by rows and columns when `scaled` (factors far from 1 and
+  // different for rows and columns).
+  linear_solve::pass_system factorise(bool transpose, bool scaled) {
+    const int32_t n = lhs.n;
+    const auto ne = static_cast<int32_t>(lhs.entries());
+    const auto un = static_cast<size_t>(n);
+    auto& o = arrays;
+    o.rscal.assign(un, 1.0f);
+    o.cscal.assign(un, 1.0f);
+    if (scaled)
+      for (size_t i = 0; i < un; ++i) {
+        o.rscal[i] = std::ldexp(1.0f, static_cast<int>(i % 7) - 3) * 1.3f;
+        o.cscal[i] = std::ldexp(1.0f, 2 - static_cast<int>(i % 5)) * 0.7f;
+      }
+    const int32_t cap = std::max<int32_t>(8 * ne, 1000);
+    std::string e;
+    mzmnz::allmnz2("d", cap, cap, cap, e);
+    auto& w = mzmnz::mzmnz_vars;
+    for (size_t k = 0; k < static_cast<size_t>(ne); ++k) {
+      const int32_t r = transpose ? lhs.col[k] : lhs.row[k], c = transpose ? lhs.row[k] : lhs.col[k];
+      w.eqrow.data()[k] = r;
+      w.eqcol.data()[k] = c;
+      w.eqcoef.data()[k] = o.rscal[static_cast<size_t>(r - 1)] * lhs.value[k] * o.cscal[static_cast<size_t>(c - 1)];
+    }
+    o.keep.assign(static_cast<size_t>(sparse_lu::keep_layout::allocated(n)), 0);
+    linear_solve::pass_system s;
+    sparse_lu::ma48i(s.controls);
+    const auto la = static_cast<size_t>(w.mmnz48);
+    std::span<float> a(w.eqcoef.data().data(), la);
+    std::span<int32_t> irn(w.eqrow.data().data(), la), jcn(w.eqcol.data().data(), static_cast<size_t>(ne));
+    std::vector<int32_t> lindepj;
+    ma48mod::ma48a_clean(n, n, ne, 1, static_cast<int32_t>(la), a, irn, jcn, o.keep, s.controls, s.info, lindepj);
+    EXPECT_GE(s.info(1), 0) << "analysis";
+    std::vector<float> fw(un);
+    std::vector<int32_t> fiw(4 * un);
+    int32_t job = 1;
+    sparse_lu::ma48bg(n, n, ne, job, jcn, o.keep, s.controls, fw, fiw, s.info, mzdebg::debg, e);
+    EXPECT_EQ(s.info(1), 0) << "factorisation";
+
+    s.totrow = n;
+    s.totcol = kvinc1.totcol;
+    s.eqcoef = a;
+    s.eqrow = irn;
+    s.eqcol = std::span<int32_t>(w.eqcol.data().data(), la);
+    s.mmnz = s.mmnz1 = s.mmnz2 = s.mmnz48 = static_cast<int32_t>(la);
+    s.lhsnz = s.lhnzor = ne;
+    s.keep = o.keep;
+    s.use48 = true;
+    s.ludecomposetranspose = transpose;
+    s.scaleq = scaled;
+    s.rscal = o.rscal;
+    s.cscal = o.cscal;
+    o.work.attach(n, s);
+    return s;
+  }
+
+  // x of LHS x = b in double precision.
+  std::vector<double> exact(const std::vector<float>& b) const { return lu_pipeline::dense_solve(lhs, b); }
+};
+
+}  // namespace kopa_test
