@@ -154,7 +154,7 @@ std::unique_ptr<sage_case> load_case(int64_t n, bool scaled) {
     throw std::runtime_error("sage's equations did not fit");
   c->lhs_column = sparse_matrices::sage_lhs_columns(d);
   c->shock.assign(c->lhs_column.size(), 0.0);
-  for (const auto& s : sage_system::loaded::shocks)
+  for (const auto& s : sage_system::loaded::example_shocks)
     c->shock[static_cast<size_t>(sage_linear::first_column(d, s.variable) + s.component - 1)] = s.value;
   c->lhs = sparse_matrices::sage_lhs(size.commodities, size.factors, size.users, size.seed);
   if (c->lhs.n != kvinc1.totrow) throw std::runtime_error("the left-hand side is not the run's");

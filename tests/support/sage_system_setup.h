@@ -54,11 +54,11 @@ struct loaded {
   static constexpr int32_t exogenous_variables[] = {sage_linear::variables::a, sage_linear::variables::t,
                                                      sage_linear::variables::xbar, sage_linear::variables::cpi};
   // The example's shocks: one component of a, t and xbar, in variable order.
-  struct shocked_component {
+  struct example_shock {
     int32_t variable, component;
     float value;
   };
-  static constexpr shocked_component shocks[] = {{sage_linear::variables::a, 2, 5.0f},
+  static constexpr example_shock example_shocks[] = {{sage_linear::variables::a, 2, 5.0f},
                                                  {sage_linear::variables::t, 3, -5.0f},
                                                  {sage_linear::variables::xbar, 1, 10.0f}};
 };
@@ -115,7 +115,7 @@ inline void set_closure(loaded& s, const std::filesystem::path& swk, std::string
     const bool exo = std::ranges::find(loaded::exogenous_variables, v) != std::end(loaded::exogenous_variables);
     (exo ? excmp : endcmp)[k] = kvinc1.cvcncp(v);
   }
-  for (const auto& [v, component, value] : loaded::shocks) {
+  for (const auto& [v, component, value] : loaded::example_shocks) {
     shcomp[static_cast<size_t>(v - 1)] = 1;
     if (kvinc1.cvcncp(v) > 1) shlst.push_back(component);
     shock.push_back(value);
