@@ -62,9 +62,9 @@ std::vector<int64_t> sizes() {
   if (smoke()) return {1000};
   return {10'000, 100'000, 1'000'000};
 }
-int iterations(int64_t n) {  // the first one warms up, but in smoke mode
+int iterations(int64_t n) {  // the first one warms up: an odd count of timed ones is left
   if (smoke()) return 1;
-  return n <= 100'000 ? 5 : 3;
+  return n <= 100'000 ? 6 : 4;
 }
 
 // The workspace holds this many times the entries of the full equations: room for the
