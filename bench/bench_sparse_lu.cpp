@@ -32,6 +32,7 @@
 #include "bench_compare.h"
 #include "lu_ours.h"
 #include "lu_solvers.h"
+#include "sage_sizes.h"
 
 namespace {
 
@@ -44,16 +45,10 @@ using bench_compare::smoke;
 using lu_bench::phase;
 using sparse_matrices::coo_matrix;
 
-// sage at F factors and U users, the commodity count whose order is nearest n.
+// sage at the size whose order is nearest n.
 coo_matrix sage_near(int32_t n) {
-  constexpr int32_t factors = 5, users = 5;
-  int32_t best = 1;
-  auto distance = [&](int32_t c) {
-    return std::llabs(auxwriter::sage_equations({c, factors, users, 1}) - int64_t{n});
-  };
-  for (int32_t c = 2; c <= auxwriter::sage_max_commodities; ++c)
-    if (distance(c) < distance(best)) best = c;
-  return sparse_matrices::sage_lhs(best, factors, users, 1);
+  const auxwriter::sage_size s = bench_sage::sage_size_near(n);
+  return sparse_matrices::sage_lhs(s.commodities, s.factors, s.users, 1);
 }
 
 struct family {

@@ -29,8 +29,12 @@ constexpr int64_t workspace_per_entry = 3;
 
 class ours_solver final : public lu_solver {
  public:
-  ours_solver(const sparse_matrices::coo_matrix& a, const std::filesystem::path& work_dir)
+  // With a work folder, in a run of its own begun here and reset at the end; without,
+  // in the run as it stands, whose workspace must hold workspace_per_entry times the
+  // entries.
+  ours_solver(const sparse_matrices::coo_matrix& a, const std::filesystem::path* work_dir)
       : m_(a),
+        own_run_(work_dir != nullptr),
         keep_(static_cast<size_t>(sparse_lu::keep_layout::allocated(a.n)), 0),
         w_(static_cast<size_t>(5 * int64_t{a.n})),
         iw_(static_cast<size_t>(4 * int64_t{a.n})),
@@ -38,6 +42,12 @@ class ours_solver final : public lu_solver {
         x_(static_cast<size_t>(a.n)) {
     const int64_t la = workspace_per_entry * a.entries();
     if (la > INT32_MAX) throw std::runtime_error("matrix too large for the workspace");
+    sparse_lu::ma48i(controls_);
+    if (!own_run_) {
+      if (std::min(mzmnz::mzmnz_vars.mmnz, mzmnz::mzmnz_vars.mmnz1) < la)
+        throw std::runtime_error("the run's workspace is too small for the matrix");
+      return;
+    }
     state_registry::reset_all();
     qdrcon_startup_defaults(0);
     qdssil(true, errmes_);
@@ -45,12 +55,13 @@ class ours_solver final : public lu_solver {
     qdsefo(false, errmes_);
     int32_t unit = 0;
     qduni2("begin", unit, std::string_view(), errmes_);
-    qdbas1_variables.mzmnzworkfile = (work_dir / "qdxxx.w5k").string();
+    qdbas1_variables.mzmnzworkfile = (*work_dir / "qdxxx.w5k").string();
     mzmnz::allmnz2("p", static_cast<int32_t>(la), static_cast<int32_t>(la), static_cast<int32_t>(a.entries()),
                    errmes_);
-    sparse_lu::ma48i(controls_);
   }
-  ~ours_solver() override { state_registry::reset_all(); }
+  ~ours_solver() override {
+    if (own_run_) state_registry::reset_all();
+  }
   ours_solver(const ours_solver&) = delete;
   ours_solver& operator=(const ours_solver&) = delete;
 
@@ -135,6 +146,7 @@ class ours_solver final : public lu_solver {
   }
 
   const sparse_matrices::coo_matrix& m_;
+  bool own_run_;
   std::vector<int32_t> keep_, lindepj_;
   std::vector<float> w_;
   std::vector<int32_t> iw_;
@@ -149,7 +161,11 @@ class ours_solver final : public lu_solver {
 }  // namespace
 
 std::unique_ptr<lu_solver> make_ours(const sparse_matrices::coo_matrix& a, const std::filesystem::path& work_dir) {
-  return std::make_unique<ours_solver>(a, work_dir);
+  return std::make_unique<ours_solver>(a, &work_dir);
+}
+
+std::unique_ptr<lu_solver> make_ours_in_run(const sparse_matrices::coo_matrix& a) {
+  return std::make_unique<ours_solver>(a, nullptr);
 }
 
 }  // namespace lu_bench

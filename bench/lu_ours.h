@@ -13,5 +13,8 @@
 namespace lu_bench {
 
 std::unique_ptr<lu_solver> make_ours(const sparse_matrices::coo_matrix& a, const std::filesystem::path& work_dir);
+// The same in the run as it stands, whose workspace already holds three times the entries
+// of `a` (the run is left as it is).
+std::unique_ptr<lu_solver> make_ours_in_run(const sparse_matrices::coo_matrix& a);
 
 }  // namespace lu_bench

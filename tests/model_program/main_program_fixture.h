@@ -15,6 +15,7 @@
 #include "files/files_hooks.h"
 #include "kopa/kopa_generated.h"
 #include "kopa/kopa_model.h"
+#include "main_program_setup.h"
 #include "model_program/main_program.h"
 #include "model_program/model_setup.h"
 #include "model_program/main_program_state.h"
@@ -24,8 +25,7 @@ class MainProgramTest : public kopa_test::run_state {
  protected:
   void SetUp() override {
     kopa_test::run_state::SetUp();
-    set_this_model(kopa_model());
-    files_register_hooks();
+    kopa_test::begin_main_program();
   }
   // The other words of the command line as start-up keeps them.
   static void words(bool cmfcml, const std::vector<std::string>& w) {
@@ -39,17 +39,7 @@ class MainProgramTest : public kopa_test::run_state {
     }
   }
   // The model-table phase as the main program runs it, on the auxiliary files `root`.axs
-  // and `root`.axt (named as the Command file would name them: a test program is not kopa).
-  void open_and_fill_tables(const std::filesystem::path& root) {
-    qdbas1_variables.programfullpathnameknown = false;
-    auto& p = mzbas1::mzbas1_vars;
-    fixed_field::assign(p.axsfil, root.string());
-    fixed_field::assign(p.axtfil, root.string());
-    auto& au = mz_auxiliary_units;
-    mzoaxf("mz", p.axsfil, p.axtfil, au.axsun, au.axtun, au.axsop, au.axtop, false, errmes);
-    bool pgdocp = true;
-    read_statement_file_counts(kopa_generated::rqvno, model_counts, pgdocp, errmes);
-    mz_size_and_fill_tables(errmes);
-  }
+  // and `root`.axt.
+  void open_and_fill_tables(const std::filesystem::path& root) { kopa_test::open_and_fill_tables(root, errmes); }
   std::string errmes = std::string(70, ' ');
 };

@@ -4,29 +4,16 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <string>
-
-#include "core/qdrcon.h"
 #include "core/state_registry.h"
+#include "fresh_run.h"
 
 namespace kopa_test {
-
-// The run-control store as the start-up sets it: the defaults, then not silent.
-inline void set_startup_store(int32_t program_version = 41000) {
-  qdrcon_startup_defaults(program_version);
-  std::string errmes;
-  qdssil(false, errmes);
-}
 
 // Each test starts from a fresh run with the start-up store and leaves no state behind.
 // Fixtures that need the services of higher areas register their hooks in their SetUp.
 class run_state : public testing::Test {
  protected:
-  void SetUp() override {
-    state_registry::reset_all();
-    set_startup_store();
-  }
+  void SetUp() override { fresh_run(); }
   void TearDown() override { state_registry::reset_all(); }
 };
 

@@ -94,6 +94,27 @@ inline void require_size(int32_t n) {
 
 }  // namespace detail
 
+// The columns of sage's linearised equations under the standard closure (a, t, xbar and
+// cpi exogenous): entry col (1 .. columns) the column's number among the endogenous
+// columns in their order, 0 for an exogenous column; entry 0 unused.
+inline std::vector<int32_t> sage_lhs_columns(const sage_linear::equation_data& d) {
+  const int64_t columns = sage_linear::column_count(d);
+  std::vector<int32_t> renumbered(static_cast<size_t>(columns) + 1, 0);
+  auto exogenous = [&](int64_t col) {
+    namespace var = sage_linear::variables;
+    for (const int32_t x : {var::a, var::t, var::xbar, var::cpi}) {
+      const int64_t first = sage_linear::first_column(d, x),
+                    end = x == var::count ? columns + 1 : sage_linear::first_column(d, x + 1);
+      if (col >= first && col < end) return true;
+    }
+    return false;
+  };
+  int32_t next = 0;
+  for (int64_t col = 1; col <= columns; ++col)
+    if (!exogenous(col)) renumbered[static_cast<size_t>(col)] = ++next;
+  return renumbered;
+}
+
 // sage's linearised equations, the endogenous columns renumbered 1 .. rows in their order.
 inline coo_matrix sage_lhs(int32_t commodities, int32_t factors, int32_t users, uint64_t seed = 1) {
   const auto in = auxwriter::sage_data({commodities, factors, users, seed}, "basedata.har");
@@ -112,21 +133,8 @@ inline coo_matrix sage_lhs(int32_t commodities, int32_t factors, int32_t users, 
   sage_linear::entry_storage s{r, c, v, 0};
   if (sage_linear::write_linearised_equations(d, s) != sage_linear::fill_status::complete)
     throw std::logic_error("sage's equations did not fit");
-  // The standard closure: a, t, xbar and cpi exogenous.
-  const int64_t columns = sage_linear::column_count(d);
-  std::vector<int32_t> renumbered(static_cast<size_t>(columns) + 1, 0);
-  auto exogenous = [&](int64_t col) {
-    namespace var = sage_linear::variables;
-    for (const int32_t x : {var::a, var::t, var::xbar, var::cpi}) {
-      const int64_t first = sage_linear::first_column(d, x),
-                    end = x == var::count ? columns + 1 : sage_linear::first_column(d, x + 1);
-      if (col >= first && col < end) return true;
-    }
-    return false;
-  };
-  int32_t next = 0;
-  for (int64_t col = 1; col <= columns; ++col)
-    if (!exogenous(col)) renumbered[static_cast<size_t>(col)] = ++next;
+  const std::vector<int32_t> renumbered = sage_lhs_columns(d);
+  const int32_t next = *std::max_element(renumbered.begin(), renumbered.end());
   coo_matrix m;
   m.n = static_cast<int32_t>(sage_linear::row_count(d));
   if (next != m.n) throw std::logic_error("sage's closure is not square");
