@@ -58,9 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const run_stop&) {
     // A damaged file stops the run: a valid outcome.
   }
-  state_registry::reset_all();  // closes the units before their files go
-  std::error_code ec;
-  std::filesystem::remove(name, ec);
+  fuzz_support::end_input(name);
   return 0;
 }
 

@@ -57,6 +57,13 @@ inline std::string write_input(const std::filesystem::path& path, const uint8_t*
   return path.string();
 }
 
+// The end of one input: the units closed (the run state reset) before the input's file goes.
+inline void end_input(const std::filesystem::path& file) {
+  state_registry::reset_all();
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+}
+
 // The run state as the start-up leaves it, with a batch run: no prompt, no recovery.
 inline void batch_run_state() {
   std::string e(70, ' ');

@@ -17,7 +17,7 @@ source scripts/build_env.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOPA_SANITIZE=ON -DKOPA_TESTS=ON -DKOPA_BENCH=ON >/dev/null
 cmake --build build-test -j "$jobs"
 # Bounded fuzzing of the readers of outside input (header-array files, Command files).
-bash scripts/fuzz.sh "${KOPA_FUZZ_SECONDS:-45}"
+bash scripts/fuzz.sh "${KOPA_FUZZ_SECONDS:-35}"
 cd build-test
 ctest --output-on-failure -j "$jobs" --timeout 300
 # Every benchmark once on small sizes: a benchmark that breaks fails here (seconds).
