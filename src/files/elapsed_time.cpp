@@ -215,6 +215,13 @@ void qdcpu(float& x, std::string&) {
   qdbas1_variables.pgknowscputimes = true;
 }
 
+float cpu_seconds() {
+  float t = 0.0f;
+  std::string status;
+  qdcpu(t, status);
+  return t;
+}
+
 void qdcpud(double& x, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDCPUD");
   float single = 0;

@@ -30,6 +30,8 @@ std::string elapsed_message(int64_t total);
 // Processor time used by the process so far, in seconds (single precision); marks the
 // run as one that knows its processor times (qdbas1_variables.pgknowscputimes).
 void qdcpu(float& x, std::string& errmes);
+// qdcpu's reading as a value, 0 when the clock cannot be read.
+float cpu_seconds();
 // The same reading widened to double precision.
 void qdcpud(double& x, std::string& errmes);
 

@@ -23,13 +23,6 @@ using qd_output::qd_to_out;
 
 size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
 
-float cpu_now() {
-  float t = 0.0f;
-  std::string status;
-  qdcpu(t, status);
-  return t;
-}
-
 std::string seconds(float v) { return fortran_format::write_real(v, "F12.2", 4); }
 
 // The scale factors of the right-hand side (before the solve) and of the solution (after
@@ -61,7 +54,7 @@ std::string column_label(int32_t j) {
 
 void mzs1c(pass_system& sys, std::span<float> cols, int32_t ld, int32_t nsubto, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  float start = cpu_now();
+  float start = cpu_seconds();
   const int32_t n = sys.totrow;
   const bool report_each = sys.rcpu && nsubto == 0;
   const lhs_entries lhs = lhs_of_pass(sys);
@@ -78,12 +71,12 @@ void mzs1c(pass_system& sys, std::span<float> cols, int32_t ld, int32_t nsubto, 
     if (sys.use48) std::copy(col.begin(), col.end(), sys.itrefy.begin());
     m4828i("mzkv", sys, sys.rhs, col, cldesc, errmes);
     if (sys.use48 && sys.info(1) != 0) yliflg("mzkv", "ma48c", 0, sys.info, " ", 0, " ", 0, " ", 0, 0, errmes);
-    if (report_each) qd_to_out('t', 0, " [CPU time for MA48C/MA28I is ", seconds(cpu_now() - start), " seconds.]");
+    if (report_each) qd_to_out('t', 0, " [CPU time for MA48C/MA28I is ", seconds(cpu_seconds() - start), " seconds.]");
     if (sys.wrnens) {
-      if (nsubto == 0) start = cpu_now();
+      if (nsubto == 0) start = cpu_seconds();
       ylrsid(n, lhs, true, cldesc, sys.rhs, col, sys.itrefr, work, debg10, sys.debg, errmes);
       if (report_each)
-        qd_to_out('t', 0, " [CPU time for solution accuracy check is ", seconds(cpu_now() - start), " seconds.]");
+        qd_to_out('t', 0, " [CPU time for solution accuracy check is ", seconds(cpu_seconds() - start), " seconds.]");
     }
     if (sys.scaleq) {
       scale_rows(col, roles(sys).solution, n);
@@ -93,7 +86,7 @@ void mzs1c(pass_system& sys, std::span<float> cols, int32_t ld, int32_t nsubto, 
     qdaprw("while calculating " + std::string(desc), "", errmes);
   }
   if (sys.rcpu && nsubto > 0)
-    qd_to_out('t', 0, " [CPU time for solving all RH sides is ", seconds(cpu_now() - start), " seconds.]");
+    qd_to_out('t', 0, " [CPU time for solving all RH sides is ", seconds(cpu_seconds() - start), " seconds.]");
 }
 
 void mzs3c(pass_system& sys, int32_t kstepa, int32_t kmstsl, int32_t nmstsl, int32_t nsubto, int32_t mmsbt,

@@ -328,8 +328,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
 
   sys.controls.c(2) = mzpf1.uma28;
   int32_t job = 1;
-  float t0 = 0.0f;
-  qdcpu(t0, errmes);
+  const float t0 = cpu_seconds();
   elapsed_stamp e0;
   e0.take();
   qd_to_out('t', 0, "\\\\n (Calculating the LU decomposition.)");
@@ -339,8 +338,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   ma48mod::ma48a_clean(sys.totrow, sys.totrow, sys.lhsnz, job, sys.mmnz48, sys.eqcoef, sys.eqrow,
                        sys.eqcol.first(ne), sys.keep, sys.controls, sys.info, lindepj);
   qdaprw("during call to QDLU analysis", "", errmes);
-  float t1 = 0.0f;
-  qdcpu(t1, errmes);
+  const float t1 = cpu_seconds();
   if (sys.rcpu) {
     qd_to_out('t', 0, "  [CPU time for QDLU analysis is ", f12_2(t1 - t0), " seconds.]");
     e0.report("  Elapsed time for  QDLU analysis is:");
@@ -355,8 +353,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
     if (sys.info(1) == 2) return after_lu::leave;
   }
 
-  float t2 = 0.0f;
-  qdcpu(t2, errmes);
+  const float t2 = cpu_seconds();
   elapsed_stamp e2;
   e2.take();
   const int32_t mmnz_before = w.mmnz, mmnz1_before = w.mmnz1;
@@ -375,15 +372,13 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
     failure_report(rq.caller, "ma48b", sys, errmes);
     if (!errmes.empty() && errmes[0] == 'E') return after_lu::leave;
   }
-  float t3 = 0.0f;
-  qdcpu(t3, errmes);
+  const float t3 = cpu_seconds();
   if (sys.rcpu) {
     qd_to_out('t', 0, "  [CPU time for MA48B is ", f12_2(t3 - t2), " seconds.]");
     e2.report("  Elapsed time for MA48B is:");
   }
   qd_to_out('t', 0, " (Minimum size of MMNZ and MMNZ1 to allow LU decomposition by MA48 is ", i2s(sys.info(4)), ".)");
-  float t4 = 0.0f;
-  qdcpu(t4, errmes);
+  const float t4 = cpu_seconds();
   if (sys.rcpu) {
     qd_to_out('t', 0, " [CPU time for LU decomposition is ", f12_2(t4 - t0), " seconds.]");
     e0.report(" Elapsed time for LU decomposition is:");

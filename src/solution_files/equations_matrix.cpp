@@ -23,27 +23,14 @@ namespace {
 constexpr std::string_view routine_name = "WREQM";
 constexpr std::string_view blanks4 = "    ";
 
-// An integer array in either form: a header, or the name record and its record sequence.
-void put_ints_in(std::string_view form, int32_t unit, std::string_view header, std::span<const int32_t> v,
-                 std::string_view lname, std::string& errmes) {
-  if (form == "ha") return record_groups::put_ints(unit, header, v, lname, errmes);
-  record_groups::write_name(routine_name, unit, header, errmes);
-  record_groups::write_ints(unit, v, errmes);
-}
-
 }  // namespace
 
 void write_matrix(int32_t unit, std::string_view writetype, const matrix& m, std::string& errmes) {
   const qd_callinfo::trace_scope trace(routine_name);
   const std::string form = record_groups::form_of(routine_name, writetype, "E-Unexpected WriteType:", errmes);
   const std::vector<int32_t> nrow{m.nequat};
-  const auto nz = static_cast<int32_t>(m.values.size());
-  static const float none[1] = {0.0f};
-  const std::span<const float> values = m.values.empty() ? std::span<const float>(none) : m.values;
   if (form == "ha") {
     putim(unit, "NROW", nrow, 1, 1, 1, 1, "Number of equations (rows of the matrix)", errmes);
-    putrv(unit, "NONZ", values, static_cast<int32_t>(values.size()), 1, nz, 1, "Nonzero entries of the matrix",
-          errmes);
   } else {
     record_groups::write_name(routine_name, unit, "NROW", errmes);
     std::string rec(blanks4);
@@ -53,13 +40,12 @@ void write_matrix(int32_t unit, std::string_view writetype, const matrix& m, std
       errmes = fixed_field::fit("E-Write error on the Equations file", 70);
       termination::stop(termination::routine{routine_name}, errmes, termination::error_class::write, ios, unit);
     }
-    record_groups::write_name(routine_name, unit, "NONZ", errmes);
-    int32_t mmr = 0;
-    qdbnf1("mmrlr", mmr, errmes);
-    wr1r1b(unit, static_cast<int32_t>(values.size()), values, 1, nz, mmr, blanks4, errmes);
   }
-  put_ints_in(form, unit, "RPOS", m.rows, "Row of each nonzero entry", errmes);
-  put_ints_in(form, unit, "CPTR", m.colptr, "Position of the first entry of each column", errmes);
+  record_groups::put_reals_in(routine_name, form, unit, "NONZ", m.values, "Nonzero entries of the matrix", true,
+                              errmes);
+  record_groups::put_ints_in(routine_name, form, unit, "RPOS", m.rows, "Row of each nonzero entry", errmes);
+  record_groups::put_ints_in(routine_name, form, unit, "CPTR", m.colptr, "Position of the first entry of each column",
+                             errmes);
 }
 
 void write_equations_file(int32_t unit, std::string_view writetype, const matrix& m, std::string& errmes) {

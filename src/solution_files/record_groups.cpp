@@ -106,6 +106,30 @@ void put_ints(int32_t unit, std::string_view header, std::span<const int32_t> v,
   putiv(unit, header, src, static_cast<int32_t>(src.size()), 1, static_cast<int32_t>(v.size()), 1, lname, errmes);
 }
 
+void put_strings_in(std::string_view routine, std::string_view form, int32_t unit, std::string_view header,
+                    std::span<const std::string> v, int32_t len, std::string_view lname, std::string& errmes) {
+  if (form == "ha") return put_strings(unit, header, v, len, lname, errmes);
+  write_name(routine, unit, header, errmes);
+  write_strings(unit, v, len, errmes);
+}
+
+void put_ints_in(std::string_view routine, std::string_view form, int32_t unit, std::string_view header,
+                 std::span<const int32_t> v, std::string_view lname, std::string& errmes) {
+  if (form == "ha") return put_ints(unit, header, v, lname, errmes);
+  write_name(routine, unit, header, errmes);
+  write_ints(unit, v, errmes);
+}
+
+void put_reals_in(std::string_view routine, std::string_view form, int32_t unit, std::string_view header,
+                  std::span<const float> v, std::string_view lname, bool name_record, std::string& errmes) {
+  static const float none[1] = {0.0f};
+  const std::span<const float> src = v.empty() ? std::span<const float>(none) : v;
+  const auto n = static_cast<int32_t>(v.size());
+  if (form == "ha") return putrv(unit, header, src, static_cast<int32_t>(src.size()), 1, n, 1, lname, errmes);
+  if (name_record) write_name(routine, unit, header, errmes);
+  wr1r1b(unit, static_cast<int32_t>(src.size()), src, 1, n, record_length("mmrlr", errmes), fill, errmes);
+}
+
 int32_t count_of(int32_t unit, std::string_view form, std::string_view header, bool mustexist, std::string& errmes) {
   bool found = false;
   int32_t n = -1;

@@ -38,6 +38,15 @@ void put_strings(int32_t unit, std::string_view header, std::span<const std::str
                  std::string_view lname, std::string& errmes);
 void put_ints(int32_t unit, std::string_view header, std::span<const int32_t> v, std::string_view lname,
               std::string& errmes);
+// One array in either form: a header of a header-array file ("ha"), or ("4b") a name
+// record (a failed write stops in `routine`) followed by the values as a record sequence;
+// reals without `name_record` in the "4b" form are the bare record sequence.
+void put_strings_in(std::string_view routine, std::string_view form, int32_t unit, std::string_view header,
+                    std::span<const std::string> v, int32_t len, std::string_view lname, std::string& errmes);
+void put_ints_in(std::string_view routine, std::string_view form, int32_t unit, std::string_view header,
+                 std::span<const int32_t> v, std::string_view lname, std::string& errmes);
+void put_reals_in(std::string_view routine, std::string_view form, int32_t unit, std::string_view header,
+                  std::span<const float> v, std::string_view lname, bool name_record, std::string& errmes);
 // A header's number of values on a file of form `form`, -1 when absent.
 int32_t count_of(int32_t unit, std::string_view form, std::string_view header, bool mustexist, std::string& errmes);
 // A character header whose strings must be `len` long (else the run stops in `routine`

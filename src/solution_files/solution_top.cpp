@@ -97,32 +97,6 @@ void write_blank_record(int32_t unit, std::string_view payload, std::string& err
   }
 }
 
-// Headers written in either form: a header of a header-array file, or a name record
-// followed by the values as record sequences.
-void put_strings_in(std::string_view form, int32_t unit, std::string_view header, std::span<const std::string> v,
-                    int32_t len, std::string_view lname, std::string& errmes) {
-  if (form == "ha") return record_groups::put_strings(unit, header, v, len, lname, errmes);
-  record_groups::write_name(routine_name, unit, header, errmes);
-  record_groups::write_strings(unit, v, len, errmes);
-}
-void put_ints_in(std::string_view form, int32_t unit, std::string_view header, std::span<const int32_t> v,
-                 std::string_view lname, std::string& errmes) {
-  if (form == "ha") return record_groups::put_ints(unit, header, v, lname, errmes);
-  record_groups::write_name(routine_name, unit, header, errmes);
-  record_groups::write_ints(unit, v, errmes);
-}
-// Reals: without `name_record` in the "4b" form the bare record sequence.
-void put_reals_in(std::string_view form, int32_t unit, std::string_view header, std::span<const float> v,
-                  std::string_view lname, bool name_record, std::string& errmes) {
-  static const float none[1] = {0.0f};
-  const std::span<const float> src = v.empty() ? std::span<const float>(none) : v;
-  const auto n = static_cast<int32_t>(v.size());
-  if (form == "ha") return putrv(unit, header, src, static_cast<int32_t>(src.size()), 1, n, 1, lname, errmes);
-  if (name_record) record_groups::write_name(routine_name, unit, header, errmes);
-  int32_t mmr = 0;
-  qdbnf1("mmrlr", mmr, errmes);
-  wr1r1b(unit, static_cast<int32_t>(src.size()), src, 1, n, mmr, blanks4, errmes);
-}
 
 // Start positions of each variable's values among values that follow variable after
 // variable: 0 for a variable without any.
@@ -480,27 +454,27 @@ void write_top(int32_t unit, std::string_view form, char ssl, const kept_counts&
   const auto& k1 = kvinc1;
   const auto& k5 = kvinc5;
   const int32_t nvc = t.numvc;
-  put_strings_in(form, unit, "VCNM", rows(t.vcnam, nvc, errmes), 15, "VCNAM(NUMVC) - names of all the variables",
+  record_groups::put_strings_in(routine_name, form, unit, "VCNM", rows(t.vcnam, nvc, errmes), 15, "VCNAM(NUMVC) - names of all the variables",
                  errmes);
-  put_ints_in(form, unit, "VCNI", rows(t.vcnind, nvc, errmes), "VCNIND(NUMVC) - how many arguments each variable has",
+  record_groups::put_ints_in(routine_name, form, unit, "VCNI", rows(t.vcnind, nvc, errmes), "VCNIND(NUMVC) - how many arguments each variable has",
               errmes);
-  put_ints_in(form, unit, "VCSP", rows(t.vcstnp, nvc, errmes),
+  record_groups::put_ints_in(routine_name, form, unit, "VCSP", rows(t.vcstnp, nvc, errmes),
               "VCSTNP(NUMVC) - pointers into VCSTN array for each variable", errmes);
-  put_ints_in(form, unit, "VCSN", rows(t.vcstn, t.nvcstn, errmes),
+  record_groups::put_ints_in(routine_name, form, unit, "VCSN", rows(t.vcstn, t.nvcstn, errmes),
               "VCSTN(NVCSTN) - set numbers arguments range over var1,var2 etc", errmes);
-  put_strings_in(form, unit, "VCS0", letters(rows(t.vcstat, nvc, errmes), true), 1,
+  record_groups::put_strings_in(routine_name, form, unit, "VCS0", letters(rows(t.vcstat, nvc, errmes), true), 1,
                  "VCSTAT(NUMVC) - c=condensed b=backsolved o=omitted s=subbed out", errmes);
-  put_strings_in(form, unit, "VCT0", letters(rows(t.vctp, nvc, errmes), false), 1, "VCTP(NUMVC) p=%-change, c=change",
+  record_groups::put_strings_in(routine_name, form, unit, "VCT0", letters(rows(t.vctp, nvc, errmes), false), 1, "VCTP(NUMVC) p=%-change, c=change",
                  errmes);
-  put_strings_in(form, unit, "VCL0", rows(t.vclb, nvc, errmes), 80, "VCLB(NUMVC) - Labelling information for variables",
+  record_groups::put_strings_in(routine_name, form, unit, "VCL0", rows(t.vclb, nvc, errmes), 80, "VCLB(NUMVC) - Labelling information for variables",
                  errmes);
-  put_strings_in(form, unit, "VPQ0", letters(rows(t.vcvpqtype, nvc, errmes), false), 1,
+  record_groups::put_strings_in(routine_name, form, unit, "VPQ0", letters(rows(t.vcvpqtype, nvc, errmes), false), 1,
                  "VPQType(NUMVC). v=Value, p=Price, q=Quantity, n=None, u=Unspecified", errmes);
   wmodel(unit, form, k1.model, k1.vers, k1.modid, errmes);
   const auto& vd = verbal_description;
   const std::span<const std::string> desc = std::span<const std::string>(vd.desc).first(
       static_cast<size_t>(std::clamp<int64_t>(vd.numdes, 0, vd.desc.size())));
-  put_strings_in(form, unit, "VDSC", desc, verbal_line_length, "Verbal description of this simulation", errmes);
+  record_groups::put_strings_in(routine_name, form, unit, "VDSC", desc, verbal_line_length, "Verbal description of this simulation", errmes);
   variable_headers::wrvars(unit, form, 'b', rows(k1.bvcnam, k1.numbvc, errmes), rows(k1.bvcncp, k1.numbvc, errmes),
                            errmes);
   write_list(unit, form, "OREX", "Exogenous components (condensed+backsolved)", kc.ex,
@@ -517,14 +491,14 @@ void write_top(int32_t unit, std::string_view form, char ssl, const kept_counts&
   write_list(unit, form, "SHCK", "Shocked components (condensed+backsolved)", kc.sh, rows(k5.shlst, k5.tshlst, errmes),
              errmes);
   if (form == "ha")
-    put_ints_in(form, unit, "PSHK", start_positions(kc.sh),
+    record_groups::put_ints_in(routine_name, form, unit, "PSHK", start_positions(kc.sh),
                 "Start pos of shocks for vars [header VARS] in shocks [header SHOC]", errmes);
-  put_reals_in(form, unit, "SHOC", rows(k5.shock, k5.tshock, errmes), "Shock values (nonzero ones only)", false,
+  record_groups::put_reals_in(routine_name, form, unit, "SHOC", rows(k5.shock, k5.tshock, errmes), "Shock values (nonzero ones only)", false,
                errmes);
   const char cumans = ssl != 'n' ? 'b' : (mzsubt1.nsubtoac == 0 ? 'y' : 'b');
   const std::vector<std::string> cina{std::string(1, cumans), "n"};
   if (form == "ha") {
-    put_strings_in(form, unit, "CINA", cina, 1, "Cumulative answer (b=cum+subtotals, y=cum only) and Indiv col answer",
+    record_groups::put_strings_in(routine_name, form, unit, "CINA", cina, 1, "Cumulative answer (b=cum+subtotals, y=cum only) and Indiv col answer",
                    errmes);
   } else {
     record_groups::write_name(routine_name, unit, "CINA", errmes);
@@ -532,11 +506,11 @@ void write_top(int32_t unit, std::string_view form, char ssl, const kept_counts&
   }
   write_list(unit, form, "CMND", "Cumulatively-retained endogenous components (condensed+backsolved)", cnd.counts,
              cnd.list, errmes);
-  put_ints_in(form, unit, "PCUM", start_positions(cnd.counts),
+  record_groups::put_ints_in(routine_name, form, unit, "PCUM", start_positions(cnd.counts),
               "Start pos of results for vars [header VARS] in cum've or subtot sols", errmes);
   if (analyse) {
     const std::vector<float> zeros(static_cast<size_t>(cnd.totalc), 0.0f);
-    put_reals_in(form, unit, "CUMS", zeros, "Cumulative solution (cum-retained endogenous components only)", true,
+    record_groups::put_reals_in(routine_name, form, unit, "CUMS", zeros, "Cumulative solution (cum-retained endogenous components only)", true,
                  errmes);
   }
 }
@@ -551,8 +525,8 @@ void write_sets_block(int32_t unit, std::string_view form, std::string& errmes) 
     return c;
   };
   set_headers::wrsts(unit, form, rows(t.stnam, ns, errmes), rows(t.ssz, ns, errmes), rows(t.stlb, ns, errmes), errmes);
-  put_ints_in(form, unit, "SIST", rows(t.stist, ns, errmes), "STIST - intertemporal set start positions", errmes);
-  put_strings_in(form, unit, "STIM", rows(t.stistm, ns, errmes), 6, "STISTM - intertemporal set element stems", errmes);
+  record_groups::put_ints_in(routine_name, form, unit, "SIST", rows(t.stist, ns, errmes), "STIST - intertemporal set start positions", errmes);
+  record_groups::put_strings_in(routine_name, form, unit, "STIM", rows(t.stistm, ns, errmes), 6, "STISTM - intertemporal set element stems", errmes);
   const auto& stel = t.stel.data();
   const auto stadd = rows(t.stadd, ns, errmes);
   const std::vector<int32_t> elad(stadd.begin(), stadd.end());
@@ -663,7 +637,7 @@ void mzssim(std::string_view action, bool lhrhdn, char ssl, int32_t, bool autacc
   const bool policy = mzanalpolclosure.analysepolclosure;
   if (mzclospluszeros.solnisclosurepluszeros || policy) {
     const std::vector<std::string> yes{"y"};
-    put_strings_in(form, rf.slnun, "ANCL", yes, 1, "This is an analyse-closure Solution file", errmes);
+    record_groups::put_strings_in(routine_name, form, rf.slnun, "ANCL", yes, 1, "This is an analyse-closure Solution file", errmes);
     clseq(rf.slnun, "keep", errmes);
     rf.flags.slnop = false;
     rf.flags.kpsln = true;

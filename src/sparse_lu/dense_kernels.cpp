@@ -104,7 +104,6 @@ void ma50g(int32_t m, int32_t n, std::span<float> a_, int32_t lda, int32_t nb, f
            int32_t& rank, float& sgemm_seconds) {
   const dense a{a_.data(), lda};
   int32_t j = 1, j1 = 1, j2 = std::min(n, nb);
-  std::string status;  // the time routine's status text, blank before each reading
   for (int32_t k = 1; k <= n; ++k) {
     bool accepted = false;
     if (j <= m) {
@@ -145,14 +144,10 @@ void ma50g(int32_t m, int32_t n, std::span<float> a_, int32_t lda, int32_t nb, f
       cblas_strsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, j2 - j1 + 1, rest, 1.0f,
                   a.at(j1, j1), lda, a.at(j1, j2 + 1), lda);
       if (j2 < m) {
-        status.assign(70, ' ');
-        float before = 0.0f, after = 0.0f;
-        qdcpu(before, status);
+        const float before = cpu_seconds();
         cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m - j2, rest, j2 - j1 + 1, -1.0f, a.at(j2 + 1, j1),
                     lda, a.at(j1, j2 + 1), lda, 1.0f, a.at(j2 + 1, j2 + 1), lda);
-        status.assign(70, ' ');
-        qdcpu(after, status);
-        sgemm_seconds += after - before;
+        sgemm_seconds += cpu_seconds() - before;
       }
     }
     j1 = j2 + 1;

@@ -32,14 +32,6 @@ using qd_output::qd_to_out;
 std::string i2s(int64_t v) { return std::to_string(v); }
 std::string f12_2(float v) { return fortran_format::write_real(v, "F12.2", 4); }
 
-// Processor seconds now (0 when the clock cannot be read).
-float cpu_now() {
-  float t = 0.0f;
-  std::string status;
-  qdcpu(t, status);
-  return t;
-}
-
 // A block's CPU time with what its report names.
 struct block_time {
   float seconds = 0.0f;
@@ -200,7 +192,7 @@ void ma48bg(int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> j
     const int32_t np = KEEP(mblock + 3 * int64_t{jb});
     const int64_t need = std::max<int64_t>(nr, int64_t{nzb} + 2);
     for (;;) {
-      if (dbg(127) || dbg(117)) block_start_cpu = cpu_now();
+      if (dbg(127) || dbg(117)) block_start_cpu = cpu_seconds();
       if (int64_t{ws.la} - newne - kk < need) grow(true, newne + kk + need);
       const auto f0 = static_cast<size_t>(newne + kk);
       const auto lfact = static_cast<int32_t>(int64_t{ws.la} - newne - kk);
@@ -212,7 +204,7 @@ void ma48bg(int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> j
              debg, hold, errmes, sgemm_seconds);
       if (info5[0] != 11) break;
       // Suspended for lack of room: grow in place and resume the same block.
-      const float t0 = cpu_now();
+      const float t0 = cpu_seconds();
       const bool trymore = !dbg(128);
       if (reuse_mode && !dbg(36)) {
         info(1) = -7;
@@ -223,7 +215,7 @@ void ma48bg(int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> j
       }
       grow(trymore, newne + kk + hold.holdint[32]);
       ++numberreallocates;
-      cpuforreallocates += cpu_now() - t0;
+      cpuforreallocates += cpu_seconds() - t0;
     }
 
     // The block's LU entry count and its reports.
@@ -246,7 +238,7 @@ void ma48bg(int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> j
         qd_to_out('t', 0, "MA48B. New largest. [Block number ", i2s(jb), ", LuNz this block is ", i2s(count), ".]");
     }
     if (dbg(127) || dbg(117)) {
-      const block_time t{cpu_now() - block_start_cpu, jb, nr};
+      const block_time t{cpu_seconds() - block_start_cpu, jb, nr};
       if (dbg(117)) print_block_time("MA48BG. Block ", t);
       if (dbg(127)) {
         if (t.seconds > largest.seconds) {

@@ -36,15 +36,12 @@ class SageSolveTest : public SageSystemTest {
     lhs.col = m.col;
     lhs.value = m.value;
     shock_rhs.assign(static_cast<size_t>(lhs.n), 0.0f);
-    const std::vector<std::pair<int32_t, std::pair<int32_t, float>>> shocks{{sage_linear::variables::a, {2, 5.0f}},
-                                                                            {sage_linear::variables::t, {3, -5.0f}},
-                                                                            {sage_linear::variables::xbar, {1, 10.0f}}};
     const auto& w = mzmnz::mzmnz_vars;
-    for (const auto& [v, cs] : shocks) {
-      const auto col = static_cast<int32_t>(sage_linear::first_column(equations, v)) + cs.first - 1;
+    for (const auto& [v, component, value] : sage_system::loaded::example_shocks) {
+      const auto col = static_cast<int32_t>(sage_linear::first_column(equations, v)) + component - 1;
       for (int32_t p = kvinc5.colptr(col); p < kvinc5.colptr(col + 1); ++p)
         shock_rhs[static_cast<size_t>(w.eqrow.data()[static_cast<size_t>(p - 1)] - 1)] -=
-            w.eqcoef.data()[static_cast<size_t>(p - 1)] * cs.second;
+            w.eqcoef.data()[static_cast<size_t>(p - 1)] * value;
     }
   }
 
