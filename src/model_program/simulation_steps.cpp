@@ -19,12 +19,14 @@
 #include "core/qd_callinfo.h"
 #include "core/stops.h"
 #include "model_program/generated_model.h"
+#include "model_program/model_setup.h"
 #include "model_program/run_sequence.h"
 #include "model_program/updated_data_files.h"
 #include "model_tables/lu_sizes.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/run_files.h"
 #include "simulation/step_shocks.h"
+#include "solution_files/accuracy_summaries.h"
 #include "solution_files/record_groups.h"
 #include "solution_files/solution_top.h"
 #include "sparse_lu/column_sort.h"
@@ -171,6 +173,39 @@ std::vector<float> retained_results(const state& s, std::string& errmes) {
   return out;
 }
 
+// The levels values of the variables with levels, from their levels coefficients as the
+// first step finds them.
+void take_pre_levels(state& s, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  for (int32_t k = 1; k <= kvinc1.numcvc; ++k) {
+    const int32_t v = s.model_variable[at(k)];
+    if (v > t.vclev.size() || t.vclev(v) < 1) continue;
+    const coefficient_views c = coefficient_values::current(t.vclev(v), "MZSTEP", errmes);
+    const int32_t n = kvinc1.cvcncp(k);
+    if (static_cast<int32_t>(c.cvrp.size()) < n)
+      stops::stop(rn, errmes, "E-Levels values shorter than the variable", error_class::program);
+    for (int32_t i = 0; i < n; ++i)
+      s.pre_levels[static_cast<size_t>(s.first_column[at(k)] + i)] = c.cvrp[static_cast<size_t>(i)];
+  }
+}
+
+// The levels results on the Solution file: the levels values before ("PRLV") and after
+// ("PSLV") the simulation of every component of the variables with levels, in column order.
+void write_levels(const state& s, int32_t unit, std::string_view form, std::string& errmes) {
+  const std::vector<double> r = results(s);
+  std::vector<float> pre, post;
+  for (size_t c = 0; c < r.size(); ++c) {
+    if (std::isnan(s.pre_levels[c])) continue;
+    pre.push_back(static_cast<float>(s.pre_levels[c]));
+    post.push_back(static_cast<float>(s.kind[c] == 'p' ? s.pre_levels[c] * (1.0 + r[c] / 100.0) : s.pre_levels[c] + r[c]));
+  }
+  if (pre.empty()) return;
+  record_groups::put_reals_in("MZENDSIM", form, unit, "PRLV", pre, "Pre-simulation levels values (variables with levels)",
+                              true, errmes);
+  record_groups::put_reals_in("MZENDSIM", form, unit, "PSLV", post,
+                              "Post-simulation levels values (variables with levels)", true, errmes);
+}
+
 }  // namespace
 
 void start_simulation(state& s, std::string& errmes) {
@@ -179,6 +214,8 @@ void start_simulation(state& s, std::string& errmes) {
   const auto& k5 = kvinc5;
   const auto& t = wnmzcom1::tables;
   s.reset();
+  if (k5.nsubto > 0) mz_not_built("the subtotal results of a simulation", "the simulation steps are", errmes);
+  if (main_settings.usenwt) mz_not_built("the steps of Newton's method", "the simulation steps are", errmes);
   const int32_t totcol = k1.totcol, numcvc = k1.numcvc;
   // The columns, their kinds and whether they are exogenous.
   std::string status(static_cast<size_t>(std::max(totcol, 1)), ' ');
@@ -215,7 +252,9 @@ void start_simulation(state& s, std::string& errmes) {
   const position zero(static_cast<size_t>(totcol), 0.0);
   s.current = s.updated = s.now = s.before = s.subinterval = s.simulation = zero;
   s.carry.scaleq = run_files::record.accuracy.scaleq;
+  s.pre_levels.assign(static_cast<size_t>(totcol), std::nan(""));
   routines(errmes).allocate_variables(errmes);
+  qdwiacs("i", 0, 0, errmes);
   s.started = true;
 }
 
@@ -232,6 +271,7 @@ void solve_step(state& s, std::string& errmes) {
     std::fill(s.now.begin(), s.now.end(), 0.0);
     s.before = s.now;
   }
+  if (r.fstpas) take_pre_levels(s, errmes);
   // Pass 1 of calculations 2 and 3 takes its solution from the first pass of calculation
   // 1, which solved the first steps of all calculations with one factorisation.
   if (!(r.kstepa == 1 && r.kmstsl > 1)) load_equations(errmes);
@@ -318,6 +358,8 @@ void end_of_simulation(state& s, std::string& errmes) {
                                                     "E-Unexpected WriteType:", errmes);
     record_groups::put_reals_in("MZENDSIM", form, rf.slnun, "CUMS", cums,
                                 "Cumulative solution (cum-retained endogenous components only)", true, errmes);
+    if (main_settings.dolev) write_levels(s, rf.slnun, form, errmes);
+    if (run_loop_state.extrap) qdwiacs("w", rf.slnun, 0, errmes);
     rf.flags.kpsln = true;
   }
   updated_data_files::write_updated_data(errmes);

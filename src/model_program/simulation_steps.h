@@ -44,6 +44,9 @@ struct state {
   position subinterval;
   // The whole simulation so far: the subintervals' results added.
   position simulation;
+  // The levels values at the start of the simulation of the columns of variables with
+  // levels (NaN for the others), taken at the first step.
+  std::vector<double> pre_levels;
   bool started = false;
   void reset() { *this = state{}; }
 };
