@@ -93,6 +93,17 @@ void start_clock(float& cpu, std::array<int32_t, 3>& stamp, std::string& errmes)
 
 bool simulating() { return model_counts.pgdoeq && kvinc1.pgdsim; }
 
+// The run's settings of the memory total (mztmem), the workspace sizes left at 1.
+model_tables::mztmem_counts memory_counts() {
+  model_tables::mztmem_counts mt;
+  mt.autacc = mzrcw1.autacc;
+  mt.nsint = mzrun1.nsint;
+  mt.pgdsim = kvinc1.pgdsim;
+  mt.svef = main_settings.svef;
+  mt.use48 = main_settings.use48;
+  return mt;
+}
+
 // --- End of the preliminary pass ---
 
 bool gragg_or_midpt(std::string_view method) {
@@ -157,6 +168,7 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
   model_tables::mzapr3(this_model().caller, kvinc1.didpre, kvinc1.runtcs, doeqmd, c.ucshm, r2.xmnrow, r3, errmes);
   wnmzcom1::tables.totucmem = r3.tpucm;
   wnmzcom1::setupvcwkst(errmes);
+  kvinc7.ducmemudx = std::max<int64_t>(1, r3.tpucm) + 1;
   kvinc5.tbcol = r3.xbncol;
   // The components of every variable; the kept variables of a simulation.
   if (c.pgdoeq) condensed_layout::count_variable_components(errmes);
@@ -241,12 +253,7 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
   if (svfm[0][0] == 'y') mzchmmtog(errmes);
   if (mzrun1.usoebc)
     mz_not_built("reading the Equations file of an earlier run", "the simulation set-up is", errmes);
-  model_tables::mztmem_counts mt;
-  mt.autacc = mzrcw1.autacc;
-  mt.nsint = mzrun1.nsint;
-  mt.pgdsim = kvinc1.pgdsim;
-  mt.svef = main_settings.svef;
-  mt.use48 = main_settings.use48;
+  model_tables::mztmem_counts mt = memory_counts();
   // The left-hand-side workspace's first allocation, one entry in each array until a
   // simulation sizes it; the report gives those sizes as the current ones.
   auto& lhs = mzmnz::mzmnz_vars;
@@ -769,18 +776,13 @@ void mz_end_of_run(std::string& errmes) {
       if (qb.pgknowscputimes)
         line("TotalCPUForReallocatesMA48 = " + std::to_string(static_cast<int64_t>(qb.totalcpuforreallocatesma48)));
     }
-    model_tables::mztmem_counts mt;
-    mt.autacc = mzrcw1.autacc;
-    mt.nsint = mzrun1.nsint;
-    mt.pgdsim = kvinc1.pgdsim;
-    mt.svef = ms.svef;
+    model_tables::mztmem_counts mt = memory_counts();
     mt.mmnz = w.mmnz;
     mt.mmnz1 = w.mmnz1;
     mt.mmnz2 = w.mmnz2;
     mt.mmnzbig = mznzbg.mmnzbig;
     mt.mmnz1big = mznzbg.mmnz1big;
     mt.mmnz2big = mznzbg.mmnz2big;
-    mt.use48 = ms.use48;
     mt.lhsnzbig = mznzbg.lhsnzbig;
     model_tables::mztmem(mt, errmes);
     out(" [The likely maximum memory used in this run has \\\\n   been reported earlier - search for \"most memory\".]\\\\n");

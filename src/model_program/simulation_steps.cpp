@@ -15,6 +15,8 @@
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
+#include "core/fortran_format.h"
+#include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "core/qd_callinfo.h"
 #include "core/stops.h"
@@ -146,12 +148,10 @@ std::vector<double> richardson_weights(std::span<const int32_t> steps, int power
   return c;
 }
 
-// The simulation's results of the cumulatively-retained endogenous components, in the
-// order of the kept variables and their components.
-std::vector<float> retained_results(const state& s, std::string& errmes) {
-  const std::vector<double> all = results(s);
-  const auto& cnd = solution_top::cumulatively_retained();
-  std::vector<float> out;
+// The columns of the components of a list over the kept variables, in the order of the
+// kept variables and their components.
+std::vector<size_t> columns_of(const state& s, const solution_top::component_list& cnd, std::string& errmes) {
+  std::vector<size_t> out;
   size_t listed = 0;
   for (int32_t k = 1; k <= kvinc1.numbvc && at(k) < cnd.counts.size(); ++k) {
     const int32_t count = cnd.counts[at(k)];
@@ -167,10 +167,48 @@ std::vector<float> retained_results(const state& s, std::string& errmes) {
         if (listed >= cnd.list.size() || cnd.list[listed] != c) continue;
         ++listed;
       }
-      out.push_back(static_cast<float>(all[static_cast<size_t>(s.first_column[at(cv)] + c - 1)]));
+      out.push_back(static_cast<size_t>(s.first_column[at(cv)] + c - 1));
     }
   }
   return out;
+}
+
+// The simulation's results of the cumulatively-retained endogenous components.
+std::vector<float> retained_results(const state& s, std::string& errmes) {
+  const std::vector<double> all = results(s);
+  std::vector<float> out;
+  for (const size_t c : columns_of(s, solution_top::cumulatively_retained(), errmes))
+    out.push_back(static_cast<float>(all[c]));
+  return out;
+}
+
+// The extrapolation part of the Extrapolation Accuracy file for this subinterval: per
+// XAC-retained component its name and the results over the subinterval of each
+// calculation and of the extrapolation.
+void write_accuracy_part(const state& s, std::span<const double> weights, std::string& errmes) {
+  const auto& rf = run_files::record;
+  if (!rf.flags.slxop) return;
+  const auto line = [&](const std::string& text) { qd_output::qd_to_out_1('f', rf.slxun, text); };
+  line("");
+  if (mzrun1.nsint > 1) line(" Subinterval " + std::to_string(mzrun1.ksint) + ".");
+  std::string head = " Component";
+  head.resize(30, ' ');
+  for (size_t i = 0; i < weights.size(); ++i)
+    head += fixed_field::fit(std::to_string(kvinc5.mstsl[i]) + "-step", 16);
+  line(head + "extrapolated");
+  // The kept variable and component of every column, for the names.
+  std::vector<std::string> name(s.kind.size());
+  for (int32_t k = 1; k <= kvinc1.numcvc; ++k)
+    for (int32_t c = 1; c <= kvinc1.cvcncp(k); ++c)
+      name[static_cast<size_t>(s.first_column[at(k)] + c - 1)] =
+          std::string(fixed_field::rtrim(kvinc1.cvcnam(k))) + "(" + std::to_string(c) + ")";
+  const auto value = [](double v) { return fixed_field::fit(fortran_format::write_real(v, "G15.7"), 16); };
+  for (const size_t c : columns_of(s, solution_top::xac_retained(), errmes)) {
+    std::string text = " " + name[c];
+    text.resize(30, ' ');
+    for (size_t i = 0; i < weights.size(); ++i) text += value(unlogged(s.kind[c], s.calculation[i][c]));
+    line(text + value(unlogged(s.kind[c], s.subinterval[c])));
+  }
 }
 
 // The levels values of the variables with levels, from their levels coefficients as the
@@ -254,7 +292,6 @@ void start_simulation(state& s, std::string& errmes) {
   s.carry.scaleq = run_files::record.accuracy.scaleq;
   s.pre_levels.assign(static_cast<size_t>(totcol), std::nan(""));
   routines(errmes).allocate_variables(errmes);
-  qdwiacs("i", 0, 0, errmes);
   s.started = true;
 }
 
@@ -334,6 +371,7 @@ void extrapolate(state& s, std::string& errmes) {
   for (size_t i = 0; i < w.size(); ++i)
     for (size_t c = 0; c < e.size(); ++c) e[c] += w[i] * s.calculation[i][c];
   s.subinterval = e;
+  write_accuracy_part(s, w, errmes);
   update_to(s, e, errmes);
 }
 
@@ -362,6 +400,7 @@ void end_of_simulation(state& s, std::string& errmes) {
     if (run_loop_state.extrap) qdwiacs("w", rf.slnun, 0, errmes);
     rf.flags.kpsln = true;
   }
+  if (rf.flags.slxop) rf.flags.kpslx = true;
   updated_data_files::write_updated_data(errmes);
 }
 

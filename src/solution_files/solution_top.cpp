@@ -62,7 +62,7 @@ namespace {
 // cumulatively-retained components it recorded, for the results at the end.
 struct mzssim_state_t {
   bool wrtpsl = false;
-  component_list cnd;
+  component_list cnd, slx;
   void reset() { *this = mzssim_state_t{}; }
 };
 mzssim_state_t mzssim_state;
@@ -601,6 +601,11 @@ top_result write_solution_top(bool lhrhdn, char ssl, bool autacc, std::string_vi
     vbdsc(kvinc1.method, k5.nmstsl, k5.mstsl, mz.nsint, autacc, errmes);
   r.slx = xac_retained(iscmdf, kv, r.kc, errmes);
   k5.tsxlst = r.slx ? r.slx->total : 0;
+  if (r.slx) {
+    mzssim_state.slx.counts = r.slx->counts;
+    mzssim_state.slx.list.assign(r.slx->list.begin(),
+                                 r.slx->list.begin() + std::clamp<ptrdiff_t>(r.slx->total, 0, std::ssize(r.slx->list)));
+  }
   if (mzssim_state.wrtpsl) stops::stop(rn, errmes, "E-Top of Solution file written twice", program);
   mzssim_state.wrtpsl = true;
   const bool analyse = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
@@ -613,6 +618,7 @@ top_result write_solution_top(bool lhrhdn, char ssl, bool autacc, std::string_vi
 bool top_written() { return mzssim_state.wrtpsl; }
 
 const component_list& cumulatively_retained() { return mzssim_state.cnd; }
+const component_list& xac_retained() { return mzssim_state.slx; }
 
 void mzssim(std::string_view action, bool lhrhdn, char ssl, int32_t, bool autacc, std::string& errmes) {
   const qd_callinfo::trace_scope trace(routine_name);

@@ -35,5 +35,8 @@ struct component_list {
   std::vector<int32_t> counts, list;
 };
 const component_list& cumulatively_retained();
+// The XAC-retained components (those of the Extrapolation Accuracy file), the same way;
+// empty without extrapolation.
+const component_list& xac_retained();
 
 }  // namespace solution_top

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,13 +52,9 @@ class SageSimulation : public sage_test::sage_run {
   // The exact levels solution of the example's shocks.
   std::vector<double> exact_levels() {
     const lv::model m = levels();
-    auto start = m.base();
-    m.at(start, lv::xbar, 1) *= 1.10;
-    m.at(start, lv::a, 2) *= 1.05;
-    m.at(start, lv::t, 3) *= 0.95;
-    const auto solved = m.solve(start);
+    const auto solved = lv::example_solution(m);
     EXPECT_TRUE(solved.has_value());
-    return solved.value_or(start);
+    return solved.value_or(m.base());
   }
   // The exact results of the endogenous components, in column order: percentage changes
   // (the change of the ordinary-change slack).
@@ -242,6 +239,33 @@ TEST_F(SageSimulation, MethodsConvergeAtTheirOrderAndExtrapolationImprovesOnThem
     RecordProperty(std::string(m.name) + "46", sci(two));
     EXPECT_LT(two, error[6] / 4.0);
   }
+}
+
+// An extrapolating run asked for its Extrapolation Accuracy file keeps it, with the results
+// of each calculation and of the extrapolation of every XAC-retained component.
+TEST_F(SageSimulation, ExtrapolationAccuracyFileHoldsEveryCalculation) {
+  const outcome o = simulate("xac", "method = gragg ;\nsteps = 2 4 6 ;\nextrapolation accuracy file = yes ;");
+  ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+  EXPECT_NE(o.run.out.find(" (Extrapolation accuracy file is"), std::string::npos) << o.run.out;
+  EXPECT_NE(o.run.out.find("xac.xac'.)"), std::string::npos) << o.run.out;
+  std::ifstream in(dir / "xac.xac");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with(" Component") && l.find("2-step") != std::string::npos &&
+           l.find("extrapolated") != std::string::npos;
+  });
+  ASSERT_NE(heading, lines.end());
+  // One line per endogenous component, the last the slack of the income equation.
+  ASSERT_GE(lines.end() - heading, 37);
+  EXPECT_NE(heading[1].find(" x(1) "), std::string::npos) << heading[1];
+  EXPECT_NE(heading[36].find(" walras(1) "), std::string::npos) << heading[36];
+  // The extrapolated x(1) is the Solution file's.
+  std::istringstream row(heading[1].substr(heading[1].find(')') + 1));
+  double r2 = 0, r4 = 0, r6 = 0, extrapolated = 0;
+  row >> r2 >> r4 >> r6 >> extrapolated;
+  EXPECT_NEAR(extrapolated, o.cums[0], 1e-5 * std::abs(o.cums[0]));
+  EXPECT_GT(std::abs(r2 - extrapolated), std::abs(r6 - extrapolated));
 }
 
 }  // namespace
