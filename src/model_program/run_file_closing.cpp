@@ -214,11 +214,13 @@ void mzcmf(std::string& errmes) {
   s.close_work(f.ensop, rf.ensun);
   s.close(rf.e2kop, rf.e2kun, "delete");
   s.close(f.luop, rf.envun, "keep");
-  // This program never saves a new LU file: the flag set means the keep state is wrong.
+  // The new LU file is written and closed by the first pass: still to be written, it is
+  // incomplete.
   if (f.savelu) {
     if (!s.e())
       stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-SAVELU should be false", termination::error_class::program);
-    mz_not_built("deleting an incomplete new LU file", "the linear solve is", errmes);
+    s.close(f.savelu, rf.saveun, "delete");
+    out("(Incomplete new LU file has been deleted.)");
   }
   // The work files of memory sharing, each when in use and open.
   auto& m = mzmemwf;

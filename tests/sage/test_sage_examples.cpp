@@ -176,13 +176,22 @@ TEST_P(SageExamples, RunToTheirEndWithResultsOfTheirAccuracy) {
   for (const std::string& s : x.said) EXPECT_NE(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
   EXPECT_NE(o.run.out.find(" (The program has completed without error.)"), std::string::npos) << o.run.out;
   EXPECT_EQ(o.run.out.find("not part of this program yet"), std::string::npos) << o.run.out;
-  const double results = relative_error(o.cums, exact_results()), data = data_error(o.updated);
+  const double results = relative_error(o.cums, exact_results()), updated = data_error(o.updated);
   RecordProperty("results_error", sci(results));
-  RecordProperty("data_error", sci(data));
+  RecordProperty("data_error", sci(updated));
   RecordProperty("imbalance", sci(imbalance(o.updated)));
   EXPECT_LT(results, x.results);
-  EXPECT_LT(data, x.data);
+  EXPECT_LT(updated, x.data);
   EXPECT_LT(imbalance(o.updated), x.data);
+  // The levels results of the purchaser prices: POWTAX before, the exact levels after.
+  const lv::model m = levels();
+  const auto exact = exact_levels();
+  const std::vector<float> pre = reals(dir / (std::string(x.name) + ".sl4"), "PRLV", 3),
+                           post = reals(dir / (std::string(x.name) + ".sl4"), "PSLV", 3);
+  for (int32_t c = 1; c <= 3; ++c) {
+    EXPECT_FLOAT_EQ(pre[static_cast<size_t>(c - 1)], sage_test::values(data, "POWTAX")[static_cast<size_t>(c - 1)]);
+    EXPECT_NEAR(post[static_cast<size_t>(c - 1)], m.get(exact, lv::pp, c), x.results * m.get(exact, lv::pp, c));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
