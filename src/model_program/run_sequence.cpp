@@ -565,7 +565,8 @@ void one_pass(std::string& errmes) {
   run_statements(errmes);
   pass_tail(errmes);
   if (!prelim) {
-    if (simulating()) simulation_steps::solve_step(ls.simulation, errmes);
+    // The extra pass for updated coefficient values (debug option 161) takes no step.
+    if (simulating() && !r.udcpas) simulation_steps::solve_step(ls.simulation, errmes);
     return;
   }
   mz_end_of_preliminary_pass(errmes);
