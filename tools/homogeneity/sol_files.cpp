@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 
 #include "auxwriter/aux_writer.h"
 #include "core/fixed_field.h"
@@ -56,23 +57,22 @@ int32_t har_reader::count(std::string_view header) const {
   return n;
 }
 
-std::vector<float> har_reader::reals(std::string_view header) const {
-  std::vector<float> v(static_cast<size_t>(std::max(count(header), 1)));
+// A real or integer header whole.
+template <class T>
+std::vector<T> har_reader::numbers(std::string_view header) const {
+  std::vector<T> v(static_cast<size_t>(std::max(count(header), 1)));
   int32_t nr = 0, nc = 0;
   std::string lname, e;
-  getrvn(unit_, header, v, static_cast<int32_t>(v.size()), 1, nr, nc, lname, e);
+  if constexpr (std::is_same_v<T, float>)
+    getrvn(unit_, header, v, static_cast<int32_t>(v.size()), 1, nr, nc, lname, e);
+  else
+    getivn(unit_, header, v, static_cast<int32_t>(v.size()), 1, nr, nc, lname, e);
   v.resize(static_cast<size_t>(nr) * static_cast<size_t>(std::max(nc, 1)));
   return v;
 }
 
-std::vector<int32_t> har_reader::ints(std::string_view header) const {
-  std::vector<int32_t> v(static_cast<size_t>(std::max(count(header), 1)));
-  int32_t nr = 0, nc = 0;
-  std::string lname, e;
-  getivn(unit_, header, v, static_cast<int32_t>(v.size()), 1, nr, nc, lname, e);
-  v.resize(static_cast<size_t>(nr) * static_cast<size_t>(std::max(nc, 1)));
-  return v;
-}
+std::vector<float> har_reader::reals(std::string_view header) const { return numbers<float>(header); }
+std::vector<int32_t> har_reader::ints(std::string_view header) const { return numbers<int32_t>(header); }
 
 std::vector<std::string> har_reader::strings(std::string_view header) const {
   std::vector<std::string> v(static_cast<size_t>(std::max(count(header), 1)), std::string(80, ' '));

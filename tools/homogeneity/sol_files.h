@@ -32,6 +32,8 @@ class har_reader {
 
  private:
   int32_t count(std::string_view header) const;
+  template <class T>
+  std::vector<T> numbers(std::string_view header) const;
   std::filesystem::path path_;
   int32_t unit_;
 };
