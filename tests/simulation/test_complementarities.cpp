@@ -33,16 +33,20 @@ void model_complementarities(const std::vector<std::string>& names) {
   }
 }
 
-class Tolerances : public kopa_test::run_state {
+// A fresh run with a blank status, and a fresh one again for each case of a table.
+class ComplementarityTest : public kopa_test::run_state {
  protected:
   std::string errmes = std::string(70, ' ');
-  // A fresh run for the next case, its status blank.
   void fresh() {
     kopa_test::fresh_run();
     errmes.assign(70, ' ');
   }
+};
+
+class Tolerances : public ComplementarityTest {
+ protected:
   void SetUp() override {
-    run_state::SetUp();
+    ComplementarityTest::SetUp();
     model_complementarities({"lim_x", "Bound_Y", "cap"});
   }
   kopa_test::outcome run(const std::vector<std::string>& lines) {
@@ -136,14 +140,8 @@ TEST_F(Tolerances, BadValuesUnknownNamesAndConflictsStop) {
 
 // ---- Closure lists --------------------------------------------------------------------------
 
-class ClosureLists : public kopa_test::run_state {
+class ClosureLists : public ComplementarityTest {
  protected:
-  std::string errmes = std::string(70, ' ');
-  // A fresh run for the next case, its status blank.
-  void fresh() {
-    kopa_test::fresh_run();
-    errmes.assign(70, ' ');
-  }
   std::vector<int32_t> excmp = std::vector<int32_t>(3), endcmp = std::vector<int32_t>(3),
                        shcomp = std::vector<int32_t>(3);
   std::vector<int32_t> exlst = std::vector<int32_t>(8), endlst = std::vector<int32_t>(8),
@@ -207,14 +205,8 @@ TEST_F(ClosureLists, TheRunsClosureIsRebuiltFromItsRecords) {
 
 // ---- The two runs -----------------------------------------------------------------------
 
-class TwoRuns : public kopa_test::run_state {
+class TwoRuns : public ComplementarityTest {
  protected:
-  std::string errmes = std::string(70, ' ');
-  // A fresh run for the next case, its status blank.
-  void fresh() {
-    kopa_test::fresh_run();
-    errmes.assign(70, ' ');
-  }
   std::string method = "gragg ";
   int32_t nmstsl = 3, nmstps = 4;
   std::vector<int32_t> mstsl{2, 4, 6};

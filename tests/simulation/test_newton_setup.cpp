@@ -1,7 +1,6 @@
 // Newton's method before each pass (mznewt): steps, Newton corrections and the passes they
 // add, from the run's settings or from the user's answers.
 #include <gmock/gmock.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -92,22 +91,12 @@ TEST_F(NewtonSetup, AMethodOtherThanEulerStopsBeforeThePreliminaryPass) {
 class NewtonAnswers : public kopa_test::run_state_in_dir {
  protected:
   NewtonAnswers() : run_state_in_dir("newton") {}
-  void SetUp() override {
-    run_state_in_dir::SetUp();
-    saved_stdin = ::dup(0);
-  }
-  void TearDown() override {
-    ::dup2(saved_stdin, 0);
-    ::close(saved_stdin);
-    terminal_input::reset_for_tests();
-    run_state_in_dir::TearDown();
-  }
-  int saved_stdin = -1;
   std::string errmes = std::string(70, ' ');
 };
 
 TEST_F(NewtonAnswers, TheUserChoosesEachStep) {
   newtl.nwtask = true;
+  const kopa_test::saved_stdin keep;
   kopa_test::feed_stdin((dir_ / "answers.txt").string(), "C\n-1\nu\n3\n");
   const auto decide = [&](int32_t kstepa, int32_t& npassa) {
     return newton_setup::mznewt(false, true, true, kstepa, npassa, "euler ", 1, 1, false, true, errmes);
