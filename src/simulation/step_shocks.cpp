@@ -46,7 +46,9 @@ void report_zero_levels(std::string_view when) {
 }
 
 // Before the first step: a percentage-change shock w that would make the levels value
-// exactly zero on some pass of some calculation and subinterval cannot be split.
+// exactly zero on some pass of some calculation and subinterval cannot be split. From the
+// second subinterval on its first pass counts too: the levels value can reach zero
+// exactly at a subinterval's start, and that pass has no step shock either.
 void check_exact_zero(const step_position& step, const split_settings& settings, float v, std::string_view name,
                       std::string& errmes) {
   const double w = v;
@@ -54,7 +56,7 @@ void check_exact_zero(const step_position& step, const split_settings& settings,
   for (int32_t t = 1; t <= s; ++t) {
     for (const int32_t m : step.mstsl) {
       const int32_t passes = settings.gragg ? m + 1 : m;
-      for (int32_t j = 2; j <= passes; ++j) {
+      for (int32_t j = t > 1 ? 1 : 2; j <= passes; ++j) {
         const double d = double(m) * 100.0 * s + double(j + int64_t{m} * (t - 1) - 1) * w;
         if (d != 0.0) continue;
         const auto value = m_str::str_from_re(v);

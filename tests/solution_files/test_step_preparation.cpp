@@ -21,7 +21,10 @@ namespace {
 // 4th component shocked (10 per cent), the second exogenous and shocked (a change of
 // 6), the third endogenous, the fourth exogenous and not shocked.
 struct StepPreparation : kopa_test::SolutionTables {
-  const std::vector<std::string> names{"a", "b", "c", "d"}, types{"p", "c", "p", "p"};
+  // Names as the condensed variables' table holds them: 15 characters.
+  std::vector<std::string> names{std::string(15, ' '), std::string(15, ' '), std::string(15, ' '),
+                                 std::string(15, ' ')};
+  const std::vector<std::string> types{"p", "c", "p", "p"};
   const std::vector<int32_t> sizes{4, 1, 3, 2};
   const std::vector<int32_t> excmp{2, 1, 0, 2}, endcmp{2, 0, 3, 0}, shcomp{1, 1, 0, 0};
   const std::vector<int32_t> exlst{1, 4}, endlst{2, 3}, shlst{4};
@@ -42,6 +45,7 @@ struct StepPreparation : kopa_test::SolutionTables {
 
   void SetUp() override {
     kopa_test::SolutionTables::SetUp();
+    for (size_t k = 0; k < names.size(); ++k) names[k][0] = static_cast<char>('a' + k);
     swkun = open_file("sim.swk", "new", false);
     const std::vector<float> totals{10.0f, 6.0f};
     shock_work_file::write_closure(swkun, 4, {excmp, endcmp, shcomp, exlst, endlst, shlst, totals}, 0.1f, e);
@@ -152,6 +156,20 @@ TEST_F(StepPreparation, LaterStepLeavesTheOtherCalculations) {
   EXPECT_FLOAT_EQ(xshock[4], 3.0f);
   EXPECT_THAT(xshoc2, testing::Each(-1.0f));
   EXPECT_THAT(smnd, testing::Each(" "));
+}
+
+// With the Newton variable shocked: 'c' adds the unit Newton shock to the step's shocks
+// (not to the other calculations' first steps), 'n' leaves the Newton shock alone.
+TEST_F(StepPreparation, NewtonModesPutTheUnitShockIn) {
+  names[1] = "$del_Newton    ";  // as the table holds it: 15 characters
+  step_shocks::subtotal_records none{0, 0, sbcomp, sblist, 0, ""};
+  prepare('c', true, none, first_step());
+  EXPECT_FLOAT_EQ(xshock[3], 5.0f);
+  EXPECT_FLOAT_EQ(xshock[4], 1.0f);
+  EXPECT_FLOAT_EQ(xshoc2[4], 1.5f);
+  prepare('n', true, none, first_step());
+  EXPECT_FLOAT_EQ(xshock[3], 0.0f);
+  EXPECT_FLOAT_EQ(xshock[4], 1.0f);
 }
 
 TEST_F(StepPreparation, BadArraysAndSubtotalRecordsStop) {
