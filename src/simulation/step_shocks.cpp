@@ -237,16 +237,6 @@ namespace {
 constexpr std::string_view blanks4 = "    ";
 const stops::routine mzprs_name{"MZPRS"};
 
-// Rewinds the shock work file and reads the total shocks of record `label` into shock;
-// tshock receives their number.
-void read_total_shocks(int32_t swkun, std::string_view label, std::span<float> shock, int32_t& tshock,
-                       std::string& errmes) {
-  qdrew(swkun, errmes);
-  std::string temp(label.size(), ' '), tfill(4, ' ');
-  posfil(swkun, label, temp, errmes);
-  r1r1bd(swkun, static_cast<int32_t>(shock.size()), "MMSHK", shock, 1, tshock, blanks4, tfill, errmes);
-}
-
 // Walks the components chosen by (counts, list) over variables of sizes cvcncp: marks
 // each with 's' in `status` (when not empty) and gives it the next value of `values` in
 // `x` (when not empty). The columns walked must be all totcol columns.
@@ -334,11 +324,19 @@ float* mstsol_at(step_arrays& a, int32_t row, int32_t col, int32_t calc) {
 
 }  // namespace
 
+void read_shock_record(int32_t swkun, std::string_view label, std::span<float> shock, int32_t& tshock,
+                       std::string& errmes) {
+  qdrew(swkun, errmes);
+  std::string temp(label.size(), ' '), tfill(4, ' ');
+  posfil(swkun, label, temp, errmes);
+  r1r1bd(swkun, static_cast<int32_t>(shock.size()), "MMSHK", shock, 1, tshock, blanks4, tfill, errmes);
+}
+
 void mzcpsi(int32_t swkun, const shocked_variables& vars, std::span<float> shock, int32_t& tshock, double sidone,
             double silen, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZCPSI");
   const stops::routine rn{"MZCPSI"};
-  read_total_shocks(swkun, "SHOC", shock, tshock, errmes);
+  read_shock_record(swkun, "SHOC", shock, tshock, errmes);
   int64_t p = 0;
   for (size_t i = 0; i < vars.shcmp.size(); ++i) {
     const int32_t n = vars.shcmp[i];
@@ -379,6 +377,15 @@ void mzprs(const step_request& request, const step_position& step, const split_s
   if (nsubto > a.mmsbt || static_cast<int64_t>(a.shenv.size()) < int64_t{a.mmncol} * (nsubto + 1))
     stops::stop(mzprs_name, errmes, "E-NSUBTO > MMSBT", error_class::program);
   const auto totcol = static_cast<size_t>(a.totcol);
+  const size_t calcs = std::min<size_t>(step.mstsl.size(), 3);
+  const bool rhs = request.fmrhsc || request.strhs;
+  // The arrays the right-hand-side work fills must hold the system.
+  const bool short_arrays =
+      rhs && (a.xshock.size() < totcol || a.xshoc2.size() < totcol || a.xshoc3.size() < totcol ||
+              a.lhsmap.size() < totcol || a.cumcol.size() < size_t(a.mmnrow) * size_t(nsubto + 1) ||
+              (calcs >= 2 && (a.totrow > a.dim1_mstsol ||
+                              a.mstsol.size() < size_t(a.dim1_mstsol) * size_t(a.mmsbt + 1) * calcs)));
+  if (short_arrays) stops::stop(mzprs_name, errmes, "E-Step arrays shorter than the system", error_class::program);
   const auto status = [&](int32_t j) { return a.shenv.subspan(static_cast<size_t>(int64_t{j} * a.mmncol), totcol); };
 
   // Status columns from the closure: 'x' exogenous, 'n' the others.
@@ -390,7 +397,6 @@ void mzprs(const step_request& request, const step_position& step, const split_s
     for (size_t c = 0; c < totcol; ++c) col[c] = std::string(1, chlst[c]);
   }
 
-  const bool rhs = request.fmrhsc || request.strhs;
   const bool first_pass = step.kstepa == 1 && step.kmstsl == 1;
   const auto split_for = [&](const step_position& where, std::span<float> values, bool newton) {
     if (request.newtan == 'u' || request.newtan == 'c') mzpshk(where, settings, vars, tshock, values, errmes);
@@ -404,7 +410,7 @@ void mzprs(const step_request& request, const step_position& step, const split_s
       std::fill_n(a.xshoc2.begin(), totcol, 0.0f);
       std::fill_n(a.xshoc3.begin(), totcol, 0.0f);
     }
-    read_total_shocks(request.swkun, label, shock, tshock, errmes);
+    read_shock_record(request.swkun, label, shock, tshock, errmes);
     int64_t shocked = 0;
     for (const int32_t n : vars.shcmp) shocked += n;
     tsteqi(static_cast<int32_t>(std::min<int64_t>(shocked, INT32_MAX)), tshock, "E 1 150", errmes);
@@ -423,7 +429,7 @@ void mzprs(const step_request& request, const step_position& step, const split_s
     const std::span<float> xs[] = {a.xshoc2, a.xshoc3};
     for (int32_t m = 2; m <= std::min<int32_t>(static_cast<int32_t>(step.mstsl.size()), 3); ++m) {
       int32_t n = 0;
-      read_total_shocks(request.swkun, label, other, n, errmes);
+      read_shock_record(request.swkun, label, other, n, errmes);
       step_position where = step;
       where.nstep = step.mstsl[static_cast<size_t>(m - 1)];
       where.kmstsl = m;

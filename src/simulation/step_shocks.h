@@ -63,6 +63,12 @@ void mznwsh(std::string_view action, const shocked_variables& vars, int32_t tsho
 void mzcpsi(int32_t swkun, const shocked_variables& vars, std::span<float> shock, int32_t& tshock, double sidone,
             double silen, std::string& errmes);
 
+// Rewinds the shock work file on swkun and reads the values of its record `label`
+// ("SHOC", "SHCI") as they stand into shock (its size is the capacity); tshock receives
+// their number.
+void read_shock_record(int32_t swkun, std::string_view label, std::span<float> shock, int32_t& tshock,
+                       std::string& errmes);
+
 // The closure over the condensed variables: their sizes (cvcncp), the exogenous
 // components (excmp, exlst), the endogenous counts (endcmp) and the list of the shocked
 // components (counts in shocked_variables::shcmp), all lists of capacity mmlist.

@@ -17,12 +17,12 @@
 #include "core/state_registry.h"
 #include "core/stops.h"
 #include "files/closing.h"
-#include "header_array/seq_binary.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/echo_off.h"
 #include "simulation/simulation_arrays.h"
 #include "simulation/step_shocks.h"
 #include "solution_files/pointer_list_files.h"
+#include "variables/pointer_lists.h"
 
 shsolcheck_t shsolcheck;
 
@@ -49,21 +49,12 @@ m_str::str int_text(int64_t v) { return m_str::str_from_int8(v); }
 
 // The status of every column under a list: 'y' chosen, 'n' not.
 std::string chosen(const pointer_list& l, std::span<const int32_t> cvcncp, std::string& errmes) {
-  std::string s;
-  size_t next = 0;
-  for (size_t v = 0; v < cvcncp.size(); ++v) {
-    const int32_t size = cvcncp[v], n = l.counts[v];
-    std::string col(static_cast<size_t>(size), n == size ? 'y' : 'n');
-    if (n != size) {
-      for (int32_t j = 0; j < n; ++j) {
-        const int32_t c = next < l.list.size() ? l.list[next] : 0;
-        ++next;
-        if (c < 1 || c > size) stops::stop(rname, errmes, "E-Component out of range", stops::error_class::program);
-        col[static_cast<size_t>(c - 1)] = 'y';
-      }
-    }
-    s += col;
-  }
+  int64_t ncol = 0;
+  for (const int32_t n : cvcncp) ncol += n;
+  const auto cols = static_cast<int32_t>(ncol);
+  std::string s(static_cast<size_t>(ncol), 'n');
+  pointer_lists::ssltc('y', 'n', l.counts, l.list, cvcncp, cols, static_cast<int32_t>(cvcncp.size()),
+                       static_cast<int32_t>(l.list.size()), cols, 1, s, errmes);
   return s;
 }
 
@@ -123,8 +114,9 @@ int32_t check_solution(const check_moment& when, const check_inputs& in, std::st
   const tolerances tol = mzdebg::debg[198] ? strict : normal;
   const bool show_all = mzdebg::debg[197];
   const bool at_end = when.whencalled == "end";
-  const std::string stored_ex = chosen(in.stored_ex, in.cvcncp, errmes),
-                    stored_sh = chosen(in.stored_sh, in.cvcncp, errmes), used_sh = chosen(in.used_sh, in.cvcncp, errmes);
+  const std::string stored_ex = chosen(in.stored_ex, in.cvcncp, errmes);
+  const std::string stored_sh = chosen(in.stored_sh, in.cvcncp, errmes);
+  const std::string used_sh = chosen(in.used_sh, in.cvcncp, errmes);
   int64_t used_total = 0;
   for (const char ch : used_sh) used_total += ch == 'y';
   consistent(used_total <= static_cast<int64_t>(in.shock.size()), "E-SHKPOS/UseTShock problem", errmes);
@@ -219,16 +211,6 @@ stored_list read_list(int32_t swkun, std::string_view label, std::span<const int
   return l;
 }
 
-// The values of a labelled record as they stand.
-int32_t read_values(int32_t swkun, std::string_view label, std::span<float> values, std::string& errmes) {
-  qdrew(swkun, errmes);
-  std::string temp(4, ' '), tfill(4, ' ');
-  posfil(swkun, label, temp, errmes);
-  int32_t n = 0;
-  r1r1bd(swkun, static_cast<int32_t>(values.size()), "MMSHK", values, 1, n, "    ", tfill, errmes);
-  return n;
-}
-
 }  // namespace
 
 void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t ksint, bool /*pgdocpsim*/,
@@ -262,13 +244,13 @@ void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t 
                                             std::span<const int32_t>(k1.shcomp.data()).first(nvc)};
   if (when == "endmstsl") {
     if (accurate)
-      nshock = read_values(swkun, "SHCI", useshock, errmes);
+      step_shocks::read_shock_record(swkun, "SHCI", useshock, nshock, errmes);
     else
       step_shocks::mzcpsi(swkun, vars, useshock, nshock, sidone, silen, errmes);
   } else if (when == "endint" && sidone + silen < static_cast<double>(0.999995f)) {
     step_shocks::mzcpsi(swkun, vars, useshock, nshock, 0.0, sidone + silen, errmes);
   } else {
-    nshock = read_values(swkun, "SHOC", useshock, errmes);
+    step_shocks::read_shock_record(swkun, "SHOC", useshock, nshock, errmes);
   }
   useshock.resize(static_cast<size_t>(std::max(nshock, 0)));
 

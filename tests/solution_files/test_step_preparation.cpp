@@ -102,7 +102,8 @@ TEST_F(StepPreparation, SubintervalAfterZeroLevelsStops) {
   swkun = open_file("zero.swk", "new", false);
   const std::vector<float> totals{-200.0f, 6.0f};
   shock_work_file::write_closure(swkun, 4, {excmp, endcmp, shcomp, exlst, endlst, shlst, totals}, 0.1f, e);
-  const auto r = kopa_test::expect_captured_stop([&] { step_shocks::mzcpsi(swkun, vars(), shock, tshock, 0.5, 0.5, e); });
+  const auto r =
+      kopa_test::expect_captured_stop([&] { step_shocks::mzcpsi(swkun, vars(), shock, tshock, 0.5, 0.5, e); });
   EXPECT_THAT(r.text, HasSubstr("E-Partition shock error"));
   EXPECT_THAT(r.out, HasSubstr("Levels value is zero before this subinterval."));
 }
