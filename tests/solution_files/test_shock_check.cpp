@@ -9,7 +9,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "solution_files/shock_check.h"
 #include "solution_files/shock_work_file.h"
-#include "solution_tables.h"
+#include "../support/solution_tables.h"
 
 using testing::HasSubstr;
 

@@ -11,7 +11,7 @@
 #include "simulation/simulation_arrays.h"
 #include "simulation/step_shocks.h"
 #include "solution_files/shock_work_file.h"
-#include "solution_tables.h"
+#include "../support/solution_tables.h"
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
