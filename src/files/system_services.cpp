@@ -2,17 +2,22 @@
 // program's path, pauses (replaceable by tests), memory, environment and installation folder.
 #include "files/system_services.h"
 
+#include <spawn.h>
 #include <sys/sysinfo.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
@@ -20,6 +25,7 @@
 #include "core/qdbas1.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
+#include "core/unit_io.h"
 
 namespace fs = std::filesystem;
 
@@ -252,4 +258,38 @@ void qdpncd(std::string&) {
 
 void qdeopsys(std::string&) {
   qd_output::qd_to_out('t', 0, " Operating System is ", fixed_field::rtrim(qdjobs::qdosversionwmic()));
+}
+
+extern char** environ;
+
+void qdsyst(std::span<const std::string> args, std::string& errmes) {
+  if (args.empty() || args[0].empty()) {
+    errmes = "E-No program to run";
+    return;
+  }
+  const std::string& program = args[0];
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // What the run has printed comes before what the program prints.
+  unit_io::terminal_flush();
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) {
+    errmes = "E-Could not start program " + program + ": " + std::strerror(rc);
+    return;
+  }
+  int status = 0;
+  pid_t done = -1;
+  do {
+    done = ::waitpid(pid, &status, 0);
+  } while (done == -1 && errno == EINTR);
+  if (done == -1) {
+    errmes = "E-Could not wait for program " + program + ": " + std::strerror(errno);
+  } else if (WIFSIGNALED(status)) {
+    errmes = "E-Program " + program + " was ended by signal " + std::to_string(WTERMSIG(status));
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    errmes = "E-Program " + program + " ended with exit status " + std::to_string(WEXITSTATUS(status));
+  }
 }

@@ -7,6 +7,7 @@
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -74,3 +75,11 @@ void getqddir(std::string& env, int32_t& lenv, std::string& errmes);
 void qdpncd(std::string& errmes);
 // Prints " Operating System is " and the caption.
 void qdeopsys(std::string& errmes);
+
+// Runs the program args[0] (a full name, never looked up on the search path) with the
+// arguments args[1..] as a child process, without a command interpreter, and waits for
+// it; the terminal's output is written out first. A program that cannot be started, that
+// ends with an exit status other than 0 or that a signal ends leaves an "E-" text naming
+// it in errmes.
+// Returns its status in errmes.
+void qdsyst(std::span<const std::string> args, std::string& errmes);

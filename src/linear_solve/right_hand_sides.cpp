@@ -41,11 +41,8 @@ void write_pair(int32_t unit, int32_t k, int32_t i) {
 // Reads the total shocks of the shock record `label` from the shock work file into
 // kvinc5 shock (tshock values).
 void read_shocks(int32_t swkun, std::string_view label, std::string& errmes) {
-  qdrew(swkun, errmes);
-  std::string temp(label.size(), ' ');
-  posfil(swkun, label, temp, errmes);
-  std::string fill(4, ' ');
-  r1r1bd(swkun, kvinc5.mmshk, "MMSHK", kvinc5.shock.data(), 1, kvinc5.tshock, "    ", fill, errmes);
+  const auto capacity = static_cast<size_t>(std::max(0, kvinc5.mmshk));
+  step_shocks::read_shock_record(swkun, label, std::span<float>(kvinc5.shock.data()).first(std::min(capacity, kvinc5.shock.data().size())), kvinc5.tshock, errmes);
 }
 
 step_shocks::shocked_variables shocked_of_run() {

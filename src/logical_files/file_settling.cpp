@@ -5,6 +5,7 @@
 
 #include "coefficients/range_checks.h"
 #include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/core_services.h"
 #include "core/mzdebg.h"
@@ -136,7 +137,9 @@ void mzcdf(char phase, bool accok, int32_t ksint, std::string& errmes) {
     if (phase == 'u' && mc.ucshm) {
       if ((r.rdfsno == 3 || r.rdfsno == 4) && (is_extra || updated(i))) delete_version(i, r.rdfsno, errmes);
     } else if (phase == 'e') {
-      if (mzdebg::debg[6] != 0) continue;  // (complementarity runs are not in this program)
+      // The end of a subinterval of a complementarity simulation's approximate run
+      // changes no file.
+      if (mzdebg::debg[6] != 0 || cplog1.cpdoap) continue;
       if (!is_extra && !updated(i)) continue;
       if (is_extra && rtrim(t.afn(2, i)).empty()) continue;
       if (ksint == r.nsint && !accok) cut_back_version_2(i, !is_extra || t.flfm(i)[0] == 'h', errmes);

@@ -13,6 +13,7 @@
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
 #include "core/run_inputs.h"
+#include "simulation/complementarities.h"
 #include "simulation/run_files.h"
 #include "core/state_registry.h"
 #include "core/stops.h"
@@ -307,9 +308,7 @@ void mz_size_and_fill_tables(std::string& errmes) {
   if (c.pgdoeq || c.pgdost) mzrxt2(axtun, "mz", c.pgdoeq, kvinc1.pgdsim, d1cpin, errmes);
 
   kvinc3::mzaiinsvsk("p", 1, 1, errmes);
-  if (c.numcp > 0)
-    stops::stop(stops::routine{rname}, errmes, "E-Complementarity options not available in this program",
-                termination::error_class::program);
+  if (c.numcp > 0) complementarities::mzcpbt(main_settings.iscmdf, errmes);
   if (!kvinc1.runtcs)
     stops::stop(stops::routine{rname}, errmes, "E-Expect RUNTCS to be true", termination::error_class::program);
 }

@@ -1,6 +1,7 @@
-// Module kvcomp, model-table part: the complementarity tables that the table file fills
-// (one column of d1cpin integers and one 63-character text per complementarity), with
-// their count and capacity.
+// Module kvcomp: the complementarities of the model. The table file fills one column of
+// d1cpin integers and one 63-character description per complementarity (characters 4 to
+// 23 its name); the tolerances of its expression and of its variable come from the
+// Command file.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
@@ -11,17 +12,22 @@
 
 // Integers kept per complementarity.
 inline constexpr int32_t d1cpin = 11;
+// Reals kept per complementarity.
+inline constexpr int32_t d1cpre = 2;
 
 struct kvcomp_tables_t {
   int32_t numcp = 0, mmncp = 0;
   model_tables::column2<int32_t> cpint{d1cpin};  // (k, complementarity)
+  model_tables::column2<float> cpreal{d1cpre};   // (k, complementarity)
   model_tables::text_column cpchar{63};
+  model_tables::column<float> cpeactol, cpbactol;  // expression and variable tolerances
   void reset() { *this = kvcomp_tables_t{}; }
 };
 extern kvcomp_tables_t kvcomp_tables;
 
 namespace kvcomp {
-// Allocates the complementarity tables with max(1, n1) complementarities: "p" first
-// allocation, "d" frees them first; any other word stops ("E-Unexpected ACTION").
+// Allocates the complementarity tables (cpint, cpreal, cpchar, cpeactol, cpbactol) with
+// max(1, n1) complementarities: "p" first allocation, "d" frees them first; any other
+// word stops ("E-Unexpected ACTION").
 void mzalcp(std::string_view action, int32_t n1, std::string& errmes);
 }  // namespace kvcomp

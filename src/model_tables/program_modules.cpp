@@ -1,4 +1,4 @@
-// The model-table part of module kvcomp and the allocators of kvcomp and kvinc5.
+// Module kvcomp and the allocators of kvcomp and kvinc5.
 #include <algorithm>
 
 #include "core/state_registry.h"
@@ -16,7 +16,7 @@ namespace kvcomp {
 void mzalcp(std::string_view action, int32_t n1, std::string& errmes) {
   auto& c = kvcomp_tables;
   const int32_t n = std::max(1, n1);
-  model_tables::program_side("MZALCP", action, n, errmes, c.cpint, c.cpchar);
+  model_tables::program_side("MZALCP", action, n, errmes, c.cpint, c.cpreal, c.cpchar, c.cpeactol, c.cpbactol);
   c.mmncp = n;
 }
 }  // namespace kvcomp

@@ -15,9 +15,11 @@
 #include "text_data/text_data.h"
 
 simres0_t simres0;
+kvinc7_t kvinc7;
 
 namespace {
 const state_registry::registrar reg{state_registry::rank::simulation, "simres0", [] { simres0.reset(); }};
+const state_registry::registrar reg7{state_registry::rank::simulation, "kvinc7", [] { kvinc7.reset(); }};
 
 // Frees the columns that are allocated (the allocators that may be called again).
 template <class... C>
@@ -128,12 +130,13 @@ void allmli(int32_t n, std::string& errmes) {
   model_tables::alloc_once("ALLMLI", errmes, n, k.exlst, k.endlst, k.shlst, k.sblist);
 }
 
-// The columns start at 0 whether or not initial values are asked for.
-void alllva(int32_t n, bool /*initialise*/, std::string& errmes) {
+void alllva(int32_t n, bool initialise, std::string& errmes) {
   auto& k = kvinc5;
   k.mmlval = n;
   free_allocated(k.prelev, k.pstlev, k.prelvi, k.pstlvi);
   model_tables::alloc_once("ALLLVA", errmes, n, k.prelev, k.pstlev, k.prelvi, k.pstlvi);
+  if (initialise)
+    for (auto* c : {&k.prelev, &k.pstlev, &k.prelvi, &k.pstlvi}) std::ranges::fill(c->data(), 0.0f);
 }
 
 void dall_newterr(std::string&) { free_allocated(kvinc5.newterr); }
@@ -239,13 +242,14 @@ void mzarmstsol(bool doread, int32_t& ntoread, bool debg123, std::string& errmes
   qd_callinfo::trace_scope trace("MZARMSTSOL");
   auto& k = kvinc5;
   const auto& w = mzmemwf;
-  if (!w.usemstsolwk) return;
-  kvinc5_alloc::dall_mstsol(errmes);
-  kvinc5_alloc::all_mstsol(k.mbncol, errmes);
-  if (doread) {
-    qdrew(w.mstsolwkun, errmes);
-    for (int32_t i = 1; i <= k.mmsbt + 1; ++i)
-      for (int32_t j = 1; j <= k.dmstsl; ++j) ntoread = get(w.mstsolwkun, k.mstsol, mstsol_column(i, j), errmes);
+  if (w.usemstsolwk) {
+    kvinc5_alloc::dall_mstsol(errmes);
+    kvinc5_alloc::all_mstsol(k.mbncol, errmes);
+    if (doread) {
+      qdrew(w.mstsolwkun, errmes);
+      for (int32_t i = 1; i <= k.mmsbt + 1; ++i)
+        for (int32_t j = 1; j <= k.dmstsl; ++j) ntoread = get(w.mstsolwkun, k.mstsol, mstsol_column(i, j), errmes);
+    }
   }
   if (debg123) print_mstsol(errmes);
 }
@@ -257,7 +261,11 @@ void readpartmstsol(int32_t thissubto, int32_t thismstsl, std::span<float> worka
   const auto& w = mzmemwf;
   if (static_cast<int64_t>(workarray.size()) < k.tbcol)
     stops::stop(stops::routine{rname}, errmes, "E-DimWorkArray is too small", stops::error_class::program);
-  if (thissubto < 1 || thissubto > k.nsubto + 1 || thismstsl < 1 || thismstsl > k.dmstsl)
+  // Held in memory, the column must also lie within mstsol (one element while parked or
+  // in a run that does not simulate), or the copy would read past its end.
+  const bool outside_memory = !w.usemstsolwk && thissubto >= 1 && thismstsl >= 1 &&
+                              mstsol_column(thissubto, thismstsl) - 1 + k.tbcol > k.mstsol.size();
+  if (thissubto < 1 || thissubto > k.nsubto + 1 || thismstsl < 1 || thismstsl > k.dmstsl || outside_memory)
     stops::stop(stops::routine{rname}, errmes, "E-ThisSubto or ThisMSTSL out of expected range",
                 stops::error_class::program);
   if (!w.usemstsolwk) {

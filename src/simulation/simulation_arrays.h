@@ -64,7 +64,8 @@ void mzwdmstsol(int32_t ntowrite, bool debg123, std::string& errmes);
 // back (ntoread: the count of each); with debg123 prints it.
 void mzarmstsol(bool doread, int32_t& ntoread, bool debg123, std::string& errmes);
 // tbcol values of the column (thissubto, thismstsl) of mstsol into workarray, from memory
-// or from the work file.
+// or from the work file; a column outside the calculations, the subtotals or (in memory)
+// the array stops ("E-ThisSubto or ThisMSTSL out of expected range").
 void readpartmstsol(int32_t thissubto, int32_t thismstsl, std::span<float> workarray, std::string& errmes);
 // With usesol1wk, writes fulsol and cpmsol (ntowrite values each) and, for "gragg" and
 // "midpt", the columns of lstsol, which is then held at one element; always frees fulsol
@@ -95,6 +96,15 @@ void mzwdsimwk(int32_t totcol, bool dowrite, std::string& errmes);
 // tbcol or totcol stops ("E-NHERE,TLVAL problem" and its kin).
 void mzarsimwk(int32_t totcol, std::string& errmes);
 }  // namespace kvinc5_memory
+
+// Module kvinc7: the size of the store of the updated coefficients' values, in values
+// (the memory total of the updated coefficients, at least 1, plus 1); set by the run
+// sequence at the end of the preliminary pass.
+struct kvinc7_t {
+  int64_t ducmemudx = 0;
+  void reset() { *this = kvinc7_t{}; }
+};
+extern kvinc7_t kvinc7;
 
 // Module simres0: the simulation results of all variables.
 struct simres0_t {

@@ -421,13 +421,13 @@ void mzcaa(bool usenwt, bool lowmem, bool scshm, bool ndewk, bool ucshm, bool do
     bool refused;
     std::string_view said, text;
   } checks[] = {
-      {usenwt, "\\n %% Automatic accuracy cannot be used with Newton's method.", "E-Aut acc and Newton incompatible"},
+      {usenwt, "\\\\n %% Automatic accuracy cannot be used with Newton's method.", "E-Aut acc and Newton incompatible"},
       {lowmem || ndewk || scshm || ucshm,
-       "\\n %% Automatic accuracy cannot be used with \\n low memory options LMC,ECS,SCS,UCS.",
+       "\\\\n %% Automatic accuracy cannot be used with \\\\n low memory options LMC,ECS,SCS,UCS.",
        "E-Aut acc and low memory options incompatible"},
-      {!doud, "\\n %% Automatic accuracy cannot be used when not doing final updates.",
+      {!doud, "\\\\n %% Automatic accuracy cannot be used when not doing final updates.",
        "E-Aut acc and NUD incompatible"},
-      {sup != 'n' || ssl != 'n', "\\n %% Automatic accuracy cannot be used when SUP or SSL are selected.",
+      {sup != 'n' || ssl != 'n', "\\\\n %% Automatic accuracy cannot be used when SUP or SSL are selected.",
        "E-Aut acc and SUP,SSL incompatible"},
   };
   for (const auto& c : checks) {

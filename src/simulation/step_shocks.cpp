@@ -17,6 +17,15 @@
 #include "core/qd_output.h"
 #include "core/stops.h"
 #include "core/termination.h"
+#include "core/unit_io.h"
+#include "files/closing.h"
+#include "files/constants.h"
+#include "header_array/har_stream.h"
+#include "header_array/seq_binary.h"
+#include "model_tables/wnmzcom1.h"
+#include "simulation/echo_off.h"
+#include "simulation/run_files.h"
+#include "variables/pointer_lists.h"
 
 namespace step_shocks {
 
@@ -37,7 +46,9 @@ void report_zero_levels(std::string_view when) {
 }
 
 // Before the first step: a percentage-change shock w that would make the levels value
-// exactly zero on some pass of some calculation and subinterval cannot be split.
+// exactly zero on some pass of some calculation and subinterval cannot be split. From the
+// second subinterval on its first pass counts too: the levels value can reach zero
+// exactly at a subinterval's start, and that pass has no step shock either.
 void check_exact_zero(const step_position& step, const split_settings& settings, float v, std::string_view name,
                       std::string& errmes) {
   const double w = v;
@@ -45,7 +56,7 @@ void check_exact_zero(const step_position& step, const split_settings& settings,
   for (int32_t t = 1; t <= s; ++t) {
     for (const int32_t m : step.mstsl) {
       const int32_t passes = settings.gragg ? m + 1 : m;
-      for (int32_t j = 2; j <= passes; ++j) {
+      for (int32_t j = t > 1 ? 1 : 2; j <= passes; ++j) {
         const double d = double(m) * 100.0 * s + double(j + int64_t{m} * (t - 1) - 1) * w;
         if (d != 0.0) continue;
         const auto value = m_str::str_from_re(v);
@@ -219,6 +230,278 @@ void mznwsh(std::string_view action, const shocked_variables& vars, int32_t tsho
     stops::stop(stops::routine{"MZNWSH"}, errmes, "E-Unexpected ACTION", error_class::program);
   }
   shock[static_cast<size_t>(q)] = 1.0f;
+}
+
+namespace {
+
+constexpr std::string_view blanks4 = "    ";
+const stops::routine mzprs_name{"MZPRS"};
+
+// Walks the components chosen by (counts, list) over variables of sizes cvcncp: marks
+// each with 's' in `status` (when not empty) and gives it the next value of `values` in
+// `x` (when not empty). The columns walked must be all totcol columns.
+void scatter(std::span<const int32_t> cvcncp, std::span<const int32_t> counts, std::span<const int32_t> list,
+             int32_t totcol, std::span<std::string> status, std::span<const float> values, std::span<float> x,
+             std::string& errmes) {
+  int64_t col = 0, p = 0, next = 0;
+  const auto put = [&](int64_t c) {
+    if (!status.empty()) status[static_cast<size_t>(c - 1)] = "s";
+    if (!x.empty()) x[static_cast<size_t>(c - 1)] = values[static_cast<size_t>(p)];
+    ++p;
+  };
+  for (size_t i = 0; i < cvcncp.size(); ++i) {
+    const int32_t size = cvcncp[i], n = counts[i];
+    if (n == size) {
+      for (int32_t c = 1; c <= size; ++c) put(col + c);
+    } else {
+      for (int32_t j = 0; j < n; ++j) {
+        const int32_t c = list[static_cast<size_t>(next++)];
+        if (c < 1 || c > size) stops::stop(mzprs_name, errmes, "totcol /= skip", error_class::user);
+        put(col + c);
+      }
+    }
+    col += size;
+  }
+  if (col != totcol) stops::stop(mzprs_name, errmes, "totcol /= skip", error_class::user);
+}
+
+// The records of the subtotals work file: the next one whole; an end of file or a read
+// error stops naming the unit.
+std::vector<std::byte> next_record(int32_t unit, std::string& errmes) {
+  std::vector<std::byte> data;
+  const int ios = unit_io::read_record(unit, data);
+  if (ios == unit_io::iostat_end) {
+    errmes = "E--END OF FILE DURING READ";
+    termination::stop(mzprs_name, errmes, error_class::end_of_file, std::nullopt, unit);
+  }
+  if (ios != unit_io::iostat_ok) {
+    errmes = "E--READ ERROR";
+    termination::stop(mzprs_name, errmes, error_class::read, ios, unit);
+  }
+  return data;
+}
+// A record of a label and one integer.
+int32_t labelled_int(int32_t unit, std::string& errmes) {
+  const auto data = next_record(unit, errmes);
+  if (data.size() < 8) stops::stop(mzprs_name, errmes, "E--READ ERROR", error_class::read);
+  return har_stream::get_i32(data, 4);
+}
+void check_read(bool ok, std::string_view code, std::string& errmes) {
+  if (!ok) stops::stop(mzprs_name, errmes, code, error_class::user);
+}
+
+// Reads the subtotals and marks the components of subtotal k with 's' in status 1 + k.
+void read_subtotals(const closure_view& closure, int32_t totcol, step_arrays& arrays, subtotal_records& sub,
+                    std::string& errmes) {
+  if (sub.nsubto <= 0) return;
+  const auto numcvc = static_cast<int32_t>(closure.cvcncp.size());
+  qdrew(sub.sbtun, errmes);
+  for (int32_t k = 1; k <= sub.nsubto; ++k) {
+    check_read(labelled_int(sub.sbtun, errmes) == k, "E 2 310", errmes);
+    const auto des = next_record(sub.sbtun, errmes);
+    const size_t len = sub.sbtdes.size();
+    sub.sbtdes.assign(len, ' ');
+    for (size_t c = 0; c < len && 4 + c < des.size(); ++c) sub.sbtdes[c] = static_cast<char>(des[4 + c]);
+    sub.tsubli = labelled_int(sub.sbtun, errmes);
+    std::string tfill(4, ' ');
+    int32_t n = 0;
+    rd1i1b(sub.sbtun, static_cast<int32_t>(sub.sbcomp.size()), sub.sbcomp, 1, n, blanks4, tfill, errmes);
+    check_read(n == numcvc, "E 2 460", errmes);
+    const auto room = static_cast<int32_t>(std::min<int64_t>(closure.mmlist, static_cast<int64_t>(sub.sblist.size())));
+    rd1i1b(sub.sbtun, room, sub.sblist, 1, n, blanks4, tfill, errmes);
+    check_read(n == sub.tsubli, "E 2 470", errmes);
+    const auto status = arrays.shenv.subspan(static_cast<size_t>(int64_t{k} * arrays.mmncol),
+                                             static_cast<size_t>(totcol));
+    scatter(closure.cvcncp, std::span<const int32_t>(sub.sbcomp).first(static_cast<size_t>(numcvc)), sub.sblist, totcol,
+            status, {}, {}, errmes);
+  }
+}
+
+float* mstsol_at(step_arrays& a, int32_t row, int32_t col, int32_t calc) {
+  const int64_t at = ((int64_t{calc} - 1) * (a.mmsbt + 1) + col - 1) * a.dim1_mstsol + row - 1;
+  return a.mstsol.data() + at;
+}
+
+}  // namespace
+
+void read_shock_record(int32_t swkun, std::string_view label, std::span<float> shock, int32_t& tshock,
+                       std::string& errmes) {
+  qdrew(swkun, errmes);
+  std::string temp(label.size(), ' '), tfill(4, ' ');
+  posfil(swkun, label, temp, errmes);
+  r1r1bd(swkun, static_cast<int32_t>(shock.size()), "MMSHK", shock, 1, tshock, blanks4, tfill, errmes);
+}
+
+void mzcpsi(int32_t swkun, const shocked_variables& vars, std::span<float> shock, int32_t& tshock, double sidone,
+            double silen, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZCPSI");
+  const stops::routine rn{"MZCPSI"};
+  read_shock_record(swkun, "SHOC", shock, tshock, errmes);
+  int64_t p = 0;
+  for (size_t i = 0; i < vars.shcmp.size(); ++i) {
+    const int32_t n = vars.shcmp[i];
+    const char type = vars.cvctp[i].empty() ? ' ' : vars.cvctp[i][0];
+    if (type != 'p' && type != 'c' && type != 'n')
+      stops::stop(rn, errmes, "E-Cannot shock this type of variable", error_class::user);
+    // More shocked components than values read: the count check below names it.
+    for (int32_t j = 0; j < n && p + j < tshock; ++j) {
+      float& v = shock[static_cast<size_t>(p + j)];
+      const double w = v;
+      if (type == 'p') {
+        const double d = w * sidone + 100.0;
+        if (d == 0.0) {
+          qd_to_out('t', 0, "\\n Error partitioning shock.\\n Levels value is zero before this subinterval.");
+          stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
+        }
+        v = static_cast<float>(w * silen * 100.0 / d);
+      } else if (type == 'c') {
+        v = static_cast<float>(w * silen);
+      }
+    }
+    p += n;
+  }
+  tsteqi(static_cast<int32_t>(std::min<int64_t>(p, INT32_MAX)), tshock, "E 1 150", errmes);
+}
+
+void mzprs(const step_request& request, const step_position& step, const split_settings& settings,
+           const shocked_variables& vars, const closure_view& closure, std::span<float> shock, int32_t& tshock,
+           step_arrays& a, subtotal_records& subtotals, std::string& errmes) {
+  qd_callinfo::trace_scope trace("MZPRS");
+  const std::string_view label = settings.cpdoac ? "SHCI" : "SHOC";
+  const header_echo_off echo;
+  if (a.mmncol < a.totcol) stops::stop(mzprs_name, errmes, "mmncol < totcol", error_class::user);
+  if (a.mmnrow < a.totrow) stops::stop(mzprs_name, errmes, "mmnrow < totrow", error_class::user);
+  const auto numcvc = static_cast<int32_t>(closure.cvcncp.size());
+  const int32_t nsubto = std::max(subtotals.nsubto, 0);
+  // Every status column must have its room.
+  if (nsubto > a.mmsbt || static_cast<int64_t>(a.shenv.size()) < int64_t{a.mmncol} * (nsubto + 1))
+    stops::stop(mzprs_name, errmes, "E-NSUBTO > MMSBT", error_class::program);
+  const auto totcol = static_cast<size_t>(a.totcol);
+  const size_t calcs = std::min<size_t>(step.mstsl.size(), 3);
+  const bool rhs = request.fmrhsc || request.strhs;
+  // The arrays the right-hand-side work fills must hold the system.
+  const bool short_arrays =
+      rhs && (a.xshock.size() < totcol || a.xshoc2.size() < totcol || a.xshoc3.size() < totcol ||
+              a.lhsmap.size() < totcol || a.cumcol.size() < size_t(a.mmnrow) * size_t(nsubto + 1) ||
+              (calcs >= 2 && (a.totrow > a.dim1_mstsol ||
+                              a.mstsol.size() < size_t(a.dim1_mstsol) * size_t(a.mmsbt + 1) * calcs)));
+  if (short_arrays) stops::stop(mzprs_name, errmes, "E-Step arrays shorter than the system", error_class::program);
+  const auto status = [&](int32_t j) { return a.shenv.subspan(static_cast<size_t>(int64_t{j} * a.mmncol), totcol); };
+
+  // Status columns from the closure: 'x' exogenous, 'n' the others.
+  std::string chlst(totcol, ' ');
+  pointer_lists::ssltc('x', 'n', closure.excmp, closure.exlst, closure.cvcncp, a.totcol, numcvc, closure.mmlist,
+                       a.totcol, 1, chlst, errmes);
+  for (int32_t j = 0; j <= nsubto; ++j) {
+    const auto col = status(j);
+    for (size_t c = 0; c < totcol; ++c) col[c] = std::string(1, chlst[c]);
+  }
+
+  const bool first_pass = step.kstepa == 1 && step.kmstsl == 1;
+  const auto split_for = [&](const step_position& where, std::span<float> values, bool newton) {
+    if (request.newtan == 'u' || request.newtan == 'c') mzpshk(where, settings, vars, tshock, values, errmes);
+    if (!newton) return;
+    if (request.newtan == 'c') mznwsh("add", vars, tshock, values, errmes);
+    if (request.newtan == 'n') mznwsh("only", vars, tshock, values, errmes);
+  };
+  if (rhs) {
+    std::fill_n(a.xshock.begin(), totcol, 0.0f);
+    if (first_pass) {
+      std::fill_n(a.xshoc2.begin(), totcol, 0.0f);
+      std::fill_n(a.xshoc3.begin(), totcol, 0.0f);
+    }
+    read_shock_record(request.swkun, label, shock, tshock, errmes);
+    int64_t shocked = 0;
+    for (const int32_t n : vars.shcmp) shocked += n;
+    tsteqi(static_cast<int32_t>(std::min<int64_t>(shocked, INT32_MAX)), tshock, "E 1 150", errmes);
+    split_for(step, shock, true);
+  }
+  scatter(closure.cvcncp, vars.shcmp, closure.shlst, a.totcol, status(0), shock,
+          rhs ? a.xshock : std::span<float>{}, errmes);
+
+  read_subtotals(closure, a.totcol, a, subtotals, errmes);
+
+  if (rhs && first_pass) {
+    // The first steps of the other calculations start from the same data: their shock
+    // columns now, so that one factorisation serves them all. The current step's shocks
+    // stay in shock.
+    std::vector<float> other(shock.size());
+    const std::span<float> xs[] = {a.xshoc2, a.xshoc3};
+    for (int32_t m = 2; m <= std::min<int32_t>(static_cast<int32_t>(step.mstsl.size()), 3); ++m) {
+      int32_t n = 0;
+      read_shock_record(request.swkun, label, other, n, errmes);
+      step_position where = step;
+      where.nstep = step.mstsl[static_cast<size_t>(m - 1)];
+      where.kmstsl = m;
+      split_for(where, other, false);
+      scatter(closure.cvcncp, vars.shcmp, closure.shlst, a.totcol, {}, other, xs[m - 2], errmes);
+      for (int32_t j = 1; j <= nsubto + 1; ++j) std::fill_n(mstsol_at(a, 1, j, m), a.totrow, 0.0f);
+    }
+  }
+
+  if (rhs) {
+    int32_t endo = 0;
+    for (size_t c = 0; c < totcol; ++c) a.lhsmap[c] = chlst[c] == 'n' ? ++endo : 0;
+    for (int32_t j = 0; j <= nsubto; ++j)
+      std::fill_n(a.cumcol.begin() + int64_t{j} * a.mmnrow, a.totrow, 0.0f);
+    if (first_pass && step.ksint == 1) {
+      int32_t k = 0;
+      for (size_t v = 0; v < a.vcstat.size(); ++v) {
+        bool moving = false;
+        if (!a.vcstat[v].empty() && a.vcstat[v][0] == 'c' && k < numcvc) {
+          moving = closure.endcmp[static_cast<size_t>(k)] >= 1 || vars.shcmp[static_cast<size_t>(k)] >= 1;
+          ++k;
+        }
+        a.smnd[v] = moving ? "y" : "n";
+      }
+    }
+  }
+}
+
+void mzprs_of_run(const step_request& request, const step_position& step, std::string& errmes) {
+  auto& k1 = kvinc1;
+  auto& k5 = kvinc5;
+  auto& t = wnmzcom1::tables;
+  const auto nvc = static_cast<size_t>(k1.numcvc);
+  const shocked_variables vars{std::span<const std::string>(k1.cvcnam.data()).first(nvc),
+                               std::span<const std::string>(k1.cvctp.data()).first(nvc),
+                               std::span<const int32_t>(k1.shcomp.data()).first(nvc)};
+  const closure_view closure{std::span<const int32_t>(k1.cvcncp.data()).first(nvc),
+                             std::span<const int32_t>(k1.excmp.data()).first(nvc), k5.exlst.data(),
+                             std::span<const int32_t>(k1.endcmp.data()).first(nvc), k5.shlst.data(), k5.mmlist};
+  step_arrays arrays{k1.totrow,       k1.totcol,      k5.mmnrow,      k5.mmncol,      k5.mmsbt,
+                     k5.dim1_mstsol,  k5.shenv.data(), k5.xshock.data(), k5.xshoc2.data(), k5.xshoc3.data(),
+                     k5.lhsmap.data(), k5.cumcol.data(), k5.mstsol.data(),
+                     std::span<const std::string>(t.vcstat.data()).first(static_cast<size_t>(t.numvc)),
+                     std::span<std::string>(t.smnd.data()).first(static_cast<size_t>(t.numvc))};
+  // The description of a subtotal is as long as the Command file allows.
+  std::vector<int32_t> sbcomp(std::max<size_t>(nvc, 1));
+  subtotal_records subtotals{k5.nsubto, run_files::record.sbtun, sbcomp, k5.sblist.data(), 0, std::string(80, ' ')};
+  const auto room = static_cast<size_t>(std::min<int64_t>(k5.mmshk, static_cast<int64_t>(k5.shock.size())));
+  mzprs(request, step, split_settings_of_run(), vars, closure, std::span<float>(k5.shock.data()).first(room), k5.tshock,
+        arrays, subtotals, errmes);
+  k5.tsubli = subtotals.tsubli;
+}
+
+void write_subtotal(int32_t unit, int32_t k, std::string_view sbtdes, std::span<const int32_t> sbcomp,
+                    std::span<const int32_t> sblist, std::string& errmes) {
+  qd_callinfo::trace_scope trace("WRSBT");
+  const stops::routine rn{"WRSBT"};
+  const auto put = [&](const har_stream::record_builder& b) {
+    const int ios = unit_io::write_record(unit, b.payload());
+    if (ios != unit_io::iostat_ok) stops::stop(rn, errmes, "E-Write error on subtotals file", error_class::write);
+  };
+  const auto tsubli = static_cast<int32_t>(sblist.size());
+  put(har_stream::record_builder().chars("SBNO").i32(k));
+  put(har_stream::record_builder().chars("SBDS").chars(sbtdes));
+  put(har_stream::record_builder().chars("SBNL").i32(tsubli));
+  int32_t mrecl = 0;
+  qdbnf1("mmrli", mrecl, errmes);
+  static const int32_t none[1] = {0};
+  wr1i1b(unit, static_cast<int32_t>(sbcomp.size()), sbcomp, 1, static_cast<int32_t>(sbcomp.size()), mrecl, blanks4,
+         errmes);
+  wr1i1b(unit, std::max(tsubli, 1), sblist.empty() ? std::span<const int32_t>(none) : sblist, 1, tsubli, mrecl,
+         blanks4, errmes);
 }
 
 }  // namespace step_shocks

@@ -3,6 +3,9 @@
 // shock evenly, a percentage-change shock so that the step shocks compound exactly to
 // the total), mznwsh puts the unit shock of a Newton correction in. Both work in place on
 // the shock vector: its values variable after variable in condensed-variable order.
+// mzcpsi gives the shock of a whole subinterval, mzprs prepares a step: the status of
+// every column of the linear system, the subtotals and, when asked, the step's shock
+// columns.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
@@ -53,5 +56,79 @@ void mzpshk(const step_position& step, const split_settings& settings, const sho
 // other shocks, "only" sets them to 0.
 void mznwsh(std::string_view action, const shocked_variables& vars, int32_t tshock, std::span<float> shock,
             std::string& errmes);
+
+// The shock of the subinterval that starts at the fraction sidone of the whole and has
+// length silen: reads the total shocks of record "SHOC" of the shock work file on swkun
+// into shock (its size is the capacity), sets tshock to their number and converts them.
+void mzcpsi(int32_t swkun, const shocked_variables& vars, std::span<float> shock, int32_t& tshock, double sidone,
+            double silen, std::string& errmes);
+
+// Rewinds the shock work file on swkun and reads the values of its record `label`
+// ("SHOC", "SHCI") as they stand into shock (its size is the capacity); tshock receives
+// their number.
+void read_shock_record(int32_t swkun, std::string_view label, std::span<float> shock, int32_t& tshock,
+                       std::string& errmes);
+
+// The closure over the condensed variables: their sizes (cvcncp), the exogenous
+// components (excmp, exlst), the endogenous counts (endcmp) and the list of the shocked
+// components (counts in shocked_variables::shcmp), all lists of capacity mmlist.
+struct closure_view {
+  std::span<const int32_t> cvcncp, excmp, exlst, endcmp, shlst;
+  int32_t mmlist = 0;
+};
+
+// The step's arrays of the linear system (totrow rows, totcol columns; capacities mmnrow,
+// mmncol; mmsbt subtotals held): shenv, status k + 1 of column c at (k * mmncol + c - 1)
+// ('x' exogenous, 'n' endogenous, 's' shocked; status 1 the whole shock, 1 + k subtotal
+// k); the step shocks of every column (xshock, and xshoc2, xshoc3 for the first steps of
+// calculations 2 and 3); lhsmap; cumcol, column j at ((j - 1) * mmnrow); mstsol,
+// (row, column j, calculation m) at ((m - 1) * (mmsbt + 1) + j - 1) * dim1_mstsol + row - 1;
+// and over the model variables their status letters (vcstat) and smnd.
+struct step_arrays {
+  int32_t totrow = 0, totcol = 0, mmnrow = 0, mmncol = 0, mmsbt = 0, dim1_mstsol = 0;
+  std::span<std::string> shenv;
+  std::span<float> xshock, xshoc2, xshoc3;
+  std::span<int32_t> lhsmap;
+  std::span<float> cumcol, mstsol;
+  std::span<const std::string> vcstat;
+  std::span<std::string> smnd;
+};
+
+// The subtotals work file (unit sbtun) and the subtotal last read from it: its counts per
+// condensed variable (sbcomp), its component list (sblist, capacity from closure_view
+// mmlist) of tsubli entries and its description (sbtdes, read at its own length).
+struct subtotal_records {
+  int32_t nsubto = 0, sbtun = 0;
+  std::span<int32_t> sbcomp, sblist;
+  int32_t tsubli = 0;
+  std::string sbtdes;
+};
+
+// What the step asks for: the shock work file, the Newton mode ('u' ordinary step, 'c'
+// with the Newton correction added, 'n' the correction only) and whether right-hand
+// sides are formed (fmrhsc) or stored (strhs).
+struct step_request {
+  int32_t swkun = 0;
+  char newtan = 'u';
+  bool fmrhsc = false, strhs = false;
+};
+
+// Routine MZPRS: builds the status columns from the closure and the shocks, reads the
+// subtotals, and, when right-hand sides are formed or stored, reads and splits the shocks
+// into the step's shock columns (for every calculation on its first pass), numbers the
+// endogenous columns in lhsmap, clears cumcol and, on the very first step, sets smnd.
+// shock (capacity its size) and tshock hold the current step's shocks on return.
+void mzprs(const step_request& request, const step_position& step, const split_settings& settings,
+           const shocked_variables& vars, const closure_view& closure, std::span<float> shock, int32_t& tshock,
+           step_arrays& arrays, subtotal_records& subtotals, std::string& errmes);
+
+// The same on the run's records (kvinc1, kvinc5, the model tables, the run's subtotals
+// work file), as the run sequence calls it.
+void mzprs_of_run(const step_request& request, const step_position& step, std::string& errmes);
+
+// Appends subtotal k to the subtotals work file on unit: its number, description and
+// component list (counts per condensed variable, then the joined list), as mzprs reads it.
+void write_subtotal(int32_t unit, int32_t k, std::string_view sbtdes, std::span<const int32_t> sbcomp,
+                    std::span<const int32_t> sblist, std::string& errmes);
 
 }  // namespace step_shocks

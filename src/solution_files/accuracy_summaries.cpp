@@ -2,11 +2,14 @@
 #include "solution_files/accuracy_summaries.h"
 
 #include <algorithm>
+#include <new>
 
 #include "core/fixed_field.h"
+#include "core/fortran_format.h"
 #include "core/qd_callinfo.h"
 #include "core/state_registry.h"
 #include "core/stops.h"
+#include "core/termination.h"
 #include "header_array/classic_writes.h"
 #include "header_array/har_files.h"
 #include "simulation/echo_off.h"
@@ -25,7 +28,12 @@ void mzacsall(char sumtype, int32_t numstrings, std::string& errmes) {
   auto& q = qdaccsum_vars;
   if (sumtype != 'v' && sumtype != 'd')
     stops::stop(stops::routine{"MZACSALL"}, errmes, "E-Unexpected SumType", stops::error_class::program);
-  const std::vector<std::string> blank(static_cast<size_t>(std::max(numstrings, 0)), std::string(line_length, ' '));
+  std::vector<std::string> blank;
+  try {
+    blank.assign(static_cast<size_t>(std::max(numstrings, 0)), std::string(line_length, ' '));
+  } catch (const std::bad_alloc&) {
+    termination::stop(termination::routine{"MZACSALL"}, errmes, termination::error_class::allocation, 5014);
+  }
   if (sumtype == 'v') {
     q.varaccsumstrings = blank;
     q.varaccsumtype = ' ';
@@ -35,6 +43,37 @@ void mzacsall(char sumtype, int32_t numstrings, std::string& errmes) {
     q.dataaccsumtype = ' ';
     q.numdatasumstrings = 0;
   }
+}
+
+void fill_summary(char sumtype, char type, int32_t mmfig, std::span<const int32_t> npfig, std::string& errmes) {
+  constexpr stops::routine rname{"MZACSFILL"};
+  if (type != '1' && type != 'o')
+    stops::stop(rname, errmes, std::string("E-Unexpected summary type:") + type, stops::error_class::program);
+  if (mmfig < 0 || npfig.size() < static_cast<size_t>(mmfig) + 1)
+    stops::stop(rname, errmes, "E-Counts shorter than MMFIG", stops::error_class::program);
+  const std::string_view kind = sumtype == 'v' ? "variable results" : "updated data values";
+  mzacsall(sumtype, mmfig + 4, errmes);
+  int64_t total = 0;
+  for (int32_t i = 0; i <= mmfig; ++i) total += npfig[static_cast<size_t>(i)];
+  using fortran_format::write_int;
+  using fortran_format::write_real;
+  const auto percent = [&](int64_t n) {
+    return total > 0 ? write_real(100.0 * static_cast<double>(n) / static_cast<double>(total), "F9.1") : "      0.0";
+  };
+  std::vector<std::string> lines;
+  lines.push_back(std::string(type == 'o' ? "Overall accuracy" : "Accuracy") + " of the " + std::string(kind) +
+                  ": how many agree to how many figures");
+  lines.emplace_back(" Figures   Number  Percent");
+  for (int32_t i = 0; i <= mmfig; ++i) {
+    const int64_t n = npfig[static_cast<size_t>(i)];
+    lines.push_back(write_int(i, "I8") + write_int(n, "I9") + percent(n));
+  }
+  lines.push_back("   Total" + write_int(total, "I9") + percent(total));
+  auto& q = qdaccsum_vars;
+  auto& store = sumtype == 'v' ? q.varaccsumstrings : q.dataaccsumstrings;
+  for (size_t k = 0; k < lines.size(); ++k) store[k] = fixed_field::fit(lines[k], line_length);
+  (sumtype == 'v' ? q.numvarsumstrings : q.numdatasumstrings) = static_cast<int32_t>(lines.size());
+  (sumtype == 'v' ? q.varaccsumtype : q.dataaccsumtype) = type;
 }
 
 }  // namespace qdaccsum

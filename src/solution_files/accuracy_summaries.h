@@ -4,6 +4,7 @@
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,13 @@ extern qdaccsum_t qdaccsum_vars;
 
 // sumtype 'v' (variables) or 'd' (data): numstrings blank lines, type blank, count 0.
 void mzacsall(char sumtype, int32_t numstrings, std::string& errmes);
+
+// Fills the summary of sumtype 'v' or 'd' from the counts npfig(0 .. mmfig) of results
+// agreeing to 0, 1, ... mmfig figures (the counts the accuracy grading takes), as type
+// '1' (a subinterval's summary) or 'o' (the overall one), in the layout of
+// docs/accuracy_summaries.md: a title line, a column-heading line, one line per number of
+// figures and a total line.
+void fill_summary(char sumtype, char type, int32_t mmfig, std::span<const int32_t> npfig, std::string& errmes);
 
 }  // namespace qdaccsum
 

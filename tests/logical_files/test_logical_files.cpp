@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "coefficients/range_checks.h"
 #include "command_file/cmf_params.h"
 #include "command_file/cmf_reader.h"
 #include "command_file/kvinc1.h"
@@ -315,6 +316,63 @@ TEST_F(LogicalFiles, PassEndAndRunEndSettleTheVersions) {
   EXPECT_TRUE(fs::exists(in));
   EXPECT_THAT(fatal.out, HasSubstr("(Incomplete file '" + path("o.har") + "' deleted.)"));
   EXPECT_TRUE(termination_types::incomplete_outputs().empty());
+}
+
+// The end of the last subinterval under automatic accuracy, when it was not accurate enough,
+// cuts the updated file back to what lies before its creation header; in the approximate
+// run of a complementarity simulation it changes nothing.
+class InaccurateLastSubinterval : public LogicalFiles {
+ protected:
+  // The updated file's size before and after, and its headers after.
+  struct settled {
+    uintmax_t before = 0, after = 0;
+    bool aaaa = false, xxcr = false, bbbb = false;
+  };
+  settled settle(bool approximate) {
+    model({{"IN", "old"}});
+    const std::string in = input("in.har");
+    updates_of(1);
+    simulation({2, 4});
+    command_file("file IN = " + in + " ;\nupdated file IN = " + path("upd.har") + " ;\n");
+    settled s;
+    if (open_files().stopped) {
+      ADD_FAILURE() << "files not opened";
+      return s;
+    }
+    data_file("upd.har", {{"AAAA", {"x"}}, {"XXCR", {"made by"}}, {"BBBB", {"y"}}});
+    s.before = fs::file_size(dir / "upd.har");
+    mzrcw1.autacc = true;
+    mzrun1.nsint = 2;
+    cplog1.cpdoap = approximate;
+    const auto r = kopa_test::run_captured([&] { mzcdf('e', false, 2, errmes); });
+    EXPECT_FALSE(r.stopped) << r.text << r.out;
+    s.after = fs::file_size(dir / "upd.har");
+    int32_t un = 0;
+    qdunit("new", un, errmes);
+    bool ok = false;
+    opflpn(un, path("upd.har"), "old", "header", ok, errmes);
+    EXPECT_TRUE(ok);
+    if (!ok) return s;
+    s.aaaa = har_files::file_has_header(un, "AAAA");
+    s.xxcr = har_files::file_has_header(un, "XXCR");
+    s.bbbb = har_files::file_has_header(un, "BBBB");
+    clseq(un, "keep", errmes);
+    return s;
+  }
+};
+
+TEST_F(InaccurateLastSubinterval, CutsTheUpdatedFileBackToBeforeItsCreationHeader) {
+  const settled s = settle(false);
+  EXPECT_LT(s.after, s.before);
+  EXPECT_TRUE(s.aaaa);
+  EXPECT_FALSE(s.xxcr);
+  EXPECT_FALSE(s.bbbb);
+}
+
+TEST_F(InaccurateLastSubinterval, LeavesTheFileOfAComplementaritysApproximateRun) {
+  const settled s = settle(true);
+  EXPECT_EQ(s.after, s.before);
+  EXPECT_TRUE(s.aaaa && s.xxcr && s.bbbb);
 }
 
 TEST_F(LogicalFiles, ANormalEndCompletesTheOutputs) {

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "../model_tables/small_axt_model.h"
+#include "../support/command_file_store.h"
 #include "../support/temp_dir.h"
 #include "command_file/kvinc1.h"
+#include "command_file/run_settings.h"
 #include "command_file/mzbas1.h"
 #include "core/mzdebg.h"
 #include "core/qdrcon.h"
@@ -17,6 +19,7 @@
 #include "main_program_fixture.h"
 #include "model_program/model_setup.h"
 #include "model_tables/auxiliary_files.h"
+#include "model_tables/kvcomp.h"
 #include "command_file/mzbas1.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -180,6 +183,21 @@ TEST_F(ModelTablesPhase, SinglePrecisionUpdatesAndMappings) {
   EXPECT_EQ(t.nummf, 1);
   EXPECT_EQ(t.mfcodomain(1), 2);
   EXPECT_EQ(t.mfpostsim(1), "y");
+}
+
+// A model with complementarities takes their tolerances from the Command file.
+TEST_F(ModelTablesPhase, ComplementarityTolerancesComeWithTheTables) {
+  model_counts.numcp = 2;
+  main_settings.iscmdf = true;
+  qdscmf(true, errmes);
+  kopa_test::load_command_lines({"complementarity tolerance = 0.001 ;"}, errmes);
+  kopa_test::read_command_store(errmes);
+  const auto r = run(table_file());
+  ASSERT_FALSE(r.stopped) << r.text << r.out;
+  for (int32_t k = 1; k <= 2; ++k) {
+    EXPECT_EQ(kvcomp_tables.cpeactol(k), 0.001f);
+    EXPECT_EQ(kvcomp_tables.cpbactol(k), 0.001f);
+  }
 }
 
 TEST_F(ModelTablesPhase, FlagAndDebugStops) {

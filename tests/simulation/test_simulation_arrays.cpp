@@ -75,6 +75,62 @@ TEST_F(SimulationArrays, ColumnArraysHoldOneColumnPointerMoreThanColumns) {
   EXPECT_THAT(r.out, HasSubstr("(IOSTAT value is 5014.)"));
 }
 
+TEST_F(SimulationArrays, FamiliesStartWithTheirValuesAndTheRepeatableOnesFreeFirst) {
+  k.mmsbt = 1;
+  k.dmstsl = 3;
+  struct row {
+    int32_t n;
+    int64_t plain, with_subtotals, multi_step, iww, ikeep1;
+  };
+  for (const row w : {row{0, 0, 0, 0, 0, 7}, row{1, 1, 2, 6, 9, 17}, row{3, 3, 6, 18, 27, 37}}) {
+    SCOPED_TRACE(w.n);
+    state_registry::reset_all();
+    kopa_test::set_startup_store();
+    k.mmsbt = 1;
+    k.dmstsl = 3;
+    all_lstsol(w.n, errmes);
+    all_mstsol(w.n, errmes);
+    all_sol1(w.n, errmes);
+    allbnc(w.n, errmes);
+    EXPECT_EQ(k.lstsol.size(), w.with_subtotals);
+    EXPECT_EQ(k.mstsol.size(), w.multi_step);
+    for (const float v : k.lstsol.data()) EXPECT_FLOAT_EQ(v, -167.123f);
+    for (const auto* c : {&k.mstsol, &k.fulsol, &k.cpmsol, &k.endsol, &k.pndsol})
+      for (const float v : c->data()) EXPECT_EQ(v, 0.0f);
+    for (const auto* c : {&k.fulsol, &k.endsol}) EXPECT_EQ(c->size(), w.plain);
+    all_sim1(w.n, errmes);
+    EXPECT_EQ(k.iww.size(), w.iww);
+    EXPECT_EQ(k.ikeep1.size(), w.ikeep1);
+    EXPECT_EQ(k.dkeep1, w.ikeep1);
+    for (const auto* c : {&k.rhs, &k.itrefy, &k.itrefr, &k.itrfar, &k.itrefaccwarnvalues})
+      EXPECT_EQ(c->size(), w.plain);
+    EXPECT_EQ(k.itrfdr.size(), w.plain);
+  }
+  // Called again, all_sim1, all_scal and allsrw free their arrays first and take the new size.
+  all_sim1(2, errmes);
+  EXPECT_EQ(k.dkeep1, 27);
+  EXPECT_EQ(k.rhs.size(), 2);
+  EXPECT_EQ(k.iww.size(), 18);
+  all_scal(3, errmes);
+  all_scal(1, errmes);
+  EXPECT_EQ(k.dscal, 1);
+  EXPECT_EQ(k.cscal.size(), 1);
+  allsrw(2, errmes);
+  allsrw(5, errmes);
+  EXPECT_EQ(k.dsimrw, 5);
+  EXPECT_EQ(k.simrw.size(), 5);
+  // The levels arrays come back at 0 when asked.
+  alllva(2, false, errmes);
+  for (auto* c : {&k.prelev, &k.pstlev, &k.prelvi, &k.pstlvi}) count_up(*c, 1.0f);
+  alllva(2, true, errmes);
+  for (const auto* c : {&k.prelev, &k.pstlev, &k.prelvi, &k.pstlvi})
+    EXPECT_EQ(c->data(), (std::vector<float>{0.0f, 0.0f}));
+  // The others stop when called again.
+  const auto r = kopa_test::expect_captured_stop([&] { all_lstsol(1, errmes); });
+  EXPECT_THAT(r.out, HasSubstr("ALL_LSTSOL"));
+  EXPECT_THAT(r.out, HasSubstr("(IOSTAT value is 5014.)"));
+}
+
 TEST_F(SimulationArrays, RowListAndLevelsFamiliesTakeTheirSizes) {
   k.mmsbt = 1;
   allmnr(3, errmes);
@@ -180,6 +236,14 @@ TEST_F(SimulationArrays, MultiStepSolutionsGoToTheirWorkFileAndComeBackExactly) 
     EXPECT_EQ(o.exit_code, 4);
     EXPECT_THAT(o.text, HasSubstr(r.says));
   }
+  // Held in memory at one value per column, a column of tbcol values lies past the end.
+  w.usemstsolwk = false;
+  dall_mstsol(errmes);
+  all_mstsol(1, errmes);
+  ASSERT_EQ(k.mstsol.size(), 4);
+  const auto o = kopa_test::expect_captured_stop([&] { readpartmstsol(2, 2, col, errmes); });
+  EXPECT_EQ(o.exit_code, 4);
+  EXPECT_THAT(o.text, HasSubstr("E-ThisSubto or ThisMSTSL out of expected range"));
 }
 
 TEST_F(SimulationArrays, StepSolutionsAreFreedAndWithTheirSwitchSavedWithTheLastStep) {

@@ -15,10 +15,12 @@
 #include "../support/python_tool.h"
 #include "coefficients/range_checks.h"
 #include "command_file/kvinc1.h"
+#include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/termination.h"
 #include "files/closing.h"
 #include "model_program/run_sequence.h"
+#include "simulation/simulation_work_files.h"
 #include "run_files_fixture.h"
 
 using testing::HasSubstr;
@@ -211,6 +213,72 @@ TEST_F(SimulationFiles, SharingMemoryAndSavingAnEquationsFileAreRefused) {
   EXPECT_THAT(r.out, HasSubstr("When sharing memory, cannot save an Equations file"));
   EXPECT_THAT(r.out, HasSubstr("E-Sharing memory. Do sim or save Eq file (not both)"));
 }
+
+// The checks after the work files, on the settings as the run file set leaves them.
+struct after_files_case {
+  const char* name;
+  bool pgdsim;
+  std::function<void()> settings;
+  const char* says;   // a line the run prints
+  const char* stop;   // the stop, or nullptr when the run goes on
+};
+
+std::ostream& operator<<(std::ostream& os, const after_files_case& c) { return os << c.name; }
+
+class AfterWorkFiles : public SimulationFiles, public testing::WithParamInterface<after_files_case> {};
+
+TEST_P(AfterWorkFiles, SettingsThatCannotGoTogetherAreRefused) {
+  const after_files_case& c = GetParam();
+  simulation_work_files::context cx;
+  cx.pgdsim = c.pgdsim;
+  cx.root = (dir / "run").string();
+  kvinc1.method = "euler ";
+  kvinc5.nmstsl = 1;
+  mzrun1.nsint = 1;
+  c.settings();
+  const auto r = kopa_test::run_captured([&] { simulation_work_files::after_work_files(cx, errmes); });
+  EXPECT_EQ(r.stopped, c.stop != nullptr) << r.out;
+  if (c.says) EXPECT_THAT(r.out, HasSubstr(c.says));
+  if (c.stop) EXPECT_THAT(r.out + r.text, HasSubstr(c.stop));
+  // A run without a simulation shares nothing.
+  if (!c.pgdsim) EXPECT_FALSE(mzmemwf.nzshm || mzmemwf.csshm || mzmemwf.usesol1wk);
+  // Nothing is left open or made by a refusal, nor by these settings when accepted.
+  EXPECT_EQ(made(), (std::set<std::string>{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, AfterWorkFiles,
+    testing::Values(
+        after_files_case{"DataJobDropsMemorySharing", false, [] { mzmemwf.nzshm = mzmemwf.csshm = true; },
+                         "[Memory sharing not relevant since not doing simulation or saving Equations file.]",
+                         nullptr},
+        after_files_case{"SkippedAccurateRunWithOneEulerCalculation", true, [] { cplog7.cpskac = true; }, nullptr,
+                         nullptr},
+        after_files_case{"SkippedAccurateRunWhileExtrapolating", true,
+                         [] {
+                           cplog7.cpskac = true;
+                           kvinc5.nmstsl = 2;
+                         },
+                         "\"complementarity do_acc_run = no ;\" is only allowed",
+                         "E-Problem setting up not to do accurate run"},
+        after_files_case{"SkippedAccurateRunWithGragg", true,
+                         [] {
+                           cplog7.cpskac = true;
+                           kvinc1.method = "gragg ";
+                         },
+                         nullptr, "E-Problem setting up not to do accurate run"},
+        after_files_case{"SviFileFromExistingFiles", true,
+                         [] { mzrun1.usoebc = mzrun1.wrsvi = true; },
+                         "Writing SVI file is not allowed when using existing Equations/BCV files.",
+                         "E-WRSVI,USOEBC incompatible"},
+        after_files_case{"SharingWithExistingFiles", true,
+                         [] {
+                           mzrun1.usoebc = true;
+                           mzmemwf.csshm = true;
+                         },
+                         "Cannot share memory when use existing Eq and BCV files.",
+                         "E-Sharing memory not compatible with old EQ,BCV files"}),
+    [](const testing::TestParamInfo<after_files_case>& i) { return std::string(i.param.name); });
 
 TEST_F(SimulationFiles, AnExistingEquationsFileIsNotPartOfThisProgramYet) {
   load_kopa();

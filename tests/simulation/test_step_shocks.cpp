@@ -125,6 +125,8 @@ TEST_F(StepShocks, FirstStepRefusesAShockThatReachesZeroLevels) {
        {"after 4 passes of the 5-pass simulation.", "pass number 5.", "midpoint method rather than Gragg"}},
       {-200.0f, {}, 1, {"after 2 passes of the 4-pass simulation.", "pass number 3.", "change the number of passes"}},
       {-400.0f, {}, 2, {"during subinterval number 1,", "after 2 passes of the 4-pass simulation."}},
+      // Zero exactly when the second subinterval starts: its first pass has no shock.
+      {-200.0f, {}, 2, {"during subinterval number 2,", "after 0 passes of the 4-pass simulation.", "pass number 1."}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.shock);

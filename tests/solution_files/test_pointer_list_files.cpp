@@ -8,7 +8,7 @@
 #include "header_array/classic_reads.h"
 #include "solution_files/pointer_list_files.h"
 #include "solution_files/record_groups.h"
-#include "solution_tables.h"
+#include "../support/solution_tables.h"
 
 using testing::HasSubstr;
 

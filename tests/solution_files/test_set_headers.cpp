@@ -6,7 +6,7 @@
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
 #include "solution_files/set_headers.h"
-#include "solution_tables.h"
+#include "../support/solution_tables.h"
 
 using testing::HasSubstr;
 

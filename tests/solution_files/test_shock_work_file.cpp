@@ -4,7 +4,7 @@
 #include "command_file/kvinc1.h"
 #include "command_file/sim_settings.h"
 #include "solution_files/shock_work_file.h"
-#include "solution_tables.h"
+#include "../support/solution_tables.h"
 
 using testing::HasSubstr;
 

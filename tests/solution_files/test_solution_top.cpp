@@ -27,7 +27,7 @@
 #include "solution_files/solution_closure.h"
 #include "solution_files/solution_top.h"
 #include "solution_files/variable_headers.h"
-#include "solution_tables.h"
+#include "../support/solution_tables.h"
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;

@@ -8,7 +8,7 @@
 #include "solution_files/equations_file_sizes.h"
 #include "solution_files/record_groups.h"
 #include "solution_files/variable_headers.h"
-#include "solution_tables.h"
+#include "../support/solution_tables.h"
 
 using testing::HasSubstr;
 

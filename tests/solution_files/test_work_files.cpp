@@ -12,7 +12,7 @@
 #include "solution_files/coefficient_values_file.h"
 #include "solution_files/coefficient_work_files.h"
 #include "solution_files/existing_bcv_file.h"
-#include "solution_tables.h"
+#include "../support/solution_tables.h"
 
 using testing::HasSubstr;
 
@@ -160,6 +160,36 @@ TEST_F(WorkFiles, AccuracySummaries) {
   close(check);
   const auto s = kopa_test::expect_captured_stop([&] { qdwiacs("x", 0, 0, e); });
   EXPECT_THAT(s.text, HasSubstr("E-Unexpected ACTION:x"));
+}
+
+// The counts of agreeing figures as summary lines: one per number of figures, their
+// percentages and the total, written as "ACSD" alone.
+TEST_F(WorkFiles, AccuracySummaryFromCounts) {
+  auto& q = qdaccsum::qdaccsum_vars;
+  const std::vector<int32_t> counts{0, 0, 1, 2, 3, 6, 8};
+  qdaccsum::fill_summary('d', 'o', 6, counts, e);
+  ASSERT_EQ(q.numdatasumstrings, 10);
+  EXPECT_EQ(q.dataaccsumtype, 'o');
+  EXPECT_EQ(trim(q.dataaccsumstrings[0]),
+            "Overall accuracy of the updated data values: how many agree to how many figures");
+  EXPECT_EQ(trim(q.dataaccsumstrings[1]), " Figures   Number  Percent");
+  EXPECT_EQ(trim(q.dataaccsumstrings[2]), "       0        0      0.0");
+  EXPECT_EQ(trim(q.dataaccsumstrings[5]), "       3        2     10.0");
+  EXPECT_EQ(trim(q.dataaccsumstrings[9]), "   Total       20    100.0");
+  EXPECT_EQ(q.numvarsumstrings, 0);  // the other summary is left as it was
+  const int32_t w = create("sum.sl4");
+  qdwiacs("w", w, 0, e);
+  close(w);
+  expect_har_layout("sum.sl4");
+  const int32_t r = open_old("sum.sl4");
+  EXPECT_TRUE(har_files::file_has_header(r, "ACSD"));
+  EXPECT_FALSE(har_files::file_has_header(r, "ACSV"));
+  close(r);
+  // Without values every share is 0.0; a type other than '1' or 'o' is refused.
+  qdaccsum::fill_summary('v', '1', 6, std::vector<int32_t>(7, 0), e);
+  EXPECT_EQ(trim(q.varaccsumstrings[9]), "   Total        0      0.0");
+  EXPECT_THAT(kopa_test::expect_captured_stop([&] { qdaccsum::fill_summary('v', 'x', 6, counts, e); }).text,
+              HasSubstr("E-Unexpected summary type:x"));
 }
 
 // A command line longer than the CMDL header's 10 pieces of 128 characters is cut there

@@ -23,4 +23,21 @@ inline void feed_stdin(const std::string& p, const std::string& text) {
   terminal_input::reset_for_tests();
 }
 
+// Keeps the process's standard input for its scope and then puts it back, the terminal
+// reader afresh on it.
+class saved_stdin {
+ public:
+  saved_stdin() : fd_(::dup(0)) {}
+  ~saved_stdin() {
+    ::dup2(fd_, 0);
+    ::close(fd_);
+    terminal_input::reset_for_tests();
+  }
+  saved_stdin(const saved_stdin&) = delete;
+  saved_stdin& operator=(const saved_stdin&) = delete;
+
+ private:
+  int fd_;
+};
+
 }  // namespace kopa_test
