@@ -32,7 +32,6 @@ cplog2_t cplog2;
 cpin1_t cpin1;
 cpch1_t cpch1;
 mzsubt1_t mzsubt1;
-kvinc7_t kvinc7;
 cplog7_t cplog7;
 mzmemwf_t mzmemwf;
 mzclospluszeros_t mzclospluszeros;
@@ -104,7 +103,6 @@ void reset_run_settings() {
   cpin1.reset();
   cpch1.reset();
   mzsubt1.reset();
-  kvinc7.reset();
   cplog7.reset();
   mzmemwf.reset();
   mzclospluszeros.reset();

@@ -132,11 +132,6 @@ struct cpch1_t { std::string meth0 = "      "; void reset() { *this = cpch1_t{};
 extern cpin1_t cpin1;
 extern cpch1_t cpch1;
 
-// Module kvinc7: the size of the updated values of the coefficients' work vector
-// (max(1, TPUCM) + 1), set at the end of the preliminary pass.
-struct kvinc7_t { int64_t ducmemudx = 0; void reset() { *this = kvinc7_t{}; } };
-extern kvinc7_t kvinc7;
-
 // Subtotals the simulation accumulates (the Solution file's cumulative answer).
 struct mzsubt1_t { int32_t nsubtoac = 0; void reset() { *this = mzsubt1_t{}; } };
 extern mzsubt1_t mzsubt1;

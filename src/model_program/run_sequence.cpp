@@ -57,6 +57,10 @@
 #include "solution_files/coefficient_values_file.h"
 #include "solution_files/equations_file_sizes.h"
 #include "sparse_lu/mzmnz.h"
+#include "linear_solve/equation_warnings.h"
+#include "solution_files/shock_check.h"
+#include "simulation/calculation_end.h"
+#include "simulation/accuracy_grading.h"
 #include "files/closing.h"
 #include "model_tables/mznzbg.h"
 #include "linear_solve/driver_records.h"
@@ -687,7 +691,8 @@ void calculation(std::string& errmes) {
   // End of the calculation.
   const bool multi_step = simulating() && !kvinc1.isextp;
   if (multi_step) {
-    simulation_steps::end_of_calculation(ls.simulation, errmes);
+    // The second calculation of a simulation with one multi-step calculation has no results.
+    if (r.kmstsl <= kvinc5.nmstsl) simulation_steps::end_of_calculation(ls.simulation, errmes);
     if (ls.repmastservelapsed)
       qdrelaps("Elapsed time to do after-first-LU-decomp part ",
                " of this " + std::to_string(r.npass) + "-pass calculation is:", " ", " ", ls.step1_start[0],
@@ -788,7 +793,18 @@ void mz_end_of_run(std::string& errmes) {
     model_tables::mztmem(mt, errmes);
     out(" [The likely maximum memory used in this run has \\\\n   been reported earlier - search for \"most memory\".]\\\\n");
   }
+  // The convergence problems of the subintervals.
+  if (mzrcw1.autacc || mzrun1.nsint > 1) {
+    auto& k5 = kvinc5;
+    if (mzmemwf.usemvwk) kvinc5_memory::mzarmv(true, errmes);
+    mzwmve(kvinc1.numbvc, kvinc1.bvcncp, k5.tbcol, k5.mvsint, errmes);
+    if (mzmemwf.usemvwk) kvinc5_memory::mzwdmv(errmes);
+    if (!errmes.empty() && errmes[0] == 'W') errmes.assign(70, ' ');
+  }
   mzerwa(errmes);
+  if (mzlowacc.programaccuracytoolow)
+    mzface("veryend", 'b', kvinc5.nmstsl, mzrcw1.autacc, mzrun1.ksint, mzrun1.nsint, accuracy_grading::maxfig, {}, {},
+           errmes);
   // The largest residual ratio of the simulation (a NaN gives way to the next ratio).
   if (kvinc1.pgdsim) {
     const auto& b = mzbas1::mzbas1_vars;
@@ -801,5 +817,22 @@ void mz_end_of_run(std::string& errmes) {
     qdhmem("at the end", rmbyte, errmes);
   }
   mzcmf(errmes);
+  if (kvinc1.pgdsim && mzpf1.wrnens) {
+    const int32_t nwens = ylwens.nwens;
+    ylrens(nwens, mzrcw1.autacc, mzrcw1.autacc ? nwens : 0, errmes);
+    if (!errmes.empty() && errmes[0] == 'E') stops::stop_as_given(stops::routine{rname}, errmes, errmes, stops::error_class::user);
+  }
+  // A failed check of the shocked components: the first failure, after the files are complete.
+  if (shsolcheck.shsolcheckfatalerror) {
+    for (const std::string& line : shsolcheck.shsolcheckmess)
+      if (!fixed_field::is_blank(line)) out(std::string(fixed_field::rtrim(line)));
+    out(" [Size of error is " + std::string(m_str::str_from_re(shsolcheck.shsolcheckerrorreal).view()) + ".]");
+    if (shsolcheck.numshsolfatalerrors > 1)
+      out("There were a total of " + std::to_string(shsolcheck.numshsolfatalerrors) +
+          " such errors during the run.The information above relates to the first of these.");
+    out("Sorry, the above probably indicates a bug in this program.");
+    if (mzdebg::debg[30]) out(" [Suppress the associated fatal error.]");
+    else stops::stop(stops::routine{rname}, errmes, "E-Shock/Solution check problem", stops::error_class::program);
+  }
   termination::qdstop(errmes);
 }

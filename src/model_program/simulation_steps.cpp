@@ -34,6 +34,11 @@
 #include "sparse_lu/column_sort.h"
 #include "sparse_lu/mzmnz.h"
 #include "variables/pointer_lists.h"
+#include "solution_files/shock_check.h"
+#include "simulation/calculation_end.h"
+#include "simulation/accuracy_grading.h"
+#include "simulation/simulation_arrays.h"
+#include "core/mzdebg.h"
 
 namespace simulation_steps {
 
@@ -88,29 +93,20 @@ void load_equations(std::string& errmes) {
   w.eqnz = nz;
 }
 
-// The step shocks of the current pass, one per shock value.
-std::vector<float> step_shocks_of_pass(const state& s) {
+// Where the current pass is, for the split of the shocks.
+step_shocks::step_position position_of_pass() {
   const auto& r = mzrun1;
   const auto& k5 = kvinc5;
-  const auto n = static_cast<size_t>(kvinc1.numcvc);
-  std::vector<float> shock = s.total_shock;
-  const step_shocks::step_position step{r.kstep,
-                                        r.kstepa,
-                                        r.nstep,
-                                        r.ksint,
-                                        r.nsint,
-                                        r.kmstsl,
-                                        std::span<const int32_t>(k5.mstsl).first(static_cast<size_t>(k5.nmstsl)),
-                                        mzrcw1.autacc,
-                                        run_loop_state.sidone,
-                                        run_loop_state.silen};
-  const step_shocks::shocked_variables vars{std::span<const std::string>(kvinc1.cvcnam.data()).first(n),
-                                            std::span<const std::string>(kvinc1.cvctp.data()).first(n),
-                                            std::span<const int32_t>(kvinc1.shcomp.data()).first(n)};
-  std::string local(70, ' ');
-  step_shocks::mzpshk(step, step_shocks::split_settings_of_run(), vars, static_cast<int32_t>(shock.size()), shock,
-                      local);
-  return shock;
+  return {r.kstep,
+          r.kstepa,
+          r.nstep,
+          r.ksint,
+          r.nsint,
+          r.kmstsl,
+          std::span<const int32_t>(k5.mstsl).first(static_cast<size_t>(k5.nmstsl)),
+          mzrcw1.autacc,
+          run_loop_state.sidone,
+          run_loop_state.silen};
 }
 
 // The updates that take the model's data from the position of its current values to
@@ -244,6 +240,37 @@ void write_levels(const state& s, int32_t unit, std::string_view form, std::stri
                               "Post-simulation levels values (variables with levels)", true, errmes);
 }
 
+// The counts of the endogenous results of the subinterval whose extrapolation from all
+// three calculations and from the two longest agree to 0, 1, ... 6 figures (a single-
+// precision value carries 6): the figures are -log10 of their difference relative to the
+// extrapolated result, cut to 0 .. 6; two results both 0 agree to 6.
+void count_agreeing_figures(state& s, std::span<const int32_t> steps) {
+  const std::vector<double> two = richardson_weights(steps.subspan(1), midpoint_method() ? 2 : 1);
+  s.vnpfig.assign(accuracy_grading::maxfig + 1, 0);
+  for (size_t c = 0; c < s.subinterval.size(); ++c) {
+    if (s.solution_row[c] == 0) continue;
+    const double e = unlogged(s.kind[c], s.subinterval[c]);
+    const double f = unlogged(s.kind[c], two[0] * s.calculation[1][c] + two[1] * s.calculation[2][c]);
+    const double gap = std::abs(e - f), size = std::abs(e);
+    int32_t figures = 6;
+    if (gap > 0.0) figures = size > 0.0 ? static_cast<int32_t>(std::clamp(std::floor(-std::log10(gap / size)), 0.0, 6.0)) : 0;
+    ++s.vnpfig[static_cast<size_t>(figures)];
+  }
+  if (s.vnpfig_simulation.empty()) s.vnpfig_simulation.assign(s.vnpfig.size(), 0);
+  for (size_t i = 0; i < s.vnpfig.size(); ++i) s.vnpfig_simulation[i] += s.vnpfig[i];
+}
+
+// The accuracy grading of the variables' results ("endint" of the subinterval, "end" of
+// the simulation); nothing without three calculations.
+void grade(const state& s, std::string_view when, std::string& errmes) {
+  if (kvinc5.nmstsl != 3) return;
+  const std::vector<int32_t>& counts = when == "end" ? s.vnpfig_simulation : s.vnpfig;
+  if (counts.empty()) return;
+  const std::vector<int32_t> none(counts.size(), 0);
+  mzface(when, 'v', kvinc5.nmstsl, mzrcw1.autacc, mzrun1.ksint, mzrun1.nsint, accuracy_grading::maxfig, none, counts,
+         errmes);
+}
+
 }  // namespace
 
 void start_simulation(state& s, std::string& errmes) {
@@ -254,6 +281,7 @@ void start_simulation(state& s, std::string& errmes) {
   s.reset();
   if (k5.nsubto > 0) mz_not_built("the subtotal results of a simulation", "the simulation steps are", errmes);
   if (main_settings.usenwt) mz_not_built("the steps of Newton's method", "the simulation steps are", errmes);
+  if (k5.tbcol != k1.totcol) mz_not_built("the results of backsolved variables", "the simulation steps are", errmes);
   const int32_t totcol = k1.totcol, numcvc = k1.numcvc;
   // The columns, their kinds and whether they are exogenous.
   std::string status(static_cast<size_t>(std::max(totcol, 1)), ' ');
@@ -311,6 +339,13 @@ void solve_step(state& s, std::string& errmes) {
   if (r.fstpas) take_pre_levels(s, errmes);
   // Pass 1 of calculations 2 and 3 takes its solution from the first pass of calculation
   // 1, which solved the first steps of all calculations with one factorisation.
+  // The status columns of the step and its shocks (xshock), before the driver fills the
+  // solution columns.
+  step_shocks::step_request sr;
+  sr.swkun = run_files::record.swkun;
+  sr.newtan = 'u';
+  sr.fmrhsc = true;
+  step_shocks::mzprs_of_run(sr, position_of_pass(), errmes);
   if (!(r.kstepa == 1 && r.kmstsl > 1)) load_equations(errmes);
   linear_solve::pass_request rq;
   rq.caller = this_model().caller;
@@ -325,10 +360,9 @@ void solve_step(state& s, std::string& errmes) {
   if (!errmes.empty() && errmes[0] == 'E') stops::stop(rn, errmes, errmes, error_class::user);
   errmes.assign(70, ' ');
 
-  const std::vector<float> shock = step_shocks_of_pass(s);
+  // The step shocks of the exogenous columns, as the status columns of the step placed them.
   std::vector<double> exogenous(s.kind.size(), 0.0);
-  for (size_t i = 0; i < shock.size(); ++i)
-    exogenous[static_cast<size_t>(s.shocked_column[i])] = logged(s.kind[static_cast<size_t>(s.shocked_column[i])], shock[i]);
+  for (size_t c = 0; c < exogenous.size(); ++c) exogenous[c] = logged(s.kind[c], kvinc5.xshock(static_cast<int64_t>(c) + 1));
 
   const bool midpoint = midpoint_method();
   // Johansen's method (one calculation of one step, one subinterval): its results are the
@@ -357,9 +391,23 @@ void solve_step(state& s, std::string& errmes) {
 
 void end_of_calculation(state& s, std::string& errmes) {
   const int32_t k = mzrun1.kmstsl;
+  auto& k5 = kvinc5;
   if (k < 1 || k > static_cast<int32_t>(s.calculation.size()))
     stops::stop(rn, errmes, "E-Calculation out of range", error_class::program);
   s.calculation[at(k)] = s.now;
+  // The calculation's results over the subinterval, every kept component, for the check
+  // of the shocked components.
+  const bool debg123 = mzdebg::debg[123] != 0;
+  int32_t n = k5.tbcol;
+  if (mzmemwf.usemstsolwk) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
+  const int64_t first = (int64_t{k} - 1) * (k5.mmsbt + 1) * k5.dim1_mstsol;
+  if (k5.dim1_mstsol < k5.tbcol || first + k5.tbcol > static_cast<int64_t>(k5.mstsol.size()))
+    stops::stop(rn, errmes, "E-Multi-step solutions too short", error_class::program);
+  for (size_t c = 0; c < s.now.size(); ++c)
+    k5.mstsol.data()[static_cast<size_t>(first) + c] = static_cast<float>(unlogged(s.kind[c], s.now[c]));
+  if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(k5.tbcol, debg123, errmes);
+  shock_check::mzcshs("endmstsl", run_files::record.swkun, k, mzrun1.ksint, false, run_loop_state.sidone,
+                      run_loop_state.silen, errmes);
 }
 
 void extrapolate(state& s, std::string& errmes) {
@@ -371,6 +419,7 @@ void extrapolate(state& s, std::string& errmes) {
   for (size_t i = 0; i < w.size(); ++i)
     for (size_t c = 0; c < e.size(); ++c) e[c] += w[i] * s.calculation[i][c];
   s.subinterval = e;
+  if (steps.size() == 3) count_agreeing_figures(s, steps);
   write_accuracy_part(s, w, errmes);
   update_to(s, e, errmes);
 }
@@ -383,12 +432,23 @@ void end_of_subinterval(state& s, std::string& errmes) {
     s.current[c] -= s.subinterval[c];
     s.updated[c] -= s.subinterval[c];
   }
+  grade(s, "endint", errmes);
   run_services.mzcdf('e', true, mzrun1.ksint, errmes);
 }
 
 void end_of_simulation(state& s, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZENDSIM");
   auto& rf = run_files::record;
+  auto& k5 = kvinc5;
+  grade(s, "end", errmes);
+  // The simulation's results, every kept component, where the variables are read after it.
+  const std::vector<double> all = results(s);
+  if (static_cast<int64_t>(all.size()) > static_cast<int64_t>(k5.endsol.size()))
+    stops::stop(rn, errmes, "E-End-of-simulation solution too short", error_class::program);
+  for (size_t c = 0; c < all.size(); ++c) k5.endsol.data()[c] = static_cast<float>(all[c]);
+  const auto& t = wnmzcom1::tables;
+  std::vector<float> simres(1, 0.0f);
+  mzetsp(t.numvc, t.vcstat, t.vcwkst, std::span<const float>(k5.endsol.data()).first(all.size()), simres, errmes);
   if (rf.flags.slnop) {
     solution_top::mzssim("juststss", false, main_settings.tssl, 0, mzrcw1.autacc, errmes);
     const std::vector<float> cums = retained_results(s, errmes);

@@ -47,6 +47,9 @@ struct state {
   // The levels values at the start of the simulation of the columns of variables with
   // levels (NaN for the others), taken at the first step.
   std::vector<double> pre_levels;
+  // The counts of the endogenous results agreeing to 0 .. maxfig figures: of the last
+  // extrapolation and summed over the subintervals.
+  std::vector<int32_t> vnpfig, vnpfig_simulation;
   bool started = false;
   void reset() { *this = state{}; }
 };

@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         example{"johansen", {" --->  Beginning pass number 1 of 1-pass calculation."}, 5e-2, 1e-2},
         example{"euler246",
-                {" --->  Beginning pass number 6 of 6-pass calculation.", " ---> Beginning the extrapolation."},
+                {" --->  Beginning pass number 6 of 6-pass calculation.", " ---> Beginning the extrapolation.",
+                 " Variable accuracy \"face\" number is "},
                 1e-5, 1e-5},
         example{"gragg",
                 {" --->  Beginning pass number 3 of 3-pass calculation.",
@@ -209,8 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {" --->  Beginning pass number 6 of 6-pass calculation, subinterval 2.",
                  " +++>  Beginning subinterval number 2."},
                 1e-5, 1e-5},
-        example{"autoacc", {" +++>  Beginning subinterval number 2.", " ---> Beginning the extrapolation."}, 1e-5,
-                1e-5}),
+        example{"autoacc",
+                {" +++>  Beginning subinterval number 2.", " ---> Beginning the extrapolation.",
+                 " Variable accuracy \"face\" number is "},
+                1e-5, 1e-5}),
     [](const testing::TestParamInfo<example>& i) { return std::string(i.param.name); });
 
 // One calculation of each method at 2, 4 and 6 steps: Euler's error falls as 1/n, Gragg's
