@@ -57,6 +57,7 @@
 #include "solution_files/coefficient_values_file.h"
 #include "solution_files/equations_file_sizes.h"
 #include "sparse_lu/mzmnz.h"
+#include "simulation/newton_setup.h"
 #include "linear_solve/equation_warnings.h"
 #include "solution_files/shock_check.h"
 #include "simulation/calculation_end.h"
@@ -485,6 +486,13 @@ void one_pass(std::string& errmes) {
     r.fstpas = false;
   }
   if (mzdebg::debg[141] && r.fstpas) list_set_tables();
+  // The state changes of complementarities move on a step; Newton's method decides the pass.
+  if (r.kstepa > 1) cplog9.cpstatechprevstep = cplog9.cpstatechthisstep;
+  cplog9.cpstatechthisstep = false;
+  if (model_counts.pgdoeq)
+    ls.newtan = newton_setup::mznewt(kvinc1.isextp, model_counts.pgdoeq, ms.usenwt, r.kstepa, r.npassa, kvinc1.method,
+                                     r.kmstsl, kvinc5.nmstsl, prelim, kvinc1.pgdsim, errmes)
+                    .newtan;
 
   // Updated values become current from step 2 on.
   if ((r.kstepa > 1 || r.ksint > 1) && !prelim) {

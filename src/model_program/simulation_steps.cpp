@@ -343,13 +343,13 @@ void solve_step(state& s, std::string& errmes) {
   // solution columns.
   step_shocks::step_request sr;
   sr.swkun = run_files::record.swkun;
-  sr.newtan = 'u';
+  sr.newtan = run_loop_state.newtan;
   sr.fmrhsc = true;
   step_shocks::mzprs_of_run(sr, position_of_pass(), errmes);
   if (!(r.kstepa == 1 && r.kmstsl > 1)) load_equations(errmes);
   linear_solve::pass_request rq;
   rq.caller = this_model().caller;
-  rq.newtan = 'u';
+  rq.newtan = run_loop_state.newtan;
   rq.kstepa = r.kstepa;
   rq.npassa = r.npassa;
   rq.ksinta = r.ksinta;
