@@ -3,13 +3,15 @@
 // to its end, then the checking run of the extra statements runs over the store with the
 // tables of a small model. A stop (run_stop) is a valid outcome; a crash, a sanitizer
 // report, a lexer that does not come to the statement's end, or a work file left behind
-// is not. At exit the target prints how many inputs reached the lexer.
+// is not. At exit the target prints how many inputs reached the lexer, and per kind of
+// extra statement how many statements reached their handler.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "core/fixed_field.h"
@@ -37,10 +39,22 @@ void fresh_run_state() {
   kopa_register_hooks();
 }
 
+// Statements that reached their handler, by statement-group kind.
+std::map<std::string, int64_t>& kind_reach() {
+  static std::map<std::string, int64_t> n;
+  return n;
+}
+void count_kinds() {
+  const auto& t = wnmzcom1::tables;
+  for (int32_t g = 1; g <= t.numig && g <= t.igtp.size(); ++g) ++kind_reach()[t.igtp(g)];
+}
+
 // A model with two sets (the second a postsim one) and room for the extra statements.
 void small_model(std::string& e) {
   auto& t = wnmzcom1::tables;
   wnmzcom1::allig(qdcm::state.ncm + 1, e);
+  wnmzcom1::wnalfl("p", qdcm::state.ncm + 1, e);
+  wnmzcom1::wnaltr("p", qdcm::state.ncm + 1, e);
   wnmzcom1::allst("p", 3, e);
   wnmzcom1::allss("p", 3, e);
   t.numst = 2;
@@ -90,6 +104,11 @@ bool lex_all(std::string& e) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   work_dir = fuzz_support::initialize("kopa_fuzz_xs_");
   fuzz_reach::report_at_exit();
+  std::atexit([] {
+    for (const auto& [kind, n] : kind_reach())
+      std::fprintf(stderr, "statements of kind %s reaching their handler: %lld\n", kind.c_str(),
+                   static_cast<long long>(n));
+  });
   return 0;
 }
 
@@ -117,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const run_stop&) {
       // Errors in the extra statements end the run; its work files go with it.
     }
+    count_kinds();
   }
   unit_io::terminal_flush();
   unit_io::close_all();

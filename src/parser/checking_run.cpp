@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "command_file/cmf_params.h"
+#include "command_file/file_guard.h"
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
@@ -15,6 +16,7 @@
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/run_inputs.h"
 #include "core/termination.h"
 #include "expressions/expression_stacks.h"
 #include "files/closing.h"
@@ -24,6 +26,7 @@
 #include "files/units.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/exs_file.h"
+#include "parser/file_transfer.h"
 #include "parser/name_checks.h"
 #include "parser/parser_state.h"
 #include "statements/wncnsi.h"
@@ -54,6 +57,59 @@ void postsim_statement(const statement_context& s) {
   t.ncsrig(t.numig) = 0;
 }
 
+void eof_stop(const statement_context& s) {
+  s.errmes = "E-EOF error";
+  termination::stop(termination::routine{"MZPEAC"}, s.errmes, termination::error_class::program);
+}
+
+// "xfile": the declared file is opened with the model's own files; no statement of the
+// model updates it.
+void file_statement(const statement_context& s) {
+  auto& t = wnmzcom1::tables;
+  t.igpostsim.set(t.numig, std::string(1, ps.dfpostsim));
+  incpar(t.numfl + 1, t.mmnfl, "MMNFL", s.errmes);
+  bool eof = false;
+  int32_t tbn = 0;
+  std::string fllab(80, ' ');
+  wnsfl(eof, tbn, fllab, s.cm, s.errmes);
+  if (eof) eof_stop(s);
+  if (ps.qdok) {
+    t.flsm(t.numfl) = true;
+    t.fludst.set(t.numfl, "n");
+    // A file the run creates is none of the files it reads.
+    if (t.fltyp(t.numfl) != "old") run_inputs::remove_role(logical_file_role(t.fllnam(t.numfl)));
+  }
+  t.ncsrig(t.numig) = 0;
+}
+
+// "xtransfer": recorded as a "tr" action unless it asks for the updated version of a file
+// that nothing updates.
+void transfer_statement(const statement_context& s) {
+  auto& t = wnmzcom1::tables;
+  t.igpostsim.set(t.numig, std::string(1, ps.dfpostsim));
+  incpar(t.numtr + 1, t.mmntr, "MMNTR", s.errmes);
+  bool eof = false;
+  int32_t tbn = 0;
+  wnstr(eof, tbn, s.cm, s.errmes);
+  if (eof) eof_stop(s);
+  if (ps.qdok) {
+    const int32_t f = t.trfln1(tbn);
+    if (t.trfln1(tbn) + t.trfln2(tbn) == 0 && t.fludst(f) != "y") {
+      qd_output::qd_to_out('b', wnunits::infun, "%% Semantic problem. Nothing on file '", rtrim(t.fllnam(f)),
+                           "' is being\\n   updated, so updated version of this file is  .\\n  Hence transferring "
+                           "to updated version is not allowed.");
+      ps.qdok = ps.semok = false;
+      --t.numtr;  // the row stays out of the table, as every refused statement's does
+    } else {
+      exs_file::write_action(s.exsun, "tr", t.numig, s.errmes);
+      s.exsuse = true;
+      t.igtbn(t.numig) = t.numtr;
+      t.igtp.set(t.numig, "tr");
+    }
+  }
+  t.ncsrig(t.numig) = 0;
+}
+
 // Kinds whose statement parser this program does not have yet: a clear stop, before
 // anything of the statement is recorded.
 void not_available(const statement_context& s) {
@@ -70,12 +126,12 @@ struct extra_kind {
   void (*handle)(const statement_context&);
 };
 constexpr std::array<extra_kind, 7> extra_kinds = {{
-    {"xfile", "fl", not_available},
+    {"xfile", "fl", file_statement},
     {"xset", "st", not_available},
     {"xsubset", "ss", not_available},
     {"xwrite", "wr", not_available},
     {"xdisplay", "ds", not_available},
-    {"xtransfer", "tr", not_available},
+    {"xtransfer", "tr", transfer_statement},
     {"xpostsim", "ps", postsim_statement},
 }};
 

@@ -1,0 +1,96 @@
+// Extra statements in kopa's Command file through the real binary: files declared and
+// headers transferred each pass, and errors reported against their statements before the
+// run stops.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "run_kopa.h"
+
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The example's Command file with `extra` added at its end.
+void add_to_example(const fs::path& dir, const std::string& extra) {
+  e2e::lay_out_example(dir);
+  const fs::path cmf = dir / "example" / "kopa.cmf";
+  e2e::put(cmf, e2e::slurp(cmf) + extra);
+}
+
+// The layout check of the header-array files given (their folder is dir), and its output.
+std::string check_layout(const fs::path& dir, const std::vector<std::string>& files, int& exit_code) {
+  std::vector<std::string> args{(e2e::source_root() / "tools" / "check_har_layout.py").string()};
+  for (const auto& f : files) args.push_back(f);
+  const auto r = e2e::run_program("/usr/bin/python3", dir, args);
+  exit_code = r.exit_code;
+  return r.out;
+}
+
+}  // namespace
+
+TEST(KopaExtraStatements, DeclaredFilesReceiveTransferredHeaders) {
+  const e2e::scratch_dir d("extra_transfer");
+  add_to_example(d.path,
+                 "\n! Extra statements.\n"
+                 "xfile (new) EXTRA ;\n"
+                 "file extra = extra.har ;\n"
+                 "xfile (new, header) REST \"rest.har\" #All unread headers# ;\n"
+                 "xtransfer \"MAKE\" from file BASEDATA to file EXTRA ;\n"
+                 "xtransfer (ifheaderexists) \"NONE\" from file BASEDATA to file EXTRA ;\n"
+                 "xtransfer unread from file BASEDATA to file REST ;\n");
+  const auto r = e2e::run_example(d.path);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("[Starting to check \"extra\" statements on the Command file.]"));
+  EXPECT_THAT(r.out, HasSubstr("[Finished checking \"extra\" statements on the Command file.]"));
+  EXPECT_THAT(r.out, HasSubstr("(The program has completed without error.)"));
+  const fs::path ex = d.path / "example";
+  ASSERT_TRUE(fs::exists(ex / "extra.har"));
+  ASSERT_TRUE(fs::exists(ex / "rest.har"));
+  int code = -1;
+  const std::string layout = check_layout(ex, {"extra.har", "rest.har"}, code);
+  EXPECT_EQ(code, 0) << layout;
+  // The file's own three headers of its history and the one transferred.
+  EXPECT_THAT(layout, HasSubstr("extra.har: 4 headers, layout sound")) << layout;
+  EXPECT_THAT(r.out, HasSubstr("Transferring \"MAKE\" from file 'BASEDATA' to file 'EXTRA'"));
+  EXPECT_THAT(r.out, HasSubstr("Transferring unread from file 'BASEDATA' to file 'REST'"));
+  // The transferred header is the one on BASEDATA, byte for byte.
+  const std::string extra = e2e::slurp(ex / "extra.har");
+  const std::string base = e2e::slurp(d.path / "models" / "kopa" / "data" / "basedata.har");
+  EXPECT_NE(base.find(extra.substr(extra.find("MAKE"))), std::string::npos);
+  // A second run in the same place replaces the files declared new.
+  const auto again = e2e::run_example(d.path);
+  EXPECT_EQ(again.exit_code, 0) << again.out;
+  // No work file of the checking run is left.
+  for (const auto& e : fs::directory_iterator(ex)) {
+    EXPECT_NE(e.path().extension(), ".exs") << e.path();
+    EXPECT_NE(e.path().extension(), ".inx") << e.path();
+  }
+}
+
+TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
+  const e2e::scratch_dir d("extra_errors");
+  add_to_example(d.path,
+                 "xfile (new) EXTRA \"extra.har\" ;\n"
+                 "xfile (gams) G ;\n"
+                 "xtransfer \"MAKE\" from file SUMMARY to file EXTRA ;\n"
+                 "xtransfer \"ZZZZ\" from file BASEDATA to updated file ;\n"
+                 "xtransfer \"MAKE\" from BASEDATA to file EXTRA ;\n");
+  const auto r = e2e::run_example(d.path);
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  size_t p = e2e::at(r.out, "%% Semantic error in Command file statement number");
+  p = e2e::at(r.out, " This is only valid for a NEW file.", p);
+  p = e2e::at(r.out, " Old file required here.", p);
+  p = e2e::at(r.out, "%% Semantic problem. Nothing on file 'BASEDATA' is being", p);
+  p = e2e::at(r.out, "%% Syntax error in Command file statement number", p);
+  p = e2e::at(r.out, " Expecting 'FILE'.", p);
+  e2e::at(r.out, "%% Stopping because errors have been found in", p);
+  EXPECT_THAT(r.out, Not(HasSubstr("completed without error")));
+  EXPECT_FALSE(fs::exists(d.path / "example" / "extra.har"));
+}
