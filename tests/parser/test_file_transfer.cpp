@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "parser/file_transfer.h"
+#include "parser/location_clause.h"
 #include "parser_fixture.h"
 
 namespace {
@@ -250,4 +251,78 @@ TEST_F(FileTransferTest, HeadersClashWithEarlierWritesAndReads) {
   const auto bad = kopa_test::run_captured([&] { wnswtr(1, "ABCD", 'x', 1, notok, statement(1), errmes); });
   EXPECT_TRUE(bad.stopped);
   EXPECT_EQ(bad.text, "E-Unexpected WRFLTP");
+}
+
+TEST_F(FileTransferTest, LocationClauses) {
+  declare("in1", "old", "h");
+  declare("out1", "new", "h");
+  declare("txt", "new", "t");
+  struct location_case {
+    std::string text;  // the clause and what follows it
+    char loctp;
+    bool hdreq;
+    int32_t fileno;
+    std::string header, lname;
+    std::vector<std::string> explanations;  // "" none
+    bool syntax;
+    std::string left;  // the token left to the caller ("" none)
+  };
+  const std::string seventy(70, 'l');
+  const std::vector<location_case> cases = {
+      {"from file IN1 header \"ABCD\" ;", 'r', true, 1, "ABCD", "", {}, false, ""},
+      {"to file out1 header \"ab\" longname \"Long\" ;", 'w', false, 2, "ab  ", "Long", {}, false, ""},
+      {"to file out1 header \"ab\" longname \"\" ;", 'w', false, 2, "ab  ", " % Blank long name %", {}, false, ""},
+      {"to file out1 header \"ab\" ;", 'w', false, 2, "ab  ", "", {}, false, ";"},
+      {"to file txt ;", 'w', false, 3, "    ", "", {}, false, ";"},
+      {"to terminal ;", 'w', false, -1, "    ", "", {}, false, ""},
+      {"to file out1 ;", 'S', true, 2, "    ", "", {}, false, ";"},
+      {"to file out1 longname \"" + seventy + "\" ;", 'w', false, 2, "    ", "",
+       {"  Header not specified but file is Header Array file."}, false, "longname"},
+      {"to file out1 header \"ab\" longname \"" + seventy + "x\" ;", 'w', false, 2, "ab  ", seventy,
+       {"  Long names must not have more than 70 characters."}, false, ""},
+      {"from terminal ;", 'r', true, -1, "    ", "",
+       {"  Header Array file required here.", "  Expecting 'FILE' or 'TERMINAL'."}, true, ""},
+      {"from file txt header \"A\" ;", 'r', true, 3, "A   ", "",
+       {"  Header Array file expected.", "  Header specified but file is not Header Array file."}, false, ""},
+      {"to file in1 header \"ABCDE\" ;", 'w', false, 1, "ABCD", "",
+       {"  Wrong file type to write to.", "  Headers must not have more than 4 characters."}, false, ";"},
+      {"from file out1 header \"xXab\" ;", 'r', false, 2, "xXab", "",
+       {"  Wrong file type to read from.", "  Headers beginning with XX are reserved for system use."}, false, ""},
+      {"from file in1 header \"\" ;", 'r', false, 1, "    ", "", {"  Headers must contain an nonblank character."},
+       false, ""},
+      {"from file nofile header \"A\" ;", 'r', false, 0, "A   ", "", {"  Unknown logical file."}, false, ""},
+      {"at file in1 ;", 'r', false, 0, "    ", "", {"  Expecting 'FROM'."}, true, ""},
+      {"to disk ;", 'w', false, 0, "    ", "", {"  Expecting 'FILE' or 'TERMINAL'."}, true, ""},
+      {"to file \"out1\" ;", 'w', false, 0, "    ", "", {"  Expecting a logical file name."}, true, ""},
+      {"to file out1 header abcd ;", 'w', false, 2, "    ", "", {"  Expecting a header."}, true, ""},
+  };
+  for (const auto& c : cases) {
+    wnsdec::location_t loc;
+    loc.hdreq = c.hdreq;
+    std::string left;
+    const auto r = parse("xwrite", c.text, [&](const wnsdec::cmf_args& cm) {
+      for (int guard = 0; guard < 20; ++guard) {
+        wnsdec::token_t tok;
+        wnsnt2(true, tok, cm, errmes);
+        if (c.loctp == 'S') loc.loctp = 'S';
+        else if (guard == 0) loc.loctp = c.loctp;
+        wnsloc(loc, tok, cm, errmes);
+        if (loc.done && !loc.tkproc) left = tok.text;
+        if (loc.done || loc.syer) break;
+      }
+    });
+    ASSERT_FALSE(r.stopped) << c.text;
+    EXPECT_EQ(loc.fileno, c.fileno) << c.text;
+    EXPECT_EQ(loc.header, c.header) << c.text;
+    EXPECT_EQ(fixed_field::rtrim(loc.lname), fixed_field::rtrim(c.lname)) << c.text;
+    EXPECT_EQ(loc.syer, c.syntax) << c.text;
+    EXPECT_EQ(left, c.left) << c.text;
+    EXPECT_EQ(wnsdec::state.qdok, c.explanations.empty()) << c.text << "\n" << r.out;
+    int at = -1;
+    for (const auto& e : c.explanations) {
+      const int next = kopa_test::line_index(r, e);
+      EXPECT_GT(next, at) << c.text << "\n" << r.out;
+      at = next;
+    }
+  }
 }
