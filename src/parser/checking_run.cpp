@@ -9,6 +9,7 @@
 
 #include "command_file/cmf_params.h"
 #include "command_file/file_guard.h"
+#include "command_file/kvinc1.h"
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
@@ -27,6 +28,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "parser/exs_file.h"
 #include "parser/file_transfer.h"
+#include "parser/set_statement.h"
 #include "parser/name_checks.h"
 #include "parser/parser_state.h"
 #include "statements/wncnsi.h"
@@ -110,6 +112,73 @@ void transfer_statement(const statement_context& s) {
   t.ncsrig(t.numig) = 0;
 }
 
+// "xset": the set's columns that the SET action reads, the coefficients it needs first,
+// and its "st" action. The coefficient giving a size must have values.
+void set_statement(const statement_context& s) {
+  auto& t = wnmzcom1::tables;
+  const int32_t g = t.numig;
+  incpar(t.numst + 1, t.mmnst, "MMNST", s.errmes);
+  bool eof = false;
+  wnsdec::set_statement_t st;
+  wnsst(eof, kvinc1.tpstel, st, s.cm, s.errmes);
+  if (eof) eof_stop(s);
+  if (ps.qdok) {
+    for (const int32_t c : {st.szcn, st.iscn, st.iecn}) {
+      if (c <= 0) continue;
+      const char as = t.csas(c);
+      if (as == 'a') continue;
+      if (as != 'n' && as != 's') {
+        s.errmes = "E-Unexpected CSAS";
+        termination::stop(termination::routine{"MZPEST"}, s.errmes, termination::error_class::program);
+      }
+      qd_output::qd_to_out('b', wnunits::infun, "\\n Coefficient '", rtrim(t.csnam(c)),
+                           "' used in \"extra\" statement to define set '", rtrim(t.stnam(t.numst)), "'.");
+      if (as == 'n') {
+        qd_output::qd_to_out('b', wnunits::infun, "%% Semantic problem. No values have been assigned to this coefficient.");
+        ps.qdok = ps.semok = false;
+      } else {
+        qd_output::qd_to_out('b', wnunits::infun, "%%WARNING Only some values have been assigned to this coefficient.");
+        termination::qdwrn("in", 1);
+        s.errmes = "W-Only some values assigned to coefficient in \"extra\" set statement";
+      }
+    }
+  }
+  if (!ps.qdok) return;
+  const int32_t n = t.numst;
+  t.stiscn(n) = st.iscn;
+  t.stiecn(n) = st.iecn;
+  t.stisin(n) = st.isin;
+  t.stiein(n) = st.iein;
+  t.stistm.set(n, st.istm);
+  t.stelhd.set(n, st.elhd);
+  t.stelfn(n) = st.elfn;
+  t.stszst.set(n, std::string(1, st.szst));
+  t.stszcn(n) = st.szcn;
+  t.stpostsim.set(n, std::string(1, ps.dfpostsim));
+  t.ncsrig(g) = 0;
+  const auto needs = [&](int32_t c) {
+    if (c <= 0) return;
+    ++t.tcsrig;
+    incpar(t.tcsrig, t.dcsrig, "DCSRIG", s.errmes);
+    t.csrig(t.tcsrig) = c;
+    ++t.ncsrig(g);
+  };
+  const char tp = t.sttp(n)[0];
+  if (tp == 'n') {
+    needs(st.szcn);
+  } else if (tp == 'i') {
+    needs(st.iscn);
+    needs(st.iecn);
+  } else {
+    s.errmes = "E-Unexpected STTP";
+    termination::stop(termination::routine{"MZPEST"}, s.errmes, termination::error_class::program);
+  }
+  t.igpostsim.set(g, std::string(1, ps.dfpostsim));
+  exs_file::write_action(s.exsun, "st", g, s.errmes);
+  t.igtbn(g) = n;
+  s.exsuse = true;
+}
+
 // Kinds whose statement parser this program does not have yet: a clear stop, before
 // anything of the statement is recorded.
 void not_available(const statement_context& s) {
@@ -127,7 +196,7 @@ struct extra_kind {
 };
 constexpr std::array<extra_kind, 7> extra_kinds = {{
     {"xfile", "fl", file_statement},
-    {"xset", "st", not_available},
+    {"xset", "st", set_statement},
     {"xsubset", "ss", not_available},
     {"xwrite", "wr", not_available},
     {"xdisplay", "ds", not_available},

@@ -50,9 +50,9 @@ TEST_F(KopaRun, CommandFilePhaseRunsInOrderThenTheAuxiliaryFilesAreRead) {
   p = at(r.out, "  NEXFL=0, NEXIG=3\n  NEXST=1, NEXSS=2\n", p);  // debug option 81 echoes the counts
   p = auxiliary_files_read(r.out, p);
   p = at(r.out, " [This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]\n", p);
-  // The checking run takes the extra statement; this program cannot check SET statements.
+  // The checking run takes the extra statement; this program cannot check sets defined by "=".
   p = at(r.out, "  [Starting to check \"extra\" statements on the Command file.]\n", p);
-  p = at(r.out, "\n  %% Command file statement number 3 is an \"extra\" statement \"xset\".\n", p);
+  p = at(r.out, "\n  %% Command file statement number 3 defines a set with \"=\".\n", p);
   p = at(r.out, " (E-Extra statement kind not available in this program)\n", p);
   at(r.out, "  (The program terminated with an error.)\n", p);
   EXPECT_THAT(r.out, Not(HasSubstr("Unable to open"))) << r.out;

@@ -74,6 +74,22 @@ TEST(KopaExtraStatements, DeclaredFilesReceiveTransferredHeaders) {
   }
 }
 
+TEST(KopaExtraStatements, NewSetsAreMadeEachPass) {
+  const e2e::scratch_dir d("extra_sets");
+  add_to_example(d.path,
+                 "xset NEWS #Listed# (a, b, c1 - c3) ;\n"
+                 "xset (intertemporal) TIME (t[0] - t[4]) ;\n"
+                 "xset COMX read elements from file BASEDATA header \"COM\" ;\n"
+                 "xset FOUR size 4 ;\n");
+  const auto r = e2e::run_example(d.path);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  // The SET actions run after the model's statements of the preliminary pass.
+  size_t p = e2e::at(r.out, "--->  Beginning the preliminary pass (aimed at sets and subsets).");
+  for (const auto& [set, size] : std::vector<std::pair<std::string, int>>{{"NEWS", 5}, {"TIME", 5}, {"COMX", 7}, {"FOUR", 4}})
+    p = e2e::at(r.out, " Set '" + set + "'\n   [Set has size " + std::to_string(size) + ".]", p);
+  EXPECT_THAT(r.out, HasSubstr("(The program has completed without error.)"));
+}
+
 TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
   const e2e::scratch_dir d("extra_errors");
   add_to_example(d.path,
@@ -81,7 +97,9 @@ TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
                  "xfile (gams) G ;\n"
                  "xtransfer \"MAKE\" from file SUMMARY to file EXTRA ;\n"
                  "xtransfer \"ZZZZ\" from file BASEDATA to updated file ;\n"
-                 "xtransfer \"MAKE\" from BASEDATA to file EXTRA ;\n");
+                 "xtransfer \"MAKE\" from BASEDATA to file EXTRA ;\n"
+                 "xset COM (a, A) ;\n"
+                 "xset S2 size NOSUCH ;\n");
   const auto r = e2e::run_example(d.path);
   EXPECT_EQ(r.exit_code, 1) << r.out;
   size_t p = e2e::at(r.out, "%% Semantic error in Command file statement number");
@@ -90,6 +108,9 @@ TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
   p = e2e::at(r.out, "%% Semantic problem. Nothing on file 'BASEDATA' is being", p);
   p = e2e::at(r.out, "%% Syntax error in Command file statement number", p);
   p = e2e::at(r.out, " Expecting 'FILE'.", p);
+  p = e2e::at(r.out, " This has already been used as a set.", p);
+  p = e2e::at(r.out, " The same name (ignoring case) \"a\" has been used for", p);
+  p = e2e::at(r.out, " Unknown coefficient.", p);
   e2e::at(r.out, "%% Stopping because errors have been found in", p);
   EXPECT_THAT(r.out, Not(HasSubstr("completed without error")));
   EXPECT_FALSE(fs::exists(d.path / "example" / "extra.har"));
