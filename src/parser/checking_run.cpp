@@ -29,6 +29,7 @@
 #include "parser/exs_file.h"
 #include "parser/file_transfer.h"
 #include "parser/set_statement.h"
+#include "parser/subset_statement.h"
 #include "parser/name_checks.h"
 #include "parser/parser_state.h"
 #include "statements/wncnsi.h"
@@ -98,7 +99,7 @@ void transfer_statement(const statement_context& s) {
     const int32_t f = t.trfln1(tbn);
     if (t.trfln1(tbn) + t.trfln2(tbn) == 0 && t.fludst(f) != "y") {
       qd_output::qd_to_out('b', wnunits::infun, "%% Semantic problem. Nothing on file '", rtrim(t.fllnam(f)),
-                           "' is being\\n   updated, so updated version of this file is  .\\n  Hence transferring "
+                           "' is being\\\\n   updated, so updated version of this file is  .\\\\n  Hence transferring "
                            "to updated version is not allowed.");
       ps.qdok = ps.semok = false;
       --t.numtr;  // the row stays out of the table, as every refused statement's does
@@ -131,7 +132,7 @@ void set_statement(const statement_context& s) {
         s.errmes = "E-Unexpected CSAS";
         termination::stop(termination::routine{"MZPEST"}, s.errmes, termination::error_class::program);
       }
-      qd_output::qd_to_out('b', wnunits::infun, "\\n Coefficient '", rtrim(t.csnam(c)),
+      qd_output::qd_to_out('b', wnunits::infun, "\\\\n Coefficient '", rtrim(t.csnam(c)),
                            "' used in \"extra\" statement to define set '", rtrim(t.stnam(t.numst)), "'.");
       if (as == 'n') {
         qd_output::qd_to_out('b', wnunits::infun, "%% Semantic problem. No values have been assigned to this coefficient.");
@@ -179,6 +180,36 @@ void set_statement(const statement_context& s) {
   s.exsuse = true;
 }
 
+// "xsubset": the subset row, then for it and every subset it implies an "ss" action.
+void subset_statement(const statement_context& s) {
+  auto& t = wnmzcom1::tables;
+  t.igpostsim.set(t.numig, std::string(1, ps.dfpostsim));
+  incpar(t.numss + 1, t.mmnss, "MMNSS", s.errmes);
+  t.ncsrig(t.numig) = 0;
+  bool eof = false;
+  int32_t tbn = 0, enfn = 0;
+  char stp = 'e';
+  std::string enhd(4, ' ');
+  wnsss(eof, tbn, stp, enfn, enhd, s.cm, s.errmes);
+  if (eof) eof_stop(s);
+  if (!ps.qdok) return;
+  t.ssenfn(t.numss) = enfn;
+  t.ssenhd.set(t.numss, enhd);
+  t.sstp.set(t.numss, std::string(1, stp));
+  t.igtbn(t.numig) = t.numss;
+  t.igtp.set(t.numig, "ss");
+  // The rows that wnaddss appends are walked in turn, each with the group made for it.
+  for (int32_t row = t.numss, g = t.numig;; ++row, ++g) {
+    int32_t added = 0;
+    wnaddss(row, ps.dfpostsim == 'n', added, s.errmes);
+    t.sspostsim.set(row, std::string(1, ps.dfpostsim));
+    t.ncsrig(g) = 0;
+    exs_file::write_action(s.exsun, "ss", g, s.errmes);
+    if (row == t.numss) break;
+  }
+  s.exsuse = true;
+}
+
 // Kinds whose statement parser this program does not have yet: a clear stop, before
 // anything of the statement is recorded.
 void not_available(const statement_context& s) {
@@ -197,7 +228,7 @@ struct extra_kind {
 constexpr std::array<extra_kind, 7> extra_kinds = {{
     {"xfile", "fl", file_statement},
     {"xset", "st", set_statement},
-    {"xsubset", "ss", not_available},
+    {"xsubset", "ss", subset_statement},
     {"xwrite", "wr", not_available},
     {"xdisplay", "ds", not_available},
     {"xtransfer", "tr", transfer_statement},

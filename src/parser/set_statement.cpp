@@ -216,7 +216,7 @@ class set_parser {
       return true;
     }
     if (is_op(tok, "(")) {
-      if (t_.sttp(n_) == "i") {
+      if (t_.sttp(n_) == "i" && intertemporal_list_follows()) {
         state_ = 7;
         tkproc_ = false;
         return true;
@@ -236,6 +236,16 @@ class set_parser {
                   stops::error_class::program);
     }
     return syntax(tok);
+  }
+
+  // Whether the second token after "(" is "[": the list describes intertemporal elements.
+  bool intertemporal_list_follows() {
+    wnssrp(errmes_);
+    wnsdec::token_t first, second;
+    wnsnt2(true, first, cm_, errmes_);
+    if (first.type != 'f') wnsnt2(true, second, cm_, errmes_);
+    wnsrrp(errmes_);
+    return is_op(second, "[");
   }
 
   bool size_value(const wnsdec::token_t& tok) {

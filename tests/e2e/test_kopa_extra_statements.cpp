@@ -80,13 +80,25 @@ TEST(KopaExtraStatements, NewSetsAreMadeEachPass) {
                  "xset NEWS #Listed# (a, b, c1 - c3) ;\n"
                  "xset (intertemporal) TIME (t[0] - t[4]) ;\n"
                  "xset COMX read elements from file BASEDATA header \"COM\" ;\n"
-                 "xset FOUR size 4 ;\n");
+                 "xset FOUR size 4 ;\n"
+                 "xset SMALL (c2, a) ;\n"
+                 "xset TINY (a) ;\n"
+                 "xsubset SMALL is subset of NEWS ;\n"
+                 "xsubset TINY is subset of SMALL ;\n"
+                 "xsubset COMX is subset of COM ;\n");
   const auto r = e2e::run_example(d.path);
   ASSERT_EQ(r.exit_code, 0) << r.out;
+  // The checking run tells which statement the subsets imply.
+  e2e::at(r.out, "  [Statement \"TINY is subset of NEWS ;\" added by MERIX.]\n",
+          e2e::at(r.out, "[Starting to check \"extra\" statements on the Command file.]"));
   // The SET actions run after the model's statements of the preliminary pass.
   size_t p = e2e::at(r.out, "--->  Beginning the preliminary pass (aimed at sets and subsets).");
   for (const auto& [set, size] : std::vector<std::pair<std::string, int>>{{"NEWS", 5}, {"TIME", 5}, {"COMX", 7}, {"FOUR", 4}})
     p = e2e::at(r.out, " Set '" + set + "'\n   [Set has size " + std::to_string(size) + ".]", p);
+  // The SUBSET actions, the implied one after the statement that implies it.
+  for (const char* subset : {"'SMALL' as a subset of 'NEWS'", "'TINY' as a subset of 'SMALL'",
+                             "'TINY' as a subset of 'NEWS'", "'COMX' as a subset of 'COM'"})
+    p = e2e::at(r.out, subset, p);
   EXPECT_THAT(r.out, HasSubstr("(The program has completed without error.)"));
 }
 
@@ -99,18 +111,22 @@ TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
                  "xtransfer \"ZZZZ\" from file BASEDATA to updated file ;\n"
                  "xtransfer \"MAKE\" from BASEDATA to file EXTRA ;\n"
                  "xset COM (a, A) ;\n"
-                 "xset S2 size NOSUCH ;\n");
+                 "xset S2 size NOSUCH ;\n"
+                 "xset S3 (x, y) ;\n"
+                 "xset S4 (x) ;\n"
+                 "xsubset S3 is subset of S4 ;\n");
   const auto r = e2e::run_example(d.path);
   EXPECT_EQ(r.exit_code, 1) << r.out;
   size_t p = e2e::at(r.out, "%% Semantic error in Command file statement number");
   p = e2e::at(r.out, " This is only valid for a NEW file.", p);
   p = e2e::at(r.out, " Old file required here.", p);
-  p = e2e::at(r.out, "%% Semantic problem. Nothing on file 'BASEDATA' is being", p);
+  p = e2e::at(r.out, "%% Semantic problem. Nothing on file 'BASEDATA' is being\n", p);
   p = e2e::at(r.out, "%% Syntax error in Command file statement number", p);
   p = e2e::at(r.out, " Expecting 'FILE'.", p);
   p = e2e::at(r.out, " This has already been used as a set.", p);
   p = e2e::at(r.out, " The same name (ignoring case) \"a\" has been used for", p);
   p = e2e::at(r.out, " Unknown coefficient.", p);
+  p = e2e::at(r.out, " Element \"y\" of the first set \"S3\" is not in this set \"S4\".", p);
   e2e::at(r.out, "%% Stopping because errors have been found in", p);
   EXPECT_THAT(r.out, Not(HasSubstr("completed without error")));
   EXPECT_FALSE(fs::exists(d.path / "example" / "extra.har"));

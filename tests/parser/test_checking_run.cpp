@@ -145,7 +145,7 @@ TEST_P(KindNotYetChecked, StopsClearlyLeavingNoWorkFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ExtraKinds, KindNotYetChecked,
-                         testing::Values("xsubset", "xwrite", "xdisplay"));
+                         testing::Values("xwrite", "xdisplay"));
 
 TEST_F(CheckingRunTest, WorkFilesNeverReplaceUserFiles) {
   model_tables();

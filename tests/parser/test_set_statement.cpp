@@ -8,6 +8,7 @@
 #include "model_tables/set_expression_tables.h"
 #include "coefficients/token_records.h"
 #include "parser/set_statement.h"
+#include "parser/subset_statement.h"
 #include "parser_fixture.h"
 
 namespace {
@@ -169,7 +170,7 @@ TEST_F(SetStatementTest, ErrorsAreExplainedAndNothingIsCommitted) {
       {"(intertemporal) t (p[0] - q[10]) ;", {"  Intertemporal elements stems are different."}},
       {"(intertemporal) t (longstem[0]) ;", {"  Intertemporal element stem names are restricted to 6 characters."}},
       {"(intertemporal) t (p[0] - p[real]) ;", {"  This is not an integer coefficient."}},
-      {"(intertemporal) t (p 0) ;", {" Expecting '[' as part of intertemporal element specification."}},
+      {"(intertemporal) t (p[0) ;", {" Expecting ']' as part of intertemporal element specification."}},
       {"(intertemporal) t size 3 ;", {" Expecting '(', 'SIZE <coef>' or 'READ ELEMENTS FROM ...'.",
                                       " Expecting '(', ';' or 'READ ELEMENTS FROM ...'."}},
   };
@@ -188,4 +189,129 @@ TEST_F(SetStatementTest, ErrorsAreExplainedAndNothingIsCommitted) {
   // The text ends before ";".
   parse("s (a,");
   EXPECT_TRUE(eof);
+}
+
+TEST_F(SetStatementTest, SubsetStatementsAndTheSubsetsTheyImply) {
+  auto& t = wnmzcom1::tables;
+  wnmzcom1::allss("p", 20, errmes);
+  wnmzcom1::allig(20, errmes);
+  t.stpostsim.set(1, "n");
+  for (const std::string set : {"big (a, b, c1 - c3) ;", "small (c2, a) ;", "tiny (a) ;", "other (x, a) ;",
+                                "n1 size 3 ;", "n2 size 2 ;", "(intertemporal) t1 (p0, p1, p2) ;",
+                                "(intertemporal) t2 (p0, p2) ;", "(intertemporal) t3 (p[0] - p[5]) ;"}) {
+    const auto r = parse(set);
+    ASSERT_GT(out.tbn, 0) << set << "\n" << r.out;
+    t.stpostsim.set(out.tbn, "n");
+  }
+  const auto subset = [&](const std::string& text, int32_t& tbn, char& stp, int32_t& enfn, std::string& enhd) {
+    auto& ps = wnsdec::state;
+    ps.qdok = ps.semok = ps.qdsyok = true;
+    store({"xsubset " + text});
+    const auto cm = statement(1, 8);
+    auto r = kopa_test::run_captured([&] { wnsss(eof, tbn, stp, enfn, enhd, cm, errmes); });
+    if (tbn > 0) t.sspostsim.set(tbn, "n");
+    return r;
+  };
+  int32_t tbn = 0, enfn = 0;
+  char stp = ' ';
+  std::string enhd;
+  auto r = subset("small is subset of big ;", tbn, stp, enfn, enhd);
+  ASSERT_EQ(tbn, 1) << r.out;
+  EXPECT_EQ(stp, 'e');
+  EXPECT_EQ((std::vector<int32_t>{t.ssltsn(1), t.ssbgsn(1)}), (std::vector<int32_t>{3, 2}));
+  r = subset("(BY_NUMBERS) n2 IS SUBSET OF n1 read element numbers from file in1 header \"ABCD\" ;", tbn, stp, enfn,
+             enhd);
+  ASSERT_EQ(tbn, 2) << r.out;
+  EXPECT_EQ(stp, 'n');
+  EXPECT_EQ(enfn, 1);
+  EXPECT_EQ(enhd, "ABCD");
+  r = subset("big is subset of big ;", tbn, stp, enfn, enhd);
+  EXPECT_EQ(tbn, 3) << r.out;
+  EXPECT_GE(kopa_test::line_index(r, " %% Information only. "), 0) << r.out;
+  t.numss = 2;
+
+  struct error_case {
+    std::string text;
+    std::string explanation;
+  };
+  const std::vector<error_case> cases = {
+      {"other is subset of big ;", "  Element \"x\" of the first set \"other\" is not in this set \"big\"."},
+      {"n1 is subset of big ;", "  Cannot be a subset (BY_ELEMENTS) as no elements of it have been specified."},
+      {"(by_numbers) n2 is subset of n1 ;", "  Expecting 'READ'."},
+      {"(by_numbers) (by_elements) small is subset of big ;", "  Expecting name of the small set."},
+      {"(by_names) small is subset of big ;", "  Expecting a SUBSET qualifier (BY_ELEMENTS or BY_NUMBERS)."},
+      {"small is subset big ;", "  Expecting 'OF'."},
+      {"nosuch is subset big ;", "  Expecting 'OF'."},
+      {"small is subset of \"big\" ;", "  Expecting name of the big set."},
+      {"small is subset of big x ;", "  Expecting ';'."},
+      {"(by_numbers) small is subset of big read element numbers from file in1 header \"A\" ;",
+       "  Cannot be 'BY_NUMBERS' as both sets have elements specified."},
+      {"t2 is subset of t1 ;", "  This intertemporal set \"t2\" has a gap in its elements."},
+      {"t1 is subset of big ;", "  Sets 't1' and 'big' are of different types; one is"},
+      {"t1 is subset of t3 ;", "  Set t1 does not have intertemporal elements and set t3 has intertemporal elements. "
+                               "This is not allowed in a subset statement."},
+  };
+  for (const auto& c : cases) {
+    tbn = -1;
+    r = subset(c.text, tbn, stp, enfn, enhd);
+    ASSERT_FALSE(r.stopped) << c.text << "\n" << r.out;
+    EXPECT_EQ(tbn, 0) << c.text;
+    EXPECT_EQ(t.numss, 2) << c.text;
+    EXPECT_GE(kopa_test::line_index(r, c.explanation), 0) << c.text << "\n" << r.out;
+  }
+
+  // Implied subsets: tiny of small, with small of big, gives tiny of big, with its group.
+  r = subset("tiny is subset of small ;", tbn, stp, enfn, enhd);
+  ASSERT_EQ(tbn, 3) << r.out;
+  t.numig = 1;
+  t.iglno(1) = 7;
+  int32_t added = 0;
+  r = kopa_test::run_captured([&] { wnaddss(3, true, added, errmes); });
+  ASSERT_EQ(added, 1) << r.out;
+  EXPECT_EQ(t.numss, 4);
+  EXPECT_EQ((std::vector<int32_t>{t.ssltsn(4), t.ssbgsn(4)}), (std::vector<int32_t>{4, 2}));
+  EXPECT_EQ(t.sstp(4), "s");
+  EXPECT_EQ(t.sspostsim(4), "n");
+  EXPECT_EQ(t.numig, 2);
+  EXPECT_EQ(t.igtp(2), "ss");
+  EXPECT_EQ(t.igtbn(2), 4);
+  EXPECT_EQ(t.iglno(2), 7);
+  EXPECT_GE(kopa_test::line_index(r, "  [Statement \"tiny is subset of big ;\" added by MERIX.]"), 0) << r.out;
+  // Nothing follows twice; without ignoring postsim subsets every row is a postsim one.
+  r = kopa_test::run_captured([&] { wnaddss(4, false, added, errmes); });
+  EXPECT_EQ(added, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(SetStatementTest, ImpliedSubsetsOfAChain) {
+  auto& t = wnmzcom1::tables;
+  wnmzcom1::allss("p", 20, errmes);
+  wnmzcom1::allig(20, errmes);
+  // Sets a, b, c, d (2 .. 5), declared a of b, b of c, c of d in turn.
+  for (const std::string name : {"a", "b", "c", "d"}) {
+    ++t.numst;
+    t.stnam.set(t.numst, name);
+  }
+  for (int32_t s = 1; s <= t.numst; ++s) t.stpostsim.set(s, "n");
+  t.numig = 1;
+  std::string said;
+  const auto declare = [&](int32_t small, int32_t big) {
+    ++t.numss;
+    t.ssltsn(t.numss) = small;
+    t.ssbgsn(t.numss) = big;
+    for (int32_t row = t.numss;; ++row) {
+      int32_t added = 0;
+      said += kopa_test::run_captured([&] { wnaddss(row, false, added, errmes); }).out;
+      if (row == t.numss) break;
+    }
+  };
+  declare(2, 3);
+  declare(3, 4);
+  declare(4, 5);
+  ASSERT_EQ(t.numss, 6) << said;
+  std::vector<std::pair<int32_t, int32_t>> rows;
+  for (int32_t i = 1; i <= t.numss; ++i) rows.emplace_back(t.ssltsn(i), t.ssbgsn(i));
+  EXPECT_EQ(rows, (std::vector<std::pair<int32_t, int32_t>>{{2, 3}, {3, 4}, {2, 4}, {4, 5}, {2, 5}, {3, 5}}));
+  EXPECT_NE(said.find("[Postsim statement \"a is subset of c ;\" added by MERIX.]"), std::string::npos) << said;
+  EXPECT_EQ(t.numig, 4);
 }
