@@ -30,6 +30,7 @@
 #include "parser/file_transfer.h"
 #include "parser/set_statement.h"
 #include "parser/subset_statement.h"
+#include "parser/write_display.h"
 #include "parser/name_checks.h"
 #include "parser/parser_state.h"
 #include "statements/wncnsi.h"
@@ -210,15 +211,67 @@ void subset_statement(const statement_context& s) {
   s.exsuse = true;
 }
 
-// Kinds whose statement parser this program does not have yet: a clear stop, before
-// anything of the statement is recorded.
-void not_available(const statement_context& s) {
-  qd_output::qd_to_out('t', 0, "\\\\n %% Command file statement number ", std::to_string(s.cm.cmdnum),
-                       " is an \"extra\" statement \"", s.keyword,
-                       "\".\\\\n   This program cannot check \"extra\" statements of that kind yet.");
-  s.errmes = "E-Extra statement kind not available in this program";
-  termination::stop(termination::routine{"MZPEAC"}, s.errmes, termination::error_class::program);
+// "xwrite", "xdisplay": the write or display row, and its action after the model's
+// statements of every pass.
+void write_display_statement(const statement_context& s, std::string_view igtype) {
+  auto& t = wnmzcom1::tables;
+  const bool write = igtype == "wr";
+  const int32_t g = t.numig;
+  if (write) incpar(t.numwr + 1, t.mmnwr, "MMNWR", s.errmes);
+  else incpar(t.numds + 1, t.mmnds, "MMNDS", s.errmes);
+  bool eof = false;
+  wnsdec::write_display_t row;
+  wnsrwd(igtype, eof, row, s.cm, s.errmes);
+  if (eof) {
+    s.errmes = "E-EOF encountered";
+    termination::stop(termination::routine{"MZPE3T"}, s.errmes, termination::error_class::program);
+  }
+  if (!ps.semok) return;
+  t.igtbn(g) = row.tbn;
+  ++t.tcsrig;
+  incpar(t.tcsrig, t.dcsrig, "DCSRIG", s.errmes);
+  t.ncsrig(g) = 1;
+  if (write) {
+    const int32_t w = t.numwr;
+    t.wrfln(w) = row.xwrfln;
+    t.wrhd.set(w, row.xwrhd);
+    t.wrvltp.set(w, std::string(1, row.xwrvltp));
+    t.wrcsn(w) = row.xwrcsn;
+    t.wrlb.set(w, row.xwrlb);
+    t.wrln.set(w, row.xwrln);
+    for (int k = 1; k <= 7; ++k) {
+      t.wrarg(k, w) = row.xrdarg[static_cast<size_t>(k - 1)];
+      t.wrseteltisin(k, w) = 0;
+    }
+    t.wrvar(w) = row.xwrvar;
+    t.wrtp.set(w, std::string(1, row.wrtype));
+    t.wrmaptp.set(w, std::string(1, row.xwrmaptp));
+  } else {
+    const int32_t d = t.numds;
+    t.dscsn(d) = row.xdscsn;
+    t.dslb.set(d, row.xdslb);
+    for (int k = 1; k <= 7; ++k) {
+      t.dsarg(k, d) = row.xrdarg[static_cast<size_t>(k - 1)];
+      t.dsseteltisin(k, d) = 0;
+    }
+  }
+  t.igpostsim.set(g, std::string(1, row.xigpsim == 'y' ? 'y' : ps.dfpostsim));
+  t.csrig(t.tcsrig) = write ? row.xwrcsn : row.xdscsn;
+  exs_file::write_action(s.exsun, igtype, g, s.errmes);
+  t.igtp.set(g, igtype);
+  // Variables substituted out of the model have no values to write or display.
+  const int32_t v = write ? (row.xwrvar ? row.xwrcsn : 0) : (row.xdscsn < 0 ? -row.xdscsn : 0);
+  if (v > 0 && t.vcstat(v) != "b" && t.vcstat(v) != "c") {
+    qd_output::qd_to_out('t', 0, "\\n %% Sorry, cannot write or display values of variable \"",
+                         fixed_field::fit(t.vcnam(v), 15),
+                         "\"\\n  since it has been substituted out of the model.\\n");
+    s.errmes = "E-Cannot write subbed out variable";
+    termination::stop(termination::routine{"MZPE3T"}, s.errmes, termination::error_class::user);
+  }
+  s.exsuse = true;
 }
+void write_statement(const statement_context& s) { write_display_statement(s, "wr"); }
+void display_statement(const statement_context& s) { write_display_statement(s, "ds"); }
 
 struct extra_kind {
   std::string_view keyword;
@@ -229,8 +282,8 @@ constexpr std::array<extra_kind, 7> extra_kinds = {{
     {"xfile", "fl", file_statement},
     {"xset", "st", set_statement},
     {"xsubset", "ss", subset_statement},
-    {"xwrite", "wr", not_available},
-    {"xdisplay", "ds", not_available},
+    {"xwrite", "wr", write_statement},
+    {"xdisplay", "ds", display_statement},
     {"xtransfer", "tr", transfer_statement},
     {"xpostsim", "ps", postsim_statement},
 }};

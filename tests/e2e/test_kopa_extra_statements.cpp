@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,61 @@ TEST(KopaExtraStatements, NewSetsAreMadeEachPass) {
   EXPECT_THAT(r.out, HasSubstr("(The program has completed without error.)"));
 }
 
+// The header names of a header-array file, in order.
+std::vector<std::string> headers_of(const fs::path& file) {
+  const std::string d = e2e::slurp(file);
+  std::vector<std::string> names;
+  for (size_t at = 0; at + 4 <= d.size();) {
+    int32_t n = 0;
+    std::memcpy(&n, d.data() + at, 4);
+    if (n < 0 || at + 8 + static_cast<size_t>(n) > d.size()) break;
+    if (n == 4) names.push_back(d.substr(at + 4, 4));
+    at += 8 + static_cast<size_t>(n);
+  }
+  return names;
+}
+
+TEST(KopaExtraStatements, WritesAndDisplaysGoToTheirFiles) {
+  const e2e::scratch_dir d("extra_writes");
+  add_to_example(d.path,
+                 "xfile (new) XOUT \"xout.har\" ;\n"
+                 "xfile (new, text) XROW \"xrow.txt\" ;\n"
+                 "xfile (new, text, col_order) XCOL \"xcol.txt\" ;\n"
+                 "xfile (new, gams) XGMS \"xout.gms\" ;\n"
+                 "xfile (new) XSETS \"xsets.har\" ;\n"
+                 "xset MARX (Trade, Transport) ;\n"
+                 "xwrite DISTANCE to file XOUT header \"DIST\" longname \"Distances between regions\" ;\n"
+                 "xwrite MAKE to file XOUT header \"MAKE\" ;\n"
+                 "xwrite (set) COM to file XOUT header \"XCOM\" ;\n"
+                 "xwrite (set) MARX to file XOUT header \"MARX\" ;\n"
+                 "xwrite DISTANCE to file XROW ;\n"
+                 "xwrite DISTANCE to file XCOL ;\n"
+                 "xwrite DISTANCE to file XGMS ;\n"
+                 "xwrite (allsets) to file XSETS ;\n"
+                 "xwrite LOCMAR to terminal ;\n"
+                 "xdisplay OCCSHR #Occupation shares# ;\n");
+  const auto r = e2e::run_example(d.path);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const fs::path ex = d.path / "example";
+  int code = -1;
+  const std::string layout = check_layout(ex, {"xout.har", "xsets.har"}, code);
+  EXPECT_EQ(code, 0) << layout;
+  EXPECT_EQ(headers_of(ex / "xout.har"), (std::vector<std::string>{"XXCR", "XXCD", "XXCP", "DIST", "MAKE", "XCOM", "MARX"}));
+  // All sets: every set of the model and the extra one.
+  const auto sets = headers_of(ex / "xsets.har");
+  EXPECT_GT(sets.size(), 10u);
+  EXPECT_EQ(sets[3], "COM ");
+  // Text in row and column order: the array's sizes, type and order before its values.
+  EXPECT_THAT(e2e::slurp(ex / "xrow.txt"), HasSubstr("\n 4 4  real row_order;\n"));
+  EXPECT_THAT(e2e::slurp(ex / "xcol.txt"), HasSubstr("\n 4 4  real col_order;\n"));
+  EXPECT_THAT(e2e::slurp(ex / "xout.gms"), HasSubstr("PARAMETER DISTANCE( ORG, DST)"));
+  // The write to the terminal and the display, after the model's own statements.
+  size_t p = e2e::at(r.out, "--->  Beginning the reads, formulas (etc).");
+  p = e2e::at(r.out, " Writing LOCMAR(MAR)", p);
+  e2e::at(r.out, " Displaying OCCSHR(IND,OCC)", p);
+  EXPECT_THAT(e2e::slurp(ex / "kopa.dis"), HasSubstr("Display of (all of) 'OCCSHR(IND,OCC)'."));
+}
+
 TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
   const e2e::scratch_dir d("extra_errors");
   add_to_example(d.path,
@@ -114,7 +170,10 @@ TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
                  "xset S2 size NOSUCH ;\n"
                  "xset S3 (x, y) ;\n"
                  "xset S4 (x) ;\n"
-                 "xsubset S3 is subset of S4 ;\n");
+                 "xsubset S3 is subset of S4 ;\n"
+                 "xwrite DISTANCE to file EXTRA ;\n"
+                 "xwrite (set) S4 to file EXTRA header \"XXS4\" ;\n"
+                 "xdisplay NOSUCH ;\n");
   const auto r = e2e::run_example(d.path);
   EXPECT_EQ(r.exit_code, 1) << r.out;
   size_t p = e2e::at(r.out, "%% Semantic error in Command file statement number");
@@ -127,6 +186,9 @@ TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
   p = e2e::at(r.out, " The same name (ignoring case) \"a\" has been used for", p);
   p = e2e::at(r.out, " Unknown coefficient.", p);
   p = e2e::at(r.out, " Element \"y\" of the first set \"S3\" is not in this set \"S4\".", p);
+  p = e2e::at(r.out, " Header not specified but file is Header Array file.", p);
+  p = e2e::at(r.out, " Headers beginning with XX are reserved for system use.", p);
+  p = e2e::at(r.out, " Unknown coefficient.", p);
   e2e::at(r.out, "%% Stopping because errors have been found in", p);
   EXPECT_THAT(r.out, Not(HasSubstr("completed without error")));
   EXPECT_FALSE(fs::exists(d.path / "example" / "extra.har"));
