@@ -229,11 +229,8 @@ class set_parser {
     }
     if (is_op(tok, "=")) {
       // Sets defined from other sets are not checked by this program.
-      qd_output::qd_to_out('t', 0, "\\\\n %% Command file statement number ", std::to_string(cm_.cmdnum),
-                           " defines a set with \"=\".\\\\n   This program cannot check \"extra\" SET statements of "
-                           "that form yet.");
-      stops::stop(stops::routine{"MZPEAC"}, errmes_, "E-Extra statement kind not available in this program",
-                  stops::error_class::program);
+      wnsnotavailable(cm_.cmdnum, "defines a set with \"=\"", "SET");
+      stops::stop(stops::routine{"MZPEAC"}, errmes_, form_not_available, stops::error_class::program);
     }
     return syntax(tok);
   }

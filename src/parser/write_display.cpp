@@ -127,24 +127,25 @@ class write_display_parser {
     return next;
   }
 
-  // Statements this program cannot check: a clear stop before anything is recorded.
-  [[noreturn]] void not_available(std::string_view what) {
-    qd_output::qd_to_out('t', 0, "\\\\n %% Command file statement number ", std::to_string(cm_.cmdnum), " has ", what,
-                         ".\\\\n   This program cannot check \"extra\" WRITE and DISPLAY statements of that form yet.");
-    stops::stop(stops::routine{"MZPEAC"}, errmes_, "E-Extra statement kind not available in this program",
-                stops::error_class::program);
-  }
+  // Forms this program cannot check: a clear stop before anything is recorded.
+  void say_not_available(std::string_view form) { wnsnotavailable(cm_.cmdnum, form, "WRITE and DISPLAY"); }
 
   bool name_or_qualifiers(const wnsdec::token_t& tok) {
     if (is_op(tok, "(")) {
-      if (is_word(peek(), "ALL", errmes_)) not_available("an ALL quantifier");
+      if (is_word(peek(), "ALL", errmes_)) {
+        say_not_available("has an ALL quantifier");
+        stops::stop(stops::routine{"MZPEAC"}, errmes_, form_not_available, stops::error_class::program);
+      }
       if (qlrec_) return syntax(tok);
       state_ = write_ ? 30 : 41;
       return true;
     }
     if (tok.type != 'n') return syntax(tok);
     resolve(tok);
-    if (is_op(peek(), "(")) not_available("arguments after the name");
+    if (is_op(peek(), "(")) {
+        say_not_available("has arguments after the name");
+        stops::stop(stops::routine{"MZPEAC"}, errmes_, form_not_available, stops::error_class::program);
+      }
     if (out_.wrtype != 's') arguments();
     if (write_) start_location();
     else state_ = 7;
@@ -171,7 +172,10 @@ class write_display_parser {
       psimtp_ = wnsdec::state.currentpostsim = 'y';
     } else if (is_word(tok, "TABLE", errmes_) || is_word(tok, "ShortSetElt", errmes_) ||
                is_word(tok, "LongSetElt", errmes_) || is_word(tok, "NoFirstCol", errmes_)) {
-      not_available("a WRITE (TABLE) qualifier");
+      {
+        say_not_available("has a WRITE (TABLE) qualifier");
+        stops::stop(stops::routine{"MZPEAC"}, errmes_, form_not_available, stops::error_class::program);
+      }
     } else {
       return syntax(tok);
     }
