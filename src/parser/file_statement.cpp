@@ -22,13 +22,6 @@ using fixed_field::rtrim;
 
 constexpr int32_t max_actual_name = 40;
 
-bool is_word(const wnsdec::token_t& tok, std::string_view word, std::string& errmes) {
-  bool same = false;
-  if (tok.type == 'n') iccheq(tok.significant(), word, same, errmes);
-  return same;
-}
-bool is_op(const wnsdec::token_t& tok, std::string_view op) { return tok.type == 'o' && tok.text == op; }
-
 // The qualifiers of one group (origin, form, order): the word and the column text it sets.
 struct qualifier {
   std::string_view word;
@@ -135,8 +128,7 @@ class file_parser {
   bool after_name(const wnsdec::token_t& tok, int32_t& tbn) {
     if (tok.type == 'q') {
       if (actrec_) {
-        wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
-        say(" More than one actual file name given. All but the first are ignored.");
+        wnsse2_explain(tok.sttok, " More than one actual file name given. All but the first are ignored.", cm_, errmes_);
         return true;
       }
       if (tok.ltoken > max_actual_name) {
@@ -150,8 +142,7 @@ class file_parser {
     }
     if (tok.type == 'i') {
       if (infrec_) {
-        wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
-        say(" More than one lot of information given.  All but the first are ignored.");
+        wnsse2_explain(tok.sttok, " More than one lot of information given.  All but the first are ignored.", cm_, errmes_);
         return true;
       }
       fllab_ = fixed_field::fit(tok.text, fllab_.size());
@@ -233,8 +224,7 @@ class file_parser {
     qd_output::qd_to_out('b', wnunits::infun, pieces...);
   }
   void semantic(const wnsdec::token_t& tok, std::string_view text) {
-    wnsme2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
-    say(text);
+    wnsme2_explain(tok.sttok, text, cm_, errmes_);
   }
   // A syntax error that ends the statement, with the current state's explanation.
   bool syntax(const wnsdec::token_t& tok) {

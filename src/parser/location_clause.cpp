@@ -17,12 +17,6 @@ using fixed_field::rtrim;
 constexpr int32_t header_length = 4;
 constexpr int32_t long_name_length = 70;
 
-bool is_word(const wnsdec::token_t& tok, std::string_view word, std::string& errmes) {
-  bool same = false;
-  if (tok.type == 'n') iccheq(tok.significant(), word, same, errmes);
-  return same;
-}
-
 }  // namespace
 
 void wnsloc(wnsdec::location_t& loc, const wnsdec::token_t& tok, const wnsdec::cmf_args& cm, std::string& errmes) {

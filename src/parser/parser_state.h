@@ -65,6 +65,10 @@ extern parser_state_t state;
 void wnsse2(int32_t selno, int32_t secpos, const wnsdec::cmf_args& cm, std::string& errmes);
 // The same for a semantic error (the syntax verdict stays). Semantic checks must be on.
 void wnsme2(int32_t selno, int32_t secpos, const wnsdec::cmf_args& cm, std::string& errmes);
+// The same two reports followed by their explanation `text` on the terminal, the LOG and
+// the INF file.
+void wnsse2_explain(int32_t secpos, std::string_view text, const wnsdec::cmf_args& cm, std::string& errmes);
+void wnsme2_explain(int32_t secpos, std::string_view text, const wnsdec::cmf_args& cm, std::string& errmes);
 // syer false when the token (its significant text, class tktp, start sttok) is the name
 // exword in any letter case; otherwise a syntax error and " Expecting '<exword>'.".
 void wnsxw(std::string_view token, char tktp, int32_t rdlno, int32_t sttok, std::string_view exword, int32_t infun,

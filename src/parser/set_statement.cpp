@@ -34,12 +34,6 @@ constexpr int32_t max_size_digits = 9;
 constexpr int32_t max_stem = 6;
 constexpr size_t element_record = 52;
 
-bool is_word(const wnsdec::token_t& tok, std::string_view word, std::string& errmes) {
-  bool same = false;
-  if (tok.type == 'n') iccheq(tok.significant(), word, same, errmes);
-  return same;
-}
-bool is_op(const wnsdec::token_t& tok, std::string_view op) { return tok.type == 'o' && tok.text == op; }
 bool all_letters(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalpha(c) != 0; });
 }
@@ -193,8 +187,7 @@ class set_parser {
     if (maxrec_ && tok.type != 'n') return syntax(tok);
     if (tok.type == 'i') {
       if (infrec_) {
-        wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
-        say(" More than one lot of information given.  All but the first are ignored.");
+        wnsse2_explain(tok.sttok, " More than one lot of information given.  All but the first are ignored.", cm_, errmes_);
       } else {
         t_.stlb.set(n_, tok.text);
         infrec_ = true;
@@ -260,8 +253,7 @@ class set_parser {
       return true;
     }
     if (tok.type == 'r') {
-      wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
-      say(" Set sizes cannot contain a decimal point.");
+      wnsse2_explain(tok.sttok, " Set sizes cannot contain a decimal point.", cm_, errmes_);
       return false;
     }
     if (tok.type == 'n') {
@@ -293,8 +285,7 @@ class set_parser {
   bool after_size(const wnsdec::token_t& tok) {
     const char tp = t_.sttp(n_)[0];
     if (tp == 'i' && is_word(tok, "READ", errmes_)) {
-      wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
-      say(" \"READ ELEMENTS\" is not allowed for intertemporal sets.");
+      wnsse2_explain(tok.sttok, " \"READ ELEMENTS\" is not allowed for intertemporal sets.", cm_, errmes_);
       qdmanref::manreftt("qdd2.3.1", "[See Section 3.1 of QDD-2.]", errmes_);
       return false;
     }
@@ -328,8 +319,7 @@ class set_parser {
     const bool word_operator = tok.type == 'o' && all_letters(tok.text);
     if (!word_operator && tok.type != 'n' && tok.type != 'd' && tok.type != 'q') return syntax(tok);
     if (tok.type == 'q') {
-      wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
-      say(" Quoted strings not allowed as set elements.");
+      wnsse2_explain(tok.sttok, " Quoted strings not allowed as set elements.", cm_, errmes_);
     }
     check_name("Set element", tok);
     if (dshrec_) {
@@ -604,8 +594,7 @@ class set_parser {
     qd_output::qd_to_out('b', wnunits::infun, pieces...);
   }
   void semantic(const wnsdec::token_t& tok, std::string_view text) {
-    wnsme2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
-    say(text);
+    wnsme2_explain(tok.sttok, text, cm_, errmes_);
   }
   bool syntax(const wnsdec::token_t& tok) {
     wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);

@@ -30,13 +30,6 @@ using fixed_field::rtrim;
 constexpr std::string_view rname = "WNSSS";
 constexpr int32_t chain_entries = 200;
 
-bool is_word(const wnsdec::token_t& tok, std::string_view word, std::string& errmes) {
-  bool same = false;
-  if (tok.type == 'n') iccheq(tok.significant(), word, same, errmes);
-  return same;
-}
-bool is_op(const wnsdec::token_t& tok, std::string_view op) { return tok.type == 'o' && tok.text == op; }
-
 // The fixed words of the statement: state, word, next state.
 struct fixed_word {
   int32_t state;
@@ -285,8 +278,7 @@ class subset_parser {
   }
   void say(std::string_view text) { qd_output::qd_to_out('b', wnunits::infun, text); }
   void semantic(const wnsdec::token_t& tok, std::string_view text) {
-    wnsme2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
-    say(text);
+    wnsme2_explain(tok.sttok, text, cm_, errmes_);
   }
   bool syntax(const wnsdec::token_t& tok) {
     wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);

@@ -21,12 +21,6 @@ constexpr std::string_view all_unread = " % r";
 constexpr std::string_view all_unwritten = " % w";
 constexpr int32_t header_length = 4;
 
-bool is_word(const wnsdec::token_t& tok, std::string_view word, std::string& errmes) {
-  bool same = false;
-  if (tok.type == 'n') iccheq(tok.significant(), word, same, errmes);
-  return same;
-}
-
 template <typename... P>
 void say(const P&... pieces) {
   qd_output::qd_to_out('b', wnunits::infun, pieces...);
@@ -167,7 +161,6 @@ class transfer_parser {
     if (wnsdec::state.qdok) tbn = ++t_.numtr;
   }
 
-  static bool is_op(const wnsdec::token_t& tok, std::string_view op) { return tok.type == 'o' && tok.text == op; }
   bool expect(const wnsdec::token_t& tok, std::string_view word) {
     bool syer = false;
     wnsxw(tok.significant(), tok.type, wnsdec::state.rdlno, tok.sttok, word, wnunits::infun, syer, cm_, errmes_);

@@ -25,13 +25,6 @@ constexpr std::string_view rname = "WNSRWD";
 constexpr int32_t max_arguments = 7;
 constexpr std::string_view all_sets_header = "xXaS";
 
-bool is_word(const wnsdec::token_t& tok, std::string_view word, std::string& errmes) {
-  bool same = false;
-  if (tok.type == 'n') iccheq(tok.significant(), word, same, errmes);
-  return same;
-}
-bool is_op(const wnsdec::token_t& tok, std::string_view op) { return tok.type == 'o' && tok.text == op; }
-
 class write_display_parser {
  public:
   write_display_parser(bool write, wnsdec::write_display_t& out, const wnsdec::cmf_args& cm, std::string& errmes)
@@ -103,8 +96,7 @@ class write_display_parser {
       case 7:
         if (tok.type == 'i') {
           if (infrec_) {
-            wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
-            say(" More than one lot of information given.  All but the first are ignored.");
+            wnsse2_explain(tok.sttok, " More than one lot of information given.  All but the first are ignored.", cm_, errmes_);
           } else {
             (write_ ? out_.xwrlb : out_.xdslb) = fixed_field::fit(tok.text, 80);
             infrec_ = true;
@@ -344,8 +336,7 @@ class write_display_parser {
     qd_output::qd_to_out('b', wnunits::infun, pieces...);
   }
   void semantic(const wnsdec::token_t& tok, std::string_view text) {
-    wnsme2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
-    say(text);
+    wnsme2_explain(tok.sttok, text, cm_, errmes_);
   }
   void semantic_here(std::string_view text) {
     wnsme2(wnsdec::state.rdlno, token_start_, cm_, errmes_);
