@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <array>
 #include <string>
 
 #include "coefficients/token_records.h"
@@ -42,14 +42,15 @@ void fresh_run_state() {
   kopa_register_hooks();
 }
 
-// Statements that reached their handler, by statement-group kind.
-std::map<std::string, int64_t>& kind_reach() {
-  static std::map<std::string, int64_t> n;
-  return n;
-}
+// Statements that reached their handler, by statement-group kind. Plain counters: the
+// report at exit reads them after other static objects are gone.
+constexpr std::array<const char*, 7> kinds = {"fl", "st", "ss", "wr", "ds", "tr", "ps"};
+std::array<int64_t, kinds.size()> kind_reach{};
 void count_kinds() {
   const auto& t = wnmzcom1::tables;
-  for (int32_t g = 1; g <= t.numig && g <= t.igtp.size(); ++g) ++kind_reach()[t.igtp(g)];
+  for (int32_t g = 1; g <= t.numig && g <= t.igtp.size(); ++g)
+    for (size_t k = 0; k < kinds.size(); ++k)
+      if (t.igtp(g) == kinds[k]) ++kind_reach[k];
 }
 
 // A model with two sets (the second a postsim one, the first with the elements a and b on
@@ -160,9 +161,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   work_dir = fuzz_support::initialize("kopa_fuzz_xs_");
   fuzz_reach::report_at_exit();
   std::atexit([] {
-    for (const auto& [kind, n] : kind_reach())
-      std::fprintf(stderr, "statements of kind %s reaching their handler: %lld\n", kind.c_str(),
-                   static_cast<long long>(n));
+    for (size_t k = 0; k < kinds.size(); ++k)
+      std::fprintf(stderr, "statements of kind %s reaching their handler: %lld\n", kinds[k],
+                   static_cast<long long>(kind_reach[k]));
   });
   return 0;
 }
