@@ -49,6 +49,8 @@ struct statement_context {
   std::string& errmes;
 };
 
+// A statement whose text ends early has had its syntax error reported like any other: it
+// records nothing and the run stops once every statement is checked (a user error).
 // A statement with an error keeps its group number and kind but records nothing else:
 // no flag, no count, no action (the run stops once every statement is checked).
 void postsim_statement(const statement_context& s) {
@@ -61,11 +63,6 @@ void postsim_statement(const statement_context& s) {
   t.ncsrig(t.numig) = 0;
 }
 
-void eof_stop(const statement_context& s) {
-  s.errmes = "E-EOF error";
-  termination::stop(termination::routine{"MZPEAC"}, s.errmes, termination::error_class::program);
-}
-
 // "xfile": the declared file is opened with the model's own files; no statement of the
 // model updates it.
 void file_statement(const statement_context& s) {
@@ -76,7 +73,6 @@ void file_statement(const statement_context& s) {
   int32_t tbn = 0;
   std::string fllab(80, ' ');
   wnsfl(eof, tbn, fllab, s.cm, s.errmes);
-  if (eof) eof_stop(s);
   if (ps.qdok) {
     t.flsm(t.numfl) = true;
     t.fludst.set(t.numfl, "n");
@@ -95,7 +91,6 @@ void transfer_statement(const statement_context& s) {
   bool eof = false;
   int32_t tbn = 0;
   wnstr(eof, tbn, s.cm, s.errmes);
-  if (eof) eof_stop(s);
   if (ps.qdok) {
     const int32_t f = t.trfln1(tbn);
     if (t.trfln1(tbn) + t.trfln2(tbn) == 0 && t.fludst(f) != "y") {
@@ -123,7 +118,6 @@ void set_statement(const statement_context& s) {
   bool eof = false;
   wnsdec::set_statement_t st;
   wnsst(eof, kvinc1.tpstel, st, s.cm, s.errmes);
-  if (eof) eof_stop(s);
   if (ps.qdok) {
     for (const int32_t c : {st.szcn, st.iscn, st.iecn}) {
       if (c <= 0) continue;
@@ -192,7 +186,6 @@ void subset_statement(const statement_context& s) {
   char stp = 'e';
   std::string enhd(4, ' ');
   wnsss(eof, tbn, stp, enfn, enhd, s.cm, s.errmes);
-  if (eof) eof_stop(s);
   if (!ps.qdok) return;
   t.ssenfn(t.numss) = enfn;
   t.ssenhd.set(t.numss, enhd);
@@ -222,10 +215,6 @@ void write_display_statement(const statement_context& s, std::string_view igtype
   bool eof = false;
   wnsdec::write_display_t row;
   wnsrwd(igtype, eof, row, s.cm, s.errmes);
-  if (eof) {
-    s.errmes = "E-EOF encountered";
-    termination::stop(termination::routine{"MZPE3T"}, s.errmes, termination::error_class::program);
-  }
   if (!ps.semok) return;
   t.igtbn(g) = row.tbn;
   ++t.tcsrig;

@@ -188,3 +188,17 @@ TEST_F(CheckingRunTest, BadPostsimFlagOfASetStops) {
   EXPECT_EQ(r.text, "E-Bad ST/SSPOSTSIM - see earlier messages");
   EXPECT_GE(kopa_test::line_index(r, "  %% STPOSTSIM(2)=\"x\" - bad value - STNAM here is \"SET2\""), 0) << r.out;
 }
+
+// A statement whose text ends before its ";" is a user's error like any other: the next
+// statement is still checked, and the run stops at the end.
+TEST_F(CheckingRunTest, StatementEndingEarlyIsReportedAndTheNextChecked) {
+  model_tables();
+  wnmzcom1::wnalfl("p", 5, errmes);
+  store({"xfile (new", "xset s size 0 ;"});
+  const auto r = check();
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.text, "E-Errors found in \"extra\" statements on Command file");
+  EXPECT_GE(kopa_test::line_index(r, "  Expected ',' or ')'."), 0) << r.out;
+  EXPECT_GE(kopa_test::line_index(r, "  At present, size zero is not allowed."), 0) << r.out;
+}
