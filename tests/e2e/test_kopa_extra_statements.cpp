@@ -117,6 +117,8 @@ std::vector<std::string> headers_of(const fs::path& file) {
   return names;
 }
 
+// Every kind of extra statement in one run of the example; the actions run in the order
+// of their statements.
 TEST(KopaExtraStatements, WritesAndDisplaysGoToTheirFiles) {
   const e2e::scratch_dir d("extra_writes");
   add_to_example(d.path,
@@ -125,7 +127,11 @@ TEST(KopaExtraStatements, WritesAndDisplaysGoToTheirFiles) {
                  "xfile (new, text, col_order) XCOL \"xcol.txt\" ;\n"
                  "xfile (new, gams) XGMS \"xout.gms\" ;\n"
                  "xfile (new) XSETS \"xsets.har\" ;\n"
+                 "xpostsim (begin) ;\n"
+                 "xpostsim (end) ;\n"
                  "xset MARX (Trade, Transport) ;\n"
+                 "xsubset MARX is subset of COM ;\n"
+                 "xtransfer \"IMPS\" from file BASEDATA to file XOUT ;\n"
                  "xwrite DISTANCE to file XOUT header \"DIST\" longname \"Distances between regions\" ;\n"
                  "xwrite MAKE to file XOUT header \"MAKE\" ;\n"
                  "xwrite (set) COM to file XOUT header \"XCOM\" ;\n"
@@ -142,7 +148,8 @@ TEST(KopaExtraStatements, WritesAndDisplaysGoToTheirFiles) {
   int code = -1;
   const std::string layout = check_layout(ex, {"xout.har", "xsets.har"}, code);
   EXPECT_EQ(code, 0) << layout;
-  EXPECT_EQ(headers_of(ex / "xout.har"), (std::vector<std::string>{"XXCR", "XXCD", "XXCP", "DIST", "MAKE", "XCOM", "MARX"}));
+  EXPECT_EQ(headers_of(ex / "xout.har"), (std::vector<std::string>{"XXCR", "XXCD", "XXCP", "IMPS", "DIST", "MAKE", "XCOM", "MARX"}));
+  EXPECT_THAT(r.out, HasSubstr("'MARX' as a subset of 'COM'"));
   // All sets: every set of the model and the extra one.
   const auto sets = headers_of(ex / "xsets.har");
   EXPECT_GT(sets.size(), 10u);
