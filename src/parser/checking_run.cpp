@@ -40,7 +40,10 @@ namespace {
 using fixed_field::rtrim;
 auto& ps = wnsdec::state;
 
-// One extra statement: its group, already numbered and of its kind.
+// One extra statement: its group, already numbered and of its kind. Each handler records
+// its statement only when it is free of errors; one whose text ends before its ";" has had
+// its syntax error reported like any other, and the run stops once every statement is
+// checked (a user's error, not the program's).
 struct statement_context {
   std::string_view keyword;
   int32_t exsun;
@@ -49,8 +52,6 @@ struct statement_context {
   std::string& errmes;
 };
 
-// A statement whose text ends early has had its syntax error reported like any other: it
-// records nothing and the run stops once every statement is checked (a user error).
 // A statement with an error keeps its group number and kind but records nothing else:
 // no flag, no count, no action (the run stops once every statement is checked).
 void postsim_statement(const statement_context& s) {
