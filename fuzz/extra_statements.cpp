@@ -3,21 +3,26 @@
 // to its end, then the checking run of the extra statements runs over the store with the
 // tables of a small model. A stop (run_stop) is a valid outcome; a crash, a sanitizer
 // report, a lexer that does not come to the statement's end, or a work file left behind
-// is not. At exit the target prints how many inputs reached the lexer.
+// is not. At exit the target prints how many inputs reached the lexer, and per kind of
+// extra statement how many statements reached their handler.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <string>
 
+#include "coefficients/token_records.h"
+#include "command_file/kvinc1.h"
 #include "core/fixed_field.h"
 #include "core/run_stop.h"
 #include "fuzz_support.h"
 #include "reach_count.h"
 #include "model_routines/postsim_flags.h"
 #include "kopa/kopa_hooks.h"
+#include "model_tables/set_expression_tables.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/checking_run.h"
 #include "parser/exs_file.h"
@@ -37,17 +42,82 @@ void fresh_run_state() {
   kopa_register_hooks();
 }
 
-// A model with two sets (the second a postsim one) and room for the extra statements.
-void small_model(std::string& e) {
+// Statements that reached their handler, by statement-group kind. Plain counters: the
+// report at exit reads them after other static objects are gone.
+constexpr std::array<const char*, 7> kinds = {"fl", "st", "ss", "wr", "ds", "tr", "ps"};
+std::array<int64_t, kinds.size()> kind_reach{};
+void count_kinds() {
+  const auto& t = wnmzcom1::tables;
+  for (int32_t g = 1; g <= t.numig && g <= t.igtp.size(); ++g)
+    for (size_t k = 0; k < kinds.size(); ++k)
+      if (t.igtp(g) == kinds[k]) ++kind_reach[k];
+}
+
+// A model with two sets (the second a postsim one, the first with the elements a and b on
+// the element work file el2un), two coefficients (X scalar, V over COM), two logical
+// files (IN old, OUT new) and room for the extra statements and what they imply.
+void small_model(int32_t el2un, std::string& e) {
   auto& t = wnmzcom1::tables;
-  wnmzcom1::allig(qdcm::state.ncm + 1, e);
-  wnmzcom1::allst("p", 3, e);
-  wnmzcom1::allss("p", 3, e);
+  const int32_t n = qdcm::state.ncm + 1;
+  wnmzcom1::allig(4 * n, e);
+  wnmzcom1::allrig(4 * n, e);
+  wnmzcom1::wnalfl("p", n + 2, e);
+  wnmzcom1::wnaltr("p", n, e);
+  wnmzcom1::wnalwr("p", n, e);
+  wnmzcom1::wnalds("p", n, e);
+  wnmzcom1::allst("p", n + 2, e);
+  wnmzcom1::allss("p", 4 * n, e);
+  mzbas1::mzantermnsing(n + 2, e);
+  wnmzcom1::allcs(2, e);
+  wnmzcom1::allcss(1, e);
   t.numst = 2;
   t.stnam.set(1, "COM");
   t.stnam.set(2, "LATE");
   t.stpostsim.set(1, "n");
   t.stpostsim.set(2, "y");
+  t.stelst.set(1, "f");
+  t.stelst.set(2, "u");
+  t.sttp.set(1, "n");
+  t.sttp.set(2, "n");
+  t.stszub(1) = 2;
+  t.stadd(1) = 1;
+  wnptrc(el2un, 1, fixed_field::fit("a", 52), e);
+  wnptrc(el2un, 2, fixed_field::fit("b", 52), e);
+  kvinc1.tpstel = 2;
+  t.numcs = 2;
+  for (int32_t c = 1; c <= 2; ++c) {
+    t.csnam.set(c, c == 1 ? "X" : "V");
+    t.csas(c) = 'a';
+    t.cstp(c) = 'i';
+    t.cspostsim(c) = 'n';
+    t.csnind(c) = c - 1;
+    t.csstnp(c) = 1;
+  }
+  t.csstn(1) = 1;
+  t.numfl = 2;
+  t.fllnam.set(1, "IN");
+  t.fltyp.set(1, "old");
+  t.flfm.set(1, "h");
+  t.fludst.set(1, "n");
+  t.fllnam.set(2, "OUT");
+  t.fltyp.set(2, "new");
+  t.flfm.set(2, "h");
+  t.fludst.set(2, "n");
+}
+
+// The element work file: direct access, 52 characters a record, in the work folder.
+int32_t open_element_file(std::string& e) {
+  int32_t u = 0;
+  qduni2("new", u, std::string_view("EL2UN "), e);
+  unit_io::open_options o;
+  o.status = "new";
+  o.action = "readwrite";
+  o.form = "unformatted";
+  o.access = "direct";
+  o.recl = 52;
+  std::string iomsg;
+  if (unit_io::open(u, (work_dir / "fuzz.el2").string(), o, iomsg) != unit_io::iostat_ok) std::abort();
+  return u;
 }
 
 // Reads every stored statement to its end through the lexer; true when any token was
@@ -90,6 +160,11 @@ bool lex_all(std::string& e) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   work_dir = fuzz_support::initialize("kopa_fuzz_xs_");
   fuzz_reach::report_at_exit();
+  std::atexit([] {
+    for (size_t k = 0; k < kinds.size(); ++k)
+      std::fprintf(stderr, "statements of kind %s reaching their handler: %lld\n", kinds[k],
+                   static_cast<long long>(kind_reach[k]));
+  });
   return 0;
 }
 
@@ -110,17 +185,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (stored) {
     try {
       if (lex_all(errmes)) fuzz_reach::reached();
-      small_model(errmes);
-      mzpeac(exsun, exsop, exsuse, true, true, 0, errmes);
+      const int32_t el2un = open_element_file(errmes);
+      small_model(el2un, errmes);
+      mzpeac(exsun, exsop, exsuse, true, true, el2un, errmes);
       if (exsuse) exs_file::read_actions(exsun, [](std::string_view, int32_t) {}, errmes);
       exs_file::close_exs(exsun, exsop, errmes);
     } catch (const run_stop&) {
       // Errors in the extra statements end the run; its work files go with it.
     }
+    count_kinds();
   }
   unit_io::terminal_flush();
   unit_io::close_all();
   std::filesystem::remove(name);
+  std::filesystem::remove(work_dir / "fuzz.el2");
   // Nothing of the run may be left behind.
   if (!std::filesystem::is_empty(work_dir)) std::abort();
   return 0;

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "command_file/cmf_params.h"
+#include "command_file/file_guard.h"
+#include "command_file/kvinc1.h"
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
@@ -15,6 +17,7 @@
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/run_inputs.h"
 #include "core/termination.h"
 #include "expressions/expression_stacks.h"
 #include "files/closing.h"
@@ -24,6 +27,10 @@
 #include "files/units.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/exs_file.h"
+#include "parser/file_transfer.h"
+#include "parser/set_statement.h"
+#include "parser/subset_statement.h"
+#include "parser/write_display.h"
 #include "parser/name_checks.h"
 #include "parser/parser_state.h"
 #include "statements/wncnsi.h"
@@ -33,7 +40,10 @@ namespace {
 using fixed_field::rtrim;
 auto& ps = wnsdec::state;
 
-// One extra statement: its group, already numbered and of its kind.
+// One extra statement: its group, already numbered and of its kind. Each handler records
+// its statement only when it is free of errors; one whose text ends before its ";" has had
+// its syntax error reported like any other, and the run stops once every statement is
+// checked (a user's error, not the program's).
 struct statement_context {
   std::string_view keyword;
   int32_t exsun;
@@ -54,15 +64,204 @@ void postsim_statement(const statement_context& s) {
   t.ncsrig(t.numig) = 0;
 }
 
-// Kinds whose statement parser this program does not have yet: a clear stop, before
-// anything of the statement is recorded.
-void not_available(const statement_context& s) {
-  qd_output::qd_to_out('t', 0, "\\\\n %% Command file statement number ", std::to_string(s.cm.cmdnum),
-                       " is an \"extra\" statement \"", s.keyword,
-                       "\".\\\\n   This program cannot check \"extra\" statements of that kind yet.");
-  s.errmes = "E-Extra statement kind not available in this program";
-  termination::stop(termination::routine{"MZPEAC"}, s.errmes, termination::error_class::program);
+// "xfile": the declared file is opened with the model's own files; no statement of the
+// model updates it.
+void file_statement(const statement_context& s) {
+  auto& t = wnmzcom1::tables;
+  t.igpostsim.set(t.numig, std::string(1, ps.dfpostsim));
+  incpar(t.numfl + 1, t.mmnfl, "MMNFL", s.errmes);
+  bool eof = false;
+  int32_t tbn = 0;
+  std::string fllab(80, ' ');
+  wnsfl(eof, tbn, fllab, s.cm, s.errmes);
+  if (ps.qdok) {
+    t.flsm(t.numfl) = true;
+    t.fludst.set(t.numfl, "n");
+    // A file the run creates is none of the files it reads.
+    if (t.fltyp(t.numfl) != "old") run_inputs::remove_role(logical_file_role(t.fllnam(t.numfl)));
+  }
+  t.ncsrig(t.numig) = 0;
 }
+
+// "xtransfer": recorded as a "tr" action unless it asks for the updated version of a file
+// that nothing updates.
+void transfer_statement(const statement_context& s) {
+  auto& t = wnmzcom1::tables;
+  t.igpostsim.set(t.numig, std::string(1, ps.dfpostsim));
+  incpar(t.numtr + 1, t.mmntr, "MMNTR", s.errmes);
+  bool eof = false;
+  int32_t tbn = 0;
+  wnstr(eof, tbn, s.cm, s.errmes);
+  if (ps.qdok) {
+    const int32_t f = t.trfln1(tbn);
+    if (t.trfln1(tbn) + t.trfln2(tbn) == 0 && t.fludst(f) != "y") {
+      qd_output::qd_to_out('b', wnunits::infun, "%% Semantic problem. Nothing on file '", rtrim(t.fllnam(f)),
+                           "' is being\\\\n   updated, so updated version of this file is  .\\\\n  Hence transferring "
+                           "to updated version is not allowed.");
+      ps.qdok = ps.semok = false;
+      --t.numtr;  // the row stays out of the table, as every refused statement's does
+    } else {
+      exs_file::write_action(s.exsun, "tr", t.numig, s.errmes);
+      s.exsuse = true;
+      t.igtbn(t.numig) = t.numtr;
+      t.igtp.set(t.numig, "tr");
+    }
+  }
+  t.ncsrig(t.numig) = 0;
+}
+
+// "xset": the set's columns that the SET action reads, the coefficients it needs first,
+// and its "st" action. The coefficient giving a size must have values.
+void set_statement(const statement_context& s) {
+  auto& t = wnmzcom1::tables;
+  const int32_t g = t.numig;
+  incpar(t.numst + 1, t.mmnst, "MMNST", s.errmes);
+  bool eof = false;
+  wnsdec::set_statement_t st;
+  wnsst(eof, kvinc1.tpstel, st, s.cm, s.errmes);
+  if (ps.qdok) {
+    for (const int32_t c : {st.szcn, st.iscn, st.iecn}) {
+      if (c <= 0) continue;
+      const char as = t.csas(c);
+      if (as == 'a') continue;
+      if (as != 'n' && as != 's') {
+        s.errmes = "E-Unexpected CSAS";
+        termination::stop(termination::routine{"MZPEST"}, s.errmes, termination::error_class::program);
+      }
+      qd_output::qd_to_out('b', wnunits::infun, "\\\\n Coefficient '", rtrim(t.csnam(c)),
+                           "' used in \"extra\" statement to define set '", rtrim(t.stnam(t.numst)), "'.");
+      if (as == 'n') {
+        qd_output::qd_to_out('b', wnunits::infun, "%% Semantic problem. No values have been assigned to this coefficient.");
+        ps.qdok = ps.semok = false;
+      } else {
+        qd_output::qd_to_out('b', wnunits::infun, "%%WARNING Only some values have been assigned to this coefficient.");
+        termination::qdwrn("in", 1);
+        s.errmes = "W-Only some values assigned to coefficient in \"extra\" set statement";
+      }
+    }
+  }
+  if (!ps.qdok) return;
+  const int32_t n = t.numst;
+  t.stiscn(n) = st.iscn;
+  t.stiecn(n) = st.iecn;
+  t.stisin(n) = st.isin;
+  t.stiein(n) = st.iein;
+  t.stistm.set(n, st.istm);
+  t.stelhd.set(n, st.elhd);
+  t.stelfn(n) = st.elfn;
+  t.stszst.set(n, std::string(1, st.szst));
+  t.stszcn(n) = st.szcn;
+  t.stpostsim.set(n, std::string(1, ps.dfpostsim));
+  t.ncsrig(g) = 0;
+  const auto needs = [&](int32_t c) {
+    if (c <= 0) return;
+    ++t.tcsrig;
+    incpar(t.tcsrig, t.dcsrig, "DCSRIG", s.errmes);
+    t.csrig(t.tcsrig) = c;
+    ++t.ncsrig(g);
+  };
+  const char tp = t.sttp(n)[0];
+  if (tp == 'n') {
+    needs(st.szcn);
+  } else if (tp == 'i') {
+    needs(st.iscn);
+    needs(st.iecn);
+  } else {
+    s.errmes = "E-Unexpected STTP";
+    termination::stop(termination::routine{"MZPEST"}, s.errmes, termination::error_class::program);
+  }
+  t.igpostsim.set(g, std::string(1, ps.dfpostsim));
+  exs_file::write_action(s.exsun, "st", g, s.errmes);
+  t.igtbn(g) = n;
+  s.exsuse = true;
+}
+
+// "xsubset": the subset row, then for it and every subset it implies an "ss" action.
+void subset_statement(const statement_context& s) {
+  auto& t = wnmzcom1::tables;
+  t.igpostsim.set(t.numig, std::string(1, ps.dfpostsim));
+  incpar(t.numss + 1, t.mmnss, "MMNSS", s.errmes);
+  t.ncsrig(t.numig) = 0;
+  bool eof = false;
+  int32_t tbn = 0, enfn = 0;
+  char stp = 'e';
+  std::string enhd(4, ' ');
+  wnsss(eof, tbn, stp, enfn, enhd, s.cm, s.errmes);
+  if (!ps.qdok) return;
+  t.ssenfn(t.numss) = enfn;
+  t.ssenhd.set(t.numss, enhd);
+  t.sstp.set(t.numss, std::string(1, stp));
+  t.igtbn(t.numig) = t.numss;
+  t.igtp.set(t.numig, "ss");
+  // The rows that wnaddss appends are walked in turn, each with the group made for it.
+  for (int32_t row = t.numss, g = t.numig;; ++row, ++g) {
+    int32_t added = 0;
+    wnaddss(row, ps.dfpostsim == 'n', added, s.errmes);
+    t.sspostsim.set(row, std::string(1, ps.dfpostsim));
+    t.ncsrig(g) = 0;
+    exs_file::write_action(s.exsun, "ss", g, s.errmes);
+    if (row == t.numss) break;
+  }
+  s.exsuse = true;
+}
+
+// "xwrite", "xdisplay": the write or display row, and its action after the model's
+// statements of every pass.
+void write_display_statement(const statement_context& s, std::string_view igtype) {
+  auto& t = wnmzcom1::tables;
+  const bool write = igtype == "wr";
+  const int32_t g = t.numig;
+  if (write) incpar(t.numwr + 1, t.mmnwr, "MMNWR", s.errmes);
+  else incpar(t.numds + 1, t.mmnds, "MMNDS", s.errmes);
+  bool eof = false;
+  wnsdec::write_display_t row;
+  wnsrwd(igtype, eof, row, s.cm, s.errmes);
+  if (!ps.semok) return;
+  t.igtbn(g) = row.tbn;
+  ++t.tcsrig;
+  incpar(t.tcsrig, t.dcsrig, "DCSRIG", s.errmes);
+  t.ncsrig(g) = 1;
+  if (write) {
+    const int32_t w = t.numwr;
+    t.wrfln(w) = row.xwrfln;
+    t.wrhd.set(w, row.xwrhd);
+    t.wrvltp.set(w, std::string(1, row.xwrvltp));
+    t.wrcsn(w) = row.xwrcsn;
+    t.wrlb.set(w, row.xwrlb);
+    t.wrln.set(w, row.xwrln);
+    for (int k = 1; k <= 7; ++k) {
+      t.wrarg(k, w) = row.xrdarg[static_cast<size_t>(k - 1)];
+      t.wrseteltisin(k, w) = 0;
+    }
+    t.wrvar(w) = row.xwrvar;
+    t.wrtp.set(w, std::string(1, row.wrtype));
+    t.wrmaptp.set(w, std::string(1, row.xwrmaptp));
+  } else {
+    const int32_t d = t.numds;
+    t.dscsn(d) = row.xdscsn;
+    t.dslb.set(d, row.xdslb);
+    for (int k = 1; k <= 7; ++k) {
+      t.dsarg(k, d) = row.xrdarg[static_cast<size_t>(k - 1)];
+      t.dsseteltisin(k, d) = 0;
+    }
+  }
+  t.igpostsim.set(g, std::string(1, row.xigpsim == 'y' ? 'y' : ps.dfpostsim));
+  t.csrig(t.tcsrig) = write ? row.xwrcsn : row.xdscsn;
+  exs_file::write_action(s.exsun, igtype, g, s.errmes);
+  t.igtp.set(g, igtype);
+  // Variables substituted out of the model have no values to write or display.
+  const int32_t v = write ? (row.xwrvar ? row.xwrcsn : 0) : (row.xdscsn < 0 ? -row.xdscsn : 0);
+  if (v > 0 && t.vcstat(v) != "b" && t.vcstat(v) != "c") {
+    qd_output::qd_to_out('t', 0, "\\n %% Sorry, cannot write or display values of variable \"",
+                         fixed_field::fit(t.vcnam(v), 15),
+                         "\"\\n  since it has been substituted out of the model.\\n");
+    s.errmes = "E-Cannot write subbed out variable";
+    termination::stop(termination::routine{"MZPE3T"}, s.errmes, termination::error_class::user);
+  }
+  s.exsuse = true;
+}
+void write_statement(const statement_context& s) { write_display_statement(s, "wr"); }
+void display_statement(const statement_context& s) { write_display_statement(s, "ds"); }
 
 struct extra_kind {
   std::string_view keyword;
@@ -70,12 +269,12 @@ struct extra_kind {
   void (*handle)(const statement_context&);
 };
 constexpr std::array<extra_kind, 7> extra_kinds = {{
-    {"xfile", "fl", not_available},
-    {"xset", "st", not_available},
-    {"xsubset", "ss", not_available},
-    {"xwrite", "wr", not_available},
-    {"xdisplay", "ds", not_available},
-    {"xtransfer", "tr", not_available},
+    {"xfile", "fl", file_statement},
+    {"xset", "st", set_statement},
+    {"xsubset", "ss", subset_statement},
+    {"xwrite", "wr", write_statement},
+    {"xdisplay", "ds", display_statement},
+    {"xtransfer", "tr", transfer_statement},
     {"xpostsim", "ps", postsim_statement},
 }};
 

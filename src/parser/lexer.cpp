@@ -2,6 +2,8 @@
 // names, numbers, quoted texts and operators, reporting lexical errors without stopping.
 #include "parser/lexer.h"
 
+#include "core/qd_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -264,4 +266,10 @@ void wnsnt2(bool echo, wnsdec::token_t& tok, const wnsdec::cmf_args& cm, std::st
     word(tok, echo, cm, errmes);
   }
   if (tok.type != 'e' && tok.type != 'f') tok.ltoken = std::max<int32_t>(1, static_cast<int32_t>(tok.text.size()));
+}
+
+bool wnsdec::is_word(const token_t& tok, std::string_view word, std::string& errmes) {
+  bool same = false;
+  if (tok.type == 'n') iccheq(tok.significant(), word, same, errmes);
+  return same;
 }

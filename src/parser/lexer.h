@@ -28,6 +28,12 @@ struct token_t {
   std::string_view significant() const { return text; }
 };
 
+// Whether the token is the name `word` in any letter case (words of the model language are
+// written in full).
+bool is_word(const token_t& tok, std::string_view word, std::string& errmes);
+// Whether the token is the operator `op`.
+inline bool is_op(const token_t& tok, std::string_view op) { return tok.type == 'o' && tok.text == op; }
+
 }  // namespace wnsdec
 
 // Next character of the statement: eof when none is left (ch blank, position kept).

@@ -10,6 +10,7 @@
 #include "core/state_registry.h"
 #include "core/termination.h"
 #include "expressions/compiler_placeholders.h"
+#include "statements/wncnsi.h"
 
 namespace wnsdec {
 parser_state_t state;
@@ -46,6 +47,16 @@ void wnsme2(int32_t selno, int32_t secpos, const wnsdec::cmf_args& cm, std::stri
   ps.semok = ps.qdok = false;
 }
 
+void wnsse2_explain(int32_t secpos, std::string_view text, const wnsdec::cmf_args& cm, std::string& errmes) {
+  wnsse2(ps.rdlno, secpos, cm, errmes);
+  qd_output::qd_to_out('b', wnunits::infun, text);
+}
+
+void wnsme2_explain(int32_t secpos, std::string_view text, const wnsdec::cmf_args& cm, std::string& errmes) {
+  wnsme2(ps.rdlno, secpos, cm, errmes);
+  qd_output::qd_to_out('b', wnunits::infun, text);
+}
+
 void wnsxw(std::string_view token, char tktp, int32_t rdlno, int32_t sttok, std::string_view exword, int32_t infun,
            bool& syer, const wnsdec::cmf_args& cm, std::string& errmes) {
   qd_callinfo::trace_scope trace("WNSXW");
@@ -60,6 +71,11 @@ void wnsxw(std::string_view token, char tktp, int32_t rdlno, int32_t sttok, std:
   }
   wnsse2(rdlno, sttok, cm, errmes);
   qd_output::qd_to_out('b', infun, " Expecting '", fixed_field::rtrim(exword), "'.");
+}
+
+void wnsnotavailable(int32_t cmdnum, std::string_view form, std::string_view kind) {
+  qd_output::qd_to_out('t', 0, "\\\\n %% Command file statement number ", std::to_string(cmdnum), " ", form,
+                       ".\\\\n   This program cannot check \"extra\" ", kind, " statements of that form yet.");
 }
 
 void wnssrp(std::string& /*errmes*/) {

@@ -13,12 +13,6 @@ namespace {
 constexpr std::string_view expected[] = {" Expected '('.", " Expected \"BEGIN\" or \"END\".", " Expected ')'.",
                                          " Expected ';'."};
 
-bool is_name(const wnsdec::token_t& tok, std::string_view word, std::string& errmes) {
-  bool same = false;
-  if (tok.type == 'n') iccheq(tok.significant(), word, same, errmes);
-  return same;
-}
-
 }  // namespace
 
 void wnsps(bool& eof, const wnsdec::cmf_args& cm, std::string& errmes) {
@@ -35,10 +29,10 @@ void wnsps(bool& eof, const wnsdec::cmf_args& cm, std::string& errmes) {
         ok = tok.type == 'o' && tok.text == "(";
         break;
       case 2:
-        if (is_name(tok, "BEGIN", errmes)) {
+        if (is_word(tok, "BEGIN", errmes)) {
           ok = true;
           if (ps.dfpostsim == 'n') ps.dfpostsim = 'y';
-        } else if (is_name(tok, "END", errmes)) {
+        } else if (is_word(tok, "END", errmes)) {
           ok = true;
           if (ps.dfpostsim == 'y') ps.dfpostsim = 'n';
         }

@@ -152,14 +152,15 @@ TEST_F(SetupPhase, LoadsKopasFixedElementsOpensTheRunFilesAndStopsAtTheUnnamedDa
   EXPECT_TRUE(fs::is_empty(dir / "temp"));
 }
 
-// kopa was compiled without extra statements: the checking run refuses the first one, and
-// no work file remains.
-TEST_F(SetupPhase, ExtraStatementsInKopaStopTheRunAndLeaveNoWorkFile) {
+// kopa allows extra statements: the checking run takes them and the run goes on to its
+// data files (none named here); the work files of the checking run go with the stop.
+TEST_F(SetupPhase, ExtraStatementsInKopaAreCheckedAndLeaveNoWorkFile) {
   const auto r = run("xpostsim (begin) ;\n");
   ASSERT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.text, "E-Extra statements not allowed");
-  EXPECT_EQ(files_in(dir), (std::set<std::string>{"run.cmf", "temp"}));
+  EXPECT_EQ(r.text, "E-One data file not named");
+  EXPECT_NE(r.out.find("[Finished checking \"extra\" statements on the Command file.]"), std::string::npos) << r.out;
+  EXPECT_EQ(files_in(dir), (std::set<std::string>{"run.cmf", "run.dis", "temp"}));
   EXPECT_TRUE(fs::is_empty(dir / "temp"));
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "parser/checking_run.h"
+#include "model_tables/set_expression_tables.h"
 #include "parser/exs_file.h"
 #include "parser_fixture.h"
 
@@ -19,6 +20,9 @@ class CheckingRunTest : public ParserTest {
     wnmzcom1::allig(20, errmes);
     wnmzcom1::allst("p", 5, errmes);
     wnmzcom1::allss("p", 5, errmes);
+    mzbas1::mzantermnsing(5, errmes);
+    wnmzcom1::wnalwr("p", 5, errmes);
+    wnmzcom1::wnalds("p", 5, errmes);
     t.numst = sets;
     for (int32_t i = 1; i <= sets; ++i) {
       t.stnam.set(i, "SET" + std::to_string(i));
@@ -127,25 +131,24 @@ TEST_F(CheckingRunTest, ModelWithoutExtraStatementsRefusesThem) {
   EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"run.cmf"}));
 }
 
-class KindNotYetChecked : public CheckingRunTest, public testing::WithParamInterface<const char*> {};
+class FormNotYetChecked : public CheckingRunTest, public testing::WithParamInterface<const char*> {};
 
-TEST_P(KindNotYetChecked, StopsClearlyLeavingNoWorkFile) {
-  const std::string kind = GetParam();
-  model_tables();
-  read_command_file("xpostsim (begin);\n" + kind + " something ;\n");
+// Forms of extra statements this program cannot check stop clearly, before anything of the
+// statement is recorded, and leave no work file.
+TEST_P(FormNotYetChecked, StopsClearlyLeavingNoWorkFile) {
+  model_tables(1);
+  read_command_file(std::string("xpostsim (begin);\n") + GetParam() + "\n");
   const auto r = check();
   ASSERT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_EQ(r.text, "E-Extra statement kind not available in this program");
-  const int at =
-      kopa_test::line_index(r, "  %% Command file statement number 2 is an \"extra\" statement \"" + kind + "\".");
-  ASSERT_GE(at, 0) << r.out;
-  EXPECT_EQ(r.lines[at + 1], "    This program cannot check \"extra\" statements of that kind yet.");
+  EXPECT_NE(r.out.find("  %% Command file statement number 2 "), std::string::npos) << r.out;
   EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"run.cmf"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(ExtraKinds, KindNotYetChecked,
-                         testing::Values("xfile", "xset", "xsubset", "xwrite", "xdisplay", "xtransfer"));
+INSTANTIATE_TEST_SUITE_P(ExtraForms, FormNotYetChecked,
+                         testing::Values("xset s2 = SET1 union SET1 ;", "xwrite (all, c, SET1) x to terminal ;",
+                                         "xdisplay x(\"a\") ;", "xwrite (table) x to terminal ;"));
 
 TEST_F(CheckingRunTest, WorkFilesNeverReplaceUserFiles) {
   model_tables();
@@ -184,4 +187,18 @@ TEST_F(CheckingRunTest, BadPostsimFlagOfASetStops) {
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_EQ(r.text, "E-Bad ST/SSPOSTSIM - see earlier messages");
   EXPECT_GE(kopa_test::line_index(r, "  %% STPOSTSIM(2)=\"x\" - bad value - STNAM here is \"SET2\""), 0) << r.out;
+}
+
+// A statement whose text ends before its ";" is a user's error like any other: the next
+// statement is still checked, and the run stops at the end.
+TEST_F(CheckingRunTest, StatementEndingEarlyIsReportedAndTheNextChecked) {
+  model_tables();
+  wnmzcom1::wnalfl("p", 5, errmes);
+  store({"xfile (new", "xset s size 0 ;"});
+  const auto r = check();
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.text, "E-Errors found in \"extra\" statements on Command file");
+  EXPECT_GE(kopa_test::line_index(r, "  Expected ',' or ')'."), 0) << r.out;
+  EXPECT_GE(kopa_test::line_index(r, "  At present, size zero is not allowed."), 0) << r.out;
 }

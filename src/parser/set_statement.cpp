@@ -1,0 +1,662 @@
+// The SET statement: its head (name, qualifier, label, sizes, READ ELEMENTS) and its
+// listed and intertemporal elements, one state per expected token.
+#include "parser/set_statement.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+#include "coefficients/set_labels.h"
+#include "coefficients/token_records.h"
+#include "command_file/kvinc1.h"
+#include "command_file/mzbas1.h"
+#include "core/fixed_field.h"
+#include "core/qd_arrays.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_dupnames.h"
+#include "core/qd_names.h"
+#include "core/qd_output.h"
+#include "core/qd_text.h"
+#include "core/stops.h"
+#include "manref/qdmanref.h"
+#include "model_tables/wnmzcom1.h"
+#include "parser/lexer.h"
+#include "parser/location_clause.h"
+#include "parser/name_checks.h"
+#include "statements/wncnsi.h"
+
+namespace {
+
+using fixed_field::rtrim;
+constexpr std::string_view rname = "WNSST";
+constexpr int32_t max_size_digits = 9;
+constexpr int32_t max_stem = 6;
+constexpr size_t element_record = 52;
+
+bool all_letters(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalpha(c) != 0; });
+}
+bool all_digits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+// Digits as an integer; false when they do not fit in 32 bits.
+bool to_int(std::string_view digits, int64_t& v) {
+  v = 0;
+  for (char c : digits) {
+    v = v * 10 + (c - '0');
+    if (v > INT32_MAX) return false;
+  }
+  return true;
+}
+
+class set_parser {
+ public:
+  set_parser(int32_t& tpstel, wnsdec::set_statement_t& out, const wnsdec::cmf_args& cm, std::string& errmes)
+      : t_(wnmzcom1::tables), n_(t_.numst + 1), tpstel_(tpstel), out_(out), cm_(cm), errmes_(errmes) {}
+
+  void run(bool& eof) {
+    t_.stnam.set(n_, "");
+    t_.stadd(n_) = 0;
+    t_.stszub(n_) = 0;
+    t_.stelst.set(n_, "u");
+    t_.stlb.set(n_, "");
+    t_.sttp.set(n_, "n");
+    out_ = wnsdec::set_statement_t{};
+    auto& m = mzbas1::mzbas1_vars;
+    if (t_.numst >= m.dimntermssetexp) {
+      qd_output::qd_to_out('t', 0, "NUMST=", std::to_string(t_.numst), ", DimNTermsSetExp=",
+                           std::to_string(m.dimntermssetexp));
+      stops::stop(stops::routine{rname}, errmes_, "E-DimNTermsSetExp is too small", stops::error_class::program);
+    }
+    if (t_.numst >= m.dimnumsetsingleton)
+      stops::stop(stops::routine{rname}, errmes_, "E-DimNumSetSingleton is too small", stops::error_class::program);
+    m.ntermssetexp(n_) = 0;
+    m.numsetsingleton(n_) = 0;
+    const int32_t numst0 = t_.numst, numss0 = t_.numss, numig0 = t_.numig;
+    wnsdec::token_t tok;
+    for (;;) {
+      if (tkproc_) {
+        tok = wnsdec::token_t{};
+        wnsnt2(true, tok, cm_, errmes_);
+        if (tok.type == 'f') {
+          eof = true;
+          syntax(tok);
+          break;
+        }
+        if (tok.type == 'e') {
+          hint();
+          break;
+        }
+      }
+      tkproc_ = true;
+      if (!step(tok)) break;
+    }
+    if (!wnsdec::state.qdok && (t_.numst != numst0 || t_.numss != numss0 || t_.numig != numig0))
+      stops::stop(stops::routine{rname}, errmes_, "E-Must not increase NUMST/SS/IG if QDOK is false",
+                  stops::error_class::program);
+  }
+
+ private:
+  // One token in the current state; false when the statement ends.
+  bool step(const wnsdec::token_t& tok) {
+    cursor_ = tok.sttok;
+    switch (state_) {
+      case 1: return name(tok);
+      case 22:
+        if (tok.type != 'n') return syntax(tok);
+        if (is_word(tok, "INTERTEMPORAL", errmes_)) {
+          t_.sttp.set(n_, "i");
+        } else if (is_word(tok, "NON_INTERTEMPORAL", errmes_)) {
+          t_.sttp.set(n_, "n");
+        } else {
+          t_.sttp.set(n_, "u");
+          semantic(tok, " Unexpected SET qualifier. Expected 'INTERTEMPORAL' or 'NON_INTERTEMPORAL'.");
+        }
+        state_ = 23;
+        return true;
+      case 23:
+        if (!is_op(tok, ")")) return syntax(tok);
+        qlrec_ = true;
+        state_ = 1;
+        return true;
+      case 2: return after_name(tok);
+      case 3: return size_value(tok);
+      case 8: return size_coefficient(tok);
+      case 7: return after_size(tok);
+      case 12: {
+        bool syer = false;
+        wnsxw(tok.significant(), tok.type, wnsdec::state.rdlno, tok.sttok, "ELEMENTS", wnunits::infun, syer, cm_,
+              errmes_);
+        if (syer) return false;
+        loc_ = wnsdec::location_t{};
+        loc_.loctp = 'r';
+        loc_.hdreq = true;
+        state_ = 13;
+        return true;
+      }
+      case 13:
+        wnsloc(loc_, tok, cm_, errmes_);
+        if (loc_.syer) return false;
+        if (loc_.done) {
+          out_.elfn = loc_.fileno;
+          out_.elhd = loc_.header;
+          state_ = 20;
+          if (!loc_.tkproc) tkproc_ = false;
+        }
+        return true;
+      case 4: return element(tok);
+      case 5: return after_element(tok);
+      case 31:
+      case 32:
+      case 33:
+      case 34:
+      case 35: return intertemporal(tok);
+      case 20:
+        if (!is_op(tok, ";")) return syntax(tok);
+        complete();
+        return false;
+      default: stops::stop(stops::routine{rname}, errmes_, "E-Unexpected state", stops::error_class::program);
+    }
+  }
+
+  bool name(const wnsdec::token_t& tok) {
+    if (is_op(tok, "(") && !qlrec_) {
+      state_ = 22;
+      return true;
+    }
+    if (tok.type == 'o') {
+      wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
+      say(" ", rtrim(tok.text), " is reserved as an operator. It cannot be used as a SET name.");
+      qdmanref::manreftt("qdd2.4.2.1", "[See Section 4.2.1 of QDD-2.]", errmes_);
+      return false;
+    }
+    if (tok.type != 'n' && tok.type != 'd') return syntax(tok);
+    check_name("set", tok);
+    bool found = false;
+    int32_t pos = 0;
+    gicfd(tok.significant(), t_.numst, t_.stnam.data(), 1, t_.numst, found, pos, errmes_);
+    if (found) semantic(tok, " This has already been used as a set.");
+    t_.stnam.set(n_, tok.significant());
+    infrec_ = maxrec_ = false;
+    state_ = 2;
+    return true;
+  }
+
+  bool after_name(const wnsdec::token_t& tok) {
+    if (maxrec_ && tok.type != 'n') return syntax(tok);
+    if (tok.type == 'i') {
+      if (infrec_) {
+        wnsse2_explain(tok.sttok, " More than one lot of information given.  All but the first are ignored.", cm_, errmes_);
+      } else {
+        t_.stlb.set(n_, tok.text);
+        infrec_ = true;
+      }
+      return true;
+    }
+    if (is_word(tok, "SIZE", errmes_)) {
+      state_ = 3;
+      if (!maxrec_) out_.szst = 'f';
+      return true;
+    }
+    if (is_word(tok, "MAXIMUM", errmes_)) {
+      maxrec_ = true;
+      return true;
+    }
+    if (tok.type == 'n') {
+      state_ = 7;
+      tkproc_ = false;
+      return true;
+    }
+    if (is_op(tok, "(")) {
+      if (t_.sttp(n_) == "i" && intertemporal_list_follows()) {
+        state_ = 7;
+        tkproc_ = false;
+        return true;
+      }
+      out_.szst = 'f';
+      t_.stelst.set(n_, "f");
+      size_ = 0;
+      state_ = 4;
+      return true;
+    }
+    if (is_op(tok, "=")) {
+      // Sets defined from other sets are not checked by this program.
+      wnsnotavailable(cm_.cmdnum, "defines a set with \"=\"", "SET");
+      stops::stop(stops::routine{"MZPEAC"}, errmes_, form_not_available, stops::error_class::program);
+    }
+    return syntax(tok);
+  }
+
+  // Whether the second token after "(" is "[": the list describes intertemporal elements.
+  bool intertemporal_list_follows() {
+    wnssrp(errmes_);
+    wnsdec::token_t first, second;
+    wnsnt2(true, first, cm_, errmes_);
+    if (first.type != 'f') wnsnt2(true, second, cm_, errmes_);
+    wnsrrp(errmes_);
+    return is_op(second, "[");
+  }
+
+  bool size_value(const wnsdec::token_t& tok) {
+    if (tok.type == 'd') {
+      int64_t v = 0;
+      if (tok.ltoken > max_size_digits) {
+        wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
+        say(" Set sizes are restricted to ", std::to_string(max_size_digits), " characters.");
+      } else {
+        to_int(tok.text, v);
+        if (v == 0) semantic(tok, " At present, size zero is not allowed.");
+      }
+      t_.stszub(n_) = static_cast<int32_t>(v);
+      state_ = 7;
+      return true;
+    }
+    if (tok.type == 'r') {
+      wnsse2_explain(tok.sttok, " Set sizes cannot contain a decimal point.", cm_, errmes_);
+      return false;
+    }
+    if (tok.type == 'n') {
+      out_.szst = 'c';
+      state_ = 8;
+      tkproc_ = false;
+      return true;
+    }
+    return syntax(tok);
+  }
+
+  bool size_coefficient(const wnsdec::token_t& tok) {
+    if (tok.type != 'n') return syntax(tok);
+    bool found = false;
+    int32_t p = 0;
+    gicfd(tok.significant(), t_.numcs, t_.csnam.data(), 1, t_.numcs, found, p, errmes_);
+    if (!found) {
+      semantic(tok, " Unknown coefficient.");
+    } else {
+      if (t_.cstp(p) != 'i') semantic(tok, " This is not an integer coefficient.");
+      else if (t_.csnind(p) != 0) semantic(tok, " Set size coefficients must have no arguments.");
+      else if (t_.csdif(p) != 0 && wnsdec::state.dfpostsim != 'y') semantic(tok, " Set size coefficients must be parameters.");
+      out_.szcn = p;
+    }
+    state_ = 20;
+    return true;
+  }
+
+  bool after_size(const wnsdec::token_t& tok) {
+    const char tp = t_.sttp(n_)[0];
+    if (tp == 'i' && is_word(tok, "READ", errmes_)) {
+      wnsse2_explain(tok.sttok, " \"READ ELEMENTS\" is not allowed for intertemporal sets.", cm_, errmes_);
+      qdmanref::manreftt("qdd2.3.1", "[See Section 3.1 of QDD-2.]", errmes_);
+      return false;
+    }
+    if ((tp == 'i' || tp == 'u') && is_op(tok, "(")) {
+      first_element_ = true;
+      state_ = 31;
+      return true;
+    }
+    if (tp == 'i') return syntax(tok);
+    if (is_op(tok, ";")) {
+      if (maxrec_) return syntax(tok);
+      complete();
+      return false;
+    }
+    if (is_word(tok, "READ", errmes_)) {
+      t_.stelst.set(n_, "r");
+      if (out_.szst != 'f') out_.szst = 'e';
+      state_ = 12;
+      return true;
+    }
+    if (maxrec_ && is_word(tok, "SIZE", errmes_)) {
+      out_.szst = 'c';
+      state_ = 8;
+      return true;
+    }
+    return syntax(tok);
+  }
+
+  // Listed elements.
+  bool element(const wnsdec::token_t& tok) {
+    const bool word_operator = tok.type == 'o' && all_letters(tok.text);
+    if (!word_operator && tok.type != 'n' && tok.type != 'd' && tok.type != 'q') return syntax(tok);
+    if (tok.type == 'q') {
+      wnsse2_explain(tok.sttok, " Quoted strings not allowed as set elements.", cm_, errmes_);
+    }
+    check_name("Set element", tok);
+    if (dshrec_) {
+      range(tok);
+    } else {
+      write_element(tok.text);
+      first_ = tok.text;
+    }
+    state_ = 5;
+    return true;
+  }
+
+  bool after_element(const wnsdec::token_t& tok) {
+    if (is_op(tok, ",")) {
+      commarec_ = true;
+      dshrec_ = false;
+      state_ = 4;
+    } else if (is_op(tok, "-")) {
+      dshrec_ = true;
+      dash_sttok_ = tok.sttok;
+      state_ = 4;
+    } else if (is_op(tok, ")")) {
+      t_.stszub(n_) = size_;
+      if (commarec_) duplicates();
+      state_ = 20;
+    } else {
+      return syntax(tok);
+    }
+    return true;
+  }
+
+  void write_element(std::string_view name) {
+    const int32_t unit = wnsdec::state.eltun;
+    if (unit == 0) stops::stop(stops::routine{rname}, errmes_, "E-Expect ELTUN nonzero", stops::error_class::program);
+    std::string shortname, longname;
+    set_labels::kvhlngelt(name, shortname, longname);
+    ++size_;
+    wnptrc(unit, tpstel_ + size_, fixed_field::fit(shortname, 12) + fixed_field::fit(longname, 40), errmes_);
+  }
+
+  void duplicates() {
+    std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(size_));
+    std::string rec(element_record, ' ');
+    for (int32_t k = 1; k <= size_; ++k) {
+      wngtrc(wnsdec::state.eltun, tpstel_ + k, rec, errmes_);
+      names.push_back(rec.substr(0, 12));
+    }
+    bool isdup = false;
+    int32_t i = 0, j = 0;
+    qdcda("first", size_, names, 12, true, isdup, i, j, errmes_);
+    if (!isdup) return;
+    wnsme2(wnsdec::state.rdlno, cursor_, cm_, errmes_);
+    say(" The same name (ignoring case) \"", rtrim(names[static_cast<size_t>(i - 1)]),
+        "\" has been used for\\\\n  element numbers ", std::to_string(i), " and ", std::to_string(j), " in this set.");
+  }
+
+  // The elements of a range first_ - token: the first is written already.
+  void range(const wnsdec::token_t& tok) {
+    const std::string_view a = first_, b = tok.text;
+    const auto fail = [&](std::string_view text) {
+      wnsme2(wnsdec::state.rdlno, dash_sttok_, cm_, errmes_);
+      say(text);
+    };
+    const size_t n = std::min(a.size(), b.size());
+    size_t same = 0;
+    while (same < n && a[same] == b[same]) ++same;
+    if (n == 0 || same == 0) return fail(" Element names before and after this have no common stem.");
+    while (same > 0 && std::isdigit(static_cast<unsigned char>(a[same - 1]))) --same;
+    if (same >= a.size() || same >= b.size())
+      return fail(" Expected at least one digit after common stem in names before and after this.");
+    const std::string_view d1 = a.substr(same), d2 = b.substr(same), stem = a.substr(0, same);
+    if (!all_digits(d1) || !all_digits(d2))
+      return fail(" Expected digits only after common stem in names before and after this.");
+    int64_t int1 = 0, int2 = 0;
+    if (!to_int(d1, int1) || !to_int(d2, int2))
+      return fail(" After the common stem, expected first integer to be less than the second.");
+    if (int1 >= int2) return fail(" After the common stem, expected first integer to be less than the second.");
+    // Record numbers of the element work file are 32-bit.
+    if (int2 - int1 > int64_t{INT32_MAX} - tpstel_ - size_)
+      return fail(" This range has more elements than the element work file can hold.");
+    const bool same_width = d1.size() == d2.size();
+    const bool widths_ok = same_width || (d1.size() < d2.size() && (d1[0] != '0' || d1.size() == 1) && d2[0] != '0');
+    if (!widths_ok) {
+      fail(" Digits before and after the common stem do not match.");
+      const std::string s1 = std::to_string(int1), s2 = std::to_string(int2);
+      std::string line = "   Expected '" + std::string(stem) + s1 + " - " + std::string(stem) + s2 + "'";
+      if (s1.size() < s2.size())
+        line += " or '" + std::string(stem) + std::string(s2.size() - s1.size(), '0') + s1 + " - " +
+                std::string(stem) + s2 + "'";
+      say(line.substr(0, 75));
+      return;
+    }
+    if (!wnsdec::state.qdok) return;
+    for (int64_t j = int1 + 1; j <= int2; ++j) {
+      std::string digits = std::to_string(j);
+      if (same_width && digits.size() < d2.size()) digits.insert(0, d2.size() - digits.size(), '0');
+      write_element(std::string(stem) + digits);
+    }
+  }
+
+  // Intertemporal elements: stem [ term ] [ - stem [ term ] ] ).
+  bool intertemporal(const wnsdec::token_t& tok) {
+    switch (state_) {
+      case 31:
+        if (tok.type != 'n') return syntax(tok);
+        if (tok.ltoken > max_stem) {
+          wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
+          say(" Intertemporal element stem names are restricted to ", std::to_string(max_stem), " characters.");
+        }
+        if (first_element_) {
+          stem1_ = fixed_field::fit(tok.text, max_stem);
+        } else {
+          bool same = false;
+          iccheq(rtrim(stem1_), rtrim(fixed_field::fit(tok.text, max_stem)), same, errmes_);
+          if (!same) semantic(tok, " Intertemporal elements stems are different.");
+        }
+        state_ = 32;
+        return true;
+      case 32:
+        if (!is_op(tok, "[")) return syntax(tok);
+        cfrec_ = intrec_ = false;
+        mult_ = 1;
+        minus_ = false;
+        state_ = 33;
+        return true;
+      case 33: return term(tok);
+      case 34:
+        if (is_op(tok, "]")) {
+          state_ = 35;
+        } else if (!intrec_ && (is_op(tok, "+") || is_op(tok, "-"))) {
+          mult_ = is_op(tok, "+") ? 1 : -1;
+          state_ = 33;
+        } else {
+          return syntax(tok);
+        }
+        return true;
+      default:
+        if (first_element_ && is_op(tok, "-")) {
+          first_element_ = false;
+          state_ = 31;
+          return true;
+        }
+        if (!is_op(tok, ")")) return syntax(tok);
+        end_intertemporal(tok);
+        return true;
+    }
+  }
+
+  bool term(const wnsdec::token_t& tok) {
+    int32_t& cn = first_element_ ? out_.iscn : out_.iecn;
+    int32_t& in = first_element_ ? out_.isin : out_.iein;
+    if (tok.type == 'n' && !cfrec_ && !minus_) {
+      bool found = false;
+      char which = ' ', postsim = ' ';
+      int32_t pos = 0;
+      wnsmcv(tok.significant(), found, which, pos, t_.mmncs, t_.numcs, t_.csnam, t_.mmnvc, t_.numvc, t_.vcnam, postsim,
+             errmes_);
+      if (which == 'c') {
+        if (postsim == 'y' && wnsdec::state.currentpostsim != 'y') {
+          semantic(tok, std::string(" This coefficient \"") + std::string(tok.text) +
+                            "\" is a Postsim one, so is  only allowed in Postsim statements.");
+        } else {
+          cn = pos;
+          in = 0;
+          if (t_.cstp(pos) != 'i') semantic(tok, " This is not an integer coefficient.");
+          else if (t_.csnind(pos) != 0) semantic(tok, " Set size coefficients must have no arguments.");
+          else if (t_.csdif(pos) != 0 && wnsdec::state.dfpostsim != 'y') semantic(tok, " Set size coefficients must be parameters.");
+        }
+      } else if (which == 'v') {
+        semantic(tok, " Variables are not expected here.");
+      } else {
+        semantic(tok, " Unknown coefficient.");
+      }
+      cfrec_ = true;
+      state_ = 34;
+      return true;
+    }
+    if (is_op(tok, "-") && !cfrec_ && !minus_ && !intrec_) {
+      mult_ = -1;
+      minus_ = true;
+      return true;
+    }
+    if (tok.type == 'd' && !intrec_) {
+      int64_t v = 0;
+      if (!to_int(tok.text, v)) {
+        wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
+        say(" Set sizes are restricted to ", std::to_string(max_size_digits), " characters.");
+        v = 0;
+      }
+      in = static_cast<int32_t>(v) * mult_;
+      if (!cfrec_) cn = 0;
+      intrec_ = true;
+      state_ = 34;
+      return true;
+    }
+    return syntax(tok);
+  }
+
+  void end_intertemporal(const wnsdec::token_t& tok) {
+    auto& o = out_;
+    if (wnsdec::state.semchk && wnsdec::state.qdok && first_element_) {
+      o.iecn = o.iscn;
+      o.iein = o.isin;
+    }
+    const int64_t count = int64_t{o.iein} - o.isin + 1;
+    if (o.szst == 'f') {
+      if (o.iscn == o.iecn && count != t_.stszub(n_)) {
+        semantic(tok, " Number of elements " + std::to_string(count) + " does not agree with set size " +
+                          std::to_string(t_.stszub(n_)) + " specified.");
+      } else if (o.iscn != o.iecn) {
+        semantic(tok, " Set size fixed but not a fixed number of elements.\\\\n  [ Use 'MAXIMUM SIZE', not 'SIZE'. ]");
+      }
+    } else if (o.iscn >= 0 && o.iscn == o.iecn) {
+      o.szst = 'f';
+      if (count < 1 || count > INT32_MAX) {
+        semantic(tok, " Number of elements " + std::to_string(count) + " is not a set size.");
+      } else if (!maxrec_) {
+        t_.stszub(n_) = static_cast<int32_t>(count);
+      } else if (count != t_.stszub(n_)) {
+        semantic(tok, " The fixed number " + std::to_string(count) + " of elements does not agree with the\\\\n  "
+                      "MAXIMUM SIZE " + std::to_string(t_.stszub(n_)) +
+                          " specified. [ Use just 'SIZE', not 'MAXIMUM SIZE'. ]");
+      }
+    } else {
+      o.szst = 'i';
+    }
+    t_.stelst.set(n_, "i");
+    o.istm = stem1_;
+    state_ = 20;
+  }
+
+  void complete() {
+    auto& ps = wnsdec::state;
+    if (!ps.semchk || !ps.qdok) return;
+    const std::string elst = t_.stelst(n_);
+    const char sz = out_.szst;
+    if (t_.sttp(n_) == "i" && !(elst == "=" || (elst == "f" && sz == 'f') || (elst == "i" && (sz == 'f' || sz == 'i')))) {
+      wnsme2(ps.rdlno, cursor_, cm_, errmes_);
+      say(" Intertemporal sets must have fixed elements or intertemporal elements.\\\\n  Fixed elements should be "
+          "specified as in case (1) of the reference\\\\n  given here. Intertemporal elements should be specified as "
+          "in case (5)\\\\n  of the reference given here.");
+      qdmanref::manreftt("qdd2.3.1", "[See Section 3.1 of QDD-2.]", errmes_);
+    }
+    for (const int32_t c : {out_.szcn, out_.iscn, out_.iecn}) {
+      if (c <= 0 || !t_.csow(c)) continue;
+      wnsme2(ps.rdlno, cursor_, cm_, errmes_);
+      say(" Coefficient '", rtrim(t_.csnam(c)), "' cannot be used in the definition of\\\\n  an \"extra\" set since it "
+          "is not in memory.");
+    }
+    if (!ps.qdok) return;
+    t_.numst = n_;
+    if (t_.stszub(n_) < 0) t_.stszub(n_) = 0;
+    // The parser writes no intertemporal element records; it reserves their block only
+    // when the run has no preliminary pass to place them.
+    if (elst == "f" || (elst == "i" && !kvinc1.dopre)) {
+      t_.stadd(n_) = tpstel_ + 1;
+      tpstel_ += t_.stszub(n_);
+    }
+    out_.tbn = n_;
+  }
+  void check_name(std::string_view kind, const wnsdec::token_t& tok) {
+    bool isok = true;
+    std::string message(80, ' ');
+    qdchname(kind, tok.significant(), true, isok, message, errmes_);
+    if (isok) return;
+    wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
+    say(" ", rtrim(message));
+  }
+  template <typename... P>
+  void say(const P&... pieces) {
+    qd_output::qd_to_out('b', wnunits::infun, pieces...);
+  }
+  void semantic(const wnsdec::token_t& tok, std::string_view text) {
+    wnsme2_explain(tok.sttok, text, cm_, errmes_);
+  }
+  bool syntax(const wnsdec::token_t& tok) {
+    wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
+    hint();
+    return false;
+  }
+  void hint() {
+    const char tp = t_.sttp(n_)[0];
+    switch (state_) {
+      case 1: return say(qlrec_ ? "Expecting set name." : "Expecting set name or '('.");
+      case 2:
+        if (maxrec_) return say("Expecting 'SIZE'.");
+        if (infrec_) return say("Expecting 'MAXIMUM', 'SIZE' or '('.");
+        return say("Looking for information, 'MAXIMUM', 'SIZE' or '('.");
+      case 3: return say(maxrec_ ? "Expecting set maximum size." : "Expecting set size.");
+      case 4:
+        return say(size_ > 0 ? "Expecting a set element name."
+                             : "Expecting a set element name [or \")\" if defining empty set].");
+      case 5: return say("Expecting ',' or '-' or ')' as part of list of fixed set elements.");
+      case 7:
+        if (tp == 'n')
+          return say(maxrec_ ? "Expecting 'SIZE <coef>' or 'READ ELEMENTS FROM ...'."
+                             : "Expecting ';' or 'READ ELEMENTS FROM ...'.");
+        return say(maxrec_ ? "Expecting '(', 'SIZE <coef>' or 'READ ELEMENTS FROM ...'."
+                           : "Expecting '(', ';' or 'READ ELEMENTS FROM ...'.");
+      case 8: return say("Expecting integer coefficient name.");
+      case 20: return say("Expecting \";\" to end a SET statement.");
+      case 22: return say("Expecting a SET qualifier 'INTERTEMPORAL' or 'NON_INTERTEMPORAL'.");
+      case 23: return say("Expecting \")\" to end SET qualifier.");
+      case 31: return say("Expecting intertemporal element stem.");
+      case 32: return say("Expecting '[' as part of intertemporal element specification.");
+      case 33:
+        return say(cfrec_ || minus_ ? "Expecting integer as part of intertemporal element."
+                                    : "Expecting coefficient or integer as part of intertemporal element.");
+      case 34:
+        return say(intrec_ ? "Expecting ']' as part of intertemporal element specification."
+                           : "Expecting '+', '-' or ']' as part of intertemporal element.");
+      case 35:
+        return say(first_element_ ? "Expecting '-' or ')' as part of intertemporal element specification."
+                                  : "Expecting ')' as part of intertemporal element specification.");
+      default: stops::stop(stops::routine{rname}, errmes_, "E-Unexpected message state", stops::error_class::program);
+    }
+  }
+
+  wnmzcom1_t& t_;
+  const int32_t n_;
+  int32_t& tpstel_;
+  wnsdec::set_statement_t& out_;
+  const wnsdec::cmf_args& cm_;
+  std::string& errmes_;
+  int32_t state_ = 1, size_ = 0, dash_sttok_ = 0, cursor_ = 0, mult_ = 1;
+  bool tkproc_ = true, qlrec_ = false, infrec_ = false, maxrec_ = false, dshrec_ = false, commarec_ = false;
+  bool first_element_ = true, cfrec_ = false, intrec_ = false, minus_ = false;
+  std::string first_, stem1_ = std::string(max_stem, ' ');
+  wnsdec::location_t loc_;
+};
+
+}  // namespace
+
+void wnsst(bool& eof, int32_t& tpstel, wnsdec::set_statement_t& out, const wnsdec::cmf_args& cm,
+           std::string& errmes) {
+  qd_callinfo::trace_scope trace(rname);
+  eof = false;
+  set_parser(tpstel, out, cm, errmes).run(eof);
+}

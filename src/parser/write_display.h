@@ -1,0 +1,39 @@
+// The WRITE and DISPLAY statements (wnsrwd) as extra statements of the Command file:
+//   WRITE [ ( qualifier { , qualifier } ) ] name location [ #information# ] ;
+//   WRITE ( ALLSETS ) TO ( TERMINAL | FILE f ) [ #information# ] ;
+//   DISPLAY [ ( POSTSIM ) ] name [ #information# ] ;
+// with the write qualifiers SET, ALLSETS, BY_ELEMENTS, PostSim, and the location clause
+// of parser/location_clause.h. The name is written or displayed whole (a coefficient, a
+// variable in a postsim statement, or with SET a set). Quantifiers, argument lists and
+// WRITE (TABLE) lists are not checked by this program: they stop the run clearly.
+// Every routine here returns its status in errmes.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "parser/parser_state.h"
+
+namespace wnsdec {
+
+// The row that a sound statement gives the write or display table.
+struct write_display_t {
+  int32_t tbn = 0;                  // the new row (numwr or numds)
+  int32_t xwrcsn = 0, xwrfln = 0;   // write: name (minus a set), file (-1 terminal)
+  std::string xwrhd = std::string(4, ' ');
+  std::string xwrlb = std::string(80, ' ');
+  std::string xwrln = std::string(70, ' ');
+  char xwrvltp = 'c', xwrmaptp = ' ', wrtype = 'c';
+  bool xwrvar = false;
+  int32_t xdscsn = 0;               // display: coefficient, or minus a variable
+  std::string xdslb = std::string(80, ' ');
+  std::array<int32_t, 7> xrdarg{};  // the argument sets of the name
+  char xigpsim = ' ';               // 'y': a postsim statement
+};
+
+}  // namespace wnsdec
+
+// igtype "wr" or "ds" (any other stops). The count numwr / numds grows at the ";" of a
+// statement that the run keeps (no error in it or before it); the caller fills that row.
+void wnsrwd(std::string_view igtype, bool& eof, wnsdec::write_display_t& out, const wnsdec::cmf_args& cm,
+            std::string& errmes);

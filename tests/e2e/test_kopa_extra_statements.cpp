@@ -1,0 +1,202 @@
+// Extra statements in kopa's Command file through the real binary: files declared and
+// headers transferred each pass, and errors reported against their statements before the
+// run stops.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "run_kopa.h"
+
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The example's Command file with `extra` added at its end.
+void add_to_example(const fs::path& dir, const std::string& extra) {
+  e2e::lay_out_example(dir);
+  const fs::path cmf = dir / "example" / "kopa.cmf";
+  e2e::put(cmf, e2e::slurp(cmf) + extra);
+}
+
+// The layout check of the header-array files given (their folder is dir), and its output.
+std::string check_layout(const fs::path& dir, const std::vector<std::string>& files, int& exit_code) {
+  std::vector<std::string> args{(e2e::source_root() / "tools" / "check_har_layout.py").string()};
+  for (const auto& f : files) args.push_back(f);
+  const auto r = e2e::run_program("/usr/bin/python3", dir, args);
+  exit_code = r.exit_code;
+  return r.out;
+}
+
+}  // namespace
+
+TEST(KopaExtraStatements, DeclaredFilesReceiveTransferredHeaders) {
+  const e2e::scratch_dir d("extra_transfer");
+  add_to_example(d.path,
+                 "\n! Extra statements.\n"
+                 "xfile (new) EXTRA ;\n"
+                 "file extra = extra.har ;\n"
+                 "xfile (new, header) REST \"rest.har\" #All unread headers# ;\n"
+                 "xtransfer \"MAKE\" from file BASEDATA to file EXTRA ;\n"
+                 "xtransfer (ifheaderexists) \"NONE\" from file BASEDATA to file EXTRA ;\n"
+                 "xtransfer unread from file BASEDATA to file REST ;\n");
+  const auto r = e2e::run_example(d.path);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("[Starting to check \"extra\" statements on the Command file.]"));
+  EXPECT_THAT(r.out, HasSubstr("[Finished checking \"extra\" statements on the Command file.]"));
+  EXPECT_THAT(r.out, HasSubstr("(The program has completed without error.)"));
+  const fs::path ex = d.path / "example";
+  ASSERT_TRUE(fs::exists(ex / "extra.har"));
+  ASSERT_TRUE(fs::exists(ex / "rest.har"));
+  int code = -1;
+  const std::string layout = check_layout(ex, {"extra.har", "rest.har"}, code);
+  EXPECT_EQ(code, 0) << layout;
+  // The file's own three headers of its history and the one transferred.
+  EXPECT_THAT(layout, HasSubstr("extra.har: 4 headers, layout sound")) << layout;
+  EXPECT_THAT(r.out, HasSubstr("Transferring \"MAKE\" from file 'BASEDATA' to file 'EXTRA'"));
+  EXPECT_THAT(r.out, HasSubstr("Transferring unread from file 'BASEDATA' to file 'REST'"));
+  // The transferred header is the one on BASEDATA, byte for byte.
+  const std::string extra = e2e::slurp(ex / "extra.har");
+  const std::string base = e2e::slurp(d.path / "models" / "kopa" / "data" / "basedata.har");
+  EXPECT_NE(base.find(extra.substr(extra.find("MAKE"))), std::string::npos);
+  // A second run in the same place replaces the files declared new.
+  const auto again = e2e::run_example(d.path);
+  EXPECT_EQ(again.exit_code, 0) << again.out;
+  // No work file of the checking run is left.
+  for (const auto& e : fs::directory_iterator(ex)) {
+    EXPECT_NE(e.path().extension(), ".exs") << e.path();
+    EXPECT_NE(e.path().extension(), ".inx") << e.path();
+  }
+}
+
+TEST(KopaExtraStatements, NewSetsAreMadeEachPass) {
+  const e2e::scratch_dir d("extra_sets");
+  add_to_example(d.path,
+                 "xset NEWS #Listed# (a, b, c1 - c3) ;\n"
+                 "xset (intertemporal) TIME (t[0] - t[4]) ;\n"
+                 "xset COMX read elements from file BASEDATA header \"COM\" ;\n"
+                 "xset FOUR size 4 ;\n"
+                 "xset SMALL (c2, a) ;\n"
+                 "xset TINY (a) ;\n"
+                 "xsubset SMALL is subset of NEWS ;\n"
+                 "xsubset TINY is subset of SMALL ;\n"
+                 "xsubset COMX is subset of COM ;\n");
+  const auto r = e2e::run_example(d.path);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  // The checking run tells which statement the subsets imply.
+  e2e::at(r.out, "  [Statement \"TINY is subset of NEWS ;\" added by MERIX.]\n",
+          e2e::at(r.out, "[Starting to check \"extra\" statements on the Command file.]"));
+  // The SET actions run after the model's statements of the preliminary pass.
+  size_t p = e2e::at(r.out, "--->  Beginning the preliminary pass (aimed at sets and subsets).");
+  for (const auto& [set, size] : std::vector<std::pair<std::string, int>>{{"NEWS", 5}, {"TIME", 5}, {"COMX", 7}, {"FOUR", 4}})
+    p = e2e::at(r.out, " Set '" + set + "'\n   [Set has size " + std::to_string(size) + ".]", p);
+  // The SUBSET actions, the implied one after the statement that implies it.
+  for (const char* subset : {"'SMALL' as a subset of 'NEWS'", "'TINY' as a subset of 'SMALL'",
+                             "'TINY' as a subset of 'NEWS'", "'COMX' as a subset of 'COM'"})
+    p = e2e::at(r.out, subset, p);
+  EXPECT_THAT(r.out, HasSubstr("(The program has completed without error.)"));
+}
+
+// The header names of a header-array file, in order.
+std::vector<std::string> headers_of(const fs::path& file) {
+  const std::string d = e2e::slurp(file);
+  std::vector<std::string> names;
+  for (size_t at = 0; at + 4 <= d.size();) {
+    int32_t n = 0;
+    std::memcpy(&n, d.data() + at, 4);
+    if (n < 0 || at + 8 + static_cast<size_t>(n) > d.size()) break;
+    if (n == 4) names.push_back(d.substr(at + 4, 4));
+    at += 8 + static_cast<size_t>(n);
+  }
+  return names;
+}
+
+// Every kind of extra statement in one run of the example; the actions run in the order
+// of their statements.
+TEST(KopaExtraStatements, WritesAndDisplaysGoToTheirFiles) {
+  const e2e::scratch_dir d("extra_writes");
+  add_to_example(d.path,
+                 "xfile (new) XOUT \"xout.har\" ;\n"
+                 "xfile (new, text) XROW \"xrow.txt\" ;\n"
+                 "xfile (new, text, col_order) XCOL \"xcol.txt\" ;\n"
+                 "xfile (new, gams) XGMS \"xout.gms\" ;\n"
+                 "xfile (new) XSETS \"xsets.har\" ;\n"
+                 "xpostsim (begin) ;\n"
+                 "xpostsim (end) ;\n"
+                 "xset MARX (Trade, Transport) ;\n"
+                 "xsubset MARX is subset of COM ;\n"
+                 "xtransfer \"IMPS\" from file BASEDATA to file XOUT ;\n"
+                 "xwrite DISTANCE to file XOUT header \"DIST\" longname \"Distances between regions\" ;\n"
+                 "xwrite MAKE to file XOUT header \"MAKE\" ;\n"
+                 "xwrite (set) COM to file XOUT header \"XCOM\" ;\n"
+                 "xwrite (set) MARX to file XOUT header \"MARX\" ;\n"
+                 "xwrite DISTANCE to file XROW ;\n"
+                 "xwrite DISTANCE to file XCOL ;\n"
+                 "xwrite DISTANCE to file XGMS ;\n"
+                 "xwrite (allsets) to file XSETS ;\n"
+                 "xwrite LOCMAR to terminal ;\n"
+                 "xdisplay OCCSHR #Occupation shares# ;\n");
+  const auto r = e2e::run_example(d.path);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const fs::path ex = d.path / "example";
+  int code = -1;
+  const std::string layout = check_layout(ex, {"xout.har", "xsets.har"}, code);
+  EXPECT_EQ(code, 0) << layout;
+  EXPECT_EQ(headers_of(ex / "xout.har"), (std::vector<std::string>{"XXCR", "XXCD", "XXCP", "IMPS", "DIST", "MAKE", "XCOM", "MARX"}));
+  EXPECT_THAT(r.out, HasSubstr("'MARX' as a subset of 'COM'"));
+  // All sets: every set of the model and the extra one.
+  const auto sets = headers_of(ex / "xsets.har");
+  EXPECT_GT(sets.size(), 10u);
+  EXPECT_EQ(sets[3], "COM ");
+  // Text in row and column order: the array's sizes, type and order before its values.
+  EXPECT_THAT(e2e::slurp(ex / "xrow.txt"), HasSubstr("\n 4 4  real row_order;\n"));
+  EXPECT_THAT(e2e::slurp(ex / "xcol.txt"), HasSubstr("\n 4 4  real col_order;\n"));
+  EXPECT_THAT(e2e::slurp(ex / "xout.gms"), HasSubstr("PARAMETER DISTANCE( ORG, DST)"));
+  // The write to the terminal and the display, after the model's own statements.
+  size_t p = e2e::at(r.out, "--->  Beginning the reads, formulas (etc).");
+  p = e2e::at(r.out, " Writing LOCMAR(MAR)", p);
+  e2e::at(r.out, " Displaying OCCSHR(IND,OCC)", p);
+  EXPECT_THAT(e2e::slurp(ex / "kopa.dis"), HasSubstr("Display of (all of) 'OCCSHR(IND,OCC)'."));
+}
+
+TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
+  const e2e::scratch_dir d("extra_errors");
+  add_to_example(d.path,
+                 "xfile (new) EXTRA \"extra.har\" ;\n"
+                 "xfile (gams) G ;\n"
+                 "xtransfer \"MAKE\" from file SUMMARY to file EXTRA ;\n"
+                 "xtransfer \"ZZZZ\" from file BASEDATA to updated file ;\n"
+                 "xtransfer \"MAKE\" from BASEDATA to file EXTRA ;\n"
+                 "xset COM (a, A) ;\n"
+                 "xset S2 size NOSUCH ;\n"
+                 "xset S3 (x, y) ;\n"
+                 "xset S4 (x) ;\n"
+                 "xsubset S3 is subset of S4 ;\n"
+                 "xwrite DISTANCE to file EXTRA ;\n"
+                 "xwrite (set) S4 to file EXTRA header \"XXS4\" ;\n"
+                 "xdisplay NOSUCH ;\n");
+  const auto r = e2e::run_example(d.path);
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  size_t p = e2e::at(r.out, "%% Semantic error in Command file statement number");
+  p = e2e::at(r.out, " This is only valid for a NEW file.", p);
+  p = e2e::at(r.out, " Old file required here.", p);
+  p = e2e::at(r.out, "%% Semantic problem. Nothing on file 'BASEDATA' is being\n", p);
+  p = e2e::at(r.out, "%% Syntax error in Command file statement number", p);
+  p = e2e::at(r.out, " Expecting 'FILE'.", p);
+  p = e2e::at(r.out, " This has already been used as a set.", p);
+  p = e2e::at(r.out, " The same name (ignoring case) \"a\" has been used for", p);
+  p = e2e::at(r.out, " Unknown coefficient.", p);
+  p = e2e::at(r.out, " Element \"y\" of the first set \"S3\" is not in this set \"S4\".", p);
+  p = e2e::at(r.out, " Header not specified but file is Header Array file.", p);
+  p = e2e::at(r.out, " Headers beginning with XX are reserved for system use.", p);
+  p = e2e::at(r.out, " Unknown coefficient.", p);
+  e2e::at(r.out, "%% Stopping because errors have been found in", p);
+  EXPECT_THAT(r.out, Not(HasSubstr("completed without error")));
+  EXPECT_FALSE(fs::exists(d.path / "example" / "extra.har"));
+}
