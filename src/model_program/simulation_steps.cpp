@@ -34,6 +34,8 @@
 #include "sparse_lu/column_sort.h"
 #include "sparse_lu/mzmnz.h"
 #include "variables/pointer_lists.h"
+#include "simulation/homogeneity_test.h"
+#include "command_file/mzbas1.h"
 #include "solution_files/shock_check.h"
 #include "simulation/calculation_end.h"
 #include "simulation/accuracy_grading.h"
@@ -459,6 +461,11 @@ void end_of_simulation(state& s, std::string& errmes) {
     if (main_settings.dolev) write_levels(s, rf.slnun, form, errmes);
     if (run_loop_state.extrap) qdwiacs("w", rf.slnun, 0, errmes);
     rf.flags.kpsln = true;
+    // An automatic homogeneity simulation checks its results now that the file holds them.
+    if (mzbas1::mzbas1_vars.autohomosimtodo != ' ') {
+      homogeneity_test::mzthsim(rf.slnun, rf.flags.slnop, errmes);
+      if (!errmes.empty() && errmes[0] == 'W') errmes.assign(70, ' ');
+    }
   }
   if (rf.flags.slxop) rf.flags.kpslx = true;
   updated_data_files::write_updated_data(errmes);

@@ -280,4 +280,16 @@ TEST_F(SageSimulation, ExtrapolationAccuracyFileHoldsEveryCalculation) {
   EXPECT_GT(std::abs(r2 - extrapolated), std::abs(r6 - extrapolated));
 }
 
+// An automatic homogeneity simulation checks its results at the end of the simulation, with
+// the results on its Solution file; sage's variables say nothing of their value, price or
+// quantity type, so no result can be expected and the check refuses the run.
+TEST_F(SageSimulation, HomogeneitySimulationChecksItsResultsAtTheEnd) {
+  const outcome o = simulate("homo", "method = johansen ;\nhomogeneity simulation = real ;");
+  EXPECT_EQ(o.run.exit_code, 1) << o.run.out << o.run.err;
+  EXPECT_NE(o.run.out.find("[Automated real homogeneity simulation.]"), std::string::npos) << o.run.out;
+  const size_t results = o.run.out.find("Header 'CUMS'");
+  EXPECT_NE(results, std::string::npos) << o.run.out;
+  EXPECT_NE(o.run.out.find("E-No meaningful \"expected\" results", results), std::string::npos) << o.run.out;
+}
+
 }  // namespace
