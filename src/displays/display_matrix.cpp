@@ -2,7 +2,15 @@
 // row and column totals, repeated rows collapsed into a note, page breaks through the
 // page control. Integer totals are summed in 64 bits: a total too wide for its field
 // shows as asterisks, never as a wrapped-around number.
+//
+// The rows of a column block are formatted before the block is written (on several
+// threads for a large block; the text of a row does not depend on the page) and written
+// in order, with the page control deciding the breaks from the line counts alone, so
+// that the file does not depend on the number of threads. Lines for a file are gathered
+// and written a block at a time.
 #include <algorithm>
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +78,10 @@ class matrix_writer {
   void write_row(int32_t row);
   void block_totals();
   void note(int32_t numidr, int32_t lastrw);
+  void prepare_rows();
+  row_fault format_row(int32_t row, std::string& line) const;
+  void emit(std::string_view line);
+  void flush();
   std::string element_heading() const;
   row_total total_of_row(int32_t row) const;
   bool shows_row_totals() const { return (p_.lastcl == 1 && (p_.conten == 1 || p_.conten == 5)) || p_.sloop == 1; }
@@ -87,7 +99,18 @@ class matrix_writer {
   std::vector<int64_t> icltot_;
   double mattot_ = 0;
   int64_t imttot_ = 0;
+  std::optional<value_format> form_;
+  std::string out_;                        // lines gathered for the file unit
+  std::vector<const std::string*> labels_;  // the row labels, by row - s1
+  std::vector<std::string> lines_;          // the rows of the block, by row - s1
+  std::vector<char> ready_;
+  std::vector<row_fault> faults_;
 };
+
+// Blocks of fewer values than this are formatted on one thread.
+constexpr size_t parallel_values = 1024;
+// Gathered lines are written once they hold this many bytes.
+constexpr size_t gathered_bytes = size_t{1} << 20;
 
 void matrix_writer::check() {
   if (m_.dtype != 'r' && m_.dtype != 'i' && m_.dtype != 'd')
@@ -180,6 +203,7 @@ void matrix_writer::run() {
   p_.s1 = m_.s1;
   p_.e1 = e1_;
   blocks();
+  flush();
   pg[2] = p_.pgenum;
   pg[4] = p_.curlin;
   cn[0] = content_on_entry;
@@ -196,6 +220,7 @@ void matrix_writer::layout() {
   const bool with_totals_column = p_.conten == 1 || p_.conten == 3 || p_.conten == 5;
   maxnc_ = std::max((p_.pgewid - 17) / (valwid_ + 1), 1);
   maxnc_ = std::min(maxnc_, with_totals_column ? m_.n2 + 1 : m_.n2);
+  form_.emplace(m_.dtype, ndec_, valwid_, errmes_);
   incpar(maxnc_, mmnc, "MMNC", errmes_);
   p_.ncleft = p_.conten == 1 || p_.conten == 5 ? m_.n2 % maxnc_ : 0;
 
@@ -279,13 +304,18 @@ void matrix_writer::blocks() {
 
 bool matrix_writer::page_control(int32_t row) {
   p_.row = row;
+  if (!chknpg_writes(p_)) {
+    p_.intres = 'c';
+    return true;
+  }
+  flush();
   chknpg(p_, errmes_);
   return !(p_.intflg && p_.intres == 'f');
 }
 
 void matrix_writer::note(int32_t numidr, int32_t lastrw) {
-  qd_output::qd_to_out('u', f_.lout, std::string(22, ' '), "NEXT ", std::to_string(numidr),
-                       " ROWS ARE IDENTICAL WITH ROW ", std::to_string(lastrw + p_.rowoff), ".");
+  emit(std::string(22, ' ') + "NEXT " + std::to_string(numidr) + " ROWS ARE IDENTICAL WITH ROW " +
+       std::to_string(lastrw + p_.rowoff) + ".");
   p_.curlin += 1;
 }
 
@@ -302,6 +332,7 @@ bool matrix_writer::write_held_rows(int32_t from, int32_t to) {
 bool matrix_writer::block_rows() {
   int32_t lastrw = m_.s1 - 1;
   const bool with_totals = shows_row_totals();
+  prepare_rows();
   for (int32_t row = m_.s1; row <= e1_; ++row) {
     if (with_totals) {
       lrowt_ = rowt_;
@@ -336,29 +367,104 @@ bool matrix_writer::block_rows() {
   return true;
 }
 
-void matrix_writer::write_row(int32_t row) {
-  std::string rowst(17, ' ');
-  wr2drs(rowst, p_.rowoff + row, m_.stn1, m_.eln1, f_.usesei, errmes_);
-  std::vector<float> rval;
-  std::vector<double> dval;
-  std::vector<int64_t> ival;
+// The labels of the matrix's rows and the text of the block's rows that can be written
+// (the first and every row that differs from the one before; a repeated row is formatted
+// when it is written). The labels are built first, in order, so that the formatting
+// reads only the values and the prepared forms.
+void matrix_writer::prepare_rows() {
+  const auto n = static_cast<size_t>(e1_ - m_.s1 + 1);
+  if (labels_.size() != n) {
+    labels_.assign(n, nullptr);
+    f_.labels.label(p_.rowoff + e1_, m_.stn1, m_.eln1, f_.usesei, errmes_);
+    for (int32_t row = m_.s1; row <= e1_; ++row)
+      labels_[static_cast<size_t>(row - m_.s1)] = &f_.labels.label(p_.rowoff + row, m_.stn1, m_.eln1, f_.usesei, errmes_);
+  }
+  lines_.resize(n);
+  ready_.assign(n, 0);
+  faults_.assign(n, row_fault::none);
+  const bool with_totals = shows_row_totals();
+  std::vector<int32_t> rows;
+  rows.reserve(n);
+  for (int32_t row = m_.s1; row <= e1_; ++row) {
+    bool same = row > m_.s1 && threshold_ != 0 && (!with_totals || total_of_row(row) == total_of_row(row - 1));
+    for (int32_t col = p_.firstc; same && p_.sloop == 0 && col <= p_.lastc; ++col) same = v_.same(row, row - 1, col);
+    if (!same) rows.push_back(row);
+  }
+  const auto count = static_cast<int64_t>(rows.size());
+  const size_t values = rows.size() * static_cast<size_t>(p_.lastc - p_.firstc + 2);
+  std::exception_ptr failure;
+#pragma omp parallel for schedule(dynamic, 16) if (values >= parallel_values)
+  for (int64_t j = 0; j < count; ++j) {
+    const auto k = static_cast<size_t>(rows[static_cast<size_t>(j)] - m_.s1);
+    try {
+      faults_[k] = format_row(rows[static_cast<size_t>(j)], lines_[k]);
+      ready_[k] = 1;
+    } catch (...) {
+#pragma omp critical(display_rows_failure)
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// The text of one row: its label, the block's values and, in the last block, its total.
+row_fault matrix_writer::format_row(int32_t row, std::string& line) const {
+  line.assign(*labels_[static_cast<size_t>(row - m_.s1)]);
+  const value_format& form = *form_;
   const auto add = [&](size_t k) {
-    if (m_.dtype == 'r') rval.push_back(m_.rarray[k]);
-    else if (m_.dtype == 'd') dval.push_back(m_.doublearray[k]);
-    else ival.push_back(m_.iarray[k]);
+    switch (m_.dtype) {
+      case 'r': return form.append_real(line, static_cast<double>(m_.rarray[k]));
+      case 'd': return form.append_real(line, m_.doublearray[k]);
+      default: return form.append_int(line, m_.iarray[k]);
+    }
   };
   if (p_.sloop == 0)
-    for (int32_t col = p_.firstc; col <= p_.lastc; ++col) add(v_.at(row, col));
+    for (int32_t col = p_.firstc; col <= p_.lastc; ++col)
+      if (const row_fault f = add(v_.at(row, col)); f != row_fault::none) return f;
   if (p_.sloop == 1 || p_.lastcl == 1) {
     // The row totals are recomputed for rows written after a page break or as held rows.
     const row_total s = total_of_row(row);
-    rval.push_back(s.r);
-    dval.push_back(s.d);
-    ival.push_back(s.i);
+    const row_fault f = m_.dtype == 'r'   ? form.append_real(line, static_cast<double>(s.r))
+                        : m_.dtype == 'd' ? form.append_real(line, s.d)
+                                          : form.append_int(line, s.i);
+    if (f != row_fault::none) return f;
   }
-  const auto nval = static_cast<int32_t>(m_.dtype == 'r' ? rval.size() : m_.dtype == 'd' ? dval.size() : ival.size());
-  wr2d1r(m_.dtype, f_.lout, ndec_, valwid_, rowst, rval, ival, dval, nval, errmes_);
+  line.resize(fixed_field::rtrim(line).size());
+  return row_fault::none;
+}
+
+void matrix_writer::write_row(int32_t row) {
+  const auto k = static_cast<size_t>(row - m_.s1);
+  if (!ready_[k]) {
+    faults_[k] = format_row(row, lines_[k]);
+    ready_[k] = 1;
+  }
+  if (faults_[k] != row_fault::none) {
+    flush();
+    stop_on_row_fault(faults_[k], errmes_);
+  }
+  emit(lines_[k]);
   p_.curlin += 1;
+}
+
+// A line for the output: gathered for a file unit, written at once to the terminal, and
+// handed to the output routine whenever it holds a layout marker or a NUL.
+void matrix_writer::emit(std::string_view line) {
+  if (f_.lout == 0 || line.find('\\') != std::string_view::npos || line.find('\0') != std::string_view::npos) {
+    flush();
+    qd_output::qd_to_out_1('u', f_.lout, std::string(line));
+    return;
+  }
+  out_.append(line);
+  out_.push_back('\n');
+  if (out_.size() >= gathered_bytes) flush();
+}
+
+void matrix_writer::flush() {
+  if (out_.empty()) return;
+  out_.pop_back();
+  qd_output::write_file_lines(f_.lout, out_);
+  out_.clear();
 }
 
 void matrix_writer::block_totals() {
@@ -373,23 +479,26 @@ void matrix_writer::block_totals() {
         else imttot_ += m_.iarray[k];
       }
   }
-  std::vector<float> rval;
-  std::vector<double> dval;
-  std::vector<int64_t> ival;
+  std::string line;
+  const value_format& form = *form_;
   const auto add = [&](double d, int64_t i) {
-    rval.push_back(static_cast<float>(d));
-    dval.push_back(d);
-    ival.push_back(i);
+    const row_fault f = m_.dtype == 'r'   ? form.append_real(line, static_cast<double>(static_cast<float>(d)))
+                        : m_.dtype == 'd' ? form.append_real(line, d)
+                                          : form.append_int(line, i);
+    if (f != row_fault::none) {
+      flush();
+      stop_on_row_fault(f, errmes_);
+    }
   };
-  std::string title;
-  std::string label;
   if (p_.sloop == 1) {
     if (conten != 1 && conten != 3) return;
-    title = "   MATRIX";
-    label = "   TOTAL";
+    emit("   MATRIX");
+    line = fixed_field::fit("   TOTAL", 17);
     add(mattot_, imttot_);
   } else {
     if (conten != 1 && conten != 4) return;
+    emit("   COLUMN");
+    line = fixed_field::fit("   TOTALS", 17);
     for (int32_t col = p_.firstc; col <= p_.lastc; ++col) {
       double s = 0;
       int64_t si = 0;
@@ -403,13 +512,10 @@ void matrix_writer::block_totals() {
       imttot_ += si;
       add(s, si);
     }
-    title = "   COLUMN";
-    label = "   TOTALS";
     if (p_.lastcl == 1) add(mattot_, imttot_);
   }
-  qd_output::qd_to_out_1('u', f_.lout, title);
-  const auto nval = static_cast<int32_t>(ival.size());
-  wr2d1r(m_.dtype, f_.lout, ndec_, valwid_, fixed_field::fit(label, 17), rval, ival, dval, nval, errmes_);
+  line.resize(fixed_field::rtrim(line).size());
+  emit(line);
   p_.curlin += 3;
 }
 
