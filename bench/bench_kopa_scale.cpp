@@ -26,12 +26,10 @@
 #include "auxwriter/input_data.h"
 #include "auxwriter/kopa_scaled_data.h"
 #include "bench_compare.h"
-#include "core/qdrcon.h"
+#include "bench_units.h"
 #include "core/state_registry.h"
 #include "core/unit_io.h"
 #include "displays/display_pages.h"
-#include "files/files_hooks.h"
-#include "files/units.h"
 
 namespace {
 
@@ -77,9 +75,7 @@ void BM_KopaScale(benchmark::State& state) {
   guarded(state, [&] {
     const auxwriter::kopa_size size{static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)), 1};
     scratch_dir dir("kopa_scale");
-    state_registry::reset_all();  // the header-array writers run in this process
-    files_register_hooks();
-    qdrcon_startup_defaults(0);
+    bench_units::fresh_state();  // the header-array writers run in this process
     const auxwriter::input_data d = auxwriter::kopa_scaled_data(
         auxwriter::load_input_data(fs::path(KOPA_SOURCE_DIR) / "models/kopa/data/kopa_data.json"), size);
     auxwriter::write_input_files(d, dir / "");
@@ -125,17 +121,7 @@ void BM_KopaScale(benchmark::State& state) {
 // The display phase: tables of rows x columns reals (a region by region table of the
 // scaled data, its values of every size), `pieces` of them, each with its totals.
 int32_t fresh_display_unit(const fs::path& p) {
-  state_registry::reset_all();
-  files_register_hooks();
-  qdrcon_startup_defaults(0);
-  std::string errmes;
-  int32_t u = 0;
-  qduni2("begin", u, std::string_view(), errmes);
-  qdssil(true, errmes);
-  u = 0;
-  std::string name = "DISP";
-  qduni2("new", u, name, errmes);
-  if (u == 0) throw std::runtime_error("no unit: " + errmes);
+  const int32_t u = bench_units::fresh_unit("DISP");
   unit_io::open_options o;
   o.status = "replace";
   std::string msg;
@@ -152,13 +138,10 @@ std::vector<float> table_values(int32_t rows, int32_t cols, int32_t pieces) {
 double display_phase(const fs::path& p, const std::vector<float>& v, int32_t rows, int32_t cols, int32_t pieces) {
   const int32_t u = fresh_display_unit(p);
   const double t = seconds_of([&] {
-    display_pages::display_controls c;
-    c.pgefmt = {58, 132, 1, 0, 0, 9};
-    c.valfmt = {10, 4, 1, 2, 1};
-    display_pages::page_texts t;
-    t.phead.assign(5, std::string(200, ' '));
-    t.pfoot.assign(4, std::string(200, ' '));
-    t.mhead.assign(8, std::string(200, ' '));
+    // Pages of 58 lines of 132 characters, values in 10 with 4 decimals, no headings.
+    display_pages::display_controls c{{1}, {58, 132, 1, 0, 0, 9}, {1, 1, 1, 1}, {10, 4, 1, 2, 1}};
+    const std::string blank(200, ' ');
+    display_pages::page_texts t{{5, blank}, {4, blank}, {8, blank}};
     display_pages::display_flow f;
     f.lout = u;
     f.usesei = false;

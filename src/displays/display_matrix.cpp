@@ -9,6 +9,7 @@
 // that the file does not depend on the number of threads. Lines for a file are gathered
 // and written a block at a time.
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -62,7 +63,7 @@ struct row_total {
 class matrix_writer {
  public:
   matrix_writer(const matrix_piece& m, display_controls& c, page_texts& t, display_flow& f, std::string& errmes)
-      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m} {}
+      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m}, text_(f.row_text) {}
 
   void run();
 
@@ -78,13 +79,22 @@ class matrix_writer {
   void write_row(int32_t row);
   void block_totals();
   void note(int32_t numidr, int32_t lastrw);
+  struct column_block {
+    int32_t firstc, lastc, sloop, lastcl;
+  };
   void prepare_rows();
-  row_fault format_row(int32_t row, std::string& line) const;
+  row_fault format_row(int32_t row, const column_block& b, std::string& line) const;
+  void keep(size_t k, std::string_view line);
+  bool with_row_totals(const column_block& b) const {
+    return (b.lastcl == 1 && (p_.conten == 1 || p_.conten == 5)) || b.sloop == 1;
+  }
+  size_t slot(int32_t row) const {
+    return (block_ - first_block_) * static_cast<size_t>(e1_ - m_.s1 + 1) + static_cast<size_t>(row - m_.s1);
+  }
   void emit(std::string_view line);
   void flush();
   std::string element_heading() const;
   row_total total_of_row(int32_t row) const;
-  bool shows_row_totals() const { return (p_.lastcl == 1 && (p_.conten == 1 || p_.conten == 5)) || p_.sloop == 1; }
 
   const matrix_piece& m_;
   display_controls& c_;
@@ -102,13 +112,22 @@ class matrix_writer {
   std::optional<value_format> form_;
   std::string out_;                        // lines gathered for the file unit
   std::vector<const std::string*> labels_;  // the row labels, by row - s1
-  std::vector<std::string> lines_;          // the rows of the block, by row - s1
+  std::vector<column_block> blocks_;        // the column blocks in their order
+  size_t block_ = 0;                        // the block being written
+  size_t first_block_ = 0, end_block_ = 0;  // the blocks formatted
+  std::vector<char>& text_;                 // their rows, by block and row - s1 (slot)
+  std::vector<uint16_t> length_;            // the length of each slot's row
+  std::string line_;                        // a row formatted as it is written
   std::vector<char> ready_;
   std::vector<row_fault> faults_;
 };
 
-// Blocks of fewer values than this are formatted on one thread.
-constexpr size_t parallel_values = 1024;
+// Blocks are formatted together up to this many values (at least one block), on several
+// threads from parallel_values on.
+constexpr size_t group_values = size_t{1} << 20;
+constexpr size_t parallel_values = 16384;
+// The room of a formatted row (a row holds at most 200 characters).
+constexpr size_t slot_bytes = 256;
 // Gathered lines are written once they hold this many bytes.
 constexpr size_t gathered_bytes = size_t{1} << 20;
 
@@ -265,36 +284,37 @@ row_total matrix_writer::total_of_row(int32_t row) const {
 }
 
 void matrix_writer::blocks() {
-  p_.lastcl = 0;
-  p_.sloop = 0;
   coltot_.assign(static_cast<size_t>(maxnc_), 0.0);
   icltot_.assign(static_cast<size_t>(maxnc_), 0);
-  const auto one_block = [&] {
-    p_.chhead = element_heading();
-    if (!block_rows()) return false;
-    block_totals();
-    return true;
-  };
+  // The column blocks: the only one of the row totals, or blocks of maxnc_ columns, the
+  // last closed by the row totals (as a column of its own when it does not fit).
+  blocks_.clear();
   if (p_.conten == 3) {
-    p_.sloop = 1;
-    p_.firstc = p_.lastc = 1;
-    if (!one_block()) return;
+    blocks_.push_back({1, 1, 1, 0});
   } else {
     const bool row_totals = p_.conten == 1 || p_.conten == 5;
     const int32_t limit = row_totals ? e2_ + 1 : e2_;
+    int32_t lastcl = 0;
     for (int32_t firstc = m_.s2; firstc <= limit; firstc += maxnc_) {
-      p_.firstc = firstc;
-      p_.lastc = firstc + maxnc_ - 1;
-      if (p_.lastc >= e2_) {
-        p_.lastc = e2_;
-        if (p_.ncleft > 0) p_.lastcl = 1;
+      column_block b{firstc, firstc + maxnc_ - 1, 0, lastcl};
+      if (b.lastc >= e2_) {
+        b.lastc = e2_;
+        if (p_.ncleft > 0) b.lastcl = lastcl = 1;
       }
-      if (row_totals && firstc > e2_) {
-        p_.sloop = 1;
-        p_.firstc = p_.lastc = 1;
-      }
-      if (!one_block()) return;
+      if (row_totals && firstc > e2_) b = {1, 1, 1, lastcl};
+      blocks_.push_back(b);
     }
+  }
+  first_block_ = end_block_ = 0;
+  for (block_ = 0; block_ < blocks_.size(); ++block_) {
+    const column_block& b = blocks_[block_];
+    p_.firstc = b.firstc;
+    p_.lastc = b.lastc;
+    p_.sloop = b.sloop;
+    p_.lastcl = b.lastcl;
+    p_.chhead = element_heading();
+    if (!block_rows()) return;
+    block_totals();
   }
   if (c_.pgefmt[3] == 2 || c_.pgefmt[3] == 3) {
     p_.newpge = 2;
@@ -331,7 +351,7 @@ bool matrix_writer::write_held_rows(int32_t from, int32_t to) {
 
 bool matrix_writer::block_rows() {
   int32_t lastrw = m_.s1 - 1;
-  const bool with_totals = shows_row_totals();
+  const bool with_totals = with_row_totals(blocks_[block_]);
   prepare_rows();
   for (int32_t row = m_.s1; row <= e1_; ++row) {
     if (with_totals) {
@@ -367,10 +387,11 @@ bool matrix_writer::block_rows() {
   return true;
 }
 
-// The labels of the matrix's rows and the text of the block's rows that can be written
-// (the first and every row that differs from the one before; a repeated row is formatted
-// when it is written). The labels are built first, in order, so that the formatting
-// reads only the values and the prepared forms.
+// The labels of the matrix's rows, and the text of the rows that can be written in the
+// block about to be written and the blocks after it, as many as make group_values (the
+// first and every row that differs from the one before in its block; a repeated row is
+// formatted when it is written). The labels are built first, in order, so that the
+// formatting reads only the values and the prepared forms.
 void matrix_writer::prepare_rows() {
   const auto n = static_cast<size_t>(e1_ - m_.s1 + 1);
   if (labels_.size() != n) {
@@ -379,26 +400,40 @@ void matrix_writer::prepare_rows() {
     for (int32_t row = m_.s1; row <= e1_; ++row)
       labels_[static_cast<size_t>(row - m_.s1)] = &f_.labels.label(p_.rowoff + row, m_.stn1, m_.eln1, f_.usesei, errmes_);
   }
-  lines_.resize(n);
-  ready_.assign(n, 0);
-  faults_.assign(n, row_fault::none);
-  const bool with_totals = shows_row_totals();
-  std::vector<int32_t> rows;
-  rows.reserve(n);
-  for (int32_t row = m_.s1; row <= e1_; ++row) {
-    bool same = row > m_.s1 && threshold_ != 0 && (!with_totals || total_of_row(row) == total_of_row(row - 1));
-    for (int32_t col = p_.firstc; same && p_.sloop == 0 && col <= p_.lastc; ++col) same = v_.same(row, row - 1, col);
-    if (!same) rows.push_back(row);
+  if (block_ >= first_block_ && block_ < end_block_) return;
+  first_block_ = end_block_ = block_;
+  size_t values = 0;
+  while (end_block_ < blocks_.size() && (end_block_ == block_ || values < group_values)) {
+    values += n * static_cast<size_t>(blocks_[end_block_].lastc - blocks_[end_block_].firstc + 2);
+    ++end_block_;
   }
-  const auto count = static_cast<int64_t>(rows.size());
-  const size_t values = rows.size() * static_cast<size_t>(p_.lastc - p_.firstc + 2);
+  const size_t slots = (end_block_ - first_block_) * n;
+  if (text_.size() < slots * slot_bytes) text_.resize(slots * slot_bytes);
+  length_.assign(slots, 0);
+  ready_.assign(slots, 0);
+  faults_.assign(slots, row_fault::none);
+  std::vector<size_t> todo;
+  todo.reserve(slots);
+  for (size_t k = 0; k < slots; ++k) {
+    const column_block& b = blocks_[first_block_ + k / n];
+    const int32_t row = m_.s1 + static_cast<int32_t>(k % n);
+    bool same = row > m_.s1 && threshold_ != 0 && (!with_row_totals(b) || total_of_row(row) == total_of_row(row - 1));
+    for (int32_t col = b.firstc; same && b.sloop == 0 && col <= b.lastc; ++col) same = v_.same(row, row - 1, col);
+    if (!same) todo.push_back(k);
+  }
+  const auto count = static_cast<int64_t>(todo.size());
   std::exception_ptr failure;
-#pragma omp parallel for schedule(dynamic, 16) if (values >= parallel_values)
-  for (int64_t j = 0; j < count; ++j) {
-    const auto k = static_cast<size_t>(rows[static_cast<size_t>(j)] - m_.s1);
+#pragma omp parallel if (values >= parallel_values)
+  {
     try {
-      faults_[k] = format_row(rows[static_cast<size_t>(j)], lines_[k]);
-      ready_[k] = 1;
+      std::string line;
+      line.reserve(slot_bytes);
+#pragma omp for schedule(dynamic, 64)
+      for (int64_t j = 0; j < count; ++j) {
+        const size_t k = todo[static_cast<size_t>(j)];
+        faults_[k] = format_row(m_.s1 + static_cast<int32_t>(k % n), blocks_[first_block_ + k / n], line);
+        keep(k, line);
+      }
     } catch (...) {
 #pragma omp critical(display_rows_failure)
       if (!failure) failure = std::current_exception();
@@ -407,8 +442,9 @@ void matrix_writer::prepare_rows() {
   if (failure) std::rethrow_exception(failure);
 }
 
-// The text of one row: its label, the block's values and, in the last block, its total.
-row_fault matrix_writer::format_row(int32_t row, std::string& line) const {
+// The text of one row in block b: its label, the block's values and, in the last block,
+// its total.
+row_fault matrix_writer::format_row(int32_t row, const column_block& b, std::string& line) const {
   line.assign(*labels_[static_cast<size_t>(row - m_.s1)]);
   const value_format& form = *form_;
   const auto add = [&](size_t k) {
@@ -418,10 +454,10 @@ row_fault matrix_writer::format_row(int32_t row, std::string& line) const {
       default: return form.append_int(line, m_.iarray[k]);
     }
   };
-  if (p_.sloop == 0)
-    for (int32_t col = p_.firstc; col <= p_.lastc; ++col)
+  if (b.sloop == 0)
+    for (int32_t col = b.firstc; col <= b.lastc; ++col)
       if (const row_fault f = add(v_.at(row, col)); f != row_fault::none) return f;
-  if (p_.sloop == 1 || p_.lastcl == 1) {
+  if (b.sloop == 1 || b.lastcl == 1) {
     // The row totals are recomputed for rows written after a page break or as held rows.
     const row_total s = total_of_row(row);
     const row_fault f = m_.dtype == 'r'   ? form.append_real(line, static_cast<double>(s.r))
@@ -433,17 +469,25 @@ row_fault matrix_writer::format_row(int32_t row, std::string& line) const {
   return row_fault::none;
 }
 
+// A formatted row into its slot (a row in fault is not written: what fits is kept).
+void matrix_writer::keep(size_t k, std::string_view line) {
+  const size_t len = std::min(line.size(), slot_bytes);
+  std::copy_n(line.data(), len, text_.data() + k * slot_bytes);
+  length_[k] = static_cast<uint16_t>(len);
+  ready_[k] = 1;
+}
+
 void matrix_writer::write_row(int32_t row) {
-  const auto k = static_cast<size_t>(row - m_.s1);
+  const size_t k = slot(row);
   if (!ready_[k]) {
-    faults_[k] = format_row(row, lines_[k]);
-    ready_[k] = 1;
+    faults_[k] = format_row(row, blocks_[block_], line_);
+    keep(k, line_);
   }
   if (faults_[k] != row_fault::none) {
     flush();
     stop_on_row_fault(faults_[k], errmes_);
   }
-  emit(lines_[k]);
+  emit(std::string_view(text_.data() + k * slot_bytes, length_[k]));
   p_.curlin += 1;
 }
 

@@ -72,6 +72,7 @@ struct display_flow {
   int32_t nemhst = 0;                   // leading matrix-header lines printed only once
   bool usesei = true;                   // label rows and columns by element names
   row_labels labels;                    // the row labels built so far
+  std::vector<char> row_text;           // room of the formatted rows, kept for the next table
 };
 
 // One column-heading template: line 1 is `prefix`, `slots` column-number slots (each

@@ -23,35 +23,18 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auxwriter::kopa_size size;
+  long long copies = 1, regions = 4, seed = 1;
   bool scaled = false;
   const std::map<std::string, std::function<void(long long)>> options{
-      {"--copies", [&](long long v) { size.copies = static_cast<int32_t>(v); }},
-      {"--regions", [&](long long v) { size.regions = static_cast<int32_t>(v); }},
-      {"--seed", [&](long long v) { size.seed = static_cast<uint64_t>(v); }}};
+      {"--copies", [&](long long v) { copies = v, scaled = true; }},
+      {"--regions", [&](long long v) { regions = v, scaled = true; }},
+      {"--seed", [&](long long v) { seed = v, scaled = true; }}};
   std::vector<std::string> places;
-  for (int k = 1; k < argc; ++k) {
-    const std::string a = argv[k];
-    const auto it = options.find(a);
-    if (it != options.end() && k + 1 < argc) {
-      const std::string value = argv[++k];
-      std::size_t used = 0;
-      long long v = 0;
-      try {
-        v = std::stoll(value, &used);
-      } catch (const std::exception&) {
-        return usage();
-      }
-      if (used != value.size() || v < 0 || v > 1000000) return usage();
-      it->second(v);
-      scaled = true;
-    } else if (a.rfind("--", 0) != 0) {
-      places.push_back(a);
-    } else {
-      return usage();
-    }
-  }
-  if (places.size() != 2) return usage();
+  if (!auxwriter::read_command_line(argc, argv, options, places) || places.size() != 2) return usage();
+  // Sizes beyond these would not fit the element names or the memory of any machine.
+  if (scaled && (copies < 1 || copies > 99 || regions < 4 || regions > 396 || seed < 0)) return usage();
+  const auxwriter::kopa_size size{static_cast<int32_t>(copies), static_cast<int32_t>(regions),
+                                  static_cast<uint64_t>(seed)};
   return auxwriter::run_tool("kopadata", "the data files", places[0], [&] {
     const auxwriter::input_data d = auxwriter::load_input_data(places[0]);
     std::filesystem::create_directories(places[1]);
