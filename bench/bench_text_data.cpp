@@ -14,11 +14,8 @@
 #include <vector>
 
 #include "bench_compare.h"
-#include "core/qdrcon.h"
-#include "core/state_registry.h"
+#include "bench_units.h"
 #include "core/unit_io.h"
-#include "files/files_hooks.h"
-#include "files/units.h"
 #include "text_data/text_data.h"
 
 namespace {
@@ -30,20 +27,7 @@ int64_t n_rows() { return 2'000; }
 int64_t n_cols() { return smoke() ? 10 : 1'000; }
 int iterations() { return smoke() ? 2 : 6; }
 
-int32_t fresh_state() {
-  state_registry::reset_all();
-  files_register_hooks();
-  qdrcon_startup_defaults(0);
-  std::string errmes;
-  int32_t u = 0;
-  qduni2("begin", u, std::string_view(), errmes);
-  qdssil(true, errmes);
-  u = 0;
-  std::string d = "TEXT";
-  qduni2("new", u, d, errmes);
-  if (u == 0) throw std::runtime_error("no unit: " + errmes);
-  return u;
-}
+int32_t fresh_state() { return bench_units::fresh_unit("TEXT"); }
 
 void open_text(int32_t unit, const fs::path& p, bool fresh) {
   unit_io::open_options o;

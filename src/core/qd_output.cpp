@@ -184,4 +184,9 @@ void qd_to_out_1(char mode, int32_t unit_nr, const m_str::str& s1) {
   rec_write(choose(eff, logch, logun, unit_nr), w);
 }
 
+void write_file_lines(int32_t unit_nr, std::string_view lines) {
+  if (unit_nr == 0) qd_halt("unit 0 and output type f causes fatal error", exit_internal);
+  write_or_stop(unit_nr, lines);
+}
+
 }  // namespace qd_output

@@ -22,6 +22,11 @@ inline void qd_to_out_1(char mode, int32_t unit_nr, const char* s1) {
   qd_to_out_1(mode, unit_nr, m_str::str(s1));
 }
 
+// Ready lines for the file unit unit_nr (not 0), joined by newlines without the last one:
+// written at once, as qd_to_out_1 in mode 'f' writes lines that hold no layout marker,
+// no NUL and no trailing blank. A failed write stops the run as a failed write.
+void write_file_lines(int32_t unit_nr, std::string_view lines);
+
 namespace detail {
 inline void append_piece(m_str::str& acc, const m_str::str& s) { acc = m_str::concat_str_str(acc, s); }
 inline void append_piece(m_str::str& acc, std::string_view s) { acc = m_str::concat_str_char(acc, s); }

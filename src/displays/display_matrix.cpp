@@ -2,7 +2,16 @@
 // row and column totals, repeated rows collapsed into a note, page breaks through the
 // page control. Integer totals are summed in 64 bits: a total too wide for its field
 // shows as asterisks, never as a wrapped-around number.
+//
+// The rows of a column block are formatted before the block is written (on several
+// threads for a large block; the text of a row does not depend on the page) and written
+// in order, with the page control deciding the breaks from the line counts alone, so
+// that the file does not depend on the number of threads. Lines for a file are gathered
+// and written a block at a time.
 #include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +63,7 @@ struct row_total {
 class matrix_writer {
  public:
   matrix_writer(const matrix_piece& m, display_controls& c, page_texts& t, display_flow& f, std::string& errmes)
-      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m} {}
+      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m}, text_(f.row_text) {}
 
   void run();
 
@@ -70,9 +79,22 @@ class matrix_writer {
   void write_row(int32_t row);
   void block_totals();
   void note(int32_t numidr, int32_t lastrw);
+  struct column_block {
+    int32_t firstc, lastc, sloop, lastcl;
+  };
+  void prepare_rows();
+  row_fault format_row(int32_t row, const column_block& b, std::string& line) const;
+  void keep(size_t k, std::string_view line);
+  bool with_row_totals(const column_block& b) const {
+    return (b.lastcl == 1 && (p_.conten == 1 || p_.conten == 5)) || b.sloop == 1;
+  }
+  size_t slot(int32_t row) const {
+    return (block_ - first_block_) * static_cast<size_t>(e1_ - m_.s1 + 1) + static_cast<size_t>(row - m_.s1);
+  }
+  void emit(std::string_view line);
+  void flush();
   std::string element_heading() const;
   row_total total_of_row(int32_t row) const;
-  bool shows_row_totals() const { return (p_.lastcl == 1 && (p_.conten == 1 || p_.conten == 5)) || p_.sloop == 1; }
 
   const matrix_piece& m_;
   display_controls& c_;
@@ -87,7 +109,27 @@ class matrix_writer {
   std::vector<int64_t> icltot_;
   double mattot_ = 0;
   int64_t imttot_ = 0;
+  std::optional<value_format> form_;
+  std::string out_;                        // lines gathered for the file unit
+  std::vector<const std::string*> labels_;  // the row labels, by row - s1
+  std::vector<column_block> blocks_;        // the column blocks in their order
+  size_t block_ = 0;                        // the block being written
+  size_t first_block_ = 0, end_block_ = 0;  // the blocks formatted
+  std::vector<char>& text_;                 // their rows, by block and row - s1 (slot)
+  std::vector<uint16_t> length_;            // the length of each slot's row
+  std::string line_;                        // a row formatted as it is written
+  std::vector<char> ready_;
+  std::vector<row_fault> faults_;
 };
+
+// Blocks are formatted together up to this many values (at least one block), on several
+// threads from parallel_values on.
+constexpr size_t group_values = size_t{1} << 20;
+constexpr size_t parallel_values = 16384;
+// The room of a formatted row (a row holds at most 200 characters).
+constexpr size_t slot_bytes = 256;
+// Gathered lines are written once they hold this many bytes.
+constexpr size_t gathered_bytes = size_t{1} << 20;
 
 void matrix_writer::check() {
   if (m_.dtype != 'r' && m_.dtype != 'i' && m_.dtype != 'd')
@@ -180,6 +222,7 @@ void matrix_writer::run() {
   p_.s1 = m_.s1;
   p_.e1 = e1_;
   blocks();
+  flush();
   pg[2] = p_.pgenum;
   pg[4] = p_.curlin;
   cn[0] = content_on_entry;
@@ -196,6 +239,7 @@ void matrix_writer::layout() {
   const bool with_totals_column = p_.conten == 1 || p_.conten == 3 || p_.conten == 5;
   maxnc_ = std::max((p_.pgewid - 17) / (valwid_ + 1), 1);
   maxnc_ = std::min(maxnc_, with_totals_column ? m_.n2 + 1 : m_.n2);
+  form_.emplace(m_.dtype, ndec_, valwid_, errmes_);
   incpar(maxnc_, mmnc, "MMNC", errmes_);
   p_.ncleft = p_.conten == 1 || p_.conten == 5 ? m_.n2 % maxnc_ : 0;
 
@@ -240,36 +284,37 @@ row_total matrix_writer::total_of_row(int32_t row) const {
 }
 
 void matrix_writer::blocks() {
-  p_.lastcl = 0;
-  p_.sloop = 0;
   coltot_.assign(static_cast<size_t>(maxnc_), 0.0);
   icltot_.assign(static_cast<size_t>(maxnc_), 0);
-  const auto one_block = [&] {
-    p_.chhead = element_heading();
-    if (!block_rows()) return false;
-    block_totals();
-    return true;
-  };
+  // The column blocks: the only one of the row totals, or blocks of maxnc_ columns, the
+  // last closed by the row totals (as a column of its own when it does not fit).
+  blocks_.clear();
   if (p_.conten == 3) {
-    p_.sloop = 1;
-    p_.firstc = p_.lastc = 1;
-    if (!one_block()) return;
+    blocks_.push_back({1, 1, 1, 0});
   } else {
     const bool row_totals = p_.conten == 1 || p_.conten == 5;
     const int32_t limit = row_totals ? e2_ + 1 : e2_;
+    int32_t lastcl = 0;
     for (int32_t firstc = m_.s2; firstc <= limit; firstc += maxnc_) {
-      p_.firstc = firstc;
-      p_.lastc = firstc + maxnc_ - 1;
-      if (p_.lastc >= e2_) {
-        p_.lastc = e2_;
-        if (p_.ncleft > 0) p_.lastcl = 1;
+      column_block b{firstc, firstc + maxnc_ - 1, 0, lastcl};
+      if (b.lastc >= e2_) {
+        b.lastc = e2_;
+        if (p_.ncleft > 0) b.lastcl = lastcl = 1;
       }
-      if (row_totals && firstc > e2_) {
-        p_.sloop = 1;
-        p_.firstc = p_.lastc = 1;
-      }
-      if (!one_block()) return;
+      if (row_totals && firstc > e2_) b = {1, 1, 1, lastcl};
+      blocks_.push_back(b);
     }
+  }
+  first_block_ = end_block_ = 0;
+  for (block_ = 0; block_ < blocks_.size(); ++block_) {
+    const column_block& b = blocks_[block_];
+    p_.firstc = b.firstc;
+    p_.lastc = b.lastc;
+    p_.sloop = b.sloop;
+    p_.lastcl = b.lastcl;
+    p_.chhead = element_heading();
+    if (!block_rows()) return;
+    block_totals();
   }
   if (c_.pgefmt[3] == 2 || c_.pgefmt[3] == 3) {
     p_.newpge = 2;
@@ -279,13 +324,18 @@ void matrix_writer::blocks() {
 
 bool matrix_writer::page_control(int32_t row) {
   p_.row = row;
+  if (!chknpg_writes(p_)) {
+    p_.intres = 'c';
+    return true;
+  }
+  flush();
   chknpg(p_, errmes_);
   return !(p_.intflg && p_.intres == 'f');
 }
 
 void matrix_writer::note(int32_t numidr, int32_t lastrw) {
-  qd_output::qd_to_out('u', f_.lout, std::string(22, ' '), "NEXT ", std::to_string(numidr),
-                       " ROWS ARE IDENTICAL WITH ROW ", std::to_string(lastrw + p_.rowoff), ".");
+  emit(std::string(22, ' ') + "NEXT " + std::to_string(numidr) + " ROWS ARE IDENTICAL WITH ROW " +
+       std::to_string(lastrw + p_.rowoff) + ".");
   p_.curlin += 1;
 }
 
@@ -301,7 +351,8 @@ bool matrix_writer::write_held_rows(int32_t from, int32_t to) {
 
 bool matrix_writer::block_rows() {
   int32_t lastrw = m_.s1 - 1;
-  const bool with_totals = shows_row_totals();
+  const bool with_totals = with_row_totals(blocks_[block_]);
+  prepare_rows();
   for (int32_t row = m_.s1; row <= e1_; ++row) {
     if (with_totals) {
       lrowt_ = rowt_;
@@ -336,29 +387,128 @@ bool matrix_writer::block_rows() {
   return true;
 }
 
-void matrix_writer::write_row(int32_t row) {
-  std::string rowst(17, ' ');
-  wr2drs(rowst, p_.rowoff + row, m_.stn1, m_.eln1, f_.usesei, errmes_);
-  std::vector<float> rval;
-  std::vector<double> dval;
-  std::vector<int64_t> ival;
+// The labels of the matrix's rows, and the text of the rows that can be written in the
+// block about to be written and the blocks after it, as many as make group_values (the
+// first and every row that differs from the one before in its block; a repeated row is
+// formatted when it is written). The labels are built first, in order, so that the
+// formatting reads only the values and the prepared forms.
+void matrix_writer::prepare_rows() {
+  const auto n = static_cast<size_t>(e1_ - m_.s1 + 1);
+  if (labels_.size() != n) {
+    labels_.assign(n, nullptr);
+    f_.labels.label(p_.rowoff + e1_, m_.stn1, m_.eln1, f_.usesei, errmes_);
+    for (int32_t row = m_.s1; row <= e1_; ++row)
+      labels_[static_cast<size_t>(row - m_.s1)] = &f_.labels.label(p_.rowoff + row, m_.stn1, m_.eln1, f_.usesei, errmes_);
+  }
+  if (block_ >= first_block_ && block_ < end_block_) return;
+  first_block_ = end_block_ = block_;
+  size_t values = 0;
+  while (end_block_ < blocks_.size() && (end_block_ == block_ || values < group_values)) {
+    values += n * static_cast<size_t>(blocks_[end_block_].lastc - blocks_[end_block_].firstc + 2);
+    ++end_block_;
+  }
+  const size_t slots = (end_block_ - first_block_) * n;
+  if (text_.size() < slots * slot_bytes) text_.resize(slots * slot_bytes);
+  length_.assign(slots, 0);
+  ready_.assign(slots, 0);
+  faults_.assign(slots, row_fault::none);
+  std::vector<size_t> todo;
+  todo.reserve(slots);
+  for (size_t k = 0; k < slots; ++k) {
+    const column_block& b = blocks_[first_block_ + k / n];
+    const int32_t row = m_.s1 + static_cast<int32_t>(k % n);
+    bool same = row > m_.s1 && threshold_ != 0 && (!with_row_totals(b) || total_of_row(row) == total_of_row(row - 1));
+    for (int32_t col = b.firstc; same && b.sloop == 0 && col <= b.lastc; ++col) same = v_.same(row, row - 1, col);
+    if (!same) todo.push_back(k);
+  }
+  const auto count = static_cast<int64_t>(todo.size());
+  std::exception_ptr failure;
+#pragma omp parallel if (values >= parallel_values)
+  {
+    try {
+      std::string line;
+      line.reserve(slot_bytes);
+#pragma omp for schedule(dynamic, 64)
+      for (int64_t j = 0; j < count; ++j) {
+        const size_t k = todo[static_cast<size_t>(j)];
+        faults_[k] = format_row(m_.s1 + static_cast<int32_t>(k % n), blocks_[first_block_ + k / n], line);
+        keep(k, line);
+      }
+    } catch (...) {
+#pragma omp critical(display_rows_failure)
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// The text of one row in block b: its label, the block's values and, in the last block,
+// its total.
+row_fault matrix_writer::format_row(int32_t row, const column_block& b, std::string& line) const {
+  line.assign(*labels_[static_cast<size_t>(row - m_.s1)]);
+  const value_format& form = *form_;
   const auto add = [&](size_t k) {
-    if (m_.dtype == 'r') rval.push_back(m_.rarray[k]);
-    else if (m_.dtype == 'd') dval.push_back(m_.doublearray[k]);
-    else ival.push_back(m_.iarray[k]);
+    switch (m_.dtype) {
+      case 'r': return form.append_real(line, static_cast<double>(m_.rarray[k]));
+      case 'd': return form.append_real(line, m_.doublearray[k]);
+      default: return form.append_int(line, m_.iarray[k]);
+    }
   };
-  if (p_.sloop == 0)
-    for (int32_t col = p_.firstc; col <= p_.lastc; ++col) add(v_.at(row, col));
-  if (p_.sloop == 1 || p_.lastcl == 1) {
+  if (b.sloop == 0)
+    for (int32_t col = b.firstc; col <= b.lastc; ++col)
+      if (const row_fault f = add(v_.at(row, col)); f != row_fault::none) return f;
+  if (b.sloop == 1 || b.lastcl == 1) {
     // The row totals are recomputed for rows written after a page break or as held rows.
     const row_total s = total_of_row(row);
-    rval.push_back(s.r);
-    dval.push_back(s.d);
-    ival.push_back(s.i);
+    const row_fault f = m_.dtype == 'r'   ? form.append_real(line, static_cast<double>(s.r))
+                        : m_.dtype == 'd' ? form.append_real(line, s.d)
+                                          : form.append_int(line, s.i);
+    if (f != row_fault::none) return f;
   }
-  const auto nval = static_cast<int32_t>(m_.dtype == 'r' ? rval.size() : m_.dtype == 'd' ? dval.size() : ival.size());
-  wr2d1r(m_.dtype, f_.lout, ndec_, valwid_, rowst, rval, ival, dval, nval, errmes_);
+  line.resize(fixed_field::rtrim(line).size());
+  return row_fault::none;
+}
+
+// A formatted row into its slot (a row in fault is not written: what fits is kept).
+void matrix_writer::keep(size_t k, std::string_view line) {
+  const size_t len = std::min(line.size(), slot_bytes);
+  std::copy_n(line.data(), len, text_.data() + k * slot_bytes);
+  length_[k] = static_cast<uint16_t>(len);
+  ready_[k] = 1;
+}
+
+void matrix_writer::write_row(int32_t row) {
+  const size_t k = slot(row);
+  if (!ready_[k]) {
+    faults_[k] = format_row(row, blocks_[block_], line_);
+    keep(k, line_);
+  }
+  if (faults_[k] != row_fault::none) {
+    flush();
+    stop_on_row_fault(faults_[k], errmes_);
+  }
+  emit(std::string_view(text_.data() + k * slot_bytes, length_[k]));
   p_.curlin += 1;
+}
+
+// A line for the output: gathered for a file unit, written at once to the terminal, and
+// handed to the output routine whenever it holds a layout marker or a NUL.
+void matrix_writer::emit(std::string_view line) {
+  if (f_.lout == 0 || line.find('\\') != std::string_view::npos || line.find('\0') != std::string_view::npos) {
+    flush();
+    qd_output::qd_to_out_1('u', f_.lout, std::string(line));
+    return;
+  }
+  out_.append(line);
+  out_.push_back('\n');
+  if (out_.size() >= gathered_bytes) flush();
+}
+
+void matrix_writer::flush() {
+  if (out_.empty()) return;
+  out_.pop_back();
+  qd_output::write_file_lines(f_.lout, out_);
+  out_.clear();
 }
 
 void matrix_writer::block_totals() {
@@ -373,23 +523,26 @@ void matrix_writer::block_totals() {
         else imttot_ += m_.iarray[k];
       }
   }
-  std::vector<float> rval;
-  std::vector<double> dval;
-  std::vector<int64_t> ival;
+  std::string line;
+  const value_format& form = *form_;
   const auto add = [&](double d, int64_t i) {
-    rval.push_back(static_cast<float>(d));
-    dval.push_back(d);
-    ival.push_back(i);
+    const row_fault f = m_.dtype == 'r'   ? form.append_real(line, static_cast<double>(static_cast<float>(d)))
+                        : m_.dtype == 'd' ? form.append_real(line, d)
+                                          : form.append_int(line, i);
+    if (f != row_fault::none) {
+      flush();
+      stop_on_row_fault(f, errmes_);
+    }
   };
-  std::string title;
-  std::string label;
   if (p_.sloop == 1) {
     if (conten != 1 && conten != 3) return;
-    title = "   MATRIX";
-    label = "   TOTAL";
+    emit("   MATRIX");
+    line = fixed_field::fit("   TOTAL", 17);
     add(mattot_, imttot_);
   } else {
     if (conten != 1 && conten != 4) return;
+    emit("   COLUMN");
+    line = fixed_field::fit("   TOTALS", 17);
     for (int32_t col = p_.firstc; col <= p_.lastc; ++col) {
       double s = 0;
       int64_t si = 0;
@@ -403,13 +556,10 @@ void matrix_writer::block_totals() {
       imttot_ += si;
       add(s, si);
     }
-    title = "   COLUMN";
-    label = "   TOTALS";
     if (p_.lastcl == 1) add(mattot_, imttot_);
   }
-  qd_output::qd_to_out_1('u', f_.lout, title);
-  const auto nval = static_cast<int32_t>(ival.size());
-  wr2d1r(m_.dtype, f_.lout, ndec_, valwid_, fixed_field::fit(label, 17), rval, ival, dval, nval, errmes_);
+  line.resize(fixed_field::rtrim(line).size());
+  emit(line);
   p_.curlin += 3;
 }
 

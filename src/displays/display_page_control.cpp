@@ -154,7 +154,26 @@ std::string heading_lines(const column_heading& h, const page_state& p, bool num
   return std::string(fixed_field::rtrim(line1)) + "\\\\n" + std::string(fixed_field::rtrim(h.line2));
 }
 
+// Whether a row at p.row (newpge 0) begins a new page: the first row when the block
+// heading and the fewest lines do not fit, a later row when the rest of the table does not
+// fit and too few lines would be left for the next page.
+bool new_page_needed(const page_state& p) {
+  const page_texts& t = *p.texts;
+  const int32_t skipped = p.lfpfm ? 0 : p.nemhst;
+  if (p.row == p.s1) {
+    const bool has_chhead = !fixed_field::is_blank(p.chhead);
+    return !((t.nmhead - skipped) + p.curlin + (has_chhead ? 1 : 0) + 1 < p.pgelen - p.minlin);
+  }
+  const int32_t room = p.pgelen - p.curlin, rest = p.e1 - p.row;
+  if (room > rest || p.curlin < p.pgelen - p.minlin) return false;
+  return rest - room < p.minlin || p.curlin >= p.pgelen;
+}
+
 }  // namespace
+
+bool chknpg_writes(const page_state& p) {
+  return p.newpge == 1 || p.newpge == 2 || p.row == p.s1 || (p.newpge == 0 && new_page_needed(p));
+}
 
 void wrparl(int32_t luout, std::span<const std::string> parlin, int32_t stlin, int32_t numlin,
             std::span<const std::string> pars, int32_t linlen, std::string& errmes) {
@@ -191,18 +210,9 @@ void chknpg(page_state& p, std::string& errmes) {
   bool page_action = false;
   if (p.newpge == 1 || p.newpge == 2) {
     page_action = true;
-  } else if (p.newpge == 0) {
-    bool needed = false;
-    if (p.row == p.s1) {
-      needed = !((t.nmhead - skipped) + p.curlin + (has_chhead ? 1 : 0) + 1 < p.pgelen - p.minlin);
-    } else {
-      const int32_t room = p.pgelen - p.curlin, rest = p.e1 - p.row;
-      if (!(room > rest || p.curlin < p.pgelen - p.minlin)) needed = rest - room < p.minlin || p.curlin >= p.pgelen;
-    }
-    if (needed) {
-      p.newpge = 1;
-      page_action = true;
-    }
+  } else if (p.newpge == 0 && new_page_needed(p)) {
+    p.newpge = 1;
+    page_action = true;
   }
 
   if (page_action) {

@@ -21,9 +21,23 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fortran_format.h"
 #include "displays/display_driver.h"
 
 namespace display_pages {
+
+// The row labels of a display, each built once by wr2drs and reused by every table of
+// the display whose rows are the same set (labels of another set start the list again).
+class row_labels {
+ public:
+  const std::string& label(int32_t rowint, int32_t stn1, int64_t eln1, bool usesei, std::string& errmes);
+
+ private:
+  int32_t stn_ = -1;
+  int64_t eln_ = -1;
+  bool usesei_ = false;
+  std::vector<std::string> labels_;  // by the number shown
+};
 
 // The control vectors of a table; entry k of the description is index k - 1.
 //  pgefmt: page length, page width, page number, page mode (value 1 set: begin on a new
@@ -57,6 +71,8 @@ struct display_flow {
   bool fpfm = true;                     // the matrix header not yet printed in this display
   int32_t nemhst = 0;                   // leading matrix-header lines printed only once
   bool usesei = true;                   // label rows and columns by element names
+  row_labels labels;                    // the row labels built so far
+  std::vector<char> row_text;           // room of the formatted rows, kept for the next table
 };
 
 // One column-heading template: line 1 is `prefix`, `slots` column-number slots (each
@@ -90,6 +106,10 @@ struct page_state {
   std::string chhead = " ";         // element-name heading of the block
 };
 
+// Whether the page control before the row p.row writes anything (a page break or the
+// block heading); when not, chknpg only clears p.intres.
+bool chknpg_writes(const page_state& p);
+
 // Writes template lines parlin(stlin .. numlin) (1-based) to luout, each one line of
 // width linlen with the parameters pars.
 void wrparl(int32_t luout, std::span<const std::string> parlin, int32_t stlin, int32_t numlin,
@@ -107,6 +127,27 @@ void qdpaus(char& ans, std::string& errmes);
 // 'i' ival), each in a field of valwid characters and a blank.
 void wr2d1r(char dtype, int32_t lout, int32_t ndec, int32_t valwid, std::string_view rowst, std::span<const float> rval,
             std::span<const int64_t> ival, std::span<const double> dval, int32_t nval, std::string& errmes);
+
+// What went wrong formatting a value (stop_on_row_fault stops with its message).
+enum class row_fault { none, width, expect_zero, expect_blank, too_long };
+void stop_on_row_fault(row_fault f, std::string& errmes);
+
+// The forms of the values of one table (type dtype, ndec decimals, fields of valwid
+// characters), prepared once: append_real and append_int add one value and its blank to
+// a line as wr2d1r places them. They touch nothing shared and may run on several threads.
+// The constructor stops on an unusable width or type.
+class value_format {
+ public:
+  value_format(char dtype, int32_t ndec, int32_t valwid, std::string& errmes);
+  row_fault append_real(std::string& line, double v) const;
+  row_fault append_int(std::string& line, int64_t v) const;
+
+ private:
+  char dtype_;
+  int32_t ndec_, valwid_;
+  fortran_format::edit_descriptor fixed_, general_, zero_, integer_;
+  float fmax_ = 0, fmin_ = 0, maxsmallpos_ = 0;
+};
 
 // The 17-character row label of the row shown as number rowint.
 void wr2drs(std::string& rowst, int32_t rowint, int32_t stn1, int64_t eln1, bool usesei, std::string& errmes);

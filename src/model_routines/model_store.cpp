@@ -2,7 +2,10 @@
 // record of the running model's store routines.
 #include "model_routines/model_store.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "command_file/mzbas1.h"
 #include "command_file/sim_settings.h"
@@ -22,8 +25,27 @@ const state_registry::registrar reg{state_registry::rank::model_routines, "store
 
 namespace model_store {
 
+namespace {
+
+constexpr size_t huge_page = size_t{2} << 20;
+
+// The room of a new array, reserved untouched; where it spans 2 MiB or more its whole huge
+// pages are advised as such before the first touch (fresh pages cost far more than a
+// second pass over them). The system may refuse the advice: the array works the same.
+template <typename T>
+void reserve_advised(std::vector<T>& v, size_t count) {
+  v.reserve(count);
+  const size_t bytes = count * sizeof(T);
+  if (bytes < huge_page) return;
+  const auto begin = reinterpret_cast<uintptr_t>(v.data());
+  const uintptr_t first = (begin + huge_page - 1) & ~(huge_page - 1), last = (begin + bytes) & ~(huge_page - 1);
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 void allocate(coefficient_array& a, const coefficient_shape& shape, fixed_size_fn fixed, int32_t mmnst,
-              std::span<const int32_t> ssz, std::string_view rname, std::string& errmes) {
+              std::span<const int32_t> ssz, std::string_view rname, std::string& errmes, float initial) {
   const termination::routine r{rname};
   constexpr auto allocation = termination::error_class::allocation;
   if (a.allocated) termination::stop(r, errmes, allocation, 5014);
@@ -45,8 +67,13 @@ void allocate(coefficient_array& a, const coefficient_shape& shape, fixed_size_f
   if (__builtin_mul_overflow(count, int64_t{4}, &bytes) || !model_tables::fits(count, 4))
     termination::stop(r, errmes, allocation, 5014);
   try {
-    if (shape.type == 'i') a.ivalues.assign(static_cast<size_t>(count), 0);
-    else a.values.assign(static_cast<size_t>(count), 0.0f);
+    if (shape.type == 'i') {
+      reserve_advised(a.ivalues, static_cast<size_t>(count));
+      a.ivalues.assign(static_cast<size_t>(count), 0);
+    } else {
+      reserve_advised(a.values, static_cast<size_t>(count));
+      a.values.assign(static_cast<size_t>(count), initial);
+    }
   } catch (const std::bad_alloc&) {
     termination::stop(r, errmes, allocation, 5014);
   }
@@ -77,8 +104,11 @@ void ssal1c(std::span<coefficient_array> arrays, std::span<const coefficient_sha
     termination::stop(termination::routine{"SSAL1C"}, errmes, termination::error_class::program);
   }
   coefficient_array& a = arrays[static_cast<size_t>(csno - 1)];
-  if (doalloc) allocate(a, shapes[static_cast<size_t>(csno - 1)], fixed, mmnst, ssz, "SSAL1C", errmes);
-  if (doinit) fill_initial(a);
+  // A new array takes its initial value as it is first filled: the memory is touched once.
+  const bool initial = doinit && mzincf.incflg;
+  if (doalloc) allocate(a, shapes[static_cast<size_t>(csno - 1)], fixed, mmnst, ssz, "SSAL1C", errmes,
+                        initial ? mzincf.incfrl : 0.0f);
+  else if (doinit) fill_initial(a);
 }
 
 void ssda1c(std::span<coefficient_array> arrays, int32_t csno) {

@@ -46,11 +46,12 @@ struct coefficient_array {
 using fixed_size_fn = int32_t (*)(int32_t setno);
 
 // Allocates array a of the given shape with the extents of its sets from ssz (set sizes by
-// set number, mmnst of them) or the fixed sizes; stops (caller rname, class allocation,
+// set number, mmnst of them) or the fixed sizes, its real elements filled with `initial`
+// (integers with 0); stops (caller rname, class allocation,
 // status 5014, errmes as it came in) when it is allocated already, a size does not fit or
 // there is no memory.
 void allocate(coefficient_array& a, const coefficient_shape& shape, fixed_size_fn fixed, int32_t mmnst,
-              std::span<const int32_t> ssz, std::string_view rname, std::string& errmes);
+              std::span<const int32_t> ssz, std::string_view rname, std::string& errmes, float initial = 0.0f);
 // Every real element set to the "initialise coefficients" value when that is set.
 void fill_initial(coefficient_array& a);
 // Frees the array's values.

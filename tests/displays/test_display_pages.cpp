@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <omp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -520,6 +521,32 @@ TEST_F(DisplayParts, RepeatedRowsBelowTheThresholdArePrinted) {
   EXPECT_THAT(rows(2), ElementsAre("         1             1.0",
                                    "                      NEXT 2 ROWS ARE IDENTICAL WITH ROW 1.",
                                    "         4             2.0"));
+}
+
+// A table large enough to be formatted on several threads: its lines do not depend on the
+// thread count, its rows are the lines wr2d1r writes one by one, and its repeated rows
+// still become a note.
+TEST_F(DisplayParts, LargeTablesAreTheSameOnAnyNumberOfThreads) {
+  constexpr int32_t rows = 400, cols = 12;
+  std::vector<float> v(static_cast<size_t>(rows * cols));
+  for (size_t k = 0; k < v.size(); ++k) v[k] = k % 7 == 0 ? 0.0f : static_cast<float>(k % 997) * 1.25f - 300.0f;
+  for (int32_t r = 10; r < 20; ++r)
+    for (int32_t c = 0; c < cols; ++c) v[static_cast<size_t>(r + c * rows)] = v[static_cast<size_t>(9 + c * rows)];
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const auto one = matrix(v, rows, 2);
+  omp_set_num_threads(4);
+  const auto four = matrix(v, rows, 2);
+  omp_set_num_threads(threads);
+  EXPECT_EQ(one, four);
+  std::vector<float> first;  // row 1 of the first column block (the page holds 11 columns)
+  for (int32_t c = 0; c < 11; ++c) first.push_back(v[static_cast<size_t>(c * rows)]);
+  const auto alone = display_lines([&](int32_t u) {
+    display_pages::wr2d1r('r', u, 1, 9, std::string(9, ' ') + "1" + std::string(7, ' '), first, {}, {}, 11, errmes);
+  });
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_THAT(one, testing::Contains(alone[0]));
+  EXPECT_THAT(one, testing::Contains("                      NEXT 10 ROWS ARE IDENTICAL WITH ROW 10."));
 }
 
 TEST_F(DisplayParts, PausesAtTheTerminalEndOrSilenceTheDisplay) {

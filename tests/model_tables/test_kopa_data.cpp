@@ -19,6 +19,7 @@
 #include "har_read_fixture.h"
 #include "auxwriter/aux_model.h"
 #include "auxwriter/input_data.h"
+#include "auxwriter/kopa_scaled_data.h"
 #include "core/unit_io.h"
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
@@ -127,9 +128,7 @@ TEST_F(KopaData, EveryReadAndReadSetOfTheModelFindsItsHeader) {
 
 // The identities kopa's formulas and assertions rely on (every flow value is a whole
 // number, so the balances hold exactly in single precision).
-TEST_F(KopaData, NumbersKeepTheModelsIdentities) {
-  const auto m = auxwriter::load_model(models_kopa / "kopa.json");
-  const auto d = auxwriter::load_input_data(data_description);
+void check_identities(const auxwriter::model& m, const auxwriter::input_data& d) {
   std::map<std::string, const auxwriter::data_coefficient_t*> c;
   for (const auto& x : d.coefficients) c[x.name] = &x;
   auto size = [&](const char* set) { return static_cast<int64_t>(d.set(set).elements.size()); };
@@ -240,6 +239,33 @@ TEST_F(KopaData, NumbersKeepTheModelsIdentities) {
       sum += at("OCCSHR", {i, o});
     }
     EXPECT_EQ(sum, 1.0) << "industry " << i;
+  }
+}
+
+// The example's data and data scaled from it (copies of its commodities and industries,
+// groups of its regions), which the benchmarks run at real sizes.
+TEST_F(KopaData, NumbersKeepTheModelsIdentities) {
+  const auto m = auxwriter::load_model(models_kopa / "kopa.json");
+  const auto example = auxwriter::load_input_data(data_description);
+  {
+    SCOPED_TRACE("the example");
+    check_identities(m, example);
+  }
+  for (const auxwriter::kopa_size size : {auxwriter::kopa_size{1, 4, 1}, auxwriter::kopa_size{3, 12, 7}}) {
+    SCOPED_TRACE(std::to_string(size.copies) + " copies, " + std::to_string(size.regions) + " regions");
+    const auto d = auxwriter::kopa_scaled_data(example, size);
+    EXPECT_EQ(d.set("COM").elements.size(), example.set("COM").elements.size() * static_cast<size_t>(size.copies));
+    EXPECT_EQ(d.set("REG").elements.size(), static_cast<size_t>(size.regions));
+    EXPECT_EQ(d.set("FINDEM").elements, example.set("FINDEM").elements);
+    check_identities(m, d);
+  }
+}
+
+TEST_F(KopaData, ScaledSizesOutsideTheBlocksAreRefused) {
+  const auto example = auxwriter::load_input_data(data_description);
+  for (const auxwriter::kopa_size size : {auxwriter::kopa_size{0, 4, 1}, auxwriter::kopa_size{1, 6, 1},
+                                          auxwriter::kopa_size{2, 0, 1}}) {
+    EXPECT_THROW(auxwriter::kopa_scaled_data(example, size), std::invalid_argument) << size.copies << " " << size.regions;
   }
 }
 

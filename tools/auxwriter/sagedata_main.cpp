@@ -5,6 +5,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "auxwriter/sage_data.h"
 #include "auxwriter/tool_main.h"
@@ -25,28 +26,9 @@ int main(int argc, char** argv) {
       {"--factors", [&](long long v) { s.factors = static_cast<int32_t>(v); }},
       {"--users", [&](long long v) { s.users = static_cast<int32_t>(v); }},
       {"--seed", [&](long long v) { s.seed = static_cast<uint64_t>(v); }}};
-  std::filesystem::path out;
-  for (int k = 1; k < argc; ++k) {
-    const std::string a = argv[k];
-    const auto it = options.find(a);
-    if (it != options.end() && k + 1 < argc) {
-      const std::string value = argv[++k];
-      std::size_t used = 0;
-      long long v = 0;
-      try {
-        v = std::stoll(value, &used);
-      } catch (const std::exception&) {
-        return usage();
-      }
-      if (used != value.size()) return usage();
-      it->second(v);
-    } else if (out.empty() && a.rfind("--", 0) != 0) {
-      out = a;
-    } else {
-      return usage();
-    }
-  }
-  if (out.empty()) return usage();
+  std::vector<std::string> places;
+  if (!auxwriter::read_command_line(argc, argv, options, places) || places.size() != 1) return usage();
+  const std::filesystem::path out = places[0];
   return auxwriter::run_tool("sagedata", "the data file", "", [&] {
     const std::filesystem::path folder = out.has_parent_path() ? out.parent_path() : ".";
     std::filesystem::create_directories(folder);
