@@ -20,6 +20,7 @@ const generated_model_t& kopa_model() {
       .rqvno = kopa_generated::rqvno,
       .statements = kopa_sequence::pass_routines,
       .register_hooks = kopa_register_hooks,
+      .simulation = {},  // a data job: no equations
   };
   return model;
 }

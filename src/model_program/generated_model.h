@@ -29,6 +29,24 @@ struct pass_arguments {
 // One statement-sequence routine: a stretch of the model's statements in source order.
 using statement_routine = void (*)(pass_arguments& a, std::string& errmes);
 
+// One update routine: the updated values of one coefficient from its current values and
+// the values of the variables (their changes over the step).
+using update_routine = void (*)(std::string& errmes);
+
+// What a model with equations gives the steps of a simulation.
+struct simulation_routines {
+  // Allocates the variables' values and the updated values for the current set sizes.
+  void (*allocate_variables)(std::string& errmes) = nullptr;
+  // The linearised equations at the current data as (row, column, value) entries into the
+  // three arrays, rows the individual equations, columns the components of all variables
+  // (both 1-based, the condensed system's numbering). count is set to the number of
+  // entries also when it exceeds the arrays' length; then only that many were written.
+  void (*linearised_equations)(std::span<int32_t> row, std::span<int32_t> column, std::span<float> value,
+                               int64_t& count, std::string& errmes) = nullptr;
+  // The model's update routines in the order of its UPDATE statements.
+  std::span<const update_routine> updates;
+};
+
 }  // namespace model_sequence
 
 struct generated_model_t {
@@ -47,6 +65,8 @@ struct generated_model_t {
   std::span<const model_sequence::statement_routine> statements;
   // Registers the model's routines in the services records of the lower areas.
   void (*register_hooks)() = nullptr;
+  // A model with equations: its routines for the steps of a simulation (empty otherwise).
+  model_sequence::simulation_routines simulation;
 };
 
 // The model this program runs, as model_fresh_run set it; none set stops (internal).

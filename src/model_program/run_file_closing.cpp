@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "coefficients/range_checks.h"
 #include "command_file/cmf_state.h"
 #include "command_file/kvinc1.h"
 #include "command_file/mzbas1.h"
@@ -13,6 +14,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
+#include "core/qdrcon.h"
 #include "core/stops.h"
 #include "core/termination.h"
 #include "files/closing.h"
@@ -58,6 +60,29 @@ class settling {
   bool e_;
   std::string work_action_;
 };
+
+// The Solution file's description in the run-report file, when one is open.
+void describe_solution_file(std::string& errmes) {
+  bool isrpt = false;
+  int32_t rptun = 0;
+  qdrpt(isrpt, rptun, errmes);
+  if (!isrpt) return;
+  const auto line = [&](const std::string& text) { qd_output::qd_to_out('f', rptun, text); };
+  const auto yes_no = [](bool b) { return std::string(b ? "yes " : "no "); };
+  const auto& k5 = kvinc5;
+  line("Cumulative solutions = yes ");
+  line("Individual solutions = no ");
+  line("Subtotal solutions = " + yes_no(k5.nsubto != 0));
+  line("Levels solutions = " + yes_no(main_settings.dolev));
+  line("Levels STLV = yes ");
+  line("Number multistep solutions = " + std::to_string(k5.nmstsl));
+  for (int32_t k = 1; k <= k5.nmstsl && k <= static_cast<int32_t>(k5.mstsl.size()); ++k)
+    line("Solution steps " + std::to_string(k) + " = " + std::to_string(k5.mstsl[static_cast<size_t>(k - 1)]));
+  line("Number subintervals = " + std::to_string(mzrun1.nsint));
+  line("Solution method = " + std::string(fixed_field::rtrim(kvinc1.method)));
+  line("Automatic accuracy = " + yes_no(mzrcw1.autacc));
+  line("Number complementarities = " + std::to_string(model_counts.numcp));
+}
 
 // The summary of where the inputs came from.
 void command_file_summary(settling& s) {
@@ -133,7 +158,16 @@ void mzcmf(std::string& errmes) {
     if (mzpf1.abtsim) {
       s.close(f.slnop, rf.slnun, "delete");
     } else if (f.kpsln) {
-      mz_not_built("describing the Solution file", "the simulation set-up is", errmes);
+      qdiefn(0, rf.slnun, "Solution file is", errmes);
+      qdfnrp("Solution file", rf.slnun, errmes);
+      describe_solution_file(errmes);
+      if (fixed_field::rtrim(qdbas1_variables.programslfilewritetype) == "ha") {
+        clnwhf(rf.slnun, "keep", errmes);
+        f.slnop = false;
+        s.note();
+      } else {
+        s.close(f.slnop, rf.slnun, "keep");
+      }
     } else if (s.e()) {
       s.close(f.slnop, rf.slnun, "delete");
     } else {
@@ -180,11 +214,13 @@ void mzcmf(std::string& errmes) {
   s.close_work(f.ensop, rf.ensun);
   s.close(rf.e2kop, rf.e2kun, "delete");
   s.close(f.luop, rf.envun, "keep");
-  // This program never saves a new LU file: the flag set means the keep state is wrong.
+  // The new LU file is written and closed by the first pass: still to be written, it is
+  // incomplete.
   if (f.savelu) {
     if (!s.e())
       stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-SAVELU should be false", termination::error_class::program);
-    mz_not_built("deleting an incomplete new LU file", "the linear solve is", errmes);
+    s.close(f.savelu, rf.saveun, "delete");
+    out("(Incomplete new LU file has been deleted.)");
   }
   // The work files of memory sharing, each when in use and open.
   auto& m = mzmemwf;

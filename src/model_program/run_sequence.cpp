@@ -4,6 +4,7 @@
 #include "model_program/simulation_closure.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "coefficients/range_checks.h"
 #include "coefficients/statement_memory.h"
@@ -14,6 +15,8 @@
 #include "command_file/temporary_log.h"
 #include "core/fixed_field.h"
 #include "core/fortran_format.h"
+#include "core/m_str.h"
+#include "core/qdbas1.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -54,6 +57,14 @@
 #include "solution_files/coefficient_values_file.h"
 #include "solution_files/equations_file_sizes.h"
 #include "sparse_lu/mzmnz.h"
+#include "simulation/newton_setup.h"
+#include "linear_solve/equation_warnings.h"
+#include "solution_files/shock_check.h"
+#include "simulation/calculation_end.h"
+#include "simulation/accuracy_grading.h"
+#include "files/closing.h"
+#include "model_tables/mznzbg.h"
+#include "linear_solve/driver_records.h"
 #include "statements/statement_support.h"
 
 run_services_t::run_services_t()
@@ -86,6 +97,17 @@ void start_clock(float& cpu, std::array<int32_t, 3>& stamp, std::string& errmes)
 }
 
 bool simulating() { return model_counts.pgdoeq && kvinc1.pgdsim; }
+
+// The run's settings of the memory total (mztmem), the workspace sizes left at 1.
+model_tables::mztmem_counts memory_counts() {
+  model_tables::mztmem_counts mt;
+  mt.autacc = mzrcw1.autacc;
+  mt.nsint = mzrun1.nsint;
+  mt.pgdsim = kvinc1.pgdsim;
+  mt.svef = main_settings.svef;
+  mt.use48 = main_settings.use48;
+  return mt;
+}
 
 // --- End of the preliminary pass ---
 
@@ -151,6 +173,7 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
   model_tables::mzapr3(this_model().caller, kvinc1.didpre, kvinc1.runtcs, doeqmd, c.ucshm, r2.xmnrow, r3, errmes);
   wnmzcom1::tables.totucmem = r3.tpucm;
   wnmzcom1::setupvcwkst(errmes);
+  kvinc7.ducmemudx = std::max<int64_t>(1, r3.tpucm) + 1;
   kvinc5.tbcol = r3.xbncol;
   // The components of every variable; the kept variables of a simulation.
   if (c.pgdoeq) condensed_layout::count_variable_components(errmes);
@@ -224,6 +247,7 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
   if (c.pgdoeq) {
     condensed_layout::lay_out(errmes);
     condensed_layout::list_condensed_variables(errmes);
+    run_loop_state.szendn = true;
   }
   if (!mzbas1::mzbas1_vars.datamaniplowmem && !mzbas1::mzbas1_vars.datamanipminmem) run_services.mzalanpc(errmes);
   kvinc4_pools::allchcsmem("d", std::max<int64_t>(1, kvinc4.tpchcsmem), errmes);
@@ -234,12 +258,7 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
   if (svfm[0][0] == 'y') mzchmmtog(errmes);
   if (mzrun1.usoebc)
     mz_not_built("reading the Equations file of an earlier run", "the simulation set-up is", errmes);
-  model_tables::mztmem_counts mt;
-  mt.autacc = mzrcw1.autacc;
-  mt.nsint = mzrun1.nsint;
-  mt.pgdsim = kvinc1.pgdsim;
-  mt.svef = main_settings.svef;
-  mt.use48 = main_settings.use48;
+  model_tables::mztmem_counts mt = memory_counts();
   // The left-hand-side workspace's first allocation, one entry in each array until a
   // simulation sizes it; the report gives those sizes as the current ones.
   auto& lhs = mzmnz::mzmnz_vars;
@@ -369,7 +388,7 @@ void run_statements(std::string& errmes) {
         },
         errmes);
   }
-  if (model_counts.pgdoeq && r.fstpas)
+  if (model_counts.pgdoeq && r.fstpas && !ls.szendn)
     stops::stop(stops::routine{rname}, errmes, "E-Expect SZENDN  true", termination::error_class::program);
   qd_callinfo::callinfo_pop(trace_name);
 }
@@ -430,8 +449,8 @@ void one_pass(std::string& errmes) {
     kvinc8::allcow("p", 1, errmes);
   }
   // The EWK work file is rewound on the passes of a subinterval under automatic accuracy.
-  if (ls.ewk_rewind && (prelim || (r.kstepa == 1 && r.kmstsl == 1)))
-    mz_not_built("rewinding the EWK work file", "the simulation set-up is", errmes);
+  if (ls.ewk_rewind && (prelim || (r.kstepa == 1 && r.kmstsl == 1)) && run_files::record.flags.ewkop)
+    qdrew(run_files::record.ewkun, errmes);
   if (!prelim && !(r.kstepa == 1 && r.kmstsl == 1)) ls.ewk_rewind = false;
 
   // Heading.
@@ -444,7 +463,12 @@ void one_pass(std::string& errmes) {
       out("\\\\n --->  Beginning the reads, formulas (etc).");
       debug_tail = " -- starting READs & FORMULAs [mzkvcod3]";
     } else {
-      mz_not_built("the passes of a simulation", "the simulation set-up is", errmes);
+      std::string heading = "\\\\n --->  Beginning pass number " + std::to_string(r.kstepa) + " of " +
+                            std::to_string(r.npassa) + "-pass calculation";
+      heading += r.nsint > 1 ? ", subinterval " + std::to_string(r.ksint) + "." : ".";
+      if (ms.usenwt) heading += " [This is actual Euler step number " + std::to_string(r.kstep) + ".]";
+      out(heading);
+      debug_tail = " -- starting A PASS [mzkvcod3]";
     }
   }
   if (mzdebg::debg[240] && !debug_tail.empty()) {
@@ -462,9 +486,19 @@ void one_pass(std::string& errmes) {
     r.fstpas = false;
   }
   if (mzdebg::debg[141] && r.fstpas) list_set_tables();
+  // The state changes of complementarities move on a step; Newton's method decides the pass.
+  if (r.kstepa > 1) cplog9.cpstatechprevstep = cplog9.cpstatechthisstep;
+  cplog9.cpstatechthisstep = false;
+  if (model_counts.pgdoeq)
+    ls.newtan = newton_setup::mznewt(kvinc1.isextp, model_counts.pgdoeq, ms.usenwt, r.kstepa, r.npassa, kvinc1.method,
+                                     r.kmstsl, kvinc5.nmstsl, prelim, kvinc1.pgdsim, errmes)
+                    .newtan;
 
   // Updated values become current from step 2 on.
-  if ((r.kstepa > 1 || r.ksint > 1) && !prelim) run_services.mzutcall(errmes);
+  if ((r.kstepa > 1 || r.ksint > 1) && !prelim) {
+    run_services.mzutcall(errmes);
+    simulation_steps::updated_values_current(ls.simulation);
+  }
   if (r.kstepa == 1) kvinc1.kzc = ms.kzc1;
   else if (r.kstepa > 1) kvinc1.kzc = ms.kzc2;
   // Echo: always on pass 0; afterwards as the echo-all option says (a simulation also
@@ -488,6 +522,20 @@ void one_pass(std::string& errmes) {
                 termination::error_class::program);
   qdsefo(kvinc1.echo1, errmes);
 
+  // Passes without statements: the extrapolation, and the second calculation of a
+  // simulation with one multi-step calculation.
+  if (kvinc1.isextp) {
+    out("\\\\n ---> Beginning the extrapolation.");
+    if (mzdebg::debg[240]) {
+      std::string tmdate(40, ' ');
+      qdtdc(tmdate, errmes);
+      out(std::string(fixed_field::trim(tmdate)) + " -- starting EXTRAPOLATION [mzkvcod4]");
+    }
+    simulation_steps::extrapolate(ls.simulation, errmes);
+    return;
+  }
+  if (simulating() && kvinc5.nmstsl == 1 && r.kmstsl == 2) return;
+
   // File sequence numbers of the pass.
   if (r.kstepa == 1 || prelim) {
     r.calc1 = r.kstepa == 1 && r.kmstsl == 1;
@@ -500,6 +548,7 @@ void one_pass(std::string& errmes) {
   qdseha(kvinc1.echo1 ? "on" : "off", errmes);
   if (r.kstepa == 1 && r.kmstsl > 1) {
     kvinc1.docbc = false;
+    if (simulating()) simulation_steps::solve_step(ls.simulation, errmes);
     return;
   }
   if (mzrun1.usoebc)
@@ -517,15 +566,28 @@ void one_pass(std::string& errmes) {
     std::fill(f.data().begin(), f.data().end(), 0.0f);
   }
   kvinc1.zdzval = kvinc1.ndzval = 0.0f;
-  if (r.fstpas && (model_counts.pgdoeq || model_run_flags.doclos))
-    mz_not_built("finding the last writes before the simulation", "the simulation set-up is", errmes);
+  // The last write to a new file before the simulation (its answers are not read later).
+  if (r.fstpas && (model_counts.pgdoeq || model_run_flags.doclos)) {
+    std::string shactp(2, ' ');
+    int32_t shacno = 0;
+    bool noxssw = false;
+    statement_flags::mzlssw(model_counts.numigo, false, shactp, shacno, noxssw);
+    statement_flags::mzlssw(model_counts.numigo, model_run_flags.isfnlv, shactp, shacno, noxssw);
+  }
   run_statements(errmes);
   pass_tail(errmes);
-  if (!prelim) return;
+  if (!prelim) {
+    // The extra pass for updated coefficient values (debug option 161) takes no step.
+    if (simulating() && !r.udcpas) simulation_steps::solve_step(ls.simulation, errmes);
+    return;
+  }
   mz_end_of_preliminary_pass(errmes);
   // Set sizes are known now: the closure and shocks of a simulation are read over the
-  // condensed system, and the top of the Solution file is written.
-  if (simulating()) simulation_closure::set_closure_and_shocks(kvinc1.totrow, errmes);
+  // condensed system, the top of the Solution file is written and the steps made ready.
+  if (simulating()) {
+    simulation_closure::set_closure_and_shocks(kvinc1.totrow, errmes);
+    simulation_steps::start_simulation(ls.simulation, errmes);
+  }
 }
 
 }  // namespace
@@ -559,88 +621,226 @@ void mz_setup_before_loops(std::string& errmes) {
   if (kvinc5.nmstsl == 1) ms.tssl = ms.tsup = 'n';
 }
 
+namespace {
+
+// The subinterval head: its heading, the fractions of the simulation it covers, and with
+// automatic accuracy the number of subintervals (one more unless this one ends the
+// simulation).
+void subinterval_head(std::string& errmes) {
+  auto& r = mzrun1;
+  auto& ls = run_loop_state;
+  ++r.ksint;
+  if ((mzrcw1.autacc || r.nsint > 1) && !cplog1.cpdoap) {
+    if (!simulating()) mz_not_built("the subintervals of a simulation", "the simulation set-up is", errmes);
+    out("\\\\n +++>  Beginning subinterval number " + std::to_string(r.ksint) + ".");
+  }
+  if (!mzrcw1.autacc) {
+    ls.sidone = static_cast<double>(r.ksint - 1) / r.nsint;
+    ls.silen = 1.0 / r.nsint;
+    ls.sitot = r.ksint < r.nsint ? static_cast<double>(r.ksint) / r.nsint : 1.0;
+    ls.ewk_rewind = false;
+  } else {
+    ls.ewk_rewind = !(mzdebg::debg[74] || (r.ksint == 1 && main_settings.svef));
+  }
+  ++r.ksinta;
+  if (mslave::isslave)
+    mz_not_built("the servant's part of the calculations", "sharing a simulation with servants is", errmes,
+                 "E-Servant runs not available in this program");
+  if (mzrcw1.autacc) {
+    // The single-precision constant 0.9999995, compared in double precision.
+    if (ls.sitot >= static_cast<double>(0.9999995f)) {
+      ls.sitot = 1.0;
+      r.nsint = r.ksint;
+    } else {
+      r.nsint = r.ksint + 1;
+    }
+  }
+  if (option_phase_results.pgdocp) mz_not_built("the complementarity runs", "the simulation set-up is", errmes);
+}
+
+// The passes of calculation kmstsl: NPASS of them (a simulation's multi-step calculation
+// has one per step, Gragg's method one more; the extrapolation and the second calculation
+// of a simulation with one multi-step calculation have one pass without statements).
+void calculation(std::string& errmes) {
+  auto& r = mzrun1;
+  auto& ls = run_loop_state;
+  start_clock(ls.calculation_cpu, ls.calculation_start, errmes);
+  kvinc1.isextp = false;
+  r.npass = 1;
+  if (simulating()) {
+    if (ls.extrap && r.kmstsl == ls.ncalc) {
+      kvinc1.isextp = true;
+    } else if (!(kvinc5.nmstsl == 1 && r.kmstsl == 2)) {
+      r.nstep = kvinc5.mstsl[static_cast<size_t>(r.kmstsl - 1)];
+      r.npass = r.nstep + (fixed_field::rtrim(kvinc1.method) == "gragg" ? 1 : 0);
+    }
+  }
+  r.kstepa = (r.kmstsl == 1 && r.ksinta == 1 && kvinc1.dopre) ? -1 : 0;
+  r.npassa = r.npass;
+  r.kstep = r.kstepa;
+  r.udcpas = false;
+  ls.extra_pass_done = false;
+  for (;;) {
+    pass_head();
+    one_pass(errmes);
+    if (r.kstep < r.npass) {
+      r.udcpas = false;
+      continue;
+    }
+    // Debug option 161: one extra pass for updated coefficient values, once.
+    if (mzdebg::debg[161] && !kvinc1.isextp && !ls.extra_pass_done) {
+      out("\\\\n [Doing extra pass to get updated coefficient values\\\\n   from this solution.]");
+      r.udcpas = true;
+      ls.extra_pass_done = true;
+      continue;
+    }
+    break;
+  }
+  // End of the calculation.
+  const bool multi_step = simulating() && !kvinc1.isextp;
+  if (multi_step) {
+    // The second calculation of a simulation with one multi-step calculation has no results.
+    if (r.kmstsl <= kvinc5.nmstsl) simulation_steps::end_of_calculation(ls.simulation, errmes);
+    if (ls.repmastservelapsed)
+      qdrelaps("Elapsed time to do after-first-LU-decomp part ",
+               " of this " + std::to_string(r.npass) + "-pass calculation is:", " ", " ", ls.step1_start[0],
+               ls.step1_start[1], ls.step1_start[2], errmes);
+  }
+  float now = 0.0f;
+  qdcpu(now, errmes);
+  if (!kvinc1.isextp && mzpf1.rcpu && kvinc1.pgdsim) {
+    const int32_t steps = r.kmstsl <= static_cast<int32_t>(kvinc5.mstsl.size()) ? kvinc5.mstsl[r.kmstsl - 1] : 0;
+    out("[CPU for all of this " + std::to_string(steps) + "-step calculation is " + f12_2(now - ls.calculation_cpu) +
+        " seconds.]");
+    qdrelaps("Elapsed time for all this " + std::to_string(steps) + "-step calculation is:", " ", " ", " ",
+             ls.calculation_start[0], ls.calculation_start[1], ls.calculation_start[2], errmes);
+  }
+}
+
+}  // namespace
+
 void mz_calculation_loops(std::string& errmes) {
   auto& r = mzrun1;
   auto& ls = run_loop_state;
   r.ksinta = 0;
   r.ksint = 0;
   ls.doig_keep = false;
-  // The subinterval head. Only a servant comes back to it; every other run does the
-  // calculations of its first subinterval and ends.
-  ++r.ksint;
-  if (mzrcw1.autacc || r.nsint > 1) {
-    // A simulation stops before its first step; the steps of later subintervals are
-    // never reached.
-    if (!simulating()) mz_not_built("the subintervals of a simulation", "the simulation set-up is", errmes);
-    out("\\\\n +++>  Beginning subinterval number " + std::to_string(r.ksint) + ".");
+  if (mzrcw1.autacc) {
+    ls.sidone = 0.0;
+    ls.silen = ls.sitot = 1.0 / r.nsint;
   }
-  ls.sidone = static_cast<double>(r.ksint - 1) / r.nsint;
-  ls.silen = 1.0 / r.nsint;
-  ls.sitot = r.ksint < r.nsint ? static_cast<double>(r.ksint) / r.nsint : 1.0;
-  ls.ewk_rewind = false;
-  ++r.ksinta;
-  if (mslave::isslave)
-    mz_not_built("the servant's part of the calculations", "sharing a simulation with servants is", errmes,
-                 "E-Servant runs not available in this program");
-  if (option_phase_results.pgdocp) mz_not_built("the complementarity runs", "the simulation set-up is", errmes);
-  float subinterval_cpu = 0.0f;
-  std::array<int32_t, 3> subinterval_start{};
-  start_clock(subinterval_cpu, subinterval_start, errmes);
-
-  for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) {
-    start_clock(ls.calculation_cpu, ls.calculation_start, errmes);
-    kvinc1.isextp = false;
-    r.npass = 1;
-    r.kstepa = (r.kmstsl == 1 && r.ksinta == 1 && kvinc1.dopre) ? -1 : 0;
-    r.npassa = r.npass;
-    r.kstep = r.kstepa;
-    r.udcpas = false;
-    ls.extra_pass_done = false;
-    for (;;) {
-      pass_head();
-      one_pass(errmes);
-      if (r.kstep < r.npass) {
-        r.udcpas = false;
-        continue;
-      }
-      // Debug option 161: one extra pass for updated coefficient values, once.
-      if (mzdebg::debg[161] && !kvinc1.isextp && !ls.extra_pass_done) {
-        out("\\\\n [Doing extra pass to get updated coefficient values\\\\n   from this solution.]");
-        r.udcpas = true;
-        ls.extra_pass_done = true;
-        continue;
-      }
-      break;
-    }
-    // End of the calculation.
-    float now = 0.0f;
-    qdcpu(now, errmes);
-    if (!kvinc1.isextp && mzpf1.rcpu && kvinc1.pgdsim) {
-      const int32_t steps = r.kmstsl <= static_cast<int32_t>(kvinc5.mstsl.size()) ? kvinc5.mstsl[r.kmstsl - 1] : 0;
-      out("[CPU for all of this " + std::to_string(steps) + "-step calculation is " + f12_2(now - ls.calculation_cpu) +
-          " seconds.]");
-      qdrelaps("Elapsed time for all this " + std::to_string(steps) + "-step calculation is:", " ", " ", " ",
-               ls.calculation_start[0], ls.calculation_start[1], ls.calculation_start[2], errmes);
+  // Every subinterval of a simulation starts from the updated data of the one before.
+  for (;;) {
+    subinterval_head(errmes);
+    float subinterval_cpu = 0.0f;
+    std::array<int32_t, 3> subinterval_start{};
+    start_clock(subinterval_cpu, subinterval_start, errmes);
+    for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) calculation(errmes);
+    if (!simulating()) break;
+    simulation_steps::end_of_subinterval(ls.simulation, errmes);
+    if (r.ksint >= r.nsint) break;
+    if (mzrcw1.autacc) {
+      // The next subinterval goes on from this one, as long as it.
+      ls.sidone = ls.sitot;
+      ls.sitot = std::min(1.0, ls.sidone + ls.silen);
     }
   }
+  if (simulating()) simulation_steps::end_of_simulation(ls.simulation, errmes);
 }
 
 void mz_end_of_run(std::string& errmes) {
   auto& ls = run_loop_state;
+  const auto& ms = main_settings;
   qdcpu(ls.cpu_run_end, errmes);
   if (mzpf1.rcpu) out(" [Total CPU is " + f12_2(ls.cpu_run_end - option_phase_results.start_cpu) + " seconds.]");
   run_services.mzcdfe(kvinc1.isextp, errmes);
-  if (kvinc1.pgdsim) mz_not_built("the advice on the sparse-matrix sizes", "the simulation set-up is", errmes);
-  // The equations of a run without a simulation are set up in a model with equations only.
-  if (main_settings.svef)
-    mz_not_built("the report of the sparse-matrix sizes", "the simulation set-up is", errmes);
-  if (mzrcw1.autacc || mzrun1.nsint > 1)
-    mz_not_built("the report of the subintervals", "the simulation set-up is", errmes);
+  // The sparse-matrix advice of a simulation, the run report and the memory total.
+  const auto& w = mzmnz::mzmnz_vars;
+  const auto& qb = qdbas1_variables;
+  if (kvinc1.pgdsim) {
+    if (!ms.use48) ylnz2.minnz2 = ylnz2.minnz1;
+    out("\\\\n (Minimum values for successful completion seem to be:\\\\n   MMNZ=" + std::to_string(ylnz2.minnz) +
+        ", MMNZ1=" + std::to_string(ylnz2.minnz1) + ", MMNZ2=" + std::to_string(ylnz2.minnz2) + ".)");
+    if (fixed_field::rtrim(qb.compressma48a) != "no")
+      out("  (But if you reset these parameters,\\\\n    ideally set them a few percent higher.)");
+    if (w.numnwalnz > 0) {
+      out("\\\\n %% ADVICE. During this run MMNZ,MMNZ1 were\\\\n      reallocated " + std::to_string(w.numnwalnz) +
+          " times. This may have\\\\n    slowed down this run considerably.");
+      if (qb.pgknowscputimes && (qb.totalcpuforreallocatesma48 > 200.0f ||
+                                 (mzdebg::debg[178] && qb.totalcpuforreallocatesma48 > 0.0f)))
+        out("  These reallocations added about " + f12_2(qb.totalcpuforreallocatesma48) +
+            " seconds to\\\\n   the total CPU time for this run.");
+      out("  We strongly suggest that you include an appropriate\\\\n    statement of the form \"start with mmnz = "
+          "<value> ;\"\\\\n      in your Command file.");
+      qdmanref::manreftt("qdd3.13.3", "[See section 13.3 of QDD-3.]", errmes);
+      out("  [Be guided by the minimum values shown just above.]");
+    }
+  }
+  if (kvinc1.pgdsim || ms.svef) {
+    const auto& o = option_phase_results;
+    if (o.isrpt) {
+      const auto line = [&](const std::string& text) { qd_output::qd_to_out('f', o.rptun, text); };
+      line("MINNZ = " + std::to_string(ylnz2.minnz));
+      line("MINNZ1 = " + std::to_string(ylnz2.minnz1));
+      line("MINNZ2 = " + std::to_string(ylnz2.minnz2));
+      line("NUMNWALNZ = " + std::to_string(w.numnwalnz));
+      line("MMNZUSE = " + std::to_string(mznzbg.mmnzbig));
+      line("MMNZ1USE = " + std::to_string(mznzbg.mmnz1big));
+      line("MMNZ2USE = " + std::to_string(mznzbg.mmnz2big));
+      if (qb.pgknowscputimes)
+        line("TotalCPUForReallocatesMA48 = " + std::to_string(static_cast<int64_t>(qb.totalcpuforreallocatesma48)));
+    }
+    model_tables::mztmem_counts mt = memory_counts();
+    mt.mmnz = w.mmnz;
+    mt.mmnz1 = w.mmnz1;
+    mt.mmnz2 = w.mmnz2;
+    mt.mmnzbig = mznzbg.mmnzbig;
+    mt.mmnz1big = mznzbg.mmnz1big;
+    mt.mmnz2big = mznzbg.mmnz2big;
+    mt.lhsnzbig = mznzbg.lhsnzbig;
+    model_tables::mztmem(mt, errmes);
+    out(" [The likely maximum memory used in this run has \\\\n   been reported earlier - search for \"most memory\".]\\\\n");
+  }
+  // The convergence problems of the subintervals.
+  if (mzrcw1.autacc || mzrun1.nsint > 1) {
+    auto& k5 = kvinc5;
+    if (mzmemwf.usemvwk) kvinc5_memory::mzarmv(true, errmes);
+    mzwmve(kvinc1.numbvc, kvinc1.bvcncp, k5.tbcol, k5.mvsint, errmes);
+    if (mzmemwf.usemvwk) kvinc5_memory::mzwdmv(errmes);
+    if (!errmes.empty() && errmes[0] == 'W') errmes.assign(70, ' ');
+  }
   mzerwa(errmes);
+  if (mzlowacc.programaccuracytoolow)
+    mzface("veryend", 'b', kvinc5.nmstsl, mzrcw1.autacc, mzrun1.ksint, mzrun1.nsint, accuracy_grading::maxfig, {}, {},
+           errmes);
+  // The largest residual ratio of the simulation (a NaN gives way to the next ratio).
+  if (kvinc1.pgdsim) {
+    const auto& b = mzbas1::mzbas1_vars;
+    const auto larger = [](float a, float x) { return (x > a || std::isnan(a)) ? x : a; };
+    const float m = larger(larger(b.maxresidrat1wholesim, b.maxresidrat2wholesim), b.maxresidrat3wholesim);
+    out("\\\\n Maximum residual ratio across whole simulation is " + std::string(m_str::str_from_re(m).view()) + "\\\\n");
+  }
   if (mzdebg::debg[95]) {
     float rmbyte = 0.0f;
     qdhmem("at the end", rmbyte, errmes);
   }
   mzcmf(errmes);
+  if (kvinc1.pgdsim && mzpf1.wrnens) {
+    const int32_t nwens = ylwens.nwens;
+    ylrens(nwens, mzrcw1.autacc, mzrcw1.autacc ? nwens : 0, errmes);
+    if (!errmes.empty() && errmes[0] == 'E') stops::stop_as_given(stops::routine{rname}, errmes, errmes, stops::error_class::user);
+  }
+  // A failed check of the shocked components: the first failure, after the files are complete.
+  if (shsolcheck.shsolcheckfatalerror) {
+    for (const std::string& line : shsolcheck.shsolcheckmess)
+      if (!fixed_field::is_blank(line)) out(std::string(fixed_field::rtrim(line)));
+    out(" [Size of error is " + std::string(m_str::str_from_re(shsolcheck.shsolcheckerrorreal).view()) + ".]");
+    if (shsolcheck.numshsolfatalerrors > 1)
+      out("There were a total of " + std::to_string(shsolcheck.numshsolfatalerrors) +
+          " such errors during the run.The information above relates to the first of these.");
+    out("Sorry, the above probably indicates a bug in this program.");
+    if (mzdebg::debg[30]) out(" [Suppress the associated fatal error.]");
+    else stops::stop(stops::routine{rname}, errmes, "E-Shock/Solution check problem", stops::error_class::program);
+  }
   termination::qdstop(errmes);
 }

@@ -3,8 +3,10 @@
 // one pass over the model's statements, the end of the preliminary pass, the end of the
 // run and the closing of the run's files. A model without equations (a data job) runs
 // exactly two passes: the preliminary pass (pass 0, sets and subsets) and pass 1 (reads,
-// formulas, writes, displays and transfers); the branches of simulations, servants and
-// masters stop as internal errors naming what this program lacks.
+// formulas, writes, displays and transfers); a simulation runs its subintervals, each with
+// its multi-step calculations (and their extrapolation), each with its passes (steps);
+// the branches of servants and masters stop as internal errors naming what this program
+// lacks.
 // Every routine here returns its status in errmes.
 #pragma once
 #include <array>
@@ -14,6 +16,7 @@
 #include <string_view>
 
 #include "model_program/generated_model.h"
+#include "model_program/simulation_steps.h"
 
 // The routines of the statements area that the sequence calls around the passes, and the
 // model's statement sequence (set from the model's record when a run starts). The main
@@ -45,6 +48,9 @@ struct run_loop_state_t {
   bool alluc1 = false, alluc2 = false;  // every coefficient statement wanted (coefficient-value files)
   bool repmastservelapsed = true;       // report the elapsed time of the calculations
   bool extra_pass_done = false;         // debug option 161: the extra pass of this calculation has run
+  bool szendn = false;                  // the end of pass 0 has laid out the system of the equations
+  simulation_steps::state simulation;   // the steps of a simulation
+  char newtan = 'u';                    // the shocks of the pass (mznewt): 'u' the usual ones
   model_sequence::pass_arguments args;   // what the statement routines read (ovok persists)
   float cpu_run_end = 0.0f;
   std::array<int32_t, 3> calculation_start{}, step1_start{}, pass_start{}, statements_start{};

@@ -36,6 +36,7 @@
 #include "simulation/run_file_set.h"
 #include "simulation/solution_method.h"
 #include "simulation/run_files.h"
+#include "solution_files/accuracy_summaries.h"
 
 namespace {
 
@@ -280,7 +281,16 @@ void mz_setup_phase(std::string& errmes) {
   postsim_choices(errmes);
   servant_choices();
   if (run_files::record.wrudc) psimmod1.dopostsimpass1 = true;
+  // Step 16: the first settings, which the complementarity runs and the shock split keep.
   kvinc5.dmstsl = kvinc5.nmstsl;
+  cpin1.nmsts0 = kvinc5.nmstsl;
+  cpch1.meth0 = fixed_field::fit(kvinc1.method, 6);
+  cplog4.autac0 = mzrcw1.autacc;
+  if (kvinc1.pgdsim) {
+    const auto n = static_cast<size_t>(std::clamp(kvinc5.nmstsl, 0, 3));
+    cpin1.mstsl0.assign(kvinc5.mstsl.begin(), kvinc5.mstsl.begin() + static_cast<ptrdiff_t>(std::min(n, kvinc5.mstsl.size())));
+    qdwiacs("i", 0, 0, errmes);
+  }
   // Step 17: an existing BCV file cannot go with extra statements.
   if (wnmzcom1::tables.numig > model_counts.numigo && mzrun1.usoebc) {
     out("\\\\n Using existing BCV file is not compatible with\\\\n  extra MERIX-like statements on Command file.");

@@ -1,14 +1,480 @@
-// The steps of a simulation: until they are built, each stops naming what is missing.
+// The steps of a simulation: the linear system of each step solved by the pass driver, the
+// step's results turned into the next state of the calculation (Euler steps compound,
+// midpoint steps advance from the state two steps back, Gragg's last pass smooths), the
+// updates that carry the model's data to that state, the extrapolation of the
+// calculations, the chaining of subintervals and the results at the end.
 #include "model_program/simulation_steps.h"
 
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "coefficients/coefficient_views.h"
+#include "coefficients/range_checks.h"
+#include "command_file/kvinc1.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
+#include "core/fortran_format.h"
+#include "core/qd_output.h"
+#include "core/qdbas1.h"
+#include "core/qd_callinfo.h"
+#include "core/stops.h"
+#include "model_program/generated_model.h"
 #include "model_program/model_setup.h"
+#include "model_program/run_sequence.h"
+#include "model_program/updated_data_files.h"
+#include "model_tables/lu_sizes.h"
+#include "model_tables/wnmzcom1.h"
+#include "simulation/run_files.h"
+#include "simulation/step_shocks.h"
+#include "solution_files/accuracy_summaries.h"
+#include "solution_files/record_groups.h"
+#include "solution_files/solution_top.h"
+#include "sparse_lu/column_sort.h"
+#include "sparse_lu/mzmnz.h"
+#include "variables/pointer_lists.h"
+#include "simulation/homogeneity_test.h"
+#include "command_file/mzbas1.h"
+#include "solution_files/shock_check.h"
+#include "simulation/calculation_end.h"
+#include "simulation/accuracy_grading.h"
+#include "simulation/simulation_arrays.h"
+#include "core/mzdebg.h"
 
 namespace simulation_steps {
 
-void start_simulation(std::string& errmes) { mz_not_built("the first step of a simulation", "the simulation steps are", errmes); }
-void solve_step(std::string& errmes) { mz_not_built("solving a step", "the simulation steps are", errmes); }
-void end_of_calculation(std::string& errmes) { mz_not_built("the end of a calculation", "the simulation steps are", errmes); }
-void extrapolate(std::string& errmes) { mz_not_built("the extrapolation", "the simulation steps are", errmes); }
-void end_of_simulation(std::string& errmes) { mz_not_built("the end of a simulation", "the simulation steps are", errmes); }
+namespace {
+
+const stops::routine rn{"MZSTEP"};
+using stops::error_class;
+
+size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
+
+std::string method() { return std::string(fixed_field::rtrim(kvinc1.method)); }
+bool midpoint_method() { return method() == "gragg" || method() == "midpt"; }
+bool gragg() { return method() == "gragg"; }
+
+// A step's change of a column in the state's coordinates: 100 ln(1 + v/100) for a
+// percentage change, the change itself otherwise; and back.
+double logged(char kind, double v) { return kind == 'p' ? 100.0 * std::log1p(v / 100.0) : v; }
+double unlogged(char kind, double z) { return kind == 'p' ? 100.0 * std::expm1(z / 100.0) : z; }
+
+const model_sequence::simulation_routines& routines(std::string& errmes) {
+  const auto& m = this_model().simulation;
+  if (m.linearised_equations == nullptr || m.allocate_variables == nullptr)
+    stops::stop(rn, errmes, "E-Model has no simulation routines", error_class::program);
+  return m;
+}
+
+// The model's linearised equations at the current data into the left-hand-side
+// workspace, all columns, sorted into column order (kvinc5 colptr), eqnz entries; the
+// workspace grows to four times the entries when it holds less than twice them (the
+// driver needs room for its copy and for the factors' fill).
+void load_equations(std::string& errmes) {
+  auto& w = mzmnz::mzmnz_vars;
+  const auto& m = routines(errmes);
+  const auto fill = [&] {
+    int64_t count = 0;
+    m.linearised_equations(w.eqrow.data(), w.eqcol.data(), w.eqcoef.data(), count, errmes);
+    return count;
+  };
+  int64_t count = fill();
+  const int64_t room = std::min({w.mmnz, w.mmnz1, w.mmnz2});
+  if (2 * count > room) {
+    const int64_t want = std::max<int64_t>({4 * count, mzstmnz.stmnz, mzstmnz.stmnz1});
+    if (want > INT32_MAX) stops::stop(rn, errmes, "E-Too many nonzeros in the equations", error_class::user);
+    const auto n = static_cast<int32_t>(want);
+    mzmnz::allmnz2("d", n, n, std::max(n, mzstmnz.stmnz2), errmes);
+    count = fill();
+  }
+  const auto nz = static_cast<int32_t>(count);
+  sparse_lu::mc20a(kvinc1.totcol, nz, w.eqcoef.data(), w.eqrow.data(), kvinc5.colptr.data(), w.eqcol.data(), 0,
+                   errmes);
+  kvinc5.colptr(kvinc1.totcol + 1) = nz + 1;
+  w.eqnz = nz;
+}
+
+// Where the current pass is, for the split of the shocks.
+step_shocks::step_position position_of_pass() {
+  const auto& r = mzrun1;
+  const auto& k5 = kvinc5;
+  return {r.kstep,
+          r.kstepa,
+          r.nstep,
+          r.ksint,
+          r.nsint,
+          r.kmstsl,
+          std::span<const int32_t>(k5.mstsl).first(static_cast<size_t>(k5.nmstsl)),
+          mzrcw1.autacc,
+          run_loop_state.sidone,
+          run_loop_state.silen};
+}
+
+// The updates that take the model's data from the position of its current values to
+// `target`: every variable holds its change between the two, then the model's update
+// routines compute the updated values.
+void update_to(state& s, const position& target, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZSTEPUD");
+  const auto& m = routines(errmes);
+  for (int32_t k = 1; k <= kvinc1.numcvc; ++k) {
+    const coefficient_views v = coefficient_values::variable(s.model_variable[at(k)], "MZSTEPUD", errmes);
+    const int32_t n = kvinc1.cvcncp(k);
+    if (static_cast<int32_t>(v.cvrp.size()) < n)
+      stops::stop(rn, errmes, "E-Variable values shorter than its components", error_class::program);
+    for (int32_t c = 0; c < n; ++c) {
+      const size_t col = static_cast<size_t>(s.first_column[at(k)] + c);
+      v.cvrp[static_cast<size_t>(c)] = static_cast<float>(unlogged(s.kind[col], target[col] - s.current[col]));
+    }
+  }
+  for (const auto u : m.updates) u(errmes);
+  s.updated = target;
+}
+
+// The weights that combine calculations of steps[i] steps whose errors run in powers of
+// 1/steps^power into one without the leading powers: the value at 0 of the polynomial
+// through the points (steps[i]^-power, result i).
+std::vector<double> richardson_weights(std::span<const int32_t> steps, int power) {
+  std::vector<double> x, c;
+  for (const int32_t n : steps) x.push_back(std::pow(static_cast<double>(n), -power));
+  for (size_t i = 0; i < x.size(); ++i) {
+    double w = 1.0;
+    for (size_t j = 0; j < x.size(); ++j)
+      if (j != i) w *= x[j] / (x[j] - x[i]);
+    c.push_back(w);
+  }
+  return c;
+}
+
+// The columns of the components of a list over the kept variables, in the order of the
+// kept variables and their components.
+std::vector<size_t> columns_of(const state& s, const solution_top::component_list& cnd, std::string& errmes) {
+  std::vector<size_t> out;
+  size_t listed = 0;
+  for (int32_t k = 1; k <= kvinc1.numbvc && at(k) < cnd.counts.size(); ++k) {
+    const int32_t count = cnd.counts[at(k)];
+    if (count == 0) continue;
+    // The kept variable's condensed twin.
+    int32_t cv = 0;
+    for (int32_t j = 1; j <= kvinc1.numcvc && cv == 0; ++j)
+      if (fixed_field::rtrim(kvinc1.cvcnam(j)) == fixed_field::rtrim(kvinc1.bvcnam(k))) cv = j;
+    if (cv == 0) stops::stop(rn, errmes, "E-Backsolved results not available", error_class::program);
+    const int32_t ncp = kvinc1.cvcncp(cv);
+    for (int32_t c = 1; c <= ncp; ++c) {
+      if (count < ncp) {
+        if (listed >= cnd.list.size() || cnd.list[listed] != c) continue;
+        ++listed;
+      }
+      out.push_back(static_cast<size_t>(s.first_column[at(cv)] + c - 1));
+    }
+  }
+  return out;
+}
+
+// The simulation's results of the cumulatively-retained endogenous components.
+std::vector<float> retained_results(const state& s, std::string& errmes) {
+  const std::vector<double> all = results(s);
+  std::vector<float> out;
+  for (const size_t c : columns_of(s, solution_top::cumulatively_retained(), errmes))
+    out.push_back(static_cast<float>(all[c]));
+  return out;
+}
+
+// The extrapolation part of the Extrapolation Accuracy file for this subinterval: per
+// XAC-retained component its name and the results over the subinterval of each
+// calculation and of the extrapolation.
+void write_accuracy_part(const state& s, std::span<const double> weights, std::string& errmes) {
+  const auto& rf = run_files::record;
+  if (!rf.flags.slxop) return;
+  const auto line = [&](const std::string& text) { qd_output::qd_to_out_1('f', rf.slxun, text); };
+  line("");
+  if (mzrun1.nsint > 1) line(" Subinterval " + std::to_string(mzrun1.ksint) + ".");
+  std::string head = " Component";
+  head.resize(30, ' ');
+  for (size_t i = 0; i < weights.size(); ++i)
+    head += fixed_field::fit(std::to_string(kvinc5.mstsl[i]) + "-step", 16);
+  line(head + "extrapolated");
+  // The kept variable and component of every column, for the names.
+  std::vector<std::string> name(s.kind.size());
+  for (int32_t k = 1; k <= kvinc1.numcvc; ++k)
+    for (int32_t c = 1; c <= kvinc1.cvcncp(k); ++c)
+      name[static_cast<size_t>(s.first_column[at(k)] + c - 1)] =
+          std::string(fixed_field::rtrim(kvinc1.cvcnam(k))) + "(" + std::to_string(c) + ")";
+  const auto value = [](double v) { return fixed_field::fit(fortran_format::write_real(v, "G15.7"), 16); };
+  for (const size_t c : columns_of(s, solution_top::xac_retained(), errmes)) {
+    std::string text = " " + name[c];
+    text.resize(30, ' ');
+    for (size_t i = 0; i < weights.size(); ++i) text += value(unlogged(s.kind[c], s.calculation[i][c]));
+    line(text + value(unlogged(s.kind[c], s.subinterval[c])));
+  }
+}
+
+// The levels values of the variables with levels, from their levels coefficients as the
+// first step finds them.
+void take_pre_levels(state& s, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  for (int32_t k = 1; k <= kvinc1.numcvc; ++k) {
+    const int32_t v = s.model_variable[at(k)];
+    if (v > t.vclev.size() || t.vclev(v) < 1) continue;
+    const coefficient_views c = coefficient_values::current(t.vclev(v), "MZSTEP", errmes);
+    const int32_t n = kvinc1.cvcncp(k);
+    if (static_cast<int32_t>(c.cvrp.size()) < n)
+      stops::stop(rn, errmes, "E-Levels values shorter than the variable", error_class::program);
+    for (int32_t i = 0; i < n; ++i)
+      s.pre_levels[static_cast<size_t>(s.first_column[at(k)] + i)] = c.cvrp[static_cast<size_t>(i)];
+  }
+}
+
+// The levels results on the Solution file: the levels values before ("PRLV") and after
+// ("PSLV") the simulation of every component of the variables with levels, in column order.
+void write_levels(const state& s, int32_t unit, std::string_view form, std::string& errmes) {
+  const std::vector<double> r = results(s);
+  std::vector<float> pre, post;
+  for (size_t c = 0; c < r.size(); ++c) {
+    if (std::isnan(s.pre_levels[c])) continue;
+    pre.push_back(static_cast<float>(s.pre_levels[c]));
+    post.push_back(static_cast<float>(s.kind[c] == 'p' ? s.pre_levels[c] * (1.0 + r[c] / 100.0) : s.pre_levels[c] + r[c]));
+  }
+  if (pre.empty()) return;
+  record_groups::put_reals_in("MZENDSIM", form, unit, "PRLV", pre, "Pre-simulation levels values (variables with levels)",
+                              true, errmes);
+  record_groups::put_reals_in("MZENDSIM", form, unit, "PSLV", post,
+                              "Post-simulation levels values (variables with levels)", true, errmes);
+}
+
+// The counts of the endogenous results of the subinterval whose extrapolation from all
+// three calculations and from the two longest agree to 0, 1, ... 6 figures (a single-
+// precision value carries 6): the figures are -log10 of their difference relative to the
+// extrapolated result, cut to 0 .. 6; two results both 0 agree to 6.
+void count_agreeing_figures(state& s, std::span<const int32_t> steps) {
+  const std::vector<double> two = richardson_weights(steps.subspan(1), midpoint_method() ? 2 : 1);
+  s.vnpfig.assign(accuracy_grading::maxfig + 1, 0);
+  for (size_t c = 0; c < s.subinterval.size(); ++c) {
+    if (s.solution_row[c] == 0) continue;
+    const double e = unlogged(s.kind[c], s.subinterval[c]);
+    const double f = unlogged(s.kind[c], two[0] * s.calculation[1][c] + two[1] * s.calculation[2][c]);
+    const double gap = std::abs(e - f), size = std::abs(e);
+    int32_t figures = 6;
+    if (gap > 0.0) figures = size > 0.0 ? static_cast<int32_t>(std::clamp(std::floor(-std::log10(gap / size)), 0.0, 6.0)) : 0;
+    ++s.vnpfig[static_cast<size_t>(figures)];
+  }
+  if (s.vnpfig_simulation.empty()) s.vnpfig_simulation.assign(s.vnpfig.size(), 0);
+  for (size_t i = 0; i < s.vnpfig.size(); ++i) s.vnpfig_simulation[i] += s.vnpfig[i];
+}
+
+// The accuracy grading of the variables' results ("endint" of the subinterval, "end" of
+// the simulation); nothing without three calculations.
+void grade(const state& s, std::string_view when, std::string& errmes) {
+  if (kvinc5.nmstsl != 3) return;
+  const std::vector<int32_t>& counts = when == "end" ? s.vnpfig_simulation : s.vnpfig;
+  if (counts.empty()) return;
+  const std::vector<int32_t> none(counts.size(), 0);
+  mzface(when, 'v', kvinc5.nmstsl, mzrcw1.autacc, mzrun1.ksint, mzrun1.nsint, accuracy_grading::maxfig, none, counts,
+         errmes);
+}
+
+}  // namespace
+
+void start_simulation(state& s, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZSTART");
+  const auto& k1 = kvinc1;
+  const auto& k5 = kvinc5;
+  const auto& t = wnmzcom1::tables;
+  s.reset();
+  if (k5.nsubto > 0) mz_not_built("the subtotal results of a simulation", "the simulation steps are", errmes);
+  if (main_settings.usenwt) mz_not_built("the steps of Newton's method", "the simulation steps are", errmes);
+  if (k5.tbcol != k1.totcol) mz_not_built("the results of backsolved variables", "the simulation steps are", errmes);
+  const int32_t totcol = k1.totcol, numcvc = k1.numcvc;
+  // The columns, their kinds and whether they are exogenous.
+  std::string status(static_cast<size_t>(std::max(totcol, 1)), ' ');
+  pointer_lists::ssltc('x', 'n', std::span<const int32_t>(k1.excmp.data()).first(at(numcvc + 1)), k5.exlst.data(),
+        std::span<const int32_t>(k1.cvcncp.data()).first(at(numcvc + 1)), totcol, numcvc, k5.mmlist, totcol, 1, status,
+        errmes);
+  int32_t col = 0, row = 0;
+  for (int32_t k = 1; k <= numcvc; ++k) {
+    s.first_column.push_back(col);
+    const char kind = k1.cvctp(k)[0] == 'p' ? 'p' : 'c';
+    for (int32_t c = 1; c <= k1.cvcncp(k); ++c, ++col) {
+      s.kind.push_back(kind);
+      s.solution_row.push_back(status[static_cast<size_t>(col)] == 'x' ? 0 : ++row);
+    }
+  }
+  if (row != k1.totrow) stops::stop(rn, errmes, "E-Endogenous columns differ from the rows", error_class::program);
+  // The model variable of each condensed variable.
+  for (int32_t v = 1; v <= t.numvc; ++v)
+    if (t.vcstat(v)[0] == 'c') s.model_variable.push_back(v);
+  if (static_cast<int32_t>(s.model_variable.size()) != numcvc)
+    stops::stop(rn, errmes, "E-Condensed variables do not match NUMCVC", error_class::program);
+  // The columns of the shock values, in the order of the shock vector.
+  size_t listed = 0;
+  for (int32_t k = 1; k <= numcvc; ++k) {
+    const int32_t n = k1.shcomp(k), ncp = k1.cvcncp(k);
+    for (int32_t c = 1; c <= n; ++c) {
+      const int32_t comp = n == ncp ? c : k5.shlst(static_cast<int64_t>(++listed));
+      s.shocked_column.push_back(s.first_column[at(k)] + comp - 1);
+    }
+  }
+  if (static_cast<int32_t>(s.shocked_column.size()) != k5.tshock)
+    stops::stop(rn, errmes, "E-Shocked components differ from the shocks", error_class::program);
+  s.total_shock.assign(k5.shock.data().begin(), k5.shock.data().begin() + k5.tshock);
+  const position zero(static_cast<size_t>(totcol), 0.0);
+  s.current = s.updated = s.now = s.before = s.subinterval = s.simulation = zero;
+  s.carry.scaleq = run_files::record.accuracy.scaleq;
+  s.pre_levels.assign(static_cast<size_t>(totcol), std::nan(""));
+  routines(errmes).allocate_variables(errmes);
+  s.started = true;
+}
+
+void updated_values_current(state& s) {
+  if (s.started) s.current = s.updated;
+}
+
+void solve_step(state& s, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZSTEP");
+  if (!s.started) stops::stop(rn, errmes, "E-Simulation not started", error_class::program);
+  const auto& r = mzrun1;
+  const auto& ls = run_loop_state;
+  if (r.kstepa == 1) {
+    std::fill(s.now.begin(), s.now.end(), 0.0);
+    s.before = s.now;
+  }
+  if (r.fstpas) take_pre_levels(s, errmes);
+  // Pass 1 of calculations 2 and 3 takes its solution from the first pass of calculation
+  // 1, which solved the first steps of all calculations with one factorisation.
+  // The status columns of the step and its shocks (xshock), before the driver fills the
+  // solution columns.
+  step_shocks::step_request sr;
+  sr.swkun = run_files::record.swkun;
+  sr.newtan = run_loop_state.newtan;
+  sr.fmrhsc = true;
+  step_shocks::mzprs_of_run(sr, position_of_pass(), errmes);
+  if (!(r.kstepa == 1 && r.kmstsl > 1)) load_equations(errmes);
+  linear_solve::pass_request rq;
+  rq.caller = this_model().caller;
+  rq.newtan = run_loop_state.newtan;
+  rq.kstepa = r.kstepa;
+  rq.npassa = r.npassa;
+  rq.ksinta = r.ksinta;
+  rq.autacc = mzrcw1.autacc;
+  rq.sidone = ls.sidone;
+  rq.silen = ls.silen;
+  linear_solve::mzsim_opt(rq, s.carry, errmes);
+  if (!errmes.empty() && errmes[0] == 'E') stops::stop(rn, errmes, errmes, error_class::user);
+  errmes.assign(70, ' ');
+
+  // The step shocks of the exogenous columns, as the status columns of the step placed them.
+  std::vector<double> exogenous(s.kind.size(), 0.0);
+  for (size_t c = 0; c < exogenous.size(); ++c) exogenous[c] = logged(s.kind[c], kvinc5.xshock(static_cast<int64_t>(c) + 1));
+
+  const bool midpoint = midpoint_method();
+  // Johansen's method (one calculation of one step, one subinterval): its results are the
+  // linear solution itself.
+  const bool johansen = kvinc5.nmstsl == 1 && r.nstep == 1 && r.nsint == 1 && !mzrcw1.autacc;
+  const bool smoothing = gragg() && r.kstepa == r.nstep + 1;
+  const auto& cumcol = kvinc5.cumcol.data();
+  position next(s.now.size(), 0.0);
+  for (size_t c = 0; c < next.size(); ++c) {
+    const int32_t row = s.solution_row[c];
+    if (row == 0) {
+      next[c] = smoothing ? s.now[c] : s.now[c] + exogenous[c];
+      continue;
+    }
+    const double y = cumcol[at(row)];
+    if (johansen) next[c] = logged(s.kind[c], y);
+    else if (!midpoint || r.kstepa == 1) next[c] = s.now[c] + y;
+    else if (!smoothing) next[c] = s.before[c] + 2.0 * y;
+    else next[c] = 0.5 * (s.now[c] + s.before[c] + y);
+  }
+  s.before = s.now;
+  s.now = next;
+  update_to(s, s.now, errmes);
+  run_services.mzcdf('u', true, r.ksint, errmes);
+}
+
+void end_of_calculation(state& s, std::string& errmes) {
+  const int32_t k = mzrun1.kmstsl;
+  auto& k5 = kvinc5;
+  if (k < 1 || k > static_cast<int32_t>(s.calculation.size()))
+    stops::stop(rn, errmes, "E-Calculation out of range", error_class::program);
+  s.calculation[at(k)] = s.now;
+  // The calculation's results over the subinterval, every kept component, for the check
+  // of the shocked components.
+  const bool debg123 = mzdebg::debg[123] != 0;
+  int32_t n = k5.tbcol;
+  if (mzmemwf.usemstsolwk) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
+  const int64_t first = (int64_t{k} - 1) * (k5.mmsbt + 1) * k5.dim1_mstsol;
+  if (k5.dim1_mstsol < k5.tbcol || first + k5.tbcol > static_cast<int64_t>(k5.mstsol.size()))
+    stops::stop(rn, errmes, "E-Multi-step solutions too short", error_class::program);
+  for (size_t c = 0; c < s.now.size(); ++c)
+    k5.mstsol.data()[static_cast<size_t>(first) + c] = static_cast<float>(unlogged(s.kind[c], s.now[c]));
+  if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(k5.tbcol, debg123, errmes);
+  shock_check::mzcshs("endmstsl", run_files::record.swkun, k, mzrun1.ksint, false, run_loop_state.sidone,
+                      run_loop_state.silen, errmes);
+}
+
+void extrapolate(state& s, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZEXTRAP");
+  const auto& k5 = kvinc5;
+  const auto steps = std::span<const int32_t>(k5.mstsl).first(static_cast<size_t>(std::min(k5.nmstsl, 3)));
+  const std::vector<double> w = richardson_weights(steps, midpoint_method() ? 2 : 1);
+  position e(s.now.size(), 0.0);
+  for (size_t i = 0; i < w.size(); ++i)
+    for (size_t c = 0; c < e.size(); ++c) e[c] += w[i] * s.calculation[i][c];
+  s.subinterval = e;
+  if (steps.size() == 3) count_agreeing_figures(s, steps);
+  write_accuracy_part(s, w, errmes);
+  update_to(s, e, errmes);
+}
+
+void end_of_subinterval(state& s, std::string& errmes) {
+  if (!run_loop_state.extrap) s.subinterval = s.calculation[0];
+  for (size_t c = 0; c < s.simulation.size(); ++c) {
+    s.simulation[c] += s.subinterval[c];
+    // The next subinterval starts from this one's end.
+    s.current[c] -= s.subinterval[c];
+    s.updated[c] -= s.subinterval[c];
+  }
+  grade(s, "endint", errmes);
+  run_services.mzcdf('e', true, mzrun1.ksint, errmes);
+}
+
+void end_of_simulation(state& s, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZENDSIM");
+  auto& rf = run_files::record;
+  auto& k5 = kvinc5;
+  grade(s, "end", errmes);
+  // The simulation's results, every kept component, where the variables are read after it.
+  const std::vector<double> all = results(s);
+  if (static_cast<int64_t>(all.size()) > static_cast<int64_t>(k5.endsol.size()))
+    stops::stop(rn, errmes, "E-End-of-simulation solution too short", error_class::program);
+  for (size_t c = 0; c < all.size(); ++c) k5.endsol.data()[c] = static_cast<float>(all[c]);
+  const auto& t = wnmzcom1::tables;
+  std::vector<float> simres(1, 0.0f);
+  mzetsp(t.numvc, t.vcstat, t.vcwkst, std::span<const float>(k5.endsol.data()).first(all.size()), simres, errmes);
+  if (rf.flags.slnop) {
+    solution_top::mzssim("juststss", false, main_settings.tssl, 0, mzrcw1.autacc, errmes);
+    const std::vector<float> cums = retained_results(s, errmes);
+    const std::string form = record_groups::form_of("MZENDSIM", qdbas1_variables.programslfilewritetype,
+                                                    "E-Unexpected WriteType:", errmes);
+    record_groups::put_reals_in("MZENDSIM", form, rf.slnun, "CUMS", cums,
+                                "Cumulative solution (cum-retained endogenous components only)", true, errmes);
+    if (main_settings.dolev) write_levels(s, rf.slnun, form, errmes);
+    if (run_loop_state.extrap) qdwiacs("w", rf.slnun, 0, errmes);
+    rf.flags.kpsln = true;
+    // An automatic homogeneity simulation checks its results now that the file holds them.
+    if (mzbas1::mzbas1_vars.autohomosimtodo != ' ') {
+      homogeneity_test::mzthsim(rf.slnun, rf.flags.slnop, errmes);
+      if (!errmes.empty() && errmes[0] == 'W') errmes.assign(70, ' ');
+    }
+  }
+  if (rf.flags.slxop) rf.flags.kpslx = true;
+  updated_data_files::write_updated_data(errmes);
+}
+
+std::vector<double> results(const state& s) {
+  std::vector<double> r(s.simulation.size());
+  for (size_t c = 0; c < r.size(); ++c) r[c] = unlogged(s.kind[c], s.simulation[c]);
+  return r;
+}
 
 }  // namespace simulation_steps

@@ -1,32 +1,88 @@
-// The steps of a simulation as the run sequence meets them: the solution arrays made ready
-// once the closure and shocks are known, the linear system of every step pass built and
-// solved with the step's results taken, the model's updates and the updated data, the
-// results of each multi-step calculation kept, the extrapolation from them, and the
-// simulation's results written to the Solution file at its end. The run sequence owns the
+// The steps of a simulation as the run sequence meets them: the simulation made ready once
+// the closure and shocks are known, the linear system of every step pass built and solved
+// with the step's results taken, the model's updates of the step, the results of each
+// multi-step calculation kept, the extrapolation from them, the subintervals chained, and
+// the simulation's results and updated data written at its end. The run sequence owns the
 // loops and calls these at their places; the counters of the pass are those of mzrun1,
-// kvinc1 and run_loop_state.
+// kvinc1 and run_loop_state. The arithmetic is described in docs/simulation_steps.md.
 // Every routine here stops on failure.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "linear_solve/pass_driver.h"
 
 namespace simulation_steps {
 
+// A state of the simulation: per column of the condensed system (the components of the
+// condensed variables in order) its position relative to the data at the start of the
+// current subinterval, 100 ln(level ratio) for a percentage-change variable and the
+// change itself for a change variable.
+using position = std::vector<double>;
+
+// Everything the steps carry from pass to pass.
+struct state {
+  // The columns: kind ('p' percentage change, 'c' change), endogenous (their row in the
+  // solution, 0 for an exogenous column), and the model variable of each condensed one.
+  std::vector<char> kind;
+  std::vector<int32_t> solution_row;
+  std::vector<int32_t> model_variable, first_column;  // per condensed variable
+  // The column of every shock value, and the total shocks of the simulation.
+  std::vector<int32_t> shocked_column;
+  std::vector<float> total_shock;
+  linear_solve::pass_carry carry;  // what the pass driver carries from pass to pass
+  // The positions of the data the model holds: its current values and its updated values
+  // (current from the next pass that copies them).
+  position current, updated;
+  // The current calculation: the state reached and the one before it (the midpoint steps
+  // advance from the state two steps back).
+  position now, before;
+  // The result of each multi-step calculation of the subinterval, and of the subinterval.
+  std::array<position, 3> calculation{};
+  position subinterval;
+  // The whole simulation so far: the subintervals' results added.
+  position simulation;
+  // The levels values at the start of the simulation of the columns of variables with
+  // levels (NaN for the others), taken at the first step.
+  std::vector<double> pre_levels;
+  // The counts of the endogenous results agreeing to 0 .. maxfig figures: of the last
+  // extrapolation and summed over the subintervals.
+  std::vector<int32_t> vnpfig, vnpfig_simulation;
+  bool started = false;
+  void reset() { *this = state{}; }
+};
+
 // Once, at the end of the preliminary pass of a simulation, after the work arrays are
 // allocated and the closure and shocks are set.
-void start_simulation(std::string& errmes);
+void start_simulation(state& s, std::string& errmes);
 
-// In a step pass of a multi-step calculation, after the model's statements and the extra
-// actions: the step's linear system solved, its results, the updated values and the
-// updated data of the step, and the calculation's results carried forward.
-void solve_step(std::string& errmes);
+// At every pass of a simulation, where the updated values become current (mzutcall).
+void updated_values_current(state& s);
+
+// At the end of a step pass of a multi-step calculation (after the model's statements and
+// the extra actions; on the first pass of calculations 2 and 3, which run no statements,
+// at its end): the step's linear system solved, its results, the updated values of the
+// step, and the calculation's state carried forward.
+void solve_step(state& s, std::string& errmes);
 
 // At the end of a multi-step calculation (not the extrapolation): its results kept.
-void end_of_calculation(std::string& errmes);
+void end_of_calculation(state& s, std::string& errmes);
 
-// The extrapolation pass: the results (and updated data) combined from the calculations.
-void extrapolate(std::string& errmes);
+// The extrapolation pass: the results (and the updated data) combined from the calculations.
+void extrapolate(state& s, std::string& errmes);
 
-// After the last calculation: the simulation's results on the Solution file.
-void end_of_simulation(std::string& errmes);
+// At the end of a subinterval: its result added to the simulation's and the next one
+// measured from its end.
+void end_of_subinterval(state& s, std::string& errmes);
+
+// After the last subinterval: the simulation's results on the Solution file and the
+// updated data files written.
+void end_of_simulation(state& s, std::string& errmes);
+
+// The results so far, per column: the percentage change (or the change) of every
+// component over the whole simulation.
+std::vector<double> results(const state& s);
 
 }  // namespace simulation_steps

@@ -3,6 +3,7 @@
 
 #include "sage/sage_generated.h"
 #include "sage/sage_hooks.h"
+#include "sage/simulation_routines.h"
 #include "sage/statement_sequence.h"
 
 const generated_model_t& sage_model() {
@@ -20,6 +21,9 @@ const generated_model_t& sage_model() {
       .rqvno = sage_generated::rqvno,
       .statements = sage_sequence::pass_routines,
       .register_hooks = sage_register_hooks,
+      .simulation = {.allocate_variables = sage_simulation::allocate_variables,
+                     .linearised_equations = sage_simulation::linearised_equations,
+                     .updates = sage_simulation::updates},
   };
   return model;
 }

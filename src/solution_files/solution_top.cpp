@@ -58,9 +58,11 @@ namespace solution_top {
 
 namespace {
 
-// Set when the top of the Solution file is written: once a run.
+// Set when the top of the Solution file is written: once a run; with the
+// cumulatively-retained components it recorded, for the results at the end.
 struct mzssim_state_t {
   bool wrtpsl = false;
+  component_list cnd, slx;
   void reset() { *this = mzssim_state_t{}; }
 };
 mzssim_state_t mzssim_state;
@@ -589,6 +591,9 @@ top_result write_solution_top(bool lhrhdn, char ssl, bool autacc, std::string_vi
   r.kc = kept_lists(errmes);
   r.cnd = cumulatively_retained(iscmdf, kv, r.kc, errmes);
   k5.tcnlst = r.cnd.total;
+  mzssim_state.cnd.counts = r.cnd.counts;
+  mzssim_state.cnd.list.assign(r.cnd.list.begin(),
+                               r.cnd.list.begin() + std::clamp<ptrdiff_t>(r.cnd.total, 0, std::ssize(r.cnd.list)));
   const auto& mz = mzrun1;
   if (iscmdf)
     ylvdcf(cpch1.meth0, cpin1.nmsts0, cpin1.mstsl0, mz.nsint, cplog4.autac0, errmes);
@@ -596,6 +601,11 @@ top_result write_solution_top(bool lhrhdn, char ssl, bool autacc, std::string_vi
     vbdsc(kvinc1.method, k5.nmstsl, k5.mstsl, mz.nsint, autacc, errmes);
   r.slx = xac_retained(iscmdf, kv, r.kc, errmes);
   k5.tsxlst = r.slx ? r.slx->total : 0;
+  if (r.slx) {
+    mzssim_state.slx.counts = r.slx->counts;
+    mzssim_state.slx.list.assign(r.slx->list.begin(),
+                                 r.slx->list.begin() + std::clamp<ptrdiff_t>(r.slx->total, 0, std::ssize(r.slx->list)));
+  }
   if (mzssim_state.wrtpsl) stops::stop(rn, errmes, "E-Top of Solution file written twice", program);
   mzssim_state.wrtpsl = true;
   const bool analyse = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
@@ -606,6 +616,9 @@ top_result write_solution_top(bool lhrhdn, char ssl, bool autacc, std::string_vi
 }  // namespace
 
 bool top_written() { return mzssim_state.wrtpsl; }
+
+const component_list& cumulatively_retained() { return mzssim_state.cnd; }
+const component_list& xac_retained() { return mzssim_state.slx; }
 
 void mzssim(std::string_view action, bool lhrhdn, char ssl, int32_t, bool autacc, std::string& errmes) {
   const qd_callinfo::trace_scope trace(routine_name);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace solution_top {
 
@@ -26,5 +27,16 @@ void mzssim(std::string_view action, bool lhrhdn, char ssl, int32_t npassa, bool
 
 // Whether the top of the Solution file has been written in this run.
 bool top_written();
+
+// The cumulatively-retained endogenous components the top recorded, as a component
+// pointer list over the kept variables: per variable the number retained, then the
+// component numbers of the partly retained ones in order. Empty before the top.
+struct component_list {
+  std::vector<int32_t> counts, list;
+};
+const component_list& cumulatively_retained();
+// The XAC-retained components (those of the Extrapolation Accuracy file), the same way;
+// empty without extrapolation.
+const component_list& xac_retained();
 
 }  // namespace solution_top

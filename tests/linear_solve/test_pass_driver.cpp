@@ -189,11 +189,7 @@ TEST_F(PassDriverTest, JohansenPassSolvesTheLinearisedSystem) {
   const auto vec = [](std::span<const float> v) { return std::vector<float>(v.begin(), v.end()); };
   const sage_levels::model m({small.commodities, small.factors, small.users, vec(equations.vint),
                               vec(equations.vfac), vec(equations.vfin), vec(equations.powtax)});
-  auto start = m.base();
-  m.at(start, sage_levels::xbar, 1) *= 1.10;
-  m.at(start, sage_levels::a, 2) *= 1.05;
-  m.at(start, sage_levels::t, 3) *= 0.95;
-  const auto levels = m.solve(start);
+  const auto levels = sage_levels::example_solution(m);
   ASSERT_TRUE(levels.has_value());
   const auto endo = m.endogenous_columns();
   const auto x = solution();

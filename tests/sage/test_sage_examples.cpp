@@ -1,76 +1,295 @@
-// sage's example Command files (models/sage/*.cmf) run by the real sage program, laid out as
-// in the source tree: until the simulation is built, each run settles its method and steps,
-// opens its Solution file and work files, reads its closure and shocks after the
-// preliminary pass, and stops before the first step with the program's message, leaving no output behind (no updated data, no summary, no Solution,
-// SLC or work file): only its LOG file and the Display file, which a stop keeps, are new.
+// sage's simulations run by the real sage program in a folder laid out as the source tree:
+// each of the example Command files (models/sage/*.cmf) runs to its end, and the results on
+// its Solution file and its updated data are held against the exact solution of sage's
+// levels equations (tests/support/sage_levels.h) within what each solution method
+// promises: Johansen within its linearisation error, Euler's error falling as 1/n,
+// Gragg's and the midpoint method's as 1/n^2, and the extrapolation from several
+// calculations better than its best calculation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/har_units.h"
+#include "../support/python_tool.h"
+#include "../support/sage_levels.h"
+#include "header_array/classic_reads.h"
 #include "sage_run_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace lv = sage_levels;
 
+std::string sci(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.3e", v);
+  return b;
+}
+
+// What a run left: its Solution file's results (header "CUMS") and its updated data.
+struct outcome {
+  e2e::run_result run;
+  std::vector<float> cums;
+  lv::data updated;
+};
+
+class SageSimulation : public sage_test::sage_run {
+ protected:
+  lv::model levels() {
+    return lv::model({3, 2, 2, sage_test::values(data, "VINT"), sage_test::values(data, "VFAC"),
+                      sage_test::values(data, "VFIN"), sage_test::values(data, "POWTAX")});
+  }
+
+  // The exact levels solution of the example's shocks.
+  std::vector<double> exact_levels() {
+    const lv::model m = levels();
+    const auto solved = lv::example_solution(m);
+    EXPECT_TRUE(solved.has_value());
+    return solved.value_or(m.base());
+  }
+  // The exact results of the endogenous components, in column order: percentage changes
+  // (the change of the ordinary-change slack).
+  std::vector<double> exact_results() {
+    const lv::model m = levels();
+    const auto v = exact_levels();
+    std::vector<double> r;
+    for (const int64_t c : m.endogenous_columns()) {
+      const auto k = static_cast<size_t>(c);
+      r.push_back(m.percentage(c) ? 100.0 * (v[k] / m.base()[k] - 1.0) : v[k] - m.base()[k]);
+    }
+    return r;
+  }
+
+  // The largest error of the results relative to the largest exact result.
+  static double relative_error(const std::vector<float>& x, const std::vector<double>& exact) {
+    EXPECT_EQ(x.size(), exact.size());
+    double largest = 0.0, error = 0.0;
+    for (size_t i = 0; i < std::min(x.size(), exact.size()); ++i) {
+      largest = std::max(largest, std::abs(exact[i]));
+      error = std::max(error, std::abs(x[i] - exact[i]));
+    }
+    return x.size() == exact.size() ? error / largest : 1.0;
+  }
+
+  // The largest relative error of the updated flows against the flows at the exact solution.
+  double data_error(const lv::data& d) {
+    const lv::data e = levels().data_at(exact_levels());
+    double error = 0.0;
+    const auto compare = [&](const std::vector<float>& a, const std::vector<float>& b) {
+      EXPECT_EQ(a.size(), b.size());
+      for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        error = std::max(error, std::abs(static_cast<double>(a[i]) - b[i]) / std::abs(static_cast<double>(b[i])));
+    };
+    compare(d.vint, e.vint);
+    compare(d.vfac, e.vfac);
+    compare(d.vfin, e.vfin);
+    compare(d.powtax, e.powtax);
+    return error;
+  }
+
+  // The largest gap between sales and costs of a commodity, relative to its costs.
+  static double imbalance(const lv::data& d) {
+    double worst = 0.0;
+    for (int32_t c = 0; c < d.n; ++c) {
+      double sales = 0.0, costs = 0.0;
+      for (int32_t j = 0; j < d.n; ++j) sales += d.vint[static_cast<size_t>(c + j * d.n)];
+      for (int32_t u = 0; u < d.u; ++u) sales += d.vfin[static_cast<size_t>(c + u * d.n)];
+      for (int32_t i = 0; i < d.n; ++i) costs += d.vint[static_cast<size_t>(i + c * d.n)];
+      for (int32_t f = 0; f < d.f; ++f) costs += d.vfac[static_cast<size_t>(f + c * d.f)];
+      worst = std::max(worst, std::abs(sales - costs) / costs);
+    }
+    return worst;
+  }
+
+  std::vector<float> reals(const fs::path& file, std::string_view header, int32_t rows, int32_t columns = 1) {
+    constexpr int32_t unit = 91;
+    std::vector<float> v(static_cast<size_t>(rows * columns), -1.0f);
+    kopa_test::open_har(unit, file);
+    std::string lname(70, ' '), e(70, ' ');
+    getrmc(unit, header, v, rows, columns, rows, columns, lname, e);
+    kopa_test::close_har(unit);
+    EXPECT_NE(e[0], 'E') << file << " " << header << ": " << e;
+    return v;
+  }
+
+  // Runs the Command file `name`.cmf already in the folder, with the example data.
+  outcome run_command_file(const std::string& name) {
+    fs::create_directories(dir / "data");
+    if (!fs::exists(dir / "data" / "basedata.har"))
+      fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har");
+    outcome o;
+    o.run = run({"-cmf", name + ".cmf"});
+    if (o.run.exit_code != 0) return o;
+    for (const std::string& f : {name + ".sl4", name + ".upd", name + ".slc", name + "_summary.har"}) {
+      EXPECT_TRUE(fs::exists(dir / f)) << f;
+      EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), (dir / f).string()}), 0) << f;
+    }
+    o.cums = reals(dir / (name + ".sl4"), "CUMS", 36);
+    const fs::path upd = dir / (name + ".upd");
+    o.updated = {3, 2, 2, reals(upd, "VINT", 3, 3), reals(upd, "VFAC", 2, 3), reals(upd, "VFIN", 3, 2),
+                 reals(upd, "PTAX", 3)};
+    return o;
+  }
+
+  // A Command file of the example's closure and shocks with the given solution settings.
+  outcome simulate(const std::string& name, const std::string& settings) {
+    std::ofstream(dir / (name + ".cmf")) << "log file = yes ;\nauxiliary files = sage ;\n"
+                                         << "file BASEDATA = data/basedata.har ;\n"
+                                         << "updated file BASEDATA = " << name << ".upd ;\n"
+                                         << "file SUMMARY = " << name << "_summary.har ;\n"
+                                         << "solution file = " << name << " ;\n"
+                                         << settings << "\nverbal description = sage test ;\n"
+                                         << "exogenous xbar a t cpi ;\nrest endogenous ;\n"
+                                         << "shock xbar(\"fac1\") = 10 ;\nshock a(\"com2\") = 5 ;\n"
+                                         << "shock t(\"com3\") = -5 ;\n";
+    return run_command_file(name);
+  }
+};
+
+// Every example Command file runs to its end with its passes, extrapolation and
+// subintervals as its settings ask, and leaves sound files whose results and updated data
+// agree with the exact solution.
 struct example {
   const char* name;
-  std::vector<std::string> said;  // what its solution settings echo
+  std::vector<std::string> said;  // what its run prints
+  double results, data;           // largest relative errors of the results and of the updated data
 };
 
 std::ostream& operator<<(std::ostream& os, const example& e) { return os << e.name; }
 
-class SageExamples : public sage_test::sage_run, public testing::WithParamInterface<example> {};
+class SageExamples : public SageSimulation, public testing::WithParamInterface<example> {};
 
-TEST_P(SageExamples, ReadTheirClosureAndStopBeforeTheFirstStepLeavingNoOutput) {
-  const std::string name = GetParam().name;
-  fs::create_directories(dir / "data");
-  fs::create_directories(dir / "temp");
-  fs::copy_file(sage_test::models_sage / (name + ".cmf"), dir / (name + ".cmf"));
-  fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har");
-  const std::set<std::string> before = sage_test::tree(dir);
-
-  const e2e::run_result r = run({"-cmf", name + ".cmf"});
-  EXPECT_EQ(r.exit_code, 4) << r.out << r.err;
-  // What the Command file asks for was read: its closure, its method and steps.
-  EXPECT_NE(r.out.find("exogenous xbar a t cpi ;"), std::string::npos) << r.out;
-  for (const std::string& s : GetParam().said) EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
-  // Its files were opened: the Solution file named in the Command file, the Display file;
-  // then the model's data files, and the run stopped later in the set-up.
-  const size_t solution = r.out.find("(Solution file is");
-  EXPECT_NE(r.out.find((dir / (name + ".sl4")).string(), solution), std::string::npos) << r.out;
-  const size_t data = r.out.find("(Data file with logical name 'BASEDATA')");
-  // After the preliminary pass the closure is read over the condensed system (9 of its 45
-  // components exogenous, the other 36 as many as the equations) and the top of the
-  // Solution file is written; the run stops before the steps.
-  const size_t closure = r.out.find("be exogenous is 9.");
-  EXPECT_NE(r.out.find("be cumulatively-retained endogenous is 36.", closure), std::string::npos) << r.out;
-  const size_t stop = r.out.find("The run stops before the passes of a simulation:");
-  EXPECT_LT(closure, stop) << r.out;
-  EXPECT_NE(solution, std::string::npos) << r.out;
-  EXPECT_LT(solution, data) << r.out;
-  EXPECT_NE(stop, std::string::npos) << r.out;
-  EXPECT_LT(data, stop) << r.out;
-  EXPECT_EQ(r.out.find("(ERROR RETURN FROM ROUTINE:MZONDF)"), std::string::npos) << r.out;
-
-  std::set<std::string> made;
-  for (const std::string& f : sage_test::tree(dir))
-    if (!before.contains(f)) made.insert(f);
-  EXPECT_EQ(made, (std::set<std::string>{name + ".log", name + ".dis", "stdout.txt", "stderr.txt"}));
+TEST_P(SageExamples, RunToTheirEndWithResultsOfTheirAccuracy) {
+  const example& x = GetParam();
+  fs::copy_file(sage_test::models_sage / (std::string(x.name) + ".cmf"), dir / (std::string(x.name) + ".cmf"));
+  const outcome o = run_command_file(x.name);
+  ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+  for (const std::string& s : x.said) EXPECT_NE(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
+  EXPECT_NE(o.run.out.find(" (The program has completed without error.)"), std::string::npos) << o.run.out;
+  EXPECT_EQ(o.run.out.find("not part of this program yet"), std::string::npos) << o.run.out;
+  const double results = relative_error(o.cums, exact_results()), updated = data_error(o.updated);
+  RecordProperty("results_error", sci(results));
+  RecordProperty("data_error", sci(updated));
+  RecordProperty("imbalance", sci(imbalance(o.updated)));
+  EXPECT_LT(results, x.results);
+  EXPECT_LT(updated, x.data);
+  EXPECT_LT(imbalance(o.updated), x.data);
+  // The levels results of the purchaser prices: POWTAX before, the exact levels after.
+  const lv::model m = levels();
+  const auto exact = exact_levels();
+  const std::vector<float> pre = reals(dir / (std::string(x.name) + ".sl4"), "PRLV", 3),
+                           post = reals(dir / (std::string(x.name) + ".sl4"), "PSLV", 3);
+  for (int32_t c = 1; c <= 3; ++c) {
+    EXPECT_FLOAT_EQ(pre[static_cast<size_t>(c - 1)], sage_test::values(data, "POWTAX")[static_cast<size_t>(c - 1)]);
+    EXPECT_NEAR(post[static_cast<size_t>(c - 1)], m.get(exact, lv::pp, c), x.results * m.get(exact, lv::pp, c));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandFiles, SageExamples,
-    testing::Values(example{"johansen", {" (Using Johansen's method.)", " (Doing a single 1-step euler solution.)"}},
-                    example{"euler246", {" (Method is euler.)", " (Extrapolating from 2, 4 and 6-step solutions.)"}},
-                    example{"gragg", {" (Method is gragg.)", " (Extrapolating from 2, 4 and 6-step solutions.)"}},
-                    example{"subintervals", {" (Method is euler.)", " (Number of subintervals is 2.)"}},
-                    example{"autoacc",
-                            {"(Automatic accuracy testing will be done.)", " (Method is gragg.)",
-                             "(Setting 2 subintervals initially, by default.)"}}),
+    testing::Values(
+        example{"johansen", {" --->  Beginning pass number 1 of 1-pass calculation."}, 5e-2, 1e-2},
+        example{"euler246",
+                {" --->  Beginning pass number 6 of 6-pass calculation.", " ---> Beginning the extrapolation.",
+                 " Variable accuracy \"face\" number is "},
+                1e-5, 1e-5},
+        example{"gragg",
+                {" --->  Beginning pass number 3 of 3-pass calculation.",
+                 " --->  Beginning pass number 7 of 7-pass calculation.", " ---> Beginning the extrapolation."},
+                1e-5, 1e-5},
+        example{"subintervals",
+                {" --->  Beginning pass number 6 of 6-pass calculation, subinterval 2.",
+                 " +++>  Beginning subinterval number 2."},
+                1e-5, 1e-5},
+        example{"autoacc",
+                {" +++>  Beginning subinterval number 2.", " ---> Beginning the extrapolation.",
+                 " Variable accuracy \"face\" number is "},
+                1e-5, 1e-5}),
     [](const testing::TestParamInfo<example>& i) { return std::string(i.param.name); });
+
+// One calculation of each method at 2, 4 and 6 steps: Euler's error falls as 1/n, Gragg's
+// and the midpoint method's as 1/n^2; each extrapolation from the three is better than its
+// best calculation by far.
+TEST_F(SageSimulation, MethodsConvergeAtTheirOrderAndExtrapolationImprovesOnThem) {
+  struct method {
+    const char* name;
+    int power;  // the error falls as 1/n^power
+  };
+  const auto exact = exact_results();
+  for (const method m : {method{"euler", 1}, method{"gragg", 2}, method{"midpoint", 2}}) {
+    SCOPED_TRACE(m.name);
+    std::map<int, double> error;
+    for (const int n : {2, 4, 6}) {
+      const std::string name = std::string(m.name) + std::to_string(n);
+      const outcome o = simulate(name, "method = " + std::string(m.name) + " ;\nsteps = " + std::to_string(n) + " ;");
+      ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+      error[n] = relative_error(o.cums, exact);
+      RecordProperty(name, sci(error[n]));
+    }
+    // Halving the step divides the error by 2^power, a third of it by 3^power (within a
+    // quarter of that).
+    EXPECT_NEAR(error[2] / error[4], std::pow(2.0, m.power), 0.25 * std::pow(2.0, m.power));
+    EXPECT_NEAR(error[2] / error[6], std::pow(3.0, m.power), 0.25 * std::pow(3.0, m.power));
+    const outcome x = simulate(std::string(m.name) + "246", "method = " + std::string(m.name) + " ;\nsteps = 2 4 6 ;");
+    ASSERT_EQ(x.run.exit_code, 0) << x.run.out << x.run.err;
+    const double extrapolated = relative_error(x.cums, exact);
+    RecordProperty(std::string(m.name) + "246", sci(extrapolated));
+    EXPECT_LT(extrapolated, error[6] / 10.0);
+    // Two calculations extrapolate too.
+    const outcome y = simulate(std::string(m.name) + "46", "method = " + std::string(m.name) + " ;\nsteps = 4 6 ;");
+    ASSERT_EQ(y.run.exit_code, 0) << y.run.out << y.run.err;
+    const double two = relative_error(y.cums, exact);
+    RecordProperty(std::string(m.name) + "46", sci(two));
+    EXPECT_LT(two, error[6] / 4.0);
+  }
+}
+
+// An extrapolating run asked for its Extrapolation Accuracy file keeps it, with the results
+// of each calculation and of the extrapolation of every XAC-retained component.
+TEST_F(SageSimulation, ExtrapolationAccuracyFileHoldsEveryCalculation) {
+  const outcome o = simulate("xac", "method = gragg ;\nsteps = 2 4 6 ;\nextrapolation accuracy file = yes ;");
+  ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+  EXPECT_NE(o.run.out.find(" (Extrapolation accuracy file is"), std::string::npos) << o.run.out;
+  EXPECT_NE(o.run.out.find("xac.xac'.)"), std::string::npos) << o.run.out;
+  std::ifstream in(dir / "xac.xac");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with(" Component") && l.find("2-step") != std::string::npos &&
+           l.find("extrapolated") != std::string::npos;
+  });
+  ASSERT_NE(heading, lines.end());
+  // One line per endogenous component, the last the slack of the income equation.
+  ASSERT_GE(lines.end() - heading, 37);
+  EXPECT_NE(heading[1].find(" x(1) "), std::string::npos) << heading[1];
+  EXPECT_NE(heading[36].find(" walras(1) "), std::string::npos) << heading[36];
+  // The extrapolated x(1) is the Solution file's.
+  std::istringstream row(heading[1].substr(heading[1].find(')') + 1));
+  double r2 = 0, r4 = 0, r6 = 0, extrapolated = 0;
+  row >> r2 >> r4 >> r6 >> extrapolated;
+  EXPECT_NEAR(extrapolated, o.cums[0], 1e-5 * std::abs(o.cums[0]));
+  EXPECT_GT(std::abs(r2 - extrapolated), std::abs(r6 - extrapolated));
+}
+
+// An automatic homogeneity simulation checks its results at the end of the simulation, with
+// the results on its Solution file; sage's variables say nothing of their value, price or
+// quantity type, so no result can be expected and the check refuses the run.
+TEST_F(SageSimulation, HomogeneitySimulationChecksItsResultsAtTheEnd) {
+  const outcome o = simulate("homo", "method = johansen ;\nhomogeneity simulation = real ;");
+  EXPECT_EQ(o.run.exit_code, 1) << o.run.out << o.run.err;
+  EXPECT_NE(o.run.out.find("[Automated real homogeneity simulation.]"), std::string::npos) << o.run.out;
+  const size_t results = o.run.out.find("Header 'CUMS'");
+  EXPECT_NE(results, std::string::npos) << o.run.out;
+  EXPECT_NE(o.run.out.find("E-No meaningful \"expected\" results", results), std::string::npos) << o.run.out;
+}
 
 }  // namespace

@@ -2,7 +2,7 @@
 // and command line: the method, the step counts, the subintervals and their checks. Each
 // case is the example's closure and shocks with its own solution statements; a refused
 // setting ends the run as the user's error (exit 1) with its message, an accepted one is
-// echoed and the run goes on past the run's files.
+// echoed and the simulation runs to its end.
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -28,10 +28,9 @@ struct solution_case {
 
 std::ostream& operator<<(std::ostream& os, const solution_case& c) { return os << c.name; }
 
-// 1: a refused setting (the user's error); 4: accepted, the run stops later where the
-// simulation is not built yet.
+// 1: a refused setting (the user's error); 0: accepted, the simulation runs to its end.
 constexpr int refused = 1;
-constexpr int accepted = 4;
+constexpr int accepted = 0;
 
 const solution_case cases[] = {
     {"NoMethodIsGragg", "steps = 2 4 6 ;", {}, accepted,
@@ -123,12 +122,19 @@ TEST_P(SageSolutionMethod, SettledFromCommandFileAndCommandLine) {
     EXPECT_THAT(r.out, HasSubstr("Solution file is")) << r.out;
     EXPECT_THAT(r.out, HasSubstr("sim.sl4")) << r.out;
   }
-  // Nothing but the LOG file and the Display file (which a stop keeps) is left behind.
+  // A refused setting leaves nothing but the LOG file and the Display file (which a stop
+  // keeps); an accepted one the Solution and SLC files, the updated data and the summary too (and
+  // the AAL file of automatic accuracy).
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string f = e.path().filename().string();
+    const bool output =
+        f == "sim.sl4" || f == "sim.slc" || f == "sim.upd" || f == "sim_summary.har" || f == "sim.aal";
     EXPECT_TRUE(f == "sim.cmf" || f == "sim.log" || f == "sim.dis" || f == "data" || f == "temp" || f == "stdout.txt" ||
-                f == "stderr.txt")
+                f == "stderr.txt" || (output && c.exit_code == accepted))
         << f;
+  }
+  if (c.exit_code == accepted) {
+    for (const char* f : {"sim.sl4", "sim.upd", "sim_summary.har"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
   }
 }
 

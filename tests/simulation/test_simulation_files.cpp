@@ -238,10 +238,16 @@ TEST_P(AfterWorkFiles, SettingsThatCannotGoTogetherAreRefused) {
   c.settings();
   const auto r = kopa_test::run_captured([&] { simulation_work_files::after_work_files(cx, errmes); });
   EXPECT_EQ(r.stopped, c.stop != nullptr) << r.out;
-  if (c.says) EXPECT_THAT(r.out, HasSubstr(c.says));
-  if (c.stop) EXPECT_THAT(r.out + r.text, HasSubstr(c.stop));
+  if (c.says) {
+    EXPECT_THAT(r.out, HasSubstr(c.says));
+  }
+  if (c.stop) {
+    EXPECT_THAT(r.out + r.text, HasSubstr(c.stop));
+  }
   // A run without a simulation shares nothing.
-  if (!c.pgdsim) EXPECT_FALSE(mzmemwf.nzshm || mzmemwf.csshm || mzmemwf.usesol1wk);
+  if (!c.pgdsim) {
+    EXPECT_FALSE(mzmemwf.nzshm || mzmemwf.csshm || mzmemwf.usesol1wk);
+  }
   // Nothing is left open or made by a refusal, nor by these settings when accepted.
   EXPECT_EQ(made(), (std::set<std::string>{}));
 }

@@ -314,4 +314,14 @@ class model {
   std::vector<double> alpha_, beta_, gamma_, theta_, cshr_, base_;
 };
 
+// The exact levels solution of the example's shocks (xbar("fac1") 10 per cent, a("com2")
+// 5, t("com3") -5); nothing when Newton's method does not get there.
+inline std::optional<std::vector<double>> example_solution(const model& m) {
+  auto start = m.base();
+  m.at(start, xbar, 1) *= 1.10;
+  m.at(start, a, 2) *= 1.05;
+  m.at(start, t, 3) *= 0.95;
+  return m.solve(start);
+}
+
 }  // namespace sage_levels

@@ -401,7 +401,14 @@ void write_logical_files(const model& m, table_writer& t) {
     t.chars("FLTO", flto, 3, "FLTOO - order of a new text file");
     t.letters("FLSP", flsp, "FLSPSP - separator of a spreadsheet file");
   }
-  t.letters("FLUS", std::string(m.files.size() + 1, 'n'), "FLUDST - updated versions produced");
+  // A file gives an updated version when a READ takes from it a coefficient that a
+  // simulation updates.
+  std::string flus(m.files.size() + 1, 'n');
+  for (const auto& rd : m.reads)
+    if (rd.file >= 1 && static_cast<size_t>(rd.file) <= m.files.size() && rd.coefficient >= 1 &&
+        m.coefficients[static_cast<size_t>(rd.coefficient - 1)].updated)
+      flus[static_cast<size_t>(rd.file - 1)] = 'y';
+  t.letters("FLUS", flus, "FLUDST - updated versions produced");
 }
 
 // Reads, when the model has any.

@@ -1,0 +1,26 @@
+// What sage gives the steps of a simulation: its variables and updated values allocated
+// for the current set sizes, its linearised equations at the current data in the condensed
+// system's numbering, and its update routines in the order of its UPDATE statements.
+// Every routine here stops on failure.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "model_program/generated_model.h"
+#include "sage/update_routines.h"
+
+namespace sage_simulation {
+
+void allocate_variables(std::string& errmes);
+
+// The entries of the linearised equations at the current data (sage_linear's numbering,
+// which is the condensed system's: every variable is condensed).
+void linearised_equations(std::span<int32_t> row, std::span<int32_t> column, std::span<float> value,
+                          int64_t& count, std::string& errmes);
+
+inline constexpr std::array<model_sequence::update_routine, 5> updates{
+    sage_updates::u00001, sage_updates::u00002, sage_updates::u00003, sage_updates::u00004, sage_updates::u00005};
+
+}  // namespace sage_simulation
