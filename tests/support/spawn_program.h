@@ -4,9 +4,11 @@
 #pragma once
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,10 +16,12 @@
 namespace e2e {
 
 // Starts `program` in dir with standard input from `input` and standard output and error
-// into the files given; returns its process id, 0 when it could not start.
+// into the files given; returns its process id, 0 when it could not start. `settings`
+// ("NAME=value") replace or join the entries of this process's environment.
 inline pid_t start_program(const std::filesystem::path& program, const std::filesystem::path& dir,
                            const std::vector<std::string>& args, const std::filesystem::path& input,
-                           const std::filesystem::path& out_path, const std::filesystem::path& err_path) {
+                           const std::filesystem::path& out_path, const std::filesystem::path& err_path,
+                           const std::vector<std::string>& settings = {}) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, input.c_str(), O_RDONLY, 0);
@@ -29,16 +33,26 @@ inline pid_t start_program(const std::filesystem::path& program, const std::file
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env_s(settings);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v = *e;
+    const auto named = [&](const std::string& s) { return v.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0; };
+    if (std::none_of(settings.begin(), settings.end(), named)) env_s.push_back(v);
+  }
+  std::vector<char*> envp;
+  for (auto& v : env_s) envp.push_back(v.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = 0;
   posix_spawn_file_actions_destroy(&fa);
   return pid;
 }
 
-// The exit code of a started program once it ends (128 + the signal that ended it).
-inline int wait_exit_code(pid_t pid) {
+// The exit code of a started program once it ends (128 + the signal that ended it), and
+// with `use` the resources it used.
+inline int wait_exit_code(pid_t pid, rusage* use = nullptr) {
   int status = 0;
-  waitpid(pid, &status, 0);
+  wait4(pid, &status, 0, use);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

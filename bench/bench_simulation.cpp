@@ -1,0 +1,152 @@
+// A whole simulation of sage against the LU decompositions and solves of the same run: the
+// real sage program (a child process, started with an argument vector) solves a Gragg
+// simulation in 2, 4 and 6 steps extrapolated from the three, with the example's closure
+// and shocks, on generated data of about 10^4, 10^5 and 10^6 equations. The program
+// reports its own processor seconds ("CPU = yes ;"): the run's total and, per pass, those
+// of its LU decomposition (analysis and factorisation) and of its solves; the baseline is
+// their sum, measured in the same run. The child runs its BLAS and OpenMP on one thread,
+// so that processor seconds are seconds of work.
+// Cases BM_GraggSimulation/<n>. Counters (medians over the timed runs, the first run only
+// warming up): run_s the whole run's processor seconds as the program reports them,
+// lu_s the sum of its LU decompositions and solves, ratio = run_s / lu_s with its range
+// over the runs (ratio_lo, ratio_hi), lu_share = lu_s / run_s, wall_s the run's elapsed
+// seconds, peak_mb the child's peak resident memory, equations the size of the system.
+// With KOPA_BENCH_SMOKE set, one size of about 10^3 equations, once.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../tests/support/spawn_program.h"
+#include "auxwriter/input_data.h"
+#include "auxwriter/sage_data.h"
+#include "bench_compare.h"
+#include "bench_units.h"
+#include "sage_sizes.h"
+
+namespace {
+
+using bench_compare::median;
+using bench_compare::scratch_dir;
+using bench_compare::smoke;
+
+std::vector<int64_t> sizes() {
+  if (smoke()) return {1000};
+  return {10'000, 100'000, 1'000'000};
+}
+int runs(int64_t n) {  // the first one warms up
+  if (smoke()) return 1;
+  return n <= 100'000 ? 6 : 3;
+}
+
+// The example's Gragg Command file on the generated data.
+constexpr const char* command_file = R"(log file = yes ;
+auxiliary files = sage ;
+file BASEDATA = basedata.har ;
+updated file BASEDATA = sim.upd ;
+file SUMMARY = summary.har ;
+solution file = sim ;
+CPU = yes ;
+method = gragg ;
+steps = 2 4 6 ;
+verbal description = benchmark: Gragg 2 4 6 with extrapolation ;
+exogenous xbar a t cpi ;
+rest endogenous ;
+shock xbar("fac1") = 10 ;
+shock a("com2") = 5 ;
+shock t("com3") = -5 ;
+)";
+
+struct run_figures {
+  double run_s = 0, lu_s = 0, wall_s = 0, peak_mb = 0;
+};
+
+// The seconds of every line of the LOG that starts with `caption` (a number before " seconds").
+double seconds_after(const std::string& log, const std::string& caption) {
+  double total = 0;
+  for (size_t at = log.find(caption); at != std::string::npos; at = log.find(caption, at + 1)) {
+    std::istringstream in(log.substr(at + caption.size(), 40));
+    double v = 0;
+    if (in >> v) total += v;
+  }
+  return total;
+}
+
+run_figures run_sage(const std::filesystem::path& dir) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = e2e::start_program(SAGE_BINARY, dir, {"-cmf", "sim.cmf"}, "/dev/null", dir / "stdout.txt",
+                                       dir / "stderr.txt", {"OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1"});
+  if (pid == 0) throw std::runtime_error(std::string("cannot start ") + SAGE_BINARY);
+  rusage use{};
+  const int code = e2e::wait_exit_code(pid, &use);
+  run_figures f;
+  f.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (code != 0)
+    throw std::runtime_error("the sage run failed; see " + (dir / "stdout.txt").string());
+  f.peak_mb = static_cast<double>(use.ru_maxrss) / 1024.0;
+  std::ifstream in(dir / "sim.log");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  f.run_s = seconds_after(log, "[Total CPU is ");
+  f.lu_s = seconds_after(log, "[CPU time for LU decomposition is ") + seconds_after(log, "[CPU time for MA48C/MA28I is ") +
+           seconds_after(log, "[CPU time for solving all RH sides is ");
+  if (f.run_s <= 0) throw std::runtime_error("the LOG reports no total CPU");
+  return f;
+}
+
+void BM_GraggSimulation(benchmark::State& state, int64_t n) {
+  try {
+    bench_units::fresh_state();
+    scratch_dir dir("simulation");
+    const auxwriter::sage_size size = bench_sage::sage_size_near(n);
+    auxwriter::write_input_files(auxwriter::sage_data(size, "basedata.har"), dir / "");
+    std::ofstream(dir / "sim.cmf") << command_file;
+    std::vector<double> run, lu, wall, peak, ratios;
+    bool warm = smoke();
+    for (auto _ : state) {
+      const run_figures f = run_sage(dir / "");
+      if (!warm) {
+        warm = true;
+        continue;
+      }
+      run.push_back(f.run_s);
+      lu.push_back(f.lu_s);
+      wall.push_back(f.wall_s);
+      peak.push_back(f.peak_mb);
+      if (f.lu_s > 0) ratios.push_back(f.run_s / f.lu_s);
+    }
+    if (run.empty()) return;
+    state.counters["equations"] = static_cast<double>(auxwriter::sage_equations(size));
+    state.counters["run_s"] = median(run);
+    state.counters["lu_s"] = median(lu);
+    state.counters["wall_s"] = median(wall);
+    state.counters["peak_mb"] = *std::max_element(peak.begin(), peak.end());
+    if (median(lu) > 0) {
+      state.counters["ratio"] = median(run) / median(lu);
+      state.counters["lu_share"] = median(lu) / median(run);
+    }
+    if (!ratios.empty()) {
+      state.counters["ratio_lo"] = *std::min_element(ratios.begin(), ratios.end());
+      state.counters["ratio_hi"] = *std::max_element(ratios.begin(), ratios.end());
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
+// One case per size, each with its own number of runs.
+const bool registered = [] {
+  for (const int64_t n : sizes())
+    benchmark::RegisterBenchmark(("BM_GraggSimulation/" + std::to_string(n)).c_str(), BM_GraggSimulation, n)
+        ->Iterations(runs(n))
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime();
+  return true;
+}();
+
+}  // namespace
