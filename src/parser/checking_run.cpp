@@ -110,6 +110,9 @@ void transfer_statement(const statement_context& s) {
   t.ncsrig(t.numig) = 0;
 }
 
+// The construction code of a ranked set.
+constexpr int32_t ranked_code = -210;
+
 // "xset": the set's columns that the SET action reads, the coefficients it needs first,
 // and its "st" action. The coefficient giving a size must have values.
 void set_statement(const statement_context& s) {
@@ -120,7 +123,9 @@ void set_statement(const statement_context& s) {
   wnsdec::set_statement_t st;
   wnsst(eof, kvinc1.tpstel, st, s.cm, s.errmes);
   if (ps.qdok) {
-    for (const int32_t c : {st.szcn, st.iscn, st.iecn}) {
+    // A ranked set needs the values of the coefficient that ranks it.
+    const int32_t ranking = st.iscn == ranked_code && st.iein > 0 ? st.iein : 0;
+    for (const int32_t c : {st.szcn, st.iscn, st.iecn, ranking}) {
       if (c <= 0) continue;
       const char as = t.csas(c);
       if (as == 'a') continue;
@@ -163,6 +168,7 @@ void set_statement(const statement_context& s) {
   const char tp = t.sttp(n)[0];
   if (tp == 'n') {
     needs(st.szcn);
+    if (st.iscn == ranked_code) needs(st.iein);
   } else if (tp == 'i') {
     needs(st.iscn);
     needs(st.iecn);
