@@ -30,7 +30,6 @@
 #include "parser/lexer.h"
 #include "parser/location_clause.h"
 #include "parser/name_checks.h"
-#include "parser/subset_statement.h"
 #include "sets/product_names.h"
 #include "sets/set_expressions.h"
 #include "sets/subset_maps.h"
@@ -619,14 +618,7 @@ class set_parser {
   char elst_of(int32_t s) const { return t_.stelst(s)[0]; }
   char type_of(int32_t s) const { return t_.sttp(s)[0]; }
 
-  // The next token, read without echo; the read position is restored.
-  wnsdec::token_t peek() {
-    wnssrp(errmes_);
-    wnsdec::token_t next;
-    wnsnt2(false, next, cm_, errmes_);
-    wnsrrp(errmes_);
-    return next;
-  }
+  wnsdec::token_t peek() { return wnsnt2_ahead(cm_, errmes_); }
 
   // One more term; a statement with more terms than the buffer holds stops the run.
   void append(int32_t term, std::string_view where) {
@@ -878,25 +870,27 @@ class set_parser {
            errmes_);
     const std::string name(tok.significant());
     const std::string over = a >= 1 ? name_of(a) : std::string();
+    // One argument, ranging over the ranked set.
+    const auto one_argument = [&](std::string_view plural, std::string_view singular, int32_t nind, int32_t argset) {
+      if (nind != 1)
+        semantic(tok, " Only " + std::string(plural) + " with one argument are allowed here, but\\\\n  this " +
+                          std::string(singular) + " has " + std::to_string(nind) + " arguments.");
+      else if (argset != a)
+        semantic(tok, " The argument of this " + std::string(singular) + " does not range over the set \"" + over + "\".");
+    };
     if (which == 'c') {
       if (postsim == 'y' && ps.currentpostsim != 'y')
         semantic(tok, " This coefficient \"" + name + "\" is a Postsim one, so is  only allowed in Postsim statements.");
       else if (t_.cstp(p) != 'r')
         semantic(tok, " This Coefficient \"" + name + "\" is not a REAL Coefficient so is not allowed here.");
-      else if (t_.csnind(p) != 1)
-        semantic(tok, " Only Coefficients with one argument are allowed here, but\\\\n  this Coefficient has " +
-                          std::to_string(t_.csnind(p)) + " arguments.");
-      else if (t_.csstn(t_.csstnp(p)) != a)
-        semantic(tok, " The argument of this Coefficient does not range over the set \"" + over + "\".");
+      else
+        one_argument("Coefficients", "Coefficient", t_.csnind(p), t_.csnind(p) == 1 ? t_.csstn(t_.csstnp(p)) : 0);
       out_.iein = p;
     } else if (which == 'v') {
       if (ps.currentpostsim != 'y')
         semantic(tok, " This variable \"" + name + "\" is only allowed in Postsim statements.");
-      else if (t_.vcnind(p) != 1)
-        semantic(tok, " Only variables with one argument are allowed here, but\\\\n  this variable has " +
-                          std::to_string(t_.vcnind(p)) + " arguments.");
-      else if (t_.vcstn(t_.vcstnp(p)) != a)
-        semantic(tok, " The argument of this variable does not range over the set \"" + over + "\".");
+      else
+        one_argument("variables", "variable", t_.vcnind(p), t_.vcnind(p) == 1 ? t_.vcstn(t_.vcstnp(p)) : 0);
       out_.iein = -p;
     } else {
       semantic(tok, " Unknown coefficient or variable.");
