@@ -68,6 +68,9 @@ void small_model(int32_t el2un, std::string& e) {
   wnmzcom1::allst("p", n + 2, e);
   wnmzcom1::allss("p", 4 * n, e);
   mzbas1::mzantermnsing(n + 2, e);
+  mzbas1::mzasetexparray(1, e);
+  mzbas1::mzasetsingletonarray(1, e);
+  mzbas1::mzasetexpstack(true, e);
   wnmzcom1::allcs(2, e);
   wnmzcom1::allcss(1, e);
   t.numst = 2;

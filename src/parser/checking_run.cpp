@@ -110,17 +110,22 @@ void transfer_statement(const statement_context& s) {
   t.ncsrig(t.numig) = 0;
 }
 
+// The construction code of a ranked set.
+constexpr int32_t ranked_code = -210;
+
 // "xset": the set's columns that the SET action reads, the coefficients it needs first,
 // and its "st" action. The coefficient giving a size must have values.
 void set_statement(const statement_context& s) {
   auto& t = wnmzcom1::tables;
-  const int32_t g = t.numig;
+  const int32_t g = t.numig, s0 = t.numss;
   incpar(t.numst + 1, t.mmnst, "MMNST", s.errmes);
   bool eof = false;
   wnsdec::set_statement_t st;
   wnsst(eof, kvinc1.tpstel, st, s.cm, s.errmes);
   if (ps.qdok) {
-    for (const int32_t c : {st.szcn, st.iscn, st.iecn}) {
+    // A ranked set needs the values of the coefficient that ranks it.
+    const int32_t ranking = st.iscn == ranked_code && st.iein > 0 ? st.iein : 0;
+    for (const int32_t c : {st.szcn, st.iscn, st.iecn, ranking}) {
       if (c <= 0) continue;
       const char as = t.csas(c);
       if (as == 'a') continue;
@@ -152,7 +157,7 @@ void set_statement(const statement_context& s) {
   t.stszst.set(n, std::string(1, st.szst));
   t.stszcn(n) = st.szcn;
   t.stpostsim.set(n, std::string(1, ps.dfpostsim));
-  t.ncsrig(g) = 0;
+  for (int32_t k = g; k <= t.numig; ++k) t.ncsrig(k) = 0;
   const auto needs = [&](int32_t c) {
     if (c <= 0) return;
     ++t.tcsrig;
@@ -163,6 +168,7 @@ void set_statement(const statement_context& s) {
   const char tp = t.sttp(n)[0];
   if (tp == 'n') {
     needs(st.szcn);
+    if (st.iscn == ranked_code) needs(st.iein);
   } else if (tp == 'i') {
     needs(st.iscn);
     needs(st.iecn);
@@ -170,10 +176,33 @@ void set_statement(const statement_context& s) {
     s.errmes = "E-Unexpected STTP";
     termination::stop(termination::routine{"MZPEST"}, s.errmes, termination::error_class::program);
   }
-  t.igpostsim.set(g, std::string(1, ps.dfpostsim));
+  for (int32_t k = g; k <= t.numig; ++k) t.igpostsim.set(k, std::string(1, ps.dfpostsim));
   exs_file::write_action(s.exsun, "st", g, s.errmes);
   t.igtbn(g) = n;
   s.exsuse = true;
+  // The subset rows the statement implied, one group each after the set's own.
+  for (int32_t k = g + 1; k <= t.numig; ++k) {
+    const int32_t row = s0 + (k - g);
+    if (t.igtp(k) != "ss") {
+      s.errmes = "E-Expect ss";
+      termination::stop(termination::routine{"MZPEST"}, s.errmes, termination::error_class::program);
+    }
+    exs_file::write_action(s.exsun, "ss", k, s.errmes);
+    t.igtbn(k) = row;
+    t.sstp.set(row, std::string(1, st.stp));
+    t.ssenhd.set(row, "    ");
+    t.ssenfn(row) = 0;
+  }
+  if (t.numss == s0) return;
+  // Then every subset relation that follows from them.
+  for (int32_t row = s0 + 1; row <= t.numss; ++row) t.sspostsim.set(row, std::string(1, ps.dfpostsim));
+  for (int32_t row = s0 + 1, k = g + 1; row <= t.numss; ++row, ++k) {
+    int32_t added = 0;
+    wnaddss(row, ps.dfpostsim == 'n', added, s.errmes);
+    t.sspostsim.set(row, std::string(1, ps.dfpostsim));
+    t.ncsrig(k) = 0;
+    exs_file::write_action(s.exsun, "ss", k, s.errmes);
+  }
 }
 
 // "xsubset": the subset row, then for it and every subset it implies an "ss" action.

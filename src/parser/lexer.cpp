@@ -273,3 +273,11 @@ bool wnsdec::is_word(const token_t& tok, std::string_view word, std::string& err
   if (tok.type == 'n') iccheq(tok.significant(), word, same, errmes);
   return same;
 }
+
+wnsdec::token_t wnsnt2_ahead(const wnsdec::cmf_args& cm, std::string& errmes) {
+  wnssrp(errmes);
+  wnsdec::token_t next;
+  wnsnt2(false, next, cm, errmes);
+  wnsrrp(errmes);
+  return next;
+}

@@ -41,3 +41,6 @@ inline bool is_op(const token_t& tok, std::string_view op) { return tok.type == 
 void wnsgnc(bool echo, bool& eof, bool& eol, char& ch, const wnsdec::cmf_args& cm, std::string& errmes);
 // Reads the next token.
 void wnsnt2(bool echo, wnsdec::token_t& tok, const wnsdec::cmf_args& cm, std::string& errmes);
+// The next token, read without echo through the one saved read position, which is then
+// restored: the caller reads that token again.
+wnsdec::token_t wnsnt2_ahead(const wnsdec::cmf_args& cm, std::string& errmes);

@@ -3,8 +3,11 @@
 #include "parser/set_statement.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <limits>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "coefficients/set_labels.h"
@@ -12,18 +15,24 @@
 #include "command_file/kvinc1.h"
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
+#include "core/mzdebg.h"
 #include "core/qd_arrays.h"
 #include "core/qd_callinfo.h"
+#include "core/qd_checks.h"
 #include "core/qd_dupnames.h"
 #include "core/qd_names.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
 #include "core/stops.h"
 #include "manref/qdmanref.h"
+#include "model_tables/set_expression_tables.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/lexer.h"
 #include "parser/location_clause.h"
 #include "parser/name_checks.h"
+#include "sets/product_names.h"
+#include "sets/set_expressions.h"
+#include "sets/subset_maps.h"
 #include "statements/wncnsi.h"
 
 namespace {
@@ -33,6 +42,16 @@ constexpr std::string_view rname = "WNSST";
 constexpr int32_t max_size_digits = 9;
 constexpr int32_t max_stem = 6;
 constexpr size_t element_record = 52;
+// The terms and the quoted elements of one set expression.
+constexpr size_t max_terms_expression = 500;
+constexpr size_t max_singleton_expression = 500;
+constexpr size_t singleton_kept = 16;
+// Term codes of a set expression.
+constexpr int32_t open_term = -1, close_term = -2, union_term = -3, intersect_term = -4, plus_term = -5,
+                  minus_term = -6, complement_term = -7, first_singleton_term = -20;
+// Construction codes of the set's columns for the executor.
+constexpr int32_t code_undetermined = -100, code_equality = -130, code_product = -140, code_expression = -150,
+                  code_ranked = -210;
 
 bool all_letters(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalpha(c) != 0; });
@@ -107,8 +126,10 @@ class set_parser {
         if (tok.type != 'n') return syntax(tok);
         if (is_word(tok, "INTERTEMPORAL", errmes_)) {
           t_.sttp.set(n_, "i");
+          sttpsp_ = true;
         } else if (is_word(tok, "NON_INTERTEMPORAL", errmes_)) {
           t_.sttp.set(n_, "n");
+          sttpsp_ = true;
         } else {
           t_.sttp.set(n_, "u");
           semantic(tok, " Unexpected SET qualifier. Expected 'INTERTEMPORAL' or 'NON_INTERTEMPORAL'.");
@@ -152,8 +173,39 @@ class set_parser {
       case 33:
       case 34:
       case 35: return intertemporal(tok);
+      case 40:
+        // The token after "=": an expression that starts with "(", or a first operand.
+        state_ = is_op(tok, "(") ? 51 : 41;
+        return step(tok);
+      case 41: return first_operand(tok);
+      case 42: return after_first_set(tok);
+      case 43: return product_second(tok);
+      case 44:
+        if (is_word(tok, "UP", errmes_)) {
+          rankdown_ = false;
+        } else if (is_word(tok, "DOWN", errmes_)) {
+          rankdown_ = true;
+        } else {
+          return syntax(tok);
+        }
+        state_ = 45;
+        return true;
+      case 45: {
+        bool syer = false;
+        wnsxw(tok.significant(), tok.type, wnsdec::state.rdlno, tok.sttok, "BY", wnunits::infun, syer, cm_, errmes_);
+        if (syer) return false;
+        state_ = 46;
+        return true;
+      }
+      case 46: return ranked_by(tok);
+      case 51: return operand(tok);
+      case 52: return after_operand(tok);
       case 20:
         if (!is_op(tok, ";")) return syntax(tok);
+        if (depth_ != 0) {
+          wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
+          say(" Bracket mismatch problem in set expression.");
+        }
         complete();
         return false;
       default: stops::stop(stops::routine{rname}, errmes_, "E-Unexpected state", stops::error_class::program);
@@ -221,9 +273,8 @@ class set_parser {
       return true;
     }
     if (is_op(tok, "=")) {
-      // Sets defined from other sets are not checked by this program.
-      wnsnotavailable(cm_.cmdnum, "defines a set with \"=\"", "SET");
-      stops::stop(stops::routine{"MZPEAC"}, errmes_, form_not_available, stops::error_class::program);
+      state_ = 40;
+      return true;
     }
     return syntax(tok);
   }
@@ -552,12 +603,448 @@ class set_parser {
     state_ = 20;
   }
 
+  // ---- Sets defined by "=" ----
+
+  // The set of a name token (0 when it is not a set; the report is made).
+  int32_t set_of(const wnsdec::token_t& tok) {
+    auto& ps = wnsdec::state;
+    int32_t s = 0;
+    std::array<int32_t, 1> no_stack{};
+    wnsmst(tok.significant(), tok.sttok, t_.mmnst, t_.numst, t_.stnam, false, 1, 0, no_stack, ps.rdlno,
+           wnunits::infun, ps.currentpostsim, s, cm_, errmes_);
+    return s;
+  }
+  std::string name_of(int32_t s) const { return std::string(rtrim(t_.stnam(s))); }
+  char elst_of(int32_t s) const { return t_.stelst(s)[0]; }
+  char type_of(int32_t s) const { return t_.sttp(s)[0]; }
+
+  wnsdec::token_t peek() { return wnsnt2_ahead(cm_, errmes_); }
+
+  // One more term; a statement with more terms than the buffer holds stops the run.
+  void append(int32_t term, std::string_view where) {
+    if (terms_.size() >= max_terms_expression) {
+      qd_output::qd_to_out('t', 0, "NTermsExpression=", std::to_string(terms_.size() + 1),
+                           ", MaxTermsExpression=", std::to_string(max_terms_expression));
+      stops::stop(stops::routine{rname}, errmes_, "E-MaxTermsExpression is too small " + std::string(where),
+                  stops::error_class::user);
+    }
+    terms_.push_back(term);
+  }
+  void singleton(const wnsdec::token_t& tok, std::string_view where) {
+    if (singletons_.size() >= max_singleton_expression) {
+      qd_output::qd_to_out('t', 0, "NSingletonExpression=", std::to_string(singletons_.size() + 1),
+                           ", MaxSingletonExpression=", std::to_string(max_singleton_expression));
+      stops::stop(stops::routine{rname}, errmes_, "E-MaxSingletonExpression is too small " + std::string(where),
+                  stops::error_class::user);
+    }
+    singletons_.push_back(fixed_field::fit(tok.text, singleton_kept));
+    append(first_singleton_term - static_cast<int32_t>(singletons_.size()), where == "[1]" ? "[1]" : "[3]");
+  }
+
+  void no_intertemporal_operand(const wnsdec::token_t& tok) {
+    semantic(tok, " Intertemporal sets are not allowed in SET statements\\\\n  of the form \"set1 = set2 <etc> ;\".");
+  }
+  void needs_element_names(const wnsdec::token_t& tok, int32_t s) {
+    semantic(tok, " Sets in set expression statements must have element names.\\\\n   But this set '" + name_of(s) +
+                      "' has unknown elements.");
+  }
+
+  // State 41: a set (an expression when an operator follows) or a quoted element.
+  bool first_operand(const wnsdec::token_t& tok) {
+    if (tok.type == 'n') {
+      seta_ = set_of(tok);
+      const wnsdec::token_t next = peek();
+      const bool expression = is_op(next, "-") || is_op(next, "\\") || is_op(next, "+") ||
+                              is_word(next, "UNION", errmes_) || is_word(next, "INTERSECT", errmes_);
+      if (!expression) {
+        state_ = 42;
+        return true;
+      }
+      if (seta_ >= 1) {
+        if (elst_of(seta_) == 'u') needs_element_names(tok, seta_);
+        else if (type_of(seta_) == 'i') no_intertemporal_operand(tok);
+      }
+      out_.stcui = 'e';
+      append(seta_, "[1]");
+      state_ = 52;
+      return true;
+    }
+    if (tok.type == 'q') {
+      singleton(tok, "[1]");
+      out_.stcui = 'e';
+      state_ = 52;
+      return true;
+    }
+    return syntax(tok);
+  }
+
+  // State 51: an operand of an expression or "(".
+  bool operand(const wnsdec::token_t& tok) {
+    out_.stcui = 'e';
+    if (is_op(tok, "(")) {
+      append(open_term, "[2]");
+      ++depth_;
+      return true;
+    }
+    if (tok.type == 'n') {
+      const int32_t s = set_of(tok);
+      if (s >= 1 && type_of(s) == 'i') no_intertemporal_operand(tok);
+      const wnsdec::token_t next = peek();
+      const bool last = is_op(next, ";");
+      // a - b of a set with element names by one without them: the executor works out its
+      // size once b's elements are known.
+      if (last && s >= 1 && terms_.size() == 2 && terms_[0] >= 1 && terms_[1] == minus_term &&
+          type_of(terms_[0]) == 'n' && type_of(s) == 'n' && elst_of(terms_[0]) != 'u' && elst_of(s) == 'u') {
+        out_.isin = terms_[0];
+        out_.iein = s;
+        kusimple_ = true;
+      } else if (s >= 1 && elst_of(s) == 'u') {
+        needs_element_names(tok, s);
+      }
+      append(s, "[4]");
+      state_ = last ? 20 : 52;
+      return true;
+    }
+    if (tok.type == 'q') {
+      singleton(tok, "[3]");
+      state_ = is_op(peek(), ";") ? 20 : 52;
+      return true;
+    }
+    return syntax(tok);
+  }
+
+  // State 52: an operator or ")".
+  bool after_operand(const wnsdec::token_t& tok) {
+    if (is_op(tok, ")")) {
+      append(close_term, "[5]");
+      if (depth_ == 0) {
+        wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
+        say(" Is no earlier matching \"(\"");
+      } else {
+        --depth_;
+      }
+      if (is_op(peek(), ";")) state_ = 20;
+      return true;
+    }
+    static constexpr std::pair<std::string_view, int32_t> symbols[] = {
+        {"+", plus_term}, {"-", minus_term}, {"\\", complement_term}};
+    static constexpr std::pair<std::string_view, int32_t> words[] = {{"UNION", union_term},
+                                                                      {"INTERSECT", intersect_term}};
+    for (const auto& [op, term] : symbols)
+      if (is_op(tok, op)) return operator_term(term);
+    if (tok.type == 'n')
+      for (const auto& [word, term] : words)
+        if (is_word(tok, word, errmes_)) return operator_term(term);
+    return syntax(tok);
+  }
+  bool operator_term(int32_t term) {
+    append(term, "[5]");
+    state_ = 51;
+    return true;
+  }
+
+  // State 42: after "= a": "x", RANKED or ";".
+  bool after_first_set(const wnsdec::token_t& tok) {
+    const bool product = is_word(tok, "X", errmes_), ranked = !product && is_word(tok, "RANKED", errmes_);
+    if (product || ranked) {
+      out_.stcui = product ? 'p' : 'r';
+      if (wnsdec::state.semchk && seta_ >= 1) {
+        if (ranked && elst_of(seta_) == 'u')
+          semantic(tok, " Sets in set union/intersect/prod/complement/ranked  \\\\n    statements must have element "
+                        "names.\\\\n   But the earlier set \"" + name_of(seta_) + "\" has unknown elements.");
+        if (type_of(seta_) == 'i')
+          semantic(tok, " Intertemporal sets are not allowed in SET\\\\n   union/interesct/prod/complement/ranked "
+                        "statements.");
+      }
+      if (wnsdec::state.semchk && type_of(n_) == 'i')
+        semantic(tok, " The set qualifier \"(INTERTEMPORAL)\" is not allowed in SET\\\\n   "
+                      "union/interesct/prod/complement/ranked statements.");
+      state_ = ranked ? 44 : 43;
+      return true;
+    }
+    if (is_op(tok, ";")) {
+      equality(tok);
+      complete();
+      return false;
+    }
+    return syntax(tok);
+  }
+
+  // SET c = a ;
+  void equality(const wnsdec::token_t& tok) {
+    auto& ps = wnsdec::state;
+    out_.stcui = '=';
+    const int32_t a = seta_;
+    if (ps.semchk && a >= 1) {
+      if (type_of(a) == 'i' && type_of(n_) == 'i' && sttpsp_)
+        semantic(tok, " Set statments of the form \"SET (INTERTEMPORAL) set1 = set2 ;\"\\\\n   where set2 is an "
+                      "intertemporal set are not allowed.");
+      else if (type_of(a) == 'i' && !sttpsp_)
+        semantic(tok, " Intertemporal sets are only allowed in SET statements\\\\n  of the form \"set1 = set2 ;\" "
+                      "when an explicit qualifier\\\\n   \"(INTERTEMPORAL)\" or \"(NON_INTETEMPORAL)\" is included.");
+      if (elst_of(a) == 'u')
+        semantic(tok, " Sets in set equality statements must have element names.\\\\n   But this set '" +
+                          name_of(a) + "' has unknown elements.");
+    }
+    if (!ps.qdok || a < 1) return;
+    out_.szst = t_.stszst(a)[0];
+    t_.stszub(n_) = t_.stszub(a);
+    t_.stelst.set(n_, "=");
+    if (elst_of(a) == 'f') {
+      t_.stelst.set(n_, "f");
+      t_.stadd(n_) = tpstel_ + 1;
+      // Whole records: the long names travel with the short ones.
+      std::string rec(element_record, ' ');
+      for (int32_t k = 0; k < t_.stszub(a); ++k) {
+        wngtrc(ps.eltun, t_.stadd(a) + k, rec, errmes_);
+        wnptrc(ps.eltun, t_.stadd(n_) + k, rec, errmes_);
+      }
+    }
+    out_.iscn = out_.iecn = code_equality;
+    out_.isin = out_.iein = a;
+    if (type_of(a) == type_of(n_)) {
+      imply(a, n_);
+      imply(n_, a);
+    }
+  }
+
+  // State 43: SET c = a x b ;
+  bool product_second(const wnsdec::token_t& tok) {
+    if (out_.stcui != 'p')
+      stops::stop(stops::routine{rname}, errmes_, "E-Expect set product in STATE 43", stops::error_class::program);
+    if (tok.type != 'n') return syntax(tok);
+    const int32_t a = seta_, b = set_of(tok);
+    state_ = 20;
+    if (!wnsdec::state.qdok || a < 1 || b < 1) return true;
+    out_.szst = 'p';
+    const int64_t size = std::max<int64_t>(int64_t{t_.stszub(a)} * t_.stszub(b), 0);
+    // The product's elements must be numbered in 32 bits after the records in use.
+    if (size > int64_t{std::numeric_limits<int32_t>::max()} - tpstel_) {
+      semantic(tok, " The product of sets '" + name_of(a) + "' and '" + name_of(b) + "' would have " +
+                        std::to_string(size) + " elements,\\\\n  more than this program can hold.");
+      return true;
+    }
+    t_.stszub(n_) = static_cast<int32_t>(size);
+    if (elst_of(a) == 'f' && elst_of(b) == 'f') {
+      t_.stelst.set(n_, "f");
+      t_.stadd(n_) = tpstel_ + 1;
+      std::vector<std::string> none;
+      const auto pr = product_names::mzelpr(wnsdec::state.eltun, std::numeric_limits<int32_t>::max(), none,
+                                            t_.stnam(a), t_.stnam(b), t_.stnam(n_), t_.stadd(a), t_.stadd(b),
+                                            t_.stadd(n_), t_.stszub(a), t_.stszub(b), errmes_);
+      if (!pr.doneok) product_problem(tok, pr);
+    } else {
+      t_.stelst.set(n_, elst_of(a) == 'u' || elst_of(b) == 'u' ? "u" : "p");
+    }
+    t_.sttp.set(n_, "n");
+    out_.iscn = out_.iecn = code_product;
+    out_.isin = a;
+    out_.iein = b;
+    return true;
+  }
+  void product_problem(const wnsdec::token_t& tok, const product_names::problem& pr) {
+    if (pr.probsetno != 1 && pr.probsetno != 2) {
+      qd_output::qd_to_out('t', 0, "ProbSetNo=", std::to_string(pr.probsetno));
+      stops::stop(stops::routine{rname}, errmes_, "E-Unexpected ProbSetNo", stops::error_class::program);
+    }
+    wnsme2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
+    say(" Unable to assign names for elements of Set product.\\\\n [Problem occurs with elements \"",
+        fixed_field::fit(pr.origprobelt1, 12), "\" (number ", std::to_string(pr.prben1), ") and\\\\n   \"",
+        fixed_field::fit(pr.origprobelt2, 12), "\" (number ", std::to_string(pr.prben2), ") of the ",
+        pr.probsetno == 1 ? "first " : "second", " set.");
+    qd_output::qd_to_out('t', 0, "  When trying to assign elements, these elements are both\\\\n   truncated to \"",
+                         rtrim(pr.prbel1), "\".]");
+    qdmanref::manreftt("qdd2.4.6.10", "[See Section 4.6.10 of QDD-2.]", errmes_);
+  }
+
+  // State 46: SET c = a RANKED UP|DOWN BY v ;
+  bool ranked_by(const wnsdec::token_t& tok) {
+    auto& ps = wnsdec::state;
+    if (tok.type != 'n') return syntax(tok);
+    state_ = 20;
+    const int32_t a = seta_;
+    bool found = false;
+    char which = ' ', postsim = ' ';
+    int32_t p = 0;
+    wnsmcv(tok.significant(), found, which, p, t_.mmncs, t_.numcs, t_.csnam, t_.mmnvc, t_.numvc, t_.vcnam, postsim,
+           errmes_);
+    const std::string name(tok.significant());
+    const std::string over = a >= 1 ? name_of(a) : std::string();
+    // One argument, ranging over the ranked set.
+    const auto one_argument = [&](std::string_view plural, std::string_view singular, int32_t nind, int32_t argset) {
+      if (nind != 1)
+        semantic(tok, " Only " + std::string(plural) + " with one argument are allowed here, but\\\\n  this " +
+                          std::string(singular) + " has " + std::to_string(nind) + " arguments.");
+      else if (argset != a)
+        semantic(tok, " The argument of this " + std::string(singular) + " does not range over the set \"" + over + "\".");
+    };
+    if (which == 'c') {
+      if (postsim == 'y' && ps.currentpostsim != 'y')
+        semantic(tok, " This coefficient \"" + name + "\" is a Postsim one, so is  only allowed in Postsim statements.");
+      else if (t_.cstp(p) != 'r')
+        semantic(tok, " This Coefficient \"" + name + "\" is not a REAL Coefficient so is not allowed here.");
+      else
+        one_argument("Coefficients", "Coefficient", t_.csnind(p), t_.csnind(p) == 1 ? t_.csstn(t_.csstnp(p)) : 0);
+      out_.iein = p;
+    } else if (which == 'v') {
+      if (ps.currentpostsim != 'y')
+        semantic(tok, " This variable \"" + name + "\" is only allowed in Postsim statements.");
+      else
+        one_argument("variables", "variable", t_.vcnind(p), t_.vcnind(p) == 1 ? t_.vcstn(t_.vcstnp(p)) : 0);
+      out_.iein = -p;
+    } else {
+      semantic(tok, " Unknown coefficient or variable.");
+      out_.iein = 0;
+    }
+    out_.iscn = out_.iecn = code_ranked;
+    out_.isin = a;
+    out_.istm[0] = rankdown_ ? 'd' : 'u';
+    if (ps.semchk && ps.qdok && a >= 1) {
+      out_.szst = t_.stszst(a)[0];
+      t_.stszub(n_) = t_.stszub(a);
+      t_.stelst.set(n_, "R");
+      imply(a, n_);
+      imply(n_, a);
+    }
+    return true;
+  }
+
+  // A subset relation the statement implies; the rows are made when it completes, so a
+  // statement that fails later leaves the subset table as it was.
+  void imply(int32_t small, int32_t big) {
+    if (small < 1 || big < 1 || small == big) return;
+    const std::pair<int32_t, int32_t> p{small, big};
+    if (std::find(implied_.begin(), implied_.end(), p) == implied_.end()) implied_.push_back(p);
+  }
+
+  // Stores the expression's terms and quoted elements after those of the earlier sets,
+  // evaluates it when every set in it has listed elements, and notes its implied subsets.
+  void store_expression() {
+    auto& ps = wnsdec::state;
+    auto& m = mzbas1::mzbas1_vars;
+    const int32_t factor = mzdebg::debg[211] ? 1 : 2;
+    const int32_t nterms = static_cast<int32_t>(terms_.size()), nsing = static_cast<int32_t>(singletons_.size());
+    m.ntermssetexp(n_) = nterms;
+    int64_t before = 0, before_singletons = 0;
+    for (int32_t k = 1; k <= t_.numst; ++k) {
+      before += m.ntermssetexp(k);
+      before_singletons += m.numsetsingleton(k);
+    }
+    const auto room = [&](int64_t need, int32_t dim, void (*grow)(int32_t, std::string&)) {
+      if (need > std::numeric_limits<int32_t>::max() / factor)
+        stops::stop(stops::routine{rname}, errmes_, "E-Set expressions too long for this program",
+                    stops::error_class::user);
+      if (dim < need) grow(static_cast<int32_t>(need) * factor, errmes_);
+    };
+    room(before + nterms, m.dimsetexparray, mzbas1::mzrasetexparray);
+    for (int32_t k = 0; k < nterms; ++k) m.setexparray(before + 1 + k) = terms_[static_cast<size_t>(k)];
+    m.numsetsingleton(n_) = nsing;
+    room(before_singletons + nsing, m.dimsetsingletonarray, mzbas1::mzrasetsingletonarray);
+    for (int32_t k = 0; k < nsing; ++k)
+      m.setsingletonarray.set(before_singletons + 1 + k, fixed_field::fit(singletons_[static_cast<size_t>(k)], 12));
+    out_.szst = 'e';
+    t_.stelst.set(n_, "E");
+    out_.iscn = out_.iecn = code_expression;
+    const bool all_listed =
+        std::all_of(terms_.begin(), terms_.end(), [&](int32_t term) { return term < 1 || elst_of(term) == 'f'; });
+    if (all_listed) {
+      out_.szst = 'f';
+      t_.stelst.set(n_, "f");
+      t_.stadd(n_) = tpstel_ + 1;
+      const auto report = [&](std::string& e) { wnsme2(ps.rdlno, cursor_, cm_, e); };
+      const auto r = set_expressions::mzstexp("wn", n_, ps.eltun, true, false, wnunits::infun, report, errmes_);
+      if (!r.doneok) {
+        ps.qdok = false;
+        return;
+      }
+      t_.stszub(n_) = r.setsize;
+    }
+    expression_subsets();
+  }
+
+  // The subset relations an expression implies. Only set terms count; a bracket is no set.
+  void expression_subsets() {
+    std::vector<int32_t> sets, ops;
+    for (const int32_t term : terms_) {
+      if (term >= 1) sets.push_back(term);
+      else if (term > first_singleton_term) ops.push_back(term);
+    }
+    const auto all_ops = [&](std::initializer_list<int32_t> allowed) {
+      return std::all_of(ops.begin(), ops.end(), [&](int32_t op) {
+        return op == open_term || op == close_term || std::find(allowed.begin(), allowed.end(), op) != allowed.end();
+      });
+    };
+    const bool any_binary = std::any_of(ops.begin(), ops.end(), [](int32_t op) { return op != open_term && op != close_term; });
+    if (all_ops({union_term, plus_term})) {
+      for (const int32_t s : sets) imply(s, n_);
+    } else if (any_binary && all_ops({intersect_term})) {
+      for (const int32_t s : sets) imply(n_, s);
+    } else if (!terms_.empty() && terms_.back() >= 1) {
+      const auto last_op = std::find_if(ops.rbegin(), ops.rend(), [](int32_t op) { return op != open_term && op != close_term; });
+      if (last_op != ops.rend() && *last_op == intersect_term) imply(n_, terms_.back());
+      else if (last_op != ops.rend() && (*last_op == union_term || *last_op == plus_term)) imply(terms_.back(), n_);
+    }
+    if (terms_.size() == 3 && terms_[0] >= 1 && (terms_[1] == minus_term || terms_[1] == complement_term)) {
+      const int32_t a = terms_[0], b = terms_[2];
+      if (terms_[1] == minus_term && b >= 1) {
+        bool answer = false;
+        int32_t level = 0;
+        std::array<int32_t, subset_maps::mssdec> chain{};
+        subset_maps::wnsmis(b, a, wnsdec::state.currentpostsim == 'n', t_.numss, answer, level,
+                            "MSSDEC declared locally in WNSST", 0, chain, errmes_);
+        if (!answer) {
+          wnsme2(wnsdec::state.rdlno, cursor_, cm_, errmes_);
+          say(" Set '", name_of(b), "' is not a subset of set '", name_of(a), "'.");
+          return;
+        }
+      }
+      imply(n_, a);
+    } else if (terms_.size() > 3 && !sets.empty()) {
+      // All differences, or a first set from which the rest is taken away outside brackets.
+      bool outside_only_minus = terms_.front() >= 1;
+      int32_t depth = 0;
+      for (const int32_t term : terms_) {
+        if (term == open_term) ++depth;
+        else if (term == close_term) --depth;
+        else if (depth == 0 && term < 0 && term > first_singleton_term && term != minus_term && term != complement_term)
+          outside_only_minus = false;
+      }
+      if (all_ops({minus_term, complement_term}) || outside_only_minus) imply(n_, sets.front());
+    }
+  }
+
+  // Appends the implied subset rows, each with its own statement group of kind "ss".
+  void add_implied_subsets() {
+    auto& ps = wnsdec::state;
+    const int32_t g0 = t_.numig;
+    for (const auto& [small, big] : implied_) {
+      incpar(t_.numss + 1, t_.mmnss, "MMNSS", errmes_);
+      incpar(t_.numig + 1, t_.mmnig, "MMNIG", errmes_);
+      const int32_t r = ++t_.numss, g = ++t_.numig;
+      t_.ssltsn(r) = small;
+      t_.ssbgsn(r) = big;
+      t_.sstp.set(r, "e");
+      t_.sspostsim.set(r, std::string(1, ps.dfpostsim));
+      t_.ssenfn(r) = 0;
+      t_.ssenhd.set(r, "    ");
+      t_.igtp.set(g, "ss");
+      t_.igtbn(g) = r;
+      t_.igpostsim.set(g, std::string(1, ps.dfpostsim));
+      t_.ncsrig(g) = 0;
+      t_.iglno(g) = t_.iglno(g0);
+      t_.igcno(g) = t_.igcno(g0);
+    }
+    if (implied_.empty() && out_.stcui != 'e') return;
+    out_.stp = 'e';
+    out_.tbn2 = t_.numss;
+  }
+
   void complete() {
     auto& ps = wnsdec::state;
     if (!ps.semchk || !ps.qdok) return;
-    const std::string elst = t_.stelst(n_);
     const char sz = out_.szst;
-    if (t_.sttp(n_) == "i" && !(elst == "=" || (elst == "f" && sz == 'f') || (elst == "i" && (sz == 'f' || sz == 'i')))) {
+    if (const std::string elst = t_.stelst(n_);
+        t_.sttp(n_) == "i" && !(elst == "=" || (elst == "f" && sz == 'f') || (elst == "i" && (sz == 'f' || sz == 'i')))) {
       wnsme2(ps.rdlno, cursor_, cm_, errmes_);
       say(" Intertemporal sets must have fixed elements or intertemporal elements.\\\\n  Fixed elements should be "
           "specified as in case (1) of the reference\\\\n  given here. Intertemporal elements should be specified as "
@@ -570,12 +1057,19 @@ class set_parser {
       say(" Coefficient '", rtrim(t_.csnam(c)), "' cannot be used in the definition of\\\\n  an \"extra\" set since it "
           "is not in memory.");
     }
+    if (ps.qdok && out_.stcui == 'e') store_expression();
     if (!ps.qdok) return;
+    add_implied_subsets();
+    if (kusimple_) {
+      out_.stp = 'C';
+      out_.iscn = out_.iecn = code_undetermined;
+      t_.stelst.set(n_, "u");
+    }
     t_.numst = n_;
     if (t_.stszub(n_) < 0) t_.stszub(n_) = 0;
     // The parser writes no intertemporal element records; it reserves their block only
     // when the run has no preliminary pass to place them.
-    if (elst == "f" || (elst == "i" && !kvinc1.dopre)) {
+    if (const std::string elst = t_.stelst(n_); elst == "f" || (elst == "i" && !kvinc1.dopre)) {
       t_.stadd(n_) = tpstel_ + 1;
       tpstel_ += t_.stszub(n_);
     }
@@ -624,6 +1118,19 @@ class set_parser {
       case 20: return say("Expecting \";\" to end a SET statement.");
       case 22: return say("Expecting a SET qualifier 'INTERTEMPORAL' or 'NON_INTERTEMPORAL'.");
       case 23: return say("Expecting \")\" to end SET qualifier.");
+      // States whose own routines report their errors have no hint; a lexical error there
+      // is already reported.
+      case 12:
+      case 13:
+      case 45: return;
+      case 40:
+      case 41: return say("Expecting first set name as part of set complement statement.");
+      case 42: return say("Expecting \"x\", \"ranked\" or \";\"  in set product/ranked/equality.");
+      case 43: return say("Expecting second set name as part of set product statement.");
+      case 44: return say("Expecting \"UP\" or \"DOWN\" as part of Set Ranked statement.");
+      case 46: return say("Expecting Coefficient or Variable name as part of Set Ranked statement.");
+      case 51: return say("Expecting set name or element or ( as part of set expression.");
+      case 52: return say("Expecting set operator or ) as part of set expression.");
       case 31: return say("Expecting intertemporal element stem.");
       case 32: return say("Expecting '[' as part of intertemporal element specification.");
       case 33:
@@ -650,6 +1157,14 @@ class set_parser {
   bool first_element_ = true, cfrec_ = false, intrec_ = false, minus_ = false;
   std::string first_, stem1_ = std::string(max_stem, ' ');
   wnsdec::location_t loc_;
+  // Sets defined by "=": the first set, the expression's terms and quoted elements, the
+  // bracket depth, the explicit qualifier, the ranking direction, the complement of a set
+  // by one without element names, and the subset relations implied (small, big).
+  int32_t seta_ = 0, depth_ = 0;
+  bool sttpsp_ = false, rankdown_ = false, kusimple_ = false;
+  std::vector<int32_t> terms_;
+  std::vector<std::string> singletons_;
+  std::vector<std::pair<int32_t, int32_t>> implied_;
 };
 
 }  // namespace

@@ -7,8 +7,13 @@
 // The new set is row numst + 1 of the set table, committed (numst raised) at the final
 // ";" of a sound statement. Listed elements are written at once to the element work file
 // (unit wnsdec::state.eltun) from record tpstel + 1 on; the completion gives them to the
-// set and raises tpstel. Sets defined by "=" are not checked by this program: they stop
-// the run clearly.
+// set and raises tpstel.
+//   = a ;  |  = a x b ;  |  = a RANKED ( UP | DOWN ) BY v ;
+//   = expression of sets and "quoted" elements with UNION, INTERSECT, +, -, \ and ( ) ;
+// An expression is stored as terms in the set-expression tables (command_file/mzbas1.h)
+// and, when every set in it has listed elements, evaluated at once onto the element work
+// file. The subset relations a form implies are appended to the subset table, each with a
+// statement group of kind "ss", when the statement completes.
 // Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
@@ -27,6 +32,12 @@ struct set_statement_t {
   int32_t szcn = 0;   // the size coefficient
   int32_t iscn = -1, iecn = -1, isin = 0, iein = 0;  // intertemporal first and last terms
   std::string istm = std::string(6, ' ');            // intertemporal stem
+  // Sets defined by "=": the form ('e' expression, 'p' product, 'r' ranked, '=' equality,
+  // blank otherwise); 'e' when subset rows were implied, 'C' for a - b of a set b without
+  // element names; the last subset row implied (0 when none).
+  char stcui = ' ';
+  char stp = ' ';
+  int32_t tbn2 = 0;
 };
 
 }  // namespace wnsdec

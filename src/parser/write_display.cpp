@@ -110,14 +110,7 @@ class write_display_parser {
     }
   }
 
-  // What the next token after the current one is, the read position kept.
-  wnsdec::token_t peek() {
-    wnssrp(errmes_);
-    wnsdec::token_t next;
-    wnsnt2(false, next, cm_, errmes_);
-    wnsrrp(errmes_);
-    return next;
-  }
+  wnsdec::token_t peek() { return wnsnt2_ahead(cm_, errmes_); }
 
   // Forms this program cannot check: a clear stop before anything is recorded.
   void say_not_available(std::string_view form) { wnsnotavailable(cm_.cmdnum, form, "WRITE and DISPLAY"); }

@@ -39,7 +39,7 @@ const std::string setup_stop =
 TEST_F(KopaRun, CommandFilePhaseRunsInOrderThenTheAuxiliaryFilesAreRead) {
   e2e::put(dir / "sim.cmf", "! run <p1>\nmethod = <p1> ;\nsteps = 2 4 6 ;\nxset s1 = s2 union s3 ;\n");
   const auto r = e2e::run_kopa(dir, {"-cmf", "sim.cmf", "-p1=euler", "-deb=81", "-csiflud=3,2", "-minvf=x"});
-  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.exit_code, 1);
   size_t p = at(r.out, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
   p = at(r.out, "\n [DEBG(81) set (from command line)]\n", p);
   p = at(r.out, "\n  [CSIFLUD set to KSINT=3, KMSTSL=2 (command line)]\n", p);
@@ -50,10 +50,11 @@ TEST_F(KopaRun, CommandFilePhaseRunsInOrderThenTheAuxiliaryFilesAreRead) {
   p = at(r.out, "  NEXFL=0, NEXIG=3\n  NEXST=1, NEXSS=2\n", p);  // debug option 81 echoes the counts
   p = auxiliary_files_read(r.out, p);
   p = at(r.out, " [This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]\n", p);
-  // The checking run takes the extra statement; this program cannot check sets defined by "=".
+  // The checking run takes the extra statement: its operands are not sets of the model.
   p = at(r.out, "  [Starting to check \"extra\" statements on the Command file.]\n", p);
-  p = at(r.out, "\n  %% Command file statement number 3 defines a set with \"=\".\n", p);
-  p = at(r.out, " (E-Extra statement kind not available in this program)\n", p);
+  p = at(r.out, "Semantic error in Command file statement number 3", p);
+  p = at(r.out, " Unknown set.", p);
+  p = at(r.out, "%% Stopping because errors have been found in", p);
   at(r.out, "  (The program terminated with an error.)\n", p);
   EXPECT_THAT(r.out, Not(HasSubstr("Unable to open"))) << r.out;
   // Every layout marker was turned into layout: none reaches the terminal as text.

@@ -165,6 +165,46 @@ TEST(KopaExtraStatements, WritesAndDisplaysGoToTheirFiles) {
   EXPECT_THAT(e2e::slurp(ex / "kopa.dis"), HasSubstr("Display of (all of) 'OCCSHR(IND,OCC)'."));
 }
 
+// Sets made from the model's sets by "=": those of listed sets at once, those of sets read
+// from files when their action runs; each with the subsets it implies.
+TEST(KopaExtraStatements, SetsMadeFromTheModelsSets) {
+  const e2e::scratch_dir d("extra_set_expressions");
+  add_to_example(d.path,
+                 "xfile (new) XOUT \"xout.har\" ;\n"
+                 "xset SRCFAC = SRC union FAC ;\n"
+                 "xset FACLAND = FAC - \"Land\" ;\n"
+                 "xset MARNON = MAR union NONMAR ;\n"
+                 "xset NOTMAR = COM - MAR ;\n"
+                 "xset LOCMARS = LOCCOM intersect (MAR + NONMAR) ;\n"
+                 "xset COPYFAC = FAC ;\n"
+                 "xset FACSRC = FAC x SRC ;\n"
+                 "xset SRCREG = SRC x REG ;\n"
+                 "xset MARRANK = MAR ranked down by LOCMAR ;\n"
+                 "xwrite (set) MARNON to file XOUT header \"MNON\" ;\n"
+                 "xwrite (set) FACSRC to file XOUT header \"FSRC\" ;\n"
+                 "xwrite (set) MARRANK to file XOUT header \"MRNK\" ;\n"
+                 "xwrite (set) NOTMAR to file XOUT header \"NMAR\" ;\n");
+  const auto r = e2e::run_example(d.path);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  // The checking run adds the subsets that follow from those the new sets imply.
+  size_t p = e2e::at(r.out, "[Starting to check \"extra\" statements on the Command file.]");
+  p = e2e::at(r.out, "  [Statement \"FACLAND is subset of SRCFAC ;\" added by MERIX.]\n", p);
+  p = e2e::at(r.out, "  [Statement \"DISTMAR is subset of MARNON ;\" added by MERIX.]\n", p);
+  p = e2e::at(r.out, "--->  Beginning the preliminary pass (aimed at sets and subsets).", p);
+  for (const auto& [set, size] : std::vector<std::pair<std::string, int>>{
+           {"SRCFAC", 6}, {"FACLAND", 3}, {"MARNON", 7}, {"NOTMAR", 5}, {"LOCMARS", 2}, {"COPYFAC", 4},
+           {"FACSRC", 8}, {"SRCREG", 8}, {"MARRANK", 2}})
+    p = e2e::at(r.out, " Set '" + set + "'\n   [Set has size " + std::to_string(size) + ".]", p);
+  for (const char* subset : {"'MAR' as a subset of 'MARRANK'", "'MARRANK' as a subset of 'MAR'"}) p = e2e::at(r.out, subset, p);
+  const fs::path ex = d.path / "example";
+  int code = -1;
+  const std::string layout = check_layout(ex, {"xout.har"}, code);
+  EXPECT_EQ(code, 0) << layout;
+  EXPECT_EQ(headers_of(ex / "xout.har"),
+            (std::vector<std::string>{"XXCR", "XXCD", "XXCP", "MNON", "FSRC", "MRNK", "NMAR"}));
+  EXPECT_THAT(r.out, HasSubstr("(The program has completed without error.)"));
+}
+
 TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
   const e2e::scratch_dir d("extra_errors");
   add_to_example(d.path,
@@ -177,6 +217,9 @@ TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
                  "xset S2 size NOSUCH ;\n"
                  "xset S3 (x, y) ;\n"
                  "xset S4 (x) ;\n"
+                 "xset S5 = COM union NOSUCH ;\n"
+                 "xset S6 = COM union (MAR ;\n"
+                 "xset S7 = FAC x ;\n"
                  "xsubset S3 is subset of S4 ;\n"
                  "xwrite DISTANCE to file EXTRA ;\n"
                  "xwrite (set) S4 to file EXTRA header \"XXS4\" ;\n"
@@ -192,6 +235,9 @@ TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
   p = e2e::at(r.out, " This has already been used as a set.", p);
   p = e2e::at(r.out, " The same name (ignoring case) \"a\" has been used for", p);
   p = e2e::at(r.out, " Unknown coefficient.", p);
+  p = e2e::at(r.out, " Unknown set.", p);
+  p = e2e::at(r.out, " Bracket mismatch problem in set expression.", p);
+  p = e2e::at(r.out, "Expecting second set name as part of set product statement.", p);
   p = e2e::at(r.out, " Element \"y\" of the first set \"S3\" is not in this set \"S4\".", p);
   p = e2e::at(r.out, " Header not specified but file is Header Array file.", p);
   p = e2e::at(r.out, " Headers beginning with XX are reserved for system use.", p);

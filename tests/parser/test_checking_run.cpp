@@ -147,7 +147,7 @@ TEST_P(FormNotYetChecked, StopsClearlyLeavingNoWorkFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ExtraForms, FormNotYetChecked,
-                         testing::Values("xset s2 = SET1 union SET1 ;", "xwrite (all, c, SET1) x to terminal ;",
+                         testing::Values("xwrite (all, c, SET1) x to terminal ;",
                                          "xdisplay x(\"a\") ;", "xwrite (table) x to terminal ;"));
 
 TEST_F(CheckingRunTest, WorkFilesNeverReplaceUserFiles) {

@@ -315,3 +315,179 @@ TEST_F(SetStatementTest, ImpliedSubsetsOfAChain) {
   EXPECT_NE(said.find("[Postsim statement \"a is subset of c ;\" added by MERIX.]"), std::string::npos) << said;
   EXPECT_EQ(t.numig, 4);
 }
+
+class SetExpressionTest : public SetStatementTest {
+ protected:
+  void SetUp() override {
+    SetStatementTest::SetUp();
+    auto& t = wnmzcom1::tables;
+    wnmzcom1::allss("p", 40, errmes);
+    wnmzcom1::allig(40, errmes);
+    mzbas1::mzasetexparray(1, errmes);
+    mzbas1::mzasetsingletonarray(1, errmes);
+    mzbas1::mzasetexpstack(false, errmes);
+    for (const std::string set : {"big (a, b, c1 - c3) ;", "small (c2, a) ;", "other (x, a) ;", "n1 size 3 ;",
+                                  "(intertemporal) t1 (p[0] - p[3]) ;"}) {
+      const auto r = parse(set);
+      ASSERT_GT(out.tbn, 0) << set << "\n" << r.out;
+    }
+    for (int32_t s = 1; s <= t.numst; ++s) t.stpostsim.set(s, "n");
+    // small and n1 are declared subsets of big; the statement's own group is 1.
+    for (const auto& [small, big] : {std::pair{3, 2}, std::pair{5, 2}}) {
+      ++t.numss;
+      t.ssltsn(t.numss) = small;
+      t.ssbgsn(t.numss) = big;
+      t.sspostsim.set(t.numss, "n");
+    }
+    t.numig = 1;
+    t.iglno(1) = 9;
+  }
+  int32_t set_number(const std::string& name) {
+    auto& t = wnmzcom1::tables;
+    for (int32_t s = 1; s <= t.numst; ++s)
+      if (fixed_field::rtrim(t.stnam(s)) == name) return s;
+    return 0;
+  }
+};
+
+TEST_F(SetExpressionTest, SetsDefinedFromOtherSetsAndTheSubsetsTheyImply) {
+  struct case_t {
+    std::string text;
+    char stcui;
+    std::string elst;
+    int32_t size, code;
+    std::vector<std::string> names;                           // element records written
+    std::vector<std::pair<std::string, std::string>> implied;  // (small, big)
+  };
+  const std::vector<case_t> cases = {
+      {"u1 = small union other ;", 'e', "f", 3, -150, {"c2", "a", "x"}, {{"small", "u1"}, {"other", "u1"}}},
+      {"i1 = big intersect small ;", 'e', "f", 2, -150, {"a", "c2"}, {{"i1", "big"}, {"i1", "small"}}},
+      {"d1 = big - small ;", 'e', "f", 3, -150, {"b", "c1", "c3"}, {{"d1", "big"}}},
+      {"d2 = big \\ other ;", 'e', "f", 4, -150, {"b", "c1", "c2", "c3"}, {{"d2", "big"}}},
+      {"q1 = small + \"z\" ;", 'e', "f", 3, -150, {"c2", "a", "z"}, {{"small", "q1"}}},
+      {"b1 = (big - small) union other ;", 'e', "f", 5, -150, {"b", "c1", "c3", "x", "a"}, {{"other", "b1"}}},
+      {"b2 = big intersect (other - \"x\") ;", 'e', "f", 1, -150, {"a"}, {}},
+      {"m1 = big - small - \"b\" ;", 'e', "f", 2, -150, {"c1", "c3"}, {{"m1", "big"}}},
+      {"e1 = small ;", '=', "f", 2, -130, {"c2", "a"}, {{"small", "e1"}, {"e1", "small"}}},
+      {"p1 = small x other ;", 'p', "f", 4, -140, {"c2_x", "a_x", "c2_a", "a_a"}, {}},
+      {"p2 = small x n1 ;", 'p', "u", 6, -140, {}, {}},
+      {"c1 = big - n1 ;", 'e', "u", 0, -100, {}, {{"c1", "big"}}},
+  };
+  auto& t = wnmzcom1::tables;
+  for (const auto& c : cases) {
+    const int32_t numss0 = t.numss, numig0 = t.numig, before = tpstel;
+    const auto r = parse(c.text);
+    ASSERT_FALSE(r.stopped) << c.text << "\n" << r.out;
+    ASSERT_EQ(out.tbn, t.numst) << c.text << "\n" << r.out;
+    const int32_t n = out.tbn;
+    EXPECT_EQ(out.stcui, c.stcui) << c.text;
+    EXPECT_EQ(t.stelst(n), c.elst) << c.text;
+    EXPECT_EQ(t.stszub(n), c.size) << c.text;
+    EXPECT_EQ(out.iscn, c.code) << c.text;
+    EXPECT_EQ(out.iecn, c.code) << c.text;
+    EXPECT_EQ(tpstel - before, static_cast<int32_t>(c.names.size())) << c.text;
+    if (!c.names.empty()) {
+      EXPECT_EQ(elements(t.stadd(n), static_cast<int32_t>(c.names.size())), c.names) << c.text;
+    }
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int32_t i = numss0 + 1; i <= t.numss; ++i) {
+      rows.emplace_back(fixed_field::rtrim(t.stnam(t.ssltsn(i))), fixed_field::rtrim(t.stnam(t.ssbgsn(i))));
+      // Each with its own group, placed like the statement's.
+      const int32_t g = numig0 + (i - numss0);
+      EXPECT_EQ(t.igtp(g), "ss") << c.text;
+      EXPECT_EQ(t.igtbn(g), i) << c.text;
+      EXPECT_EQ(t.iglno(g), 9) << c.text;
+    }
+    EXPECT_EQ(rows, c.implied) << c.text;
+    EXPECT_EQ(t.numig - numig0, t.numss - numss0) << c.text;
+    if (!c.implied.empty()) {
+      EXPECT_EQ(out.tbn2, t.numss) << c.text;
+    }
+  }
+  // The stored terms of the intersection: big, INTERSECT, (, other, -, "x", ).
+  const auto& m = mzbas1::mzbas1_vars;
+  const int32_t b2 = set_number("b2");
+  int32_t p = 0;
+  for (int32_t s = 1; s < b2; ++s) p += m.ntermssetexp(s);
+  std::vector<int32_t> terms;
+  for (int32_t k = 1; k <= m.ntermssetexp(b2); ++k) terms.push_back(m.setexparray(p + k));
+  const int32_t q1 = set_number("q1");
+  EXPECT_EQ(terms, (std::vector<int32_t>{2, -4, -1, 4, -6, -21, -2}));
+  EXPECT_EQ(m.numsetsingleton(q1), 1);
+  EXPECT_EQ(out.stp, 'C');  // the last case: the complement by a set without element names
+  EXPECT_EQ((std::vector<int32_t>{out.isin, out.iein}), (std::vector<int32_t>{2, 5}));
+}
+
+TEST_F(SetExpressionTest, ErrorsAreReportedAndNothingIsCommitted) {
+  struct error_case {
+    std::string text;
+    std::string explanation;
+  };
+  const std::vector<error_case> cases = {
+      {"x = big union (small ;", "  Bracket mismatch problem in set expression."},
+      {"x = big union small) ;", "  Is no earlier matching \"(\""},
+      {"x = n1 union big ;", "  Sets in set expression statements must have element names."},
+      {"x = big union n1 ;", "  Sets in set expression statements must have element names."},
+      {"x = t1 union big ;", "  Intertemporal sets are not allowed in SET statements"},
+      {"x = big - other ;", "  Problem forming complement of set \"other\" in \"big\""},
+      {"x = small + big ;", "  Problem forming disjoint union of sets \"small\" and \"big\""},
+      {"x = other - \"a\" - \"a\" ;", "  Problem forming complement of expression <\"a\"> in <other-\"a\">"},
+      {"x = big union ;", " Expecting set name or element or ( as part of set expression."},
+      {"x = big small ;", " Expecting \"x\", \"ranked\" or \";\"  in set product/ranked/equality."},
+      {"x = big x ;", " Expecting second set name as part of set product statement."},
+      {"x = big x nosuch ;", "  Unknown set."},
+      {"x = t1 x big ;", "  Intertemporal sets are not allowed in SET"},
+      {"(intertemporal) x = big x small ;", "  The set qualifier \"(INTERTEMPORAL)\" is not allowed in SET"},
+      {"x = n1 ranked up by real ;", "    But the earlier set \"n1\" has unknown elements."},
+      {"x = big ranked sideways by real ;", " Expecting \"UP\" or \"DOWN\" as part of Set Ranked statement."},
+      {"x = big ranked up real ;", "  Expecting 'BY'."},
+      {"x = big ranked up by nreg ;", "  This Coefficient \"nreg\" is not a REAL Coefficient so is not allowed here."},
+      {"x = big ranked down by real ;", "  Only Coefficients with one argument are allowed here, but"},
+      {"x = big ranked down by nosuch ;", "  Unknown coefficient or variable."},
+      {"x = t1 ;", "  Intertemporal sets are only allowed in SET statements"},
+      {"(intertemporal) x = t1 ;", "  Set statments of the form \"SET (INTERTEMPORAL) set1 = set2 ;\""},
+      {"x = n1 union \"a\" ;", "  Sets in set expression statements must have element names."},
+      {"x = n1 ;", "  Sets in set equality statements must have element names."},
+      {"x = ;", " Expecting first set name as part of set complement statement."},
+  };
+  auto& t = wnmzcom1::tables;
+  const int32_t numst0 = t.numst, numss0 = t.numss, numig0 = t.numig, tpstel0 = tpstel;
+  for (const auto& c : cases) {
+    const auto r = parse(c.text);
+    ASSERT_FALSE(r.stopped) << c.text << "\n" << r.out;
+    EXPECT_EQ(out.tbn, 0) << c.text;
+    EXPECT_FALSE(wnsdec::state.qdok) << c.text;
+    EXPECT_EQ((std::vector<int32_t>{t.numst, t.numss, t.numig, tpstel}),
+              (std::vector<int32_t>{numst0, numss0, numig0, tpstel0}))
+        << c.text;
+    EXPECT_GE(kopa_test::line_index(r, c.explanation), 0) << c.text << "\n" << r.out;
+  }
+  // The complement of a set by one without element names that is not its declared subset.
+  t.ssltsn(2) = 4;
+  const auto r = parse("x = big - n1 ;");
+  EXPECT_EQ(out.tbn, 0);
+  EXPECT_EQ(t.numss, numss0);
+  EXPECT_GE(kopa_test::line_index(r, "  Set 'n1' is not a subset of set 'big'."), 0) << r.out;
+}
+
+TEST_F(SetExpressionTest, SizesThatCannotBeHeldStopClearly) {
+  auto& t = wnmzcom1::tables;
+  // A product whose size does not fit in 32 bits is refused.
+  for (const std::string set : {"h1 size 100000 ;", "h2 size 100000 ;"}) {
+    parse(set);
+    ASSERT_GT(out.tbn, 0) << set;
+    t.stpostsim.set(out.tbn, "n");
+  }
+  auto r = parse("x = h1 x h2 ;");
+  ASSERT_FALSE(r.stopped) << r.out;
+  EXPECT_EQ(out.tbn, 0);
+  EXPECT_GE(kopa_test::line_index(r, "  The product of sets 'h1' and 'h2' would have 10000000000 elements,"), 0) << r.out;
+  // More terms than an expression holds: a clear stop of the user's statement.
+  std::string text = "x = (big";
+  for (int k = 0; k < 249; ++k) text += " union big";
+  r = parse(text + " union big) ;");
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.text, "E-MaxTermsExpression is too small [5]");
+  EXPECT_GE(kopa_test::line_index(r, " NTermsExpression=501, MaxTermsExpression=500"), 0) << r.out;
+}
