@@ -8,6 +8,8 @@
 // in order, with the page control deciding the breaks from the line counts alone, so
 // that the file does not depend on the number of threads. Lines for a file are gathered
 // and written a block at a time.
+#include <omp.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -122,10 +124,13 @@ class matrix_writer {
   std::vector<row_fault> faults_;
 };
 
-// Blocks are formatted together up to this many values (at least one block), on several
-// threads from parallel_values on.
+// Blocks are formatted together up to this many values (at least one block), on one
+// thread for every values_per_thread of them. A team costs its start and, between regions,
+// the spinning wait of its idle threads while the rows are written on one thread: a share
+// smaller than this costs more than it saves (and slows the writing thread on a busy
+// machine), whatever the OpenMP environment says about waiting.
 constexpr size_t group_values = size_t{1} << 20;
-constexpr size_t parallel_values = 16384;
+constexpr size_t values_per_thread = size_t{1} << 14;
 // The room of a formatted row (a row holds at most 200 characters).
 constexpr size_t slot_bytes = 256;
 // Gathered lines are written once they hold this many bytes.
@@ -423,7 +428,8 @@ void matrix_writer::prepare_rows() {
   }
   const auto count = static_cast<int64_t>(todo.size());
   std::exception_ptr failure;
-#pragma omp parallel if (values >= parallel_values)
+  const int team = static_cast<int>(std::min<size_t>(static_cast<size_t>(omp_get_max_threads()), values / values_per_thread));
+#pragma omp parallel num_threads(team) if (team > 1)
   {
     try {
       std::string line;

@@ -26,11 +26,11 @@ struct level {
   int32_t end = 0;
 };
 
+// As much of s as fits before the level's end, at its position.
 void copy(level& l, std::string_view s) {
-  for (char ch : s) {
-    if (l.pos >= l.end) return;
-    l.text[static_cast<size_t>(l.pos++)] = ch;
-  }
+  const size_t n = std::min(s.size(), static_cast<size_t>(std::max(l.end - l.pos, 0)));
+  std::copy_n(s.data(), n, l.text.begin() + l.pos);
+  l.pos += static_cast<int32_t>(n);
 }
 
 // The parameter number after a "%": all decimal digits, 1 to numpar; else 0.
@@ -54,12 +54,17 @@ struct template_line {
     while (i < seg.size()) {
       if (l.pos >= l.end) return false;
       const std::string_view rest = seg.substr(i);
+      const size_t marker = rest.find('%');
+      if (marker == std::string_view::npos) {  // plain text to the end (most heading lines)
+        copy(l, rest);
+        return true;
+      }
       size_t f = std::string_view::npos;
       char type = 0;
-      for (char t : {'L', 'C', 'R'}) {
-        f = rest.find(std::string{'%', t, '('});
+      for (const std::string_view open : {"%L(", "%C(", "%R("}) {
+        f = rest.find(open, marker);
         if (f != std::string_view::npos) {
-          type = t;
+          type = open[1];
           break;
         }
       }
@@ -74,7 +79,8 @@ struct template_line {
           copy(l, rest);
           return true;
         }
-        const size_t close = rest.find(std::string{'%', type, ')'}, content);
+        const char shut[] = {'%', type, ')'};
+        const size_t close = rest.find(std::string_view(shut, 3), content);
         if (close == std::string_view::npos) {
           copy(l, rest.substr(0, content));
           i += content;
@@ -89,8 +95,8 @@ struct template_line {
         place(l, in, type);
         continue;
       }
-      const size_t p = rest.find('%');
-      if (p == std::string_view::npos || p + 1 == rest.size()) {
+      const size_t p = marker;
+      if (p + 1 == rest.size()) {
         copy(l, rest);
         return true;
       }

@@ -2,6 +2,8 @@
 // threads on large walks, gathering non-zeros while they fit) and the container copies.
 #include "header_array/data_container_types.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <new>
 
@@ -152,20 +154,25 @@ int64_t gather_nonzeros(const T* a, int64_t n, int64_t first, nonzero_entries<T>
 // As nonzero_in_run and gather_nonzeros (with g), by the run's threads a piece each: a
 // walk over hundreds of megabytes is bound by memory, which one thread cannot fill. The
 // pieces' entries go to g in the order of the walk; `room` keeps them between calls.
+// A walk bound by memory is filled by this many threads; more only spin between the walks
+// while the run writes on one thread, and slow it on a busy machine.
+constexpr int64_t walk_threads = 4;
+
 template <typename T>
 int64_t nonzeros_by_threads(const T* a, int64_t n, int64_t first, nonzero_entries<T>* g,
                             std::vector<nonzero_entries<T>>& room) {
   constexpr int64_t piece = int64_t{1} << 16;
   const int64_t pieces = (n + piece - 1) / piece;
+  const int team = static_cast<int>(std::min<int64_t>({walk_threads, omp_get_max_threads(), pieces}));
   int64_t c = 0;
   if (g == nullptr) {
-#pragma omp parallel for reduction(+ : c) schedule(static)
+#pragma omp parallel for num_threads(team) reduction(+ : c) schedule(static)
     for (int64_t i = 0; i < pieces; ++i) c += nonzero_in_run(a + i * piece, std::min(piece, n - i * piece));
     return c;
   }
   room.resize(static_cast<size_t>(pieces));
   bool short_of_memory = false;  // an allocation failed in a thread: raised here instead
-#pragma omp parallel for reduction(+ : c) schedule(static)
+#pragma omp parallel for num_threads(team) reduction(+ : c) schedule(static)
   for (int64_t i = 0; i < pieces; ++i) {
     nonzero_entries<T>& e = room[static_cast<size_t>(i)];
     e.ordinal.clear();

@@ -527,7 +527,7 @@ TEST_F(DisplayParts, RepeatedRowsBelowTheThresholdArePrinted) {
 // thread count, its rows are the lines wr2d1r writes one by one, and its repeated rows
 // still become a note.
 TEST_F(DisplayParts, LargeTablesAreTheSameOnAnyNumberOfThreads) {
-  constexpr int32_t rows = 400, cols = 12;
+  constexpr int32_t rows = 4000, cols = 12;  // enough values for a team of three
   std::vector<float> v(static_cast<size_t>(rows * cols));
   for (size_t k = 0; k < v.size(); ++k) v[k] = k % 7 == 0 ? 0.0f : static_cast<float>(k % 997) * 1.25f - 300.0f;
   for (int32_t r = 10; r < 20; ++r)
