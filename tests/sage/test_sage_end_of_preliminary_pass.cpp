@@ -58,6 +58,7 @@ TEST_F(SageEndOfPreliminaryPass, LaysOutTheCondensedSystemAndListsItsVariables) 
                                        "e", "etot", "walras", "a",    "t", "xbar", "cpi"};
   const std::vector<int32_t> components{6, 9, 3, 3, 3, 2, 6, 2, 1, 1, 3, 3, 2, 1};
   const std::vector<int32_t> equation_rows{6, 9, 3, 3, 6, 2, 1, 3, 2, 1};
+  const std::string types = "qqppqpqvvnnnqp";  // value, price, quantity or none
   for (const bool pgdsim : {true, false}) {
     SCOPED_TRACE(pgdsim ? "simulating" : "solving equations only");
     if (!pgdsim) SetUp();
@@ -85,6 +86,8 @@ TEST_F(SageEndOfPreliminaryPass, LaysOutTheCondensedSystemAndListsItsVariables) 
     for (int32_t v = 1; v <= 14; ++v) {
       EXPECT_EQ(fixed_field::rtrim_copy(k1.cvcnam(v)), names[v - 1]);
       EXPECT_EQ(k1.cvcncp(v), components[v - 1]);
+      EXPECT_EQ(t.vcvpqtype(v), types.substr(static_cast<size_t>(v - 1), 1)) << names[v - 1];
+      EXPECT_EQ(k1.cvcvpqtype(v), types.substr(static_cast<size_t>(v - 1), 1)) << names[v - 1];
       EXPECT_EQ(fixed_field::rtrim_copy(k1.bvcnam(v)), pgdsim ? names[v - 1] : "") << v;
       EXPECT_EQ(k1.bvcncp(v), pgdsim ? components[v - 1] : 0) << v;
     }

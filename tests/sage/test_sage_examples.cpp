@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -280,16 +282,95 @@ TEST_F(SageSimulation, ExtrapolationAccuracyFileHoldsEveryCalculation) {
   EXPECT_GT(std::abs(r2 - extrapolated), std::abs(r6 - extrapolated));
 }
 
-// An automatic homogeneity simulation checks its results at the end of the simulation, with
-// the results on its Solution file; sage's variables say nothing of their value, price or
-// quantity type, so no result can be expected and the check refuses the run.
-TEST_F(SageSimulation, HomogeneitySimulationChecksItsResultsAtTheEnd) {
-  const outcome o = simulate("homo", "method = johansen ;\nhomogeneity simulation = real ;");
-  EXPECT_EQ(o.run.exit_code, 1) << o.run.out << o.run.err;
-  EXPECT_NE(o.run.out.find("[Automated real homogeneity simulation.]"), std::string::npos) << o.run.out;
-  const size_t results = o.run.out.find("Header 'CUMS'");
-  EXPECT_NE(results, std::string::npos) << o.run.out;
-  EXPECT_NE(o.run.out.find("E-No meaningful \"expected\" results", results), std::string::npos) << o.run.out;
+// Automated homogeneity tests of sage under its standard closure: the nominal one (the
+// example Command file, the numeraire 1 per cent higher) moves every price and value by 1
+// per cent and no quantity; the real one (every endowment 1 per cent higher) every quantity
+// and value and no price. The run checks its results against those, the separate programs
+// make the Solution file of the expected results and compare the two, and the comparison is
+// copied into the LOG file. The slack of the income equation (type none) stays 0 and keeps
+// the marker of a value not worked out.
+struct homogeneity_case {
+  const char* name;
+  const char* check;    // the Command file's "homogeneity simulation"
+  const char* shock;    // the shock statement
+  const char* heading;  // what the check says it is
+  char moves;           // the kind that moves with the values: 'p' prices, 'q' quantities
+};
+
+std::ostream& operator<<(std::ostream& os, const homogeneity_case& h) { return os << h.name; }
+
+class SageHomogeneity : public SageSimulation, public testing::WithParamInterface<homogeneity_case> {
+ protected:
+  // The number after `lead` in `text`, or a huge one when it is not there.
+  static double number_after(const std::string& text, const std::string& lead) {
+    const size_t at = text.find(lead);
+    return at == std::string::npos ? 1e30 : std::strtod(text.c_str() + at + lead.size(), nullptr);
+  }
+};
+
+TEST_P(SageHomogeneity, ResultsMoveAsTheTestExpects) {
+  const homogeneity_case& h = GetParam();
+  std::ifstream in(sage_test::models_sage / "homogeneity.cmf");
+  std::string cmf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    for (size_t at = cmf.find(from); at != std::string::npos; at = cmf.find(from, at + to.size()))
+      cmf.replace(at, from.size(), to);
+  };
+  replace("= homogeneity", std::string("= ") + h.name);
+  replace("homogeneity simulation = nominal ;", std::string("homogeneity simulation = ") + h.check + " ;");
+  replace("shock cpi = 1 ;", h.shock);
+  std::ofstream(dir / (std::string(h.name) + ".cmf")) << cmf;
+
+  const outcome o = run_command_file(h.name);
+  ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+  const std::string& out = o.run.out;
+  EXPECT_NE(out.find(h.heading), std::string::npos) << out;
+  EXPECT_LT(number_after(out, "Max error for percent-change variables is "), 1e-5) << out;
+  EXPECT_EQ(number_after(out, "Max error for change variables is "), 0.0) << out;
+  EXPECT_EQ(out.find("VPQType of variable"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Sorry"), std::string::npos) << out;
+  EXPECT_NE(out.find(" (The program has completed without error.)"), std::string::npos) << out;
+
+  // The expected result of each endogenous component, variable after variable: x z p p_PP
+  // y w d e etot walras.
+  const std::vector<std::pair<char, int>> kinds{{'q', 6}, {'q', 9}, {'p', 3}, {'p', 3}, {'q', 3},
+                                                {'p', 2}, {'q', 6}, {'v', 2}, {'v', 1}, {'n', 1}};
+  std::vector<float> expected;
+  for (const auto& [kind, count] : kinds)
+    expected.insert(expected.end(), static_cast<size_t>(count), kind == 'v' || kind == h.moves ? 1.0f : 0.0f);
+  ASSERT_EQ(o.cums.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(o.cums[k], expected[k], 1e-5) << "result " << k + 1;
+  // Every flow is worth 1 per cent more; the tax powers stay.
+  const auto scaled = [](const std::vector<float>& a, const std::vector<float>& b, double by) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], by * b[i], 1e-5 * b[i]) << i;
+  };
+  scaled(o.updated.vint, sage_test::values(data, "VINT"), 1.01);
+  scaled(o.updated.vfac, sage_test::values(data, "VFAC"), 1.01);
+  scaled(o.updated.vfin, sage_test::values(data, "VFIN"), 1.01);
+  scaled(o.updated.powtax, sage_test::values(data, "POWTAX"), 1.0);
+
+  // The Solution file of the expected results, the walras slot the marker.
+  const std::string root = std::string(h.name) + "-" + h.check[0] + "homo";
+  expected.back() = 999999.0f;
+  EXPECT_EQ(reals(dir / (root + "-expected.sl4"), "CUMS", 36), expected);
+  EXPECT_EQ(reals(dir / (root + ".val"), "CUMS", 36), expected);
+  // The comparison in the LOG file.
+  std::ifstream log_in(dir / (std::string(h.name) + ".log"));
+  const std::string log((std::istreambuf_iterator<char>(log_in)), std::istreambuf_iterator<char>());
+  const size_t begin = log.find("&&& Begin KELTAV output file.");
+  ASSERT_NE(begin, std::string::npos) << log;
+  EXPECT_NE(log.find(" KELTAV comparison of cumulative results", begin), std::string::npos) << log;
+  EXPECT_NE(log.find(" Results compared: 36", begin), std::string::npos) << log;
+  EXPECT_NE(log.find("&&& End KELTAV output file.", begin), std::string::npos) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, SageHomogeneity,
+    testing::Values(homogeneity_case{"homogeneity", "nominal", "shock cpi = 1 ;",
+                                     " Automated sim is Nominal Homogeneity test", 'p'},
+                    homogeneity_case{"realhomo", "real", "shock xbar = uniform 1 ;",
+                                     " Automated sim is Real Homogeneity test", 'q'}),
+    [](const testing::TestParamInfo<homogeneity_case>& i) { return std::string(i.param.check); });
 
 }  // namespace

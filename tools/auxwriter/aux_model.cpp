@@ -349,16 +349,19 @@ int32_t model_builder::assertion(const std::string& label, const std::vector<std
 
 int32_t model_builder::variable(const std::string& name, const std::string& label,
                                 const std::vector<std::string>& args, char change, const std::string& levels,
-                                int32_t line) {
+                                int32_t line, char vpq) {
   require_name(name, 15, "variable");
   require_new(m_.variables, name, "variable");
   require_new(m_.coefficients, name, "coefficient or variable");
   if (args.size() > 7) throw std::invalid_argument("variable '" + name + "' has more than 7 arguments");
   if (change != 'p' && change != 'c') throw std::invalid_argument("variable '" + name + "': change must be p or c");
+  if (std::string_view("vpqnu").find(vpq) == std::string_view::npos)
+    throw std::invalid_argument("variable '" + name + "': type must be v, p, q, n or u");
   variable_t v;
   v.name = name;
   v.label = label;
   v.change = change;
+  v.vpq = vpq;
   for (const auto& a : args) v.args.push_back(set_number(a));
   if (!levels.empty()) {
     v.levels = coefficient_number(levels);
@@ -551,6 +554,10 @@ char code_of(const std::vector<std::pair<std::string_view, char>>& words, const 
 char change_code(const std::string& word) {
   return code_of({{"percentage", 'p'}, {"ordinary", 'c'}}, word, "kind of change (percentage or ordinary)");
 }
+char vpq_code(const std::string& word) {
+  return code_of({{"value", 'v'}, {"price", 'p'}, {"quantity", 'q'}, {"none", 'n'}, {"unspecified", 'u'}}, word,
+                 "value/price/quantity type (value, price, quantity, none or unspecified)");
+}
 char update_code(const std::string& word) {
   return code_of({{"product", 'p'}, {"change", 'c'}}, word, "kind of update (product or change)");
 }
@@ -651,7 +658,8 @@ model model_from_json(const nlohmann::json& j) {
     } else if (kind == "variable") {
       const auto& v = named_next(variables, next_variable, "variable");
       b.variable(v.at("name").get<std::string>(), str_or(v, "label", ""), v.at("arguments").get<std::vector<std::string>>(),
-                 change_code(v.at("change").get<std::string>()), str_or(v, "levels", ""), line);
+                 change_code(v.at("change").get<std::string>()), str_or(v, "levels", ""), line,
+                 vpq_code(str_or(v, "type", "unspecified")));
     } else if (kind == "equation") {
       const auto& e = named_next(equations, next_equation, "equation");
       std::vector<std::pair<std::string, std::vector<std::string>>> submatrices;

@@ -89,6 +89,7 @@ struct variable_t {
   char change = 'p';         // 'p' percentage change, 'c' ordinary change
   int32_t levels = 0;        // coefficient holding a levels variable's levels values, else 0
   char status = 'c';         // 'c' condensed: in the system the program solves
+  char vpq = 'u';            // 'v' value, 'p' price, 'q' quantity, 'n' none, 'u' unspecified
 };
 
 // The block of an equation's matrix that belongs to one variable, and the coefficients its
@@ -230,9 +231,10 @@ class model_builder {
   int32_t assertion(const std::string& label, const std::vector<std::string>& reads, int32_t line = 0,
                     const std::string& text = "");
   // A variable ('p' percentage or 'c' ordinary change), with the coefficient of its levels
-  // values when it is a levels variable.
+  // values when it is a levels variable, and its value/price/quantity type ('v', 'p', 'q',
+  // 'n' none, 'u' unspecified).
   int32_t variable(const std::string& name, const std::string& label, const std::vector<std::string>& args,
-                   char change = 'p', const std::string& levels = "", int32_t line = 0);
+                   char change = 'p', const std::string& levels = "", int32_t line = 0, char vpq = 'u');
   // An equation and its submatrices: each variable occurring in it with the coefficients of
   // its entries. Sets the flags a model with equations needs (PGDOEQ, PGDSIM and those the
   // main program checks with it).

@@ -533,7 +533,7 @@ void write_variables(const model& m, table_writer& t) {
     csmv.insert(csmv.end(), csmvc[v].begin(), csmvc[v].end());
     vclv.push_back(x.levels);
     vclc.push_back(x.levels > 0 ? m.coefficients[static_cast<size_t>(x.levels - 1)].name : "");
-    vcvt += 'u';
+    vcvt += x.vpq;
     vcbe.push_back(0);
     vctp += x.change;
     vcho += 'n';
