@@ -361,7 +361,12 @@ TEST_P(SageHomogeneity, ResultsMoveAsTheTestExpects) {
   const size_t begin = log.find("&&& Begin KELTAV output file.");
   ASSERT_NE(begin, std::string::npos) << log;
   EXPECT_NE(log.find(" KELTAV comparison of cumulative results", begin), std::string::npos) << log;
-  EXPECT_NE(log.find(" Results compared: 36", begin), std::string::npos) << log;
+  // walras (the marker: no expected result) is not compared; the largest difference is tiny.
+  EXPECT_NE(log.find(" Results compared: 35", begin), std::string::npos) << log;
+  EXPECT_NE(log.find(", not compared: 1", begin), std::string::npos) << log;
+  const size_t largest = log.find(" Largest absolute difference:", begin);
+  ASSERT_NE(largest, std::string::npos) << log;
+  EXPECT_LT(std::stod(log.substr(largest + 30, 16)), 1e-5) << log.substr(largest, 80);
   EXPECT_NE(log.find("&&& End KELTAV output file.", begin), std::string::npos) << log;
 }
 

@@ -261,16 +261,18 @@ TEST_F(Homogeneity, ProgramsCompareTheResultsIntoTheLog) {
   EXPECT_EQ(sti[7].size(), 512u);
   EXPECT_EQ(sti[8], (dir_ / "sim-nhomo-expected").string());
   const std::string ktv = read_file(dir_ / "sim-sl4-sol.ktv");
-  EXPECT_THAT(ktv, HasSubstr("Results compared: 6"));
-  // The largest differences first; the equal ones of pp(2) and pq in file order.
-  EXPECT_THAT(ktv, HasSubstr("Largest absolute difference:          999996 (cn)"));
-  EXPECT_LT(ktv.find("   cu "), ktv.find("   pp(2) "));
+  // The results not worked out (cn, cu: the marker) are counted apart, not compared; the
+  // largest differences first, the equal ones of pp(2) and pq in file order.
+  EXPECT_THAT(ktv, HasSubstr("Results compared: 4"));
+  EXPECT_THAT(ktv, HasSubstr("not compared: 2"));
+  EXPECT_THAT(ktv, HasSubstr("Largest absolute difference:             0.5 (cv(2))"));
+  EXPECT_EQ(ktv.find("   cu "), std::string::npos);
   EXPECT_LT(ktv.find("   pp(2) "), ktv.find("   pq "));
   unit_io::flush(logun);
   const std::string log = read_file(dir_ / "run.log");
   EXPECT_THAT(log, HasSubstr("&&& Begin KELTAV output file."));
-  EXPECT_THAT(log, HasSubstr("Results compared: 6"));
-  EXPECT_LT(log.find("Results compared: 6"), log.find("&&& End KELTAV output file."));
+  EXPECT_THAT(log, HasSubstr("Results compared: 4"));
+  EXPECT_LT(log.find("Results compared: 4"), log.find("&&& End KELTAV output file."));
   EXPECT_TRUE(slnop);
 }
 

@@ -1,13 +1,13 @@
 // keltav <first>.sl4 <second>.sl4 -sol: compares the ".sol" files of the two Solution
 // files (<first>.sol, <second>.sol) result by result and writes <first>-sl4-sol.ktv: the
 // number of results, the largest absolute difference and the ten largest differences
-// with their labels (equal differences in file order).
+// with their labels (equal differences in file order). A result whose value in either
+// file is the marker of a value not worked out (999999) is counted apart, not compared.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +18,7 @@
 namespace {
 
 constexpr size_t shown = 10;
+constexpr float not_worked_out = 999999.0f;
 
 std::string root_of(const std::string& sl4) {
   if (sl4.size() > 4 && sl4.compare(sl4.size() - 4, 4, ".sl4") == 0) return sl4.substr(0, sl4.size() - 4);
@@ -37,15 +38,20 @@ void run(const std::string& first, const std::string& second) {
   if (a.labels != b.labels)
     throw std::runtime_error(root1 + ".sol and " + root2 + ".sol do not hold the same results");
   std::vector<float> diff(a.values.size());
-  for (size_t k = 0; k < diff.size(); ++k) diff[k] = std::fabs(a.values[k] - b.values[k]);
-  std::vector<size_t> order(diff.size());
-  std::iota(order.begin(), order.end(), size_t{0});
+  std::vector<size_t> order;
+  for (size_t k = 0; k < diff.size(); ++k) {
+    diff[k] = std::fabs(a.values[k] - b.values[k]);
+    if (a.values[k] != not_worked_out && b.values[k] != not_worked_out) order.push_back(k);
+  }
   std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return diff[x] > diff[y]; });
 
   const std::string out = root1 + "-sl4-sol.ktv";
   std::ofstream ktv(out);
   ktv << " KELTAV comparison of cumulative results\n First file:  " << root1 << ".sol\n Second file: " << root2
-      << ".sol\n Results compared: " << diff.size() << "\n";
+      << ".sol\n Results compared: " << order.size() << "\n";
+  if (order.size() < diff.size())
+    ktv << " Results not worked out (" << number(not_worked_out) << "), not compared: " << diff.size() - order.size()
+        << "\n";
   if (order.empty()) {
     ktv << " No results to compare.\n";
   } else {
