@@ -303,6 +303,7 @@ TEST_F(SageSimulation, SubtotalsAddUpToTheTotal) {
   };
   const std::string subtotals =
       "\nsubtotal xbar = more of factor 1 ;\nsubtotal a t = technology and tax ;";
+  std::vector<float> johansen_factor;
   for (const run_case c : {run_case{"subjoh", "method = johansen ;"}, run_case{"subgragg", "method = gragg ;\nsteps = 2 4 6 ;"},
                            run_case{"subeuler", "method = euler ;\nsteps = 2 4 ;\nsubintervals = 2 ;"}}) {
     SCOPED_TRACE(c.name);
@@ -328,7 +329,18 @@ TEST_F(SageSimulation, SubtotalsAddUpToTheTotal) {
     getcvc(91, "CINA", cina, 2, 1, 2, 1, lname, e);
     kopa_test::close_har(91);
     EXPECT_EQ(cina[0], "b") << e;
+    if (std::string_view(c.name) == "subjoh") johansen_factor.assign(st.begin(), st.begin() + 36);
   }
+  // Johansen's results are linear in the shocks: a subtotal is the result of its shocks alone.
+  std::ofstream(dir / "alone.cmf") << "auxiliary files = sage ;\nfile BASEDATA = data/basedata.har ;\n"
+                                   << "updated file BASEDATA = alone.upd ;\nfile SUMMARY = alone_summary.har ;\n"
+                                   << "solution file = alone ;\nmethod = johansen ;\nverbal description = sage test ;\n"
+                                   << "exogenous xbar a t cpi ;\nrest endogenous ;\nshock xbar(\"fac1\") = 10 ;\n";
+  const outcome alone = run_command_file("alone");
+  ASSERT_EQ(alone.run.exit_code, 0) << alone.run.out << alone.run.err;
+  ASSERT_EQ(johansen_factor.size(), alone.cums.size());
+  for (size_t i = 0; i < alone.cums.size(); ++i)
+    EXPECT_NEAR(johansen_factor[i], alone.cums[i], 1e-5 * (1.0 + std::abs(alone.cums[i]))) << i;
 }
 
 }  // namespace
