@@ -74,7 +74,7 @@ void write_subtotals(const variable_selection::variable_list& vars, const closur
   for (int32_t k = 1; k <= nsubto; ++k) {
     int32_t nnewls = 0, totalc = 0;
     std::string sbtdes(80, ' ');
-    cmf_variable_lists::cmchss("shocked components", "subtotal", '?', vars, ncol, "MMLIST", cs.shcomp, cs.tshlst,
+    cmf_variable_lists::cmchss("shocked", "subtotal", '?', vars, ncol, "MMLIST", cs.shcomp, cs.tshlst,
                                cs.shlst, {}, 0, {}, newcom, nnewls, newlis, totalc, 80, bset, sset, mmcomp, "MMCOMP",
                                comps, !vars.vcnind.empty(), !vars.vcnind.empty(), sbtdes, !vars.cvclvn.empty(), errmes);
     step_shocks::write_subtotal(rf.sbtun, k, sbtdes, newcom,

@@ -343,4 +343,11 @@ TEST_F(SageSimulation, SubtotalsAddUpToTheTotal) {
     EXPECT_NEAR(johansen_factor[i], alone.cums[i], 1e-5 * (1.0 + std::abs(alone.cums[i]))) << i;
 }
 
+// A subtotal can sum over shocked components only.
+TEST_F(SageSimulation, SubtotalOfComponentsNotShockedIsRefused) {
+  const outcome o = simulate("subbad", "method = johansen ;\nsubtotal xbar 2 = the other factor ;");
+  EXPECT_EQ(o.run.exit_code, 1) << o.run.out << o.run.err;
+  EXPECT_NE(o.run.out.find("is not shocked\n   and so it cannot be chosen to be summed over."), std::string::npos) << o.run.out;
+}
+
 }  // namespace
