@@ -310,6 +310,7 @@ TEST_F(SageSimulation, SubtotalsAddUpToTheTotal) {
     const outcome o = simulate(c.name, c.settings + subtotals);
     ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
     EXPECT_NE(o.run.out.find(" (Subtotal description is"), std::string::npos) << o.run.out;
+    EXPECT_FALSE(fs::exists(dir / (std::string(c.name) + ".sbt")));  // the work file is gone
     const fs::path sl4 = dir / (std::string(c.name) + ".sl4");
     const std::vector<float> st = reals(sl4, "STOT", 72);
     double largest = 0.0, gap = 0.0, factor = 0.0, other = 0.0;
