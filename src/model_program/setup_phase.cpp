@@ -103,6 +103,7 @@ void subtotals(std::string& errmes) {
     mz_not_built("the subtotals of complementarities", "the simulation set-up is", errmes);
   if (mslave::isslave && model_counts.numcp > 0) k5.nsubto = 0;
   k5.mmsbt = k5.nsubto;
+  mzsubt1.nsubtoac = k5.nsubto;
 }
 
 // Step 8: the per-action CPU times.

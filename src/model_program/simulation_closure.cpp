@@ -3,6 +3,8 @@
 #include "model_program/simulation_closure.h"
 
 #include <algorithm>
+#include <numeric>
+#include <span>
 #include <vector>
 
 #include "coefficients/range_checks.h"
@@ -15,9 +17,11 @@
 #include "model_tables/wnmzcom1.h"
 #include "simulation/closure_statements.h"
 #include "simulation/run_files.h"
+#include "simulation/step_shocks.h"
 #include "solution_files/column_rows.h"
 #include "solution_files/shock_work_file.h"
 #include "solution_files/solution_top.h"
+#include "variables/cmf_variable_lists.h"
 #include "variables/variable_list.h"
 
 namespace simulation_closure {
@@ -54,6 +58,30 @@ void keep(const std::vector<T>& v, model_tables::column<T>& c, int32_t capacity,
   std::copy(v.begin(), v.end(), c.data().begin());
 }
 
+// The subtotal statements, one after another, as pointer lists chosen from the shocked
+// components, onto the subtotals work file; the description holds up to 80 characters.
+void write_subtotals(const variable_selection::variable_list& vars, const closure_statements::closure_and_shocks& cs,
+                     std::string& errmes) {
+  const int32_t nsubto = kvinc5.nsubto;
+  if (nsubto <= 0) return;
+  const auto& rf = run_files::record;
+  if (!rf.flags.sbtop) stops::stop(rn, errmes, "E-Subtotals work file not open", stops::error_class::program);
+  const int32_t ncol = std::accumulate(vars.vectle.begin(), vars.vectle.begin() + vars.nvar, 0);
+  const int32_t mmcomp = std::max(1, *std::max_element(vars.vectle.begin(), vars.vectle.begin() + vars.nvar));
+  std::vector<int32_t> newcom(static_cast<size_t>(vars.nvar)), newlis(static_cast<size_t>(std::max(ncol, 1))),
+      comps(static_cast<size_t>(mmcomp));
+  std::string bset(static_cast<size_t>(ncol), ' '), sset = bset;
+  for (int32_t k = 1; k <= nsubto; ++k) {
+    int32_t nnewls = 0, totalc = 0;
+    std::string sbtdes(80, ' ');
+    cmf_variable_lists::cmchss("shocked", "subtotal", '?', vars, ncol, "MMLIST", cs.shcomp, cs.tshlst,
+                               cs.shlst, {}, 0, {}, newcom, nnewls, newlis, totalc, 80, bset, sset, mmcomp, "MMCOMP",
+                               comps, !vars.vcnind.empty(), !vars.vcnind.empty(), sbtdes, !vars.cvclvn.empty(), errmes);
+    step_shocks::write_subtotal(rf.sbtun, k, sbtdes, newcom,
+                                std::span<const int32_t>(newlis).first(static_cast<size_t>(nnewls)), errmes);
+  }
+}
+
 }  // namespace
 
 void set_closure_and_shocks(int32_t numeq, std::string& errmes) {
@@ -73,6 +101,7 @@ void set_closure_and_shocks(int32_t numeq, std::string& errmes) {
   k5.tndlst = cs.tndlst;
   k5.tshlst = cs.tshlst;
   k5.tshock = cs.tshock;
+  write_subtotals(vars.list(), cs, errmes);
   const auto& rf = run_files::record;
   if (!rf.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
   shock_work_file::write_closure(rf.swkun, k1.numcvc,

@@ -209,6 +209,20 @@ void write_accuracy_part(const state& s, std::span<const double> weights, std::s
   }
 }
 
+// The subtotals on the Solution file: header "STOT", the results of every subtotal of
+// the components of header "CUMS" in its order, subtotal after subtotal.
+void write_subtotals(const state& s, int32_t unit, std::string_view form, std::string& errmes) {
+  const std::vector<size_t> columns = columns_of(s, solution_top::cumulatively_retained(), errmes);
+  std::vector<float> values;
+  for (size_t k = 1; k <= s.subtotals.size(); ++k) {
+    const std::vector<double> r = subtotal_results(s, k);
+    for (const size_t c : columns) values.push_back(static_cast<float>(r[c]));
+  }
+  record_groups::put_reals_in("MZENDSIM", form, unit, "STOT", values,
+                              "Subtotal solutions (components of CUMS, subtotal after subtotal)", true,
+                              errmes);
+}
+
 // The levels values of the variables with levels, from their levels coefficients as the
 // first step finds them.
 void take_pre_levels(state& s, std::string& errmes) {
@@ -281,7 +295,6 @@ void start_simulation(state& s, std::string& errmes) {
   const auto& k5 = kvinc5;
   const auto& t = wnmzcom1::tables;
   s.reset();
-  if (k5.nsubto > 0) mz_not_built("the subtotal results of a simulation", "the simulation steps are", errmes);
   if (main_settings.usenwt) mz_not_built("the steps of Newton's method", "the simulation steps are", errmes);
   if (k5.tbcol != k1.totcol) mz_not_built("the results of backsolved variables", "the simulation steps are", errmes);
   const int32_t totcol = k1.totcol, numcvc = k1.numcvc;
@@ -319,6 +332,8 @@ void start_simulation(state& s, std::string& errmes) {
   s.total_shock.assign(k5.shock.data().begin(), k5.shock.data().begin() + k5.tshock);
   const position zero(static_cast<size_t>(totcol), 0.0);
   s.current = s.updated = s.now = s.before = s.subinterval = s.simulation = zero;
+  s.subtotals.assign(static_cast<size_t>(std::max(k5.nsubto, 0)), state::subtotal_positions{});
+  for (auto& sub : s.subtotals) sub.now = sub.before = sub.subinterval = sub.simulation = zero;
   s.carry.scaleq = run_files::record.accuracy.scaleq;
   s.pre_levels.assign(static_cast<size_t>(totcol), std::nan(""));
   routines(errmes).allocate_variables(errmes);
@@ -337,6 +352,7 @@ void solve_step(state& s, std::string& errmes) {
   if (r.kstepa == 1) {
     std::fill(s.now.begin(), s.now.end(), 0.0);
     s.before = s.now;
+    for (auto& sub : s.subtotals) sub.now = sub.before = s.now;
   }
   if (r.fstpas) take_pre_levels(s, errmes);
   // Pass 1 of calculations 2 and 3 takes its solution from the first pass of calculation
@@ -387,6 +403,31 @@ void solve_step(state& s, std::string& errmes) {
   }
   s.before = s.now;
   s.now = next;
+  // The subtotals move by the same rules with their own solution columns (column 1 + k)
+  // and only their own shocks.
+  for (size_t k = 0; k < s.subtotals.size(); ++k) {
+    auto& sub = s.subtotals[k];
+    const auto column = std::span<const float>(cumcol).subspan((k + 1) * static_cast<size_t>(kvinc5.mmnrow));
+    const auto status = std::span<const std::string>(kvinc5.shenv.data()).subspan((k + 1) * static_cast<size_t>(kvinc5.mmncol));
+    position step(sub.now.size(), 0.0);
+    for (size_t c = 0; c < step.size(); ++c) {
+      const int32_t row = s.solution_row[c];
+      if (row == 0) {
+        const bool own = status[c][0] == 's';
+        step[c] = smoothing || !own ? sub.now[c] : sub.now[c] + exogenous[c];
+        continue;
+      }
+      const double y = column[at(row)];
+      // Johansen's results are the total's log change: each subtotal takes its share.
+      const double total = cumcol[at(row)];
+      if (johansen) step[c] = total != 0.0 ? y * logged(s.kind[c], total) / total : y;
+      else if (!midpoint || r.kstepa == 1) step[c] = sub.now[c] + y;
+      else if (!smoothing) step[c] = sub.before[c] + 2.0 * y;
+      else step[c] = 0.5 * (sub.now[c] + sub.before[c] + y);
+    }
+    sub.before = sub.now;
+    sub.now = step;
+  }
   update_to(s, s.now, errmes);
   run_services.mzcdf('u', true, r.ksint, errmes);
 }
@@ -397,6 +438,7 @@ void end_of_calculation(state& s, std::string& errmes) {
   if (k < 1 || k > static_cast<int32_t>(s.calculation.size()))
     stops::stop(rn, errmes, "E-Calculation out of range", error_class::program);
   s.calculation[at(k)] = s.now;
+  for (auto& sub : s.subtotals) sub.calculation[at(k)] = sub.now;
   // The calculation's results over the subinterval, every kept component, for the check
   // of the shocked components.
   const bool debg123 = mzdebg::debg[123] != 0;
@@ -421,6 +463,11 @@ void extrapolate(state& s, std::string& errmes) {
   for (size_t i = 0; i < w.size(); ++i)
     for (size_t c = 0; c < e.size(); ++c) e[c] += w[i] * s.calculation[i][c];
   s.subinterval = e;
+  for (auto& sub : s.subtotals) {
+    std::fill(sub.subinterval.begin(), sub.subinterval.end(), 0.0);
+    for (size_t i = 0; i < w.size(); ++i)
+      for (size_t c = 0; c < e.size(); ++c) sub.subinterval[c] += w[i] * sub.calculation[i][c];
+  }
   if (steps.size() == 3) count_agreeing_figures(s, steps);
   write_accuracy_part(s, w, errmes);
   update_to(s, e, errmes);
@@ -428,6 +475,10 @@ void extrapolate(state& s, std::string& errmes) {
 
 void end_of_subinterval(state& s, std::string& errmes) {
   if (!run_loop_state.extrap) s.subinterval = s.calculation[0];
+  for (auto& sub : s.subtotals) {
+    if (!run_loop_state.extrap) sub.subinterval = sub.calculation[0];
+    for (size_t c = 0; c < sub.simulation.size(); ++c) sub.simulation[c] += sub.subinterval[c];
+  }
   for (size_t c = 0; c < s.simulation.size(); ++c) {
     s.simulation[c] += s.subinterval[c];
     // The next subinterval starts from this one's end.
@@ -458,6 +509,7 @@ void end_of_simulation(state& s, std::string& errmes) {
                                                     "E-Unexpected WriteType:", errmes);
     record_groups::put_reals_in("MZENDSIM", form, rf.slnun, "CUMS", cums,
                                 "Cumulative solution (cum-retained endogenous components only)", true, errmes);
+    if (!s.subtotals.empty()) write_subtotals(s, rf.slnun, form, errmes);
     if (main_settings.dolev) write_levels(s, rf.slnun, form, errmes);
     if (run_loop_state.extrap) qdwiacs("w", rf.slnun, 0, errmes);
     rf.flags.kpsln = true;
@@ -469,6 +521,16 @@ void end_of_simulation(state& s, std::string& errmes) {
   }
   if (rf.flags.slxop) rf.flags.kpslx = true;
   updated_data_files::write_updated_data(errmes);
+}
+
+std::vector<double> subtotal_results(const state& s, size_t k) {
+  const position& z = s.subtotals.at(k - 1).simulation;
+  std::vector<double> r(z.size());
+  for (size_t c = 0; c < r.size(); ++c) {
+    const double total = s.simulation[c];
+    r[c] = s.kind[c] == 'p' && total != 0.0 ? z[c] * unlogged('p', total) / total : z[c];
+  }
+  return r;
 }
 
 std::vector<double> results(const state& s) {

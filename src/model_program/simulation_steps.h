@@ -50,6 +50,16 @@ struct state {
   // The counts of the endogenous results agreeing to 0 .. maxfig figures: of the last
   // extrapolation and summed over the subintervals.
   std::vector<int32_t> vnpfig, vnpfig_simulation;
+  // The subtotals (entry k - 1 for subtotal k), in the same coordinates and moved by the
+  // same rules as the total: the calculation's state and the one before it, each
+  // calculation's result, the subinterval's and the simulation's. Their exogenous columns
+  // follow only the shocks of the subtotal (`shocked`, per column).
+  struct subtotal_positions {
+    std::vector<char> shocked;
+    position now, before, subinterval, simulation;
+    std::array<position, 3> calculation{};
+  };
+  std::vector<subtotal_positions> subtotals;
   bool started = false;
   void reset() { *this = state{}; }
 };
@@ -84,5 +94,11 @@ void end_of_simulation(state& s, std::string& errmes);
 // The results so far, per column: the percentage change (or the change) of every
 // component over the whole simulation.
 std::vector<double> results(const state& s);
+
+// The results of subtotal k (1 .. the number of subtotals) so far, per column, in the
+// units of results(): a linear decomposition, the subtotals of shocks that partition the
+// shocked components add up to the total. A percentage change gets the share of the
+// total's log change that the subtotal's log change is.
+std::vector<double> subtotal_results(const state& s, size_t k);
 
 }  // namespace simulation_steps

@@ -62,7 +62,8 @@ struct record_t {
   std::string eqsfil = std::string(512, ' '), slnfil = std::string(512, ' '), bcvfil = std::string(512, ' ');
   std::string ewkfil = std::string(512, ' '), uwfil = std::string(512, ' '), swkfil = std::string(512, ' ');
   std::string pwkfil = std::string(512, ' '), dwkfil = std::string(512, ' '), iwkfil = std::string(512, ' ');
-  std::string pnsfil = std::string(512, ' '), ensfil = std::string(512, ' '), slxfil = std::string(512, ' ');
+  std::string pnsfil = std::string(512, ' '), ensfil = std::string(512, ' '), sbtfil = std::string(512, ' ');
+  std::string slxfil = std::string(512, ' ');
   std::string e2kfil = std::string(512, ' '), cssfil = std::string(512, ' ');
   bool e2kop = false, use2un = false;
   void reset() { *this = record_t{}; }

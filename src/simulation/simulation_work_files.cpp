@@ -217,6 +217,9 @@ void after_work_files(const context& cx, std::string& errmes) {
                termination::error_class::user, r.pnsfil, f.pnsop, errmes);
     open_new(r.ensun, "ENS work file", cx.root + ".en0", "unformatted", "E-Unable to open ENS work file",
              termination::error_class::user, r.ensfil, f.ensop, errmes);
+    // The subtotal statements, written once the closure is read and read back at every step.
+    open_new(r.sbtun, "SBT work file", cx.root + ".sbt", "unformatted", "E-Unable to open SBT file",
+             termination::error_class::user, r.sbtfil, f.sbtop, errmes);
   }
   // The AAL file is made empty now and filled by the accuracy report; until the run ends
   // cleanly it is an incomplete output, which a stop deletes.

@@ -378,4 +378,63 @@ INSTANTIATE_TEST_SUITE_P(
                                      " Automated sim is Real Homogeneity test", 'q'}),
     [](const testing::TestParamInfo<homogeneity_case>& i) { return std::string(i.param.check); });
 
+// Two subtotals that share out the shocks (the factor alone; technology and tax) are a
+// linear decomposition of the results: per component they add up to the total within
+// single precision, with Johansen's method, with a multi-step method extrapolated and
+// over subintervals; the Solution file says it holds subtotals.
+TEST_F(SageSimulation, SubtotalsAddUpToTheTotal) {
+  struct run_case {
+    const char* name;
+    const char* settings;
+  };
+  const std::string subtotals =
+      "\nsubtotal xbar = more of factor 1 ;\nsubtotal a t = technology and tax ;";
+  std::vector<float> johansen_factor;
+  for (const run_case c : {run_case{"subjoh", "method = johansen ;"}, run_case{"subgragg", "method = gragg ;\nsteps = 2 4 6 ;"},
+                           run_case{"subeuler", "method = euler ;\nsteps = 2 4 ;\nsubintervals = 2 ;"}}) {
+    SCOPED_TRACE(c.name);
+    const outcome o = simulate(c.name, c.settings + subtotals);
+    ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+    EXPECT_NE(o.run.out.find(" (Subtotal description is"), std::string::npos) << o.run.out;
+    EXPECT_FALSE(fs::exists(dir / (std::string(c.name) + ".sbt")));  // the work file is gone
+    const fs::path sl4 = dir / (std::string(c.name) + ".sl4");
+    const std::vector<float> st = reals(sl4, "STOT", 72);
+    double largest = 0.0, gap = 0.0, factor = 0.0, other = 0.0;
+    for (size_t i = 0; i < 36; ++i) {
+      largest = std::max(largest, std::abs(static_cast<double>(o.cums[i])));
+      gap = std::max(gap, std::abs(static_cast<double>(st[i]) + st[36 + i] - o.cums[i]));
+      factor = std::max(factor, std::abs(static_cast<double>(st[i])));
+      other = std::max(other, std::abs(static_cast<double>(st[36 + i])));
+    }
+    EXPECT_LT(gap, 1e-5 * largest);
+    // Both shares are real parts of the results.
+    EXPECT_GT(factor, 1e-2 * largest);
+    EXPECT_GT(other, 1e-2 * largest);
+    std::vector<std::string> cina(2, " ");
+    std::string lname(70, ' '), e(70, ' ');
+    kopa_test::open_har(91, sl4);
+    getcvc(91, "CINA", cina, 2, 1, 2, 1, lname, e);
+    kopa_test::close_har(91);
+    EXPECT_EQ(cina[0], "b") << e;
+    if (std::string_view(c.name) == "subjoh") johansen_factor.assign(st.begin(), st.begin() + 36);
+  }
+  // Johansen's results are linear in the shocks: a subtotal is the result of its shocks alone.
+  std::ofstream(dir / "alone.cmf") << "auxiliary files = sage ;\nfile BASEDATA = data/basedata.har ;\n"
+                                   << "updated file BASEDATA = alone.upd ;\nfile SUMMARY = alone_summary.har ;\n"
+                                   << "solution file = alone ;\nmethod = johansen ;\nverbal description = sage test ;\n"
+                                   << "exogenous xbar a t cpi ;\nrest endogenous ;\nshock xbar(\"fac1\") = 10 ;\n";
+  const outcome alone = run_command_file("alone");
+  ASSERT_EQ(alone.run.exit_code, 0) << alone.run.out << alone.run.err;
+  ASSERT_EQ(johansen_factor.size(), alone.cums.size());
+  for (size_t i = 0; i < alone.cums.size(); ++i)
+    EXPECT_NEAR(johansen_factor[i], alone.cums[i], 1e-5 * (1.0 + std::abs(alone.cums[i]))) << i;
+}
+
+// A subtotal can sum over shocked components only.
+TEST_F(SageSimulation, SubtotalOfComponentsNotShockedIsRefused) {
+  const outcome o = simulate("subbad", "method = johansen ;\nsubtotal xbar 2 = the other factor ;");
+  EXPECT_EQ(o.run.exit_code, 1) << o.run.out << o.run.err;
+  EXPECT_NE(o.run.out.find("is not shocked\n   and so it cannot be chosen to be summed over."), std::string::npos) << o.run.out;
+}
+
 }  // namespace

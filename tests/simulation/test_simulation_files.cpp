@@ -134,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
                     work_files_case{"AutomaticAccuracy",
                                     "method = euler ;\nsteps = 2 4 6 ;\nautomatic accuracy = yes ;\n",
                                     {"run.iwk", "run.ewk", "run.aal"}},
-                    work_files_case{"Subtotals", "method = euler ;\nsteps = 2 4 ;\n", {"run.en0"}, 1},
+                    work_files_case{"Subtotals", "method = euler ;\nsteps = 2 4 ;\n", {"run.en0", "run.sbt"}, 1},
                     work_files_case{"SubtotalsOverSubintervals",
                                     "method = euler ;\nsteps = 2 4 ;\nsubintervals = 2 ;\n",
-                                    {"run.en0", "run.pn0", "run.iwk"},
+                                    {"run.en0", "run.pn0", "run.sbt", "run.iwk"},
                                     1}),
     [](const testing::TestParamInfo<work_files_case>& i) { return std::string(i.param.name); });
 
