@@ -40,10 +40,10 @@ const qualifier* find_qualifier(const std::array<qualifier, N>& group, const wns
   return nullptr;
 }
 
-class file_parser {
+class file_parser : statement_reports {
  public:
   file_parser(std::string& fllab, const wnsdec::cmf_args& cm, std::string& errmes)
-      : t_(wnmzcom1::tables), r_(t_.numfl + 1), fllab_(fllab), cm_(cm), errmes_(errmes) {}
+      : statement_reports(cm, errmes), t_(wnmzcom1::tables), r_(t_.numfl + 1), fllab_(fllab) {}
 
   void run(bool& eof, int32_t& tbn) {
     t_.fltyp.set(r_, "und");
@@ -219,13 +219,6 @@ class file_parser {
 
   bool spreadsheet() const { return t_.fltoo(r_) == "sso" || t_.fltoo(r_) == "sse"; }
 
-  template <typename... P>
-  void say(const P&... pieces) {
-    qd_output::qd_to_out('b', wnunits::infun, pieces...);
-  }
-  void semantic(const wnsdec::token_t& tok, std::string_view text) {
-    wnsme2_explain(tok.sttok, text, cm_, errmes_);
-  }
   // A syntax error that ends the statement, with the current state's explanation.
   bool syntax(const wnsdec::token_t& tok) {
     wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
@@ -252,8 +245,6 @@ class file_parser {
   wnmzcom1_t& t_;
   const int32_t r_;
   std::string& fllab_;
-  const wnsdec::cmf_args& cm_;
-  std::string& errmes_;
   int32_t state_ = 1, nqlrec_ = 0;
   bool qlrec_ = false, fltpsp_ = false, flfmsp_ = false, floosp_ = false, sepsp_ = false, actrec_ = false,
        infrec_ = false;

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/qd_output.h"
+#include "expressions/wnunits.h"
 #include "parser/parser_state.h"
 
 namespace wnsdec {
@@ -44,3 +46,19 @@ void wnsnt2(bool echo, wnsdec::token_t& tok, const wnsdec::cmf_args& cm, std::st
 // The next token, read without echo through the one saved read position, which is then
 // restored: the caller reads that token again.
 wnsdec::token_t wnsnt2_ahead(const wnsdec::cmf_args& cm, std::string& errmes);
+
+// What every statement parser of the checking run reports through: lines on the
+// Information file and semantic errors at a token, with the Command file's arguments and
+// the status text of the statement being checked.
+class statement_reports {
+ protected:
+  statement_reports(const wnsdec::cmf_args& cm, std::string& errmes) : cm_(cm), errmes_(errmes) {}
+  template <typename... P>
+  static void say(const P&... pieces) {
+    qd_output::qd_to_out('b', wnunits::infun, pieces...);
+  }
+  void semantic(const wnsdec::token_t& tok, std::string_view text) { wnsme2_explain(tok.sttok, text, cm_, errmes_); }
+
+  const wnsdec::cmf_args& cm_;
+  std::string& errmes_;
+};

@@ -69,10 +69,10 @@ bool to_int(std::string_view digits, int64_t& v) {
   return true;
 }
 
-class set_parser {
+class set_parser : statement_reports {
  public:
   set_parser(int32_t& tpstel, wnsdec::set_statement_t& out, const wnsdec::cmf_args& cm, std::string& errmes)
-      : t_(wnmzcom1::tables), n_(t_.numst + 1), tpstel_(tpstel), out_(out), cm_(cm), errmes_(errmes) {}
+      : statement_reports(cm, errmes), t_(wnmzcom1::tables), n_(t_.numst + 1), tpstel_(tpstel), out_(out) {}
 
   void run(bool& eof) {
     t_.stnam.set(n_, "");
@@ -1083,13 +1083,6 @@ class set_parser {
     wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
     say(" ", rtrim(message));
   }
-  template <typename... P>
-  void say(const P&... pieces) {
-    qd_output::qd_to_out('b', wnunits::infun, pieces...);
-  }
-  void semantic(const wnsdec::token_t& tok, std::string_view text) {
-    wnsme2_explain(tok.sttok, text, cm_, errmes_);
-  }
   bool syntax(const wnsdec::token_t& tok) {
     wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
     hint();
@@ -1132,16 +1125,16 @@ class set_parser {
       case 51: return say("Expecting set name or element or ( as part of set expression.");
       case 52: return say("Expecting set operator or ) as part of set expression.");
       case 31: return say("Expecting intertemporal element stem.");
-      case 32: return say("Expecting '[' as part of intertemporal element specification.");
+      case 32: return say("Expecting '[' as part of an intertemporal element.");
       case 33:
         return say(cfrec_ || minus_ ? "Expecting integer as part of intertemporal element."
                                     : "Expecting coefficient or integer as part of intertemporal element.");
       case 34:
-        return say(intrec_ ? "Expecting ']' as part of intertemporal element specification."
+        return say(intrec_ ? "Expecting ']' as part of an intertemporal element."
                            : "Expecting '+', '-' or ']' as part of intertemporal element.");
       case 35:
-        return say(first_element_ ? "Expecting '-' or ')' as part of intertemporal element specification."
-                                  : "Expecting ')' as part of intertemporal element specification.");
+        return say(first_element_ ? "Expecting '-' or ')' as part of an intertemporal element."
+                                  : "Expecting ')' as part of an intertemporal element.");
       default: stops::stop(stops::routine{rname}, errmes_, "E-Unexpected message state", stops::error_class::program);
     }
   }
@@ -1150,8 +1143,6 @@ class set_parser {
   const int32_t n_;
   int32_t& tpstel_;
   wnsdec::set_statement_t& out_;
-  const wnsdec::cmf_args& cm_;
-  std::string& errmes_;
   int32_t state_ = 1, size_ = 0, dash_sttok_ = 0, cursor_ = 0, mult_ = 1;
   bool tkproc_ = true, qlrec_ = false, infrec_ = false, maxrec_ = false, dshrec_ = false, commarec_ = false;
   bool first_element_ = true, cfrec_ = false, intrec_ = false, minus_ = false;

@@ -39,10 +39,10 @@ struct fixed_word {
 constexpr std::array<fixed_word, 6> fixed_words = {
     {{2, "IS", 3}, {3, "SUBSET", 4}, {4, "OF", 5}, {11, "READ", 12}, {12, "ELEMENT", 13}, {13, "NUMBERS", 14}}};
 
-class subset_parser {
+class subset_parser : statement_reports {
  public:
   subset_parser(char& stp, int32_t& enfn, std::string& enhd, const wnsdec::cmf_args& cm, std::string& errmes)
-      : t_(wnmzcom1::tables), r_(t_.numss + 1), stp_(stp), enfn_(enfn), enhd_(enhd), cm_(cm), errmes_(errmes) {}
+      : statement_reports(cm, errmes), t_(wnmzcom1::tables), r_(t_.numss + 1), stp_(stp), enfn_(enfn), enhd_(enhd) {}
 
   void run(bool& eof, int32_t& tbn) {
     t_.ssltsn(r_) = 0;
@@ -276,10 +276,6 @@ class subset_parser {
       default: return;
     }
   }
-  void say(std::string_view text) { qd_output::qd_to_out('b', wnunits::infun, text); }
-  void semantic(const wnsdec::token_t& tok, std::string_view text) {
-    wnsme2_explain(tok.sttok, text, cm_, errmes_);
-  }
   bool syntax(const wnsdec::token_t& tok) {
     wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
     expectation();
@@ -291,8 +287,6 @@ class subset_parser {
   char& stp_;
   int32_t& enfn_;
   std::string& enhd_;
-  const wnsdec::cmf_args& cm_;
-  std::string& errmes_;
   int32_t state_ = 1;
   bool tkproc_ = true, qualifier_ = false;
   wnsdec::location_t loc_;

@@ -21,11 +21,6 @@ constexpr std::string_view all_unread = " % r";
 constexpr std::string_view all_unwritten = " % w";
 constexpr int32_t header_length = 4;
 
-template <typename... P>
-void say(const P&... pieces) {
-  qd_output::qd_to_out('b', wnunits::infun, pieces...);
-}
-
 // Headers compare without regard to letter case; the two special texts exactly.
 bool same_header(std::string_view a, std::string_view b, std::string& errmes) {
   if (a == all_unread || a == all_unwritten || b == all_unread || b == all_unwritten) return a == b;
@@ -34,10 +29,10 @@ bool same_header(std::string_view a, std::string_view b, std::string& errmes) {
   return same;
 }
 
-class transfer_parser {
+class transfer_parser : statement_reports {
  public:
   transfer_parser(const wnsdec::cmf_args& cm, std::string& errmes)
-      : t_(wnmzcom1::tables), r_(t_.numtr + 1), cm_(cm), errmes_(errmes) {}
+      : statement_reports(cm, errmes), t_(wnmzcom1::tables), r_(t_.numtr + 1) {}
 
   void run(bool& eof, int32_t& tbn) {
     t_.trhd.set(r_, "    ");
@@ -171,6 +166,7 @@ class transfer_parser {
     state_ = next;
     return true;
   }
+  // A semantic error at the token; its explanation only when there is one.
   void semantic(const wnsdec::token_t& tok, std::string_view text) {
     wnsme2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
     if (!text.empty()) say(text);
@@ -202,8 +198,6 @@ class transfer_parser {
 
   wnmzcom1_t& t_;
   const int32_t r_;
-  const wnsdec::cmf_args& cm_;
-  std::string& errmes_;
   int32_t state_ = 1;
   bool found_ifheaderexists_ = false, trupd_ = false;
 };
@@ -230,8 +224,7 @@ void wnswtr(int32_t wrflno, std::string_view wrhead, char wrfltp, int32_t sttok,
   const std::string file(rtrim(t.fllnam(wrflno)));
   const std::string header(rtrim(wrhead));
   const auto clash = [&](std::string_view text) {
-    wnsme2(wnsdec::state.rdlno, sttok, cm, errmes);
-    say(text);
+    wnsme2_explain(sttok, text, cm, errmes);
     notok = true;
   };
   // The first committed row i of 1..n for which hit(i) holds.

@@ -25,10 +25,10 @@ constexpr std::string_view rname = "WNSRWD";
 constexpr int32_t max_arguments = 7;
 constexpr std::string_view all_sets_header = "xXaS";
 
-class write_display_parser {
+class write_display_parser : statement_reports {
  public:
   write_display_parser(bool write, wnsdec::write_display_t& out, const wnsdec::cmf_args& cm, std::string& errmes)
-      : t_(wnmzcom1::tables), write_(write), out_(out), cm_(cm), errmes_(errmes) {}
+      : statement_reports(cm, errmes), t_(wnmzcom1::tables), write_(write), out_(out) {}
 
   void run(bool& eof) {
     auto& ps = wnsdec::state;
@@ -324,13 +324,6 @@ class write_display_parser {
     if (psimtp_ == 'y') out_.xigpsim = 'y';
   }
 
-  template <typename... P>
-  void say(const P&... pieces) {
-    qd_output::qd_to_out('b', wnunits::infun, pieces...);
-  }
-  void semantic(const wnsdec::token_t& tok, std::string_view text) {
-    wnsme2_explain(tok.sttok, text, cm_, errmes_);
-  }
   void semantic_here(std::string_view text) {
     wnsme2(wnsdec::state.rdlno, token_start_, cm_, errmes_);
     say(text);
@@ -361,8 +354,6 @@ class write_display_parser {
   wnmzcom1_t& t_;
   const bool write_;
   wnsdec::write_display_t& out_;
-  const wnsdec::cmf_args& cm_;
-  std::string& errmes_;
   int32_t state_ = 1, csno_ = 0, token_start_ = 0;
   char psimtp_ = 'n', wrmapc_ = 'i';
   bool tkproc_ = true, qlrec_ = false, infrec_ = false, wrtpsp_ = false, psimsp_ = false, variable_ = false;
