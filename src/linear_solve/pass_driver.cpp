@@ -466,9 +466,7 @@ void reread_shocks(const pass_request& rq, std::string_view shock_header, std::s
   const int32_t swkun = run_files::record.swkun;
   unit_io::rewind(swkun);
   if (rq.newtan != 'u' && rq.newtan != 'c') return;
-  std::string tempch(4, ' '), tfilpb(4, ' ');
-  posfil(swkun, shock_header, tempch, errmes);
-  r1r1bd(swkun, kvinc5.mmshk, "MMSHK", std::span<float>(kvinc5.shock.data()), 1, kvinc5.tshock, "    ", tfilpb, errmes);
+  step_shocks::read_shock_record_of_run(swkun, shock_header, errmes);
   step_shocks::step_position step;
   step.kstep = mzrun1.kstep;
   step.kstepa = rq.kstepa;

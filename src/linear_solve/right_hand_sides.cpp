@@ -40,11 +40,6 @@ void write_pair(int32_t unit, int32_t k, int32_t i) {
 
 // Reads the total shocks of the shock record `label` from the shock work file into
 // kvinc5 shock (tshock values).
-void read_shocks(int32_t swkun, std::string_view label, std::string& errmes) {
-  const auto capacity = static_cast<size_t>(std::max(0, kvinc5.mmshk));
-  step_shocks::read_shock_record(swkun, label, std::span<float>(kvinc5.shock.data()).first(std::min(capacity, kvinc5.shock.data().size())), kvinc5.tshock, errmes);
-}
-
 step_shocks::shocked_variables shocked_of_run() {
   const auto n = static_cast<size_t>(kvinc1.numcvc);
   return {std::span<const std::string>(kvinc1.cvcnam.data()).first(n),
@@ -184,7 +179,7 @@ void mzsim1(const rhs_pass& pass, std::string& errmes) {
   const auto shocks = [&] { return std::span<float>(k5.shock.data()); };
   const bool first_of_all = pass.kstepa == 1 && pass.kmstsl == 1;
   if (!pass.lhrhdn || (pass.rustp1 && first_of_all)) {
-    read_shocks(pass.swkun, label, errmes);
+    step_shocks::read_shock_record_of_run(pass.swkun, label, errmes);
     if (pass.newtan == 'u' || pass.newtan == 'c') split(pass, pass.nstep, pass.kmstsl, errmes);
     if (pass.newtan == 'c') step_shocks::mznwsh("add", newton, k5.tshock, shocks(), errmes);
     if (pass.newtan == 'n') step_shocks::mznwsh("only", newton, k5.tshock, shocks(), errmes);
@@ -196,7 +191,7 @@ void mzsim1(const rhs_pass& pass, std::string& errmes) {
       if (pass.newtan == 'c')
         stops::stop(stops::routine{"MZSIM1"}, errmes, "E-NEWTAN should not be c here", error_class::program);
       if (pass.newtan == 'u') {
-        read_shocks(pass.swkun, label, errmes);
+        step_shocks::read_shock_record_of_run(pass.swkun, label, errmes);
         split(pass, k5.mstsl[at(m)], m, errmes);
       }
       build(m);

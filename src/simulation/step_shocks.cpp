@@ -332,6 +332,12 @@ void read_shock_record(int32_t swkun, std::string_view label, std::span<float> s
   r1r1bd(swkun, static_cast<int32_t>(shock.size()), "MMSHK", shock, 1, tshock, blanks4, tfill, errmes);
 }
 
+void read_shock_record_of_run(int32_t swkun, std::string_view label, std::string& errmes) {
+  std::span<float> shock(kvinc5.shock.data());
+  read_shock_record(swkun, label, shock.first(std::min(shock.size(), static_cast<size_t>(std::max(0, kvinc5.mmshk)))),
+                    kvinc5.tshock, errmes);
+}
+
 void mzcpsi(int32_t swkun, const shocked_variables& vars, std::span<float> shock, int32_t& tshock, double sidone,
             double silen, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZCPSI");

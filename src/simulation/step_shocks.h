@@ -68,6 +68,8 @@ void mzcpsi(int32_t swkun, const shocked_variables& vars, std::span<float> shock
 // their number.
 void read_shock_record(int32_t swkun, std::string_view label, std::span<float> shock, int32_t& tshock,
                        std::string& errmes);
+// The same into the run's shock vector (kvinc5 shock, at most mmshk values, and tshock).
+void read_shock_record_of_run(int32_t swkun, std::string_view label, std::string& errmes);
 
 // The closure over the condensed variables: their sizes (cvcncp), the exogenous
 // components (excmp, exlst), the endogenous counts (endcmp) and the list of the shocked
