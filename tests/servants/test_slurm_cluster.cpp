@@ -1,17 +1,20 @@
 // The one-node Slurm cluster of the tests (tests/support/slurm_cluster.h): it starts, runs
 // the sage program as a job through srun (its output files appear, its exit code comes
-// back through srun), runs beside another cluster, stops exactly its daemons and leaves
-// nothing behind; where its daemons cannot start it says why.
+// back through srun, as does the signal that ends a job), runs beside another cluster,
+// stops exactly its daemons, cancels the jobs left and leaves nothing behind; where its
+// daemons cannot start it says why.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "../e2e/run_kopa.h"
@@ -30,17 +33,23 @@ struct job_result {
   std::string out, err;
 };
 
-// Runs `program args` in dir as a job of the cluster, with the cluster's settings and
-// `settings`.
-job_result run_job(const kopa_test::slurm_cluster& cluster, const fs::path& dir, const std::string& program,
-                   const std::vector<std::string>& args, std::vector<std::string> settings = {}) {
+// Starts `program args` in dir as a job of the cluster (srun's process id, 0 when it
+// could not start), with the cluster's settings and `settings`; srun's output goes to
+// job.out and job.err in dir.
+pid_t start_job(const kopa_test::slurm_cluster& cluster, const fs::path& dir, const std::string& program,
+                const std::vector<std::string>& args, std::vector<std::string> settings = {}) {
   std::vector<std::string> words = cluster.launch_words();
   words.push_back(program);
   words.insert(words.end(), args.begin(), args.end());
   for (const std::string& s : cluster.environment()) settings.push_back(s);
   const std::vector<std::string> rest(words.begin() + 1, words.end());
-  const pid_t pid =
-      e2e::start_program(words.front(), dir, rest, "/dev/null", dir / "job.out", dir / "job.err", settings);
+  return e2e::start_program(words.front(), dir, rest, "/dev/null", dir / "job.out", dir / "job.err", settings);
+}
+
+// Runs a job (as start_job) to its end.
+job_result run_job(const kopa_test::slurm_cluster& cluster, const fs::path& dir, const std::string& program,
+                   const std::vector<std::string>& args, std::vector<std::string> settings = {}) {
+  const pid_t pid = start_job(cluster, dir, program, args, std::move(settings));
   job_result r;
   if (pid != 0) r.exit_code = e2e::wait_exit_code_within(pid, seconds(60));
   r.out = kopa_test::read_file(dir / "job.out");
@@ -141,6 +150,29 @@ std::vector<pid_t> processes_of(const std::string& name, const std::string& sett
   return pids;
 }
 
+// The processes of a job's `sleep` task once it runs (bound 30 s).
+std::vector<pid_t> running_task(const std::string& setting) {
+  const auto end = std::chrono::steady_clock::now() + seconds(30);
+  while (processes_of("sleep", setting).empty() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return processes_of("sleep", setting);
+}
+
+// A job whose task a signal ends ends its srun at once with 128 + the signal, as a program
+// that died does.
+TEST(SlurmCluster, GivesBackTheSignalThatEndedAJob) {
+  const e2e::scratch_dir scratch("slurm_signal");
+  kopa_test::slurm_cluster cluster;
+  if (!cluster.ready()) GTEST_SKIP() << cluster.why_not();
+  const pid_t srun = start_job(cluster, scratch.path, "sleep", {"300"});
+  ASSERT_NE(srun, 0);
+  const std::vector<pid_t> task = running_task(cluster.environment()[0]);
+  ASSERT_EQ(task.size(), 1u) << kopa_test::read_file(scratch.path / "job.err");
+  kill(task[0], SIGKILL);
+  EXPECT_EQ(e2e::wait_exit_code_within(srun, seconds(10)), std::optional<int>(128 + SIGKILL))
+      << kopa_test::read_file(scratch.path / "job.err");
+}
+
 // A job still running when the cluster stops (a test that failed half-way) is cancelled:
 // its srun ends, and none of its processes outlives the cluster.
 TEST(SlurmCluster, CancelsLeftJobsWhenItStops) {
@@ -151,23 +183,16 @@ TEST(SlurmCluster, CancelsLeftJobsWhenItStops) {
     kopa_test::slurm_cluster cluster;
     if (!cluster.ready()) GTEST_SKIP() << cluster.why_not();
     setting = cluster.environment()[0];
-    std::vector<std::string> args = cluster.launch_words();
-    args.erase(args.begin());
-    args.insert(args.end(), {"sleep", "300"});
-    srun = e2e::start_program(cluster.launch_words()[0], scratch.path, args, "/dev/null", scratch.path / "job.out",
-                              scratch.path / "job.err", cluster.environment());
+    srun = start_job(cluster, scratch.path, "sleep", {"300"});
     ASSERT_NE(srun, 0);
-    const auto end = std::chrono::steady_clock::now() + seconds(30);
-    while (processes_of("sleep", setting).empty() && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(processes_of("sleep", setting).size(), 1u) << kopa_test::read_file(scratch.path / "job.err");
+    ASSERT_EQ(running_task(setting).size(), 1u) << kopa_test::read_file(scratch.path / "job.err");
   }
   EXPECT_TRUE(e2e::wait_exit_code_within(srun, seconds(10)).has_value()) << "srun still waits for its job";
   EXPECT_TRUE(processes_of("sleep", setting).empty());
   EXPECT_TRUE(processes_of("slurmstepd", setting).empty());
 }
 
-// munged refuses a socket in a folder that others may write into: the cluster is not
+// munged refuses to work in a folder that others may write into: the cluster is not
 // ready, says which daemon stopped and why, and leaves no daemon and no folder behind.
 TEST(SlurmCluster, SaysWhyWhenADaemonCannotStart) {
   const e2e::scratch_dir scratch("slurm_unsafe");
