@@ -9,8 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -54,6 +59,31 @@ inline int wait_exit_code(pid_t pid, rusage* use = nullptr) {
   int status = 0;
   wait4(pid, &status, 0, use);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The exit code of a started program that has ended (as wait_exit_code), nothing while it
+// runs. A program already waited for counts as ended, with exit code -1.
+inline std::optional<int> exit_code_if_ended(pid_t pid) {
+  int status = 0;
+  const pid_t r = waitpid(pid, &status, WNOHANG);
+  if (r == 0) return std::nullopt;
+  if (r != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The exit code of a started program that ends within `limit`; one that does not is
+// killed (SIGKILL) and waited for, and gives nothing.
+inline std::optional<int> wait_exit_code_within(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (const auto code = exit_code_if_ended(pid)) return code;
+    if (std::chrono::steady_clock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  while (waitpid(pid, nullptr, 0) == -1 && errno == EINTR) {
+  }
+  return std::nullopt;
 }
 
 }  // namespace e2e
