@@ -22,7 +22,9 @@ equation_data current_equation_data(std::string& errmes) {
                        .vint = a.values,
                        .vfac = f.values,
                        .vfin = u.values,
-                       .powtax = sage_c1::array(powtax).values};
+                       .powtax = sage_c1::array(powtax).values,
+                       .has_newton = false,
+                       .newton = {}};
 }
 
 }  // namespace sage_linear

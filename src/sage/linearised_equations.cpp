@@ -284,7 +284,9 @@ int64_t entry_storage::capacity() const {
 
 int64_t row_count(const equation_data& d) { return components_before(d, equation_arguments, equation_count); }
 
-int64_t column_count(const equation_data& d) { return components_before(d, variable_arguments, variables::count); }
+int64_t column_count(const equation_data& d) {
+  return components_before(d, variable_arguments, variables::count) + (d.has_newton ? 1 : 0);
+}
 
 int64_t first_column(const equation_data& d, int32_t v) {
   return components_before(d, variable_arguments, static_cast<size_t>(v - 1)) + 1;
@@ -292,7 +294,8 @@ int64_t first_column(const equation_data& d, int32_t v) {
 
 fill_status write_linearised_equations(const equation_data& d, entry_storage& out) {
   out.count = 0;
-  if (!sizes_agree(d)) return fill_status::sizes_differ;
+  if (!sizes_agree(d) || (d.has_newton && static_cast<int64_t>(d.newton.size()) != row_count(d)))
+    return fill_status::sizes_differ;
   sink s(out);
   const frame g(d, s);
   e00001(g);
@@ -305,6 +308,11 @@ fill_status write_linearised_equations(const equation_data& d, entry_storage& ou
   e00008(g);
   e00009(g);
   e00010(g);
+  // The Newton error terms: row r gets newton[r] times $del_Newton.
+  if (d.has_newton) {
+    const int64_t column = components_before(d, variable_arguments, variables::count) + 1;
+    for (size_t r = 0; r < d.newton.size(); ++r) s.add(static_cast<int64_t>(r) + 1, column, d.newton[r]);
+  }
   return out.count > out.capacity() ? fill_status::too_small : fill_status::complete;
 }
 

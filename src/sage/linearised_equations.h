@@ -21,9 +21,14 @@ namespace sage_linear {
 
 // The current data in the store's layout (column-major, first argument fastest): the set
 // sizes and the arrays VINT(COM,COM), VFAC(FAC,COM), VFIN(COM,FIN) and POWTAX(COM).
+// Written for Newton's method the model has the column of "$del_Newton" after all others,
+// and `newton` holds the Newton error of every row (its levels equation's residual at the
+// current data): the entries of that column. Empty: the model without it.
 struct equation_data {
   int32_t ncom = 0, nfac = 0, nfin = 0;
   std::span<const float> vint, vfac, vfin, powtax;
+  bool has_newton = false;
+  std::span<const float> newton;
 };
 
 // The caller's storage: three parallel arrays filled from their front. Its capacity is the
@@ -46,18 +51,21 @@ enum class fill_status {
 // The variables by number (models/sage/README.md).
 namespace variables {
 inline constexpr int32_t x = 1, z = 2, p = 3, p_pp = 4, y = 5, w = 6, d = 7, e = 8, etot = 9, walras = 10, a = 11,
-                         t = 12, xbar = 13, cpi = 14;
-inline constexpr int32_t count = 14;
+                         t = 12, xbar = 13, cpi = 14, del_newton = 15;
+inline constexpr int32_t count = 14;  // without the Newton variable
 }  // namespace variables
 
 // Number of rows (individual equations): N^2 + N (F + U + 3) + F + U + 2.
 int64_t row_count(const equation_data& d);
-// Number of columns (components of all variables).
+// Number of columns (components of all variables, the Newton variable's included).
 int64_t column_count(const equation_data& d);
-// Column of the first component of variable `v` (1 .. variables::count).
+// Column of the first component of variable `v` (1 .. variables::count, or del_newton
+// when the model has it).
 int64_t first_column(const equation_data& d, int32_t v);
 
-// Writes the entries of every equation, equation after equation.
+// Writes the entries of every equation, equation after equation; with the Newton variable
+// each row's Newton error follows in its column (a zero error gives no entry). Newton
+// errors not one per row: sizes_differ.
 fill_status write_linearised_equations(const equation_data& d, entry_storage& out);
 
 }  // namespace sage_linear
