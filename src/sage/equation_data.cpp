@@ -22,9 +22,7 @@ equation_data current_equation_data(std::string& errmes) {
                        .vint = a.values,
                        .vfac = f.values,
                        .vfin = u.values,
-                       .powtax = sage_c1::array(powtax).values,
-                       .has_newton = false,
-                       .newton = {}};
+                       .powtax = sage_c1::array(powtax).values};
 }
 
 }  // namespace sage_linear

@@ -15,20 +15,16 @@
 // differ from the set sizes, is reported in the result.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace sage_linear {
 
 // The current data in the store's layout (column-major, first argument fastest): the set
 // sizes and the arrays VINT(COM,COM), VFAC(FAC,COM), VFIN(COM,FIN) and POWTAX(COM).
-// Written for Newton's method the model has the column of "$del_Newton" after all others,
-// and `newton` holds the Newton error of every row (its levels equation's residual at the
-// current data): the entries of that column. Empty: the model without it.
 struct equation_data {
   int32_t ncom = 0, nfac = 0, nfin = 0;
   std::span<const float> vint, vfac, vfin, powtax;
-  bool has_newton = false;
-  std::span<const float> newton;
 };
 
 // The caller's storage: three parallel arrays filled from their front. Its capacity is the
@@ -57,15 +53,17 @@ inline constexpr int32_t count = 14;  // without the Newton variable
 
 // Number of rows (individual equations): N^2 + N (F + U + 3) + F + U + 2.
 int64_t row_count(const equation_data& d);
-// Number of columns (components of all variables, the Newton variable's included).
-int64_t column_count(const equation_data& d);
+// Number of columns (components of all variables; with_newton: and of "$del_Newton").
+int64_t column_count(const equation_data& d, bool with_newton = false);
 // Column of the first component of variable `v` (1 .. variables::count, or del_newton
 // when the model has it).
 int64_t first_column(const equation_data& d, int32_t v);
 
-// Writes the entries of every equation, equation after equation; with the Newton variable
-// each row's Newton error follows in its column (a zero error gives no entry). Newton
-// errors not one per row: sizes_differ.
-fill_status write_linearised_equations(const equation_data& d, entry_storage& out);
+// Writes the entries of every equation, equation after equation. Written for Newton's
+// method the model has the column of "$del_Newton" after all others: `newton` holds the
+// Newton error of every row (its levels equation's residual at the current data), the
+// entries of that column (a zero error gives no entry); not one per row: sizes_differ.
+fill_status write_linearised_equations(const equation_data& d, entry_storage& out,
+                                       std::optional<std::span<const float>> newton = std::nullopt);
 
 }  // namespace sage_linear

@@ -2,6 +2,7 @@
 #include "sage/simulation_routines.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/stops.h"
 #include "model_tables/wnmzcom1.h"
@@ -19,14 +20,13 @@ void allocate_variables(std::string& errmes) {
 
 void linearised_equations(std::span<int32_t> row, std::span<int32_t> column, std::span<float> value,
                           std::span<const float> newton, int64_t& count, std::string& errmes) {
-  sage_linear::equation_data d = sage_linear::current_equation_data(errmes);
+  const sage_linear::equation_data d = sage_linear::current_equation_data(errmes);
   // Written for Newton's method the model tables carry "$del_Newton" as variable 15.
-  if (wnmzcom1::tables.numvc > sage_linear::variables::count) {
-    d.has_newton = true;
-    d.newton = newton.first(std::min(newton.size(), static_cast<size_t>(sage_linear::row_count(d))));
-  }
+  std::optional<std::span<const float>> errors;
+  if (wnmzcom1::tables.numvc > sage_linear::variables::count)
+    errors = newton.first(std::min(newton.size(), static_cast<size_t>(sage_linear::row_count(d))));
   sage_linear::entry_storage out{row, column, value, 0};
-  if (sage_linear::write_linearised_equations(d, out) == sage_linear::fill_status::sizes_differ)
+  if (sage_linear::write_linearised_equations(d, out, errors) == sage_linear::fill_status::sizes_differ)
     stops::stop(stops::routine{"SAGE_EQUATIONS"}, errmes, "E-Data sizes differ from the set sizes",
                 stops::error_class::program);
   count = out.count;

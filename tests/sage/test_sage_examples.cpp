@@ -271,21 +271,24 @@ TEST_F(SageSimulation, MethodsConvergeAtTheirOrderAndExtrapolationImprovesOnThem
 // of each calculation and of the extrapolation of every XAC-retained component.
 // Newton's method: one Euler step whose shocks carry the Newton correction, followed by 0
 // to 3 correction passes. Each correction cuts the error against the exact levels solution
-// until single precision holds it.
+// until single precision holds it. (The data after the one Euler step break the model's
+// assertion by more than it allows, so it only warns.)
 TEST_F(SageSimulation, NewtonCorrectionsConvergeToTheLevelsSolution) {
   std::vector<double> errors;
   for (int k = 0; k <= 3; ++k) {
     const std::string name = "newton" + std::to_string(k);
     const outcome o = simulate(name,
-                               "method = newton ;\nsteps = 1 ;\nnewton steps-per-euler = " + std::to_string(k) +
+                               "assertions = warn ;\nmethod = newton ;\nsteps = 1 ;\nnewton steps-per-euler = " +
+                                   std::to_string(k) +
                                    " ;\nnewton extra-steps-at-end = 0 ;\n",
                                true);
     ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
     EXPECT_NE(o.run.out.find(" (Each euler step followed by " + std::to_string(k) + " newton corrections,"),
               std::string::npos);
-    if (k > 0)
+    if (k > 0) {
       EXPECT_NE(o.run.out.find(" [After Newton correction number " + std::to_string(k) + " after 1 Euler steps.]"),
                 std::string::npos) << o.run.out;
+    }
     errors.push_back(relative_error(o.cums, exact_results()));
     RecordProperty(name + "_error", sci(errors.back()));
     EXPECT_LT(data_error(o.updated), std::max(errors.back(), 2e-6)) << k;
