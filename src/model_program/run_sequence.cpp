@@ -507,6 +507,9 @@ void one_pass(std::string& errmes) {
     run_services.mzutcall(errmes);
     simulation_steps::updated_values_current(ls.simulation);
   }
+  // The Newton variable is in the equations' system with Newton's method only.
+  if (delnewtl.delnewtl && !prelim && delnewtl.delnewti <= wnmzcom1::tables.smnd.size())
+    wnmzcom1::tables.smnd.set(delnewtl.delnewti, ms.usenwt ? "y" : "n");
   if (r.kstepa == 1) kvinc1.kzc = ms.kzc1;
   else if (r.kstepa > 1) kvinc1.kzc = ms.kzc2;
   // Echo: always on pass 0; afterwards as the echo-all option says (a simulation also
