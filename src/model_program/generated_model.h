@@ -41,8 +41,15 @@ struct simulation_routines {
   // three arrays, rows the individual equations, columns the components of all variables
   // (both 1-based, the condensed system's numbering). count is set to the number of
   // entries also when it exceeds the arrays' length; then only that many were written.
+  // A model written for Newton's method (its last variable "$del_Newton") writes newton[r],
+  // the Newton error of row r, in that variable's column; newton is empty otherwise.
   void (*linearised_equations)(std::span<int32_t> row, std::span<int32_t> column, std::span<float> value,
-                               int64_t& count, std::string& errmes) = nullptr;
+                               std::span<const float> newton, int64_t& count, std::string& errmes) = nullptr;
+  // Newton's method: takes the current data as the base of the positions (at the start of
+  // the simulation), and the Newton error of every row at the data whose positions (per
+  // column, from the base: 100 ln(L/L0), or the change) are given. Null: no Newton errors.
+  void (*newton_base)(std::string& errmes) = nullptr;
+  void (*newton_errors)(std::span<const double> position, std::span<float> errors, std::string& errmes) = nullptr;
   // The model's update routines in the order of its UPDATE statements.
   std::span<const update_routine> updates;
 };

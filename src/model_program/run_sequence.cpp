@@ -183,9 +183,8 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
     std::vector<char> vclvc1;
     equations_file_sizes::mzlevc(kvinc1.numbvc, vclvc1, kvinc5.tlval, errmes);
   }
-  // The Newton errors need the Newton variable, which a model of this program never carries
-  // (the set-up stops before a run with equations could look for it): one element.
-  kvinc5.newterr_dim = 1;
+  // The Newton errors, one per row (and two spare), when the model has the Newton variable.
+  kvinc5.newterr_dim = delnewtl.delnewtl ? std::max(1, r2.xmnrow + 2) : 1;
   if (kvinc1.dopre) {
     model_tables::mzmem1_counts m1;
     m1.doshck = model_run_flags.doshck;
@@ -278,7 +277,10 @@ namespace {
 void pass_head() {
   auto& r = mzrun1;
   auto& ls = run_loop_state;
-  ++r.kstep;
+  // A Newton correction pass keeps the number of the Euler step it follows.
+  ls.newton_correction = ls.newton_left > 0;
+  if (ls.newton_correction) --ls.newton_left;
+  else ++r.kstep;
   psimmod1.postsimpass1 = psimmod1.postsimpass2 = psimmod1.postsimpass3 = false;
   ls.args.caivdone = false;
   kvinc1.prelim = r.kstep == 0;
@@ -489,16 +491,25 @@ void one_pass(std::string& errmes) {
   // The state changes of complementarities move on a step; Newton's method decides the pass.
   if (r.kstepa > 1) cplog9.cpstatechprevstep = cplog9.cpstatechthisstep;
   cplog9.cpstatechthisstep = false;
-  if (model_counts.pgdoeq)
-    ls.newtan = newton_setup::mznewt(kvinc1.isextp, model_counts.pgdoeq, ms.usenwt, r.kstepa, r.npassa, kvinc1.method,
-                                     r.kmstsl, kvinc5.nmstsl, prelim, kvinc1.pgdsim, errmes)
-                    .newtan;
+  // A correction pass shocks the Newton variable alone; a step pass learns from mznewt how
+  // many corrections follow it.
+  if (model_counts.pgdoeq && ls.newton_correction) {
+    ls.newtan = 'n';
+  } else if (model_counts.pgdoeq) {
+    const auto np = newton_setup::mznewt(kvinc1.isextp, model_counts.pgdoeq, ms.usenwt, r.kstepa, r.npassa,
+                                         kvinc1.method, r.kmstsl, kvinc5.nmstsl, prelim, kvinc1.pgdsim, errmes);
+    ls.newtan = np.newtan;
+    ls.newton_left = np.newtca;
+  }
 
   // Updated values become current from step 2 on.
   if ((r.kstepa > 1 || r.ksint > 1) && !prelim) {
     run_services.mzutcall(errmes);
     simulation_steps::updated_values_current(ls.simulation);
   }
+  // The Newton variable is in the equations' system with Newton's method only.
+  if (delnewtl.delnewtl && !prelim && delnewtl.delnewti <= wnmzcom1::tables.smnd.size())
+    wnmzcom1::tables.smnd.set(delnewtl.delnewti, ms.usenwt ? "y" : "n");
   if (r.kstepa == 1) kvinc1.kzc = ms.kzc1;
   else if (r.kstepa > 1) kvinc1.kzc = ms.kzc2;
   // Echo: always on pass 0; afterwards as the echo-all option says (a simulation also
@@ -680,10 +691,11 @@ void calculation(std::string& errmes) {
   r.kstep = r.kstepa;
   r.udcpas = false;
   ls.extra_pass_done = false;
+  ls.newton_left = 0;
   for (;;) {
     pass_head();
     one_pass(errmes);
-    if (r.kstep < r.npass) {
+    if (r.kstep < r.npass || ls.newton_left > 0) {
       r.udcpas = false;
       continue;
     }

@@ -51,6 +51,8 @@ struct run_loop_state_t {
   bool szendn = false;                  // the end of pass 0 has laid out the system of the equations
   simulation_steps::state simulation;   // the steps of a simulation
   char newtan = 'u';                    // the shocks of the pass (mznewt): 'u' the usual ones
+  int32_t newton_left = 0;              // Newton correction passes still to follow the last step
+  bool newton_correction = false;       // this pass is a Newton correction (kstep stays the step's)
   model_sequence::pass_arguments args;   // what the statement routines read (ovok persists)
   float cpu_run_end = 0.0f;
   std::array<int32_t, 3> calculation_start{}, step1_start{}, pass_start{}, statements_start{};

@@ -184,7 +184,7 @@ void newton_variable(std::string& errmes) {
     if (!found) d.delnewti = -1;
   }
   if (!d.delnewtl && main_settings.usenwt) {
-    out("\\n %% The Newton variable \"$del_Newton\" is not in the model.\\n   Did you use option NWT when you "
+    out("\\\\n %% The Newton variable \"$del_Newton\" is not in the model.\\\\n   Did you use option NWT when you "
         "ran MERIX?");
     qdmanref::manreftt("qdd3.7.5", "[See section 7.5 of QDD-3.]", errmes);
     stops::stop(stops::routine{rname}, errmes, "E-Newton variable not found", termination::error_class::user);

@@ -67,6 +67,35 @@ const model_sequence::simulation_routines& routines(std::string& errmes) {
   return m;
 }
 
+// The Newton errors the linearised equations carry: those of the pass when the model has
+// the Newton variable, none otherwise.
+std::span<const float> newton_terms() {
+  if (!delnewtl.delnewtl) return {};
+  return std::span<const float>(kvinc5.newterr.data());
+}
+
+// The column of the Newton variable (past the last column when it is not condensed).
+size_t newton_column(const state& s) {
+  for (size_t k = 0; k < s.model_variable.size(); ++k)
+    if (s.model_variable[k] == delnewtl.delnewti) return static_cast<size_t>(s.first_column[k]);
+  return s.kind.size();
+}
+
+// Newton errors of the pass (a model with the Newton variable): none outside Newton's
+// method; with it, the residuals of the model's levels equations at the current data, whose
+// base point is the data of the first step.
+void newton_errors_of_pass(const state& s, std::string& errmes) {
+  if (!delnewtl.delnewtl) return;
+  auto errors = std::span<float>(kvinc5.newterr.data());
+  std::fill(errors.begin(), errors.end(), 0.0f);
+  if (!main_settings.usenwt) return;
+  const auto& m = routines(errmes);
+  if (m.newton_base == nullptr || m.newton_errors == nullptr)
+    stops::stop(rn, errmes, "E-Model has no Newton errors", error_class::program);
+  if (mzrun1.fstpas) m.newton_base(errmes);
+  m.newton_errors(s.current, errors, errmes);
+}
+
 // The model's linearised equations at the current data into the left-hand-side
 // workspace, all columns, sorted into column order (kvinc5 colptr), eqnz entries; the
 // workspace grows to four times the entries when it holds less than twice them (the
@@ -76,7 +105,7 @@ void load_equations(std::string& errmes) {
   const auto& m = routines(errmes);
   const auto fill = [&] {
     int64_t count = 0;
-    m.linearised_equations(w.eqrow.data(), w.eqcol.data(), w.eqcoef.data(), count, errmes);
+    m.linearised_equations(w.eqrow.data(), w.eqcol.data(), w.eqcoef.data(), newton_terms(), count, errmes);
     return count;
   };
   int64_t count = fill();
@@ -295,7 +324,6 @@ void start_simulation(state& s, std::string& errmes) {
   const auto& k5 = kvinc5;
   const auto& t = wnmzcom1::tables;
   s.reset();
-  if (main_settings.usenwt) mz_not_built("the steps of Newton's method", "the simulation steps are", errmes);
   if (k5.tbcol != k1.totcol) mz_not_built("the results of backsolved variables", "the simulation steps are", errmes);
   const int32_t totcol = k1.totcol, numcvc = k1.numcvc;
   // The columns, their kinds and whether they are exogenous.
@@ -364,7 +392,10 @@ void solve_step(state& s, std::string& errmes) {
   sr.newtan = run_loop_state.newtan;
   sr.fmrhsc = true;
   step_shocks::mzprs_of_run(sr, position_of_pass(), errmes);
-  if (!(r.kstepa == 1 && r.kmstsl > 1)) load_equations(errmes);
+  if (!(r.kstepa == 1 && r.kmstsl > 1)) {
+    newton_errors_of_pass(s, errmes);
+    load_equations(errmes);
+  }
   linear_solve::pass_request rq;
   rq.caller = this_model().caller;
   rq.newtan = run_loop_state.newtan;
@@ -385,7 +416,13 @@ void solve_step(state& s, std::string& errmes) {
   const bool midpoint = midpoint_method();
   // Johansen's method (one calculation of one step, one subinterval): its results are the
   // linear solution itself.
-  const bool johansen = kvinc5.nmstsl == 1 && r.nstep == 1 && r.nsint == 1 && !mzrcw1.autacc;
+  const bool johansen =
+      kvinc5.nmstsl == 1 && r.nstep == 1 && r.nsint == 1 && !mzrcw1.autacc && !main_settings.usenwt;
+  // The Newton variable switches the Newton errors into a pass; it moves no data.
+  if (main_settings.usenwt && delnewtl.delnewtl) {
+    const auto k = newton_column(s);
+    if (k < exogenous.size()) exogenous[k] = 0.0;
+  }
   const bool smoothing = gragg() && r.kstepa == r.nstep + 1;
   const auto& cumcol = kvinc5.cumcol.data();
   position next(s.now.size(), 0.0);

@@ -284,15 +284,19 @@ int64_t entry_storage::capacity() const {
 
 int64_t row_count(const equation_data& d) { return components_before(d, equation_arguments, equation_count); }
 
-int64_t column_count(const equation_data& d) { return components_before(d, variable_arguments, variables::count); }
+int64_t column_count(const equation_data& d, bool with_newton) {
+  return components_before(d, variable_arguments, variables::count) + (with_newton ? 1 : 0);
+}
 
 int64_t first_column(const equation_data& d, int32_t v) {
   return components_before(d, variable_arguments, static_cast<size_t>(v - 1)) + 1;
 }
 
-fill_status write_linearised_equations(const equation_data& d, entry_storage& out) {
+fill_status write_linearised_equations(const equation_data& d, entry_storage& out,
+                                       std::optional<std::span<const float>> newton) {
   out.count = 0;
-  if (!sizes_agree(d)) return fill_status::sizes_differ;
+  if (!sizes_agree(d) || (newton && static_cast<int64_t>(newton->size()) != row_count(d)))
+    return fill_status::sizes_differ;
   sink s(out);
   const frame g(d, s);
   e00001(g);
@@ -305,6 +309,11 @@ fill_status write_linearised_equations(const equation_data& d, entry_storage& ou
   e00008(g);
   e00009(g);
   e00010(g);
+  // The Newton error terms: row r gets newton[r] times $del_Newton.
+  if (newton) {
+    const int64_t column = column_count(d) + 1;
+    for (size_t r = 0; r < newton->size(); ++r) s.add(static_cast<int64_t>(r) + 1, column, (*newton)[r]);
+  }
   return out.count > out.capacity() ? fill_status::too_small : fill_status::complete;
 }
 

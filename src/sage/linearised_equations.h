@@ -15,6 +15,7 @@
 // differ from the set sizes, is reported in the result.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace sage_linear {
@@ -46,18 +47,23 @@ enum class fill_status {
 // The variables by number (models/sage/README.md).
 namespace variables {
 inline constexpr int32_t x = 1, z = 2, p = 3, p_pp = 4, y = 5, w = 6, d = 7, e = 8, etot = 9, walras = 10, a = 11,
-                         t = 12, xbar = 13, cpi = 14;
-inline constexpr int32_t count = 14;
+                         t = 12, xbar = 13, cpi = 14, del_newton = 15;
+inline constexpr int32_t count = 14;  // without the Newton variable
 }  // namespace variables
 
 // Number of rows (individual equations): N^2 + N (F + U + 3) + F + U + 2.
 int64_t row_count(const equation_data& d);
-// Number of columns (components of all variables).
-int64_t column_count(const equation_data& d);
-// Column of the first component of variable `v` (1 .. variables::count).
+// Number of columns (components of all variables; with_newton: and of "$del_Newton").
+int64_t column_count(const equation_data& d, bool with_newton = false);
+// Column of the first component of variable `v` (1 .. variables::count, or del_newton
+// when the model has it).
 int64_t first_column(const equation_data& d, int32_t v);
 
-// Writes the entries of every equation, equation after equation.
-fill_status write_linearised_equations(const equation_data& d, entry_storage& out);
+// Writes the entries of every equation, equation after equation. Written for Newton's
+// method the model has the column of "$del_Newton" after all others: `newton` holds the
+// Newton error of every row (its levels equation's residual at the current data), the
+// entries of that column (a zero error gives no entry); not one per row: sizes_differ.
+fill_status write_linearised_equations(const equation_data& d, entry_storage& out,
+                                       std::optional<std::span<const float>> newton = std::nullopt);
 
 }  // namespace sage_linear

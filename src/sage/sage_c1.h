@@ -46,7 +46,9 @@ inline constexpr std::array<coefficient_shape, numcs> shapes{{
     {"c00017", {sets::sec}},             // VOUTSEC
 }};
 
-inline constexpr int32_t numvc = 14;
+// The 14 variables of the model and, written for Newton's method (auxiliary files
+// "sagenwt"), the Newton variable "$del_Newton" as number 15.
+inline constexpr int32_t numvc = 15;
 
 // The model's variables, by number: their argument sets.
 inline constexpr std::array<coefficient_shape, numvc> variable_shapes{{
@@ -64,6 +66,7 @@ inline constexpr std::array<coefficient_shape, numvc> variable_shapes{{
     {"v00012", {sets::com}},             // t
     {"v00013", {sets::fac}},             // xbar
     {"v00014", {}},                      // cpi
+    {"v00015", {}},                      // $del_Newton
 }};
 
 // The coefficients updated during a simulation: the four of the UPDATE statements and PP,
@@ -79,7 +82,7 @@ struct sage_c1_t {
 };
 extern sage_c1_t store;
 
-// The array of coefficient csno (1 to 17), of variable vcno (1 to 14) and of the updated
+// The array of coefficient csno (1 to 17), of variable vcno (1 to 15) and of the updated
 // values of coefficient csno.
 coefficient_array& array(int32_t csno);
 coefficient_array& variable(int32_t vcno);
@@ -107,7 +110,7 @@ namespace sage_c5 {
 // no memory: stop (class allocation, status 5014) with errmes as it came in.
 void ssal1c(bool doalloc, bool doinit, int32_t csno, int32_t mmnst, std::span<const int32_t> ssz,
             std::string& errmes);
-// Allocates the 14 variables and the updated values of the updated coefficients with the
+// Allocates the variables and the updated values of the updated coefficients with the
 // extents of their sets from ssz (those allocated already stay); the same stops as ssal1c.
 void ssalvc(int32_t mmnst, std::span<const int32_t> ssz, std::string& errmes);
 }  // namespace sage_c5

@@ -23,6 +23,8 @@ const generated_model_t& sage_model() {
       .register_hooks = sage_register_hooks,
       .simulation = {.allocate_variables = sage_simulation::allocate_variables,
                      .linearised_equations = sage_simulation::linearised_equations,
+                     .newton_base = sage_simulation::newton_base,
+                     .newton_errors = sage_simulation::newton_errors,
                      .updates = sage_simulation::updates},
   };
   return model;

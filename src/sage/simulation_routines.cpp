@@ -1,10 +1,14 @@
 // sage's routines for the steps of a simulation.
 #include "sage/simulation_routines.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "core/stops.h"
 #include "model_tables/wnmzcom1.h"
 #include "sage/equation_data.h"
 #include "sage/linearised_equations.h"
+#include "sage/newton_errors.h"
 #include "sage/sage_c1.h"
 
 namespace sage_simulation {
@@ -15,13 +19,28 @@ void allocate_variables(std::string& errmes) {
 }
 
 void linearised_equations(std::span<int32_t> row, std::span<int32_t> column, std::span<float> value,
-                          int64_t& count, std::string& errmes) {
+                          std::span<const float> newton, int64_t& count, std::string& errmes) {
   const sage_linear::equation_data d = sage_linear::current_equation_data(errmes);
+  // Written for Newton's method the model tables carry "$del_Newton" as variable 15.
+  std::optional<std::span<const float>> errors;
+  if (wnmzcom1::tables.numvc > sage_linear::variables::count)
+    errors = newton.first(std::min(newton.size(), static_cast<size_t>(sage_linear::row_count(d))));
   sage_linear::entry_storage out{row, column, value, 0};
-  if (sage_linear::write_linearised_equations(d, out) == sage_linear::fill_status::sizes_differ)
+  if (sage_linear::write_linearised_equations(d, out, errors) == sage_linear::fill_status::sizes_differ)
     stops::stop(stops::routine{"SAGE_EQUATIONS"}, errmes, "E-Data sizes differ from the set sizes",
                 stops::error_class::program);
   count = out.count;
+}
+
+void newton_base(std::string& errmes) { sage_newton::calibrate(errmes); }
+
+void newton_errors(std::span<const double> position, std::span<float> errors, std::string& errmes) {
+  const sage_linear::equation_data d = sage_linear::current_equation_data(errmes);
+  const auto columns = static_cast<size_t>(sage_linear::column_count(d));
+  if (position.size() < columns || errors.size() < static_cast<size_t>(sage_linear::row_count(d)))
+    stops::stop(stops::routine{"SAGE_NEWTON"}, errmes, "E-Newton errors need every row and column",
+                stops::error_class::program);
+  sage_newton::errors(position.first(columns), errors.first(static_cast<size_t>(sage_linear::row_count(d))), errmes);
 }
 
 }  // namespace sage_simulation

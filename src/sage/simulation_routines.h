@@ -18,7 +18,13 @@ void allocate_variables(std::string& errmes);
 // The entries of the linearised equations at the current data (sage_linear's numbering,
 // which is the condensed system's: every variable is condensed).
 void linearised_equations(std::span<int32_t> row, std::span<int32_t> column, std::span<float> value,
-                          int64_t& count, std::string& errmes);
+                          std::span<const float> newton, int64_t& count, std::string& errmes);
+
+// Newton's method: the base point (the current data) and the Newton errors of the rows at
+// positions of the columns of the 14 variables (the Newton variable's position, when
+// given, is left out).
+void newton_base(std::string& errmes);
+void newton_errors(std::span<const double> position, std::span<float> errors, std::string& errmes);
 
 inline constexpr std::array<model_sequence::update_routine, 5> updates{
     sage_updates::u00001, sage_updates::u00002, sage_updates::u00003, sage_updates::u00004, sage_updates::u00005};

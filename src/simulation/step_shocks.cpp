@@ -223,6 +223,12 @@ void mznwsh(std::string_view action, const shocked_variables& vars, int32_t tsho
   if (!found) stops::stop(stops::routine{"MZNWSH"}, errmes, "E-Newton variable not found", error_class::program);
   int32_t q = 0;
   for (int32_t k = 1; k < i; ++k) q += vars.shcmp[static_cast<size_t>(k - 1)];
+  // Not shocked, the unit shock would land on the next variable's first shock.
+  if (vars.shcmp[static_cast<size_t>(i - 1)] < 1) {
+    qd_to_out('t', 0, "\\\\n %% Newton's method needs the Newton variable \"$del_Newton\" exogenous and shocked");
+    qd_to_out('t', 0, "   (for example \"exogenous $del_Newton ;\" and \"shock $del_Newton = 0 ;\").");
+    stops::stop(stops::routine{"MZNWSH"}, errmes, "E-Newton variable not shocked", error_class::user);
+  }
   if (q >= tshock) stops::stop(stops::routine{"MZNWSH"}, errmes, "E-NBEF problem", error_class::program);
   if (action == "only") {
     std::fill(shock.begin(), shock.begin() + tshock, 0.0f);

@@ -47,6 +47,7 @@ inline std::vector<float>& values(auxwriter::input_data& d, const std::string& n
 class sage_run : public kopa_test::run_state {
  protected:
   std::filesystem::path dir;
+  bool newton = false;
   // The example's data: 3 commodities, 2 factors, 2 users, seed 1.
   auxwriter::input_data data = auxwriter::sage_data({3, 2, 2, 1}, "basedata.har");
 
@@ -63,13 +64,16 @@ class sage_run : public kopa_test::run_state {
   // Writes the data into the folder.
   void write_data() { auxwriter::write_input_files(data, dir); }
 
-  // Runs sage in the folder with the given arguments, TEMP inside the folder.
+  // Runs sage (newton: sage written for Newton's method, the program sagenwt) in the folder
+  // with the given arguments, TEMP inside the folder.
   e2e::run_result run(const std::vector<std::string>& args) {
     std::filesystem::create_directories(dir / "temp");
     std::optional<std::string> old_temp;
     if (const char* t = std::getenv("TEMP")) old_temp = t;
     setenv("TEMP", (dir / "temp").c_str(), 1);
-    e2e::run_result r = e2e::run_sage(dir, args);
+    e2e::run_result r = newton ? e2e::run_program(std::filesystem::path(SAGE_BINARY).parent_path() / "sagenwt", dir,
+                                                  args, "/dev/null")
+                               : e2e::run_sage(dir, args);
     if (old_temp) setenv("TEMP", old_temp->c_str(), 1);
     else unsetenv("TEMP");
     return r;

@@ -142,17 +142,21 @@ class SageSimulation : public sage_test::sage_run {
     return o;
   }
 
-  // A Command file of the example's closure and shocks with the given solution settings.
-  outcome simulate(const std::string& name, const std::string& settings) {
-    std::ofstream(dir / (name + ".cmf")) << "log file = yes ;\nauxiliary files = sage ;\n"
+  // A Command file of the example's closure and shocks with the given solution settings;
+  // `newton`: on sage written for Newton's method, its Newton variable exogenous.
+  outcome simulate(const std::string& name, const std::string& settings, bool on_newton = false) {
+    newton = on_newton;
+    std::ofstream(dir / (name + ".cmf")) << "log file = yes ;\nauxiliary files = " << (newton ? "sagenwt" : "sage")
+                                         << " ;\n"
                                          << "file BASEDATA = data/basedata.har ;\n"
                                          << "updated file BASEDATA = " << name << ".upd ;\n"
                                          << "file SUMMARY = " << name << "_summary.har ;\n"
                                          << "solution file = " << name << " ;\n"
                                          << settings << "\nverbal description = sage test ;\n"
-                                         << "exogenous xbar a t cpi ;\nrest endogenous ;\n"
+                                         << "exogenous xbar a t cpi" << (newton ? " $del_Newton" : "")
+                                         << " ;\nrest endogenous ;\n"
                                          << "shock xbar(\"fac1\") = 10 ;\nshock a(\"com2\") = 5 ;\n"
-                                         << "shock t(\"com3\") = -5 ;\n";
+                                         << "shock t(\"com3\") = -5 ;\n" << (newton ? "shock $del_Newton = 0 ;\n" : "");
     return run_command_file(name);
   }
 };
@@ -164,6 +168,7 @@ struct example {
   const char* name;
   std::vector<std::string> said;  // what its run prints
   double results, data;           // largest relative errors of the results and of the updated data
+  bool newton = false;            // run by sage written for Newton's method
 };
 
 std::ostream& operator<<(std::ostream& os, const example& e) { return os << e.name; }
@@ -173,6 +178,7 @@ class SageExamples : public SageSimulation, public testing::WithParamInterface<e
 TEST_P(SageExamples, RunToTheirEndWithResultsOfTheirAccuracy) {
   const example& x = GetParam();
   fs::copy_file(sage_test::models_sage / (std::string(x.name) + ".cmf"), dir / (std::string(x.name) + ".cmf"));
+  newton = x.newton;
   const outcome o = run_command_file(x.name);
   ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
   for (const std::string& s : x.said) EXPECT_NE(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
@@ -215,7 +221,13 @@ INSTANTIATE_TEST_SUITE_P(
         example{"autoacc",
                 {" +++>  Beginning subinterval number 2.", " ---> Beginning the extrapolation.",
                  " Variable accuracy \"face\" number is "},
-                1e-5, 1e-5}),
+                1e-5, 1e-5},
+        example{"newton",
+                {" (Method is newton.", " (Each euler step followed by 2 newton corrections,",
+                 " --->  Beginning pass number 8 of 8-pass calculation. [This is actual Euler step number 2.]",
+                 " [After Newton correction number 4 after 2 Euler steps.]",
+                 " The norm of this Newton correction vector is "},
+                2e-6, 2e-6, true}),
     [](const testing::TestParamInfo<example>& i) { return std::string(i.param.name); });
 
 // One calculation of each method at 2, 4 and 6 steps: Euler's error falls as 1/n, Gragg's
@@ -257,6 +269,53 @@ TEST_F(SageSimulation, MethodsConvergeAtTheirOrderAndExtrapolationImprovesOnThem
 
 // An extrapolating run asked for its Extrapolation Accuracy file keeps it, with the results
 // of each calculation and of the extrapolation of every XAC-retained component.
+// Newton's method: one Euler step whose shocks carry the Newton correction, followed by 0
+// to 3 correction passes. Each correction cuts the error against the exact levels solution
+// until single precision holds it. (The data after the one Euler step break the model's
+// assertion by more than it allows, so it only warns.)
+TEST_F(SageSimulation, NewtonCorrectionsConvergeToTheLevelsSolution) {
+  std::vector<double> errors;
+  for (int k = 0; k <= 3; ++k) {
+    const std::string name = "newton" + std::to_string(k);
+    const outcome o = simulate(name,
+                               "assertions = warn ;\nmethod = newton ;\nsteps = 1 ;\nnewton steps-per-euler = " +
+                                   std::to_string(k) +
+                                   " ;\nnewton extra-steps-at-end = 0 ;\n",
+                               true);
+    ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+    EXPECT_NE(o.run.out.find(" (Each euler step followed by " + std::to_string(k) + " newton corrections,"),
+              std::string::npos);
+    if (k > 0) {
+      EXPECT_NE(o.run.out.find(" [After Newton correction number " + std::to_string(k) + " after 1 Euler steps.]"),
+                std::string::npos) << o.run.out;
+    }
+    errors.push_back(relative_error(o.cums, exact_results()));
+    RecordProperty(name + "_error", sci(errors.back()));
+    EXPECT_LT(data_error(o.updated), std::max(errors.back(), 2e-6)) << k;
+  }
+  EXPECT_GT(errors[0], 1e-3);  // one Euler step alone
+  EXPECT_LT(errors[1], errors[0] / 20);
+  EXPECT_LT(errors[2], 2e-6);
+  EXPECT_LT(errors[3], 2e-6);
+}
+
+// Newton's method needs the model written for it, and its Newton variable shocked.
+TEST_F(SageSimulation, NewtonRunsWithoutTheirVariableAreRefused) {
+  const outcome plain = simulate("plain", "method = newton ;\nsteps = 1 ;\n");
+  EXPECT_EQ(plain.run.exit_code, 1);
+  EXPECT_NE(plain.run.out.find("E-Newton variable not found"), std::string::npos) << plain.run.out;
+
+  std::ifstream in(sage_test::models_sage / "newton.cmf");
+  std::string cmf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string shock = "shock $del_Newton = 0 ;";
+  cmf.erase(cmf.find(shock), shock.size());
+  std::ofstream(dir / "unshocked.cmf") << cmf;
+  newton = true;
+  const outcome unshocked = run_command_file("unshocked");
+  EXPECT_EQ(unshocked.run.exit_code, 1);
+  EXPECT_NE(unshocked.run.out.find("E-Newton variable not shocked"), std::string::npos) << unshocked.run.out;
+}
+
 TEST_F(SageSimulation, ExtrapolationAccuracyFileHoldsEveryCalculation) {
   const outcome o = simulate("xac", "method = gragg ;\nsteps = 2 4 6 ;\nextrapolation accuracy file = yes ;");
   ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;

@@ -1,21 +1,28 @@
 // sage's store beyond its coefficients, in-process on its own model tables: the 14
-// variables and the updated values of the 5 updated coefficients allocated with the set
-// sizes and viewed through the generic hooks, and the product updates that fill the
-// updated values from the current values and the variables.
+// variables (and the Newton variable) and the updated values of the 5 updated coefficients
+// allocated with the set sizes and viewed through the generic hooks, the product updates
+// that fill the updated values from the current values and the variables, and the Newton
+// errors of sage written for Newton's method.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "model_routines/coefficient_pointers.h"
 #include "model_tables/wnmzcom1.h"
+#include "auxwriter/sage_data.h"
 #include "sage/equation_data.h"
+#include "sage/linearised_equations.h"
+#include "sage/newton_errors.h"
 #include "sage/sage_c1.h"
 #include "sage/sage_hooks.h"
 #include "sage/update_routines.h"
 #include "sage_tables_fixture.h"
+#include "../support/sage_levels.h"
 
 namespace {
 
@@ -60,10 +67,10 @@ class SageStore : public SageTablesTest {
 };
 
 TEST_F(SageStore, VariablesAndUpdatedValuesHaveTheSizesOfTheirSets) {
-  // x, z, p, p_PP, y, w, d, e, etot, walras, a, t, xbar, cpi.
-  const std::array<size_t, 14> variables{fac * com, com * com, com, com, com, fac, com * fin, fin, 1, 1, com, com, fac, 1};
-  for (int32_t n = 1; n <= 14; ++n) EXPECT_EQ(variable_size(n), variables[static_cast<size_t>(n - 1)]) << "variable " << n;
-  EXPECT_EQ(variable_size(15), 0u);
+  // x, z, p, p_PP, y, w, d, e, etot, walras, a, t, xbar, cpi and the Newton variable.
+  const std::array<size_t, 15> variables{fac * com, com * com, com, com, com, fac, com * fin, fin, 1, 1, com, com, fac, 1, 1};
+  for (int32_t n = 1; n <= 15; ++n) EXPECT_EQ(variable_size(n), variables[static_cast<size_t>(n - 1)]) << "variable " << n;
+  EXPECT_EQ(variable_size(16), 0u);
   // VINT, VFAC, VFIN, POWTAX and PP have updated values; VOUT and MAPSEC none.
   const std::vector<std::pair<int32_t, size_t>> updated{
       {1, com * com}, {2, fac * com}, {3, com * fin}, {4, com}, {15, com}, {6, 0}, {5, 0}};
@@ -140,6 +147,77 @@ TEST_F(SageStore, LinearisedEquationsReadTheDataInTheStore) {
   std::vector<float> values(rows.size());
   sage_linear::entry_storage all{rows, columns, values};
   EXPECT_EQ(sage_linear::write_linearised_equations(d, all), sage_linear::fill_status::complete);
+}
+
+// Written for Newton's method: the Newton error of every row is the residual of its levels
+// equation at the levels of the base point moved by the positions, and it fills the
+// column of "$del_Newton" after all others.
+TEST_F(SageStore, NewtonErrorsAreTheResidualsOfTheLevelsEquations) {
+  EXPECT_TRUE(kopa_test::run_captured([&] {
+    std::vector<float> e(1);
+    sage_newton::errors({}, e, errmes);
+  }).stopped);
+  auxwriter::input_data data = auxwriter::sage_data({com, fac, fin, 3}, "basedata.har");
+  sage_levels::data base{com, fac, fin, {}, {}, {}, {}};
+  const std::array<std::pair<const char*, std::vector<float>*>, 4> read{
+      {{"VINT", &base.vint}, {"VFAC", &base.vfac}, {"VFIN", &base.vfin}, {"POWTAX", &base.powtax}}};
+  for (int32_t csno = 1; csno <= 4; ++csno) {
+    const auto& [name, to] = read[static_cast<size_t>(csno - 1)];
+    const auto it = std::find_if(data.coefficients.begin(), data.coefficients.end(),
+                                 [&](const auxwriter::data_coefficient_t& c) { return c.name == name; });
+    ASSERT_NE(it, data.coefficients.end()) << name;
+    mzal1c(csno, errmes);
+    std::copy(it->values.begin(), it->values.end(), sage_c1::array(csno).values.begin());
+    *to = it->values;
+  }
+  sage_newton::calibrate(errmes);
+  const sage_levels::model m(base);
+  const sage_linear::equation_data d = sage_linear::current_equation_data(errmes);
+  ASSERT_EQ(sage_linear::column_count(d), m.columns());
+  ASSERT_EQ(sage_linear::row_count(d), m.rows());
+  // A point off the solution: every level moved by up to 3 per cent (walras by 0.5).
+  std::vector<double> point = m.base(), position(point.size());
+  for (size_t c = 0; c < point.size(); ++c) {
+    const double h = 3.0 * std::sin(static_cast<double>(c) + 1.0);
+    point = m.moved(point, static_cast<int64_t>(c), m.percentage(static_cast<int64_t>(c)) ? h : 0.5 * h);
+    position[c] = m.percentage(static_cast<int64_t>(c)) ? h : 0.5 * h;
+  }
+  const std::vector<double> exact = m.residuals(point);
+  std::vector<float> errors(exact.size());
+  sage_newton::errors(position, errors, errmes);
+  double largest = 0.0;
+  for (size_t r = 0; r < exact.size(); ++r) {
+    EXPECT_NEAR(errors[r], exact[r], 1e-4 * std::max(1.0, std::abs(exact[r]))) << "row " << r + 1;
+    largest = std::max(largest, std::abs(exact[r]));
+  }
+  EXPECT_GT(largest, 1.0);  // the point is off the solution
+  // At the base point the errors vanish (to the balance of the data).
+  std::fill(position.begin(), position.end(), 0.0);
+  sage_newton::errors(position, errors, errmes);
+  for (size_t r = 0; r < errors.size(); ++r) EXPECT_NEAR(errors[r], 0.0f, 1e-2f) << "row " << r + 1;
+
+  // The errors in the column after all others, a zero one without an entry; errors not
+  // one per row are refused.
+  errors.assign(errors.size(), 0.0f);
+  errors[0] = 2.5f;
+  errors.back() = -1.0f;
+  const int64_t newton_column = sage_linear::column_count(d) + 1;
+  EXPECT_EQ(sage_linear::column_count(d, true), newton_column);
+  sage_linear::entry_storage count_only;
+  sage_linear::write_linearised_equations(d, count_only);
+  std::vector<int32_t> rows(static_cast<size_t>(count_only.count) + 2), columns(rows.size());
+  std::vector<float> values(rows.size());
+  sage_linear::entry_storage all{rows, columns, values};
+  ASSERT_EQ(sage_linear::write_linearised_equations(d, all, std::span<const float>(errors)),
+            sage_linear::fill_status::complete);
+  ASSERT_EQ(all.count, count_only.count + 2);
+  EXPECT_EQ(std::vector<int32_t>(columns.end() - 2, columns.end()),
+            std::vector<int32_t>(2, static_cast<int32_t>(newton_column)));
+  EXPECT_EQ(std::vector<int32_t>(rows.end() - 2, rows.end()),
+            std::vector<int32_t>({1, static_cast<int32_t>(errors.size())}));
+  EXPECT_EQ(std::vector<float>(values.end() - 2, values.end()), std::vector<float>({2.5f, -1.0f}));
+  EXPECT_EQ(sage_linear::write_linearised_equations(d, all, std::span<const float>(errors).first(3)),
+            sage_linear::fill_status::sizes_differ);
 }
 
 }  // namespace

@@ -248,8 +248,12 @@ TEST_F(StepShocks, NewtonShock) {
   };
   const row rows[] = {
       {"no Newton variable", variables{{name15("x")}, {"c"}, {1}}, "add", "E-Newton variable not found"},
-      {"no shock left for it", variables{{name15("x"), name15("$del_Newton")}, {"c", "c"}, {4, 0}}, "add",
+      {"no shock left for it", variables{{name15("x"), name15("$del_Newton")}, {"c", "c"}, {4, 1}}, "add",
        "E-NBEF problem"},
+      // Not shocked, its unit shock would have gone to the first shock of y.
+      {"Newton variable not shocked",
+       variables{{name15("x"), name15("$del_Newton"), name15("y")}, {"c", "c", "c"}, {1, 0, 3}}, "add",
+       "E-Newton variable not shocked"},
       {"unknown action", first, "keep", "E-Unexpected ACTION"},
   };
   for (const auto& r : rows) {

@@ -709,6 +709,31 @@ model model_from_json(const nlohmann::json& j) {
   return b.take();
 }
 
+nlohmann::json with_newton_variable(nlohmann::json j) {
+  using nlohmann::json;
+  auto& variables = j.at("variables");
+  auto& equations = j.at("equations");
+  auto& statements = j.at("statements");
+  if (variables.empty() || equations.empty()) throw std::invalid_argument("Newton's method needs variables and equations");
+  constexpr const char* name = "$del_Newton";
+  variables.push_back(json::object({{"number", variables.size() + 1},
+                       {"name", name},
+                       {"arguments", json::array()},
+                       {"label", "Newton correction switch (1 on a Newton correction)"},
+                       {"type", "none"},
+                       {"change", "ordinary"}}));
+  for (auto& e : equations) e.at("submatrices").push_back(json::object({{"variable", name}, {"coefficients", json::array()}}));
+  // Its statement follows the last variable statement; the later statements move up one.
+  size_t at = 0;
+  for (size_t k = 0; k < statements.size(); ++k)
+    if (statements[k].at("kind") == "variable") at = k + 1;
+  statements.insert(statements.begin() + static_cast<std::ptrdiff_t>(at),
+                    json::object({{"kind", "variable"}, {"variable", name}}));
+  for (size_t k = 0; k < statements.size(); ++k)
+    if (statements[k].contains("ig") || k == at) statements[k]["ig"] = k + 1;
+  return j;
+}
+
 model load_model(const std::filesystem::path& description) {
   std::ifstream in(description);
   if (!in) throw std::invalid_argument("cannot read " + description.string());

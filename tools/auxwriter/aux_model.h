@@ -269,6 +269,11 @@ class model_builder {
 // std::invalid_argument (or the JSON library's exceptions) on a bad description.
 model model_from_json(const nlohmann::json& j);
 model load_model(const std::filesystem::path& description);
+// The description of the model as written for Newton's method: the ordinary-change variable
+// "$del_Newton" (no arguments) declared after the other variables and occurring in every
+// equation, whose Newton error terms it carries. Throws as model_from_json on a description
+// without variables or equations.
+nlohmann::json with_newton_variable(nlohmann::json j);
 
 // Counts the statement file carries, derived from the model.
 int32_t total_csr(const model& m);      // TCSRIG
