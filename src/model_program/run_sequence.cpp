@@ -441,8 +441,22 @@ void pass_tail(std::string& errmes) {
     coefficient_values_file::mzwacv(rq, errmes);
   }
   if (rf.dumpcuvallsteps) mzdcuvalls("cs", errmes);
-  if (rf.wrudc && r.udcpas)
-    mz_not_built("writing the updated coefficient values", "the simulation set-up is", errmes);
+  // The extra pass for updated coefficient values: the values computed from the updated
+  // data to the calculation's temporary UDC file.
+  if (rf.wrudc && r.udcpas) {
+    coefficient_values_file::write_request rq;
+    rq.stssact = "all";
+    rq.acttp = "udctmp";
+    rq.kmstsl = r.kmstsl;
+    rq.numucs = model_counts.numucs;
+    rq.echo1 = kvinc1.echo1;
+    rq.fstpas = r.fstpas;
+    rq.numcp = model_counts.numcp;
+    rq.slcasc = true;
+    rq.dopostsimpass1 = psimmod1.dopostsimpass1;
+    rq.dopostsimpass3 = psimmod1.dopostsimpass3;
+    coefficient_values_file::mzwacv(rq, errmes);
+  }
   if (!ls.args.ovok) {
     out("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier message.)");
     stops::stop(stops::routine{rname}, errmes, "E-Coeff out of range", termination::error_class::user);

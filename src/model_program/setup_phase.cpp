@@ -281,7 +281,11 @@ void mz_setup_phase(std::string& errmes) {
   mzrun1.dspun = run_files::record.dspun;  // displays go to the Display file
   postsim_choices(errmes);
   servant_choices();
-  if (run_files::record.wrudc) psimmod1.dopostsimpass1 = true;
+  // A UDC file would plan post-simulation pass 1, which completes and keeps the SLC file;
+  // this program runs no post-simulation pass, so planning one would leave the SLC file
+  // without its sets and delete it at the end: the SLC file is completed at the first
+  // pass instead.
+
   // Step 16: the first settings, which the complementarity runs and the shock split keep.
   kvinc5.dmstsl = kvinc5.nmstsl;
   cpin1.nmsts0 = kvinc5.nmstsl;

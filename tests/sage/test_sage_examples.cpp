@@ -526,4 +526,32 @@ TEST_F(SageEarlierRun, FilesThatCannotBeUsedAreRefused) {
   }
 }
 
+// A run asked for updated coefficient values (a UDC file and the extra pass of debug
+// option 161) writes the values of the coefficients computed from its updated data to the
+// calculation's temporary UDC file.
+TEST_F(SageSimulation, UpdatedCoefficientValuesAreThoseOfTheUpdatedData) {
+  const outcome o = simulate("udc", "method = euler ;\nsteps = 4 ;\nudc file = yes ;\ndebug options = 161 ;");
+  ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+  EXPECT_NE(o.run.out.find(" (Writing Coefficient values to temporary UDC file.)"), std::string::npos) << o.run.out;
+  const fs::path uc5 = dir / "udc.uc5";
+  ASSERT_TRUE(fs::exists(uc5));
+  EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), uc5.string()}), 0);
+  const lv::data& d = o.updated;
+  EXPECT_EQ(reals(uc5, "0001", 3, 3), d.vint);
+  EXPECT_EQ(reals(uc5, "0004", 3), d.powtax);
+  // VOUT (coefficient 6) and INC (13) of the updated flows.
+  const std::vector<float> vout = reals(uc5, "0006", 3), inc = reals(uc5, "0013", 1);
+  double income = 0.0;
+  for (int32_t j = 0; j < 3; ++j) {
+    double costs = 0.0;
+    for (int32_t i = 0; i < 3; ++i) costs += d.vint[static_cast<size_t>(i + 3 * j)];
+    for (int32_t f = 0; f < 2; ++f) costs += d.vfac[static_cast<size_t>(f + 2 * j)];
+    EXPECT_NEAR(vout[static_cast<size_t>(j)], costs, 1e-5 * costs) << j;
+    for (int32_t f = 0; f < 2; ++f) income += d.vfac[static_cast<size_t>(f + 2 * j)];
+    for (int32_t u = 0; u < 2; ++u)
+      income += (d.powtax[static_cast<size_t>(j)] - 1.0) * d.vfin[static_cast<size_t>(j + 3 * u)];
+  }
+  EXPECT_NEAR(inc[0], income, 1e-5 * income);
+}
+
 }  // namespace
