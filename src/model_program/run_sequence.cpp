@@ -411,6 +411,23 @@ void run_statements(std::string& errmes) {
   qd_callinfo::callinfo_pop(trace_name);
 }
 
+// One instalment of the coefficient-value file acttp at this pass.
+void write_values_file(std::string_view acttp, std::string_view stssact, std::string& errmes) {
+  const auto& r = mzrun1;
+  coefficient_values_file::write_request rq;
+  rq.stssact = stssact;
+  rq.acttp = acttp;
+  rq.kmstsl = r.kmstsl;
+  rq.numucs = model_counts.numucs;
+  rq.echo1 = kvinc1.echo1;
+  rq.fstpas = r.fstpas;
+  rq.numcp = model_counts.numcp;
+  rq.slcasc = true;
+  rq.dopostsimpass1 = psimmod1.dopostsimpass1;
+  rq.dopostsimpass3 = psimmod1.dopostsimpass3;
+  coefficient_values_file::mzwacv(rq, errmes);
+}
+
 // What happens after the statements: the pass's data files closed, the reports, the
 // coefficient-value files, the range test.
 void pass_tail(std::string& errmes) {
@@ -426,37 +443,12 @@ void pass_tail(std::string& errmes) {
     qdrelaps("Elapsed time for reads, formulas etc is:", " ", " ", " ", ls.statements_start[0],
              ls.statements_start[1], ls.statements_start[2], errmes);
   }
-  if ((rf.wrslc || rf.wrcvl || rf.wrudc) && r.fstpas && r.ksinta == 1) {
-    coefficient_values_file::write_request rq;
-    rq.stssact = psimmod1.dopostsimpass1 ? "notstss" : "all";
-    rq.acttp = "slc";
-    rq.kmstsl = r.kmstsl;
-    rq.numucs = model_counts.numucs;
-    rq.echo1 = kvinc1.echo1;
-    rq.fstpas = r.fstpas;
-    rq.numcp = model_counts.numcp;
-    rq.slcasc = true;
-    rq.dopostsimpass1 = psimmod1.dopostsimpass1;
-    rq.dopostsimpass3 = psimmod1.dopostsimpass3;
-    coefficient_values_file::mzwacv(rq, errmes);
-  }
+  if ((rf.wrslc || rf.wrcvl || rf.wrudc) && r.fstpas && r.ksinta == 1)
+    write_values_file("slc", psimmod1.dopostsimpass1 ? "notstss" : "all", errmes);
   if (rf.dumpcuvallsteps) mzdcuvalls("cs", errmes);
   // The extra pass for updated coefficient values: the values computed from the updated
   // data to the calculation's temporary UDC file.
-  if (rf.wrudc && r.udcpas) {
-    coefficient_values_file::write_request rq;
-    rq.stssact = "all";
-    rq.acttp = "udctmp";
-    rq.kmstsl = r.kmstsl;
-    rq.numucs = model_counts.numucs;
-    rq.echo1 = kvinc1.echo1;
-    rq.fstpas = r.fstpas;
-    rq.numcp = model_counts.numcp;
-    rq.slcasc = true;
-    rq.dopostsimpass1 = psimmod1.dopostsimpass1;
-    rq.dopostsimpass3 = psimmod1.dopostsimpass3;
-    coefficient_values_file::mzwacv(rq, errmes);
-  }
+  if (rf.wrudc && r.udcpas) write_values_file("udctmp", "all", errmes);
   if (!ls.args.ovok) {
     out("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier message.)");
     stops::stop(stops::routine{rname}, errmes, "E-Coeff out of range", termination::error_class::user);
