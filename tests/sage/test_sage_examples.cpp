@@ -469,6 +469,7 @@ TEST_F(SageEarlierRun, SecondRunFromTheFilesOfTheFirstGivesTheSameResults) {
   ASSERT_EQ(second.exit_code, 0) << second.out << second.err;
   for (const char* said : {"Using existing Equations file", "Using existing SLC file",
                            "(Reading pre-sim values from the old SLC file.)", " ---> Beginning the extrapolation.",
+                           "Levels results will not be available since are\n  starting from existing Equations and BCV files.",
                            " (The program has completed without error.)"})
     EXPECT_NE(second.out.find(said), std::string::npos) << said << "\n" << second.out;
   for (const char* f : {"second.sl4", "second.upd", "second.slc"})
