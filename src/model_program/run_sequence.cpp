@@ -40,6 +40,7 @@
 #include "model_tables/kvinc4.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/lu_sizes.h"
+#include "model_program/earlier_run_files.h"
 #include "model_tables/memory_reports.h"
 #include "model_tables/model_report.h"
 #include "model_tables/model_totals.h"
@@ -255,10 +256,13 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
   std::string lname(70, ' ');
   getcvc(mz_auxiliary_units.axtun, "SVFM", svfm, 1, 1, 1, 1, lname, errmes);
   if (svfm[0][0] == 'y') mzchmmtog(errmes);
-  if (mzrun1.usoebc)
-    mz_not_built("reading the Equations file of an earlier run", "the simulation set-up is", errmes);
+  // The Equations file of an earlier run sizes the left-hand-side workspace from its entries.
+  if (mzrun1.usoebc) {
+    run_services.mzalanpc(errmes);
+    earlier_run_files::size_from_equations_file(r2.xmnrow, r2.xmncol, errmes);
+  }
   model_tables::mztmem_counts mt = memory_counts();
-  // The left-hand-side workspace's first allocation, one entry in each array until a
+  // Otherwise the workspace's first allocation has one entry in each array until a
   // simulation sizes it; the report gives those sizes as the current ones.
   auto& lhs = mzmnz::mzmnz_vars;
   if (!lhs.eqrow.allocated()) mzmnz::allmnz2("p", 1, 1, 1, errmes);
@@ -267,7 +271,17 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
   mt.mmnz2 = lhs.mmnz2;
   mt.mmnzbig = mt.mmnz1big = mt.mmnz2big = 1;
   mt.lhsnzbig = 1;
+  if (mzrun1.usoebc) {
+    mt.mmnzbig = mznzbg.mmnzbig;
+    mt.mmnz1big = mznzbg.mmnz1big;
+    mt.mmnz2big = mznzbg.mmnz2big;
+    mt.lhsnzbig = mznzbg.lhsnzbig;
+  }
   model_tables::mztmem(mt, errmes);
+  if (mzrun1.usoebc && mzdebg::debg[95]) {
+    float rmbyte = 0.0f;
+    qdhmem("after preliminary allocation of MMNZ,MMNZ1 (USOEBC case)", rmbyte, errmes);
+  }
 }
 
 namespace {
@@ -357,6 +371,22 @@ void choose_statements(std::string& errmes) {
     ls.doig_keep = option_phase_results.pgdocp || (!main_settings.usenwt && !newtrptlog.rnwterrend);
 }
 
+// The extra actions of the Command file, read back from the EXS file.
+void run_extra_actions(std::string& errmes) {
+  if (!model_run_flags.exsuse) return;
+  std::string lsactp = "??";
+  int32_t lsacno = -4;
+  exs_file::read_actions(
+      mz_auxiliary_units.exsun,
+      [&](std::string_view actp, int32_t igno) {
+        lsactp = "??";
+        lsacno = -4;
+        mzdeac(this_model().caller, actp, igno, model_counts.lowmem, main_settings.sertab, model_run_flags.doud,
+               lsactp, lsacno, errmes);
+      },
+      errmes);
+}
+
 // The model's statements, then the extra actions of the Command file.
 void run_statements(std::string& errmes) {
   constexpr std::string_view trace_name = "read_formula_write";
@@ -377,22 +407,27 @@ void run_statements(std::string& errmes) {
   a.doud = model_run_flags.doud;
   a.fstpas = r.fstpas;
   for (const auto routine : run_services.statements) routine(a, errmes);
-  if (model_run_flags.exsuse) {
-    std::string lsactp = "??";
-    int32_t lsacno = -4;
-    exs_file::read_actions(
-        mz_auxiliary_units.exsun,
-        [&](std::string_view actp, int32_t igno) {
-          lsactp = "??";
-          lsacno = -4;
-          mzdeac(this_model().caller, actp, igno, model_counts.lowmem, main_settings.sertab, model_run_flags.doud,
-                 lsactp, lsacno, errmes);
-        },
-        errmes);
-  }
+  run_extra_actions(errmes);
   if (model_counts.pgdoeq && r.fstpas && !ls.szendn)
     stops::stop(stops::routine{rname}, errmes, "E-Expect SZENDN  true", termination::error_class::program);
   qd_callinfo::callinfo_pop(trace_name);
+}
+
+// One instalment of the coefficient-value file acttp at this pass.
+void write_values_file(std::string_view acttp, std::string_view stssact, std::string& errmes) {
+  const auto& r = mzrun1;
+  coefficient_values_file::write_request rq;
+  rq.stssact = stssact;
+  rq.acttp = acttp;
+  rq.kmstsl = r.kmstsl;
+  rq.numucs = model_counts.numucs;
+  rq.echo1 = kvinc1.echo1;
+  rq.fstpas = r.fstpas;
+  rq.numcp = model_counts.numcp;
+  rq.slcasc = true;
+  rq.dopostsimpass1 = psimmod1.dopostsimpass1;
+  rq.dopostsimpass3 = psimmod1.dopostsimpass3;
+  coefficient_values_file::mzwacv(rq, errmes);
 }
 
 // What happens after the statements: the pass's data files closed, the reports, the
@@ -410,23 +445,12 @@ void pass_tail(std::string& errmes) {
     qdrelaps("Elapsed time for reads, formulas etc is:", " ", " ", " ", ls.statements_start[0],
              ls.statements_start[1], ls.statements_start[2], errmes);
   }
-  if ((rf.wrslc || rf.wrcvl || rf.wrudc) && r.fstpas && r.ksinta == 1) {
-    coefficient_values_file::write_request rq;
-    rq.stssact = psimmod1.dopostsimpass1 ? "notstss" : "all";
-    rq.acttp = "slc";
-    rq.kmstsl = r.kmstsl;
-    rq.numucs = model_counts.numucs;
-    rq.echo1 = kvinc1.echo1;
-    rq.fstpas = r.fstpas;
-    rq.numcp = model_counts.numcp;
-    rq.slcasc = true;
-    rq.dopostsimpass1 = psimmod1.dopostsimpass1;
-    rq.dopostsimpass3 = psimmod1.dopostsimpass3;
-    coefficient_values_file::mzwacv(rq, errmes);
-  }
+  if ((rf.wrslc || rf.wrcvl || rf.wrudc) && r.fstpas && r.ksinta == 1)
+    write_values_file("slc", psimmod1.dopostsimpass1 ? "notstss" : "all", errmes);
   if (rf.dumpcuvallsteps) mzdcuvalls("cs", errmes);
-  if (rf.wrudc && r.udcpas)
-    mz_not_built("writing the updated coefficient values", "the simulation set-up is", errmes);
+  // The extra pass for updated coefficient values: the values computed from the updated
+  // data to the calculation's temporary UDC file.
+  if (rf.wrudc && r.udcpas) write_values_file("udctmp", "all", errmes);
   if (!ls.args.ovok) {
     out("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier message.)");
     stops::stop(stops::routine{rname}, errmes, "E-Coeff out of range", termination::error_class::user);
@@ -562,8 +586,25 @@ void one_pass(std::string& errmes) {
     if (simulating()) simulation_steps::solve_step(ls.simulation, errmes);
     return;
   }
-  if (mzrun1.usoebc)
-    mz_not_built("reading the values of an earlier run", "the simulation set-up is", errmes);
+  // A run from the files of an earlier run takes its sets (pass 0) and then its values
+  // (step 1) from the BCV file, running only the extra actions and the pass tail.
+  if (mzrun1.usoebc && (prelim || (r.kstepa == 1 && r.kmstsl == 1 && r.ksinta == 1))) {
+    kvinc1.docbc = false;
+    if (!kvinc1.didpre) earlier_run_files::read_bcv_sets(errmes);
+    if (prelim) {
+      mz_end_of_preliminary_pass(errmes);
+      if (simulating()) {
+        simulation_closure::set_closure_and_shocks(kvinc1.totrow, errmes);
+        simulation_steps::start_simulation(ls.simulation, errmes);
+      }
+      return;
+    }
+    earlier_run_files::read_bcv_values(errmes);
+    run_extra_actions(errmes);
+    pass_tail(errmes);
+    if (simulating()) simulation_steps::solve_step(ls.simulation, errmes);
+    return;
+  }
   kvinc1.docbc = true;
   r.fstpas = r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1;
   ls.alluc1 = r.fstpas;

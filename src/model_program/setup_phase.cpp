@@ -217,6 +217,16 @@ void postsim_choices(std::string& errmes) {
     stops::stop(stops::routine{rname}, errmes, "E-Must do updated data for postsim statements",
                 termination::error_class::user);
   }
+  if (ps.pgdopostsim && mzrun1.usoebc) {
+    bool postsim_sets = false;
+    for (int32_t k = 1; k <= t.numst; ++k) postsim_sets = postsim_sets || t.stpostsim(k)[0] == 'y';
+    if (postsim_sets) {
+      out("\\\\n %% Sorry, you cannot start from Equations and BCV files\\\\n   since there are postsim sets in the "
+          "model.\\\\n");
+      stops::stop(stops::routine{rname}, errmes, "E-Using Eq,SLC not allowed with postsim sets",
+                  termination::error_class::user);
+    }
+  }
   if (command_line_settings.request_no_postsim) {
     main_settings.nopostsimprocessing = true;
     out("[Postsim processing suppressed (from command line)]");
@@ -281,7 +291,11 @@ void mz_setup_phase(std::string& errmes) {
   mzrun1.dspun = run_files::record.dspun;  // displays go to the Display file
   postsim_choices(errmes);
   servant_choices();
-  if (run_files::record.wrudc) psimmod1.dopostsimpass1 = true;
+  // A UDC file would plan post-simulation pass 1, which completes and keeps the SLC file;
+  // this program runs no post-simulation pass, so planning one would leave the SLC file
+  // without its sets and delete it at the end: the SLC file is completed at the first
+  // pass instead.
+
   // Step 16: the first settings, which the complementarity runs and the shock split keep.
   kvinc5.dmstsl = kvinc5.nmstsl;
   cpin1.nmsts0 = kvinc5.nmstsl;
@@ -309,6 +323,11 @@ void mz_setup_phase(std::string& errmes) {
   if (!kvinc1.pgdsim) {
     main_settings.dolev = false;
     option_phase_results.pgdocp = false;
+  } else if (mzrun1.usoebc) {
+    // The levels values of the variables come from the data, which such a run does not read.
+    if (main_settings.dolev)
+      out("\\\\n Levels results will not be available since are\\\\n starting from existing Equations and BCV files.");
+    main_settings.dolev = false;
   }
   newton_variable(errmes);
   // Step 22: the model's logical data files.

@@ -4,6 +4,7 @@
 // updates that carry the model's data to that state, the extrapolation of the
 // calculations, the chaining of subintervals and the results at the end.
 #include "model_program/simulation_steps.h"
+#include "model_program/earlier_run_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -392,10 +393,14 @@ void solve_step(state& s, std::string& errmes) {
   sr.newtan = run_loop_state.newtan;
   sr.fmrhsc = true;
   step_shocks::mzprs_of_run(sr, position_of_pass(), errmes);
-  if (!(r.kstepa == 1 && r.kmstsl > 1)) {
+  // The first step of a run from an earlier run's files takes its matrix from that run's
+  // Equations file (read by the driver); a run that saves one writes it at its first step.
+  const bool from_equations_file = r.usoebc && r.kstepa == 1 && r.ksint == 1;
+  if (!(r.kstepa == 1 && r.kmstsl > 1) && !from_equations_file) {
     newton_errors_of_pass(s, errmes);
     load_equations(errmes);
   }
+  if (r.fstpas && main_settings.svef && !r.usoebc) earlier_run_files::write_new_equations_file(errmes);
   linear_solve::pass_request rq;
   rq.caller = this_model().caller;
   rq.newtan = run_loop_state.newtan;

@@ -14,6 +14,7 @@
 #include "header_array/classic_writes.h"
 #include "model_program/model_setup.h"
 #include "model_tables/wnmzcom1.h"
+#include "reads_writes/set_and_table_writes.h"
 #include "reads_writes/value_mover.h"
 
 namespace updated_data_files {
@@ -86,6 +87,51 @@ void write_file(int32_t f, std::string& errmes) {
   qdunit("end", o, errmes);
 }
 
+// A run from the files of an earlier run reads no original data file: the updated version
+// of file f is made from what the run holds of it, the elements of the sets read from it,
+// the mappings read from it by element names and the values of the other coefficients
+// read from it (their updated values where they are updated).
+void write_file_from_tables(int32_t f, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const std::string updated(fixed_field::rtrim(t.afn(2, f)));
+  const int32_t out = open_unit(updated, "wro", "updated data file", errmes);
+  bool endok = false;
+  endseq(out, "header", endok, errmes);
+  if (!endok) stops::stop(rn, errmes, "E-ENDSEQ failed", error_class::user);
+  for (int32_t s = 1; s <= t.numst; ++s)
+    if (t.stelfn(s) == f && !fixed_field::is_blank(t.stelhd(s)))
+      mzwse('h', out, s, fixed_field::fit(t.stelhd(s), 4), fixed_field::fit(t.stlb(s), 70), errmes);
+  for (int32_t r = 1; r <= t.numrd; ++r) {
+    const int32_t csno = t.rdcsn(r);
+    if (t.rdfln(r) != f || csno < 1) continue;
+    const std::string header = fixed_field::fit(t.rdhd(r), 4);
+    if (t.csmpdm(csno) > 0) {
+      mapping_write w;
+      w.flno = f;
+      w.thisheader = header;
+      w.csno = csno;
+      w.fullargsetno[0] = w.argsetno[0] = wnmzcom1::cs_arg_set(csno, 1);
+      w.fndlnm = true;
+      w.actun = out;
+      w.numsstouse = t.numss;
+      mzwmap(w, errmes);
+      continue;
+    }
+    value_mover::move_request m;
+    m.csvctp = "cs";
+    m.csvcno = csno;
+    m.writeupdatedvalues = t.csiufm(csno) == 'y';
+    m.writeto = "har";
+    m.thiswrun = out;
+    m.headin = header;
+    m.speclname = " ";
+    value_mover::mzwcvva(m, errmes);
+  }
+  clnwhf(out, "keep", errmes);
+  int32_t o = out;
+  qdunit("end", o, errmes);
+}
+
 }  // namespace
 
 void write_updated_data(std::string& errmes) {
@@ -95,7 +141,8 @@ void write_updated_data(std::string& errmes) {
     if (!t.flsm(f) || fixed_field::rtrim(t.fltyp(f)) != "old" || t.fludst(f)[0] != 'y') continue;
     if (fixed_field::is_blank(t.afn(2, f))) continue;
     if (t.flfm(f)[0] != 'h') mz_not_built("writing an updated text data file", "the simulation steps are", errmes);
-    write_file(f, errmes);
+    if (fixed_field::is_blank(t.afn(1, f))) write_file_from_tables(f, errmes);
+    else write_file(f, errmes);
   }
 }
 

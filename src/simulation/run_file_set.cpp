@@ -480,6 +480,13 @@ void open_new_header_file(int32_t unit, std::string_view what, const std::string
   if (!opened) stops::stop_as_given(rname, errmes, failure, termination::error_class::user);
 }
 
+// The echo of the model's identity.
+void echo_model_identity() {
+  const auto& k1 = kvinc1;
+  out(" (Model is '" + std::string(rtrim(k1.model)) + "'.   Version number is " + std::to_string(k1.vers) + ".)");
+  if (!rtrim(k1.modid).empty()) out(" (Model identifier is\\\\b '" + std::string(rtrim(k1.modid)) + "'.)");
+}
+
 // The model's identity written later on the files that carry it: "model =", "version ="
 // and "identifier =" (the rest of that statement, at most 60 characters), echoed.
 void read_model_identity(std::string& errmes) {
@@ -500,8 +507,52 @@ void read_model_identity(std::string& errmes) {
     if (rest.ends_with(" ")) rest.remove_suffix(1);
     k1.modid = fixed_field::fit(rest.substr(0, 60), 60);
   }
-  out(" (Model is '" + std::string(rtrim(k1.model)) + "'.   Version number is " + std::to_string(k1.vers) + ".)");
-  if (!rtrim(k1.modid).empty()) out(" (Model identifier is\\\\b '" + std::string(rtrim(k1.modid)) + "'.)");
+  echo_model_identity();
+}
+
+// Opens the existing header-array file `name` + suffix on unit (its full name into field),
+// or stops with `failure`.
+void open_old_header_file(int32_t unit, const std::string& name, std::string_view suffix, std::string_view failure,
+                          std::string& field, std::string& errmes) {
+  bool opened = false;
+  field.assign(512, ' ');
+  opflps(unit, "old", "header", name, suffix, field, opened, errmes);
+  if (!opened) stops::stop_as_given(rname, errmes, failure, termination::error_class::user);
+}
+
+// The model's identity as an existing file records it (header MODL), echoed.
+void read_model_identity_of(int32_t unit, std::string& errmes) {
+  auto& k1 = kvinc1;
+  std::string model(8, ' '), modid(60, ' ');
+  int32_t vers = 1;
+  rmodel(unit, false, "  ", model, vers, modid, errmes);
+  if (fixed_field::starts_with_e(errmes)) stops::stop_as_given(rname, errmes, errmes, termination::error_class::user);
+  k1.model = fixed_field::fit(model, 8);
+  k1.vers = vers;
+  k1.modid = fixed_field::fit(modid, 60);
+  echo_model_identity();
+}
+
+// A simulation that starts from the files of an earlier run: its Equations file
+// ("use equations file <name> ;") and its SLC file, used as the Base Coefficient Values
+// file ("use slc file <name> ;", by default the Equations file's name).
+void use_earlier_run_files(const std::string& eqname, std::string& errmes) {
+  auto& r = run_files::record;
+  auto& f = r.flags;
+  const std::string eqroot = named_file(eqname, ".eq4", errmes);
+  open_old_header_file(r.eqsun, eqroot, ".eq4", "E-Could not open Equations file", r.eqsfil, errmes);
+  f.eqsop = true;
+  qdiefn(0, r.eqsun, "Using existing Equations file", errmes);
+  if (word_value("use bcv file", 4, errmes)) {
+    out("%% Sorry, \"use bcv file\" no longer supported.\\\\n   It was replaced in Release 10 by \"use slc file\".");
+    stops::stop_as_given(rname, errmes, "E-Use BCV file no longer supported", termination::error_class::user);
+  }
+  const std::optional<std::string> slc = word_value("use slc file", 4, errmes);
+  const std::string slcroot = slc ? named_file(*slc, ".slc", errmes) : eqroot;
+  open_old_header_file(r.bcvun, slcroot, ".slc", "E-Could not open existing SLC file", r.bcvfil, errmes);
+  f.bcvop = true;
+  mzrun1.usoebc = true;
+  qdiefn(0, r.bcvun, "Using existing SLC file", errmes);
 }
 
 // The Equations file of a model with equations: an existing one to start from, or a new
@@ -510,18 +561,17 @@ void equations_file(const request& rq, response& res, std::string& errmes) {
   auto& r = run_files::record;
   auto& f = r.flags;
   auto& ms = main_settings;
-  if (word_value("use equations file", 4, errmes)) {
+  ms.svef = false;
+  if (std::optional<std::string> value = word_value("use equations file", 4, errmes)) {
     if (!rq.pgdms) {
       out("\\\\n %% This program is not capable of doing simulations\\\\n (perhaps because there are no UPDATE "
           "statements in the model),   so cannot use Equations file. \\\\n  You must use TOLVA for simulations.");
       stops::stop_as_given(rname, errmes, "E-Cannot do sim so cannot use Eq file", termination::error_class::user);
     }
-    out("\\\\n %% The run stops before opening the existing Equations file:\\\\n   starting from the Equations and SLC "
-        "files of an earlier run is not part of this program yet.");
-    stops::stop_as_given(rname, errmes, "E-Simulation set-up not available in this program",
-                         termination::error_class::program);
+    use_earlier_run_files(*value, errmes);
+    read_model_identity_of(r.eqsun, errmes);
+    return;
   }
-  ms.svef = false;
   if (!mslave::isslave) {
     if (std::optional<std::string> value = word_value("equations file =", 4, errmes)) {
       ms.svef = true;

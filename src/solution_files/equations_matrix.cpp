@@ -13,6 +13,7 @@
 #include "header_array/classic_writes.h"
 #include "header_array/model_identity.h"
 #include "header_array/seq_binary.h"
+#include "model_tables/wnmzcom1.h"
 #include "solution_files/record_groups.h"
 #include "solution_files/variable_headers.h"
 
@@ -22,6 +23,22 @@ namespace {
 
 constexpr std::string_view routine_name = "WREQM";
 constexpr std::string_view blanks4 = "    ";
+
+// The model's equations: names (EQNM, 12 characters), their argument sets (EQAR, joined
+// in equation order) and labels (EQLB), which a reader of the file checks for.
+void write_equation_names(int32_t unit, std::string_view form, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  std::vector<std::string> names, labels;
+  for (int32_t e = 1; e <= t.numeq; ++e) {
+    names.push_back(fixed_field::fit(t.eqnam(e), 12));
+    labels.push_back(fixed_field::fit(t.eqlb(e), 80));
+  }
+  std::vector<int32_t> sets;
+  for (int32_t k = 1; k <= t.neqstn; ++k) sets.push_back(t.eqstn(k));
+  record_groups::put_strings_in(routine_name, form, unit, "EQNM", names, 12, "Names of the equations", errmes);
+  record_groups::put_ints_in(routine_name, form, unit, "EQAR", sets, "Argument sets of the equations", errmes);
+  record_groups::put_strings_in(routine_name, form, unit, "EQLB", labels, 80, "Labels of the equations", errmes);
+}
 
 }  // namespace
 
@@ -60,6 +77,7 @@ void write_equations_file(int32_t unit, std::string_view writetype, const matrix
     counts.push_back(k1.cvcncp(v));
   }
   variable_headers::wrvars(unit, form, 'c', names, counts, errmes);
+  write_equation_names(unit, form, errmes);
   write_matrix(unit, form, m, errmes);
 }
 

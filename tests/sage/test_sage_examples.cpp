@@ -496,4 +496,122 @@ TEST_F(SageSimulation, SubtotalOfComponentsNotShockedIsRefused) {
   EXPECT_NE(o.run.out.find("is not shocked\n   and so it cannot be chosen to be summed over."), std::string::npos) << o.run.out;
 }
 
+// A run that saves its Equations file and its SLC file; a second run starts from them
+// (its sets, values and first matrix from those files, no data file read) and gives the
+// same results and the same updated data.
+class SageEarlierRun : public SageSimulation {
+ protected:
+  // A Command file that starts from the Equations file `eq` (and the SLC file of that name)
+  // with the example's closure and shocks, plus `more`.
+  e2e::run_result run_from(const std::string& name, const std::string& eq, const std::string& more = "") {
+    std::ofstream(dir / (name + ".cmf")) << "log file = yes ;\nauxiliary files = sage ;\n"
+                                         << "use equations file " << eq << " ;\n"
+                                         << "updated file BASEDATA = " << name << ".upd ;\n"
+                                         << "solution file = " << name << " ;\nmethod = euler ;\nsteps = 2 4 6 ;\n"
+                                         << more << "verbal description = sage test ;\n"
+                                         << "exogenous xbar a t cpi ;\nrest endogenous ;\n"
+                                         << "shock xbar(\"fac1\") = 10 ;\nshock a(\"com2\") = 5 ;\n"
+                                         << "shock t(\"com3\") = -5 ;\n";
+    return run({"-cmf", name + ".cmf"});
+  }
+};
+
+TEST_F(SageEarlierRun, SecondRunFromTheFilesOfTheFirstGivesTheSameResults) {
+  const outcome first = simulate("first", "method = euler ;\nsteps = 2 4 6 ;\nequations file = first ;");
+  ASSERT_EQ(first.run.exit_code, 0) << first.run.out << first.run.err;
+  ASSERT_TRUE(fs::exists(dir / "first.eq4"));
+  EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), (dir / "first.eq4").string()}), 0);
+  EXPECT_NE(first.run.out.find("New Equations file is"), std::string::npos) << first.run.out;
+
+  fs::remove_all(dir / "data");  // the second run reads no data file
+  const e2e::run_result second = run_from("second", "first", "use slc file first ;\n");
+  ASSERT_EQ(second.exit_code, 0) << second.out << second.err;
+  for (const char* said : {"Using existing Equations file", "Using existing SLC file",
+                           "(Reading pre-sim values from the old SLC file.)", " ---> Beginning the extrapolation.",
+                           "Levels results will not be available since are\n  starting from existing Equations and BCV files.",
+                           " (The program has completed without error.)"})
+    EXPECT_NE(second.out.find(said), std::string::npos) << said << "\n" << second.out;
+  for (const char* f : {"second.sl4", "second.upd", "second.slc"})
+    EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), (dir / f).string()}), 0) << f;
+  EXPECT_EQ(reals(dir / "second.sl4", "CUMS", 36), first.cums);
+  const fs::path upd = dir / "second.upd";
+  EXPECT_EQ(reals(upd, "VINT", 3, 3), first.updated.vint);
+  EXPECT_EQ(reals(upd, "VFAC", 2, 3), first.updated.vfac);
+  EXPECT_EQ(reals(upd, "VFIN", 3, 2), first.updated.vfin);
+  EXPECT_EQ(reals(upd, "PTAX", 3), first.updated.powtax);
+  // The updated data hold the sets and the mapping too, so that a later run can read them.
+  const auto elements = [](const fs::path& file) {
+    std::vector<std::string> com(3, std::string(12, ' '));
+    std::string lname(70, ' '), e(70, ' ');
+    kopa_test::open_har(91, file);
+    getcvc(91, "COM", com, 3, 1, 3, 1, lname, e);
+    kopa_test::close_har(91);
+    EXPECT_NE(e[0], 'E') << file << ": " << e;
+    return com;
+  };
+  EXPECT_EQ(elements(upd), elements(dir / "first.upd"));
+  EXPECT_EQ(elements(upd)[2], "com3        ");
+  // Both SLC files hold the same pre-simulation values.
+  EXPECT_EQ(reals(dir / "second.slc", "0001", 3, 3), reals(dir / "first.slc", "0001", 3, 3));
+}
+
+// Files that do not fit the model or the statement are refused before the simulation.
+TEST_F(SageEarlierRun, FilesThatCannotBeUsedAreRefused) {
+  const outcome first = simulate("first", "method = johansen ;\nequations file = first ;");
+  ASSERT_EQ(first.run.exit_code, 0) << first.run.out << first.run.err;
+  // The Equations file of the same model at another size, with the SLC file of this one.
+  fs::create_directories(dir / "big");
+  auxwriter::write_input_files(auxwriter::sage_data({4, 2, 2, 1}, "basedata.har"), dir / "big");
+  std::ofstream(dir / "big" / "big.cmf") << "auxiliary files = sage ;\nfile BASEDATA = big/basedata.har ;\n"
+                                         << "updated file BASEDATA = big/big.upd ;\nfile SUMMARY = big/big_summary.har ;\n"
+                                         << "solution file = big/big ;\nmethod = johansen ;\nequations file = big/big ;\n"
+                                         << "verbal description = sage test ;\nexogenous xbar a t cpi ;\n"
+                                         << "rest endogenous ;\nshock xbar(\"fac1\") = 10 ;\n";
+  ASSERT_EQ(run({"-cmf", "big/big.cmf"}).exit_code, 0);
+  struct refusal {
+    const char* name;
+    const char* from;
+    const char* more;
+    const char* said;
+  };
+  for (const refusal& c : {refusal{"sizes", "big/big", "use slc file first ;\n", "E-Eq file not compatible with Auxiliary files"},
+                           refusal{"bcv", "first", "use bcv file first ;\n", "E-Use BCV file no longer supported"},
+                           refusal{"missing", "nothere", "", "%% UNABLE TO OPEN FILE 'nothere.eq4'.\n   It seems that the file does not exist."},
+                           refusal{"noslc", "first", "use slc file nothere ;\n", "%% UNABLE TO OPEN FILE 'nothere.slc'."}}) {
+    SCOPED_TRACE(c.name);
+    const e2e::run_result r = run_from(c.name, c.from, c.more);
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir / (std::string(c.name) + ".sl4")));
+  }
+}
+
+// A run asked for updated coefficient values (a UDC file and the extra pass of debug
+// option 161) writes the values of the coefficients computed from its updated data to the
+// calculation's temporary UDC file.
+TEST_F(SageSimulation, UpdatedCoefficientValuesAreThoseOfTheUpdatedData) {
+  const outcome o = simulate("udc", "method = euler ;\nsteps = 4 ;\nudc file = yes ;\ndebug options = 161 ;");
+  ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+  EXPECT_NE(o.run.out.find(" (Writing Coefficient values to temporary UDC file.)"), std::string::npos) << o.run.out;
+  const fs::path uc5 = dir / "udc.uc5";
+  ASSERT_TRUE(fs::exists(uc5));
+  EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), uc5.string()}), 0);
+  const lv::data& d = o.updated;
+  EXPECT_EQ(reals(uc5, "0001", 3, 3), d.vint);
+  EXPECT_EQ(reals(uc5, "0004", 3), d.powtax);
+  // VOUT (coefficient 6) and INC (13) of the updated flows.
+  const std::vector<float> vout = reals(uc5, "0006", 3), inc = reals(uc5, "0013", 1);
+  double income = 0.0;
+  for (int32_t j = 0; j < 3; ++j) {
+    double costs = 0.0;
+    for (int32_t i = 0; i < 3; ++i) costs += d.vint[static_cast<size_t>(i + 3 * j)];
+    for (int32_t f = 0; f < 2; ++f) costs += d.vfac[static_cast<size_t>(f + 2 * j)];
+    EXPECT_NEAR(vout[static_cast<size_t>(j)], costs, 1e-5 * costs) << j;
+    for (int32_t f = 0; f < 2; ++f) income += d.vfac[static_cast<size_t>(f + 2 * j)];
+    for (int32_t u = 0; u < 2; ++u)
+      income += (d.powtax[static_cast<size_t>(j)] - 1.0) * d.vfin[static_cast<size_t>(j + 3 * u)];
+  }
+  EXPECT_NEAR(inc[0], income, 1e-5 * income);
+}
+
 }  // namespace

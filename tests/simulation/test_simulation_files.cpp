@@ -286,11 +286,12 @@ INSTANTIATE_TEST_SUITE_P(
                          "E-Sharing memory not compatible with old EQ,BCV files"}),
     [](const testing::TestParamInfo<after_files_case>& i) { return std::string(i.param.name); });
 
-TEST_F(SimulationFiles, AnExistingEquationsFileIsNotPartOfThisProgramYet) {
+// An Equations file of an earlier run that is not there stops the run before any file is made.
+TEST_F(SimulationFiles, AnExistingEquationsFileThatIsNotThereStopsTheRun) {
   load_kopa();
   const auto r = open_simulation_files("use equations file old ;\nmethod = euler ;\nsteps = 2 4 ;\n");
   ASSERT_TRUE(r.stopped);
-  EXPECT_THAT(r.out, HasSubstr("not part of this program yet."));
+  EXPECT_THAT(r.out, HasSubstr("%% UNABLE TO OPEN FILE 'old.eq4'."));
   EXPECT_EQ(made(), (std::set<std::string>{}));
 }
 

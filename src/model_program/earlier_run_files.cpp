@@ -1,0 +1,121 @@
+// A simulation that starts from the Equations and SLC files of an earlier run, and the
+// Equations file a run saves for later runs.
+#include "model_program/earlier_run_files.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "command_file/kvinc1.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_checks.h"
+#include "core/qd_output.h"
+#include "core/qdbas1.h"
+#include "core/stops.h"
+#include "files/closing.h"
+#include "linear_solve/driver_records.h"
+#include "model_tables/kvinc6.h"
+#include "model_tables/lu_sizes.h"
+#include "model_tables/set_tables.h"
+#include "model_tables/wnmzcom1.h"
+#include "model_tables/work_arrays.h"
+#include "simulation/run_files.h"
+#include "solution_files/coefficient_work_files.h"
+#include "solution_files/equations_file_sizes.h"
+#include "solution_files/equations_matrix.h"
+#include "solution_files/existing_bcv_file.h"
+#include "sparse_lu/mzmnz.h"
+
+namespace earlier_run_files {
+
+namespace {
+
+const stops::routine rn{"MZPROG"};
+using stops::error_class;
+
+void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
+
+}  // namespace
+
+void read_bcv_sets(std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZBCVSETS");
+  auto& t = wnmzcom1::tables;
+  auto& k6 = kvinc6::kvinc6_vars;
+  const int32_t bcvun = run_files::record.bcvun;
+  const existing_bcv_file::file_counts f = existing_bcv_file::mzntb1(bcvun, t.numst, t.numss, errmes);
+  if (f.numstf > t.numst) {
+    wnmzcom1::allst("d", f.numstf, errmes);
+    incpar(f.numstf, t.mmnst, "MMNST", errmes);
+  }
+  if (f.numssf > t.numss) {
+    wnmzcom1::allss("d", f.numssf, errmes);
+    t.numss = f.numssf;
+    incpar(t.numss, t.mmnss, "MMNSS", errmes);
+  }
+  k6.nssmp = f.nssmpf;
+  if (k6.nssmp > k6.dssmp) kvinc6::allssm("d", k6.nssmp, errmes);
+  if (k6.nssmp > k6.dssmp) stops::stop(rn, errmes, "E-NSSMP/DSSMP error", error_class::program);
+  std::vector<int32_t> tempszub;
+  const int32_t neltf = existing_bcv_file::mzrtb1(bcvun, f.numstf, tempszub, kvinc1.echo1, errmes);
+  std::vector<int32_t> ssz, szub;
+  for (int32_t s = 1; s <= f.numstf; ++s) {
+    ssz.push_back(t.ssz(s));
+    szub.push_back(t.stszub(s));
+  }
+  tempszub.resize(ssz.size(), 0);
+  existing_bcv_file::mzszub('e', t.numst, f.numstf, ssz, szub, tempszub, errmes);
+  for (int32_t s = 1; s <= f.numstf; ++s) t.stszub(s) = szub[static_cast<size_t>(s - 1)];
+  if (neltf > t.mmel) kvinc3::allel("d", neltf + 1, errmes);
+  existing_bcv_file::mzrtb2(bcvun, kvinc1.echo1, errmes);
+  kvinc1.tpstel = neltf;
+}
+
+void size_from_equations_file(int32_t xmnrow, int32_t xmncol, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZEQSIZES");
+  const equations_file_sizes::equations_sizes e =
+      equations_file_sizes::rdneq(run_files::record.eqsun, false, "  ", errmes);
+  if (e.nvar != kvinc1.numcvc || e.nequat != xmnrow || e.numcol != xmncol) {
+    out("\\\\n Is count mismatch between some features of the\\\\n  Equations file being used and the Auxiliary files.");
+    stops::stop(rn, errmes, "E-Eq file not compatible with Auxiliary files", error_class::user);
+  }
+  int32_t demand = e.eqnz;
+  if (kvinc1.pgdsim) {
+    const int64_t twice = 2 * int64_t{e.eqnz};
+    if (twice > INT32_MAX) stops::stop(rn, errmes, "E-Too many nonzeros in the equations", error_class::user);
+    demand = static_cast<int32_t>(twice);
+    mzmnz::allmnz2("p", std::max(demand, mzstmnz.stmnz), std::max(demand, mzstmnz.stmnz1),
+                   std::max(demand, mzstmnz.stmnz2), errmes);
+  } else {
+    mzmnz::allmnz("p", e.eqnz, e.eqnz, errmes);
+  }
+  ylnz2.minnz = std::max(ylnz2.minnz, demand);
+  ylnz2.minnz1 = std::max(ylnz2.minnz1, demand);
+  nwnz.nmnzal = 1;
+}
+
+void read_bcv_values(std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZBCVVALS");
+  auto& rf = run_files::record;
+  bool uwkop = rf.flags.uwkop;
+  coefficient_work_files::mzrwcv('r', 'b', rf.bcvun, rf.bcvfil, mzrun1.ksint, mzrun1.kmstsl, uwkop, false, errmes);
+  clseq(rf.bcvun, "keep", errmes);
+  rf.flags.bcvop = false;
+}
+
+void write_new_equations_file(std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZWREQ");
+  auto& rf = run_files::record;
+  const auto& w = mzmnz::mzmnz_vars;
+  const auto nz = static_cast<size_t>(w.eqnz);
+  const auto columns = static_cast<size_t>(kvinc1.totcol);
+  equations_matrix::matrix m;
+  m.nequat = kvinc1.totrow;
+  m.values = std::span<const float>(w.eqcoef.data()).first(nz);
+  m.rows = std::span<const int32_t>(w.eqrow.data()).first(nz);
+  m.colptr = std::span<const int32_t>(kvinc5.colptr.data()).first(columns);
+  equations_matrix::write_equations_file(rf.eqsun, qdbas1_variables.programslfilewritetype, m, errmes);
+  rf.flags.kpeqs = true;
+}
+
+}  // namespace earlier_run_files
