@@ -14,6 +14,7 @@
 #include "manref/qdmanref.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/argument_lists.h"
+#include "parser/subset_statement.h"
 #include "statements/wncnsi.h"
 #include "coefficients/token_records.h"
 
@@ -100,17 +101,7 @@ class element_check {
     for (int32_t c = 1; c <= t_.numst && small == 0; ++c)
       if (holds_only_this(c)) small = c;
     if (small == 0) small = new_set();
-    incpar(t_.numss + 1, t_.mmnss, "MMNSS", errmes_);
-    incpar(t_.numig + 1, t_.mmnig, "MMNIG", errmes_);
-    const int32_t s = ++t_.numss, g = ++t_.numig;
-    t_.ssltsn(s) = small;
-    t_.ssbgsn(s) = exsetn_;
-    t_.sstp.set(s, "e");
-    t_.ssenfn(s) = 0;
-    t_.ssenhd.set(s, "    ");
-    t_.sspostsim.set(s, std::string(1, ps.currentpostsim));
-    t_.igtp.set(g, "ss");
-    t_.igtbn(g) = s;
+    append_subset_row(small, exsetn_, ps.currentpostsim, errmes_);
     return small;
   }
 
