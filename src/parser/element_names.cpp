@@ -75,6 +75,7 @@ class element_check {
   int32_t position_in(int32_t s) {
     if (ps.eltun == 0) stops::stop(stops::routine{"WNSCEN"}, errmes_, "E-Expect ELTUN nonzero", stops::error_class::program);
     const std::string wanted = fixed_field::fit(name_, 12);
+    if (t_.stadd(s) < 1) return 0;  // no element records
     for (int32_t k = 0; k < t_.stszub(s); ++k) {
       std::string rec(12, ' ');
       wngtrc(ps.eltun, t_.stadd(s) + k, rec, errmes_);
