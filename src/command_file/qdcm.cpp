@@ -519,10 +519,17 @@ void mzcexs(bool iscmdf, int32_t& nexfl, int32_t& nexst, int32_t& nexss, int32_t
       }
     } else if (w == "xsubset") {
       ++nexss;
-    } else if (w == "xwrite") {
-      ++nexwr;
-    } else if (w == "xdisplay") {
-      ++nexds;
+    } else if (w == "xwrite" || w == "xdisplay") {
+      ++(w == "xwrite" ? nexwr : nexds);
+      // Each quoted text may be an element of a set known only at run time: room for its
+      // one-element set and the subset row, each with its statement group.
+      const auto first = static_cast<size_t>(cm.cmst[static_cast<size_t>(i)]);
+      const auto last = static_cast<size_t>(cm.cmen[static_cast<size_t>(i)]);
+      const auto quotes = std::count(cm.cmch.begin() + static_cast<std::ptrdiff_t>(first - 1),
+                                     cm.cmch.begin() + static_cast<std::ptrdiff_t>(last), '"');
+      const auto elements = static_cast<int32_t>(quotes / 2);
+      nexst += elements;
+      nexss += elements;
     } else if (w == "xtransfer") {
       ++nextr;
     }

@@ -26,6 +26,7 @@
 #include "files/temp_names.h"
 #include "files/units.h"
 #include "model_tables/wnmzcom1.h"
+#include "parser/argument_lists.h"
 #include "parser/exs_file.h"
 #include "parser/file_transfer.h"
 #include "parser/set_statement.h"
@@ -234,12 +235,24 @@ void subset_statement(const statement_context& s) {
   s.exsuse = true;
 }
 
-// "xwrite", "xdisplay": the write or display row, and its action after the model's
-// statements of every pass.
+// A variable substituted out of the model has no values to write or display.
+void check_not_substituted(int32_t v, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  if (v <= 0 || t.vcstat(v) == "b" || t.vcstat(v) == "c") return;
+  qd_output::qd_to_out('t', 0, "\\n %% Sorry, cannot write or display values of variable \"", fixed_field::fit(t.vcnam(v), 15),
+                       "\"\\n  since it has been substituted out of the model.\\n");
+  errmes = "E-Cannot write subbed out variable";
+  termination::stop(termination::routine{"MZPE3T"}, errmes, termination::error_class::user);
+}
+
+// "xwrite", "xdisplay": the write or display row, the SET and SUBSET actions of the
+// one-element sets its arguments implied, and its own action after them, run after the
+// model's statements of every pass.
 void write_display_statement(const statement_context& s, std::string_view igtype) {
   auto& t = wnmzcom1::tables;
   const bool write = igtype == "wr";
   const int32_t g = t.numig;
+  int32_t kst = t.numst, kss = t.numss;
   if (write) incpar(t.numwr + 1, t.mmnwr, "MMNWR", s.errmes);
   else incpar(t.numds + 1, t.mmnds, "MMNDS", s.errmes);
   bool eof = false;
@@ -249,7 +262,21 @@ void write_display_statement(const statement_context& s, std::string_view igtype
   t.igtbn(g) = row.tbn;
   ++t.tcsrig;
   incpar(t.tcsrig, t.dcsrig, "DCSRIG", s.errmes);
-  t.ncsrig(g) = 1;
+  // The statement's own group goes behind the groups it implied.
+  const int32_t n = t.numig;
+  if (n > g) {
+    const std::string own_tp = t.igtp(g);
+    const int32_t own_tbn = t.igtbn(g);
+    for (int32_t k = g; k < n; ++k) {
+      t.igtp.set(k, t.igtp(k + 1));
+      t.igtbn(k) = t.igtbn(k + 1);
+      t.ncsrig(k) = t.ncsrig(k + 1);
+    }
+    t.igtp.set(n, own_tp);
+    t.igtbn(n) = own_tbn;
+  }
+  t.ncsrig(n) = 1;
+  const auto& in = wnsdec::wnsrwd1.seteltisin;
   if (write) {
     const int32_t w = t.numwr;
     t.wrfln(w) = row.xwrfln;
@@ -260,7 +287,7 @@ void write_display_statement(const statement_context& s, std::string_view igtype
     t.wrln.set(w, row.xwrln);
     for (int k = 1; k <= 7; ++k) {
       t.wrarg(k, w) = row.xrdarg[static_cast<size_t>(k - 1)];
-      t.wrseteltisin(k, w) = 0;
+      t.wrseteltisin(k, w) = in[static_cast<size_t>(k - 1)];
     }
     t.wrvar(w) = row.xwrvar;
     t.wrtp.set(w, std::string(1, row.wrtype));
@@ -271,21 +298,41 @@ void write_display_statement(const statement_context& s, std::string_view igtype
     t.dslb.set(d, row.xdslb);
     for (int k = 1; k <= 7; ++k) {
       t.dsarg(k, d) = row.xrdarg[static_cast<size_t>(k - 1)];
-      t.dsseteltisin(k, d) = 0;
+      t.dsseteltisin(k, d) = in[static_cast<size_t>(k - 1)];
     }
   }
-  t.igpostsim.set(g, std::string(1, row.xigpsim == 'y' ? 'y' : ps.dfpostsim));
+  const std::string p(1, row.xigpsim == 'y' ? 'y' : ps.dfpostsim);
+  for (int32_t k = g; k <= n; ++k) t.igpostsim.set(k, p);
+  for (int32_t k = g; k < n; ++k) {
+    t.ncsrig(k) = 0;
+    if (t.igtp(k) == "st") {
+      exs_file::write_action(s.exsun, "st", k, s.errmes);
+      t.igtbn(k) = ++kst;
+      t.stpostsim.set(kst, p);
+    } else if (t.igtp(k) == "ss") {
+      exs_file::write_action(s.exsun, "ss", k, s.errmes);
+      t.igtbn(k) = ++kss;
+      t.sspostsim.set(kss, p);
+    } else {
+      s.errmes = "E - Unexpected IGTP";
+      termination::stop(termination::routine{"MZPE3T"}, s.errmes, termination::error_class::program);
+    }
+  }
   t.csrig(t.tcsrig) = write ? row.xwrcsn : row.xdscsn;
-  exs_file::write_action(s.exsun, igtype, g, s.errmes);
-  t.igtp.set(g, igtype);
-  // Variables substituted out of the model have no values to write or display.
-  const int32_t v = write ? (row.xwrvar ? row.xwrcsn : 0) : (row.xdscsn < 0 ? -row.xdscsn : 0);
-  if (v > 0 && t.vcstat(v) != "b" && t.vcstat(v) != "c") {
-    qd_output::qd_to_out('t', 0, "\\n %% Sorry, cannot write or display values of variable \"",
-                         fixed_field::fit(t.vcnam(v), 15),
-                         "\"\\n  since it has been substituted out of the model.\\n");
-    s.errmes = "E-Cannot write subbed out variable";
-    termination::stop(termination::routine{"MZPE3T"}, s.errmes, termination::error_class::user);
+  if (n > g && kss != t.numss) {
+    s.errmes = "E-expect NUMSS=KSS here";
+    termination::stop(termination::routine{"MZPE3T"}, s.errmes, termination::error_class::program);
+  }
+  exs_file::write_action(s.exsun, igtype, n, s.errmes);
+  t.igtbn(n) = write ? t.numwr : t.numds;
+  t.igtp.set(n, igtype);
+  if (write && t.wrtabletype(t.numwr) != "n") {
+    // Every variable of the WRITE (TABLE) list, its entries the last of the joined list.
+    const int32_t count = t.numcvwritetable(t.numwr);
+    for (int32_t k = t.totcvwritetable - count; k < t.totcvwritetable; ++k)
+      check_not_substituted(-t.cvwritetable[static_cast<size_t>(k)], s.errmes);
+  } else {
+    check_not_substituted(write ? (row.xwrvar ? row.xwrcsn : 0) : -row.xdscsn, s.errmes);
   }
   s.exsuse = true;
 }

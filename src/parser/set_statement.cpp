@@ -30,6 +30,7 @@
 #include "parser/lexer.h"
 #include "parser/location_clause.h"
 #include "parser/name_checks.h"
+#include "parser/subset_statement.h"
 #include "sets/product_names.h"
 #include "sets/set_expressions.h"
 #include "sets/subset_maps.h"
@@ -1016,24 +1017,7 @@ class set_parser : statement_reports {
   // Appends the implied subset rows, each with its own statement group of kind "ss".
   void add_implied_subsets() {
     auto& ps = wnsdec::state;
-    const int32_t g0 = t_.numig;
-    for (const auto& [small, big] : implied_) {
-      incpar(t_.numss + 1, t_.mmnss, "MMNSS", errmes_);
-      incpar(t_.numig + 1, t_.mmnig, "MMNIG", errmes_);
-      const int32_t r = ++t_.numss, g = ++t_.numig;
-      t_.ssltsn(r) = small;
-      t_.ssbgsn(r) = big;
-      t_.sstp.set(r, "e");
-      t_.sspostsim.set(r, std::string(1, ps.dfpostsim));
-      t_.ssenfn(r) = 0;
-      t_.ssenhd.set(r, "    ");
-      t_.igtp.set(g, "ss");
-      t_.igtbn(g) = r;
-      t_.igpostsim.set(g, std::string(1, ps.dfpostsim));
-      t_.ncsrig(g) = 0;
-      t_.iglno(g) = t_.iglno(g0);
-      t_.igcno(g) = t_.igcno(g0);
-    }
+    for (const auto& [small, big] : implied_) append_subset_row(small, big, ps.dfpostsim, errmes_);
     if (implied_.empty() && out_.stcui != 'e') return;
     out_.stp = 'e';
     out_.tbn2 = t_.numss;

@@ -360,3 +360,23 @@ void wnaddss(int32_t thisssno, bool ignorepostsimss, int32_t& numnewss, std::str
   t.numss += numnewss;
   if (thisssno > 0) t.numig += numnewss;
 }
+
+int32_t append_subset_row(int32_t small, int32_t big, char postsim, std::string& errmes) {
+  auto& t = wnmzcom1::tables;
+  incpar(t.numss + 1, t.mmnss, "MMNSS", errmes);
+  incpar(t.numig + 1, t.mmnig, "MMNIG", errmes);
+  const int32_t r = ++t.numss, g = ++t.numig;
+  t.ssltsn(r) = small;
+  t.ssbgsn(r) = big;
+  t.sstp.set(r, "e");
+  t.sspostsim.set(r, std::string(1, postsim));
+  t.ssenfn(r) = 0;
+  t.ssenhd.set(r, "    ");
+  t.igtp.set(g, "ss");
+  t.igtbn(g) = r;
+  t.igpostsim.set(g, std::string(1, postsim));
+  t.ncsrig(g) = 0;
+  t.iglno(g) = t.iglno(g - 1);
+  t.igcno(g) = t.igcno(g - 1);
+  return r;
+}

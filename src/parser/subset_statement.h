@@ -22,3 +22,9 @@ void wnsss(bool& eof, int32_t& tbn, char& stp, int32_t& enfn, std::string& enhd,
 // statements were added. numnewss: the rows appended. The rows and groups must fit in
 // the tables' capacities, else the run stops with a parameter-limit message.
 void wnaddss(int32_t thisssno, bool ignorepostsimss, int32_t& numnewss, std::string& errmes);
+
+// Appends the subset row "small is subset of big" by elements, with the postsim flag
+// `postsim`, and its statement group of kind "ss" (the group's line and column those of
+// the group before it); returns the row. Row and group must fit in the tables'
+// capacities, else the run stops with a parameter-limit message.
+int32_t append_subset_row(int32_t small, int32_t big, char postsim, std::string& errmes);

@@ -2,8 +2,12 @@
 // a write, the information text, and the row values at ";".
 #include "parser/write_display.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <string_view>
 
+#include "coefficients/argument_lookups.h"
 #include "core/fixed_field.h"
 #include "core/qd_arrays.h"
 #include "core/qd_callinfo.h"
@@ -12,6 +16,7 @@
 #include "core/stops.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
+#include "parser/argument_lists.h"
 #include "parser/file_transfer.h"
 #include "parser/lexer.h"
 #include "parser/location_clause.h"
@@ -24,6 +29,8 @@ using fixed_field::rtrim;
 constexpr std::string_view rname = "WNSRWD";
 constexpr int32_t max_arguments = 7;
 constexpr std::string_view all_sets_header = "xXaS";
+// Names of one WRITE (TABLE) statement, and of all of them together.
+constexpr int32_t max_table_names = 200;
 
 class write_display_parser : statement_reports {
  public:
@@ -36,6 +43,7 @@ class write_display_parser : statement_reports {
     psimtp_ = ps.dfpostsim;
     wnsdec::token_t tok;
     for (;;) {
+      if (state_ == 1 && tkproc_ && !quantifiers(eof)) return;
       if (tkproc_) {
         tok = wnsdec::token_t{};
         wnsnt2(true, tok, cm_, errmes_);
@@ -112,28 +120,137 @@ class write_display_parser : statement_reports {
 
   wnsdec::token_t peek() { return wnsnt2_ahead(cm_, errmes_); }
 
-  // Forms this program cannot check: a clear stop before anything is recorded.
-  void say_not_available(std::string_view form) { wnsnotavailable(cm_.cmdnum, form, "WRITE and DISPLAY"); }
+  // The quantifiers before the name (or before and after a qualifier list); false when
+  // the statement ends in one.
+  bool quantifiers(bool& eof) {
+    for (;;) {
+      bool syer = false, answer = false;
+      wnssrp(errmes_);
+      wnsiq(3, syer, answer, cm_, errmes_);
+      wnsrrp(errmes_);
+      if (syer) {
+        say(" Looking for a quantifier or a coefficient name.");
+        return false;
+      }
+      if (!answer) return true;
+      bool qeof = false, iscond = false;
+      int32_t indno = 0, setno = 0;
+      wnsgq(write_ ? "wr" : "ds", qeof, syer, indno, setno, iscond, true, stack_, cm_, errmes_);
+      if (qeof) eof = true;
+      if (qeof || syer) return false;
+      ++nquant_;
+    }
+  }
 
   bool name_or_qualifiers(const wnsdec::token_t& tok) {
+    auto& ps = wnsdec::state;
     if (is_op(tok, "(")) {
-      if (is_word(peek(), "ALL", errmes_)) {
-        say_not_available("has an ALL quantifier");
-        stops::stop(stops::routine{"MZPEAC"}, errmes_, form_not_available, stops::error_class::program);
-      }
       if (qlrec_) return syntax(tok);
       state_ = write_ ? 30 : 41;
       return true;
     }
     if (tok.type != 'n') return syntax(tok);
     resolve(tok);
-    if (is_op(peek(), "(")) {
-        say_not_available("has arguments after the name");
-        stops::stop(stops::routine{"MZPEAC"}, errmes_, form_not_available, stops::error_class::program);
-      }
-    if (out_.wrtype != 's') arguments();
+    if (tablespec_) {
+      if (!table_name(tok)) return false;
+      if (numcvtable_ > 1) return next_state();
+    } else if (nquant_ == 0 && is_op(peek(), "(")) {
+      if (!read_list()) return false;
+    }
+    if (out_.wrtype == 's') {
+      if (nquant_ > 0) wnsse2_explain(tok.sttok, " No quantifiers are allowed when writing a set.", cm_, errmes_);
+      return next_state();
+    }
+    wnsdec::arguments_t a;
+    const bool found = altform_ && ps.qdok;
+    const int32_t cvno = csno_ > 0 ? csno_ : 0;
+    wnsga(write_ ? "wr" : "ds", cvno, cvno > 0 ? (thisoneisvar_ ? 'v' : 'c') : ' ', true, stack_,
+          found ? &list_ : nullptr, found ? list_sttok_ : tok.sttok, a, cm_, errmes_);
+    if (a.eof || a.syer) return false;
+    argument_vector(a);
+    argument_count();
+    return next_state();
+  }
+
+  bool next_state() {
+    if (expectmore_) return true;
     if (write_) start_location();
     else state_ = 7;
+    return true;
+  }
+
+  // A list of sets and elements after the name (no quantifiers): the arguments as found.
+  bool read_list() {
+    altform_ = true;
+    bool syer = false, eof = false;
+    wnsgsea(true, list_sttok_, list_, syer, eof, cm_, errmes_);
+    return !syer && !eof;
+  }
+
+  // One name of a WRITE (TABLE) list: the first fixes the arguments (as written, or its
+  // whole sets), each later one must have as many arguments over sets that hold them.
+  bool table_name(const wnsdec::token_t& tok) {
+    const bool first = numcvtable_ == 0;
+    if (first && nquant_ > 0) {
+      wnsse2_explain(tok.sttok, " Quantifiers not allowed in WRITE(TABLE) statement.", cm_, errmes_);
+      return false;
+    }
+    if (numcvtable_ >= max_table_names) {
+      wnsse2_explain(tok.sttok, " At most 200 Coeff/Var names are allowed in one WRITE(TABLE) statement.", cm_, errmes_);
+      return false;
+    }
+    cvtable_[static_cast<size_t>(numcvtable_++)] = thisoneisvar_ ? -csno_ : csno_;
+    std::array<int32_t, 15> full{};
+    int32_t nind = 0;
+    const auto arguments_of = [&] {
+      if (csno_ != 0) kvinc5_routines::getfullargsetno(thisoneisvar_ ? "vc" : "cs", std::abs(csno_), nind, full, errmes_);
+    };
+    if (first) {
+      arguments_of();
+      nind1_ = nind;
+      if (is_op(peek(), "(")) {
+        if (!read_list()) return false;
+        for (size_t i = 0; i < tableargsetno_.size(); ++i) {
+          tableargsetno_[i] = list_.argsetnumbers[i];
+          tableargeltnames_[i] = fixed_field::fit(list_.argelementnames[i], 40);
+        }
+      } else {
+        tableargsetno_ = full;
+      }
+    } else {
+      altform_ = false;
+      if (cvtable_[0] != 0 && csno_ != 0) {
+        arguments_of();
+        if (nind != nind1_) {
+          semantic(tok, " This Coeff/Var has " + std::to_string(nind) + " arguments but the first Coeff/Var\\\\n  in this "
+                        "Write(TABLE) statement has a different number " + std::to_string(nind1_) +
+                        ".\\\\n These two numbers are meant to be the same.");
+        } else {
+          for (int32_t i = 1; i <= nind; ++i) {
+            const auto k = static_cast<size_t>(i - 1);
+            if (!rtrim(tableargeltnames_[k]).empty()) {
+              int32_t eltno = 0, elstno = 0;
+              wnscen(tableargeltnames_[k], full[k], eltno, elstno, tok.sttok, cm_, errmes_);
+            } else if (tableargsetno_[k] > 0 && !is_declared_subset(tableargsetno_[k], full[k], errmes_)) {
+              semantic(tok, " Argument number " + std::to_string(i) + " of the first Coeff/Var \"" +
+                                std::string(rtrim(t_.stnam(tableargsetno_[k]))) + "\" is not a\\\\n  subset of the "
+                                "corresponding argument \"" + std::string(rtrim(t_.stnam(full[k]))) + "\" of this Coeff/Var.");
+            }
+          }
+        }
+      }
+      const wnsdec::token_t next = peek();
+      if (is_op(next, "("))
+        semantic(next, " Argument are not allowed in WRITE(TABLE) after second or subsequent Coeff/Var names.");
+    }
+    if (is_op(peek(), ":")) {
+      wnsdec::token_t colon;
+      wnsnt2(true, colon, cm_, errmes_);
+      thisoneisvar_ = false;
+      expectmore_ = true;
+    } else {
+      expectmore_ = false;
+    }
     return true;
   }
 
@@ -145,6 +262,13 @@ class write_display_parser : statement_reports {
       if (type != ' ') out_.wrtype = type;
       if (mapc != ' ') wrmapc_ = mapc;
     };
+    // At most one of the three table layouts (the same one twice is accepted).
+    const auto layout = [&](bool& flag) {
+      const bool other = (shortelt_ && &flag != &shortelt_) || (longelt_ && &flag != &longelt_) ||
+                         (nofirstcol_ && &flag != &nofirstcol_);
+      if (other) semantic(tok, "At most one of \"ShortSetElt\", \"LongSetElt\", \"NoFirstCol\" is allowed .");
+      flag = true;
+    };
     if (is_word(tok, "SET", errmes_)) {
       write_type('s', ' ');
     } else if (is_word(tok, "ALLSETS", errmes_)) {
@@ -155,12 +279,16 @@ class write_display_parser : statement_reports {
       if (psimsp_) semantic(tok, "Qualifier \"PostSim\" has already been specified.");
       psimsp_ = true;
       psimtp_ = wnsdec::state.currentpostsim = 'y';
-    } else if (is_word(tok, "TABLE", errmes_) || is_word(tok, "ShortSetElt", errmes_) ||
-               is_word(tok, "LongSetElt", errmes_) || is_word(tok, "NoFirstCol", errmes_)) {
-      {
-        say_not_available("has a WRITE (TABLE) qualifier");
-        stops::stop(stops::routine{"MZPEAC"}, errmes_, form_not_available, stops::error_class::program);
-      }
+    } else if (is_word(tok, "TABLE", errmes_)) {
+      if (tablespec_) semantic(tok, "Qualifier \"TABLE\" has already been specified.");
+      tablespec_ = true;
+      numcvtable_ = 0;
+    } else if (is_word(tok, "ShortSetElt", errmes_)) {
+      layout(shortelt_);
+    } else if (is_word(tok, "LongSetElt", errmes_)) {
+      layout(longelt_);
+    } else if (is_word(tok, "NoFirstCol", errmes_)) {
+      layout(nofirstcol_);
     } else {
       return syntax(tok);
     }
@@ -171,6 +299,8 @@ class write_display_parser : statement_reports {
   void resolve(const wnsdec::token_t& tok) {
     auto& ps = wnsdec::state;
     const std::string name(tok.significant());
+    csno_ = 0;
+    thisoneisvar_ = false;
     if (out_.wrtype == 'c') {
       bool found = false;
       char which = ' ', postsim = ' ';
@@ -197,7 +327,7 @@ class write_display_parser : statement_reports {
         semantic(tok, " Can only write/display a Variable in a post-sim statement.");
         csno_ = 0;
       } else {
-        variable_ = true;
+        thisoneisvar_ = true;
       }
     } else if (out_.wrtype == 's') {
       bool found = false;
@@ -220,9 +350,9 @@ class write_display_parser : statement_reports {
     }
     if (write_) {
       out_.xwrcsn = csno_;
-      out_.xwrvar = variable_;
+      out_.xwrvar = thisoneisvar_;
     } else {
-      out_.xdscsn = variable_ ? -csno_ : csno_;
+      out_.xdscsn = thisoneisvar_ ? -csno_ : csno_;
     }
   }
 
@@ -242,19 +372,48 @@ class write_display_parser : statement_reports {
     if (t_.csow(csno_)) semantic(tok, first + " statement since it is not in memory.");
   }
 
-  // The name's own argument sets, at most 7 of them.
-  void arguments() {
-    if (csno_ <= 0) return;
-    const int32_t nind = variable_ ? t_.vcnind(csno_) : t_.csnind(csno_);
-    if (wnsdec::state.qdok && nind > max_arguments) {
-      wnsme2(wnsdec::state.rdlno, wnsdec::state.rdcpos, cm_, errmes_);
-      say(std::string(" Cannot ") + (write_ ? " write" : " display") + " " + (variable_ ? "Variables" : "Coefficients") +
-          " with more than 7 arguments.");
+  // The argument vector: per argument the set it ranges over (the quantifier's set of an
+  // index, the listed set), or minus the number of an element; without arguments the
+  // name's own sets. Only the first name of a WRITE (TABLE) list has one.
+  void argument_vector(const wnsdec::arguments_t& a) {
+    if (!wnsdec::state.semok || csno_ <= 0 || numcvtable_ > 1) return;
+    const int32_t nind = thisoneisvar_ ? t_.vcnind(csno_) : t_.csnind(csno_);
+    out_.xrdarg.fill(0);
+    if (nind > max_arguments) return;  // refused by the argument count
+    if (a.narg == 0) {
+      if (altform_)
+        stops::stop(stops::routine{rname}, errmes_, "E-Expect NARG>0 for alternative form", stops::error_class::program);
+      const int32_t first = thisoneisvar_ ? t_.vcstnp(csno_) : t_.csstnp(csno_);
+      for (int32_t j = 1; j <= nind; ++j)
+        out_.xrdarg[static_cast<size_t>(j - 1)] = thisoneisvar_ ? t_.vcstn(first + j - 1) : t_.csstn(first + j - 1);
+      return;
     }
-    if (!wnsdec::state.semok || nind > max_arguments) return;
-    const int32_t first = variable_ ? t_.vcstnp(csno_) : t_.csstnp(csno_);
-    for (int32_t j = 1; j <= nind; ++j)
-      out_.xrdarg[static_cast<size_t>(j - 1)] = variable_ ? t_.vcstn(first + j - 1) : t_.csstn(first + j - 1);
+    for (int32_t i = 1; i <= std::min(a.narg, nind); ++i) {
+      const auto k = static_cast<size_t>(i - 1);
+      int32_t& arg = out_.xrdarg[k];
+      if (a.isinel[k] == 'e') {
+        arg = -a.ieint[k];
+      } else if (a.isinel[k] != 'i') {
+        stops::stop(stops::routine{rname}, errmes_, "E-Unexpected ISINEL value", stops::error_class::program);
+      } else if (altform_) {
+        arg = list_.argsetnumbers[k];
+      } else {
+        bool found = false;
+        int32_t p = 0;
+        if (stack_.tpinsk > 0) iarfd(a.ieint[k], wnsdec::mminsk, stack_.innisk, 1, stack_.tpinsk, found, p, errmes_);
+        arg = found ? stack_.stnisk[static_cast<size_t>(p - 1)] : 0;
+      }
+    }
+  }
+
+  // A name of more than 7 arguments cannot be written or displayed.
+  void argument_count() {
+    if (!wnsdec::state.qdok || csno_ <= 0) return;
+    const int32_t nind = thisoneisvar_ ? t_.vcnind(csno_) : t_.csnind(csno_);
+    if (nind <= max_arguments) return;
+    wnsme2(wnsdec::state.rdlno, wnsdec::state.rdcpos, cm_, errmes_);
+    say(std::string(" Cannot ") + (write_ ? " write" : " display") + " " + (thisoneisvar_ ? "Variables" : "Coefficients") +
+        " with more than 7 arguments.");
   }
 
   void start_location() {
@@ -263,13 +422,15 @@ class write_display_parser : statement_reports {
     state_ = 2;
   }
 
+  // Checks that want the statement free of errors so far look at the statement's own
+  // verdict, so that an error in an earlier statement hides none of this one's.
   void after_location() {
     auto& ps = wnsdec::state;
     const int32_t f = loc_.fileno;
     out_.xwrfln = f;
     out_.xwrhd = out_.wrtype == 'S' ? std::string(all_sets_header) : loc_.header;
     const bool header_array = f >= 1 && t_.flfm(f) == "h";
-    if (ps.semok && header_array) {
+    if (ps.qdok && header_array) {
       for (int32_t i = 1; i <= t_.numwr; ++i) {
         if (t_.wrfln(i) != f) continue;
         if (out_.wrtype == 'S')
@@ -278,7 +439,14 @@ class write_display_parser : statement_reports {
           semantic_here(" Cannot write again to this file since is an.\\\\n  an earlier WRITE(ALLSETS) to this file.");
       }
     }
+    if (ps.qdok && tablespec_) {
+      if (f == -1)
+        semantic_here(" Write(TABLE) to terminal is not allowed.");
+      else if (f < 1 || t_.flfm(f) != "t" || t_.fltyp(f) != "new" || (t_.fltoo(f) != "sse" && t_.fltoo(f) != "sso"))
+        semantic_here(" Write(TABLE) only allowed to a NEW, TEXT file with SPREADSHEET or SSE order.");
+    }
     if (f >= 1 && t_.flfm(f) == "g") {
+      if (nquant_ > 0) semantic_here(" No ALL quantifiers are allowed in WRITEs to a GAMS file.");
       if (ps.dfpostsim == 'y') semantic_here(" Writes to a GAMS file are not allowed in the Postsim of a MXI file.");
       if (out_.wrtype == 'c' && out_.xwrcsn > 0 && !out_.xwrvar) {
         const int32_t c = out_.xwrcsn;
@@ -291,7 +459,7 @@ class write_display_parser : statement_reports {
         }
       }
     }
-    if (ps.semok && header_array) {
+    if (ps.qdok && header_array) {
       bool notok = false;
       wnswtr(f, out_.xwrhd, 'w', token_start_, notok, cm_, errmes_);
       for (int32_t i = 1; i <= t_.numwr; ++i) {
@@ -306,18 +474,33 @@ class write_display_parser : statement_reports {
   }
 
   // The row is counted only when it will be filled: a statement with an error (or after
-  // one) leaves the counts as they were.
+  // one) leaves the counts and the list of WRITE (TABLE) names as they were.
   void complete() {
     auto& ps = wnsdec::state;
+    const bool layout = shortelt_ || longelt_ || nofirstcol_;
+    if (write_ && !tablespec_ && layout)
+      semantic_here("\"ShortSetElt\", \"LongSetElt\" and \"NoFirstCol\" only allowed\\\\n  if qualifier \"TABLE\" also specified.");
+    if (write_ && tablespec_ && t_.totcvwritetable + numcvtable_ > mmcvwritetable)
+      semantic_here(" At most " + std::to_string(mmcvwritetable) + " Coeff/Var names are allowed in all WRITE(TABLE) statements.");
     if (!ps.semok) return;
     if (write_) {
-      out_.xwrvltp = out_.xwrvar ? 'v' : out_.wrtype;
+      if (tablespec_) {
+        out_.xwrcsn = std::abs(cvtable_[0]);
+        out_.xwrvar = cvtable_[0] < 0;
+      }
+      out_.xwrvltp = tablespec_ ? 'T' : out_.xwrvar ? 'v' : out_.wrtype;
       const int32_t c = out_.xwrcsn;
-      if (ps.semok && out_.wrtype == 'c' && !out_.xwrvar && c > 0 && t_.csmpdm(c) > 0 && t_.csmpcd(c) > 0)
-        out_.xwrmaptp = wrmapc_;
+      if (out_.wrtype == 'c' && !out_.xwrvar && c > 0 && t_.csmpdm(c) > 0 && t_.csmpcd(c) > 0) out_.xwrmaptp = wrmapc_;
       out_.tbn = ++t_.numwr;
-      t_.wrtabletype.set(t_.numwr, "n");
-      t_.numcvwritetable(t_.numwr) = 0;
+      if (tablespec_) {
+        t_.wrtabletype.set(t_.numwr, nofirstcol_ ? "N" : longelt_ ? "L" : "S");
+        t_.numcvwritetable(t_.numwr) = numcvtable_;
+        std::copy_n(cvtable_.begin(), numcvtable_, t_.cvwritetable.begin() + t_.totcvwritetable);
+        t_.totcvwritetable += numcvtable_;
+      } else {
+        t_.wrtabletype.set(t_.numwr, "n");
+        t_.numcvwritetable(t_.numwr) = 0;
+      }
     } else {
       out_.tbn = ++t_.numds;
     }
@@ -356,7 +539,18 @@ class write_display_parser : statement_reports {
   wnsdec::write_display_t& out_;
   int32_t state_ = 1, csno_ = 0, token_start_ = 0;
   char psimtp_ = 'n', wrmapc_ = 'i';
-  bool tkproc_ = true, qlrec_ = false, infrec_ = false, wrtpsp_ = false, psimsp_ = false, variable_ = false;
+  bool tkproc_ = true, qlrec_ = false, infrec_ = false, wrtpsp_ = false, psimsp_ = false, thisoneisvar_ = false;
+  bool tablespec_ = false, shortelt_ = false, longelt_ = false, nofirstcol_ = false, expectmore_ = false;
+  bool altform_ = false;  // the arguments are a list of sets and elements
+  int32_t nquant_ = 0, list_sttok_ = 0;
+  wnsdec::index_stack_t stack_;
+  wnsdec::set_element_list_t list_;
+  // WRITE (TABLE): its names (variables negative), the first one's argument count and
+  // its arguments as written (set numbers, element names).
+  int32_t numcvtable_ = 0, nind1_ = 0;
+  std::array<int32_t, max_table_names> cvtable_{};
+  std::array<int32_t, 15> tableargsetno_{};
+  std::array<std::string, 15> tableargeltnames_;
   wnsdec::location_t loc_;
 };
 
@@ -369,5 +563,6 @@ void wnsrwd(std::string_view igtype, bool& eof, wnsdec::write_display_t& out, co
     stops::stop(stops::routine{rname}, errmes, "Unexpected statement type", stops::error_class::program);
   eof = false;
   out = wnsdec::write_display_t{};
+  wnsdec::wnsrwd1.seteltisin.fill(0);
   write_display_parser(igtype == "wr", out, cm, errmes).run(eof);
 }

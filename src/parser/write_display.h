@@ -1,11 +1,15 @@
 // The WRITE and DISPLAY statements (wnsrwd) as extra statements of the Command file:
-//   WRITE [ ( qualifier { , qualifier } ) ] name location [ #information# ] ;
+//   WRITE [ ( qualifier { , qualifier } ) ] { quantifier } name [ arguments ] location
+//         [ #information# ] ;
 //   WRITE ( ALLSETS ) TO ( TERMINAL | FILE f ) [ #information# ] ;
-//   DISPLAY [ ( POSTSIM ) ] name [ #information# ] ;
-// with the write qualifiers SET, ALLSETS, BY_ELEMENTS, PostSim, and the location clause
-// of parser/location_clause.h. The name is written or displayed whole (a coefficient, a
-// variable in a postsim statement, or with SET a set). Quantifiers, argument lists and
-// WRITE (TABLE) lists are not checked by this program: they stop the run clearly.
+//   WRITE ( TABLE ... ) name [ ( sets and "elements" ) ] { : name } location [ #info# ] ;
+//   DISPLAY [ ( POSTSIM ) ] { quantifier } name [ arguments ] [ #information# ] ;
+// with the write qualifiers SET, ALLSETS, BY_ELEMENTS, PostSim, TABLE, ShortSetElt,
+// LongSetElt, NoFirstCol, the quantifiers and arguments of parser/argument_lists.h (or,
+// without quantifiers, a list of sets and elements after the name) and the location
+// clause of parser/location_clause.h. The elements of sets known only at run time that
+// the arguments name add one-element sets and subsets, each with its statement group
+// after the statement's own (the caller moves the statement's group behind them).
 // Every routine here returns its status in errmes.
 #pragma once
 #include <array>
@@ -27,13 +31,14 @@ struct write_display_t {
   bool xwrvar = false;
   int32_t xdscsn = 0;               // display: coefficient, or minus a variable
   std::string xdslb = std::string(80, ' ');
-  std::array<int32_t, 7> xrdarg{};  // the argument sets of the name
+  std::array<int32_t, 7> xrdarg{};  // per argument its set, or minus an element's number
   char xigpsim = ' ';               // 'y': a postsim statement
 };
 
 }  // namespace wnsdec
 
-// igtype "wr" or "ds" (any other stops). The count numwr / numds grows at the ";" of a
+// igtype "wr" or "ds" (any other stops). The sets in which element arguments were found
+// are left in wnsdec::wnsrwd1 (parser/argument_lists.h). The count numwr / numds grows at the ";" of a
 // statement that the run keeps (no error in it or before it); the caller fills that row.
 void wnsrwd(std::string_view igtype, bool& eof, wnsdec::write_display_t& out, const wnsdec::cmf_args& cm,
             std::string& errmes);

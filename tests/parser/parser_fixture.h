@@ -18,6 +18,7 @@
 #include "command_file/qdcm.h"
 #include "core/fixed_field.h"
 #include "core/state_registry.h"
+#include "core/unit_io.h"
 #include "manref/qdmanref.h"
 #include "files/file_open.h"
 #include "files/files_hooks.h"
@@ -60,6 +61,19 @@ class ParserTest : public kopa_test::run_state_in_dir {
     bool ok = false;
     opflpn(wnunits::infun, "messages.inx", "new", "formatted", ok, errmes);
     ASSERT_TRUE(ok);
+  }
+  // Opens the element work file (direct access, 52-character records) `name` in the
+  // test's folder on a new unit as wnsdec::state.eltun.
+  void open_element_file(const std::string& name) {
+    qduni2("new", wnsdec::state.eltun, std::string_view("EL2UN "), errmes);
+    unit_io::open_options o;
+    o.status = "new";
+    o.action = "readwrite";
+    o.form = "unformatted";
+    o.access = "direct";
+    o.recl = 52;
+    std::string iomsg;
+    ASSERT_EQ(unit_io::open(wnsdec::state.eltun, (dir_ / name).string(), o, iomsg), unit_io::iostat_ok);
   }
   std::vector<std::string> inf_lines() {
     unit_io::flush(wnunits::infun);

@@ -131,22 +131,25 @@ TEST_F(CheckingRunTest, ModelWithoutExtraStatementsRefusesThem) {
   EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"run.cmf"}));
 }
 
-class FormNotYetChecked : public CheckingRunTest, public testing::WithParamInterface<const char*> {};
+class FormsOfWrites : public CheckingRunTest, public testing::WithParamInterface<const char*> {};
 
-// Forms of extra statements this program cannot check stop clearly, before anything of the
-// statement is recorded, and leave no work file.
-TEST_P(FormNotYetChecked, StopsClearlyLeavingNoWorkFile) {
+// Quantifiers, argument lists and WRITE (TABLE) lists are checked like every other form:
+// a name the model lacks is reported against its statement, the run stops once all are
+// checked, and no work file is left.
+TEST_P(FormsOfWrites, AreCheckedAgainstTheirStatement) {
   model_tables(1);
   read_command_file(std::string("xpostsim (begin);\n") + GetParam() + "\n");
   const auto r = check();
   ASSERT_TRUE(r.stopped);
-  EXPECT_EQ(r.exit_code, 4);
-  EXPECT_EQ(r.text, "E-Extra statement kind not available in this program");
-  EXPECT_NE(r.out.find("  %% Command file statement number 2 "), std::string::npos) << r.out;
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.text, "E-Errors found in \"extra\" statements on Command file");
+  const int at = kopa_test::line_index(r, "  %% Semantic error in Command file statement number 2 near");
+  EXPECT_GE(at, 0) << r.out;
+  EXPECT_GT(kopa_test::line_index(r, "  Unknown coefficient."), at) << r.out;
   EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"run.cmf"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(ExtraForms, FormNotYetChecked,
+INSTANTIATE_TEST_SUITE_P(ExtraForms, FormsOfWrites,
                          testing::Values("xwrite (all, c, SET1) x to terminal ;",
                                          "xdisplay x(\"a\") ;", "xwrite (table) x to terminal ;"));
 

@@ -185,3 +185,41 @@ TEST_F(WriteDisplayTest, ErrorsAreExplained) {
     }
   }
 }
+
+TEST_F(WriteDisplayTest, QuantifiersArgumentsAndTablesGiveTheirRow) {
+  auto& t = wnmzcom1::tables;
+  t.fltoo.set(2, "sse");
+  auto r = parse("wr", "(all,o,OPEN) (all,c,COM) V(c,o) to terminal ;");
+  ASSERT_EQ(out.tbn, 1) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(out.xrdarg, (std::array<int32_t, 7>{1, 3, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(out.xwrvltp, 'c');
+  r = parse("ds", "V(COM, OPEN) ;");
+  ASSERT_EQ(out.tbn, 1) << r.out;
+  EXPECT_EQ(out.xrdarg, (std::array<int32_t, 7>{1, 3, 0, 0, 0, 0, 0}));
+  // WRITE (TABLE): the names in order, the layout from the qualifiers.
+  struct table_case {
+    std::string text;
+    std::string tabletype;
+    int32_t names;
+  };
+  const std::vector<table_case> cases = {{"(table) V : V to file txt ;", "S", 2},
+                                         {"(table, longsetelt) V(COM, OPEN) : V : V to file txt ;", "L", 3},
+                                         {"(table, nofirstcol, nofirstcol) V to file txt ;", "N", 1}};
+  int32_t total = 0;
+  for (const auto& c : cases) {
+    r = parse("wr", c.text);
+    ASSERT_TRUE(wnsdec::state.semok) << c.text << "\n" << r.out;
+    EXPECT_EQ(out.xwrvltp, 'T') << c.text;
+    EXPECT_EQ(out.xwrcsn, 1) << c.text;
+    EXPECT_EQ(t.wrtabletype(out.tbn), c.tabletype) << c.text;
+    EXPECT_EQ(t.numcvwritetable(out.tbn), c.names) << c.text;
+    total += c.names;
+    EXPECT_EQ(t.totcvwritetable, total) << c.text;
+  }
+  EXPECT_EQ(t.cvwritetable[0], 1);
+  // A refused statement adds nothing to the list of names.
+  r = parse("wr", "(table) V : nosuch to file txt ;");
+  EXPECT_FALSE(wnsdec::state.semok);
+  EXPECT_EQ(t.totcvwritetable, total);
+}

@@ -1,0 +1,221 @@
+// Quantifiers (ALL, index, set) of WRITE and DISPLAY statements, the numbering of their
+// indices, and lists of sets and elements.
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
+#include "core/qd_arrays.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qd_text.h"
+#include "core/stops.h"
+#include "core/table_columns.h"
+#include "model_tables/wnmzcom1.h"
+#include "parser/argument_lists.h"
+#include "parser/name_checks.h"
+#include "statements/wncnsi.h"
+
+namespace {
+
+auto& ps = wnsdec::state;
+
+template <typename... P>
+void say(const P&... pieces) {
+  qd_output::qd_to_out('b', wnunits::infun, pieces...);
+}
+
+bool is_all(const wnsdec::token_t& tok, std::string& errmes) { return wnsdec::is_word(tok, "ALL", errmes); }
+
+constexpr std::array<std::string_view, 8> quantifier_messages = {
+    "",
+    " Expecting '(' as part of a quantifier.",
+    " Expecting 'ALL' as part of a quantifier.",
+    " Expecting ',' as part of a quantifier.",
+    " Expecting 'index name' as part of a quantifier.",
+    " Expecting ',' as part of a quantifier.",
+    " Expecting 'set name' as part of a quantifier.",
+    " Expecting ')' as part of a quantifier.",
+};
+
+}  // namespace
+
+void wnsiq(int32_t nmchrq, bool& syer, bool& answer, const wnsdec::cmf_args& cm, std::string& errmes) {
+  static constexpr std::string_view rname = "WNSIQ ";
+  qd_callinfo::trace_scope trace(rname);
+  syer = answer = false;
+  if (nmchrq < 1 || nmchrq > 3)
+    stops::stop(stops::routine{"WNSIQ"}, errmes, "E-Unexpected value of NMCHRQ", stops::error_class::program);
+  for (int32_t step = 1; step <= 3; ++step) {
+    wnsdec::token_t tok;
+    wnsnt2(false, tok, cm, errmes);
+    if (tok.type == 'f') return;
+    if (tok.type == 'e') {
+      syer = true;
+      return;
+    }
+    const bool ok = step == 1 ? wnsdec::is_op(tok, "(") : step == 2 ? is_all(tok, errmes) : wnsdec::is_op(tok, ",");
+    if (!ok) return;
+    if (step == nmchrq) {
+      answer = true;
+      return;
+    }
+  }
+}
+
+void wnsmix(const wnsdec::token_t& tok, int32_t& indno, wnsdec::index_stack_t& stack, bool& syer,
+            const wnsdec::cmf_args& cm, std::string& errmes) {
+  static constexpr std::string_view rname = "WNSMIX";
+  qd_callinfo::trace_scope trace(rname);
+  const std::string_view name = tok.significant();
+  if (!std::isalpha(static_cast<unsigned char>(name.front())))
+    wnsse2_explain(tok.sttok, " Index names must begin with a letter.", cm, errmes);
+  if (tok.ltoken > 12) wnsse2_explain(tok.sttok, " Indices are limited to 12 characters.", cm, errmes);
+  const std::string index = fixed_field::fit(name, 12);
+  bool found = false;
+  int32_t pos = 0;
+  if (stack.tpinsk > 0) gicfd(index, wnsdec::mminsk, stack.inisk, 1, stack.tpinsk, found, pos, errmes);
+  if (found) wnsme2_explain(tok.sttok, " Index is already active.", cm, errmes);
+  // The index stack is the argument vector's room: one index more than it holds is the
+  // statement's error, not the program's.
+  if (stack.tpinsk >= wnsdec::mminsk) {
+    wnsse2_explain(tok.sttok, " At most 7 ALL quantifiers are allowed in one statement.", cm, errmes);
+    syer = true;
+    return;
+  }
+  ++stack.tpinsk;
+  stack.inisk[static_cast<size_t>(stack.tpinsk - 1)] = index;
+  auto& k = kvinc5;
+  found = false;
+  if (k.numin > 0) gicfd(index, k.mmnin, k.innam.data(), 1, k.numin, found, pos, errmes);
+  if (found) {
+    indno = pos;
+  } else {
+    // The table of index names grows with the names the extra statements bring.
+    if (k.numin + 1 > k.mmnin)
+      model_tables::grow("WNSMIX", k.innam.allocated() ? "d" : "p", 2 * k.mmnin + 1, k.mmnin + 1, k.mmnin, errmes,
+                         k.innam);
+    ++k.numin;
+    k.innam.set(k.numin, index);
+    indno = k.numin;
+  }
+  stack.innisk[static_cast<size_t>(stack.tpinsk - 1)] = indno;
+}
+
+void wnsgq(std::string_view igtype, bool& eof, bool& syer, int32_t& indno, int32_t& setno, bool& iscond, bool echinf,
+           wnsdec::index_stack_t& stack, const wnsdec::cmf_args& cm, std::string& errmes) {
+  static constexpr std::string_view rname = "WNSGQ ";
+  qd_callinfo::trace_scope trace(rname);
+  auto& t = wnmzcom1::tables;
+  syer = eof = iscond = false;
+  setno = 0;
+  // Declarations, reads, writes and displays take no condition in a quantifier.
+  constexpr std::array<std::string_view, 5> unconditional = {"cs", "vr", "rd", "wr", "ds"};
+  const bool no_conditions = std::find(unconditional.begin(), unconditional.end(), igtype) != unconditional.end();
+  for (int32_t state = 1; state <= 7; ++state) {
+    wnsdec::token_t tok;
+    wnsnt2(echinf, tok, cm, errmes);
+    bool ok = false;
+    switch (state) {
+      case 1: ok = wnsdec::is_op(tok, "("); break;
+      case 2: ok = is_all(tok, errmes); break;
+      case 3:
+      case 5: ok = wnsdec::is_op(tok, ","); break;
+      case 4:
+        ok = tok.type == 'n';
+        if (ok && ps.semchk) {
+          wnsmix(tok, indno, stack, syer, cm, errmes);
+          if (syer) return;
+        }
+        break;
+      case 6:
+        ok = tok.type == 'n';
+        if (ok && ps.semchk)
+          wnsmst(tok.significant(), tok.sttok, t.mmnst, t.numst, t.stnam, true, wnsdec::mminsk, stack.tpinsk,
+                 stack.stnisk, ps.rdlno, wnunits::infun, ps.currentpostsim, setno, cm, errmes);
+        break;
+      case 7:
+        ok = wnsdec::is_op(tok, ")") || wnsdec::is_op(tok, ":");
+        if (ok && wnsdec::is_op(tok, ":") && no_conditions)
+          wnsme2_explain(tok.sttok, " Conditionals not allowed here.", cm, errmes);
+        iscond = ok && wnsdec::is_op(tok, ":");
+        break;
+      default: stops::stop(stops::routine{"WNSGQ"}, errmes, "E-Unexpected state", stops::error_class::program);
+    }
+    if (ok) continue;
+    syer = true;
+    if (tok.type == 'e') {
+      say(quantifier_messages[static_cast<size_t>(state)]);
+      return;
+    }
+    if (tok.type == 'f') eof = true;
+    wnsse2_explain(tok.sttok, quantifier_messages[static_cast<size_t>(state)], cm, errmes);
+    return;
+  }
+}
+
+void wnsgsea(bool allowelements, int32_t& sttok, wnsdec::set_element_list_t& list, bool& syer, bool& eof,
+             const wnsdec::cmf_args& cm, std::string& errmes) {
+  static constexpr std::string_view rname = "WNSGSEA";
+  qd_callinfo::trace_scope trace(rname);
+  const auto& t = wnmzcom1::tables;
+  eof = syer = false;
+  list.numargfound = 0;
+  list.argsetnumbers.fill(-100);
+  list.argelementnames.fill(std::string(64, ' '));
+  char state = '=';
+  const auto syntax = [&](const wnsdec::token_t& tok) {
+    syer = true;
+    const std::string_view message = state == '=' ? " Expecting \"(\" as start of list of sets and elements."
+                                     : state == '>' ? " Expecting set or element name."
+                                                    : " Expecting \",\" or \")\".";
+    wnsse2_explain(tok.sttok, message, cm, errmes);
+  };
+  // One more item; false (after the report) when the list is full.
+  const auto room = [&](const wnsdec::token_t& tok) {
+    if (++list.numargfound <= wnsdec::list_capacity) return true;
+    wnsme2_explain(tok.sttok, "At most " + std::to_string(wnsdec::list_capacity) + " arguments are allowed here.", cm,
+                   errmes);
+    return false;
+  };
+  for (;;) {
+    wnsdec::token_t tok;
+    wnsnt2(true, tok, cm, errmes);
+    sttok = tok.sttok;
+    if (tok.type == 'e') return;
+    if (tok.type == 'f') {
+      eof = true;
+      return syntax(tok);
+    }
+    if (state == '=') {
+      if (!wnsdec::is_op(tok, "(")) return syntax(tok);
+      state = '>';
+    } else if (state == '>') {
+      if (tok.type == 'n') {
+        if (ps.semchk) {
+          bool found = false;
+          int32_t p = 0;
+          if (t.numst > 0) gicfd(tok.significant(), t.numst, t.stnam.data(), 1, t.numst, found, p, errmes);
+          if (found) {
+            if (!room(tok)) return;
+            list.argsetnumbers[static_cast<size_t>(list.numargfound - 1)] = p;
+          } else {
+            wnsme2_explain(tok.sttok, "Unknown set name.", cm, errmes);
+          }
+        }
+      } else if (tok.type == 'q' && allowelements) {
+        if (!room(tok)) return;
+        list.argelementnames[static_cast<size_t>(list.numargfound - 1)] = fixed_field::fit(tok.significant(), 64);
+        list.argsetnumbers[static_cast<size_t>(list.numargfound - 1)] = 0;
+      } else {
+        return syntax(tok);
+      }
+      state = '?';
+    } else {
+      if (wnsdec::is_op(tok, ")")) return;
+      if (!wnsdec::is_op(tok, ",")) return syntax(tok);
+      state = '>';
+    }
+  }
+}
