@@ -26,6 +26,7 @@
 #include "core/stops.h"
 #include "manref/qdmanref.h"
 #include "model_tables/set_expression_tables.h"
+#include "model_tables/capacity_requests.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/lexer.h"
 #include "parser/location_clause.h"
@@ -1018,8 +1019,8 @@ class set_parser : statement_reports {
     auto& ps = wnsdec::state;
     const int32_t g0 = t_.numig;
     for (const auto& [small, big] : implied_) {
-      incpar(t_.numss + 1, t_.mmnss, "MMNSS", errmes_);
-      incpar(t_.numig + 1, t_.mmnig, "MMNIG", errmes_);
+      wnincp(t_.numss + 1, t_.mmnss, "MMNSS", errmes_);
+      wnincp(t_.numig + 1, t_.mmnig, "MMNIG", errmes_);
       const int32_t r = ++t_.numss, g = ++t_.numig;
       t_.ssltsn(r) = small;
       t_.ssbgsn(r) = big;

@@ -11,6 +11,7 @@
 #include "../support/statement_fixture.h"
 #include "expressions/compiler_placeholders.h"
 #include "expressions/expression_stacks.h"
+#include "model_tables/capacity_requests.h"
 
 using testing::HasSubstr;
 
@@ -120,8 +121,9 @@ TEST_F(Stacks, PlaceholdersReportAndReturn) {
   EXPECT_THAT(r.out, HasSubstr("Subroutine 'WNSSE' should not be called in this setting.")) << r.out;
   EXPECT_THAT(r.out, HasSubstr("ROUTINE: WNSSE")) << r.out;
   EXPECT_EQ(e, "E-Routine should not be called");
+  // A capacity request that the table already meets changes nothing.
   std::string untouched = "kept";
-  wnincp(5, 1, "MMNIG", untouched);
+  wnincp(1, 5, "MMNIG", untouched);
   EXPECT_EQ(untouched, "kept");
 }
 
