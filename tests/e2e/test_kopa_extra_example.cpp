@@ -16,12 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void add_to_example(const fs::path& dir, const std::string& extra) {
-  e2e::lay_out_example(dir);
-  const fs::path cmf = dir / "example" / "kopa.cmf";
-  e2e::put(cmf, e2e::slurp(cmf) + extra);
-}
-
 int layout_check(const fs::path& dir, const std::string& file, std::string& out) {
   const auto r = e2e::run_program("/usr/bin/python3", dir,
                                   {(e2e::source_root() / "tools" / "check_har_layout.py").string(), file});
@@ -70,7 +64,7 @@ TEST(KopaExtraExample, EveryKindOfExtraStatementOnTheExample) {
       "xwrite (set) XNUM to file XOUT header \"XNUM\" ;\n"
       "xdisplay OCCSHR ;\n"
       "xtransfer \"IMPS\" from file BASEDATA to file XOUT ;\n";
-  add_to_example(d.path, extra);
+  e2e::add_to_example(d.path, extra);
   const auto r = e2e::run_example(d.path);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   // The echo of the Command file, then the checking run with the implied subsets.
@@ -124,7 +118,7 @@ TEST(KopaExtraExample, MoreImpliedSubsetsThanTheTablesFirstHold) {
     extra += "xsubset E" + std::to_string(i) + " is subset of HUB ;\n";
   }
   extra += "xsubset HUB is subset of TOP ;\n";
-  add_to_example(d.path, extra);
+  e2e::add_to_example(d.path, extra);
   const auto r = e2e::run_example(d.path);
   ASSERT_EQ(r.exit_code, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
   EXPECT_THAT(r.out, Not(HasSubstr("Parameter problem")));
