@@ -105,6 +105,10 @@ TEST_F(Stacks, OperandRecordsAndTheTokenWriter) {
   const auto full = expect_captured_stop([&] { wnttk(0, dim, "MMREC", rec, 2, "rv", 1234, "", nrec, errmes); });
   EXPECT_THAT(full.out, HasSubstr("E-Not enough room in REC")) << full.out;
   EXPECT_THAT(full.out, HasSubstr("But DIM=2")) << full.out;
+  // A statement too long for the buffer is the user's: nothing is written past it.
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_THAT(full.out, HasSubstr("needs more than the 2 token records")) << full.out;
+  EXPECT_EQ(rec.size(), 2u);
 
   // Any other array is the compiler's: reported, not written, not stopped.
   const auto other = run_captured([&] { wnttk(0, dim, "MMXREC", rec, 1, "rv", 1, "", nrec, errmes); });
