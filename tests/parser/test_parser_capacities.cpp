@@ -40,19 +40,9 @@ class ParserCapacities : public ParserTest {
     t.cstp(1) = 'r';
     t.cspostsim(1) = 'n';
   }
-  // The checking run with the element work file open (direct access, 52 characters a
-  // record) in the test's folder.
+  // The checking run with the element work file open in the test's folder.
   kopa_test::outcome check() {
-    int32_t el2un = 0;
-    qduni2("new", el2un, std::string_view("EL2UN "), errmes);
-    unit_io::open_options o;
-    o.status = "new";
-    o.action = "readwrite";
-    o.form = "unformatted";
-    o.access = "direct";
-    o.recl = 52;
-    std::string iomsg;
-    EXPECT_EQ(unit_io::open(el2un, (dir_ / "run.el2").string(), o, iomsg), unit_io::iostat_ok) << iomsg;
+    const int32_t el2un = open_element_file("run.el2");
     return kopa_test::run_captured([&] { mzpeac(exsun, exsop, exsuse, true, true, el2un, errmes); });
   }
   // The actions of the EXS file, as kind and group.

@@ -43,15 +43,7 @@ class SetStatementTest : public ParserTest {
       t.cspostsim(c) = 'n';
     }
     // The element work file: records of 52 characters.
-    qduni2("new", wnsdec::state.eltun, std::string_view("EL2UN "), errmes);
-    unit_io::open_options o;
-    o.status = "new";
-    o.action = "readwrite";
-    o.form = "unformatted";
-    o.access = "direct";
-    o.recl = 52;
-    std::string iomsg;
-    ASSERT_EQ(unit_io::open(wnsdec::state.eltun, (dir_ / "work.el2").string(), o, iomsg), unit_io::iostat_ok);
+    wnsdec::state.eltun = open_element_file("work.el2");
   }
   kopa_test::outcome parse(const std::string& text) {
     auto& ps = wnsdec::state;
