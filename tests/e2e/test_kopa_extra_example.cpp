@@ -45,13 +45,14 @@ void expect_text_layout(const std::string& text, const std::string& how_much, si
 
 // An extra output file, sets made from kopa's sets (union, intersection, listed elements,
 // a range of numbered elements), a subset and the subsets it implies, writes of a
-// coefficient whole to header-array and text files, a display and a transfer: echoed,
+// coefficient whole to header-array and text files (row and column order), a display and a transfer: echoed,
 // checked, carried out in the passes, and every file sound.
 TEST(KopaExtraExample, EveryKindOfExtraStatementOnTheExample) {
   const e2e::scratch_dir d("extra_example");
   const std::string extra =
       "xfile (new) XOUT \"xout.har\" ;\n"
       "xfile (new, text) XTXT \"xtxt.txt\" ;\n"
+      "xfile (new, text, col_order) XCOL \"xcol.txt\" ;\n"
       "xset XUNI #Margins and others# = MAR union NONMAR ;\n"
       "xset XINT = COM intersect LOCCOM ;\n"
       "xset XLIST (Trade, Transport) ;\n"
@@ -59,6 +60,7 @@ TEST(KopaExtraExample, EveryKindOfExtraStatementOnTheExample) {
       "xsubset XLIST is subset of MAR ;\n"
       "xwrite DISTANCE to file XOUT header \"DIST\" ;\n"
       "xwrite DISTANCE to file XTXT ;\n"
+      "xwrite DISTANCE to file XCOL ;\n"
       "xwrite (set) XUNI to file XOUT header \"XUNI\" ;\n"
       "xwrite (set) XINT to file XOUT header \"XINT\" ;\n"
       "xwrite (set) XNUM to file XOUT header \"XNUM\" ;\n"
@@ -86,7 +88,8 @@ TEST(KopaExtraExample, EveryKindOfExtraStatementOnTheExample) {
   // The writes, the display and the transfer after the model's statements of the pass.
   p = e2e::at(r.out, "--->  Beginning the reads, formulas (etc).", p);
   p = e2e::at(r.out, " Writing DISTANCE(ORG,DST)\n (Written real array, size 4x4, header \"DIST\".)", p);
-  p = e2e::at(r.out, " Writing DISTANCE(ORG,DST)\n (Written real (single) array, size 4x4.)", p);
+  for (int text_file = 0; text_file < 2; ++text_file)
+    p = e2e::at(r.out, " Writing DISTANCE(ORG,DST)\n (Written real (single) array, size 4x4.)", p);
   p = e2e::at(r.out, " Writing elements of set \"XUNI\"\n 7 character strings", p);
   p = e2e::at(r.out, " Writing elements of set \"XINT\"\n 2 character strings", p);
   p = e2e::at(r.out, " Writing elements of set \"XNUM\"\n 5 character strings", p);
@@ -99,6 +102,7 @@ TEST(KopaExtraExample, EveryKindOfExtraStatementOnTheExample) {
   EXPECT_EQ(layout_check(ex, "xout.har", layout), 0) << layout;
   EXPECT_THAT(layout, HasSubstr("xout.har: 8 headers, layout sound"));
   expect_text_layout(e2e::slurp(ex / "xtxt.txt"), "\n 4 4  real row_order;\n", 4, 4);
+  expect_text_layout(e2e::slurp(ex / "xcol.txt"), "\n 4 4  real col_order;\n", 4, 4);
   EXPECT_THAT(e2e::slurp(ex / "kopa.dis"), HasSubstr("Display of (all of) 'OCCSHR(IND,OCC)'."));
 }
 
