@@ -4,7 +4,8 @@
 // tables of a small model. A stop (run_stop) is a valid outcome; a crash, a sanitizer
 // report, a lexer that does not come to the statement's end, or a work file left behind
 // is not. At exit the target prints how many inputs reached the lexer, and per kind of
-// extra statement how many statements reached their handler.
+// extra statement how many statements reached their handler and how many of those were
+// accepted (their checking run found no error and recorded them).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,12 +46,14 @@ void fresh_run_state() {
 // Statements that reached their handler, by statement-group kind. Plain counters: the
 // report at exit reads them after other static objects are gone.
 constexpr std::array<const char*, 7> kinds = {"fl", "st", "ss", "wr", "ds", "tr", "ps"};
-std::array<int64_t, kinds.size()> kind_reach{};
-void count_kinds() {
+// Statements accepted by their handler: those of a checking run that found no error (its
+// implied subset statements are counted with the kind "ss").
+std::array<int64_t, kinds.size()> kind_reach{}, kind_accepted{};
+void count_kinds(bool accepted) {
   const auto& t = wnmzcom1::tables;
   for (int32_t g = 1; g <= t.numig && g <= t.igtp.size(); ++g)
     for (size_t k = 0; k < kinds.size(); ++k)
-      if (t.igtp(g) == kinds[k]) ++kind_reach[k];
+      if (t.igtp(g) == kinds[k]) ++(accepted ? kind_accepted : kind_reach)[k];
 }
 
 // A model with two sets (the second a postsim one, the first with the elements a and b on
@@ -165,8 +168,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_reach::report_at_exit();
   std::atexit([] {
     for (size_t k = 0; k < kinds.size(); ++k)
-      std::fprintf(stderr, "statements of kind %s reaching their handler: %lld\n", kinds[k],
-                   static_cast<long long>(kind_reach[k]));
+      std::fprintf(stderr, "statements of kind %s reaching their handler: %lld, accepted: %lld\n", kinds[k],
+                   static_cast<long long>(kind_reach[k] + kind_accepted[k]),
+                   static_cast<long long>(kind_accepted[k]));
   });
   return 0;
 }
@@ -178,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string errmes(70, ' ');
   int32_t exsun = 0;
   bool exsop = false, exsuse = false;
-  bool stored = false;
+  bool stored = false, accepted = false;
   try {
     fuzz_support::store_command_file(name, errmes);
     stored = true;
@@ -191,12 +195,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int32_t el2un = open_element_file(errmes);
       small_model(el2un, errmes);
       mzpeac(exsun, exsop, exsuse, true, true, el2un, errmes);
+      accepted = true;
       if (exsuse) exs_file::read_actions(exsun, [](std::string_view, int32_t) {}, errmes);
       exs_file::close_exs(exsun, exsop, errmes);
     } catch (const run_stop&) {
       // Errors in the extra statements end the run; its work files go with it.
     }
-    count_kinds();
+    count_kinds(accepted);
   }
   unit_io::terminal_flush();
   unit_io::close_all();

@@ -35,6 +35,12 @@ for exe in build-fuzz/fuzz/fuzz_*; do
   else
     echo "fuzz target $name: $reached inputs reached the reader"
   fi
+  # A target that counts its kinds of input (the extra statements) must have each accepted.
+  if grep -q ', accepted: 0$' "$log"; then
+    echo "fuzz target $name: a kind of input was never accepted:"
+    grep ', accepted: 0$' "$log"
+    status=1
+  fi
   rm -rf "$work"
 done
 exit $status

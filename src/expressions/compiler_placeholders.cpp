@@ -1,5 +1,5 @@
 // The compiler-only routines as placeholders: each reports that it should not be called here
-// and returns an error status without stopping; wnincp does nothing.
+// and returns an error status without stopping.
 #include "expressions/compiler_placeholders.h"
 
 #include "core/error_handlers.h"
@@ -39,7 +39,6 @@ void wnttk9(int32_t, int32_t, std::string_view, std::span<std::string>, int32_t,
             std::string_view, int32_t&, std::string& errmes) {
   not_here("WNTTK9", errmes);
 }
-void wnincp(int32_t, int32_t, std::string_view, std::string&) {}
 void wntmo(int32_t, int32_t, std::string_view, std::span<std::string>, int32_t, int32_t, int32_t, int32_t&,
            std::string& errmes) {
   not_here("WNTMO", errmes);

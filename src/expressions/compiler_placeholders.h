@@ -3,7 +3,8 @@
 // writing its own record arrays). This program parses only the extra statements of the
 // Command file, so each reports that it should not be called here (qdncal), adds its
 // error-return line and returns with errmes "E-Routine should not be called".
-// wnincp does nothing at all. wncnsi is in statements/wncnsi.h.
+// wncnsi is in statements/wncnsi.h; the capacity request wnincp is in
+// model_tables/capacity_requests.h.
 // Every routine here returns its status in errmes.
 #pragma once
 #include <cstdint>
@@ -41,8 +42,6 @@ void wnssnm(int32_t selno, int32_t secpos, std::string& errmes);
 // Writing a token into the compiler's other record arrays.
 void wnttk9(int32_t unit, int32_t dim, std::string_view dname, std::span<std::string> array, int32_t stpos,
             std::string_view tktp, int32_t tkint, std::string_view tkchar, int32_t& nrec, std::string& errmes);
-// The compiler's capacity check; here it does nothing.
-void wnincp(int32_t testva, int32_t parval, std::string_view parnam, std::string& errmes);
 // Writing the token records of a mapping with an offset.
 void wntmo(int32_t unit, int32_t dim, std::string_view dname, std::span<std::string> array, int32_t stpos,
            int32_t mapno, int32_t mapos, int32_t& nrec, std::string& errmes);

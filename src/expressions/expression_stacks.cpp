@@ -139,8 +139,12 @@ void wnttk(int32_t unit, int32_t& dim, std::string_view dname, std::span<std::st
       unit_io::terminal_write_line(" WNTTK. STPOS=" + std::to_string(stpos) + ", NREC0=" + std::to_string(nrec0) +
                                    ", DNAME=MMREC");
       unit_io::terminal_write_line(" But DIM=" + std::to_string(dim));
+      // The buffer holds the records of one extra statement: a statement too long for it is
+      // the user's to shorten.
+      unit_io::terminal_write_line(" %% This statement needs more than the " + std::to_string(dim) +
+                                   " token records the parser keeps for one statement.");
       errmes = "E-Not enough room in REC [declared in MZPE3T?]";
-      termination::stop(termination::routine{"WNTTK"}, errmes, termination::error_class::program);
+      termination::stop(termination::routine{"WNTTK"}, errmes, termination::error_class::user);
     }
     wnttk0(0, dname, array.subspan(0, std::min(array.size(), static_cast<size_t>(std::max(dim, 0)))), stpos, tktp,
            tkint, tkchar, nrec, false, errmes);

@@ -25,6 +25,7 @@
 #include "files/suffixes.h"
 #include "files/temp_names.h"
 #include "files/units.h"
+#include "model_tables/capacity_requests.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/argument_lists.h"
 #include "parser/exs_file.h"
@@ -119,7 +120,7 @@ constexpr int32_t ranked_code = -210;
 void set_statement(const statement_context& s) {
   auto& t = wnmzcom1::tables;
   const int32_t g = t.numig, s0 = t.numss;
-  incpar(t.numst + 1, t.mmnst, "MMNST", s.errmes);
+  wnincp(t.numst + 1, t.mmnst, "MMNST", s.errmes);
   bool eof = false;
   wnsdec::set_statement_t st;
   wnsst(eof, kvinc1.tpstel, st, s.cm, s.errmes);
@@ -162,7 +163,7 @@ void set_statement(const statement_context& s) {
   const auto needs = [&](int32_t c) {
     if (c <= 0) return;
     ++t.tcsrig;
-    incpar(t.tcsrig, t.dcsrig, "DCSRIG", s.errmes);
+    wnincp(t.tcsrig, t.dcsrig, "DCSRIG", s.errmes);
     t.csrig(t.tcsrig) = c;
     ++t.ncsrig(g);
   };
@@ -210,7 +211,7 @@ void set_statement(const statement_context& s) {
 void subset_statement(const statement_context& s) {
   auto& t = wnmzcom1::tables;
   t.igpostsim.set(t.numig, std::string(1, ps.dfpostsim));
-  incpar(t.numss + 1, t.mmnss, "MMNSS", s.errmes);
+  wnincp(t.numss + 1, t.mmnss, "MMNSS", s.errmes);
   t.ncsrig(t.numig) = 0;
   bool eof = false;
   int32_t tbn = 0, enfn = 0;
@@ -257,11 +258,17 @@ void write_display_statement(const statement_context& s, std::string_view igtype
   else incpar(t.numds + 1, t.mmnds, "MMNDS", s.errmes);
   bool eof = false;
   wnsdec::write_display_t row;
+  const int32_t numwr0 = t.numwr, numds0 = t.numds;
   wnsrwd(igtype, eof, row, s.cm, s.errmes);
-  if (!ps.semok) return;
+  if (!ps.semok) {
+    // A row this handler does not fill is not counted (the run stops after the checks).
+    t.numwr = numwr0;
+    t.numds = numds0;
+    return;
+  }
   t.igtbn(g) = row.tbn;
   ++t.tcsrig;
-  incpar(t.tcsrig, t.dcsrig, "DCSRIG", s.errmes);
+  wnincp(t.tcsrig, t.dcsrig, "DCSRIG", s.errmes);
   // The statement's own group goes behind the groups it implied.
   const int32_t n = t.numig;
   if (n > g) {
@@ -479,7 +486,7 @@ void mzpeac(int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, bool extras,
     const wnsdec::cmf_args args{cmdnum, cm.cmen[static_cast<size_t>(cmdnum)], extras};
     ps.rdcpos = std::abs(cm.cmst[static_cast<size_t>(cmdnum)]) + std::max<int32_t>(static_cast<int32_t>(w.size()), 1);
     ++t.numig;
-    incpar(t.numig, t.mmnig, "MMNIG", errmes);
+    wnincp(t.numig, t.mmnig, "MMNIG", errmes);
     ps.qdok = true;
     // The statement may name postsim sets and coefficients only inside a POSTSIM part.
     ps.currentpostsim = ps.dfpostsim;

@@ -26,6 +26,7 @@
 #include "core/stops.h"
 #include "manref/qdmanref.h"
 #include "model_tables/set_expression_tables.h"
+#include "model_tables/capacity_requests.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/lexer.h"
 #include "parser/location_clause.h"

@@ -16,6 +16,8 @@
 #include "core/qd_text.h"
 #include "core/stops.h"
 #include "manref/qdmanref.h"
+#include "model_tables/capacity_requests.h"
+#include "model_tables/parser_tables.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/lexer.h"
 #include "parser/location_clause.h"
@@ -331,8 +333,8 @@ void wnaddss(int32_t thisssno, bool ignorepostsimss, int32_t& numnewss, std::str
   if (pairs.empty()) return;
   numnewss = static_cast<int32_t>(pairs.size());
   // The rows and groups must fit: a limit message and a stop otherwise.
-  incpar(t.numss + numnewss, t.mmnss, "MMNSS", errmes);
-  if (thisssno > 0) incpar(t.numig + numnewss, t.mmnig, "MMNIG", errmes);
+  wnincp(t.numss + numnewss, t.mmnss, "MMNSS", errmes);
+  if (thisssno > 0) wnincp(t.numig + numnewss, t.mmnig, "MMNIG", errmes);
   for (int32_t i = 1; i <= numnewss; ++i) {
     const auto [small, big] = pairs[static_cast<size_t>(i - 1)];
     if (small == big)
@@ -347,6 +349,7 @@ void wnaddss(int32_t thisssno, bool ignorepostsimss, int32_t& numnewss, std::str
     t.ssenhd.set(r, "    ");
     if (thisssno > 0) {
       const int32_t g = t.numig + i;
+      table::wnnewig(g);
       t.igtp.set(g, "ss");
       t.igtbn(g) = r;
       t.igpostsim.set(g, t.sspostsim(r));
@@ -363,8 +366,8 @@ void wnaddss(int32_t thisssno, bool ignorepostsimss, int32_t& numnewss, std::str
 
 int32_t append_subset_row(int32_t small, int32_t big, char postsim, std::string& errmes) {
   auto& t = wnmzcom1::tables;
-  incpar(t.numss + 1, t.mmnss, "MMNSS", errmes);
-  incpar(t.numig + 1, t.mmnig, "MMNIG", errmes);
+  wnincp(t.numss + 1, t.mmnss, "MMNSS", errmes);
+  wnincp(t.numig + 1, t.mmnig, "MMNIG", errmes);
   const int32_t r = ++t.numss, g = ++t.numig;
   t.ssltsn(r) = small;
   t.ssbgsn(r) = big;

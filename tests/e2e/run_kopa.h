@@ -131,4 +131,11 @@ inline void put(const std::filesystem::path& p, const std::string& text) {
   out << text;
 }
 
+// The example laid out in dir with `extra` added at the end of its Command file.
+inline void add_to_example(const std::filesystem::path& dir, const std::string& extra) {
+  lay_out_example(dir);
+  const std::filesystem::path cmf = dir / "example" / "kopa.cmf";
+  put(cmf, slurp(cmf) + extra);
+}
+
 }  // namespace e2e

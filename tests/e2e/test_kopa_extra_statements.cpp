@@ -18,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The example's Command file with `extra` added at its end.
-void add_to_example(const fs::path& dir, const std::string& extra) {
-  e2e::lay_out_example(dir);
-  const fs::path cmf = dir / "example" / "kopa.cmf";
-  e2e::put(cmf, e2e::slurp(cmf) + extra);
-}
-
 // The layout check of the header-array files given (their folder is dir), and its output.
 std::string check_layout(const fs::path& dir, const std::vector<std::string>& files, int& exit_code) {
   std::vector<std::string> args{(e2e::source_root() / "tools" / "check_har_layout.py").string()};
@@ -38,7 +31,7 @@ std::string check_layout(const fs::path& dir, const std::vector<std::string>& fi
 
 TEST(KopaExtraStatements, DeclaredFilesReceiveTransferredHeaders) {
   const e2e::scratch_dir d("extra_transfer");
-  add_to_example(d.path,
+  e2e::add_to_example(d.path,
                  "\n! Extra statements.\n"
                  "xfile (new) EXTRA ;\n"
                  "file extra = extra.har ;\n"
@@ -77,7 +70,7 @@ TEST(KopaExtraStatements, DeclaredFilesReceiveTransferredHeaders) {
 
 TEST(KopaExtraStatements, NewSetsAreMadeEachPass) {
   const e2e::scratch_dir d("extra_sets");
-  add_to_example(d.path,
+  e2e::add_to_example(d.path,
                  "xset NEWS #Listed# (a, b, c1 - c3) ;\n"
                  "xset (intertemporal) TIME (t[0] - t[4]) ;\n"
                  "xset COMX read elements from file BASEDATA header \"COM\" ;\n"
@@ -121,7 +114,7 @@ std::vector<std::string> headers_of(const fs::path& file) {
 // of their statements.
 TEST(KopaExtraStatements, WritesAndDisplaysGoToTheirFiles) {
   const e2e::scratch_dir d("extra_writes");
-  add_to_example(d.path,
+  e2e::add_to_example(d.path,
                  "xfile (new) XOUT \"xout.har\" ;\n"
                  "xfile (new, text) XROW \"xrow.txt\" ;\n"
                  "xfile (new, text, col_order) XCOL \"xcol.txt\" ;\n"
@@ -169,7 +162,7 @@ TEST(KopaExtraStatements, WritesAndDisplaysGoToTheirFiles) {
 // from files when their action runs; each with the subsets it implies.
 TEST(KopaExtraStatements, SetsMadeFromTheModelsSets) {
   const e2e::scratch_dir d("extra_set_expressions");
-  add_to_example(d.path,
+  e2e::add_to_example(d.path,
                  "xfile (new) XOUT \"xout.har\" ;\n"
                  "xset SRCFAC = SRC union FAC ;\n"
                  "xset FACLAND = FAC - \"Land\" ;\n"
@@ -207,7 +200,7 @@ TEST(KopaExtraStatements, SetsMadeFromTheModelsSets) {
 
 TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
   const e2e::scratch_dir d("extra_errors");
-  add_to_example(d.path,
+  e2e::add_to_example(d.path,
                  "xfile (new) EXTRA \"extra.har\" ;\n"
                  "xfile (gams) G ;\n"
                  "xtransfer \"MAKE\" from file SUMMARY to file EXTRA ;\n"

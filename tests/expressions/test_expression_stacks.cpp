@@ -11,6 +11,7 @@
 #include "../support/statement_fixture.h"
 #include "expressions/compiler_placeholders.h"
 #include "expressions/expression_stacks.h"
+#include "model_tables/capacity_requests.h"
 
 using testing::HasSubstr;
 
@@ -104,6 +105,10 @@ TEST_F(Stacks, OperandRecordsAndTheTokenWriter) {
   const auto full = expect_captured_stop([&] { wnttk(0, dim, "MMREC", rec, 2, "rv", 1234, "", nrec, errmes); });
   EXPECT_THAT(full.out, HasSubstr("E-Not enough room in REC")) << full.out;
   EXPECT_THAT(full.out, HasSubstr("But DIM=2")) << full.out;
+  // A statement too long for the buffer is the user's: nothing is written past it.
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_THAT(full.out, HasSubstr("needs more than the 2 token records")) << full.out;
+  EXPECT_EQ(rec.size(), 2u);
 
   // Any other array is the compiler's: reported, not written, not stopped.
   const auto other = run_captured([&] { wnttk(0, dim, "MMXREC", rec, 1, "rv", 1, "", nrec, errmes); });
@@ -120,8 +125,9 @@ TEST_F(Stacks, PlaceholdersReportAndReturn) {
   EXPECT_THAT(r.out, HasSubstr("Subroutine 'WNSSE' should not be called in this setting.")) << r.out;
   EXPECT_THAT(r.out, HasSubstr("ROUTINE: WNSSE")) << r.out;
   EXPECT_EQ(e, "E-Routine should not be called");
+  // A capacity request that the table already meets changes nothing.
   std::string untouched = "kept";
-  wnincp(5, 1, "MMNIG", untouched);
+  wnincp(1, 5, "MMNIG", untouched);
   EXPECT_EQ(untouched, "kept");
 }
 

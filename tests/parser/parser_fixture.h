@@ -55,6 +55,22 @@ class ParserTest : public kopa_test::run_state_in_dir {
     run_state_in_dir::TearDown();
   }
 
+  // Opens the element work file (direct access, records of 52 characters) in the test's
+  // folder on a new unit, which it returns.
+  int32_t open_element_file(const std::string& name) {
+    int32_t unit = 0;
+    qduni2("new", unit, std::string_view("EL2UN "), errmes);
+    unit_io::open_options o;
+    o.status = "new";
+    o.action = "readwrite";
+    o.form = "unformatted";
+    o.access = "direct";
+    o.recl = 52;
+    std::string iomsg;
+    EXPECT_EQ(unit_io::open(unit, (dir_ / name).string(), o, iomsg), unit_io::iostat_ok) << iomsg;
+    return unit;
+  }
+
   // Opens the INF file of parser messages as the checking run does.
   void open_inf() {
     qduni2("new", wnunits::infun, std::string_view("INFUN "), errmes);
@@ -64,17 +80,6 @@ class ParserTest : public kopa_test::run_state_in_dir {
   }
   // Opens the element work file (direct access, 52-character records) `name` in the
   // test's folder on a new unit as wnsdec::state.eltun.
-  void open_element_file(const std::string& name) {
-    qduni2("new", wnsdec::state.eltun, std::string_view("EL2UN "), errmes);
-    unit_io::open_options o;
-    o.status = "new";
-    o.action = "readwrite";
-    o.form = "unformatted";
-    o.access = "direct";
-    o.recl = 52;
-    std::string iomsg;
-    ASSERT_EQ(unit_io::open(wnsdec::state.eltun, (dir_ / name).string(), o, iomsg), unit_io::iostat_ok);
-  }
   std::vector<std::string> inf_lines() {
     unit_io::flush(wnunits::infun);
     return kopa_test::read_lines(dir_ / "messages.inx");

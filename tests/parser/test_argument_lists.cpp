@@ -55,7 +55,7 @@ class ArgumentListTest : public ParserTest {
     t.stszub(5) = 3;
   }
   void open_elements(const std::vector<std::string>& names) {
-    open_element_file("run.el2");
+    wnsdec::state.eltun = open_element_file("run.el2");
     const int32_t u = wnsdec::state.eltun;
     for (size_t i = 0; i < names.size(); ++i)
       wnptrc(u, static_cast<int32_t>(i + 1), fixed_field::fit(names[i], 52), errmes);

@@ -43,7 +43,7 @@ class SetStatementTest : public ParserTest {
       t.cspostsim(c) = 'n';
     }
     // The element work file: records of 52 characters.
-    open_element_file("work.el2");
+    wnsdec::state.eltun = open_element_file("work.el2");
   }
   kopa_test::outcome parse(const std::string& text) {
     auto& ps = wnsdec::state;
