@@ -78,8 +78,6 @@ class ParserTest : public kopa_test::run_state_in_dir {
     opflpn(wnunits::infun, "messages.inx", "new", "formatted", ok, errmes);
     ASSERT_TRUE(ok);
   }
-  // Opens the element work file (direct access, 52-character records) `name` in the
-  // test's folder on a new unit as wnsdec::state.eltun.
   std::vector<std::string> inf_lines() {
     unit_io::flush(wnunits::infun);
     return kopa_test::read_lines(dir_ / "messages.inx");
