@@ -62,6 +62,7 @@
 #include "solution_files/shock_check.h"
 #include "simulation/calculation_end.h"
 #include "simulation/accuracy_grading.h"
+#include "simulation/subtotal_records.h"
 #include "files/closing.h"
 #include "model_tables/mznzbg.h"
 #include "linear_solve/driver_records.h"
@@ -431,6 +432,16 @@ void pass_tail(std::string& errmes) {
   }
 }
 
+// The subtotals' cumulative solutions at the end of the previous subinterval carried on to
+// the PNS file (zero columns before the first), when it is open.
+void carry_end_solutions(std::string& errmes) {
+  const auto& rf = run_files::record;
+  if (!rf.flags.pnsop) return;
+  auto& k5 = kvinc5;
+  mzceps(k5.mbncol, k5.pndsol.data(), rf.ensun, rf.pnsun, rf.flags.ensop, rf.flags.pnsop, k5.tbcol, k5.nsubto,
+         mzrcw1.autacc, false, mzrun1.ksint, errmes);
+}
+
 // One pass, from after its head to the end-of-pass test.
 void one_pass(std::string& errmes) {
   auto& r = mzrun1;
@@ -523,7 +534,9 @@ void one_pass(std::string& errmes) {
   qdsefo(kvinc1.echo1, errmes);
 
   // Passes without statements: the extrapolation, and the second calculation of a
-  // simulation with one multi-step calculation.
+  // simulation with one multi-step calculation. Before them the subtotals' solutions at the
+  // end of the previous subinterval are carried on.
+  if ((kvinc1.isextp || (simulating() && kvinc5.nmstsl == 1 && r.kmstsl == 2)) && !prelim) carry_end_solutions(errmes);
   if (kvinc1.isextp) {
     out("\\\\n ---> Beginning the extrapolation.");
     if (mzdebg::debg[240]) {
@@ -737,12 +750,15 @@ void mz_calculation_loops(std::string& errmes) {
     start_clock(subinterval_cpu, subinterval_start, errmes);
     for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) calculation(errmes);
     if (!simulating()) break;
-    simulation_steps::end_of_subinterval(ls.simulation, errmes);
-    if (r.ksint >= r.nsint) break;
+    const bool accepted = simulation_steps::end_of_subinterval(ls.simulation, errmes);
+    if (accepted && r.ksint >= r.nsint) break;
     if (mzrcw1.autacc) {
-      // The next subinterval goes on from this one, as long as it.
-      ls.sidone = ls.sitot;
+      // The next subinterval goes on from this one, as long as it (the rest of the
+      // simulation at most); one not accurate enough is redone from its start, shorter.
+      if (accepted) ls.sidone = ls.sitot;
+      else ls.silen = simulation_steps::redone_length(ls.silen);
       ls.sitot = std::min(1.0, ls.sidone + ls.silen);
+      ls.silen = ls.sitot - ls.sidone;
     }
   }
   if (simulating()) simulation_steps::end_of_simulation(ls.simulation, errmes);

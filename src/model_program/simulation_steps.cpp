@@ -41,6 +41,10 @@
 #include "simulation/accuracy_grading.h"
 #include "simulation/simulation_arrays.h"
 #include "core/mzdebg.h"
+#include "core/m_str.h"
+#include "files/constants.h"
+#include "simulation/subtotal_records.h"
+#include <cstdio>
 
 namespace simulation_steps {
 
@@ -256,35 +260,137 @@ void write_levels(const state& s, int32_t unit, std::string_view form, std::stri
                               "Post-simulation levels values (variables with levels)", true, errmes);
 }
 
-// The counts of the endogenous results of the subinterval whose extrapolation from all
-// three calculations and from the two longest agree to 0, 1, ... 6 figures (a single-
-// precision value carries 6): the figures are -log10 of their difference relative to the
-// extrapolated result, cut to 0 .. 6; two results both 0 agree to 6.
-void count_agreeing_figures(state& s, std::span<const int32_t> steps) {
+// The updated values of every coefficient the simulation updates, one after another.
+std::vector<float> updated_data_values(std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  std::vector<float> out;
+  for (int32_t c = 1; c <= t.numcs; ++c) {
+    if (t.csiufm(c) != 'y') continue;
+    coefficient_views v;
+    mzutp4(c, v, errmes);
+    out.insert(out.end(), v.cvrp.begin(), v.cvrp.end());
+  }
+  return out;
+}
+
+// The counts of the results of the subinterval whose extrapolation from all three
+// calculations and from the two longest agree to 0, 1, ... 6 figures (a single-precision
+// value carries 6; accuracy_grading::agreeing_figures): the endogenous results, and the
+// updated data at the two extrapolated states (the data are updated to the two-longest
+// state, then to the extrapolated one, which they keep).
+void count_agreeing_figures(state& s, std::span<const int32_t> steps, std::string& errmes) {
   const std::vector<double> two = richardson_weights(steps.subspan(1), midpoint_method() ? 2 : 1);
+  position f(s.subinterval.size(), 0.0);
+  for (size_t c = 0; c < f.size(); ++c) f[c] = two[0] * s.calculation[1][c] + two[1] * s.calculation[2][c];
   s.vnpfig.assign(accuracy_grading::maxfig + 1, 0);
   for (size_t c = 0; c < s.subinterval.size(); ++c) {
     if (s.solution_row[c] == 0) continue;
-    const double e = unlogged(s.kind[c], s.subinterval[c]);
-    const double f = unlogged(s.kind[c], two[0] * s.calculation[1][c] + two[1] * s.calculation[2][c]);
-    const double gap = std::abs(e - f), size = std::abs(e);
-    int32_t figures = 6;
-    if (gap > 0.0) figures = size > 0.0 ? static_cast<int32_t>(std::clamp(std::floor(-std::log10(gap / size)), 0.0, 6.0)) : 0;
-    ++s.vnpfig[static_cast<size_t>(figures)];
+    ++s.vnpfig[static_cast<size_t>(accuracy_grading::agreeing_figures(unlogged(s.kind[c], s.subinterval[c]),
+                                                                       unlogged(s.kind[c], f[c])))];
   }
-  if (s.vnpfig_simulation.empty()) s.vnpfig_simulation.assign(s.vnpfig.size(), 0);
-  for (size_t i = 0; i < s.vnpfig.size(); ++i) s.vnpfig_simulation[i] += s.vnpfig[i];
+  update_to(s, f, errmes);
+  const std::vector<float> shorter = updated_data_values(errmes);
+  update_to(s, s.subinterval, errmes);
+  const std::vector<float> extrapolated = updated_data_values(errmes);
+  if (shorter.size() != extrapolated.size())
+    stops::stop(rn, errmes, "E-Updated data of another size", error_class::program);
+  s.dnpfig.assign(accuracy_grading::maxfig + 1, 0);
+  for (size_t i = 0; i < extrapolated.size(); ++i)
+    ++s.dnpfig[static_cast<size_t>(accuracy_grading::agreeing_figures(extrapolated[i], shorter[i]))];
 }
 
-// The accuracy grading of the variables' results ("endint" of the subinterval, "end" of
-// the simulation); nothing without three calculations.
+// The accuracy grading of the variables' results and of the updated data ("endint" of the
+// subinterval, "end" of the simulation); nothing without three calculations.
 void grade(const state& s, std::string_view when, std::string& errmes) {
   if (kvinc5.nmstsl != 3) return;
-  const std::vector<int32_t>& counts = when == "end" ? s.vnpfig_simulation : s.vnpfig;
-  if (counts.empty()) return;
-  const std::vector<int32_t> none(counts.size(), 0);
-  mzface(when, 'v', kvinc5.nmstsl, mzrcw1.autacc, mzrun1.ksint, mzrun1.nsint, accuracy_grading::maxfig, none, counts,
-         errmes);
+  const bool end = when == "end";
+  const std::vector<int32_t>& v = end ? s.vnpfig_simulation : s.vnpfig;
+  const std::vector<int32_t>& d = end ? s.dnpfig_simulation : s.dnpfig;
+  if (v.empty() || d.empty()) return;
+  mzface(when, 'b', kvinc5.nmstsl, mzrcw1.autacc, mzrun1.ksint, mzrun1.nsint, accuracy_grading::maxfig, d, v, errmes);
+}
+
+void say(const std::string& text) { qd_output::qd_to_out_1('t', 0, text); }
+
+std::string one_decimal(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.1f", v);
+  return b;
+}
+
+// The accuracy summaries of the simulation's counts (of its one subinterval, or overall),
+// up to the 6 figures a single-precision value carries.
+void fill_accuracy_summaries(const state& s, std::string& errmes) {
+  int32_t machf = 6;
+  qdbnf1("machf", machf, errmes);
+  const char type = mzrun1.nsint > 1 ? 'o' : '1';
+  if (!s.vnpfig_simulation.empty()) qdaccsum::fill_summary('v', type, machf, s.vnpfig_simulation, errmes);
+  if (!s.dnpfig_simulation.empty()) qdaccsum::fill_summary('d', type, machf, s.dnpfig_simulation, errmes);
+}
+
+// Whether the subinterval just done is accurate enough for automatic accuracy: of the
+// values the accuracy criterion names (the updated data, the variables' results or both),
+// at least the accuracy percent agree to the accuracy figures. One that is not, at the
+// minimum subinterval length, is carried on when the settings say so and stops the run
+// otherwise.
+bool accurate_enough(const state& s, std::string& errmes) {
+  const auto& a = run_files::record.accuracy;
+  struct kind {
+    char letter;
+    const std::vector<int32_t>& counts;
+    const char* what;
+  };
+  const kind kinds[] = {{'d', s.dnpfig, "updated data values"}, {'s', s.vnpfig, "variable results"}};
+  bool ok = true;
+  for (const kind& k : kinds) {
+    if (a.acctst != 'b' && a.acctst != k.letter) continue;
+    const double pc = accuracy_grading::percent_agreeing(k.counts, a.accfig);
+    const bool enough = pc >= static_cast<double>(a.accpc);
+    say(" (" + one_decimal(pc) + " per cent of the " + k.what + " agree to at least " + std::to_string(a.accfig) +
+        " figures; " + one_decimal(a.accpc) + " per cent are needed.)");
+    ok = ok && enough;
+  }
+  const std::string k = std::to_string(mzrun1.ksint);
+  if (ok) {
+    say(" (Subinterval number " + k + " is accurate enough.)");
+    return true;
+  }
+  say("\\\\n %% Subinterval number " + k + " is not accurate enough.");
+  if (a.minsil >= static_cast<float>(run_loop_state.silen)) {
+    if (a.minsfl == 'c') {
+      say("(But continuing since subinterval length is minimum.)");
+      return true;
+    }
+    say(" %% Its length " + std::string(m_str::str_from_re(static_cast<float>(run_loop_state.silen)).view()) +
+        " is the minimum subinterval length, so it cannot be redone shorter.");
+    stops::stop(rn, errmes, "E-Minimum subinterval length fails", error_class::user);
+  }
+  say(" (Will redo this subinterval.)");
+  say(" [Redoing it over " + std::string(m_str::str_from_re(static_cast<float>(redone_length(run_loop_state.silen))).view()) +
+      " of the simulation, half the length just tried.]");
+  return false;
+}
+
+// The cumulative solutions of the total and of each subtotal, every kept component, on
+// the ENS file at the end of the subinterval; carried on to the PNS file at once when
+// automatic accuracy has accepted the subinterval.
+void keep_end_solutions(const state& s, bool accepted, std::string& errmes) {
+  const auto& rf = run_files::record;
+  if (!rf.flags.ensop) return;
+  auto& k5 = kvinc5;
+  const size_t tbcol = static_cast<size_t>(k5.tbcol);
+  const std::vector<double> total = results(s);
+  if (total.size() != tbcol) stops::stop(rn, errmes, "E-Kept values differ from the columns", error_class::program);
+  std::vector<float> columns(total.begin(), total.end());
+  for (size_t k = 1; k <= s.subtotals.size(); ++k) {
+    const std::vector<double> r = subtotal_results(s, k);
+    columns.insert(columns.end(), r.begin(), r.end());
+  }
+  const auto nsubto = static_cast<int32_t>(s.subtotals.size());
+  subtotal_records::write_ens(rf.ensun, rf.flags.ensop, mzrun1.ksint, k5.tbcol, nsubto, k5.tbcol, columns, errmes);
+  if (mzrcw1.autacc && accepted && rf.flags.pnsop)
+    mzceps(k5.mbncol, k5.pndsol.data(), rf.ensun, rf.pnsun, rf.flags.ensop, rf.flags.pnsop, k5.tbcol, nsubto, true, true,
+           mzrun1.ksint, errmes);
 }
 
 }  // namespace
@@ -468,25 +574,45 @@ void extrapolate(state& s, std::string& errmes) {
     for (size_t i = 0; i < w.size(); ++i)
       for (size_t c = 0; c < e.size(); ++c) sub.subinterval[c] += w[i] * sub.calculation[i][c];
   }
-  if (steps.size() == 3) count_agreeing_figures(s, steps);
   write_accuracy_part(s, w, errmes);
-  update_to(s, e, errmes);
+  // The counts leave the data updated to the extrapolated state.
+  if (steps.size() == 3) count_agreeing_figures(s, steps, errmes);
+  else update_to(s, e, errmes);
 }
 
-void end_of_subinterval(state& s, std::string& errmes) {
-  if (!run_loop_state.extrap) s.subinterval = s.calculation[0];
-  for (auto& sub : s.subtotals) {
-    if (!run_loop_state.extrap) sub.subinterval = sub.calculation[0];
-    for (size_t c = 0; c < sub.simulation.size(); ++c) sub.simulation[c] += sub.subinterval[c];
-  }
-  for (size_t c = 0; c < s.simulation.size(); ++c) {
-    s.simulation[c] += s.subinterval[c];
-    // The next subinterval starts from this one's end.
-    s.current[c] -= s.subinterval[c];
-    s.updated[c] -= s.subinterval[c];
+bool end_of_subinterval(state& s, std::string& errmes) {
+  if (!run_loop_state.extrap) {
+    s.subinterval = s.calculation[0];
+    for (auto& sub : s.subtotals) sub.subinterval = sub.calculation[0];
   }
   grade(s, "endint", errmes);
-  run_services.mzcdf('e', true, mzrun1.ksint, errmes);
+  const bool accepted = !mzrcw1.autacc || accurate_enough(s, errmes);
+  if (accepted) {
+    for (auto& sub : s.subtotals)
+      for (size_t c = 0; c < sub.simulation.size(); ++c) sub.simulation[c] += sub.subinterval[c];
+    for (size_t c = 0; c < s.simulation.size(); ++c) {
+      s.simulation[c] += s.subinterval[c];
+      // The next subinterval starts from this one's end.
+      s.current[c] -= s.subinterval[c];
+      s.updated[c] -= s.subinterval[c];
+    }
+    const auto add = [](std::vector<int32_t>& sum, const std::vector<int32_t>& counts) {
+      if (sum.empty()) sum.assign(counts.size(), 0);
+      for (size_t i = 0; i < std::min(sum.size(), counts.size()); ++i) sum[i] += counts[i];
+    };
+    add(s.vnpfig_simulation, s.vnpfig);
+    add(s.dnpfig_simulation, s.dnpfig);
+  } else {
+    // Redone from its start: the data go back there.
+    update_to(s, position(s.simulation.size(), 0.0), errmes);
+  }
+  keep_end_solutions(s, accepted, errmes);
+  run_services.mzcdf('e', accepted, mzrun1.ksint, errmes);
+  return accepted;
+}
+
+double redone_length(double silen) {
+  return std::max(silen / 2.0, static_cast<double>(run_files::record.accuracy.minsil));
 }
 
 void end_of_simulation(state& s, std::string& errmes) {
@@ -511,7 +637,10 @@ void end_of_simulation(state& s, std::string& errmes) {
                                 "Cumulative solution (cum-retained endogenous components only)", true, errmes);
     if (!s.subtotals.empty()) write_subtotals(s, rf.slnun, form, errmes);
     if (main_settings.dolev) write_levels(s, rf.slnun, form, errmes);
-    if (run_loop_state.extrap) qdwiacs("w", rf.slnun, 0, errmes);
+    if (run_loop_state.extrap) {
+      fill_accuracy_summaries(s, errmes);
+      qdwiacs("w", rf.slnun, 0, errmes);
+    }
     rf.flags.kpsln = true;
     // An automatic homogeneity simulation checks its results now that the file holds them.
     if (mzbas1::mzbas1_vars.autohomosimtodo != ' ') {

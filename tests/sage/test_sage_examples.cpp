@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -123,13 +125,16 @@ class SageSimulation : public sage_test::sage_run {
     return v;
   }
 
-  // Runs the Command file `name`.cmf already in the folder, with the example data.
-  outcome run_command_file(const std::string& name) {
+  // Runs the Command file `name`.cmf already in the folder, with the example data (and the
+  // further command-line words `more`).
+  outcome run_command_file(const std::string& name, const std::vector<std::string>& more = {}) {
     fs::create_directories(dir / "data");
     if (!fs::exists(dir / "data" / "basedata.har"))
       fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har");
     outcome o;
-    o.run = run({"-cmf", name + ".cmf"});
+    std::vector<std::string> args{"-cmf", name + ".cmf"};
+    args.insert(args.end(), more.begin(), more.end());
+    o.run = run(args);
     if (o.run.exit_code != 0) return o;
     for (const std::string& f : {name + ".sl4", name + ".upd", name + ".slc", name + "_summary.har"}) {
       EXPECT_TRUE(fs::exists(dir / f)) << f;
@@ -143,7 +148,7 @@ class SageSimulation : public sage_test::sage_run {
   }
 
   // A Command file of the example's closure and shocks with the given solution settings.
-  outcome simulate(const std::string& name, const std::string& settings) {
+  outcome simulate(const std::string& name, const std::string& settings, const std::vector<std::string>& more = {}) {
     std::ofstream(dir / (name + ".cmf")) << "log file = yes ;\nauxiliary files = sage ;\n"
                                          << "file BASEDATA = data/basedata.har ;\n"
                                          << "updated file BASEDATA = " << name << ".upd ;\n"
@@ -153,7 +158,7 @@ class SageSimulation : public sage_test::sage_run {
                                          << "exogenous xbar a t cpi ;\nrest endogenous ;\n"
                                          << "shock xbar(\"fac1\") = 10 ;\nshock a(\"com2\") = 5 ;\n"
                                          << "shock t(\"com3\") = -5 ;\n";
-    return run_command_file(name);
+    return run_command_file(name, more);
   }
 };
 
@@ -215,6 +220,16 @@ INSTANTIATE_TEST_SUITE_P(
         example{"autoacc",
                 {" +++>  Beginning subinterval number 2.", " ---> Beginning the extrapolation.",
                  " Variable accuracy \"face\" number is "},
+                1e-5, 1e-5},
+        // The whole simulation and its half are not accurate enough: redone over a quarter,
+        // then on in quarters; the results are as accurate as the 5 figures asked.
+        example{"autoredo",
+                {"\n  %% Subinterval number 1 is not accurate enough.\n  (Will redo this subinterval.)\n"
+                 "  [Redoing it over 0.5000000 of the simulation, half the length just tried.]\n",
+                 "\n  %% Subinterval number 2 is not accurate enough.\n  (Will redo this subinterval.)\n"
+                 "  [Redoing it over 0.2500000 of the simulation, half the length just tried.]\n",
+                 " (Subinterval number 3 is accurate enough.)", " (Subinterval number 6 is accurate enough.)",
+                 " +++>  Beginning subinterval number 6."},
                 1e-5, 1e-5}),
     [](const testing::TestParamInfo<example>& i) { return std::string(i.param.name); });
 
@@ -288,13 +303,16 @@ TEST_F(SageSimulation, ExtrapolationAccuracyFileHoldsEveryCalculation) {
 // and value and no price. The run checks its results against those, the separate programs
 // make the Solution file of the expected results and compare the two, and the comparison is
 // copied into the LOG file. The slack of the income equation (type none) stays 0 and keeps
-// the marker of a value not worked out.
+// the marker of a value not worked out. Solved by Gragg's method with extrapolation, the
+// results that are exactly 0 grade as accurate as the others.
 struct homogeneity_case {
+  const char* label;
   const char* name;
   const char* check;    // the Command file's "homogeneity simulation"
   const char* shock;    // the shock statement
   const char* heading;  // what the check says it is
   char moves;           // the kind that moves with the values: 'p' prices, 'q' quantities
+  const char* method = "method = johansen ;";
 };
 
 std::ostream& operator<<(std::ostream& os, const homogeneity_case& h) { return os << h.name; }
@@ -319,6 +337,7 @@ TEST_P(SageHomogeneity, ResultsMoveAsTheTestExpects) {
   replace("= homogeneity", std::string("= ") + h.name);
   replace("homogeneity simulation = nominal ;", std::string("homogeneity simulation = ") + h.check + " ;");
   replace("shock cpi = 1 ;", h.shock);
+  replace("method = johansen ;", h.method);
   std::ofstream(dir / (std::string(h.name) + ".cmf")) << cmf;
 
   const outcome o = run_command_file(h.name);
@@ -329,6 +348,7 @@ TEST_P(SageHomogeneity, ResultsMoveAsTheTestExpects) {
   EXPECT_EQ(number_after(out, "Max error for change variables is "), 0.0) << out;
   EXPECT_EQ(out.find("VPQType of variable"), std::string::npos) << out;
   EXPECT_EQ(out.find("Sorry"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Accuracy is too low"), std::string::npos) << out;
   EXPECT_NE(out.find(" (The program has completed without error.)"), std::string::npos) << out;
 
   // The expected result of each endogenous component, variable after variable: x z p p_PP
@@ -372,11 +392,14 @@ TEST_P(SageHomogeneity, ResultsMoveAsTheTestExpects) {
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, SageHomogeneity,
-    testing::Values(homogeneity_case{"homogeneity", "nominal", "shock cpi = 1 ;",
+    testing::Values(homogeneity_case{"nominal", "homogeneity", "nominal", "shock cpi = 1 ;",
                                      " Automated sim is Nominal Homogeneity test", 'p'},
-                    homogeneity_case{"realhomo", "real", "shock xbar = uniform 1 ;",
-                                     " Automated sim is Real Homogeneity test", 'q'}),
-    [](const testing::TestParamInfo<homogeneity_case>& i) { return std::string(i.param.check); });
+                    homogeneity_case{"real", "realhomo", "real", "shock xbar = uniform 1 ;",
+                                     " Automated sim is Real Homogeneity test", 'q'},
+                    homogeneity_case{"nominal_gragg", "homgragg", "nominal", "shock cpi = 1 ;",
+                                     " Automated sim is Nominal Homogeneity test", 'p',
+                                     "method = gragg ;\nsteps = 2 4 6 ;"}),
+    [](const testing::TestParamInfo<homogeneity_case>& i) { return std::string(i.param.label); });
 
 // Two subtotals that share out the shocks (the factor alone; technology and tax) are a
 // linear decomposition of the results: per component they add up to the total within
@@ -428,6 +451,70 @@ TEST_F(SageSimulation, SubtotalsAddUpToTheTotal) {
   ASSERT_EQ(johansen_factor.size(), alone.cums.size());
   for (size_t i = 0; i < alone.cums.size(); ++i)
     EXPECT_NEAR(johansen_factor[i], alone.cums[i], 1e-5 * (1.0 + std::abs(alone.cums[i]))) << i;
+}
+
+// The records of a sequential binary file: each framed by its length before and after.
+std::vector<std::string> framed_records(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> records;
+  for (uint32_t n = 0; in.read(reinterpret_cast<char*>(&n), 4);) {
+    std::string r(n, '\0');
+    uint32_t after = 0;
+    in.read(r.data(), n);
+    in.read(reinterpret_cast<char*>(&after), 4);
+    EXPECT_EQ(after, n) << file;
+    records.push_back(r);
+  }
+  return records;
+}
+
+template <typename T>
+T field(const std::string& record, size_t at) {
+  T v{};
+  std::memcpy(&v, record.data() + at, sizeof v);
+  return v;
+}
+
+// Subintervals redone with subtotals: what a redone subinterval computed is dropped from the
+// total and from each subtotal alike, so the results keep their accuracy and the subtotals
+// still add up; the ENS work file (kept under debug option 124) holds the cumulative
+// solutions at the end of the last subinterval, subtotal 1, 2 and then the total, each over
+// all 45 kept components, the total's the Solution file's results; the PNS file is gone.
+TEST_F(SageSimulation, RedoneSubintervalsLeaveOnlyTheCarriedOnSolutions) {
+  const outcome o = simulate("redosub",
+                             "method = euler ;\nsteps = 2 4 6 ;\nautomatic accuracy = yes ;\nsubintervals = 1 ;\n"
+                             "accuracy figures = 5 ;\naccuracy criterion = both ;\n"
+                             "subtotal xbar = more of factor 1 ;\nsubtotal a t = technology and tax ;",
+                             {"-deb=124"});
+  ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+  EXPECT_NE(o.run.out.find(" (Will redo this subinterval.)"), std::string::npos) << o.run.out;
+  EXPECT_NE(o.run.out.find(" (Subinterval number 6 is accurate enough.)"), std::string::npos) << o.run.out;
+  EXPECT_LT(relative_error(o.cums, exact_results()), 1e-5);
+  const std::vector<float> st = reals(dir / "redosub.sl4", "STOT", 72);
+  for (size_t i = 0; i < 36; ++i) EXPECT_NEAR(st[i] + st[36 + i], o.cums[i], 1e-5 * (1.0 + std::abs(o.cums[i]))) << i;
+
+  EXPECT_FALSE(fs::exists(dir / "redosub.pn0"));
+  const std::vector<std::string> r = framed_records(dir / "redosub.en0");
+  ASSERT_EQ(r.size(), 6u);
+  const int32_t order[] = {1, 2, 0};
+  for (size_t k = 0; k < 3; ++k) {
+    const std::string& entry = r[2 * k];
+    const std::string& column = r[2 * k + 1];
+    ASSERT_EQ(entry.size(), 12u);
+    EXPECT_EQ(entry.substr(0, 4), "    ");
+    EXPECT_EQ(field<int32_t>(entry, 4), order[k]);
+    EXPECT_EQ(field<int32_t>(entry, 8), 6);  // the last subinterval
+    // One record: four blanks, records left, values in all, values in this record.
+    ASSERT_EQ(column.size(), 16u + 4u * 45u);
+    EXPECT_EQ(field<int32_t>(column, 4), 1);
+    EXPECT_EQ(field<int32_t>(column, 8), 45);
+    EXPECT_EQ(field<int32_t>(column, 12), 45);
+    // The endogenous components come first, in the order of the Solution file's results.
+    for (size_t i = 0; i < 36; ++i) {
+      const float want = order[k] == 0 ? o.cums[i] : st[36 * static_cast<size_t>(order[k] - 1) + i];
+      EXPECT_NEAR(field<float>(column, 16 + 4 * i), want, 1e-5 * (1.0 + std::abs(want))) << k << " " << i;
+    }
+  }
 }
 
 // A subtotal can sum over shocked components only.
