@@ -362,12 +362,13 @@ bool accurate_enough(const state& s, std::string& errmes) {
       return true;
     }
     say(" %% Its length " + std::string(m_str::str_from_re(static_cast<float>(run_loop_state.silen)).view()) +
-        " is the minimum subinterval length, so it cannot be redone shorter.");
+        " is not above the minimum subinterval length, so it cannot be redone shorter.");
     stops::stop(rn, errmes, "E-Minimum subinterval length fails", error_class::user);
   }
   say(" (Will redo this subinterval.)");
-  say(" [Redoing it over " + std::string(m_str::str_from_re(static_cast<float>(redone_length(run_loop_state.silen))).view()) +
-      " of the simulation, half the length just tried.]");
+  const double next = redone_length(run_loop_state.silen);
+  say(" [Redoing it over " + std::string(m_str::str_from_re(static_cast<float>(next)).view()) + " of the simulation, " +
+      (next > run_loop_state.silen / 2.0 ? "the minimum subinterval length" : "half the length just tried") + ".]");
   return false;
 }
 

@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../support/har_units.h"
@@ -493,6 +494,21 @@ TEST_F(SageSimulation, RedoneSubintervalsLeaveOnlyTheCarriedOnSolutions) {
   const std::vector<float> st = reals(dir / "redosub.sl4", "STOT", 72);
   for (size_t i = 0; i < 36; ++i) EXPECT_NEAR(st[i] + st[36 + i], o.cums[i], 1e-5 * (1.0 + std::abs(o.cums[i]))) << i;
 
+  // The overall accuracy summaries of the four subintervals carried on: 36 results and 27
+  // updated data values each.
+  for (const auto& [header, title, total] :
+       {std::tuple{"ACSV", "Overall accuracy of the variable results", "   Total      144"},
+        std::tuple{"ACSD", "Overall accuracy of the updated data values", "   Total      108"}}) {
+    std::vector<std::string> lines(10, std::string(132, ' '));
+    std::string lname(70, ' '), e(70, ' ');
+    int32_t n = 0, length = 0;
+    kopa_test::open_har(91, dir / "redosub.sl4");
+    getcvn(91, header, lines, 10, 1, n, length, lname, e);
+    kopa_test::close_har(91);
+    ASSERT_EQ(n, 10) << header << " " << e;
+    EXPECT_TRUE(lines[0].starts_with(title)) << lines[0];
+    EXPECT_TRUE(lines[9].starts_with(total)) << lines[9];
+  }
   EXPECT_FALSE(fs::exists(dir / "redosub.pn0"));
   const std::vector<std::string> r = framed_records(dir / "redosub.en0");
   ASSERT_EQ(r.size(), 6u);
@@ -514,6 +530,36 @@ TEST_F(SageSimulation, RedoneSubintervalsLeaveOnlyTheCarriedOnSolutions) {
       const float want = order[k] == 0 ? o.cums[i] : st[36 * static_cast<size_t>(order[k] - 1) + i];
       EXPECT_NEAR(field<float>(column, 16 + 4 * i), want, 1e-5 * (1.0 + std::abs(want))) << k << " " << i;
     }
+  }
+}
+
+// A subinterval not accurate enough is redone shorter, but not below the minimum length;
+// one not accurate enough at that length stops the run, or is carried on when the Command
+// file says so.
+TEST_F(SageSimulation, SubintervalAtTheMinimumLengthStopsOrGoesOnAsAsked) {
+  struct row {
+    const char* fails;
+    int exit_code;
+    const char *said, *end;
+  };
+  for (const row r : {row{"stop", 1,
+                          "  %% Its length 0.6000000 is not above the minimum subinterval length, so it cannot be "
+                          "redone shorter.\n",
+                          " (E-Minimum subinterval length fails)"},
+                      row{"continue", 0, " (But continuing since subinterval length is minimum.)\n",
+                          " (The program has completed without error.)"}}) {
+    SCOPED_TRACE(r.fails);
+    const outcome o = simulate(std::string("min") + r.fails,
+                               "method = euler ;\nsteps = 2 4 6 ;\nautomatic accuracy = yes ;\nsubintervals = 1 ;\n"
+                               "accuracy figures = 5 ;\naccuracy criterion = both ;\n"
+                               "minimum subinterval length = 0.6 ;\nminimum subinterval fails = " +
+                                   std::string(r.fails) + " ;");
+    EXPECT_EQ(o.run.exit_code, r.exit_code) << o.run.out << o.run.err;
+    EXPECT_NE(o.run.out.find("  [Redoing it over 0.6000000 of the simulation, the minimum subinterval length.]\n"),
+              std::string::npos)
+        << o.run.out;
+    EXPECT_NE(o.run.out.find(r.said), std::string::npos) << o.run.out;
+    EXPECT_NE(o.run.out.find(r.end), std::string::npos) << o.run.out;
   }
 }
 
