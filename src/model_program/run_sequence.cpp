@@ -748,9 +748,11 @@ void mz_calculation_loops(std::string& errmes) {
     float subinterval_cpu = 0.0f;
     std::array<int32_t, 3> subinterval_start{};
     start_clock(subinterval_cpu, subinterval_start, errmes);
+    const int32_t warnings_before = ylwens.nwens;
     for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) calculation(errmes);
     if (!simulating()) break;
     const bool accepted = simulation_steps::end_of_subinterval(ls.simulation, errmes);
+    if (accepted) ls.nwensalloksubint += ylwens.nwens - warnings_before;
     if (accepted && r.ksint >= r.nsint) break;
     if (mzrcw1.autacc) {
       // The next subinterval goes on from this one, as long as it (the rest of the
@@ -843,7 +845,7 @@ void mz_end_of_run(std::string& errmes) {
   mzcmf(errmes);
   if (kvinc1.pgdsim && mzpf1.wrnens) {
     const int32_t nwens = ylwens.nwens;
-    ylrens(nwens, mzrcw1.autacc, mzrcw1.autacc ? nwens : 0, errmes);
+    ylrens(nwens, mzrcw1.autacc, mzrcw1.autacc ? run_loop_state.nwensalloksubint : 0, errmes);
     if (!errmes.empty() && errmes[0] == 'E') stops::stop_as_given(stops::routine{rname}, errmes, errmes, stops::error_class::user);
   }
   // A failed check of the shocked components: the first failure, after the files are complete.
