@@ -115,6 +115,65 @@ step_shocks::step_position position_of_pass() {
           run_loop_state.silen};
 }
 
+// The state's entries beyond the condensed columns: the components of the backsolved
+// variables, kept variable after kept variable; and where each kept variable starts in the
+// state (its condensed columns or its backsolved entries) and the state index of every
+// kept value in the order of the kept variables.
+void lay_out_kept_values(state& s, std::string& errmes) {
+  const auto& k1 = kvinc1;
+  s.kept_first.clear();
+  s.kept.clear();
+  for (int32_t k = 1; k <= k1.numbvc; ++k) {
+    int32_t cv = 0;
+    for (int32_t j = 1; j <= k1.numcvc && cv == 0; ++j)
+      if (fixed_field::rtrim(k1.cvcnam(j)) == fixed_field::rtrim(k1.bvcnam(k))) cv = j;
+    const int32_t ncp = k1.bvcncp(k);
+    if (cv != 0) {
+      s.kept_first.push_back(static_cast<size_t>(s.first_column[at(cv)]));
+    } else {
+      s.kept_first.push_back(s.kind.size());
+      const char kind = k1.bvctp(k)[0] == 'p' ? 'p' : 'c';
+      for (int32_t c = 1; c <= ncp; ++c) {
+        s.kind.push_back(kind);
+        s.solution_row.push_back(-1);
+      }
+    }
+    for (int32_t c = 0; c < ncp; ++c) s.kept.push_back(s.kept_first.back() + static_cast<size_t>(c));
+  }
+  if (static_cast<int32_t>(s.kept.size()) != kvinc5.tbcol)
+    stops::stop(rn, errmes, "E-Kept values differ from TBCOL", error_class::program);
+  if (s.kind.size() > static_cast<size_t>(k1.totcol) && this_model().simulation.backsolve == nullptr)
+    stops::stop(rn, errmes, "E-Model has no backsolve routine", error_class::program);
+}
+
+// The step changes of the backsolved entries from a solution column of the step (rows of
+// the endogenous columns) and the step shocks of the exogenous ones (with `own`, of a
+// subtotal: only those it sums over), at the current data. Johansen's linear solution takes
+// the shocks as they are, the steps in the state's coordinates.
+std::vector<double> backsolved_step(const state& s, std::span<const float> solution, std::span<const double> exogenous,
+                                    bool johansen, const std::span<const std::string>* own, std::string& errmes) {
+  const size_t totcol = static_cast<size_t>(kvinc1.totcol);
+  std::vector<double> out(s.kind.size() - totcol, 0.0);
+  if (out.empty()) return out;
+  std::vector<double> step(totcol, 0.0);
+  for (size_t c = 0; c < totcol; ++c) {
+    const int32_t row = s.solution_row[c];
+    if (row > 0) step[c] = solution[at(row)];
+    else if (own == nullptr || (*own)[c][0] == 's')
+      step[c] = johansen ? kvinc5.xshock(static_cast<int64_t>(c) + 1) : exogenous[c];
+  }
+  this_model().simulation.backsolve(step, out, errmes);
+  return out;
+}
+
+// A vector of the state's entries in the order of the kept values.
+std::vector<double> in_kept_order(const state& s, const std::vector<double>& v) {
+  std::vector<double> out;
+  out.reserve(s.kept.size());
+  for (const size_t i : s.kept) out.push_back(v[i]);
+  return out;
+}
+
 // The updates that take the model's data from the position of its current values to
 // `target`: every variable holds its change between the two, then the model's update
 // routines compute the updated values.
@@ -158,18 +217,15 @@ std::vector<size_t> columns_of(const state& s, const solution_top::component_lis
   for (int32_t k = 1; k <= kvinc1.numbvc && at(k) < cnd.counts.size(); ++k) {
     const int32_t count = cnd.counts[at(k)];
     if (count == 0) continue;
-    // The kept variable's condensed twin.
-    int32_t cv = 0;
-    for (int32_t j = 1; j <= kvinc1.numcvc && cv == 0; ++j)
-      if (fixed_field::rtrim(kvinc1.cvcnam(j)) == fixed_field::rtrim(kvinc1.bvcnam(k))) cv = j;
-    if (cv == 0) stops::stop(rn, errmes, "E-Backsolved results not available", error_class::program);
-    const int32_t ncp = kvinc1.cvcncp(cv);
+    // The kept variable's place in the state: its condensed columns or its backsolved entries.
+    const int32_t ncp = kvinc1.bvcncp(k);
+    if (at(k) >= s.kept_first.size()) stops::stop(rn, errmes, "E-Kept variable beyond the state", error_class::program);
     for (int32_t c = 1; c <= ncp; ++c) {
       if (count < ncp) {
         if (listed >= cnd.list.size() || cnd.list[listed] != c) continue;
         ++listed;
       }
-      out.push_back(static_cast<size_t>(s.first_column[at(cv)] + c - 1));
+      out.push_back(s.kept_first[at(k)] + static_cast<size_t>(c - 1));
     }
   }
   return out;
@@ -200,10 +256,10 @@ void write_accuracy_part(const state& s, std::span<const double> weights, std::s
   line(head + "extrapolated");
   // The kept variable and component of every column, for the names.
   std::vector<std::string> name(s.kind.size());
-  for (int32_t k = 1; k <= kvinc1.numcvc; ++k)
-    for (int32_t c = 1; c <= kvinc1.cvcncp(k); ++c)
-      name[static_cast<size_t>(s.first_column[at(k)] + c - 1)] =
-          std::string(fixed_field::rtrim(kvinc1.cvcnam(k))) + "(" + std::to_string(c) + ")";
+  for (int32_t k = 1; k <= kvinc1.numbvc && at(k) < s.kept_first.size(); ++k)
+    for (int32_t c = 1; c <= kvinc1.bvcncp(k); ++c)
+      name[s.kept_first[at(k)] + static_cast<size_t>(c - 1)] =
+          std::string(fixed_field::rtrim(kvinc1.bvcnam(k))) + "(" + std::to_string(c) + ")";
   const auto value = [](double v) { return fixed_field::fit(fortran_format::write_real(v, "G15.7"), 16); };
   for (const size_t c : columns_of(s, solution_top::xac_retained(), errmes)) {
     std::string text = " " + name[c];
@@ -380,11 +436,11 @@ void keep_end_solutions(const state& s, bool accepted, std::string& errmes) {
   if (!rf.flags.ensop) return;
   auto& k5 = kvinc5;
   const size_t tbcol = static_cast<size_t>(k5.tbcol);
-  const std::vector<double> total = results(s);
+  const std::vector<double> total = in_kept_order(s, results(s));
   if (total.size() != tbcol) stops::stop(rn, errmes, "E-Kept values differ from the columns", error_class::program);
   std::vector<float> columns(total.begin(), total.end());
   for (size_t k = 1; k <= s.subtotals.size(); ++k) {
-    const std::vector<double> r = subtotal_results(s, k);
+    const std::vector<double> r = in_kept_order(s, subtotal_results(s, k));
     columns.insert(columns.end(), r.begin(), r.end());
   }
   const auto nsubto = static_cast<int32_t>(s.subtotals.size());
@@ -403,7 +459,6 @@ void start_simulation(state& s, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   s.reset();
   if (main_settings.usenwt) mz_not_built("the steps of Newton's method", "the simulation steps are", errmes);
-  if (k5.tbcol != k1.totcol) mz_not_built("the results of backsolved variables", "the simulation steps are", errmes);
   const int32_t totcol = k1.totcol, numcvc = k1.numcvc;
   // The columns, their kinds and whether they are exogenous.
   std::string status(static_cast<size_t>(std::max(totcol, 1)), ' ');
@@ -420,6 +475,7 @@ void start_simulation(state& s, std::string& errmes) {
     }
   }
   if (row != k1.totrow) stops::stop(rn, errmes, "E-Endogenous columns differ from the rows", error_class::program);
+  lay_out_kept_values(s, errmes);
   // The model variable of each condensed variable.
   for (int32_t v = 1; v <= t.numvc; ++v)
     if (t.vcstat(v)[0] == 'c') s.model_variable.push_back(v);
@@ -437,12 +493,12 @@ void start_simulation(state& s, std::string& errmes) {
   if (static_cast<int32_t>(s.shocked_column.size()) != k5.tshock)
     stops::stop(rn, errmes, "E-Shocked components differ from the shocks", error_class::program);
   s.total_shock.assign(k5.shock.data().begin(), k5.shock.data().begin() + k5.tshock);
-  const position zero(static_cast<size_t>(totcol), 0.0);
+  const position zero(s.kind.size(), 0.0);
   s.current = s.updated = s.now = s.before = s.subinterval = s.simulation = zero;
   s.subtotals.assign(static_cast<size_t>(std::max(k5.nsubto, 0)), state::subtotal_positions{});
   for (auto& sub : s.subtotals) sub.now = sub.before = sub.subinterval = sub.simulation = zero;
   s.carry.scaleq = run_files::record.accuracy.scaleq;
-  s.pre_levels.assign(static_cast<size_t>(totcol), std::nan(""));
+  s.pre_levels.assign(s.kind.size(), std::nan(""));
   routines(errmes).allocate_variables(errmes);
   s.started = true;
 }
@@ -486,8 +542,9 @@ void solve_step(state& s, std::string& errmes) {
   errmes.assign(70, ' ');
 
   // The step shocks of the exogenous columns, as the status columns of the step placed them.
-  std::vector<double> exogenous(s.kind.size(), 0.0);
-  for (size_t c = 0; c < exogenous.size(); ++c) exogenous[c] = logged(s.kind[c], kvinc5.xshock(static_cast<int64_t>(c) + 1));
+  const size_t totcol = static_cast<size_t>(kvinc1.totcol);
+  std::vector<double> exogenous(totcol, 0.0);
+  for (size_t c = 0; c < totcol; ++c) exogenous[c] = logged(s.kind[c], kvinc5.xshock(static_cast<int64_t>(c) + 1));
 
   const bool midpoint = midpoint_method();
   // Johansen's method (one calculation of one step, one subinterval): its results are the
@@ -495,6 +552,7 @@ void solve_step(state& s, std::string& errmes) {
   const bool johansen = kvinc5.nmstsl == 1 && r.nstep == 1 && r.nsint == 1 && !mzrcw1.autacc;
   const bool smoothing = gragg() && r.kstepa == r.nstep + 1;
   const auto& cumcol = kvinc5.cumcol.data();
+  const std::vector<double> backsolved = backsolved_step(s, cumcol, exogenous, johansen, nullptr, errmes);
   position next(s.now.size(), 0.0);
   for (size_t c = 0; c < next.size(); ++c) {
     const int32_t row = s.solution_row[c];
@@ -502,7 +560,7 @@ void solve_step(state& s, std::string& errmes) {
       next[c] = smoothing ? s.now[c] : s.now[c] + exogenous[c];
       continue;
     }
-    const double y = cumcol[at(row)];
+    const double y = row > 0 ? cumcol[at(row)] : backsolved[c - totcol];
     if (johansen) next[c] = logged(s.kind[c], y);
     else if (!midpoint || r.kstepa == 1) next[c] = s.now[c] + y;
     else if (!smoothing) next[c] = s.before[c] + 2.0 * y;
@@ -516,6 +574,7 @@ void solve_step(state& s, std::string& errmes) {
     auto& sub = s.subtotals[k];
     const auto column = std::span<const float>(cumcol).subspan((k + 1) * static_cast<size_t>(kvinc5.mmnrow));
     const auto status = std::span<const std::string>(kvinc5.shenv.data()).subspan((k + 1) * static_cast<size_t>(kvinc5.mmncol));
+    const std::vector<double> own_backsolved = backsolved_step(s, column, exogenous, johansen, &status, errmes);
     position step(sub.now.size(), 0.0);
     for (size_t c = 0; c < step.size(); ++c) {
       const int32_t row = s.solution_row[c];
@@ -524,9 +583,9 @@ void solve_step(state& s, std::string& errmes) {
         step[c] = smoothing || !own ? sub.now[c] : sub.now[c] + exogenous[c];
         continue;
       }
-      const double y = column[at(row)];
+      const double y = row > 0 ? column[at(row)] : own_backsolved[c - totcol];
       // Johansen's results are the total's log change: each subtotal takes its share.
-      const double total = cumcol[at(row)];
+      const double total = row > 0 ? cumcol[at(row)] : backsolved[c - totcol];
       if (johansen) step[c] = total != 0.0 ? y * logged(s.kind[c], total) / total : y;
       else if (!midpoint || r.kstepa == 1) step[c] = sub.now[c] + y;
       else if (!smoothing) step[c] = sub.before[c] + 2.0 * y;
@@ -554,8 +613,8 @@ void end_of_calculation(state& s, std::string& errmes) {
   const int64_t first = (int64_t{k} - 1) * (k5.mmsbt + 1) * k5.dim1_mstsol;
   if (k5.dim1_mstsol < k5.tbcol || first + k5.tbcol > static_cast<int64_t>(k5.mstsol.size()))
     stops::stop(rn, errmes, "E-Multi-step solutions too short", error_class::program);
-  for (size_t c = 0; c < s.now.size(); ++c)
-    k5.mstsol.data()[static_cast<size_t>(first) + c] = static_cast<float>(unlogged(s.kind[c], s.now[c]));
+  for (size_t p = 0; p < s.kept.size(); ++p)
+    k5.mstsol.data()[static_cast<size_t>(first) + p] = static_cast<float>(unlogged(s.kind[s.kept[p]], s.now[s.kept[p]]));
   if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(k5.tbcol, debg123, errmes);
   shock_check::mzcshs("endmstsl", run_files::record.swkun, k, mzrun1.ksint, false, run_loop_state.sidone,
                       run_loop_state.silen, errmes);
@@ -622,7 +681,7 @@ void end_of_simulation(state& s, std::string& errmes) {
   auto& k5 = kvinc5;
   grade(s, "end", errmes);
   // The simulation's results, every kept component, where the variables are read after it.
-  const std::vector<double> all = results(s);
+  const std::vector<double> all = in_kept_order(s, results(s));
   if (static_cast<int64_t>(all.size()) > static_cast<int64_t>(k5.endsol.size()))
     stops::stop(rn, errmes, "E-End-of-simulation solution too short", error_class::program);
   for (size_t c = 0; c < all.size(); ++c) k5.endsol.data()[c] = static_cast<float>(all[c]);

@@ -17,7 +17,7 @@
 namespace simulation_steps {
 
 // A state of the simulation: per column of the condensed system (the components of the
-// condensed variables in order) its position relative to the data at the start of the
+// condensed variables in order), then per component of the backsolved variables, its position relative to the data at the start of the
 // current subinterval, 100 ln(level ratio) for a percentage-change variable and the
 // change itself for a change variable.
 using position = std::vector<double>;
@@ -28,7 +28,13 @@ struct state {
   // solution, 0 for an exogenous column), and the model variable of each condensed one.
   std::vector<char> kind;
   std::vector<int32_t> solution_row;
+  // The entries after the condensed columns are the components of the backsolved
+  // variables (solution_row -1), moved by the same rules with the changes their equations
+  // give at each step.
   std::vector<int32_t> model_variable, first_column;  // per condensed variable
+  // Where each kept variable starts in the state, and the state index of each kept value in
+  // the order of the kept variables (that of the Solution file and the results arrays).
+  std::vector<size_t> kept_first, kept;
   // The column of every shock value, and the total shocks of the simulation.
   std::vector<int32_t> shocked_column;
   std::vector<float> total_shock;

@@ -46,7 +46,7 @@ inline constexpr std::array<coefficient_shape, numcs> shapes{{
     {"c00017", {sets::sec}},             // VOUTSEC
 }};
 
-inline constexpr int32_t numvc = 14;
+inline constexpr int32_t numvc = 15;
 
 // The model's variables, by number: their argument sets.
 inline constexpr std::array<coefficient_shape, numvc> variable_shapes{{
@@ -64,6 +64,7 @@ inline constexpr std::array<coefficient_shape, numvc> variable_shapes{{
     {"v00012", {sets::com}},             // t
     {"v00013", {sets::fac}},             // xbar
     {"v00014", {}},                      // cpi
+    {"v00015", {}},                      // gdp, backsolved
 }};
 
 // The coefficients updated during a simulation: the four of the UPDATE statements and PP,
@@ -79,7 +80,7 @@ struct sage_c1_t {
 };
 extern sage_c1_t store;
 
-// The array of coefficient csno (1 to 17), of variable vcno (1 to 14) and of the updated
+// The array of coefficient csno (1 to 17), of variable vcno (1 to 15) and of the updated
 // values of coefficient csno.
 coefficient_array& array(int32_t csno);
 coefficient_array& variable(int32_t vcno);

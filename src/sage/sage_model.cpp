@@ -23,7 +23,8 @@ const generated_model_t& sage_model() {
       .register_hooks = sage_register_hooks,
       .simulation = {.allocate_variables = sage_simulation::allocate_variables,
                      .linearised_equations = sage_simulation::linearised_equations,
-                     .updates = sage_simulation::updates},
+                     .updates = sage_simulation::updates,
+                     .backsolve = sage_simulation::backsolve},
   };
   return model;
 }

@@ -34,6 +34,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace lv = sage_levels;
 
+// The results on the Solution file: the 36 endogenous components of the condensed
+// variables, then the backsolved spending of the final users, gdp.
+constexpr size_t result_count = 37;
+
 std::string sci(double v) {
   char b[32];
   std::snprintf(b, sizeof b, "%.3e", v);
@@ -62,7 +66,8 @@ class SageSimulation : public sage_test::sage_run {
     return solved.value_or(m.base());
   }
   // The exact results of the endogenous components, in column order: percentage changes
-  // (the change of the ordinary-change slack).
+  // (the change of the ordinary-change slack); then that of the final users' spending at
+  // purchaser prices, SUM PP D.
   std::vector<double> exact_results() {
     const lv::model m = levels();
     const auto v = exact_levels();
@@ -71,6 +76,13 @@ class SageSimulation : public sage_test::sage_run {
       const auto k = static_cast<size_t>(c);
       r.push_back(m.percentage(c) ? 100.0 * (v[k] / m.base()[k] - 1.0) : v[k] - m.base()[k]);
     }
+    const auto spending = [&](const std::vector<double>& at) {
+      double sum = 0.0;
+      for (int32_t c = 1; c <= 3; ++c)
+        for (int32_t u = 1; u <= 2; ++u) sum += m.get(at, lv::pp, c) * m.get(at, lv::d, c, u);
+      return sum;
+    };
+    r.push_back(100.0 * (spending(v) / spending(m.base()) - 1.0));
     return r;
   }
 
@@ -141,7 +153,7 @@ class SageSimulation : public sage_test::sage_run {
       EXPECT_TRUE(fs::exists(dir / f)) << f;
       EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), (dir / f).string()}), 0) << f;
     }
-    o.cums = reals(dir / (name + ".sl4"), "CUMS", 36);
+    o.cums = reals(dir / (name + ".sl4"), "CUMS", static_cast<int32_t>(result_count));
     const fs::path upd = dir / (name + ".upd");
     o.updated = {3, 2, 2, reals(upd, "VINT", 3, 3), reals(upd, "VFAC", 2, 3), reals(upd, "VFIN", 3, 2),
                  reals(upd, "PTAX", 3)};
@@ -184,7 +196,13 @@ TEST_P(SageExamples, RunToTheirEndWithResultsOfTheirAccuracy) {
   for (const std::string& s : x.said) EXPECT_NE(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
   EXPECT_NE(o.run.out.find(" (The program has completed without error.)"), std::string::npos) << o.run.out;
   EXPECT_EQ(o.run.out.find("not part of this program yet"), std::string::npos) << o.run.out;
-  const double results = relative_error(o.cums, exact_results()), updated = data_error(o.updated);
+  const std::vector<double> exact = exact_results();
+  const double results = relative_error(o.cums, exact), updated = data_error(o.updated);
+  // The backsolved spending of the final users on its own.
+  ASSERT_EQ(o.cums.size(), result_count);
+  const double gdp = std::abs(o.cums[result_count - 1] - exact[result_count - 1]) / std::abs(exact[result_count - 1]);
+  RecordProperty("gdp_error", sci(gdp));
+  EXPECT_LT(gdp, x.results);
   RecordProperty("results_error", sci(results));
   RecordProperty("data_error", sci(updated));
   RecordProperty("imbalance", sci(imbalance(o.updated)));
@@ -193,12 +211,12 @@ TEST_P(SageExamples, RunToTheirEndWithResultsOfTheirAccuracy) {
   EXPECT_LT(imbalance(o.updated), x.data);
   // The levels results of the purchaser prices: POWTAX before, the exact levels after.
   const lv::model m = levels();
-  const auto exact = exact_levels();
+  const auto exact_at = exact_levels();
   const std::vector<float> pre = reals(dir / (std::string(x.name) + ".sl4"), "PRLV", 3),
                            post = reals(dir / (std::string(x.name) + ".sl4"), "PSLV", 3);
   for (int32_t c = 1; c <= 3; ++c) {
     EXPECT_FLOAT_EQ(pre[static_cast<size_t>(c - 1)], sage_test::values(data, "POWTAX")[static_cast<size_t>(c - 1)]);
-    EXPECT_NEAR(post[static_cast<size_t>(c - 1)], m.get(exact, lv::pp, c), x.results * m.get(exact, lv::pp, c));
+    EXPECT_NEAR(post[static_cast<size_t>(c - 1)], m.get(exact_at, lv::pp, c), x.results * m.get(exact_at, lv::pp, c));
   }
 }
 
@@ -286,10 +304,12 @@ TEST_F(SageSimulation, ExtrapolationAccuracyFileHoldsEveryCalculation) {
            l.find("extrapolated") != std::string::npos;
   });
   ASSERT_NE(heading, lines.end());
-  // One line per endogenous component, the last the slack of the income equation.
-  ASSERT_GE(lines.end() - heading, 37);
+  // One line per endogenous component, the slack of the income equation and then the
+  // backsolved spending last.
+  ASSERT_GE(lines.end() - heading, 38);
   EXPECT_NE(heading[1].find(" x(1) "), std::string::npos) << heading[1];
   EXPECT_NE(heading[36].find(" walras(1) "), std::string::npos) << heading[36];
+  EXPECT_NE(heading[37].find(" gdp(1) "), std::string::npos) << heading[37];
   // The extrapolated x(1) is the Solution file's.
   std::istringstream row(heading[1].substr(heading[1].find(')') + 1));
   double r2 = 0, r4 = 0, r6 = 0, extrapolated = 0;
@@ -353,9 +373,9 @@ TEST_P(SageHomogeneity, ResultsMoveAsTheTestExpects) {
   EXPECT_NE(out.find(" (The program has completed without error.)"), std::string::npos) << out;
 
   // The expected result of each endogenous component, variable after variable: x z p p_PP
-  // y w d e etot walras.
-  const std::vector<std::pair<char, int>> kinds{{'q', 6}, {'q', 9}, {'p', 3}, {'p', 3}, {'q', 3},
-                                                {'p', 2}, {'q', 6}, {'v', 2}, {'v', 1}, {'n', 1}};
+  // y w d e etot walras, and the backsolved gdp.
+  const std::vector<std::pair<char, int>> kinds{{'q', 6}, {'q', 9}, {'p', 3}, {'p', 3}, {'q', 3}, {'p', 2},
+                                                {'q', 6}, {'v', 2}, {'v', 1}, {'n', 1}, {'v', 1}};
   std::vector<float> expected;
   for (const auto& [kind, count] : kinds)
     expected.insert(expected.end(), static_cast<size_t>(count), kind == 'v' || kind == h.moves ? 1.0f : 0.0f);
@@ -373,9 +393,10 @@ TEST_P(SageHomogeneity, ResultsMoveAsTheTestExpects) {
 
   // The Solution file of the expected results, the walras slot the marker.
   const std::string root = std::string(h.name) + "-" + h.check[0] + "homo";
-  expected.back() = 999999.0f;
-  EXPECT_EQ(reals(dir / (root + "-expected.sl4"), "CUMS", 36), expected);
-  EXPECT_EQ(reals(dir / (root + ".val"), "CUMS", 36), expected);
+  const size_t walras = 35;
+  expected[walras] = 999999.0f;
+  EXPECT_EQ(reals(dir / (root + "-expected.sl4"), "CUMS", static_cast<int32_t>(result_count)), expected);
+  EXPECT_EQ(reals(dir / (root + ".val"), "CUMS", static_cast<int32_t>(result_count)), expected);
   // The comparison in the LOG file.
   std::ifstream log_in(dir / (std::string(h.name) + ".log"));
   const std::string log((std::istreambuf_iterator<char>(log_in)), std::istreambuf_iterator<char>());
@@ -383,7 +404,7 @@ TEST_P(SageHomogeneity, ResultsMoveAsTheTestExpects) {
   ASSERT_NE(begin, std::string::npos) << log;
   EXPECT_NE(log.find(" KELTAV comparison of cumulative results", begin), std::string::npos) << log;
   // walras (the marker: no expected result) is not compared; the largest difference is tiny.
-  EXPECT_NE(log.find(" Results compared: 35", begin), std::string::npos) << log;
+  EXPECT_NE(log.find(" Results compared: 36", begin), std::string::npos) << log;
   EXPECT_NE(log.find(", not compared: 1", begin), std::string::npos) << log;
   const size_t largest = log.find(" Largest absolute difference:", begin);
   ASSERT_NE(largest, std::string::npos) << log;
@@ -422,13 +443,14 @@ TEST_F(SageSimulation, SubtotalsAddUpToTheTotal) {
     EXPECT_NE(o.run.out.find(" (Subtotal description is"), std::string::npos) << o.run.out;
     EXPECT_FALSE(fs::exists(dir / (std::string(c.name) + ".sbt")));  // the work file is gone
     const fs::path sl4 = dir / (std::string(c.name) + ".sl4");
-    const std::vector<float> st = reals(sl4, "STOT", 72);
+    const size_t n = result_count;
+    const std::vector<float> st = reals(sl4, "STOT", static_cast<int32_t>(2 * n));
     double largest = 0.0, gap = 0.0, factor = 0.0, other = 0.0;
-    for (size_t i = 0; i < 36; ++i) {
+    for (size_t i = 0; i < n; ++i) {
       largest = std::max(largest, std::abs(static_cast<double>(o.cums[i])));
-      gap = std::max(gap, std::abs(static_cast<double>(st[i]) + st[36 + i] - o.cums[i]));
+      gap = std::max(gap, std::abs(static_cast<double>(st[i]) + st[n + i] - o.cums[i]));
       factor = std::max(factor, std::abs(static_cast<double>(st[i])));
-      other = std::max(other, std::abs(static_cast<double>(st[36 + i])));
+      other = std::max(other, std::abs(static_cast<double>(st[n + i])));
     }
     EXPECT_LT(gap, 1e-5 * largest);
     // Both shares are real parts of the results.
@@ -440,7 +462,7 @@ TEST_F(SageSimulation, SubtotalsAddUpToTheTotal) {
     getcvc(91, "CINA", cina, 2, 1, 2, 1, lname, e);
     kopa_test::close_har(91);
     EXPECT_EQ(cina[0], "b") << e;
-    if (std::string_view(c.name) == "subjoh") johansen_factor.assign(st.begin(), st.begin() + 36);
+    if (std::string_view(c.name) == "subjoh") johansen_factor.assign(st.begin(), st.begin() + static_cast<ptrdiff_t>(n));
   }
   // Johansen's results are linear in the shocks: a subtotal is the result of its shocks alone.
   std::ofstream(dir / "alone.cmf") << "auxiliary files = sage ;\nfile BASEDATA = data/basedata.har ;\n"
@@ -480,7 +502,8 @@ T field(const std::string& record, size_t at) {
 // total and from each subtotal alike, so the results keep their accuracy and the subtotals
 // still add up; the ENS work file (kept under debug option 124) holds the cumulative
 // solutions at the end of the last subinterval, subtotal 1, 2 and then the total, each over
-// all 45 kept components, the total's the Solution file's results; the PNS file is gone.
+// all 46 kept components (the 45 condensed columns, then gdp), the total's the Solution
+// file's results; the PNS file is gone.
 TEST_F(SageSimulation, RedoneSubintervalsLeaveOnlyTheCarriedOnSolutions) {
   const outcome o = simulate("redosub",
                              "method = euler ;\nsteps = 2 4 6 ;\nautomatic accuracy = yes ;\nsubintervals = 1 ;\n"
@@ -491,13 +514,14 @@ TEST_F(SageSimulation, RedoneSubintervalsLeaveOnlyTheCarriedOnSolutions) {
   EXPECT_NE(o.run.out.find(" (Will redo this subinterval.)"), std::string::npos) << o.run.out;
   EXPECT_NE(o.run.out.find(" (Subinterval number 6 is accurate enough.)"), std::string::npos) << o.run.out;
   EXPECT_LT(relative_error(o.cums, exact_results()), 1e-5);
-  const std::vector<float> st = reals(dir / "redosub.sl4", "STOT", 72);
-  for (size_t i = 0; i < 36; ++i) EXPECT_NEAR(st[i] + st[36 + i], o.cums[i], 1e-5 * (1.0 + std::abs(o.cums[i]))) << i;
+  const size_t n = result_count;
+  const std::vector<float> st = reals(dir / "redosub.sl4", "STOT", static_cast<int32_t>(2 * n));
+  for (size_t i = 0; i < n; ++i) EXPECT_NEAR(st[i] + st[n + i], o.cums[i], 1e-5 * (1.0 + std::abs(o.cums[i]))) << i;
 
-  // The overall accuracy summaries of the four subintervals carried on: 36 results and 27
+  // The overall accuracy summaries of the four subintervals carried on: 37 results and 27
   // updated data values each.
   for (const auto& [header, title, total] :
-       {std::tuple{"ACSV", "Overall accuracy of the variable results", "   Total      144"},
+       {std::tuple{"ACSV", "Overall accuracy of the variable results", "   Total      148"},
         std::tuple{"ACSD", "Overall accuracy of the updated data values", "   Total      108"}}) {
     std::vector<std::string> lines(10, std::string(132, ' '));
     std::string lname(70, ' '), e(70, ' ');
@@ -521,14 +545,16 @@ TEST_F(SageSimulation, RedoneSubintervalsLeaveOnlyTheCarriedOnSolutions) {
     EXPECT_EQ(field<int32_t>(entry, 4), order[k]);
     EXPECT_EQ(field<int32_t>(entry, 8), 6);  // the last subinterval
     // One record: four blanks, records left, values in all, values in this record.
-    ASSERT_EQ(column.size(), 16u + 4u * 45u);
+    ASSERT_EQ(column.size(), 16u + 4u * 46u);
     EXPECT_EQ(field<int32_t>(column, 4), 1);
-    EXPECT_EQ(field<int32_t>(column, 8), 45);
-    EXPECT_EQ(field<int32_t>(column, 12), 45);
-    // The endogenous components come first, in the order of the Solution file's results.
-    for (size_t i = 0; i < 36; ++i) {
-      const float want = order[k] == 0 ? o.cums[i] : st[36 * static_cast<size_t>(order[k] - 1) + i];
-      EXPECT_NEAR(field<float>(column, 16 + 4 * i), want, 1e-5 * (1.0 + std::abs(want))) << k << " " << i;
+    EXPECT_EQ(field<int32_t>(column, 8), 46);
+    EXPECT_EQ(field<int32_t>(column, 12), 46);
+    // The endogenous components come first, in the order of the Solution file's results,
+    // and gdp last.
+    for (size_t i = 0; i < n; ++i) {
+      const float want = order[k] == 0 ? o.cums[i] : st[n * static_cast<size_t>(order[k] - 1) + i];
+      const size_t at = i < 36 ? i : 45;
+      EXPECT_NEAR(field<float>(column, 16 + 4 * at), want, 1e-5 * (1.0 + std::abs(want))) << k << " " << i;
     }
   }
 }

@@ -706,7 +706,20 @@ model model_from_json(const nlohmann::json& j) {
                                   " for the model's equations and updates");
     }
   }
-  return b.take();
+  model out = b.take();
+  // A variable "backsolved" by an equation is substituted out of the condensed system with
+  // that equation and worked out from the system's solution.
+  for (size_t k = 0; k < variables.size(); ++k) {
+    const std::string by = str_or(variables[k], "backsolved", "");
+    if (by.empty()) continue;
+    const auto e =
+        std::find_if(out.equations.begin(), out.equations.end(), [&](const equation_t& q) { return q.name == by; });
+    if (e == out.equations.end()) throw std::invalid_argument("variable backsolved by unknown equation " + by);
+    out.variables[k].status = 'b';
+    out.variables[k].backsolve_equation = static_cast<int32_t>(e - out.equations.begin()) + 1;
+    e->status = 'b';
+  }
+  return out;
 }
 
 model load_model(const std::filesystem::path& description) {
