@@ -52,6 +52,11 @@ struct simulation_routines {
   void (*newton_errors)(std::span<const double> position, std::span<float> errors, std::string& errmes) = nullptr;
   // The model's update routines in the order of its UPDATE statements.
   std::span<const update_routine> updates;
+  // The backsolved variables of a step: from the step's changes of the condensed system's
+  // columns (`step`, in column order) at the current data, the changes of the components of
+  // the backsolved variables (`backsolved`, in the order of the kept variables and their
+  // components), each from its own equation. Absent in a model without backsolved variables.
+  void (*backsolve)(std::span<const double> step, std::span<double> backsolved, std::string& errmes) = nullptr;
 };
 
 }  // namespace model_sequence

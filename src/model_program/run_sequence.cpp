@@ -63,6 +63,7 @@
 #include "solution_files/shock_check.h"
 #include "simulation/calculation_end.h"
 #include "simulation/accuracy_grading.h"
+#include "simulation/subtotal_records.h"
 #include "files/closing.h"
 #include "model_tables/mznzbg.h"
 #include "linear_solve/driver_records.h"
@@ -457,6 +458,16 @@ void pass_tail(std::string& errmes) {
   }
 }
 
+// The subtotals' cumulative solutions at the end of the previous subinterval carried on to
+// the PNS file (zero columns before the first), when it is open.
+void carry_end_solutions(std::string& errmes) {
+  const auto& rf = run_files::record;
+  if (!rf.flags.pnsop) return;
+  auto& k5 = kvinc5;
+  mzceps(k5.mbncol, k5.pndsol.data(), rf.ensun, rf.pnsun, rf.flags.ensop, rf.flags.pnsop, k5.tbcol, k5.nsubto,
+         mzrcw1.autacc, false, mzrun1.ksint, errmes);
+}
+
 // One pass, from after its head to the end-of-pass test.
 void one_pass(std::string& errmes) {
   auto& r = mzrun1;
@@ -558,7 +569,9 @@ void one_pass(std::string& errmes) {
   qdsefo(kvinc1.echo1, errmes);
 
   // Passes without statements: the extrapolation, and the second calculation of a
-  // simulation with one multi-step calculation.
+  // simulation with one multi-step calculation. Before them the subtotals' solutions at the
+  // end of the previous subinterval are carried on.
+  if ((kvinc1.isextp || (simulating() && kvinc5.nmstsl == 1 && r.kmstsl == 2)) && !prelim) carry_end_solutions(errmes);
   if (kvinc1.isextp) {
     out("\\\\n ---> Beginning the extrapolation.");
     if (mzdebg::debg[240]) {
@@ -788,14 +801,19 @@ void mz_calculation_loops(std::string& errmes) {
     float subinterval_cpu = 0.0f;
     std::array<int32_t, 3> subinterval_start{};
     start_clock(subinterval_cpu, subinterval_start, errmes);
+    const int32_t warnings_before = ylwens.nwens;
     for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) calculation(errmes);
     if (!simulating()) break;
-    simulation_steps::end_of_subinterval(ls.simulation, errmes);
-    if (r.ksint >= r.nsint) break;
+    const bool accepted = simulation_steps::end_of_subinterval(ls.simulation, errmes);
+    if (accepted) ls.nwensalloksubint += ylwens.nwens - warnings_before;
+    if (accepted && r.ksint >= r.nsint) break;
     if (mzrcw1.autacc) {
-      // The next subinterval goes on from this one, as long as it.
-      ls.sidone = ls.sitot;
+      // The next subinterval goes on from this one, as long as it (the rest of the
+      // simulation at most); one not accurate enough is redone from its start, shorter.
+      if (accepted) ls.sidone = ls.sitot;
+      else ls.silen = simulation_steps::redone_length(ls.silen);
       ls.sitot = std::min(1.0, ls.sidone + ls.silen);
+      ls.silen = ls.sitot - ls.sidone;
     }
   }
   if (simulating()) simulation_steps::end_of_simulation(ls.simulation, errmes);
@@ -880,7 +898,7 @@ void mz_end_of_run(std::string& errmes) {
   mzcmf(errmes);
   if (kvinc1.pgdsim && mzpf1.wrnens) {
     const int32_t nwens = ylwens.nwens;
-    ylrens(nwens, mzrcw1.autacc, mzrcw1.autacc ? nwens : 0, errmes);
+    ylrens(nwens, mzrcw1.autacc, mzrcw1.autacc ? run_loop_state.nwensalloksubint : 0, errmes);
     if (!errmes.empty() && errmes[0] == 'E') stops::stop_as_given(stops::routine{rname}, errmes, errmes, stops::error_class::user);
   }
   // A failed check of the shocked components: the first failure, after the files are complete.

@@ -43,6 +43,7 @@ struct run_loop_state_t {
   int32_t ncalc = 1;             // calculations of a subinterval (the extrapolation included)
   bool extrap = false;           // an extrapolation calculation is done
   double sidone = 0.0, silen = 1.0, sitot = 1.0;  // fractions of the simulation: done, this subinterval, at its end
+  int32_t nwensalloksubint = 0;  // warnings of equations not well satisfied in subintervals not redone
   bool ewk_rewind = false;       // rewind the EWK work file in this subinterval
   bool doig_keep = false;        // the statement choice of the previous pass stands
   bool alluc1 = false, alluc2 = false;  // every coefficient statement wanted (coefficient-value files)

@@ -42,6 +42,10 @@
 #include "simulation/accuracy_grading.h"
 #include "simulation/simulation_arrays.h"
 #include "core/mzdebg.h"
+#include "core/m_str.h"
+#include "files/constants.h"
+#include "simulation/subtotal_records.h"
+#include <cstdio>
 
 namespace simulation_steps {
 
@@ -141,6 +145,65 @@ step_shocks::step_position position_of_pass() {
           run_loop_state.silen};
 }
 
+// The state's entries beyond the condensed columns: the components of the backsolved
+// variables, kept variable after kept variable; and where each kept variable starts in the
+// state (its condensed columns or its backsolved entries) and the state index of every
+// kept value in the order of the kept variables.
+void lay_out_kept_values(state& s, std::string& errmes) {
+  const auto& k1 = kvinc1;
+  s.kept_first.clear();
+  s.kept.clear();
+  for (int32_t k = 1; k <= k1.numbvc; ++k) {
+    int32_t cv = 0;
+    for (int32_t j = 1; j <= k1.numcvc && cv == 0; ++j)
+      if (fixed_field::rtrim(k1.cvcnam(j)) == fixed_field::rtrim(k1.bvcnam(k))) cv = j;
+    const int32_t ncp = k1.bvcncp(k);
+    if (cv != 0) {
+      s.kept_first.push_back(static_cast<size_t>(s.first_column[at(cv)]));
+    } else {
+      s.kept_first.push_back(s.kind.size());
+      const char kind = k1.bvctp(k)[0] == 'p' ? 'p' : 'c';
+      for (int32_t c = 1; c <= ncp; ++c) {
+        s.kind.push_back(kind);
+        s.solution_row.push_back(-1);
+      }
+    }
+    for (int32_t c = 0; c < ncp; ++c) s.kept.push_back(s.kept_first.back() + static_cast<size_t>(c));
+  }
+  if (static_cast<int32_t>(s.kept.size()) != kvinc5.tbcol)
+    stops::stop(rn, errmes, "E-Kept values differ from TBCOL", error_class::program);
+  if (s.kind.size() > static_cast<size_t>(k1.totcol) && this_model().simulation.backsolve == nullptr)
+    stops::stop(rn, errmes, "E-Model has no backsolve routine", error_class::program);
+}
+
+// The step changes of the backsolved entries from a solution column of the step (rows of
+// the endogenous columns) and the step shocks of the exogenous ones (with `own`, of a
+// subtotal: only those it sums over), at the current data. Johansen's linear solution takes
+// the shocks as they are, the steps in the state's coordinates.
+std::vector<double> backsolved_step(const state& s, std::span<const float> solution, std::span<const double> exogenous,
+                                    bool johansen, const std::span<const std::string>* own, std::string& errmes) {
+  const size_t totcol = static_cast<size_t>(kvinc1.totcol);
+  std::vector<double> out(s.kind.size() - totcol, 0.0);
+  if (out.empty()) return out;
+  std::vector<double> step(totcol, 0.0);
+  for (size_t c = 0; c < totcol; ++c) {
+    const int32_t row = s.solution_row[c];
+    if (row > 0) step[c] = solution[at(row)];
+    else if (own == nullptr || (*own)[c][0] == 's')
+      step[c] = johansen ? kvinc5.xshock(static_cast<int64_t>(c) + 1) : exogenous[c];
+  }
+  this_model().simulation.backsolve(step, out, errmes);
+  return out;
+}
+
+// A vector of the state's entries in the order of the kept values.
+std::vector<double> in_kept_order(const state& s, const std::vector<double>& v) {
+  std::vector<double> out;
+  out.reserve(s.kept.size());
+  for (const size_t i : s.kept) out.push_back(v[i]);
+  return out;
+}
+
 // The updates that take the model's data from the position of its current values to
 // `target`: every variable holds its change between the two, then the model's update
 // routines compute the updated values.
@@ -184,18 +247,15 @@ std::vector<size_t> columns_of(const state& s, const solution_top::component_lis
   for (int32_t k = 1; k <= kvinc1.numbvc && at(k) < cnd.counts.size(); ++k) {
     const int32_t count = cnd.counts[at(k)];
     if (count == 0) continue;
-    // The kept variable's condensed twin.
-    int32_t cv = 0;
-    for (int32_t j = 1; j <= kvinc1.numcvc && cv == 0; ++j)
-      if (fixed_field::rtrim(kvinc1.cvcnam(j)) == fixed_field::rtrim(kvinc1.bvcnam(k))) cv = j;
-    if (cv == 0) stops::stop(rn, errmes, "E-Backsolved results not available", error_class::program);
-    const int32_t ncp = kvinc1.cvcncp(cv);
+    // The kept variable's place in the state: its condensed columns or its backsolved entries.
+    const int32_t ncp = kvinc1.bvcncp(k);
+    if (at(k) >= s.kept_first.size()) stops::stop(rn, errmes, "E-Kept variable beyond the state", error_class::program);
     for (int32_t c = 1; c <= ncp; ++c) {
       if (count < ncp) {
         if (listed >= cnd.list.size() || cnd.list[listed] != c) continue;
         ++listed;
       }
-      out.push_back(static_cast<size_t>(s.first_column[at(cv)] + c - 1));
+      out.push_back(s.kept_first[at(k)] + static_cast<size_t>(c - 1));
     }
   }
   return out;
@@ -226,10 +286,10 @@ void write_accuracy_part(const state& s, std::span<const double> weights, std::s
   line(head + "extrapolated");
   // The kept variable and component of every column, for the names.
   std::vector<std::string> name(s.kind.size());
-  for (int32_t k = 1; k <= kvinc1.numcvc; ++k)
-    for (int32_t c = 1; c <= kvinc1.cvcncp(k); ++c)
-      name[static_cast<size_t>(s.first_column[at(k)] + c - 1)] =
-          std::string(fixed_field::rtrim(kvinc1.cvcnam(k))) + "(" + std::to_string(c) + ")";
+  for (int32_t k = 1; k <= kvinc1.numbvc && at(k) < s.kept_first.size(); ++k)
+    for (int32_t c = 1; c <= kvinc1.bvcncp(k); ++c)
+      name[s.kept_first[at(k)] + static_cast<size_t>(c - 1)] =
+          std::string(fixed_field::rtrim(kvinc1.bvcnam(k))) + "(" + std::to_string(c) + ")";
   const auto value = [](double v) { return fixed_field::fit(fortran_format::write_real(v, "G15.7"), 16); };
   for (const size_t c : columns_of(s, solution_top::xac_retained(), errmes)) {
     std::string text = " " + name[c];
@@ -286,35 +346,138 @@ void write_levels(const state& s, int32_t unit, std::string_view form, std::stri
                               "Post-simulation levels values (variables with levels)", true, errmes);
 }
 
-// The counts of the endogenous results of the subinterval whose extrapolation from all
-// three calculations and from the two longest agree to 0, 1, ... 6 figures (a single-
-// precision value carries 6): the figures are -log10 of their difference relative to the
-// extrapolated result, cut to 0 .. 6; two results both 0 agree to 6.
-void count_agreeing_figures(state& s, std::span<const int32_t> steps) {
+// The updated values of every coefficient the simulation updates, one after another.
+std::vector<float> updated_data_values(std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  std::vector<float> out;
+  for (int32_t c = 1; c <= t.numcs; ++c) {
+    if (t.csiufm(c) != 'y') continue;
+    coefficient_views v;
+    mzutp4(c, v, errmes);
+    out.insert(out.end(), v.cvrp.begin(), v.cvrp.end());
+  }
+  return out;
+}
+
+// The counts of the results of the subinterval whose extrapolation from all three
+// calculations and from the two longest agree to 0, 1, ... 6 figures (a single-precision
+// value carries 6; accuracy_grading::agreeing_figures): the endogenous results, and the
+// updated data at the two extrapolated states (the data are updated to the two-longest
+// state, then to the extrapolated one, which they keep).
+void count_agreeing_figures(state& s, std::span<const int32_t> steps, std::string& errmes) {
   const std::vector<double> two = richardson_weights(steps.subspan(1), midpoint_method() ? 2 : 1);
+  position f(s.subinterval.size(), 0.0);
+  for (size_t c = 0; c < f.size(); ++c) f[c] = two[0] * s.calculation[1][c] + two[1] * s.calculation[2][c];
   s.vnpfig.assign(accuracy_grading::maxfig + 1, 0);
   for (size_t c = 0; c < s.subinterval.size(); ++c) {
     if (s.solution_row[c] == 0) continue;
-    const double e = unlogged(s.kind[c], s.subinterval[c]);
-    const double f = unlogged(s.kind[c], two[0] * s.calculation[1][c] + two[1] * s.calculation[2][c]);
-    const double gap = std::abs(e - f), size = std::abs(e);
-    int32_t figures = 6;
-    if (gap > 0.0) figures = size > 0.0 ? static_cast<int32_t>(std::clamp(std::floor(-std::log10(gap / size)), 0.0, 6.0)) : 0;
-    ++s.vnpfig[static_cast<size_t>(figures)];
+    ++s.vnpfig[static_cast<size_t>(accuracy_grading::agreeing_figures(unlogged(s.kind[c], s.subinterval[c]),
+                                                                       unlogged(s.kind[c], f[c])))];
   }
-  if (s.vnpfig_simulation.empty()) s.vnpfig_simulation.assign(s.vnpfig.size(), 0);
-  for (size_t i = 0; i < s.vnpfig.size(); ++i) s.vnpfig_simulation[i] += s.vnpfig[i];
+  update_to(s, f, errmes);
+  const std::vector<float> shorter = updated_data_values(errmes);
+  update_to(s, s.subinterval, errmes);
+  const std::vector<float> extrapolated = updated_data_values(errmes);
+  if (shorter.size() != extrapolated.size())
+    stops::stop(rn, errmes, "E-Updated data of another size", error_class::program);
+  s.dnpfig.assign(accuracy_grading::maxfig + 1, 0);
+  for (size_t i = 0; i < extrapolated.size(); ++i)
+    ++s.dnpfig[static_cast<size_t>(accuracy_grading::agreeing_figures(extrapolated[i], shorter[i]))];
 }
 
-// The accuracy grading of the variables' results ("endint" of the subinterval, "end" of
-// the simulation); nothing without three calculations.
+// The accuracy grading of the variables' results and of the updated data ("endint" of the
+// subinterval, "end" of the simulation); nothing without three calculations.
 void grade(const state& s, std::string_view when, std::string& errmes) {
   if (kvinc5.nmstsl != 3) return;
-  const std::vector<int32_t>& counts = when == "end" ? s.vnpfig_simulation : s.vnpfig;
-  if (counts.empty()) return;
-  const std::vector<int32_t> none(counts.size(), 0);
-  mzface(when, 'v', kvinc5.nmstsl, mzrcw1.autacc, mzrun1.ksint, mzrun1.nsint, accuracy_grading::maxfig, none, counts,
-         errmes);
+  const bool end = when == "end";
+  const std::vector<int32_t>& v = end ? s.vnpfig_simulation : s.vnpfig;
+  const std::vector<int32_t>& d = end ? s.dnpfig_simulation : s.dnpfig;
+  if (v.empty() || d.empty()) return;
+  mzface(when, 'b', kvinc5.nmstsl, mzrcw1.autacc, mzrun1.ksint, mzrun1.nsint, accuracy_grading::maxfig, d, v, errmes);
+}
+
+void say(const std::string& text) { qd_output::qd_to_out_1('t', 0, text); }
+
+std::string one_decimal(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.1f", v);
+  return b;
+}
+
+// The accuracy summaries of the simulation's counts (of its one subinterval, or overall),
+// up to the 6 figures a single-precision value carries.
+void fill_accuracy_summaries(const state& s, std::string& errmes) {
+  int32_t machf = 6;
+  qdbnf1("machf", machf, errmes);
+  const char type = mzrun1.nsint > 1 ? 'o' : '1';
+  if (!s.vnpfig_simulation.empty()) qdaccsum::fill_summary('v', type, machf, s.vnpfig_simulation, errmes);
+  if (!s.dnpfig_simulation.empty()) qdaccsum::fill_summary('d', type, machf, s.dnpfig_simulation, errmes);
+}
+
+// Whether the subinterval just done is accurate enough for automatic accuracy: of the
+// values the accuracy criterion names (the updated data, the variables' results or both),
+// at least the accuracy percent agree to the accuracy figures. One that is not, at the
+// minimum subinterval length, is carried on when the settings say so and stops the run
+// otherwise.
+bool accurate_enough(const state& s, std::string& errmes) {
+  const auto& a = run_files::record.accuracy;
+  struct kind {
+    char letter;
+    const std::vector<int32_t>& counts;
+    const char* what;
+  };
+  const kind kinds[] = {{'d', s.dnpfig, "updated data values"}, {'s', s.vnpfig, "variable results"}};
+  bool ok = true;
+  for (const kind& k : kinds) {
+    if (a.acctst != 'b' && a.acctst != k.letter) continue;
+    const double pc = accuracy_grading::percent_agreeing(k.counts, a.accfig);
+    const bool enough = pc >= static_cast<double>(a.accpc);
+    say(" (" + one_decimal(pc) + " per cent of the " + k.what + " agree to at least " + std::to_string(a.accfig) +
+        " figures; " + one_decimal(a.accpc) + " per cent are needed.)");
+    ok = ok && enough;
+  }
+  const std::string k = std::to_string(mzrun1.ksint);
+  if (ok) {
+    say(" (Subinterval number " + k + " is accurate enough.)");
+    return true;
+  }
+  say("\\\\n %% Subinterval number " + k + " is not accurate enough.");
+  if (a.minsil >= static_cast<float>(run_loop_state.silen)) {
+    if (a.minsfl == 'c') {
+      say("(But continuing since subinterval length is minimum.)");
+      return true;
+    }
+    say(" %% Its length " + std::string(m_str::str_from_re(static_cast<float>(run_loop_state.silen)).view()) +
+        " is not above the minimum subinterval length, so it cannot be redone shorter.");
+    stops::stop(rn, errmes, "E-Minimum subinterval length fails", error_class::user);
+  }
+  say(" (Will redo this subinterval.)");
+  const double next = redone_length(run_loop_state.silen);
+  say(" [Redoing it over " + std::string(m_str::str_from_re(static_cast<float>(next)).view()) + " of the simulation, " +
+      (next > run_loop_state.silen / 2.0 ? "the minimum subinterval length" : "half the length just tried") + ".]");
+  return false;
+}
+
+// The cumulative solutions of the total and of each subtotal, every kept component, on
+// the ENS file at the end of the subinterval; carried on to the PNS file at once when
+// automatic accuracy has accepted the subinterval.
+void keep_end_solutions(const state& s, bool accepted, std::string& errmes) {
+  const auto& rf = run_files::record;
+  if (!rf.flags.ensop) return;
+  auto& k5 = kvinc5;
+  const size_t tbcol = static_cast<size_t>(k5.tbcol);
+  const std::vector<double> total = in_kept_order(s, results(s));
+  if (total.size() != tbcol) stops::stop(rn, errmes, "E-Kept values differ from the columns", error_class::program);
+  std::vector<float> columns(total.begin(), total.end());
+  for (size_t k = 1; k <= s.subtotals.size(); ++k) {
+    const std::vector<double> r = in_kept_order(s, subtotal_results(s, k));
+    columns.insert(columns.end(), r.begin(), r.end());
+  }
+  const auto nsubto = static_cast<int32_t>(s.subtotals.size());
+  subtotal_records::write_ens(rf.ensun, rf.flags.ensop, mzrun1.ksint, k5.tbcol, nsubto, k5.tbcol, columns, errmes);
+  if (mzrcw1.autacc && accepted && rf.flags.pnsop)
+    mzceps(k5.mbncol, k5.pndsol.data(), rf.ensun, rf.pnsun, rf.flags.ensop, rf.flags.pnsop, k5.tbcol, nsubto, true, true,
+           mzrun1.ksint, errmes);
 }
 
 }  // namespace
@@ -325,7 +488,6 @@ void start_simulation(state& s, std::string& errmes) {
   const auto& k5 = kvinc5;
   const auto& t = wnmzcom1::tables;
   s.reset();
-  if (k5.tbcol != k1.totcol) mz_not_built("the results of backsolved variables", "the simulation steps are", errmes);
   const int32_t totcol = k1.totcol, numcvc = k1.numcvc;
   // The columns, their kinds and whether they are exogenous.
   std::string status(static_cast<size_t>(std::max(totcol, 1)), ' ');
@@ -342,6 +504,7 @@ void start_simulation(state& s, std::string& errmes) {
     }
   }
   if (row != k1.totrow) stops::stop(rn, errmes, "E-Endogenous columns differ from the rows", error_class::program);
+  lay_out_kept_values(s, errmes);
   // The model variable of each condensed variable.
   for (int32_t v = 1; v <= t.numvc; ++v)
     if (t.vcstat(v)[0] == 'c') s.model_variable.push_back(v);
@@ -359,12 +522,12 @@ void start_simulation(state& s, std::string& errmes) {
   if (static_cast<int32_t>(s.shocked_column.size()) != k5.tshock)
     stops::stop(rn, errmes, "E-Shocked components differ from the shocks", error_class::program);
   s.total_shock.assign(k5.shock.data().begin(), k5.shock.data().begin() + k5.tshock);
-  const position zero(static_cast<size_t>(totcol), 0.0);
+  const position zero(s.kind.size(), 0.0);
   s.current = s.updated = s.now = s.before = s.subinterval = s.simulation = zero;
   s.subtotals.assign(static_cast<size_t>(std::max(k5.nsubto, 0)), state::subtotal_positions{});
   for (auto& sub : s.subtotals) sub.now = sub.before = sub.subinterval = sub.simulation = zero;
   s.carry.scaleq = run_files::record.accuracy.scaleq;
-  s.pre_levels.assign(static_cast<size_t>(totcol), std::nan(""));
+  s.pre_levels.assign(s.kind.size(), std::nan(""));
   routines(errmes).allocate_variables(errmes);
   s.started = true;
 }
@@ -415,8 +578,9 @@ void solve_step(state& s, std::string& errmes) {
   errmes.assign(70, ' ');
 
   // The step shocks of the exogenous columns, as the status columns of the step placed them.
-  std::vector<double> exogenous(s.kind.size(), 0.0);
-  for (size_t c = 0; c < exogenous.size(); ++c) exogenous[c] = logged(s.kind[c], kvinc5.xshock(static_cast<int64_t>(c) + 1));
+  const size_t totcol = static_cast<size_t>(kvinc1.totcol);
+  std::vector<double> exogenous(totcol, 0.0);
+  for (size_t c = 0; c < totcol; ++c) exogenous[c] = logged(s.kind[c], kvinc5.xshock(static_cast<int64_t>(c) + 1));
 
   const bool midpoint = midpoint_method();
   // Johansen's method (one calculation of one step, one subinterval): its results are the
@@ -430,6 +594,7 @@ void solve_step(state& s, std::string& errmes) {
   }
   const bool smoothing = gragg() && r.kstepa == r.nstep + 1;
   const auto& cumcol = kvinc5.cumcol.data();
+  const std::vector<double> backsolved = backsolved_step(s, cumcol, exogenous, johansen, nullptr, errmes);
   position next(s.now.size(), 0.0);
   for (size_t c = 0; c < next.size(); ++c) {
     const int32_t row = s.solution_row[c];
@@ -437,7 +602,7 @@ void solve_step(state& s, std::string& errmes) {
       next[c] = smoothing ? s.now[c] : s.now[c] + exogenous[c];
       continue;
     }
-    const double y = cumcol[at(row)];
+    const double y = row > 0 ? cumcol[at(row)] : backsolved[c - totcol];
     if (johansen) next[c] = logged(s.kind[c], y);
     else if (!midpoint || r.kstepa == 1) next[c] = s.now[c] + y;
     else if (!smoothing) next[c] = s.before[c] + 2.0 * y;
@@ -451,6 +616,7 @@ void solve_step(state& s, std::string& errmes) {
     auto& sub = s.subtotals[k];
     const auto column = std::span<const float>(cumcol).subspan((k + 1) * static_cast<size_t>(kvinc5.mmnrow));
     const auto status = std::span<const std::string>(kvinc5.shenv.data()).subspan((k + 1) * static_cast<size_t>(kvinc5.mmncol));
+    const std::vector<double> own_backsolved = backsolved_step(s, column, exogenous, johansen, &status, errmes);
     position step(sub.now.size(), 0.0);
     for (size_t c = 0; c < step.size(); ++c) {
       const int32_t row = s.solution_row[c];
@@ -459,9 +625,9 @@ void solve_step(state& s, std::string& errmes) {
         step[c] = smoothing || !own ? sub.now[c] : sub.now[c] + exogenous[c];
         continue;
       }
-      const double y = column[at(row)];
+      const double y = row > 0 ? column[at(row)] : own_backsolved[c - totcol];
       // Johansen's results are the total's log change: each subtotal takes its share.
-      const double total = cumcol[at(row)];
+      const double total = row > 0 ? cumcol[at(row)] : backsolved[c - totcol];
       if (johansen) step[c] = total != 0.0 ? y * logged(s.kind[c], total) / total : y;
       else if (!midpoint || r.kstepa == 1) step[c] = sub.now[c] + y;
       else if (!smoothing) step[c] = sub.before[c] + 2.0 * y;
@@ -489,8 +655,8 @@ void end_of_calculation(state& s, std::string& errmes) {
   const int64_t first = (int64_t{k} - 1) * (k5.mmsbt + 1) * k5.dim1_mstsol;
   if (k5.dim1_mstsol < k5.tbcol || first + k5.tbcol > static_cast<int64_t>(k5.mstsol.size()))
     stops::stop(rn, errmes, "E-Multi-step solutions too short", error_class::program);
-  for (size_t c = 0; c < s.now.size(); ++c)
-    k5.mstsol.data()[static_cast<size_t>(first) + c] = static_cast<float>(unlogged(s.kind[c], s.now[c]));
+  for (size_t p = 0; p < s.kept.size(); ++p)
+    k5.mstsol.data()[static_cast<size_t>(first) + p] = static_cast<float>(unlogged(s.kind[s.kept[p]], s.now[s.kept[p]]));
   if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(k5.tbcol, debg123, errmes);
   shock_check::mzcshs("endmstsl", run_files::record.swkun, k, mzrun1.ksint, false, run_loop_state.sidone,
                       run_loop_state.silen, errmes);
@@ -510,25 +676,45 @@ void extrapolate(state& s, std::string& errmes) {
     for (size_t i = 0; i < w.size(); ++i)
       for (size_t c = 0; c < e.size(); ++c) sub.subinterval[c] += w[i] * sub.calculation[i][c];
   }
-  if (steps.size() == 3) count_agreeing_figures(s, steps);
   write_accuracy_part(s, w, errmes);
-  update_to(s, e, errmes);
+  // The counts leave the data updated to the extrapolated state.
+  if (steps.size() == 3) count_agreeing_figures(s, steps, errmes);
+  else update_to(s, e, errmes);
 }
 
-void end_of_subinterval(state& s, std::string& errmes) {
-  if (!run_loop_state.extrap) s.subinterval = s.calculation[0];
-  for (auto& sub : s.subtotals) {
-    if (!run_loop_state.extrap) sub.subinterval = sub.calculation[0];
-    for (size_t c = 0; c < sub.simulation.size(); ++c) sub.simulation[c] += sub.subinterval[c];
-  }
-  for (size_t c = 0; c < s.simulation.size(); ++c) {
-    s.simulation[c] += s.subinterval[c];
-    // The next subinterval starts from this one's end.
-    s.current[c] -= s.subinterval[c];
-    s.updated[c] -= s.subinterval[c];
+bool end_of_subinterval(state& s, std::string& errmes) {
+  if (!run_loop_state.extrap) {
+    s.subinterval = s.calculation[0];
+    for (auto& sub : s.subtotals) sub.subinterval = sub.calculation[0];
   }
   grade(s, "endint", errmes);
-  run_services.mzcdf('e', true, mzrun1.ksint, errmes);
+  const bool accepted = !mzrcw1.autacc || accurate_enough(s, errmes);
+  if (accepted) {
+    for (auto& sub : s.subtotals)
+      for (size_t c = 0; c < sub.simulation.size(); ++c) sub.simulation[c] += sub.subinterval[c];
+    for (size_t c = 0; c < s.simulation.size(); ++c) {
+      s.simulation[c] += s.subinterval[c];
+      // The next subinterval starts from this one's end.
+      s.current[c] -= s.subinterval[c];
+      s.updated[c] -= s.subinterval[c];
+    }
+    const auto add = [](std::vector<int32_t>& sum, const std::vector<int32_t>& counts) {
+      if (sum.empty()) sum.assign(counts.size(), 0);
+      for (size_t i = 0; i < std::min(sum.size(), counts.size()); ++i) sum[i] += counts[i];
+    };
+    add(s.vnpfig_simulation, s.vnpfig);
+    add(s.dnpfig_simulation, s.dnpfig);
+  } else {
+    // Redone from its start: the data go back there.
+    update_to(s, position(s.simulation.size(), 0.0), errmes);
+  }
+  keep_end_solutions(s, accepted, errmes);
+  run_services.mzcdf('e', accepted, mzrun1.ksint, errmes);
+  return accepted;
+}
+
+double redone_length(double silen) {
+  return std::max(silen / 2.0, static_cast<double>(run_files::record.accuracy.minsil));
 }
 
 void end_of_simulation(state& s, std::string& errmes) {
@@ -537,7 +723,7 @@ void end_of_simulation(state& s, std::string& errmes) {
   auto& k5 = kvinc5;
   grade(s, "end", errmes);
   // The simulation's results, every kept component, where the variables are read after it.
-  const std::vector<double> all = results(s);
+  const std::vector<double> all = in_kept_order(s, results(s));
   if (static_cast<int64_t>(all.size()) > static_cast<int64_t>(k5.endsol.size()))
     stops::stop(rn, errmes, "E-End-of-simulation solution too short", error_class::program);
   for (size_t c = 0; c < all.size(); ++c) k5.endsol.data()[c] = static_cast<float>(all[c]);
@@ -553,7 +739,10 @@ void end_of_simulation(state& s, std::string& errmes) {
                                 "Cumulative solution (cum-retained endogenous components only)", true, errmes);
     if (!s.subtotals.empty()) write_subtotals(s, rf.slnun, form, errmes);
     if (main_settings.dolev) write_levels(s, rf.slnun, form, errmes);
-    if (run_loop_state.extrap) qdwiacs("w", rf.slnun, 0, errmes);
+    if (run_loop_state.extrap) {
+      fill_accuracy_summaries(s, errmes);
+      qdwiacs("w", rf.slnun, 0, errmes);
+    }
     rf.flags.kpsln = true;
     // An automatic homogeneity simulation checks its results now that the file holds them.
     if (mzbas1::mzbas1_vars.autohomosimtodo != ' ') {

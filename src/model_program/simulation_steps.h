@@ -17,7 +17,7 @@
 namespace simulation_steps {
 
 // A state of the simulation: per column of the condensed system (the components of the
-// condensed variables in order) its position relative to the data at the start of the
+// condensed variables in order), then per component of the backsolved variables, its position relative to the data at the start of the
 // current subinterval, 100 ln(level ratio) for a percentage-change variable and the
 // change itself for a change variable.
 using position = std::vector<double>;
@@ -28,7 +28,13 @@ struct state {
   // solution, 0 for an exogenous column), and the model variable of each condensed one.
   std::vector<char> kind;
   std::vector<int32_t> solution_row;
+  // The entries after the condensed columns are the components of the backsolved
+  // variables (solution_row -1), moved by the same rules with the changes their equations
+  // give at each step.
   std::vector<int32_t> model_variable, first_column;  // per condensed variable
+  // Where each kept variable starts in the state, and the state index of each kept value in
+  // the order of the kept variables (that of the Solution file and the results arrays).
+  std::vector<size_t> kept_first, kept;
   // The column of every shock value, and the total shocks of the simulation.
   std::vector<int32_t> shocked_column;
   std::vector<float> total_shock;
@@ -47,9 +53,10 @@ struct state {
   // The levels values at the start of the simulation of the columns of variables with
   // levels (NaN for the others), taken at the first step.
   std::vector<double> pre_levels;
-  // The counts of the endogenous results agreeing to 0 .. maxfig figures: of the last
-  // extrapolation and summed over the subintervals.
-  std::vector<int32_t> vnpfig, vnpfig_simulation;
+  // The counts of the endogenous results (vnpfig) and of the updated data values (dnpfig)
+  // agreeing to 0 .. maxfig figures: of the last extrapolation and summed over the
+  // subintervals carried on.
+  std::vector<int32_t> vnpfig, vnpfig_simulation, dnpfig, dnpfig_simulation;
   // The subtotals (entry k - 1 for subtotal k), in the same coordinates and moved by the
   // same rules as the total: the calculation's state and the one before it, each
   // calculation's result, the subinterval's and the simulation's. Their exogenous columns
@@ -83,9 +90,17 @@ void end_of_calculation(state& s, std::string& errmes);
 // The extrapolation pass: the results (and the updated data) combined from the calculations.
 void extrapolate(state& s, std::string& errmes);
 
-// At the end of a subinterval: its result added to the simulation's and the next one
-// measured from its end.
-void end_of_subinterval(state& s, std::string& errmes);
+// At the end of a subinterval: with automatic accuracy it is judged; one accurate enough
+// (or any without automatic accuracy) has its result added to the simulation's and the
+// next one is measured from its end; one that is not has its result dropped and the data
+// taken back to its start, to be redone shorter. The cumulative solutions go to the ENS
+// file (and, when carried on under automatic accuracy, to the PNS file). True when the
+// subinterval is carried on.
+bool end_of_subinterval(state& s, std::string& errmes);
+
+// The length of the subinterval that redoes one of length `silen` that was not accurate
+// enough: half of it, but not below the minimum subinterval length.
+double redone_length(double silen);
 
 // After the last subinterval: the simulation's results on the Solution file and the
 // updated data files written.

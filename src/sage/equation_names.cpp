@@ -28,8 +28,11 @@ void qdeqn1(int32_t eqnum, std::string& name, int32_t& lchar, std::string& errme
   }
   const variable_selection::variable_list equations{
       .nvar = t.numeq, .var = names, .vectle = sizes, .vcnind = nind, .vcstn = sets, .cvclvn = {}};
+  // The rows are the individual equations of the condensed system: an equation used to
+  // backsolve a variable has none.
   int64_t first = 1;
   for (int32_t k = 1; k <= t.numeq; ++k) {
+    if (t.eqstat(k)[0] != 'c') continue;
     const int64_t next = first + sizes[static_cast<size_t>(k - 1)];
     if (eqnum >= first && eqnum < next) {
       const std::string label =

@@ -48,7 +48,11 @@ enum class fill_status {
 namespace variables {
 inline constexpr int32_t x = 1, z = 2, p = 3, p_pp = 4, y = 5, w = 6, d = 7, e = 8, etot = 9, walras = 10, a = 11,
                          t = 12, xbar = 13, cpi = 14, del_newton = 15;
-inline constexpr int32_t count = 14;  // without the Newton variable
+inline constexpr int32_t count = 14;  // of the condensed system, without the Newton variable
+// The model tables hold the 14 and the backsolved gdp and, written for Newton's method,
+// "$del_Newton"; in the condensed system's columns "$del_Newton" follows the 14
+// (del_newton above).
+inline constexpr int32_t in_tables = 15;  // without the Newton variable
 }  // namespace variables
 
 // Number of rows (individual equations): N^2 + N (F + U + 3) + F + U + 2.

@@ -46,9 +46,10 @@ inline constexpr std::array<coefficient_shape, numcs> shapes{{
     {"c00017", {sets::sec}},             // VOUTSEC
 }};
 
-// The 14 variables of the model and, written for Newton's method (auxiliary files
-// "sagenwt"), the Newton variable "$del_Newton" as number 15.
-inline constexpr int32_t numvc = 15;
+// The 15 variables of the model (gdp, number 15, backsolved) and, written for Newton's
+// method (auxiliary files "sagenwt"), the Newton variable "$del_Newton": there it is number
+// 15, declared before the equations, and gdp number 16. All three are scalars.
+inline constexpr int32_t numvc = 16;
 
 // The model's variables, by number: their argument sets.
 inline constexpr std::array<coefficient_shape, numvc> variable_shapes{{
@@ -66,7 +67,8 @@ inline constexpr std::array<coefficient_shape, numvc> variable_shapes{{
     {"v00012", {sets::com}},             // t
     {"v00013", {sets::fac}},             // xbar
     {"v00014", {}},                      // cpi
-    {"v00015", {}},                      // $del_Newton
+    {"v00015", {}},                      // gdp, backsolved (sagenwt: $del_Newton)
+    {"v00016", {}},                      // sagenwt: gdp
 }};
 
 // The coefficients updated during a simulation: the four of the UPDATE statements and PP,

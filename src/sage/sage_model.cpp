@@ -25,7 +25,8 @@ const generated_model_t& sage_model() {
                      .linearised_equations = sage_simulation::linearised_equations,
                      .newton_base = sage_simulation::newton_base,
                      .newton_errors = sage_simulation::newton_errors,
-                     .updates = sage_simulation::updates},
+                     .updates = sage_simulation::updates,
+                     .backsolve = sage_simulation::backsolve},
   };
   return model;
 }

@@ -26,6 +26,12 @@ void linearised_equations(std::span<int32_t> row, std::span<int32_t> column, std
 void newton_base(std::string& errmes);
 void newton_errors(std::span<const double> position, std::span<float> errors, std::string& errmes);
 
+// The backsolved variable gdp from its equation E_gdp at the current data:
+// SUM PURCH gdp = SUM_c,u PURCH(c,u) (p_PP(c) + d(c,u)), PURCH = POWTAX VFIN. `step` holds
+// the step changes of the condensed columns (sage_linear's numbering from 0), `backsolved`
+// gets gdp's.
+void backsolve(std::span<const double> step, std::span<double> backsolved, std::string& errmes);
+
 inline constexpr std::array<model_sequence::update_routine, 5> updates{
     sage_updates::u00001, sage_updates::u00002, sage_updates::u00003, sage_updates::u00004, sage_updates::u00005};
 

@@ -69,6 +69,23 @@ int32_t face_of(std::span<const int32_t> counts, int32_t mmfig, std::string& err
   return static_cast<int32_t>(std::distance(face_bounds.begin(), it));
 }
 
+int32_t agreeing_figures(double result, double other, int32_t figures) {
+  const double gap = std::abs(result - other), size = std::abs(result);
+  if (gap == 0.0 || (size < small_value && gap <= small_value)) return figures;
+  if (!(size > 0.0) || !std::isfinite(gap)) return 0;
+  const double f = std::floor(-std::log10(gap / size));
+  return static_cast<int32_t>(std::clamp(f, 0.0, static_cast<double>(figures)));
+}
+
+double percent_agreeing(std::span<const int32_t> counts, int32_t figures) {
+  int64_t all = 0, enough = 0;
+  for (size_t i = 0; i < counts.size(); ++i) {
+    all += counts[i];
+    if (static_cast<int64_t>(i) >= figures) enough += counts[i];
+  }
+  return all == 0 ? 100.0 : 100.0 * static_cast<double>(enough) / static_cast<double>(all);
+}
+
 }  // namespace accuracy_grading
 
 void mzface(std::string_view whencalled, char casech, int32_t nmstsl, bool autacc, int32_t ksint, int32_t nsint,

@@ -26,6 +26,21 @@ inline constexpr int32_t maxfig = 20;
 // above 6 figures stops the run.
 int32_t face_of(std::span<const int32_t> counts, int32_t mmfig, std::string& errmes);
 
+// Below this size a result counts as small, and two results that differ by no more than it
+// agree whatever their relative difference (the tolerances of the check of shocked
+// components): exact zeros and results that are zero but for rounding are accurate.
+inline constexpr double small_value = 0.0002;
+
+// The figures (0 to `figures`, a single-precision value carrying 6) to which a result
+// agrees with another estimate of it: -log10 of their difference relative to the result,
+// cut to 0 .. figures; equal results, and a small result within small_value of the other,
+// agree to all figures.
+int32_t agreeing_figures(double result, double other, int32_t figures = 6);
+
+// The percentage of the values counted in counts(0 ..) that agree to at least `figures`
+// figures; 100 when nothing is counted.
+double percent_agreeing(std::span<const int32_t> counts, int32_t figures);
+
 }  // namespace accuracy_grading
 
 // whencalled "endint" (end of subinterval ksint of nsint), "end" (end of the simulation)

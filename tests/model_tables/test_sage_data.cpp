@@ -165,10 +165,13 @@ TEST_F(SageData, EverySizeIsBalancedAndHasTheStatedEquationCount) {
     const std::map<std::string, int64_t> size{{"COM", n}, {"FAC", nf}, {"FIN", nu},
                                               {"LAB", (nf + 1) / 2}, {"SEC", groups}};
     int64_t equations = 0, endogenous = 0;
-    for (const auto& e : m.equations) equations += components(m, e.args, size);
+    // The individual equations of the condensed system; a backsolved variable and its
+    // equation are not in it.
+    for (const auto& e : m.equations)
+      if (e.status == 'c') equations += components(m, e.args, size);
     const std::set<std::string> exogenous{"xbar", "a", "t", "cpi"};
     for (const auto& v : m.variables)
-      if (exogenous.count(v.name) == 0) endogenous += components(m, v.args, size);
+      if (exogenous.count(v.name) == 0 && v.status == 'c') endogenous += components(m, v.args, size);
     EXPECT_EQ(equations, auxwriter::sage_equations(s));
     EXPECT_EQ(endogenous, equations);
   }

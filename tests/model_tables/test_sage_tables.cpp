@@ -63,8 +63,9 @@ TEST_F(SageTables, RuntimeReadsTheSimulationTablesAsDescribed) {
   EXPECT_EQ(c.numvc, n(m.variables));
   EXPECT_EQ(c.numeq, n(m.equations));
   EXPECT_EQ(c.neqpg, n(m.equations));
-  EXPECT_EQ(c.tnumce, n(m.equations));
-  EXPECT_EQ(kvinc1.numcvc, n(m.variables));  // every variable is condensed
+  // Every variable is condensed but gdp, backsolved by the last equation, E_gdp.
+  EXPECT_EQ(c.tnumce, n(m.equations) - 1);
+  EXPECT_EQ(kvinc1.numcvc, n(m.variables) - 1);
   EXPECT_EQ(kvinc1.numbvc, n(m.variables));
   int32_t nvcstn = 0, neqstn = 0;
   for (const auto& v : m.variables) nvcstn += n(v.args);
@@ -83,8 +84,9 @@ TEST_F(SageTables, RuntimeReadsTheSimulationTablesAsDescribed) {
                                               "SALES", "SFAC", "SINT", "PURCH", "TAX", "VFACTOT",
                                               "INC", "CSHR", "PP", "VLAB", "VOUTSEC"};
   const std::vector<std::string> variables{"x", "z", "p", "p_PP", "y", "w", "d",
-                                           "e", "etot", "walras", "a", "t", "xbar", "cpi"};
-  const std::vector<std::string> equations{"E_x", "E_z", "E_p", "E_pp", "E_d", "E_e", "E_etot", "E_y", "E_w", "E_cpi"};
+                                           "e", "etot", "walras", "a", "t", "xbar", "cpi", "gdp"};
+  const std::vector<std::string> equations{"E_x", "E_z", "E_p",  "E_pp", "E_d",  "E_e",
+                                           "E_etot", "E_y", "E_w", "E_cpi", "E_gdp"};
   ASSERT_EQ(t.numst, n(sets));
   for (int32_t k = 1; k <= t.numst; ++k) EXPECT_EQ(text(t.stnam(k)), sets[static_cast<size_t>(k - 1)]);
   ASSERT_EQ(t.numcs, n(coefficients));
@@ -102,7 +104,8 @@ TEST_F(SageTables, RuntimeReadsTheSimulationTablesAsDescribed) {
     SCOPED_TRACE("variable " + std::to_string(v));
     const auto& x = m.variables[static_cast<size_t>(v - 1)];
     EXPECT_EQ(text(t.vclb(v)), x.label);
-    EXPECT_EQ(t.vcstat(v), "c");
+    EXPECT_EQ(t.vcstat(v), std::string(1, x.status));
+    EXPECT_EQ(t.vcbseq(v), x.backsolve_equation);
     EXPECT_EQ(t.vctp(v), std::string(1, x.change));
     EXPECT_EQ(t.vclev(v), x.levels);
     EXPECT_EQ(t.vcpgch(v), "y");
@@ -110,7 +113,9 @@ TEST_F(SageTables, RuntimeReadsTheSimulationTablesAsDescribed) {
     for (int32_t k = 0; k < n(x.args); ++k) EXPECT_EQ(t.vcstn(t.vcstnp(v) + k), x.args[static_cast<size_t>(k)]);
     ASSERT_EQ(t.ncsmvc(v), n(csmvc[static_cast<size_t>(v - 1)]));
     for (int32_t k : csmvc[static_cast<size_t>(v - 1)]) EXPECT_EQ(t.csmvc(csmv++), k);
-    EXPECT_EQ(kvinc1.cvctp(v), std::string(1, x.change));
+    if (x.status == 'c') {
+      EXPECT_EQ(kvinc1.cvctp(v), std::string(1, x.change));
+    }
     EXPECT_EQ(kvinc1.bvctp(v), std::string(1, x.change));
   }
   EXPECT_EQ(t.tcsmvc, csmv - 1);
@@ -119,6 +124,8 @@ TEST_F(SageTables, RuntimeReadsTheSimulationTablesAsDescribed) {
   EXPECT_EQ(t.vclev(find(variables, "p_PP")), find(coefficients, "PP"));
   EXPECT_EQ(t.csiufm(find(coefficients, "PP")), 'y');
   EXPECT_EQ(t.csiufm(find(coefficients, "VOUT")), 'n');
+  EXPECT_EQ(t.vcstat(find(variables, "gdp")), "b");
+  EXPECT_EQ(t.vcbseq(find(variables, "gdp")), find(equations, "E_gdp"));
 
   // Equations and the occurrence lists: EOIN lists each equation's variables (ENSB of
   // them), numbering the submatrices; VOIN/VOSI give the same occurrences by variable.
@@ -128,7 +135,7 @@ TEST_F(SageTables, RuntimeReadsTheSimulationTablesAsDescribed) {
     SCOPED_TRACE("equation " + std::to_string(e));
     const auto& q = m.equations[static_cast<size_t>(e - 1)];
     EXPECT_EQ(text(t.eqlb(e)), q.label);
-    EXPECT_EQ(t.eqstat(e), "c");
+    EXPECT_EQ(t.eqstat(e), std::string(1, q.status));
     ASSERT_EQ(t.eqnind(e), n(q.args));
     for (int32_t k = 0; k < n(q.args); ++k) EXPECT_EQ(t.eqstn(t.eqstnp(e) + k), q.args[static_cast<size_t>(k)]);
     ASSERT_EQ(t.eqnsubmat(e), n(q.submatrices));
@@ -153,7 +160,7 @@ TEST_F(SageTables, RuntimeReadsTheSimulationTablesAsDescribed) {
   // E_etot has seven submatrices; p occurs in E_x, E_z, E_p, E_pp and E_etot.
   EXPECT_EQ(t.eqnsubmat(find(equations, "E_etot")), 7);
   EXPECT_EQ(n(submatrices_of[static_cast<size_t>(find(variables, "p"))]), 5);
-  EXPECT_EQ(t.numceq, t.numeq);
+  EXPECT_EQ(t.numceq, t.numeq - 1);  // all but E_gdp
 
   // Updates: the coefficient, product kind, and the variables used (as minus their numbers).
   const std::vector<std::pair<std::string, std::vector<std::string>>> updates{

@@ -107,7 +107,8 @@ TEST_F(SageClosure, BadClosuresAndShocksStopLeavingNoOutput) {
 }
 
 // "simulation = analyse-closure ;" keeps a whole Solution file with the closure and the
-// shocks over the 14 variables (a, t, xbar and cpi are the 11th to 14th) and the sets.
+// shocks over the 15 kept variables (a, t, xbar and cpi are the 11th to 14th; the backsolved
+// gdp, endogenous, the 15th) and the sets.
 TEST_F(SageClosure, AnalyseClosureKeepsTheClosureAndShocksOnTheSolutionFile) {
   const e2e::run_result r =
       run_with(command_file("simulation = analyse-closure ;\n" + standard_closure + example_shocks));
@@ -116,9 +117,9 @@ TEST_F(SageClosure, AnalyseClosureKeepsTheClosureAndShocksOnTheSolutionFile) {
   const fs::path sl4 = dir / "sim.sl4";
   ASSERT_TRUE(fs::exists(sl4)) << r.out;
   EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), sl4.string()}), 0);
-  EXPECT_THAT(ints(sl4, "OREX"), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 2, 1));
-  EXPECT_THAT(ints(sl4, "ORND"), ElementsAre(6, 9, 3, 3, 3, 2, 6, 2, 1, 1, 0, 0, 0, 0));
-  EXPECT_THAT(ints(sl4, "SHCK"), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0));
+  EXPECT_THAT(ints(sl4, "OREX"), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 2, 1, 0));
+  EXPECT_THAT(ints(sl4, "ORND"), ElementsAre(6, 9, 3, 3, 3, 2, 6, 2, 1, 1, 0, 0, 0, 0, 1));
+  EXPECT_THAT(ints(sl4, "SHCK"), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0));
   // One value per shocked component, in variable order: a("com2"), t("com3"), xbar("fac1").
   EXPECT_THAT(reals(sl4, "SHOC"), ElementsAre(5.0f, -5.0f, 10.0f));
   // The sets block is there too: the sizes of COM, FAC and FIN come first.

@@ -82,7 +82,7 @@ TEST_F(SageEndOfPreliminaryPass, LaysOutTheCondensedSystemAndListsItsVariables) 
     EXPECT_EQ(first(t.rowbf, 10), rowbf);
     // The condensed variables before the first step; the kept ones only when simulating.
     ASSERT_EQ(k1.numcvc, 14);
-    ASSERT_EQ(k1.numbvc, 14);
+    ASSERT_EQ(k1.numbvc, 15);  // and the backsolved gdp
     for (int32_t v = 1; v <= 14; ++v) {
       EXPECT_EQ(fixed_field::rtrim_copy(k1.cvcnam(v)), names[v - 1]);
       EXPECT_EQ(k1.cvcncp(v), components[v - 1]);
@@ -91,6 +91,8 @@ TEST_F(SageEndOfPreliminaryPass, LaysOutTheCondensedSystemAndListsItsVariables) 
       EXPECT_EQ(fixed_field::rtrim_copy(k1.bvcnam(v)), pgdsim ? names[v - 1] : "") << v;
       EXPECT_EQ(k1.bvcncp(v), pgdsim ? components[v - 1] : 0) << v;
     }
+    EXPECT_EQ(fixed_field::rtrim_copy(k1.bvcnam(15)), pgdsim ? "gdp" : "");
+    EXPECT_EQ(k1.bvcncp(15), pgdsim ? 1 : 0);
   }
 }
 
@@ -99,9 +101,10 @@ TEST_F(SageEndOfPreliminaryPass, SizesTheWorkArraysFromTheCondensedSystem) {
     bool pgdsim;
     int32_t mmlist, mmshk, mbncol, fulsol, levres, simrw, rhs, tlval;
   };
-  // 37 rows and 46 columns with one spare each; 45 kept values; shocks 45 + 2 x 9 - 36 + 1;
-  // the levels of p_PP (3 components).
-  for (const row w : {row{true, 46, 28, 46, 46, 46, 180, 37, 3}, row{false, 0, 1, 1, 1, 1, 1, 1, 0}}) {
+  // 37 rows and 46 columns with one spare each; 46 kept values (the 45 columns and the
+  // backsolved gdp) with one spare; shocks 45 + 2 x 9 - 36 + 1; the levels of p_PP (3
+  // components).
+  for (const row w : {row{true, 46, 28, 47, 47, 47, 180, 37, 3}, row{false, 0, 1, 1, 1, 1, 1, 1, 0}}) {
     SCOPED_TRACE(w.pgdsim ? "simulating" : "solving equations only");
     SetUp();
     kvinc1.pgdsim = w.pgdsim;

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../support/har_units.h"
@@ -30,6 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace lv = sage_levels;
+
+// The results on the Solution file: the 36 endogenous components of the condensed
+// variables, then the backsolved spending of the final users, gdp.
+constexpr size_t result_count = 37;
 
 std::string sci(double v) {
   char b[32];
@@ -59,7 +66,8 @@ class SageSimulation : public sage_test::sage_run {
     return solved.value_or(m.base());
   }
   // The exact results of the endogenous components, in column order: percentage changes
-  // (the change of the ordinary-change slack).
+  // (the change of the ordinary-change slack); then that of the final users' spending at
+  // purchaser prices, SUM PP D.
   std::vector<double> exact_results() {
     const lv::model m = levels();
     const auto v = exact_levels();
@@ -68,6 +76,13 @@ class SageSimulation : public sage_test::sage_run {
       const auto k = static_cast<size_t>(c);
       r.push_back(m.percentage(c) ? 100.0 * (v[k] / m.base()[k] - 1.0) : v[k] - m.base()[k]);
     }
+    const auto spending = [&](const std::vector<double>& at) {
+      double sum = 0.0;
+      for (int32_t c = 1; c <= 3; ++c)
+        for (int32_t u = 1; u <= 2; ++u) sum += m.get(at, lv::pp, c) * m.get(at, lv::d, c, u);
+      return sum;
+    };
+    r.push_back(100.0 * (spending(v) / spending(m.base()) - 1.0));
     return r;
   }
 
@@ -123,19 +138,22 @@ class SageSimulation : public sage_test::sage_run {
     return v;
   }
 
-  // Runs the Command file `name`.cmf already in the folder, with the example data.
-  outcome run_command_file(const std::string& name) {
+  // Runs the Command file `name`.cmf already in the folder, with the example data (and the
+  // further command-line words `more`).
+  outcome run_command_file(const std::string& name, const std::vector<std::string>& more = {}) {
     fs::create_directories(dir / "data");
     if (!fs::exists(dir / "data" / "basedata.har"))
       fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har");
     outcome o;
-    o.run = run({"-cmf", name + ".cmf"});
+    std::vector<std::string> args{"-cmf", name + ".cmf"};
+    args.insert(args.end(), more.begin(), more.end());
+    o.run = run(args);
     if (o.run.exit_code != 0) return o;
     for (const std::string& f : {name + ".sl4", name + ".upd", name + ".slc", name + "_summary.har"}) {
       EXPECT_TRUE(fs::exists(dir / f)) << f;
       EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), (dir / f).string()}), 0) << f;
     }
-    o.cums = reals(dir / (name + ".sl4"), "CUMS", 36);
+    o.cums = reals(dir / (name + ".sl4"), "CUMS", static_cast<int32_t>(result_count));
     const fs::path upd = dir / (name + ".upd");
     o.updated = {3, 2, 2, reals(upd, "VINT", 3, 3), reals(upd, "VFAC", 2, 3), reals(upd, "VFIN", 3, 2),
                  reals(upd, "PTAX", 3)};
@@ -143,8 +161,10 @@ class SageSimulation : public sage_test::sage_run {
   }
 
   // A Command file of the example's closure and shocks with the given solution settings;
-  // `newton`: on sage written for Newton's method, its Newton variable exogenous.
-  outcome simulate(const std::string& name, const std::string& settings, bool on_newton = false) {
+  // `more` words on the command line; `on_newton`: on sage written for Newton's method, its
+  // Newton variable exogenous.
+  outcome simulate(const std::string& name, const std::string& settings, const std::vector<std::string>& more = {},
+                   bool on_newton = false) {
     newton = on_newton;
     std::ofstream(dir / (name + ".cmf")) << "log file = yes ;\nauxiliary files = " << (newton ? "sagenwt" : "sage")
                                          << " ;\n"
@@ -157,7 +177,7 @@ class SageSimulation : public sage_test::sage_run {
                                          << " ;\nrest endogenous ;\n"
                                          << "shock xbar(\"fac1\") = 10 ;\nshock a(\"com2\") = 5 ;\n"
                                          << "shock t(\"com3\") = -5 ;\n" << (newton ? "shock $del_Newton = 0 ;\n" : "");
-    return run_command_file(name);
+    return run_command_file(name, more);
   }
 };
 
@@ -184,7 +204,13 @@ TEST_P(SageExamples, RunToTheirEndWithResultsOfTheirAccuracy) {
   for (const std::string& s : x.said) EXPECT_NE(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
   EXPECT_NE(o.run.out.find(" (The program has completed without error.)"), std::string::npos) << o.run.out;
   EXPECT_EQ(o.run.out.find("not part of this program yet"), std::string::npos) << o.run.out;
-  const double results = relative_error(o.cums, exact_results()), updated = data_error(o.updated);
+  const std::vector<double> exact = exact_results();
+  const double results = relative_error(o.cums, exact), updated = data_error(o.updated);
+  // The backsolved spending of the final users on its own.
+  ASSERT_EQ(o.cums.size(), result_count);
+  const double gdp = std::abs(o.cums[result_count - 1] - exact[result_count - 1]) / std::abs(exact[result_count - 1]);
+  RecordProperty("gdp_error", sci(gdp));
+  EXPECT_LT(gdp, x.results);
   RecordProperty("results_error", sci(results));
   RecordProperty("data_error", sci(updated));
   RecordProperty("imbalance", sci(imbalance(o.updated)));
@@ -193,12 +219,12 @@ TEST_P(SageExamples, RunToTheirEndWithResultsOfTheirAccuracy) {
   EXPECT_LT(imbalance(o.updated), x.data);
   // The levels results of the purchaser prices: POWTAX before, the exact levels after.
   const lv::model m = levels();
-  const auto exact = exact_levels();
+  const auto exact_at = exact_levels();
   const std::vector<float> pre = reals(dir / (std::string(x.name) + ".sl4"), "PRLV", 3),
                            post = reals(dir / (std::string(x.name) + ".sl4"), "PSLV", 3);
   for (int32_t c = 1; c <= 3; ++c) {
     EXPECT_FLOAT_EQ(pre[static_cast<size_t>(c - 1)], sage_test::values(data, "POWTAX")[static_cast<size_t>(c - 1)]);
-    EXPECT_NEAR(post[static_cast<size_t>(c - 1)], m.get(exact, lv::pp, c), x.results * m.get(exact, lv::pp, c));
+    EXPECT_NEAR(post[static_cast<size_t>(c - 1)], m.get(exact_at, lv::pp, c), x.results * m.get(exact_at, lv::pp, c));
   }
 }
 
@@ -227,7 +253,17 @@ INSTANTIATE_TEST_SUITE_P(
                  " --->  Beginning pass number 8 of 8-pass calculation. [This is actual Euler step number 2.]",
                  " [After Newton correction number 4 after 2 Euler steps.]",
                  " The norm of this Newton correction vector is "},
-                2e-6, 2e-6, true}),
+                2e-6, 2e-6, true},
+        // The whole simulation and its half are not accurate enough: redone over a quarter,
+        // then on in quarters; the results are as accurate as the 5 figures asked.
+        example{"autoredo",
+                {"\n  %% Subinterval number 1 is not accurate enough.\n  (Will redo this subinterval.)\n"
+                 "  [Redoing it over 0.5000000 of the simulation, half the length just tried.]\n",
+                 "\n  %% Subinterval number 2 is not accurate enough.\n  (Will redo this subinterval.)\n"
+                 "  [Redoing it over 0.2500000 of the simulation, half the length just tried.]\n",
+                 " (Subinterval number 3 is accurate enough.)", " (Subinterval number 6 is accurate enough.)",
+                 " +++>  Beginning subinterval number 6."},
+                1e-5, 1e-5}),
     [](const testing::TestParamInfo<example>& i) { return std::string(i.param.name); });
 
 // One calculation of each method at 2, 4 and 6 steps: Euler's error falls as 1/n, Gragg's
@@ -281,7 +317,7 @@ TEST_F(SageSimulation, NewtonCorrectionsConvergeToTheLevelsSolution) {
                                "assertions = warn ;\nmethod = newton ;\nsteps = 1 ;\nnewton steps-per-euler = " +
                                    std::to_string(k) +
                                    " ;\nnewton extra-steps-at-end = 0 ;\n",
-                               true);
+                               {}, true);
     ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
     EXPECT_NE(o.run.out.find(" (Each euler step followed by " + std::to_string(k) + " newton corrections,"),
               std::string::npos);
@@ -329,10 +365,12 @@ TEST_F(SageSimulation, ExtrapolationAccuracyFileHoldsEveryCalculation) {
            l.find("extrapolated") != std::string::npos;
   });
   ASSERT_NE(heading, lines.end());
-  // One line per endogenous component, the last the slack of the income equation.
-  ASSERT_GE(lines.end() - heading, 37);
+  // One line per endogenous component, the slack of the income equation and then the
+  // backsolved spending last.
+  ASSERT_GE(lines.end() - heading, 38);
   EXPECT_NE(heading[1].find(" x(1) "), std::string::npos) << heading[1];
   EXPECT_NE(heading[36].find(" walras(1) "), std::string::npos) << heading[36];
+  EXPECT_NE(heading[37].find(" gdp(1) "), std::string::npos) << heading[37];
   // The extrapolated x(1) is the Solution file's.
   std::istringstream row(heading[1].substr(heading[1].find(')') + 1));
   double r2 = 0, r4 = 0, r6 = 0, extrapolated = 0;
@@ -347,13 +385,16 @@ TEST_F(SageSimulation, ExtrapolationAccuracyFileHoldsEveryCalculation) {
 // and value and no price. The run checks its results against those, the separate programs
 // make the Solution file of the expected results and compare the two, and the comparison is
 // copied into the LOG file. The slack of the income equation (type none) stays 0 and keeps
-// the marker of a value not worked out.
+// the marker of a value not worked out. Solved by Gragg's method with extrapolation, the
+// results that are exactly 0 grade as accurate as the others.
 struct homogeneity_case {
+  const char* label;
   const char* name;
   const char* check;    // the Command file's "homogeneity simulation"
   const char* shock;    // the shock statement
   const char* heading;  // what the check says it is
   char moves;           // the kind that moves with the values: 'p' prices, 'q' quantities
+  const char* method = "method = johansen ;";
 };
 
 std::ostream& operator<<(std::ostream& os, const homogeneity_case& h) { return os << h.name; }
@@ -378,6 +419,7 @@ TEST_P(SageHomogeneity, ResultsMoveAsTheTestExpects) {
   replace("= homogeneity", std::string("= ") + h.name);
   replace("homogeneity simulation = nominal ;", std::string("homogeneity simulation = ") + h.check + " ;");
   replace("shock cpi = 1 ;", h.shock);
+  replace("method = johansen ;", h.method);
   std::ofstream(dir / (std::string(h.name) + ".cmf")) << cmf;
 
   const outcome o = run_command_file(h.name);
@@ -388,12 +430,13 @@ TEST_P(SageHomogeneity, ResultsMoveAsTheTestExpects) {
   EXPECT_EQ(number_after(out, "Max error for change variables is "), 0.0) << out;
   EXPECT_EQ(out.find("VPQType of variable"), std::string::npos) << out;
   EXPECT_EQ(out.find("Sorry"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Accuracy is too low"), std::string::npos) << out;
   EXPECT_NE(out.find(" (The program has completed without error.)"), std::string::npos) << out;
 
   // The expected result of each endogenous component, variable after variable: x z p p_PP
-  // y w d e etot walras.
-  const std::vector<std::pair<char, int>> kinds{{'q', 6}, {'q', 9}, {'p', 3}, {'p', 3}, {'q', 3},
-                                                {'p', 2}, {'q', 6}, {'v', 2}, {'v', 1}, {'n', 1}};
+  // y w d e etot walras, and the backsolved gdp.
+  const std::vector<std::pair<char, int>> kinds{{'q', 6}, {'q', 9}, {'p', 3}, {'p', 3}, {'q', 3}, {'p', 2},
+                                                {'q', 6}, {'v', 2}, {'v', 1}, {'n', 1}, {'v', 1}};
   std::vector<float> expected;
   for (const auto& [kind, count] : kinds)
     expected.insert(expected.end(), static_cast<size_t>(count), kind == 'v' || kind == h.moves ? 1.0f : 0.0f);
@@ -411,9 +454,10 @@ TEST_P(SageHomogeneity, ResultsMoveAsTheTestExpects) {
 
   // The Solution file of the expected results, the walras slot the marker.
   const std::string root = std::string(h.name) + "-" + h.check[0] + "homo";
-  expected.back() = 999999.0f;
-  EXPECT_EQ(reals(dir / (root + "-expected.sl4"), "CUMS", 36), expected);
-  EXPECT_EQ(reals(dir / (root + ".val"), "CUMS", 36), expected);
+  const size_t walras = 35;
+  expected[walras] = 999999.0f;
+  EXPECT_EQ(reals(dir / (root + "-expected.sl4"), "CUMS", static_cast<int32_t>(result_count)), expected);
+  EXPECT_EQ(reals(dir / (root + ".val"), "CUMS", static_cast<int32_t>(result_count)), expected);
   // The comparison in the LOG file.
   std::ifstream log_in(dir / (std::string(h.name) + ".log"));
   const std::string log((std::istreambuf_iterator<char>(log_in)), std::istreambuf_iterator<char>());
@@ -421,7 +465,7 @@ TEST_P(SageHomogeneity, ResultsMoveAsTheTestExpects) {
   ASSERT_NE(begin, std::string::npos) << log;
   EXPECT_NE(log.find(" KELTAV comparison of cumulative results", begin), std::string::npos) << log;
   // walras (the marker: no expected result) is not compared; the largest difference is tiny.
-  EXPECT_NE(log.find(" Results compared: 35", begin), std::string::npos) << log;
+  EXPECT_NE(log.find(" Results compared: 36", begin), std::string::npos) << log;
   EXPECT_NE(log.find(", not compared: 1", begin), std::string::npos) << log;
   const size_t largest = log.find(" Largest absolute difference:", begin);
   ASSERT_NE(largest, std::string::npos) << log;
@@ -431,11 +475,14 @@ TEST_P(SageHomogeneity, ResultsMoveAsTheTestExpects) {
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, SageHomogeneity,
-    testing::Values(homogeneity_case{"homogeneity", "nominal", "shock cpi = 1 ;",
+    testing::Values(homogeneity_case{"nominal", "homogeneity", "nominal", "shock cpi = 1 ;",
                                      " Automated sim is Nominal Homogeneity test", 'p'},
-                    homogeneity_case{"realhomo", "real", "shock xbar = uniform 1 ;",
-                                     " Automated sim is Real Homogeneity test", 'q'}),
-    [](const testing::TestParamInfo<homogeneity_case>& i) { return std::string(i.param.check); });
+                    homogeneity_case{"real", "realhomo", "real", "shock xbar = uniform 1 ;",
+                                     " Automated sim is Real Homogeneity test", 'q'},
+                    homogeneity_case{"nominal_gragg", "homgragg", "nominal", "shock cpi = 1 ;",
+                                     " Automated sim is Nominal Homogeneity test", 'p',
+                                     "method = gragg ;\nsteps = 2 4 6 ;"}),
+    [](const testing::TestParamInfo<homogeneity_case>& i) { return std::string(i.param.label); });
 
 // Two subtotals that share out the shocks (the factor alone; technology and tax) are a
 // linear decomposition of the results: per component they add up to the total within
@@ -457,13 +504,14 @@ TEST_F(SageSimulation, SubtotalsAddUpToTheTotal) {
     EXPECT_NE(o.run.out.find(" (Subtotal description is"), std::string::npos) << o.run.out;
     EXPECT_FALSE(fs::exists(dir / (std::string(c.name) + ".sbt")));  // the work file is gone
     const fs::path sl4 = dir / (std::string(c.name) + ".sl4");
-    const std::vector<float> st = reals(sl4, "STOT", 72);
+    const size_t n = result_count;
+    const std::vector<float> st = reals(sl4, "STOT", static_cast<int32_t>(2 * n));
     double largest = 0.0, gap = 0.0, factor = 0.0, other = 0.0;
-    for (size_t i = 0; i < 36; ++i) {
+    for (size_t i = 0; i < n; ++i) {
       largest = std::max(largest, std::abs(static_cast<double>(o.cums[i])));
-      gap = std::max(gap, std::abs(static_cast<double>(st[i]) + st[36 + i] - o.cums[i]));
+      gap = std::max(gap, std::abs(static_cast<double>(st[i]) + st[n + i] - o.cums[i]));
       factor = std::max(factor, std::abs(static_cast<double>(st[i])));
-      other = std::max(other, std::abs(static_cast<double>(st[36 + i])));
+      other = std::max(other, std::abs(static_cast<double>(st[n + i])));
     }
     EXPECT_LT(gap, 1e-5 * largest);
     // Both shares are real parts of the results.
@@ -475,7 +523,7 @@ TEST_F(SageSimulation, SubtotalsAddUpToTheTotal) {
     getcvc(91, "CINA", cina, 2, 1, 2, 1, lname, e);
     kopa_test::close_har(91);
     EXPECT_EQ(cina[0], "b") << e;
-    if (std::string_view(c.name) == "subjoh") johansen_factor.assign(st.begin(), st.begin() + 36);
+    if (std::string_view(c.name) == "subjoh") johansen_factor.assign(st.begin(), st.begin() + static_cast<ptrdiff_t>(n));
   }
   // Johansen's results are linear in the shocks: a subtotal is the result of its shocks alone.
   std::ofstream(dir / "alone.cmf") << "auxiliary files = sage ;\nfile BASEDATA = data/basedata.har ;\n"
@@ -487,6 +535,119 @@ TEST_F(SageSimulation, SubtotalsAddUpToTheTotal) {
   ASSERT_EQ(johansen_factor.size(), alone.cums.size());
   for (size_t i = 0; i < alone.cums.size(); ++i)
     EXPECT_NEAR(johansen_factor[i], alone.cums[i], 1e-5 * (1.0 + std::abs(alone.cums[i]))) << i;
+}
+
+// The records of a sequential binary file: each framed by its length before and after.
+std::vector<std::string> framed_records(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> records;
+  for (uint32_t n = 0; in.read(reinterpret_cast<char*>(&n), 4);) {
+    std::string r(n, '\0');
+    uint32_t after = 0;
+    in.read(r.data(), n);
+    in.read(reinterpret_cast<char*>(&after), 4);
+    EXPECT_EQ(after, n) << file;
+    records.push_back(r);
+  }
+  return records;
+}
+
+template <typename T>
+T field(const std::string& record, size_t at) {
+  T v{};
+  std::memcpy(&v, record.data() + at, sizeof v);
+  return v;
+}
+
+// Subintervals redone with subtotals: what a redone subinterval computed is dropped from the
+// total and from each subtotal alike, so the results keep their accuracy and the subtotals
+// still add up; the ENS work file (kept under debug option 124) holds the cumulative
+// solutions at the end of the last subinterval, subtotal 1, 2 and then the total, each over
+// all 46 kept components (the 45 condensed columns, then gdp), the total's the Solution
+// file's results; the PNS file is gone.
+TEST_F(SageSimulation, RedoneSubintervalsLeaveOnlyTheCarriedOnSolutions) {
+  const outcome o = simulate("redosub",
+                             "method = euler ;\nsteps = 2 4 6 ;\nautomatic accuracy = yes ;\nsubintervals = 1 ;\n"
+                             "accuracy figures = 5 ;\naccuracy criterion = both ;\n"
+                             "subtotal xbar = more of factor 1 ;\nsubtotal a t = technology and tax ;",
+                             {"-deb=124"});
+  ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+  EXPECT_NE(o.run.out.find(" (Will redo this subinterval.)"), std::string::npos) << o.run.out;
+  EXPECT_NE(o.run.out.find(" (Subinterval number 6 is accurate enough.)"), std::string::npos) << o.run.out;
+  EXPECT_LT(relative_error(o.cums, exact_results()), 1e-5);
+  const size_t n = result_count;
+  const std::vector<float> st = reals(dir / "redosub.sl4", "STOT", static_cast<int32_t>(2 * n));
+  for (size_t i = 0; i < n; ++i) EXPECT_NEAR(st[i] + st[n + i], o.cums[i], 1e-5 * (1.0 + std::abs(o.cums[i]))) << i;
+
+  // The overall accuracy summaries of the four subintervals carried on: 37 results and 27
+  // updated data values each.
+  for (const auto& [header, title, total] :
+       {std::tuple{"ACSV", "Overall accuracy of the variable results", "   Total      148"},
+        std::tuple{"ACSD", "Overall accuracy of the updated data values", "   Total      108"}}) {
+    std::vector<std::string> lines(10, std::string(132, ' '));
+    std::string lname(70, ' '), e(70, ' ');
+    int32_t n = 0, length = 0;
+    kopa_test::open_har(91, dir / "redosub.sl4");
+    getcvn(91, header, lines, 10, 1, n, length, lname, e);
+    kopa_test::close_har(91);
+    ASSERT_EQ(n, 10) << header << " " << e;
+    EXPECT_TRUE(lines[0].starts_with(title)) << lines[0];
+    EXPECT_TRUE(lines[9].starts_with(total)) << lines[9];
+  }
+  EXPECT_FALSE(fs::exists(dir / "redosub.pn0"));
+  const std::vector<std::string> r = framed_records(dir / "redosub.en0");
+  ASSERT_EQ(r.size(), 6u);
+  const int32_t order[] = {1, 2, 0};
+  for (size_t k = 0; k < 3; ++k) {
+    const std::string& entry = r[2 * k];
+    const std::string& column = r[2 * k + 1];
+    ASSERT_EQ(entry.size(), 12u);
+    EXPECT_EQ(entry.substr(0, 4), "    ");
+    EXPECT_EQ(field<int32_t>(entry, 4), order[k]);
+    EXPECT_EQ(field<int32_t>(entry, 8), 6);  // the last subinterval
+    // One record: four blanks, records left, values in all, values in this record.
+    ASSERT_EQ(column.size(), 16u + 4u * 46u);
+    EXPECT_EQ(field<int32_t>(column, 4), 1);
+    EXPECT_EQ(field<int32_t>(column, 8), 46);
+    EXPECT_EQ(field<int32_t>(column, 12), 46);
+    // The endogenous components come first, in the order of the Solution file's results,
+    // and gdp last.
+    for (size_t i = 0; i < n; ++i) {
+      const float want = order[k] == 0 ? o.cums[i] : st[n * static_cast<size_t>(order[k] - 1) + i];
+      const size_t at = i < 36 ? i : 45;
+      EXPECT_NEAR(field<float>(column, 16 + 4 * at), want, 1e-5 * (1.0 + std::abs(want))) << k << " " << i;
+    }
+  }
+}
+
+// A subinterval not accurate enough is redone shorter, but not below the minimum length;
+// one not accurate enough at that length stops the run, or is carried on when the Command
+// file says so.
+TEST_F(SageSimulation, SubintervalAtTheMinimumLengthStopsOrGoesOnAsAsked) {
+  struct row {
+    const char* fails;
+    int exit_code;
+    const char *said, *end;
+  };
+  for (const row r : {row{"stop", 1,
+                          "  %% Its length 0.6000000 is not above the minimum subinterval length, so it cannot be "
+                          "redone shorter.\n",
+                          " (E-Minimum subinterval length fails)"},
+                      row{"continue", 0, " (But continuing since subinterval length is minimum.)\n",
+                          " (The program has completed without error.)"}}) {
+    SCOPED_TRACE(r.fails);
+    const outcome o = simulate(std::string("min") + r.fails,
+                               "method = euler ;\nsteps = 2 4 6 ;\nautomatic accuracy = yes ;\nsubintervals = 1 ;\n"
+                               "accuracy figures = 5 ;\naccuracy criterion = both ;\n"
+                               "minimum subinterval length = 0.6 ;\nminimum subinterval fails = " +
+                                   std::string(r.fails) + " ;");
+    EXPECT_EQ(o.run.exit_code, r.exit_code) << o.run.out << o.run.err;
+    EXPECT_NE(o.run.out.find("  [Redoing it over 0.6000000 of the simulation, the minimum subinterval length.]\n"),
+              std::string::npos)
+        << o.run.out;
+    EXPECT_NE(o.run.out.find(r.said), std::string::npos) << o.run.out;
+    EXPECT_NE(o.run.out.find(r.end), std::string::npos) << o.run.out;
+  }
 }
 
 // A subtotal can sum over shocked components only.
@@ -533,7 +694,7 @@ TEST_F(SageEarlierRun, SecondRunFromTheFilesOfTheFirstGivesTheSameResults) {
     EXPECT_NE(second.out.find(said), std::string::npos) << said << "\n" << second.out;
   for (const char* f : {"second.sl4", "second.upd", "second.slc"})
     EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), (dir / f).string()}), 0) << f;
-  EXPECT_EQ(reals(dir / "second.sl4", "CUMS", 36), first.cums);
+  EXPECT_EQ(reals(dir / "second.sl4", "CUMS", static_cast<int32_t>(result_count)), first.cums);
   const fs::path upd = dir / "second.upd";
   EXPECT_EQ(reals(upd, "VINT", 3, 3), first.updated.vint);
   EXPECT_EQ(reals(upd, "VFAC", 2, 3), first.updated.vfac);

@@ -67,10 +67,12 @@ class SageStore : public SageTablesTest {
 };
 
 TEST_F(SageStore, VariablesAndUpdatedValuesHaveTheSizesOfTheirSets) {
-  // x, z, p, p_PP, y, w, d, e, etot, walras, a, t, xbar, cpi and the Newton variable.
-  const std::array<size_t, 15> variables{fac * com, com * com, com, com, com, fac, com * fin, fin, 1, 1, com, com, fac, 1, 1};
-  for (int32_t n = 1; n <= 15; ++n) EXPECT_EQ(variable_size(n), variables[static_cast<size_t>(n - 1)]) << "variable " << n;
-  EXPECT_EQ(variable_size(16), 0u);
+  // x, z, p, p_PP, y, w, d, e, etot, walras, a, t, xbar, cpi, gdp, and the scalar that sage
+  // written for Newton's method numbers 16; nothing beyond.
+  const std::array<size_t, 16> variables{fac * com, com * com, com, com, com, fac, com * fin, fin,
+                                         1,         1,         com, com, fac, 1,   1,         1};
+  for (int32_t n = 1; n <= 16; ++n) EXPECT_EQ(variable_size(n), variables[static_cast<size_t>(n - 1)]) << "variable " << n;
+  EXPECT_EQ(variable_size(17), 0u);
   // VINT, VFAC, VFIN, POWTAX and PP have updated values; VOUT and MAPSEC none.
   const std::vector<std::pair<int32_t, size_t>> updated{
       {1, com * com}, {2, fac * com}, {3, com * fin}, {4, com}, {15, com}, {6, 0}, {5, 0}};

@@ -3,6 +3,7 @@
 // minimums, and the settings automatic accuracy cannot go with.
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +63,37 @@ TEST_F(AccuracyGrading, FaceNumbersFromSinglePrecisionAverages) {
       [&] { accuracy_grading::face_of(counts({{7, 1}, {6, 19}}, 7), 7, errmes); });
   EXPECT_THAT(s.text, HasSubstr("E-ScoreDeterminingFaceNo too large"));
   EXPECT_EQ(s.exit_code, 4);
+}
+
+// The figures to which a result agrees with another estimate of it: relative to the result,
+// cut to 0 .. 6; results that are 0, or small and within the small-value tolerance of each
+// other, agree to all figures, whatever their relative difference.
+TEST_F(AccuracyGrading, FiguresOfAgreementGradeZerosAsAccurate) {
+  struct row {
+    double result, other;
+    int32_t figures;
+  };
+  const std::vector<row> rows{
+      {1.0, 1.0, 6},
+      {1.0, 1.002, 2},
+      {10.0, 10.00005, 5},
+      {-2.0, -3.0, 0},
+      {0.0, 0.0, 6},            // both exactly zero
+      {0.0, 1e-7, 6},           // zero but for rounding
+      {1e-7, -1e-7, 6},
+      {1e-4, 2e-4, 6},          // small, within 0.0002
+      {1e-4, 4e-4, 0},          // small but apart by more
+      {0.0, 1.0, 0},
+      {1.0, 1.0 + 1e-12, 6},    // beyond the figures a value carries
+      {std::nan(""), 1.0, 0},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(accuracy_grading::agreeing_figures(r.result, r.other), r.figures) << r.result << " " << r.other;
+  EXPECT_EQ(accuracy_grading::agreeing_figures(1.0, 1.0, 4), 4);
+  // The share of values agreeing to at least so many figures.
+  EXPECT_DOUBLE_EQ(accuracy_grading::percent_agreeing(counts({{3, 1}, {4, 2}, {6, 1}}), 4), 75.0);
+  EXPECT_DOUBLE_EQ(accuracy_grading::percent_agreeing(counts({{3, 1}}), 4), 0.0);
+  EXPECT_DOUBLE_EQ(accuracy_grading::percent_agreeing(none, 4), 100.0);
 }
 
 TEST_F(AccuracyGrading, FewerThanThreeCalculationsDoNothingInEveryMode) {

@@ -706,7 +706,20 @@ model model_from_json(const nlohmann::json& j) {
                                   " for the model's equations and updates");
     }
   }
-  return b.take();
+  model out = b.take();
+  // A variable "backsolved" by an equation is substituted out of the condensed system with
+  // that equation and worked out from the system's solution.
+  for (size_t k = 0; k < variables.size(); ++k) {
+    const std::string by = str_or(variables[k], "backsolved", "");
+    if (by.empty()) continue;
+    const auto e =
+        std::find_if(out.equations.begin(), out.equations.end(), [&](const equation_t& q) { return q.name == by; });
+    if (e == out.equations.end()) throw std::invalid_argument("variable backsolved by unknown equation " + by);
+    out.variables[k].status = 'b';
+    out.variables[k].backsolve_equation = static_cast<int32_t>(e - out.equations.begin()) + 1;
+    e->status = 'b';
+  }
+  return out;
 }
 
 nlohmann::json with_newton_variable(nlohmann::json j) {
@@ -716,17 +729,23 @@ nlohmann::json with_newton_variable(nlohmann::json j) {
   auto& statements = j.at("statements");
   if (variables.empty() || equations.empty()) throw std::invalid_argument("Newton's method needs variables and equations");
   constexpr const char* name = "$del_Newton";
-  variables.push_back(json::object({{"number", variables.size() + 1},
-                       {"name", name},
-                       {"arguments", json::array()},
-                       {"label", "Newton correction switch (1 on a Newton correction)"},
-                       {"type", "none"},
-                       {"change", "ordinary"}}));
+  // Its statement comes before the first equation, which names it, after the variable
+  // statements there; it takes the number after theirs, and the variables declared later
+  // (and every later statement) move up one.
+  size_t at = statements.size(), before = 0;
+  for (size_t k = 0; k < statements.size() && at == statements.size(); ++k) {
+    if (statements[k].at("kind") == "equation") at = k;
+    else if (statements[k].at("kind") == "variable") ++before;
+  }
+  variables.insert(variables.begin() + static_cast<std::ptrdiff_t>(before),
+                   json::object({{"number", before + 1},
+                                 {"name", name},
+                                 {"arguments", json::array()},
+                                 {"label", "Newton correction switch (1 on a Newton correction)"},
+                                 {"type", "none"},
+                                 {"change", "ordinary"}}));
+  for (size_t k = before + 1; k < variables.size(); ++k) variables[k]["number"] = k + 1;
   for (auto& e : equations) e.at("submatrices").push_back(json::object({{"variable", name}, {"coefficients", json::array()}}));
-  // Its statement follows the last variable statement; the later statements move up one.
-  size_t at = 0;
-  for (size_t k = 0; k < statements.size(); ++k)
-    if (statements[k].at("kind") == "variable") at = k + 1;
   statements.insert(statements.begin() + static_cast<std::ptrdiff_t>(at),
                     json::object({{"kind", "variable"}, {"variable", name}}));
   for (size_t k = 0; k < statements.size(); ++k)

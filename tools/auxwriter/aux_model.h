@@ -88,8 +88,9 @@ struct variable_t {
   std::vector<int32_t> args; // argument set numbers
   char change = 'p';         // 'p' percentage change, 'c' ordinary change
   int32_t levels = 0;        // coefficient holding a levels variable's levels values, else 0
-  char status = 'c';         // 'c' condensed: in the system the program solves
+  char status = 'c';         // 'c' condensed: in the system the program solves; 'b' backsolved
   char vpq = 'u';            // 'v' value, 'p' price, 'q' quantity, 'n' none, 'u' unspecified
+  int32_t backsolve_equation = 0;  // a backsolved variable's equation (that equation is not condensed)
 };
 
 // The block of an equation's matrix that belongs to one variable, and the coefficients its

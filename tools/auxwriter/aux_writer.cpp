@@ -534,7 +534,7 @@ void write_variables(const model& m, table_writer& t) {
     vclv.push_back(x.levels);
     vclc.push_back(x.levels > 0 ? m.coefficients[static_cast<size_t>(x.levels - 1)].name : "");
     vcvt += x.vpq;
-    vcbe.push_back(0);
+    vcbe.push_back(x.backsolve_equation);
     vctp += x.change;
     vcho += 'n';
     if (x.status == 'c') cvtp += x.change;
