@@ -45,7 +45,8 @@ void expect_text_layout(const std::string& text, const std::string& how_much, si
 
 // An extra output file, sets made from kopa's sets (union, intersection, listed elements,
 // a range of numbered elements), a subset and the subsets it implies, writes of a
-// coefficient whole to header-array and text files (row and column order), a display and a transfer: echoed,
+// coefficient whole to header-array and text files (row and column order), through the new
+// subset, as a table and to a GAMS file, all sets, a display and a transfer: echoed,
 // checked, carried out in the passes, and every file sound.
 TEST(KopaExtraExample, EveryKindOfExtraStatementOnTheExample) {
   const e2e::scratch_dir d("extra_example");
@@ -53,6 +54,9 @@ TEST(KopaExtraExample, EveryKindOfExtraStatementOnTheExample) {
       "xfile (new) XOUT \"xout.har\" ;\n"
       "xfile (new, text) XTXT \"xtxt.txt\" ;\n"
       "xfile (new, text, col_order) XCOL \"xcol.txt\" ;\n"
+      "xfile (new, text, spreadsheet) XTAB \"xtab.csv\" ;\n"
+      "xfile (new, gams) XGMS \"xout.gms\" ;\n"
+      "xfile (new) XSETS \"xsets.har\" ;\n"
       "xset XUNI #Margins and others# = MAR union NONMAR ;\n"
       "xset XINT = COM intersect LOCCOM ;\n"
       "xset XLIST (Trade, Transport) ;\n"
@@ -64,6 +68,10 @@ TEST(KopaExtraExample, EveryKindOfExtraStatementOnTheExample) {
       "xwrite (set) XUNI to file XOUT header \"XUNI\" ;\n"
       "xwrite (set) XINT to file XOUT header \"XINT\" ;\n"
       "xwrite (set) XNUM to file XOUT header \"XNUM\" ;\n"
+      "xwrite (all,c,XLIST) DISTEXP(c,\"dom\") to file XOUT header \"DSUB\" ;\n"
+      "xwrite (table) IMPORTS : MAKE_I to file XTAB ;\n"
+      "xwrite DISTEXP(XLIST, SRC) to file XGMS ;\n"
+      "xwrite (allsets) to file XSETS ;\n"
       "xdisplay OCCSHR ;\n"
       "xtransfer \"IMPS\" from file BASEDATA to file XOUT ;\n";
   e2e::add_to_example(d.path, extra);
@@ -93,6 +101,8 @@ TEST(KopaExtraExample, EveryKindOfExtraStatementOnTheExample) {
   p = e2e::at(r.out, " Writing elements of set \"XUNI\"\n 7 character strings", p);
   p = e2e::at(r.out, " Writing elements of set \"XINT\"\n 2 character strings", p);
   p = e2e::at(r.out, " Writing elements of set \"XNUM\"\n 5 character strings", p);
+  p = e2e::at(r.out, " Writing DISTEXP(XLIST,\"dom\")", p);
+  p = e2e::at(r.out, " Writing DISTEXP(XLIST,SRC)", p);
   p = e2e::at(r.out, " Displaying OCCSHR(IND,OCC)", p);
   e2e::at(r.out, " Transferring \"IMPS\" from file 'BASEDATA' to file 'XOUT'", p);
   EXPECT_THAT(r.out, HasSubstr("(The program has completed without error.)"));
@@ -100,7 +110,11 @@ TEST(KopaExtraExample, EveryKindOfExtraStatementOnTheExample) {
   const fs::path ex = d.path / "example";
   std::string layout;
   EXPECT_EQ(layout_check(ex, "xout.har", layout), 0) << layout;
-  EXPECT_THAT(layout, HasSubstr("xout.har: 8 headers, layout sound"));
+  EXPECT_THAT(layout, HasSubstr("xout.har: 9 headers, layout sound"));
+  EXPECT_EQ(layout_check(ex, "xsets.har", layout), 0) << layout;
+  EXPECT_THAT(layout, HasSubstr("layout sound"));
+  EXPECT_THAT(e2e::slurp(ex / "xtab.csv"), HasSubstr(","));
+  EXPECT_FALSE(e2e::slurp(ex / "xout.gms").empty());
   expect_text_layout(e2e::slurp(ex / "xtxt.txt"), "\n 4 4  real row_order;\n", 4, 4);
   expect_text_layout(e2e::slurp(ex / "xcol.txt"), "\n 4 4  real col_order;\n", 4, 4);
   EXPECT_THAT(e2e::slurp(ex / "kopa.dis"), HasSubstr("Display of (all of) 'OCCSHR(IND,OCC)'."));
