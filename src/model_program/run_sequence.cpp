@@ -33,6 +33,7 @@
 #include "logical_files/logical_files.h"
 #include "manref/qdmanref.h"
 #include "model_program/action_timing.h"
+#include "model_program/complementarity_runs.h"
 #include "model_program/generated_model.h"
 #include "model_program/model_setup.h"
 #include "model_program/main_program_state.h"
@@ -578,7 +579,10 @@ void one_pass(std::string& errmes) {
   pass_tail(errmes);
   if (!prelim) {
     // The extra pass for updated coefficient values (debug option 161) takes no step.
-    if (simulating() && !r.udcpas) simulation_steps::solve_step(ls.simulation, errmes);
+    if (simulating() && !r.udcpas) {
+      simulation_steps::solve_step(ls.simulation, errmes);
+      complementarity_runs::after_step(ls.complementarity, ls.simulation, errmes);
+    }
     return;
   }
   mz_end_of_preliminary_pass(errmes);
@@ -655,7 +659,7 @@ void subinterval_head(std::string& errmes) {
       r.nsint = r.ksint + 1;
     }
   }
-  if (option_phase_results.pgdocp) mz_not_built("the complementarity runs", "the simulation set-up is", errmes);
+  if (option_phase_results.pgdocp && simulating()) complementarity_runs::subinterval_head(ls.complementarity, errmes);
 }
 
 // The passes of calculation kmstsl: NPASS of them (a simulation's multi-step calculation
@@ -675,7 +679,8 @@ void calculation(std::string& errmes) {
       r.npass = r.nstep + (fixed_field::rtrim(kvinc1.method) == "gragg" ? 1 : 0);
     }
   }
-  r.kstepa = (r.kmstsl == 1 && r.ksinta == 1 && kvinc1.dopre) ? -1 : 0;
+  // The accurate complementarity run has no preliminary pass of its own.
+  r.kstepa = (r.kmstsl == 1 && r.ksinta == 1 && kvinc1.dopre && !cplog1.cpdoac) ? -1 : 0;
   r.npassa = r.npass;
   r.kstep = r.kstepa;
   r.udcpas = false;
@@ -737,6 +742,11 @@ void mz_calculation_loops(std::string& errmes) {
     start_clock(subinterval_cpu, subinterval_start, errmes);
     for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) calculation(errmes);
     if (!simulating()) break;
+    // A model with complementarities does the subinterval again as the accurate run.
+    if (complementarity_runs::end_of_approximate_run(ls.complementarity, ls.simulation, errmes)) {
+      for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) calculation(errmes);
+      complementarity_runs::check_accurate_run(ls.complementarity, ls.simulation, errmes);
+    }
     simulation_steps::end_of_subinterval(ls.simulation, errmes);
     if (r.ksint >= r.nsint) break;
     if (mzrcw1.autacc) {

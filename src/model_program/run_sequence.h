@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "model_program/complementarity_runs.h"
 #include "model_program/generated_model.h"
 #include "model_program/simulation_steps.h"
 
@@ -50,6 +51,7 @@ struct run_loop_state_t {
   bool extra_pass_done = false;         // debug option 161: the extra pass of this calculation has run
   bool szendn = false;                  // the end of pass 0 has laid out the system of the equations
   simulation_steps::state simulation;   // the steps of a simulation
+  complementarity_runs::state complementarity;  // the runs of a model with complementarities
   char newtan = 'u';                    // the shocks of the pass (mznewt): 'u' the usual ones
   model_sequence::pass_arguments args;   // what the statement routines read (ovok persists)
   float cpu_run_end = 0.0f;

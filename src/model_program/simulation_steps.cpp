@@ -298,27 +298,44 @@ void start_simulation(state& s, std::string& errmes) {
   if (main_settings.usenwt) mz_not_built("the steps of Newton's method", "the simulation steps are", errmes);
   if (k5.tbcol != k1.totcol) mz_not_built("the results of backsolved variables", "the simulation steps are", errmes);
   const int32_t totcol = k1.totcol, numcvc = k1.numcvc;
-  // The columns, their kinds and whether they are exogenous.
-  std::string status(static_cast<size_t>(std::max(totcol, 1)), ' ');
-  pointer_lists::ssltc('x', 'n', std::span<const int32_t>(k1.excmp.data()).first(at(numcvc + 1)), k5.exlst.data(),
-        std::span<const int32_t>(k1.cvcncp.data()).first(at(numcvc + 1)), totcol, numcvc, k5.mmlist, totcol, 1, status,
-        errmes);
-  int32_t col = 0, row = 0;
+  // The columns and their kinds.
+  int32_t col = 0;
   for (int32_t k = 1; k <= numcvc; ++k) {
     s.first_column.push_back(col);
     const char kind = k1.cvctp(k)[0] == 'p' ? 'p' : 'c';
-    for (int32_t c = 1; c <= k1.cvcncp(k); ++c, ++col) {
-      s.kind.push_back(kind);
-      s.solution_row.push_back(status[static_cast<size_t>(col)] == 'x' ? 0 : ++row);
-    }
+    for (int32_t c = 1; c <= k1.cvcncp(k); ++c, ++col) s.kind.push_back(kind);
   }
-  if (row != k1.totrow) stops::stop(rn, errmes, "E-Endogenous columns differ from the rows", error_class::program);
   // The model variable of each condensed variable.
   for (int32_t v = 1; v <= t.numvc; ++v)
     if (t.vcstat(v)[0] == 'c') s.model_variable.push_back(v);
   if (static_cast<int32_t>(s.model_variable.size()) != numcvc)
     stops::stop(rn, errmes, "E-Condensed variables do not match NUMCVC", error_class::program);
+  take_closure(s, errmes);
+  const position zero(static_cast<size_t>(totcol), 0.0);
+  s.current = s.updated = s.now = s.before = s.subinterval = s.simulation = zero;
+  s.subtotals.assign(static_cast<size_t>(std::max(k5.nsubto, 0)), state::subtotal_positions{});
+  for (auto& sub : s.subtotals) sub.now = sub.before = sub.subinterval = sub.simulation = zero;
+  s.carry.scaleq = run_files::record.accuracy.scaleq;
+  s.pre_levels.assign(static_cast<size_t>(totcol), std::nan(""));
+  routines(errmes).allocate_variables(errmes);
+  s.started = true;
+}
+
+void take_closure(state& s, std::string& errmes) {
+  const auto& k1 = kvinc1;
+  const auto& k5 = kvinc5;
+  const int32_t totcol = k1.totcol, numcvc = k1.numcvc;
+  // Whether each column is exogenous, and the row of the solution of an endogenous one.
+  std::string status(static_cast<size_t>(std::max(totcol, 1)), ' ');
+  pointer_lists::ssltc('x', 'n', std::span<const int32_t>(k1.excmp.data()).first(at(numcvc + 1)), k5.exlst.data(),
+        std::span<const int32_t>(k1.cvcncp.data()).first(at(numcvc + 1)), totcol, numcvc, k5.mmlist, totcol, 1, status,
+        errmes);
+  s.solution_row.clear();
+  int32_t row = 0;
+  for (int32_t c = 0; c < totcol; ++c) s.solution_row.push_back(status[static_cast<size_t>(c)] == 'x' ? 0 : ++row);
+  if (row != k1.totrow) stops::stop(rn, errmes, "E-Endogenous columns differ from the rows", error_class::program);
   // The columns of the shock values, in the order of the shock vector.
+  s.shocked_column.clear();
   size_t listed = 0;
   for (int32_t k = 1; k <= numcvc; ++k) {
     const int32_t n = k1.shcomp(k), ncp = k1.cvcncp(k);
@@ -330,14 +347,24 @@ void start_simulation(state& s, std::string& errmes) {
   if (static_cast<int32_t>(s.shocked_column.size()) != k5.tshock)
     stops::stop(rn, errmes, "E-Shocked components differ from the shocks", error_class::program);
   s.total_shock.assign(k5.shock.data().begin(), k5.shock.data().begin() + k5.tshock);
-  const position zero(static_cast<size_t>(totcol), 0.0);
-  s.current = s.updated = s.now = s.before = s.subinterval = s.simulation = zero;
-  s.subtotals.assign(static_cast<size_t>(std::max(k5.nsubto, 0)), state::subtotal_positions{});
+}
+
+void restart_subinterval(state& s, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZRESTRT");
+  if (!s.started) stops::stop(rn, errmes, "E-Simulation not started", error_class::program);
+  // The updated values at the start of the subinterval; the first pass of the first
+  // subinterval reads the data again, a later subinterval's takes the updated values: the
+  // current values are those of the start either way.
+  const position zero(s.now.size(), 0.0);
+  update_to(s, zero, errmes);
+  s.current = s.now = s.before = s.subinterval = zero;
+  for (auto& c : s.calculation) c.clear();
+  s.subtotals.assign(static_cast<size_t>(std::max(kvinc5.nsubto, 0)), state::subtotal_positions{});
   for (auto& sub : s.subtotals) sub.now = sub.before = sub.subinterval = sub.simulation = zero;
-  s.carry.scaleq = run_files::record.accuracy.scaleq;
-  s.pre_levels.assign(static_cast<size_t>(totcol), std::nan(""));
-  routines(errmes).allocate_variables(errmes);
-  s.started = true;
+  const double scaleq = s.carry.scaleq;
+  s.carry = linear_solve::pass_carry{};
+  s.carry.scaleq = scaleq;
+  take_closure(s, errmes);
 }
 
 void updated_values_current(state& s) {
