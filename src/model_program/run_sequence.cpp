@@ -418,6 +418,7 @@ void pass_tail(std::string& errmes) {
     rq.echo1 = kvinc1.echo1;
     rq.fstpas = r.fstpas;
     rq.numcp = model_counts.numcp;
+    rq.cpdoac = cplog1.cpdoac;
     rq.slcasc = true;
     rq.dopostsimpass1 = psimmod1.dopostsimpass1;
     rq.dopostsimpass3 = psimmod1.dopostsimpass3;
