@@ -120,6 +120,9 @@ void subinterval_head(state& cp, std::string& errmes) {
     mz_not_built("the subtotals of the approximate complementarity run (\"complementarity subtotals = accurate ;\" "
                  "works them out in the accurate run)",
                  "the complementarity runs are", errmes);
+  // The approximate run keeps the closure: only the accurate run holds a bound.
+  if (cplog7.cpskac)
+    mz_not_built("a complementarity simulation without its accurate run", "the complementarity runs are", errmes);
   if (r.ksinta > 1) complementarities::mzcpep(errmes);
   complementarities::approx_request rq;
   rq.cpstar = ms.cpstar;
@@ -131,8 +134,6 @@ void subinterval_head(state& cp, std::string& errmes) {
   rq.ksinta = r.ksinta;
   complementarities::calculation_settings settings = run_settings();
   complementarities::mzcppr("approx", rq, settings, cp.saved, errmes);
-  // Without the accurate run the approximate one is the simulation: its one calculation.
-  if (cplog7.cpskac) run_loop_state.ncalc = std::min(run_loop_state.ncalc, kvinc5.nmstsl + 1);
   cplog1.cpdoap = true;
   cplog1.cpdoac = false;
   cplog2.cpvrsl = !mzdebg::debg[182];
@@ -181,7 +182,10 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
   for (const component& c : cp.components)
     if (c.state == 'b') out("   Complementarity " + what(c) + " is at its " + bound_word(c) + " bound " + real(c.bound) + ".");
   cplog1.cpdoap = false;
-  if (cplog7.cpskac) return false;
+  // A subtotal sums over the user's shocks; a state change replaces one by the shock to a
+  // bound, which no subtotal names.
+  if (at_bound > 0 && mzsubt1.nsubtoac > 0)
+    mz_not_built("the subtotals of a complementarity run whose states change", "the complementarity runs are", errmes);
 
   // The accurate run's closure: a component at its bound exogenous and shocked to it, its
   // released component endogenous; the other shocks as the user gave them.

@@ -42,8 +42,8 @@ struct state {
 
 // The head of a subinterval of a simulation with complementarities: the approximate run
 // made ready (mzcppr "approx", the step lengths of its passes) and the subtotals given to
-// the run that works them out. Refuses what these runs cannot do yet: several subintervals,
-// automatic accuracy.
+// the accurate run. Refuses what these runs cannot do yet: several subintervals, automatic
+// accuracy, subtotals of the approximate run, skipping the accurate run.
 void subinterval_head(state& cp, std::string& errmes);
 
 // At the end of every step pass of the approximate run: the bounded components' levels
@@ -51,10 +51,11 @@ void subinterval_head(state& cp, std::string& errmes);
 // and the part of the run done. In the accurate run: its first pass is done.
 void after_step(state& cp, const simulation_steps::state& s, std::string& errmes);
 
-// At the end of the approximate run's calculation: the states from its end point, and,
-// unless the accurate run is skipped, the accurate run made ready (its closure and shocks,
-// the data back at the start of the subinterval, mzcppr "accurate"). True when the
-// accurate run follows.
+// At the end of the approximate run's calculation: the states from its end point, and the
+// accurate run made ready (its closure and shocks, the data back at the start of the
+// subinterval, mzcppr "accurate"). True when the accurate run follows (always after an
+// approximate run). Subtotals (worked out in the accurate run) are refused when a
+// state changes.
 bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& errmes);
 
 // At the end of the accurate run: each component's state checked against the results (a

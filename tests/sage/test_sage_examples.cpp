@@ -491,7 +491,8 @@ TEST_F(SageSimulation, PriceFloorHoldsThePriceWhileTheTaxGivesWay) {
 }
 
 // What the complementarity runs refuse: a run without levels results (a user error), and
-// what is not part of them yet (several subintervals, subtotals of the approximate run).
+// what is not part of them yet (several subintervals, subtotals of the approximate run,
+// subtotals when a state changes, no accurate run).
 TEST_F(SageSimulation, ComplementarityRunsRefuseWhatTheyCannotDo) {
   struct refusal {
     const char* name;
@@ -505,7 +506,12 @@ TEST_F(SageSimulation, ComplementarityRunsRefuseWhatTheyCannotDo) {
         refusal{"cpnolev", "method = euler ;\nsteps = 2 ;\nlevels results = no ;",
                 "E-Ignoring levels results not allowed with complementarities", 1},
         refusal{"cpstot", "method = euler ;\nsteps = 2 ;\nsubtotal xbar = the factor ;",
-                "the subtotals of the approximate complementarity run", 4}}) {
+                "the subtotals of the approximate complementarity run", 4},
+        refusal{"cpstacc",
+                "method = euler ;\nsteps = 2 ;\ncomplementarity subtotals = accurate ;\nsubtotal xbar = the factor ;",
+                "the subtotals of a complementarity run whose states change", 4},
+        refusal{"cpnoacc", "method = euler ;\nsteps = 2 ;\ncomplementarity do_acc_run = no ;",
+                "a complementarity simulation without its accurate run", 4}}) {
     SCOPED_TRACE(c.name);
     std::ofstream(dir / (std::string(c.name) + ".cmf"))
         << "log file = yes ;\nfile BASEDATA = data/basedata.har ;\nupdated file BASEDATA = " << c.name
@@ -516,6 +522,29 @@ TEST_F(SageSimulation, ComplementarityRunsRefuseWhatTheyCannotDo) {
     EXPECT_EQ(o.run.exit_code, c.exit_code) << o.run.out << o.run.err;
     EXPECT_NE(o.run.out.find(c.said), std::string::npos) << o.run.out;
   }
+}
+
+// Without a state change the accurate run is an ordinary simulation: a smaller tax cut
+// leaves the price above the floor, and the subtotals worked out in the accurate run share
+// out its results.
+TEST_F(SageSimulation, ComplementarityRunWithoutStateChangeKeepsItsSubtotals) {
+  std::ofstream(dir / "cpfree.cmf") << "log file = yes ;\nfile BASEDATA = data/basedata.har ;\n"
+                                    << "updated file BASEDATA = cpfree.upd ;\nfile SUMMARY = cpfree_summary.har ;\n"
+                                    << "solution file = cpfree ;\nmethod = gragg ;\nsteps = 2 4 6 ;\n"
+                                    << "complementarity subtotals = accurate ;\n"
+                                    << "subtotal xbar = the factor ;\nsubtotal t = the tax ;\n"
+                                    << "verbal description = sage test ;\nexogenous xbar a t cpi ;\nrest endogenous ;\n"
+                                    << "shock xbar(\"fac1\") = 10 ;\nshock t(\"com3\") = -0.5 ;\n";
+  const outcome o = run_command_file("cpfree", SAGE_CP_BINARY);
+  ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+  EXPECT_NE(o.run.out.find(" ===> End of approximate complementarity run: 0 components are at its bound."),
+            std::string::npos) << o.run.out;
+  EXPECT_EQ(o.run.out.find("crosses its lower bound"), std::string::npos) << o.run.out;
+  const std::vector<float> st = reals(dir / "cpfree.sl4", "STOT", 72);
+  double largest = 0.0;
+  for (const float v : o.cums) largest = std::max(largest, std::abs(static_cast<double>(v)));
+  for (size_t i = 0; i < o.cums.size(); ++i)
+    EXPECT_NEAR(st[i] + st[36 + i], o.cums[i], 1e-5 * largest) << i;
 }
 
 }  // namespace
