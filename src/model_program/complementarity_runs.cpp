@@ -124,14 +124,13 @@ void subinterval_head(state& cp, std::string& errmes) {
   if (cplog7.cpskac)
     mz_not_built("a complementarity simulation without its accurate run", "the complementarity runs are", errmes);
   if (r.ksinta > 1) complementarities::mzcpep(errmes);
-  complementarities::approx_request rq;
-  rq.cpstar = ms.cpstar;
-  rq.cpskac = cplog7.cpskac;
-  rq.dsalls = ms.dsalls;
-  rq.wtalls = ms.wtalls;
-  rq.dolev = ms.dolev;
-  rq.usoebc = r.usoebc;
-  rq.ksinta = r.ksinta;
+  const complementarities::approx_request rq{.cpstar = ms.cpstar,
+                                             .cpskac = cplog7.cpskac,
+                                             .dsalls = ms.dsalls,
+                                             .wtalls = ms.wtalls,
+                                             .dolev = ms.dolev,
+                                             .usoebc = r.usoebc,
+                                             .ksinta = r.ksinta};
   complementarities::calculation_settings settings = run_settings();
   complementarities::mzcppr("approx", rq, settings, cp.saved, errmes);
   cplog1.cpdoap = true;
@@ -163,6 +162,10 @@ void after_step(state& cp, const simulation_steps::state& s, std::string& errmes
     cpdbl3.cpslenpreviousstep = cpdbl2.cpslen;
     cpdbl2.cpsdon = static_cast<double>(r.kstepa) / r.nstep;
     cpdbl2.cpstot = std::min(1.0, static_cast<double>(r.kstepa + 1) / r.nstep);
+    if (r.kstepa < r.nstep)
+      out("\\\\n Have completed " + real(cpdbl2.cpsdon) +
+          " of the approximate run so far. If do not redo this next step, will have done\\\\n   " +
+          real(cpdbl2.cpstot) + " by the end of this next step.");
   }
 }
 

@@ -693,8 +693,9 @@ void calculation(std::string& errmes) {
       r.udcpas = false;
       continue;
     }
-    // Debug option 161: one extra pass for updated coefficient values, once.
-    if (mzdebg::debg[161] && !kvinc1.isextp && !ls.extra_pass_done) {
+    // Debug option 161: one extra pass for updated coefficient values, once (not in the
+    // approximate complementarity run, whose data the accurate run replaces).
+    if (mzdebg::debg[161] && !kvinc1.isextp && !ls.extra_pass_done && !(cplog1.cpdoap && !cplog7.cpskac)) {
       out("\\\\n [Doing extra pass to get updated coefficient values\\\\n   from this solution.]");
       r.udcpas = true;
       ls.extra_pass_done = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,28 +68,18 @@ class table_writer {
 
   void ints(std::string_view header, const std::vector<int32_t>& v, int32_t rows, int32_t cols,
             std::string_view lname) {
-    if (static_cast<int64_t>(v.size()) != static_cast<int64_t>(rows) * cols) {
-      throw std::logic_error("header " + std::string(header) + ": data do not match its shape");
-    }
-    std::vector<int32_t> arr = v;
-    const int32_t rdim = std::max(rows, 1);
-    arr.resize(static_cast<size_t>(rdim) * static_cast<size_t>(std::max(cols, 1)), 0);
-    putim(unit_, header, arr, rdim, std::max(cols, 1), rows, cols, lname, errmes_);
-    check(header);
+    matrix(header, v, rows, cols, [&](std::span<const int32_t> arr, int32_t rdim, int32_t cdim) {
+      putim(unit_, header, arr, rdim, cdim, rows, cols, lname, errmes_);
+    });
   }
   void ints(std::string_view header, const std::vector<int32_t>& v, std::string_view lname) {
     ints(header, v, size_of(v.size()), 1, lname);
   }
   void one(std::string_view header, int32_t value, std::string_view lname) { ints(header, {value}, lname); }
   void reals(std::string_view header, const std::vector<float>& v, int32_t rows, int32_t cols, std::string_view lname) {
-    if (static_cast<int64_t>(v.size()) != static_cast<int64_t>(rows) * cols) {
-      throw std::logic_error("header " + std::string(header) + ": data do not match its shape");
-    }
-    std::vector<float> arr = v;
-    const int32_t rdim = std::max(rows, 1);
-    arr.resize(static_cast<size_t>(rdim) * static_cast<size_t>(std::max(cols, 1)), 0.0f);
-    putrm(unit_, header, arr, rdim, std::max(cols, 1), rows, cols, lname, errmes_);
-    check(header);
+    matrix(header, v, rows, cols, [&](std::span<const float> arr, int32_t rdim, int32_t cdim) {
+      putrm(unit_, header, arr, rdim, cdim, rows, cols, lname, errmes_);
+    });
   }
 
   void chars(std::string_view header, const std::vector<std::string>& v, size_t width, std::string_view lname) {
@@ -106,6 +97,19 @@ class table_writer {
   }
 
  private:
+  // A rows x cols matrix header, written by `put` from an array of at least one row and
+  // one column.
+  template <typename T, typename Put>
+  void matrix(std::string_view header, const std::vector<T>& v, int32_t rows, int32_t cols, Put put) {
+    if (static_cast<int64_t>(v.size()) != static_cast<int64_t>(rows) * cols) {
+      throw std::logic_error("header " + std::string(header) + ": data do not match its shape");
+    }
+    std::vector<T> arr = v;
+    const int32_t rdim = std::max(rows, 1), cdim = std::max(cols, 1);
+    arr.resize(static_cast<size_t>(rdim) * static_cast<size_t>(cdim), T{});
+    put(std::span<const T>(arr), rdim, cdim);
+    check(header);
+  }
   void check(std::string_view header) {
     if (!errmes_.empty() && errmes_[0] == 'E') {
       throw std::runtime_error("writing header " + std::string(header) + ": " + errmes_);
