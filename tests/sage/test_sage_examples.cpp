@@ -460,8 +460,8 @@ TEST_F(SageSimulation, PriceFloorHoldsThePriceWhileTheTaxGivesWay) {
   for (const std::string s :
        {" ===> Beginning approximate complementarity run (12-step Euler).",
         " [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step ",
-        " Have completed 0.5000000 of the approximate run so far. If do not redo this next step, will have done\n"
-        "   0.5833333 by the end of this next step.",
+        "Have completed 0.5000000 of the approximate run so far. If do not redo this next step, will have done\n"
+        "    0.5833333 by the end of this next step.",
         " ===> End of approximate complementarity run: 1 component is at its bound.",
         "   Complementarity PFLOOR, component 3 is at its lower bound 0.9900000.",
         " ===> Beginning accurate complementarity calculation.", " --->  Beginning pass number 7 of 7-pass calculation.",
