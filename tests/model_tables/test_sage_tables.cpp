@@ -289,7 +289,7 @@ TEST_F(SageTables, TheComplementarityHasItsOwnAuxiliaryFiles) {
   for (int32_t k = 1; k <= d1cpin; ++k) EXPECT_EQ(cp.cpint(k, 1), expected[static_cast<size_t>(k - 1)]) << k;
   EXPECT_EQ(text(cp.cpchar(1).substr(3, 20)), "PFLOOR");
   EXPECT_EQ(text(cp.cpchar(1).substr(23)), with.complementarities[0].label);
-  EXPECT_EQ(cp.cpreal(1, 1), 1.0f);
+  EXPECT_EQ(cp.cpreal(1, 1), static_cast<float>(with.complementarities[0].bound));
 }
 
 // The builder refuses a complementarity whose variables cannot hold it.
