@@ -30,6 +30,16 @@ class SageTables : public kopa_test::described_model_tables {
   void SetUp() override { set_up_model("sage"); }
 
   static std::string text(const std::string& s) { return fixed_field::rtrim_copy(s); }
+  // A model of one file, sets COM and FAC and coefficients V and L over COM.
+  static auxwriter::model_builder small_builder() {
+    auxwriter::model_builder b;
+    b.file("IN", "old");
+    b.read_set("COM", "", 4, "IN", "COM");
+    b.read_set("FAC", "", 4, "IN", "FAC");
+    b.coefficient("V", "", {"COM"});
+    b.coefficient("L", "", {"COM"});
+    return b;
+  }
   int32_t find(const std::vector<std::string>& names, const std::string& name) const {
     for (size_t k = 0; k < names.size(); ++k)
       if (names[k] == name) return static_cast<int32_t>(k + 1);
@@ -204,12 +214,7 @@ TEST_F(SageTables, RuntimeReadsTheSimulationTablesAsDescribed) {
 // break the tables' limits.
 TEST_F(SageTables, BuilderRefusesInconsistentSimulationStatements) {
   const auto fresh = [] {
-    auxwriter::model_builder b;
-    b.file("IN", "old");
-    b.read_set("COM", "", 4, "IN", "COM");
-    b.read_set("FAC", "", 4, "IN", "FAC");
-    b.coefficient("V", "", {"COM"});
-    b.coefficient("L", "", {"COM"});
+    auxwriter::model_builder b = small_builder();
     b.variable("x", "", {"COM"});
     return b;
   };
@@ -295,29 +300,25 @@ TEST_F(SageTables, TheComplementarityHasItsOwnAuxiliaryFiles) {
 // The builder refuses a complementarity whose variables cannot hold it.
 TEST_F(SageTables, BuilderRefusesInconsistentComplementarities) {
   const auto fresh = [] {
-    auxwriter::model_builder b;
-    b.file("IN", "old");
-    b.read_set("COM", "", 4, "IN", "COM");
-    b.read_set("FAC", "", 4, "IN", "FAC");
-    b.coefficient("L", "", {"COM"});
-    b.variable("v", "", {"COM"}, 'p', "L");
+    auxwriter::model_builder b = small_builder();
+    b.variable("b", "", {"COM"}, 'p', "L");
     b.variable("r", "", {"COM"});
     b.variable("q", "", {"FAC"});
     return b;
   };
   const std::vector<std::pair<const char*, std::vector<std::string>>> bad{
-      {"name over 10 characters", {"ABCDEFGHIJK", "v", "r"}},
+      {"name over 10 characters", {"ABCDEFGHIJK", "b", "r"}},
       {"unknown variable", {"C", "u", "r"}},
-      {"not a levels variable", {"C", "r", "v"}},
-      {"released over another set", {"C", "v", "q"}},
-      {"released is the bounded variable", {"C", "v", "v"}},
+      {"not a levels variable", {"C", "r", "b"}},
+      {"released over another set", {"C", "b", "q"}},
+      {"released is the bounded variable", {"C", "b", "b"}},
   };
   for (const auto& [what, words] : bad) {
     auto b = fresh();
     EXPECT_THROW(b.complementarity(words[0], "", words[1], true, 1.0, words[2]), std::invalid_argument) << what;
   }
   auto b = fresh();
-  EXPECT_EQ(b.complementarity("C", "", "v", false, 2.0, "r"), 1);
+  EXPECT_EQ(b.complementarity("C", "", "b", false, 2.0, "r"), 1);
   EXPECT_EQ(b.get().complementarities[0].kind, 2);
 }
 
