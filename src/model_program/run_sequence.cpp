@@ -410,7 +410,8 @@ void pass_tail(std::string& errmes) {
              ls.statements_start[1], ls.statements_start[2], errmes);
   }
   if ((rf.wrslc || rf.wrcvl || rf.wrudc) && r.fstpas && r.ksinta == 1) {
-    coefficient_values_file::write_request rq;
+    // The accurate complementarity run writes no second copy of the SLC file.
+    coefficient_values_file::write_request rq{.cpdoac = cplog1.cpdoac};
     rq.stssact = psimmod1.dopostsimpass1 ? "notstss" : "all";
     rq.acttp = "slc";
     rq.kmstsl = r.kmstsl;
@@ -418,7 +419,6 @@ void pass_tail(std::string& errmes) {
     rq.echo1 = kvinc1.echo1;
     rq.fstpas = r.fstpas;
     rq.numcp = model_counts.numcp;
-    rq.cpdoac = cplog1.cpdoac;
     rq.slcasc = true;
     rq.dopostsimpass1 = psimmod1.dopostsimpass1;
     rq.dopostsimpass3 = psimmod1.dopostsimpass3;
