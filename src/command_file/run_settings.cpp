@@ -31,6 +31,7 @@ cpdbl3_t cpdbl3;
 cplog2_t cplog2;
 cpin1_t cpin1;
 cpch1_t cpch1;
+cpch2_t cpch2;
 mzsubt1_t mzsubt1;
 cplog7_t cplog7;
 mzmemwf_t mzmemwf;
@@ -102,6 +103,7 @@ void reset_run_settings() {
   cplog2.reset();
   cpin1.reset();
   cpch1.reset();
+  cpch2.reset();
   mzsubt1.reset();
   cplog7.reset();
   mzmemwf.reset();

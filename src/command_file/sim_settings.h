@@ -111,8 +111,9 @@ extern cplog9_t cplog9;
 
 // Step lengths of a complementarity run: the current one (cpdbl2) and the previous step's
 // (cpdbl3), which the pass-variation test of the linear-system driver compares; cpsdon
-// the part of the current subinterval already done, as a fraction of it.
-struct cpdbl2_t { double cpslen = 0.0, cpsdon = 0.0; void reset() { *this = cpdbl2_t{}; } };
+// the part of the current subinterval already done, as a fraction of it, and cpstot the
+// part done by the end of the next step.
+struct cpdbl2_t { double cpslen = 0.0, cpsdon = 0.0, cpstot = 0.0; void reset() { *this = cpdbl2_t{}; } };
 struct cpdbl3_t { double cpslenpreviousstep = 0.0; void reset() { *this = cpdbl3_t{}; } };
 extern cpdbl2_t cpdbl2;
 extern cpdbl3_t cpdbl3;
@@ -131,6 +132,10 @@ struct cpin1_t {
 struct cpch1_t { std::string meth0 = "      "; void reset() { *this = cpch1_t{}; } };
 extern cpin1_t cpin1;
 extern cpch1_t cpch1;
+// The approximate complementarity solution as a subtotal: 'f' the first, 'l' the last,
+// blank none.
+struct cpch2_t { char cpch2 = ' '; void reset() { *this = cpch2_t{}; } };
+extern cpch2_t cpch2;
 
 // Subtotals the simulation accumulates (the Solution file's cumulative answer).
 struct mzsubt1_t { int32_t nsubtoac = 0; void reset() { *this = mzsubt1_t{}; } };

@@ -33,6 +33,7 @@
 #include "logical_files/logical_files.h"
 #include "manref/qdmanref.h"
 #include "model_program/action_timing.h"
+#include "model_program/complementarity_runs.h"
 #include "model_program/generated_model.h"
 #include "model_program/model_setup.h"
 #include "model_program/main_program_state.h"
@@ -417,7 +418,8 @@ void run_statements(std::string& errmes) {
 // One instalment of the coefficient-value file acttp at this pass.
 void write_values_file(std::string_view acttp, std::string_view stssact, std::string& errmes) {
   const auto& r = mzrun1;
-  coefficient_values_file::write_request rq;
+  // The accurate complementarity run writes no second copy of the SLC file.
+  coefficient_values_file::write_request rq{.cpdoac = cplog1.cpdoac};
   rq.stssact = stssact;
   rq.acttp = acttp;
   rq.kmstsl = r.kmstsl;
@@ -643,7 +645,10 @@ void one_pass(std::string& errmes) {
   pass_tail(errmes);
   if (!prelim) {
     // The extra pass for updated coefficient values (debug option 161) takes no step.
-    if (simulating() && !r.udcpas) simulation_steps::solve_step(ls.simulation, errmes);
+    if (simulating() && !r.udcpas) {
+      simulation_steps::solve_step(ls.simulation, errmes);
+      complementarity_runs::after_step(ls.complementarity, ls.simulation, errmes);
+    }
     return;
   }
   mz_end_of_preliminary_pass(errmes);
@@ -720,7 +725,7 @@ void subinterval_head(std::string& errmes) {
       r.nsint = r.ksint + 1;
     }
   }
-  if (option_phase_results.pgdocp) mz_not_built("the complementarity runs", "the simulation set-up is", errmes);
+  if (option_phase_results.pgdocp && simulating()) complementarity_runs::subinterval_head(ls.complementarity, errmes);
 }
 
 // The passes of calculation kmstsl: NPASS of them (a simulation's multi-step calculation
@@ -740,7 +745,8 @@ void calculation(std::string& errmes) {
       r.npass = r.nstep + (fixed_field::rtrim(kvinc1.method) == "gragg" ? 1 : 0);
     }
   }
-  r.kstepa = (r.kmstsl == 1 && r.ksinta == 1 && kvinc1.dopre) ? -1 : 0;
+  // The accurate complementarity run has no preliminary pass of its own.
+  r.kstepa = (r.kmstsl == 1 && r.ksinta == 1 && kvinc1.dopre && !cplog1.cpdoac) ? -1 : 0;
   r.npassa = r.npass;
   r.kstep = r.kstepa;
   r.udcpas = false;
@@ -753,8 +759,9 @@ void calculation(std::string& errmes) {
       r.udcpas = false;
       continue;
     }
-    // Debug option 161: one extra pass for updated coefficient values, once.
-    if (mzdebg::debg[161] && !kvinc1.isextp && !ls.extra_pass_done) {
+    // Debug option 161: one extra pass for updated coefficient values, once (not in the
+    // approximate complementarity run, whose data the accurate run replaces).
+    if (mzdebg::debg[161] && !kvinc1.isextp && !ls.extra_pass_done && !(cplog1.cpdoap && !cplog7.cpskac)) {
       out("\\\\n [Doing extra pass to get updated coefficient values\\\\n   from this solution.]");
       r.udcpas = true;
       ls.extra_pass_done = true;
@@ -804,6 +811,11 @@ void mz_calculation_loops(std::string& errmes) {
     const int32_t warnings_before = ylwens.nwens;
     for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) calculation(errmes);
     if (!simulating()) break;
+    // A model with complementarities does the subinterval again as the accurate run.
+    if (complementarity_runs::end_of_approximate_run(ls.complementarity, ls.simulation, errmes)) {
+      for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) calculation(errmes);
+      complementarity_runs::check_accurate_run(ls.complementarity, ls.simulation, errmes);
+    }
     const bool accepted = simulation_steps::end_of_subinterval(ls.simulation, errmes);
     if (accepted) ls.nwensalloksubint += ylwens.nwens - warnings_before;
     if (accepted && r.ksint >= r.nsint) break;

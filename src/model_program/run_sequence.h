@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "model_program/complementarity_runs.h"
 #include "model_program/generated_model.h"
 #include "model_program/simulation_steps.h"
 
@@ -51,6 +52,7 @@ struct run_loop_state_t {
   bool extra_pass_done = false;         // debug option 161: the extra pass of this calculation has run
   bool szendn = false;                  // the end of pass 0 has laid out the system of the equations
   simulation_steps::state simulation;   // the steps of a simulation
+  complementarity_runs::state complementarity;  // the runs of a model with complementarities
   char newtan = 'u';                    // the shocks of the pass (mznewt): 'u' the usual ones
   int32_t newton_left = 0;              // Newton correction passes still to follow the last step
   bool newton_correction = false;       // this pass is a Newton correction (kstep stays the step's)

@@ -99,8 +99,18 @@ void derive_action_flags(std::string& errmes) {
 void subtotals(std::string& errmes) {
   auto& k5 = kvinc5;
   run_files::mzcsbt(main_settings.iscmdf, kvinc1.pgdsim, k5.nsubto, errmes);
-  if (kvinc1.pgdsim && option_phase_results.pgdocp)
-    mz_not_built("the subtotals of complementarities", "the simulation set-up is", errmes);
+  // With complementarities the approximate solution may be one more subtotal.
+  cpch2.cpch2 = ' ';
+  if (kvinc1.pgdsim && option_phase_results.pgdocp && cplog8.cpsubtotonapprox &&
+      main_settings.cpapproxassubtotset != 'n') {
+    if (main_settings.cpapproxassubtotset != ' ') {
+      cpch2.cpch2 = main_settings.cpapproxassubtotset;
+    } else if (k5.nsubto > 0 && main_settings.cpalsc) {
+      cpch2.cpch2 = 'f';
+      out("\\n (Approximate solution will be first subtotal.)");
+    }
+  }
+  if (cpch2.cpch2 != ' ') ++k5.nsubto;
   if (mslave::isslave && model_counts.numcp > 0) k5.nsubto = 0;
   k5.mmsbt = k5.nsubto;
   mzsubt1.nsubtoac = k5.nsubto;

@@ -60,9 +60,10 @@ void keep(const std::vector<T>& v, model_tables::column<T>& c, int32_t capacity,
 
 // The subtotal statements, one after another, as pointer lists chosen from the shocked
 // components, onto the subtotals work file; the description holds up to 80 characters.
+// All of them, also while a complementarity run that does not work them out is under way.
 void write_subtotals(const variable_selection::variable_list& vars, const closure_statements::closure_and_shocks& cs,
                      std::string& errmes) {
-  const int32_t nsubto = kvinc5.nsubto;
+  const int32_t nsubto = mzsubt1.nsubtoac;
   if (nsubto <= 0) return;
   const auto& rf = run_files::record;
   if (!rf.flags.sbtop) stops::stop(rn, errmes, "E-Subtotals work file not open", stops::error_class::program);
@@ -105,7 +106,7 @@ void set_closure_and_shocks(int32_t numeq, std::string& errmes) {
   const auto& rf = run_files::record;
   if (!rf.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
   shock_work_file::write_closure(rf.swkun, k1.numcvc,
-                                 {cs.excmp, cs.endcmp, cs.shcomp, cs.exlst, cs.endlst, cs.shlst, cs.shock},
+                                 {cs.excmp, cs.endcmp, cs.shcomp, cs.exlst, cs.endlst, cs.shlst, cs.shock, std::nullopt},
                                  mzpf1.uma28, errmes);
   // The sets block follows after the simulation (postsim sets are known only then), except
   // in an analyse-closure run, whose Solution file is complete now.

@@ -163,10 +163,7 @@ void lay_out_kept_values(state& s, std::string& errmes) {
     } else {
       s.kept_first.push_back(s.kind.size());
       const char kind = k1.bvctp(k)[0] == 'p' ? 'p' : 'c';
-      for (int32_t c = 1; c <= ncp; ++c) {
-        s.kind.push_back(kind);
-        s.solution_row.push_back(-1);
-      }
+      for (int32_t c = 1; c <= ncp; ++c) s.kind.push_back(kind);
     }
     for (int32_t c = 0; c < ncp; ++c) s.kept.push_back(s.kept_first.back() + static_cast<size_t>(c));
   }
@@ -178,10 +175,11 @@ void lay_out_kept_values(state& s, std::string& errmes) {
 
 // The step changes of the backsolved entries from a solution column of the step (rows of
 // the endogenous columns) and the step shocks of the exogenous ones (with `own`, of a
-// subtotal: only those it sums over), at the current data. Johansen's linear solution takes
-// the shocks as they are, the steps in the state's coordinates.
-std::vector<double> backsolved_step(const state& s, std::span<const float> solution, std::span<const double> exogenous,
-                                    bool johansen, const std::span<const std::string>* own, std::string& errmes) {
+// subtotal: only those it sums over), at the current data. The backsolving equations are
+// rows of the step's linear system: the exogenous columns enter with the shocks that
+// system was solved for, as the endogenous ones with its solution.
+std::vector<double> backsolved_step(const state& s, std::span<const float> solution,
+                                    const std::span<const std::string>* own, std::string& errmes) {
   const size_t totcol = static_cast<size_t>(kvinc1.totcol);
   std::vector<double> out(s.kind.size() - totcol, 0.0);
   if (out.empty()) return out;
@@ -189,8 +187,7 @@ std::vector<double> backsolved_step(const state& s, std::span<const float> solut
   for (size_t c = 0; c < totcol; ++c) {
     const int32_t row = s.solution_row[c];
     if (row > 0) step[c] = solution[at(row)];
-    else if (own == nullptr || (*own)[c][0] == 's')
-      step[c] = johansen ? kvinc5.xshock(static_cast<int64_t>(c) + 1) : exogenous[c];
+    else if (own == nullptr || (*own)[c][0] == 's') step[c] = kvinc5.xshock(static_cast<int64_t>(c) + 1);
   }
   this_model().simulation.backsolve(step, out, errmes);
   return out;
@@ -488,29 +485,48 @@ void start_simulation(state& s, std::string& errmes) {
   const auto& k5 = kvinc5;
   const auto& t = wnmzcom1::tables;
   s.reset();
-  const int32_t totcol = k1.totcol, numcvc = k1.numcvc;
-  // The columns, their kinds and whether they are exogenous.
-  std::string status(static_cast<size_t>(std::max(totcol, 1)), ' ');
-  pointer_lists::ssltc('x', 'n', std::span<const int32_t>(k1.excmp.data()).first(at(numcvc + 1)), k5.exlst.data(),
-        std::span<const int32_t>(k1.cvcncp.data()).first(at(numcvc + 1)), totcol, numcvc, k5.mmlist, totcol, 1, status,
-        errmes);
-  int32_t col = 0, row = 0;
+  const int32_t numcvc = k1.numcvc;
+  // The columns and their kinds.
+  int32_t col = 0;
   for (int32_t k = 1; k <= numcvc; ++k) {
     s.first_column.push_back(col);
     const char kind = k1.cvctp(k)[0] == 'p' ? 'p' : 'c';
-    for (int32_t c = 1; c <= k1.cvcncp(k); ++c, ++col) {
-      s.kind.push_back(kind);
-      s.solution_row.push_back(status[static_cast<size_t>(col)] == 'x' ? 0 : ++row);
-    }
+    for (int32_t c = 1; c <= k1.cvcncp(k); ++c, ++col) s.kind.push_back(kind);
   }
-  if (row != k1.totrow) stops::stop(rn, errmes, "E-Endogenous columns differ from the rows", error_class::program);
   lay_out_kept_values(s, errmes);
   // The model variable of each condensed variable.
   for (int32_t v = 1; v <= t.numvc; ++v)
     if (t.vcstat(v)[0] == 'c') s.model_variable.push_back(v);
   if (static_cast<int32_t>(s.model_variable.size()) != numcvc)
     stops::stop(rn, errmes, "E-Condensed variables do not match NUMCVC", error_class::program);
+  take_closure(s, errmes);
+  const position zero(s.kind.size(), 0.0);
+  s.current = s.updated = s.now = s.before = s.subinterval = s.simulation = zero;
+  s.subtotals.assign(static_cast<size_t>(std::max(k5.nsubto, 0)), state::subtotal_positions{});
+  for (auto& sub : s.subtotals) sub.now = sub.before = sub.subinterval = sub.simulation = zero;
+  s.carry.scaleq = run_files::record.accuracy.scaleq;
+  s.pre_levels.assign(s.kind.size(), std::nan(""));
+  routines(errmes).allocate_variables(errmes);
+  s.started = true;
+}
+
+void take_closure(state& s, std::string& errmes) {
+  const auto& k1 = kvinc1;
+  const auto& k5 = kvinc5;
+  const int32_t totcol = k1.totcol, numcvc = k1.numcvc;
+  // Whether each column is exogenous, and the row of the solution of an endogenous one.
+  std::string status(static_cast<size_t>(std::max(totcol, 1)), ' ');
+  pointer_lists::ssltc('x', 'n', std::span<const int32_t>(k1.excmp.data()).first(at(numcvc + 1)), k5.exlst.data(),
+        std::span<const int32_t>(k1.cvcncp.data()).first(at(numcvc + 1)), totcol, numcvc, k5.mmlist, totcol, 1, status,
+        errmes);
+  s.solution_row.clear();
+  int32_t row = 0;
+  for (int32_t c = 0; c < totcol; ++c) s.solution_row.push_back(status[static_cast<size_t>(c)] == 'x' ? 0 : ++row);
+  if (row != k1.totrow) stops::stop(rn, errmes, "E-Endogenous columns differ from the rows", error_class::program);
+  // The backsolved entries follow the condensed columns: the model's backsolve gives them.
+  s.solution_row.resize(s.kind.size(), -1);
   // The columns of the shock values, in the order of the shock vector.
+  s.shocked_column.clear();
   size_t listed = 0;
   for (int32_t k = 1; k <= numcvc; ++k) {
     const int32_t n = k1.shcomp(k), ncp = k1.cvcncp(k);
@@ -522,14 +538,24 @@ void start_simulation(state& s, std::string& errmes) {
   if (static_cast<int32_t>(s.shocked_column.size()) != k5.tshock)
     stops::stop(rn, errmes, "E-Shocked components differ from the shocks", error_class::program);
   s.total_shock.assign(k5.shock.data().begin(), k5.shock.data().begin() + k5.tshock);
-  const position zero(s.kind.size(), 0.0);
-  s.current = s.updated = s.now = s.before = s.subinterval = s.simulation = zero;
-  s.subtotals.assign(static_cast<size_t>(std::max(k5.nsubto, 0)), state::subtotal_positions{});
+}
+
+void restart_subinterval(state& s, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZRESTRT");
+  if (!s.started) stops::stop(rn, errmes, "E-Simulation not started", error_class::program);
+  // The updated values at the start of the subinterval; the first pass of the first
+  // subinterval reads the data again, a later subinterval's takes the updated values: the
+  // current values are those of the start either way.
+  const position zero(s.now.size(), 0.0);
+  update_to(s, zero, errmes);
+  s.current = s.now = s.before = s.subinterval = zero;
+  for (auto& c : s.calculation) c.clear();
+  s.subtotals.assign(static_cast<size_t>(std::max(kvinc5.nsubto, 0)), state::subtotal_positions{});
   for (auto& sub : s.subtotals) sub.now = sub.before = sub.subinterval = sub.simulation = zero;
-  s.carry.scaleq = run_files::record.accuracy.scaleq;
-  s.pre_levels.assign(s.kind.size(), std::nan(""));
-  routines(errmes).allocate_variables(errmes);
-  s.started = true;
+  const double scaleq = s.carry.scaleq;
+  s.carry = linear_solve::pass_carry{};
+  s.carry.scaleq = scaleq;
+  take_closure(s, errmes);
 }
 
 void updated_values_current(state& s) {
@@ -594,7 +620,7 @@ void solve_step(state& s, std::string& errmes) {
   }
   const bool smoothing = gragg() && r.kstepa == r.nstep + 1;
   const auto& cumcol = kvinc5.cumcol.data();
-  const std::vector<double> backsolved = backsolved_step(s, cumcol, exogenous, johansen, nullptr, errmes);
+  const std::vector<double> backsolved = backsolved_step(s, cumcol, nullptr, errmes);
   position next(s.now.size(), 0.0);
   for (size_t c = 0; c < next.size(); ++c) {
     const int32_t row = s.solution_row[c];
@@ -616,7 +642,7 @@ void solve_step(state& s, std::string& errmes) {
     auto& sub = s.subtotals[k];
     const auto column = std::span<const float>(cumcol).subspan((k + 1) * static_cast<size_t>(kvinc5.mmnrow));
     const auto status = std::span<const std::string>(kvinc5.shenv.data()).subspan((k + 1) * static_cast<size_t>(kvinc5.mmncol));
-    const std::vector<double> own_backsolved = backsolved_step(s, column, exogenous, johansen, &status, errmes);
+    const std::vector<double> own_backsolved = backsolved_step(s, column, &status, errmes);
     position step(sub.now.size(), 0.0);
     for (size_t c = 0; c < step.size(); ++c) {
       const int32_t row = s.solution_row[c];

@@ -75,6 +75,17 @@ struct state {
 // allocated and the closure and shocks are set.
 void start_simulation(state& s, std::string& errmes);
 
+// The closure of the steps from the run's lists (kvinc1 excmp, shcomp; kvinc5 exlst,
+// shlst, shock): the solution row of every endogenous column and the columns of the shock
+// values with their totals. Part of start_simulation; again when the closure changes.
+void take_closure(state& s, std::string& errmes);
+
+// The current subinterval done again from its start, in the closure the run's lists hold
+// now: the model's data updated back to the subinterval's start (they become current at
+// the next pass, whose current values are those of the start), the calculations' states
+// cleared and the pass driver's carry dropped.
+void restart_subinterval(state& s, std::string& errmes);
+
 // At every pass of a simulation, where the updated values become current (mzutcall).
 void updated_values_current(state& s);
 

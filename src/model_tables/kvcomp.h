@@ -1,6 +1,7 @@
 // Module kvcomp: the complementarities of the model. The table file fills one column of
-// d1cpin integers and one 63-character description per complementarity (characters 4 to
-// 23 its name); the tolerances of its expression and of its variable come from the
+// d1cpin integers, one 63-character description (characters 4 to 23 its name) and one
+// column of d1cpre reals (the bound first) per complementarity, laid out in
+// docs/work_files.md; the tolerances of its expression and of its variable come from the
 // Command file.
 // Every routine here stops on failure.
 #pragma once

@@ -12,6 +12,7 @@
 #include "core/qdrcon.h"
 #include "core/termination.h"
 #include "header_array/classic_reads.h"
+#include "header_array/har_files.h"
 #include "model_tables/auxiliary_files.h"
 #include "model_tables/kvcomp.h"
 #include "model_tables/kvinc1_alloc.h"
@@ -425,4 +426,10 @@ void mzrxt2(int32_t axtun, std::string_view /*caller*/, bool pgdoeq, bool pgdsim
            errmes);
   }
   read_rows(rxt2, axtun, "CPCH", cp.cpchar, cp.numcp, errmes);
+  // The bounds, one column of d1cpre reals per complementarity, when the file has them.
+  if (cp.numcp > 0 && har_files::file_has_header(axtun, "CPRE")) {
+    std::string lname(70, ' ');
+    getrmc(axtun, "CPRE", cp.cpreal.data(), d1cpre, static_cast<int32_t>(cp.cpreal.rows()), d1cpre, cp.numcp, lname,
+           errmes);
+  }
 }

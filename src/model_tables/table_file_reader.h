@@ -16,5 +16,6 @@ void mzrxt1(int32_t axtun, std::string_view caller, std::string& datext, bool pg
             std::string& errmes);
 
 // Fills the variable and equation tables (only when pgdoeq) and then the complementarity
-// tables (always); d1cpin is the first extent of the complementarity integers.
+// tables (always); d1cpin is the first extent of the complementarity integers. The bounds
+// of the complementarities ("CPRE") are read when the file holds them.
 void mzrxt2(int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsim, int32_t d1cpin, std::string& errmes);

@@ -251,7 +251,9 @@ void mzwacv(const write_request& rq, std::string& errmes) {
       return;
     }
   }
-  if (rq.numcp == 0 && wrun == r.slcun && r.slcop) {
+  if (wrun == r.slcun && r.slcop) {
+    // Written whole on the first pass (of the approximate run, with complementarities:
+    // the accurate run writes no second copy), it is kept at the end of the run.
     if (rq.fstpas && !rq.dopostsimpass1) r.kpslc = true;
     if (psp3 || (psp1 && !rq.dopostsimpass3)) {
       if (r.delnewslc) {

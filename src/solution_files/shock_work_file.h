@@ -6,10 +6,13 @@
 //                           component pointer list over the condensed variables in the
 //                           older sequential form (counts, then the joined list);
 //   "SHOC"                  one value per shocked component, in the order of the shock list;
-//   "UVAL"                  one real: the sparse solver's pivot parameter.
+//   "UVAL"                  one real: the sparse solver's pivot parameter;
+//   "SHCI"                  the shocks of the accurate complementarity run, as "SHOC"
+//                           over the closure of that run (written only for that run).
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -21,9 +24,10 @@ struct closure_items {
   std::span<const int32_t> excmp, endcmp, shcomp;
   std::span<const int32_t> exlst, endlst, shlst;
   std::span<const float> shock;
+  std::optional<std::span<const float>> shci = std::nullopt;  // the accurate complementarity run's shocks
 };
 
-// Rewinds the unit and writes the five items.
+// Rewinds the unit and writes the five items, and "SHCI" when the items hold it.
 void write_closure(int32_t swkun, int32_t numcvc, const closure_items& items, float uma28, std::string& errmes);
 
 // Routine MZRESL: reads the closure and the shocks back into kvinc1 (excmp, endcmp,

@@ -20,6 +20,7 @@
 #include "model_program/main_program_state.h"
 #include "model_program/model_setup.h"
 #include "model_tables/auxiliary_files.h"
+#include "model_tables/kvcomp.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace {
@@ -29,6 +30,16 @@ class SageTables : public kopa_test::described_model_tables {
   void SetUp() override { set_up_model("sage"); }
 
   static std::string text(const std::string& s) { return fixed_field::rtrim_copy(s); }
+  // A model of one file, sets COM and FAC and coefficients V and L over COM.
+  static auxwriter::model_builder small_builder() {
+    auxwriter::model_builder b;
+    b.file("IN", "old");
+    b.read_set("COM", "", 4, "IN", "COM");
+    b.read_set("FAC", "", 4, "IN", "FAC");
+    b.coefficient("V", "", {"COM"});
+    b.coefficient("L", "", {"COM"});
+    return b;
+  }
   int32_t find(const std::vector<std::string>& names, const std::string& name) const {
     for (size_t k = 0; k < names.size(); ++k)
       if (names[k] == name) return static_cast<int32_t>(k + 1);
@@ -210,12 +221,7 @@ TEST_F(SageTables, RuntimeReadsTheSimulationTablesAsDescribed) {
 // break the tables' limits.
 TEST_F(SageTables, BuilderRefusesInconsistentSimulationStatements) {
   const auto fresh = [] {
-    auxwriter::model_builder b;
-    b.file("IN", "old");
-    b.read_set("COM", "", 4, "IN", "COM");
-    b.read_set("FAC", "", 4, "IN", "FAC");
-    b.coefficient("V", "", {"COM"});
-    b.coefficient("L", "", {"COM"});
+    auxwriter::model_builder b = small_builder();
     b.variable("x", "", {"COM"});
     return b;
   };
@@ -268,6 +274,59 @@ TEST_F(SageTables, FlagsMustAgreeWithEquationsAndUpdates) {
       EXPECT_NE(std::string(e.what()).find(flag), std::string::npos) << e.what();
     }
   }
+}
+
+// sage's complementarity goes only to its second pair of files (sage_cp), as the build
+// writes them; the runtime reads its integers, description and bound back.
+TEST_F(SageTables, TheComplementarityHasItsOwnAuxiliaryFiles) {
+  EXPECT_TRUE(m.complementarities.empty());
+  const auto with = auxwriter::load_model(kopa_test::model_description("sage"), true);
+  ASSERT_EQ(with.complementarities.size(), 1u);
+  root = dir / "sage_cp";
+  auxwriter::write_aux_files(with, root);
+  const auto built = std::filesystem::path(KOPA_BINARY).parent_path() / "sage_cp";
+  for (const char* suffix : {".axs", ".axt"}) {
+    ASSERT_TRUE(std::filesystem::exists(built.string() + suffix)) << suffix;
+    EXPECT_TRUE(kopa_test::read_file(built.string() + suffix) == kopa_test::read_file(root.string() + suffix)) << suffix;
+  }
+  EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), root.string() + ".axt"}), 0);
+
+  const auto r = open_and_fill();
+  ASSERT_FALSE(r.stopped) << r.text << "\n" << r.out;
+  const auto& cp = kvcomp_tables;
+  EXPECT_EQ(model_counts.numcp, 1);
+  ASSERT_EQ(cp.numcp, 1);
+  // p_PP (4) bounded below, t (12) released, over one argument set, COM (1).
+  const std::vector<int32_t> expected{4, 1, 12, 1, 1, 0, 0, 0, 0, 0, 0};
+  for (int32_t k = 1; k <= d1cpin; ++k) EXPECT_EQ(cp.cpint(k, 1), expected[static_cast<size_t>(k - 1)]) << k;
+  EXPECT_EQ(text(cp.cpchar(1).substr(3, 20)), "PFLOOR");
+  EXPECT_EQ(text(cp.cpchar(1).substr(23)), with.complementarities[0].label);
+  EXPECT_EQ(cp.cpreal(1, 1), static_cast<float>(with.complementarities[0].bound));
+}
+
+// The builder refuses a complementarity whose variables cannot hold it.
+TEST_F(SageTables, BuilderRefusesInconsistentComplementarities) {
+  const auto fresh = [] {
+    auxwriter::model_builder b = small_builder();
+    b.variable("b", "", {"COM"}, 'p', "L");
+    b.variable("r", "", {"COM"});
+    b.variable("q", "", {"FAC"});
+    return b;
+  };
+  const std::vector<std::pair<const char*, std::vector<std::string>>> bad{
+      {"name over 10 characters", {"ABCDEFGHIJK", "b", "r"}},
+      {"unknown variable", {"C", "u", "r"}},
+      {"not a levels variable", {"C", "r", "b"}},
+      {"released over another set", {"C", "b", "q"}},
+      {"released is the bounded variable", {"C", "b", "b"}},
+  };
+  for (const auto& [what, words] : bad) {
+    auto b = fresh();
+    EXPECT_THROW(b.complementarity(words[0], "", words[1], true, 1.0, words[2]), std::invalid_argument) << what;
+  }
+  auto b = fresh();
+  EXPECT_EQ(b.complementarity("C", "", "b", false, 2.0, "r"), 1);
+  EXPECT_EQ(b.get().complementarities[0].kind, 2);
 }
 
 }  // namespace

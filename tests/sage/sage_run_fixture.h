@@ -64,16 +64,15 @@ class sage_run : public kopa_test::run_state {
   // Writes the data into the folder.
   void write_data() { auxwriter::write_input_files(data, dir); }
 
-  // Runs sage (newton: sage written for Newton's method, the program sagenwt) in the folder
-  // with the given arguments, TEMP inside the folder.
-  e2e::run_result run(const std::vector<std::string>& args) {
+  // Runs sage (or another program of the build; newton: sage written for Newton's method,
+  // the program sagenwt) in the folder with the given arguments, TEMP inside the folder.
+  e2e::run_result run(const std::vector<std::string>& args, std::filesystem::path program = SAGE_BINARY) {
+    if (newton) program = program.parent_path() / "sagenwt";
     std::filesystem::create_directories(dir / "temp");
     std::optional<std::string> old_temp;
     if (const char* t = std::getenv("TEMP")) old_temp = t;
     setenv("TEMP", (dir / "temp").c_str(), 1);
-    e2e::run_result r = newton ? e2e::run_program(std::filesystem::path(SAGE_BINARY).parent_path() / "sagenwt", dir,
-                                                  args, "/dev/null")
-                               : e2e::run_sage(dir, args);
+    e2e::run_result r = e2e::run_program(program, dir, args);
     if (old_temp) setenv("TEMP", old_temp->c_str(), 1);
     else unsetenv("TEMP");
     return r;

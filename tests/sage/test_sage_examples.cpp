@@ -68,9 +68,9 @@ class SageSimulation : public sage_test::sage_run {
   // The exact results of the endogenous components, in column order: percentage changes
   // (the change of the ordinary-change slack); then that of the final users' spending at
   // purchaser prices, SUM PP D.
-  std::vector<double> exact_results() {
-    const lv::model m = levels();
-    const auto v = exact_levels();
+  std::vector<double> exact_results() { return results_at(levels(), exact_levels()); }
+  // The results of the endogenous components, as above, at the levels `v`.
+  static std::vector<double> results_at(const lv::model& m, const std::vector<double>& v) {
     std::vector<double> r;
     for (const int64_t c : m.endogenous_columns()) {
       const auto k = static_cast<size_t>(c);
@@ -97,9 +97,11 @@ class SageSimulation : public sage_test::sage_run {
     return x.size() == exact.size() ? error / largest : 1.0;
   }
 
-  // The largest relative error of the updated flows against the flows at the exact solution.
-  double data_error(const lv::data& d) {
-    const lv::data e = levels().data_at(exact_levels());
+  // The largest relative error of the updated flows against the flows at the exact solution
+  // (of the example's shocks unless another is given).
+  double data_error(const lv::data& d) { return data_error(d, exact_levels()); }
+  double data_error(const lv::data& d, const std::vector<double>& exact) {
+    const lv::data e = levels().data_at(exact);
     double error = 0.0;
     const auto compare = [&](const std::vector<float>& a, const std::vector<float>& b) {
       EXPECT_EQ(a.size(), b.size());
@@ -139,15 +141,16 @@ class SageSimulation : public sage_test::sage_run {
   }
 
   // Runs the Command file `name`.cmf already in the folder, with the example data (and the
-  // further command-line words `more`).
-  outcome run_command_file(const std::string& name, const std::vector<std::string>& more = {}) {
+  // further command-line words `more`), by sage or another program of the build.
+  outcome run_command_file(const std::string& name, const std::vector<std::string>& more = {},
+                           const fs::path& program = SAGE_BINARY) {
     fs::create_directories(dir / "data");
     if (!fs::exists(dir / "data" / "basedata.har"))
       fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har");
     outcome o;
     std::vector<std::string> args{"-cmf", name + ".cmf"};
     args.insert(args.end(), more.begin(), more.end());
-    o.run = run(args);
+    o.run = run(args, program);
     if (o.run.exit_code != 0) return o;
     for (const std::string& f : {name + ".sl4", name + ".upd", name + ".slc", name + "_summary.har"}) {
       EXPECT_TRUE(fs::exists(dir / f)) << f;
@@ -773,6 +776,110 @@ TEST_F(SageSimulation, UpdatedCoefficientValuesAreThoseOfTheUpdatedData) {
       income += (d.powtax[static_cast<size_t>(j)] - 1.0) * d.vfin[static_cast<size_t>(j + 3 * u)];
   }
   EXPECT_NEAR(inc[0], income, 1e-5 * income);
+}
+
+// sage_cp, sage with its purchaser-price floor of 0.99: the lower tax on commodity 3 takes
+// its purchaser price (1 at the start) below the floor partway through the approximate
+// run; the accurate run (Gragg 2-4-6 with extrapolation) holds the price at the floor and
+// the tax gives way. The results are the exact solution with the floor binding.
+TEST_F(SageSimulation, PriceFloorHoldsThePriceWhileTheTaxGivesWay) {
+  const lv::model m = levels();
+  const auto free = lv::example_solution(m);
+  ASSERT_TRUE(free.has_value());
+  ASSERT_LT(m.get(*free, lv::pp, 3), 0.99);  // without the floor the price falls below it
+  std::vector<int64_t> held;
+  const auto exact = lv::floor_solution(m, 0.99, held);
+  ASSERT_TRUE(exact.has_value());
+  ASSERT_EQ(held, std::vector<int64_t>{3});
+
+  fs::copy_file(sage_test::models_sage / "floor.cmf", dir / "floor.cmf");
+  const outcome o = run_command_file("floor", {}, SAGE_CP_BINARY);
+  ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+  for (const std::string s :
+       {" ===> Beginning approximate complementarity run (12-step Euler).",
+        " [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step ",
+        "Have completed 0.5000000 of the approximate run so far. If do not redo this next step, will have done\n"
+        "    0.5833333 by the end of this next step.",
+        " ===> End of approximate complementarity run: 1 component is at its bound.",
+        "   Complementarity PFLOOR, component 3 is at its lower bound 0.9900000.",
+        " ===> Beginning accurate complementarity calculation.", " --->  Beginning pass number 7 of 7-pass calculation.",
+        " ---> Beginning the extrapolation.", " (The program has completed without error.)"})
+    EXPECT_NE(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
+  for (const std::string s : {"State/bound error", "not part of this program yet", "%%WARNING"})
+    EXPECT_EQ(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
+  // The crossing comes during the run, not at its start.
+  EXPECT_EQ(o.run.out.find("crosses its lower bound 0.9900000 in step 1 "), std::string::npos) << o.run.out;
+
+  // The results of the closure's endogenous components, and the updated data.
+  const double results = relative_error(o.cums, results_at(m, *exact)), updated = data_error(o.updated, *exact);
+  RecordProperty("results_error", sci(results));
+  RecordProperty("data_error", sci(updated));
+  EXPECT_LT(results, 1e-5);
+  EXPECT_LT(updated, 1e-5);
+  EXPECT_LT(imbalance(o.updated), 1e-5);
+  // The price ends at the floor; the tax power of commodity 3 ends above its shocked value.
+  const std::vector<float> post = reals(dir / "floor.sl4", "PSLV", 3);
+  EXPECT_NEAR(post[2], 0.99, 1e-6);
+  EXPECT_NEAR(post[0], m.get(*exact, lv::pp, 1), 1e-5 * m.get(*exact, lv::pp, 1));
+  EXPECT_GT(o.updated.powtax[2], 0.95f * sage_test::values(data, "POWTAX")[2] + 1e-3f);
+  EXPECT_NEAR(o.updated.powtax[2], m.get(*exact, lv::t, 3), 1e-5);
+}
+
+// What the complementarity runs refuse: a run without levels results (a user error), and
+// what is not part of them yet (several subintervals, subtotals of the approximate run,
+// subtotals when a state changes, no accurate run).
+TEST_F(SageSimulation, ComplementarityRunsRefuseWhatTheyCannotDo) {
+  struct refusal {
+    const char* name;
+    const char* settings;
+    const char* said;
+    int exit_code;
+  };
+  for (const refusal& c :
+       {refusal{"cpsub", "method = euler ;\nsteps = 2 4 ;\nsubintervals = 2 ;",
+                "complementarities over several subintervals or with automatic accuracy", 4},
+        refusal{"cpnolev", "method = euler ;\nsteps = 2 ;\nlevels results = no ;",
+                "E-Ignoring levels results not allowed with complementarities", 1},
+        refusal{"cpstot", "method = euler ;\nsteps = 2 ;\nsubtotal xbar = the factor ;",
+                "the subtotals of the approximate complementarity run", 4},
+        refusal{"cpstacc",
+                "method = euler ;\nsteps = 2 ;\ncomplementarity subtotals = accurate ;\nsubtotal xbar = the factor ;",
+                "the subtotals of a complementarity run whose states change", 4},
+        refusal{"cpnoacc", "method = euler ;\nsteps = 2 ;\ncomplementarity do_acc_run = no ;",
+                "a complementarity simulation without its accurate run", 4}}) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / (std::string(c.name) + ".cmf"))
+        << "log file = yes ;\nfile BASEDATA = data/basedata.har ;\nupdated file BASEDATA = " << c.name
+        << ".upd ;\nfile SUMMARY = " << c.name << "_summary.har ;\nsolution file = " << c.name << " ;\n"
+        << c.settings << "\nverbal description = sage test ;\nexogenous xbar a t cpi ;\nrest endogenous ;\n"
+        << "shock xbar(\"fac1\") = 10 ;\nshock t(\"com3\") = -5 ;\n";
+    const outcome o = run_command_file(c.name, {}, SAGE_CP_BINARY);
+    EXPECT_EQ(o.run.exit_code, c.exit_code) << o.run.out << o.run.err;
+    EXPECT_NE(o.run.out.find(c.said), std::string::npos) << o.run.out;
+  }
+}
+
+// Without a state change the accurate run is an ordinary simulation: a smaller tax cut
+// leaves the price above the floor, and the subtotals worked out in the accurate run share
+// out its results.
+TEST_F(SageSimulation, ComplementarityRunWithoutStateChangeKeepsItsSubtotals) {
+  std::ofstream(dir / "cpfree.cmf") << "log file = yes ;\nfile BASEDATA = data/basedata.har ;\n"
+                                    << "updated file BASEDATA = cpfree.upd ;\nfile SUMMARY = cpfree_summary.har ;\n"
+                                    << "solution file = cpfree ;\nmethod = gragg ;\nsteps = 2 4 6 ;\n"
+                                    << "complementarity subtotals = accurate ;\n"
+                                    << "subtotal xbar = the factor ;\nsubtotal t = the tax ;\n"
+                                    << "verbal description = sage test ;\nexogenous xbar a t cpi ;\nrest endogenous ;\n"
+                                    << "shock xbar(\"fac1\") = 10 ;\nshock t(\"com3\") = -0.5 ;\n";
+  const outcome o = run_command_file("cpfree", {}, SAGE_CP_BINARY);
+  ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+  EXPECT_NE(o.run.out.find(" ===> End of approximate complementarity run: 0 components are at its bound."),
+            std::string::npos) << o.run.out;
+  EXPECT_EQ(o.run.out.find("crosses its lower bound"), std::string::npos) << o.run.out;
+  const std::vector<float> st = reals(dir / "cpfree.sl4", "STOT", static_cast<int32_t>(2 * result_count));
+  double largest = 0.0;
+  for (const float v : o.cums) largest = std::max(largest, std::abs(static_cast<double>(v)));
+  for (size_t i = 0; i < o.cums.size(); ++i)
+    EXPECT_NEAR(st[i] + st[result_count + i], o.cums[i], 1e-5 * largest) << i;
 }
 
 }  // namespace

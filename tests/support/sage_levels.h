@@ -164,10 +164,17 @@ class model {
   // Number of components of variable v.
   int64_t components(int32_t v) const { return vstart_[static_cast<size_t>(v)] - vstart_[static_cast<size_t>(v - 1)]; }
   bool exogenous(int64_t col) const {
+    for (const auto& [out, in] : swaps_) {
+      if (col == out) return false;
+      if (col == in) return true;
+    }
     for (const int32_t v : {a, t, xbar, cpi})
       if (col >= vstart_[static_cast<size_t>(v - 1)] && col < vstart_[static_cast<size_t>(v)]) return true;
     return false;
   }
+  // The closure with exogenous column `out` endogenous and endogenous column `in`
+  // exogenous instead.
+  void swap(int64_t out, int64_t in) { swaps_.emplace_back(out, in); }
   bool percentage(int64_t col) const { return col != column(walras); }
   const std::vector<double>& base() const { return base_; }
 
@@ -312,6 +319,7 @@ class model {
   std::array<int64_t, variable_count + 1> vstart_{};
   std::array<int64_t, 11> estart_{};
   std::vector<double> alpha_, beta_, gamma_, theta_, cshr_, base_;
+  std::vector<std::pair<int64_t, int64_t>> swaps_;  // (exogenous made endogenous, endogenous made exogenous)
 };
 
 // The exact levels solution of the example's shocks (xbar("fac1") 10 per cent, a("com2")
@@ -322,6 +330,29 @@ inline std::optional<std::vector<double>> example_solution(const model& m) {
   m.at(start, a, 2) *= 1.05;
   m.at(start, t, 3) *= 0.95;
   return m.solve(start);
+}
+
+// The exact solution of the example's shocks with the purchaser prices held at or above
+// `floor`: each commodity whose price would fall below it keeps the price at the floor and
+// its tax power gives way, until no price is below the floor (the commodities at the floor
+// in `held`). Nothing when Newton's method does not get there.
+inline std::optional<std::vector<double>> floor_solution(model m, double floor, std::vector<int64_t>& held) {
+  held.clear();
+  auto solved = example_solution(m);
+  for (int round = 0; solved && round < 4; ++round) {
+    bool changed = false;
+    for (int64_t c = 1; c <= m.components(pp); ++c)
+      if (m.get(*solved, pp, c) < floor && std::find(held.begin(), held.end(), c) == held.end()) {
+        held.push_back(c);
+        m.swap(m.column(t, c), m.column(pp, c));
+        changed = true;
+      }
+    if (!changed) return solved;
+    auto start = *solved;
+    for (const int64_t c : held) m.at(start, pp, c) = floor;
+    solved = m.solve(start);
+  }
+  return std::nullopt;
 }
 
 }  // namespace sage_levels

@@ -427,6 +427,27 @@ int32_t model_builder::update(const std::string& coefficient, char kind, const s
   return n;
 }
 
+int32_t model_builder::complementarity(const std::string& name, const std::string& label, const std::string& variable,
+                                       bool lower, double bound, const std::string& released) {
+  if (name.empty() || name.size() > 10) throw std::invalid_argument("complementarity name '" + name + "' must have 1 to 10 characters");
+  complementarity_t c;
+  c.name = name;
+  c.label = label;
+  c.variable = variable_number(variable);
+  c.released = variable_number(released);
+  c.kind = lower ? 1 : 2;
+  c.bound = bound;
+  const variable_t& v = m_.variables[static_cast<size_t>(c.variable - 1)];
+  const variable_t& r = m_.variables[static_cast<size_t>(c.released - 1)];
+  if (v.levels == 0) throw std::invalid_argument("complementarity " + name + ": '" + variable + "' is not a levels variable");
+  if (c.variable == c.released || v.args != r.args || v.args.size() > 1)
+    throw std::invalid_argument("complementarity " + name + ": '" + variable + "' and '" + released +
+                                "' must be two variables with the same argument set (at most one)");
+  c.set = v.args.empty() ? 0 : v.args.front();
+  m_.complementarities.push_back(std::move(c));
+  return static_cast<int32_t>(m_.complementarities.size());
+}
+
 void model_builder::zerodivide(const std::string& coefficient, int32_t line) {
   // ZERODIVIDE statements are numbered among themselves.
   const auto n = static_cast<int32_t>(
@@ -564,7 +585,7 @@ char update_code(const std::string& word) {
 
 }  // namespace
 
-model model_from_json(const nlohmann::json& j) {
+model model_from_json(const nlohmann::json& j, bool with_complementarities) {
   model_builder b(j.at("model").get<std::string>());
   model& m = b.get();
   const auto& id = j.at("identity");
@@ -696,6 +717,13 @@ model model_from_json(const nlohmann::json& j) {
       throw std::invalid_argument("unknown statement kind '" + kind + "' at statement " + std::to_string(k + 1));
     }
   }
+  for (const auto& c : with_complementarities && j.contains("complementarities") ? j.at("complementarities") : none) {
+    const bool lower = c.contains("lower_bound");
+    if (lower == c.contains("upper_bound"))
+      throw std::invalid_argument("complementarity " + c.at("name").get<std::string>() + " needs one bound, lower_bound or upper_bound");
+    b.complementarity(c.at("name").get<std::string>(), str_or(c, "label", ""), c.at("variable").get<std::string>(), lower,
+                      c.at(lower ? "lower_bound" : "upper_bound").get<double>(), c.at("released").get<std::string>());
+  }
   if (next_file != files.size() || next_set != sets.size() || next_coefficient != coefficients.size() ||
       next_variable != variables.size() || next_equation != equations.size()) {
     throw std::invalid_argument("a declared file, set, coefficient, variable or equation has no statement");
@@ -753,10 +781,10 @@ nlohmann::json with_newton_variable(nlohmann::json j) {
   return j;
 }
 
-model load_model(const std::filesystem::path& description) {
+model load_model(const std::filesystem::path& description, bool with_complementarities) {
   std::ifstream in(description);
   if (!in) throw std::invalid_argument("cannot read " + description.string());
-  return model_from_json(nlohmann::json::parse(in));
+  return model_from_json(nlohmann::json::parse(in), with_complementarities);
 }
 
 }  // namespace auxwriter

@@ -153,6 +153,19 @@ struct loop_t {
   std::string name;
 };
 
+// A complementarity: the levels variable `variable` held at or above (lower) or at or below
+// (upper) the levels value `bound`, component by component over its argument set; while a
+// component is at its bound it is exogenous and the same component of `released` (the
+// variable that gives way) is endogenous. Its table column (CPINT) holds 1 the bounded
+// variable, 2 the bound's kind (1 lower, 2 upper), 3 the released variable, 4 the number of
+// argument sets (0 or 1), 5 the argument set (0 none), 6 to 11 zero; CPREAL holds 1 the bound.
+struct complementarity_t {
+  std::string name, label;   // name up to 10 characters
+  int32_t variable = 0, released = 0, set = 0;
+  int32_t kind = 1;          // 1 lower bound, 2 upper bound
+  double bound = 0.0;
+};
+
 struct model {
   std::string name = "model";
   identity_t id;
@@ -173,6 +186,7 @@ struct model {
   std::vector<variable_t> variables;
   std::vector<equation_t> equations;
   std::vector<update_t> updates;
+  std::vector<complementarity_t> complementarities;
   int32_t assertions = 0;
 };
 
@@ -246,6 +260,11 @@ class model_builder {
   // coefficients; sets PGDOUD.
   int32_t update(const std::string& coefficient, char kind, const std::vector<std::string>& variables,
                  const std::vector<std::string>& coefficients = {}, int32_t line = 0);
+  // A complementarity of levels variable `variable` bounded below (lower true) or above by
+  // `bound`, releasing `released` while at its bound, over the variables' one argument set
+  // (both must have the same arguments, at most one).
+  int32_t complementarity(const std::string& name, const std::string& label, const std::string& variable,
+                          bool lower, double bound, const std::string& released);
   // ZERODIVIDE with a coefficient's value (or, with an empty name, a constant).
   void zerodivide(const std::string& coefficient, int32_t line = 0);
   // Loop begin over `set` with index `index` (an index name, added when new); loop_end
@@ -268,10 +287,12 @@ class model_builder {
 
 // Reads a model description (the JSON layout of models/kopa/kopa.json). Throws
 // std::invalid_argument (or the JSON library's exceptions) on a bad description.
-model model_from_json(const nlohmann::json& j);
-model load_model(const std::filesystem::path& description);
+// The description's complementarities only when with_complementarities: a model keeps one
+// pair of auxiliary files without them and may have a second pair with them.
+model model_from_json(const nlohmann::json& j, bool with_complementarities = false);
+model load_model(const std::filesystem::path& description, bool with_complementarities = false);
 // The description of the model as written for Newton's method: the ordinary-change variable
-// "$del_Newton" (no arguments) declared after the other variables and occurring in every
+// "$del_Newton" (no arguments) declared before the first equation and occurring in every
 // equation, whose Newton error terms it carries. Throws as model_from_json on a description
 // without variables or equations.
 nlohmann::json with_newton_variable(nlohmann::json j);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,19 +68,19 @@ class table_writer {
 
   void ints(std::string_view header, const std::vector<int32_t>& v, int32_t rows, int32_t cols,
             std::string_view lname) {
-    if (static_cast<int64_t>(v.size()) != static_cast<int64_t>(rows) * cols) {
-      throw std::logic_error("header " + std::string(header) + ": data do not match its shape");
-    }
-    std::vector<int32_t> arr = v;
-    const int32_t rdim = std::max(rows, 1);
-    arr.resize(static_cast<size_t>(rdim) * static_cast<size_t>(std::max(cols, 1)), 0);
-    putim(unit_, header, arr, rdim, std::max(cols, 1), rows, cols, lname, errmes_);
-    check(header);
+    matrix(header, v, rows, cols, [&](std::span<const int32_t> arr, int32_t rdim, int32_t cdim) {
+      putim(unit_, header, arr, rdim, cdim, rows, cols, lname, errmes_);
+    });
   }
   void ints(std::string_view header, const std::vector<int32_t>& v, std::string_view lname) {
     ints(header, v, size_of(v.size()), 1, lname);
   }
   void one(std::string_view header, int32_t value, std::string_view lname) { ints(header, {value}, lname); }
+  void reals(std::string_view header, const std::vector<float>& v, int32_t rows, int32_t cols, std::string_view lname) {
+    matrix(header, v, rows, cols, [&](std::span<const float> arr, int32_t rdim, int32_t cdim) {
+      putrm(unit_, header, arr, rdim, cdim, rows, cols, lname, errmes_);
+    });
+  }
 
   void chars(std::string_view header, const std::vector<std::string>& v, size_t width, std::string_view lname) {
     std::vector<std::string> arr;
@@ -96,6 +97,19 @@ class table_writer {
   }
 
  private:
+  // A rows x cols matrix header, written by `put` from an array of at least one row and
+  // one column.
+  template <typename T, typename Put>
+  void matrix(std::string_view header, const std::vector<T>& v, int32_t rows, int32_t cols, Put put) {
+    if (static_cast<int64_t>(v.size()) != static_cast<int64_t>(rows) * cols) {
+      throw std::logic_error("header " + std::string(header) + ": data do not match its shape");
+    }
+    std::vector<T> arr = v;
+    const int32_t rdim = std::max(rows, 1), cdim = std::max(cols, 1);
+    arr.resize(static_cast<size_t>(rdim) * static_cast<size_t>(cdim), T{});
+    put(std::span<const T>(arr), rdim, cdim);
+    check(header);
+  }
   void check(std::string_view header) {
     if (!errmes_.empty() && errmes_[0] == 'E') {
       throw std::runtime_error("writing header " + std::string(header) + ": " + errmes_);
@@ -625,10 +639,23 @@ void write_updates(const model& m, table_writer& t) {
   t.ints("UDCV", udcv, "UDCVI - coefficients and (negative) variables used, joined");
 }
 
-// Complementarities: none; rows of 11 integers.
-void write_complementarities(table_writer& t) {
-  t.ints("CPIN", {}, 11, 0, "CPINT - complementarities");
-  t.chars("CPCH", {}, 63, "CPCHAR - complementarities");
+// Complementarities: a column of 11 integers each (layout at complementarity_t) and a
+// 63-character description, its name in characters 4 to 23 and its label after them; with
+// complementarities a column of 2 reals each, the bound first.
+void write_complementarities(const model& m, table_writer& t) {
+  std::vector<int32_t> cpin;
+  std::vector<std::string> cpch;
+  std::vector<float> cpre;
+  for (const auto& c : m.complementarities) {
+    cpre.insert(cpre.end(), {static_cast<float>(c.bound), 0.0f});
+    const std::vector<int32_t> column{c.variable, c.kind, c.released, c.set == 0 ? 0 : 1, c.set, 0, 0, 0, 0, 0, 0};
+    cpin.insert(cpin.end(), column.begin(), column.end());
+    cpch.push_back(padded("   " + c.name, 23) + c.label);
+  }
+  t.ints("CPIN", cpin, 11, size_of(m.complementarities.size()), "CPINT - complementarities");
+  t.chars("CPCH", cpch, 63, "CPCHAR - complementarities");
+  if (!m.complementarities.empty())
+    t.reals("CPRE", cpre, 2, size_of(m.complementarities.size()), "CPREAL - bound of each complementarity");
 }
 
 // The compiled formulas and assertions, one header of token records each (read by the
@@ -665,7 +692,7 @@ void write_tables(const model& m, table_writer& t) {
   write_variables(m, t);
   write_equations(m, t);
   write_updates(m, t);
-  write_complementarities(t);
+  write_complementarities(m, t);
   write_statement_texts(m, t);
 }
 
@@ -733,7 +760,7 @@ void write_statement_file(const model& m, const std::filesystem::path& axs) {
           .i32(total_arguments(m))
           .i32(m.assertions)
           .i32(size_of(m.transfers.size()))
-          .i32(0));  // complementarities
+          .i32(size_of(m.complementarities.size())));
   put(record()
           .text(lead, 4)
           .i32(numeq)  // NEQPG
