@@ -133,8 +133,7 @@ void before_extrapolation(simulation_steps::state& s, std::string& errmes) {
     const std::vector<double>& pos = servant_results.positions[at(k)];
     const size_t n = s.now.size();
     if (pos.size() != n * (1 + s.subtotals.size()))
-      stops::stop(stops::routine{"MZRSLO"}, errmes, "E-Servant output does not fit this simulation",
-                  error_class::user);
+      stops::stop(stops::routine{"MZRSLO"}, errmes, "E-Servant output does not fit this simulation", error_class::user);
     s.calculation[at(k)].assign(pos.begin(), pos.begin() + static_cast<ptrdiff_t>(n));
     for (size_t j = 0; j < s.subtotals.size(); ++j)
       s.subtotals[j].calculation[at(k)].assign(pos.begin() + static_cast<ptrdiff_t>(n * (j + 1)),
@@ -146,7 +145,8 @@ bool servant_finished(const simulation_steps::state& s, std::string& errmes) {
   const int32_t k = mslave::thisslavekmstsl;
   if (!mslave::isslave || mzrun1.kmstsl != k) return false;
   std::vector<double> pos = s.calculation[at(k)];
-  for (const auto& sub : s.subtotals) pos.insert(pos.end(), sub.calculation[at(k)].begin(), sub.calculation[at(k)].end());
+  for (const auto& sub : s.subtotals)
+    pos.insert(pos.end(), sub.calculation[at(k)].begin(), sub.calculation[at(k)].end());
   servant_results.positions[at(k)] = std::move(pos);
   mzwslo(model_counts.numcp, errmes);
   run_loop_state.sidone = run_loop_state.sitot = 1.0;

@@ -42,10 +42,8 @@ constexpr std::string_view rname = "MZLAUNCH";
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
 
-[[noreturn]] void fail(const std::string& why, std::string_view text, std::string& errmes) {
-  out("\\\\n %% " + why);
-  stops::stop(stops::routine{rname}, errmes, text, error_class::user);
-}
+// Prints why the launcher cannot go on; the caller stops.
+void say_why(const std::string& why) { out("\\\\n %% " + why); }
 
 // The master's Command file as the servant reads it: its statements as the master stored
 // them (command-line parameters put in), one a line.
@@ -63,25 +61,29 @@ void write_command_file(int32_t k, std::string& errmes) {
     lines.push_back(st);
   }
   std::string reason;
-  if (!exchange_files::publish_lines(mslave::slavecmffile[at(k)], lines, reason))
-    fail("Cannot write the servant's Command file " + mslave::slavecmffile[at(k)] + ": " + reason,
-         "E-Unable to write servant Command file", errmes);
+  if (!exchange_files::publish_lines(mslave::slavecmffile[at(k)], lines, reason)) {
+    say_why("Cannot write the servant's Command file " + mslave::slavecmffile[at(k)] + ": " + reason);
+    stops::stop(stops::routine{rname}, errmes, "E-Unable to write servant Command file", error_class::user);
+  }
 }
 
 // The master's auxiliary statement and table files, copied whole.
 void copy_auxiliary_files(int32_t k, std::string& errmes) {
-  for (const auto& [role, to, suffix] :
-       {std::tuple{"auxiliary statement file", mslave::slavexsfile[at(k)], ".axs"},
-        std::tuple{"auxiliary table file", mslave::slavextfile[at(k)], ".axt"}}) {
+  for (const auto& [role, to, suffix] : {std::tuple{"auxiliary statement file", mslave::slavexsfile[at(k)], ".axs"},
+                                         std::tuple{"auxiliary table file", mslave::slavextfile[at(k)], ".axt"}}) {
     const run_inputs::input_file* from = nullptr;
     for (const auto& f : run_inputs::record.files)
       if (f.role == role) from = &f;
-    if (!from) fail(std::string("The ") + role + " of this run is not known.", "E-Auxiliary file not known", errmes);
+    if (!from) {
+      say_why(std::string("The ") + role + " of this run is not known.");
+      stops::stop(stops::routine{rname}, errmes, "E-Auxiliary file not known", error_class::user);
+    }
     std::string e;
     qdcpfl(from->name, to + suffix, e);
-    if (!e.empty() && e[0] == 'E')
-      fail("Cannot copy the " + std::string(role) + " " + from->name + " to " + to + suffix + ".",
-           "E-Unable to copy file", errmes);
+    if (!e.empty() && e[0] == 'E') {
+      say_why("Cannot copy the " + std::string(role) + " " + from->name + " to " + to + suffix + ".");
+      stops::stop(stops::routine{rname}, errmes, "E-Unable to copy file", error_class::user);
+    }
   }
 }
 
@@ -92,7 +94,10 @@ void write_job_file(int32_t k, std::string& errmes) {
   qduni2("new", unit, std::string_view("SLVJOB"), errmes);
   bool openok = false;
   opflpn(unit, name, "new", "header", openok, errmes);
-  if (!openok) fail("Cannot create the servant's job file " + name + ".", "E-Unable to open Slave Job file", errmes);
+  if (!openok) {
+    say_why("Cannot create the servant's job file " + name + ".");
+    stops::stop(stops::routine{rname}, errmes, "E-Unable to open Slave Job file", error_class::user);
+  }
   const std::vector<int32_t> psp1{0};
   putim(unit, "PSP1", psp1, 1, 1, 1, 1, "Master does post-simulation pass 1", errmes);
   const std::vector<std::string> cmf{fixed_field::fit(rtrim(qdbas1_cmdline.cmdfil), 512)};
@@ -117,9 +122,10 @@ void write_job_file(int32_t k, std::string& errmes) {
 void clear_folder(int32_t k, std::string& errmes) {
   std::string e;
   qddfld(mslave::slaveworkdir[at(k)], e);
-  if (!e.empty() && e[0] == 'E')
-    fail("Cannot empty the servant work folder " + mslave::slaveworkdir[at(k)] + ".", "E-Unable to delete file",
-         errmes);
+  if (!e.empty() && e[0] == 'E') {
+    say_why("Cannot empty the servant work folder " + mslave::slaveworkdir[at(k)] + ".");
+    stops::stop(stops::routine{rname}, errmes, "E-Unable to delete file", error_class::user);
+  }
 }
 
 }  // namespace
@@ -153,12 +159,17 @@ void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, s
   }
   const bool d145 = mzdebg::debg[145] != 0;
   if (mslave::numberslaves == 1) {
-    if (!d145) d[at(nmstsl)] = true;
-    else if (nmstsl == 2) d[0] = true;
-    else d[1] = true;
+    if (!d145)
+      d[at(nmstsl)] = true;
+    else if (nmstsl == 2)
+      d[0] = true;
+    else
+      d[1] = true;
   } else {
-    if (d145) d[0] = d[1] = true;
-    else d[1] = d[2] = true;
+    if (d145)
+      d[0] = d[1] = true;
+    else
+      d[1] = d[2] = true;
   }
   for (int32_t k = 1; k <= 3; ++k) mslave::slavekmstsl[at(k)] = d[at(k)] ? k : 0;
   mslave_methods::masterslavefilenames("mz", solutionfilename, errmes);
@@ -167,9 +178,10 @@ void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, s
     mslave_methods::check_servant_folder(mslave::slaveworkdir[at(k)], errmes);
     std::string e;
     qdmkdir(mslave::slaveworkdir[at(k)], e);
-    if (!e.empty() && e[0] == 'E')
-      fail("Cannot make the servant work folder " + mslave::slaveworkdir[at(k)] + ".", "E-Unable to make folder",
-           errmes);
+    if (!e.empty() && e[0] == 'E') {
+      say_why("Cannot make the servant work folder " + mslave::slaveworkdir[at(k)] + ".");
+      stops::stop(stops::routine{rname}, errmes, "E-Unable to make folder", error_class::user);
+    }
   }
 }
 
@@ -178,7 +190,10 @@ void launch_servants(std::string& errmes) {
   std::string exe(512, ' ');
   bool full = false, relative = false;
   qdjobs::qdgetprogrampathname(exe, full, relative);
-  if (!full) fail("Cannot find the full name of this program to start its servants.", "E-Program not found", errmes);
+  if (!full) {
+    say_why("Cannot find the full name of this program to start its servants.");
+    stops::stop(stops::routine{rname}, errmes, "E-Program not found", error_class::user);
+  }
   const std::vector<std::string> launch = servant_launch_words();
   for (int32_t k = 1; k <= 3; ++k) {
     if (!mslave::dokmstslbyslave[at(k)]) continue;
@@ -193,10 +208,11 @@ void launch_servants(std::string& errmes) {
     int32_t pid = 0;
     // The servant's terminal output goes to a file of its folder; its LOG file has it all.
     qdjobs::spawn_child(args, !launch.empty(), mslave::slavestandarderrorfile[at(k)], pid, e);
-    if (pid == 0)
-      fail("Cannot start the servant for multi-step calculation " + std::to_string(k) + ": " +
-               std::string(rtrim(e)),
-           "E-Unable to start servant", errmes);
+    if (pid == 0) {
+      say_why("Cannot start the servant for multi-step calculation " + std::to_string(k) + ": " +
+              std::string(rtrim(e)));
+      stops::stop(stops::routine{rname}, errmes, "E-Unable to start servant", error_class::user);
+    }
     servant_processes.pid[at(k)] = pid;
     mslave::doingkmstslbyslave[at(k)] = true;
     std::string shown;

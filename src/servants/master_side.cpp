@@ -57,7 +57,8 @@ void stop_for_dead_servant(int32_t k, std::string& errmes) {
   out("\\\\n %% Sorry, it seems that the servant running multi-step calculation " + std::to_string(k) +
       "\\\\n   has terminated abnormally (its process ended with " + servant_processes.how[at(k)] +
       ").\\\\n   [A run-time error in the servant or the servant being killed may be the cause;\\\\n    "
-      "its LOG file is " + mslave::slavelogfile[at(k)] + ".]");
+      "its LOG file is " +
+      mslave::slavelogfile[at(k)] + ".]");
   stops::stop(stops::routine{"MZMWSF"}, errmes, "E-Servant job has terminated abnormally", error_class::user);
 }
 
@@ -195,7 +196,8 @@ void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_re
           std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
       if (waited >= limit) {
         out("\\\\n %% The servant doing multi-step calculation " + std::to_string(k) + " has not finished after " +
-            std::to_string(limit) + " seconds.\\\\n   [The longest wait is set by the environment variable "
+            std::to_string(limit) +
+            " seconds.\\\\n   [The longest wait is set by the environment variable "
             "KOPA_SERVANT_WAIT, in seconds.]");
         stops::stop(stops::routine{"MZMWSF"}, errmes, "E-Waited too long for a servant", error_class::user);
       }

@@ -9,8 +9,8 @@
 // What a stop request from a servant asks of the master.
 struct master_stop_request {
   bool mastermuststop = false;
-  std::string stopreason;    // "outrange" or "fatal" (70)
-  std::string masterjumpsto; // "8260": continue at the end of the pass (10)
+  std::string stopreason;     // "outrange" or "fatal" (70)
+  std::string masterjumpsto;  // "8260": continue at the end of the pass (10)
   bool contsi = true, rtsiok = true;
 };
 

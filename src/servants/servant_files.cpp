@@ -126,8 +126,8 @@ void masterdeleteslaveworkfiles(int32_t thiskmstsl, std::string& errmes) {
 void writeslaverunningfile(std::string& errmes) {
   std::string reason;
   if (!exchange_files::publish_line(mslave::thisslaverunningfile, "Running", reason)) {
-    qd_output::qd_to_out_1('t', 0, " %% Cannot write the Servant Running file " + mslave::thisslaverunningfile +
-                                       ": " + reason);
+    qd_output::qd_to_out_1('t', 0,
+                           " %% Cannot write the Servant Running file " + mslave::thisslaverunningfile + ": " + reason);
     stops::stop(stops::routine{"WriteSlaveRunningFile"}, errmes, "E-Could not open Servant Running file",
                 error_class::user);
   }
@@ -139,16 +139,16 @@ void check_servant_folder(std::string_view folder, std::string& errmes) {
   for (const auto& part : p)
     if (part == ".." || part == ".") escapes = true;
   if (escapes) {
-    qd_output::qd_to_out_1('t', 0, "\\\\n %% The servant work folder '" + p.string() +
-                                       "'\\\\n   must be a folder name inside the current folder.");
+    qd_output::qd_to_out_1('t', 0,
+                           "\\\\n %% The servant work folder '" + p.string() +
+                               "'\\\\n   must be a folder name inside the current folder.");
     stops::stop(stops::routine{"MASTERSLAVEFILENAMES"}, errmes, "E-Servant folder outside the run's folder",
                 error_class::user);
   }
   if (const run_inputs::input_file* in = run_inputs::read_file_named(p.string())) {
-    qd_output::qd_to_out_1('t', 0, "\\\\n %% The servant work folder '" + p.string() + "' is the " + in->role +
-                                       " of this run.");
-    stops::stop(stops::routine{"MASTERSLAVEFILENAMES"}, errmes, "E-Servant folder is an input file",
-                error_class::user);
+    qd_output::qd_to_out_1(
+        't', 0, "\\\\n %% The servant work folder '" + p.string() + "' is the " + in->role + " of this run.");
+    stops::stop(stops::routine{"MASTERSLAVEFILENAMES"}, errmes, "E-Servant folder is an input file", error_class::user);
   }
   std::error_code ec;
   if (fs::exists(p, ec) && !fs::is_directory(p, ec)) {
@@ -157,8 +157,9 @@ void check_servant_folder(std::string_view folder, std::string& errmes) {
   }
   // A folder left by an earlier master is used again; any other folder is the user's.
   if (fs::is_directory(p, ec) && !fs::is_empty(p, ec) && !fs::exists(p / mslave::cmf_short, ec)) {
-    qd_output::qd_to_out_1('t', 0, "\\\\n %% The folder '" + p.string() +
-                                       "' exists and is not a servant work folder:\\\\n   its files are not touched.");
+    qd_output::qd_to_out_1('t', 0,
+                           "\\\\n %% The folder '" + p.string() +
+                               "' exists and is not a servant work folder:\\\\n   its files are not touched.");
     stops::stop(stops::routine{"MASTERSLAVEFILENAMES"}, errmes, "E-Servant folder exists with other files",
                 error_class::user);
   }

@@ -31,8 +31,7 @@ namespace {
 using fixed_field::rtrim;
 using stops::error_class;
 
-int32_t open_old_header(const std::string& name, std::string_view what, std::string_view rname,
-                        std::string& errmes) {
+int32_t open_old_header(const std::string& name, std::string_view what, std::string_view rname, std::string& errmes) {
   int32_t unit = 0;
   qduni2("new", unit, std::string_view("SLVJOB"), errmes);
   bool openok = false;
@@ -58,8 +57,7 @@ bool read_flag(int32_t unit, std::string_view header, std::string_view bad, std:
 
 servant_results_t servant_results;
 namespace {
-const state_registry::registrar reg{state_registry::rank::servants, "servant_results",
-                                    [] { servant_results.reset(); }};
+const state_registry::registrar reg{state_registry::rank::servants, "servant_results", [] { servant_results.reset(); }};
 }  // namespace
 
 void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
@@ -76,8 +74,7 @@ void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
   int32_t unit = open_old_header(mslave::thisslavejobinfofile, "E-Unable to open Slave Job file", "MZRJSL", errmes);
   std::string lname;
   if (a == "psp1")
-    job.masterdopostsimpass1 =
-        read_flag(unit, "PSP1", "E-Unexpected integer value for MasterDoPostsimPass1", errmes);
+    job.masterdopostsimpass1 = read_flag(unit, "PSP1", "E-Unexpected integer value for MasterDoPostsimPass1", errmes);
   if (a == "cmffile") {
     std::vector<std::string> name(1, std::string(512, ' '));
     getcvc(unit, "MCMF", name, 1, 1, 1, 512, lname, errmes);
@@ -89,8 +86,8 @@ void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
     job.ksinttodo = k[0];
     job.ksintatouse = k[1];
     std::vector<double> si(3, 0.0);
-    getv3dvc(unit, "SIDN", labelled_v3::dims_of({3}), si, 1, labelled_v3::dims_of({}), labelled_v3::dims_of({3}),
-             false, lname, errmes);
+    getv3dvc(unit, "SIDN", labelled_v3::dims_of({3}), si, 1, labelled_v3::dims_of({}), labelled_v3::dims_of({3}), false,
+             lname, errmes);
     job.sidone = si[0];
     job.silen = si[1];
     job.sitot = si[2];
@@ -166,6 +163,7 @@ void mzslst(bool& slavemuststop, std::string& errmes) {
   slavemuststop = true;
   std::string e;
   qdd1fl(mslave::thisslave_slavestopfile, false, e);
-  qd_output::qd_to_out_1('t', 0, " [Servant running KMSTSL=" + std::to_string(mslave::thisslavekmstsl) +
-                                     " has been told to stop by the master program.]");
+  qd_output::qd_to_out_1('t', 0,
+                         " [Servant running KMSTSL=" + std::to_string(mslave::thisslavekmstsl) +
+                             " has been told to stop by the master program.]");
 }

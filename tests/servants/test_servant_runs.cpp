@@ -28,12 +28,16 @@ class scoped_env {
  public:
   scoped_env(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* v = std::getenv(name)) old_ = v;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
   }
   ~scoped_env() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -92,10 +96,9 @@ TEST_P(MasterWithServants, GivesTheResultsOfTheSimulationRunAlone) {
   const scoped_env env("KOPA_SERVANT_LAUNCH", GetParam().launch);
   const e2e::run_result master = run({"-cmf", "master.cmf"});
   ASSERT_EQ(master.exit_code, 0) << master.out << master.err;
-  for (const std::string s : {" (Will be a master program with 2 servants.)",
-                              " [Started servant for multi-step calculation 2: ",
-                              " [Started servant for multi-step calculation 3: ",
-                              " (The program has completed without error.)"})
+  for (const std::string s :
+       {" (Will be a master program with 2 servants.)", " [Started servant for multi-step calculation 2: ",
+        " [Started servant for multi-step calculation 3: ", " (The program has completed without error.)"})
     EXPECT_NE(master.out.find(s), std::string::npos) << s << "\n" << master.out;
   // The same results as the run alone, to the precision of the data: a servant's
   // calculation starts from the data at the start of the subinterval, the same calculation
@@ -111,13 +114,13 @@ TEST_P(MasterWithServants, GivesTheResultsOfTheSimulationRunAlone) {
     const auto a = reals(dir / (std::string("alone.") + h.file), h.name, h.rows, h.columns);
     const auto m = reals(dir / (std::string("master.") + h.file), h.name, h.rows, h.columns);
     ASSERT_EQ(m.size(), a.size());
-    for (size_t i = 0; i < a.size(); ++i)
-      EXPECT_NEAR(m[i], a[i], 2e-6 * (1.0 + std::abs(a[i]))) << h.name << " " << i;
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(m[i], a[i], 2e-6 * (1.0 + std::abs(a[i]))) << h.name << " " << i;
   }
   // The servants' LOG files in the master's, their folders gone at the end.
   const std::string log = kopa_test::read_file(dir / "master.log");
   for (const std::string k : {"2", "3"}) {
-    EXPECT_NE(log.find("&&& SERVANT LOG && Begin servant log file for multi-step calculation number " + k), std::string::npos);
+    EXPECT_NE(log.find("&&& SERVANT LOG && Begin servant log file for multi-step calculation number " + k),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(dir / ("master-ms" + k)));
   }
   EXPECT_NE(log.find("Maximum residual ratio from this servant is"), std::string::npos);
@@ -136,8 +139,9 @@ TEST_F(ServantRuns, AKilledServantStopsTheMasterAndItsLogStays) {
   const e2e::run_result master = run({"-cmf", "master.cmf"});
   EXPECT_EQ(master.exit_code, 1) << master.out;
   // The launch command passes the signal on (or its exit status 128 + 9).
-  const bool said = master.out.find("has terminated abnormally (its process ended with signal 9)") != std::string::npos ||
-                    master.out.find("has terminated abnormally (its process ended with exit status 137)") != std::string::npos;
+  const bool said =
+      master.out.find("has terminated abnormally (its process ended with signal 9)") != std::string::npos ||
+      master.out.find("has terminated abnormally (its process ended with exit status 137)") != std::string::npos;
   EXPECT_TRUE(said) << master.out;
   EXPECT_NE(master.out.find("(E-Servant job has terminated abnormally)"), std::string::npos) << master.out;
   ASSERT_TRUE(fs::exists(dir / "master.log"));
@@ -195,9 +199,9 @@ TEST_F(ServantNames, FoldersComeFromTheSolutionFileName) {
     int32_t k;
     const char* folder;
   };
-  for (const folder_case& c : {folder_case{"runs/gragg.sl4", 2, "gragg-ms2"}, folder_case{"my run.sl4", 3, "my@run-ms3"},
-                               folder_case{"abcd", 1, "-ms1"}, folder_case{"gragg.har", 2, "gragg-ms2"},
-                               folder_case{"a b.sl4  ", 2, "a@b-ms2"}})
+  for (const folder_case& c : {folder_case{"runs/gragg.sl4", 2, "gragg-ms2"},
+                               folder_case{"my run.sl4", 3, "my@run-ms3"}, folder_case{"abcd", 1, "-ms1"},
+                               folder_case{"gragg.har", 2, "gragg-ms2"}, folder_case{"a b.sl4  ", 2, "a@b-ms2"}})
     EXPECT_EQ(mslave_methods::servant_folder_name(c.solution, c.k), c.folder) << c.solution;
 }
 
@@ -208,8 +212,9 @@ TEST_F(ServantNames, UpdatedCoefficientFilesOfTheServants) {
     int32_t kmstsl, ksint;
     const char* name;
   };
-  for (const ucx_case& c : {ucx_case{2, 12, "sim-ms2/servant-cmf-12-2.uc6"}, ucx_case{2, 1, "sim-ms2/servant-cmf-1-2.uc6"},
-                            ucx_case{3, 1, "sim-ms3/servant-cmf-1-3.uc7"}}) {
+  for (const ucx_case& c :
+       {ucx_case{2, 12, "sim-ms2/servant-cmf-12-2.uc6"}, ucx_case{2, 1, "sim-ms2/servant-cmf-1-2.uc6"},
+        ucx_case{3, 1, "sim-ms3/servant-cmf-1-3.uc7"}}) {
     std::string name;
     mslave_methods::getservantucxfilename(c.kmstsl, c.ksint, name, e);
     EXPECT_TRUE(std::string(fixed_field::rtrim(name)).ends_with(c.name)) << name;
