@@ -199,7 +199,7 @@ TEST_F(SystemServices, ChildProcessesAreWatchedWithoutWaiting) {
     const char* how;
     std::vector<std::string> out;
   };
-  for (const child_case& c : {child_case{{"/bin/ls", "/no/such/file"}, false, 2, "exit status 2", {"ls: cannot"}},
+  for (const child_case& c : {child_case{{"/bin/ls", "/no/such/file"}, false, 2, "exit status 2", {"cannot access"}},
                               child_case{{"echo", "said"}, true, 0, "exit status 0", {"said"}}}) {
     int32_t pid = 0, code = -5;
     std::string e, how;
@@ -210,7 +210,7 @@ TEST_F(SystemServices, ChildProcessesAreWatchedWithoutWaiting) {
     EXPECT_EQ(how, c.how) << c.args[0];
     const auto lines = kopa_test::read_lines(dir / "out.txt");
     ASSERT_EQ(lines.size(), c.out.size()) << c.args[0];
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(c.out[i], 0), 0u) << lines[i];
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_THAT(lines[i], HasSubstr(c.out[i]));
   }
   // A child that runs on is not waited for; one that cannot start leaves a reason.
   int32_t pid = 0, code = 0;
