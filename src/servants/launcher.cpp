@@ -22,9 +22,9 @@
 #include "files/system_services.h"
 #include "files/units.h"
 #include "header_array/classic_writes.h"
-#include "header_array/putheaders.h"
 #include "model_tables/mslave.h"
 #include "servants/servant_files.h"
+#include "servants/servant_side.h"
 
 servant_processes_t servant_processes;
 
@@ -105,15 +105,7 @@ void write_job_file(int32_t k, std::string& errmes) {
   const std::vector<int32_t> ksnt{1, 1};
   putim(unit, "KSNT", ksnt, 2, 1, 2, 1, "Subinterval to do and its counter", errmes);
   const std::vector<double> sidn{0.0, 1.0, 1.0};
-  putheaders::putv3haess_args w;
-  w.unitnr = unit;
-  w.header = "SIDN";
-  w.numdims = 1;
-  w.dimarray = putheaders::dims_of({3});
-  w.hmtowritearray = w.dimarray;
-  w.from = std::span<const double>(sidn);
-  w.lname = "Subinterval: done, length, done at its end";
-  putheaders::putv3haess(w, errmes);
+  put_doubles(unit, "SIDN", sidn, "Subinterval: done, length, done at its end", errmes);
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
 }

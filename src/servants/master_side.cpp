@@ -59,6 +59,13 @@ void stop_for_dead_servant(int32_t k, std::string& errmes) {
       ").\\\\n   [A run-time error in the servant or the servant being killed may be the cause;\\\\n    "
       "its LOG file is " +
       mslave::slavelogfile[at(k)] + ".]");
+  // The other servants are told to stop; this one is done with.
+  mslave::doingkmstslbyslave[at(k)] = false;
+  for (int32_t k2 = 1; k2 <= 3; ++k2) {
+    if (!mslave::doingkmstslbyslave[at(k2)]) continue;
+    out("Master telling servant " + std::to_string(k2) + " to stop ASAP");
+    mzcssf(k2, errmes);
+  }
   stops::stop(stops::routine{"MZMWSF"}, errmes, "E-Servant job has terminated abnormally", error_class::user);
 }
 

@@ -133,17 +133,7 @@ void mzwslo(int32_t, std::string& errmes) {
   const std::vector<float> rr{b.maxresidrat1wholesim, b.maxresidrat2wholesim, b.maxresidrat3wholesim};
   putrm(unit, "MXRR", rr, 3, 1, 3, 1, "MaxResidRatxWholeSim results (x=1,2,3) from servant", errmes);
   const std::vector<double>& pos = servant_results.positions[static_cast<size_t>(k - 1)];
-  if (!pos.empty()) {
-    putheaders::putv3haess_args w;
-    w.unitnr = unit;
-    w.header = "MSTD";
-    w.numdims = 1;
-    w.dimarray = putheaders::dims_of({static_cast<int64_t>(pos.size())});
-    w.hmtowritearray = w.dimarray;
-    w.from = std::span<const double>(pos);
-    w.lname = "Calculation state from servant (total, then each subtotal)";
-    putheaders::putv3haess(w, errmes);
-  }
+  if (!pos.empty()) put_doubles(unit, "MSTD", pos, "Calculation state from servant (total, then each subtotal)", errmes);
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
   std::string reason;
@@ -151,6 +141,19 @@ void mzwslo(int32_t, std::string& errmes) {
     qd_output::qd_to_out_1('t', 0, " %% Cannot move the servant output file into place: " + reason);
     stops::stop(stops::routine{"MZWSLO"}, errmes, "E-Unable to write Slave Output file", error_class::user);
   }
+}
+
+void put_doubles(int32_t unit, std::string_view header, std::span<const double> values, std::string_view lname,
+                 std::string& errmes) {
+  putheaders::putv3haess_args w;
+  w.unitnr = unit;
+  w.header = header;
+  w.numdims = 1;
+  w.dimarray = putheaders::dims_of({static_cast<int64_t>(values.size())});
+  w.hmtowritearray = w.dimarray;
+  w.from = values;
+  w.lname = lname;
+  putheaders::putv3haess(w, errmes);
 }
 
 void mzslst(bool& slavemuststop, std::string& errmes) {

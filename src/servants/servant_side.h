@@ -3,6 +3,7 @@
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,8 @@ void mzrjsl(std::string_view action, servant_job& job, std::string& errmes);
 // Writes the output file: the calculation's solution columns ("MSTS"), the largest
 // residual ratios ("MXRR") and the calculation's state ("MSTD", servant_results).
 void mzwslo(int32_t numcp, std::string& errmes);
+// Writes the values as one header of 64-bit reals (an exchange file's "SIDN", "MSTD").
+void put_doubles(int32_t unit, std::string_view header, std::span<const double> values, std::string_view lname,
+                 std::string& errmes);
 // Whether the master has told this servant to stop (its servant-stop file, then deleted).
 void mzslst(bool& slavemuststop, std::string& errmes);
