@@ -165,9 +165,11 @@ void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, s
   }
   for (int32_t k = 1; k <= 3; ++k) mslave::slavekmstsl[at(k)] = d[at(k)] ? k : 0;
   mslave_methods::masterslavefilenames("mz", solutionfilename, errmes);
+  // Every folder checked before any is made.
+  for (int32_t k = 1; k <= 3; ++k)
+    if (d[at(k)]) mslave_methods::check_servant_folder(mslave::slaveworkdir[at(k)], errmes);
   for (int32_t k = 1; k <= 3; ++k) {
     if (!d[at(k)]) continue;
-    mslave_methods::check_servant_folder(mslave::slaveworkdir[at(k)], errmes);
     std::string e;
     qdmkdir(mslave::slaveworkdir[at(k)], e);
     if (!e.empty() && e[0] == 'E') {

@@ -133,7 +133,8 @@ void mzwslo(int32_t, std::string& errmes) {
   const std::vector<float> rr{b.maxresidrat1wholesim, b.maxresidrat2wholesim, b.maxresidrat3wholesim};
   putrm(unit, "MXRR", rr, 3, 1, 3, 1, "MaxResidRatxWholeSim results (x=1,2,3) from servant", errmes);
   const std::vector<double>& pos = servant_results.positions[static_cast<size_t>(k - 1)];
-  if (!pos.empty()) put_doubles(unit, "MSTD", pos, "Calculation state from servant (total, then each subtotal)", errmes);
+  if (!pos.empty())
+    put_doubles(unit, "MSTD", pos, "Calculation state from servant (total, then each subtotal)", errmes);
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
   std::string reason;

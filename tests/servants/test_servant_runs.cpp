@@ -143,6 +143,39 @@ TEST_F(ServantRuns, AKilledServantStopsTheMasterAndItsLogStays) {
   EXPECT_FALSE(fs::exists(dir / "master.upd"));
 }
 
+// A servant folder that is an input file of the run, or a folder of the user's, is refused
+// before anything is written into it.
+TEST_F(ServantRuns, ServantFoldersThatAreNotTheServantsAreRefused) {
+  struct folder_case {
+    const char* name;
+    const char* data;  // the name of the input data file
+    bool user_folder;  // master-ms3 is a folder with a file of the user's
+    const char* status;
+  };
+  for (const folder_case& c :
+       {folder_case{"input", "master-ms3", false, "E-Servant folder is an input file"},
+        folder_case{"user", "data/basedata.har", true, "E-Servant folder exists with other files"}}) {
+    if (std::string(c.data) != "data/basedata.har") fs::copy_file(dir / "data" / "basedata.har", dir / c.data);
+    if (c.user_folder) {
+      fs::create_directories(dir / "master-ms3");
+      std::ofstream(dir / "master-ms3" / "notes.txt") << "mine\n";
+    }
+    write_command_file("master", "servants = 2 ;\n");
+    std::string cmf = kopa_test::read_file(dir / "master.cmf");
+    cmf.replace(cmf.find("data/basedata.har"), 17, c.data);
+    std::ofstream(dir / "master.cmf") << cmf;
+    const e2e::run_result r = run({"-cmf", "master.cmf"});
+    EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.status), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_FALSE(fs::exists(dir / "master-ms2")) << c.name;
+    if (c.user_folder)
+      EXPECT_EQ(kopa_test::read_lines(dir / "master-ms3" / "notes.txt"), std::vector<std::string>{"mine"});
+    else
+      EXPECT_TRUE(fs::is_regular_file(dir / "master-ms3"));
+    fs::remove_all(dir / "master-ms3");
+  }
+}
+
 // The servant start of the command line: its Running file and line, then (without a job
 // file) the failure told to the master in its master-stop file, and its Finished file.
 TEST_F(ServantRuns, ServantStartMakesItsRunningFileAndTellsItsMasterWhyItStops) {
