@@ -15,7 +15,6 @@
 #include "files/dates_times.h"
 #include "files/file_names.h"
 #include "files/file_ops.h"
-#include "files/suffixes.h"
 #include "model_tables/mslave.h"
 
 namespace mslave_methods {
@@ -44,14 +43,6 @@ std::string servant_folder_name(std::string_view solutionfilename, int32_t k) {
   for (char& c : name)
     if (c == ' ') c = '@';
   return name;
-}
-
-std::string work_short_name(std::string_view codeword, std::string& errmes) {
-  if (codeword == "en0" || codeword == "pn0") return std::string(mslave::output_short) + "." + std::string(codeword);
-  std::string suffix(8, ' ');
-  int32_t lsuf = 0;
-  qdsuf(codeword, suffix, lsuf, errmes);
-  return std::string(mslave::output_short) + suffix.substr(0, static_cast<size_t>(std::max(lsuf, 0)));
 }
 
 void masterslavefilenames(std::string_view, std::string_view solutionfilename, std::string& errmes) {

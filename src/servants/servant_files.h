@@ -13,9 +13,6 @@ namespace mslave_methods {
 // The folder of servant k (1 .. 3) from the Solution-file name: its name without folder
 // part, the last 4 characters dropped, "-ms" and k, blanks inside replaced by "@".
 std::string servant_folder_name(std::string_view solutionfilename, int32_t k);
-// The seven work-file short names ("servant-output" and a suffix). Nothing to keep: they
-// are built where they are used.
-std::string work_short_name(std::string_view codeword, std::string& errmes);
 // The master's names of the folders and files of servants 1, 2 and 3.
 void masterslavefilenames(std::string_view caller, std::string_view solutionfilename, std::string& errmes);
 // The servant's own names in its folder `folder` (the servant start).
