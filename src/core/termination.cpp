@@ -16,6 +16,7 @@
 #include "core/error_handlers.h"
 #include "core/fixed_field.h"
 #include "core/core_services.h"
+#include "core/exchange_files.h"
 #include "core/m_ieee.h"
 #include "core/m_str.h"
 #include "core/qd_dict.h"
@@ -333,31 +334,20 @@ void write_run_report_closing(int32_t rptun, const std::string& status) {
   }
 }
 
+// The Finished file, last of all: written whole under a temporary name and renamed, so
+// that the master never meets it before the servant's LOG and output files are complete.
 void write_slave_finished_file(const std::string& status) {
   if (g_finished_file_failed) return;
   if (!core_services.isslave || !core_services.isslave()) return;
-  const std::string fname =
-      core_services.thisslavefinishedfile ? core_services.thisslavefinishedfile() : std::string();
-  std::string st = status;
-  int32_t unit = 0;
-  if (core_services.qduni2) core_services.qduni2("new", unit, "SLFIN ", st);
-  bool openok = false;
-  if (core_services.opflpn) core_services.opflpn(unit, rtrim(fname), "new", "formatted", openok, st);
-  if (!openok) {
+  const std::string fname(rtrim(
+      core_services.thisslavefinishedfile ? core_services.thisslavefinishedfile() : std::string()));
+  std::string reason;
+  if (fname.empty() || !exchange_files::publish_line(fname, "Finished", reason)) {
     g_finished_file_failed = true;
     if (!starts_with_e(status))
       termination::error_stop("WriteSlaveFinishFile", "E-Could not open Servant Finished file",
                               termination::error_class::user);
-    return;
   }
-  const int ios = unit_io::write_line(unit, "Finished");
-  if (ios != unit_io::iostat_ok) {
-    g_finished_file_failed = true;
-    termination::error_stop("WriteSlaveFinishFile", status, termination::error_class::write, ios, unit);
-    return;
-  }
-  close_unit(unit, "keep", status);
-  if (core_services.qdunit) core_services.qdunit("end", unit, st);
 }
 
 [[noreturn]] void normal_stop_sequence(std::string_view errmes) {

@@ -2,6 +2,7 @@
 // program's path, pauses (replaceable by tests), memory, environment and installation folder.
 #include "files/system_services.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/sysinfo.h>
 #include <sys/wait.h>
@@ -262,7 +263,11 @@ void qdeopsys(std::string&) {
 
 extern char** environ;
 
-void qdsyst(std::span<const std::string> args, std::string& errmes) {
+namespace qdjobs {
+
+void spawn_child(std::span<const std::string> args, bool search_path, std::string_view output_file, int32_t& pid,
+                 std::string& errmes) {
+  pid = 0;
   if (args.empty() || args[0].empty()) {
     errmes = "E-No program to run";
     return;
@@ -274,16 +279,57 @@ void qdsyst(std::span<const std::string> args, std::string& errmes) {
   argv.push_back(nullptr);
   // What the run has printed comes before what the program prints.
   unit_io::terminal_flush();
-  pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  const std::string out(output_file);
+  if (!out.empty()) {
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  }
+  pid_t child = 0;
+  const int rc = search_path ? ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ)
+                             : ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     errmes = "E-Could not start program " + program + ": " + std::strerror(rc);
     return;
   }
+  pid = static_cast<int32_t>(child);
+}
+
+void child_ended(int32_t pid, bool& ended, int32_t& exitcode, std::string& how) {
+  ended = false;
+  exitcode = 0;
   int status = 0;
   pid_t done = -1;
   do {
-    done = ::waitpid(pid, &status, 0);
+    done = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+  } while (done == -1 && errno == EINTR);
+  if (done == 0) return;
+  ended = true;
+  if (done == -1) {
+    exitcode = -1;
+    how = std::string("an unknown status (") + std::strerror(errno) + ")";
+  } else if (WIFSIGNALED(status)) {
+    exitcode = 128 + WTERMSIG(status);
+    how = "signal " + std::to_string(WTERMSIG(status));
+  } else {
+    exitcode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    how = "exit status " + std::to_string(exitcode);
+  }
+}
+
+}  // namespace qdjobs
+
+void qdsyst(std::span<const std::string> args, std::string& errmes) {
+  int32_t pid = 0;
+  qdjobs::spawn_child(args, false, "", pid, errmes);
+  if (pid == 0) return;
+  const std::string& program = args[0];
+  int status = 0;
+  pid_t done = -1;
+  do {
+    done = ::waitpid(static_cast<pid_t>(pid), &status, 0);
   } while (done == -1 && errno == EINTR);
   if (done == -1) {
     errmes = "E-Could not wait for program " + program + ": " + std::strerror(errno);

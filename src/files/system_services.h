@@ -83,3 +83,21 @@ void qdeopsys(std::string& errmes);
 // it in errmes.
 // Returns its status in errmes.
 void qdsyst(std::span<const std::string> args, std::string& errmes);
+
+namespace qdjobs {
+
+// Starts args[0] with the arguments args[1..] as a child process, without a command
+// interpreter, and does not wait: pid receives its process id. With search_path a name
+// without a slash is looked for on PATH (a launch command such as "srun"); otherwise
+// args[0] is used as given. With an output file the child's standard output and error go
+// to it (created or replaced), else they are this program's. A program that cannot be
+// started leaves an "E-" text.
+// Returns its status in errmes.
+void spawn_child(std::span<const std::string> args, bool search_path, std::string_view output_file, int32_t& pid,
+                 std::string& errmes);
+// Whether child pid has ended, without waiting: ended is false while it runs; once it has
+// ended (and is reaped) `how` says how: "exit status <n>" or "signal <n>", and exitcode
+// is the exit status (128 + the signal for a signal).
+void child_ended(int32_t pid, bool& ended, int32_t& exitcode, std::string& how);
+
+}  // namespace qdjobs

@@ -26,6 +26,7 @@
 #include "logical_files/logical_files.h"
 #include "logical_files/logical_files_context.h"
 #include "model_tables/model_counts.h"
+#include "model_tables/mslave.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -230,6 +231,8 @@ bool version_needed(int32_t i, int v) {
   const auto& t = wnmzcom1::tables;
   const bool extra = i == t.numfl + 1;
   const int32_t n = kvinc5.nmstsl, nsint = mzrun1.nsint;
+  // A servant uses only the version of the calculation it does.
+  if (mslave::isslave && v >= 5 && v <= 7 && v != mslave::thisslavekmstsl + 4) return false;
   switch (v) {
     case 3:
     case 4: return model_counts.ucshm;

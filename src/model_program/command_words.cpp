@@ -6,6 +6,7 @@
 
 #include "command_file/cmf_state.h"
 #include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/qd_output.h"
@@ -13,9 +14,11 @@
 #include "core/qdrcon.h"
 #include "core/stops.h"
 #include "core/termination.h"
+#include "files/dates_times.h"
 #include "model_program/main_program.h"
 #include "model_program/main_program_state.h"
 #include "model_tables/mslave.h"
+#include "servants/servant_files.h"
 
 namespace {
 
@@ -41,21 +44,23 @@ int32_t integer_value(const word_fields& w, std::string_view name, std::string& 
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
-// Servant start: this run does calculation k of a master's simulation in `folder`.
+// Servant start: this run does calculation k of a master's simulation in `folder`: its
+// names in the folder, its Running file, its Command file and LOG file there, no recovery.
 void servant_start(char k, std::string_view folder, std::string& errmes) {
   auto& cs = command_line_settings;
   cs.thisslavekmstsl = k - '0';
+  mslave::thisslavekmstsl = cs.thisslavekmstsl;
   mslave::isslave = true;
   termination_types::activate_error_handling("IsSlave");
   cs.thisslaveworkdir = fixed_field::fit(folder, 512);
-  const std::string dir(fixed_field::rtrim(folder));
-  const auto in_dir = [&](std::string_view name) {
-    return fixed_field::fit(dir.empty() ? std::string(name) : dir + "/" + std::string(name), 512);
-  };
-  mslave::thisslavefinishedfile = in_dir("servant-finished.ms0");
-  mslave::thisslave_masterstopfile = in_dir("master-stop");
+  mslave_methods::servant_own_names(folder, errmes);
+  mslave_methods::writeslaverunningfile(errmes);
+  std::string tmdate(40, ' ');
+  qdtdc(tmdate, errmes);
+  out(" [Servant Running file created " + std::string(fixed_field::trim(tmdate)) + ".]");
+  mslave_roles.thisslavelogfile = fixed_field::fit(mslave::thisslavelogfile, 512);
   qdbas1_cmdline.cmfcml = true;
-  qdbas1_cmdline.cmdfil = in_dir("servant-cmf.cmf");
+  qdbas1_cmdline.cmdfil = fixed_field::fit(mslave::thisslavecmffile, 512);
   qdsrec(false, errmes);
 }
 

@@ -23,6 +23,7 @@
 #include "model_program/run_sequence.h"
 #include "model_program/main_program_state.h"
 #include "reads_writes/reads_writes_hooks.h"
+#include "servants/servants_hooks.h"
 #include "simulation/simulation_hooks.h"
 #include "statements/statements_hooks.h"
 #include "text_data/text_data_hooks.h"
@@ -81,6 +82,7 @@ void model_fresh_run(const generated_model_t& model) {
   header_array_register_hooks();
   model_tables_register_hooks();
   simulation_register_hooks();
+  servants_register_hooks();
   reads_writes_register_hooks();
   statements_register_hooks();
   text_data::text_data_register_hooks();

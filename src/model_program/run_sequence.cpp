@@ -1,6 +1,7 @@
 // The run sequence in steps: set-up before the loops, the end of the preliminary pass, one pass
 // (head, statement choice, statements, tail), the loops and the end of the run.
 #include "model_program/run_sequence.h"
+#include "model_program/servant_loops.h"
 #include "model_program/simulation_closure.h"
 
 #include <algorithm>
@@ -476,9 +477,7 @@ void one_pass(std::string& errmes) {
   auto& ls = run_loop_state;
   const auto& ms = main_settings;
   const bool prelim = kvinc1.prelim;
-  if (mslave::isslave || mslave_roles.ismaster)
-    mz_not_built("the servant's part of the calculations", "sharing a simulation with servants is", errmes,
-                 "E-Servant runs not available in this program");
+  servant_loops::pass_start(errmes);
   if (r.kstepa == 1 && ls.repmastservelapsed) qdielaps(ls.step1_start[0], ls.step1_start[1], ls.step1_start[2], errmes);
   if (prelim) {
     if (!mzrun1.usoebc) run_services.mzbpre(errmes);
@@ -581,6 +580,7 @@ void one_pass(std::string& errmes) {
       qdtdc(tmdate, errmes);
       out(std::string(fixed_field::trim(tmdate)) + " -- starting EXTRAPOLATION [mzkvcod4]");
     }
+    servant_loops::before_extrapolation(ls.simulation, errmes);
     simulation_steps::extrapolate(ls.simulation, errmes);
     return;
   }
@@ -657,6 +657,7 @@ void one_pass(std::string& errmes) {
   if (simulating()) {
     simulation_closure::set_closure_and_shocks(kvinc1.totrow, errmes);
     simulation_steps::start_simulation(ls.simulation, errmes);
+    servant_loops::after_preliminary_pass(errmes);
   }
 }
 
@@ -713,9 +714,7 @@ void subinterval_head(std::string& errmes) {
     ls.ewk_rewind = !(mzdebg::debg[74] || (r.ksint == 1 && main_settings.svef));
   }
   ++r.ksinta;
-  if (mslave::isslave)
-    mz_not_built("the servant's part of the calculations", "sharing a simulation with servants is", errmes,
-                 "E-Servant runs not available in this program");
+  servant_loops::servant_subinterval(errmes);
   if (mzrcw1.autacc) {
     // The single-precision constant 0.9999995, compared in double precision.
     if (ls.sitot >= static_cast<double>(0.9999995f)) {
@@ -752,9 +751,12 @@ void calculation(std::string& errmes) {
   r.udcpas = false;
   ls.extra_pass_done = false;
   ls.newton_left = 0;
+  // A master passes over the calculations its servants do.
+  if (!servant_loops::does_calculation(r.kmstsl)) return;
   for (;;) {
     pass_head();
     one_pass(errmes);
+    if (servant_loops::ends_calculation_early(r.kmstsl, r.kstepa)) return;
     if (r.kstep < r.npass || ls.newton_left > 0) {
       r.udcpas = false;
       continue;
@@ -773,7 +775,10 @@ void calculation(std::string& errmes) {
   const bool multi_step = simulating() && !kvinc1.isextp;
   if (multi_step) {
     // The second calculation of a simulation with one multi-step calculation has no results.
-    if (r.kmstsl <= kvinc5.nmstsl) simulation_steps::end_of_calculation(ls.simulation, errmes);
+    if (r.kmstsl <= kvinc5.nmstsl && servant_loops::keeps_results_of(r.kmstsl)) {
+      simulation_steps::end_of_calculation(ls.simulation, errmes);
+      if (servant_loops::servant_finished(ls.simulation, errmes)) return;
+    }
     if (ls.repmastservelapsed)
       qdrelaps("Elapsed time to do after-first-LU-decomp part ",
                " of this " + std::to_string(r.npass) + "-pass calculation is:", " ", " ", ls.step1_start[0],
@@ -809,8 +814,8 @@ void mz_calculation_loops(std::string& errmes) {
     std::array<int32_t, 3> subinterval_start{};
     start_clock(subinterval_cpu, subinterval_start, errmes);
     const int32_t warnings_before = ylwens.nwens;
-    for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) calculation(errmes);
-    if (!simulating()) break;
+    for (r.kmstsl = 1; r.kmstsl <= ls.ncalc && !servant_loops::ended(); ++r.kmstsl) calculation(errmes);
+    if (!simulating() || servant_loops::ended()) break;
     // A model with complementarities does the subinterval again as the accurate run.
     if (complementarity_runs::end_of_approximate_run(ls.complementarity, ls.simulation, errmes)) {
       for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) calculation(errmes);
@@ -828,7 +833,7 @@ void mz_calculation_loops(std::string& errmes) {
       ls.silen = ls.sitot - ls.sidone;
     }
   }
-  if (simulating()) simulation_steps::end_of_simulation(ls.simulation, errmes);
+  if (simulating() && !servant_loops::ended()) simulation_steps::end_of_simulation(ls.simulation, errmes);
 }
 
 void mz_end_of_run(std::string& errmes) {
@@ -901,13 +906,19 @@ void mz_end_of_run(std::string& errmes) {
     const auto& b = mzbas1::mzbas1_vars;
     const auto larger = [](float a, float x) { return (x > a || std::isnan(a)) ? x : a; };
     const float m = larger(larger(b.maxresidrat1wholesim, b.maxresidrat2wholesim), b.maxresidrat3wholesim);
-    out("\\\\n Maximum residual ratio across whole simulation is " + std::string(m_str::str_from_re(m).view()) + "\\\\n");
+    out((mslave::isslave ? "\\\\n Maximum residual ratio from this servant is "
+                         : "\\\\n Maximum residual ratio across whole simulation is ") +
+        std::string(m_str::str_from_re(m).view()) + "\\\\n");
   }
   if (mzdebg::debg[95]) {
     float rmbyte = 0.0f;
     qdhmem("at the end", rmbyte, errmes);
   }
   mzcmf(errmes);
+  if (errmes.empty() || errmes[0] != 'E') {
+    servant_loops::remove_servant_folders(errmes);
+    if (!errmes.empty() && errmes[0] == 'E') stops::stop_as_given(stops::routine{rname}, errmes, errmes, stops::error_class::user);
+  }
   if (kvinc1.pgdsim && mzpf1.wrnens) {
     const int32_t nwens = ylwens.nwens;
     ylrens(nwens, mzrcw1.autacc, mzrcw1.autacc ? run_loop_state.nwensalloksubint : 0, errmes);

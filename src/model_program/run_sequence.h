@@ -5,8 +5,8 @@
 // exactly two passes: the preliminary pass (pass 0, sets and subsets) and pass 1 (reads,
 // formulas, writes, displays and transfers); a simulation runs its subintervals, each with
 // its multi-step calculations (and their extrapolation), each with its passes (steps);
-// the branches of servants and masters stop as internal errors naming what this program
-// lacks.
+// a master passes over the calculations of its servants and waits for them before the
+// extrapolation, a servant does only its own (model_program/servant_loops.h).
 // Every routine here returns its status in errmes.
 #pragma once
 #include <array>

@@ -32,6 +32,7 @@
 #include "parser/checking_run.h"
 #include "sets/set_element_tables.h"
 #include "model_tables/mslave.h"
+#include "model_program/servant_loops.h"
 #include "simulation/closure_statements.h"
 #include "simulation/run_file_set.h"
 #include "simulation/solution_method.h"
@@ -92,6 +93,8 @@ void derive_action_flags(std::string& errmes) {
   mzpop(c.pgdoeq, c.pgdods, c.pgdowr, pgdsim, c.pgdoud, c.pgdoas, option_phase_results.pgdocp ? 1 : 0, ms.tneq,
         ms.tnds, ms.tnwr, ms.tnsm, ms.tnud, ms.tnas, ms.ceaa, rf.doud, rf.echall, ms.svef, t.numds, t.numwr, t.numtr,
         c.numdso, c.numwro, c.numas, c.numaso, c.ndspg, c.nwrpg, c.naspg, errmes);
+  // A servant writes none of the model's data files: its master writes them.
+  if (mslave::isslave) c.pgdowr = false;
   mzrun1.dowr = c.pgdowr;
 }
 
@@ -301,6 +304,7 @@ void mz_setup_phase(std::string& errmes) {
   mzrun1.dspun = run_files::record.dspun;  // displays go to the Display file
   postsim_choices(errmes);
   servant_choices();
+  servant_loops::servant_choices(errmes);
   // A UDC file would plan post-simulation pass 1, which completes and keeps the SLC file;
   // this program runs no post-simulation pass, so planning one would leave the SLC file
   // without its sets and delete it at the end: the SLC file is completed at the first

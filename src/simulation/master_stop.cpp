@@ -2,10 +2,9 @@
 #include "simulation/master_stop.h"
 
 #include "core/fixed_field.h"
-#include "core/core_services.h"
+#include "core/exchange_files.h"
 #include "core/qd_callinfo.h"
 #include "core/termination.h"
-#include "core/unit_io.h"
 #include "model_tables/mslave.h"
 
 namespace {
@@ -17,22 +16,16 @@ void mzcmsf(std::string_view stopreason, std::string& errmes) {
   std::string line;
   const std::string_view reason = rtrim(stopreason);
   if (reason == "fatal") {
-    line = rtrim(errmes);
+    line = errmes;  // whole, trailing blanks included: the master reads 70 characters
   } else if (reason == "outrange") {
     line = "outrange";
   } else {
     termination::stop(termination::routine{"MZCMSF"}, "E-Unexpected StopReason: " + std::string(stopreason),
                       termination::error_class::program);
   }
-  int32_t unit = 0;
-  if (core_services.qduni2) core_services.qduni2("new", unit, "MASTSF", errmes);
-  bool openok = false;
-  if (core_services.opflpn)
-    core_services.opflpn(unit, rtrim(mslave::thisslave_masterstopfile), "new", "formatted", openok,
-                         errmes);
-  const int ios = unit_io::write_line(unit, line);
-  if (ios != unit_io::iostat_ok) {
-    termination::stop(termination::routine{"MZCMSF"}, errmes, termination::error_class::write, ios, unit);
-  }
-  if (core_services.clfile) core_services.clfile(unit, "keep", errmes);
+  // Written whole under a temporary name and renamed: the master reads the record as soon
+  // as the file is there. A file that cannot be written is left out: the Finished file
+  // still tells the master that this servant has ended.
+  std::string why;
+  exchange_files::publish_line(std::string(rtrim(mslave::thisslave_masterstopfile)), line, why);
 }

@@ -601,8 +601,12 @@ void equations_file(const request& rq, response& res, std::string& errmes) {
 std::string solution_file(const request& rq, bool cmrtok, std::string_view cmroot, std::string& tmdate,
                           std::string& errmes) {
   auto& r = run_files::record;
+  // A servant's Solution file and the work files named from it lie in its work folder.
   const std::string name =
-      given_or_root_name({"Solution", "solution file =", ".sl4", "", "name as Command file"}, cmrtok, cmroot, errmes);
+      mslave::isslave
+          ? std::string(rtrim(mslave::thisslaveoutputfile))
+          : given_or_root_name({"Solution", "solution file =", ".sl4", "", "name as Command file"}, cmrtok, cmroot,
+                               errmes);
   open_new_header_file(r.slnun, "Solution file", name, ".sl4", "E-Unable to open Solution file", r.slnfil, errmes);
   qdiefn(0, r.slnun, "Solution file is", errmes);
   r.flags.slnop = true;
@@ -717,12 +721,6 @@ void mzondf(const request& rq, response& res, std::string& errmes) {
   solution_method::set_defaults();
   res = response{};
   res.pgdoeq = rq.pgdoeq;
-  if (rq.pgdsim && mslave::isslave) {
-    out("\\\\n %% The run stops before opening the servant's files:\\\\n   the files a servant is given by its master "
-        "are not part of this program yet.");
-    stops::stop_as_given(rname, errmes, "E-Servant runs not available in this program",
-                         termination::error_class::program);
-  }
   if (rq.pgdsim) {
     if (iscmdf) read_simulation_accuracy(rq.command_line, errmes);
     solution_method::outcome method;

@@ -58,8 +58,9 @@ void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errm
 // In every run: the range test of initial values, echoed.
 void read_initial_range_test(bool pgdsim, bool iscmdf, std::string& errmes);
 
-// The run file set. Reading an existing Equations file and the files a servant is given
-// by its master are not part of this program: such a run stops (class program) there.
+// The run file set. Reading an existing Equations file is not part of this program: such a
+// run stops (class program) there. A servant's Solution file, and the work files named
+// from it, lie in its work folder ("servant-output"); it writes no Equations file.
 void mzondf(const request& rq, response& res, std::string& errmes);
 
 }  // namespace run_file_set

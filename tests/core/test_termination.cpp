@@ -373,26 +373,21 @@ TEST_F(Contexts, ServantTellsItsMasterOnceEvenWhenThatFails) {
   EXPECT_EQ(read_lines(dir_ / "master-stop.ms0"), std::vector<std::string>{"E-Step failed"});
   EXPECT_EQ(read_lines(dir_ / "finished.ms0"), std::vector<std::string>{"Finished"});
 
-  // The master-stop file cannot be written: the nested stop does not tell the master again.
+  // The master-stop file cannot be written: the servant ends without it, its stop is not
+  // started again, and the Finished file still tells the master that it has ended.
   SetUp();
   mslave::isslave = true;
   mslave::thisslave_masterstopfile = (dir_ / "missing" / "master-stop.ms0").string();
   mslave::thisslavefinishedfile = (dir_ / "finished.ms0").string();
-  static int opens = 0;
-  opens = 0;
-  core_services.opflpn = [](int32_t unit, std::string_view fname, std::string_view status,
-                            std::string_view form, bool& ok, std::string& e) {
-    ++opens;
-    core_test::file_layer::opflpn(unit, fname, status, form, ok, e);
-  };
   termination_types::activate_error_handling("IsSlave");
   r = run_captured([] {
     termination::error_stop("MZSTEP", "E-Step failed", termination::error_class::user);
   });
   EXPECT_EQ(r.exit_code, exit_error);
-  EXPECT_EQ(opens, 2);  // the master-stop file once, the Finished file once
-  EXPECT_GE(line_index(r, " (ERROR RETURN FROM ROUTINE:MZCMSF)"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "missing" / "master-stop.ms0"));
+  EXPECT_EQ(line_index(r, " (ERROR RETURN FROM ROUTINE:MZCMSF)"), -1);
   EXPECT_EQ(read_lines(dir_ / "finished.ms0"), std::vector<std::string>{"Finished"});
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) EXPECT_NE(e.path().extension(), ".part") << e.path();
 }
 
 // ------------------------------------------------------------------- normal stop

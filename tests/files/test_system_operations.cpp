@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "core/fixed_field.h"
 #include "files/build_identity.h"
@@ -167,6 +169,64 @@ TEST_F(SystemServices, BannerAndToolChainTexts) {
   qdccver(ver, errmes);
   EXPECT_EQ(ver.rfind(" version ", 0), 0u);
   EXPECT_THAT(ver, HasSubstr(" 64 bit")) << ver;
+}
+
+}  // namespace
+
+namespace {
+
+// Child processes started without waiting: how each ends is told once it has ended (exit
+// status or signal), its output and errors go to the file asked for, and a launch program
+// is looked for on PATH.
+TEST_F(SystemServices, ChildProcessesAreWatchedWithoutWaiting) {
+  const std::filesystem::path dir = kopa_test::make_test_dir("files");
+  struct remove_at_end {
+    std::filesystem::path d;
+    ~remove_at_end() { kopa_test::remove_test_dir(d); }
+  } guard{dir};
+  const auto finish = [](int32_t pid, int32_t& code, std::string& how) {
+    bool ended = false;
+    for (int i = 0; i < 2000 && !ended; ++i) {
+      qdjobs::child_ended(pid, ended, code, how);
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ended;
+  };
+  struct child_case {
+    std::vector<std::string> args;
+    bool search_path;
+    int32_t code;
+    const char* how;
+    std::vector<std::string> out;
+  };
+  for (const child_case& c : {child_case{{"/bin/ls", "/no/such/file"}, false, 2, "exit status 2", {"cannot access"}},
+                              child_case{{"echo", "said"}, true, 0, "exit status 0", {"said"}}}) {
+    int32_t pid = 0, code = -5;
+    std::string e, how;
+    qdjobs::spawn_child(c.args, c.search_path, (dir / "out.txt").string(), pid, e);
+    ASSERT_GT(pid, 0) << c.args[0] << " " << e;
+    ASSERT_TRUE(finish(pid, code, how)) << c.args[0];
+    EXPECT_EQ(code, c.code) << c.args[0];
+    EXPECT_EQ(how, c.how) << c.args[0];
+    const auto lines = kopa_test::read_lines(dir / "out.txt");
+    ASSERT_EQ(lines.size(), c.out.size()) << c.args[0];
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_THAT(lines[i], HasSubstr(c.out[i]));
+  }
+  // A child that runs on is not waited for; one that cannot start leaves a reason.
+  int32_t pid = 0, code = 0;
+  std::string e, how;
+  qdjobs::spawn_child({{"/bin/sleep", "5"}}, false, "", pid, e);
+  ASSERT_GT(pid, 0);
+  bool ended = true;
+  qdjobs::child_ended(pid, ended, code, how);
+  EXPECT_FALSE(ended);
+  ::kill(pid, SIGKILL);
+  EXPECT_TRUE(finish(pid, code, how));
+  EXPECT_EQ(how, "signal 9");
+  pid = 7;
+  qdjobs::spawn_child({{"/no/such/program"}}, false, "", pid, e);
+  EXPECT_EQ(pid, 0);
+  EXPECT_THAT(e, HasSubstr("E-Could not start program /no/such/program"));
 }
 
 }  // namespace

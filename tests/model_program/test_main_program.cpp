@@ -5,6 +5,7 @@
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/qdrcon.h"
+#include "../support/temp_dir.h"
 #include "main_program_fixture.h"
 #include "model_tables/mslave.h"
 
@@ -130,14 +131,23 @@ TEST_F(MainProgramTest, WordsSetParametersAndRunSettings) {
 }
 
 TEST_F(MainProgramTest, ServantStartTakesTheMastersCommandFile) {
-  words(false, {"-servant2=/work/s2", "2>", "err.txt"});
+  const std::filesystem::path s2 = kopa_test::make_test_dir("model_program");
+  const std::string folder = s2.string();
+  words(false, {"-servant2=" + folder, "2>", "err.txt"});
   const auto r = run_captured([&] { mz_command_line_words(errmes); });
+  std::filesystem::path running = s2 / "servant-running.ms0";
+  const bool made_running = std::filesystem::exists(running);
+  kopa_test::remove_test_dir(s2);
   ASSERT_FALSE(r.stopped) << r.out;
+  EXPECT_TRUE(made_running);
+  EXPECT_THAT(r.out, HasSubstr(" [Servant Running file created at "));
   EXPECT_TRUE(mslave::isslave);
   EXPECT_EQ(command_line_settings.thisslavekmstsl, 2);
   EXPECT_TRUE(qdbas1_cmdline.cmfcml);
-  EXPECT_EQ(fixed_field::rtrim(qdbas1_cmdline.cmdfil), "/work/s2/servant-cmf.cmf");
-  EXPECT_EQ(fixed_field::rtrim(mslave::thisslavefinishedfile), "/work/s2/servant-finished.ms0");
+  EXPECT_EQ(fixed_field::rtrim(qdbas1_cmdline.cmdfil), folder + "/servant-cmf.cmf");
+  EXPECT_EQ(fixed_field::rtrim(mslave::thisslavefinishedfile), folder + "/servant-finished.ms0");
+  EXPECT_EQ(fixed_field::rtrim(mslave::thisslavexsfile), folder + "/servant-xs");
+  EXPECT_EQ(fixed_field::rtrim(mslave::thisslavelogfile), folder + "/servant-log.ms0");
   bool isrec = true;
   qdrec(isrec, errmes);
   EXPECT_FALSE(isrec);
@@ -146,8 +156,10 @@ TEST_F(MainProgramTest, ServantStartTakesTheMastersCommandFile) {
 }
 
 TEST_F(MainProgramTest, ServantAllowsOnlyARedirection) {
-  words(false, {"-servant1=w", "stray"});
+  const std::filesystem::path w = kopa_test::make_test_dir("model_program");
+  words(false, {"-servant1=" + w.string(), "stray"});
   const auto r = expect_captured_stop([&] { mz_command_line_words(errmes); });
+  kopa_test::remove_test_dir(w);
   EXPECT_THAT(r.out, HasSubstr("(E-Found unknown options on command line)")) << r.out;
 }
 

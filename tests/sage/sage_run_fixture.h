@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "../e2e/run_kopa.h"
+#include "../support/har_units.h"
 #include "../support/run_state.h"
 #include "../support/temp_dir.h"
 #include "auxwriter/sage_data.h"
+#include "header_array/classic_reads.h"
 
 namespace sage_test {
 
@@ -29,6 +31,19 @@ inline std::set<std::string> tree(const std::filesystem::path& root) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(root))
     names.insert(std::filesystem::relative(e.path(), root).string());
   return names;
+}
+
+// The values of a real header of a header-array file, rows x columns (-1 where none was read).
+inline std::vector<float> reals(const std::filesystem::path& file, std::string_view header, int32_t rows,
+                                int32_t columns = 1) {
+  constexpr int32_t unit = 91;
+  std::vector<float> v(static_cast<size_t>(rows * columns), -1.0f);
+  kopa_test::open_har(unit, file);
+  std::string lname(70, ' '), e(70, ' ');
+  getrmc(unit, header, v, rows, columns, rows, columns, lname, e);
+  kopa_test::close_har(unit);
+  EXPECT_NE(e[0], 'E') << file << " " << header << ": " << e;
+  return v;
 }
 
 // The position of element `name` in the elements of set `set` of the data (0-based).

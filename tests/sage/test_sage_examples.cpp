@@ -130,14 +130,7 @@ class SageSimulation : public sage_test::sage_run {
   }
 
   std::vector<float> reals(const fs::path& file, std::string_view header, int32_t rows, int32_t columns = 1) {
-    constexpr int32_t unit = 91;
-    std::vector<float> v(static_cast<size_t>(rows * columns), -1.0f);
-    kopa_test::open_har(unit, file);
-    std::string lname(70, ' '), e(70, ' ');
-    getrmc(unit, header, v, rows, columns, rows, columns, lname, e);
-    kopa_test::close_har(unit);
-    EXPECT_NE(e[0], 'E') << file << " " << header << ": " << e;
-    return v;
+    return sage_test::reals(file, header, rows, columns);
   }
 
   // Runs the Command file `name`.cmf already in the folder, with the example data (and the

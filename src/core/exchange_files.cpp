@@ -1,0 +1,46 @@
+// Exchange files written whole and renamed into place.
+#include "core/exchange_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace exchange_files {
+
+bool publish_file(const std::string& from, const std::string& to, std::string& reason) {
+  std::error_code ec;
+  std::filesystem::rename(from, to, ec);
+  if (!ec) return true;
+  reason = ec.message();
+  std::filesystem::remove(from, ec);
+  return false;
+}
+
+bool publish_lines(const std::string& path, std::span<const std::string> lines, std::string& reason) {
+  const std::string part = path + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      reason = std::strerror(errno);
+      return false;
+    }
+    for (const std::string& l : lines) out << l << '\n';
+    out.flush();
+    if (!out) {
+      reason = std::strerror(errno);
+      out.close();
+      std::error_code ec;
+      std::filesystem::remove(part, ec);
+      return false;
+    }
+  }
+  return publish_file(part, path, reason);
+}
+
+bool publish_line(const std::string& path, std::string_view line, std::string& reason) {
+  const std::string l(line);
+  return publish_lines(path, std::span<const std::string>(&l, 1), reason);
+}
+
+}  // namespace exchange_files

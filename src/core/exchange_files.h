@@ -1,0 +1,21 @@
+// Exchange files between runs that read each other's files (a master and its servants):
+// a file is written whole under a temporary name in its own folder and then renamed to
+// its name, so that a reader that tests for the file never meets it half written.
+// Every routine here returns its status in errmes.
+#pragma once
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace exchange_files {
+
+// Writes the lines to `path` through "<path>.part" and a rename; false with the
+// system's reason in `reason` when the file cannot be written (the temporary file is
+// removed then).
+bool publish_lines(const std::string& path, std::span<const std::string> lines, std::string& reason);
+// One line.
+bool publish_line(const std::string& path, std::string_view line, std::string& reason);
+// Moves a complete file written under `from` to `to` (same folder); false with the reason.
+bool publish_file(const std::string& from, const std::string& to, std::string& reason);
+
+}  // namespace exchange_files

@@ -1,0 +1,168 @@
+// The master's and the servant's branches of the run sequence.
+#include "model_program/servant_loops.h"
+
+#include "coefficients/range_checks.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
+#include "core/mzdebg.h"
+#include "core/qd_output.h"
+#include "core/state_registry.h"
+#include "core/stops.h"
+#include "files/terminal_input.h"
+#include "model_program/run_sequence.h"
+#include "model_tables/model_counts.h"
+#include "model_tables/mslave.h"
+#include "model_tables/psimmod1.h"
+#include "model_tables/wnmzcom1.h"
+#include "servants/launcher.h"
+#include "servants/master_side.h"
+#include "servants/servant_files.h"
+#include "servants/servant_results.h"
+#include "servants/servant_side.h"
+#include "simulation/run_files.h"
+
+namespace servant_loops {
+
+namespace {
+
+using stops::error_class;
+constexpr std::string_view rname = "MZPROG";
+
+// Whether a servant has done its calculation and ends its loops.
+struct servant_loop_state_t {
+  bool ended = false;
+  void reset() { *this = servant_loop_state_t{}; }
+} servant_loop_state;
+const state_registry::registrar reg{state_registry::rank::model_program, "servant_loop_state",
+                                    [] { servant_loop_state.reset(); }};
+
+void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
+size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
+
+bool is_master() { return mslave_roles.ismaster; }
+
+}  // namespace
+
+bool ended() { return servant_loop_state.ended; }
+
+void servant_choices(std::string& errmes) {
+  if (mslave::isslave) {
+    mslave_roles.ismaster = false;
+    if (!kvinc1.pgdsim) return;
+    servant_job job;
+    mzrjsl("psp1", job, errmes);
+    psimmod1.dopostsimpass1 = job.masterdopostsimpass1;
+    return;
+  }
+  if (!is_master()) return;
+  if (mzrun1.usoebc)
+    stops::stop(stops::routine{rname}, errmes, "E-Cannot be a master since are using existing EQ/BCV files",
+                error_class::user);
+  // The servants do the calculations of one subinterval: a simulation of several
+  // subintervals (or with automatic accuracy) runs alone.
+  if (mzrun1.nsint > 1 || mzrcw1.autacc) {
+    out("\\\\n %% INFORMATION. Ignoring servants statement in Command file since the simulation has more than one "
+        "subinterval.  [Will not be a master.]");
+    mslave_roles.ismaster = false;
+    return;
+  }
+  master_plan_servants(kvinc5.nmstsl, std::string(fixed_field::rtrim(run_files::record.slnfil)), errmes);
+}
+
+void after_preliminary_pass(std::string& errmes) {
+  if (is_master()) launch_servants(errmes);
+}
+
+void servant_subinterval(std::string& errmes) {
+  if (!mslave::isslave || mzrun1.ksint != 1) return;
+  servant_job job;
+  mzrjsl("ksint", job, errmes);
+  mslave::thisslaveksint = job.ksinttodo;
+  mslave::thisslaveksinta = job.ksintatouse;
+  if (job.ksinttodo != 1)
+    stops::stop(stops::routine{rname}, errmes, "E-Servant of a later subinterval not available", error_class::user);
+  auto& ls = run_loop_state;
+  ls.sidone = job.sidone;
+  ls.silen = job.silen;
+  ls.sitot = job.sitot;
+}
+
+void pass_start(std::string& errmes) {
+  if (mslave::isslave && mzdebg::debg[142]) {
+    out("Is servant doing KMSTSL=" + std::to_string(mslave::thisslavekmstsl) + ". C/R to continue");
+    std::string answer(80, ' ');
+    qdincs(answer, errmes);
+    bool stop = false;
+    mzslst(stop, errmes);
+    if (stop) stops::stop(stops::routine{rname}, errmes, "E-Servant told to stop by its master", error_class::user);
+  }
+  if (!is_master()) return;
+  master_stop_request rq;
+  mzmsse(kvinc5.nmstsl, mzrcw1.autacc, rq, errmes);
+}
+
+bool does_calculation(int32_t kmstsl) {
+  if (mslave::isslave) return kmstsl == 1 || kmstsl == mslave::thisslavekmstsl;
+  if (!is_master() || kmstsl < 1 || kmstsl > 3) return true;
+  return !mslave::dokmstslbyslave[at(kmstsl)] || kmstsl == 1;
+}
+
+bool ends_calculation_early(int32_t kmstsl, int32_t kstepa) {
+  if (kmstsl != 1 || kstepa < 1) return false;
+  if (mslave::isslave) return mslave::thisslavekmstsl != 1;
+  return is_master() && mslave::dokmstslbyslave[0];
+}
+
+bool keeps_results_of(int32_t kmstsl) {
+  if (mslave::isslave) return kmstsl == mslave::thisslavekmstsl;
+  if (!is_master() || kmstsl < 1 || kmstsl > 3) return true;
+  return !mslave::dokmstslbyslave[at(kmstsl)];
+}
+
+void before_extrapolation(simulation_steps::state& s, std::string& errmes) {
+  if (!is_master()) return;
+  master_stop_request rq;
+  mzmwsf(kvinc5.nmstsl, mzrcw1.autacc, run_loop_state.repmastservelapsed, rq, errmes);
+  if (rq.mastermuststop && fixed_field::rtrim(rq.masterjumpsto) != "8260")
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected MasterJumpsTo:" + rq.masterjumpsto, error_class::program);
+  for (int32_t k = 1; k <= std::min(kvinc5.nmstsl, 3); ++k) {
+    if (!mslave::dokmstslbyslave[at(k)]) continue;
+    mzrslo(k, mzrun1.ksint, model_counts.numcp, errmes);
+    // The servant's state of its calculation, total and subtotals, as it reached it.
+    const std::vector<double>& pos = servant_results.positions[at(k)];
+    const size_t n = s.now.size();
+    if (pos.size() != n * (1 + s.subtotals.size()))
+      stops::stop(stops::routine{"MZRSLO"}, errmes, "E-Servant output does not fit this simulation", error_class::user);
+    s.calculation[at(k)].assign(pos.begin(), pos.begin() + static_cast<ptrdiff_t>(n));
+    for (size_t j = 0; j < s.subtotals.size(); ++j)
+      s.subtotals[j].calculation[at(k)].assign(pos.begin() + static_cast<ptrdiff_t>(n * (j + 1)),
+                                               pos.begin() + static_cast<ptrdiff_t>(n * (j + 2)));
+  }
+}
+
+bool servant_finished(const simulation_steps::state& s, std::string& errmes) {
+  const int32_t k = mslave::thisslavekmstsl;
+  if (!mslave::isslave || mzrun1.kmstsl != k) return false;
+  std::vector<double> pos = s.calculation[at(k)];
+  for (const auto& sub : s.subtotals)
+    pos.insert(pos.end(), sub.calculation[at(k)].begin(), sub.calculation[at(k)].end());
+  servant_results.positions[at(k)] = std::move(pos);
+  mzwslo(model_counts.numcp, errmes);
+  run_loop_state.sidone = run_loop_state.sitot = 1.0;
+  // A servant keeps its Solution files whatever else happens.
+  run_files::record.flags.kpsln = run_files::record.flags.kpslx = true;
+  servant_loop_state.ended = true;
+  return true;
+}
+
+void remove_servant_folders(std::string& errmes) {
+  if (!is_master() || mzdebg::debg[124]) return;
+  for (int32_t k = 1; k <= 3; ++k) {
+    if (!mslave::dokmstslbyslave[at(k)]) continue;
+    mslave_methods::masterdeleteslaveworkfiles(k, errmes);
+    if (!errmes.empty() && errmes[0] == 'E') return;
+  }
+}
+
+}  // namespace servant_loops

@@ -1,0 +1,46 @@
+// The master's and the servant's branches of the run sequence: which calculations and
+// passes this run does itself, the servants started after the master's preliminary pass,
+// the stop test at every pass, the wait for the servants before the extrapolation and
+// their results taken into the steps' state, a servant's job and its end, and the
+// servants' folders removed at the end of the master's run.
+// Every routine here stops on failure.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "model_program/simulation_steps.h"
+
+namespace servant_loops {
+
+// Step 14 of the set-up, once the run files are open: a run asked to be a master becomes
+// one (its servants' plan and folders) or says why not. A servant reads its job's
+// post-simulation flag.
+void servant_choices(std::string& errmes);
+// At the end of the master's preliminary pass: the servants' folders written, the
+// servants started.
+void after_preliminary_pass(std::string& errmes);
+// At the start of subinterval ksint of a servant: its job read (ksint 1).
+void servant_subinterval(std::string& errmes);
+// At the start of every pass (before its heading): the master's stop test.
+void pass_start(std::string& errmes);
+// Whether this run does the passes of calculation kmstsl itself: a master passes over the
+// calculations of its servants; a servant does its own and the preliminary pass and first
+// step of calculation 1 (which read the data and solve the first steps of all).
+bool does_calculation(int32_t kmstsl);
+// Whether a servant ends calculation kmstsl after the pass kstepa it has just done.
+bool ends_calculation_early(int32_t kmstsl, int32_t kstepa);
+// Whether the end-of-calculation results of kmstsl are this run's.
+bool keeps_results_of(int32_t kmstsl);
+// At the start of the extrapolation calculation of a master: the wait for the servants,
+// their results into the steps' state.
+void before_extrapolation(simulation_steps::state& s, std::string& errmes);
+// After a calculation's results are kept: a servant whose calculation this was writes its
+// output file and ends its loops (true).
+bool servant_finished(const simulation_steps::state& s, std::string& errmes);
+// Whether a servant has done its calculation and ended its loops.
+bool ended();
+// At the end of a master's run without error: the servants' folders removed (debug
+// option 124 keeps them). Returns its status in errmes.
+void remove_servant_folders(std::string& errmes);
+
+}  // namespace servant_loops

@@ -1,0 +1,228 @@
+// The servants' work folders written and their processes started and watched.
+#include "servants/launcher.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "command_file/cmf_state.h"
+#include "command_file/qdcm.h"
+#include "command_file/sim_settings.h"
+#include "core/exchange_files.h"
+#include "core/fixed_field.h"
+#include "core/mzdebg.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/run_inputs.h"
+#include "core/state_registry.h"
+#include "core/stops.h"
+#include "files/closing.h"
+#include "files/file_open.h"
+#include "files/file_ops.h"
+#include "files/system_services.h"
+#include "files/units.h"
+#include "header_array/classic_writes.h"
+#include "model_tables/mslave.h"
+#include "servants/servant_files.h"
+#include "servants/servant_side.h"
+
+servant_processes_t servant_processes;
+
+namespace {
+
+using fixed_field::rtrim;
+using stops::error_class;
+namespace fs = std::filesystem;
+
+const state_registry::registrar reg{state_registry::rank::servants, "servant_processes",
+                                    [] { servant_processes.reset(); }};
+
+constexpr std::string_view rname = "MZLAUNCH";
+
+void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
+size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
+
+// Prints why the launcher cannot go on; the caller stops.
+void say_why(const std::string& why) { out("\\\\n %% " + why); }
+
+// The master's Command file as the servant reads it: its statements as the master stored
+// them (command-line parameters put in), one a line.
+void write_command_file(int32_t k, std::string& errmes) {
+  const auto& cm = qdcm::state;
+  std::vector<std::string> lines{"! Command file of servant " + std::to_string(k) + ", written by its master."};
+  for (int32_t i = 1; i <= cm.ncm; ++i) {
+    std::string st(rtrim(cm.statement(i)));
+    // A statement over several lines: one line here.
+    for (char& c : st)
+      if (static_cast<unsigned char>(c) < 32) c = ' ';
+    while (!st.empty() && st.front() == ' ') st.erase(0, 1);
+    if (st.empty()) continue;
+    if (st.back() != ';') st += " ;";
+    lines.push_back(st);
+  }
+  std::string reason;
+  if (!exchange_files::publish_lines(mslave::slavecmffile[at(k)], lines, reason)) {
+    say_why("Cannot write the servant's Command file " + mslave::slavecmffile[at(k)] + ": " + reason);
+    stops::stop(stops::routine{rname}, errmes, "E-Unable to write servant Command file", error_class::user);
+  }
+}
+
+// The master's auxiliary statement and table files, copied whole.
+void copy_auxiliary_files(int32_t k, std::string& errmes) {
+  for (const auto& [role, to, suffix] : {std::tuple{"auxiliary statement file", mslave::slavexsfile[at(k)], ".axs"},
+                                         std::tuple{"auxiliary table file", mslave::slavextfile[at(k)], ".axt"}}) {
+    const run_inputs::input_file* from = nullptr;
+    for (const auto& f : run_inputs::record.files)
+      if (f.role == role) from = &f;
+    if (!from) {
+      say_why(std::string("The ") + role + " of this run is not known.");
+      stops::stop(stops::routine{rname}, errmes, "E-Auxiliary file not known", error_class::user);
+    }
+    std::string e;
+    qdcpfl(from->name, to + suffix, e);
+    if (!e.empty() && e[0] == 'E') {
+      say_why("Cannot copy the " + std::string(role) + " " + from->name + " to " + to + suffix + ".");
+      stops::stop(stops::routine{rname}, errmes, "E-Unable to copy file", error_class::user);
+    }
+  }
+}
+
+// The job file: the post-simulation flag, the master's Command file, the subinterval.
+void write_job_file(int32_t k, std::string& errmes) {
+  const std::string name = mslave::slavejobinfofile[at(k)];
+  int32_t unit = 0;
+  qduni2("new", unit, std::string_view("SLVJOB"), errmes);
+  bool openok = false;
+  opflpn(unit, name, "new", "header", openok, errmes);
+  if (!openok) {
+    say_why("Cannot create the servant's job file " + name + ".");
+    stops::stop(stops::routine{rname}, errmes, "E-Unable to open Slave Job file", error_class::user);
+  }
+  const std::vector<int32_t> psp1{0};
+  putim(unit, "PSP1", psp1, 1, 1, 1, 1, "Master does post-simulation pass 1", errmes);
+  const std::vector<std::string> cmf{fixed_field::fit(rtrim(qdbas1_cmdline.cmdfil), 512)};
+  putcv(unit, "MCMF", cmf, 1, 1, 1, 512, "Master's Command file", errmes);
+  const std::vector<int32_t> ksnt{1, 1};
+  putim(unit, "KSNT", ksnt, 2, 1, 2, 1, "Subinterval to do and its counter", errmes);
+  const std::vector<double> sidn{0.0, 1.0, 1.0};
+  put_doubles(unit, "SIDN", sidn, "Subinterval: done, length, done at its end", errmes);
+  clnwhf(unit, "keep", errmes);
+  qdunit("end", unit, errmes);
+}
+
+// Removes the exchange files an earlier servant left in the folder.
+void clear_folder(int32_t k, std::string& errmes) {
+  std::string e;
+  qddfld(mslave::slaveworkdir[at(k)], e);
+  if (!e.empty() && e[0] == 'E') {
+    say_why("Cannot empty the servant work folder " + mslave::slaveworkdir[at(k)] + ".");
+    stops::stop(stops::routine{rname}, errmes, "E-Unable to delete file", error_class::user);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> servant_launch_words() {
+  std::vector<std::string> words;
+  const char* v = std::getenv("KOPA_SERVANT_LAUNCH");
+  std::istringstream in(v ? v : "");
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+int32_t servant_wait_limit() {
+  const char* v = std::getenv("KOPA_SERVANT_WAIT");
+  if (v) {
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    if (end != v && *end == '\0' && n > 0 && n <= 100000000) return static_cast<int32_t>(n);
+  }
+  return 86400;
+}
+
+void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZMASTERPLAN");
+  auto& d = mslave::dokmstslbyslave;
+  d = {};
+  mslave::numberslaves = mslave_roles.numberslaves;
+  if (nmstsl == 2 && mslave::numberslaves == 2) {
+    mslave::numberslaves = 1;
+    out(" [Will only use one servant since only doing 2 multi-step calculations.]");
+  }
+  const bool d145 = mzdebg::debg[145] != 0;
+  if (mslave::numberslaves == 1) {
+    if (!d145)
+      d[at(nmstsl)] = true;
+    else if (nmstsl == 2)
+      d[0] = true;
+    else
+      d[1] = true;
+  } else {
+    if (d145)
+      d[0] = d[1] = true;
+    else
+      d[1] = d[2] = true;
+  }
+  for (int32_t k = 1; k <= 3; ++k) mslave::slavekmstsl[at(k)] = d[at(k)] ? k : 0;
+  mslave_methods::masterslavefilenames("mz", solutionfilename, errmes);
+  // Every folder checked before any is made.
+  for (int32_t k = 1; k <= 3; ++k)
+    if (d[at(k)]) mslave_methods::check_servant_folder(mslave::slaveworkdir[at(k)], errmes);
+  for (int32_t k = 1; k <= 3; ++k) {
+    if (!d[at(k)]) continue;
+    std::string e;
+    qdmkdir(mslave::slaveworkdir[at(k)], e);
+    if (!e.empty() && e[0] == 'E') {
+      say_why("Cannot make the servant work folder " + mslave::slaveworkdir[at(k)] + ".");
+      stops::stop(stops::routine{rname}, errmes, "E-Unable to make folder", error_class::user);
+    }
+  }
+}
+
+void launch_servants(std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZLAUNCH");
+  std::string exe(512, ' ');
+  bool full = false, relative = false;
+  qdjobs::qdgetprogrampathname(exe, full, relative);
+  if (!full) {
+    say_why("Cannot find the full name of this program to start its servants.");
+    stops::stop(stops::routine{rname}, errmes, "E-Program not found", error_class::user);
+  }
+  const std::vector<std::string> launch = servant_launch_words();
+  for (int32_t k = 1; k <= 3; ++k) {
+    if (!mslave::dokmstslbyslave[at(k)]) continue;
+    clear_folder(k, errmes);
+    write_command_file(k, errmes);
+    copy_auxiliary_files(k, errmes);
+    write_job_file(k, errmes);
+    std::vector<std::string> args = launch;
+    args.push_back(std::string(rtrim(exe)));
+    args.push_back("-servant" + std::to_string(k) + "=" + mslave::slaveworkdir[at(k)]);
+    std::string e;
+    int32_t pid = 0;
+    // The servant's terminal output goes to a file of its folder; its LOG file has it all.
+    qdjobs::spawn_child(args, !launch.empty(), mslave::slavestandarderrorfile[at(k)], pid, e);
+    if (pid == 0) {
+      say_why("Cannot start the servant for multi-step calculation " + std::to_string(k) + ": " +
+              std::string(rtrim(e)));
+      stops::stop(stops::routine{rname}, errmes, "E-Unable to start servant", error_class::user);
+    }
+    servant_processes.pid[at(k)] = pid;
+    mslave::doingkmstslbyslave[at(k)] = true;
+    std::string shown;
+    for (const auto& a : args) shown += (shown.empty() ? "" : " ") + a;
+    out(" [Started servant for multi-step calculation " + std::to_string(k) + ": " + shown + "]");
+  }
+}
+
+bool servant_process_ended(int32_t k) {
+  auto& p = servant_processes;
+  const size_t i = at(k);
+  if (p.pid[i] == 0) return false;
+  if (!p.ended[i]) {
+    bool ended = false;
+    qdjobs::child_ended(p.pid[i], ended, p.exitcode[i], p.how[i]);
+    p.ended[i] = ended;
+  }
+  return p.ended[i];
+}

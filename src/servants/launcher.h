@@ -1,0 +1,36 @@
+// The launcher of the servants (docs/work_files.md, "Servant work folders"): before the
+// servants start, the master writes each servant's work folder (job, set, SLC, Command and
+// auxiliary files) and then starts the servant as a child process: this program
+// (/proc/self/exe) with "-servant<k>=<folder>", without a command interpreter, after the
+// words of the launch command in KOPA_SERVANT_LAUNCH (split at blanks; unset or empty:
+// the servant is started directly). The child processes are watched without waiting.
+// Every routine here stops on failure.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The servants' processes (entry k - 1 for calculation k): 0 when none was started.
+struct servant_processes_t {
+  std::array<int32_t, 3> pid{};
+  std::array<bool, 3> ended{};
+  std::array<int32_t, 3> exitcode{};
+  std::array<std::string, 3> how;  // "exit status <n>" or "signal <n>" once ended
+  void reset() { *this = servant_processes_t{}; }
+};
+extern servant_processes_t servant_processes;
+
+// The words put before a servant's own: KOPA_SERVANT_LAUNCH split at blanks.
+std::vector<std::string> servant_launch_words();
+// The longest wait for one servant, in seconds: KOPA_SERVANT_WAIT when it is a positive
+// whole number, else 86400 (one day).
+int32_t servant_wait_limit();
+
+// The master's plan: which calculations the servants do, their names and folders (made
+// here). Called once, when the run becomes a master.
+void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, std::string& errmes);
+// Writes the work folder of every servant of the plan and starts it.
+void launch_servants(std::string& errmes);
+// Whether servant k's process has ended (reaped once; later calls repeat the answer).
+bool servant_process_ended(int32_t k);

@@ -1,0 +1,267 @@
+// The master's stop test, wait, LOG appending and results of its servants.
+#include "servants/master_side.h"
+
+#include <chrono>
+#include <fstream>
+#include <vector>
+
+#include "command_file/mzbas1.h"
+#include "command_file/sim_settings.h"
+#include "core/exchange_files.h"
+#include "core/fixed_field.h"
+#include "core/mzdebg.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qdrcon.h"
+#include "core/stops.h"
+#include "files/closing.h"
+#include "files/dates_times.h"
+#include "files/elapsed_time.h"
+#include "files/file_names.h"
+#include "files/file_ops.h"
+#include "files/file_open.h"
+#include "files/system_services.h"
+#include "files/units.h"
+#include "header_array/classic_reads.h"
+#include "header_array/har_files.h"
+#include "header_array/labelled_v3.h"
+#include "model_tables/mslave.h"
+#include "servants/launcher.h"
+#include "servants/servant_files.h"
+#include "servants/servant_results.h"
+#include "solution_files/coefficient_work_files.h"
+
+namespace {
+
+using fixed_field::rtrim;
+using stops::error_class;
+
+void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
+
+std::string now_text(std::string& errmes) {
+  std::string tmdate(40, ' ');
+  qdtdc(tmdate, errmes);
+  return std::string(fixed_field::trim(tmdate));
+}
+
+bool exists(const std::string& name, std::string& errmes) {
+  bool e = false;
+  qdflexst(name, e, errmes);
+  return e;
+}
+
+size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
+
+// A servant process that has ended without its Finished file: the master stops at once.
+void stop_for_dead_servant(int32_t k, std::string& errmes) {
+  out("\\\\n %% Sorry, it seems that the servant running multi-step calculation " + std::to_string(k) +
+      "\\\\n   has terminated abnormally (its process ended with " + servant_processes.how[at(k)] +
+      ").\\\\n   [A run-time error in the servant or the servant being killed may be the cause;\\\\n    "
+      "its LOG file is " +
+      mslave::slavelogfile[at(k)] + ".]");
+  // The other servants are told to stop; this one is done with.
+  mslave::doingkmstslbyslave[at(k)] = false;
+  for (int32_t k2 = 1; k2 <= 3; ++k2) {
+    if (!mslave::doingkmstslbyslave[at(k2)]) continue;
+    out("Master telling servant " + std::to_string(k2) + " to stop ASAP");
+    mzcssf(k2, errmes);
+  }
+  stops::stop(stops::routine{"MZMWSF"}, errmes, "E-Servant job has terminated abnormally", error_class::user);
+}
+
+}  // namespace
+
+namespace mslave_methods {
+
+void isslavejobrunning(int32_t k, bool& jobisrunning, std::string& errmes) {
+  jobisrunning = exists(mslave::slaverunningfile[at(k)], errmes);
+}
+
+void qdisslavejobfinished(int32_t k, bool& jobisfinished, std::string& errmes) {
+  jobisfinished = exists(mslave::slavefinishedfile[at(k)], errmes);
+}
+
+}  // namespace mslave_methods
+
+void mzcssf(int32_t k, std::string&) {
+  std::string reason;
+  exchange_files::publish_line(mslave::slavestopfile[at(k)], "slave-stop", reason);
+}
+
+void mzaslf(int32_t k, std::string& errmes) {
+  if (!mslave_roles.ismaster)
+    stops::stop(stops::routine{"MZASLF"}, errmes, "E-Non-master should not call this routine", error_class::program);
+  char logch = 'n';
+  int32_t logun = 0;
+  qdlog(logch, logun, errmes);
+  if (logch == 'n') return;
+  out("Appending servant log from KMSTSL=" + std::to_string(k) + " to master log file");
+  out("\\\\n &&& SERVANT LOG && Begin servant log file for multi-step calculation number " + std::to_string(k) +
+      ".\\\\n");
+  if (exists(mslave::slavelogfile[at(k)], errmes))
+    qdaptf(logun, mslave::slavelogfile[at(k)], errmes);
+  else
+    out(" [The servant left no LOG file " + mslave::slavelogfile[at(k)] + ".]");
+  out("\\\\n &&& SERVANT LOG && End of servant log file for multi-step calculation number " + std::to_string(k) +
+      ".\\\\n");
+}
+
+void mzmsse(int32_t, bool autac0, master_stop_request& rq, std::string& errmes) {
+  if (!mslave_roles.ismaster)
+    stops::stop(stops::routine{"MZMSSE"}, errmes, "E-Non-master should not call this routine", error_class::program);
+  bool fatal = false;
+  for (int32_t k = 1; k <= 3; ++k) {
+    if (!mslave::doingkmstslbyslave[at(k)] || !exists(mslave::masterstopfile[at(k)], errmes)) continue;
+    rq.mastermuststop = true;
+    std::ifstream in(mslave::masterstopfile[at(k)]);
+    if (!in) stops::stop(stops::routine{"MZMSSE"}, errmes, "E-Unable to open Master Stop file", error_class::program);
+    std::string line;
+    if (!std::getline(in, line))
+      stops::stop(stops::routine{"MZMSSE"}, errmes, "E-End of file reading Master Stop file", error_class::end_of_file);
+    line = fixed_field::fit(line, 70);
+    const std::string_view word = rtrim(line);
+    if (word == "outrange") {
+      out("\\\\n %% Servant running KMSTSL=" + std::to_string(k) +
+          " has encountered \\\\n     Coefficient out of range, so must stop.");
+      if (!fatal) rq.stopreason = "outrange";
+    } else if (!word.empty() && word[0] == 'E') {
+      out("\\\\n %% Servant running KMSTSL=" + std::to_string(k) + " has had fatal error\\\\n    so must stop.\\\\n");
+      out("   [Its message: " + std::string(word) + "]");
+      rq.stopreason = "fatal";
+      fatal = true;
+    } else {
+      stops::stop(stops::routine{"MZMSSE"}, errmes, "E-Unexpected word in stop file: " + std::string(word),
+                  error_class::program);
+    }
+    mzaslf(k, errmes);
+    mslave::doingkmstslbyslave[at(k)] = false;
+    for (int32_t k2 = 1; k2 <= 3; ++k2) {
+      if (!mslave::doingkmstslbyslave[at(k2)]) continue;
+      out("Master telling servant " + std::to_string(k2) + " to stop ASAP");
+      mzcssf(k2, errmes);
+    }
+  }
+  if (fatal)
+    stops::stop(stops::routine{"MZMSSE"}, errmes, "E-Stopping because a servant has stopped with fatal error",
+                error_class::user);
+  // A servant process that has died without a word: at once, not at the next wait.
+  for (int32_t k = 1; k <= 3; ++k) {
+    if (!mslave::doingkmstslbyslave[at(k)] || !servant_process_ended(k)) continue;
+    bool finished = false;
+    mslave_methods::qdisslavejobfinished(k, finished, errmes);
+    if (!finished) stop_for_dead_servant(k, errmes);
+  }
+  if (!rq.mastermuststop) return;
+  if (rtrim(rq.stopreason) != "outrange")
+    stops::stop(stops::routine{"MZMSSE"}, errmes, "E-Unexpected StopReason:" + std::string(rtrim(rq.stopreason)),
+                error_class::program);
+  if (!autac0) stops::stop(stops::routine{"MZMSSE"}, errmes, "E-Expect AUTAC0 true here", error_class::program);
+  rq.contsi = rq.rtsiok = false;
+  rq.masterjumpsto = "8260";
+}
+
+void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_request& rq, std::string& errmes) {
+  const int32_t limit = servant_wait_limit();
+  for (int32_t k = 1; k <= nmstsl; ++k) {
+    if (!mslave::doingkmstslbyslave[at(k)]) continue;
+    int32_t missing_running = 0;
+    bool announced = false, finished_at_first = false;
+    std::array<int32_t, 3> start{};
+    const auto began = std::chrono::steady_clock::now();
+    for (int32_t poll = 1;; ++poll) {
+      master_stop_request local;
+      mzmsse(nmstsl, autac0, local, errmes);
+      if (local.mastermuststop) {
+        rq.mastermuststop = true;
+        rq.stopreason = local.stopreason;
+        rq.masterjumpsto = local.masterjumpsto;
+        rq.contsi = local.contsi;
+        rq.rtsiok = local.rtsiok;
+      }
+      bool finished = false;
+      mslave_methods::qdisslavejobfinished(k, finished, errmes);
+      if (finished) {
+        finished_at_first = poll == 1;
+        break;
+      }
+      if (!mslave::doingkmstslbyslave[at(k)]) break;
+      if (!announced) {
+        announced = true;
+        out(" [Waiting for multi-step calculation " + std::to_string(k) + " to finish.]");
+        out(" [Started waiting " + now_text(errmes) + " ]");
+        if (repmastservelapsed) qdielaps(start[0], start[1], start[2], errmes);
+      }
+      bool running = false;
+      mslave_methods::isslavejobrunning(k, running, errmes);
+      if (!running && ++missing_running > 10) {
+        out("\\\\n %% Sorry, it seems that the servant to run KMSTSL=" + std::to_string(k) +
+            " did not\\\\n    actually run.  [Its process may not have started; see the servant's LOG file " +
+            mslave::slavelogfile[at(k)] + " if there is one.]");
+        stops::stop(stops::routine{"MZMWSF"}, errmes, "E-Servant job did not actually run", error_class::user);
+      }
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
+      if (waited >= limit) {
+        out("\\\\n %% The servant doing multi-step calculation " + std::to_string(k) + " has not finished after " +
+            std::to_string(limit) +
+            " seconds.\\\\n   [The longest wait is set by the environment variable "
+            "KOPA_SERVANT_WAIT, in seconds.]");
+        stops::stop(stops::routine{"MZMWSF"}, errmes, "E-Waited too long for a servant", error_class::user);
+      }
+      qdjobs::qdsleep(100);
+    }
+    if (!mslave::doingkmstslbyslave[at(k)]) continue;
+    mslave::doingkmstslbyslave[at(k)] = false;
+    if (finished_at_first) {
+      out(" [Servant doing multi-step calculation " + std::to_string(k) + " has already finished.]");
+    } else {
+      out(" [Waiting finished " + now_text(errmes) + " ]");
+      if (repmastservelapsed)
+        qdrelaps(" Elapsed time for this wait is:", " ", " ", " ", start[0], start[1], start[2], errmes);
+    }
+    mzaslf(k, errmes);
+  }
+}
+
+void mzrslo(int32_t k, int32_t ksint, int32_t, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZRSLO");
+  auto& k5 = kvinc5;
+  int32_t unit = 0;
+  qduni2("new", unit, std::string_view("SLVOUT"), errmes);
+  bool openok = false;
+  opflpn(unit, mslave::slaveoutputfile[at(k)], "old", "header", openok, errmes);
+  if (!openok) stops::stop(stops::routine{"MZRSLO"}, errmes, "E-Unable to open Slave Output file", error_class::user);
+  const int64_t block = int64_t{k5.mmsbt + 1} * k5.dim1_mstsol;
+  auto all = std::span<float>(k5.mstsol.data());
+  if (static_cast<int64_t>(all.size()) < block * k)
+    stops::stop(stops::routine{"MZRSLO"}, errmes, "E-Multi-step solutions too short", error_class::program);
+  std::string lname;
+  getrmc(unit, "MSTS", all.subspan(static_cast<size_t>(block * (k - 1)), static_cast<size_t>(block)), k5.dim1_mstsol,
+         k5.mmsbt + 1, k5.tbcol, k5.nsubto + 1, lname, errmes);
+  std::vector<float> rr(3, 0.0f);
+  getrmc(unit, "MXRR", rr, 3, 1, 3, 1, lname, errmes);
+  auto& b = mzbas1::mzbas1_vars;
+  for (auto [mine, theirs] : {std::pair{&b.maxresidrat1wholesim, rr[0]}, std::pair{&b.maxresidrat2wholesim, rr[1]},
+                              std::pair{&b.maxresidrat3wholesim, rr[2]}})
+    if (theirs > *mine) *mine = theirs;
+  int32_t n = 0;
+  if (har_files::file_has_header(unit, "MSTD")) hahmd1(unit, "MSTD", n, errmes);
+  auto& pos = servant_results.positions[at(k)];
+  pos.assign(static_cast<size_t>(std::max(n, 0)), 0.0);
+  if (n > 0)
+    getv3dvc(unit, "MSTD", labelled_v3::dims_of({n}), pos, 1, labelled_v3::dims_of({}), labelled_v3::dims_of({n}),
+             false, lname, errmes);
+  clnwhf(unit, "keep", errmes);
+  qdunit("end", unit, errmes);
+  // The servant's updated-coefficient file, when it wrote one, under the master's name.
+  std::string theirs;
+  mslave_methods::getservantucxfilename(k, ksint, theirs, errmes);
+  if (exists(std::string(rtrim(theirs)), errmes)) {
+    const std::string mine = coefficient_work_files::getucxfilename(k, ksint, errmes);
+    qdcpfl(rtrim(theirs), rtrim(mine), errmes);
+    if (!errmes.empty() && errmes[0] == 'E') {
+      out(" %% Cannot copy the servant's file " + std::string(rtrim(theirs)) + " to " + std::string(rtrim(mine)) + ".");
+      stops::stop_as_given(stops::routine{"MZRSLO"}, errmes, errmes, error_class::user);
+    }
+  }
+}

@@ -1,0 +1,31 @@
+// The master's side of a shared simulation: stop requests from its servants, the wait for
+// them (bounded, and ended at once by a servant process that has died), the servant-stop
+// files, the servants' LOG files appended to the master's, and their results taken over.
+// Every routine here stops on failure.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// What a stop request from a servant asks of the master.
+struct master_stop_request {
+  bool mastermuststop = false;
+  std::string stopreason;     // "outrange" or "fatal" (70)
+  std::string masterjumpsto;  // "8260": continue at the end of the pass (10)
+  bool contsi = true, rtsiok = true;
+};
+
+// Tests the master-stop files of the servants still doing a calculation.
+void mzmsse(int32_t nmstsl, bool autac0, master_stop_request& rq, std::string& errmes);
+// Waits for every servant still doing one of the calculations 1 .. nmstsl.
+void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_request& rq, std::string& errmes);
+// Tells servant k to stop (its servant-stop file); a file that cannot be written is skipped.
+void mzcssf(int32_t thiskmstsl, std::string& errmes);
+// Appends servant k's LOG file to the master's.
+void mzaslf(int32_t thiskmstsl, std::string& errmes);
+// Takes over servant k's results (output file) and copies its updated-coefficient file.
+void mzrslo(int32_t thiskmstsl, int32_t ksint, int32_t numcp, std::string& errmes);
+
+namespace mslave_methods {
+void isslavejobrunning(int32_t thiskmstsl, bool& jobisrunning, std::string& errmes);
+void qdisslavejobfinished(int32_t thiskmstsl, bool& jobisfinished, std::string& errmes);
+}  // namespace mslave_methods

@@ -1,0 +1,159 @@
+// The servants' work folders and exchange-file names.
+#include "servants/servant_files.h"
+
+#include <filesystem>
+
+#include "command_file/mzbas1.h"
+#include "core/exchange_files.h"
+#include "core/fixed_field.h"
+#include "core/mzdebg.h"
+#include "core/qdbas1.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/run_inputs.h"
+#include "core/stops.h"
+#include "files/dates_times.h"
+#include "files/file_names.h"
+#include "files/file_ops.h"
+#include "model_tables/mslave.h"
+
+namespace mslave_methods {
+
+namespace {
+
+using fixed_field::rtrim;
+using stops::error_class;
+namespace fs = std::filesystem;
+
+std::string joined(std::string_view folder, std::string_view shortname, std::string& errmes) {
+  std::string full;
+  qdflfn(rtrim(folder), shortname, full, errmes);
+  return std::string(rtrim(full));
+}
+
+}  // namespace
+
+std::string servant_folder_name(std::string_view solutionfilename, int32_t k) {
+  std::string e;
+  std::string shortname;
+  qdshfn(rtrim(solutionfilename), shortname, e);
+  std::string base(rtrim(shortname));
+  base = base.size() > 4 ? base.substr(0, base.size() - 4) : std::string();
+  std::string name = base + "-ms" + std::to_string(k);
+  for (char& c : name)
+    if (c == ' ') c = '@';
+  return name;
+}
+
+void masterslavefilenames(std::string_view, std::string_view solutionfilename, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MASTERSLAVEFILENAMES");
+  // On this system the job layer knows nothing of a servant: the files and the launcher do.
+  mslave::masterusesqdisjobdone = false;
+  for (int32_t k = 1; k <= 3; ++k) {
+    const auto i = static_cast<size_t>(k - 1);
+    const std::string dir = servant_folder_name(solutionfilename, k);
+    mslave::slaveworkdir[i] = dir;
+    const auto in = [&](const char* s) { return joined(dir, s, errmes); };
+    mslave::slavejobinfofile[i] = in(mslave::job_short);
+    mslave::slavesetinfofile[i] = in(mslave::set_short);
+    mslave::slaveslcinfofile[i] = in(mslave::slc_short);
+    mslave::slavetopsolfile[i] = in(mslave::topsol_short);
+    mslave::slaveoutputfile[i] = in(mslave::output_short);
+    mslave::slavelogfile[i] = in(mslave::log_short);
+    mslave::slavecmffile[i] = in(mslave::cmf_short);
+    mslave::slavexsfile[i] = in(mslave::xs_short);
+    mslave::slavextfile[i] = in(mslave::xt_short);
+    mslave::slavestopfile[i] = in(mslave::slavestop_short);
+    mslave::masterstopfile[i] = in(mslave::masterstop_short);
+    mslave::slavefinishedfile[i] = in(mslave::finished_short);
+    mslave::slaverunningfile[i] = in(mslave::running_short);
+    mslave::slavestandarderrorfile[i] = in(mslave::stderror_short);
+  }
+}
+
+void servant_own_names(std::string_view folder, std::string& errmes) {
+  const std::string dir(rtrim(folder));
+  mslave::thisslaveworkdir = dir;
+  const auto in = [&](std::string_view s) { return joined(dir, s, errmes); };
+  mslave::thisslaverunningfile = in(mslave::running_short);
+  mslave::thisslavesetinfofile = in(mslave::set_short);
+  mslave::thisslaveslcinfofile = in(mslave::slc_short);
+  mslave::thisslavetopsolfile = in(mslave::topsol_short);
+  mslave::thisslaveoutputfile = in(mslave::output_short);
+  mslave::thisslavejobinfofile = in(mslave::job_short);
+  mslave::thisslavelogfile = in(mslave::log_short);
+  mslave::thisslavecmffile = in(mslave::cmf_short);
+  mslave::thisslavexsfile = fixed_field::fit(in(mslave::xs_short), 512);
+  mslave::thisslavextfile = fixed_field::fit(in(mslave::xt_short), 512);
+  qdbas1_variables.mzmnzworkfile = in(mslave::slavemzmnzworkshortname);
+  mslave::thisslave_slavestopfile = in(mslave::slavestop_short);
+  mslave::thisslave_masterstopfile = in(mslave::masterstop_short);
+  mslave::thisslavefinishedfile = in(mslave::finished_short);
+}
+
+void getservantucxfilename(int32_t kmstsl, int32_t ksint, std::string& filename, std::string& errmes) {
+  static constexpr const char* suffixes[] = {".uc5", ".uc6", ".uc7"};
+  std::string root(mslave::cmf_short);
+  root = root.substr(0, root.find('.'));
+  std::string name;
+  if (kmstsl >= 1 && kmstsl <= 3)
+    name = root + "-" + std::to_string(ksint) + "-" + std::to_string(kmstsl) + suffixes[kmstsl - 1];
+  else if (kmstsl == 4)
+    name = root + "-" + std::to_string(ksint) + ".uc8";
+  else
+    stops::stop(stops::routine{"GetServantUCXFileName"}, errmes, "E-Unexpected KMSTSL", error_class::program);
+  qdflpn(rtrim(mslave::slaveworkdir[static_cast<size_t>(std::clamp(kmstsl, 1, 3) - 1)]), name, filename, errmes);
+}
+
+void masterdeleteslaveworkfiles(int32_t thiskmstsl, std::string& errmes) {
+  const std::string dir(rtrim(mslave::slaveworkdir.at(static_cast<size_t>(thiskmstsl - 1))));
+  qddfld(dir, errmes);
+  if (!errmes.empty() && errmes[0] == 'E') return;
+  std::error_code ec;
+  fs::remove(dir, ec);
+  if (ec) errmes = fixed_field::fit("E-Unable to remove servant folder " + dir, 70);
+}
+
+void writeslaverunningfile(std::string& errmes) {
+  std::string reason;
+  if (!exchange_files::publish_line(mslave::thisslaverunningfile, "Running", reason)) {
+    qd_output::qd_to_out_1('t', 0,
+                           " %% Cannot write the Servant Running file " + mslave::thisslaverunningfile + ": " + reason);
+    stops::stop(stops::routine{"WriteSlaveRunningFile"}, errmes, "E-Could not open Servant Running file",
+                error_class::user);
+  }
+}
+
+void check_servant_folder(std::string_view folder, std::string& errmes) {
+  const fs::path p{std::string(rtrim(folder))};
+  bool escapes = p.empty() || p.is_absolute();
+  for (const auto& part : p)
+    if (part == ".." || part == ".") escapes = true;
+  if (escapes) {
+    qd_output::qd_to_out_1('t', 0,
+                           "\\\\n %% The servant work folder '" + p.string() +
+                               "'\\\\n   must be a folder name inside the current folder.");
+    stops::stop(stops::routine{"MASTERSLAVEFILENAMES"}, errmes, "E-Servant folder outside the run's folder",
+                error_class::user);
+  }
+  if (const run_inputs::input_file* in = run_inputs::read_file_named(p.string())) {
+    qd_output::qd_to_out_1(
+        't', 0, "\\\\n %% The servant work folder '" + p.string() + "' is the " + in->role + " of this run.");
+    stops::stop(stops::routine{"MASTERSLAVEFILENAMES"}, errmes, "E-Servant folder is an input file", error_class::user);
+  }
+  std::error_code ec;
+  if (fs::exists(p, ec) && !fs::is_directory(p, ec)) {
+    qd_output::qd_to_out_1('t', 0, "\\\\n %% The servant work folder '" + p.string() + "' is a file.");
+    stops::stop(stops::routine{"MASTERSLAVEFILENAMES"}, errmes, "E-Servant folder name is a file", error_class::user);
+  }
+  // A folder left by an earlier master is used again; any other folder is the user's.
+  if (fs::is_directory(p, ec) && !fs::is_empty(p, ec) && !fs::exists(p / mslave::cmf_short, ec)) {
+    qd_output::qd_to_out_1('t', 0,
+                           "\\\\n %% The folder '" + p.string() +
+                               "' exists and is not a servant work folder:\\\\n   its files are not touched.");
+    stops::stop(stops::routine{"MASTERSLAVEFILENAMES"}, errmes, "E-Servant folder exists with other files",
+                error_class::user);
+  }
+}
+
+}  // namespace mslave_methods

@@ -1,0 +1,30 @@
+// The servants' work folders and the names of their exchange files (mslave_methods):
+// the master's names of every servant's folder and files, built from the Solution file's
+// name, the servant's own names in the folder it is given, the servants' updated-coefficient
+// file names, the Running file, and the removal of a folder at the end of the master's run.
+// Every routine here stops on failure.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mslave_methods {
+
+// The folder of servant k (1 .. 3) from the Solution-file name: its name without folder
+// part, the last 4 characters dropped, "-ms" and k, blanks inside replaced by "@".
+std::string servant_folder_name(std::string_view solutionfilename, int32_t k);
+// The master's names of the folders and files of servants 1, 2 and 3.
+void masterslavefilenames(std::string_view caller, std::string_view solutionfilename, std::string& errmes);
+// The servant's own names in its folder `folder` (the servant start).
+void servant_own_names(std::string_view folder, std::string& errmes);
+// The name of servant kmstsl's updated-coefficient file for subinterval ksint, in its folder.
+void getservantucxfilename(int32_t kmstsl, int32_t ksint, std::string& filename, std::string& errmes);
+// Removes servant thiskmstsl's folder with its files. Returns its status in errmes.
+void masterdeleteslaveworkfiles(int32_t thiskmstsl, std::string& errmes);
+// The servant's Running file, one record "Running".
+void writeslaverunningfile(std::string& errmes);
+// Checks a servant folder name the master is about to use: a relative name that stays
+// inside the run's folder tree and is not an input file of the run. Stops on a bad name.
+void check_servant_folder(std::string_view folder, std::string& errmes);
+
+}  // namespace mslave_methods

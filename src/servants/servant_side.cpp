@@ -1,0 +1,173 @@
+// The servant's job file, output file and stop test.
+#include "servants/servant_side.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "command_file/mzbas1.h"
+#include "command_file/sim_settings.h"
+#include "core/exchange_files.h"
+#include "core/fixed_field.h"
+#include "core/qd_callinfo.h"
+#include "core/qd_output.h"
+#include "core/qdrcon.h"
+#include "core/state_registry.h"
+#include "core/stops.h"
+#include "files/closing.h"
+#include "files/file_names.h"
+#include "files/file_ops.h"
+#include "files/file_open.h"
+#include "files/units.h"
+#include "header_array/classic_reads.h"
+#include "header_array/classic_writes.h"
+#include "header_array/labelled_v3.h"
+#include "header_array/putheaders.h"
+#include "linear_solve/driver_records.h"
+#include "model_tables/mslave.h"
+#include "servants/servant_results.h"
+
+namespace {
+
+using fixed_field::rtrim;
+using stops::error_class;
+
+int32_t open_old_header(const std::string& name, std::string_view what, std::string_view rname, std::string& errmes) {
+  int32_t unit = 0;
+  qduni2("new", unit, std::string_view("SLVJOB"), errmes);
+  bool openok = false;
+  opflpn(unit, name, "old", "header", openok, errmes);
+  if (!openok) stops::stop(stops::routine{rname}, errmes, what, error_class::user);
+  return unit;
+}
+
+int32_t read_int(int32_t unit, std::string_view header, std::string& errmes) {
+  std::vector<int32_t> v(1, 0);
+  std::string lname;
+  getimc(unit, header, v, 1, 1, 1, 1, lname, errmes);
+  return v[0];
+}
+
+bool read_flag(int32_t unit, std::string_view header, std::string_view bad, std::string& errmes) {
+  const int32_t v = read_int(unit, header, errmes);
+  if (v != 0 && v != 1) stops::stop(stops::routine{"MZRJSL"}, errmes, bad, error_class::program);
+  return v == 1;
+}
+
+}  // namespace
+
+servant_results_t servant_results;
+namespace {
+const state_registry::registrar reg{state_registry::rank::servants, "servant_results", [] { servant_results.reset(); }};
+}  // namespace
+
+void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZRJSL");
+  std::string eha(5, ' ');
+  bool efo = false;
+  qdeha(eha, errmes);
+  qdefo(efo, errmes);
+  qdseha("off", errmes);
+  qdsefo(false, errmes);
+  const std::string_view a = rtrim(action);
+  if (a != "cmffile" && a != "ksint" && a != "rest" && a != "psp1")
+    stops::stop(stops::routine{"MZRJSL"}, errmes, "E-Unexpected ACTION: " + std::string(a), error_class::program);
+  int32_t unit = open_old_header(mslave::thisslavejobinfofile, "E-Unable to open Slave Job file", "MZRJSL", errmes);
+  std::string lname;
+  if (a == "psp1")
+    job.masterdopostsimpass1 = read_flag(unit, "PSP1", "E-Unexpected integer value for MasterDoPostsimPass1", errmes);
+  if (a == "cmffile") {
+    std::vector<std::string> name(1, std::string(512, ' '));
+    getcvc(unit, "MCMF", name, 1, 1, 1, 512, lname, errmes);
+    mslave::mastercmffile = std::string(rtrim(name[0]));
+  }
+  if (a == "ksint" || a == "rest") {
+    std::vector<int32_t> k(2, 0);
+    getimc(unit, "KSNT", k, 2, 1, 2, 1, lname, errmes);
+    job.ksinttodo = k[0];
+    job.ksintatouse = k[1];
+    std::vector<double> si(3, 0.0);
+    getv3dvc(unit, "SIDN", labelled_v3::dims_of({3}), si, 1, labelled_v3::dims_of({}), labelled_v3::dims_of({3}), false,
+             lname, errmes);
+    job.sidone = si[0];
+    job.silen = si[1];
+    job.sitot = si[2];
+  }
+  if (a == "rest") {
+    job.mastercpdoac = read_flag(unit, "CPDA", "E-Unexpected integer value for MasterCPDOAC", errmes);
+    job.lhsnz1 = read_int(unit, "LNZ1", errmes);
+    std::vector<int32_t> nz(3, 0);
+    getimc(unit, "NZBG", nz, 3, 1, 3, 1, lname, errmes);
+    job.mmnzmaster = nz[0];
+    job.mmnz1master = nz[1];
+    job.mmnz2master = nz[2];
+    job.use48 = read_flag(unit, "US48", "E-Unexpected value for USE48", errmes);
+    auto& k5 = kvinc5;
+    getrmc(unit, "MSTS", k5.cumcol.data(), k5.mmnrow, k5.mmsbt + 1, job.totrow, k5.nsubto + 1, lname, errmes);
+    mzpiv2lh2.piv2lh2valid = read_flag(unit, "P2L2", "E-Unexpected value for PIV2LH2Valid", errmes);
+  }
+  clnwhf(unit, "keep", errmes);
+  qdunit("end", unit, errmes);
+  qdseha(rtrim(eha), errmes);
+  qdsefo(efo, errmes);
+}
+
+void mzwslo(int32_t, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZWSLO");
+  const auto& k5 = kvinc5;
+  const int32_t k = mslave::thisslavekmstsl;
+  // Written under a temporary name and renamed: the master never meets half a file.
+  const std::string name = mslave::thisslaveoutputfile;
+  const std::string part = name + ".part";
+  int32_t unit = 0;
+  qduni2("new", unit, std::string_view("SLVOUT"), errmes);
+  bool openok = false;
+  opflpn(unit, part, "new", "header", openok, errmes);
+  if (!openok) stops::stop(stops::routine{"MZWSLO"}, errmes, "E-Unable to open Slave Output file", error_class::user);
+  const int64_t block = int64_t{k5.mmsbt + 1} * k5.dim1_mstsol;
+  const auto all = std::span<const float>(k5.mstsol.data());
+  if (k < 1 || k > 3 || static_cast<int64_t>(all.size()) < block * k)
+    stops::stop(stops::routine{"MZWSLO"}, errmes, "E-Multi-step solutions too short", error_class::program);
+  putrm(unit, "MSTS", all.subspan(static_cast<size_t>(block * (k - 1)), static_cast<size_t>(block)), k5.dim1_mstsol,
+        k5.mmsbt + 1, k5.tbcol, k5.nsubto + 1, "MSTSOL results from servant", errmes);
+  const auto& b = mzbas1::mzbas1_vars;
+  const std::vector<float> rr{b.maxresidrat1wholesim, b.maxresidrat2wholesim, b.maxresidrat3wholesim};
+  putrm(unit, "MXRR", rr, 3, 1, 3, 1, "MaxResidRatxWholeSim results (x=1,2,3) from servant", errmes);
+  const std::vector<double>& pos = servant_results.positions[static_cast<size_t>(k - 1)];
+  if (!pos.empty())
+    put_doubles(unit, "MSTD", pos, "Calculation state from servant (total, then each subtotal)", errmes);
+  clnwhf(unit, "keep", errmes);
+  qdunit("end", unit, errmes);
+  std::string reason;
+  if (!exchange_files::publish_file(part, name, reason)) {
+    qd_output::qd_to_out_1('t', 0, " %% Cannot move the servant output file into place: " + reason);
+    stops::stop(stops::routine{"MZWSLO"}, errmes, "E-Unable to write Slave Output file", error_class::user);
+  }
+}
+
+void put_doubles(int32_t unit, std::string_view header, std::span<const double> values, std::string_view lname,
+                 std::string& errmes) {
+  putheaders::putv3haess_args w;
+  w.unitnr = unit;
+  w.header = header;
+  w.numdims = 1;
+  w.dimarray = putheaders::dims_of({static_cast<int64_t>(values.size())});
+  w.hmtowritearray = w.dimarray;
+  w.from = values;
+  w.lname = lname;
+  putheaders::putv3haess(w, errmes);
+}
+
+void mzslst(bool& slavemuststop, std::string& errmes) {
+  if (!mslave::isslave)
+    stops::stop(stops::routine{"MZSLST"}, errmes, "E-Non-servant should not call this routine", error_class::program);
+  slavemuststop = false;
+  bool exists = false;
+  qdflexst(mslave::thisslave_slavestopfile, exists, errmes);
+  if (!exists) return;
+  slavemuststop = true;
+  std::string e;
+  qdd1fl(mslave::thisslave_slavestopfile, false, e);
+  qd_output::qd_to_out_1('t', 0,
+                         " [Servant running KMSTSL=" + std::to_string(mslave::thisslavekmstsl) +
+                             " has been told to stop by the master program.]");
+}

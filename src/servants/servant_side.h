@@ -1,0 +1,31 @@
+// The servant's side of a shared simulation: its job file read by action, its output file
+// written when its calculation ends, and the master's request to stop tested.
+// Every routine here stops on failure.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The values of the job file a call may fill.
+struct servant_job {
+  int32_t totrow = 0;
+  int32_t ksinttodo = 0, ksintatouse = 0;
+  double sidone = 0.0, silen = 0.0, sitot = 0.0;
+  int32_t lhsnz1 = 0;
+  bool use48 = false;
+  int32_t mmnzmaster = 0, mmnz1master = 0, mmnz2master = 0;
+  bool mastercpdoac = false, masterdopostsimpass1 = false;
+};
+
+// Reads the job file for action "cmffile" (the master's Command-file name into
+// mslave::mastercmffile), "psp1", "ksint" or "rest".
+void mzrjsl(std::string_view action, servant_job& job, std::string& errmes);
+// Writes the output file: the calculation's solution columns ("MSTS"), the largest
+// residual ratios ("MXRR") and the calculation's state ("MSTD", servant_results).
+void mzwslo(int32_t numcp, std::string& errmes);
+// Writes the values as one header of 64-bit reals (an exchange file's "SIDN", "MSTD").
+void put_doubles(int32_t unit, std::string_view header, std::span<const double> values, std::string_view lname,
+                 std::string& errmes);
+// Whether the master has told this servant to stop (its servant-stop file, then deleted).
+void mzslst(bool& slavemuststop, std::string& errmes);

@@ -1,0 +1,14 @@
+#include "servants/servants_hooks.h"
+
+#include "coefficients/simulation_services.h"
+#include "model_tables/mslave.h"
+#include "servants/servant_side.h"
+
+void servants_register_hooks() {
+  simulation_services.mastercmffile = [] {
+    servant_job job;
+    std::string errmes(70, ' ');
+    mzrjsl("cmffile", job, errmes);
+    return mslave::mastercmffile;
+  };
+}

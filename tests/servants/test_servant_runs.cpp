@@ -1,0 +1,252 @@
+// Master and servant runs of the real sage program: a master with two servants gives the
+// results of the same simulation run alone, started directly and through a launch command;
+// a servant that is killed stops its master with a clear error, its LOG file kept; the
+// servant start of the command line; and the names of the servants' folders and files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../sage/sage_run_fixture.h"
+#include "../support/har_units.h"
+#include "core/fixed_field.h"
+#include "header_array/classic_reads.h"
+#include "model_tables/mslave.h"
+#include "servants/servant_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the life of the object (unset: nullopt).
+class scoped_env {
+ public:
+  scoped_env(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~scoped_env() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class ServantRuns : public sage_test::sage_run {
+ protected:
+  void SetUp() override {
+    sage_run::SetUp();
+    fs::create_directories(dir / "data");
+    fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har");
+  }
+
+  // The example's Gragg simulation in 2, 4 and 6 steps under the name `name`, with more.
+  void write_command_file(const std::string& name, const std::string& more = "") {
+    std::ofstream(dir / (name + ".cmf")) << "log file = yes ;\nauxiliary files = sage ;\n"
+                                         << "file BASEDATA = data/basedata.har ;\n"
+                                         << "updated file BASEDATA = " << name << ".upd ;\n"
+                                         << "file SUMMARY = " << name << "_summary.har ;\n"
+                                         << "solution file = " << name << " ;\n"
+                                         << "method = gragg ;\nsteps = 2 4 6 ;\n"
+                                         << "verbal description = sage servants test ;\n"
+                                         << "exogenous xbar a t cpi ;\nrest endogenous ;\n"
+                                         << "shock xbar(\"fac1\") = 10 ;\nshock a(\"com2\") = 5 ;\n"
+                                         << "shock t(\"com3\") = -5 ;\n"
+                                         << more;
+  }
+
+  static std::vector<float> reals(const fs::path& file, std::string_view header, int32_t rows, int32_t columns) {
+    return sage_test::reals(file, header, rows, columns);
+  }
+};
+
+struct launch_case {
+  const char* name;
+  std::optional<std::string> launch;  // KOPA_SERVANT_LAUNCH
+};
+std::ostream& operator<<(std::ostream& os, const launch_case& c) { return os << c.name; }
+
+class MasterWithServants : public ServantRuns, public testing::WithParamInterface<launch_case> {};
+
+TEST_P(MasterWithServants, GivesTheResultsOfTheSimulationRunAlone) {
+  write_command_file("alone");
+  write_command_file("master", "servants = 2 ;\n");
+  const e2e::run_result alone = run({"-cmf", "alone.cmf"});
+  ASSERT_EQ(alone.exit_code, 0) << alone.out;
+  const scoped_env env("KOPA_SERVANT_LAUNCH", GetParam().launch);
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  ASSERT_EQ(master.exit_code, 0) << master.out << master.err;
+  for (const std::string s :
+       {" (Will be a master program with 2 servants.)", " [Started servant for multi-step calculation 2: ",
+        " [Started servant for multi-step calculation 3: ", " (The program has completed without error.)"})
+    EXPECT_NE(master.out.find(s), std::string::npos) << s << "\n" << master.out;
+  // The same results as the run alone, to the precision of the data: a servant's
+  // calculation starts from the data at the start of the subinterval, the same calculation
+  // run alone from the data the calculation before it left (the same state, reached by
+  // other single-precision updates).
+  struct header {
+    const char* file;
+    const char* name;
+    int32_t rows, columns;
+  };
+  for (const header& h : {header{"sl4", "CUMS", 37, 1}, header{"upd", "VINT", 3, 3}, header{"upd", "VFAC", 2, 3},
+                          header{"upd", "VFIN", 3, 2}, header{"upd", "PTAX", 3, 1}}) {
+    const auto a = reals(dir / (std::string("alone.") + h.file), h.name, h.rows, h.columns);
+    const auto m = reals(dir / (std::string("master.") + h.file), h.name, h.rows, h.columns);
+    ASSERT_EQ(m.size(), a.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(m[i], a[i], 2e-6 * (1.0 + std::abs(a[i]))) << h.name << " " << i;
+  }
+  // The servants' LOG files in the master's, their folders gone at the end.
+  const std::string log = kopa_test::read_file(dir / "master.log");
+  for (const std::string k : {"2", "3"}) {
+    EXPECT_NE(log.find("&&& SERVANT LOG && Begin servant log file for multi-step calculation number " + k),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / ("master-ms" + k)));
+  }
+  EXPECT_NE(log.find("Maximum residual ratio from this servant is"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launches, MasterWithServants,
+                         testing::Values(launch_case{"Directly", std::nullopt},
+                                         launch_case{"ThroughALaunchCommand", "env --"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A launch command that kills the servant at once: the master stops with exit 1 naming
+// the servant and how its process ended, and keeps its LOG file.
+TEST_F(ServantRuns, AKilledServantStopsTheMasterAndItsLogStays) {
+  write_command_file("master", "servants = 2 ;\n");
+  const scoped_env env("KOPA_SERVANT_LAUNCH", "timeout -s KILL 0.01");
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  EXPECT_EQ(master.exit_code, 1) << master.out;
+  // The launch command passes the signal on (or its exit status 128 + 9).
+  const bool said =
+      master.out.find("has terminated abnormally (its process ended with signal 9)") != std::string::npos ||
+      master.out.find("has terminated abnormally (its process ended with exit status 137)") != std::string::npos;
+  EXPECT_TRUE(said) << master.out;
+  EXPECT_NE(master.out.find("(E-Servant job has terminated abnormally)"), std::string::npos) << master.out;
+  ASSERT_TRUE(fs::exists(dir / "master.log"));
+  EXPECT_NE(kopa_test::read_file(dir / "master.log").find("E-Servant job has terminated abnormally"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "master.upd"));
+}
+
+// A servant folder that is an input file of the run, or a folder of the user's, is refused
+// before anything is written into it.
+TEST_F(ServantRuns, ServantFoldersThatAreNotTheServantsAreRefused) {
+  struct folder_case {
+    const char* name;
+    const char* data;  // the name of the input data file
+    bool user_folder;  // master-ms3 is a folder with a file of the user's
+    const char* status;
+  };
+  for (const folder_case& c :
+       {folder_case{"input", "master-ms3", false, "E-Servant folder is an input file"},
+        folder_case{"user", "data/basedata.har", true, "E-Servant folder exists with other files"}}) {
+    if (std::string(c.data) != "data/basedata.har") fs::copy_file(dir / "data" / "basedata.har", dir / c.data);
+    if (c.user_folder) {
+      fs::create_directories(dir / "master-ms3");
+      std::ofstream(dir / "master-ms3" / "notes.txt") << "mine\n";
+    }
+    write_command_file("master", "servants = 2 ;\n");
+    std::string cmf = kopa_test::read_file(dir / "master.cmf");
+    cmf.replace(cmf.find("data/basedata.har"), 17, c.data);
+    std::ofstream(dir / "master.cmf") << cmf;
+    const e2e::run_result r = run({"-cmf", "master.cmf"});
+    EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.status), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_FALSE(fs::exists(dir / "master-ms2")) << c.name;
+    if (c.user_folder)
+      EXPECT_EQ(kopa_test::read_lines(dir / "master-ms3" / "notes.txt"), std::vector<std::string>{"mine"});
+    else
+      EXPECT_TRUE(fs::is_regular_file(dir / "master-ms3"));
+    fs::remove_all(dir / "master-ms3");
+  }
+}
+
+// The servant start of the command line: its Running file and line, then (without a job
+// file) the failure told to the master in its master-stop file, and its Finished file.
+TEST_F(ServantRuns, ServantStartMakesItsRunningFileAndTellsItsMasterWhyItStops) {
+  const fs::path w = dir / "w";
+  fs::create_directories(w);
+  write_command_file("cmf");
+  fs::copy_file(dir / "cmf.cmf", w / "servant-cmf.cmf");
+  const fs::path sage = SAGE_BINARY;
+  fs::copy_file(sage.string() + ".axs", w / "servant-xs.axs");
+  fs::copy_file(sage.string() + ".axt", w / "servant-xt.axt");
+  const e2e::run_result r = run({"-servant2=w"});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find(" [Servant Running file created at "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("E-Unable to open Slave Job file"), std::string::npos) << r.out;
+  EXPECT_EQ(kopa_test::read_lines(w / "servant-running.ms0"), std::vector<std::string>{"Running"});
+  EXPECT_EQ(kopa_test::read_lines(w / "servant-finished.ms0"), std::vector<std::string>{"Finished"});
+  const auto stop = kopa_test::read_lines(w / "master-stop");
+  ASSERT_EQ(stop.size(), 1u);
+  EXPECT_EQ(stop[0].rfind("E-Unable to open Slave Job file", 0), 0u) << stop[0];
+  EXPECT_TRUE(fs::exists(w / "servant-log.ms0"));
+  // No half-written exchange file is left behind.
+  for (const auto& e : fs::directory_iterator(w)) EXPECT_NE(e.path().extension(), ".part") << e.path();
+}
+
+struct bad_start {
+  std::vector<std::string> args;
+  const char* status;
+};
+
+TEST_F(ServantRuns, BadServantWordsAreRefused) {
+  for (const bad_start& c : {bad_start{{"-servant4=w"}, "E-Unexpected -servantx on command line"},
+                             bad_start{{"-servant2"}, "E-Expect \"=\" after -servantx on command line"},
+                             bad_start{{"-servant2=w", "stray"}, "E-Found unknown options on command line"}}) {
+    fs::create_directories(dir / "w");
+    const e2e::run_result r = run(c.args);
+    EXPECT_EQ(r.exit_code, 1) << c.args[0];
+    EXPECT_NE(r.out.find(c.status), std::string::npos) << c.args[0] << "\n" << r.out;
+  }
+}
+
+// The names of the servants' folders and files.
+class ServantNames : public kopa_test::run_state {};
+
+TEST_F(ServantNames, FoldersComeFromTheSolutionFileName) {
+  struct folder_case {
+    const char* solution;
+    int32_t k;
+    const char* folder;
+  };
+  for (const folder_case& c : {folder_case{"runs/gragg.sl4", 2, "gragg-ms2"},
+                               folder_case{"my run.sl4", 3, "my@run-ms3"}, folder_case{"abcd", 1, "-ms1"},
+                               folder_case{"gragg.har", 2, "gragg-ms2"}, folder_case{"a b.sl4  ", 2, "a@b-ms2"}})
+    EXPECT_EQ(mslave_methods::servant_folder_name(c.solution, c.k), c.folder) << c.solution;
+}
+
+TEST_F(ServantNames, UpdatedCoefficientFilesOfTheServants) {
+  std::string e(70, ' ');
+  mslave_methods::masterslavefilenames("mz", "sim.sl4", e);
+  struct ucx_case {
+    int32_t kmstsl, ksint;
+    const char* name;
+  };
+  for (const ucx_case& c :
+       {ucx_case{2, 12, "sim-ms2/servant-cmf-12-2.uc6"}, ucx_case{2, 1, "sim-ms2/servant-cmf-1-2.uc6"},
+        ucx_case{3, 1, "sim-ms3/servant-cmf-1-3.uc7"}}) {
+    std::string name;
+    mslave_methods::getservantucxfilename(c.kmstsl, c.ksint, name, e);
+    EXPECT_TRUE(std::string(fixed_field::rtrim(name)).ends_with(c.name)) << name;
+  }
+  EXPECT_TRUE(mslave::slavestopfile[1].ends_with("sim-ms2/servant-stop")) << mslave::slavestopfile[1];
+  EXPECT_TRUE(mslave::masterstopfile[2].ends_with("sim-ms3/master-stop")) << mslave::masterstopfile[2];
+}
+
+}  // namespace
