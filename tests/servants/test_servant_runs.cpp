@@ -14,6 +14,7 @@
 
 #include "../sage/sage_run_fixture.h"
 #include "../support/har_units.h"
+#include "../support/slurm_cluster.h"
 #include "core/fixed_field.h"
 #include "header_array/classic_reads.h"
 #include "model_tables/mslave.h"
@@ -33,6 +34,8 @@ class scoped_env {
     else
       unsetenv(name);
   }
+  scoped_env(const scoped_env&) = delete;
+  scoped_env& operator=(const scoped_env&) = delete;
   ~scoped_env() {
     if (old_)
       setenv(name_, old_->c_str(), 1);
@@ -47,6 +50,7 @@ class scoped_env {
 
 class ServantRuns : public sage_test::sage_run {
  protected:
+  void expect_results_of_the_run_alone();
   void SetUp() override {
     sage_run::SetUp();
     fs::create_directories(dir / "data");
@@ -81,12 +85,13 @@ std::ostream& operator<<(std::ostream& os, const launch_case& c) { return os << 
 
 class MasterWithServants : public ServantRuns, public testing::WithParamInterface<launch_case> {};
 
-TEST_P(MasterWithServants, GivesTheResultsOfTheSimulationRunAlone) {
+// A master with two servants, started as the environment says, gives the results of the
+// same simulation run alone.
+void ServantRuns::expect_results_of_the_run_alone() {
   write_command_file("alone");
   write_command_file("master", "servants = 2 ;\n");
   const e2e::run_result alone = run({"-cmf", "alone.cmf"});
   ASSERT_EQ(alone.exit_code, 0) << alone.out;
-  const scoped_env env("KOPA_SERVANT_LAUNCH", GetParam().launch);
   const e2e::run_result master = run({"-cmf", "master.cmf"});
   ASSERT_EQ(master.exit_code, 0) << master.out << master.err;
   for (const std::string s :
@@ -119,10 +124,29 @@ TEST_P(MasterWithServants, GivesTheResultsOfTheSimulationRunAlone) {
   EXPECT_NE(log.find("Maximum residual ratio from this servant is"), std::string::npos);
 }
 
+TEST_P(MasterWithServants, GivesTheResultsOfTheSimulationRunAlone) {
+  const scoped_env env("KOPA_SERVANT_LAUNCH", GetParam().launch);
+  expect_results_of_the_run_alone();
+}
+
 INSTANTIATE_TEST_SUITE_P(Launches, MasterWithServants,
                          testing::Values(launch_case{"Directly", std::nullopt},
                                          launch_case{"ThroughALaunchCommand", "env --"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The same master run with its servants as jobs of a one-node Slurm cluster started by the
+// test (skipped, saying why, where the daemons cannot start).
+TEST_F(ServantRuns, ServantsAsJobsOfAClusterGiveTheResultsOfTheSimulationRunAlone) {
+  kopa_test::slurm_cluster cluster;
+  if (!cluster.ready()) GTEST_SKIP() << cluster.why_not();
+  // The master's srun reaches this cluster through its configuration file.
+  const std::vector<std::string> environment = cluster.environment();
+  ASSERT_EQ(environment.size(), 1u);
+  ASSERT_EQ(environment[0].rfind("SLURM_CONF=", 0), 0u) << environment[0];
+  const scoped_env conf("SLURM_CONF", environment[0].substr(std::string("SLURM_CONF=").size()));
+  const scoped_env launch("KOPA_SERVANT_LAUNCH", cluster.launch_command());
+  expect_results_of_the_run_alone();
+}
 
 // A launch command that kills the servant at once: the master stops with exit 1 naming
 // the servant and how its process ended, and keeps its LOG file.
