@@ -42,7 +42,7 @@ class argument_parser : statement_reports {
  public:
   argument_parser(std::string_view description, int32_t cvno, char which, bool echinf, const wnsdec::index_stack_t& stack,
                   const wnsdec::set_element_list_t* found, int32_t osttok, wnsdec::arguments_t& out,
-                  const wnsdec::cmf_args& cm, std::string& errmes)
+                  wnsdec::token_buffer_t& rec, const wnsdec::cmf_args& cm, std::string& errmes)
       : statement_reports(cm, errmes),
         t_(wnmzcom1::tables),
         description_(description),
@@ -52,7 +52,8 @@ class argument_parser : statement_reports {
         stack_(stack),
         found_(found),
         sttok_(osttok),
-        out_(out) {}
+        out_(out),
+        rec_(rec) {}
 
   void run() {
     if (!found_) {
@@ -257,11 +258,25 @@ class argument_parser : statement_reports {
     return true;
   }
 
+  // The argument's records; an element also notes the set in which it was found. (Offsets
+  // are refused here, so an index has none.)
   void end_argument() {
     if (!wnsdec::state.semok || !stored()) return;
     auto& in = wnsdec::wnsrwd1.seteltisin[at()];
     in = 0;
-    if (out_.isinel[at()] == 'e' && exsetn_ > 0 && elsno_ > 0) in = elsno_;
+    if (out_.isinel[at()] == 'e') {
+      append_token(rec_, "el", out_.ieint[at()], "", errmes_);
+      if (exsetn_ > 0 && elsno_ > 0) {
+        append_token(rec_, "st", elsno_, "", errmes_);
+        in = elsno_;
+      }
+      return;
+    }
+    if (out_.isinel[at()] != 'i') return;
+    int32_t nrec = 0;
+    wntio(wnsdec::state.recun, wnsdec::mmrec, "MMREC", rec_.rec, rec_.tprec + 1, false, out_.ieint[at()], 0, nrec,
+          errmes_);
+    rec_.tprec += nrec;
   }
 
   void end_of_list() {
@@ -305,6 +320,7 @@ class argument_parser : statement_reports {
   const wnsdec::set_element_list_t* found_;
   int32_t sttok_;
   wnsdec::arguments_t& out_;
+  wnsdec::token_buffer_t& rec_;
   int32_t state_ = 1, exsetn_ = 0, elsno_ = 0;
   bool fullas_ = true;
   std::array<int32_t, maxarg> el_ieint_{};
@@ -323,7 +339,7 @@ bool is_declared_subset(int32_t a, int32_t b, std::string& errmes) {
 
 void wnsga(std::string_view igtype, int32_t cvno, char which, bool echinf, const wnsdec::index_stack_t& stack,
            const wnsdec::set_element_list_t* found, int32_t osttok, wnsdec::arguments_t& out,
-           const wnsdec::cmf_args& cm, std::string& errmes) {
+           wnsdec::token_buffer_t& rec, const wnsdec::cmf_args& cm, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const auto kind = std::find_if(statement_kinds.begin(), statement_kinds.end(),
                                  [&](const statement_kind& k) { return k.igtype == igtype; });
@@ -332,5 +348,5 @@ void wnsga(std::string_view igtype, int32_t cvno, char which, bool echinf, const
   if (which != 'c' && which != 'v' && which != ' ')
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected WHICH", stops::error_class::program);
   out = wnsdec::arguments_t{};
-  argument_parser(kind->description, cvno, which, echinf, stack, found, osttok, out, cm, errmes).run();
+  argument_parser(kind->description, cvno, which, echinf, stack, found, osttok, out, rec, cm, errmes).run();
 }

@@ -11,6 +11,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,16 @@ struct arguments_t {
   bool eof = false, syer = false;
 };
 
+// The token records of one statement (the 4-character records of
+// coefficients/token_records.h): record p at rec[p - 1], tprec the last one written. They
+// go to the unit wnsdec::state.recun when it is not 0. Nothing in this program reads them
+// back; a statement that needs more than mmrec records is the user's error.
+constexpr int32_t mmrec = 50;
+struct token_buffer_t {
+  std::array<std::string, mmrec> rec;
+  int32_t tprec = 0;
+};
+
 // Module wnsrwd1: per argument of the reference being parsed, the set in which an element
 // argument was found (0 for an index).
 struct wnsrwd1_t {
@@ -70,9 +81,21 @@ bool is_declared_subset(int32_t a, int32_t b, std::string& errmes);
 void wnsiq(int32_t nmchrq, bool& syer, bool& answer, const wnsdec::cmf_args& cm, std::string& errmes);
 // One quantifier of statement kind igtype ("wr" or "ds"): its index pushed on `stack` and
 // numbered in the index-name table, its set checked. A condition is refused. An eighth
-// quantifier is a syntax error (the stack holds 7).
+// quantifier is a syntax error (the stack holds 7). While the run is free of errors its
+// records "op" ALL, "in" indno and "st" setno are appended to `rec`.
 void wnsgq(std::string_view igtype, bool& eof, bool& syer, int32_t& indno, int32_t& setno, bool& iscond, bool echinf,
-           wnsdec::index_stack_t& stack, const wnsdec::cmf_args& cm, std::string& errmes);
+           wnsdec::index_stack_t& stack, wnsdec::token_buffer_t& rec, const wnsdec::cmf_args& cm,
+           std::string& errmes);
+// Appends one token (tkint for integer types, tkchar for texts and operators) to `rec`
+// at tprec + 1 and advances tprec by its records.
+void append_token(wnsdec::token_buffer_t& rec, std::string_view tktp, int32_t tkint, std::string_view tkchar,
+                  std::string& errmes);
+// The records of index tkint used as an argument, from stpos of array (unit 0; else the
+// direct-access unit) of capacity dim, named dname in messages: "in" without an offset,
+// "jn" and then "os" tkos with one (ispt: the starred types "i*" and "j*"). nrec is the
+// number of records written.
+void wntio(int32_t unit, int32_t dim, std::string_view dname, std::span<std::string> array, int32_t stpos, bool ispt,
+           int32_t tkint, int32_t tkos, int32_t& nrec, std::string& errmes);
 // The index token of a quantifier: checked, pushed and numbered (indno).
 void wnsmix(const wnsdec::token_t& tok, int32_t& indno, wnsdec::index_stack_t& stack, bool& syer,
             const wnsdec::cmf_args& cm, std::string& errmes);
@@ -83,10 +106,12 @@ void wnsgsea(bool allowelements, int32_t& sttok, wnsdec::set_element_list_t& lis
 // The arguments of coefficient (which 'c') or variable ('v') cvno, 0 when unknown, in a
 // statement of kind igtype "rd", "wr" or "ds" (the only kinds extra statements have; any
 // other stops). found: the caller has read them as a list (numargfound items); the ALL
-// indices in force must each stand in one argument.
+// indices in force must each stand in one argument. While the run is free of errors each
+// argument's records are appended to `rec` at its "," or ")": an element "el" (and "st"
+// with the set it was found in), an index those of wntio.
 void wnsga(std::string_view igtype, int32_t cvno, char which, bool echinf, const wnsdec::index_stack_t& stack,
            const wnsdec::set_element_list_t* found, int32_t osttok, wnsdec::arguments_t& out,
-           const wnsdec::cmf_args& cm, std::string& errmes);
+           wnsdec::token_buffer_t& rec, const wnsdec::cmf_args& cm, std::string& errmes);
 // Element eltnam (in quotes in the statement) where set exsetn is required: eltno its
 // number in set elstno (exsetn for fixed elements, else the one-element set made or
 // reused for it); 0 and 0 after a reported error.

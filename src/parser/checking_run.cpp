@@ -259,7 +259,8 @@ void write_display_statement(const statement_context& s, std::string_view igtype
   bool eof = false;
   wnsdec::write_display_t row;
   const int32_t numwr0 = t.numwr, numds0 = t.numds;
-  wnsrwd(igtype, eof, row, s.cm, s.errmes);
+  wnsdec::token_buffer_t records;  // the statement's token records; nothing reads them back
+  wnsrwd(igtype, eof, row, records, s.cm, s.errmes);
   if (!ps.semok) {
     // A row this handler does not fill is not counted (the run stops after the checks).
     t.numwr = numwr0;

@@ -12,6 +12,7 @@
 #include "core/qd_text.h"
 #include "core/stops.h"
 #include "core/table_columns.h"
+#include "expressions/expression_stacks.h"
 #include "model_tables/wnmzcom1.h"
 #include "parser/argument_lists.h"
 #include "parser/name_checks.h"
@@ -103,8 +104,27 @@ void wnsmix(const wnsdec::token_t& tok, int32_t& indno, wnsdec::index_stack_t& s
   stack.innisk[static_cast<size_t>(stack.tpinsk - 1)] = indno;
 }
 
+void append_token(wnsdec::token_buffer_t& rec, std::string_view tktp, int32_t tkint, std::string_view tkchar,
+                  std::string& errmes) {
+  int32_t dim = wnsdec::mmrec, nrec = 0;
+  wnttk(ps.recun, dim, "MMREC", rec.rec, rec.tprec + 1, tktp, tkint, tkchar, nrec, errmes);
+  rec.tprec += nrec;
+}
+
+void wntio(int32_t unit, int32_t dim, std::string_view dname, std::span<std::string> array, int32_t stpos, bool ispt,
+           int32_t tkint, int32_t tkos, int32_t& nrec, std::string& errmes) {
+  qd_callinfo::trace_scope trace("WNTIO ");
+  const std::string_view first = tkos == 0 ? (ispt ? "i*" : "in") : (ispt ? "j*" : "jn");
+  wnttk(unit, dim, dname, array, stpos, first, tkint, "", nrec, errmes);
+  if (tkos == 0) return;
+  int32_t more = 0;
+  wnttk(unit, dim, dname, array, stpos + nrec, "os", tkos, "", more, errmes);
+  nrec += more;
+}
+
 void wnsgq(std::string_view igtype, bool& eof, bool& syer, int32_t& indno, int32_t& setno, bool& iscond, bool echinf,
-           wnsdec::index_stack_t& stack, const wnsdec::cmf_args& cm, std::string& errmes) {
+           wnsdec::index_stack_t& stack, wnsdec::token_buffer_t& rec, const wnsdec::cmf_args& cm,
+           std::string& errmes) {
   static constexpr std::string_view rname = "WNSGQ ";
   qd_callinfo::trace_scope trace(rname);
   auto& t = wnmzcom1::tables;
@@ -113,6 +133,9 @@ void wnsgq(std::string_view igtype, bool& eof, bool& syer, int32_t& indno, int32
   // Declarations, reads, writes and displays take no condition in a quantifier.
   constexpr std::array<std::string_view, 5> unconditional = {"cs", "vr", "rd", "wr", "ds"};
   const bool no_conditions = std::find(unconditional.begin(), unconditional.end(), igtype) != unconditional.end();
+  // The kinds whose quantifiers are kept as token records.
+  constexpr std::array<std::string_view, 6> recorded = {"fm", "eq", "rd", "wr", "ud", "ds"};
+  const bool records = std::find(recorded.begin(), recorded.end(), igtype) != recorded.end();
   for (int32_t state = 1; state <= 7; ++state) {
     wnsdec::token_t tok;
     wnsnt2(echinf, tok, cm, errmes);
@@ -139,6 +162,11 @@ void wnsgq(std::string_view igtype, bool& eof, bool& syer, int32_t& indno, int32
         ok = wnsdec::is_op(tok, ")") || wnsdec::is_op(tok, ":");
         if (ok && wnsdec::is_op(tok, ":") && no_conditions)
           wnsme2_explain(tok.sttok, " Conditionals not allowed here.", cm, errmes);
+        if (ok && ps.semchk && ps.semok && records) {
+          append_token(rec, "op", 0, "ALL", errmes);
+          append_token(rec, "in", indno, "", errmes);
+          append_token(rec, "st", setno, "", errmes);
+        }
         iscond = ok && wnsdec::is_op(tok, ":");
         break;
       default: stops::stop(stops::routine{"WNSGQ"}, errmes, "E-Unexpected state", stops::error_class::program);

@@ -34,8 +34,9 @@ constexpr int32_t max_table_names = 200;
 
 class write_display_parser : statement_reports {
  public:
-  write_display_parser(bool write, wnsdec::write_display_t& out, const wnsdec::cmf_args& cm, std::string& errmes)
-      : statement_reports(cm, errmes), t_(wnmzcom1::tables), write_(write), out_(out) {}
+  write_display_parser(bool write, wnsdec::write_display_t& out, wnsdec::token_buffer_t& rec, const wnsdec::cmf_args& cm,
+                       std::string& errmes)
+      : statement_reports(cm, errmes), t_(wnmzcom1::tables), write_(write), out_(out), rec_(rec) {}
 
   void run(bool& eof) {
     auto& ps = wnsdec::state;
@@ -135,7 +136,7 @@ class write_display_parser : statement_reports {
       if (!answer) return true;
       bool qeof = false, iscond = false;
       int32_t indno = 0, setno = 0;
-      wnsgq(write_ ? "wr" : "ds", qeof, syer, indno, setno, iscond, true, stack_, cm_, errmes_);
+      wnsgq(write_ ? "wr" : "ds", qeof, syer, indno, setno, iscond, true, stack_, rec_, cm_, errmes_);
       if (qeof) eof = true;
       if (qeof || syer) return false;
       ++nquant_;
@@ -165,7 +166,7 @@ class write_display_parser : statement_reports {
     const bool found = altform_ && ps.qdok;
     const int32_t cvno = csno_ > 0 ? csno_ : 0;
     wnsga(write_ ? "wr" : "ds", cvno, cvno > 0 ? (thisoneisvar_ ? 'v' : 'c') : ' ', true, stack_,
-          found ? &list_ : nullptr, found ? list_sttok_ : tok.sttok, a, cm_, errmes_);
+          found ? &list_ : nullptr, found ? list_sttok_ : tok.sttok, a, rec_, cm_, errmes_);
     if (a.eof || a.syer) return false;
     argument_vector(a);
     argument_count();
@@ -537,6 +538,7 @@ class write_display_parser : statement_reports {
   wnmzcom1_t& t_;
   const bool write_;
   wnsdec::write_display_t& out_;
+  wnsdec::token_buffer_t& rec_;
   int32_t state_ = 1, csno_ = 0, token_start_ = 0;
   char psimtp_ = 'n', wrmapc_ = 'i';
   bool tkproc_ = true, qlrec_ = false, infrec_ = false, wrtpsp_ = false, psimsp_ = false, thisoneisvar_ = false;
@@ -556,13 +558,13 @@ class write_display_parser : statement_reports {
 
 }  // namespace
 
-void wnsrwd(std::string_view igtype, bool& eof, wnsdec::write_display_t& out, const wnsdec::cmf_args& cm,
-            std::string& errmes) {
+void wnsrwd(std::string_view igtype, bool& eof, wnsdec::write_display_t& out, wnsdec::token_buffer_t& rec,
+            const wnsdec::cmf_args& cm, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   if (igtype != "wr" && igtype != "ds")
     stops::stop(stops::routine{rname}, errmes, "Unexpected statement type", stops::error_class::program);
   eof = false;
   out = wnsdec::write_display_t{};
   wnsdec::wnsrwd1.seteltisin.fill(0);
-  write_display_parser(igtype == "wr", out, cm, errmes).run(eof);
+  write_display_parser(igtype == "wr", out, rec, cm, errmes).run(eof);
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "parser/argument_lists.h"
 #include "parser/parser_state.h"
 
 namespace wnsdec {
@@ -40,5 +41,6 @@ struct write_display_t {
 // igtype "wr" or "ds" (any other stops). The sets in which element arguments were found
 // are left in wnsdec::wnsrwd1 (parser/argument_lists.h). The count numwr / numds grows at the ";" of a
 // statement that the run keeps (no error in it or before it); the caller fills that row.
-void wnsrwd(std::string_view igtype, bool& eof, wnsdec::write_display_t& out, const wnsdec::cmf_args& cm,
-            std::string& errmes);
+// The token records of the quantifiers and arguments are appended to `rec`.
+void wnsrwd(std::string_view igtype, bool& eof, wnsdec::write_display_t& out, wnsdec::token_buffer_t& rec,
+            const wnsdec::cmf_args& cm, std::string& errmes);

@@ -12,6 +12,7 @@
 #include "parser/argument_lists.h"
 #include "parser/checking_run.h"
 #include "parser/exs_file.h"
+#include "parser/write_display.h"
 #include "parser_fixture.h"
 #include "coefficients/token_records.h"
 
@@ -65,9 +66,11 @@ class ArgumentListTest : public ParserTest {
   wnsdec::cmf_args text(const std::string& s) {
     auto& ps = wnsdec::state;
     ps.qdok = ps.semok = ps.qdsyok = true;
+    records = wnsdec::token_buffer_t{};
     store({s});
     return statement(1);
   }
+  wnsdec::token_buffer_t records;  // the token records of the statement parsed last
   std::string record_name(int32_t recno) {
     std::string rec(52, ' ');
     wngtrc(wnsdec::state.eltun, recno, rec, errmes);
@@ -84,10 +87,10 @@ TEST_F(ArgumentListTest, QuantifiersPushTheirIndicesAndNumberThemOnce) {
   int32_t indno = 0, setno = 0;
   auto cm = text("(all,i,COM) (ALL,j,REG)");
   auto r = kopa_test::run_captured([&] {
-    wnsgq("wr", eof, syer, indno, setno, iscond, true, stack, cm, errmes);
+    wnsgq("wr", eof, syer, indno, setno, iscond, true, stack, records, cm, errmes);
     EXPECT_EQ(indno, 1);
     EXPECT_EQ(setno, 1);
-    wnsgq("wr", eof, syer, indno, setno, iscond, true, stack, cm, errmes);
+    wnsgq("wr", eof, syer, indno, setno, iscond, true, stack, records, cm, errmes);
   });
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(syer);
@@ -100,7 +103,7 @@ TEST_F(ArgumentListTest, QuantifiersPushTheirIndicesAndNumberThemOnce) {
   // A later statement gives the same name the same number.
   wnsdec::index_stack_t again;
   cm = text("(all,J,COM)");
-  wnsgq("ds", eof, syer, indno, setno, iscond, true, again, cm, errmes);
+  wnsgq("ds", eof, syer, indno, setno, iscond, true, again, records, cm, errmes);
   EXPECT_EQ(indno, 2);
   EXPECT_EQ(k.numin, 2);
 
@@ -119,7 +122,7 @@ TEST_F(ArgumentListTest, QuantifiersPushTheirIndicesAndNumberThemOnce) {
   for (const auto& c : cases) {
     wnsdec::index_stack_t s;
     cm = text(c.text);
-    r = kopa_test::run_captured([&] { wnsgq("wr", eof, syer, indno, setno, iscond, true, s, cm, errmes); });
+    r = kopa_test::run_captured([&] { wnsgq("wr", eof, syer, indno, setno, iscond, true, s, records, cm, errmes); });
     ASSERT_FALSE(r.stopped) << c.text << r.out;
     EXPECT_EQ(syer, c.syntax_error) << c.text;
     EXPECT_GE(kopa_test::line_index(r, c.explanation), 0) << c.text << "\n" << r.out;
@@ -129,7 +132,7 @@ TEST_F(ArgumentListTest, QuantifiersPushTheirIndicesAndNumberThemOnce) {
   wnsdec::index_stack_t full;
   cm = text("(all,a,COM)(all,b,COM)(all,c,COM)(all,d,COM)(all,e,COM)(all,f,COM)(all,g,COM)(all,h,COM)");
   r = kopa_test::run_captured([&] {
-    for (int q = 0; q < 8 && !syer; ++q) wnsgq("wr", eof, syer, indno, setno, iscond, true, full, cm, errmes);
+    for (int q = 0; q < 8 && !syer; ++q) wnsgq("wr", eof, syer, indno, setno, iscond, true, full, records, cm, errmes);
   });
   ASSERT_FALSE(r.stopped) << r.out;
   EXPECT_TRUE(syer);
@@ -330,4 +333,93 @@ TEST_F(ArgumentListTest, ImpliedSetsComeBeforeTheWrite) {
   unit_io::flush(exsun);
   EXPECT_EQ(std::filesystem::file_size(dir_ / "run.exs"), 4u * 18u);
   exs_file::close_exs(exsun, exsop, errmes);
+}
+
+// The token records of quantifiers and arguments, as the raw 4-character records.
+TEST_F(ArgumentListTest, QuantifiersAndArgumentsWriteTheirTokenRecords) {
+  auto& t = wnmzcom1::tables;
+  wnmzcom1::wnalwr("p", 5, errmes);
+  wnmzcom1::wnalds("p", 5, errmes);
+  wnmzcom1::allcs(1, errmes);
+  wnmzcom1::allcss(2, errmes);
+  t.numcs = 1;  // V(COM, COM)
+  t.csnam.set(1, "V");
+  t.csas(1) = 'a';
+  t.csow(1) = false;
+  t.cspostsim(1) = 'n';
+  t.csnind(1) = 2;
+  t.csstnp(1) = 1;
+  t.csstn(1) = 1;
+  t.csstn(2) = 1;
+  using records_t = std::vector<std::string>;
+  const auto written = [&] { return records_t(records.rec.begin(), records.rec.begin() + records.tprec); };
+  struct record_case {
+    std::string kind, text;
+    records_t expected;
+  };
+  // Index names c and d are numbered 1 and 2 in order of first use; COM is set 1 and
+  // holds a, b and USA. A set given in a list stands as index 9999.
+  const std::vector<record_case> cases = {
+      {"ds", "(all,c,COM) V(c, \"usa\") ;", {"OALL", "I1  ", "S1  ", "I1  ", "E3  ", "S1  "}},
+      {"wr", "(all,c,COM)(ALL,d,COM) V(d,c) to terminal ;",
+       {"OALL", "I1  ", "S1  ", "OALL", "I2  ", "S1  ", "I2  ", "I1  "}},
+      {"ds", "V(\"a\", \"b\") ;", {"E1  ", "S1  ", "E2  ", "S1  "}},
+      {"ds", "V(COM, \"b\") ;", {"I99*", "99  ", "E2  ", "S1  "}},
+      // After an error in the statement nothing more is written.
+      {"ds", "(all,c,COM) V(c, c) ;", {"OALL", "I1  ", "S1  ", "I1  "}},
+      {"ds", "(all,c,COM) V(c, \"nosuch\") ;", {"OALL", "I1  ", "S1  ", "I1  "}},
+      {"ds", "(all,c,NOSUCH) V(c, \"a\") ;", {}},
+      {"ds", "(all,c,COM:x) V(c, \"a\") ;", {}},
+  };
+  for (const auto& c : cases) {
+    const auto cm = text(c.text);
+    bool eof = false;
+    wnsdec::write_display_t row;
+    const auto r = kopa_test::run_captured([&] { wnsrwd(c.kind, eof, row, records, cm, errmes); });
+    ASSERT_FALSE(r.stopped) << c.text << "\n" << r.out;
+    EXPECT_EQ(written(), c.expected) << c.text << "\n" << r.out;
+  }
+  // Records are appended behind those already in the buffer; after an error in an earlier
+  // statement of the run none are.
+  auto cm = text("(all,c,COM) V(c, c) ;");
+  records.rec[0] = "OBWR";
+  records.tprec = 1;
+  bool eof = false;
+  wnsdec::write_display_t row;
+  wnsrwd("ds", eof, row, records, cm, errmes);
+  EXPECT_EQ(written(), (records_t{"OBWR", "OALL", "I1  ", "S1  ", "I1  "}));
+  cm = text("(all,c,COM) V(c, \"a\") ;");
+  wnsdec::state.semok = false;
+  wnsrwd("ds", eof, row, records, cm, errmes);
+  EXPECT_EQ(records.tprec, 0);
+}
+
+TEST_F(ArgumentListTest, IndexRecordsWithAndWithoutOffset) {
+  struct index_case {
+    bool ispt;
+    int32_t tkint, tkos;
+    std::vector<std::string> expected;
+  };
+  const std::vector<index_case> cases = {{false, 5, 0, {"I5  "}},
+                                         {false, 5, -1, {"J5  ", "o-1 "}},
+                                         {true, 5, 0, {"i5  "}},
+                                         {true, 1234, 2, {"j12*", "34  ", "o2  "}}};
+  for (const auto& c : cases) {
+    wnsdec::token_buffer_t b;
+    b.tprec = 2;
+    int32_t nrec = 0;
+    wntio(0, wnsdec::mmrec, "MMREC", b.rec, b.tprec + 1, c.ispt, c.tkint, c.tkos, nrec, errmes);
+    ASSERT_EQ(nrec, static_cast<int32_t>(c.expected.size())) << c.tkint << " " << c.tkos;
+    EXPECT_EQ(std::vector<std::string>(b.rec.begin() + 2, b.rec.begin() + 2 + nrec), c.expected);
+    EXPECT_EQ(b.rec[0], "") << "nothing before stpos";
+  }
+  // A token that does not fit the buffer is the user's error, and nothing is written
+  // past it.
+  wnsdec::token_buffer_t b;
+  int32_t nrec = 0;
+  const auto r = kopa_test::run_captured(
+      [&] { wntio(0, wnsdec::mmrec, "MMREC", b.rec, wnsdec::mmrec, false, 1234, 0, nrec, errmes); });
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.text, "E-Not enough room in REC [declared in MZPE3T?]");
+  EXPECT_EQ(b.rec[static_cast<size_t>(wnsdec::mmrec - 1)], "");
 }

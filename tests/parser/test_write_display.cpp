@@ -71,10 +71,11 @@ class WriteDisplayTest : public ParserTest {
     auto& ps = wnsdec::state;
     ps.qdok = ps.semok = ps.qdsyok = true;
     ps.nsyer = ps.nsmer = 0;
+    records = wnsdec::token_buffer_t{};
     const std::string keyword = kind == "wr" ? "xwrite" : "xdisplay";
     store({keyword + " " + text});
     const auto cm = statement(1, static_cast<int32_t>(keyword.size()) + 1);
-    return kopa_test::run_captured([&] { wnsrwd(kind, eof, out, cm, errmes); });
+    return kopa_test::run_captured([&] { wnsrwd(kind, eof, out, records, cm, errmes); });
   }
   // Commits the row of the last sound write as the checking run does.
   void keep_write() {
@@ -84,6 +85,7 @@ class WriteDisplayTest : public ParserTest {
   }
   bool eof = false;
   wnsdec::write_display_t out;
+  wnsdec::token_buffer_t records;  // the token records of the statement parsed last
 };
 
 }  // namespace
