@@ -10,6 +10,7 @@
 #include <cmath>
 #include <span>
 
+#include "coefficients/coefficient_services.h"
 #include "coefficients/coefficient_views.h"
 #include "coefficients/range_checks.h"
 #include "command_file/kvinc1.h"
@@ -558,6 +559,58 @@ void restart_subinterval(state& s, std::string& errmes) {
   take_closure(s, errmes);
 }
 
+namespace {
+
+// The current values of the updated coefficients: kept at the first step of a subinterval;
+// put back at the first step of each later calculation of it and before the
+// extrapolation, whose position is then the subinterval's start. Each calculation thus
+// starts from the same data, not from those the one before it left moved back by the
+// updates.
+void start_from_subinterval_data(state& s, bool keep, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  if (coefficient_services.mzctp == nullptr)
+    stops::stop(rn, errmes, "E-Coefficient storage not available", error_class::program);
+  if (keep) {
+    s.start_reals.assign(static_cast<size_t>(std::max(t.numcs, 0)), {});
+    s.start_doubles.assign(s.start_reals.size(), {});
+  } else if (s.start_reals.size() != static_cast<size_t>(std::max(t.numcs, 0))) {
+    stops::stop(rn, errmes, "E-Subinterval start values not kept", error_class::program);
+  }
+  for (int32_t c = 1; c <= t.numcs; ++c) {
+    if (t.csiufm(c) != 'y') continue;
+    coefficient_views v;
+    coefficient_services.mzctp(c, v, errmes);
+    auto& reals = s.start_reals[at(c)];
+    auto& doubles = s.start_doubles[at(c)];
+    if (keep) {
+      reals.assign(v.cvrp.begin(), v.cvrp.end());
+      doubles.assign(v.cvdp.begin(), v.cvdp.end());
+    } else {
+      if (reals.size() != v.cvrp.size() || doubles.size() != v.cvdp.size())
+        stops::stop(rn, errmes, "E-Coefficient sizes changed within the subinterval", error_class::program);
+      std::copy(reals.begin(), reals.end(), v.cvrp.begin());
+      std::copy(doubles.begin(), doubles.end(), v.cvdp.begin());
+    }
+  }
+  if (!keep) std::fill(s.current.begin(), s.current.end(), 0.0);
+}
+
+// The pivot sequences the LU keeps for reuse: kept after the first step of a subinterval
+// (its factorisation made them), put back at the first step of each later calculation, so
+// that the next factorisation of every calculation starts from those of the first step,
+// not from the calculation before it.
+void start_from_first_step_pivots(state& s, bool keep) {
+  if (keep) {
+    s.start_pivots = m_ma50flo.pivs;
+    s.start_reuse = m_ma50flo.attempt_reuse;
+  } else {
+    m_ma50flo.pivs = s.start_pivots;
+    m_ma50flo.attempt_reuse = s.start_reuse;
+  }
+}
+
+}  // namespace
+
 void updated_values_current(state& s) {
   if (s.started) s.current = s.updated;
 }
@@ -568,6 +621,7 @@ void solve_step(state& s, std::string& errmes) {
   const auto& r = mzrun1;
   const auto& ls = run_loop_state;
   if (r.kstepa == 1) {
+    start_from_subinterval_data(s, r.kmstsl == 1, errmes);
     std::fill(s.now.begin(), s.now.end(), 0.0);
     s.before = s.now;
     for (auto& sub : s.subtotals) sub.now = sub.before = s.now;
@@ -599,7 +653,9 @@ void solve_step(state& s, std::string& errmes) {
   rq.autacc = mzrcw1.autacc;
   rq.sidone = ls.sidone;
   rq.silen = ls.silen;
+  if (r.kstepa == 1 && r.kmstsl > 1) start_from_first_step_pivots(s, false);
   linear_solve::mzsim_opt(rq, s.carry, errmes);
+  if (r.kstepa == 1 && r.kmstsl == 1) start_from_first_step_pivots(s, true);
   if (!errmes.empty() && errmes[0] == 'E') stops::stop(rn, errmes, errmes, error_class::user);
   errmes.assign(70, ' ');
 
@@ -703,6 +759,8 @@ void extrapolate(state& s, std::string& errmes) {
       for (size_t c = 0; c < e.size(); ++c) sub.subinterval[c] += w[i] * sub.calculation[i][c];
   }
   write_accuracy_part(s, w, errmes);
+  // The extrapolated data are made from the data at the start of the subinterval.
+  start_from_subinterval_data(s, false, errmes);
   // The counts leave the data updated to the extrapolated state.
   if (steps.size() == 3) count_agreeing_figures(s, steps, errmes);
   else update_to(s, e, errmes);

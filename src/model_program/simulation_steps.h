@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "command_file/sim_settings.h"
 #include "linear_solve/pass_driver.h"
 
 namespace simulation_steps {
@@ -42,6 +43,14 @@ struct state {
   // The positions of the data the model holds: its current values and its updated values
   // (current from the next pass that copies them).
   position current, updated;
+  // The current values of the updated coefficients at the start of the subinterval (per
+  // coefficient, its single- or double-precision values), so that every multi-step
+  // calculation starts from exactly those data, as a servant's does.
+  std::vector<std::vector<float>> start_reals;
+  std::vector<std::vector<double>> start_doubles;
+  // The pivot sequences the LU kept for reuse after the first step of the subinterval.
+  std::vector<pivot_save> start_pivots;
+  bool start_reuse = false;
   // The current calculation: the state reached and the one before it (the midpoint steps
   // advance from the state two steps back).
   position now, before;

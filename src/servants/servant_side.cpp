@@ -10,6 +10,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/state_registry.h"
 #include "core/stops.h"
@@ -146,6 +147,15 @@ void mzwslo(int32_t, std::string& errmes) {
 
 void put_doubles(int32_t unit, std::string_view header, std::span<const double> values, std::string_view lname,
                  std::string& errmes) {
+  // The exchange files carry their 64-bit reals whatever the run chose for the version 3
+  // headers of its own files; the choice is put back however the write ends.
+  struct v3_choice {
+    char kept = qdbas1_variables.writehav3char;
+    v3_choice() { qdbas1_variables.writehav3char = 'a'; }
+    v3_choice(const v3_choice&) = delete;
+    v3_choice& operator=(const v3_choice&) = delete;
+    ~v3_choice() { qdbas1_variables.writehav3char = kept; }
+  } const always_v3;
   putheaders::putv3haess_args w;
   w.unitnr = unit;
   w.header = header;

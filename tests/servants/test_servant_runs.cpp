@@ -4,7 +4,6 @@
 // servant start of the command line; and the names of the servants' folders and files.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,10 +97,8 @@ void ServantRuns::expect_results_of_the_run_alone() {
        {" (Will be a master program with 2 servants.)", " [Started servant for multi-step calculation 2: ",
         " [Started servant for multi-step calculation 3: ", " (The program has completed without error.)"})
     EXPECT_NE(master.out.find(s), std::string::npos) << s << "\n" << master.out;
-  // The same results as the run alone, to the precision of the data: a servant's
-  // calculation starts from the data at the start of the subinterval, the same calculation
-  // run alone from the data the calculation before it left (the same state, reached by
-  // other single-precision updates).
+  // The same results as the run alone, value for value: every calculation starts from the
+  // data at the start of the subinterval, in a servant as in the run alone.
   struct header {
     const char* file;
     const char* name;
@@ -112,7 +109,7 @@ void ServantRuns::expect_results_of_the_run_alone() {
     const auto a = reals(dir / (std::string("alone.") + h.file), h.name, h.rows, h.columns);
     const auto m = reals(dir / (std::string("master.") + h.file), h.name, h.rows, h.columns);
     ASSERT_EQ(m.size(), a.size());
-    for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(m[i], a[i], 2e-6 * (1.0 + std::abs(a[i]))) << h.name << " " << i;
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(m[i], a[i]) << h.name << " " << i;
   }
   // The servants' LOG files in the master's, their folders gone at the end.
   const std::string log = kopa_test::read_file(dir / "master.log");
