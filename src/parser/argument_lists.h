@@ -86,8 +86,11 @@ void wnsiq(int32_t nmchrq, bool& syer, bool& answer, const wnsdec::cmf_args& cm,
 void wnsgq(std::string_view igtype, bool& eof, bool& syer, int32_t& indno, int32_t& setno, bool& iscond, bool echinf,
            wnsdec::index_stack_t& stack, wnsdec::token_buffer_t& rec, const wnsdec::cmf_args& cm,
            std::string& errmes);
-// Appends one token (tkint for integer types, tkchar for texts and operators) to `rec`
-// at tprec + 1 and advances tprec by its records.
+// Writes one token (tkint for integer types, tkchar for texts and operators) into `rec`
+// at position stpos, leaving tprec alone; nrec is the number of records it took.
+void write_token_at(wnsdec::token_buffer_t& rec, int32_t stpos, std::string_view tktp, int32_t tkint,
+                    std::string_view tkchar, int32_t& nrec, std::string& errmes);
+// Appends one token to `rec` at tprec + 1 and advances tprec by its records.
 void append_token(wnsdec::token_buffer_t& rec, std::string_view tktp, int32_t tkint, std::string_view tkchar,
                   std::string& errmes);
 // The records of index tkint used as an argument, from stpos of array (unit 0; else the

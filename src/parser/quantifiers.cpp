@@ -104,10 +104,17 @@ void wnsmix(const wnsdec::token_t& tok, int32_t& indno, wnsdec::index_stack_t& s
   stack.innisk[static_cast<size_t>(stack.tpinsk - 1)] = indno;
 }
 
+void write_token_at(wnsdec::token_buffer_t& rec, int32_t stpos, std::string_view tktp, int32_t tkint,
+                    std::string_view tkchar, int32_t& nrec, std::string& errmes) {
+  int32_t dim = wnsdec::mmrec;
+  nrec = 0;
+  wnttk(ps.recun, dim, "MMREC", rec.rec, stpos, tktp, tkint, tkchar, nrec, errmes);
+}
+
 void append_token(wnsdec::token_buffer_t& rec, std::string_view tktp, int32_t tkint, std::string_view tkchar,
                   std::string& errmes) {
-  int32_t dim = wnsdec::mmrec, nrec = 0;
-  wnttk(ps.recun, dim, "MMREC", rec.rec, rec.tprec + 1, tktp, tkint, tkchar, nrec, errmes);
+  int32_t nrec = 0;
+  write_token_at(rec, rec.tprec + 1, tktp, tkint, tkchar, nrec, errmes);
   rec.tprec += nrec;
 }
 

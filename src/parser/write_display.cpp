@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
 #include <string_view>
 
 #include "coefficients/argument_lookups.h"
@@ -42,6 +43,8 @@ class write_display_parser : statement_reports {
     auto& ps = wnsdec::state;
     ps.currentpostsim = ps.dfpostsim;
     psimtp_ = ps.dfpostsim;
+    out_.xigsc = rec_.tprec + 1;
+    record("op", 0, write_ ? "BWRIT" : "BDISP");
     wnsdec::token_t tok;
     for (;;) {
       if (state_ == 1 && tkproc_ && !quantifiers(eof)) return;
@@ -73,6 +76,7 @@ class write_display_parser : statement_reports {
           qlrec_ = true;
           if (out_.wrtype == 'S') {
             out_.xwrcsn = 0;
+            append_token(rec_, "ar", -1, "", errmes_);
             start_location();
           } else {
             state_ = 1;
@@ -152,12 +156,35 @@ class write_display_parser : statement_reports {
     }
     if (tok.type != 'n') return syntax(tok);
     resolve(tok);
+    if (write_) {
+      record("op", 0, out_.wrtype == 's' ? "st" : thisoneisvar_ ? "vv" : "rv");
+      if (ps.semok) {
+        static const std::map<char, std::string_view> mapping_records = {{'i', "in"}, {'c', "el"}};
+        const auto m = mapping_records.find(wrmapc_);
+        if (m == mapping_records.end())
+          stops::stop(stops::routine{rname}, errmes_, "E-Unexpected WRMAPC:" + std::string(1, wrmapc_),
+                      stops::error_class::program);
+        record("op", 0, m->second);
+      }
+    }
     if (tablespec_) {
       if (!table_name(tok)) return false;
-      if (numcvtable_ > 1) return next_state();
     } else if (nquant_ == 0 && is_op(peek(), "(")) {
       if (!read_list()) return false;
     }
+    // The name: with quantifiers its own record, else a provisional "ar" that becomes
+    // "rv" once arguments follow.
+    int32_t stsave = 0, nrsave = 0;
+    if (ps.semok) {
+      if (nquant_ > 0) {
+        record(thisoneisvar_ ? "vv" : "rv", csno_, "");
+      } else {
+        stsave = rec_.tprec + 1;
+        record("ar", !write_ && thisoneisvar_ ? -csno_ : csno_, "");
+        nrsave = rec_.tprec - stsave + 1;
+      }
+    }
+    if (tablespec_ && numcvtable_ > 1) return next_state();
     if (out_.wrtype == 's') {
       if (nquant_ > 0) wnsse2_explain(tok.sttok, " No quantifiers are allowed when writing a set.", cm_, errmes_);
       return next_state();
@@ -169,7 +196,20 @@ class write_display_parser : statement_reports {
           found ? &list_ : nullptr, found ? list_sttok_ : tok.sttok, a, rec_, cm_, errmes_);
     if (a.eof || a.syer) return false;
     argument_vector(a);
+    if (nquant_ == 0 && a.narg > 0 && ps.semok) {
+      int32_t nrec = 0;
+      write_token_at(rec_, stsave, "rv", csno_, "", nrec, errmes_);
+      if (nrec != nrsave) {
+        qd_output::qd_to_out('t', 0, "NREC=", std::to_string(nrec), ", NSAVE=", std::to_string(nrsave));
+        stops::stop(stops::routine{rname}, errmes_, "E-NREC mismatch", stops::error_class::program);
+      }
+    }
     argument_count();
+    if (ps.semok) {
+      if (nquant_ != stack_.tpinsk)
+        stops::stop(stops::routine{rname}, errmes_, "E-Unexpected value of TPINSK", stops::error_class::program);
+      for (int32_t q = 0; q < nquant_; ++q) record("op", 0, "EALL");
+    }
     return next_state();
   }
 
@@ -430,7 +470,7 @@ class write_display_parser : statement_reports {
     const int32_t f = loc_.fileno;
     out_.xwrfln = f;
     out_.xwrhd = out_.wrtype == 'S' ? std::string(all_sets_header) : loc_.header;
-    const bool header_array = f >= 1 && t_.flfm(f) == "h";
+    const bool header_array = to_header_array();
     if (ps.qdok && header_array) {
       for (int32_t i = 1; i <= t_.numwr; ++i) {
         if (t_.wrfln(i) != f) continue;
@@ -472,6 +512,21 @@ class write_display_parser : statement_reports {
         break;
       }
     }
+    record("ln", f, "");
+    if (header_array) record("hd", 0, text_record(loc_.header));
+  }
+
+  bool to_header_array() const { return out_.xwrfln >= 1 && t_.flfm(out_.xwrfln) == "h"; }
+
+  // A text for a "hd" or "lg" record: without trailing blanks, at least one character.
+  static std::string text_record(std::string_view text) {
+    const std::string_view cut = rtrim(text);
+    return cut.empty() ? std::string(" ") : std::string(cut);
+  }
+
+  // One token record, while the run is free of errors.
+  void record(std::string_view tktp, int32_t tkint, std::string_view tkchar) {
+    if (wnsdec::state.semok) append_token(rec_, tktp, tkint, tkchar, errmes_);
   }
 
   // The row is counted only when it will be filled: a statement with an error (or after
@@ -479,10 +534,13 @@ class write_display_parser : statement_reports {
   void complete() {
     auto& ps = wnsdec::state;
     const bool layout = shortelt_ || longelt_ || nofirstcol_;
+    if (write_ && to_header_array()) record("lg", 0, text_record(out_.xwrln));
     if (write_ && !tablespec_ && layout)
       semantic_here("\"ShortSetElt\", \"LongSetElt\" and \"NoFirstCol\" only allowed\\\\n  if qualifier \"TABLE\" also specified.");
     if (write_ && tablespec_ && t_.totcvwritetable + numcvtable_ > mmcvwritetable)
       semantic_here(" At most " + std::to_string(mmcvwritetable) + " Coeff/Var names are allowed in all WRITE(TABLE) statements.");
+    record("op", 0, write_ ? "EWRIT" : "EDISP");
+    out_.xigec = rec_.tprec;
     if (!ps.semok) return;
     if (write_) {
       if (tablespec_) {

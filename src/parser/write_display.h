@@ -34,6 +34,7 @@ struct write_display_t {
   std::string xdslb = std::string(80, ' ');
   std::array<int32_t, 7> xrdarg{};  // per argument its set, or minus an element's number
   char xigpsim = ' ';               // 'y': a postsim statement
+  int32_t xigsc = 0, xigec = 0;     // positions of the statement's first and last token records
 };
 
 }  // namespace wnsdec
@@ -41,6 +42,7 @@ struct write_display_t {
 // igtype "wr" or "ds" (any other stops). The sets in which element arguments were found
 // are left in wnsdec::wnsrwd1 (parser/argument_lists.h). The count numwr / numds grows at the ";" of a
 // statement that the run keeps (no error in it or before it); the caller fills that row.
-// The token records of the quantifiers and arguments are appended to `rec`.
+// While the run is free of errors the statement's token records are appended to `rec`,
+// from "op" BWRIT / BDISP to "op" EWRIT / EDISP (the "ar" -1 of WRITE (ALLSETS) always).
 void wnsrwd(std::string_view igtype, bool& eof, wnsdec::write_display_t& out, wnsdec::token_buffer_t& rec,
             const wnsdec::cmf_args& cm, std::string& errmes);

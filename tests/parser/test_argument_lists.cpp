@@ -360,16 +360,17 @@ TEST_F(ArgumentListTest, QuantifiersAndArgumentsWriteTheirTokenRecords) {
   // Index names c and d are numbered 1 and 2 in order of first use; COM is set 1 and
   // holds a, b and USA. A set given in a list stands as index 9999.
   const std::vector<record_case> cases = {
-      {"ds", "(all,c,COM) V(c, \"usa\") ;", {"OALL", "I1  ", "S1  ", "I1  ", "E3  ", "S1  "}},
+      {"ds", "(all,c,COM) V(c, \"usa\") ;", {"XBDI", "OALL", "I1  ", "S1  ", "C1  ", "I1  ", "E3  ", "S1  ", "XEAL", "XEDI"}},
       {"wr", "(all,c,COM)(ALL,d,COM) V(d,c) to terminal ;",
-       {"OALL", "I1  ", "S1  ", "OALL", "I2  ", "S1  ", "I2  ", "I1  "}},
-      {"ds", "V(\"a\", \"b\") ;", {"E1  ", "S1  ", "E2  ", "S1  "}},
-      {"ds", "V(COM, \"b\") ;", {"I99*", "99  ", "E2  ", "S1  "}},
+       {"XBWR", "OALL", "I1  ", "S1  ", "OALL", "I2  ", "S1  ", "Orv ", "Oin ", "C1  ", "I2  ", "I1  ", "XEAL", "XEAL",
+        "F-1 ", "XEWR"}},
+      {"ds", "V(\"a\", \"b\") ;", {"XBDI", "C1  ", "E1  ", "S1  ", "E2  ", "S1  ", "XEDI"}},
+      {"ds", "V(COM, \"b\") ;", {"XBDI", "C1  ", "I99*", "99  ", "E2  ", "S1  ", "XEDI"}},
       // After an error in the statement nothing more is written.
-      {"ds", "(all,c,COM) V(c, c) ;", {"OALL", "I1  ", "S1  ", "I1  "}},
-      {"ds", "(all,c,COM) V(c, \"nosuch\") ;", {"OALL", "I1  ", "S1  ", "I1  "}},
-      {"ds", "(all,c,NOSUCH) V(c, \"a\") ;", {}},
-      {"ds", "(all,c,COM:x) V(c, \"a\") ;", {}},
+      {"ds", "(all,c,COM) V(c, c) ;", {"XBDI", "OALL", "I1  ", "S1  ", "C1  ", "I1  "}},
+      {"ds", "(all,c,COM) V(c, \"nosuch\") ;", {"XBDI", "OALL", "I1  ", "S1  ", "C1  ", "I1  "}},
+      {"ds", "(all,c,NOSUCH) V(c, \"a\") ;", {"XBDI"}},
+      {"ds", "(all,c,COM:x) V(c, \"a\") ;", {"XBDI"}},
   };
   for (const auto& c : cases) {
     const auto cm = text(c.text);
@@ -387,7 +388,7 @@ TEST_F(ArgumentListTest, QuantifiersAndArgumentsWriteTheirTokenRecords) {
   bool eof = false;
   wnsdec::write_display_t row;
   wnsrwd("ds", eof, row, records, cm, errmes);
-  EXPECT_EQ(written(), (records_t{"OBWR", "OALL", "I1  ", "S1  ", "I1  "}));
+  EXPECT_EQ(written(), (records_t{"OBWR", "XBDI", "OALL", "I1  ", "S1  ", "C1  ", "I1  "}));
   cm = text("(all,c,COM) V(c, \"a\") ;");
   wnsdec::state.semok = false;
   wnsrwd("ds", eof, row, records, cm, errmes);

@@ -225,3 +225,43 @@ TEST_F(WriteDisplayTest, QuantifiersArgumentsAndTablesGiveTheirRow) {
   EXPECT_FALSE(wnsdec::state.semok);
   EXPECT_EQ(t.totcvwritetable, total);
 }
+
+// The statement's own token records around those of its quantifiers and arguments, with
+// the positions of the first and last; after an error in the statement none follow.
+TEST_F(WriteDisplayTest, StatementsWriteTheirTokenRecords) {
+  using namespace std::string_literals;
+  using records_t = std::vector<std::string>;
+  struct record_case {
+    std::string kind, text;
+    records_t expected;
+  };
+  const std::vector<record_case> cases = {
+      // A whole coefficient to a header-array file: file, header and long name.
+      {"wr", "V to file out header \"VV\" longname \"Values\" ;",
+       {"XBWR", "Orv ", "Oin ", "A1  ", "F1  ", "HVV\0"s, "LVal", "*ues", "XEWR"}},
+      // A set, and a header-array file without a long name.
+      {"wr", "(set) com to file out header \"SC\" ;", {"XBWR", "Ost ", "Oin ", "A-1 ", "F1  ", "HSC\0"s, "L \0\0"s, "XEWR"}},
+      // Quantifiers: the name's own record, its arguments, one EALL per quantifier.
+      {"wr", "(all,c,COM)(all,d,OPEN) V(c,d) to file txt ;",
+       {"XBWR", "OALL", "I1  ", "S1  ", "OALL", "I2  ", "S3  ", "Orv ", "Oin ", "C1  ", "I1  ", "I2  ", "XEAL", "XEAL",
+        "F2  ", "XEWR"}},
+      // Without quantifiers the provisional "ar" becomes "rv" once arguments follow.
+      {"ds", "V(COM, OPEN) #Both# ;", {"XBDI", "C1  ", "I99*", "99  ", "I99*", "99  ", "XEDI"}},
+      {"ds", "S ;", {"XBDI", "A2  ", "XEDI"}},
+      // All sets: the "ar" -1 and the file, no header or long name.
+      {"wr", "(allsets) to file out2 ;", {"XBWR", "A-1 ", "F5  ", "H \0\0"s, "L \0\0"s, "XEWR"}},
+      // An error at the name stops the records.
+      {"wr", "N to terminal ;", {"XBWR"}},
+      {"ds", "(all,c,COM) V(c, c) ;", {"XBDI", "OALL", "I1  ", "S1  ", "C1  ", "I1  "}},
+  };
+  for (const auto& c : cases) {
+    const auto r = parse(c.kind, c.text);
+    ASSERT_FALSE(r.stopped) << c.text << "\n" << r.out;
+    const records_t written(records.rec.begin(), records.rec.begin() + records.tprec);
+    EXPECT_EQ(written, c.expected) << c.text << "\n" << r.out;
+    EXPECT_EQ(out.xigsc, 1) << c.text;
+    if (wnsdec::state.semok) {
+      EXPECT_EQ(out.xigec, records.tprec) << c.text;
+    }
+  }
+}
