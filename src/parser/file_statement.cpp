@@ -52,20 +52,9 @@ class file_parser : statement_reports {
     t_.flspsp.set(r_, " ");
     t_.flanam.set(r_, "");
     fllab_.assign(fllab_.size(), ' ');
-    for (;;) {
-      wnsdec::token_t tok;
-      wnsnt2(true, tok, cm_, errmes_);
-      if (tok.type == 'f') {
-        eof = true;
-        syntax(tok);
-        return;
-      }
-      if (tok.type == 'e') {
-        explain();
-        return;
-      }
-      if (!step(tok, tbn)) return;
-    }
+    read_tokens(
+        eof, [&](const wnsdec::token_t& tok) { return step(tok, tbn); },
+        [&](const wnsdec::token_t& tok) { syntax(tok); }, [&] { explain(); });
   }
 
  private:

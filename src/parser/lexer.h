@@ -58,6 +58,26 @@ class statement_reports {
     qd_output::qd_to_out('b', wnunits::infun, pieces...);
   }
   void semantic(const wnsdec::token_t& tok, std::string_view text) { wnsme2_explain(tok.sttok, text, cm_, errmes_); }
+  // Hands the statement's tokens one at a time to `step` (false: the statement ends
+  // there). At the end of the text sets eof and calls `at_end` with that token; after a
+  // lexer error, which the lexer has reported, calls `after_error`.
+  template <typename Step, typename AtEnd, typename AfterError>
+  void read_tokens(bool& eof, Step step, AtEnd at_end, AfterError after_error) {
+    for (;;) {
+      wnsdec::token_t tok;
+      wnsnt2(true, tok, cm_, errmes_);
+      if (tok.type == 'f') {
+        eof = true;
+        at_end(tok);
+        return;
+      }
+      if (tok.type == 'e') {
+        after_error();
+        return;
+      }
+      if (!step(tok)) return;
+    }
+  }
 
   const wnsdec::cmf_args& cm_;
   std::string& errmes_;

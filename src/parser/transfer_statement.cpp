@@ -39,20 +39,9 @@ class transfer_parser : statement_reports {
     t_.trfln1(r_) = 0;
     t_.trfln2(r_) = 0;
     t_.trifheaderexists.set(r_, "n");
-    for (;;) {
-      wnsdec::token_t tok;
-      wnsnt2(true, tok, cm_, errmes_);
-      if (tok.type == 'f') {
-        eof = true;
-        syntax(tok);
-        return;
-      }
-      if (tok.type == 'e') {
-        explain();
-        return;
-      }
-      if (!step(tok, tbn)) return;
-    }
+    read_tokens(
+        eof, [&](const wnsdec::token_t& tok) { return step(tok, tbn); },
+        [&](const wnsdec::token_t& tok) { syntax(tok); }, [&] { explain(); });
   }
 
  private:
