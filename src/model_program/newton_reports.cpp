@@ -35,9 +35,7 @@ std::string stage() {
   const auto& r = mzrun1;
   if (newtrptlog.rnwtpasend) return "after the simulation";
   if (r.kstepa == 1 && r.kmstsl == 1) {
-    if (r.ksint == 1) return "at the start of the simulation";
-    return "at the start of subinterval " + std::to_string(r.ksint) + " (after subinterval " +
-           std::to_string(r.ksint - 1) + ")";
+    return r.ksint == 1 ? "at the start of the simulation" : "at the start of subinterval " + std::to_string(r.ksint);
   }
   std::string s = "at pass " + std::to_string(r.kstepa) + " of the " + std::to_string(r.npassa) + "-pass calculation";
   if (r.nsint > 1) s += ", subinterval " + std::to_string(r.ksint);

@@ -116,7 +116,11 @@ void newton_errors_of_pass(const state& s, std::string& errmes) {
   if (!delnewtl.delnewtl) return;
   auto errors = std::span<float>(kvinc5.newterr.data());
   std::fill(errors.begin(), errors.end(), 0.0f);
-  if (mzrun1.fstpas && (main_settings.usenwt || newton_reports::any_reports())) routines(errmes).newton_base(errmes);
+  // The base point: the data of the first step of the simulation (also when its matrix
+  // comes from an earlier run's Equations file).
+  const auto& r = mzrun1;
+  const bool first_step = r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1;
+  if (first_step && (main_settings.usenwt || newton_reports::any_reports())) routines(errmes).newton_base(errmes);
   const bool reporting = newton_reports::reports_on_pass();
   if (!main_settings.usenwt && !reporting) return;
   newton_errors_at(from_simulation_start(s), errmes);
@@ -660,10 +664,9 @@ void solve_step(state& s, std::string& errmes) {
   // The first step of a run from an earlier run's files takes its matrix from that run's
   // Equations file (read by the driver); a run that saves one writes it at its first step.
   const bool from_equations_file = r.usoebc && r.kstepa == 1 && r.ksint == 1;
-  if (!(r.kstepa == 1 && r.kmstsl > 1) && !from_equations_file) {
-    newton_errors_of_pass(s, errmes);
-    load_equations(errmes);
-  }
+  const bool equations_of_pass = !(r.kstepa == 1 && r.kmstsl > 1);
+  if (equations_of_pass) newton_errors_of_pass(s, errmes);
+  if (equations_of_pass && !from_equations_file) load_equations(errmes);
   if (r.fstpas && main_settings.svef && !r.usoebc) earlier_run_files::write_new_equations_file(errmes);
   linear_solve::pass_request rq;
   rq.caller = this_model().caller;

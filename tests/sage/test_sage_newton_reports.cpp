@@ -106,7 +106,10 @@ class NewtonReports : public sage_test::sage_run {
     EXPECT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
     EXPECT_NE(o.run.out.find(" (The program has completed without error.)"), std::string::npos) << o.run.out;
     o.reports = reports_of(o.run.out);
-    if (o.run.exit_code == 0) o.cums = sage_test::reals(dir / (name + ".sl4"), "CUMS", result_count);
+    if (o.run.exit_code != 0) return o;
+    // A run that reports keeps its files as one that does not.
+    for (const std::string& f : {name + ".sl4", name + ".upd", name + ".slc"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
+    o.cums = sage_test::reals(dir / (name + ".sl4"), "CUMS", result_count);
     return o;
   }
 
@@ -222,7 +225,7 @@ TEST_F(NewtonReports, SubintervalReportsDoNotChangeTheResults) {
   const auto reported = simulate("reported", euler + "report newton errors = s ;");
   ASSERT_EQ(stages(reported.reports),
             (std::vector<std::string>{"at the start of the simulation",
-                                      "at the start of subinterval 2 (after subinterval 1)", "after the simulation"}))
+                                      "at the start of subinterval 2", "after the simulation"}))
       << reported.run.out;
   const double middle = largest_reported(reported.reports[1]);
   RecordProperty("after_subinterval_1", sci(middle));
@@ -233,6 +236,29 @@ TEST_F(NewtonReports, SubintervalReportsDoNotChangeTheResults) {
   const auto quiet = simulate("quiet", euler + "report newton errors = n ;");
   EXPECT_TRUE(quiet.reports.empty());
   EXPECT_EQ(reported.cums, quiet.cums);
+}
+
+// A run from the Equations and SLC files of an earlier run, whose first matrix is read from
+// the file, reports the errors at its start and after the simulation as the earlier run
+// would, with the same results.
+TEST_F(NewtonReports, RunFromAnEarlierRunsFilesReportsToo) {
+  const std::string euler = "method = euler ;\nsteps = 2 4 6 ;\n";
+  const auto first = simulate("first", euler + "equations file = first ;\nreport newton errors = f ;");
+  ASSERT_EQ(first.reports.size(), 2u) << first.run.out;
+  std::ofstream(dir / "second.cmf") << "log file = yes ;\nauxiliary files = sagenwt ;\n"
+                                    << "use equations file first ;\nuse slc file first ;\n"
+                                    << "updated file BASEDATA = second.upd ;\nsolution file = second ;\n"
+                                    << euler << "report newton errors = f ;\nverbal description = sage test ;\n"
+                                    << "exogenous xbar a t cpi $del_Newton ;\nrest endogenous ;\n"
+                                    << "shock xbar(\"fac1\") = 10 ;\nshock a(\"com2\") = 5 ;\n"
+                                    << "shock t(\"com3\") = -5 ;\nshock $del_Newton = 0 ;\n";
+  const e2e::run_result second = run({"-cmf", "second.cmf"});
+  ASSERT_EQ(second.exit_code, 0) << second.out << second.err;
+  EXPECT_NE(second.out.find("Using existing Equations file"), std::string::npos) << second.out;
+  const auto reports = reports_of(second.out);
+  ASSERT_EQ(stages(reports), stages(first.reports)) << second.out;
+  for (size_t k = 0; k < reports.size(); ++k) EXPECT_EQ(reports[k].errors, first.reports[k].errors) << k;
+  EXPECT_EQ(sage_test::reals(dir / "second.sl4", "CUMS", result_count), first.cums);
 }
 
 // "min_error" leaves out the equations whose error is not above it (in size), and says so.
