@@ -767,7 +767,7 @@ void end_of_calculation(state& s, std::string& errmes) {
   // Not checked when the Newton errors are reported after the simulation.
   if (!(delnewtl.delnewtl && newtrptlog.rnwterrend))
     shock_check::mzcshs("endmstsl", run_files::record.swkun, k, mzrun1.ksint, false, run_loop_state.sidone,
-                      run_loop_state.silen, errmes);
+                        run_loop_state.silen, errmes);
 }
 
 void extrapolate(state& s, std::string& errmes) {

@@ -75,6 +75,11 @@ std::string sci(double v) {
   return b;
 }
 
+// The example's closure, with the Newton variable exogenous and shocked by 0, and shocks.
+const std::string closure_and_shocks =
+    "\nverbal description = sage test ;\nexogenous xbar a t cpi $del_Newton ;\nrest endogenous ;\n"
+    "shock xbar(\"fac1\") = 10 ;\nshock a(\"com2\") = 5 ;\nshock t(\"com3\") = -5 ;\nshock $del_Newton = 0 ;\n";
+
 class NewtonReports : public sage_test::sage_run {
  protected:
   struct outcome {
@@ -97,10 +102,7 @@ class NewtonReports : public sage_test::sage_run {
                                          << "updated file BASEDATA = " << name << ".upd ;\n"
                                          << "file SUMMARY = " << name << "_summary.har ;\n"
                                          << "solution file = " << name << " ;\n"
-                                         << settings << "\nverbal description = sage test ;\n"
-                                         << "exogenous xbar a t cpi $del_Newton ;\nrest endogenous ;\n"
-                                         << "shock xbar(\"fac1\") = 10 ;\nshock a(\"com2\") = 5 ;\n"
-                                         << "shock t(\"com3\") = -5 ;\nshock $del_Newton = 0 ;\n";
+                                         << settings << closure_and_shocks;
     outcome o;
     o.run = run({"-cmf", name + ".cmf"});
     EXPECT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
@@ -248,10 +250,7 @@ TEST_F(NewtonReports, RunFromAnEarlierRunsFilesReportsToo) {
   std::ofstream(dir / "second.cmf") << "log file = yes ;\nauxiliary files = sagenwt ;\n"
                                     << "use equations file first ;\nuse slc file first ;\n"
                                     << "updated file BASEDATA = second.upd ;\nsolution file = second ;\n"
-                                    << euler << "report newton errors = f ;\nverbal description = sage test ;\n"
-                                    << "exogenous xbar a t cpi $del_Newton ;\nrest endogenous ;\n"
-                                    << "shock xbar(\"fac1\") = 10 ;\nshock a(\"com2\") = 5 ;\n"
-                                    << "shock t(\"com3\") = -5 ;\nshock $del_Newton = 0 ;\n";
+                                    << euler << "report newton errors = f ;" << closure_and_shocks;
   const e2e::run_result second = run({"-cmf", "second.cmf"});
   ASSERT_EQ(second.exit_code, 0) << second.out << second.err;
   EXPECT_NE(second.out.find("Using existing Equations file"), std::string::npos) << second.out;
