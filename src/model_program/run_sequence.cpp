@@ -37,6 +37,7 @@
 #include "model_program/complementarity_runs.h"
 #include "model_program/generated_model.h"
 #include "model_program/model_setup.h"
+#include "model_program/newton_reports.h"
 #include "model_program/main_program_state.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/kvinc4.h"
@@ -543,9 +544,10 @@ void one_pass(std::string& errmes) {
     run_services.mzutcall(errmes);
     simulation_steps::updated_values_current(ls.simulation);
   }
-  // The Newton variable is in the equations' system with Newton's method only.
+  // The Newton variable is in the equations' system with Newton's method and on a pass
+  // that reports the Newton errors.
   if (delnewtl.delnewtl && !prelim && delnewtl.delnewti <= wnmzcom1::tables.smnd.size())
-    wnmzcom1::tables.smnd.set(delnewtl.delnewti, ms.usenwt ? "y" : "n");
+    wnmzcom1::tables.smnd.set(delnewtl.delnewti, ms.usenwt || newton_reports::reports_on_pass() ? "y" : "n");
   if (r.kstepa == 1) kvinc1.kzc = ms.kzc1;
   else if (r.kstepa > 1) kvinc1.kzc = ms.kzc2;
   // Echo: always on pass 0; afterwards as the echo-all option says (a simulation also
