@@ -111,6 +111,12 @@ extern cplog1_t cplog1;
 struct cplog9_t { bool cpstatechthisstep = false, cpstatechprevstep = false; void reset() { *this = cplog9_t{}; } };
 extern cplog9_t cplog9;
 
+// The approximate complementarity run under way started with components held at their
+// bounds (the states carried from the subinterval before): its closure is that of the
+// states, its shocks are on record "SHCA" of the shock work file.
+struct cpstart_t { bool held = false; void reset() { *this = cpstart_t{}; } };
+extern cpstart_t cpstart;
+
 // Step lengths of a complementarity run: the current one (cpdbl2) and the previous step's
 // (cpdbl3), which the pass-variation test of the linear-system driver compares; cpsdon
 // the part of the current subinterval already done, as a fraction of it, and cpstot the

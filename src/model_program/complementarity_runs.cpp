@@ -2,6 +2,7 @@
 // the bounded components found by the approximate run, the closure and shocks of the
 // accurate run made from them, and the states checked at its end.
 #include "model_program/complementarity_runs.h"
+#include "model_program/complementarity_subintervals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,8 +78,8 @@ bool beyond(const component& c, double v) { return c.lower ? v < c.bound : v > c
 std::string bound_word(const component& c) { return c.lower ? "lower" : "upper"; }
 std::string what(const component& c) { return name_of(c.complementarity) + ", component " + std::to_string(c.number); }
 
-// Whether each column is exogenous ('x' or 'n') and shocked ('y' or 'n') in the closure the
-// run's lists hold.
+}  // namespace
+
 void closure_states(std::string& exogenous, std::string& shocked, std::string& errmes) {
   const auto& k1 = kvinc1;
   const auto& k5 = kvinc5;
@@ -92,13 +93,7 @@ void closure_states(std::string& exogenous, std::string& shocked, std::string& e
                        k5.shlst.data(), cvcncp, totcol, numcvc, k5.mmlist, totcol, 1, shocked, errmes);
 }
 
-// The user's shock of every column (0 where there is none).
-std::vector<double> shock_of_columns(const simulation_steps::state& s) {
-  std::vector<double> shock(s.kind.size(), 0.0);
-  for (size_t k = 0; k < s.shocked_column.size(); ++k)
-    shock[static_cast<size_t>(s.shocked_column[k])] = s.total_shock[k];
-  return shock;
-}
+namespace {
 
 complementarities::calculation_settings run_settings() {
   auto& ls = run_loop_state;
@@ -113,9 +108,6 @@ void subinterval_head(state& cp, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPHEAD");
   auto& r = mzrun1;
   auto& ms = main_settings;
-  if (mzrcw1.autacc || r.nsint > 1)
-    mz_not_built("complementarities over several subintervals or with automatic accuracy",
-                 "the complementarity runs are", errmes);
   if (cplog8.cpsubtotonapprox && mzsubt1.nsubtoac > 0)
     mz_not_built("the subtotals of the approximate complementarity run (\"complementarity subtotals = accurate ;\" "
                  "works them out in the accurate run)",
@@ -123,7 +115,9 @@ void subinterval_head(state& cp, std::string& errmes) {
   // The approximate run keeps the closure: only the accurate run holds a bound.
   if (cplog7.cpskac)
     mz_not_built("a complementarity simulation without its accurate run", "the complementarity runs are", errmes);
-  if (r.ksinta > 1) complementarities::mzcpep(errmes);
+  // A later subinterval starts from the states the one before left (or, redone, from those
+  // it started from): components at their bounds are held there.
+  if (r.ksinta > 1) carry_states(cp, run_loop_state.simulation, errmes);
   const complementarities::approx_request rq{.cpstar = ms.cpstar,
                                              .cpskac = cplog7.cpskac,
                                              .dsalls = ms.dsalls,
@@ -151,6 +145,8 @@ void after_step(state& cp, const simulation_steps::state& s, std::string& errmes
   auto& r = mzrun1;
   if (cp.components.empty()) cp.components = components_of(s, errmes);
   for (component& c : cp.components) {
+    // A component held at its bound from the start of the run stays there within it.
+    if (c.held) continue;
     const char now = beyond(c, level(s, c, s.now)) ? 'b' : 'f';
     if (now == c.state) continue;
     c.state = now;
@@ -175,9 +171,11 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
   if (cp.components.empty()) cp.components = components_of(s, errmes);
   const std::vector<double>& end = s.calculation[0];
   if (end.size() != s.kind.size()) stops::stop(rn, errmes, "E-Approximate run has no result", error_class::program);
+  // The accurate run's closure is made from the user's.
+  user_closure_back(cp, s, errmes);
   int32_t at_bound = 0;
   for (component& c : cp.components) {
-    c.state = beyond(c, level(s, c, end)) ? 'b' : 'f';
+    c.state = c.held ? held_state(cp, c, s, end, errmes) : beyond(c, level(s, c, end)) ? 'b' : 'f';
     if (c.state == 'b') ++at_bound;
   }
   out("\\\\n ===> End of approximate complementarity run: " + std::to_string(at_bound) +
@@ -194,7 +192,7 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
   // released component endogenous; the other shocks as the user gave them.
   std::string exogenous, shocked;
   closure_states(exogenous, shocked, errmes);
-  std::vector<double> shock = shock_of_columns(s);
+  std::vector<double> shock = subinterval_shocks(cp, s, errmes);
   for (const component& c : cp.components) {
     if (c.state != 'b') continue;
     if (exogenous[c.bounded] != 'n' || exogenous[c.released] != 'x') {
@@ -210,6 +208,7 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
     if (!(start > 0.0)) stops::stop(rn, errmes, "E-Complementarity level not positive", error_class::user);
     shock[c.bounded] = 100.0 * (c.bound / start - 1.0);
   }
+  release_to_path(cp, s, exogenous, shocked, shock, errmes);
   std::vector<float> shci;
   for (size_t col = 0; col < shocked.size() && col < s.kind.size(); ++col)
     if (shocked[col] == 'y') shci.push_back(static_cast<float>(shock[col]));
@@ -249,20 +248,20 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
 void check_accurate_run(const state& cp, const simulation_steps::state& s, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPCHK");
   if (!cplog1.cpdoac) return;
-  const std::vector<double> results = simulation_steps::results(s);
-  const std::vector<double> user = shock_of_columns(s);
+  // The simulation at the end of the subinterval just done.
+  const std::vector<double> at = at_end_of_subinterval(s);
   int32_t errors = 0;
   for (const component& c : cp.components) {
-    const double v = s.pre_levels[c.bounded] * std::exp(s.simulation[c.bounded] / 100.0);
+    const double v = s.pre_levels[c.bounded] * std::exp(at[c.bounded] / 100.0);
     const double tol = kvcomp_tables.cpbactol(c.complementarity) * std::max(1.0, std::abs(c.bound));
     std::string problem;
     if (c.state == 'f' && (c.lower ? v < c.bound - tol : v > c.bound + tol)) {
       problem = "not at its bound, but its level " + real(v) + " is beyond it";
     } else if (c.state == 'b') {
-      // Held at its bound, the released variable moves the way that holds it there: up
-      // from its own shock at a lower bound, down at an upper one.
-      const double moved = results[c.released] - user[c.released];
-      const double etol = kvcomp_tables.cpeactol(c.complementarity) * std::max(1.0, std::abs(user[c.released]));
+      // Held at its bound, the released variable moves the way that holds it there: above
+      // the user's path at a lower bound, below it at an upper one.
+      const double moved = released_above_path(cp, c, s, at, errmes);
+      const double etol = kvcomp_tables.cpeactol(c.complementarity) * std::max(1.0, std::abs(at[c.released]));
       if (c.lower ? moved < -etol : moved > etol)
         problem = "at its bound, but its released variable moves " + real(moved) + " the other way";
     }

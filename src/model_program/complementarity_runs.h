@@ -23,28 +23,47 @@ struct state;
 namespace complementarity_runs {
 
 // One component of a complementarity: the columns of its bounded and released variables,
-// its bound, whether the bound is a lower one, and its state ('f' free, 'b' at its bound).
+// its bound, whether the bound is a lower one, its state ('f' free, 'b' at its bound), and
+// whether the current approximate run started with it held at its bound (the state carried
+// from the subinterval before).
 struct component {
   int32_t complementarity = 0, number = 0;
   size_t bounded = 0, released = 0;
   double bound = 0.0;
   bool lower = true;
   char state = 'f';
+  bool held = false;
+};
+
+// The user's closure and shocks as the run's lists held them when the simulation started
+// (kvinc1 excmp, endcmp, shcomp; kvinc5 exlst, endlst, shlst, shock), for the runs whose
+// closure the states change.
+struct user_closure {
+  std::vector<int32_t> excmp, endcmp, shcomp, exlst, endlst, shlst;
+  std::vector<float> shock;
 };
 
 // What the runs carry: the components of every complementarity (from the first approximate
-// run on) and the user's settings the approximate run replaces.
+// run on), the user's settings the approximate run replaces, the user's closure, and the
+// states at the start of the current subinterval (a subinterval that automatic accuracy
+// redoes starts from them again).
 struct state {
   std::vector<component> components;
   complementarities::cppr_saved saved;
+  user_closure user;
+  std::vector<char> start_states;
   void reset() { *this = state{}; }
 };
 
 // The head of a subinterval of a simulation with complementarities: the approximate run
-// made ready (mzcppr "approx", the step lengths of its passes) and the subtotals given to
-// the accurate run. Refuses what these runs cannot do yet: several subintervals, automatic
-// accuracy, subtotals of the approximate run, skipping the accurate run.
+// made ready (in a later subinterval the states carried on, then mzcppr "approx", the step
+// lengths of its passes) and the subtotals given to the accurate run. Refuses what these
+// runs cannot do yet: subtotals of the approximate run, skipping the accurate run.
 void subinterval_head(state& cp, std::string& errmes);
+
+// Whether each column is exogenous ('x' or 'n') and shocked ('y' or 'n') in the closure the
+// run's lists hold.
+void closure_states(std::string& exogenous, std::string& shocked, std::string& errmes);
 
 // At the end of every step pass of the approximate run: the bounded components' levels
 // after the step, a crossing of a bound reported (complementarity report_state_changes),

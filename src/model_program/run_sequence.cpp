@@ -35,6 +35,7 @@
 #include "manref/qdmanref.h"
 #include "model_program/action_timing.h"
 #include "model_program/complementarity_runs.h"
+#include "model_program/complementarity_subintervals.h"
 #include "model_program/generated_model.h"
 #include "model_program/model_setup.h"
 #include "model_program/newton_reports.h"
@@ -659,6 +660,7 @@ void one_pass(std::string& errmes) {
   if (simulating()) {
     simulation_closure::set_closure_and_shocks(kvinc1.totrow, errmes);
     simulation_steps::start_simulation(ls.simulation, errmes);
+    if (option_phase_results.pgdocp) complementarity_runs::keep_user_closure(ls.complementarity);
     servant_loops::after_preliminary_pass(errmes);
   }
 }
@@ -824,6 +826,7 @@ void mz_calculation_loops(std::string& errmes) {
       complementarity_runs::check_accurate_run(ls.complementarity, ls.simulation, errmes);
     }
     const bool accepted = simulation_steps::end_of_subinterval(ls.simulation, errmes);
+    if (option_phase_results.pgdocp) complementarity_runs::end_of_subinterval(ls.complementarity, accepted);
     if (accepted) ls.nwensalloksubint += ylwens.nwens - warnings_before;
     if (accepted && r.ksint >= r.nsint) break;
     if (mzrcw1.autacc) {

@@ -576,8 +576,16 @@ void restart_subinterval(state& s, std::string& errmes) {
   update_to(s, zero, errmes);
   s.current = s.now = s.before = s.subinterval = zero;
   for (auto& c : s.calculation) c.clear();
-  s.subtotals.assign(static_cast<size_t>(std::max(kvinc5.nsubto, 0)), state::subtotal_positions{});
-  for (auto& sub : s.subtotals) sub.now = sub.before = sub.subinterval = sub.simulation = zero;
+  // The subtotals keep what the subintervals before added up.
+  const size_t nsubto = static_cast<size_t>(std::max(kvinc5.nsubto, 0));
+  if (s.subtotals.size() != nsubto) {
+    s.subtotals.assign(nsubto, state::subtotal_positions{});
+    for (auto& sub : s.subtotals) sub.simulation = zero;
+  }
+  for (auto& sub : s.subtotals) {
+    sub.now = sub.before = sub.subinterval = zero;
+    for (auto& c : sub.calculation) c.clear();
+  }
   const double scaleq = s.carry.scaleq;
   s.carry = linear_solve::pass_carry{};
   s.carry.scaleq = scaleq;

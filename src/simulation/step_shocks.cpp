@@ -175,7 +175,7 @@ double change_step(const step_position& step, const split_settings& settings, fl
 split_settings split_settings_of_run() {
   std::string method(fixed_field::trim(cpch1.meth0));
   for (char& c : method) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return {cplog1.cpdoac,     cplog2.cpvrsl,    cpdbl2.cpslen,    cpdbl2.cpsdon,
+  return {cplog1.cpdoac,     cplog2.cpvrsl,    cplog1.cpdoap && cpstart.held, cpdbl2.cpslen, cpdbl2.cpsdon,
           method == "gragg", mzdebg::debg[43], mzdebg::debg[223]};
 }
 
@@ -345,10 +345,10 @@ void read_shock_record_of_run(int32_t swkun, std::string_view label, std::string
 }
 
 void mzcpsi(int32_t swkun, const shocked_variables& vars, std::span<float> shock, int32_t& tshock, double sidone,
-            double silen, std::string& errmes) {
+            double silen, std::string& errmes, std::string_view label) {
   qd_callinfo::trace_scope trace("MZCPSI");
   const stops::routine rn{"MZCPSI"};
-  read_shock_record(swkun, "SHOC", shock, tshock, errmes);
+  read_shock_record(swkun, label, shock, tshock, errmes);
   int64_t p = 0;
   for (size_t i = 0; i < vars.shcmp.size(); ++i) {
     const int32_t n = vars.shcmp[i];
@@ -379,7 +379,7 @@ void mzprs(const step_request& request, const step_position& step, const split_s
            const shocked_variables& vars, const closure_view& closure, std::span<float> shock, int32_t& tshock,
            step_arrays& a, subtotal_records& subtotals, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZPRS");
-  const std::string_view label = settings.cpdoac ? "SHCI" : "SHOC";
+  const std::string_view label = settings.cpdoac ? "SHCI" : settings.cpheld ? "SHCA" : "SHOC";
   const header_echo_off echo;
   if (a.mmncol < a.totcol) stops::stop(mzprs_name, errmes, "mmncol < totcol", error_class::user);
   if (a.mmnrow < a.totrow) stops::stop(mzprs_name, errmes, "mmnrow < totrow", error_class::user);
