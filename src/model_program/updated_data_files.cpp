@@ -6,8 +6,8 @@
 
 #include "command_file/run_settings.h"
 #include "core/fixed_field.h"
-#include "core/qd_output.h"
 #include "core/qd_callinfo.h"
+#include "core/qd_output.h"
 #include "core/stops.h"
 #include "files/closing.h"
 #include "files/constants.h"
@@ -15,7 +15,6 @@
 #include "files/units.h"
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
-#include "model_program/model_setup.h"
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/set_and_table_writes.h"
 #include "reads_writes/value_mover.h"
@@ -45,11 +44,13 @@ int32_t updated_read(int32_t f, std::string_view h) {
   return 0;
 }
 
-int32_t open_unit(std::string_view name, std::string_view status, std::string_view what, std::string& errmes) {
+// A fresh unit with the file open on it; kind "header" or, for a text data file, "formatted".
+int32_t open_unit(std::string_view name, std::string_view status, std::string_view what, std::string& errmes,
+                  std::string_view kind = "header") {
   int32_t unit = 0;
   qdunit("new", unit, errmes);
   bool ok = false;
-  opflpn(unit, name, status, "header", ok, errmes);
+  opflpn(unit, name, status, kind, ok, errmes);
   if (!ok) stops::stop(rn, errmes, std::string("E-Unable to open ") + std::string(what), error_class::user);
   return unit;
 }
@@ -108,25 +109,38 @@ int64_t count_of(const text_data::hmd_fields& h) {
   return n;
 }
 
-// The coefficient of READ `read` when the array holds all of it, one value per component
-// in the coefficient's own dimensions; else 0.
-int32_t whole_coefficient(int32_t read, const text_data::hmd_fields& h) {
+// The coefficient READ `read` takes (0 none), and how the array holds it: all of its
+// values (its sizes other than 1 those of the coefficient's arguments, in order), and in
+// exactly the coefficient's dimensions.
+struct read_array {
+  int32_t csno = 0;
+  bool whole = false, same_shape = false;
+};
+
+read_array read_array_of(int32_t read, const text_data::hmd_fields& h) {
   const auto& t = wnmzcom1::tables;
-  const int32_t csno = read == 0 ? 0 : t.rdcsn(read);
-  if (csno < 1 || h.numdim != t.csnind(csno)) return 0;
-  for (int32_t j = 1; j <= h.numdim; ++j)
-    if (h.dimsz[static_cast<size_t>(j - 1)] != t.csdim(j, csno)) return 0;
-  return csno;
+  read_array a;
+  a.csno = read == 0 ? 0 : t.rdcsn(read);
+  if (a.csno < 1) return a;
+  std::vector<int64_t> file, coefficient;
+  for (int32_t i = 0; i < h.numdim; ++i)
+    if (h.dimsz[static_cast<size_t>(i)] != 1) file.push_back(h.dimsz[static_cast<size_t>(i)]);
+  for (int32_t j = 1; j <= t.csnind(a.csno); ++j)
+    if (t.csdim(j, a.csno) != 1) coefficient.push_back(t.csdim(j, a.csno));
+  a.whole = file == coefficient;
+  a.same_shape = h.numdim == t.csnind(a.csno);
+  for (int32_t j = 1; a.same_shape && j <= h.numdim; ++j)
+    a.same_shape = h.dimsz[static_cast<size_t>(j - 1)] == t.csdim(j, a.csno);
+  return a;
 }
 
-// Whether the array of READ `read` takes the updated values of its coefficient. A READ of
-// part of an updated coefficient stops: its updated values do not fit the array.
-bool takes_updated_values(int32_t read, int32_t whole, const text_data::hmd_fields& h, std::string& errmes) {
+// Whether the array takes the updated values of its coefficient. A READ of part of an
+// updated coefficient stops: its updated values do not fit the array.
+bool takes_updated_values(int32_t read, const read_array& a, const text_data::hmd_fields& h, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
-  const int32_t csno = read == 0 ? 0 : t.rdcsn(read);
-  if (csno < 1 || t.csiufm(csno) != 'y' || t.csmpdm(csno) > 0) return false;
-  if (whole == csno && h.dattp == 'r') return true;
-  qd_output::qd_to_out_1('t', 0, "\\n %% Coefficient '" + std::string(fixed_field::rtrim(t.csnam(csno))) +
+  if (a.csno < 1 || t.csiufm(a.csno) != 'y' || t.csmpdm(a.csno) > 0) return false;
+  if (a.whole && h.dattp == 'r') return true;
+  qd_output::qd_to_out_1('t', 0, "\\n %% Coefficient '" + std::string(fixed_field::rtrim(t.csnam(a.csno))) +
                                      "' is read from part of an array of the text data file '" +
                                      std::string(fixed_field::rtrim(t.afn(1, t.rdfln(read)))) + "'.");
   stops::stop(rn, errmes, "E-Cannot update part of a text array", error_class::user);
@@ -141,8 +155,9 @@ void write_text_array(int32_t out, const text_data::hmd_fields& h, const text_da
   q.acttp = "w";
   q.actun = out;
   q.csdim = h.numdim;
+  q.fixdim = true;  // the sizes of 1 before the last larger one stay in the statement
   q.readwritedirectly = true;
-  for (int32_t i = 0; i < h.numdim; ++i) q.dimarray[static_cast<size_t>(i)] = q.hmtoreadorwritearray[static_cast<size_t>(i)] = h.dimsz[static_cast<size_t>(i)];
+  for (size_t i = 0; i < static_cast<size_t>(h.numdim); ++i) q.dimarray[i] = q.hmtoreadorwritearray[i] = h.dimsz[i];
   q.dftopt = std::string(fixed_field::rtrim(h.dftopt));
   qdbnf1("mxrecl", q.mcprow, errmes);
   q.neltx = mzrun1.neltx;
@@ -175,14 +190,8 @@ void write_text_array(int32_t out, const text_data::hmd_fields& h, const text_da
 void write_text_file(int32_t f, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   const std::string original(fixed_field::rtrim(t.afn(1, f))), updated(fixed_field::rtrim(t.afn(2, f)));
-  int32_t in = 0, out = 0;
-  qdunit("new", in, errmes);
-  qdunit("new", out, errmes);
-  bool ok = false;
-  opflpn(in, original, "old", "formatted", ok, errmes);
-  if (!ok) stops::stop(rn, errmes, "E-Unable to open original data file", error_class::user);
-  opflpn(out, updated, "wro", "formatted", ok, errmes);
-  if (!ok) stops::stop(rn, errmes, "E-Unable to open updated data file", error_class::user);
+  int32_t in = open_unit(original, "old", "original data file", errmes, "formatted");
+  int32_t out = open_unit(updated, "wro", "updated data file", errmes, "formatted");
   const std::vector<int32_t> reads = reads_from(f);
   for (size_t k = 0;; ++k) {
     text_data::hmd_fields h;
@@ -202,18 +211,19 @@ void write_text_file(int32_t f, std::string& errmes) {
     bool doneok = false;
     text_data::rdricvtx(in, h.dftopt, h.dimsz, h.numdim, a, doneok, errmes);
     if (!doneok) stops::stop(rn, errmes, "E-Unable to read the original data file", error_class::user);
-    const int32_t whole = whole_coefficient(read, h);
-    if (takes_updated_values(read, whole, h, errmes)) {
+    const read_array ra = read_array_of(read, h);
+    if (takes_updated_values(read, ra, h, errmes)) {
       value_mover::move_request r;
       r.csvctp = "cs";
-      r.csvcno = whole;
+      r.csvcno = ra.csno;
       r.writeupdatedvalues = true;
       r.writeto = "arr-gaps";
       r.outarray = reals;
       r.numsstouse = t.numss;
       value_mover::mzwcvva(r, errmes);
     }
-    write_text_array(out, h, a, whole, errmes);
+    // An array in the coefficient's own dimensions is labelled by its elements.
+    write_text_array(out, h, a, ra.same_shape ? ra.csno : 0, errmes);
   }
   clseq(in, "keep", errmes);
   qdunit("end", in, errmes);
@@ -230,14 +240,8 @@ void write_file_from_tables(int32_t f, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   const std::string updated(fixed_field::rtrim(t.afn(2, f)));
   const bool text = t.flfm(f)[0] == 't';
-  int32_t out = 0;
-  if (text) {
-    qdunit("new", out, errmes);
-    bool ok = false;
-    opflpn(out, updated, "wro", "formatted", ok, errmes);
-    if (!ok) stops::stop(rn, errmes, "E-Unable to open updated data file", error_class::user);
-  } else {
-    out = open_unit(updated, "wro", "updated data file", errmes);
+  const int32_t out = open_unit(updated, "wro", "updated data file", errmes, text ? "formatted" : "header");
+  if (!text) {
     bool endok = false;
     endseq(out, "header", endok, errmes);
     if (!endok) stops::stop(rn, errmes, "E-ENDSEQ failed", error_class::user);
@@ -286,9 +290,8 @@ void write_updated_data(std::string& errmes) {
   for (int32_t f = 1; f <= t.numfl; ++f) {
     if (!t.flsm(f) || fixed_field::rtrim(t.fltyp(f)) != "old" || t.fludst(f)[0] != 'y') continue;
     if (fixed_field::is_blank(t.afn(2, f))) continue;
-    const bool text = t.flfm(f)[0] == 't';
     if (fixed_field::is_blank(t.afn(1, f))) write_file_from_tables(f, errmes);
-    else if (text) write_text_file(f, errmes);
+    else if (t.flfm(f)[0] == 't') write_text_file(f, errmes);
     else write_file(f, errmes);
   }
 }

@@ -72,16 +72,39 @@ std::vector<text_array_read> read_text_file(const fs::path& file) {
 
 class SageTextData : public sage_test::sage_run {
  protected:
-  // Runs Command file `name` (from models/sage) by `program` in the folder with the
-  // example data, header-array and text.
-  e2e::run_result run_example(const std::string& name, const fs::path& program) {
+  // The example's data, header-array and text, in the folder (unless a test put its own).
+  void copy_data() {
     fs::create_directories(dir / "data");
     for (const char* f : {"basedata.har", "basedata.txt"})
       if (!fs::exists(dir / "data" / f)) fs::copy_file(sage_test::models_sage / "data" / f, dir / "data" / f);
-    fs::copy_file(sage_test::models_sage / (name + ".cmf"), dir / (name + ".cmf"), fs::copy_options::overwrite_existing);
+  }
+  // The example data, with `text` as the folder's text data file.
+  void text_data_file(const std::string& text) {
+    copy_data();
+    std::ofstream(dir / "data" / "basedata.txt") << text;
+  }
+  static std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static std::string example_text() { return contents(sage_test::models_sage / "data" / "basedata.txt"); }
+
+  // Runs Command file `name` (from models/sage, with the lines `more` added) by `program` in
+  // the folder with the example data.
+  e2e::run_result run_example(const std::string& name, const fs::path& program, const std::string& more = "") {
+    copy_data();
+    std::ofstream(dir / (name + ".cmf")) << contents(sage_test::models_sage / (name + ".cmf")) << more;
     return run({"-cmf", name + ".cmf"}, program);
   }
-  e2e::run_result run_text_example() { return run_example("textdata", SAGE_TXT_BINARY); }
+  e2e::run_result run_text_example(const std::string& more = "") {
+    return run_example("textdata", SAGE_TXT_BINARY, more);
+  }
+
+  // No intermediate version of the data is left in the folder.
+  void expect_no_intermediate_files() {
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_NE(e.path().extension().string().substr(0, 3), ".ud") << e.path();
+  }
 
   static double relative(double a, double b) { return std::abs(a - b) / std::max(std::abs(b), 1e-30); }
 };
@@ -140,21 +163,60 @@ TEST_F(SageTextData, ResultsAndUpdatedDataAreThoseOfTheHeaderArrayRun) {
   EXPECT_LT(imbalance(updated[0].reals, updated[1].reals, updated[2].reals), 1e-5);
 
   // The intermediate versions of the text data (extra data) are gone with the run.
-  for (const auto& e : fs::directory_iterator(dir))
-    EXPECT_NE(e.path().extension().string().substr(0, 3), ".ud") << e.path();
+  expect_no_intermediate_files();
+}
+
+// The intermediate versions of the text data are those of the extra data, named from the
+// updated name: the three calculations' and the second subinterval's are tested at
+// start-up, and none is left.
+TEST_F(SageTextData, IntermediateVersionsAreTheExtraData) {
+  const e2e::run_result t = run_text_example("debug options = 174 ;\n");
+  ASSERT_EQ(t.exit_code, 0) << t.out << t.err;
+  for (const char* v : {"5", "6", "7", "8"})
+    EXPECT_NE(t.out.find(std::string(" Will be using extra temp update file\n    textdata.ud") + v), std::string::npos)
+        << v << "\n" << t.out;
+  EXPECT_EQ(t.out.find("textdata.ud9"), std::string::npos) << t.out;
+  EXPECT_EQ(t.out.find("Associated with logical file"), std::string::npos) << t.out;
+  expect_no_intermediate_files();
+}
+
+// A run from the Equations and SLC files of a run on the text data reads no data file; its
+// updated text data file holds the same arrays with the same values as the first run's.
+TEST_F(SageTextData, RunFromAnEarlierRunWritesTheSameUpdatedTextFile) {
+  copy_data();
+  const auto command_file = [&](const std::string& name, const std::string& files) {
+    std::ofstream(dir / (name + ".cmf")) << "log file = yes ;\nauxiliary files = sage_txt ;\n" << files
+                                         << "updated file BASEDATA = " << name << ".upd ;\n"
+                                         << "solution file = " << name << " ;\nmethod = euler ;\nsteps = 2 4 6 ;\n"
+                                         << "verbal description = sage test ;\n"
+                                         << "exogenous xbar a t cpi ;\nrest endogenous ;\n"
+                                         << "shock xbar(\"fac1\") = 10 ;\nshock a(\"com2\") = 5 ;\n"
+                                         << "shock t(\"com3\") = -5 ;\n";
+  };
+  command_file("first", "file SETDATA = data/basedata.har ;\nfile BASEDATA = data/basedata.txt ;\n"
+                        "file SUMMARY = first_summary.har ;\nequations file = first ;\n");
+  const e2e::run_result first = run({"-cmf", "first.cmf"}, SAGE_TXT_BINARY);
+  ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
+  fs::remove_all(dir / "data");  // the second run reads no data file
+  command_file("second", "use equations file first ;\nuse slc file first ;\n");
+  const e2e::run_result second = run({"-cmf", "second.cmf"}, SAGE_TXT_BINARY);
+  ASSERT_EQ(second.exit_code, 0) << second.out << second.err;
+  EXPECT_NE(second.out.find(" (The program has completed without error.)"), std::string::npos) << second.out;
+  const std::vector<text_array_read> a = read_text_file(dir / "first.upd"), b = read_text_file(dir / "second.upd");
+  ASSERT_EQ(a.size(), 4u);
+  ASSERT_EQ(b.size(), a.size());
+  for (size_t k = 0; k < a.size(); ++k) {
+    EXPECT_EQ(b[k].sizes, a[k].sizes) << k;
+    EXPECT_EQ(b[k].reals, a[k].reals) << k;
+  }
 }
 
 // Arrays of the original that no READ takes, or that hold a coefficient without updated
 // values, are copied as they stand, after the updated ones and in their place.
 TEST_F(SageTextData, ArraysWithoutUpdatedValuesAreCopied) {
-  fs::create_directories(dir / "data");
-  fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har");
-  std::ifstream in(sage_test::models_sage / "data" / "basedata.txt");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  text += "\n! Arrays no READ of the model takes.\n"
-          " 2 integer header \"XTRA\" ;\n  7  -9\n"
-          " 2 2 real col_order header \"XTR2\" longname \"Not read\" ;\n  0.125  2.5\n  1.0E+10  -3.0\n";
-  std::ofstream(dir / "data" / "basedata.txt") << text;
+  text_data_file(example_text() + "\n! Arrays no READ of the model takes.\n"
+                 " 2 integer header \"XTRA\" ;\n  7  -9\n"
+                 " 2 2 real col_order header \"XTR2\" longname \"Not read\" ;\n  0.125  2.5\n  1.0E+10  -3.0\n");
   const e2e::run_result t = run_text_example();
   ASSERT_EQ(t.exit_code, 0) << t.out << t.err;
   const std::vector<text_array_read> updated = read_text_file(dir / "textdata.upd");
@@ -166,24 +228,39 @@ TEST_F(SageTextData, ArraysWithoutUpdatedValuesAreCopied) {
   EXPECT_EQ(updated[5].sizes, (std::vector<int32_t>{2, 2}));
   EXPECT_EQ(updated[5].reals, (std::vector<float>{0.125f, 2.5f, 1.0e10f, -3.0f}));
   // In the original's layout, with its header and long name.
-  std::ifstream u(dir / "textdata.upd");
-  const std::string written((std::istreambuf_iterator<char>(u)), std::istreambuf_iterator<char>());
+  const std::string written = contents(dir / "textdata.upd");
   EXPECT_NE(written.find(" 2 2  real col_order header \"XTR2\" longname"), std::string::npos) << written;
   const std::vector<text_array_read> original = read_text_file(dir / "data" / "basedata.txt");
   ASSERT_EQ(original.size(), 6u);
   EXPECT_NE(updated[0].reals, original[0].reals);
 }
 
+// An array that holds a whole updated coefficient in other dimensions (a size of 1 added)
+// takes its updated values in its own shape.
+TEST_F(SageTextData, UpdatedValuesKeepTheShapeOfTheOriginalArray) {
+  const std::string text = example_text();
+  text_data_file(text.substr(0, text.find(" 3  real header \"PTAX\"")) + " 1 3 real header \"PTAX\" ;\n 1.15 1.2 1.0\n");
+  const e2e::run_result t = run_text_example();
+  ASSERT_EQ(t.exit_code, 0) << t.out << t.err;
+  const std::vector<text_array_read> updated = read_text_file(dir / "textdata.upd");
+  ASSERT_EQ(updated.size(), 4u);
+  EXPECT_EQ(updated[3].sizes, (std::vector<int32_t>{1, 3}));
+  ASSERT_EQ(updated[3].reals.size(), 3u);
+  EXPECT_EQ(updated[3].reals[0], 1.15f);
+  EXPECT_EQ(updated[3].reals[1], 1.2f);
+  EXPECT_LT(updated[3].reals[2], 1.0f);  // the lower tax on commodity 3
+}
+
 // A text data file that ends before the arrays the READs take stops the run with the
 // reader's message and leaves no updated file.
 TEST_F(SageTextData, ShortTextDataFileStops) {
-  fs::create_directories(dir / "data");
-  fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har");
-  std::ifstream in(sage_test::models_sage / "data" / "basedata.txt");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::ofstream(dir / "data" / "basedata.txt") << text.substr(0, text.find(" 3 2  real"));
+  const std::string text = example_text();
+  text_data_file(text.substr(0, text.find(" 3 2  real")));
   const e2e::run_result t = run_text_example();
   EXPECT_EQ(t.exit_code, 1) << t.out;
+  EXPECT_NE(t.out.find(" Reading VFIN(COM,FIN)\n \n  There is no \"how much data\" information on the file."),
+            std::string::npos)
+      << t.out;
   EXPECT_FALSE(fs::exists(dir / "textdata.upd"));
 }
 
@@ -193,12 +270,8 @@ TEST_F(SageTextData, ExampleTextFileIsTheGeneratorsOutput) {
                                              {"--commodities", "3", "--factors", "2", "--users", "2", "--seed", "1",
                                               "data/basedata.har", "data/basedata.txt"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  for (const char* f : {"basedata.har", "basedata.txt"}) {
-    std::ifstream a(dir / "data" / f, std::ios::binary), b(sage_test::models_sage / "data" / f, std::ios::binary);
-    const std::string x((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>()),
-        y((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(x, y) << f;
-  }
+  for (const char* f : {"basedata.har", "basedata.txt"})
+    EXPECT_EQ(contents(dir / "data" / f), contents(sage_test::models_sage / "data" / f)) << f;
 }
 
 }  // namespace
