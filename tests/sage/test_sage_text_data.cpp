@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -158,8 +159,12 @@ TEST_F(SageTextData, ResultsAndUpdatedDataAreThoseOfTheHeaderArrayRun) {
     ASSERT_EQ(updated[k].reals.size(), har.size());
     for (size_t i = 0; i < har.size(); ++i) largest = std::max(largest, relative(updated[k].reals[i], har[i]));
   }
-  RecordProperty("text_digits_error", std::to_string(largest));
-  EXPECT_LT(largest, 1e-7);
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.3e", largest);
+  RecordProperty("text_digits_error", shown);
+  // 8 significant digits round a value by at most 5e-8 of it, and reading it back by at
+  // most half a single-precision step (6e-8).
+  EXPECT_LT(largest, 1.2e-7);
   EXPECT_LT(imbalance(updated[0].reals, updated[1].reals, updated[2].reals), 1e-5);
 
   // The intermediate versions of the text data (extra data) are gone with the run.
