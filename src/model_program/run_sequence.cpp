@@ -706,7 +706,10 @@ void subinterval_head(std::string& errmes) {
   auto& ls = run_loop_state;
   ++r.ksint;
   if ((mzrcw1.autacc || r.nsint > 1) && !cplog1.cpdoap) {
-    if (!simulating()) mz_not_built("the subintervals of a simulation", "the simulation set-up is", errmes);
+    // The solution settings give subintervals and automatic accuracy only to a simulation.
+    if (!simulating())
+      stops::stop(stops::routine{rname}, errmes, "E-Subintervals without a simulation",
+                  termination::error_class::program);
     out("\\\\n +++>  Beginning subinterval number " + std::to_string(r.ksint) + ".");
   }
   if (!mzrcw1.autacc) {
