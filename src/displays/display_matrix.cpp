@@ -96,7 +96,8 @@ class matrix_writer {
   void emit(std::string_view line);
   void flush();
   std::string element_heading() const;
-  row_total total_of_row(int32_t row) const;
+  void sum_rows();
+  const row_total& total_of_row(int32_t row) const { return totals_[static_cast<size_t>(row - m_.s1)]; }
 
   const matrix_piece& m_;
   display_controls& c_;
@@ -109,6 +110,7 @@ class matrix_writer {
   row_total rowt_, lrowt_;
   std::vector<double> coltot_;
   std::vector<int64_t> icltot_;
+  std::vector<row_total> totals_;  // the row totals, by row - s1 (when a block shows them)
   double mattot_ = 0;
   int64_t imttot_ = 0;
   std::optional<value_format> form_;
@@ -130,7 +132,7 @@ class matrix_writer {
 // smaller than this costs more than it saves (and slows the writing thread on a busy
 // machine), whatever the OpenMP environment says about waiting.
 constexpr size_t group_values = size_t{1} << 20;
-constexpr size_t values_per_thread = size_t{1} << 14;
+constexpr size_t values_per_thread = size_t{1} << 13;
 // The room of a formatted row (a row holds at most 200 characters).
 constexpr size_t slot_bytes = 256;
 // Gathered lines are written once they hold this many bytes.
@@ -277,15 +279,18 @@ std::string matrix_writer::element_heading() const {
   return line;
 }
 
-row_total matrix_writer::total_of_row(int32_t row) const {
-  row_total s;
-  for (int32_t col = m_.s2; col <= e2_; ++col) {
-    const size_t k = v_.at(row, col);
-    if (m_.dtype == 'r') s.r += m_.rarray[k];
-    else if (m_.dtype == 'd') s.d += m_.doublearray[k];
-    else s.i += m_.iarray[k];
-  }
-  return s;
+// The row totals of the matrix, once: summed column by column, each row in the order of
+// its columns.
+void matrix_writer::sum_rows() {
+  totals_.assign(static_cast<size_t>(e1_ - m_.s1 + 1), row_total{});
+  for (int32_t col = m_.s2; col <= e2_; ++col)
+    for (int32_t row = m_.s1; row <= e1_; ++row) {
+      const size_t k = v_.at(row, col);
+      row_total& s = totals_[static_cast<size_t>(row - m_.s1)];
+      if (m_.dtype == 'r') s.r += m_.rarray[k];
+      else if (m_.dtype == 'd') s.d += m_.doublearray[k];
+      else s.i += m_.iarray[k];
+    }
 }
 
 void matrix_writer::blocks() {
@@ -405,6 +410,8 @@ void matrix_writer::prepare_rows() {
     for (int32_t row = m_.s1; row <= e1_; ++row)
       labels_[static_cast<size_t>(row - m_.s1)] = &f_.labels.label(p_.rowoff + row, m_.stn1, m_.eln1, f_.usesei, errmes_);
   }
+  if (totals_.empty() && std::any_of(blocks_.begin(), blocks_.end(), [&](const column_block& b) { return b.lastcl == 1 || with_row_totals(b); }))
+    sum_rows();
   if (block_ >= first_block_ && block_ < end_block_) return;
   first_block_ = end_block_ = block_;
   size_t values = 0;

@@ -143,10 +143,14 @@ class value_format {
   row_fault append_int(std::string& line, int64_t v) const;
 
  private:
+  row_fault format_real(std::string& line, double v) const;
+
   char dtype_;
   int32_t ndec_, valwid_;
   fortran_format::edit_descriptor fixed_, general_, zero_, integer_;
   float fmax_ = 0, fmin_ = 0, maxsmallpos_ = 0;
+  std::array<std::string, 2> zero_text_;  // the fields of 0 and -0 with their blank
+  std::array<row_fault, 2> zero_fault_{};
 };
 
 // The 17-character row label of the row shown as number rowint.
