@@ -6,8 +6,8 @@
 // The rows of a column block are formatted before the block is written (on several
 // threads for a large block; the text of a row does not depend on the page) and written
 // in order, with the page control deciding the breaks from the line counts alone, so
-// that the file does not depend on the number of threads. Lines for a file are gathered
-// and written a block at a time.
+// that the file does not depend on the number of threads. The lines for a file, the page
+// furniture among them, are gathered and written in large pieces (line_sink).
 #include <omp.h>
 
 #include <algorithm>
@@ -65,7 +65,7 @@ struct row_total {
 class matrix_writer {
  public:
   matrix_writer(const matrix_piece& m, display_controls& c, page_texts& t, display_flow& f, std::string& errmes)
-      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m}, text_(f.row_text) {}
+      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m}, sink_(f.lout), text_(f.row_text) {}
 
   void run();
 
@@ -93,9 +93,9 @@ class matrix_writer {
   size_t slot(int32_t row) const {
     return (block_ - first_block_) * static_cast<size_t>(e1_ - m_.s1 + 1) + static_cast<size_t>(row - m_.s1);
   }
-  void emit(std::string_view line);
-  void flush();
-  std::string element_heading() const;
+  void emit(std::string_view line) { sink_.line(line); }
+  void flush() { sink_.flush(); }
+  std::string element_heading();
   void sum_rows();
   const row_total& total_of_row(int32_t row) const { return totals_[static_cast<size_t>(row - m_.s1)]; }
 
@@ -114,7 +114,7 @@ class matrix_writer {
   double mattot_ = 0;
   int64_t imttot_ = 0;
   std::optional<value_format> form_;
-  std::string out_;                        // lines gathered for the file unit
+  line_sink sink_;                         // the lines of the table
   std::vector<const std::string*> labels_;  // the row labels, by row - s1
   std::vector<column_block> blocks_;        // the column blocks in their order
   size_t block_ = 0;                        // the block being written
@@ -135,8 +135,6 @@ constexpr size_t group_values = size_t{1} << 20;
 constexpr size_t values_per_thread = size_t{1} << 13;
 // The room of a formatted row (a row holds at most 200 characters).
 constexpr size_t slot_bytes = 256;
-// Gathered lines are written once they hold this many bytes.
-constexpr size_t gathered_bytes = size_t{1} << 20;
 
 void matrix_writer::check() {
   if (m_.dtype != 'r' && m_.dtype != 'i' && m_.dtype != 'd')
@@ -182,6 +180,7 @@ void matrix_writer::run() {
   pg[4] = std::clamp(pg[4], 0, pg[0]);
   pg[5] = std::max(pg[5], 2);
   p_.luout = f_.lout;
+  p_.sink = &sink_;
   p_.texts = &t_;
   p_.pgewid = pg[1];
   p_.pgenum = pg[2];
@@ -264,15 +263,17 @@ void matrix_writer::layout() {
   }
 }
 
-std::string matrix_writer::element_heading() const {
+std::string matrix_writer::element_heading() {
   if (!(f_.usesei && p_.sloop == 0 && named_side(f_.usesei, m_.stn2, m_.eln2))) return " ";
   const auto& t = wnmzcom1::tables;
   std::string line = fixed_field::fit(named_side(f_.usesei, m_.stn1, m_.eln1) ? " No. Name" : " No.", 17);
   for (int32_t col = p_.firstc; col <= p_.lastc; ++col) {
     std::string slot(static_cast<size_t>(valwid_ + 1), ' ');
     const int64_t at = int64_t{t.stadd(m_.stn2)} + p_.coloff + col - 1;
-    if (at < 1 || at > t.stel.size())
+    if (at < 1 || at > t.stel.size()) {
+      sink_.flush();
       stops::stop(stops::routine{rname}, errmes_, "E-Element beyond the names", error_class::program);
+    }
     qdptcs("c", t.stel(at), slot, errmes_);
     line += slot;
   }
@@ -338,7 +339,6 @@ bool matrix_writer::page_control(int32_t row) {
     p_.intres = 'c';
     return true;
   }
-  flush();
   chknpg(p_, errmes_);
   return !(p_.intflg && p_.intres == 'f');
 }
@@ -452,7 +452,10 @@ void matrix_writer::prepare_rows() {
       if (!failure) failure = std::current_exception();
     }
   }
-  if (failure) std::rethrow_exception(failure);
+  if (failure) {
+    flush();
+    std::rethrow_exception(failure);
+  }
 }
 
 // The text of one row in block b: its label, the block's values and, in the last block,
@@ -502,26 +505,6 @@ void matrix_writer::write_row(int32_t row) {
   }
   emit(std::string_view(text_.data() + k * slot_bytes, length_[k]));
   p_.curlin += 1;
-}
-
-// A line for the output: gathered for a file unit, written at once to the terminal, and
-// handed to the output routine whenever it holds a layout marker or a NUL.
-void matrix_writer::emit(std::string_view line) {
-  if (f_.lout == 0 || line.find('\\') != std::string_view::npos || line.find('\0') != std::string_view::npos) {
-    flush();
-    qd_output::qd_to_out_1('u', f_.lout, std::string(line));
-    return;
-  }
-  out_.append(line);
-  out_.push_back('\n');
-  if (out_.size() >= gathered_bytes) flush();
-}
-
-void matrix_writer::flush() {
-  if (out_.empty()) return;
-  out_.pop_back();
-  qd_output::write_file_lines(f_.lout, out_);
-  out_.clear();
 }
 
 void matrix_writer::block_totals() {

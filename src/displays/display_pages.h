@@ -75,6 +75,22 @@ struct display_flow {
   std::vector<char> row_text;           // room of the formatted rows, kept for the next table
 };
 
+// Lines for the output unit of a table, gathered and written in large pieces: a line for
+// a file unit that holds no layout marker and no NUL joins the gathered text (its trailing
+// blanks dropped, as the output routine drops them); any other line, and every line for
+// the terminal (unit 0), goes through the output routine after what was gathered. The
+// owner flushes before anything else writes to the unit and before a stop.
+class line_sink {
+ public:
+  explicit line_sink(int32_t unit) : unit_(unit) {}
+  void line(std::string_view text);
+  void flush();
+
+ private:
+  int32_t unit_;
+  std::string out_;
+};
+
 // One column-heading template: line 1 is `prefix`, `slots` column-number slots (each
 // lsp blanks, the number right-aligned in 4, rsp blanks; blank without a number) and
 // `suffix`; line 2 is `line2`.
@@ -104,6 +120,7 @@ struct page_state {
   bool lfpfm = true;
   int32_t nemhst = 0;
   std::string chhead = " ";         // element-name heading of the block
+  line_sink* sink = nullptr;        // where the page lines go (none: the output routine)
 };
 
 // Whether the page control before the row p.row writes anything (a page break or the
