@@ -420,35 +420,77 @@ int integer_digits(u128 q, char* buf) {
   return n + 19;
 }
 
-// The fixed-point text of q / 10^p into a field of w, as emit_fixed writes it.
-void emit_fixed_integer(std::string& out, bool neg, u128 q, int p, int w, bool zero_minimal) {
-  char digits[48];
-  const int nd = q == 0 ? 0 : integer_digits(q, digits);
-  char t[128];
-  int n = 0;
-  if (neg) t[n++] = '-';
-  int optional_zero = -1;
-  if (nd > p) {
-    std::memcpy(t + n, digits, static_cast<size_t>(nd - p));
-    n += nd - p;
-  } else {
-    optional_zero = n;
-    t[n++] = '0';
+// The digit pairs 00 .. 99.
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> t{};
+  for (int k = 0; k < 100; ++k) {
+    t[static_cast<size_t>(2 * k)] = static_cast<char>('0' + k / 10);
+    t[static_cast<size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
   }
-  t[n++] = '.';
-  const int lead = std::max(p - nd, 0);
-  std::memset(t + n, '0', static_cast<size_t>(lead));
-  n += lead;
-  std::memcpy(t + n, digits + std::max(nd - p, 0), static_cast<size_t>(p - lead));
-  n += p - lead;
-  if (p == 0) optional_zero = -1;
-  const std::string_view s(t, static_cast<size_t>(n));
-  if (w == 0 ? optional_zero < 0 || zero_minimal : n <= w) {
+  return t;
+}();
+
+// Writes the n lowest decimal digits of v before b (n >= 0); returns the new start.
+char* put_digits(char* b, uint64_t& v, int n) {
+  for (; n >= 2; n -= 2) {
+    const auto k = static_cast<size_t>(v % 100) * 2;
+    v /= 100;
+    b -= 2;
+    b[0] = digit_pairs[k];
+    b[1] = digit_pairs[k + 1];
+  }
+  if (n == 1) {
+    *--b = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return b;
+}
+
+// Writes all the digits of v > 0 before b; returns the new start.
+char* put_all_digits(char* b, uint64_t v) {
+  while (v >= 100) b = put_digits(b, v, 2);
+  if (v >= 10) return put_digits(b, v, 2);
+  *--b = static_cast<char>('0' + v);
+  return b;
+}
+
+// The fixed-point text of q / 10^p into a field of w, as emit_fixed writes it. The text
+// is built from its end: p decimals, the point, the integer digits (a lone "0" that may be
+// dropped to fit), the sign.
+void emit_fixed_integer(std::string& out, bool neg, u128 q, int p, int w, bool zero_minimal) {
+  char t[128];
+  char* const end = t + sizeof t;
+  char* b = end;
+  bool zero_int = false;
+  if (q <= UINT64_MAX) {
+    auto v = static_cast<uint64_t>(q);
+    b = put_digits(b, v, p);
+    *--b = '.';
+    if (v == 0) zero_int = true;
+    else b = put_all_digits(b, v);
+  } else {
+    char digits[48];
+    const int nd = integer_digits(q, digits);  // nd > 19 >= p
+    b -= p;
+    std::memcpy(b, digits + nd - p, static_cast<size_t>(p));
+    *--b = '.';
+    b -= nd - p;
+    std::memcpy(b, digits, static_cast<size_t>(nd - p));
+  }
+  if (zero_int) *--b = '0';
+  if (neg) *--b = '-';
+  const auto n = static_cast<int>(end - b);
+  // Without decimals the "0" is the only digit: it stays ("0." in F0.0, "*" in F1.0).
+  const bool optional_zero = zero_int && p > 0;
+  if (w == 0 ? !optional_zero || zero_minimal : n <= w) {
     if (w > n) out.append(static_cast<size_t>(w - n), ' ');
-    out.append(s);
-  } else if (optional_zero >= 0 && (w == 0 || n - 1 <= w)) {
-    out.append(s.substr(0, static_cast<size_t>(optional_zero)));
-    out.append(s.substr(static_cast<size_t>(optional_zero) + 1));
+    out.append(b, static_cast<size_t>(n));
+  } else if (optional_zero && (w == 0 || n - 1 <= w)) {
+    // The text without its "0" before the point: the sign, if any, moves up to it.
+    const int sign = neg ? 1 : 0;
+    if (w > n - 1) out.append(static_cast<size_t>(w - (n - 1)), ' ');
+    out.append(b, static_cast<size_t>(sign));
+    out.append(b + sign + 1, static_cast<size_t>(n - sign - 1));
   } else {
     append_stars(out, w);
   }

@@ -132,7 +132,7 @@ class matrix_writer {
 // smaller than this costs more than it saves (and slows the writing thread on a busy
 // machine), whatever the OpenMP environment says about waiting.
 constexpr size_t group_values = size_t{1} << 20;
-constexpr size_t values_per_thread = size_t{1} << 13;
+constexpr size_t values_per_thread = size_t{1} << 14;
 // The room of a formatted row (a row holds at most 200 characters).
 constexpr size_t slot_bytes = 256;
 
