@@ -65,7 +65,8 @@ struct row_total {
 class matrix_writer {
  public:
   matrix_writer(const matrix_piece& m, display_controls& c, page_texts& t, display_flow& f, std::string& errmes)
-      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m}, sink_(f.lout), text_(f.row_text) {}
+      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m}, sink_(f.lout), text_(f.work.text), length_(f.work.length),
+        ready_(f.work.ready), faults_(f.work.faults), todo_(f.work.todo), line_(f.work.line) {}
 
   void run();
 
@@ -113,17 +114,17 @@ class matrix_writer {
   std::vector<row_total> totals_;  // the row totals, by row - s1 (when a block shows them)
   double mattot_ = 0;
   int64_t imttot_ = 0;
-  std::optional<value_format> form_;
   line_sink sink_;                         // the lines of the table
   std::vector<const std::string*> labels_;  // the row labels, by row - s1
   std::vector<column_block> blocks_;        // the column blocks in their order
   size_t block_ = 0;                        // the block being written
   size_t first_block_ = 0, end_block_ = 0;  // the blocks formatted
   std::vector<char>& text_;                 // their rows, by block and row - s1 (slot)
-  std::vector<uint16_t> length_;            // the length of each slot's row
-  std::string line_;                        // a row formatted as it is written
-  std::vector<char> ready_;
-  std::vector<row_fault> faults_;
+  std::vector<uint16_t>& length_;           // the length of each slot's row
+  std::vector<char>& ready_;
+  std::vector<row_fault>& faults_;
+  std::vector<size_t>& todo_;
+  std::string& line_;                       // a row formatted as it is written
 };
 
 // Blocks are formatted together up to this many values (at least one block), on one
@@ -181,6 +182,7 @@ void matrix_writer::run() {
   pg[5] = std::max(pg[5], 2);
   p_.luout = f_.lout;
   p_.sink = &sink_;
+  p_.headings = &f_.headings;
   p_.texts = &t_;
   p_.pgewid = pg[1];
   p_.pgenum = pg[2];
@@ -245,7 +247,7 @@ void matrix_writer::layout() {
   const bool with_totals_column = p_.conten == 1 || p_.conten == 3 || p_.conten == 5;
   maxnc_ = std::max((p_.pgewid - 17) / (valwid_ + 1), 1);
   maxnc_ = std::min(maxnc_, with_totals_column ? m_.n2 + 1 : m_.n2);
-  form_.emplace(m_.dtype, ndec_, valwid_, errmes_);
+  if (!f_.form || !f_.form->same_form(m_.dtype, ndec_, valwid_)) f_.form.emplace(m_.dtype, ndec_, valwid_, errmes_);
   incpar(maxnc_, mmnc, "MMNC", errmes_);
   p_.ncleft = p_.conten == 1 || p_.conten == 5 ? m_.n2 % maxnc_ : 0;
 
@@ -424,8 +426,8 @@ void matrix_writer::prepare_rows() {
   length_.assign(slots, 0);
   ready_.assign(slots, 0);
   faults_.assign(slots, row_fault::none);
-  std::vector<size_t> todo;
-  todo.reserve(slots);
+  std::vector<size_t>& todo = todo_;
+  todo.clear();
   for (size_t k = 0; k < slots; ++k) {
     const column_block& b = blocks_[first_block_ + k / n];
     const int32_t row = m_.s1 + static_cast<int32_t>(k % n);
@@ -462,7 +464,7 @@ void matrix_writer::prepare_rows() {
 // its total.
 row_fault matrix_writer::format_row(int32_t row, const column_block& b, std::string& line) const {
   line.assign(*labels_[static_cast<size_t>(row - m_.s1)]);
-  const value_format& form = *form_;
+  const value_format& form = *f_.form;
   const auto add = [&](size_t k) {
     switch (m_.dtype) {
       case 'r': return form.append_real(line, static_cast<double>(m_.rarray[k]));
@@ -520,7 +522,7 @@ void matrix_writer::block_totals() {
       }
   }
   std::string line;
-  const value_format& form = *form_;
+  const value_format& form = *f_.form;
   const auto add = [&](double d, int64_t i) {
     const row_fault f = m_.dtype == 'r'   ? form.append_real(line, static_cast<double>(static_cast<float>(d)))
                         : m_.dtype == 'd' ? form.append_real(line, d)

@@ -187,17 +187,25 @@ void page_lines(const page_state& p, std::span<const std::string> parlin, int32_
 }
 
 // The two column-heading lines of a template, with the column numbers first .. last
-// in its slots when numbered, written as one text with a line break between them.
+// in its slots when numbered, written as one text with a line break between them. The
+// lines are built again only when they differ from the display's last ones.
 void heading_lines(const column_heading& h, const page_state& p, bool numbered) {
-  std::string line1 = h.prefix;
-  for (int32_t s = 0; s < h.slots; ++s) {
-    const int32_t col = p.firstc + s;
-    line1.append(static_cast<size_t>(p.lsp), ' ');
-    line1 += numbered && col <= p.lastc ? fixed_field::int_field(p.coloff + col, 4) : std::string(4, ' ');
-    line1.append(static_cast<size_t>(p.rsp), ' ');
+  heading_cache local;
+  heading_cache& c = p.headings != nullptr ? *p.headings : local;
+  if (!(c.lsp == p.lsp && c.rsp == p.rsp && c.firstc == p.firstc && c.lastc == p.lastc && c.coloff == p.coloff &&
+        c.numbered == numbered && c.from == h)) {
+    std::string line1 = h.prefix;
+    for (int32_t s = 0; s < h.slots; ++s) {
+      const int32_t col = p.firstc + s;
+      line1.append(static_cast<size_t>(p.lsp), ' ');
+      line1 += numbered && col <= p.lastc ? fixed_field::int_field(p.coloff + col, 4) : std::string(4, ' ');
+      line1.append(static_cast<size_t>(p.rsp), ' ');
+    }
+    line1 += h.suffix;
+    c = heading_cache{h, p.lsp, p.rsp, p.firstc, p.lastc, p.coloff, numbered, std::string(fixed_field::rtrim(line1)),
+                      std::string(fixed_field::rtrim(h.line2))};
   }
-  line1 += h.suffix;
-  const std::string_view l1 = fixed_field::rtrim(line1), l2 = fixed_field::rtrim(h.line2);
+  const std::string_view l1 = c.line1, l2 = c.line2;
   // Two plain lines are the two lines that text gives; anything else takes the output
   // routine's own reading of the line break.
   const auto plain = [](std::string_view s) { return s.find('\\') == std::string_view::npos && s.find('\0') == std::string_view::npos; };
