@@ -157,10 +157,9 @@ void put(const page_state& p, char mode, std::string_view text) {
 
 void blank_line(const page_state& p, char mode) { put(p, mode, " "); }
 
-// A stop of the page control: what the sink gathered is written first.
-[[noreturn]] void page_stop(const page_state& p, std::string_view rname, std::string& errmes, std::string_view text) {
+// What the sink gathered is written before the page control stops.
+void flush_before_stop(const page_state& p) {
   if (p.sink != nullptr) p.sink->flush();
-  stops::stop(stops::routine{rname}, errmes, text, error_class::program);
 }
 
 // The template lines parlin(stlin .. numlin) with the parameters pars, each handed to emit.
@@ -341,21 +340,27 @@ void chknpg(page_state& p, std::string& errmes) {
   p.curlin += 1;
   if (p.conten == 3 || p.lastcl != 0) {
     if (p.lastcl == 1 && p.ncleft > 0) {
-      if (p.conten == 1 || p.conten == 5) heading_lines(p.fclt, p, true);
-      else if (p.conten == 2 || p.conten == 4) heading_lines(p.fcln2, p, true);
-      else
-        page_stop(p, rname, errmes, "E-Invalid format mix with last column");
+      if (p.conten == 1 || p.conten == 5) {
+        heading_lines(p.fclt, p, true);
+      } else if (p.conten == 2 || p.conten == 4) {
+        heading_lines(p.fcln2, p, true);
+      } else {
+        flush_before_stop(p);
+        stops::stop(stops::routine{rname}, errmes, "E-Invalid format mix with last column", error_class::program);
+      }
     } else if (p.sloop == 1) {
       heading_lines(p.fclt, p, false);
     } else {
-      page_stop(p, rname, errmes, "E-Invalid format mix");
+      flush_before_stop(p);
+      stops::stop(stops::routine{rname}, errmes, "E-Invalid format mix", error_class::program);
     }
   } else if (p.sloop == 0) {
     heading_lines(p.fclnt, p, true);
   } else if (p.sloop == 1) {
     heading_lines(p.fclt, p, false);
   } else {
-    page_stop(p, rname, errmes, "E-Invalid format mix");
+    flush_before_stop(p);
+    stops::stop(stops::routine{rname}, errmes, "E-Invalid format mix", error_class::program);
   }
   p.curlin += 2;
   if (has_chhead) {

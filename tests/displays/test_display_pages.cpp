@@ -485,6 +485,21 @@ using namespace kopa_test;
 
 class DisplayParts : public DisplayTest {
  protected:
+  // The page control about to close page 4 of a table of rows 1 to 3 and open the next.
+  static display_pages::page_state page_four(display_pages::page_texts& t, int32_t conten) {
+    display_pages::page_state p;
+    p.texts = &t;
+    p.row = p.s1 = 1;
+    p.e1 = 3;
+    p.chkpft = 1;
+    p.pgelen = 30;
+    p.pgewid = 80;
+    p.pgenum = 4;
+    p.newpge = 1;
+    p.conten = conten;
+    return p;
+  }
+
   std::vector<std::string> matrix(std::vector<float> values, int32_t rows, int32_t threshold) {
     return display_lines([&](int32_t u) {
       display_pages::matrix_piece m;
@@ -569,16 +584,7 @@ TEST_F(DisplayParts, PausesAtTheTerminalEndOrSilenceTheDisplay) {
     display_pages::page_texts t;
     t.pfoot = {"End of page %1"};
     t.npfoot = 1;
-    display_pages::page_state p;
-    p.texts = &t;
-    p.row = p.s1 = 1;
-    p.e1 = 3;
-    p.chkpft = 1;
-    p.pgelen = 30;
-    p.pgewid = 80;
-    p.pgenum = 4;
-    p.newpge = 1;
-    p.conten = 2;
+    display_pages::page_state p = page_four(t, 2);
     p.intflg = true;
     p.fclnt = {"  COLUMN         ", 0, "", "  ROW"};
     const auto out = run_captured([&] { display_pages::chknpg(p, errmes); });
@@ -608,19 +614,10 @@ TEST_F(DisplayParts, PageLinesGatheredAreTheLinesWrittenOneByOne) {
   t.npfoot = 1;
   t.nmhead = 2;
   const auto page = [&](display_pages::line_sink* sink, int32_t u, int32_t conten) {
-    display_pages::page_state p;
+    display_pages::page_state p = page_four(t, conten);
     p.luout = u;
     p.sink = sink;
-    p.texts = &t;
-    p.row = p.s1 = 1;
-    p.e1 = 3;
-    p.chkpft = 1;
     p.curlin = 20;
-    p.pgelen = 30;
-    p.pgewid = 80;
-    p.pgenum = 4;
-    p.newpge = 1;
-    p.conten = conten;
     p.lsp = 3;
     p.rsp = 3;
     p.firstc = 1;
