@@ -10,8 +10,6 @@
 #include "files/closing.h"
 #include "files/file_open.h"
 #include "har_fixture.h"
-#include "header_array/create_header_methods.h"
-#include "header_array/har_data_write.h"
 #include "header_array/har_files.h"
 #include "header_array/header_array_hooks.h"
 #include "header_array/read_header_methods.h"
@@ -47,13 +45,7 @@ class ReopenedFiles : public HarTest {
     }
     return u;
   }
-  void write(int32_t u, const char* name, std::vector<float> v) {
-    data_container_types::data_args a;
-    a.rdat = std::span<float>(v);
-    a.data_dim = std::vector<int32_t>{static_cast<int32_t>(v.size())};
-    create_header_methods::set_header_data_obj(u, name, 'r', std::nullopt, a);
-    har_data_write::write_header_to_file(u, name);
-  }
+  void write(int32_t u, const char* name, std::vector<float> v) { write_reals(u, name, v); }
   // A source file with header QQQQ, open for reading on unit `src`.
   void source() {
     const int32_t u = open("src.har", "new");
@@ -77,15 +69,7 @@ class ReopenedFiles : public HarTest {
     open_stream(in, name, false);
     read_header_methods::create_har_file_index(in);
     std::vector<std::vector<float>> got;
-    for (const char* h : headers) {
-      std::vector<float> v(2, 0.0f);
-      data_container_types::data_args a;
-      a.rdat = std::span<float>(v);
-      a.data_dim = std::vector<int32_t>{2};
-      create_header_methods::register_header_data_obj(in, h, std::nullopt, a);
-      read_header_methods::read_header_data(in, h);
-      got.push_back(v);
-    }
+    for (const char* h : headers) got.push_back(read_reals(in, h, 2));
     unit_io::close(in, false);
     har_files::remove_har_file_index(in);
     return got;
