@@ -421,11 +421,12 @@ void run_statements(std::string& errmes) {
   qd_callinfo::callinfo_pop(trace_name);
 }
 
-// One instalment of the coefficient-value file acttp at this pass.
-void write_values_file(std::string_view acttp, std::string_view stssact, std::string& errmes) {
+// One instalment of the coefficient-value file acttp at this pass; cpdoac: the accurate
+// complementarity run is in progress (it writes no second copy of the SLC file).
+void write_values_file(std::string_view acttp, std::string_view stssact, std::string& errmes,
+                       bool cpdoac = cplog1.cpdoac) {
   const auto& r = mzrun1;
-  // The accurate complementarity run writes no second copy of the SLC file.
-  coefficient_values_file::write_request rq{.cpdoac = cplog1.cpdoac};
+  coefficient_values_file::write_request rq{.cpdoac = cpdoac};
   rq.stssact = stssact;
   rq.acttp = acttp;
   rq.kmstsl = r.kmstsl;
@@ -446,7 +447,10 @@ void write_post_simulation_values(std::string& errmes) {
   const auto& rf = run_files::record;
   const auto& ps = psimmod1;
   if (!rf.wrslc && !rf.wrcvl && !rf.wrudc) return;
-  if (rf.wrslc) write_values_file("slc", !ps.dopostsimpass1 ? "all" : (ps.dopostsimpass3 ? "none" : "juststss"), errmes);
+  // After the accurate run of a model with complementarities the SLC file the approximate
+  // run wrote is completed too (else it would lack its sets block).
+  if (rf.wrslc)
+    write_values_file("slc", !ps.dopostsimpass1 ? "all" : (ps.dopostsimpass3 ? "none" : "juststss"), errmes, false);
   const std::string_view udc_sets = ps.dopostsimpass2 ? "notstss" : "all";
   if (rf.wrudc) write_values_file("udc", udc_sets, errmes);
   if (rf.wrslc && rf.wrudc && rf.wravc) write_values_file("avc", udc_sets, errmes);
