@@ -92,6 +92,9 @@ const state_registry::registrar reg_loops{state_registry::rank::model_program, "
                                           [] { run_loop_state.reset(); }};
 
 constexpr std::string_view rname = "MZPROG";
+// The heading of a pass that only computes updated coefficient values.
+constexpr std::string_view extra_pass_heading =
+    "\\\\n [Doing extra pass to get updated coefficient values\\\\n   from this solution.]";
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
@@ -340,7 +343,7 @@ void choose_statements(std::string& errmes) {
   auto& rf = run_files::record;
   const bool prelim = kvinc1.prelim;
   if (kvinc1.isextp) return;
-  const bool udc_pass = r.udcpas && rf.wrudc;
+  const bool udc_pass = (r.udcpas && rf.wrudc) || psimmod1.postsimpass1;
   if (!udc_pass && !prelim && r.kstepa != 1 && ls.doig_keep) return;
   if (r.kstepa == 1 && mzrun1.usoebc) return;
   if (!rf.slcop && !rf.wrcvl) ls.alluc1 = ls.alluc1 && model_run_flags.isfnlv;
@@ -418,11 +421,12 @@ void run_statements(std::string& errmes) {
   qd_callinfo::callinfo_pop(trace_name);
 }
 
-// One instalment of the coefficient-value file acttp at this pass.
-void write_values_file(std::string_view acttp, std::string_view stssact, std::string& errmes) {
+// One instalment of the coefficient-value file acttp at this pass; cpdoac: the accurate
+// complementarity run is in progress (it writes no second copy of the SLC file).
+void write_values_file(std::string_view acttp, std::string_view stssact, std::string& errmes,
+                       bool cpdoac = cplog1.cpdoac) {
   const auto& r = mzrun1;
-  // The accurate complementarity run writes no second copy of the SLC file.
-  coefficient_values_file::write_request rq{.cpdoac = cplog1.cpdoac};
+  coefficient_values_file::write_request rq{.cpdoac = cpdoac};
   rq.stssact = stssact;
   rq.acttp = acttp;
   rq.kmstsl = r.kmstsl;
@@ -434,6 +438,24 @@ void write_values_file(std::string_view acttp, std::string_view stssact, std::st
   rq.dopostsimpass1 = psimmod1.dopostsimpass1;
   rq.dopostsimpass3 = psimmod1.dopostsimpass3;
   coefficient_values_file::mzwacv(rq, errmes);
+}
+
+// Post-simulation pass 1 (no post-simulation statements follow it): the SLC file gets its
+// sets block and is closed, the UDC file the values at the final data and is closed, the
+// AVC file its description and then the averages of the SLC and UDC values.
+void write_post_simulation_values(std::string& errmes) {
+  const auto& rf = run_files::record;
+  const auto& ps = psimmod1;
+  if (!rf.wrslc && !rf.wrcvl && !rf.wrudc) return;
+  // After the accurate run of a model with complementarities the SLC file the approximate
+  // run wrote is completed too (else it would lack its sets block).
+  if (rf.wrslc)
+    write_values_file("slc", !ps.dopostsimpass1 ? "all" : (ps.dopostsimpass3 ? "none" : "juststss"), errmes, false);
+  const std::string_view udc_sets = ps.dopostsimpass2 ? "notstss" : "all";
+  if (rf.wrudc) write_values_file("udc", udc_sets, errmes);
+  if (rf.wrslc && rf.wrudc && rf.wravc) write_values_file("avc", udc_sets, errmes);
+  if (rf.wravc && !ps.dopostsimpass3)
+    coefficient_values_file::mzwavc(rf.udcfil, rf.avcun, rf.slcfil, model_counts.numucs, errmes);
 }
 
 // What happens after the statements: the pass's data files closed, the reports, the
@@ -454,6 +476,7 @@ void pass_tail(std::string& errmes) {
   if ((rf.wrslc || rf.wrcvl || rf.wrudc) && r.fstpas && r.ksinta == 1)
     write_values_file("slc", psimmod1.dopostsimpass1 ? "notstss" : "all", errmes);
   if (rf.dumpcuvallsteps) mzdcuvalls("cs", errmes);
+  if (psimmod1.postsimpass1) write_post_simulation_values(errmes);
   // The extra pass for updated coefficient values: the values computed from the updated
   // data to the calculation's temporary UDC file.
   if (rf.wrudc && r.udcpas) write_values_file("udctmp", "all", errmes);
@@ -648,7 +671,7 @@ void one_pass(std::string& errmes) {
   pass_tail(errmes);
   if (!prelim) {
     // The extra pass for updated coefficient values (debug option 161) takes no step.
-    if (simulating() && !r.udcpas) {
+    if (simulating() && !r.udcpas && !psimmod1.postsimpass1) {
       simulation_steps::solve_step(ls.simulation, errmes);
       complementarity_runs::after_step(ls.complementarity, ls.simulation, errmes);
     }
@@ -771,7 +794,7 @@ void calculation(std::string& errmes) {
     // Debug option 161: one extra pass for updated coefficient values, once (not in the
     // approximate complementarity run, whose data the accurate run replaces).
     if (mzdebg::debg[161] && !kvinc1.isextp && !ls.extra_pass_done && !(cplog1.cpdoap && !cplog7.cpskac)) {
-      out("\\\\n [Doing extra pass to get updated coefficient values\\\\n   from this solution.]");
+      out(std::string(extra_pass_heading));
       r.udcpas = true;
       ls.extra_pass_done = true;
       continue;
@@ -800,6 +823,34 @@ void calculation(std::string& errmes) {
     qdrelaps("Elapsed time for all this " + std::to_string(steps) + "-step calculation is:", " ", " ", " ",
              ls.calculation_start[0], ls.calculation_start[1], ls.calculation_start[2], errmes);
   }
+}
+
+// Post-simulation pass 1, for the UDC file of a model without post-simulation statements:
+// the updated data become current and the statements give every coefficient's value at
+// the simulation's final data (extrapolated when the run extrapolates); no step is taken.
+// The end of the run finds the calculation state as the last calculation left it.
+void post_simulation_pass(std::string& errmes) {
+  if (!run_files::record.wrudc || psimmod1.dopostsim || !psimmod1.dopostsimpass1) return;
+  auto& r = mzrun1;
+  const bool isextp = kvinc1.isextp;
+  const int32_t rdfsno = r.rdfsno, wrfsno = r.wrfsno;
+  out(std::string(extra_pass_heading));
+  kvinc1.isextp = false;
+  r.kstepa = std::max(r.kstepa, 1);
+  // The simulation's files are complete: an assertion the final data break (a Johansen
+  // solution's linearisation error, say) warns instead of stopping the run and losing them.
+  char& doasch = mzbas1::mzbas1_vars.doasch;
+  const char asserting = doasch;
+  if (doasch == 'y') doasch = 'w';
+  pass_head();
+  psimmod1.postsimpass1 = true;
+  one_pass(errmes);
+  psimmod1.postsimpass1 = false;
+  doasch = asserting;
+  run_loop_state.newton_left = 0;
+  kvinc1.isextp = isextp;
+  r.rdfsno = rdfsno;
+  r.wrfsno = wrfsno;
 }
 
 }  // namespace
@@ -841,7 +892,10 @@ void mz_calculation_loops(std::string& errmes) {
       ls.silen = ls.sitot - ls.sidone;
     }
   }
-  if (simulating() && !servant_loops::ended()) simulation_steps::end_of_simulation(ls.simulation, errmes);
+  if (simulating() && !servant_loops::ended()) {
+    simulation_steps::end_of_simulation(ls.simulation, errmes);
+    post_simulation_pass(errmes);
+  }
 }
 
 void mz_end_of_run(std::string& errmes) {

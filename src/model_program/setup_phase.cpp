@@ -307,10 +307,9 @@ void mz_setup_phase(std::string& errmes) {
   postsim_choices(errmes);
   servant_choices();
   servant_loops::servant_choices(errmes);
-  // A UDC file would plan post-simulation pass 1, which completes and keeps the SLC file;
-  // this program runs no post-simulation pass, so planning one would leave the SLC file
-  // without its sets and delete it at the end: the SLC file is completed at the first
-  // pass instead.
+  // Step 15: a UDC file plans post-simulation pass 1, which writes it (and completes the
+  // SLC file) at the final data.
+  if (run_files::record.wrudc) psimmod1.dopostsimpass1 = true;
 
   // Step 16: the first settings, which the complementarity runs and the shock split keep.
   kvinc5.dmstsl = kvinc5.nmstsl;

@@ -327,6 +327,7 @@ void mzwavc(std::string_view udcfil, int32_t avcun, std::string_view slcfil, int
         a.readunit = which == 0 ? slcun : udcun;
         a.header = header;
         a.dimarray = dimarray;
+        a.hmtoreadarray = dimarray;  // the whole coefficient
         if (tp == 'r') {
           reals.resize(static_cast<size_t>(2 * dsize));
           a.target = std::span<float>(reals);

@@ -134,6 +134,18 @@ class SageSimulation : public sage_test::sage_run {
     return sage_test::reals(file, header, rows, columns);
   }
 
+  // The set sizes of a coefficient-value file's sets block (header "SSZ "), sage's 5 sets.
+  static std::vector<int32_t> set_sizes(const fs::path& file) {
+    constexpr int32_t unit = 92;
+    std::vector<int32_t> sizes(5, -1);
+    std::string lname(70, ' '), e(70, ' ');
+    kopa_test::open_har(unit, file);
+    getimc(unit, "SSZ ", sizes, 5, 1, 5, 1, lname, e);
+    kopa_test::close_har(unit);
+    EXPECT_NE(e[0], 'E') << file << ": " << e;
+    return sizes;
+  }
+
   // Runs the Command file `name`.cmf already in the folder, with the example data (and the
   // further command-line words `more`), by sage or another program of the build.
   outcome run_command_file(const std::string& name, const std::vector<std::string>& more = {},
@@ -770,6 +782,85 @@ TEST_F(SageSimulation, UpdatedCoefficientValuesAreThoseOfTheUpdatedData) {
       income += (d.powtax[static_cast<size_t>(j)] - 1.0) * d.vfin[static_cast<size_t>(j + 3 * u)];
   }
   EXPECT_NEAR(inc[0], income, 1e-5 * income);
+}
+
+// A simulation asked for a UDC and an AVC file: after it, one pass at its final data (the
+// updated data; extrapolated, over two subintervals, for Gragg's method) gives the
+// coefficients' values to the UDC file. They are those a data run of sage computes from
+// the updated data file (its CVL file); the AVC file holds the averages of the SLC
+// (pre-simulation) and UDC values; the SLC file keeps the pre-simulation values and gets
+// its sets block.
+TEST_F(SageSimulation, UdcFileHoldsTheValuesAtTheFinalDataAndAvcTheirAverages) {
+  struct values_header {
+    const char* name;
+    int32_t rows, columns;
+  };
+  const auto sec = static_cast<int32_t>(data.set("SEC").elements.size());
+  // The real coefficients by number: VINT VFAC VFIN POWTAX, then VOUT .. VOUTSEC.
+  const std::vector<values_header> computed{{"0001", 3, 3}, {"0002", 2, 3}, {"0003", 3, 2}, {"0004", 3, 1},
+                                            {"0006", 3, 1}, {"0007", 3, 1}, {"0008", 2, 3}, {"0009", 3, 3},
+                                            {"0010", 3, 2}, {"0011", 3, 2}, {"0012", 2, 1}, {"0013", 1, 1},
+                                            {"0014", 3, 1}, {"0015", 3, 1}, {"0016", 3, 1}, {"0017", sec, 1}};
+  struct run_case {
+    const char* name;
+    const char* settings;
+    const char* data_run;  // the Command file of the data run
+  };
+  for (const run_case& c : {run_case{"udcjohansen", "method = johansen ;", "dataj"},
+                            run_case{"udcgragg", "method = gragg ;\nsteps = 2 4 6 ;\nsubintervals = 2 ;", "datag"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    // The final data of a Johansen run break the balance assertion: it warns.
+    const outcome o = simulate(name, std::string(c.settings) + "\nudc file = yes ;\navc file = yes ;");
+    ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+    EXPECT_NE(o.run.out.find(" (Writing Average values of all Coefficients to AVC file.)"), std::string::npos);
+    EXPECT_NE(o.run.out.find(" (The program has completed without error.)"), std::string::npos) << o.run.out;
+    const fs::path udc = dir / (name + ".udc"), avc = dir / (name + ".avc"), slc = dir / (name + ".slc");
+    for (const fs::path& f : {udc, avc}) {
+      ASSERT_TRUE(fs::exists(f)) << f;
+      EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), f.string()}), 0) << f;
+    }
+    // The independent run: sage without a simulation on the updated data.
+    const std::string data_run = c.data_run;
+    std::ofstream(dir / (data_run + ".cmf")) << "log file = yes ;\nauxiliary files = sage ;\nneq = yes ;\n"
+                                              << "simulation = no ;\nassertions = warn ;\n"
+                                              << "file BASEDATA = " << name << ".upd ;\n"
+                                              << "file SUMMARY = " << data_run << "_summary.har ;\n"
+                                              << "CVL file = yes ;\n";
+    const e2e::run_result d = run({"-cmf", data_run + ".cmf"});
+    ASSERT_EQ(d.exit_code, 0) << d.out << d.err;
+    const fs::path cvl = dir / (data_run + ".cvl");
+    ASSERT_TRUE(fs::exists(cvl)) << d.out;
+    for (const values_header& h : computed) {
+      SCOPED_TRACE(h.name);
+      const std::vector<float> at_end = reals(udc, h.name, h.rows, h.columns);
+      EXPECT_EQ(at_end, reals(cvl, h.name, h.rows, h.columns));
+      const std::vector<float> before = reals(slc, h.name, h.rows, h.columns),
+                               average = reals(avc, h.name, h.rows, h.columns);
+      ASSERT_EQ(before.size(), at_end.size());
+      for (size_t k = 0; k < before.size(); ++k)
+        EXPECT_EQ(average[k], static_cast<float>((double{before[k]} + double{at_end[k]}) * 0.5)) << k;
+    }
+    EXPECT_EQ(reals(slc, "0001", 3, 3), sage_test::values(data, "VINT"));
+    EXPECT_EQ(reals(udc, "0001", 3, 3), o.updated.vint);
+    // The SLC file is complete: its sets block (the set sizes, COM FAC FIN LAB SEC) came
+    // with the pass after the simulation.
+    EXPECT_EQ(set_sizes(slc), (std::vector<int32_t>{3, 2, 2, static_cast<int32_t>(data.set("LAB").elements.size()), sec}));
+  }
+}
+
+// With a complementarity (sage_cp's price floor) the SLC file the approximate run began is
+// completed after the accurate run, and the UDC file holds the values of the updated data.
+TEST_F(SageSimulation, UdcFileAfterTheAccurateRunOfAComplementarity) {
+  fs::copy_file(sage_test::models_sage / "floor.cmf", dir / "floor.cmf");
+  std::ofstream(dir / "floor.cmf", std::ios::app) << "udc file = yes ;\navc file = yes ;\n";
+  const outcome o = run_command_file("floor", {}, SAGE_CP_BINARY);
+  ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+  for (const char* f : {"floor.udc", "floor.avc"})
+    EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), (dir / f).string()}), 0) << f;
+  EXPECT_EQ(reals(dir / "floor.udc", "0004", 3), o.updated.powtax);
+  EXPECT_EQ(reals(dir / "floor.slc", "0004", 3), sage_test::values(data, "POWTAX"));
+  EXPECT_EQ(set_sizes(dir / "floor.slc")[0], 3);
 }
 
 // sage_cp, sage with its purchaser-price floor of 0.99: the lower tax on commodity 3 takes
