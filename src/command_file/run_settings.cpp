@@ -26,6 +26,7 @@ newtr_t newtr;
 newtrptlog_t newtrptlog;
 cplog1_t cplog1;
 cplog9_t cplog9;
+cpclosure_t cpclosure;
 cpdbl2_t cpdbl2;
 cpdbl3_t cpdbl3;
 cplog2_t cplog2;
@@ -98,6 +99,7 @@ void reset_run_settings() {
   newtrptlog.reset();
   cplog1.reset();
   cplog9.reset();
+  cpclosure.reset();
   cpdbl2.reset();
   cpdbl3.reset();
   cplog2.reset();

@@ -109,6 +109,12 @@ extern cplog1_t cplog1;
 struct cplog9_t { bool cpstatechthisstep = false, cpstatechprevstep = false; void reset() { *this = cplog9_t{}; } };
 extern cplog9_t cplog9;
 
+// The approximate complementarity run has changed its closure within the run: its steps
+// take their shocks from record "SHCI" of the shock work file (the shocks of the closure
+// they are in), as the accurate run's do.
+struct cpclosure_t { bool changed = false; void reset() { *this = cpclosure_t{}; } };
+extern cpclosure_t cpclosure;
+
 // Step lengths of a complementarity run: the current one (cpdbl2) and the previous step's
 // (cpdbl3), which the pass-variation test of the linear-system driver compares; cpsdon
 // the part of the current subinterval already done, as a fraction of it, and cpstot the

@@ -69,13 +69,51 @@ std::vector<component> components_of(const simulation_steps::state& s, std::stri
   return all;
 }
 
-// The level of a bounded component at the position `now` of the current subinterval.
-double level(const simulation_steps::state& s, const component& c, const std::vector<double>& now) {
-  return s.pre_levels[c.bounded] * std::exp((s.simulation[c.bounded] + now[c.bounded]) / 100.0);
+// A bounded component's level at the position `at` of the current subinterval, and the
+// position of a level (the state's coordinates: a percentage-change column in logs).
+double level(const simulation_steps::state& s, const component& c, const std::vector<double>& at) {
+  const double z = s.simulation[c.bounded] + at[c.bounded];
+  return s.kind[c.bounded] == 'p' ? s.pre_levels[c.bounded] * std::exp(z / 100.0) : s.pre_levels[c.bounded] + z;
+}
+double position_of_level(const simulation_steps::state& s, const component& c, double v) {
+  const double pre = s.pre_levels[c.bounded];
+  return (s.kind[c.bounded] == 'p' ? 100.0 * std::log(v / pre) : v - pre) - s.simulation[c.bounded];
 }
 bool beyond(const component& c, double v) { return c.lower ? v < c.bound : v > c.bound; }
 std::string bound_word(const component& c) { return c.lower ? "lower" : "upper"; }
 std::string what(const component& c) { return name_of(c.complementarity) + ", component " + std::to_string(c.number); }
+
+// The position of column `col` on its own shock path at the part `f` of the subinterval
+// (the shock w of the whole simulation, applied as the steps apply it: linearly in levels
+// for a percentage change).
+double on_path(const simulation_steps::state& s, size_t col, double w, double f) {
+  const double sidone = run_loop_state.sidone, silen = run_loop_state.silen;
+  if (s.kind[col] != 'p') return f * silen * w;
+  return 100.0 * std::log((100.0 + (sidone + f * silen) * w) / (100.0 + sidone * w));
+}
+
+// How far a component is inside its state at the position `at` (the part `f` of the
+// subinterval), negative when it has left it: a free one, the distance of its level from
+// its bound; one at its bound, how far its released component lies from its own shock
+// path in the direction that holds the bounded one there.
+double inside(const state& cp, const simulation_steps::state& s, const component& c, const std::vector<double>& at,
+              double f) {
+  if (c.state == 'f') {
+    const double d = position_of_level(s, c, c.bound) - at[c.bounded];
+    return c.lower ? -d : d;
+  }
+  const double dev = at[c.released] - on_path(s, c.released, cp.user_shock[c.released], f);
+  return c.lower ? dev : -dev;
+}
+
+// The tolerance of that distance: the complementarity's variable tolerance (of the level,
+// relative to at least 1) for a free component, its expression tolerance for one at its
+// bound.
+double tolerance(const simulation_steps::state& s, const component& c) {
+  if (c.state != 'f') return kvcomp_tables.cpeactol(c.complementarity);
+  const double t = kvcomp_tables.cpbactol(c.complementarity) * std::max(1.0, std::abs(c.bound));
+  return s.kind[c.bounded] == 'p' && c.bound != 0.0 ? 100.0 * t / std::abs(c.bound) : t;
+}
 
 // Whether each column is exogenous ('x' or 'n') and shocked ('y' or 'n') in the closure the
 // run's lists hold.
@@ -92,12 +130,54 @@ void closure_states(std::string& exogenous, std::string& shocked, std::string& e
                        k5.shlst.data(), cvcncp, totcol, numcvc, k5.mmlist, totcol, 1, shocked, errmes);
 }
 
-// The user's shock of every column (0 where there is none).
-std::vector<double> shock_of_columns(const simulation_steps::state& s) {
-  std::vector<double> shock(s.kind.size(), 0.0);
+// The components, and the user's closure and shocks, taken once from the closure the
+// steps start in.
+void take_components(state& cp, const simulation_steps::state& s, std::string& errmes) {
+  if (!cp.components.empty()) return;
+  cp.components = components_of(s, errmes);
+  closure_states(cp.user_exogenous, cp.user_shocked, errmes);
+  cp.user_shock.assign(s.kind.size(), 0.0);
   for (size_t k = 0; k < s.shocked_column.size(); ++k)
-    shock[static_cast<size_t>(s.shocked_column[k])] = s.total_shock[k];
-  return shock;
+    cp.user_shock[static_cast<size_t>(s.shocked_column[k])] = s.total_shock[k];
+}
+
+// The closure of the states: the user's, with a component at its bound exogenous and
+// shocked and its released component endogenous; it becomes the run's lists (cpxnap,
+// cpshap, mzcpep). A bounded variable must be endogenous and its released variable
+// exogenous in the user's closure.
+void closure_of_states(const state& cp, std::string& exogenous, std::string& shocked, std::string& errmes) {
+  exogenous = cp.user_exogenous;
+  shocked = cp.user_shocked;
+  for (const component& c : cp.components) {
+    if (c.state != 'b') continue;
+    if (exogenous[c.bounded] != 'n' || exogenous[c.released] != 'x') {
+      out("\\\\n %% Complementarity " + what(c) + ": its bounded variable must be endogenous\\\\n   and its released "
+          "variable exogenous in the closure.");
+      stops::stop(rn, errmes, "E-Complementarity closure not as required", error_class::user);
+    }
+    exogenous[c.bounded] = 'x';
+    shocked[c.bounded] = 'y';
+    exogenous[c.released] = 'n';
+    shocked[c.released] = 'n';
+  }
+  auto& k5 = kvinc5;
+  for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
+    k5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
+    k5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
+  }
+  complementarities::mzcpep(errmes);
+}
+
+// The shocks of a closure (one per shocked column, in column order) on record "SHCI" of
+// the shock work file and in the run's shock vector, and the steps' closure taken again.
+void put_shocks(simulation_steps::state& s, const std::vector<float>& shci, std::string& errmes) {
+  auto& k5 = kvinc5;
+  if (static_cast<int64_t>(shci.size()) > std::min<int64_t>(k5.mmshk, static_cast<int64_t>(k5.shock.size())))
+    stops::stop(rn, errmes, "E-Complementarity shocks beyond MMSHK", error_class::program);
+  shock_work_file::write_shci(run_files::record.swkun, shci, errmes);
+  std::copy(shci.begin(), shci.end(), k5.shock.data().begin());
+  k5.tshock = static_cast<int32_t>(shci.size());
+  simulation_steps::take_closure(s, errmes);
 }
 
 complementarities::calculation_settings run_settings() {
@@ -105,6 +185,114 @@ complementarities::calculation_settings run_settings() {
   return {kvinc1.method,   kvinc5.nmstsl,     std::span<int32_t>(kvinc5.mstsl), ls.ncalc,
           ls.extrap,       mzrcw1.autacc,     main_settings.svef,               mzrun1.dowr,
           model_counts.pgdods};
+}
+
+
+// The shock of every shocked column of the run's closure for the next step (from the part
+// cpsdon of the subinterval over the part cpslen of it), as the total that the split of
+// the steps of varying length turns into that step's shock: a column on its own shock path
+// keeps the user's shock; a component at its bound is shocked to its bound, a released
+// component back at its own shock path, both within this step.
+std::vector<float> shocks_of_next_step(const state& cp, const simulation_steps::state& s, std::string& errmes) {
+  const double a = run_loop_state.silen * cpdbl2.cpslen;
+  const double b = run_loop_state.sidone + cpdbl2.cpsdon * run_loop_state.silen;
+  const double end = cpdbl2.cpsdon + cpdbl2.cpslen;
+  std::vector<double> target(s.kind.size(), std::nan(""));
+  for (const component& c : cp.components) {
+    if (c.state == 'b') target[c.bounded] = position_of_level(s, c, c.bound);
+    else if (c.moved) target[c.released] = on_path(s, c.released, cp.user_shock[c.released], end);
+  }
+  std::vector<float> shci;
+  for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
+    if (kvinc5.cpshap(static_cast<int64_t>(col) + 1)[0] != 'y') continue;
+    if (std::isnan(target[col])) {
+      shci.push_back(static_cast<float>(cp.user_shock[col]));
+      continue;
+    }
+    const double step = target[col] - s.now[col];
+    if (s.kind[col] != 'p') {
+      shci.push_back(static_cast<float>(step / a));
+      continue;
+    }
+    const double r = 100.0 * std::expm1(step / 100.0), d = 100.0 * a - b * r;
+    if (d == 0.0) stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
+    shci.push_back(static_cast<float>(100.0 * r / d));
+  }
+  return shci;
+}
+
+// The part of the subinterval the step after one ending at `done` ends at: the next of the
+// approximate run's grid of equal steps (a step redone short is followed by the rest of
+// the step it replaced).
+double next_target(double done, int32_t steps) {
+  const double n = std::max(1, steps);
+  const double k = std::floor(done * n + 1e-9) + 1.0;
+  return k >= n ? 1.0 : k / n;
+}
+
+// The state changes of a step: each component's new state, reported, and the closure of
+// the run changed from the next step on.
+void change_states(state& cp, const std::vector<size_t>& changing, std::string& errmes) {
+  if (changing.empty()) return;
+  for (const size_t k : changing) {
+    component& c = cp.components[k];
+    c.state = c.state == 'b' ? 'f' : 'b';
+    if (c.state == 'b') c.moved = true;
+    if (main_settings.cprpsc)
+      out(" [Complementarity " + what(c) + (c.state == 'b' ? ": crosses its " : ": is back within its ") +
+          bound_word(c) + " bound " + real(c.bound) + " in step " + std::to_string(mzrun1.kstepa) +
+          " of the approximate run.]");
+  }
+  std::string exogenous, shocked;
+  closure_of_states(cp, exogenous, shocked, errmes);
+  cpclosure.changed = true;
+  cplog9.cpstatechthisstep = true;
+}
+
+// A state found at the end of the approximate run (a run without steps of varying length
+// keeps its closure and reports crossings only).
+void report_crossings(state& cp, const simulation_steps::state& s) {
+  for (component& c : cp.components) {
+    const char now = beyond(c, level(s, c, s.now)) ? 'b' : 'f';
+    if (now == c.state) continue;
+    c.state = now;
+    if (main_settings.cprpsc)
+      out(" [Complementarity " + what(c) + (now == 'b' ? ": crosses its " : ": is back within its ") + bound_word(c) +
+          " bound " + real(c.bound) + " in step " + std::to_string(mzrun1.kstepa) + " of the approximate run.]");
+  }
+}
+
+// Where the run ends in the current subinterval: the extrapolation's result, or the one
+// calculation's.
+const std::vector<double>& run_end(const simulation_steps::state& s) {
+  return run_loop_state.extrap && !s.subinterval.empty() ? s.subinterval : s.calculation[0];
+}
+
+// Each component's state against the results at the end of a run: a free one within its
+// bound, one at its bound with its released variable moved from its own shock the way that
+// holds it there, within the complementarity's tolerances. Warnings, or an error with
+// "complementarity state/bound_error = fatal ;".
+void check_states(const state& cp, const simulation_steps::state& s, std::string& errmes) {
+  const std::vector<double>& end = run_end(s);
+  if (end.size() != s.kind.size()) stops::stop(rn, errmes, "E-Complementarity run has no result", error_class::program);
+  int32_t errors = 0;
+  for (const component& c : cp.components) {
+    const double v = level(s, c, end);
+    std::string problem;
+    if (c.state == 'f' && inside(cp, s, c, end, 1.0) < -tolerance(s, c)) {
+      problem = "not at its bound, but its level " + real(v) + " is beyond it";
+    } else if (c.state == 'b') {
+      const double moved = inside(cp, s, c, end, 1.0);
+      if (moved < -tolerance(s, c) * std::max(1.0, std::abs(cp.user_shock[c.released])))
+        problem = "at its bound, but its released variable moves " + real(c.lower ? moved : -moved) + " the other way";
+    }
+    if (problem.empty()) continue;
+    ++errors;
+    out("\\\\n %%WARNING. State/bound error: complementarity " + what(c) + " is " + problem + ".");
+    termination::qdwrn("in", 1, "general");
+  }
+  if (errors > 0 && cplog6.cpsbef)
+    stops::stop(rn, errmes, "E-State/bound errors in the complementarity run", error_class::user);
 }
 
 }  // namespace
@@ -120,9 +308,6 @@ void subinterval_head(state& cp, std::string& errmes) {
     mz_not_built("the subtotals of the approximate complementarity run (\"complementarity subtotals = accurate ;\" "
                  "works them out in the accurate run)",
                  "the complementarity runs are", errmes);
-  // The approximate run keeps the closure: only the accurate run holds a bound.
-  if (cplog7.cpskac)
-    mz_not_built("a complementarity simulation without its accurate run", "the complementarity runs are", errmes);
   if (r.ksinta > 1) complementarities::mzcpep(errmes);
   const complementarities::approx_request rq{.cpstar = ms.cpstar,
                                              .cpskac = cplog7.cpskac,
@@ -136,143 +321,154 @@ void subinterval_head(state& cp, std::string& errmes) {
   cplog1.cpdoap = true;
   cplog1.cpdoac = false;
   cplog2.cpvrsl = !mzdebg::debg[182];
+  cpclosure.changed = false;
   cpdbl2.cpsdon = cpdbl2.cpstot = 0.0;
-  // The approximate run's steps are of equal length.
+  // The first step of the approximate run is one of its equal steps.
   cpdbl2.cpslen = cpdbl3.cpslenpreviousstep = 1.0 / std::max(1, kvinc5.mstsl[0]);
   cpdbl2.cpstot = cpdbl2.cpslen;
+  cp.target = cpdbl2.cpslen;
+  cp.redoing = false;
+  cp.redo_for.clear();
   // Subtotals are worked out in the accurate run.
   kvinc5.nsubto = 0;
 }
 
-void after_step(state& cp, const simulation_steps::state& s, std::string& errmes) {
+void pass_report() {
+  auto& r = mzrun1;
+  if (!cplog2.cpvrsl || r.kstepa <= 1) return;
+  out("\\\\n Have completed " + real(cpdbl2.cpsdon) +
+      " of the approximate run so far. If do not redo this next step, will have done\\\\n   " + real(cpdbl2.cpstot) +
+      " by the end of this next step.");
+  if (cplog1.cpdoap && cpdbl2.cpstot == 1.0 && r.kstepa < r.npassa) {
+    out("\\\\n  [Reducing number of steps from " + std::to_string(r.npassa) + " to " + std::to_string(r.kstepa) +
+        ".]\\\\n");
+    r.npassa = r.kstepa;
+  }
+}
+
+bool another_pass() {
+  auto& r = mzrun1;
+  r.npassa = std::max(r.kstep + 1, r.npassa);
+  return cpdbl2.cpsdon < 1.0;
+}
+
+void after_step(state& cp, simulation_steps::state& s, std::string& errmes) {
   // The accurate run's first pass has done the writes of the simulation.
   if (cplog1.cpdoac) cplog1a.cpfstpasdoneaccrun = true;
   if (!cplog1.cpdoap) return;
-  auto& r = mzrun1;
-  if (cp.components.empty()) cp.components = components_of(s, errmes);
-  for (component& c : cp.components) {
-    const char now = beyond(c, level(s, c, s.now)) ? 'b' : 'f';
-    if (now == c.state) continue;
-    c.state = now;
-    if (main_settings.cprpsc)
-      out(" [Complementarity " + what(c) + (now == 'b' ? ": crosses its " : ": is back within its ") + bound_word(c) +
-          " bound " + real(c.bound) + " in step " + std::to_string(r.kstepa) + " of the approximate run.]");
+  take_components(cp, s, errmes);
+  if (!cplog2.cpvrsl) {
+    report_crossings(cp, s);
+    return;
   }
-  if (cplog2.cpvrsl && r.nstep > 0) {
-    cpdbl3.cpslenpreviousstep = cpdbl2.cpslen;
-    cpdbl2.cpsdon = static_cast<double>(r.kstepa) / r.nstep;
-    cpdbl2.cpstot = std::min(1.0, static_cast<double>(r.kstepa + 1) / r.nstep);
-    if (r.kstepa < r.nstep)
-      out("\\\\n Have completed " + real(cpdbl2.cpsdon) +
-          " of the approximate run so far. If do not redo this next step, will have done\\\\n   " +
-          real(cpdbl2.cpstot) + " by the end of this next step.");
+  const double from = cpdbl2.cpsdon, length = cpdbl2.cpslen;
+  // The components that leave their states within the step, and where within it (the
+  // part of the step, in the state's coordinates).
+  std::vector<size_t> crossing;
+  double first = 1.0;
+  for (size_t k = 0; k < cp.components.size(); ++k) {
+    const component& c = cp.components[k];
+    const double m0 = inside(cp, s, c, s.before, from), m1 = inside(cp, s, c, s.now, from + length);
+    if (m1 >= -tolerance(s, c)) continue;
+    crossing.push_back(k);
+    first = std::min(first, m0 > 0.0 ? m0 / (m0 - m1) : 0.0);
   }
+  // Redone up to the first crossing (at least the least part of a step allowed).
+  const double part = std::max(first, static_cast<double>(main_settings.cpslmf));
+  if (!crossing.empty() && cplog5.cprsar && !cp.redoing && part < 1.0 - 1e-9) {
+    cp.redo_for.clear();
+    for (const size_t k : crossing) {
+      const component& c = cp.components[k];
+      const double m0 = inside(cp, s, c, s.before, from), m1 = inside(cp, s, c, s.now, from + length);
+      if ((m0 > 0.0 ? m0 / (m0 - m1) : 0.0) <= part + 1e-9) cp.redo_for.push_back(k);
+    }
+    out(" [Complementarity " + what(cp.components[cp.redo_for.front()]) + " leaves its state within step " +
+        std::to_string(mzrun1.kstepa) + ": redoing the step over " + real(part) + " of its length.]");
+    simulation_steps::redo_step(s, errmes);
+    cp.redoing = true;
+    cpdbl3.cpslenpreviousstep = length;
+    cpdbl2.cpslen = part * length;
+    cp.target = from + cpdbl2.cpslen;
+  } else {
+    // The step stands: the states change from the next step on (those a redone step was
+    // shortened for, and any other crossing).
+    std::vector<size_t> changing = crossing;
+    if (cp.redoing)
+      for (const size_t k : cp.redo_for)
+        if (std::find(changing.begin(), changing.end(), k) == changing.end()) changing.push_back(k);
+    std::sort(changing.begin(), changing.end());
+    change_states(cp, changing, errmes);
+    cp.redoing = false;
+    cp.redo_for.clear();
+    cpdbl2.cpsdon = cp.target;
+    cpdbl3.cpslenpreviousstep = length;
+    cp.target = next_target(cpdbl2.cpsdon, kvinc5.mstsl[0]);
+    cpdbl2.cpslen = cp.target - cpdbl2.cpsdon;
+  }
+  cpdbl2.cpstot = cp.target;
+  if (cpclosure.changed && cpdbl2.cpsdon < 1.0) put_shocks(s, shocks_of_next_step(cp, s, errmes), errmes);
 }
 
 bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPEND");
   if (!cplog1.cpdoap) return false;
-  if (cp.components.empty()) cp.components = components_of(s, errmes);
+  take_components(cp, s, errmes);
   const std::vector<double>& end = s.calculation[0];
   if (end.size() != s.kind.size()) stops::stop(rn, errmes, "E-Approximate run has no result", error_class::program);
+  // Without steps of varying length the closure stayed the user's: the end point gives
+  // the states. Otherwise the run ends in its own.
+  if (!cplog2.cpvrsl)
+    for (component& c : cp.components) c.state = beyond(c, level(s, c, end)) ? 'b' : 'f';
   int32_t at_bound = 0;
-  for (component& c : cp.components) {
-    c.state = beyond(c, level(s, c, end)) ? 'b' : 'f';
-    if (c.state == 'b') ++at_bound;
-  }
+  for (const component& c : cp.components) at_bound += c.state == 'b';
   out("\\\\n ===> End of approximate complementarity run: " + std::to_string(at_bound) +
       (at_bound == 1 ? " component is" : " components are") + " at its bound.");
   for (const component& c : cp.components)
     if (c.state == 'b') out("   Complementarity " + what(c) + " is at its " + bound_word(c) + " bound " + real(c.bound) + ".");
+  cplog2.cpvrsl = false;
+  if (cplog7.cpskac) {
+    // Its results are the simulation's: the states are checked against them.
+    out(" (Not doing the accurate complementarity run: the results are those of the approximate run.)");
+    check_states(cp, s, errmes);
+    return false;
+  }
   cplog1.cpdoap = false;
+  cpclosure.changed = false;
   // A subtotal sums over the user's shocks; a state change replaces one by the shock to a
   // bound, which no subtotal names.
   if (at_bound > 0 && mzsubt1.nsubtoac > 0)
     mz_not_built("the subtotals of a complementarity run whose states change", "the complementarity runs are", errmes);
 
-  // The accurate run's closure: a component at its bound exogenous and shocked to it, its
-  // released component endogenous; the other shocks as the user gave them.
+  // The accurate run's closure: a component at its bound exogenous and shocked from its
+  // level at the start of the subinterval to its bound, its released component
+  // endogenous; the other shocks as the user gave them.
   std::string exogenous, shocked;
-  closure_states(exogenous, shocked, errmes);
-  std::vector<double> shock = shock_of_columns(s);
+  closure_of_states(cp, exogenous, shocked, errmes);
+  std::vector<double> shock = cp.user_shock;
   for (const component& c : cp.components) {
     if (c.state != 'b') continue;
-    if (exogenous[c.bounded] != 'n' || exogenous[c.released] != 'x') {
-      out("\\\\n %% Complementarity " + what(c) + ": its bounded variable must be endogenous\\\\n   and its released "
-          "variable exogenous in the closure.");
-      stops::stop(rn, errmes, "E-Complementarity closure not as required", error_class::user);
-    }
-    exogenous[c.bounded] = 'x';
-    shocked[c.bounded] = 'y';
-    exogenous[c.released] = 'n';
-    shocked[c.released] = 'n';
-    const double start = s.pre_levels[c.bounded] * std::exp(s.simulation[c.bounded] / 100.0);
+    const double start = level(s, c, std::vector<double>(s.kind.size(), 0.0));
     if (!(start > 0.0)) stops::stop(rn, errmes, "E-Complementarity level not positive", error_class::user);
-    shock[c.bounded] = 100.0 * (c.bound / start - 1.0);
+    shock[c.bounded] = s.kind[c.bounded] == 'p' ? 100.0 * (c.bound / start - 1.0) : c.bound - start;
   }
   std::vector<float> shci;
-  for (size_t col = 0; col < shocked.size() && col < s.kind.size(); ++col)
+  for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col)
     if (shocked[col] == 'y') shci.push_back(static_cast<float>(shock[col]));
-  auto& k1 = kvinc1;
-  auto& k5 = kvinc5;
-  const auto n = static_cast<size_t>(k1.numcvc);
-  const auto list = [](const model_tables::column<int32_t>& c, int32_t len) {
-    return std::span<const int32_t>(c.data()).first(static_cast<size_t>(std::max(len, 0)));
-  };
-  const auto counts = [n](const model_tables::column<int32_t>& c) { return std::span<const int32_t>(c.data()).first(n); };
-  const std::span<const float> user_shocks(k5.shock.data().data(), static_cast<size_t>(k5.tshock));
-  shock_work_file::write_closure(run_files::record.swkun, k1.numcvc,
-                                 {counts(k1.excmp), counts(k1.endcmp), counts(k1.shcomp), list(k5.exlst, k5.texlst),
-                                  list(k5.endlst, k5.tndlst), list(k5.shlst, k5.tshlst), user_shocks,
-                                  std::span<const float>(shci)},
-                                 mzpf1.uma28, errmes);
-  for (size_t col = 0; col < s.kind.size(); ++col) {
-    k5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
-    k5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
-  }
-  complementarities::mzcpep(errmes);
-  if (static_cast<int64_t>(shci.size()) > static_cast<int64_t>(k5.shock.size())) stops::stop(rn, errmes, "E-Accurate-run shocks beyond MMSHK", error_class::program);
-  std::copy(shci.begin(), shci.end(), k5.shock.data().begin());
-  k5.tshock = static_cast<int32_t>(shci.size());
+  cplog1.cpdoac = true;
+  put_shocks(s, shci, errmes);
   cplog9.cpstatechprevstep = true;
 
   // The accurate run: the user's settings, from the start of the subinterval.
-  cplog1.cpdoac = true;
-  cplog2.cpvrsl = false;
   complementarities::calculation_settings settings = run_settings();
   complementarities::mzcppr("accurate", {}, settings, cp.saved, errmes);
-  k5.nsubto = mzsubt1.nsubtoac;
+  kvinc5.nsubto = mzsubt1.nsubtoac;
   simulation_steps::restart_subinterval(s, errmes);
   return true;
 }
 
 void check_accurate_run(const state& cp, const simulation_steps::state& s, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPCHK");
-  if (!cplog1.cpdoac) return;
-  const std::vector<double> results = simulation_steps::results(s);
-  const std::vector<double> user = shock_of_columns(s);
-  int32_t errors = 0;
-  for (const component& c : cp.components) {
-    const double v = s.pre_levels[c.bounded] * std::exp(s.simulation[c.bounded] / 100.0);
-    const double tol = kvcomp_tables.cpbactol(c.complementarity) * std::max(1.0, std::abs(c.bound));
-    std::string problem;
-    if (c.state == 'f' && (c.lower ? v < c.bound - tol : v > c.bound + tol)) {
-      problem = "not at its bound, but its level " + real(v) + " is beyond it";
-    } else if (c.state == 'b') {
-      // Held at its bound, the released variable moves the way that holds it there: up
-      // from its own shock at a lower bound, down at an upper one.
-      const double moved = results[c.released] - user[c.released];
-      const double etol = kvcomp_tables.cpeactol(c.complementarity) * std::max(1.0, std::abs(user[c.released]));
-      if (c.lower ? moved < -etol : moved > etol)
-        problem = "at its bound, but its released variable moves " + real(moved) + " the other way";
-    }
-    if (problem.empty()) continue;
-    ++errors;
-    out("\\\\n %%WARNING. State/bound error: complementarity " + what(c) + " is " + problem + ".");
-    termination::qdwrn("in", 1, "general");
-  }
-  if (errors > 0 && cplog6.cpsbef)
-    stops::stop(rn, errmes, "E-State/bound errors in the accurate complementarity run", error_class::user);
+  if (cplog1.cpdoac) check_states(cp, s, errmes);
 }
 
 }  // namespace complementarity_runs

@@ -24,38 +24,63 @@ namespace complementarity_runs {
 
 // One component of a complementarity: the columns of its bounded and released variables,
 // its bound, whether the bound is a lower one, and its state ('f' free, 'b' at its bound).
+// `moved`: its released component has been endogenous (at the bound) within the run.
 struct component {
   int32_t complementarity = 0, number = 0;
   size_t bounded = 0, released = 0;
   double bound = 0.0;
   bool lower = true;
   char state = 'f';
+  bool moved = false;
 };
 
 // What the runs carry: the components of every complementarity (from the first approximate
-// run on) and the user's settings the approximate run replaces.
+// step on), the user's closure and shocks (per column: exogenous 'x' or 'n', shocked 'y'
+// or 'n', the total shock), and the user's settings the approximate run replaces. In the
+// approximate run with steps of varying length: the part of the subinterval the current
+// step ends at (`target`), whether the current step redoes a longer one (`redoing`) and
+// the components whose crossing made it do so.
 struct state {
   std::vector<component> components;
+  std::string user_exogenous, user_shocked;
+  std::vector<double> user_shock;
   complementarities::cppr_saved saved;
+  double target = 0.0;
+  bool redoing = false;
+  std::vector<size_t> redo_for;
   void reset() { *this = state{}; }
 };
 
 // The head of a subinterval of a simulation with complementarities: the approximate run
 // made ready (mzcppr "approx", the step lengths of its passes) and the subtotals given to
-// the accurate run. Refuses what these runs cannot do yet: several subintervals, automatic
-// accuracy, subtotals of the approximate run, skipping the accurate run.
+// the run that works them out. Refuses what these runs cannot do yet: several
+// subintervals, automatic accuracy.
 void subinterval_head(state& cp, std::string& errmes);
 
-// At the end of every step pass of the approximate run: the bounded components' levels
-// after the step, a crossing of a bound reported (complementarity report_state_changes),
-// and the part of the run done. In the accurate run: its first pass is done.
-void after_step(state& cp, const simulation_steps::state& s, std::string& errmes);
+// At the head of every pass after the first of a run with steps of varying length: the
+// part done and the part the next step reaches, and the number of steps reduced when the
+// next step ends the run.
+void pass_report();
 
-// At the end of the approximate run's calculation: the states from its end point, and the
-// accurate run made ready (its closure and shocks, the data back at the start of the
-// subinterval, mzcppr "accurate"). True when the accurate run follows (always after an
-// approximate run). Subtotals (worked out in the accurate run) are refused when a
-// state changes.
+// The end-of-pass test of a run with steps of varying length: true while the run is not
+// done (the number of passes shown grows to one more than the passes made).
+bool another_pass();
+
+// At the end of every step pass of the approximate run: the bounded components after the
+// step against their bounds and, at a bound, the released components against their own
+// shocks. With steps of varying length a crossing within a step has the step redone up
+// to the crossing ("complementarity redo_steps", at least "redo_step_min_fraction" of
+// it), and the state changes from the next step on: the closure of the run changes (a
+// component at its bound exogenous, shocked to it, its released component endogenous),
+// reported with "complementarity report_state_changes". In the accurate run: its first
+// pass is done.
+void after_step(state& cp, simulation_steps::state& s, std::string& errmes);
+
+// At the end of the approximate run's calculation: the states it ends in, and the accurate
+// run made ready (its closure and shocks, the data back at the start of the subinterval,
+// mzcppr "accurate"). True when the accurate run follows; without it
+// ("complementarity do_acc_run = no ;") the states are checked against the approximate
+// run's results, which are the simulation's.
 bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& errmes);
 
 // At the end of the accurate run: each component's state checked against the results (a

@@ -527,6 +527,7 @@ void one_pass(std::string& errmes) {
   // The state changes of complementarities move on a step; Newton's method decides the pass.
   if (r.kstepa > 1) cplog9.cpstatechprevstep = cplog9.cpstatechthisstep;
   cplog9.cpstatechthisstep = false;
+  complementarity_runs::pass_report();
   // A correction pass shocks the Newton variable alone; a step pass learns from mznewt how
   // many corrections follow it.
   if (model_counts.pgdoeq && ls.newton_correction) {
@@ -757,7 +758,8 @@ void calculation(std::string& errmes) {
     pass_head();
     one_pass(errmes);
     if (servant_loops::ends_calculation_early(r.kmstsl, r.kstepa)) return;
-    if (r.kstep < r.npass || ls.newton_left > 0) {
+    // Steps of varying length go on until the run is done.
+    if ((cplog2.cpvrsl ? complementarity_runs::another_pass() : r.kstep < r.npass) || ls.newton_left > 0) {
       r.udcpas = false;
       continue;
     }

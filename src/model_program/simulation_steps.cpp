@@ -668,7 +668,7 @@ void solve_step(state& s, std::string& errmes) {
   // Johansen's method (one calculation of one step, one subinterval): its results are the
   // linear solution itself.
   const bool johansen =
-      kvinc5.nmstsl == 1 && r.nstep == 1 && r.nsint == 1 && !mzrcw1.autacc && !main_settings.usenwt;
+      kvinc5.nmstsl == 1 && r.nstep == 1 && r.nsint == 1 && !mzrcw1.autacc && !main_settings.usenwt && !cplog2.cpvrsl;
   // The Newton variable switches the Newton errors into a pass; it moves no data.
   if (main_settings.usenwt && delnewtl.delnewtl) {
     const auto k = newton_column(s);
@@ -720,6 +720,12 @@ void solve_step(state& s, std::string& errmes) {
   }
   update_to(s, s.now, errmes);
   run_services.mzcdf('u', true, r.ksint, errmes);
+}
+
+void redo_step(state& s, std::string& errmes) {
+  s.now = s.before;
+  for (auto& sub : s.subtotals) sub.now = sub.before;
+  update_to(s, s.now, errmes);
 }
 
 void end_of_calculation(state& s, std::string& errmes) {

@@ -104,6 +104,11 @@ void updated_values_current(state& s);
 // step, and the calculation's state carried forward.
 void solve_step(state& s, std::string& errmes);
 
+// The step just solved dropped: the calculation's state (and the subtotals') back at the
+// start of the step, and the model's data updated back there, so that the next pass does
+// the step again (shorter).
+void redo_step(state& s, std::string& errmes);
+
 // At the end of a multi-step calculation (not the extrapolation): its results kept.
 void end_of_calculation(state& s, std::string& errmes);
 

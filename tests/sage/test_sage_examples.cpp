@@ -818,9 +818,77 @@ TEST_F(SageSimulation, PriceFloorHoldsThePriceWhileTheTaxGivesWay) {
   EXPECT_NEAR(o.updated.powtax[2], m.get(*exact, lv::t, 3), 1e-5);
 }
 
+// The approximate complementarity run alone (floorapprox.cmf: Euler, no accurate run):
+// its closure changes in the step where the price reaches the floor, that step redone up
+// to it ("complementarity redo_steps", the default), so its results are those of Euler's
+// method on the floor's exact solution, the error falling as 1/n; without redoing, the
+// closure changes a step late and the results are less accurate (3.78e-3 against 3.66e-3
+// at 12 steps).
+TEST_F(SageSimulation, ApproximateComplementarityRunChangesItsClosureWithinTheRun) {
+  const lv::model m = levels();
+  std::vector<int64_t> held;
+  const auto exact = lv::floor_solution(m, 0.99, held);
+  ASSERT_TRUE(exact.has_value());
+  std::string cmf;
+  {
+    std::ifstream in(sage_test::models_sage / "floorapprox.cmf");
+    cmf.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  struct run_case {
+    const char* name;
+    const char* settings;  // in place of "steps = 12 ;"
+    std::vector<std::string> said;
+  };
+  const std::vector<run_case> cases{
+      {"floorapprox", "steps = 12 ;",
+       {" (Will not do accurate run for complementarities.)",
+        " ===> Beginning approximate complementarity run (12-step Euler).",
+        " [Complementarity PFLOOR, component 3 leaves its state within step 7: redoing the step over 0.28",
+        " --->  Beginning pass number 8 of 12-pass calculation.",
+        "Have completed 0.5000000 of the approximate run so far. If do not redo this next step, will have done\n"
+        "    0.5234",
+        " [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step 8 of the approximate run.]",
+        " --->  Beginning pass number 14 of 14-pass calculation.",
+        " ===> End of approximate complementarity run: 1 component is at its bound.",
+        " (Not doing the accurate complementarity run: the results are those of the approximate run.)",
+        " (The program has completed without error.)"}},
+      {"floorapprox24", "steps = 24 ;", {" --->  Beginning pass number 26 of 26-pass calculation."}},
+      {"floornoredo", "steps = 12 ;\ncomplementarity redo_steps = no ;",
+       {" [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step 7 of the approximate run.]",
+        " --->  Beginning pass number 12 of 12-pass calculation.",
+        " ===> End of approximate complementarity run: 1 component is at its bound."}}};
+  std::map<std::string, double> error;
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = cmf;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"floorapprox", c.name},
+                                   std::pair<std::string, std::string>{"steps = 12 ;", c.settings}})
+      for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    std::ofstream(dir / (std::string(c.name) + ".cmf")) << text;
+    const outcome o = run_command_file(c.name, {}, SAGE_CP_BINARY);
+    ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+    for (const std::string& s : c.said) EXPECT_NE(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
+    for (const std::string s : {"State/bound error", "not part of this program yet", "%%WARNING", "Beginning accurate"})
+      EXPECT_EQ(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
+    error[c.name] = std::max(relative_error(o.cums, results_at(m, *exact)), data_error(o.updated, *exact));
+    RecordProperty(std::string(c.name) + "_error", sci(error[c.name]));
+    EXPECT_LT(imbalance(o.updated), 1e-5);
+    // The price is held at the floor from the step it reaches it; the tax gives way.
+    const std::vector<float> post = reals(dir / (std::string(c.name) + ".sl4"), "PSLV", 3);
+    EXPECT_NEAR(post[2], 0.99, 1e-6);
+    EXPECT_GT(o.updated.powtax[2], 0.95f * sage_test::values(data, "POWTAX")[2] + 1e-3f);
+  }
+  EXPECT_LT(error["floorapprox"], 5e-3);
+  EXPECT_LT(error["floorapprox24"], 0.6 * error["floorapprox"]);
+  EXPECT_GT(error["floorapprox24"], 0.4 * error["floorapprox"]);
+  EXPECT_GT(error["floornoredo"], error["floorapprox"]);
+}
+
 // What the complementarity runs refuse: a run without levels results (a user error), and
-// what is not part of them yet (several subintervals, subtotals of the approximate run,
-// subtotals when a state changes, no accurate run).
+// a run without the accurate run by another method than Euler's (user errors), and what
+// is not part of them yet (several subintervals, subtotals of the approximate run,
+// subtotals when a state changes).
 TEST_F(SageSimulation, ComplementarityRunsRefuseWhatTheyCannotDo) {
   struct refusal {
     const char* name;
@@ -838,8 +906,8 @@ TEST_F(SageSimulation, ComplementarityRunsRefuseWhatTheyCannotDo) {
         refusal{"cpstacc",
                 "method = euler ;\nsteps = 2 ;\ncomplementarity subtotals = accurate ;\nsubtotal xbar = the factor ;",
                 "the subtotals of a complementarity run whose states change", 4},
-        refusal{"cpnoacc", "method = euler ;\nsteps = 2 ;\ncomplementarity do_acc_run = no ;",
-                "a complementarity simulation without its accurate run", 4}}) {
+        refusal{"cpnoaccgragg", "method = gragg ;\nsteps = 2 ;\ncomplementarity do_acc_run = no ;",
+                "E-Problem setting up not to do accurate run", 1}}) {
     SCOPED_TRACE(c.name);
     std::ofstream(dir / (std::string(c.name) + ".cmf"))
         << "log file = yes ;\nfile BASEDATA = data/basedata.har ;\nupdated file BASEDATA = " << c.name
