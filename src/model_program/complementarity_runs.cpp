@@ -144,10 +144,13 @@ void take_components(state& cp, const simulation_steps::state& s, std::string& e
 // The closure of the states: the user's, with a component at its bound exogenous and
 // shocked and its released component endogenous; it becomes the run's lists (cpxnap,
 // cpshap, mzcpep). A bounded variable must be endogenous and its released variable
-// exogenous in the user's closure.
-void closure_of_states(const state& cp, std::string& exogenous, std::string& shocked, std::string& errmes) {
+// exogenous in the user's closure. The shock to a bound belongs to the subtotals that sum
+// over the user's shock of its released component.
+void closure_of_states(const state& cp, simulation_steps::state& s, std::string& exogenous, std::string& shocked,
+                       std::string& errmes) {
   exogenous = cp.user_exogenous;
   shocked = cp.user_shocked;
+  s.subtotal_moves.clear();
   for (const component& c : cp.components) {
     if (c.state != 'b') continue;
     if (exogenous[c.bounded] != 'n' || exogenous[c.released] != 'x') {
@@ -159,6 +162,7 @@ void closure_of_states(const state& cp, std::string& exogenous, std::string& sho
     shocked[c.bounded] = 'y';
     exogenous[c.released] = 'n';
     shocked[c.released] = 'n';
+    s.subtotal_moves.emplace_back(c.released, c.bounded);
   }
   auto& k5 = kvinc5;
   for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
@@ -232,7 +236,7 @@ double next_target(double done, int32_t steps) {
 
 // The state changes of a step: each component's new state, reported, and the closure of
 // the run changed from the next step on.
-void change_states(state& cp, const std::vector<size_t>& changing, std::string& errmes) {
+void change_states(state& cp, simulation_steps::state& s, const std::vector<size_t>& changing, std::string& errmes) {
   if (changing.empty()) return;
   for (const size_t k : changing) {
     component& c = cp.components[k];
@@ -244,7 +248,7 @@ void change_states(state& cp, const std::vector<size_t>& changing, std::string& 
           " of the approximate run.]");
   }
   std::string exogenous, shocked;
-  closure_of_states(cp, exogenous, shocked, errmes);
+  closure_of_states(cp, s, exogenous, shocked, errmes);
   cpclosure.changed = true;
   cplog9.cpstatechthisstep = true;
 }
@@ -304,10 +308,6 @@ void subinterval_head(state& cp, std::string& errmes) {
   if (mzrcw1.autacc || r.nsint > 1)
     mz_not_built("complementarities over several subintervals or with automatic accuracy",
                  "the complementarity runs are", errmes);
-  if (cplog8.cpsubtotonapprox && mzsubt1.nsubtoac > 0)
-    mz_not_built("the subtotals of the approximate complementarity run (\"complementarity subtotals = accurate ;\" "
-                 "works them out in the accurate run)",
-                 "the complementarity runs are", errmes);
   if (r.ksinta > 1) complementarities::mzcpep(errmes);
   const complementarities::approx_request rq{.cpstar = ms.cpstar,
                                              .cpskac = cplog7.cpskac,
@@ -329,8 +329,8 @@ void subinterval_head(state& cp, std::string& errmes) {
   cp.target = cpdbl2.cpslen;
   cp.redoing = false;
   cp.redo_for.clear();
-  // Subtotals are worked out in the accurate run.
-  kvinc5.nsubto = 0;
+  // Subtotals are worked out in one of the runs.
+  kvinc5.nsubto = cplog8.cpsubtotonapprox ? mzsubt1.nsubtoac : 0;
 }
 
 void pass_report() {
@@ -397,7 +397,7 @@ void after_step(state& cp, simulation_steps::state& s, std::string& errmes) {
       for (const size_t k : cp.redo_for)
         if (std::find(changing.begin(), changing.end(), k) == changing.end()) changing.push_back(k);
     std::sort(changing.begin(), changing.end());
-    change_states(cp, changing, errmes);
+    change_states(cp, s, changing, errmes);
     cp.redoing = false;
     cp.redo_for.clear();
     cpdbl2.cpsdon = cp.target;
@@ -434,16 +434,20 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
   }
   cplog1.cpdoap = false;
   cpclosure.changed = false;
-  // A subtotal sums over the user's shocks; a state change replaces one by the shock to a
-  // bound, which no subtotal names.
-  if (at_bound > 0 && mzsubt1.nsubtoac > 0)
-    mz_not_built("the subtotals of a complementarity run whose states change", "the complementarity runs are", errmes);
+  // Subtotals worked out here are the simulation's: kept for its end, as they stand.
+  cp.approx_subtotals.clear();
+  cp.approx_end.clear();
+  if (kvinc5.nsubto > 0) {
+    for (const auto& sub : s.subtotals) cp.approx_subtotals.push_back(sub.now);
+    cp.approx_end = end;
+    for (size_t c = 0; c < cp.approx_end.size(); ++c) cp.approx_end[c] += s.simulation[c];
+  }
 
   // The accurate run's closure: a component at its bound exogenous and shocked from its
   // level at the start of the subinterval to its bound, its released component
   // endogenous; the other shocks as the user gave them.
   std::string exogenous, shocked;
-  closure_of_states(cp, exogenous, shocked, errmes);
+  closure_of_states(cp, s, exogenous, shocked, errmes);
   std::vector<double> shock = cp.user_shock;
   for (const component& c : cp.components) {
     if (c.state != 'b') continue;
@@ -466,9 +470,19 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
   return true;
 }
 
-void check_accurate_run(const state& cp, const simulation_steps::state& s, std::string& errmes) {
+void end_of_accurate_run(const state& cp, simulation_steps::state& s, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPCHK");
-  if (cplog1.cpdoac) check_states(cp, s, errmes);
+  if (!cplog1.cpdoac) return;
+  check_states(cp, s, errmes);
+  if (cp.approx_subtotals.empty()) return;
+  // The approximate run's subtotals become the subinterval's, sharing out its results.
+  s.subtotals.assign(cp.approx_subtotals.size(), simulation_steps::state::subtotal_positions{});
+  for (size_t k = 0; k < cp.approx_subtotals.size(); ++k) {
+    auto& sub = s.subtotals[k];
+    sub.now = sub.before = sub.subinterval = sub.calculation[0] = cp.approx_subtotals[k];
+    sub.simulation.assign(sub.now.size(), 0.0);
+  }
+  s.subtotal_base = cp.approx_end;
 }
 
 }  // namespace complementarity_runs

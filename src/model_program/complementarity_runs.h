@@ -48,13 +48,18 @@ struct state {
   double target = 0.0;
   bool redoing = false;
   std::vector<size_t> redo_for;
+  // The subtotals worked out in the approximate run (their end points) and its end point
+  // in the simulation, which they share out.
+  std::vector<std::vector<double>> approx_subtotals;
+  std::vector<double> approx_end;
   void reset() { *this = state{}; }
 };
 
 // The head of a subinterval of a simulation with complementarities: the approximate run
 // made ready (mzcppr "approx", the step lengths of its passes) and the subtotals given to
-// the run that works them out. Refuses what these runs cannot do yet: several
-// subintervals, automatic accuracy.
+// the run that works them out (the approximate run unless "complementarity subtotals =
+// accurate ;"). Refuses what these runs cannot do yet: several subintervals, automatic
+// accuracy.
 void subinterval_head(state& cp, std::string& errmes);
 
 // At the head of every pass after the first of a run with steps of varying length: the
@@ -86,7 +91,8 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
 // At the end of the accurate run: each component's state checked against the results (a
 // free one within its bound, one at its bound with its released variable moved the way
 // that holds it there), reported as warnings or, with "complementarity state/bound_error =
-// fatal ;", as an error.
-void check_accurate_run(const state& cp, const simulation_steps::state& s, std::string& errmes);
+// fatal ;", as an error; subtotals worked out in the approximate run become the
+// subinterval's (they share out the approximate run's results).
+void end_of_accurate_run(const state& cp, simulation_steps::state& s, std::string& errmes);
 
 }  // namespace complementarity_runs

@@ -821,7 +821,7 @@ void mz_calculation_loops(std::string& errmes) {
     // A model with complementarities does the subinterval again as the accurate run.
     if (complementarity_runs::end_of_approximate_run(ls.complementarity, ls.simulation, errmes)) {
       for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) calculation(errmes);
-      complementarity_runs::check_accurate_run(ls.complementarity, ls.simulation, errmes);
+      complementarity_runs::end_of_accurate_run(ls.complementarity, ls.simulation, errmes);
     }
     const bool accepted = simulation_steps::end_of_subinterval(ls.simulation, errmes);
     if (accepted) ls.nwensalloksubint += ylwens.nwens - warnings_before;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_file/sim_settings.h"
@@ -76,6 +77,13 @@ struct state {
     std::array<position, 3> calculation{};
   };
   std::vector<subtotal_positions> subtotals;
+  // The shock to a complementarity's bound replaces the user's shock of its released
+  // component: each pair (released column, bounded column) gives the bounded column to
+  // the subtotals that sum over the released one.
+  std::vector<std::pair<size_t, size_t>> subtotal_moves;
+  // The simulation's state the subtotals share out (empty: the simulation's own; the
+  // approximate complementarity run's when its subtotals are the simulation's).
+  position subtotal_base;
   bool started = false;
   void reset() { *this = state{}; }
 };

@@ -885,10 +885,73 @@ TEST_F(SageSimulation, ApproximateComplementarityRunChangesItsClosureWithinTheRu
   EXPECT_GT(error["floornoredo"], error["floorapprox"]);
 }
 
+// Subtotals of a complementarity simulation whose state changes (floor.cmf and
+// floorapprox.cmf with a subtotal per shocked variable). Worked out in the approximate run
+// (the default) they are that run's and add up to its results, which are the first
+// subtotal (or the last, "complementarity approx_as_subtot = last ;") and lie within that
+// run's accuracy of the accurate results; worked out in the accurate run
+// ("complementarity subtotals = accurate ;") they add up to its results. The shock to the
+// floor belongs to the subtotal of the tax it replaces.
+TEST_F(SageSimulation, ComplementaritySubtotalsAddUpWhenTheStateChanges) {
+  struct run_case {
+    const char* name;
+    const char* cmf;       // the Command file of models/sage it starts from
+    const char* settings;  // added to it
+    int32_t subtotals;     // on the Solution file
+    int32_t approximate;   // the approximate solution's subtotal (0 none)
+  };
+  const std::string three = "subtotal xbar = the factor ;\nsubtotal a = technology ;\nsubtotal t = the tax ;\n";
+  for (const run_case& c : {run_case{"fsubapx", "floor", "", 4, 1},
+                            run_case{"fsublast", "floor", "complementarity approx_as_subtot = last ;\n", 4, 4},
+                            run_case{"fsubacc", "floor", "complementarity subtotals = accurate ;\n", 3, 0},
+                            run_case{"fsubnoacc", "floorapprox", "", 4, 1}}) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    {
+      std::ifstream in(sage_test::models_sage / (std::string(c.cmf) + ".cmf"));
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (size_t at = text.find(c.cmf); at != std::string::npos; at = text.find(c.cmf, at + std::strlen(c.name)))
+      text.replace(at, std::strlen(c.cmf), c.name);
+    std::ofstream(dir / (std::string(c.name) + ".cmf")) << text << c.settings << three;
+    const outcome o = run_command_file(c.name, {}, SAGE_CP_BINARY);
+    ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+    EXPECT_NE(o.run.out.find(" ===> End of approximate complementarity run: 1 component is at its bound."),
+              std::string::npos) << o.run.out;
+    for (const std::string s : {"State/bound error", "not part of this program yet", "%%WARNING", "\\n ("})
+      EXPECT_EQ(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
+    const std::vector<float> st =
+        reals(dir / (std::string(c.name) + ".sl4"), "STOT", c.subtotals * static_cast<int32_t>(result_count));
+    ASSERT_EQ(st.size(), c.subtotals * result_count);
+    double largest = 0.0;
+    for (const float v : o.cums) largest = std::max(largest, std::abs(static_cast<double>(v)));
+    const auto sub = [&](int32_t k, size_t i) { return static_cast<double>(st[(k - 1) * result_count + i]); };
+    for (size_t i = 0; i < result_count; ++i) {
+      double sum = 0.0;
+      for (int32_t k = 1; k <= c.subtotals; ++k)
+        if (k != c.approximate) sum += sub(k, i);
+      // The user's subtotals add up to the results of the run that worked them out.
+      const double of = c.approximate != 0 ? sub(c.approximate, i) : o.cums[i];
+      EXPECT_NEAR(sum, of, 1e-5 * largest) << i;
+      if (c.approximate != 0) {
+        EXPECT_NEAR(of, o.cums[i], 5e-3 * largest) << i;
+      }
+    }
+    // The purchaser price of commodity 3 (p_PP, after x, z and p) falls to the floor, by 1
+    // per cent; held there from the start of the accurate run, all of it is the tax's.
+    const size_t pp3 = 6 + 9 + 3 + 2;
+    EXPECT_NEAR(o.cums[pp3], -1.0, 1e-4);
+    if (c.approximate == 0) {
+      EXPECT_EQ(sub(1, pp3), 0.0);
+      EXPECT_EQ(sub(2, pp3), 0.0);
+      EXPECT_NEAR(sub(3, pp3), -1.0, 1e-4);
+    }
+  }
+}
+
 // What the complementarity runs refuse: a run without levels results (a user error), and
 // a run without the accurate run by another method than Euler's (user errors), and what
-// is not part of them yet (several subintervals, subtotals of the approximate run,
-// subtotals when a state changes).
+// is not part of them yet (several subintervals).
 TEST_F(SageSimulation, ComplementarityRunsRefuseWhatTheyCannotDo) {
   struct refusal {
     const char* name;
@@ -901,11 +964,6 @@ TEST_F(SageSimulation, ComplementarityRunsRefuseWhatTheyCannotDo) {
                 "complementarities over several subintervals or with automatic accuracy", 4},
         refusal{"cpnolev", "method = euler ;\nsteps = 2 ;\nlevels results = no ;",
                 "E-Ignoring levels results not allowed with complementarities", 1},
-        refusal{"cpstot", "method = euler ;\nsteps = 2 ;\nsubtotal xbar = the factor ;",
-                "the subtotals of the approximate complementarity run", 4},
-        refusal{"cpstacc",
-                "method = euler ;\nsteps = 2 ;\ncomplementarity subtotals = accurate ;\nsubtotal xbar = the factor ;",
-                "the subtotals of a complementarity run whose states change", 4},
         refusal{"cpnoaccgragg", "method = gragg ;\nsteps = 2 ;\ncomplementarity do_acc_run = no ;",
                 "E-Problem setting up not to do accurate run", 1}}) {
     SCOPED_TRACE(c.name);
