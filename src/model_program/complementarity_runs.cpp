@@ -1,6 +1,7 @@
 // The approximate and accurate runs of a simulation with complementarities: the states of
-// the bounded components found by the approximate run, the closure and shocks of the
-// accurate run made from them, and the states checked at its end.
+// the bounded components followed by the approximate run (its steps redone up to a
+// crossing, its closure changed from the next step on), the closure and shocks of the
+// accurate run made from the states it ends in, and the states checked at the end.
 #include "model_program/complementarity_runs.h"
 
 #include <algorithm>
@@ -135,6 +136,13 @@ void closure_states(std::string& exogenous, std::string& shocked, std::string& e
 void take_components(state& cp, const simulation_steps::state& s, std::string& errmes) {
   if (!cp.components.empty()) return;
   cp.components = components_of(s, errmes);
+  // A percentage-change variable's levels, and so its bound, are positive.
+  for (const component& c : cp.components)
+    if (s.kind[c.bounded] == 'p' && !(s.pre_levels[c.bounded] > 0.0 && c.bound > 0.0)) {
+      out("\\n %% Complementarity " + what(c) + ": the level " + real(s.pre_levels[c.bounded]) + " and the bound " +
+          real(c.bound) + "\\n   of a percentage-change variable must be positive.");
+      stops::stop(rn, errmes, "E-Complementarity level not positive", error_class::user);
+    }
   closure_states(cp.user_exogenous, cp.user_shocked, errmes);
   cp.user_shock.assign(s.kind.size(), 0.0);
   for (size_t k = 0; k < s.shocked_column.size(); ++k)
@@ -483,6 +491,8 @@ void end_of_accurate_run(const state& cp, simulation_steps::state& s, std::strin
     sub.simulation.assign(sub.now.size(), 0.0);
   }
   s.subtotal_base = cp.approx_end;
+  // The Solution file holds them.
+  kvinc5.nsubto = static_cast<int32_t>(cp.approx_subtotals.size());
 }
 
 }  // namespace complementarity_runs

@@ -1,13 +1,14 @@
 // The two runs of a simulation of a model with complementarities, as the run sequence
-// meets them. The approximate run (one Euler calculation) follows the model's bounded
-// variables step by step and reports where a component crosses its bound; its end point
-// gives each component's state: at its bound or not. The subinterval is then done again
-// as the accurate run with the user's method and steps, in the closure of those states: a
-// component at its bound is exogenous, shocked to its bound, and the same component of the
-// complementarity's released variable is endogenous (its shocks go to record "SHCI" of the
-// shock work file). At the end of the accurate run the states are checked against its
-// results (state/bound errors). A complementarity's table column is laid out in
-// docs/work_files.md.
+// meets them. The approximate run (one Euler calculation of steps of varying length)
+// follows the model's bounded variables step by step: a component that leaves its state
+// within a step has the step redone up to where it does, and from the next step on the
+// run's closure holds it at its bound (exogenous, shocked to it, the same component of the
+// complementarity's released variable endogenous) or releases it. The subinterval is then
+// done again as the accurate run with the user's method and steps, in the closure of the
+// states the approximate run ends in (its shocks go to record "SHCI" of the shock work
+// file), unless the approximate run's results are the simulation's. At the end the states
+// are checked against the results (state/bound errors). A complementarity's table column
+// is laid out in docs/work_files.md.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
