@@ -949,6 +949,38 @@ TEST_F(SageSimulation, ComplementaritySubtotalsAddUpWhenTheStateChanges) {
   }
 }
 
+// The states are checked at the end point of the accurate run. A tax cut that takes the
+// exact price just below the floor (to 0.98998), which the approximate run's 12 Euler steps
+// leave just above it, gives a free component beyond its bound: an error by default, a
+// warning with "complementarity state/bound_error = warn ;".
+TEST_F(SageSimulation, StatesThatTheAccurateRunBreaksAreReported) {
+  std::string cmf;
+  {
+    std::ifstream in(sage_test::models_sage / "floor.cmf");
+    cmf.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string cut = "shock t(\"com3\") = -5 ;";
+  cmf.replace(cmf.find(cut), cut.size(), "shock t(\"com3\") = -3.6 ;");
+  for (const auto& [name, setting, exit_code] : {std::tuple<std::string, std::string, int>{"cpfatal", "", 1},
+                                                 std::tuple<std::string, std::string, int>{
+                                                     "cpwarn", "complementarity state/bound_error = warn ;\n", 0}}) {
+    SCOPED_TRACE(name);
+    std::string text = cmf;
+    for (size_t at = text.find("floor"); at != std::string::npos; at = text.find("floor", at + name.size()))
+      text.replace(at, 5, name);
+    std::ofstream(dir / (name + ".cmf")) << text << setting;
+    const outcome o = run_command_file(name, {}, SAGE_CP_BINARY);
+    EXPECT_EQ(o.run.exit_code, exit_code) << o.run.out << o.run.err;
+    EXPECT_NE(o.run.out.find(" ===> End of approximate complementarity run: 0 components are at its bound."),
+              std::string::npos) << o.run.out;
+    EXPECT_NE(o.run.out.find("%%WARNING. State/bound error: complementarity PFLOOR, component 3 is not at its bound, "
+                             "but its level 0.98997"),
+              std::string::npos) << o.run.out;
+    EXPECT_EQ(o.run.out.find("E-State/bound errors in the complementarity run") != std::string::npos, exit_code == 1)
+        << o.run.out;
+  }
+}
+
 // What the complementarity runs refuse: a run without levels results (a user error), and
 // a run without the accurate run by another method than Euler's (user errors), and what
 // is not part of them yet (several subintervals).
