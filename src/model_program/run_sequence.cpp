@@ -464,6 +464,10 @@ void pass_tail(std::string& errmes) {
 // The subtotals' cumulative solutions at the end of the previous subinterval carried on to
 // the PNS file (zero columns before the first), when it is open.
 void carry_end_solutions(std::string& errmes) {
+  // The approximate complementarity run that works the subtotals out does all of them.
+  if (option_phase_results.pgdocp && cplog1.cpdoap && cplog8.cpsubtotonapprox && mzsubt1.nsubtoac > 0 &&
+      kvinc5.nsubto != mzsubt1.nsubtoac)
+    stops::stop(stops::routine{rname}, errmes, "E-Expect NSUBTO=NSUBTOAC here", termination::error_class::program);
   const auto& rf = run_files::record;
   if (!rf.flags.pnsop) return;
   auto& k5 = kvinc5;
