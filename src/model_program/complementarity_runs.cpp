@@ -84,13 +84,17 @@ bool beyond(const component& c, double v) { return c.lower ? v < c.bound : v > c
 std::string bound_word(const component& c) { return c.lower ? "lower" : "upper"; }
 std::string what(const component& c) { return name_of(c.complementarity) + ", component " + std::to_string(c.number); }
 
-// The position of column `col` on its own shock path at the part `f` of the subinterval
-// (the shock w of the whole simulation, applied as the steps apply it: linearly in levels
-// for a percentage change).
-double on_path(const simulation_steps::state& s, size_t col, double w, double f) {
-  const double sidone = run_loop_state.sidone, silen = run_loop_state.silen;
-  if (s.kind[col] != 'p') return f * silen * w;
-  return 100.0 * std::log((100.0 + (sidone + f * silen) * w) / (100.0 + sidone * w));
+// The position of column `col` on its own shock path at the part `f` of the current
+// subinterval, in the subinterval's coordinates (the path's position in the whole
+// simulation less where the simulation stood at the subinterval's start): the shock w of
+// the whole simulation applied as the steps apply it, linearly in levels for a percentage
+// change.
+double on_path(const simulation_steps::state& s, size_t col, double w, double f, std::string& errmes) {
+  const double at = run_loop_state.sidone + f * run_loop_state.silen;
+  if (s.kind[col] != 'p') return at * w - s.simulation[col];
+  const double ratio = 1.0 + at * w / 100.0;
+  if (!(ratio > 0.0)) stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
+  return 100.0 * std::log(ratio) - s.simulation[col];
 }
 
 // How far a component is inside its state at the position `at` (the part `f` of the
@@ -98,12 +102,12 @@ double on_path(const simulation_steps::state& s, size_t col, double w, double f)
 // its bound; one at its bound, how far its released component lies from its own shock
 // path in the direction that holds the bounded one there.
 double inside(const state& cp, const simulation_steps::state& s, const component& c, const std::vector<double>& at,
-              double f) {
+              double f, std::string& errmes) {
   if (c.state == 'f') {
     const double d = position_of_level(s, c, c.bound) - at[c.bounded];
     return c.lower ? -d : d;
   }
-  const double dev = at[c.released] - on_path(s, c.released, cp.user_shock[c.released], f);
+  const double dev = at[c.released] - on_path(s, c.released, cp.user_shock[c.released], f, errmes);
   return c.lower ? dev : -dev;
 }
 
@@ -212,7 +216,7 @@ std::vector<float> shocks_of_next_step(const state& cp, const simulation_steps::
   std::vector<double> target(s.kind.size(), std::nan(""));
   for (const component& c : cp.components) {
     if (c.state == 'b') target[c.bounded] = position_of_level(s, c, c.bound);
-    else if (c.moved) target[c.released] = on_path(s, c.released, cp.user_shock[c.released], end);
+    else if (c.moved) target[c.released] = on_path(s, c.released, cp.user_shock[c.released], end, errmes);
   }
   std::vector<float> shci;
   for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
@@ -291,10 +295,10 @@ void check_states(const state& cp, const simulation_steps::state& s, std::string
   for (const component& c : cp.components) {
     const double v = level(s, c, end);
     std::string problem;
-    if (c.state == 'f' && inside(cp, s, c, end, 1.0) < -tolerance(s, c)) {
+    if (c.state == 'f' && inside(cp, s, c, end, 1.0, errmes) < -tolerance(s, c)) {
       problem = "not at its bound, but its level " + real(v) + " is beyond it";
     } else if (c.state == 'b') {
-      const double moved = inside(cp, s, c, end, 1.0);
+      const double moved = inside(cp, s, c, end, 1.0, errmes);
       if (moved < -tolerance(s, c) * std::max(1.0, std::abs(cp.user_shock[c.released])))
         problem = "at its bound, but its released variable moves " + real(c.lower ? moved : -moved) + " the other way";
     }
@@ -376,7 +380,7 @@ void after_step(state& cp, simulation_steps::state& s, std::string& errmes) {
   double first = 1.0;
   for (size_t k = 0; k < cp.components.size(); ++k) {
     const component& c = cp.components[k];
-    const double m0 = inside(cp, s, c, s.before, from), m1 = inside(cp, s, c, s.now, from + length);
+    const double m0 = inside(cp, s, c, s.before, from, errmes), m1 = inside(cp, s, c, s.now, from + length, errmes);
     if (m1 >= -tolerance(s, c)) continue;
     crossing.push_back(k);
     first = std::min(first, m0 > 0.0 ? m0 / (m0 - m1) : 0.0);
@@ -387,7 +391,7 @@ void after_step(state& cp, simulation_steps::state& s, std::string& errmes) {
     cp.redo_for.clear();
     for (const size_t k : crossing) {
       const component& c = cp.components[k];
-      const double m0 = inside(cp, s, c, s.before, from), m1 = inside(cp, s, c, s.now, from + length);
+      const double m0 = inside(cp, s, c, s.before, from, errmes), m1 = inside(cp, s, c, s.now, from + length, errmes);
       if ((m0 > 0.0 ? m0 / (m0 - m1) : 0.0) <= part + 1e-9) cp.redo_for.push_back(k);
     }
     out(" [Complementarity " + what(cp.components[cp.redo_for.front()]) + " leaves its state within step " +
