@@ -448,9 +448,13 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
   cpclosure.changed = false;
   // Subtotals worked out here are the simulation's: kept for its end, as they stand.
   cp.approx_subtotals.clear();
+  cp.approx_simulation.clear();
   cp.approx_end.clear();
   if (kvinc5.nsubto > 0) {
-    for (const auto& sub : s.subtotals) cp.approx_subtotals.push_back(sub.now);
+    for (const auto& sub : s.subtotals) {
+      cp.approx_subtotals.push_back(sub.now);
+      cp.approx_simulation.push_back(sub.simulation);
+    }
     cp.approx_end = end;
     for (size_t c = 0; c < cp.approx_end.size(); ++c) cp.approx_end[c] += s.simulation[c];
   }
@@ -492,7 +496,7 @@ void end_of_accurate_run(const state& cp, simulation_steps::state& s, std::strin
   for (size_t k = 0; k < cp.approx_subtotals.size(); ++k) {
     auto& sub = s.subtotals[k];
     sub.now = sub.before = sub.subinterval = sub.calculation[0] = cp.approx_subtotals[k];
-    sub.simulation.assign(sub.now.size(), 0.0);
+    sub.simulation = cp.approx_simulation[k];
   }
   s.subtotal_base = cp.approx_end;
   // The Solution file holds them.

@@ -49,9 +49,10 @@ struct state {
   double target = 0.0;
   bool redoing = false;
   std::vector<size_t> redo_for;
-  // The subtotals worked out in the approximate run (their end points) and its end point
-  // in the simulation, which they share out.
-  std::vector<std::vector<double>> approx_subtotals;
+  // The subtotals worked out in the approximate run (their end points in the subinterval,
+  // and their sums over the subintervals before) and its end point in the simulation,
+  // which they share out.
+  std::vector<std::vector<double>> approx_subtotals, approx_simulation;
   std::vector<double> approx_end;
   void reset() { *this = state{}; }
 };
