@@ -27,6 +27,7 @@ newtrptlog_t newtrptlog;
 cplog1_t cplog1;
 cplog9_t cplog9;
 cpclosure_t cpclosure;
+cpstart_t cpstart;
 cpdbl2_t cpdbl2;
 cpdbl3_t cpdbl3;
 cplog2_t cplog2;
@@ -100,6 +101,7 @@ void reset_run_settings() {
   cplog1.reset();
   cplog9.reset();
   cpclosure.reset();
+  cpstart.reset();
   cpdbl2.reset();
   cpdbl3.reset();
   cplog2.reset();

@@ -85,8 +85,10 @@ struct newtl_t { bool nwtyes = false, nwtask = false, nwmeth = false; void reset
 struct newtc_t { char nwtucd = 'c'; void reset() { *this = newtc_t{}; } };
 struct newti_t { int32_t nwtcad = 2, nwtext = 4; void reset() { *this = newti_t{}; } };
 struct newtr_t { float nwtres = 0.0f; void reset() { *this = newtr_t{}; } };
+// Newton errors reported at the start, after each subinterval, after the simulation, at
+// all stages; rnwtpasend: the report after the simulation is being made.
 struct newtrptlog_t {
-  bool rnwterrinit = false, rnwterrsubint = false, rnwterrend = false, rnwterrall = false;
+  bool rnwterrinit = false, rnwterrsubint = false, rnwterrend = false, rnwterrall = false, rnwtpasend = false;
   void reset() { *this = newtrptlog_t{}; }
 };
 extern newtl_t newtl;
@@ -114,6 +116,12 @@ extern cplog9_t cplog9;
 // they are in), as the accurate run's do.
 struct cpclosure_t { bool changed = false; void reset() { *this = cpclosure_t{}; } };
 extern cpclosure_t cpclosure;
+
+// The approximate complementarity run under way started with components held at their
+// bounds (the states carried from the subinterval before): its closure is that of the
+// states, its shocks are on record "SHCA" of the shock work file.
+struct cpstart_t { bool held = false; void reset() { *this = cpstart_t{}; } };
+extern cpstart_t cpstart;
 
 // Step lengths of a complementarity run: the current one (cpdbl2) and the previous step's
 // (cpdbl3), which the pass-variation test of the linear-system driver compares; cpsdon

@@ -3,6 +3,7 @@
 // crossing, its closure changed from the next step on), the closure and shocks of the
 // accurate run made from the states it ends in, and the states checked at the end.
 #include "model_program/complementarity_runs.h"
+#include "model_program/complementarity_subintervals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,8 +121,19 @@ double tolerance(const simulation_steps::state& s, const component& c) {
   return s.kind[c.bounded] == 'p' && c.bound != 0.0 ? 100.0 * t / std::abs(c.bound) : t;
 }
 
-// Whether each column is exogenous ('x' or 'n') and shocked ('y' or 'n') in the closure the
-// run's lists hold.
+// A closure (per column 'x'/'n' exogenous, 'y'/'n' shocked) made the run's lists (cpxnap,
+// cpshap, mzcpep).
+void set_run_closure(const std::string& exogenous, const std::string& shocked, std::string& errmes) {
+  auto& k5 = kvinc5;
+  for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
+    k5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
+    k5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
+  }
+  complementarities::mzcpep(errmes);
+}
+
+}  // namespace
+
 void closure_states(std::string& exogenous, std::string& shocked, std::string& errmes) {
   const auto& k1 = kvinc1;
   const auto& k5 = kvinc5;
@@ -135,31 +147,10 @@ void closure_states(std::string& exogenous, std::string& shocked, std::string& e
                        k5.shlst.data(), cvcncp, totcol, numcvc, k5.mmlist, totcol, 1, shocked, errmes);
 }
 
-// The components, and the user's closure and shocks, taken once from the closure the
-// steps start in.
-void take_components(state& cp, const simulation_steps::state& s, std::string& errmes) {
-  if (!cp.components.empty()) return;
-  cp.components = components_of(s, errmes);
-  // A percentage-change variable's levels, and so its bound, are positive.
-  for (const component& c : cp.components)
-    if (s.kind[c.bounded] == 'p' && !(s.pre_levels[c.bounded] > 0.0 && c.bound > 0.0)) {
-      out("\\n %% Complementarity " + what(c) + ": the level " + real(s.pre_levels[c.bounded]) + " and the bound " +
-          real(c.bound) + "\\n   of a percentage-change variable must be positive.");
-      stops::stop(rn, errmes, "E-Complementarity level not positive", error_class::user);
-    }
-  closure_states(cp.user_exogenous, cp.user_shocked, errmes);
-  cp.user_shock.assign(s.kind.size(), 0.0);
-  for (size_t k = 0; k < s.shocked_column.size(); ++k)
-    cp.user_shock[static_cast<size_t>(s.shocked_column[k])] = s.total_shock[k];
-}
-
-// The closure of the states: the user's, with a component at its bound exogenous and
-// shocked and its released component endogenous; it becomes the run's lists (cpxnap,
-// cpshap, mzcpep). A bounded variable must be endogenous and its released variable
-// exogenous in the user's closure. The shock to a bound belongs to the subtotals that sum
-// over the user's shock of its released component.
 void closure_of_states(const state& cp, simulation_steps::state& s, std::string& exogenous, std::string& shocked,
                        std::string& errmes) {
+  if (cp.user_exogenous.size() < static_cast<size_t>(std::max(kvinc1.totcol, 0)))
+    stops::stop(rn, errmes, "E-User closure not kept", error_class::program);
   exogenous = cp.user_exogenous;
   shocked = cp.user_shocked;
   s.subtotal_moves.clear();
@@ -176,13 +167,29 @@ void closure_of_states(const state& cp, simulation_steps::state& s, std::string&
     shocked[c.released] = 'n';
     s.subtotal_moves.emplace_back(c.released, c.bounded);
   }
-  auto& k5 = kvinc5;
-  for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
-    k5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
-    k5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
-  }
-  complementarities::mzcpep(errmes);
+  set_run_closure(exogenous, shocked, errmes);
 }
+
+namespace {
+
+// The components, and the user's closure and shocks, taken once from the closure the
+// steps start in.
+void take_components(state& cp, const simulation_steps::state& s, std::string& errmes) {
+  if (!cp.components.empty()) return;
+  cp.components = components_of(s, errmes);
+  // A percentage-change variable's levels, and so its bound, are positive.
+  for (const component& c : cp.components)
+    if (s.kind[c.bounded] == 'p' && !(s.pre_levels[c.bounded] > 0.0 && c.bound > 0.0)) {
+      out("\\\\n %% Complementarity " + what(c) + ": the level " + real(s.pre_levels[c.bounded]) + " and the bound " +
+          real(c.bound) + "\\\\n   of a percentage-change variable must be positive.");
+      stops::stop(rn, errmes, "E-Complementarity level not positive", error_class::user);
+    }
+  closure_states(cp.user_exogenous, cp.user_shocked, errmes);
+  cp.user_shock.assign(s.kind.size(), 0.0);
+  for (size_t k = 0; k < s.shocked_column.size(); ++k)
+    cp.user_shock[static_cast<size_t>(s.shocked_column[k])] = s.total_shock[k];
+}
+
 
 // The shocks of a closure (one per shocked column, in column order) on record "SHCI" of
 // the shock work file and in the run's shock vector, and the steps' closure taken again.
@@ -266,9 +273,11 @@ void change_states(state& cp, simulation_steps::state& s, const std::vector<size
 }
 
 // A state found at the end of the approximate run (a run without steps of varying length
-// keeps its closure and reports crossings only).
+// keeps its closure, that of the states it started from, and reports crossings only).
 void report_crossings(state& cp, const simulation_steps::state& s) {
   for (component& c : cp.components) {
+    // One held at its bound from the start of the run stays there within it.
+    if (c.held) continue;
     const char now = beyond(c, level(s, c, s.now)) ? 'b' : 'f';
     if (now == c.state) continue;
     c.state = now;
@@ -308,7 +317,10 @@ void check_states(const state& cp, const simulation_steps::state& s, std::string
     termination::qdwrn("in", 1, "general");
   }
   if (errors > 0 && cplog6.cpsbef)
-    stops::stop(rn, errmes, "E-State/bound errors in the complementarity run", error_class::user);
+    stops::stop(rn, errmes,
+                cplog1.cpdoac ? "E-State/bound errors in the accurate complementarity run"
+                              : "E-State/bound errors in the approximate complementarity run",
+                error_class::user);
 }
 
 }  // namespace
@@ -317,10 +329,10 @@ void subinterval_head(state& cp, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPHEAD");
   auto& r = mzrun1;
   auto& ms = main_settings;
-  if (mzrcw1.autacc || r.nsint > 1)
-    mz_not_built("complementarities over several subintervals or with automatic accuracy",
-                 "the complementarity runs are", errmes);
-  if (r.ksinta > 1) complementarities::mzcpep(errmes);
+  // A later subinterval starts from the states the one before left (or, redone, from those
+  // it started from): components at their bounds are held there.
+  for (component& c : cp.components) c.moved = false;
+  if (r.ksinta > 1) carry_states(cp, run_loop_state.simulation, errmes);
   const complementarities::approx_request rq{.cpstar = ms.cpstar,
                                              .cpskac = cplog7.cpskac,
                                              .dsalls = ms.dsalls,
@@ -427,10 +439,12 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
   take_components(cp, s, errmes);
   const std::vector<double>& end = s.calculation[0];
   if (end.size() != s.kind.size()) stops::stop(rn, errmes, "E-Approximate run has no result", error_class::program);
-  // Without steps of varying length the closure stayed the user's: the end point gives
-  // the states. Otherwise the run ends in its own.
+  // Without steps of varying length the closure stayed the one the run started in: the end
+  // point gives the states (of one held from the start, its released variable). Otherwise
+  // the run ends in its own.
   if (!cplog2.cpvrsl)
-    for (component& c : cp.components) c.state = beyond(c, level(s, c, end)) ? 'b' : 'f';
+    for (component& c : cp.components)
+      c.state = c.held ? held_state(cp, c, s, end, errmes) : beyond(c, level(s, c, end)) ? 'b' : 'f';
   int32_t at_bound = 0;
   for (const component& c : cp.components) at_bound += c.state == 'b';
   out("\\\\n ===> End of approximate complementarity run: " + std::to_string(at_bound) +
@@ -456,21 +470,27 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
       cp.approx_simulation.push_back(sub.simulation);
     }
     cp.approx_end = end;
-    for (size_t c = 0; c < cp.approx_end.size(); ++c) cp.approx_end[c] += s.simulation[c];
+    for (size_t c = 0; c < cp.approx_end.size() && c < cp.approx_before.size(); ++c)
+      cp.approx_end[c] += cp.approx_before[c];
   }
 
-  // The accurate run's closure: a component at its bound exogenous and shocked from its
-  // level at the start of the subinterval to its bound, its released component
-  // endogenous; the other shocks as the user gave them.
+  // The accurate run's closure, made from the user's: a component at its bound exogenous
+  // and shocked from its level at the start of the subinterval to its bound, its released
+  // component endogenous; the other shocks the user's over the subinterval; the released
+  // variable of a component that has left its bound shocked back to the user's path.
+  user_closure_back(cp, s, errmes);
   std::string exogenous, shocked;
   closure_of_states(cp, s, exogenous, shocked, errmes);
-  std::vector<double> shock = cp.user_shock;
+  std::vector<double> shock = subinterval_shocks(cp, s, errmes);
   for (const component& c : cp.components) {
     if (c.state != 'b') continue;
     const double start = level(s, c, std::vector<double>(s.kind.size(), 0.0));
     if (!(start > 0.0)) stops::stop(rn, errmes, "E-Complementarity level not positive", error_class::user);
     shock[c.bounded] = s.kind[c.bounded] == 'p' ? 100.0 * (c.bound / start - 1.0) : c.bound - start;
   }
+  const std::string shocked_before = shocked;
+  release_to_path(cp, s, exogenous, shocked, shock, errmes);
+  if (shocked != shocked_before) set_run_closure(exogenous, shocked, errmes);
   std::vector<float> shci;
   for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col)
     if (shocked[col] == 'y') shci.push_back(static_cast<float>(shock[col]));

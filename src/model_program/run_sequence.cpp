@@ -35,8 +35,10 @@
 #include "manref/qdmanref.h"
 #include "model_program/action_timing.h"
 #include "model_program/complementarity_runs.h"
+#include "model_program/complementarity_subintervals.h"
 #include "model_program/generated_model.h"
 #include "model_program/model_setup.h"
+#include "model_program/newton_reports.h"
 #include "model_program/main_program_state.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/kvinc4.h"
@@ -548,9 +550,10 @@ void one_pass(std::string& errmes) {
     run_services.mzutcall(errmes);
     simulation_steps::updated_values_current(ls.simulation);
   }
-  // The Newton variable is in the equations' system with Newton's method only.
+  // The Newton variable is in the equations' system with Newton's method and on a pass
+  // that reports the Newton errors.
   if (delnewtl.delnewtl && !prelim && delnewtl.delnewti <= wnmzcom1::tables.smnd.size())
-    wnmzcom1::tables.smnd.set(delnewtl.delnewti, ms.usenwt ? "y" : "n");
+    wnmzcom1::tables.smnd.set(delnewtl.delnewti, ms.usenwt || newton_reports::reports_on_pass() ? "y" : "n");
   if (r.kstepa == 1) kvinc1.kzc = ms.kzc1;
   else if (r.kstepa > 1) kvinc1.kzc = ms.kzc2;
   // Echo: always on pass 0; afterwards as the echo-all option says (a simulation also
@@ -662,6 +665,7 @@ void one_pass(std::string& errmes) {
   if (simulating()) {
     simulation_closure::set_closure_and_shocks(kvinc1.totrow, errmes);
     simulation_steps::start_simulation(ls.simulation, errmes);
+    if (option_phase_results.pgdocp) complementarity_runs::keep_user_closure(ls.complementarity);
     servant_loops::after_preliminary_pass(errmes);
   }
 }
@@ -707,7 +711,10 @@ void subinterval_head(std::string& errmes) {
   auto& ls = run_loop_state;
   ++r.ksint;
   if ((mzrcw1.autacc || r.nsint > 1) && !cplog1.cpdoap) {
-    if (!simulating()) mz_not_built("the subintervals of a simulation", "the simulation set-up is", errmes);
+    // The solution settings give subintervals and automatic accuracy only to a simulation.
+    if (!simulating())
+      stops::stop(stops::routine{rname}, errmes, "E-Subintervals without a simulation",
+                  termination::error_class::program);
     out("\\\\n +++>  Beginning subinterval number " + std::to_string(r.ksint) + ".");
   }
   if (!mzrcw1.autacc) {
@@ -828,6 +835,7 @@ void mz_calculation_loops(std::string& errmes) {
       complementarity_runs::end_of_accurate_run(ls.complementarity, ls.simulation, errmes);
     }
     const bool accepted = simulation_steps::end_of_subinterval(ls.simulation, errmes);
+    if (option_phase_results.pgdocp) complementarity_runs::end_of_subinterval(ls.complementarity, accepted);
     if (accepted) ls.nwensalloksubint += ylwens.nwens - warnings_before;
     if (accepted && r.ksint >= r.nsint) break;
     if (mzrcw1.autacc) {

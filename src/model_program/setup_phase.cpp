@@ -202,7 +202,9 @@ void newton_variable(std::string& errmes) {
     qdmanref::manreftt("qdd3.7.5", "[See section 7.5 of QDD-3.]", errmes);
     stops::stop(stops::routine{rname}, errmes, "E-Newton variable not found", termination::error_class::user);
   }
-  if (d.delnewtl && newtrptlog.rnwterrend) psimmod1.dopostsimpass1 = true;
+  // The Newton errors after the simulation are reported at its end, not on a
+  // post-simulation pass (this program runs none): planning one would leave the SLC file
+  // written without its sets and never kept.
   if (!d.delnewtl) newtrptlog = newtrptlog_t{};
 }
 

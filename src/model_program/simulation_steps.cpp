@@ -24,6 +24,7 @@
 #include "core/stops.h"
 #include "model_program/generated_model.h"
 #include "model_program/model_setup.h"
+#include "model_program/newton_reports.h"
 #include "model_program/run_sequence.h"
 #include "model_program/updated_data_files.h"
 #include "model_tables/lu_sizes.h"
@@ -87,19 +88,43 @@ size_t newton_column(const state& s) {
   return s.kind.size();
 }
 
-// Newton errors of the pass (a model with the Newton variable): none outside Newton's
-// method; with it, the residuals of the model's levels equations at the current data, whose
+// The Newton errors of the rows into kvinc5 newterr at the data whose position from the
+// start of the simulation is given: the residuals of the model's levels equations, whose
 // base point is the data of the first step.
+void newton_errors_at(const position& at, std::string& errmes) {
+  const auto& m = routines(errmes);
+  if (m.newton_base == nullptr || m.newton_errors == nullptr)
+    stops::stop(rn, errmes, "E-Model has no Newton errors", error_class::program);
+  m.newton_errors(at, std::span<float>(kvinc5.newterr.data()), errmes);
+}
+
+// The Newton errors of the condensed system's rows (within the Newton error array).
+size_t equation_rows() {
+  return std::min(static_cast<size_t>(std::max(kvinc1.totrow, 0)), kvinc5.newterr.data().size());
+}
+
+// The position of the model's current data from the start of the simulation.
+position from_simulation_start(const state& s) {
+  position at = s.simulation;
+  for (size_t c = 0; c < at.size(); ++c) at[c] += s.current[c];
+  return at;
+}
+
+// Newton errors of the pass (a model with the Newton variable): computed with Newton's
+// method and on a pass that reports them, zero otherwise; reported on such a pass.
 void newton_errors_of_pass(const state& s, std::string& errmes) {
   if (!delnewtl.delnewtl) return;
   auto errors = std::span<float>(kvinc5.newterr.data());
   std::fill(errors.begin(), errors.end(), 0.0f);
-  if (!main_settings.usenwt) return;
-  const auto& m = routines(errmes);
-  if (m.newton_base == nullptr || m.newton_errors == nullptr)
-    stops::stop(rn, errmes, "E-Model has no Newton errors", error_class::program);
-  if (mzrun1.fstpas) m.newton_base(errmes);
-  m.newton_errors(s.current, errors, errmes);
+  // The base point: the data of the first step of the simulation (also when its matrix
+  // comes from an earlier run's Equations file).
+  const auto& r = mzrun1;
+  const bool first_step = r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1;
+  if (first_step && (main_settings.usenwt || newton_reports::any_reports())) routines(errmes).newton_base(errmes);
+  const bool reporting = newton_reports::reports_on_pass();
+  if (!main_settings.usenwt && !reporting) return;
+  newton_errors_at(from_simulation_start(s), errmes);
+  if (reporting) newton_reports::report(errors.first(equation_rows()), errmes);
 }
 
 // The model's linearised equations at the current data into the left-hand-side
@@ -551,8 +576,16 @@ void restart_subinterval(state& s, std::string& errmes) {
   update_to(s, zero, errmes);
   s.current = s.now = s.before = s.subinterval = zero;
   for (auto& c : s.calculation) c.clear();
-  s.subtotals.assign(static_cast<size_t>(std::max(kvinc5.nsubto, 0)), state::subtotal_positions{});
-  for (auto& sub : s.subtotals) sub.now = sub.before = sub.subinterval = sub.simulation = zero;
+  // The subtotals keep what the subintervals before added up.
+  const size_t nsubto = static_cast<size_t>(std::max(kvinc5.nsubto, 0));
+  if (s.subtotals.size() != nsubto) {
+    s.subtotals.assign(nsubto, state::subtotal_positions{});
+    for (auto& sub : s.subtotals) sub.simulation = zero;
+  }
+  for (auto& sub : s.subtotals) {
+    sub.now = sub.before = sub.subinterval = zero;
+    for (auto& c : sub.calculation) c.clear();
+  }
   const double scaleq = s.carry.scaleq;
   s.carry = linear_solve::pass_carry{};
   s.carry.scaleq = scaleq;
@@ -645,10 +678,9 @@ void solve_step(state& s, std::string& errmes) {
   // The first step of a run from an earlier run's files takes its matrix from that run's
   // Equations file (read by the driver); a run that saves one writes it at its first step.
   const bool from_equations_file = r.usoebc && r.kstepa == 1 && r.ksint == 1;
-  if (!(r.kstepa == 1 && r.kmstsl > 1) && !from_equations_file) {
-    newton_errors_of_pass(s, errmes);
-    load_equations(errmes);
-  }
+  const bool equations_of_pass = !(r.kstepa == 1 && r.kmstsl > 1);
+  if (equations_of_pass) newton_errors_of_pass(s, errmes);
+  if (equations_of_pass && !from_equations_file) load_equations(errmes);
   if (r.fstpas && main_settings.svef && !r.usoebc) earlier_run_files::write_new_equations_file(errmes);
   linear_solve::pass_request rq;
   rq.caller = this_model().caller;
@@ -752,8 +784,10 @@ void end_of_calculation(state& s, std::string& errmes) {
   for (size_t p = 0; p < s.kept.size(); ++p)
     k5.mstsol.data()[static_cast<size_t>(first) + p] = static_cast<float>(unlogged(s.kind[s.kept[p]], s.now[s.kept[p]]));
   if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(k5.tbcol, debg123, errmes);
-  shock_check::mzcshs("endmstsl", run_files::record.swkun, k, mzrun1.ksint, false, run_loop_state.sidone,
-                      run_loop_state.silen, errmes);
+  // Not checked when the Newton errors are reported after the simulation.
+  if (!(delnewtl.delnewtl && newtrptlog.rnwterrend))
+    shock_check::mzcshs("endmstsl", run_files::record.swkun, k, mzrun1.ksint, false, run_loop_state.sidone,
+                        run_loop_state.silen, errmes);
 }
 
 void extrapolate(state& s, std::string& errmes) {
@@ -818,6 +852,13 @@ void end_of_simulation(state& s, std::string& errmes) {
   auto& rf = run_files::record;
   auto& k5 = kvinc5;
   grade(s, "end", errmes);
+  // The Newton errors after the simulation, at the final data.
+  if (delnewtl.delnewtl && newtrptlog.rnwterrend) {
+    newtrptlog.rnwtpasend = true;
+    newton_errors_at(s.simulation, errmes);
+    newton_reports::report(std::span<const float>(kvinc5.newterr.data()).first(equation_rows()), errmes);
+    newtrptlog.rnwtpasend = false;
+  }
   // The simulation's results, every kept component, where the variables are read after it.
   const std::vector<double> all = in_kept_order(s, results(s));
   if (static_cast<int64_t>(all.size()) > static_cast<int64_t>(k5.endsol.size()))

@@ -2,7 +2,11 @@
 // header-array data file that the run names gets, in the order of the original file's
 // headers, the updated values of each coefficient read from that file under the header it
 // was read from, and a copy of every other header of the original (the identity headers
-// "XX.." stay with their file).
+// "XX.." stay with their file). An updated text data file gets every array of the
+// original in its order, in the original's shape, layout, header and long name: the array
+// of a READ of a whole coefficient with updated values holds those values, every other
+// array is copied; both are written by the text-data engine (so at the digits of its
+// layout, 8 significant digits for reals).
 // Every routine here stops on failure.
 #pragma once
 #include <string>

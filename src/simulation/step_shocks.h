@@ -40,14 +40,18 @@ struct step_position {
 // debug options 43 (compounding form) and 223 (insist on Gragg).
 struct split_settings {
   bool cpdoac = false, cpvrsl = false;
+  bool cpheld = false;  // an approximate complementarity run in the closure of carried states
   double cpslen = 0.0, cpsdon = 0.0;
   bool gragg = false, compound = false, insist_gragg = false;
   bool shci = false;  // the shocks are those of record "SHCI" (cpdoac, or a changed approximate closure)
 };
 // The settings as the run's records hold them now.
 split_settings split_settings_of_run();
-// The label of the shock record the steps of the run read now: "SHCI" in the accurate
-// complementarity run and in an approximate one whose closure has changed, else "SHOC".
+// The label of the shock record the steps read under `settings`: "SHCI" in the accurate
+// complementarity run and in an approximate one whose closure has changed, "SHCA" in an
+// approximate one in the closure of carried states, else "SHOC"; and the same under the
+// settings the run's records hold now.
+std::string_view shock_label(const split_settings& settings);
 std::string_view shock_label_of_run();
 
 // Turns the tshock total shocks in shock(1 .. tshock) into the shocks of the step. A
@@ -62,13 +66,15 @@ void mznwsh(std::string_view action, const shocked_variables& vars, int32_t tsho
             std::string& errmes);
 
 // The shock of the subinterval that starts at the fraction sidone of the whole and has
-// length silen: reads the total shocks of record "SHOC" of the shock work file on swkun
-// into shock (its size is the capacity), sets tshock to their number and converts them.
+// length silen: reads the total shocks of record `label` ("SHOC"; "SHCA" for an
+// approximate complementarity run in the closure of carried states) of the shock work
+// file on swkun into shock (its size is the capacity), sets tshock to their number and
+// converts them.
 void mzcpsi(int32_t swkun, const shocked_variables& vars, std::span<float> shock, int32_t& tshock, double sidone,
-            double silen, std::string& errmes);
+            double silen, std::string& errmes, std::string_view label = "SHOC");
 
 // Rewinds the shock work file on swkun and reads the values of its record `label`
-// ("SHOC", "SHCI") as they stand into shock (its size is the capacity); tshock receives
+// ("SHOC", "SHCI", "SHCA") as they stand into shock (its size is the capacity); tshock receives
 // their number.
 void read_shock_record(int32_t swkun, std::string_view label, std::span<float> shock, int32_t& tshock,
                        std::string& errmes);

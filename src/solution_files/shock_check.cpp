@@ -239,6 +239,9 @@ void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t 
   std::vector<float> useshock(mmshk, 0.0f);
   int32_t nshock = 0;
   const bool accurate = when == "endmstsl" && cplog1.cpdoac;
+  // An approximate complementarity run in the closure of carried states: its shocks are
+  // those of record "SHCA", over the shocked components of that closure.
+  const bool held = when == "endmstsl" && !cplog1.cpdoac && cplog1.cpdoap && cpstart.held;
   const step_shocks::shocked_variables vars{std::span<const std::string>(k1.cvcnam.data()).first(nvc),
                                             std::span<const std::string>(k1.cvctp.data()).first(nvc),
                                             std::span<const int32_t>(k1.shcomp.data()).first(nvc)};
@@ -260,7 +263,7 @@ void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t 
     if (accurate)
       step_shocks::read_shock_record(swkun, "SHCI", useshock, nshock, errmes);
     else
-      step_shocks::mzcpsi(swkun, vars, useshock, nshock, sidone, silen, errmes);
+      step_shocks::mzcpsi(swkun, vars, useshock, nshock, sidone, silen, errmes, held ? "SHCA" : "SHOC");
   } else if (when == "endint" && sidone + silen < static_cast<double>(0.999995f)) {
     step_shocks::mzcpsi(swkun, vars, useshock, nshock, 0.0, sidone + silen, errmes);
   } else {
@@ -284,7 +287,7 @@ void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t 
                   orig_ex.view(),
                   orig_sh.view(),
                   current_ex,
-                  accurate || changed ? current_sh : orig_sh.view(),
+                  accurate || held || changed ? current_sh : orig_sh.view(),
                   useshock,
                   solution,
                   [&](int32_t v, int32_t c) {

@@ -70,6 +70,7 @@ void write_closure(int32_t swkun, int32_t numcvc, const closure_items& items, fl
   const float u[1] = {uma28};
   write_reals(swkun, "UVAL", u, errmes);
   if (items.shci) write_reals(swkun, "SHCI", *items.shci, errmes);
+  if (items.shca) write_reals(swkun, "SHCA", *items.shca, errmes);
 }
 
 void write_shci(int32_t swkun, std::span<const float> shci, std::string& errmes) {

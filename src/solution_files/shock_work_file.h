@@ -8,7 +8,9 @@
 //   "SHOC"                  one value per shocked component, in the order of the shock list;
 //   "UVAL"                  one real: the sparse solver's pivot parameter;
 //   "SHCI"                  the shocks of the accurate complementarity run, as "SHOC"
-//                           over the closure of that run (written only for that run).
+//                           over the closure of that run (written only for that run);
+//   "SHCA"                  the shocks of an approximate complementarity run in the
+//                           closure of the states carried from the subinterval before.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
@@ -25,9 +27,10 @@ struct closure_items {
   std::span<const int32_t> exlst, endlst, shlst;
   std::span<const float> shock;
   std::optional<std::span<const float>> shci = std::nullopt;  // the accurate complementarity run's shocks
+  std::optional<std::span<const float>> shca = std::nullopt;  // an approximate run's in carried states
 };
 
-// Rewinds the unit and writes the five items, and "SHCI" when the items hold it.
+// Rewinds the unit and writes the five items, and "SHCI" and "SHCA" when the items hold them.
 void write_closure(int32_t swkun, int32_t numcvc, const closure_items& items, float uma28, std::string& errmes);
 
 // Replaces the file's "SHCI" item (or adds it after "UVAL"): the shocks of a

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "../support/har_units.h"
@@ -904,7 +905,12 @@ TEST_F(SageSimulation, ComplementaritySubtotalsAddUpWhenTheStateChanges) {
   for (const run_case& c : {run_case{"fsubapx", "floor", "", 4, 1},
                             run_case{"fsublast", "floor", "complementarity approx_as_subtot = last ;\n", 4, 4},
                             run_case{"fsubacc", "floor", "complementarity subtotals = accurate ;\n", 3, 0},
-                            run_case{"fsubnoacc", "floorapprox", "", 4, 1}}) {
+                            run_case{"fsubnoacc", "floorapprox", "", 4, 1},
+                            // Over three subintervals: the floor binds from the second
+                            // one's approximate run and is held in the third's.
+                            run_case{"fsubthree", "floor", "subintervals = 3 ;\n", 4, 1},
+                            run_case{"fsubthreeacc", "floor", "subintervals = 3 ;\ncomplementarity subtotals = accurate ;\n",
+                                     3, 0}}) {
     SCOPED_TRACE(c.name);
     std::string text;
     {
@@ -938,10 +944,11 @@ TEST_F(SageSimulation, ComplementaritySubtotalsAddUpWhenTheStateChanges) {
       }
     }
     // The purchaser price of commodity 3 (p_PP, after x, z and p) falls to the floor, by 1
-    // per cent; held there from the start of the accurate run, all of it is the tax's.
+    // per cent; held there from the start of the accurate run of one subinterval, all of it
+    // is the tax's (over three, the first subinterval moves it freely).
     const size_t pp3 = 6 + 9 + 3 + 2;
     EXPECT_NEAR(o.cums[pp3], -1.0, 1e-4);
-    if (c.approximate == 0) {
+    if (c.approximate == 0 && std::strstr(c.settings, "subintervals") == nullptr) {
       EXPECT_EQ(sub(1, pp3), 0.0);
       EXPECT_EQ(sub(2, pp3), 0.0);
       EXPECT_NEAR(sub(3, pp3), -1.0, 1e-4);
@@ -976,14 +983,146 @@ TEST_F(SageSimulation, StatesThatTheAccurateRunBreaksAreReported) {
     EXPECT_NE(o.run.out.find("%%WARNING. State/bound error: complementarity PFLOOR, component 3 is not at its bound, "
                              "but its level 0.98997"),
               std::string::npos) << o.run.out;
-    EXPECT_EQ(o.run.out.find("E-State/bound errors in the complementarity run") != std::string::npos, exit_code == 1)
+    EXPECT_EQ(o.run.out.find("E-State/bound errors in the accurate complementarity run") != std::string::npos,
+              exit_code == 1)
         << o.run.out;
   }
 }
 
-// What the complementarity runs refuse: a run without levels results (a user error), and
-// a run without the accurate run by another method than Euler's (user errors), and what
-// is not part of them yet (several subintervals).
+// The floor over several subintervals: each subinterval's approximate run starts from the
+// states the one before left, so the floor starts binding in the subinterval that takes the
+// price to it (its approximate run redoes the step in which the price reaches the floor up
+// to it, and holds it there from the next step) and holds it in the ones after; automatic accuracy redoes a subinterval that
+// is not accurate enough from the states it started from. The results are the exact
+// solution with the floor binding.
+struct floor_run {
+  const char* name;
+  const char* from;  // the Command file of models/sage it is, or it is floor.cmf with `extra`
+  const char* extra;
+  double tax;                     // the power of the tax on commodity 3 the shock gives
+  std::vector<std::string> said;  // what its run prints, in this order
+  const char* held_from;          // the heading of the last subinterval, which starts at the floor ("" none)
+  double results, data;           // largest relative errors of the results and of the updated data
+};
+
+std::ostream& operator<<(std::ostream& os, const floor_run& f) { return os << f.name; }
+
+class SageFloorSubintervals : public SageSimulation, public testing::WithParamInterface<floor_run> {};
+
+// floor.cmf as `name`.cmf, writing its own files, with the statements `extra` and, when
+// given, another shock to the tax on commodity 3.
+void floor_variant(const fs::path& dir, const std::string& name, const std::string& extra,
+                   const std::string& tax_shock = "") {
+  std::ifstream in(sage_test::models_sage / "floor.cmf");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::pair<std::string, std::string>> changes{
+      {"= floor.upd", "= " + name + ".upd"}, {"= floor_summary", "= " + name + "_summary"}, {"= floor ;", "= " + name + " ;"}};
+  if (!tax_shock.empty()) changes.emplace_back("t(\"com3\") = -5 ;", "t(\"com3\") = " + tax_shock + " ;");
+  for (const auto& [from, to] : changes) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  std::ofstream(dir / (name + ".cmf")) << text << extra;
+}
+
+TEST_P(SageFloorSubintervals, CarryTheStatesFromSubintervalToSubinterval) {
+  const floor_run& x = GetParam();
+  const lv::model m = levels();
+  std::vector<int64_t> held;
+  const auto exact = lv::floor_solution(m, 0.99, held, x.tax);
+  ASSERT_TRUE(exact.has_value());
+  ASSERT_EQ(held, std::vector<int64_t>{3});
+  if (*x.extra == '\0') fs::copy_file(sage_test::models_sage / x.from, dir / (std::string(x.name) + ".cmf"));
+  else floor_variant(dir, x.name, x.extra);
+  const outcome o = run_command_file(x.name, {}, SAGE_CP_BINARY);
+  ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+  size_t at = 0;
+  for (const std::string& s : x.said) {
+    const size_t found = o.run.out.find(s, at);
+    EXPECT_NE(found, std::string::npos) << s << "\n" << o.run.out;
+    if (found != std::string::npos) at = found + s.size();
+  }
+  for (const std::string s : {"State/bound error", "not part of this program yet", "%%WARNING", "Shock/Solution"})
+    EXPECT_EQ(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
+  // A subinterval that starts with the price at the floor holds it there.
+  if (*x.held_from != '\0') {
+    const size_t held = o.run.out.rfind(x.held_from);
+    ASSERT_NE(held, std::string::npos) << o.run.out;
+    EXPECT_EQ(o.run.out.find("crosses its lower bound", held), std::string::npos) << o.run.out;
+    EXPECT_NE(o.run.out.find(" ===> End of approximate complementarity run: 1 component is at its bound.", held),
+              std::string::npos) << o.run.out;
+  }
+
+  const double results = relative_error(o.cums, results_at(m, *exact)), updated = data_error(o.updated, *exact);
+  RecordProperty("results_error", sci(results));
+  RecordProperty("data_error", sci(updated));
+  EXPECT_LT(results, x.results);
+  EXPECT_LT(updated, x.data);
+  EXPECT_LT(imbalance(o.updated), 1e-5);
+  const std::vector<float> post = reals(dir / (std::string(x.name) + ".sl4"), "PSLV", 3);
+  EXPECT_NEAR(post[2], 0.99, 1e-6);
+  EXPECT_NEAR(o.updated.powtax[2], m.get(*exact, lv::t, 3), x.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floor, SageFloorSubintervals,
+    testing::Values(
+        floor_run{"floorsub", "floorsub.cmf", "", 0.96,
+                  {" +++>  Beginning subinterval number 1.",
+                   " ===> End of approximate complementarity run: 0 components are at its bound.",
+                   " +++>  Beginning subinterval number 2.",
+                   " [Complementarity PFLOOR, component 3 leaves its state within step 8: redoing the step over",
+                   " [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step 9 of the "
+                   "approximate run.]",
+                   " ===> End of approximate complementarity run: 1 component is at its bound.",
+                   "   Complementarity PFLOOR, component 3 is at its lower bound 0.9900000.",
+                   " ===> Beginning accurate complementarity calculation.",
+                   " --->  Beginning pass number 7 of 7-pass calculation, subinterval 2.",
+                   " ---> Beginning the extrapolation.", " (The program has completed without error.)"},
+                  "", 1e-6, 2e-6},
+        floor_run{"floorthree", "floor.cmf", "subintervals = 3 ;\n", 0.95,
+                  {" +++>  Beginning subinterval number 2.",
+                   " [Complementarity PFLOOR, component 3 leaves its state within step 7: redoing the step over",
+                   " [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step 8 of the "
+                   "approximate run.]",
+                   " ===> End of approximate complementarity run: 1 component is at its bound.",
+                   " +++>  Beginning subinterval number 3.",
+                   " ===> End of approximate complementarity run: 1 component is at its bound.",
+                   " (The program has completed without error.)"},
+                  " +++>  Beginning subinterval number 3.", 1e-6, 2e-6},
+        floor_run{"flooracc", "flooracc.cmf", "", 0.95,
+                  {" +++>  Beginning subinterval number 1.",
+                   " ===> End of approximate complementarity run: 1 component is at its bound.",
+                   " %% Subinterval number 1 is not accurate enough.", " (Will redo this subinterval.)",
+                   " +++>  Beginning subinterval number 2.",
+                   " ===> End of approximate complementarity run: 0 components are at its bound.",
+                   " (Will redo this subinterval.)", " (Subinterval number 3 is accurate enough.)",
+                   " +++>  Beginning subinterval number 5.",
+                   " [Complementarity PFLOOR, component 3 leaves its state within step 2: redoing the step over",
+                   " [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step 3 of the "
+                   "approximate run.]",
+                   " (Subinterval number 5 is accurate enough.)", " +++>  Beginning subinterval number 6.",
+                   " (Subinterval number 6 is accurate enough.)", " (The program has completed without error.)"},
+                  " +++>  Beginning subinterval number 6.", 1e-6, 2e-6}));
+
+// The states are checked against the accurate run's end: a one-step approximate run that
+// leaves the price just above the floor, which the accurate run takes below it, is a
+// state/bound error (fatal by default).
+TEST_F(SageSimulation, AccurateRunStatesAreCheckedAtItsEnd) {
+  floor_variant(dir, "cpcheck", "complementarity steps_approx_run = 1 ;\n", "-3.6");
+  const outcome o = run_command_file("cpcheck", {}, SAGE_CP_BINARY);
+  EXPECT_EQ(o.run.exit_code, 1) << o.run.out << o.run.err;
+  for (const std::string s : {" ===> End of approximate complementarity run: 0 components are at its bound.",
+                              " %%WARNING. State/bound error: complementarity PFLOOR, component 3 is not at its bound, "
+                              "but its level 0.98997",
+                              "E-State/bound errors in the accurate complementarity run"})
+    EXPECT_NE(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
+}
+
+// What the complementarity runs refuse (user errors): a run without levels results, and a
+// run without the accurate run by another method than Euler's, over several subintervals
+// or with automatic accuracy.
 TEST_F(SageSimulation, ComplementarityRunsRefuseWhatTheyCannotDo) {
   struct refusal {
     const char* name;
@@ -992,11 +1131,14 @@ TEST_F(SageSimulation, ComplementarityRunsRefuseWhatTheyCannotDo) {
     int exit_code;
   };
   for (const refusal& c :
-       {refusal{"cpsub", "method = euler ;\nsteps = 2 4 ;\nsubintervals = 2 ;",
-                "complementarities over several subintervals or with automatic accuracy", 4},
-        refusal{"cpnolev", "method = euler ;\nsteps = 2 ;\nlevels results = no ;",
+       {refusal{"cpnolev", "method = euler ;\nsteps = 2 ;\nlevels results = no ;",
                 "E-Ignoring levels results not allowed with complementarities", 1},
         refusal{"cpnoaccgragg", "method = gragg ;\nsteps = 2 ;\ncomplementarity do_acc_run = no ;",
+                "E-Problem setting up not to do accurate run", 1},
+        refusal{"cpnoaccsub", "method = euler ;\nsteps = 2 4 ;\nsubintervals = 2 ;\ncomplementarity do_acc_run = no ;",
+                "E-Problem setting up not to do accurate run", 1},
+        refusal{"cpnoaccauto",
+                "method = euler ;\nsteps = 2 4 6 ;\nautomatic accuracy = yes ;\ncomplementarity do_acc_run = no ;",
                 "E-Problem setting up not to do accurate run", 1}}) {
     SCOPED_TRACE(c.name);
     std::ofstream(dir / (std::string(c.name) + ".cmf"))
@@ -1014,23 +1156,28 @@ TEST_F(SageSimulation, ComplementarityRunsRefuseWhatTheyCannotDo) {
 // leaves the price above the floor, and the subtotals worked out in the accurate run share
 // out its results.
 TEST_F(SageSimulation, ComplementarityRunWithoutStateChangeKeepsItsSubtotals) {
-  std::ofstream(dir / "cpfree.cmf") << "log file = yes ;\nfile BASEDATA = data/basedata.har ;\n"
-                                    << "updated file BASEDATA = cpfree.upd ;\nfile SUMMARY = cpfree_summary.har ;\n"
-                                    << "solution file = cpfree ;\nmethod = gragg ;\nsteps = 2 4 6 ;\n"
-                                    << "complementarity subtotals = accurate ;\n"
-                                    << "subtotal xbar = the factor ;\nsubtotal t = the tax ;\n"
-                                    << "verbal description = sage test ;\nexogenous xbar a t cpi ;\nrest endogenous ;\n"
-                                    << "shock xbar(\"fac1\") = 10 ;\nshock t(\"com3\") = -0.5 ;\n";
-  const outcome o = run_command_file("cpfree", {}, SAGE_CP_BINARY);
-  ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
-  EXPECT_NE(o.run.out.find(" ===> End of approximate complementarity run: 0 components are at its bound."),
-            std::string::npos) << o.run.out;
-  EXPECT_EQ(o.run.out.find("crosses its lower bound"), std::string::npos) << o.run.out;
-  const std::vector<float> st = reals(dir / "cpfree.sl4", "STOT", static_cast<int32_t>(2 * result_count));
-  double largest = 0.0;
-  for (const float v : o.cums) largest = std::max(largest, std::abs(static_cast<double>(v)));
-  for (size_t i = 0; i < o.cums.size(); ++i)
-    EXPECT_NEAR(st[i] + st[result_count + i], o.cums[i], 1e-5 * largest) << i;
+  // In one subinterval, and over two (whose subtotals add up over both).
+  for (const auto& [name, extra] : {std::pair<std::string, std::string>{"cpfree", ""}, {"cpfree2", "subintervals = 2 ;\n"}}) {
+    SCOPED_TRACE(name);
+    std::ofstream(dir / (name + ".cmf")) << "log file = yes ;\nfile BASEDATA = data/basedata.har ;\n"
+                                         << "updated file BASEDATA = " << name << ".upd ;\nfile SUMMARY = " << name
+                                         << "_summary.har ;\n"
+                                         << "solution file = " << name << " ;\nmethod = gragg ;\nsteps = 2 4 6 ;\n" << extra
+                                         << "complementarity subtotals = accurate ;\n"
+                                         << "subtotal xbar = the factor ;\nsubtotal t = the tax ;\n"
+                                         << "verbal description = sage test ;\nexogenous xbar a t cpi ;\nrest endogenous ;\n"
+                                         << "shock xbar(\"fac1\") = 10 ;\nshock t(\"com3\") = -0.5 ;\n";
+    const outcome o = run_command_file(name, {}, SAGE_CP_BINARY);
+    ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+    EXPECT_NE(o.run.out.find(" ===> End of approximate complementarity run: 0 components are at its bound."),
+              std::string::npos) << o.run.out;
+    EXPECT_EQ(o.run.out.find("crosses its lower bound"), std::string::npos) << o.run.out;
+    const std::vector<float> st = reals(dir / (name + ".sl4"), "STOT", static_cast<int32_t>(2 * result_count));
+    double largest = 0.0;
+    for (const float v : o.cums) largest = std::max(largest, std::abs(static_cast<double>(v)));
+    for (size_t i = 0; i < o.cums.size(); ++i)
+      EXPECT_NEAR(st[i] + st[result_count + i], o.cums[i], 1e-5 * largest) << i;
+  }
 }
 
 }  // namespace

@@ -323,12 +323,13 @@ class model {
 };
 
 // The exact levels solution of the example's shocks (xbar("fac1") 10 per cent, a("com2")
-// 5, t("com3") -5); nothing when Newton's method does not get there.
-inline std::optional<std::vector<double>> example_solution(const model& m) {
+// 5, t("com3") -5, or the power `tax` of its start); nothing when Newton's method does not
+// get there.
+inline std::optional<std::vector<double>> example_solution(const model& m, double tax = 0.95) {
   auto start = m.base();
   m.at(start, xbar, 1) *= 1.10;
   m.at(start, a, 2) *= 1.05;
-  m.at(start, t, 3) *= 0.95;
+  m.at(start, t, 3) *= tax;
   return m.solve(start);
 }
 
@@ -336,9 +337,10 @@ inline std::optional<std::vector<double>> example_solution(const model& m) {
 // `floor`: each commodity whose price would fall below it keeps the price at the floor and
 // its tax power gives way, until no price is below the floor (the commodities at the floor
 // in `held`). Nothing when Newton's method does not get there.
-inline std::optional<std::vector<double>> floor_solution(model m, double floor, std::vector<int64_t>& held) {
+inline std::optional<std::vector<double>> floor_solution(model m, double floor, std::vector<int64_t>& held,
+                                                         double tax = 0.95) {
   held.clear();
-  auto solved = example_solution(m);
+  auto solved = example_solution(m, tax);
   for (int round = 0; solved && round < 4; ++round) {
     bool changed = false;
     for (int64_t c = 1; c <= m.components(pp); ++c)

@@ -781,6 +781,26 @@ nlohmann::json with_newton_variable(nlohmann::json j) {
   return j;
 }
 
+model with_text_data(model m, const std::string& set_file) {
+  const auto text = std::find_if(m.files.begin(), m.files.end(), [](const file_t& f) { return f.origin == "old"; });
+  if (text == m.files.end()) throw std::invalid_argument("the model has no original data file to hold as text");
+  text->form = 't';
+  const auto text_row = static_cast<int32_t>(text - m.files.begin()) + 1;
+  m.files.push_back({set_file, "old", 'h', "Set elements of the text data file " + text->name});
+  const auto set_row = static_cast<int32_t>(m.files.size());
+  for (auto& s : m.sets)
+    if (!s.fixed && s.file == text_row) s.file = set_row;
+  // A text data file is read from its start in every pass: the preliminary pass's reads,
+  // of set mappings, come from the set file too, and the text file holds the arrays of the
+  // coefficients the first pass reads, in their order.
+  for (auto& r : m.reads) {
+    if (r.file != text_row) continue;
+    if (m.coefficients[static_cast<size_t>(r.coefficient - 1)].map_domain > 0) r.file = set_row;
+    else r.header = "    ";
+  }
+  return m;
+}
+
 model load_model(const std::filesystem::path& description, bool with_complementarities) {
   std::ifstream in(description);
   if (!in) throw std::invalid_argument("cannot read " + description.string());

@@ -296,6 +296,14 @@ model load_model(const std::filesystem::path& description, bool with_complementa
 // equation, whose Newton error terms it carries. Throws as model_from_json on a description
 // without variables or equations.
 nlohmann::json with_newton_variable(nlohmann::json j);
+// The model on a text data file: its first original file becomes a text data file (its
+// READs of coefficients take its arrays in their order, headers blank), and the set
+// elements and set mappings read from it (the preliminary pass's reads) come from a
+// header-array file of their own, the logical file `set_file` added as the last row of
+// the file table. No statement declares that row, so every statement keeps its
+// number and the model's generated routines serve both forms. Throws
+// std::invalid_argument on a model without an original file.
+model with_text_data(model m, const std::string& set_file = "SETDATA");
 
 // Counts the statement file carries, derived from the model.
 int32_t total_csr(const model& m);      // TCSRIG

@@ -1,0 +1,249 @@
+// The complementarity runs over several subintervals: the states carried from one
+// subinterval to the next (and back to a redone subinterval's start), the closure and
+// shocks of an approximate run that starts with components held at their bounds, and the
+// accurate run's shocks over its subinterval.
+#include "model_program/complementarity_subintervals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "command_file/kvinc1.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "core/qd_callinfo.h"
+#include "core/stops.h"
+#include "model_program/run_sequence.h"
+#include "model_program/simulation_steps.h"
+#include "model_tables/kvcomp.h"
+#include "simulation/run_files.h"
+#include "simulation/step_shocks.h"
+#include "solution_files/shock_work_file.h"
+
+namespace complementarity_runs {
+
+namespace {
+
+const stops::routine rn{"MZCPSUB"};
+using stops::error_class;
+
+template <typename Column>
+std::vector<int32_t> first(const Column& c, int32_t n) {
+  const auto d = std::span<const int32_t>(c.data());
+  return std::vector<int32_t>(d.begin(), d.begin() + std::clamp<int64_t>(n, 0, static_cast<int64_t>(d.size())));
+}
+
+template <typename Column>
+void put(Column& c, const std::vector<int32_t>& v, std::string& errmes) {
+  const auto d = std::span<int32_t>(c.data());
+  if (v.size() > d.size()) stops::stop(rn, errmes, "E-User closure beyond its lists", error_class::program);
+  std::copy(v.begin(), v.end(), d.begin());
+}
+
+// The run's lists and shocks set to the user's closure.
+void restore(const user_closure& u, std::string& errmes) {
+  auto& k1 = kvinc1;
+  auto& k5 = kvinc5;
+  put(k1.excmp, u.excmp, errmes);
+  put(k1.endcmp, u.endcmp, errmes);
+  put(k1.shcomp, u.shcomp, errmes);
+  put(k5.exlst, u.exlst, errmes);
+  put(k5.endlst, u.endlst, errmes);
+  put(k5.shlst, u.shlst, errmes);
+  k5.texlst = static_cast<int32_t>(u.exlst.size());
+  k5.tndlst = static_cast<int32_t>(u.endlst.size());
+  k5.tshlst = static_cast<int32_t>(u.shlst.size());
+  if (u.shock.size() > k5.shock.data().size())
+    stops::stop(rn, errmes, "E-User shocks beyond MMSHK", error_class::program);
+  std::copy(u.shock.begin(), u.shock.end(), k5.shock.data().begin());
+  k5.tshock = static_cast<int32_t>(u.shock.size());
+}
+
+// The columns of the user's shocks, in the order of the shock values.
+std::vector<size_t> user_columns(const user_closure& u, const simulation_steps::state& s, std::string& errmes) {
+  std::vector<size_t> cols;
+  size_t listed = 0;
+  for (size_t k = 0; k < u.shcomp.size() && k < s.first_column.size(); ++k) {
+    const int32_t n = u.shcomp[k], ncp = kvinc1.cvcncp(static_cast<int64_t>(k) + 1);
+    for (int32_t c = 1; c <= n; ++c) {
+      if (n != ncp && listed >= u.shlst.size())
+        stops::stop(rn, errmes, "E-User shock list too short", error_class::program);
+      const int32_t comp = n == ncp ? c : u.shlst[listed++];
+      cols.push_back(static_cast<size_t>(s.first_column[k] + comp - 1));
+    }
+  }
+  if (cols.size() != u.shock.size()) stops::stop(rn, errmes, "E-User shocks differ from their list", error_class::program);
+  return cols;
+}
+
+// The user's total shock of every column (0 where there is none).
+std::vector<double> user_totals(const state& cp, const simulation_steps::state& s, std::string& errmes) {
+  std::vector<double> w(s.kind.size(), 0.0);
+  const std::vector<size_t> cols = user_columns(cp.user, s, errmes);
+  for (size_t k = 0; k < cols.size(); ++k) w.at(cols[k]) = cp.user.shock[k];
+  return w;
+}
+
+// The user's path of column c at the fraction f of the simulation, in the state's
+// coordinates: the level moves linearly from its start to its shocked value.
+double user_path(char kind, double w, double f, std::string& errmes) {
+  if (kind != 'p') return f * w;
+  const double ratio = 1.0 + f * w / 100.0;
+  if (!(ratio > 0.0)) stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
+  return 100.0 * std::log(ratio);
+}
+
+// The level of a bounded component at the start of the current subinterval.
+double start_level(const simulation_steps::state& s, const component& c) {
+  const size_t b = c.bounded;
+  return s.kind[b] == 'p' ? s.pre_levels[b] * std::exp(s.simulation[b] / 100.0) : s.pre_levels[b] + s.simulation[b];
+}
+
+}  // namespace
+
+void keep_user_closure(state& cp) {
+  const auto& k1 = kvinc1;
+  const auto& k5 = kvinc5;
+  user_closure& u = cp.user;
+  u.excmp = first(k1.excmp, k1.numcvc);
+  u.endcmp = first(k1.endcmp, k1.numcvc);
+  u.shcomp = first(k1.shcomp, k1.numcvc);
+  u.exlst = first(k5.exlst, k5.texlst);
+  u.endlst = first(k5.endlst, k5.tndlst);
+  u.shlst = first(k5.shlst, k5.tshlst);
+  const auto shock = std::span<const float>(k5.shock.data());
+  u.shock.assign(shock.begin(), shock.begin() + std::clamp<int64_t>(k5.tshock, 0, static_cast<int64_t>(shock.size())));
+}
+
+void carry_states(state& cp, simulation_steps::state& s, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZCPCARY");
+  if (!s.started || cp.user.excmp.empty())
+    stops::stop(rn, errmes, "E-Complementarity states carried before the simulation", error_class::program);
+  cp.start_states.clear();
+  bool any = false;
+  for (component& c : cp.components) {
+    cp.start_states.push_back(c.state);
+    c.held = c.moved = c.state == 'b';
+    any = any || c.held;
+  }
+  // The closure of the states: the user's, with each held component exogenous and its
+  // released component endogenous.
+  restore(cp.user, errmes);
+  std::string exogenous, shocked;
+  closure_of_states(cp, s, exogenous, shocked, errmes);
+  std::vector<double> shock = user_totals(cp, s, errmes);
+  const auto& ls = run_loop_state;
+  for (const component& c : cp.components) {
+    if (!c.held) continue;
+    // The steps of the approximate run split a shock as a share of the whole simulation's:
+    // the shock that takes the level from its start to the bound over this subinterval.
+    const double start = start_level(s, c);
+    if (s.kind[c.bounded] != 'p') {
+      if (!(ls.silen > 0.0)) stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
+      shock[c.bounded] = (c.bound - start) / ls.silen;
+      continue;
+    }
+    if (!(start > 0.0)) stops::stop(rn, errmes, "E-Complementarity level not positive", error_class::user);
+    const double x = 100.0 * (c.bound / start - 1.0);
+    const double d = 100.0 * ls.silen - ls.sidone * x;
+    if (!(d > 0.0)) stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
+    shock[c.bounded] = 100.0 * x / d;
+  }
+  auto& k5 = kvinc5;
+  std::vector<float> shca;
+  for (size_t col = 0; col < shocked.size() && col < s.kind.size(); ++col)
+    if (shocked[col] == 'y') shca.push_back(static_cast<float>(shock[col]));
+  if (any) {
+    const auto& u = cp.user;
+    shock_work_file::write_closure(run_files::record.swkun, kvinc1.numcvc,
+                                   {u.excmp, u.endcmp, u.shcomp, u.exlst, u.endlst, u.shlst, u.shock, std::nullopt,
+                                    std::span<const float>(shca)},
+                                   mzpf1.uma28, errmes);
+    if (shca.size() > k5.shock.data().size())
+      stops::stop(rn, errmes, "E-Approximate-run shocks beyond MMSHK", error_class::program);
+    std::copy(shca.begin(), shca.end(), k5.shock.data().begin());
+    k5.tshock = static_cast<int32_t>(shca.size());
+  }
+  cpstart.held = any;
+  // The closure may differ from the one the last factorisation had.
+  cplog9.cpstatechprevstep = true;
+  simulation_steps::take_closure(s, errmes);
+}
+
+void user_closure_back(state& cp, simulation_steps::state& s, std::string& errmes) {
+  // The steps split the shocks in place: the user's totals go back in either way.
+  if (cp.user.excmp.empty()) stops::stop(rn, errmes, "E-User closure not kept", error_class::program);
+  restore(cp.user, errmes);
+  simulation_steps::take_closure(s, errmes);
+  cpstart.held = false;
+}
+
+double released_above_path(const state& cp, const component& c, const simulation_steps::state& s,
+                           const std::vector<double>& at, std::string& errmes) {
+  const std::vector<double> w = user_totals(cp, s, errmes);
+  const size_t r = c.released;
+  return at.at(r) - user_path(s.kind[r], w[r], run_loop_state.sitot, errmes);
+}
+
+char held_state(const state& cp, const component& c, const simulation_steps::state& s, const std::vector<double>& end,
+                std::string& errmes) {
+  std::vector<double> at = s.simulation;
+  for (size_t k = 0; k < at.size() && k < end.size(); ++k) at[k] += end[k];
+  const double above = released_above_path(cp, c, s, at, errmes);
+  const double tol = kvcomp_tables.cpeactol(c.complementarity) * std::max(1.0, std::abs(at.at(c.released)));
+  return (c.lower ? above >= -tol : above <= tol) ? 'b' : 'f';
+}
+
+std::vector<double> subinterval_shocks(const state& cp, const simulation_steps::state& s, std::string& errmes) {
+  const auto& k1 = kvinc1;
+  const auto nvc = static_cast<size_t>(std::max(k1.numcvc, 0));
+  const step_shocks::shocked_variables vars{std::span<const std::string>(k1.cvcnam.data()).first(nvc),
+                                            std::span<const std::string>(k1.cvctp.data()).first(nvc),
+                                            std::span<const int32_t>(cp.user.shcomp)};
+  std::vector<float> values(std::max<size_t>(cp.user.shock.size(), 1), 0.0f);
+  int32_t n = 0;
+  step_shocks::mzcpsi(run_files::record.swkun, vars, values, n, run_loop_state.sidone, run_loop_state.silen, errmes);
+  const std::vector<size_t> cols = user_columns(cp.user, s, errmes);
+  if (static_cast<size_t>(n) != cols.size())
+    stops::stop(rn, errmes, "E-Subinterval shocks differ from the user's", error_class::program);
+  std::vector<double> shock(s.kind.size(), 0.0);
+  for (size_t k = 0; k < cols.size(); ++k) shock.at(cols[k]) = values[k];
+  return shock;
+}
+
+void release_to_path(const state& cp, const simulation_steps::state& s, const std::string& exogenous,
+                     std::string& shocked, std::vector<double>& shock, std::string& errmes) {
+  const std::vector<double> w = user_totals(cp, s, errmes);
+  for (const component& c : cp.components) {
+    // Its released variable has been endogenous in the subinterval (held from its start,
+    // or at the bound within the approximate run).
+    if (!(c.held || c.moved) || c.state != 'f') continue;
+    const size_t r = c.released;
+    if (exogenous.at(r) != 'x')
+      stops::stop(rn, errmes, "E-Complementarity closure not as required", error_class::user);
+    const double z = user_path(s.kind[r], w[r], run_loop_state.sitot, errmes) - s.simulation[r];
+    shocked.at(r) = 'y';
+    shock.at(r) = s.kind[r] == 'p' ? 100.0 * std::expm1(z / 100.0) : z;
+  }
+}
+
+std::vector<double> at_end_of_subinterval(const simulation_steps::state& s) {
+  std::vector<double> at = s.simulation;
+  const std::vector<double>& moved = run_loop_state.extrap ? s.subinterval : s.calculation[0];
+  for (size_t k = 0; k < at.size() && k < moved.size(); ++k) at[k] += moved[k];
+  return at;
+}
+
+void end_of_subinterval(state& cp, bool accepted) {
+  for (component& c : cp.components) c.held = c.moved = false;
+  if (accepted) {
+    // The approximate runs' results so far, which their subtotals share out.
+    cp.approx_before = cp.approx_end;
+    return;
+  }
+  // Redone from its start: the states it started from (free in the first subinterval).
+  for (size_t k = 0; k < cp.components.size(); ++k)
+    cp.components[k].state = k < cp.start_states.size() ? cp.start_states[k] : 'f';
+}
+
+}  // namespace complementarity_runs
