@@ -1,12 +1,15 @@
 // Fortran-compatible number formatting. Digits come from std::to_chars with an explicit
 // precision, which rounds the exact binary value to nearest with ties to even; everything
 // else (scale factors, field layout, asterisks, the choice of G's form) is done here on
-// those digits, so no step rounds twice.
+// those digits, so no step rounds twice. Fixed-point fields of up to 19 decimals (F, and
+// G's fixed-point form) take an integer path instead: the exact value times a power of
+// ten, rounded once in 128-bit arithmetic, gives the same digits.
 #include "core/fixed_field.h"
 #include "core/fortran_format.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -360,7 +363,191 @@ void emit_g_exponent_form(std::string& out, double v, const edit_descriptor& ed,
   emit_exponent_form(out, v, ed, edit_type::E, d);
 }
 
-void emit_g(std::string& out, double v, const edit_descriptor& ed, int kind) {
+// The integer path of fixed-point editing. A finite double is m x 2^e2 with m < 2^53, so
+// m x 10^p (p <= 19) is exact in 128 bits and one shift rounds it to the integer nearest
+// x x 10^p, ties to even: the digits the general path gets from to_chars, without the text
+// round trip. Values of 2^63 and more are left to the general path.
+constexpr std::array<uint64_t, 20> pow10_u64 = [] {
+  std::array<uint64_t, 20> p{};
+  uint64_t v = 1;
+  for (auto& x : p) {
+    x = v;
+    v *= 10;
+  }
+  return p;
+}();
+constexpr int kMaxFastPlaces = 19;
+
+using u128 = unsigned __int128;
+
+// round(x x 10^places) for finite x >= 0 and 0 <= places <= 19; false when too large.
+bool scaled_integer(double x, int places, u128& q) {
+  const auto bits = std::bit_cast<uint64_t>(x);
+  const int biased = static_cast<int>(bits >> 52);
+  uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+  int e2 = -1074;
+  if (biased != 0) {
+    m |= uint64_t{1} << 52;
+    e2 = biased - 1075;
+  }
+  const u128 n = static_cast<u128>(m) * pow10_u64[static_cast<size_t>(places)];  // below 2^117
+  if (e2 >= 0) {
+    if (e2 > 10) return false;
+    q = n << e2;
+    return true;
+  }
+  const int s = -e2;
+  if (s >= 118) {  // n < 2^117 <= half of 2^s: rounds to zero
+    q = 0;
+    return true;
+  }
+  q = n >> s;
+  const u128 r = n - (q << s), half = u128{1} << (s - 1);
+  if (r > half || (r == half && (q & 1) != 0)) ++q;
+  return true;
+}
+
+// The decimal digits of q (at most 39) into buf; their count.
+int integer_digits(u128 q, char* buf) {
+  if (q <= UINT64_MAX) return static_cast<int>(std::to_chars(buf, buf + 40, static_cast<uint64_t>(q)).ptr - buf);
+  const u128 big = pow10_u64[19];
+  const int n = integer_digits(q / big, buf);
+  const auto lo = static_cast<uint64_t>(q % big);
+  char tmp[24];
+  const int nl = static_cast<int>(std::to_chars(tmp, tmp + sizeof tmp, lo).ptr - tmp);
+  std::memset(buf + n, '0', static_cast<size_t>(19 - nl));
+  std::memcpy(buf + n + 19 - nl, tmp, static_cast<size_t>(nl));
+  return n + 19;
+}
+
+// The digit pairs 00 .. 99.
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> t{};
+  for (int k = 0; k < 100; ++k) {
+    t[static_cast<size_t>(2 * k)] = static_cast<char>('0' + k / 10);
+    t[static_cast<size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
+  }
+  return t;
+}();
+
+// Writes the n lowest decimal digits of v before b (n >= 0); returns the new start.
+char* put_digits(char* b, uint64_t& v, int n) {
+  for (; n >= 2; n -= 2) {
+    const auto k = static_cast<size_t>(v % 100) * 2;
+    v /= 100;
+    b -= 2;
+    b[0] = digit_pairs[k];
+    b[1] = digit_pairs[k + 1];
+  }
+  if (n == 1) {
+    *--b = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return b;
+}
+
+// Writes all the digits of v > 0 before b; returns the new start.
+char* put_all_digits(char* b, uint64_t v) {
+  while (v >= 100) b = put_digits(b, v, 2);
+  if (v >= 10) return put_digits(b, v, 2);
+  *--b = static_cast<char>('0' + v);
+  return b;
+}
+
+// The fixed-point text of q / 10^p into a field of w, as emit_fixed writes it. The text
+// is built from its end: p decimals, the point, the integer digits (a lone "0" that may be
+// dropped to fit), the sign.
+void emit_fixed_integer(std::string& out, bool neg, u128 q, int p, int w, bool zero_minimal) {
+  char t[128];
+  char* const end = t + sizeof t;
+  char* b = end;
+  bool zero_int = false;
+  if (q <= UINT64_MAX) {
+    auto v = static_cast<uint64_t>(q);
+    b = put_digits(b, v, p);
+    *--b = '.';
+    if (v == 0) zero_int = true;
+    else b = put_all_digits(b, v);
+  } else {
+    char digits[48];
+    const int nd = integer_digits(q, digits);  // nd > 19 >= p
+    b -= p;
+    std::memcpy(b, digits + nd - p, static_cast<size_t>(p));
+    *--b = '.';
+    b -= nd - p;
+    std::memcpy(b, digits, static_cast<size_t>(nd - p));
+  }
+  if (zero_int) *--b = '0';
+  if (neg) *--b = '-';
+  const auto n = static_cast<int>(end - b);
+  // Without decimals the "0" is the only digit: it stays ("0." in F0.0, "*" in F1.0).
+  const bool optional_zero = zero_int && p > 0;
+  if (w == 0 ? !optional_zero || zero_minimal : n <= w) {
+    if (w > n) out.append(static_cast<size_t>(w - n), ' ');
+    out.append(b, static_cast<size_t>(n));
+  } else if (optional_zero && (w == 0 || n - 1 <= w)) {
+    // The text without its "0" before the point: the sign, if any, moves up to it.
+    const int sign = neg ? 1 : 0;
+    if (w > n - 1) out.append(static_cast<size_t>(w - (n - 1)), ' ');
+    out.append(b, static_cast<size_t>(sign));
+    out.append(b + sign + 1, static_cast<size_t>(n - sign - 1));
+  } else {
+    append_stars(out, w);
+  }
+}
+
+// F editing of a finite value through the integer path; false when it does not apply.
+bool fixed_by_integer(std::string& out, double v, const edit_descriptor& ed) {
+  const int places = ed.d + ed.scale;
+  if (places < 0 || places > kMaxFastPlaces || ed.d > kMaxFastPlaces) return false;
+  u128 q = 0;
+  if (!scaled_integer(std::fabs(v), places, q)) return false;
+  emit_fixed_integer(out, std::signbit(v), q, ed.d, ed.w, false);
+  return true;
+}
+
+// G editing of a finite non-zero value through the integer path, where the value rounded
+// to d significant digits takes the fixed-point form: its exponent s (0 <= s <= d) is the
+// one for which x x 10^(d-s) rounds to a d-digit integer, and where that integer is
+// 10^(d-1) the value may lie below 10^(s-1) and round at the next position (unless that
+// rounding carries to 10^d). False when it does not apply: the general path decides.
+bool g_fixed_by_integer(std::string& out, double x, bool neg, const edit_descriptor& ed, int d, int fw, int pad) {
+  if (d > kMaxFastPlaces || !(x >= 0.01 && x < 1e19)) return false;
+  int s = 0;  // a first guess from the value, corrected by the digit count
+  for (double p = 1; s <= d && x >= p; p *= 10) ++s;
+  const u128 low = pow10_u64[static_cast<size_t>(d - 1)], high = low * 10;
+  const auto rounded = [&](int at, u128& q) { return at >= 0 && at <= d && d - at <= kMaxFastPlaces && scaled_integer(x, d - at, q); };
+  for (int tries = 0; tries < 3; ++tries) {
+    u128 q = 0;
+    if (!rounded(s, q)) return false;
+    if (q >= high) {
+      ++s;
+      continue;
+    }
+    if (q < low) {
+      --s;
+      continue;
+    }
+    if (q == low) {
+      u128 below = 0;
+      if (s - 1 < 0 || !rounded(s - 1, below)) return false;
+      if (below < high) {
+        --s;
+        q = below;
+      }
+    }
+    const size_t start = out.size();
+    emit_fixed_integer(out, neg, q, d - s, fw, true);
+    if (ed.w > 0) {
+      const bool stars = out[start] == '*' && out.size() - start == static_cast<size_t>(fw);
+      out.append(static_cast<size_t>(pad), stars ? '*' : ' ');
+    }
+    return true;
+  }
+  return false;
+}
+
+void emit_g(std::string& out, double v, const edit_descriptor& ed, int kind, bool integer_path) {
   int d = ed.d;
   if (ed.w == 0 && d <= 0) d = kind == 4 ? 9 : 17;
   // Gw.0 has no fixed-point form: every value takes the exponent form.
@@ -376,6 +563,7 @@ void emit_g(std::string& out, double v, const edit_descriptor& ed, int kind) {
     append_stars(out, ed.w);
     return;
   }
+  if (integer_path && x != 0 && g_fixed_by_integer(out, x, neg, ed, d, fw, pad)) return;
   digit_string ds;
   int s = 0;  // digits before the point in the fixed-point form
   if (x == 0) {
@@ -530,13 +718,16 @@ std::optional<edit_descriptor> parse_descriptor(std::string_view descriptor) {
   return ed;
 }
 
-void append_real(std::string& out, double value, const edit_descriptor& ed, int kind) {
+namespace {
+
+void append_real_by(std::string& out, double value, const edit_descriptor& ed, int kind, bool integer_path) {
   if (!std::isfinite(value)) {
     append_infnan(out, value, ed.w);
     return;
   }
   switch (ed.type) {
     case edit_type::F: {
+      if (integer_path && fixed_by_integer(out, value, ed)) return;
       digit_string ds;
       const int places = ed.d + ed.scale;
       round_fixed(std::fabs(value), places, ds);
@@ -551,12 +742,22 @@ void append_real(std::string& out, double value, const edit_descriptor& ed, int 
       emit_exponent_form(out, value, ed, ed.type, ed.d);
       return;
     case edit_type::G:
-      emit_g(out, value, ed, kind);
+      emit_g(out, value, ed, kind, integer_path);
       return;
     case edit_type::I:
       break;
   }
   throw std::invalid_argument("integer edit descriptor used for a real");
+}
+
+}  // namespace
+
+void append_real(std::string& out, double value, const edit_descriptor& ed, int kind) {
+  append_real_by(out, value, ed, kind, true);
+}
+
+void append_real_by_digits(std::string& out, double value, const edit_descriptor& ed, int kind) {
+  append_real_by(out, value, ed, kind, false);
 }
 
 void append_int(std::string& out, int64_t value, const edit_descriptor& ed) {

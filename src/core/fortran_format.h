@@ -52,6 +52,9 @@ bool valid_int_descriptor(std::string_view descriptor);
 // a real type (F, E, D, ES, EN, G) for append_real and of type I for append_int.
 void append_real(std::string& out, double value, const edit_descriptor& ed, int kind = 8);
 void append_int(std::string& out, int64_t value, const edit_descriptor& ed);
+// append_real through the general digit path alone (the integer path of fixed-point
+// fields skipped): the same characters, for checking the one path against the other.
+void append_real_by_digits(std::string& out, double value, const edit_descriptor& ed, int kind = 8);
 
 // The double nearest to the shortest decimal text that reads back as `value`: 0.05f gives
 // 0.05 rather than 0.0500000007450580597. Formatting it writes a 32-bit real as the decimal

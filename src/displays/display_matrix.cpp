@@ -6,8 +6,8 @@
 // The rows of a column block are formatted before the block is written (on several
 // threads for a large block; the text of a row does not depend on the page) and written
 // in order, with the page control deciding the breaks from the line counts alone, so
-// that the file does not depend on the number of threads. Lines for a file are gathered
-// and written a block at a time.
+// that the file does not depend on the number of threads. The lines for a file, the page
+// furniture among them, are gathered and written in large pieces (line_sink).
 #include <omp.h>
 
 #include <algorithm>
@@ -65,7 +65,8 @@ struct row_total {
 class matrix_writer {
  public:
   matrix_writer(const matrix_piece& m, display_controls& c, page_texts& t, display_flow& f, std::string& errmes)
-      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m}, text_(f.row_text) {}
+      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m}, sink_(f.lout), text_(f.work.text), length_(f.work.length),
+        ready_(f.work.ready), faults_(f.work.faults), todo_(f.work.todo), line_(f.work.line) {}
 
   void run();
 
@@ -93,10 +94,11 @@ class matrix_writer {
   size_t slot(int32_t row) const {
     return (block_ - first_block_) * static_cast<size_t>(e1_ - m_.s1 + 1) + static_cast<size_t>(row - m_.s1);
   }
-  void emit(std::string_view line);
-  void flush();
-  std::string element_heading() const;
-  row_total total_of_row(int32_t row) const;
+  void emit(std::string_view line) { sink_.line(line); }
+  void flush() { sink_.flush(); }
+  std::string element_heading();
+  void sum_rows();
+  const row_total& total_of_row(int32_t row) const { return totals_[static_cast<size_t>(row - m_.s1)]; }
 
   const matrix_piece& m_;
   display_controls& c_;
@@ -109,19 +111,20 @@ class matrix_writer {
   row_total rowt_, lrowt_;
   std::vector<double> coltot_;
   std::vector<int64_t> icltot_;
+  std::vector<row_total> totals_;  // the row totals, by row - s1 (when a block shows them)
   double mattot_ = 0;
   int64_t imttot_ = 0;
-  std::optional<value_format> form_;
-  std::string out_;                        // lines gathered for the file unit
+  line_sink sink_;                         // the lines of the table
   std::vector<const std::string*> labels_;  // the row labels, by row - s1
   std::vector<column_block> blocks_;        // the column blocks in their order
   size_t block_ = 0;                        // the block being written
   size_t first_block_ = 0, end_block_ = 0;  // the blocks formatted
   std::vector<char>& text_;                 // their rows, by block and row - s1 (slot)
-  std::vector<uint16_t> length_;            // the length of each slot's row
-  std::string line_;                        // a row formatted as it is written
-  std::vector<char> ready_;
-  std::vector<row_fault> faults_;
+  std::vector<uint16_t>& length_;           // the length of each slot's row
+  std::vector<char>& ready_;
+  std::vector<row_fault>& faults_;
+  std::vector<size_t>& todo_;
+  std::string& line_;                       // a row formatted as it is written
 };
 
 // Blocks are formatted together up to this many values (at least one block), on one
@@ -133,8 +136,6 @@ constexpr size_t group_values = size_t{1} << 20;
 constexpr size_t values_per_thread = size_t{1} << 14;
 // The room of a formatted row (a row holds at most 200 characters).
 constexpr size_t slot_bytes = 256;
-// Gathered lines are written once they hold this many bytes.
-constexpr size_t gathered_bytes = size_t{1} << 20;
 
 void matrix_writer::check() {
   if (m_.dtype != 'r' && m_.dtype != 'i' && m_.dtype != 'd')
@@ -180,6 +181,8 @@ void matrix_writer::run() {
   pg[4] = std::clamp(pg[4], 0, pg[0]);
   pg[5] = std::max(pg[5], 2);
   p_.luout = f_.lout;
+  p_.sink = &sink_;
+  p_.headings = &f_.headings;
   p_.texts = &t_;
   p_.pgewid = pg[1];
   p_.pgenum = pg[2];
@@ -244,7 +247,7 @@ void matrix_writer::layout() {
   const bool with_totals_column = p_.conten == 1 || p_.conten == 3 || p_.conten == 5;
   maxnc_ = std::max((p_.pgewid - 17) / (valwid_ + 1), 1);
   maxnc_ = std::min(maxnc_, with_totals_column ? m_.n2 + 1 : m_.n2);
-  form_.emplace(m_.dtype, ndec_, valwid_, errmes_);
+  if (!f_.form || !f_.form->same_form(m_.dtype, ndec_, valwid_)) f_.form.emplace(m_.dtype, ndec_, valwid_, errmes_);
   incpar(maxnc_, mmnc, "MMNC", errmes_);
   p_.ncleft = p_.conten == 1 || p_.conten == 5 ? m_.n2 % maxnc_ : 0;
 
@@ -262,30 +265,35 @@ void matrix_writer::layout() {
   }
 }
 
-std::string matrix_writer::element_heading() const {
+std::string matrix_writer::element_heading() {
   if (!(f_.usesei && p_.sloop == 0 && named_side(f_.usesei, m_.stn2, m_.eln2))) return " ";
   const auto& t = wnmzcom1::tables;
   std::string line = fixed_field::fit(named_side(f_.usesei, m_.stn1, m_.eln1) ? " No. Name" : " No.", 17);
   for (int32_t col = p_.firstc; col <= p_.lastc; ++col) {
     std::string slot(static_cast<size_t>(valwid_ + 1), ' ');
     const int64_t at = int64_t{t.stadd(m_.stn2)} + p_.coloff + col - 1;
-    if (at < 1 || at > t.stel.size())
+    if (at < 1 || at > t.stel.size()) {
+      sink_.flush();
       stops::stop(stops::routine{rname}, errmes_, "E-Element beyond the names", error_class::program);
+    }
     qdptcs("c", t.stel(at), slot, errmes_);
     line += slot;
   }
   return line;
 }
 
-row_total matrix_writer::total_of_row(int32_t row) const {
-  row_total s;
-  for (int32_t col = m_.s2; col <= e2_; ++col) {
-    const size_t k = v_.at(row, col);
-    if (m_.dtype == 'r') s.r += m_.rarray[k];
-    else if (m_.dtype == 'd') s.d += m_.doublearray[k];
-    else s.i += m_.iarray[k];
-  }
-  return s;
+// The row totals of the matrix, once: summed column by column, each row in the order of
+// its columns.
+void matrix_writer::sum_rows() {
+  totals_.assign(static_cast<size_t>(e1_ - m_.s1 + 1), row_total{});
+  for (int32_t col = m_.s2; col <= e2_; ++col)
+    for (int32_t row = m_.s1; row <= e1_; ++row) {
+      const size_t k = v_.at(row, col);
+      row_total& s = totals_[static_cast<size_t>(row - m_.s1)];
+      if (m_.dtype == 'r') s.r += m_.rarray[k];
+      else if (m_.dtype == 'd') s.d += m_.doublearray[k];
+      else s.i += m_.iarray[k];
+    }
 }
 
 void matrix_writer::blocks() {
@@ -333,7 +341,6 @@ bool matrix_writer::page_control(int32_t row) {
     p_.intres = 'c';
     return true;
   }
-  flush();
   chknpg(p_, errmes_);
   return !(p_.intflg && p_.intres == 'f');
 }
@@ -405,6 +412,8 @@ void matrix_writer::prepare_rows() {
     for (int32_t row = m_.s1; row <= e1_; ++row)
       labels_[static_cast<size_t>(row - m_.s1)] = &f_.labels.label(p_.rowoff + row, m_.stn1, m_.eln1, f_.usesei, errmes_);
   }
+  if (totals_.empty() && std::any_of(blocks_.begin(), blocks_.end(), [&](const column_block& b) { return b.lastcl == 1 || with_row_totals(b); }))
+    sum_rows();
   if (block_ >= first_block_ && block_ < end_block_) return;
   first_block_ = end_block_ = block_;
   size_t values = 0;
@@ -417,8 +426,8 @@ void matrix_writer::prepare_rows() {
   length_.assign(slots, 0);
   ready_.assign(slots, 0);
   faults_.assign(slots, row_fault::none);
-  std::vector<size_t> todo;
-  todo.reserve(slots);
+  std::vector<size_t>& todo = todo_;
+  todo.clear();
   for (size_t k = 0; k < slots; ++k) {
     const column_block& b = blocks_[first_block_ + k / n];
     const int32_t row = m_.s1 + static_cast<int32_t>(k % n);
@@ -445,14 +454,17 @@ void matrix_writer::prepare_rows() {
       if (!failure) failure = std::current_exception();
     }
   }
-  if (failure) std::rethrow_exception(failure);
+  if (failure) {
+    flush();
+    std::rethrow_exception(failure);
+  }
 }
 
 // The text of one row in block b: its label, the block's values and, in the last block,
 // its total.
 row_fault matrix_writer::format_row(int32_t row, const column_block& b, std::string& line) const {
   line.assign(*labels_[static_cast<size_t>(row - m_.s1)]);
-  const value_format& form = *form_;
+  const value_format& form = *f_.form;
   const auto add = [&](size_t k) {
     switch (m_.dtype) {
       case 'r': return form.append_real(line, static_cast<double>(m_.rarray[k]));
@@ -497,26 +509,6 @@ void matrix_writer::write_row(int32_t row) {
   p_.curlin += 1;
 }
 
-// A line for the output: gathered for a file unit, written at once to the terminal, and
-// handed to the output routine whenever it holds a layout marker or a NUL.
-void matrix_writer::emit(std::string_view line) {
-  if (f_.lout == 0 || line.find('\\') != std::string_view::npos || line.find('\0') != std::string_view::npos) {
-    flush();
-    qd_output::qd_to_out_1('u', f_.lout, std::string(line));
-    return;
-  }
-  out_.append(line);
-  out_.push_back('\n');
-  if (out_.size() >= gathered_bytes) flush();
-}
-
-void matrix_writer::flush() {
-  if (out_.empty()) return;
-  out_.pop_back();
-  qd_output::write_file_lines(f_.lout, out_);
-  out_.clear();
-}
-
 void matrix_writer::block_totals() {
   const int32_t conten = p_.conten;
   if (conten == 2 || conten == 5) return;
@@ -530,7 +522,7 @@ void matrix_writer::block_totals() {
       }
   }
   std::string line;
-  const value_format& form = *form_;
+  const value_format& form = *f_.form;
   const auto add = [&](double d, int64_t i) {
     const row_fault f = m_.dtype == 'r'   ? form.append_real(line, static_cast<double>(static_cast<float>(d)))
                         : m_.dtype == 'd' ? form.append_real(line, d)

@@ -17,6 +17,8 @@ namespace {
 using termination::error_class;
 
 constexpr int max_levels = 4;
+// Gathered lines are written once they hold this many bytes.
+constexpr size_t gathered_bytes = size_t{1} << 20;
 
 // One nesting level of a template line being built: the text, the characters written
 // and the last position that may be written.
@@ -46,6 +48,7 @@ struct template_line {
   int32_t linlen = 0;
   std::string_view rname;
   std::string& errmes;
+  line_sink* sink = nullptr;
 
   // Scans seg at level lv; false when the line is finished at once (a level full).
   bool scan(std::array<level, max_levels>& lv, int k, std::string_view seg) {
@@ -137,6 +140,7 @@ struct template_line {
         break;
       }
       default:
+        if (sink != nullptr) sink->flush();
         stops::stop(stops::routine{rname}, errmes, "E - Invalid format at nested level", error_class::program);
     }
   }
@@ -144,20 +148,73 @@ struct template_line {
 
 std::string digits(int64_t v) { return std::to_string(v); }
 
-void blank_line(char mode, int32_t unit) { qd_output::qd_to_out_1(mode, unit, " "); }
+// One line of the page as the output routine would write it in mode `mode`: into the
+// table's sink when it has one.
+void put(const page_state& p, char mode, std::string_view text) {
+  if (p.sink != nullptr && p.luout != 0 && mode != 't') p.sink->line(text);
+  else qd_output::qd_to_out_1(mode, p.luout, std::string(text));
+}
+
+void blank_line(const page_state& p, char mode) { put(p, mode, " "); }
+
+// What the sink gathered is written before the page control stops.
+void flush_before_stop(const page_state& p) {
+  if (p.sink != nullptr) p.sink->flush();
+}
+
+// The template lines parlin(stlin .. numlin) with the parameters pars, each handed to emit.
+template <typename Emit>
+void template_lines(std::span<const std::string> parlin, int32_t stlin, int32_t numlin, std::span<const std::string> pars,
+                    int32_t linlen, std::string& errmes, line_sink* sink, Emit&& emit) {
+  constexpr std::string_view rname = "WRPARL";
+  qd_callinfo::trace_scope trace(rname);
+  if (linlen < 1) return;
+  for (int32_t j = std::max(stlin, 1); j <= numlin && j <= static_cast<int32_t>(parlin.size()); ++j) {
+    std::array<level, max_levels> lv;
+    lv[0] = level{std::string(static_cast<size_t>(linlen), ' '), 0, linlen};
+    template_line t{pars, linlen, rname, errmes, sink};
+    t.scan(lv, 0, parlin[static_cast<size_t>(j - 1)]);
+    const std::string_view out = fixed_field::rtrim(std::string_view(lv[0].text).substr(0, static_cast<size_t>(linlen - 1)));
+    emit(out.empty() ? std::string_view(" ") : out);
+  }
+}
+
+// The page's template lines, as wrparl writes them.
+void page_lines(const page_state& p, std::span<const std::string> parlin, int32_t stlin, int32_t numlin,
+                std::span<const std::string> pars, std::string& errmes) {
+  template_lines(parlin, stlin, numlin, pars, p.pgewid, errmes, p.sink, [&](std::string_view line) { put(p, 'u', line); });
+}
 
 // The two column-heading lines of a template, with the column numbers first .. last
-// in its slots when numbered.
-std::string heading_lines(const column_heading& h, const page_state& p, bool numbered) {
-  std::string line1 = h.prefix;
-  for (int32_t s = 0; s < h.slots; ++s) {
-    const int32_t col = p.firstc + s;
-    line1.append(static_cast<size_t>(p.lsp), ' ');
-    line1 += numbered && col <= p.lastc ? fixed_field::int_field(p.coloff + col, 4) : std::string(4, ' ');
-    line1.append(static_cast<size_t>(p.rsp), ' ');
+// in its slots when numbered, written as one text with a line break between them. The
+// lines are built again only when they differ from the display's last ones.
+void heading_lines(const column_heading& h, const page_state& p, bool numbered) {
+  heading_cache local;
+  heading_cache& c = p.headings != nullptr ? *p.headings : local;
+  if (!(c.lsp == p.lsp && c.rsp == p.rsp && c.firstc == p.firstc && c.lastc == p.lastc && c.coloff == p.coloff &&
+        c.numbered == numbered && c.from == h)) {
+    std::string line1 = h.prefix;
+    for (int32_t s = 0; s < h.slots; ++s) {
+      const int32_t col = p.firstc + s;
+      line1.append(static_cast<size_t>(p.lsp), ' ');
+      line1 += numbered && col <= p.lastc ? fixed_field::int_field(p.coloff + col, 4) : std::string(4, ' ');
+      line1.append(static_cast<size_t>(p.rsp), ' ');
+    }
+    line1 += h.suffix;
+    c = heading_cache{h, p.lsp, p.rsp, p.firstc, p.lastc, p.coloff, numbered, std::string(fixed_field::rtrim(line1)),
+                      std::string(fixed_field::rtrim(h.line2))};
   }
-  line1 += h.suffix;
-  return std::string(fixed_field::rtrim(line1)) + "\\\\n" + std::string(fixed_field::rtrim(h.line2));
+  const std::string_view l1 = c.line1, l2 = c.line2;
+  // Two plain lines are the two lines that text gives; anything else takes the output
+  // routine's own reading of the line break.
+  const auto plain = [](std::string_view s) { return s.find('\\') == std::string_view::npos && s.find('\0') == std::string_view::npos; };
+  if (p.sink != nullptr && p.luout != 0 && !l2.empty() && plain(l1) && plain(l2) && !(l1.starts_with('!') || l1.starts_with(" !"))) {
+    p.sink->line(l1);
+    p.sink->line(l2);
+    return;
+  }
+  if (p.sink != nullptr) p.sink->flush();
+  qd_output::qd_to_out_1('u', p.luout, std::string(l1) + "\\\\n" + std::string(l2));
 }
 
 // Whether a row at p.row (newpge 0) begins a new page: the first row when the block
@@ -183,18 +240,27 @@ bool chknpg_writes(const page_state& p) {
 
 void wrparl(int32_t luout, std::span<const std::string> parlin, int32_t stlin, int32_t numlin,
             std::span<const std::string> pars, int32_t linlen, std::string& errmes) {
-  constexpr std::string_view rname = "WRPARL";
-  qd_callinfo::trace_scope trace(rname);
-  if (linlen < 1) return;
-  for (int32_t j = std::max(stlin, 1); j <= numlin && j <= static_cast<int32_t>(parlin.size()); ++j) {
-    std::array<level, max_levels> lv;
-    lv[0] = level{std::string(static_cast<size_t>(linlen), ' '), 0, linlen};
-    template_line t{pars, linlen, rname, errmes};
-    t.scan(lv, 0, parlin[static_cast<size_t>(j - 1)]);
-    std::string out(fixed_field::rtrim(std::string_view(lv[0].text).substr(0, static_cast<size_t>(linlen - 1))));
-    if (out.empty()) out = " ";
-    qd_output::qd_to_out_1('u', luout, out);
+  template_lines(parlin, stlin, numlin, pars, linlen, errmes, nullptr,
+                 [&](std::string_view line) { qd_output::qd_to_out_1('u', luout, std::string(line)); });
+}
+
+void line_sink::line(std::string_view text) {
+  const std::string_view s = fixed_field::rtrim(text);
+  if (unit_ == 0 || s.find('\\') != std::string_view::npos || s.find('\0') != std::string_view::npos) {
+    flush();
+    qd_output::qd_to_out_1('u', unit_, std::string(s));
+    return;
   }
+  out_.append(s);
+  out_.push_back('\n');
+  if (out_.size() >= gathered_bytes) flush();
+}
+
+void line_sink::flush() {
+  if (out_.empty()) return;
+  out_.pop_back();
+  qd_output::write_file_lines(unit_, out_);
+  out_.clear();
 }
 
 void qdpaus(char& ans, std::string& errmes) {
@@ -225,12 +291,12 @@ void chknpg(page_state& p, std::string& errmes) {
     // Closing the open page.
     if (p.chkpft == 1 && t.npfoot > 0) {
       if (p.luout != 0) {
-        for (int32_t k = 0; k < p.pgelen - p.curlin + 1; ++k) blank_line('f', p.luout);
-        blank_line('f', p.luout);
+        for (int32_t k = 0; k < p.pgelen - p.curlin + 1; ++k) blank_line(p, 'f');
+        blank_line(p, 'f');
       } else {
-        blank_line('t', 0);
+        blank_line(p, 't');
       }
-      wrparl(p.luout, t.pfoot, 1, t.npfoot, pars, p.pgewid, errmes);
+      page_lines(p, t.pfoot, 1, t.npfoot, pars, errmes);
     }
     if (p.newpge == 2) {
       p.curlin = p.pgelen;
@@ -240,7 +306,7 @@ void chknpg(page_state& p, std::string& errmes) {
     ++p.pgenum;
     pars[0] = digits(p.pgenum);
     if (p.luout != 0) {
-      qd_output::qd_to_out_1('f', p.luout, std::string(1, p.ffch));
+      put(p, 'f', std::string_view(&p.ffch, 1));
     } else if (p.intflg) {
       char ans = ' ';
       qdpaus(ans, errmes);
@@ -254,10 +320,10 @@ void chknpg(page_state& p, std::string& errmes) {
         t.npfoot = 0;
       }
     } else {
-      blank_line('t', 0);
+      blank_line(p, 't');
     }
     p.chkpft = 1;
-    if (t.nphead > 0) wrparl(p.luout, t.phead, 1, t.nphead, pars, p.pgewid, errmes);
+    if (t.nphead > 0) page_lines(p, t.phead, 1, t.nphead, pars, errmes);
     p.curlin = t.nphead;
   } else if (p.row != p.s1) {
     return;
@@ -265,36 +331,40 @@ void chknpg(page_state& p, std::string& errmes) {
 
   // The block heading.
   if (skipped < t.nmhead) {
-    blank_line('u', p.luout);
-    wrparl(p.luout, t.mhead, skipped + 1, t.nmhead, pars, p.pgewid, errmes);
+    blank_line(p, 'u');
+    page_lines(p, t.mhead, skipped + 1, t.nmhead, pars, errmes);
     p.curlin += t.nmhead - skipped + 1;
     p.lfpfm = false;
   }
-  blank_line('u', p.luout);
+  blank_line(p, 'u');
   p.curlin += 1;
-  std::string heading;
   if (p.conten == 3 || p.lastcl != 0) {
     if (p.lastcl == 1 && p.ncleft > 0) {
-      if (p.conten == 1 || p.conten == 5) heading = heading_lines(p.fclt, p, true);
-      else if (p.conten == 2 || p.conten == 4) heading = heading_lines(p.fcln2, p, true);
-      else
+      if (p.conten == 1 || p.conten == 5) {
+        heading_lines(p.fclt, p, true);
+      } else if (p.conten == 2 || p.conten == 4) {
+        heading_lines(p.fcln2, p, true);
+      } else {
+        flush_before_stop(p);
         stops::stop(stops::routine{rname}, errmes, "E-Invalid format mix with last column", error_class::program);
+      }
     } else if (p.sloop == 1) {
-      heading = heading_lines(p.fclt, p, false);
+      heading_lines(p.fclt, p, false);
     } else {
+      flush_before_stop(p);
       stops::stop(stops::routine{rname}, errmes, "E-Invalid format mix", error_class::program);
     }
   } else if (p.sloop == 0) {
-    heading = heading_lines(p.fclnt, p, true);
+    heading_lines(p.fclnt, p, true);
   } else if (p.sloop == 1) {
-    heading = heading_lines(p.fclt, p, false);
+    heading_lines(p.fclt, p, false);
   } else {
+    flush_before_stop(p);
     stops::stop(stops::routine{rname}, errmes, "E-Invalid format mix", error_class::program);
   }
-  qd_output::qd_to_out_1('u', p.luout, heading);
   p.curlin += 2;
   if (has_chhead) {
-    qd_output::qd_to_out_1('u', p.luout, std::string(fixed_field::rtrim(p.chhead)));
+    put(p, 'u', fixed_field::rtrim(p.chhead));
     p.curlin += 1;
   }
 }

@@ -16,6 +16,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,11 +56,85 @@ struct display_controls {
   std::array<int32_t, 5> valfmt{};
 };
 
+// What went wrong formatting a value (stop_on_row_fault stops with its message).
+enum class row_fault { none, width, expect_zero, expect_blank, too_long };
+void stop_on_row_fault(row_fault f, std::string& errmes);
+
+// The forms of the values of one table (type dtype, ndec decimals, fields of valwid
+// characters), prepared once: append_real and append_int add one value and its blank to
+// a line as wr2d1r places them. They touch nothing shared and may run on several threads.
+// The constructor stops on an unusable width or type.
+class value_format {
+ public:
+  value_format(char dtype, int32_t ndec, int32_t valwid, std::string& errmes);
+  bool same_form(char dtype, int32_t ndec, int32_t valwid) const {
+    return dtype == dtype_ && ndec == ndec_ && valwid == valwid_;
+  }
+  row_fault append_real(std::string& line, double v) const;
+  row_fault append_int(std::string& line, int64_t v) const;
+
+ private:
+  row_fault format_real(std::string& line, double v) const;
+
+  char dtype_;
+  int32_t ndec_, valwid_;
+  fortran_format::edit_descriptor fixed_, general_, zero_, integer_;
+  float fmax_ = 0, fmin_ = 0, maxsmallpos_ = 0;
+  std::array<std::string, 2> zero_text_;  // the fields of 0 and -0 with their blank
+  std::array<row_fault, 2> zero_fault_{};
+};
+
 // Page header, page footer and matrix header templates: their sizes are the capacities,
 // the counts the lines in use.
 struct page_texts {
   std::vector<std::string> phead, pfoot, mhead;
   int32_t nphead = 0, npfoot = 0, nmhead = 0;
+};
+
+// The room a table's rows are formatted in, kept from table to table of a display.
+struct table_work {
+  std::vector<char> text;        // the formatted rows, by slot
+  std::vector<uint16_t> length;  // the length of each slot's row
+  std::vector<char> ready;       // whether a slot holds its row
+  std::vector<row_fault> faults; // what went wrong formatting each slot's row
+  std::vector<size_t> todo;      // the slots to format
+  std::string line;              // a row formatted as it is written
+};
+
+// Lines for the output unit of a table, gathered and written in large pieces: a line for
+// a file unit that holds no layout marker and no NUL joins the gathered text (its trailing
+// blanks dropped, as the output routine drops them); any other line, and every line for
+// the terminal (unit 0), goes through the output routine after what was gathered. The
+// owner flushes before anything else writes to the unit and before a stop.
+class line_sink {
+ public:
+  explicit line_sink(int32_t unit) : unit_(unit) {}
+  void line(std::string_view text);
+  void flush();
+
+ private:
+  int32_t unit_;
+  std::string out_;
+};
+
+// One column-heading template: line 1 is `prefix`, `slots` column-number slots (each
+// lsp blanks, the number right-aligned in 4, rsp blanks; blank without a number) and
+// `suffix`; line 2 is `line2`.
+struct column_heading {
+  std::string prefix;
+  int32_t slots = 0;
+  std::string suffix;
+  std::string line2;
+  bool operator==(const column_heading&) const = default;
+};
+
+// The column-heading lines last built in a display and what they were built from: the
+// tables of a display repeat their headings.
+struct heading_cache {
+  column_heading from;
+  int32_t lsp = -1, rsp = -1, firstc = 0, lastc = 0, coloff = 0;
+  bool numbered = false;
+  std::string line1, line2;
 };
 
 // Output unit and the flow of one display through its tables.
@@ -72,17 +147,9 @@ struct display_flow {
   int32_t nemhst = 0;                   // leading matrix-header lines printed only once
   bool usesei = true;                   // label rows and columns by element names
   row_labels labels;                    // the row labels built so far
-  std::vector<char> row_text;           // room of the formatted rows, kept for the next table
-};
-
-// One column-heading template: line 1 is `prefix`, `slots` column-number slots (each
-// lsp blanks, the number right-aligned in 4, rsp blanks; blank without a number) and
-// `suffix`; line 2 is `line2`.
-struct column_heading {
-  std::string prefix;
-  int32_t slots = 0;
-  std::string suffix;
-  std::string line2;
+  table_work work;                      // kept for the next table
+  std::optional<value_format> form;     // the forms of the last table's values
+  heading_cache headings;               // the last column headings
 };
 
 // The page state of one table, shared between the matrix writer and the page control.
@@ -104,6 +171,8 @@ struct page_state {
   bool lfpfm = true;
   int32_t nemhst = 0;
   std::string chhead = " ";         // element-name heading of the block
+  line_sink* sink = nullptr;        // where the page lines go (none: the output routine)
+  heading_cache* headings = nullptr;  // the display's last column headings (none: built each time)
 };
 
 // Whether the page control before the row p.row writes anything (a page break or the
@@ -127,27 +196,6 @@ void qdpaus(char& ans, std::string& errmes);
 // 'i' ival), each in a field of valwid characters and a blank.
 void wr2d1r(char dtype, int32_t lout, int32_t ndec, int32_t valwid, std::string_view rowst, std::span<const float> rval,
             std::span<const int64_t> ival, std::span<const double> dval, int32_t nval, std::string& errmes);
-
-// What went wrong formatting a value (stop_on_row_fault stops with its message).
-enum class row_fault { none, width, expect_zero, expect_blank, too_long };
-void stop_on_row_fault(row_fault f, std::string& errmes);
-
-// The forms of the values of one table (type dtype, ndec decimals, fields of valwid
-// characters), prepared once: append_real and append_int add one value and its blank to
-// a line as wr2d1r places them. They touch nothing shared and may run on several threads.
-// The constructor stops on an unusable width or type.
-class value_format {
- public:
-  value_format(char dtype, int32_t ndec, int32_t valwid, std::string& errmes);
-  row_fault append_real(std::string& line, double v) const;
-  row_fault append_int(std::string& line, int64_t v) const;
-
- private:
-  char dtype_;
-  int32_t ndec_, valwid_;
-  fortran_format::edit_descriptor fixed_, general_, zero_, integer_;
-  float fmax_ = 0, fmin_ = 0, maxsmallpos_ = 0;
-};
 
 // The 17-character row label of the row shown as number rowint.
 void wr2drs(std::string& rowst, int32_t rowint, int32_t stn1, int64_t eln1, bool usesei, std::string& errmes);

@@ -72,9 +72,28 @@ value_format::value_format(char dtype, int32_t ndec, int32_t valwid, std::string
   fmax_ = fmax;
   fmin_ = -(0.1f * fmax);
   maxsmallpos_ = (10.0f / fmax) * 3.0f;
+  // A zero's field is the same for every zero of its sign: made once.
+  for (const bool negative : {false, true}) {
+    std::string& z = zero_text_[negative ? 1 : 0];
+    zero_fault_[negative ? 1 : 0] = format_real(z, negative ? -0.0 : 0.0);
+  }
 }
 
 row_fault value_format::append_real(std::string& line, double v) const {
+  if (v == 0) {
+    const size_t k = std::signbit(v) ? 1 : 0;
+    if (zero_fault_[k] != row_fault::none) return zero_fault_[k];
+    line.append(zero_text_[k]);
+    return line.size() - zero_text_[k].size() + static_cast<size_t>(valwid_) > 199 ? row_fault::too_long
+                                                                                   : row_fault::none;
+  }
+  const row_fault f = format_real(line, v);
+  if (f != row_fault::none) return f;
+  return line.size() - 1 > 199 ? row_fault::too_long : row_fault::none;
+}
+
+// The field of v and its blank; the fault of the field alone (its place in the line aside).
+row_fault value_format::format_real(std::string& line, double v) const {
   const size_t start = line.size();
   const int kind = dtype_ == 'r' ? 4 : 8;
   const bool general = v >= static_cast<double>(fmax_) || v <= static_cast<double>(fmin_) ||
@@ -92,7 +111,7 @@ row_fault value_format::append_real(std::string& line, double v) const {
   if (v == 0) {
     if (const row_fault f = mark_zero(line.data() + start, valwid_, ndec_); f != row_fault::none) return f;
   }
-  return start + static_cast<size_t>(valwid_) > 199 ? row_fault::too_long : row_fault::none;
+  return row_fault::none;
 }
 
 row_fault value_format::append_int(std::string& line, int64_t v) const {

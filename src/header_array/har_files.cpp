@@ -8,6 +8,7 @@
 #include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/fixed_field.h"
+#include "header_array/closed_files.h"
 #include "header_array/read_header_methods.h"
 
 namespace har_files {
@@ -272,6 +273,7 @@ header_index& add_header_to_har_file(int32_t unitnr, std::unique_ptr<header_inde
 header_index& get_header_index(int32_t unitnr, std::string_view header, bool should_generate) {
   unit_index* d = unit_dict(unitnr);
   if (d == nullptr) termination::stop(routine{"get_header_index"}, "Unit not in Index", error_class::program);
+  d->mark_handed_out();
   const std::string_view name = fixed_field::rtrim(header);
   // A header to be written under another spelling of an existing name is a header of its
   // own: both go on the file and the duplicate-header policy decides at closing.
@@ -326,9 +328,21 @@ void get_headers_on_file(int32_t unitnr, std::vector<m_str::str>& headers) {
 }
 
 void remove_har_file_index(int32_t unitnr) {
+  closed_files::forget(unitnr);
   if (!index) return;
   index->erase(unitnr);
   if (index->empty()) index.reset();
+}
+
+std::unique_ptr<unit_index> take_har_file_index(int32_t unitnr) {
+  if (!index) return nullptr;
+  auto it = index->find(unitnr);
+  if (it == index->end()) return nullptr;
+  std::unique_ptr<unit_index> taken = std::move(it->second);
+  index->erase(it);
+  if (index->empty()) index.reset();
+  if (!taken || !taken->from_file_only()) return nullptr;
+  return taken;
 }
 
 void reset_for_tests() { index.reset(); }

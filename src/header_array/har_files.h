@@ -55,6 +55,11 @@ class unit_index {
   }
   // The names in the order entered.
   std::vector<m_str::str> keys();
+  // Whether the index holds only what was read from the file (walked, described or copied
+  // in from another file): no header registered for writing and none handed out for
+  // reading into, so that a fresh walk over the file would make the same index.
+  bool from_file_only() const { return from_file_only_; }
+  void mark_handed_out() { from_file_only_ = false; }
 
  private:
   struct entry {
@@ -89,6 +94,7 @@ class unit_index {
   // Open addressing: the entry's hash in the high half and its number + 1 in the low half;
   // 0 for a free slot.
   std::vector<uint64_t> slots_;
+  bool from_file_only_ = true;
 };
 // The registry: unit number to the unit's headers.
 using registry_t = std::unordered_map<int32_t, std::unique_ptr<unit_index>>;
@@ -118,6 +124,9 @@ bool file_has_header(int32_t unitnr, std::string_view header, std::optional<std:
 void get_headers_on_file(int32_t unitnr, std::vector<m_str::str>& headers);
 // Forgets the unit's index; the registry is freed with its last unit.
 void remove_har_file_index(int32_t unitnr);
+// Takes the unit's index out of the registry when it holds only what was read from the
+// file (unit_index::from_file_only), else null; the unit is left without an index either way.
+std::unique_ptr<unit_index> take_har_file_index(int32_t unitnr);
 
 // The four-character on-file name of a header whose name is longer than four
 // characters: "X" and three code bytes from n, the number of headers already indexed.

@@ -15,6 +15,7 @@
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
+#include "header_array/closed_files.h"
 #include "header_array/create_header_methods.h"
 #include "header_array/har_data_read.h"
 #include "header_array/har_files.h"
@@ -753,6 +754,8 @@ void describe_header(int32_t unitnr, header_index& hindex) {
 void set_index_in_place(bool in_place) { settings.in_place = in_place; }
 
 void create_har_file_index(int32_t unitnr) {
+  // A new file reopened to append, untouched since its close, keeps the index it had.
+  if (closed_files::reopen(unitnr)) return;
   // The walk reads many small fields: they come from a window of the file read in large
   // pieces.
   har_stream::read_window window(unitnr);
@@ -770,6 +773,16 @@ void create_har_file_index(int32_t unitnr) {
   file_bytes bytes(unitnr, s);
   const bool in_place = settings.in_place && har_stream::access_word(unitnr) == "STREAM";
   header_seen seen;
+  // A walk from the file's start also lists the names in file order, duplicates kept: the
+  // duplicate-header check at the file's close then reads only the headers appended since.
+  closed_files::walked names;
+  const bool listing = p == 1;
+  const auto list = [&](std::string_view name) {
+    if (!listing) return;
+    std::string n(name);
+    n.resize(std::max<size_t>(n.size(), 40), ' ');
+    names.names.push_back(std::move(n));
+  };
   bool last_in_place = false;
   bool at_end = p >= s;
   int64_t start = p;  // of the next header
@@ -777,6 +790,7 @@ void create_har_file_index(int32_t unitnr) {
     int64_t next = 0;
     if (in_place && index_in_place(bytes, start, seen, next, at_end)) {
       found.append_place(seen.name, seen.where);
+      list(seen.name);
       start = next;
       last_in_place = true;
       continue;
@@ -792,11 +806,13 @@ void create_har_file_index(int32_t unitnr) {
       // Record lengths are 32-bit: the longest fits the place.
       found.append_place(h.header_name.view(),
                          {h.pos, h.headerversion, static_cast<int32_t>(h.max_rec_len), h.data_end});
+      list(h.header_name.view());
     } else {
       har_stream::set_pos(unitnr, start);
       auto whole = std::make_unique<header_index>();
       parse_next_header(unitnr, whole.get(), at_end);
       const m_str::str name = whole->header_name;
+      list(name.view());
       found.append(name.view(), std::move(whole));
     }
     bytes.forget();
@@ -806,6 +822,10 @@ void create_har_file_index(int32_t unitnr) {
   // The messages name the last header read, as after a walk record by record.
   if (last_in_place) read_write_error_handler::set_error_info(unitnr, std::string_view(seen.name4, 4));
   har_files::install_har_file_index(unitnr, std::move(found));
+  if (listing) {
+    names.end = start;
+    closed_files::record.by_unit[unitnr] = std::move(names);
+  }
 }
 
 void read_header_data(int32_t unitnr, std::string_view header, std::optional<std::string_view> subheader) {

@@ -2,6 +2,7 @@
 // make tables, demand and supply totals, supply ratios, own and other shares, the first
 // sourcing shares and their totals.
 #include <cmath>
+#include <vector>
 
 #include "kopa/formula_routines.h"
 #include "kopa/formula_shared.h"
@@ -268,6 +269,19 @@ void s00020(std::string& errmes) {
   run(id, errmes, [&](frame& f) {
     const coefficient c6 = coef(6, errmes), c24 = coef(24, errmes), c25 = coef(25, errmes), c26 = coef(26, errmes);
     const int64_t nd = set_size(dst), nr = set_size(org), ns = set_size(src), nc = set_size(com);
+    // The numerator, ALLSUPPLY to the power 0.5, does not depend on the destination: taken
+    // once per commodity, source and origin (a negative base still fails at each element).
+    std::vector<double> nums(static_cast<size_t>(nc * ns * nr), 1.0);
+    {
+      size_t k = 0;
+      for (int64_t r = 1; r <= nr; ++r)
+        for (int64_t s = 1; s <= ns; ++s)
+          for (int64_t c = 1; c <= nc; ++c, ++k) {
+            const float a = c6(c, s, r);
+            if (std::isgreater(a, 0.0f)) nums[k] = std::pow(static_cast<double>(a), 0.5);
+            else if (a == 0.0f) nums[k] = 0.0;
+          }
+    }
     for (int64_t d = 1; d <= nd; ++d)
       for (int64_t r = 1; r <= nr; ++r)
         for (int64_t s = 1; s <= ns; ++s)
@@ -275,12 +289,9 @@ void s00020(std::string& errmes) {
             const auto at = [&] {
               return active_indices{{"c", com, c}, {"s", src, s}, {"r", org, r}, {"d", dst, d}};
             };
-            // The numerator: ALLSUPPLY to the power 0.5.
             const float a = c6(c, s, r);
-            double num = 1.0;
-            if (std::isgreater(a, 0.0f)) num = std::pow(static_cast<double>(a), 0.5);
-            else if (a == 0.0f) num = 0.0;
-            else f.fail(ier_negative_power_real, operation::power, 1, a, 0.5f, at);
+            const double num = nums[static_cast<size_t>((c - 1) + nc * ((s - 1) + ns * (r - 1)))];
+            if (!std::isgreater(a, 0.0f) && a != 0.0f) f.fail(ier_negative_power_real, operation::power, 1, a, 0.5f, at);
             // The denominator: DISTANCE to the power DISTEXP.
             const float b = c24(r, d), e = c25(c, s);
             double den = 1.0;

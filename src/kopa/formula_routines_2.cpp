@@ -196,21 +196,25 @@ void s00040(std::string& errmes) {
     const int64_t nd = set_size(dst), nr = set_size(org), np = set_size(distmar), ns = set_size(src),
                   nc = set_size(com);
     for (int64_t d = 1; d <= nd; ++d)
-      for (int64_t r = 1; r <= nr; ++r)
+      for (int64_t r = 1; r <= nr; ++r) {
+        // The power depends on the region pair alone: taken once for all its elements, a
+        // negative base still failing at each of them.
+        const float x = c24(r, d);
+        double factor = 1.0;
+        const bool negative = !std::isgreater(x, 0.0f) && x != 0.0f;
+        if (std::isgreater(x, 0.0f)) factor = std::pow(static_cast<double>(x), 0.5);
+        else if (x == 0.0f) factor = 0.0;
         for (int64_t p = 1; p <= np; ++p)
           for (int64_t s = 1; s <= ns; ++s)
             for (int64_t c = 1; c <= nc; ++c) {
-              const float x = c24(r, d);
-              double factor = 1.0;
-              if (std::isgreater(x, 0.0f)) factor = std::pow(static_cast<double>(x), 0.5);
-              else if (x == 0.0f) factor = 0.0;
-              else
+              if (negative)
                 f.fail(ier_negative_power_real, operation::power, 1, x, 0.5f, [&] {
                   return active_indices{{"c", com, c}, {"s", src, s}, {"m", distmar, p}, {"r", org, r}, {"d", dst, d}};
                 });
               float& t = c13(c, s, m9[static_cast<size_t>(p - 1)], r, d);
               t = static_cast<float>(factor * static_cast<double>(t));
             }
+      }
   });
 }
 

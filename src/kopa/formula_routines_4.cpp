@@ -1,5 +1,7 @@
 // Generated formula and assertion routines of the model, MXI lines 409 to 474: the totals
 // and ratios TEMTOTCSMD, TEMTOTCR, TRADMAR_CS and TEMTOTMRD, and the last four assertions.
+#include <vector>
+
 #include "kopa/formula_routines.h"
 #include "kopa/formula_shared.h"
 #include "model_routines/formula_frame.h"
@@ -201,11 +203,20 @@ void s00084(std::string& errmes) {
   run(id, errmes, [&](frame& f) {
     const coefficient c12 = coef(12, errmes), c30 = coef(30, errmes), c33 = coef(33, errmes);
     const int64_t nd = set_size(dst), nr = set_size(org), nm = set_size(mar), nt = set_size(ppr);
+    // The sums over PPR, taken in SUPPMAR's storage order (PPR slowest), each adding its
+    // terms in PPR order as a sum element by element would.
+    std::vector<double> sums(static_cast<size_t>(nm * nr * nd), 0.0);
+    for (int64_t t = 1; t <= nt; ++t) {
+      size_t k = 0;
+      for (int64_t d = 1; d <= nd; ++d)
+        for (int64_t r = 1; r <= nr; ++r)
+          for (int64_t m = 1; m <= nm; ++m) sums[k++] += c12(m, r, d, t);
+    }
+    size_t k = 0;
     for (int64_t d = 1; d <= nd; ++d)
       for (int64_t r = 1; r <= nr; ++r)
         for (int64_t m = 1; m <= nm; ++m) {
-          double sum = 0.0;
-          for (int64_t t = 1; t <= nt; ++t) sum += c12(m, r, d, t);
+          const double sum = sums[k++];
           c30(m, r, d) = f.divide_zdz(c33(m, r, d), sum, [&] {
             return active_indices{{"m", mar, m}, {"r", org, r}, {"d", dst, d}};
           });

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -323,4 +324,62 @@ TEST(FortranFormatAppend, AppendsWithoutTouchingWhatIsThere) {
   ff::append_real(out, -0.0005, *ed);
   EXPECT_EQ(out, "x=   2.000  -0.001");
   EXPECT_THROW(ff::append_int(out, 1, *ed), std::invalid_argument);
+}
+
+// The integer path of fixed-point fields writes exactly what the general digit path
+// writes: random values of every magnitude, exact halves at each rounding position (ties
+// to even), the ends of the path's range, subnormals, signed zeros, and fields that overflow
+// to asterisks, under F and G forms with and without scale factors and minimal widths.
+TEST(FortranFormatAppend, IntegerPathMatchesTheDigitPath) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, 9.99995, 99999.5,
+                                0.00005, 0.00015, 0.00025, 1e-300, -1e-300, 5e-324, 2.2250738585072014e-308,
+                                1e300, -1e300, 9.2233720368547758e18, 9.2233720368547748e18, 1e19, 1e22,
+                                std::ldexp(1.0, 63), std::ldexp(1.0, 63) - 1024, 0.1, 0.01, 0.099999999,
+                                1e-5, 123456789.125, -0.0000499, 3.4028234663852886e38};
+  // Both sides of every power of ten in reach, and values that round up to one.
+  for (int k = -4; k <= 20; ++k) {
+    const double p = std::pow(10.0, k);
+    for (const double f : {1.0, 0.99995, 0.9999999, 0.995, 0.788, 1.00005})
+      values.push_back(p * f);
+    values.push_back(std::nextafter(p, 0.0));
+    values.push_back(std::nextafter(p, 1e300));
+  }
+  std::mt19937_64 gen(41);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-25, 25), bits(1, 60), places(0, 12);
+  for (int k = 0; k < 4000; ++k) {
+    const double v = mantissa(gen) * std::pow(10.0, exponent(gen));
+    values.push_back(k % 2 == 0 ? v : -v);
+    values.push_back(static_cast<double>(static_cast<float>(v)));
+    // An exact half at a decimal position: (2j + 1) / 2 / 10^p is rarely exact in binary,
+    // but (2j + 1) / 2^b is, and it is a tie wherever 2^b divides 10^p x 2.
+    const double tie = std::ldexp(static_cast<double>(2 * (gen() % 100000) + 1), -bits(gen) % 20);
+    values.push_back(tie);
+    values.push_back(std::round(v * std::pow(10.0, places(gen))) / std::pow(10.0, places(gen)));
+  }
+  const char* const descriptors[] = {"F10.4", "F8.3", "F6.0", "F3.1", "F4.2", "F1.0", "F0.3", "F0.0", "F25.19",
+                                     "F12.19", "F30.12", "2PF10.4", "-1PF8.2", "-3PF8.0", "F40.17", "G10.4",
+                                     "G12.6E3", "G5.1", "G0", "G0.5", "1PG15.7E2", "G10.1", "G30.19", "G8.3",
+                                     "-2PG12.5", "F21.20", "G25.20"};
+  for (const char* text : descriptors) {
+    const auto ed = ff::parse_descriptor(text);
+    ASSERT_TRUE(ed) << text;
+    for (const double v : values)
+      for (const int kind : {4, 8}) {
+        std::string fast = "x", general = "x";
+        bool fast_threw = false, general_threw = false;
+        try {
+          ff::append_real(fast, v, *ed, kind);
+        } catch (const std::invalid_argument&) {
+          fast_threw = true;
+        }
+        try {
+          ff::append_real_by_digits(general, v, *ed, kind);
+        } catch (const std::invalid_argument&) {
+          general_threw = true;
+        }
+        ASSERT_EQ(fast_threw, general_threw) << text << " " << std::hexfloat << v;
+        ASSERT_EQ(fast, general) << text << " " << std::hexfloat << v;
+      }
+  }
 }

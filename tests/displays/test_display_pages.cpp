@@ -17,6 +17,7 @@
 #include "../support/stops.h"
 #include "core/fixed_field.h"
 #include "core/table_columns.h"
+#include "core/unit_io.h"
 #include "../support/display_fixture.h"
 #include "coefficients/compact_transfer.h"
 #include "displays/display_pages.h"
@@ -484,6 +485,21 @@ using namespace kopa_test;
 
 class DisplayParts : public DisplayTest {
  protected:
+  // The page control about to close page 4 of a table of rows 1 to 3 and open the next.
+  static display_pages::page_state page_four(display_pages::page_texts& t, int32_t conten) {
+    display_pages::page_state p;
+    p.texts = &t;
+    p.row = p.s1 = 1;
+    p.e1 = 3;
+    p.chkpft = 1;
+    p.pgelen = 30;
+    p.pgewid = 80;
+    p.pgenum = 4;
+    p.newpge = 1;
+    p.conten = conten;
+    return p;
+  }
+
   std::vector<std::string> matrix(std::vector<float> values, int32_t rows, int32_t threshold) {
     return display_lines([&](int32_t u) {
       display_pages::matrix_piece m;
@@ -537,8 +553,14 @@ TEST_F(DisplayParts, LargeTablesAreTheSameOnAnyNumberOfThreads) {
   const auto one = matrix(v, rows, 2);
   omp_set_num_threads(4);
   const auto four = matrix(v, rows, 2);
+  // A runtime free to give fewer threads (OMP_DYNAMIC) changes nothing either.
+  const int dynamic = omp_get_dynamic();
+  omp_set_dynamic(1);
+  const auto adjusted = matrix(v, rows, 2);
+  omp_set_dynamic(dynamic);
   omp_set_num_threads(threads);
   EXPECT_EQ(one, four);
+  EXPECT_EQ(one, adjusted);
   std::vector<float> first;  // row 1 of the first column block (the page holds 11 columns)
   for (int32_t c = 0; c < 11; ++c) first.push_back(v[static_cast<size_t>(c * rows)]);
   const auto alone = display_lines([&](int32_t u) {
@@ -562,16 +584,7 @@ TEST_F(DisplayParts, PausesAtTheTerminalEndOrSilenceTheDisplay) {
     display_pages::page_texts t;
     t.pfoot = {"End of page %1"};
     t.npfoot = 1;
-    display_pages::page_state p;
-    p.texts = &t;
-    p.row = p.s1 = 1;
-    p.e1 = 3;
-    p.chkpft = 1;
-    p.pgelen = 30;
-    p.pgewid = 80;
-    p.pgenum = 4;
-    p.newpge = 1;
-    p.conten = 2;
+    display_pages::page_state p = page_four(t, 2);
     p.intflg = true;
     p.fclnt = {"  COLUMN         ", 0, "", "  ROW"};
     const auto out = run_captured([&] { display_pages::chknpg(p, errmes); });
@@ -586,6 +599,63 @@ TEST_F(DisplayParts, PausesAtTheTerminalEndOrSilenceTheDisplay) {
   ::dup2(saved, 0);
   ::close(saved);
   terminal_input::reset_for_tests();
+}
+
+// The page lines of a table gathered in its sink are the lines the output routine writes
+// one by one (templates with parameters, blank lines, the form feed, column headings and
+// the element-name heading; a template line with a layout marker still takes the
+// routine's reading), and a stop of the page control leaves what was gathered in the file.
+TEST_F(DisplayParts, PageLinesGatheredAreTheLinesWrittenOneByOne) {
+  display_pages::page_texts t;
+  t.phead = {"Page %1 of this Display file", "%C(centred%C)", ""};
+  t.pfoot = {"End of page %1 %R(right%R)"};
+  t.mhead = {"Next submatrix \\\\tfrom row %2", " ! a comment-like line   "};
+  t.nphead = 3;
+  t.npfoot = 1;
+  t.nmhead = 2;
+  const auto page = [&](display_pages::line_sink* sink, int32_t u, int32_t conten) {
+    display_pages::page_state p = page_four(t, conten);
+    p.luout = u;
+    p.sink = sink;
+    p.curlin = 20;
+    p.lsp = 3;
+    p.rsp = 3;
+    p.firstc = 1;
+    p.lastc = 2;
+    p.fclnt = {"  COLUMN         ", 2, "", "  ROW"};
+    p.chhead = " No. Name      dom    imp   ";
+    return p;
+  };
+  const auto direct = display_lines([&](int32_t u) {
+    auto p = page(nullptr, u, 2);
+    display_pages::chknpg(p, errmes);
+  });
+  const auto gathered = display_lines([&](int32_t u) {
+    display_pages::line_sink sink(u);
+    auto p = page(&sink, u, 2);
+    display_pages::chknpg(p, errmes);
+    sink.flush();
+  });
+  EXPECT_EQ(gathered, direct);
+  EXPECT_THAT(direct, testing::Contains(form_feed));
+  EXPECT_THAT(direct, testing::Contains("Next submatrix \tfrom row 1"));
+
+  // Content 3 without the row-totals block is a fault of the program: the page closed
+  // and opened before it is in the file.
+  int32_t u = 0;
+  qdunit("new", u, errmes);
+  const auto name = dir_ / "stopped.dis";
+  unit_io::open_options o;
+  o.status = "replace";
+  std::string msg;
+  ASSERT_EQ(unit_io::open(u, name.string(), o, msg), 0) << msg;
+  display_pages::line_sink sink(u);
+  auto p = page(&sink, u, 3);
+  const auto r = expect_captured_stop([&] { display_pages::chknpg(p, errmes); });
+  EXPECT_THAT(r.text, HasSubstr("E-Invalid format mix"));
+  const auto stopped = read_lines(name);
+  EXPECT_THAT(stopped, testing::Contains(testing::StartsWith("End of page")));
+  EXPECT_THAT(stopped, testing::Contains("Page 5 of this Display file"));
 }
 
 }  // namespace

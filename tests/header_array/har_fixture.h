@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/qd_callinfo.h"
 #include "core/qdbas1.h"
@@ -58,6 +59,10 @@ class HarTest : public ::testing::Test {
   void open_stream(int32_t unit, const std::string& name, bool fresh);
   // A new header-array file with an empty index.
   void new_har(int32_t unit, const std::string& name);
+  // Writes the reals as a vector header `name` to the header-array file on the unit.
+  static void write_reals(int32_t unit, const char* name, std::vector<float>& v);
+  // The n reals of vector header `name` of the indexed header-array file on the unit.
+  static std::vector<float> read_reals(int32_t unit, const char* name, int32_t n);
 
   std::string path(const std::string& name) const { return (dir / name).string(); }
   static void put(const std::string& p, const std::string& bytes) { kopa_test::write_file(p, bytes); }

@@ -41,13 +41,7 @@ class CloseEcho : public HarTest {
     qdseha(setting, errmes);
     errmes.clear();
   }
-  void write(const char* name, std::vector<float>& v) {
-    data_container_types::data_args a;
-    a.rdat = std::span<float>(v);
-    a.data_dim = std::vector<int32_t>{static_cast<int32_t>(v.size())};
-    create_header_methods::set_header_data_obj(out, name, 'r', std::nullopt, a);
-    har_data_write::write_header_to_file(out, name);
-  }
+  void write(const char* name, std::vector<float>& v) { write_reals(out, name, v); }
   // A new file on `out` with headers ABCD, XYZ1, ABCD, ABCD (the last two written again
   // with other data: a second write follows the duplicate-header policy on closing).
   void file_with_duplicates() {
@@ -218,13 +212,7 @@ TEST_F(CloseEcho, DuplicatesDifferingInCaseAreFoundAndBothKept) {
   open_stream(in, "case.har", false);
   read_header_methods::create_har_file_index(in);
   for (const auto& [name, want] : {std::pair<const char*, std::vector<float>*>{"ABCD", &v1}, {"abcd", &v2}}) {
-    std::vector<float> got(2, 0.0f);
-    data_container_types::data_args a;
-    a.rdat = std::span<float>(got);
-    a.data_dim = std::vector<int32_t>{2};
-    create_header_methods::register_header_data_obj(in, name, std::nullopt, a);
-    read_header_methods::read_header_data(in, name);
-    EXPECT_EQ(got, *want) << name;
+    EXPECT_EQ(read_reals(in, name, 2), *want) << name;
   }
 }
 

@@ -31,13 +31,7 @@ class Transfer : public HarTest {
     unit_io::close(src, false);
     har_files::remove_har_file_index(src);
   }
-  void describe(const char* name, std::vector<float>& v) {
-    data_container_types::data_args a;
-    a.rdat = std::span<float>(v);
-    a.data_dim = std::vector<int32_t>{static_cast<int32_t>(v.size())};
-    create_header_methods::set_header_data_obj(src, name, 'r', std::nullopt, a);
-    har_data_write::write_header_to_file(src, name);
-  }
+  void describe(const char* name, std::vector<float>& v) { write_reals(src, name, v); }
   void open_both() {
     open_stream(src, "src.har", false);
     read_header_methods::create_har_file_index(src);

@@ -113,6 +113,25 @@ TEST_F(FormulaFrame, OnlyTheFirstFailureIsRecorded) {
   EXPECT_EQ(at(26, {3, 2, 3, 2}), 0.5f);
 }
 
+// TRADMAR = TRADMAR * DISTANCE^0.5, the power taken once per region pair: a negative
+// DISTANCE still fails at the first element of its pair in the loop order d, r, m, s, c;
+// its elements keep the substitute 1 for the power and the other pairs are computed.
+TEST_F(FormulaFrame, NegativeDistanceFailsAtTheFirstElementOfItsPair) {
+  with(13, 3), with(24, 4);
+  at(24, {2, 1}) = -1;
+  ASSERT_TRUE(run(s00040).stopped);
+  EXPECT_EQ(fixed_field::rtrim(errmes), "E-Negative raised to non-integer power");
+  const auto& a = context();
+  EXPECT_EQ(a.errorpowerno, 1);
+  EXPECT_EQ(a.errorrval1, -1);
+  EXPECT_EQ(a.errorrval2, 0.5f);
+  EXPECT_THAT(active_indices_recorded(), ElementsAre(active{"c", 1, 1}, active{"s", 10, 1}, active{"m", 15, 1},
+                                                     active{"r", 6, 2}, active{"d", 5, 1}));
+  EXPECT_EQ(at(13, {1, 1, 2, 1, 1}), 6);
+  EXPECT_EQ(at(13, {3, 2, 2, 2, 1}), 3);
+  EXPECT_EQ(at(13, {1, 1, 2, 2, 2}), 6);
+}
+
 // Nonzero over zero where 0/0 has a default: code 4, the names and sets each routine
 // records, the numerator and the divisor.
 struct nonzero_row {
