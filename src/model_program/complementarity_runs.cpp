@@ -392,6 +392,10 @@ void after_step(state& cp, simulation_steps::state& s, std::string& errmes) {
   double first = 1.0;
   for (size_t k = 0; k < cp.components.size(); ++k) {
     const component& c = cp.components[k];
+    // One held at its bound from the start of the run stays there within it: its released
+    // variable starts off the user's path, which the check of the run's shocked components
+    // could not follow back; the run's end decides its state.
+    if (c.held) continue;
     const double m0 = inside(cp, s, c, s.before, from, errmes), m1 = inside(cp, s, c, s.now, from + length, errmes);
     if (m1 >= -tolerance(s, c)) continue;
     crossing.push_back(k);
@@ -439,12 +443,12 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
   take_components(cp, s, errmes);
   const std::vector<double>& end = s.calculation[0];
   if (end.size() != s.kind.size()) stops::stop(rn, errmes, "E-Approximate run has no result", error_class::program);
-  // Without steps of varying length the closure stayed the one the run started in: the end
-  // point gives the states (of one held from the start, its released variable). Otherwise
-  // the run ends in its own.
-  if (!cplog2.cpvrsl)
-    for (component& c : cp.components)
-      c.state = c.held ? held_state(cp, c, s, end, errmes) : beyond(c, level(s, c, end)) ? 'b' : 'f';
+  // The end point gives the state of one held from the start (from its released variable)
+  // and, without steps of varying length (the closure stayed the one the run started in),
+  // of every other. Otherwise the run ends in its own.
+  for (component& c : cp.components)
+    if (c.held) c.state = held_state(cp, c, s, end, errmes);
+    else if (!cplog2.cpvrsl) c.state = beyond(c, level(s, c, end)) ? 'b' : 'f';
   int32_t at_bound = 0;
   for (const component& c : cp.components) at_bound += c.state == 'b';
   out("\\\\n ===> End of approximate complementarity run: " + std::to_string(at_bound) +

@@ -103,7 +103,7 @@ bool another_pass();
 
 // At the end of every step pass of the approximate run: the bounded components after the
 // step against their bounds and, at a bound, the released components against their own
-// shocks. With steps of varying length a crossing within a step has the step redone up
+// shocks (one held from the start of the run stays at its bound within it). With steps of varying length a crossing within a step has the step redone up
 // to the crossing ("complementarity redo_steps", at least "redo_step_min_fraction" of
 // it), and the state changes from the next step on: the closure of the run changes (a
 // component at its bound exogenous, shocked to it, its released component endogenous),

@@ -5,11 +5,11 @@
 // states it started from. An approximate run that starts with components held at their
 // bounds runs in the closure of those states (the bounded component exogenous, its
 // released component endogenous), its shocks on record "SHCA" of the shock work file until
-// its closure changes within the run. A held component stays held while its released
-// variable stays on the side of the user's path that holds the bound, and is released
-// otherwise (within the run with steps of varying length, else at its end); a released
-// one has its released variable shocked back to the user's path. The accurate run's
-// shocks are those of the subinterval. docs/simulation_steps.md tells the arithmetic.
+// the closure changes within the run (another component crossing its bound). A held
+// component stays at its bound through the run; its end gives its state from its released
+// variable: still held while that variable stays on the side of the user's path that holds
+// the bound, released otherwise, its released variable then shocked back to the user's
+// path in the accurate run. The accurate run's shocks are those of the subinterval. docs/simulation_steps.md tells the arithmetic.
 // Every routine here stops on failure.
 #pragma once
 #include <string>
@@ -34,8 +34,8 @@ void carry_states(state& cp, simulation_steps::state& s, std::string& errmes);
 // file's user shocks are made.
 void user_closure_back(state& cp, simulation_steps::state& s, std::string& errmes);
 
-// The state at the end of an approximate run without steps of varying length (its position
-// `end` over the subinterval) of a component held at its bound from the run's start: 'b' while its released variable
+// The state at the end of the approximate run (its position `end` over the subinterval) of
+// a component held at its bound from the run's start: 'b' while its released variable
 // holds it there, 'f' when the released variable has gone to the other side of the user's
 // path (the bound no longer binds).
 char held_state(const state& cp, const component& c, const simulation_steps::state& s, const std::vector<double>& end,
