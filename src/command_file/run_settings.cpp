@@ -26,6 +26,7 @@ newtr_t newtr;
 newtrptlog_t newtrptlog;
 cplog1_t cplog1;
 cplog9_t cplog9;
+cpclosure_t cpclosure;
 cpstart_t cpstart;
 cpdbl2_t cpdbl2;
 cpdbl3_t cpdbl3;
@@ -99,6 +100,7 @@ void reset_run_settings() {
   newtrptlog.reset();
   cplog1.reset();
   cplog9.reset();
+  cpclosure.reset();
   cpstart.reset();
   cpdbl2.reset();
   cpdbl3.reset();

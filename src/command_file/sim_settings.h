@@ -111,6 +111,12 @@ extern cplog1_t cplog1;
 struct cplog9_t { bool cpstatechthisstep = false, cpstatechprevstep = false; void reset() { *this = cplog9_t{}; } };
 extern cplog9_t cplog9;
 
+// The approximate complementarity run has changed its closure within the run: its steps
+// take their shocks from record "SHCI" of the shock work file (the shocks of the closure
+// they are in), as the accurate run's do.
+struct cpclosure_t { bool changed = false; void reset() { *this = cpclosure_t{}; } };
+extern cpclosure_t cpclosure;
+
 // The approximate complementarity run under way started with components held at their
 // bounds (the states carried from the subinterval before): its closure is that of the
 // states, its shocks are on record "SHCA" of the shock work file.

@@ -500,7 +500,7 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
   carry.use48 = true;
 
   for (;;) {
-    const std::string_view shock_header = cplog1.cpdoac ? "SHCI" : "SHOC";
+    const std::string_view shock_header = step_shocks::shock_label_of_run();
     nwnz.nwalnz = false;
 
     // The LU file to be used: made by MA48, and its scaling followed.

@@ -151,7 +151,7 @@ void mzsim1(const rhs_pass& pass, std::string& errmes) {
   } catch (const std::bad_alloc&) {
     model_tables::allocation_failed("MZSIM1", errmes);
   }
-  const std::string_view label = cplog1.cpdoac ? "SHCI" : "SHOC";
+  const std::string_view label = step_shocks::shock_label_of_run();
 
   auto& w = mzmnz::mzmnz_vars;
   const column_matrix eq{w.eqcoef.data(), w.eqrow.data(), k5.colptr.data()};

@@ -1,6 +1,7 @@
 // The approximate and accurate runs of a simulation with complementarities: the states of
-// the bounded components found by the approximate run, the closure and shocks of the
-// accurate run made from them, and the states checked at its end.
+// the bounded components followed by the approximate run (its steps redone up to a
+// crossing, its closure changed from the next step on), the closure and shocks of the
+// accurate run made from the states it ends in, and the states checked at the end.
 #include "model_program/complementarity_runs.h"
 #include "model_program/complementarity_subintervals.h"
 
@@ -70,13 +71,66 @@ std::vector<component> components_of(const simulation_steps::state& s, std::stri
   return all;
 }
 
-// The level of a bounded component at the position `now` of the current subinterval.
-double level(const simulation_steps::state& s, const component& c, const std::vector<double>& now) {
-  return s.pre_levels[c.bounded] * std::exp((s.simulation[c.bounded] + now[c.bounded]) / 100.0);
+// A bounded component's level at the position `at` of the current subinterval, and the
+// position of a level (the state's coordinates: a percentage-change column in logs).
+double level(const simulation_steps::state& s, const component& c, const std::vector<double>& at) {
+  const double z = s.simulation[c.bounded] + at[c.bounded];
+  return s.kind[c.bounded] == 'p' ? s.pre_levels[c.bounded] * std::exp(z / 100.0) : s.pre_levels[c.bounded] + z;
+}
+double position_of_level(const simulation_steps::state& s, const component& c, double v) {
+  const double pre = s.pre_levels[c.bounded];
+  return (s.kind[c.bounded] == 'p' ? 100.0 * std::log(v / pre) : v - pre) - s.simulation[c.bounded];
 }
 bool beyond(const component& c, double v) { return c.lower ? v < c.bound : v > c.bound; }
 std::string bound_word(const component& c) { return c.lower ? "lower" : "upper"; }
 std::string what(const component& c) { return name_of(c.complementarity) + ", component " + std::to_string(c.number); }
+
+// The position of column `col` on its own shock path at the part `f` of the current
+// subinterval, in the subinterval's coordinates (the path's position in the whole
+// simulation less where the simulation stood at the subinterval's start): the shock w of
+// the whole simulation applied as the steps apply it, linearly in levels for a percentage
+// change.
+double on_path(const simulation_steps::state& s, size_t col, double w, double f, std::string& errmes) {
+  const double at = run_loop_state.sidone + f * run_loop_state.silen;
+  if (s.kind[col] != 'p') return at * w - s.simulation[col];
+  const double ratio = 1.0 + at * w / 100.0;
+  if (!(ratio > 0.0)) stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
+  return 100.0 * std::log(ratio) - s.simulation[col];
+}
+
+// How far a component is inside its state at the position `at` (the part `f` of the
+// subinterval), negative when it has left it: a free one, the distance of its level from
+// its bound; one at its bound, how far its released component lies from its own shock
+// path in the direction that holds the bounded one there.
+double inside(const state& cp, const simulation_steps::state& s, const component& c, const std::vector<double>& at,
+              double f, std::string& errmes) {
+  if (c.state == 'f') {
+    const double d = position_of_level(s, c, c.bound) - at[c.bounded];
+    return c.lower ? -d : d;
+  }
+  const double dev = at[c.released] - on_path(s, c.released, cp.user_shock[c.released], f, errmes);
+  return c.lower ? dev : -dev;
+}
+
+// The tolerance of that distance: the complementarity's variable tolerance (of the level,
+// relative to at least 1) for a free component, its expression tolerance for one at its
+// bound.
+double tolerance(const simulation_steps::state& s, const component& c) {
+  if (c.state != 'f') return kvcomp_tables.cpeactol(c.complementarity);
+  const double t = kvcomp_tables.cpbactol(c.complementarity) * std::max(1.0, std::abs(c.bound));
+  return s.kind[c.bounded] == 'p' && c.bound != 0.0 ? 100.0 * t / std::abs(c.bound) : t;
+}
+
+// A closure (per column 'x'/'n' exogenous, 'y'/'n' shocked) made the run's lists (cpxnap,
+// cpshap, mzcpep).
+void set_run_closure(const std::string& exogenous, const std::string& shocked, std::string& errmes) {
+  auto& k5 = kvinc5;
+  for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
+    k5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
+    k5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
+  }
+  complementarities::mzcpep(errmes);
+}
 
 }  // namespace
 
@@ -93,7 +147,61 @@ void closure_states(std::string& exogenous, std::string& shocked, std::string& e
                        k5.shlst.data(), cvcncp, totcol, numcvc, k5.mmlist, totcol, 1, shocked, errmes);
 }
 
+void closure_of_states(const state& cp, simulation_steps::state& s, std::string& exogenous, std::string& shocked,
+                       std::string& errmes) {
+  if (cp.user_exogenous.size() < static_cast<size_t>(std::max(kvinc1.totcol, 0)))
+    stops::stop(rn, errmes, "E-User closure not kept", error_class::program);
+  exogenous = cp.user_exogenous;
+  shocked = cp.user_shocked;
+  s.subtotal_moves.clear();
+  for (const component& c : cp.components) {
+    if (c.state != 'b') continue;
+    if (exogenous[c.bounded] != 'n' || exogenous[c.released] != 'x') {
+      out("\\\\n %% Complementarity " + what(c) + ": its bounded variable must be endogenous\\\\n   and its released "
+          "variable exogenous in the closure.");
+      stops::stop(rn, errmes, "E-Complementarity closure not as required", error_class::user);
+    }
+    exogenous[c.bounded] = 'x';
+    shocked[c.bounded] = 'y';
+    exogenous[c.released] = 'n';
+    shocked[c.released] = 'n';
+    s.subtotal_moves.emplace_back(c.released, c.bounded);
+  }
+  set_run_closure(exogenous, shocked, errmes);
+}
+
 namespace {
+
+// The components, and the user's closure and shocks, taken once from the closure the
+// steps start in.
+void take_components(state& cp, const simulation_steps::state& s, std::string& errmes) {
+  if (!cp.components.empty()) return;
+  cp.components = components_of(s, errmes);
+  // A percentage-change variable's levels, and so its bound, are positive.
+  for (const component& c : cp.components)
+    if (s.kind[c.bounded] == 'p' && !(s.pre_levels[c.bounded] > 0.0 && c.bound > 0.0)) {
+      out("\\\\n %% Complementarity " + what(c) + ": the level " + real(s.pre_levels[c.bounded]) + " and the bound " +
+          real(c.bound) + "\\\\n   of a percentage-change variable must be positive.");
+      stops::stop(rn, errmes, "E-Complementarity level not positive", error_class::user);
+    }
+  closure_states(cp.user_exogenous, cp.user_shocked, errmes);
+  cp.user_shock.assign(s.kind.size(), 0.0);
+  for (size_t k = 0; k < s.shocked_column.size(); ++k)
+    cp.user_shock[static_cast<size_t>(s.shocked_column[k])] = s.total_shock[k];
+}
+
+
+// The shocks of a closure (one per shocked column, in column order) on record "SHCI" of
+// the shock work file and in the run's shock vector, and the steps' closure taken again.
+void put_shocks(simulation_steps::state& s, const std::vector<float>& shci, std::string& errmes) {
+  auto& k5 = kvinc5;
+  if (static_cast<int64_t>(shci.size()) > std::min<int64_t>(k5.mmshk, static_cast<int64_t>(k5.shock.size())))
+    stops::stop(rn, errmes, "E-Complementarity shocks beyond MMSHK", error_class::program);
+  shock_work_file::write_shci(run_files::record.swkun, shci, errmes);
+  std::copy(shci.begin(), shci.end(), k5.shock.data().begin());
+  k5.tshock = static_cast<int32_t>(shci.size());
+  simulation_steps::take_closure(s, errmes);
+}
 
 complementarities::calculation_settings run_settings() {
   auto& ls = run_loop_state;
@@ -102,21 +210,128 @@ complementarities::calculation_settings run_settings() {
           model_counts.pgdods};
 }
 
+
+// The shock of every shocked column of the run's closure for the next step (from the part
+// cpsdon of the subinterval over the part cpslen of it), as the total that the split of
+// the steps of varying length turns into that step's shock: a column on its own shock path
+// keeps the user's shock; a component at its bound is shocked to its bound, a released
+// component back at its own shock path, both within this step.
+std::vector<float> shocks_of_next_step(const state& cp, const simulation_steps::state& s, std::string& errmes) {
+  const double a = run_loop_state.silen * cpdbl2.cpslen;
+  const double b = run_loop_state.sidone + cpdbl2.cpsdon * run_loop_state.silen;
+  const double end = cpdbl2.cpsdon + cpdbl2.cpslen;
+  std::vector<double> target(s.kind.size(), std::nan(""));
+  for (const component& c : cp.components) {
+    if (c.state == 'b') target[c.bounded] = position_of_level(s, c, c.bound);
+    else if (c.moved) target[c.released] = on_path(s, c.released, cp.user_shock[c.released], end, errmes);
+  }
+  std::vector<float> shci;
+  for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
+    if (kvinc5.cpshap(static_cast<int64_t>(col) + 1)[0] != 'y') continue;
+    if (std::isnan(target[col])) {
+      shci.push_back(static_cast<float>(cp.user_shock[col]));
+      continue;
+    }
+    const double step = target[col] - s.now[col];
+    if (s.kind[col] != 'p') {
+      shci.push_back(static_cast<float>(step / a));
+      continue;
+    }
+    const double r = 100.0 * std::expm1(step / 100.0), d = 100.0 * a - b * r;
+    if (d == 0.0) stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
+    shci.push_back(static_cast<float>(100.0 * r / d));
+  }
+  return shci;
+}
+
+// The part of the subinterval the step after one ending at `done` ends at: the next of the
+// approximate run's grid of equal steps (a step redone short is followed by the rest of
+// the step it replaced).
+double next_target(double done, int32_t steps) {
+  const double n = std::max(1, steps);
+  const double k = std::floor(done * n + 1e-9) + 1.0;
+  return k >= n ? 1.0 : k / n;
+}
+
+// The state changes of a step: each component's new state, reported, and the closure of
+// the run changed from the next step on.
+void change_states(state& cp, simulation_steps::state& s, const std::vector<size_t>& changing, std::string& errmes) {
+  if (changing.empty()) return;
+  for (const size_t k : changing) {
+    component& c = cp.components[k];
+    c.state = c.state == 'b' ? 'f' : 'b';
+    if (c.state == 'b') c.moved = true;
+    if (main_settings.cprpsc)
+      out(" [Complementarity " + what(c) + (c.state == 'b' ? ": crosses its " : ": is back within its ") +
+          bound_word(c) + " bound " + real(c.bound) + " in step " + std::to_string(mzrun1.kstepa) +
+          " of the approximate run.]");
+  }
+  std::string exogenous, shocked;
+  closure_of_states(cp, s, exogenous, shocked, errmes);
+  cpclosure.changed = true;
+  cplog9.cpstatechthisstep = true;
+}
+
+// A state found at the end of the approximate run (a run without steps of varying length
+// keeps its closure, that of the states it started from, and reports crossings only).
+void report_crossings(state& cp, const simulation_steps::state& s) {
+  for (component& c : cp.components) {
+    // One held at its bound from the start of the run stays there within it.
+    if (c.held) continue;
+    const char now = beyond(c, level(s, c, s.now)) ? 'b' : 'f';
+    if (now == c.state) continue;
+    c.state = now;
+    if (main_settings.cprpsc)
+      out(" [Complementarity " + what(c) + (now == 'b' ? ": crosses its " : ": is back within its ") + bound_word(c) +
+          " bound " + real(c.bound) + " in step " + std::to_string(mzrun1.kstepa) + " of the approximate run.]");
+  }
+}
+
+// Where the run ends in the current subinterval: the extrapolation's result, or the one
+// calculation's.
+const std::vector<double>& run_end(const simulation_steps::state& s) {
+  return run_loop_state.extrap && !s.subinterval.empty() ? s.subinterval : s.calculation[0];
+}
+
+// Each component's state against the results at the end of a run: a free one within its
+// bound, one at its bound with its released variable moved from its own shock the way that
+// holds it there, within the complementarity's tolerances. Warnings, or an error with
+// "complementarity state/bound_error = fatal ;".
+void check_states(const state& cp, const simulation_steps::state& s, std::string& errmes) {
+  const std::vector<double>& end = run_end(s);
+  if (end.size() != s.kind.size()) stops::stop(rn, errmes, "E-Complementarity run has no result", error_class::program);
+  int32_t errors = 0;
+  for (const component& c : cp.components) {
+    const double v = level(s, c, end);
+    std::string problem;
+    if (c.state == 'f' && inside(cp, s, c, end, 1.0, errmes) < -tolerance(s, c)) {
+      problem = "not at its bound, but its level " + real(v) + " is beyond it";
+    } else if (c.state == 'b') {
+      const double moved = inside(cp, s, c, end, 1.0, errmes);
+      if (moved < -tolerance(s, c) * std::max(1.0, std::abs(cp.user_shock[c.released])))
+        problem = "at its bound, but its released variable moves " + real(c.lower ? moved : -moved) + " the other way";
+    }
+    if (problem.empty()) continue;
+    ++errors;
+    out("\\\\n %%WARNING. State/bound error: complementarity " + what(c) + " is " + problem + ".");
+    termination::qdwrn("in", 1, "general");
+  }
+  if (errors > 0 && cplog6.cpsbef)
+    stops::stop(rn, errmes,
+                cplog1.cpdoac ? "E-State/bound errors in the accurate complementarity run"
+                              : "E-State/bound errors in the approximate complementarity run",
+                error_class::user);
+}
+
 }  // namespace
 
 void subinterval_head(state& cp, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPHEAD");
   auto& r = mzrun1;
   auto& ms = main_settings;
-  if (cplog8.cpsubtotonapprox && mzsubt1.nsubtoac > 0)
-    mz_not_built("the subtotals of the approximate complementarity run (\"complementarity subtotals = accurate ;\" "
-                 "works them out in the accurate run)",
-                 "the complementarity runs are", errmes);
-  // The approximate run keeps the closure: only the accurate run holds a bound.
-  if (cplog7.cpskac)
-    mz_not_built("a complementarity simulation without its accurate run", "the complementarity runs are", errmes);
   // A later subinterval starts from the states the one before left (or, redone, from those
   // it started from): components at their bounds are held there.
+  for (component& c : cp.components) c.moved = false;
   if (r.ksinta > 1) carry_states(cp, run_loop_state.simulation, errmes);
   const complementarities::approx_request rq{.cpstar = ms.cpstar,
                                              .cpskac = cplog7.cpskac,
@@ -130,148 +345,186 @@ void subinterval_head(state& cp, std::string& errmes) {
   cplog1.cpdoap = true;
   cplog1.cpdoac = false;
   cplog2.cpvrsl = !mzdebg::debg[182];
+  cpclosure.changed = false;
   cpdbl2.cpsdon = cpdbl2.cpstot = 0.0;
-  // The approximate run's steps are of equal length.
+  // The first step of the approximate run is one of its equal steps.
   cpdbl2.cpslen = cpdbl3.cpslenpreviousstep = 1.0 / std::max(1, kvinc5.mstsl[0]);
   cpdbl2.cpstot = cpdbl2.cpslen;
-  // Subtotals are worked out in the accurate run.
-  kvinc5.nsubto = 0;
+  cp.target = cpdbl2.cpslen;
+  cp.redoing = false;
+  cp.redo_for.clear();
+  // Subtotals are worked out in one of the runs.
+  kvinc5.nsubto = cplog8.cpsubtotonapprox ? mzsubt1.nsubtoac : 0;
 }
 
-void after_step(state& cp, const simulation_steps::state& s, std::string& errmes) {
+void pass_report() {
+  auto& r = mzrun1;
+  if (!cplog2.cpvrsl || r.kstepa <= 1) return;
+  out("\\\\n Have completed " + real(cpdbl2.cpsdon) +
+      " of the approximate run so far. If do not redo this next step, will have done\\\\n   " + real(cpdbl2.cpstot) +
+      " by the end of this next step.");
+  if (cplog1.cpdoap && cpdbl2.cpstot == 1.0 && r.kstepa < r.npassa) {
+    out("\\\\n  [Reducing number of steps from " + std::to_string(r.npassa) + " to " + std::to_string(r.kstepa) +
+        ".]\\\\n");
+    r.npassa = r.kstepa;
+  }
+}
+
+bool another_pass() {
+  auto& r = mzrun1;
+  r.npassa = std::max(r.kstep + 1, r.npassa);
+  return cpdbl2.cpsdon < 1.0;
+}
+
+void after_step(state& cp, simulation_steps::state& s, std::string& errmes) {
   // The accurate run's first pass has done the writes of the simulation.
   if (cplog1.cpdoac) cplog1a.cpfstpasdoneaccrun = true;
   if (!cplog1.cpdoap) return;
-  auto& r = mzrun1;
-  if (cp.components.empty()) cp.components = components_of(s, errmes);
-  for (component& c : cp.components) {
-    // A component held at its bound from the start of the run stays there within it.
+  take_components(cp, s, errmes);
+  if (!cplog2.cpvrsl) {
+    report_crossings(cp, s);
+    return;
+  }
+  const double from = cpdbl2.cpsdon, length = cpdbl2.cpslen;
+  // The components that leave their states within the step, and where within it (the
+  // part of the step, in the state's coordinates).
+  std::vector<size_t> crossing;
+  double first = 1.0;
+  for (size_t k = 0; k < cp.components.size(); ++k) {
+    const component& c = cp.components[k];
+    // One held at its bound from the start of the run stays there within it: its released
+    // variable starts off the user's path, which the check of the run's shocked components
+    // could not follow back; the run's end decides its state.
     if (c.held) continue;
-    const char now = beyond(c, level(s, c, s.now)) ? 'b' : 'f';
-    if (now == c.state) continue;
-    c.state = now;
-    if (main_settings.cprpsc)
-      out(" [Complementarity " + what(c) + (now == 'b' ? ": crosses its " : ": is back within its ") + bound_word(c) +
-          " bound " + real(c.bound) + " in step " + std::to_string(r.kstepa) + " of the approximate run.]");
+    const double m0 = inside(cp, s, c, s.before, from, errmes), m1 = inside(cp, s, c, s.now, from + length, errmes);
+    if (m1 >= -tolerance(s, c)) continue;
+    crossing.push_back(k);
+    first = std::min(first, m0 > 0.0 ? m0 / (m0 - m1) : 0.0);
   }
-  if (cplog2.cpvrsl && r.nstep > 0) {
-    cpdbl3.cpslenpreviousstep = cpdbl2.cpslen;
-    cpdbl2.cpsdon = static_cast<double>(r.kstepa) / r.nstep;
-    cpdbl2.cpstot = std::min(1.0, static_cast<double>(r.kstepa + 1) / r.nstep);
-    if (r.kstepa < r.nstep)
-      out("\\\\n Have completed " + real(cpdbl2.cpsdon) +
-          " of the approximate run so far. If do not redo this next step, will have done\\\\n   " +
-          real(cpdbl2.cpstot) + " by the end of this next step.");
+  // Redone up to the first crossing (at least the least part of a step allowed).
+  const double part = std::max(first, static_cast<double>(main_settings.cpslmf));
+  if (!crossing.empty() && cplog5.cprsar && !cp.redoing && part < 1.0 - 1e-9) {
+    cp.redo_for.clear();
+    for (const size_t k : crossing) {
+      const component& c = cp.components[k];
+      const double m0 = inside(cp, s, c, s.before, from, errmes), m1 = inside(cp, s, c, s.now, from + length, errmes);
+      if ((m0 > 0.0 ? m0 / (m0 - m1) : 0.0) <= part + 1e-9) cp.redo_for.push_back(k);
+    }
+    out(" [Complementarity " + what(cp.components[cp.redo_for.front()]) + " leaves its state within step " +
+        std::to_string(mzrun1.kstepa) + ": redoing the step over " + real(part) + " of its length.]");
+    simulation_steps::redo_step(s, errmes);
+    cp.redoing = true;
+    cpdbl3.cpslenpreviousstep = length;
+    cpdbl2.cpslen = part * length;
+    cp.target = from + cpdbl2.cpslen;
+  } else {
+    // The step stands: the states change from the next step on (those a redone step was
+    // shortened for, and any other crossing).
+    std::vector<size_t> changing = crossing;
+    if (cp.redoing)
+      for (const size_t k : cp.redo_for)
+        if (std::find(changing.begin(), changing.end(), k) == changing.end()) changing.push_back(k);
+    std::sort(changing.begin(), changing.end());
+    change_states(cp, s, changing, errmes);
+    cp.redoing = false;
+    cp.redo_for.clear();
+    cpdbl2.cpsdon = cp.target;
+    cpdbl3.cpslenpreviousstep = length;
+    cp.target = next_target(cpdbl2.cpsdon, kvinc5.mstsl[0]);
+    cpdbl2.cpslen = cp.target - cpdbl2.cpsdon;
   }
+  cpdbl2.cpstot = cp.target;
+  if (cpclosure.changed && cpdbl2.cpsdon < 1.0) put_shocks(s, shocks_of_next_step(cp, s, errmes), errmes);
 }
 
 bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPEND");
   if (!cplog1.cpdoap) return false;
-  if (cp.components.empty()) cp.components = components_of(s, errmes);
+  take_components(cp, s, errmes);
   const std::vector<double>& end = s.calculation[0];
   if (end.size() != s.kind.size()) stops::stop(rn, errmes, "E-Approximate run has no result", error_class::program);
-  // The accurate run's closure is made from the user's.
-  user_closure_back(cp, s, errmes);
+  // The end point gives the state of one held from the start (from its released variable)
+  // and, without steps of varying length (the closure stayed the one the run started in),
+  // of every other. Otherwise the run ends in its own.
+  for (component& c : cp.components)
+    if (c.held) c.state = held_state(cp, c, s, end, errmes);
+    else if (!cplog2.cpvrsl) c.state = beyond(c, level(s, c, end)) ? 'b' : 'f';
   int32_t at_bound = 0;
-  for (component& c : cp.components) {
-    c.state = c.held ? held_state(cp, c, s, end, errmes) : beyond(c, level(s, c, end)) ? 'b' : 'f';
-    if (c.state == 'b') ++at_bound;
-  }
+  for (const component& c : cp.components) at_bound += c.state == 'b';
   out("\\\\n ===> End of approximate complementarity run: " + std::to_string(at_bound) +
       (at_bound == 1 ? " component is" : " components are") + " at its bound.");
   for (const component& c : cp.components)
     if (c.state == 'b') out("   Complementarity " + what(c) + " is at its " + bound_word(c) + " bound " + real(c.bound) + ".");
+  cplog2.cpvrsl = false;
+  if (cplog7.cpskac) {
+    // Its results are the simulation's: the states are checked against them.
+    out(" (Not doing the accurate complementarity run: the results are those of the approximate run.)");
+    check_states(cp, s, errmes);
+    return false;
+  }
   cplog1.cpdoap = false;
-  // A subtotal sums over the user's shocks; a state change replaces one by the shock to a
-  // bound, which no subtotal names.
-  if (at_bound > 0 && mzsubt1.nsubtoac > 0)
-    mz_not_built("the subtotals of a complementarity run whose states change", "the complementarity runs are", errmes);
+  cpclosure.changed = false;
+  // Subtotals worked out here are the simulation's: kept for its end, as they stand.
+  cp.approx_subtotals.clear();
+  cp.approx_simulation.clear();
+  cp.approx_end.clear();
+  if (kvinc5.nsubto > 0) {
+    for (const auto& sub : s.subtotals) {
+      cp.approx_subtotals.push_back(sub.now);
+      cp.approx_simulation.push_back(sub.simulation);
+    }
+    cp.approx_end = end;
+    for (size_t c = 0; c < cp.approx_end.size() && c < cp.approx_before.size(); ++c)
+      cp.approx_end[c] += cp.approx_before[c];
+  }
 
-  // The accurate run's closure: a component at its bound exogenous and shocked to it, its
-  // released component endogenous; the other shocks as the user gave them.
+  // The accurate run's closure, made from the user's: a component at its bound exogenous
+  // and shocked from its level at the start of the subinterval to its bound, its released
+  // component endogenous; the other shocks the user's over the subinterval; the released
+  // variable of a component that has left its bound shocked back to the user's path.
+  user_closure_back(cp, s, errmes);
   std::string exogenous, shocked;
-  closure_states(exogenous, shocked, errmes);
+  closure_of_states(cp, s, exogenous, shocked, errmes);
   std::vector<double> shock = subinterval_shocks(cp, s, errmes);
   for (const component& c : cp.components) {
     if (c.state != 'b') continue;
-    if (exogenous[c.bounded] != 'n' || exogenous[c.released] != 'x') {
-      out("\\\\n %% Complementarity " + what(c) + ": its bounded variable must be endogenous\\\\n   and its released "
-          "variable exogenous in the closure.");
-      stops::stop(rn, errmes, "E-Complementarity closure not as required", error_class::user);
-    }
-    exogenous[c.bounded] = 'x';
-    shocked[c.bounded] = 'y';
-    exogenous[c.released] = 'n';
-    shocked[c.released] = 'n';
-    const double start = s.pre_levels[c.bounded] * std::exp(s.simulation[c.bounded] / 100.0);
+    const double start = level(s, c, std::vector<double>(s.kind.size(), 0.0));
     if (!(start > 0.0)) stops::stop(rn, errmes, "E-Complementarity level not positive", error_class::user);
-    shock[c.bounded] = 100.0 * (c.bound / start - 1.0);
+    shock[c.bounded] = s.kind[c.bounded] == 'p' ? 100.0 * (c.bound / start - 1.0) : c.bound - start;
   }
+  const std::string shocked_before = shocked;
   release_to_path(cp, s, exogenous, shocked, shock, errmes);
+  if (shocked != shocked_before) set_run_closure(exogenous, shocked, errmes);
   std::vector<float> shci;
-  for (size_t col = 0; col < shocked.size() && col < s.kind.size(); ++col)
+  for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col)
     if (shocked[col] == 'y') shci.push_back(static_cast<float>(shock[col]));
-  auto& k1 = kvinc1;
-  auto& k5 = kvinc5;
-  const auto n = static_cast<size_t>(k1.numcvc);
-  const auto list = [](const model_tables::column<int32_t>& c, int32_t len) {
-    return std::span<const int32_t>(c.data()).first(static_cast<size_t>(std::max(len, 0)));
-  };
-  const auto counts = [n](const model_tables::column<int32_t>& c) { return std::span<const int32_t>(c.data()).first(n); };
-  const std::span<const float> user_shocks(k5.shock.data().data(), static_cast<size_t>(k5.tshock));
-  shock_work_file::write_closure(run_files::record.swkun, k1.numcvc,
-                                 {counts(k1.excmp), counts(k1.endcmp), counts(k1.shcomp), list(k5.exlst, k5.texlst),
-                                  list(k5.endlst, k5.tndlst), list(k5.shlst, k5.tshlst), user_shocks,
-                                  std::span<const float>(shci)},
-                                 mzpf1.uma28, errmes);
-  for (size_t col = 0; col < s.kind.size(); ++col) {
-    k5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
-    k5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
-  }
-  complementarities::mzcpep(errmes);
-  if (static_cast<int64_t>(shci.size()) > static_cast<int64_t>(k5.shock.size())) stops::stop(rn, errmes, "E-Accurate-run shocks beyond MMSHK", error_class::program);
-  std::copy(shci.begin(), shci.end(), k5.shock.data().begin());
-  k5.tshock = static_cast<int32_t>(shci.size());
+  cplog1.cpdoac = true;
+  put_shocks(s, shci, errmes);
   cplog9.cpstatechprevstep = true;
 
   // The accurate run: the user's settings, from the start of the subinterval.
-  cplog1.cpdoac = true;
-  cplog2.cpvrsl = false;
   complementarities::calculation_settings settings = run_settings();
   complementarities::mzcppr("accurate", {}, settings, cp.saved, errmes);
-  k5.nsubto = mzsubt1.nsubtoac;
+  kvinc5.nsubto = mzsubt1.nsubtoac;
   simulation_steps::restart_subinterval(s, errmes);
   return true;
 }
 
-void check_accurate_run(const state& cp, const simulation_steps::state& s, std::string& errmes) {
+void end_of_accurate_run(const state& cp, simulation_steps::state& s, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPCHK");
   if (!cplog1.cpdoac) return;
-  // The simulation at the end of the subinterval just done.
-  const std::vector<double> at = at_end_of_subinterval(s);
-  int32_t errors = 0;
-  for (const component& c : cp.components) {
-    const double v = s.pre_levels[c.bounded] * std::exp(at[c.bounded] / 100.0);
-    const double tol = kvcomp_tables.cpbactol(c.complementarity) * std::max(1.0, std::abs(c.bound));
-    std::string problem;
-    if (c.state == 'f' && (c.lower ? v < c.bound - tol : v > c.bound + tol)) {
-      problem = "not at its bound, but its level " + real(v) + " is beyond it";
-    } else if (c.state == 'b') {
-      // Held at its bound, the released variable moves the way that holds it there: above
-      // the user's path at a lower bound, below it at an upper one.
-      const double moved = released_above_path(cp, c, s, at, errmes);
-      const double etol = kvcomp_tables.cpeactol(c.complementarity) * std::max(1.0, std::abs(at[c.released]));
-      if (c.lower ? moved < -etol : moved > etol)
-        problem = "at its bound, but its released variable moves " + real(moved) + " the other way";
-    }
-    if (problem.empty()) continue;
-    ++errors;
-    out("\\\\n %%WARNING. State/bound error: complementarity " + what(c) + " is " + problem + ".");
-    termination::qdwrn("in", 1, "general");
+  check_states(cp, s, errmes);
+  if (cp.approx_subtotals.empty()) return;
+  // The approximate run's subtotals become the subinterval's, sharing out its results.
+  s.subtotals.assign(cp.approx_subtotals.size(), simulation_steps::state::subtotal_positions{});
+  for (size_t k = 0; k < cp.approx_subtotals.size(); ++k) {
+    auto& sub = s.subtotals[k];
+    sub.now = sub.before = sub.subinterval = sub.calculation[0] = cp.approx_subtotals[k];
+    sub.simulation = cp.approx_simulation[k];
   }
-  if (errors > 0 && cplog6.cpsbef)
-    stops::stop(rn, errmes, "E-State/bound errors in the accurate complementarity run", error_class::user);
+  s.subtotal_base = cp.approx_end;
+  // The Solution file holds them.
+  kvinc5.nsubto = static_cast<int32_t>(cp.approx_subtotals.size());
 }
 
 }  // namespace complementarity_runs

@@ -16,7 +16,6 @@
 #include "model_program/run_sequence.h"
 #include "model_program/simulation_steps.h"
 #include "model_tables/kvcomp.h"
-#include "simulation/complementarities.h"
 #include "simulation/run_files.h"
 #include "simulation/step_shocks.h"
 #include "solution_files/shock_work_file.h"
@@ -96,7 +95,8 @@ double user_path(char kind, double w, double f, std::string& errmes) {
 
 // The level of a bounded component at the start of the current subinterval.
 double start_level(const simulation_steps::state& s, const component& c) {
-  return s.pre_levels[c.bounded] * std::exp(s.simulation[c.bounded] / 100.0);
+  const size_t b = c.bounded;
+  return s.kind[b] == 'p' ? s.pre_levels[b] * std::exp(s.simulation[b] / 100.0) : s.pre_levels[b] + s.simulation[b];
 }
 
 }  // namespace
@@ -123,25 +123,26 @@ void carry_states(state& cp, simulation_steps::state& s, std::string& errmes) {
   bool any = false;
   for (component& c : cp.components) {
     cp.start_states.push_back(c.state);
-    c.held = c.state == 'b';
+    c.held = c.moved = c.state == 'b';
     any = any || c.held;
   }
   // The closure of the states: the user's, with each held component exogenous and its
   // released component endogenous.
   restore(cp.user, errmes);
   std::string exogenous, shocked;
-  closure_states(exogenous, shocked, errmes);
+  closure_of_states(cp, s, exogenous, shocked, errmes);
   std::vector<double> shock = user_totals(cp, s, errmes);
   const auto& ls = run_loop_state;
   for (const component& c : cp.components) {
     if (!c.held) continue;
-    exogenous[c.bounded] = 'x';
-    shocked[c.bounded] = 'y';
-    exogenous[c.released] = 'n';
-    shocked[c.released] = 'n';
     // The steps of the approximate run split a shock as a share of the whole simulation's:
     // the shock that takes the level from its start to the bound over this subinterval.
     const double start = start_level(s, c);
+    if (s.kind[c.bounded] != 'p') {
+      if (!(ls.silen > 0.0)) stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
+      shock[c.bounded] = (c.bound - start) / ls.silen;
+      continue;
+    }
     if (!(start > 0.0)) stops::stop(rn, errmes, "E-Complementarity level not positive", error_class::user);
     const double x = 100.0 * (c.bound / start - 1.0);
     const double d = 100.0 * ls.silen - ls.sidone * x;
@@ -149,11 +150,6 @@ void carry_states(state& cp, simulation_steps::state& s, std::string& errmes) {
     shock[c.bounded] = 100.0 * x / d;
   }
   auto& k5 = kvinc5;
-  for (size_t col = 0; col < exogenous.size() && col < s.kind.size(); ++col) {
-    k5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
-    k5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
-  }
-  complementarities::mzcpep(errmes);
   std::vector<float> shca;
   for (size_t col = 0; col < shocked.size() && col < s.kind.size(); ++col)
     if (shocked[col] == 'y') shca.push_back(static_cast<float>(shock[col]));
@@ -219,7 +215,9 @@ void release_to_path(const state& cp, const simulation_steps::state& s, const st
                      std::string& shocked, std::vector<double>& shock, std::string& errmes) {
   const std::vector<double> w = user_totals(cp, s, errmes);
   for (const component& c : cp.components) {
-    if (!c.held || c.state != 'f') continue;
+    // Its released variable has been endogenous in the subinterval (held from its start,
+    // or at the bound within the approximate run).
+    if (!(c.held || c.moved) || c.state != 'f') continue;
     const size_t r = c.released;
     if (exogenous.at(r) != 'x')
       stops::stop(rn, errmes, "E-Complementarity closure not as required", error_class::user);
@@ -237,8 +235,12 @@ std::vector<double> at_end_of_subinterval(const simulation_steps::state& s) {
 }
 
 void end_of_subinterval(state& cp, bool accepted) {
-  for (component& c : cp.components) c.held = false;
-  if (accepted) return;
+  for (component& c : cp.components) c.held = c.moved = false;
+  if (accepted) {
+    // The approximate runs' results so far, which their subtotals share out.
+    cp.approx_before = cp.approx_end;
+    return;
+  }
   // Redone from its start: the states it started from (free in the first subinterval).
   for (size_t k = 0; k < cp.components.size(); ++k)
     cp.components[k].state = k < cp.start_states.size() ? cp.start_states[k] : 'f';

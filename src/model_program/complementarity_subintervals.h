@@ -4,12 +4,12 @@
 // subinterval, and a subinterval that automatic accuracy redoes starts again from the
 // states it started from. An approximate run that starts with components held at their
 // bounds runs in the closure of those states (the bounded component exogenous, its
-// released component endogenous), its shocks on record "SHCA" of the shock work file; its
-// end gives each held component's state from its released variable: still held while that
-// variable stays on the side of the user's path that holds the bound, released otherwise,
-// its released variable then shocked back to the user's path in the accurate run. The
-// accurate run's shocks are those of the subinterval. docs/simulation_steps.md tells the
-// arithmetic.
+// released component endogenous), its shocks on record "SHCA" of the shock work file until
+// the closure changes within the run (another component crossing its bound). A held
+// component stays at its bound through the run; its end gives its state from its released
+// variable: still held while that variable stays on the side of the user's path that holds
+// the bound, released otherwise, its released variable then shocked back to the user's
+// path in the accurate run. The accurate run's shocks are those of the subinterval. docs/simulation_steps.md tells the arithmetic.
 // Every routine here stops on failure.
 #pragma once
 #include <string>
@@ -46,8 +46,9 @@ char held_state(const state& cp, const component& c, const simulation_steps::sta
 std::vector<double> subinterval_shocks(const state& cp, const simulation_steps::state& s, std::string& errmes);
 
 // In the accurate run's closure (per column 'x'/'n' exogenous and 'y'/'n' shocked, and the
-// shocks): the released variable of a component that left its bound exogenous and shocked
-// back to the user's path at the end of the subinterval.
+// shocks): the released variable of a component that ends free after being at its bound
+// in the subinterval (held from its start, or moved there within the approximate run)
+// exogenous and shocked back to the user's path at the end of the subinterval.
 void release_to_path(const state& cp, const simulation_steps::state& s, const std::string& exogenous,
                      std::string& shocked, std::vector<double>& shock, std::string& errmes);
 

@@ -489,6 +489,10 @@ void pass_tail(std::string& errmes) {
 // The subtotals' cumulative solutions at the end of the previous subinterval carried on to
 // the PNS file (zero columns before the first), when it is open.
 void carry_end_solutions(std::string& errmes) {
+  // The approximate complementarity run that works the subtotals out does all of them.
+  if (option_phase_results.pgdocp && cplog1.cpdoap && cplog8.cpsubtotonapprox && mzsubt1.nsubtoac > 0 &&
+      kvinc5.nsubto != mzsubt1.nsubtoac)
+    stops::stop(stops::routine{rname}, errmes, "E-Expect NSUBTO=NSUBTOAC here", termination::error_class::program);
   const auto& rf = run_files::record;
   if (!rf.flags.pnsop) return;
   auto& k5 = kvinc5;
@@ -552,6 +556,7 @@ void one_pass(std::string& errmes) {
   // The state changes of complementarities move on a step; Newton's method decides the pass.
   if (r.kstepa > 1) cplog9.cpstatechprevstep = cplog9.cpstatechthisstep;
   cplog9.cpstatechthisstep = false;
+  complementarity_runs::pass_report();
   // A correction pass shocks the Newton variable alone; a step pass learns from mznewt how
   // many corrections follow it.
   if (model_counts.pgdoeq && ls.newton_correction) {
@@ -787,7 +792,8 @@ void calculation(std::string& errmes) {
     pass_head();
     one_pass(errmes);
     if (servant_loops::ends_calculation_early(r.kmstsl, r.kstepa)) return;
-    if (r.kstep < r.npass || ls.newton_left > 0) {
+    // Steps of varying length go on until the run is done.
+    if ((cplog2.cpvrsl ? complementarity_runs::another_pass() : r.kstep < r.npass) || ls.newton_left > 0) {
       r.udcpas = false;
       continue;
     }
@@ -877,7 +883,7 @@ void mz_calculation_loops(std::string& errmes) {
     // A model with complementarities does the subinterval again as the accurate run.
     if (complementarity_runs::end_of_approximate_run(ls.complementarity, ls.simulation, errmes)) {
       for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) calculation(errmes);
-      complementarity_runs::check_accurate_run(ls.complementarity, ls.simulation, errmes);
+      complementarity_runs::end_of_accurate_run(ls.complementarity, ls.simulation, errmes);
     }
     const bool accepted = simulation_steps::end_of_subinterval(ls.simulation, errmes);
     if (option_phase_results.pgdocp) complementarity_runs::end_of_subinterval(ls.complementarity, accepted);

@@ -110,7 +110,7 @@ void subtotals(std::string& errmes) {
       cpch2.cpch2 = main_settings.cpapproxassubtotset;
     } else if (k5.nsubto > 0 && main_settings.cpalsc) {
       cpch2.cpch2 = 'f';
-      out("\\n (Approximate solution will be first subtotal.)");
+      out("\\\\n (Approximate solution will be first subtotal.)");
     }
   }
   if (cpch2.cpch2 != ' ') ++k5.nsubto;

@@ -60,7 +60,8 @@ void keep(const std::vector<T>& v, model_tables::column<T>& c, int32_t capacity,
 
 // The subtotal statements, one after another, as pointer lists chosen from the shocked
 // components, onto the subtotals work file; the description holds up to 80 characters.
-// All of them, also while a complementarity run that does not work them out is under way.
+// All of them, also while a complementarity run that does not work them out is under way;
+// with complementarities the approximate solution may be one of them (cpch2).
 void write_subtotals(const variable_selection::variable_list& vars, const closure_statements::closure_and_shocks& cs,
                      std::string& errmes) {
   const int32_t nsubto = mzsubt1.nsubtoac;
@@ -73,6 +74,13 @@ void write_subtotals(const variable_selection::variable_list& vars, const closur
       comps(static_cast<size_t>(mmcomp));
   std::string bset(static_cast<size_t>(ncol), ' '), sset = bset;
   for (int32_t k = 1; k <= nsubto; ++k) {
+    // The approximate complementarity solution as the first or the last subtotal: all the
+    // shocks, worked out in the approximate run.
+    if ((cpch2.cpch2 == 'f' && k == 1) || (cpch2.cpch2 == 'l' && k == nsubto)) {
+      step_shocks::write_subtotal(rf.sbtun, k, "Approximate complementarity solution", cs.shcomp,
+                                  std::span<const int32_t>(cs.shlst).first(static_cast<size_t>(cs.tshlst)), errmes);
+      continue;
+    }
     int32_t nnewls = 0, totalc = 0;
     std::string sbtdes(80, ' ');
     cmf_variable_lists::cmchss("shocked", "subtotal", '?', vars, ncol, "MMLIST", cs.shcomp, cs.tshlst,

@@ -669,6 +669,12 @@ void solve_step(state& s, std::string& errmes) {
   sr.newtan = run_loop_state.newtan;
   sr.fmrhsc = true;
   step_shocks::mzprs_of_run(sr, position_of_pass(), errmes);
+  for (const auto& [from, to] : s.subtotal_moves)
+    for (size_t k = 1; k <= s.subtotals.size(); ++k) {
+      auto& status = kvinc5.shenv.data();
+      const size_t at_k = k * static_cast<size_t>(kvinc5.mmncol);
+      if (status[at_k + from][0] == 's') status[at_k + to] = "s";
+    }
   // The first step of a run from an earlier run's files takes its matrix from that run's
   // Equations file (read by the driver); a run that saves one writes it at its first step.
   const bool from_equations_file = r.usoebc && r.kstepa == 1 && r.ksint == 1;
@@ -700,7 +706,7 @@ void solve_step(state& s, std::string& errmes) {
   // Johansen's method (one calculation of one step, one subinterval): its results are the
   // linear solution itself.
   const bool johansen =
-      kvinc5.nmstsl == 1 && r.nstep == 1 && r.nsint == 1 && !mzrcw1.autacc && !main_settings.usenwt;
+      kvinc5.nmstsl == 1 && r.nstep == 1 && r.nsint == 1 && !mzrcw1.autacc && !main_settings.usenwt && !cplog2.cpvrsl;
   // The Newton variable switches the Newton errors into a pass; it moves no data.
   if (main_settings.usenwt && delnewtl.delnewtl) {
     const auto k = newton_column(s);
@@ -752,6 +758,12 @@ void solve_step(state& s, std::string& errmes) {
   }
   update_to(s, s.now, errmes);
   run_services.mzcdf('u', true, r.ksint, errmes);
+}
+
+void redo_step(state& s, std::string& errmes) {
+  s.now = s.before;
+  for (auto& sub : s.subtotals) sub.now = sub.before;
+  update_to(s, s.now, errmes);
 }
 
 void end_of_calculation(state& s, std::string& errmes) {
@@ -881,9 +893,10 @@ void end_of_simulation(state& s, std::string& errmes) {
 
 std::vector<double> subtotal_results(const state& s, size_t k) {
   const position& z = s.subtotals.at(k - 1).simulation;
+  const position& base = s.subtotal_base.empty() ? s.simulation : s.subtotal_base;
   std::vector<double> r(z.size());
   for (size_t c = 0; c < r.size(); ++c) {
-    const double total = s.simulation[c];
+    const double total = base[c];
     r[c] = s.kind[c] == 'p' && total != 0.0 ? z[c] * unlogged('p', total) / total : z[c];
   }
   return r;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_file/sim_settings.h"
@@ -76,6 +77,13 @@ struct state {
     std::array<position, 3> calculation{};
   };
   std::vector<subtotal_positions> subtotals;
+  // The shock to a complementarity's bound replaces the user's shock of its released
+  // component: each pair (released column, bounded column) gives the bounded column to
+  // the subtotals that sum over the released one.
+  std::vector<std::pair<size_t, size_t>> subtotal_moves;
+  // The simulation's state the subtotals share out (empty: the simulation's own; the
+  // approximate complementarity run's when its subtotals are the simulation's).
+  position subtotal_base;
   bool started = false;
   void reset() { *this = state{}; }
 };
@@ -103,6 +111,11 @@ void updated_values_current(state& s);
 // at its end): the step's linear system solved, its results, the updated values of the
 // step, and the calculation's state carried forward.
 void solve_step(state& s, std::string& errmes);
+
+// The step just solved dropped: the calculation's state (and the subtotals') back at the
+// start of the step, and the model's data updated back there, so that the next pass does
+// the step again (shorter).
+void redo_step(state& s, std::string& errmes);
 
 // At the end of a multi-step calculation (not the extrapolation): its results kept.
 void end_of_calculation(state& s, std::string& errmes);

@@ -175,9 +175,18 @@ double change_step(const step_position& step, const split_settings& settings, fl
 split_settings split_settings_of_run() {
   std::string method(fixed_field::trim(cpch1.meth0));
   for (char& c : method) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return {cplog1.cpdoac,     cplog2.cpvrsl,    cplog1.cpdoap && cpstart.held, cpdbl2.cpslen, cpdbl2.cpsdon,
-          method == "gragg", mzdebg::debg[43], mzdebg::debg[223]};
+  split_settings out{cplog1.cpdoac,     cplog2.cpvrsl,    cplog1.cpdoap && cpstart.held,
+                     cpdbl2.cpslen,     cpdbl2.cpsdon,    method == "gragg",
+                     mzdebg::debg[43],  mzdebg::debg[223]};
+  out.shci = cplog1.cpdoac || cpclosure.changed;
+  return out;
 }
+
+std::string_view shock_label(const split_settings& settings) {
+  return settings.cpdoac || settings.shci ? "SHCI" : settings.cpheld ? "SHCA" : "SHOC";
+}
+
+std::string_view shock_label_of_run() { return shock_label(split_settings_of_run()); }
 
 void mzpshk(const step_position& step, const split_settings& settings, const shocked_variables& vars, int32_t tshock,
             std::span<float> shock, std::string& errmes) {
@@ -379,7 +388,7 @@ void mzprs(const step_request& request, const step_position& step, const split_s
            const shocked_variables& vars, const closure_view& closure, std::span<float> shock, int32_t& tshock,
            step_arrays& a, subtotal_records& subtotals, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZPRS");
-  const std::string_view label = settings.cpdoac ? "SHCI" : settings.cpheld ? "SHCA" : "SHOC";
+  const std::string_view label = shock_label(settings);
   const header_echo_off echo;
   if (a.mmncol < a.totcol) stops::stop(mzprs_name, errmes, "mmncol < totcol", error_class::user);
   if (a.mmnrow < a.totrow) stops::stop(mzprs_name, errmes, "mmnrow < totrow", error_class::user);

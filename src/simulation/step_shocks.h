@@ -43,9 +43,16 @@ struct split_settings {
   bool cpheld = false;  // an approximate complementarity run in the closure of carried states
   double cpslen = 0.0, cpsdon = 0.0;
   bool gragg = false, compound = false, insist_gragg = false;
+  bool shci = false;  // the shocks are those of record "SHCI" (cpdoac, or a changed approximate closure)
 };
 // The settings as the run's records hold them now.
 split_settings split_settings_of_run();
+// The label of the shock record the steps read under `settings`: "SHCI" in the accurate
+// complementarity run and in an approximate one whose closure has changed, "SHCA" in an
+// approximate one in the closure of carried states, else "SHOC"; and the same under the
+// settings the run's records hold now.
+std::string_view shock_label(const split_settings& settings);
+std::string_view shock_label_of_run();
 
 // Turns the tshock total shocks in shock(1 .. tshock) into the shocks of the step. A
 // tolerated unsuitable Gragg shock (debug option 223) leaves "W-Gragg not suitable this

@@ -245,7 +245,21 @@ void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t 
   const step_shocks::shocked_variables vars{std::span<const std::string>(k1.cvcnam.data()).first(nvc),
                                             std::span<const std::string>(k1.cvctp.data()).first(nvc),
                                             std::span<const int32_t>(k1.shcomp.data()).first(nvc)};
-  if (when == "endmstsl") {
+  // An approximate complementarity run whose closure changed: the user's shocks of the
+  // subinterval, placed on the components the run shocks at its end (0 on the others).
+  const bool changed = when == "endmstsl" && !cplog1.cpdoac && cpclosure.changed;
+  if (when == "endmstsl" && changed) {
+    const step_shocks::shocked_variables stored{vars.cvcnam, vars.cvctp, orig_sh.counts};
+    std::vector<float> user(mmshk, 0.0f);
+    int32_t nuser = 0;
+    step_shocks::mzcpsi(swkun, stored, user, nuser, sidone, silen, errmes);
+    const std::string from = chosen(orig_sh.view(), cvcncp, errmes), to = chosen(current_sh, cvcncp, errmes);
+    std::vector<float> by_column(from.size(), 0.0f);
+    for (size_t c = 0, p = 0; c < from.size(); ++c)
+      if (from[c] == 'y' && p < static_cast<size_t>(nuser)) by_column[c] = user[p++];
+    for (size_t c = 0; c < to.size(); ++c)
+      if (to[c] == 'y' && nshock < static_cast<int32_t>(useshock.size())) useshock[static_cast<size_t>(nshock++)] = by_column[c];
+  } else if (when == "endmstsl") {
     if (accurate)
       step_shocks::read_shock_record(swkun, "SHCI", useshock, nshock, errmes);
     else
@@ -273,7 +287,7 @@ void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t 
                   orig_ex.view(),
                   orig_sh.view(),
                   current_ex,
-                  accurate || held ? current_sh : orig_sh.view(),
+                  accurate || held || changed ? current_sh : orig_sh.view(),
                   useshock,
                   solution,
                   [&](int32_t v, int32_t c) {

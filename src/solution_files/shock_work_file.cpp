@@ -73,6 +73,17 @@ void write_closure(int32_t swkun, int32_t numcvc, const closure_items& items, fl
   if (items.shca) write_reals(swkun, "SHCA", *items.shca, errmes);
 }
 
+void write_shci(int32_t swkun, std::span<const float> shci, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("WRSHCI");
+  position_after(swkun, "UVAL", errmes);
+  std::string tfill(4, ' ');
+  int32_t n1 = 0;
+  float u[1] = {0.0f};
+  r1r1bd(swkun, 1, "UVAL", u, 1, n1, blanks4, tfill, errmes);
+  // The next write ends the file: the old "SHCI" goes.
+  write_reals(swkun, "SHCI", shci, errmes);
+}
+
 void mzresl(int32_t swkun, float& uma28, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRESL");
   auto& k1 = kvinc1;

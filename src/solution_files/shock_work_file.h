@@ -33,6 +33,10 @@ struct closure_items {
 // Rewinds the unit and writes the five items, and "SHCI" and "SHCA" when the items hold them.
 void write_closure(int32_t swkun, int32_t numcvc, const closure_items& items, float uma28, std::string& errmes);
 
+// Replaces the file's "SHCI" item (or adds it after "UVAL"): the shocks of a
+// complementarity run's own closure; the items before it stay as they are.
+void write_shci(int32_t swkun, std::span<const float> shci, std::string& errmes);
+
 // Routine MZRESL: reads the closure and the shocks back into kvinc1 (excmp, endcmp,
 // shcomp over kvinc1.numcvc variables of sizes cvcncp) and kvinc5 (exlst, endlst, shlst
 // with their lengths, tshock and shock), and returns the pivot parameter in uma28.

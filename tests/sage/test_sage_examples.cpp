@@ -910,9 +910,180 @@ TEST_F(SageSimulation, PriceFloorHoldsThePriceWhileTheTaxGivesWay) {
   EXPECT_NEAR(o.updated.powtax[2], m.get(*exact, lv::t, 3), 1e-5);
 }
 
+// The approximate complementarity run alone (floorapprox.cmf: Euler, no accurate run):
+// its closure changes in the step where the price reaches the floor, that step redone up
+// to it ("complementarity redo_steps", the default), so its results are those of Euler's
+// method on the floor's exact solution, the error falling as 1/n; without redoing, the
+// closure changes a step late and the results are less accurate (3.78e-3 against 3.66e-3
+// at 12 steps).
+TEST_F(SageSimulation, ApproximateComplementarityRunChangesItsClosureWithinTheRun) {
+  const lv::model m = levels();
+  std::vector<int64_t> held;
+  const auto exact = lv::floor_solution(m, 0.99, held);
+  ASSERT_TRUE(exact.has_value());
+  std::string cmf;
+  {
+    std::ifstream in(sage_test::models_sage / "floorapprox.cmf");
+    cmf.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  struct run_case {
+    const char* name;
+    const char* settings;  // in place of "steps = 12 ;"
+    std::vector<std::string> said;
+  };
+  const std::vector<run_case> cases{
+      {"floorapprox", "steps = 12 ;",
+       {" (Will not do accurate run for complementarities.)",
+        " ===> Beginning approximate complementarity run (12-step Euler).",
+        " [Complementarity PFLOOR, component 3 leaves its state within step 7: redoing the step over 0.28",
+        " --->  Beginning pass number 8 of 12-pass calculation.",
+        "Have completed 0.5000000 of the approximate run so far. If do not redo this next step, will have done\n"
+        "    0.5234",
+        " [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step 8 of the approximate run.]",
+        " --->  Beginning pass number 14 of 14-pass calculation.",
+        " ===> End of approximate complementarity run: 1 component is at its bound.",
+        " (Not doing the accurate complementarity run: the results are those of the approximate run.)",
+        " (The program has completed without error.)"}},
+      {"floorapprox24", "steps = 24 ;", {" --->  Beginning pass number 26 of 26-pass calculation."}},
+      {"floornoredo", "steps = 12 ;\ncomplementarity redo_steps = no ;",
+       {" [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step 7 of the approximate run.]",
+        " --->  Beginning pass number 12 of 12-pass calculation.",
+        " ===> End of approximate complementarity run: 1 component is at its bound."}}};
+  std::map<std::string, double> error;
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = cmf;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"floorapprox", c.name},
+                                   std::pair<std::string, std::string>{"steps = 12 ;", c.settings}})
+      for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    std::ofstream(dir / (std::string(c.name) + ".cmf")) << text;
+    const outcome o = run_command_file(c.name, {}, SAGE_CP_BINARY);
+    ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+    for (const std::string& s : c.said) EXPECT_NE(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
+    for (const std::string s : {"State/bound error", "not part of this program yet", "%%WARNING", "Beginning accurate"})
+      EXPECT_EQ(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
+    error[c.name] = std::max(relative_error(o.cums, results_at(m, *exact)), data_error(o.updated, *exact));
+    RecordProperty(std::string(c.name) + "_error", sci(error[c.name]));
+    EXPECT_LT(imbalance(o.updated), 1e-5);
+    // The price is held at the floor from the step it reaches it; the tax gives way.
+    const std::vector<float> post = reals(dir / (std::string(c.name) + ".sl4"), "PSLV", 3);
+    EXPECT_NEAR(post[2], 0.99, 1e-6);
+    EXPECT_GT(o.updated.powtax[2], 0.95f * sage_test::values(data, "POWTAX")[2] + 1e-3f);
+  }
+  EXPECT_LT(error["floorapprox"], 5e-3);
+  EXPECT_LT(error["floorapprox24"], 0.6 * error["floorapprox"]);
+  EXPECT_GT(error["floorapprox24"], 0.4 * error["floorapprox"]);
+  EXPECT_GT(error["floornoredo"], error["floorapprox"]);
+}
+
+// Subtotals of a complementarity simulation whose state changes (floor.cmf and
+// floorapprox.cmf with a subtotal per shocked variable). Worked out in the approximate run
+// (the default) they are that run's and add up to its results, which are the first
+// subtotal (or the last, "complementarity approx_as_subtot = last ;") and lie within that
+// run's accuracy of the accurate results; worked out in the accurate run
+// ("complementarity subtotals = accurate ;") they add up to its results. The shock to the
+// floor belongs to the subtotal of the tax it replaces.
+TEST_F(SageSimulation, ComplementaritySubtotalsAddUpWhenTheStateChanges) {
+  struct run_case {
+    const char* name;
+    const char* cmf;       // the Command file of models/sage it starts from
+    const char* settings;  // added to it
+    int32_t subtotals;     // on the Solution file
+    int32_t approximate;   // the approximate solution's subtotal (0 none)
+  };
+  const std::string three = "subtotal xbar = the factor ;\nsubtotal a = technology ;\nsubtotal t = the tax ;\n";
+  for (const run_case& c : {run_case{"fsubapx", "floor", "", 4, 1},
+                            run_case{"fsublast", "floor", "complementarity approx_as_subtot = last ;\n", 4, 4},
+                            run_case{"fsubacc", "floor", "complementarity subtotals = accurate ;\n", 3, 0},
+                            run_case{"fsubnoacc", "floorapprox", "", 4, 1},
+                            // Over three subintervals: the floor binds from the second
+                            // one's approximate run and is held in the third's.
+                            run_case{"fsubthree", "floor", "subintervals = 3 ;\n", 4, 1},
+                            run_case{"fsubthreeacc", "floor", "subintervals = 3 ;\ncomplementarity subtotals = accurate ;\n",
+                                     3, 0}}) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    {
+      std::ifstream in(sage_test::models_sage / (std::string(c.cmf) + ".cmf"));
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (size_t at = text.find(c.cmf); at != std::string::npos; at = text.find(c.cmf, at + std::strlen(c.name)))
+      text.replace(at, std::strlen(c.cmf), c.name);
+    std::ofstream(dir / (std::string(c.name) + ".cmf")) << text << c.settings << three;
+    const outcome o = run_command_file(c.name, {}, SAGE_CP_BINARY);
+    ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
+    EXPECT_NE(o.run.out.find(" ===> End of approximate complementarity run: 1 component is at its bound."),
+              std::string::npos) << o.run.out;
+    for (const std::string s : {"State/bound error", "not part of this program yet", "%%WARNING", "\\n ("})
+      EXPECT_EQ(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
+    const std::vector<float> st =
+        reals(dir / (std::string(c.name) + ".sl4"), "STOT", c.subtotals * static_cast<int32_t>(result_count));
+    ASSERT_EQ(st.size(), c.subtotals * result_count);
+    double largest = 0.0;
+    for (const float v : o.cums) largest = std::max(largest, std::abs(static_cast<double>(v)));
+    const auto sub = [&](int32_t k, size_t i) { return static_cast<double>(st[(k - 1) * result_count + i]); };
+    for (size_t i = 0; i < result_count; ++i) {
+      double sum = 0.0;
+      for (int32_t k = 1; k <= c.subtotals; ++k)
+        if (k != c.approximate) sum += sub(k, i);
+      // The user's subtotals add up to the results of the run that worked them out.
+      const double of = c.approximate != 0 ? sub(c.approximate, i) : o.cums[i];
+      EXPECT_NEAR(sum, of, 1e-5 * largest) << i;
+      if (c.approximate != 0) {
+        EXPECT_NEAR(of, o.cums[i], 5e-3 * largest) << i;
+      }
+    }
+    // The purchaser price of commodity 3 (p_PP, after x, z and p) falls to the floor, by 1
+    // per cent; held there from the start of the accurate run of one subinterval, all of it
+    // is the tax's (over three, the first subinterval moves it freely).
+    const size_t pp3 = 6 + 9 + 3 + 2;
+    EXPECT_NEAR(o.cums[pp3], -1.0, 1e-4);
+    if (c.approximate == 0 && std::strstr(c.settings, "subintervals") == nullptr) {
+      EXPECT_EQ(sub(1, pp3), 0.0);
+      EXPECT_EQ(sub(2, pp3), 0.0);
+      EXPECT_NEAR(sub(3, pp3), -1.0, 1e-4);
+    }
+  }
+}
+
+// The states are checked at the end point of the accurate run. A tax cut that takes the
+// exact price just below the floor (to 0.98998), which the approximate run's 12 Euler steps
+// leave just above it, gives a free component beyond its bound: an error by default, a
+// warning with "complementarity state/bound_error = warn ;".
+TEST_F(SageSimulation, StatesThatTheAccurateRunBreaksAreReported) {
+  std::string cmf;
+  {
+    std::ifstream in(sage_test::models_sage / "floor.cmf");
+    cmf.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string cut = "shock t(\"com3\") = -5 ;";
+  cmf.replace(cmf.find(cut), cut.size(), "shock t(\"com3\") = -3.6 ;");
+  for (const auto& [name, setting, exit_code] : {std::tuple<std::string, std::string, int>{"cpfatal", "", 1},
+                                                 std::tuple<std::string, std::string, int>{
+                                                     "cpwarn", "complementarity state/bound_error = warn ;\n", 0}}) {
+    SCOPED_TRACE(name);
+    std::string text = cmf;
+    for (size_t at = text.find("floor"); at != std::string::npos; at = text.find("floor", at + name.size()))
+      text.replace(at, 5, name);
+    std::ofstream(dir / (name + ".cmf")) << text << setting;
+    const outcome o = run_command_file(name, {}, SAGE_CP_BINARY);
+    EXPECT_EQ(o.run.exit_code, exit_code) << o.run.out << o.run.err;
+    EXPECT_NE(o.run.out.find(" ===> End of approximate complementarity run: 0 components are at its bound."),
+              std::string::npos) << o.run.out;
+    EXPECT_NE(o.run.out.find("%%WARNING. State/bound error: complementarity PFLOOR, component 3 is not at its bound, "
+                             "but its level 0.98997"),
+              std::string::npos) << o.run.out;
+    EXPECT_EQ(o.run.out.find("E-State/bound errors in the accurate complementarity run") != std::string::npos,
+              exit_code == 1)
+        << o.run.out;
+  }
+}
+
 // The floor over several subintervals: each subinterval's approximate run starts from the
 // states the one before left, so the floor starts binding in the subinterval that takes the
-// price to it and holds it in the ones after; automatic accuracy redoes a subinterval that
+// price to it (its approximate run redoes the step in which the price reaches the floor up
+// to it, and holds it there from the next step) and holds it in the ones after; automatic accuracy redoes a subinterval that
 // is not accurate enough from the states it started from. The results are the exact
 // solution with the floor binding.
 struct floor_run {
@@ -992,7 +1163,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {" +++>  Beginning subinterval number 1.",
                    " ===> End of approximate complementarity run: 0 components are at its bound.",
                    " +++>  Beginning subinterval number 2.",
-                   " [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step 8 of the "
+                   " [Complementarity PFLOOR, component 3 leaves its state within step 8: redoing the step over",
+                   " [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step 9 of the "
                    "approximate run.]",
                    " ===> End of approximate complementarity run: 1 component is at its bound.",
                    "   Complementarity PFLOOR, component 3 is at its lower bound 0.9900000.",
@@ -1002,7 +1174,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "", 1e-6, 2e-6},
         floor_run{"floorthree", "floor.cmf", "subintervals = 3 ;\n", 0.95,
                   {" +++>  Beginning subinterval number 2.",
-                   " [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step 7 of the "
+                   " [Complementarity PFLOOR, component 3 leaves its state within step 7: redoing the step over",
+                   " [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step 8 of the "
                    "approximate run.]",
                    " ===> End of approximate complementarity run: 1 component is at its bound.",
                    " +++>  Beginning subinterval number 3.",
@@ -1017,7 +1190,8 @@ INSTANTIATE_TEST_SUITE_P(
                    " ===> End of approximate complementarity run: 0 components are at its bound.",
                    " (Will redo this subinterval.)", " (Subinterval number 3 is accurate enough.)",
                    " +++>  Beginning subinterval number 5.",
-                   " [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step 2 of the "
+                   " [Complementarity PFLOOR, component 3 leaves its state within step 2: redoing the step over",
+                   " [Complementarity PFLOOR, component 3: crosses its lower bound 0.9900000 in step 3 of the "
                    "approximate run.]",
                    " (Subinterval number 5 is accurate enough.)", " +++>  Beginning subinterval number 6.",
                    " (Subinterval number 6 is accurate enough.)", " (The program has completed without error.)"},
@@ -1037,9 +1211,9 @@ TEST_F(SageSimulation, AccurateRunStatesAreCheckedAtItsEnd) {
     EXPECT_NE(o.run.out.find(s), std::string::npos) << s << "\n" << o.run.out;
 }
 
-// What the complementarity runs refuse: a run without levels results (a user error), and
-// what is not part of them yet (subtotals of the approximate run, subtotals when a state
-// changes, no accurate run).
+// What the complementarity runs refuse (user errors): a run without levels results, and a
+// run without the accurate run by another method than Euler's, over several subintervals
+// or with automatic accuracy.
 TEST_F(SageSimulation, ComplementarityRunsRefuseWhatTheyCannotDo) {
   struct refusal {
     const char* name;
@@ -1050,13 +1224,13 @@ TEST_F(SageSimulation, ComplementarityRunsRefuseWhatTheyCannotDo) {
   for (const refusal& c :
        {refusal{"cpnolev", "method = euler ;\nsteps = 2 ;\nlevels results = no ;",
                 "E-Ignoring levels results not allowed with complementarities", 1},
-        refusal{"cpstot", "method = euler ;\nsteps = 2 ;\nsubtotal xbar = the factor ;",
-                "the subtotals of the approximate complementarity run", 4},
-        refusal{"cpstacc",
-                "method = euler ;\nsteps = 2 ;\ncomplementarity subtotals = accurate ;\nsubtotal xbar = the factor ;",
-                "the subtotals of a complementarity run whose states change", 4},
-        refusal{"cpnoacc", "method = euler ;\nsteps = 2 ;\ncomplementarity do_acc_run = no ;",
-                "a complementarity simulation without its accurate run", 4}}) {
+        refusal{"cpnoaccgragg", "method = gragg ;\nsteps = 2 ;\ncomplementarity do_acc_run = no ;",
+                "E-Problem setting up not to do accurate run", 1},
+        refusal{"cpnoaccsub", "method = euler ;\nsteps = 2 4 ;\nsubintervals = 2 ;\ncomplementarity do_acc_run = no ;",
+                "E-Problem setting up not to do accurate run", 1},
+        refusal{"cpnoaccauto",
+                "method = euler ;\nsteps = 2 4 6 ;\nautomatic accuracy = yes ;\ncomplementarity do_acc_run = no ;",
+                "E-Problem setting up not to do accurate run", 1}}) {
     SCOPED_TRACE(c.name);
     std::ofstream(dir / (std::string(c.name) + ".cmf"))
         << "log file = yes ;\nfile BASEDATA = data/basedata.har ;\nupdated file BASEDATA = " << c.name

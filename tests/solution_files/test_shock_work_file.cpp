@@ -3,6 +3,7 @@
 
 #include "command_file/kvinc1.h"
 #include "command_file/sim_settings.h"
+#include "simulation/step_shocks.h"
 #include "solution_files/shock_work_file.h"
 #include "../support/solution_tables.h"
 
@@ -60,6 +61,24 @@ TEST_F(ShockWorkFile, ClosureAndShocksReadBackAsWritten) {
   EXPECT_EQ(first(kvinc5.shlst, 1), shlst);
   EXPECT_EQ(kvinc5.tshock, 2);
   EXPECT_EQ(first(kvinc5.shock, 2), shock);
+}
+
+// The shocks of a complementarity run's own closure replace the last item again and again
+// (a shorter one leaves nothing of the longer one behind); the items before it stay.
+TEST_F(ShockWorkFile, ComplementarityShocksReplaceTheLastItemOnly) {
+  write("cp.swk", shock);
+  const int32_t u = open_file("cp.swk", "wro", false);
+  std::vector<float> got(9, 0.0f);
+  int32_t n = 0;
+  for (const std::vector<float>& shci : {std::vector<float>{1.0f, 2.0f, 3.0f}, std::vector<float>{-4.5f}}) {
+    shock_work_file::write_shci(u, shci, e);
+    step_shocks::read_shock_record(u, "SHCI", got, n, e);
+    EXPECT_EQ(std::vector<float>(got.begin(), got.begin() + n), shci);
+  }
+  close(u);
+  EXPECT_FLOAT_EQ(read("cp.swk"), 0.1f);
+  EXPECT_EQ(first(kvinc5.shock, 2), shock);
+  EXPECT_EQ(first(kvinc1.shcomp, 3), shcomp);
 }
 
 // Shock values that do not match the shocked components are refused.
