@@ -34,8 +34,6 @@ ALLOWED = {
     ("src/model_program/main_program.h", "model_main"),
     ("src/model_program/main_program.h", "model_run"),
     ("src/model_program/run_sequence.h", "mz_end_of_run"),
-    # A step this program lacks: says what is missing and how to get it, then stops.
-    ("src/model_program/model_setup.h", "mz_not_built"),
     # Table files: name the file, the header and the damaged entry (user's class).
     ("src/model_tables/table_file_reads.h", "inconsistent"),
     ("src/model_tables/table_file_reads.h", "stop_entry"),

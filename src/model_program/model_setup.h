@@ -41,13 +41,6 @@ void mz_size_and_fill_tables(std::string& errmes);
 // The set-up after the model tables: the set-element work file written, with a Command
 // file its extra statements checked and recorded (the EXS file stays open for the
 // passes), the fixed set elements loaded, the run's action flags derived, the element
-// codes kept and the statuses reduced; then the simulation set-up, which this program
-// does not have yet: an internal-error stop naming the step.
+// codes kept and the statuses reduced; then the simulation set-up.
 void mz_setup_phase(std::string& errmes);
 
-// The first step whose part this program lacks (a simulation's, a servant's): prints
-// where the run stops and what is missing, and stops as an internal error, so that the
-// run never goes on as if the step had been done.
-// Stops on failure.
-[[noreturn]] void mz_not_built(std::string_view step, std::string_view missing, std::string& errmes,
-                               std::string_view text = "E-Simulation set-up not available in this program");

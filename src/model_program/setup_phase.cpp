@@ -270,13 +270,6 @@ void servant_choices() {
 
 }  // namespace
 
-void mz_not_built(std::string_view step, std::string_view missing, std::string& errmes, std::string_view text) {
-  out("\\\\n %% The run stops before " + std::string(step) + ":\\\\n   " + std::string(missing) +
-      " not part of this program yet.");
-  errmes = fixed_field::fit(text, 70);
-  termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
-}
-
 void mz_setup_phase(std::string& errmes) {
   auto& c = model_counts;
   auto& rf = model_run_flags;
