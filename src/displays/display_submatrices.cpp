@@ -3,6 +3,7 @@
 // table, the others are walked through, the third fastest.
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -72,6 +73,9 @@ struct submatrix_walk {
   std::vector<double> dwork;
   std::vector<int32_t> iwork;
   std::string cname;
+  // The label part of each argument by element, built once per display: the pieces of
+  // a display repeat them (by argument, entry 0 unused).
+  std::array<std::map<int64_t, std::string>, max_args + 1> parts;
 };
 
 // The one kind of values the array holds: 'r' single, 'd' double, 'i' integer; none and
@@ -239,9 +243,39 @@ matrix_piece piece_values(const display_driver::display_array& a, submatrix_walk
   return piece;
 }
 
+// The set-and-element label of the piece's arguments at the elements eln (1-based), as
+// qdses3i8 writes it, joined from each argument's part. A placeholder element or a label
+// longer than its room is left to qdses3i8 itself.
+std::string piece_label(submatrix_walk& w, const std::array<int64_t, max_args + 1>& eln, std::string& errmes) {
+  std::string label = "(";
+  for (int32_t m = 1; m <= w.actdim; ++m) {
+    const int64_t e = eln[z(m)];
+    if (e < 0) {
+      label.clear();
+      break;
+    }
+    auto [at, fresh] = w.parts[z(m)].try_emplace(e);
+    if (fresh) {
+      std::string sech(label_width, ' ');
+      int32_t lsech = 1;
+      const std::array<int32_t, 1> s{w.stn[z(m)]};
+      const std::array<int64_t, 1> one{e};
+      set_labels::qdses3i8(1, ",", s, one, sech, lsech, errmes);
+      at->second = sech.substr(1, z(lsech - 2));
+    }
+    label += at->second;
+    label += m < w.actdim ? ',' : ')';
+  }
+  if (!label.empty() && label.size() <= label_width) return label;
+  std::string sech(label_width, ' ');
+  int32_t lsech = 1;
+  set_labels::qdses3i8(w.actdim, ",", std::span(w.stn).subspan(1), std::span(eln).subspan(1), sech, lsech, errmes);
+  return trimmed(sech, lsech);
+}
+
 // The matrix headers that say which part of the array the piece holds.
 void describe_piece(const display_driver::display_array& a, page_texts& t, const display_flow& f,
-                    const submatrix_walk& w, std::string& errmes) {
+                    submatrix_walk& w, std::string& errmes) {
   std::string cpch;
   std::array<int64_t, max_args + 1> eln{};
   for (int32_t m = 1; m <= w.actdim; ++m) {
@@ -257,11 +291,8 @@ void describe_piece(const display_driver::display_array& a, page_texts& t, const
     eln[z(m)] = w.rmap[z(m)] >= 3 ? w.k[z(m)] : w.keptel[z(m)];
   }
   if (f.usesei) {
-    std::string sech(label_width, ' ');
-    int32_t lsech = 1;
-    set_labels::qdses3i8(w.actdim, ",", std::span(w.stn).subspan(1), std::span(eln).subspan(1), sech, lsech, errmes);
     t.mhead[z(w.h0)] =
-        fixed_field::fit(" Next submatrix contains numbers from " + w.cname + trimmed(sech, lsech) + " part, which are",
+        fixed_field::fit(" Next submatrix contains numbers from " + w.cname + piece_label(w, eln, errmes) + " part, which are",
                          w.header_width);
     t.mhead[z(w.h0 + 1)] = fixed_field::fit(
         "  positions (" + cpch + " of " + w.cname + trimmed(w.bsech, w.lbsech) + ".", w.header_width);
