@@ -170,6 +170,12 @@ void template_lines(std::span<const std::string> parlin, int32_t stlin, int32_t 
   qd_callinfo::trace_scope trace(rname);
   if (linlen < 1) return;
   for (int32_t j = std::max(stlin, 1); j <= numlin && j <= static_cast<int32_t>(parlin.size()); ++j) {
+    const std::string_view plain = parlin[static_cast<size_t>(j - 1)];
+    if (plain.find('%') == std::string_view::npos) {  // no parameter, no segment: the line as it stands
+      const std::string_view out = fixed_field::rtrim(plain.substr(0, std::min(plain.size(), static_cast<size_t>(linlen - 1))));
+      emit(out.empty() ? std::string_view(" ") : out);
+      continue;
+    }
     std::array<level, max_levels> lv;
     lv[0] = level{std::string(static_cast<size_t>(linlen), ' '), 0, linlen};
     template_line t{pars, linlen, rname, errmes, sink};

@@ -3,6 +3,8 @@
 // table, the others are walked through, the third fastest.
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -72,6 +74,9 @@ struct submatrix_walk {
   std::vector<double> dwork;
   std::vector<int32_t> iwork;
   std::string cname;
+  // The label part of each argument by element, built once per display: the pieces of
+  // a display repeat them (by argument, entry 0 unused).
+  std::array<std::vector<std::optional<std::string>>, max_args + 1> parts;
 };
 
 // The one kind of values the array holds: 'r' single, 'd' double, 'i' integer; none and
@@ -239,35 +244,88 @@ matrix_piece piece_values(const display_driver::display_array& a, submatrix_walk
   return piece;
 }
 
-// The matrix headers that say which part of the array the piece holds.
+// Elements beyond this are labelled afresh for every piece rather than kept.
+constexpr int64_t kept_elements = int64_t{1} << 16;
+
+// The label part of argument m at element e ("(...)" of qdses3i8 without the brackets).
+std::string argument_part(const submatrix_walk& w, int32_t m, int64_t e, std::string& errmes) {
+  std::string sech(label_width, ' ');
+  int32_t lsech = 1;
+  const std::array<int32_t, 1> s{w.stn[z(m)]};
+  const std::array<int64_t, 1> one{e};
+  set_labels::qdses3i8(1, ",", s, one, sech, lsech, errmes);
+  return sech.substr(1, z(lsech - 2));
+}
+
+// Appends the set-and-element label of the piece's arguments at the elements eln
+// (1-based), as qdses3i8 writes it, joined from each argument's part, kept for the
+// display. A placeholder element or a label longer than its room is left to qdses3i8.
+void append_piece_label(std::string& line, submatrix_walk& w, const std::array<int64_t, max_args + 1>& eln,
+                        std::string& errmes) {
+  const size_t from = line.size();
+  bool joined = true;
+  line += '(';
+  for (int32_t m = 1; joined && m <= w.actdim; ++m) {
+    const int64_t e = eln[z(m)];
+    if (e < 0) {
+      joined = false;
+    } else if (e < kept_elements) {
+      auto& kept = w.parts[z(m)];
+      if (kept.size() <= z(e)) kept.resize(z(e) + 1);
+      if (!kept[z(e)]) kept[z(e)] = argument_part(w, m, e, errmes);
+      line += *kept[z(e)];
+    } else {
+      line += argument_part(w, m, e, errmes);
+    }
+    line += m < w.actdim ? ',' : ')';
+  }
+  if (joined && line.size() - from <= label_width) return;
+  line.resize(from);
+  std::string sech(label_width, ' ');
+  int32_t lsech = 1;
+  set_labels::qdses3i8(w.actdim, ",", std::span(w.stn).subspan(1), std::span(eln).subspan(1), sech, lsech, errmes);
+  line += trimmed(sech, lsech);
+}
+
+void append_number(std::string& line, int64_t v) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, v);
+  line.append(digits, r.ptr);
+}
+
+// The matrix headers that say which part of the array the piece holds, built in place.
 void describe_piece(const display_driver::display_array& a, page_texts& t, const display_flow& f,
-                    const submatrix_walk& w, std::string& errmes) {
-  std::string cpch;
+                    submatrix_walk& w, std::string& errmes) {
+  std::string& first = t.mhead[z(w.h0)];
+  first.assign(f.usesei ? " Next submatrix contains numbers from " : "Next submatrix contains numbers from (");
+  std::string& cpch = f.usesei ? t.mhead[z(w.h0 + 1)] : first;
+  if (f.usesei) cpch.assign("  positions (");
   std::array<int64_t, max_args + 1> eln{};
   for (int32_t m = 1; m <= w.actdim; ++m) {
     const size_t q = z(m - 1);
     const int64_t fixed = f.usesei ? a.eltnoarray[q] : 0;
     if (w.rmap[z(m)] == 1 || w.rmap[z(m)] == 2) {
       const int64_t from = fixed != 0 ? fixed : a.stposarray[q];
-      cpch += std::to_string(from) + "-" + std::to_string(from + a.hmtowritearray[q] - 1);
+      append_number(cpch, from);
+      cpch += '-';
+      append_number(cpch, from + a.hmtowritearray[q] - 1);
     } else {
-      cpch += std::to_string(fixed != 0 ? fixed : w.rmap[z(m)] >= 3 ? w.k[z(m)] : a.stposarray[q]);
+      append_number(cpch, fixed != 0 ? fixed : w.rmap[z(m)] >= 3 ? w.k[z(m)] : a.stposarray[q]);
     }
     cpch += m < w.actdim ? ", " : ")";
     eln[z(m)] = w.rmap[z(m)] >= 3 ? w.k[z(m)] : w.keptel[z(m)];
   }
   if (f.usesei) {
-    std::string sech(label_width, ' ');
-    int32_t lsech = 1;
-    set_labels::qdses3i8(w.actdim, ",", std::span(w.stn).subspan(1), std::span(eln).subspan(1), sech, lsech, errmes);
-    t.mhead[z(w.h0)] =
-        fixed_field::fit(" Next submatrix contains numbers from " + w.cname + trimmed(sech, lsech) + " part, which are",
-                         w.header_width);
-    t.mhead[z(w.h0 + 1)] = fixed_field::fit(
-        "  positions (" + cpch + " of " + w.cname + trimmed(w.bsech, w.lbsech) + ".", w.header_width);
-  } else {
-    t.mhead[z(w.h0)] = fixed_field::fit("Next submatrix contains numbers from (" + cpch, w.header_width);
+    first += w.cname;
+    append_piece_label(first, w, eln, errmes);
+    first += " part, which are";
+    cpch += " of ";
+    cpch += w.cname;
+    cpch.append(w.bsech, 0, z(std::max(w.lbsech, 0)));
+    cpch += '.';
+    cpch.resize(w.header_width, ' ');
   }
+  first.resize(w.header_width, ' ');
 }
 
 // Whether the piece is the last of the walk (the dimensions walked through, up to the
