@@ -1,25 +1,22 @@
-// A whole simulation of sage against the LU decompositions and solves of the
-// same run: the sage program (a child process, started with an argument vector;
-// sage's own entry in sage_lu_probe, which also hands over the run's LU
-// seconds) solves a Gragg simulation in 2, 4 and 6 steps extrapolated from the
-// three, with the example's closure and shocks, on generated data of about
-// 10^4, 10^5 and 10^6 equations. The program reports its own processor seconds
-// ("CPU = yes ;"): the run's total and, per pass, those of its LU decomposition
-// and of its solves in two decimals. The baseline is the processor time spent
-// inside the LU decompositions (analysis and factorisation) and the solves with
-// their factors, summed at full precision by the code that does them and
-// written by the probe after the run; the LOG's per-pass figures are kept as a
-// cross-check. The child runs its BLAS and OpenMP on one thread, so that
-// processor seconds are seconds of work. Cases BM_GraggSimulation/<n>. Counters
-// (medians over the timed runs, the first run only warming up): run_s the whole
-// run's processor seconds (the child's, from its end of life: start-up and exit
-// included), log_run_s the run's total as the LOG reports it, lu_s the sum of
-// its LU decompositions and solves (decomposition_s + solves_s), ratio = run_s
-// / lu_s with its range over the runs (ratio_lo, ratio_hi), lu_share = lu_s /
-// run_s, log_lu_s and log_ratio = log_run_s / log_lu_s the LOG's rounded
-// figures, wall_s the run's elapsed seconds, peak_mb the child's peak resident
-// memory, equations the size of the system. With KOPA_BENCH_SMOKE set, one size
-// of about 10^3 equations, once.
+// A whole simulation of sage against the LU decompositions and solves of the same run: the
+// sage program (a child process, started with an argument vector: sage's own entry in the
+// program sage_lu_probe, which also hands over the run's LU seconds) solves a Gragg
+// simulation in 2, 4 and 6 steps extrapolated from the three, with the example's closure
+// and shocks, on generated data of about 10^4, 10^5 and 10^6 equations. The baseline is the
+// processor time spent inside the LU decompositions (analysis and factorisation) and the
+// solves with their factors, summed at full precision by the code that does them and
+// written by the probe after the run. The program's own report ("CPU = yes ;": the run's
+// total and, per pass, its LU decomposition and solves, in two decimals) is kept as a
+// cross-check. The child runs its BLAS and OpenMP on one thread, so that processor seconds
+// are seconds of work.
+// Cases BM_GraggSimulation/<n>. Counters (medians over the timed runs, the first run only
+// warming up): run_s the whole run's processor seconds (the child's own, start-up and exit
+// included), lu_s the sum of its LU decompositions and solves (decomposition_s + solves_s),
+// ratio = run_s / lu_s with its range over the runs (ratio_lo, ratio_hi), lu_share = lu_s /
+// run_s; log_run_s, log_lu_s and log_ratio the same from the LOG's rounded figures; wall_s
+// the run's elapsed seconds, peak_mb the child's peak resident memory, equations the size
+// of the system.
+// With KOPA_BENCH_SMOKE set, one size of about 10^3 equations, once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,7 +52,7 @@ int runs(int64_t n) {  // the first one warms up
 }
 
 // The example's Gragg Command file on the generated data.
-constexpr const char *command_file = R"(log file = yes ;
+constexpr const char* command_file = R"(log file = yes ;
 auxiliary files = sage ;
 file BASEDATA = basedata.har ;
 updated file BASEDATA = sim.upd ;
@@ -79,7 +76,7 @@ struct run_figures {
 
 // The seconds of every line of the LOG that starts with `caption` (a number
 // before " seconds").
-double seconds_after(const std::string &log, const std::string &caption) {
+double seconds_after(const std::string& log, const std::string& caption) {
   double total = 0;
   for (size_t at = log.find(caption); at != std::string::npos; at = log.find(caption, at + 1)) {
     std::istringstream in(log.substr(at + caption.size(), 40));
@@ -89,7 +86,7 @@ double seconds_after(const std::string &log, const std::string &caption) {
   return total;
 }
 
-run_figures run_sage(const std::filesystem::path &dir) {
+run_figures run_sage(const std::filesystem::path& dir) {
   const auto t0 = std::chrono::steady_clock::now();
   const std::filesystem::path lu_file = dir / "lu_seconds.txt";
   std::filesystem::remove(lu_file);
@@ -111,7 +108,7 @@ run_figures run_sage(const std::filesystem::path &dir) {
     throw std::runtime_error("the sage run failed with exit code " + std::to_string(code) + ":" + tail);
   }
   f.peak_mb = static_cast<double>(use.ru_maxrss) / 1024.0;
-  const auto timeval_s = [](const timeval &t) {
+  const auto timeval_s = [](const timeval& t) {
     return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
   };
   f.run_s = timeval_s(use.ru_utime) + timeval_s(use.ru_stime);
@@ -128,7 +125,7 @@ run_figures run_sage(const std::filesystem::path &dir) {
   return f;
 }
 
-void BM_GraggSimulation(benchmark::State &state, int64_t n) {
+void BM_GraggSimulation(benchmark::State& state, int64_t n) {
   try {
     bench_units::fresh_state();
     scratch_dir dir("simulation");
@@ -172,7 +169,7 @@ void BM_GraggSimulation(benchmark::State &state, int64_t n) {
       state.counters["ratio_lo"] = *std::min_element(ratios.begin(), ratios.end());
       state.counters["ratio_hi"] = *std::max_element(ratios.begin(), ratios.end());
     }
-  } catch (const std::exception &e) {
+  } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
 }

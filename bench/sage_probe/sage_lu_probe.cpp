@@ -14,11 +14,11 @@
 #include "model_program/main_program.h"
 #include "sage/sage_model.h"
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   set_command_line(argc, argv);
   run_signals::install();
   const int code = run_to_exit_code([] { model_main(sage_model()); });
-  if (const char *path = std::getenv("KOPA_LU_SECONDS_FILE")) {
+  if (const char* path = std::getenv("KOPA_LU_SECONDS_FILE")) {
     std::ofstream out(path);
     out << std::setprecision(17) << lu_seconds.decomposition << ' ' << lu_seconds.solves << '\n';
     if (!out.flush() && code == 0) return 1;

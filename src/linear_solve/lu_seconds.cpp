@@ -5,7 +5,7 @@
 
 lu_seconds_t lu_seconds;
 
-lu_seconds_scope::lu_seconds_scope(double &total) : total_(total), start_(cpu_seconds()) {}
+lu_seconds_scope::lu_seconds_scope(double& total) : total_(total), start_(cpu_seconds()) {}
 lu_seconds_scope::~lu_seconds_scope() { total_ += static_cast<double>(cpu_seconds() - start_); }
 
 namespace {

@@ -14,12 +14,12 @@ extern lu_seconds_t lu_seconds;
 // Adds the processor seconds of its lifetime to `total`.
 class lu_seconds_scope {
  public:
-  explicit lu_seconds_scope(double &total);
+  explicit lu_seconds_scope(double& total);
   ~lu_seconds_scope();
-  lu_seconds_scope(const lu_seconds_scope &) = delete;
-  lu_seconds_scope &operator=(const lu_seconds_scope &) = delete;
+  lu_seconds_scope(const lu_seconds_scope&) = delete;
+  lu_seconds_scope& operator=(const lu_seconds_scope&) = delete;
 
  private:
-  double &total_;
+  double& total_;
   float start_;
 };
