@@ -21,5 +21,5 @@ class lu_seconds_scope {
 
  private:
   double& total_;
-  float start_;
+  double start_;
 };
