@@ -1,22 +1,28 @@
 // A whole simulation of sage against the LU decompositions and solves of the same run: the
-// real sage program (a child process, started with an argument vector) solves a Gragg
+// sage program (a child process, started with an argument vector: sage's own entry in the
+// program sage_lu_probe, which also hands over the run's LU seconds) solves a Gragg
 // simulation in 2, 4 and 6 steps extrapolated from the three, with the example's closure
-// and shocks, on generated data of about 10^4, 10^5 and 10^6 equations. The program
-// reports its own processor seconds ("CPU = yes ;"): the run's total and, per pass, those
-// of its LU decomposition (analysis and factorisation) and of its solves; the baseline is
-// their sum, measured in the same run. The child runs its BLAS and OpenMP on one thread,
-// so that processor seconds are seconds of work.
+// and shocks, on generated data of about 10^4, 10^5 and 10^6 equations. The baseline is the
+// processor time spent inside the LU decompositions (analysis and factorisation) and the
+// solves with their factors, summed at full precision by the code that does them and
+// written by the probe after the run. The program's own report ("CPU = yes ;": the run's
+// total and, per pass, its LU decomposition and solves, in two decimals) is kept as a
+// cross-check. The child runs its BLAS and OpenMP on one thread, so that processor seconds
+// are seconds of work.
 // Cases BM_GraggSimulation/<n>. Counters (medians over the timed runs, the first run only
-// warming up): run_s the whole run's processor seconds as the program reports them,
-// lu_s the sum of its LU decompositions and solves, ratio = run_s / lu_s with its range
-// over the runs (ratio_lo, ratio_hi), lu_share = lu_s / run_s, wall_s the run's elapsed
-// seconds, peak_mb the child's peak resident memory, equations the size of the system.
+// warming up): run_s the whole run's processor seconds (the child's own, start-up and exit
+// included), lu_s the sum of its LU decompositions and solves (decomposition_s + solves_s),
+// ratio = run_s / lu_s with its range over the runs (ratio_lo, ratio_hi), lu_share = lu_s /
+// run_s; log_run_s, log_lu_s and log_ratio the same from the LOG's rounded figures; wall_s
+// the run's elapsed seconds, peak_mb the child's peak resident memory, equations the size
+// of the system.
 // With KOPA_BENCH_SMOKE set, one size of about 10^3 equations, once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -64,10 +70,12 @@ shock t("com3") = -5 ;
 )";
 
 struct run_figures {
-  double run_s = 0, lu_s = 0, wall_s = 0, peak_mb = 0;
+  double run_s = 0, log_run_s = 0, decomposition_s = 0, solves_s = 0, log_lu_s = 0, wall_s = 0, peak_mb = 0;
+  double lu_s() const { return decomposition_s + solves_s; }
 };
 
-// The seconds of every line of the LOG that starts with `caption` (a number before " seconds").
+// The seconds of every line of the LOG that starts with `caption` (a number
+// before " seconds").
 double seconds_after(const std::string& log, const std::string& caption) {
   double total = 0;
   for (size_t at = log.find(caption); at != std::string::npos; at = log.find(caption, at + 1)) {
@@ -80,22 +88,40 @@ double seconds_after(const std::string& log, const std::string& caption) {
 
 run_figures run_sage(const std::filesystem::path& dir) {
   const auto t0 = std::chrono::steady_clock::now();
-  const pid_t pid = e2e::start_program(SAGE_BINARY, dir, {"-cmf", "sim.cmf"}, "/dev/null", dir / "stdout.txt",
-                                       dir / "stderr.txt", {"OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1"});
-  if (pid == 0) throw std::runtime_error(std::string("cannot start ") + SAGE_BINARY);
+  const std::filesystem::path lu_file = dir / "lu_seconds.txt";
+  std::filesystem::remove(lu_file);
+  const pid_t pid =
+      e2e::start_program(SAGE_LU_PROBE, dir, {"-cmf", "sim.cmf"}, "/dev/null", dir / "stdout.txt", dir / "stderr.txt",
+                         {"OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1", "KOPA_LU_SECONDS_FILE=" + lu_file.string()});
+  if (pid == 0) throw std::runtime_error(std::string("cannot start ") + SAGE_LU_PROBE);
   rusage use{};
   const int code = e2e::wait_exit_code(pid, &use);
   run_figures f;
   f.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  if (code != 0)
-    throw std::runtime_error("the sage run failed; see " + (dir / "stdout.txt").string());
+  if (code != 0) {  // the scratch folder goes with the case: keep the end of
+                    // what the run said
+    std::ifstream out(dir / "stdout.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    std::string tail;
+    for (size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i) tail += "\n" + lines[i];
+    throw std::runtime_error("the sage run failed with exit code " + std::to_string(code) + ":" + tail);
+  }
   f.peak_mb = static_cast<double>(use.ru_maxrss) / 1024.0;
+  const auto timeval_s = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+  };
+  f.run_s = timeval_s(use.ru_utime) + timeval_s(use.ru_stime);
   std::ifstream in(dir / "sim.log");
   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  f.run_s = seconds_after(log, "[Total CPU is ");
-  f.lu_s = seconds_after(log, "[CPU time for LU decomposition is ") + seconds_after(log, "[CPU time for MA48C/MA28I is ") +
-           seconds_after(log, "[CPU time for solving all RH sides is ");
-  if (f.run_s <= 0) throw std::runtime_error("the LOG reports no total CPU");
+  f.log_run_s = seconds_after(log, "[Total CPU is ");
+  f.log_lu_s = seconds_after(log, "[CPU time for LU decomposition is ") +
+               seconds_after(log, "[CPU time for MA48C/MA28I is ") +
+               seconds_after(log, "[CPU time for solving all RH sides is ");
+  if (f.log_run_s <= 0) throw std::runtime_error("the LOG reports no total CPU");
+  std::ifstream lu_in(lu_file);
+  if (!(lu_in >> f.decomposition_s >> f.solves_s) || f.lu_s() <= 0)
+    throw std::runtime_error("the run handed over no LU seconds in " + lu_file.string());
   return f;
 }
 
@@ -106,7 +132,7 @@ void BM_GraggSimulation(benchmark::State& state, int64_t n) {
     const auxwriter::sage_size size = bench_sage::sage_size_near(n);
     auxwriter::write_input_files(auxwriter::sage_data(size, "basedata.har"), dir / "");
     std::ofstream(dir / "sim.cmf") << command_file;
-    std::vector<double> run, lu, wall, peak, ratios;
+    std::vector<double> run, log_run, decomposition, solves, lu, log_lu, wall, peak, ratios;
     bool warm = smoke();
     for (auto _ : state) {
       const run_figures f = run_sage(dir / "");
@@ -115,15 +141,24 @@ void BM_GraggSimulation(benchmark::State& state, int64_t n) {
         continue;
       }
       run.push_back(f.run_s);
-      lu.push_back(f.lu_s);
+      log_run.push_back(f.log_run_s);
+      decomposition.push_back(f.decomposition_s);
+      solves.push_back(f.solves_s);
+      lu.push_back(f.lu_s());
+      log_lu.push_back(f.log_lu_s);
       wall.push_back(f.wall_s);
       peak.push_back(f.peak_mb);
-      if (f.lu_s > 0) ratios.push_back(f.run_s / f.lu_s);
+      ratios.push_back(f.run_s / f.lu_s());
     }
     if (run.empty()) return;
     state.counters["equations"] = static_cast<double>(auxwriter::sage_equations(size));
     state.counters["run_s"] = median(run);
     state.counters["lu_s"] = median(lu);
+    state.counters["decomposition_s"] = median(decomposition);
+    state.counters["solves_s"] = median(solves);
+    state.counters["log_lu_s"] = median(log_lu);
+    state.counters["log_run_s"] = median(log_run);
+    if (median(log_lu) > 0) state.counters["log_ratio"] = median(log_run) / median(log_lu);
     state.counters["wall_s"] = median(wall);
     state.counters["peak_mb"] = *std::max_element(peak.begin(), peak.end());
     if (median(lu) > 0) {

@@ -11,6 +11,7 @@
 #include "core/qd_output.h"
 #include "files/elapsed_time.h"
 #include "linear_solve/failure_messages.h"
+#include "linear_solve/lu_seconds.h"
 #include "linear_solve/refinement.h"
 #include "linear_solve/residual_check.h"
 
@@ -69,7 +70,10 @@ void mzs1c(pass_system& sys, std::span<float> cols, int32_t ld, int32_t nsubto, 
     std::transform(col.begin(), col.end(), col.begin(), [](float v) { return -v; });
     std::copy(col.begin(), col.end(), sys.rhs.begin());
     if (sys.use48) std::copy(col.begin(), col.end(), sys.itrefy.begin());
-    m4828i("mzkv", sys, sys.rhs, col, cldesc, errmes);
+    {
+      const lu_seconds_scope timing(lu_seconds.solves);
+      m4828i("mzkv", sys, sys.rhs, col, cldesc, errmes);
+    }
     if (sys.use48 && sys.info(1) != 0) yliflg("mzkv", "ma48c", 0, sys.info, " ", 0, " ", 0, " ", 0, 0, errmes);
     if (report_each) qd_to_out('t', 0, " [CPU time for MA48C/MA28I is ", seconds(cpu_seconds() - start), " seconds.]");
     if (sys.wrnens) {

@@ -30,6 +30,7 @@
 #include "linear_solve/failure_messages.h"
 #include "linear_solve/lhs_assembly.h"
 #include "linear_solve/lu_files.h"
+#include "linear_solve/lu_seconds.h"
 #include "linear_solve/lu_settings_test.h"
 #include "linear_solve/name_tables.h"
 #include "linear_solve/pass_system.h"
@@ -335,8 +336,11 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   qdaprw("before call to QDLU analysis", "", errmes);
   std::vector<int32_t> lindepj;
   const auto ne = static_cast<size_t>(sys.lhsnz);
-  ma48mod::ma48a_clean(sys.totrow, sys.totrow, sys.lhsnz, job, sys.mmnz48, sys.eqcoef, sys.eqrow,
-                       sys.eqcol.first(ne), sys.keep, sys.controls, sys.info, lindepj);
+  {
+    const lu_seconds_scope timing(lu_seconds.decomposition);
+    ma48mod::ma48a_clean(sys.totrow, sys.totrow, sys.lhsnz, job, sys.mmnz48, sys.eqcoef, sys.eqrow,
+                         sys.eqcol.first(ne), sys.keep, sys.controls, sys.info, lindepj);
+  }
   qdaprw("during call to QDLU analysis", "", errmes);
   const float t1 = cpu_seconds();
   if (sys.rcpu) {
@@ -360,8 +364,11 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   mznzbg.lhsnzbig = std::max(mznzbg.lhsnzbig, sys.lhsnz);
   qdaprw("before call to MA48B", "", errmes);
   qd_to_out('t', 0, " [Calling MA48BG.]");
-  sparse_lu::ma48bg(sys.totrow, sys.totrow, sys.lhsnz, job, sys.eqcol.first(ne), sys.keep, sys.controls, sys.simrw,
-                    sys.iww, sys.info, sys.debg, errmes);
+  {
+    const lu_seconds_scope timing(lu_seconds.decomposition);
+    sparse_lu::ma48bg(sys.totrow, sys.totrow, sys.lhsnz, job, sys.eqcol.first(ne), sys.keep, sys.controls,
+                      sys.simrw, sys.iww, sys.info, sys.debg, errmes);
+  }
   take_again(sys);
   qdaprw("during call to MA48B", "", errmes);
   ylnz2.minnz = std::max(ylnz2.minnz, sys.info(4));

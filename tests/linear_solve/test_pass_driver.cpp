@@ -17,6 +17,7 @@
 #include "coefficients/range_checks.h"
 #include "command_file/run_settings.h"
 #include "core/qdbas1.h"
+#include "core/state_registry.h"
 #include "core/unit_io.h"
 #include "header_array/creation_info.h"
 #include "header_array/file_form.h"
@@ -24,6 +25,7 @@
 #include "simulation/simulation_arrays.h"
 #include "solution_files/equations_matrix.h"
 #include "linear_solve/driver_records.h"
+#include "linear_solve/lu_seconds.h"
 #include "linear_solve/pass_driver.h"
 #include "model_tables/mznzbg.h"
 
@@ -202,6 +204,29 @@ TEST_F(PassDriverTest, JohansenPassSolvesTheLinearisedSystem) {
     worst = std::max(worst, std::abs(x[k] - change));
   }
   EXPECT_LT(worst, 1.0);
+}
+
+// Every pass adds the processor time of its decomposition and of its solves; a new run
+// starts from none.
+TEST_F(PassDriverTest, PassesCountTheirLuSeconds) {
+  load(small, true);
+  first_pass_counters();
+  double decomposition = lu_seconds.decomposition, solves = lu_seconds.solves;
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    reload_equations();
+    pass_request rq;
+    pass_carry carry;
+    const auto r = pass(rq, carry);
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    EXPECT_GT(lu_seconds.decomposition, decomposition);
+    EXPECT_GT(lu_seconds.solves, solves);
+    decomposition = lu_seconds.decomposition;
+    solves = lu_seconds.solves;
+  }
+  state_registry::reset_all();
+  EXPECT_EQ(lu_seconds.decomposition, 0.0);
+  EXPECT_EQ(lu_seconds.solves, 0.0);
 }
 
 TEST_F(PassDriverTest, FactorisationGrowsASmallWorkspace) {
