@@ -92,10 +92,7 @@ std::string what(const component& c) { return name_of(c.complementarity) + ", co
 // change.
 double on_path(const simulation_steps::state& s, size_t col, double w, double f, std::string& errmes) {
   const double at = run_loop_state.sidone + f * run_loop_state.silen;
-  if (s.kind[col] != 'p') return at * w - s.simulation[col];
-  const double ratio = 1.0 + at * w / 100.0;
-  if (!(ratio > 0.0)) stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
-  return 100.0 * std::log(ratio) - s.simulation[col];
+  return user_path(s.kind[col], w, at, rn, errmes) - s.simulation[col];
 }
 
 // How far a component is inside its state at the position `at` (the part `f` of the

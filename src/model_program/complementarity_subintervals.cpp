@@ -84,15 +84,6 @@ std::vector<double> user_totals(const state& cp, const simulation_steps::state& 
   return w;
 }
 
-// The user's path of column c at the fraction f of the simulation, in the state's
-// coordinates: the level moves linearly from its start to its shocked value.
-double user_path(char kind, double w, double f, std::string& errmes) {
-  if (kind != 'p') return f * w;
-  const double ratio = 1.0 + f * w / 100.0;
-  if (!(ratio > 0.0)) stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
-  return 100.0 * std::log(ratio);
-}
-
 // The level of a bounded component at the start of the current subinterval.
 double start_level(const simulation_steps::state& s, const component& c) {
   const size_t b = c.bounded;
@@ -100,6 +91,13 @@ double start_level(const simulation_steps::state& s, const component& c) {
 }
 
 }  // namespace
+
+double user_path(char kind, double w, double f, const stops::routine& caller, std::string& errmes) {
+  if (kind != 'p') return f * w;
+  const double ratio = 1.0 + f * w / 100.0;
+  if (!(ratio > 0.0)) stops::stop(caller, errmes, "E-Partition shock error", error_class::user);
+  return 100.0 * std::log(ratio);
+}
 
 void keep_user_closure(state& cp) {
   const auto& k1 = kvinc1;
@@ -182,7 +180,7 @@ double released_above_path(const state& cp, const component& c, const simulation
                            const std::vector<double>& at, std::string& errmes) {
   const std::vector<double> w = user_totals(cp, s, errmes);
   const size_t r = c.released;
-  return at.at(r) - user_path(s.kind[r], w[r], run_loop_state.sitot, errmes);
+  return at.at(r) - user_path(s.kind[r], w[r], run_loop_state.sitot, rn, errmes);
 }
 
 char held_state(const state& cp, const component& c, const simulation_steps::state& s, const std::vector<double>& end,
@@ -221,7 +219,7 @@ void release_to_path(const state& cp, const simulation_steps::state& s, const st
     const size_t r = c.released;
     if (exogenous.at(r) != 'x')
       stops::stop(rn, errmes, "E-Complementarity closure not as required", error_class::user);
-    const double z = user_path(s.kind[r], w[r], run_loop_state.sitot, errmes) - s.simulation[r];
+    const double z = user_path(s.kind[r], w[r], run_loop_state.sitot, rn, errmes) - s.simulation[r];
     shocked.at(r) = 'y';
     shock.at(r) = s.kind[r] == 'p' ? 100.0 * std::expm1(z / 100.0) : z;
   }

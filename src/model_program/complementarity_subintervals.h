@@ -15,9 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "core/stops.h"
 #include "model_program/complementarity_runs.h"
 
 namespace complementarity_runs {
+
+// The user's path of a column of kind `kind` ('p' a percentage change) shocked by `w` over
+// the simulation, at the fraction `f` of the simulation, in the state's coordinates: the
+// level moves linearly from its start to its shocked value. A level that would not be
+// positive stops the run in `caller`'s name.
+double user_path(char kind, double w, double f, const stops::routine& caller, std::string& errmes);
 
 // Once the simulation has started (its closure and shocks read): the user's closure and
 // shocks kept from the run's lists.
