@@ -193,7 +193,7 @@ class matrix_writer {
   void note(int32_t numidr, int32_t lastrw);
   void prepare_rows();
   void learn_layout();
-  bool same_layout(const table_layout& l) const;
+  table_key key() const;
   void keep(size_t k, std::string_view line);
   bool with_row_totals(const column_block& b) const { return display_pages::with_row_totals(b, p_.conten); }
   size_t slot(int32_t row) const {
@@ -493,40 +493,21 @@ bool matrix_writer::block_rows() {
   return true;
 }
 
-bool matrix_writer::same_layout(const table_layout& l) const {
-  return l.dtype == m_.dtype && l.dim1 == m_.dim1 && l.dim2 == m_.dim2 && l.s1 == m_.s1 && l.e1 == e1_ &&
-         l.s2 == m_.s2 && l.e2 == e2_ && l.threshold == threshold_ && l.conten == p_.conten && l.ndec == ndec_ &&
-         l.valwid == valwid_ && l.rowoff == p_.rowoff && l.stn1 == m_.stn1 && l.eln1 == m_.eln1 &&
-         l.usesei == f_.usesei && l.blocks == blocks_;
+table_key matrix_writer::key() const {
+  return {m_.dtype, m_.dim1, m_.dim2, m_.s1,     e1_,     m_.s2,   e2_,      threshold_,
+          p_.conten, ndec_,   valwid_, p_.rowoff, m_.stn1, m_.eln1, f_.usesei};
 }
 
 // The display's layout follows this table; text formatted ahead is this table's only
 // when the layout it was formatted for is this table's.
 void matrix_writer::learn_layout() {
-  const bool same = f_.layout && same_layout(*f_.layout);
+  const bool same = f_.layout && f_.layout->key == key() && f_.layout->blocks == blocks_;
   ahead_ = same && f_.work.ahead;
   f_.work.ahead = false;
   if (same) return;
-  table_layout& l = f_.layout.emplace();
-  l.dtype = m_.dtype;
-  l.dim1 = m_.dim1;
-  l.dim2 = m_.dim2;
-  l.s1 = m_.s1;
-  l.e1 = e1_;
-  l.s2 = m_.s2;
-  l.e2 = e2_;
-  l.threshold = threshold_;
-  l.conten = p_.conten;
-  l.ndec = ndec_;
-  l.valwid = valwid_;
-  l.rowoff = p_.rowoff;
-  l.stn1 = m_.stn1;
-  l.eln1 = m_.eln1;
-  l.usesei = f_.usesei;
-  l.blocks = blocks_;
+  table_layout& l = f_.layout.emplace(table_layout{key(), blocks_, {}, f_.form});
   l.labels.reserve(labels_.size());
   for (const std::string* label : labels_) l.labels.push_back(*label);
-  l.form = f_.form;
 }
 
 // The labels of the matrix's rows, and the text of the rows that can be written in the
@@ -652,7 +633,7 @@ void wr2dmt(const matrix_piece& m, display_controls& c, page_texts& t, display_f
 void format_ahead(const table_layout& l, const matrix_piece& m, table_work& w) noexcept {
   w.ahead = false;
   try {
-    const auto n = static_cast<size_t>(l.e1 - l.s1 + 1);
+    const auto n = static_cast<size_t>(l.key.e1 - l.key.s1 + 1);
     const size_t slots = l.blocks.size() * n;
     w.text.clear();
     w.offset.assign(slots, 0);
@@ -660,11 +641,11 @@ void format_ahead(const table_layout& l, const matrix_piece& m, table_work& w) n
     w.ready.assign(slots, 0);
     w.faults.assign(slots, row_fault::none);
     w.totals.clear();
-    if (totals_shown(l.blocks, l.conten)) sum_rows(m, l.e1, l.e2, w.totals);
+    if (totals_shown(l.blocks, l.key.conten)) sum_rows(m, l.key.e1, l.key.e2, w.totals);
     for (size_t k = 0; k < slots; ++k) {
       const column_block& b = l.blocks[k / n];
-      const int32_t row = l.s1 + static_cast<int32_t>(k % n);
-      if (repeats_row_before(m, l.threshold, l.conten, w.totals, row, b)) continue;
+      const int32_t row = l.key.s1 + static_cast<int32_t>(k % n);
+      if (repeats_row_before(m, l.key.threshold, l.key.conten, w.totals, row, b)) continue;
       w.faults[k] = format_row(l.labels[k % n], *l.form, m, w.totals, row, b, w.line);
       const size_t len = std::min(w.line.size(), slot_bytes);
       w.offset[k] = w.text.size();
@@ -676,7 +657,7 @@ void format_ahead(const table_layout& l, const matrix_piece& m, table_work& w) n
     double mattot = 0;
     int64_t imttot = 0;
     for (size_t b = 0; b < l.blocks.size(); ++b)
-      block_totals_text(*l.form, m, l.conten, l.e1, l.e2, l.blocks[b], mattot, imttot, w.block_totals[b]);
+      block_totals_text(*l.form, m, l.key.conten, l.key.e1, l.key.e2, l.blocks[b], mattot, imttot, w.block_totals[b]);
     w.ahead = true;
   } catch (...) {
     w.ahead = false;

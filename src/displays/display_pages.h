@@ -130,15 +130,20 @@ struct table_work {
   bool ahead = false;
 };
 
-// What the text of a table depends on besides its values, learnt from a table of the
-// display: tables of the same layout can be formatted ahead, apart from the page
-// control (format_ahead).
-struct table_layout {
+// What the text of a table depends on besides its values (its key: shape, content,
+// forms, where its row labels come from; its column blocks, row labels and value forms),
+// learnt from a table of the display: tables of the same layout can be formatted ahead,
+// apart from the page control (format_ahead).
+struct table_key {
   char dtype = 'r';
   int32_t dim1 = 0, dim2 = 0, s1 = 0, e1 = 0, s2 = 0, e2 = 0, threshold = 0, conten = 0;
   int32_t ndec = 0, valwid = 0, rowoff = 0, stn1 = 0;
   int64_t eln1 = 0;
   bool usesei = false;
+  bool operator==(const table_key&) const = default;
+};
+struct table_layout {
+  table_key key;
   std::vector<column_block> blocks;
   std::vector<std::string> labels;  // the row labels, by row - s1
   std::optional<value_format> form;

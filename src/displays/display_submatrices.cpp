@@ -4,11 +4,11 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <thread>
 #include <array>
 #include <charconv>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -443,7 +443,7 @@ size_t plan_ahead(const display_controls& c, const display_flow& f, bool d1drow,
   b.next = 0;
   if (f.lout == 0 || !f.layout || !f.layout->form || threads < 1) return 0;
   const table_layout& l = *f.layout;
-  const auto rows = static_cast<size_t>(l.e1 - l.s1 + 1);
+  const auto rows = static_cast<size_t>(l.key.e1 - l.key.s1 + 1);
   size_t per_piece = 0;
   for (const column_block& blk : l.blocks) per_piece += rows * static_cast<size_t>(blk.lastc - blk.firstc + 2);
   const size_t most = std::max<size_t>(values / std::max<size_t>(per_piece, 1), 1);
@@ -533,9 +533,9 @@ class ahead_threads {
   std::vector<std::thread> threads_;
 };
 
-// The pieces to write next, from the current positions on: the ones the thread formatted
-// ahead, or else formatted here on a team; then the ones after them given to the thread.
-// `done` is set once too few pieces are left to repay the work.
+// The pieces to write next, from the current positions on: the ones the helper threads
+// formatted ahead, or else formatted here on a team; then the ones after them given to
+// the helpers. `done` is set once too few pieces are left to repay the work.
 void pieces_to_write(const display_driver::display_array& a, const display_controls& c, const display_flow& f,
                      bool d1drow, const submatrix_walk& w, const walk_geometry& g, pieces_ahead& ahead,
                      pieces_ahead& following, ahead_threads& thread, bool& done) {
@@ -560,7 +560,7 @@ void pieces_to_write(const display_driver::display_array& a, const display_contr
     format_planned(a, g, ahead, team);
   }
   if (!ahead.more || ahead.pieces.empty()) return;
-  // The thread's team leaves one thread to the writing.
+  // The helpers leave one thread to the writing.
   const size_t team = plan_ahead(c, f, d1drow, w, ahead.after, ahead_values, threads - 1, following);
   if (team > 0) thread.start(a, g, following, team);
 }
