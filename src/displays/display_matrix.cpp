@@ -606,7 +606,9 @@ void matrix_writer::write_row(int32_t row) {
     flush();
     stop_on_row_fault(faults_[k], errmes_);
   }
-  emit(std::string_view(text_.data() + offset_[k], length_[k]));
+  const std::string_view text(text_.data() + offset_[k], length_[k]);
+  if (ahead_ && f_.work.plain[k]) sink_.plain_line(text);
+  else emit(text);
   p_.curlin += 1;
 }
 
@@ -640,6 +642,7 @@ void format_ahead(const table_layout& l, const matrix_piece& m, table_work& w) n
     w.length.assign(slots, 0);
     w.ready.assign(slots, 0);
     w.faults.assign(slots, row_fault::none);
+    w.plain.assign(slots, 0);
     w.totals.clear();
     if (totals_shown(l.blocks, l.key.conten)) sum_rows(m, l.key.e1, l.key.e2, w.totals);
     for (size_t k = 0; k < slots; ++k) {
@@ -652,6 +655,7 @@ void format_ahead(const table_layout& l, const matrix_piece& m, table_work& w) n
       w.text.insert(w.text.end(), w.line.data(), w.line.data() + len);
       w.length[k] = static_cast<uint16_t>(len);
       w.ready[k] = 1;
+      w.plain[k] = len == w.line.size() && line_sink::plain(w.line) ? 1 : 0;
     }
     w.block_totals.resize(l.blocks.size());
     double mattot = 0;

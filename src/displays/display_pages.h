@@ -123,6 +123,7 @@ struct table_work {
   std::vector<uint16_t> length;  // the length of each slot's row
   std::vector<char> ready;       // whether a slot holds its row
   std::vector<row_fault> faults; // what went wrong formatting each slot's row
+  std::vector<char> plain;       // whether a slot's row is a plain line (formatted ahead)
   std::vector<size_t> todo;      // the slots to format
   std::string line;              // a row formatted as it is written
   std::vector<row_total> totals; // the row totals, by row - s1 (when a block shows them)
@@ -169,6 +170,9 @@ class line_sink {
   line_sink(const line_sink&) = delete;
   line_sink& operator=(const line_sink&) = delete;
   void line(std::string_view text);
+  // A line known to be plain (its trailing blanks dropped, no layout marker, no NUL).
+  void plain_line(std::string_view text);
+  static bool plain(std::string_view text);
   void flush();
 
  private:
