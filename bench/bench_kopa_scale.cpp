@@ -6,7 +6,8 @@
 // the spread of the timed iterations). And the display phase alone: tables of the same
 // shape as the scaled data's displays written by the display writer on one thread and on
 // OpenMP's threads, against std::to_chars of the same numbers into the same volume of
-// text (counters ratio_1t and ratio_mt). With KOPA_BENCH_SMOKE set: 1 copy, 8 regions and
+// text (counters ratio_1t and ratio_mt), for large tables and for one display of many small
+// submatrices as the scaled data's. With KOPA_BENCH_SMOKE set: 1 copy, 8 regions and
 // small tables, one timed iteration.
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -189,19 +190,64 @@ double to_chars_phase(const fs::path& p, const std::vector<float>& v, int32_t ro
   });
 }
 
+// The submatrices of one display of kopa's shape: a coefficient of rows x 2 x regions x
+// regions (commodities, sources, origins, destinations) shown as regions x regions
+// tables of rows x 2, labelled by positions, on pages as the display driver sets them.
+double display_submatrices(const fs::path& p, std::vector<float>& v, int32_t rows, int32_t regions) {
+  const int32_t u = fresh_display_unit(p);
+  const double t = seconds_of([&] {
+    display_pages::display_controls c{{1}, {58, 132, 1, 0, 0, 9}, {1, 1, 1, 1}, {9, 6, 1, 1, 1}};
+    const std::string blank(200, ' ');
+    display_pages::page_texts t{{5, blank}, {4, blank}, {8, blank}};
+    t.phead[0] = "Page %1 of this Display file";
+    t.phead[1] = std::string(128, '-');
+    t.nphead = 2;
+    t.mhead[0] = std::string(132, '+');
+    t.mhead[1] = "Display of (all of) 'SHR(COM,SRC,ORG,DST)'.";
+    t.nmhead = 4;
+    display_pages::display_flow f;
+    f.lout = u;
+    f.usesei = false;
+    f.nemhst = 4;
+    display_driver::display_array a;
+    a.cname = "SHR";
+    a.cdim = 4;
+    a.dimarray.fill(1);
+    a.stposarray.fill(1);
+    a.hmtowritearray.fill(1);
+    const std::array<int64_t, 4> dims{rows, 2, regions, regions};
+    std::copy(dims.begin(), dims.end(), a.dimarray.begin());
+    std::copy(dims.begin(), dims.end(), a.hmtowritearray.begin());
+    a.values.array = std::span<float>(v);
+    std::string errmes;
+    display_pages::wrrimt(a, c, t, f, 12, false, errmes);
+    unit_io::close(u, false);
+  });
+  state_registry::reset_all();
+  return t;
+}
+
 void BM_DisplayPhase(benchmark::State& state) {
   guarded(state, [&] {
-    const auto rows = static_cast<int32_t>(state.range(0)), cols = rows, pieces = static_cast<int32_t>(state.range(1));
+    // Square tables of rows x rows, `pieces` of them (range(2) 0), or one display of
+    // tables of rows x 2 by range(1) x range(1) regions (range(2) 1).
+    const bool submatrices = state.range(2) == 1;
+    const auto rows = static_cast<int32_t>(state.range(0)), cols = submatrices ? 2 : rows;
+    const auto pieces = static_cast<int32_t>(submatrices ? state.range(1) * state.range(1) : state.range(1));
     scratch_dir dir("display_phase");
-    const std::vector<float> v = table_values(rows, cols, pieces);
+    std::vector<float> v = table_values(rows, cols, pieces);
     const int threads = omp_get_max_threads();
+    const auto phase = [&](const fs::path& p) {
+      return submatrices ? display_submatrices(p, v, rows, static_cast<int32_t>(state.range(1)))
+                         : display_phase(p, v, rows, cols, pieces);
+    };
     std::vector<double> one, many, plain, r1, rm;
     bool warm = false;
     for (auto _ : state) {
       omp_set_num_threads(1);
-      const double t1 = display_phase(dir / "one.dis", v, rows, cols, pieces);
+      const double t1 = phase(dir / "one.dis");
       omp_set_num_threads(threads);
-      const double tm = display_phase(dir / "many.dis", v, rows, cols, pieces);
+      const double tm = phase(dir / "many.dis");
       const double tp = to_chars_phase(dir / "plain.txt", v, rows, cols, pieces, fs::file_size(dir / "one.dis"));
       if (!warm) {
         warm = true;
@@ -239,8 +285,14 @@ void scale_sizes(benchmark::internal::Benchmark* b) {
 }
 
 void display_sizes(benchmark::internal::Benchmark* b) {
-  if (smoke()) b->Args({20, 2});
-  else b->Args({200, 40});
+  if (smoke()) {
+    b->Args({20, 2, 0});
+    b->Args({14, 8, 1});
+  } else {
+    b->Args({200, 40, 0});
+    b->Args({56, 48, 1});
+    b->Args({14, 200, 1});
+  }
 }
 
 }  // namespace

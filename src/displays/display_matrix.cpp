@@ -54,19 +54,129 @@ struct values {
   }
 };
 
-// A row total in the matrix's own type (integers in 64 bits).
-struct row_total {
-  float r = 0;
-  double d = 0;
-  int64_t i = 0;
-  bool operator==(const row_total& o) const = default;
-};
+bool with_row_totals(const column_block& b, int32_t conten) {
+  return (b.lastcl == 1 && (conten == 1 || conten == 5)) || b.sloop == 1;
+}
+
+// Whether some block of the table shows the row totals.
+bool totals_shown(const std::vector<column_block>& blocks, int32_t conten) {
+  return std::any_of(blocks.begin(), blocks.end(),
+                     [&](const column_block& b) { return b.lastcl == 1 || with_row_totals(b, conten); });
+}
+
+// The row totals of rows s1 .. e1 over columns s2 .. e2: summed column by column, each row
+// in the order of its columns.
+void sum_rows(const matrix_piece& m, int32_t e1, int32_t e2, std::vector<row_total>& totals) {
+  const values v{m};
+  totals.assign(static_cast<size_t>(e1 - m.s1 + 1), row_total{});
+  for (int32_t col = m.s2; col <= e2; ++col)
+    for (int32_t row = m.s1; row <= e1; ++row) {
+      const size_t k = v.at(row, col);
+      row_total& s = totals[static_cast<size_t>(row - m.s1)];
+      if (m.dtype == 'r') s.r += m.rarray[k];
+      else if (m.dtype == 'd') s.d += m.doublearray[k];
+      else s.i += m.iarray[k];
+    }
+}
+
+// Whether a row repeats the row before it in block b (its values and, in a block that
+// shows them, its total): such a row is held back and formatted only if it is written.
+bool repeats_row_before(const matrix_piece& m, int32_t threshold, int32_t conten,
+                        const std::vector<row_total>& totals, int32_t row, const column_block& b) {
+  const auto total = [&](int32_t r) { return totals[static_cast<size_t>(r - m.s1)]; };
+  bool same = row > m.s1 && threshold != 0 && (!with_row_totals(b, conten) || total(row) == total(row - 1));
+  const values v{m};
+  for (int32_t col = b.firstc; same && b.sloop == 0 && col <= b.lastc; ++col) same = v.same(row, row - 1, col);
+  return same;
+}
+
+// The text of one row in block b: its label, the block's values and, in the last block,
+// its total.
+row_fault format_row(std::string_view label, const value_format& form, const matrix_piece& m,
+                     const std::vector<row_total>& totals, int32_t row, const column_block& b, std::string& line) {
+  line.assign(label);
+  const values v{m};
+  const auto add = [&](size_t k) {
+    switch (m.dtype) {
+      case 'r': return form.append_real(line, static_cast<double>(m.rarray[k]));
+      case 'd': return form.append_real(line, m.doublearray[k]);
+      default: return form.append_int(line, m.iarray[k]);
+    }
+  };
+  if (b.sloop == 0)
+    for (int32_t col = b.firstc; col <= b.lastc; ++col)
+      if (const row_fault f = add(v.at(row, col)); f != row_fault::none) return f;
+  if (b.sloop == 1 || b.lastcl == 1) {
+    // The row totals are recomputed for rows written after a page break or as held rows.
+    const row_total& s = totals[static_cast<size_t>(row - m.s1)];
+    const row_fault f = m.dtype == 'r'   ? form.append_real(line, static_cast<double>(s.r))
+                        : m.dtype == 'd' ? form.append_real(line, s.d)
+                                         : form.append_int(line, s.i);
+    if (f != row_fault::none) return f;
+  }
+  line.resize(fixed_field::rtrim(line).size());
+  return row_fault::none;
+}
+
+// The totals lines after block b of rows s1 .. e1 (the matrix total and the column
+// totals, summed into mattot and imttot block by block). Formatting ends at the first
+// value in fault.
+void block_totals_text(const value_format& form, const matrix_piece& m, int32_t conten, int32_t e1, int32_t e2,
+                       const column_block& b, double& mattot, int64_t& imttot, totals_text& out) {
+  out.kind = 0;
+  out.fault = row_fault::none;
+  out.line.clear();
+  if (conten == 2 || conten == 5) return;
+  const values v{m};
+  if (conten == 3) {
+    for (int32_t col = m.s2; col <= e2; ++col)
+      for (int32_t row = m.s1; row <= e1; ++row) {
+        const size_t k = v.at(row, col);
+        if (m.dtype == 'r') mattot += static_cast<double>(m.rarray[k]);
+        else if (m.dtype == 'd') mattot += m.doublearray[k];
+        else imttot += m.iarray[k];
+      }
+  }
+  std::string& line = out.line;
+  const auto add = [&](double d, int64_t i) {
+    if (out.fault != row_fault::none) return;
+    out.fault = m.dtype == 'r'   ? form.append_real(line, static_cast<double>(static_cast<float>(d)))
+                : m.dtype == 'd' ? form.append_real(line, d)
+                                 : form.append_int(line, i);
+  };
+  if (b.sloop == 1) {
+    if (conten != 1 && conten != 3) return;
+    out.kind = 1;
+    line = fixed_field::fit("   TOTAL", 17);
+    add(mattot, imttot);
+  } else {
+    if (conten != 1 && conten != 4) return;
+    out.kind = 2;
+    line = fixed_field::fit("   TOTALS", 17);
+    for (int32_t col = b.firstc; col <= b.lastc; ++col) {
+      double s = 0;
+      int64_t si = 0;
+      for (int32_t row = m.s1; row <= e1; ++row) {
+        const size_t k = v.at(row, col);
+        if (m.dtype == 'r') s += static_cast<double>(m.rarray[k]);
+        else if (m.dtype == 'd') s += m.doublearray[k];
+        else si += m.iarray[k];
+      }
+      mattot += s;
+      imttot += si;
+      add(s, si);
+    }
+    if (b.lastcl == 1) add(mattot, imttot);
+  }
+  line.resize(fixed_field::rtrim(line).size());
+}
 
 class matrix_writer {
  public:
   matrix_writer(const matrix_piece& m, display_controls& c, page_texts& t, display_flow& f, std::string& errmes)
-      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m}, sink_(f.lout), text_(f.work.text), length_(f.work.length),
-        ready_(f.work.ready), faults_(f.work.faults), todo_(f.work.todo), line_(f.work.line) {}
+      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m}, sink_(f.lout, f.gathered), text_(f.work.text), offset_(f.work.offset),
+        length_(f.work.length), ready_(f.work.ready), faults_(f.work.faults), todo_(f.work.todo), line_(f.work.line),
+        totals_(f.work.totals) {}
 
   void run();
 
@@ -77,27 +187,21 @@ class matrix_writer {
   // The rows of the current block; false when the display is ended at a pause.
   bool block_rows();
   bool page_control(int32_t row);
-  void held_back(int32_t lastrw, int32_t row);
   bool write_held_rows(int32_t from, int32_t to);
   void write_row(int32_t row);
   void block_totals();
   void note(int32_t numidr, int32_t lastrw);
-  struct column_block {
-    int32_t firstc, lastc, sloop, lastcl;
-  };
   void prepare_rows();
-  row_fault format_row(int32_t row, const column_block& b, std::string& line) const;
+  void learn_layout();
+  table_key key() const;
   void keep(size_t k, std::string_view line);
-  bool with_row_totals(const column_block& b) const {
-    return (b.lastcl == 1 && (p_.conten == 1 || p_.conten == 5)) || b.sloop == 1;
-  }
+  bool with_row_totals(const column_block& b) const { return display_pages::with_row_totals(b, p_.conten); }
   size_t slot(int32_t row) const {
     return (block_ - first_block_) * static_cast<size_t>(e1_ - m_.s1 + 1) + static_cast<size_t>(row - m_.s1);
   }
   void emit(std::string_view line) { sink_.line(line); }
   void flush() { sink_.flush(); }
   std::string element_heading();
-  void sum_rows();
   const row_total& total_of_row(int32_t row) const { return totals_[static_cast<size_t>(row - m_.s1)]; }
 
   const matrix_piece& m_;
@@ -109,9 +213,6 @@ class matrix_writer {
   page_state p_;
   int32_t e1_ = 0, e2_ = 0, ndec_ = 0, valwid_ = 0, maxnc_ = 1, threshold_ = 1;
   row_total rowt_, lrowt_;
-  std::vector<double> coltot_;
-  std::vector<int64_t> icltot_;
-  std::vector<row_total> totals_;  // the row totals, by row - s1 (when a block shows them)
   double mattot_ = 0;
   int64_t imttot_ = 0;
   line_sink sink_;                         // the lines of the table
@@ -119,12 +220,16 @@ class matrix_writer {
   std::vector<column_block> blocks_;        // the column blocks in their order
   size_t block_ = 0;                        // the block being written
   size_t first_block_ = 0, end_block_ = 0;  // the blocks formatted
+  bool ahead_ = false;                      // the work holds this table formatted ahead
+  bool summed_ = false;                     // the row totals are summed
   std::vector<char>& text_;                 // their rows, by block and row - s1 (slot)
+  std::vector<size_t>& offset_;             // where each slot's row begins
   std::vector<uint16_t>& length_;           // the length of each slot's row
   std::vector<char>& ready_;
   std::vector<row_fault>& faults_;
   std::vector<size_t>& todo_;
   std::string& line_;                       // a row formatted as it is written
+  std::vector<row_total>& totals_;          // the row totals, by row - s1 (when a block shows them)
 };
 
 // Blocks are formatted together up to this many values (at least one block), on one
@@ -267,6 +372,9 @@ void matrix_writer::layout() {
 
 std::string matrix_writer::element_heading() {
   if (!(f_.usesei && p_.sloop == 0 && named_side(f_.usesei, m_.stn2, m_.eln2))) return " ";
+  // The tables of a display repeat their heading: it is built again only when it differs.
+  const std::array<int64_t, 8> from{m_.stn1, m_.eln1, m_.stn2, m_.eln2, p_.coloff, p_.firstc, p_.lastc, valwid_};
+  if (!f_.chhead.empty() && f_.chhead_from == from) return f_.chhead;
   const auto& t = wnmzcom1::tables;
   std::string line = fixed_field::fit(named_side(f_.usesei, m_.stn1, m_.eln1) ? " No. Name" : " No.", 17);
   for (int32_t col = p_.firstc; col <= p_.lastc; ++col) {
@@ -279,26 +387,12 @@ std::string matrix_writer::element_heading() {
     qdptcs("c", t.stel(at), slot, errmes_);
     line += slot;
   }
+  f_.chhead_from = from;
+  f_.chhead = line;
   return line;
 }
 
-// The row totals of the matrix, once: summed column by column, each row in the order of
-// its columns.
-void matrix_writer::sum_rows() {
-  totals_.assign(static_cast<size_t>(e1_ - m_.s1 + 1), row_total{});
-  for (int32_t col = m_.s2; col <= e2_; ++col)
-    for (int32_t row = m_.s1; row <= e1_; ++row) {
-      const size_t k = v_.at(row, col);
-      row_total& s = totals_[static_cast<size_t>(row - m_.s1)];
-      if (m_.dtype == 'r') s.r += m_.rarray[k];
-      else if (m_.dtype == 'd') s.d += m_.doublearray[k];
-      else s.i += m_.iarray[k];
-    }
-}
-
 void matrix_writer::blocks() {
-  coltot_.assign(static_cast<size_t>(maxnc_), 0.0);
-  icltot_.assign(static_cast<size_t>(maxnc_), 0);
   // The column blocks: the only one of the row totals, or blocks of maxnc_ columns, the
   // last closed by the row totals (as a column of its own when it does not fit).
   blocks_.clear();
@@ -399,11 +493,29 @@ bool matrix_writer::block_rows() {
   return true;
 }
 
+table_key matrix_writer::key() const {
+  return {m_.dtype, m_.dim1, m_.dim2, m_.s1,     e1_,     m_.s2,   e2_,      threshold_,
+          p_.conten, ndec_,   valwid_, p_.rowoff, m_.stn1, m_.eln1, f_.usesei};
+}
+
+// The display's layout follows this table; text formatted ahead is this table's only
+// when the layout it was formatted for is this table's.
+void matrix_writer::learn_layout() {
+  const bool same = f_.layout && f_.layout->key == key() && f_.layout->blocks == blocks_;
+  ahead_ = same && f_.work.ahead;
+  f_.work.ahead = false;
+  if (same) return;
+  table_layout& l = f_.layout.emplace(table_layout{key(), blocks_, {}, f_.form});
+  l.labels.reserve(labels_.size());
+  for (const std::string* label : labels_) l.labels.push_back(*label);
+}
+
 // The labels of the matrix's rows, and the text of the rows that can be written in the
 // block about to be written and the blocks after it, as many as make group_values (the
 // first and every row that differs from the one before in its block; a repeated row is
 // formatted when it is written). The labels are built first, in order, so that the
-// formatting reads only the values and the prepared forms.
+// formatting reads only the values and the prepared forms. A table formatted ahead holds
+// the text of all its blocks.
 void matrix_writer::prepare_rows() {
   const auto n = static_cast<size_t>(e1_ - m_.s1 + 1);
   if (labels_.size() != n) {
@@ -411,9 +523,17 @@ void matrix_writer::prepare_rows() {
     f_.labels.label(p_.rowoff + e1_, m_.stn1, m_.eln1, f_.usesei, errmes_);
     for (int32_t row = m_.s1; row <= e1_; ++row)
       labels_[static_cast<size_t>(row - m_.s1)] = &f_.labels.label(p_.rowoff + row, m_.stn1, m_.eln1, f_.usesei, errmes_);
+    learn_layout();
+    if (ahead_) {
+      first_block_ = 0;
+      end_block_ = blocks_.size();
+      summed_ = true;
+    }
   }
-  if (totals_.empty() && std::any_of(blocks_.begin(), blocks_.end(), [&](const column_block& b) { return b.lastcl == 1 || with_row_totals(b); }))
-    sum_rows();
+  if (!summed_ && totals_shown(blocks_, p_.conten)) {
+    sum_rows(m_, e1_, e2_, totals_);
+    summed_ = true;
+  }
   if (block_ >= first_block_ && block_ < end_block_) return;
   first_block_ = end_block_ = block_;
   size_t values = 0;
@@ -423,6 +543,8 @@ void matrix_writer::prepare_rows() {
   }
   const size_t slots = (end_block_ - first_block_) * n;
   if (text_.size() < slots * slot_bytes) text_.resize(slots * slot_bytes);
+  offset_.resize(slots);
+  for (size_t k = 0; k < slots; ++k) offset_[k] = k * slot_bytes;
   length_.assign(slots, 0);
   ready_.assign(slots, 0);
   faults_.assign(slots, row_fault::none);
@@ -430,10 +552,8 @@ void matrix_writer::prepare_rows() {
   todo.clear();
   for (size_t k = 0; k < slots; ++k) {
     const column_block& b = blocks_[first_block_ + k / n];
-    const int32_t row = m_.s1 + static_cast<int32_t>(k % n);
-    bool same = row > m_.s1 && threshold_ != 0 && (!with_row_totals(b) || total_of_row(row) == total_of_row(row - 1));
-    for (int32_t col = b.firstc; same && b.sloop == 0 && col <= b.lastc; ++col) same = v_.same(row, row - 1, col);
-    if (!same) todo.push_back(k);
+    if (!repeats_row_before(m_, threshold_, p_.conten, totals_, m_.s1 + static_cast<int32_t>(k % n), b))
+      todo.push_back(k);
   }
   const auto count = static_cast<int64_t>(todo.size());
   std::exception_ptr failure;
@@ -446,7 +566,8 @@ void matrix_writer::prepare_rows() {
 #pragma omp for schedule(dynamic, 64)
       for (int64_t j = 0; j < count; ++j) {
         const size_t k = todo[static_cast<size_t>(j)];
-        faults_[k] = format_row(m_.s1 + static_cast<int32_t>(k % n), blocks_[first_block_ + k / n], line);
+        const int32_t row = m_.s1 + static_cast<int32_t>(k % n);
+        faults_[k] = format_row(*labels_[k % n], *f_.form, m_, totals_, row, blocks_[first_block_ + k / n], line);
         keep(k, line);
       }
     } catch (...) {
@@ -460,37 +581,10 @@ void matrix_writer::prepare_rows() {
   }
 }
 
-// The text of one row in block b: its label, the block's values and, in the last block,
-// its total.
-row_fault matrix_writer::format_row(int32_t row, const column_block& b, std::string& line) const {
-  line.assign(*labels_[static_cast<size_t>(row - m_.s1)]);
-  const value_format& form = *f_.form;
-  const auto add = [&](size_t k) {
-    switch (m_.dtype) {
-      case 'r': return form.append_real(line, static_cast<double>(m_.rarray[k]));
-      case 'd': return form.append_real(line, m_.doublearray[k]);
-      default: return form.append_int(line, m_.iarray[k]);
-    }
-  };
-  if (b.sloop == 0)
-    for (int32_t col = b.firstc; col <= b.lastc; ++col)
-      if (const row_fault f = add(v_.at(row, col)); f != row_fault::none) return f;
-  if (b.sloop == 1 || b.lastcl == 1) {
-    // The row totals are recomputed for rows written after a page break or as held rows.
-    const row_total s = total_of_row(row);
-    const row_fault f = m_.dtype == 'r'   ? form.append_real(line, static_cast<double>(s.r))
-                        : m_.dtype == 'd' ? form.append_real(line, s.d)
-                                          : form.append_int(line, s.i);
-    if (f != row_fault::none) return f;
-  }
-  line.resize(fixed_field::rtrim(line).size());
-  return row_fault::none;
-}
-
 // A formatted row into its slot (a row in fault is not written: what fits is kept).
 void matrix_writer::keep(size_t k, std::string_view line) {
   const size_t len = std::min(line.size(), slot_bytes);
-  std::copy_n(line.data(), len, text_.data() + k * slot_bytes);
+  std::copy_n(line.data(), len, text_.data() + offset_[k]);
   length_[k] = static_cast<uint16_t>(len);
   ready_[k] = 1;
 }
@@ -498,66 +592,37 @@ void matrix_writer::keep(size_t k, std::string_view line) {
 void matrix_writer::write_row(int32_t row) {
   const size_t k = slot(row);
   if (!ready_[k]) {
-    faults_[k] = format_row(row, blocks_[block_], line_);
-    keep(k, line_);
+    // A repeated row written after all (held back before a page break, or too few to note).
+    const row_fault f = format_row(*labels_[static_cast<size_t>(row - m_.s1)], *f_.form, m_, totals_, row, blocks_[block_], line_);
+    if (f != row_fault::none) {
+      flush();
+      stop_on_row_fault(f, errmes_);
+    }
+    emit(line_);
+    p_.curlin += 1;
+    return;
   }
   if (faults_[k] != row_fault::none) {
     flush();
     stop_on_row_fault(faults_[k], errmes_);
   }
-  emit(std::string_view(text_.data() + k * slot_bytes, length_[k]));
+  const std::string_view text(text_.data() + offset_[k], length_[k]);
+  if (ahead_ && f_.work.plain[k]) sink_.plain_line(text);
+  else emit(text);
   p_.curlin += 1;
 }
 
 void matrix_writer::block_totals() {
-  const int32_t conten = p_.conten;
-  if (conten == 2 || conten == 5) return;
-  if (conten == 3) {
-    for (int32_t col = m_.s2; col <= e2_; ++col)
-      for (int32_t row = m_.s1; row <= e1_; ++row) {
-        const size_t k = v_.at(row, col);
-        if (m_.dtype == 'r') mattot_ += static_cast<double>(m_.rarray[k]);
-        else if (m_.dtype == 'd') mattot_ += m_.doublearray[k];
-        else imttot_ += m_.iarray[k];
-      }
+  totals_text own;
+  if (!ahead_) block_totals_text(*f_.form, m_, p_.conten, e1_, e2_, blocks_[block_], mattot_, imttot_, own);
+  const totals_text& t = ahead_ ? f_.work.block_totals[block_] : own;
+  if (t.kind == 0) return;
+  emit(t.kind == 1 ? "   MATRIX" : "   COLUMN");
+  if (t.fault != row_fault::none) {
+    flush();
+    stop_on_row_fault(t.fault, errmes_);
   }
-  std::string line;
-  const value_format& form = *f_.form;
-  const auto add = [&](double d, int64_t i) {
-    const row_fault f = m_.dtype == 'r'   ? form.append_real(line, static_cast<double>(static_cast<float>(d)))
-                        : m_.dtype == 'd' ? form.append_real(line, d)
-                                          : form.append_int(line, i);
-    if (f != row_fault::none) {
-      flush();
-      stop_on_row_fault(f, errmes_);
-    }
-  };
-  if (p_.sloop == 1) {
-    if (conten != 1 && conten != 3) return;
-    emit("   MATRIX");
-    line = fixed_field::fit("   TOTAL", 17);
-    add(mattot_, imttot_);
-  } else {
-    if (conten != 1 && conten != 4) return;
-    emit("   COLUMN");
-    line = fixed_field::fit("   TOTALS", 17);
-    for (int32_t col = p_.firstc; col <= p_.lastc; ++col) {
-      double s = 0;
-      int64_t si = 0;
-      for (int32_t row = m_.s1; row <= e1_; ++row) {
-        const size_t k = v_.at(row, col);
-        if (m_.dtype == 'r') s += static_cast<double>(m_.rarray[k]);
-        else if (m_.dtype == 'd') s += m_.doublearray[k];
-        else si += m_.iarray[k];
-      }
-      mattot_ += s;
-      imttot_ += si;
-      add(s, si);
-    }
-    if (p_.lastcl == 1) add(mattot_, imttot_);
-  }
-  line.resize(fixed_field::rtrim(line).size());
-  emit(line);
+  emit(t.line);
   p_.curlin += 3;
 }
 
@@ -565,6 +630,42 @@ void matrix_writer::block_totals() {
 
 void wr2dmt(const matrix_piece& m, display_controls& c, page_texts& t, display_flow& f, std::string& errmes) {
   matrix_writer(m, c, t, f, errmes).run();
+}
+
+void format_ahead(const table_layout& l, const matrix_piece& m, table_work& w) noexcept {
+  w.ahead = false;
+  try {
+    const auto n = static_cast<size_t>(l.key.e1 - l.key.s1 + 1);
+    const size_t slots = l.blocks.size() * n;
+    w.text.clear();
+    w.offset.assign(slots, 0);
+    w.length.assign(slots, 0);
+    w.ready.assign(slots, 0);
+    w.faults.assign(slots, row_fault::none);
+    w.plain.assign(slots, 0);
+    w.totals.clear();
+    if (totals_shown(l.blocks, l.key.conten)) sum_rows(m, l.key.e1, l.key.e2, w.totals);
+    for (size_t k = 0; k < slots; ++k) {
+      const column_block& b = l.blocks[k / n];
+      const int32_t row = l.key.s1 + static_cast<int32_t>(k % n);
+      if (repeats_row_before(m, l.key.threshold, l.key.conten, w.totals, row, b)) continue;
+      w.faults[k] = format_row(l.labels[k % n], *l.form, m, w.totals, row, b, w.line);
+      const size_t len = std::min(w.line.size(), slot_bytes);
+      w.offset[k] = w.text.size();
+      w.text.insert(w.text.end(), w.line.data(), w.line.data() + len);
+      w.length[k] = static_cast<uint16_t>(len);
+      w.ready[k] = 1;
+      w.plain[k] = len == w.line.size() && line_sink::plain(w.line) ? 1 : 0;
+    }
+    w.block_totals.resize(l.blocks.size());
+    double mattot = 0;
+    int64_t imttot = 0;
+    for (size_t b = 0; b < l.blocks.size(); ++b)
+      block_totals_text(*l.form, m, l.key.conten, l.key.e1, l.key.e2, l.blocks[b], mattot, imttot, w.block_totals[b]);
+    w.ahead = true;
+  } catch (...) {
+    w.ahead = false;
+  }
 }
 
 }  // namespace display_pages

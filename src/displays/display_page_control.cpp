@@ -250,14 +250,26 @@ void wrparl(int32_t luout, std::span<const std::string> parlin, int32_t stlin, i
                  [&](std::string_view line) { qd_output::qd_to_out_1('u', luout, std::string(line)); });
 }
 
+bool line_sink::plain(std::string_view text) {
+  return text.find('\\') == std::string_view::npos && text.find('\0') == std::string_view::npos;
+}
+
 void line_sink::line(std::string_view text) {
   const std::string_view s = fixed_field::rtrim(text);
-  if (unit_ == 0 || s.find('\\') != std::string_view::npos || s.find('\0') != std::string_view::npos) {
+  if (unit_ == 0 || !plain(s)) {
     flush();
     qd_output::qd_to_out_1('u', unit_, std::string(s));
     return;
   }
-  out_.append(s);
+  plain_line(s);
+}
+
+void line_sink::plain_line(std::string_view text) {
+  if (unit_ == 0) {
+    line(text);
+    return;
+  }
+  out_.append(text);
   out_.push_back('\n');
   if (out_.size() >= gathered_bytes) flush();
 }

@@ -91,14 +91,63 @@ struct page_texts {
   int32_t nphead = 0, npfoot = 0, nmhead = 0;
 };
 
-// The room a table's rows are formatted in, kept from table to table of a display.
+// A column block of a table: its first and last column, whether it holds only the row
+// totals (sloop 1) and whether it is the last block carrying the row totals (lastcl 1).
+struct column_block {
+  int32_t firstc, lastc, sloop, lastcl;
+  bool operator==(const column_block&) const = default;
+};
+
+// A row total in the matrix's own type (integers in 64 bits).
+struct row_total {
+  float r = 0;
+  double d = 0;
+  int64_t i = 0;
+  bool operator==(const row_total& o) const = default;
+};
+
+// The totals lines of a column block: kind 0 none, 1 the matrix total, 2 the column
+// totals (a heading line, then `line`); `fault` is the first value that failed.
+struct totals_text {
+  int32_t kind = 0;
+  std::string line;
+  row_fault fault = row_fault::none;
+};
+
+// The room a table's rows are formatted in, kept from table to table of a display. A
+// table formatted ahead of its writing (`ahead`) holds every block's rows, its row
+// totals and its blocks' totals lines.
 struct table_work {
-  std::vector<char> text;        // the formatted rows, by slot
+  std::vector<char> text;        // the formatted rows
+  std::vector<size_t> offset;    // where each slot's row begins in text
   std::vector<uint16_t> length;  // the length of each slot's row
   std::vector<char> ready;       // whether a slot holds its row
   std::vector<row_fault> faults; // what went wrong formatting each slot's row
+  std::vector<char> plain;       // whether a slot's row is a plain line (formatted ahead)
   std::vector<size_t> todo;      // the slots to format
   std::string line;              // a row formatted as it is written
+  std::vector<row_total> totals; // the row totals, by row - s1 (when a block shows them)
+  std::vector<totals_text> block_totals;  // by block (formatted ahead)
+  bool ahead = false;
+};
+
+// What the text of a table depends on besides its values (its key: shape, content,
+// forms, where its row labels come from; its column blocks, row labels and value forms),
+// learnt from a table of the display: tables of the same layout can be formatted ahead,
+// apart from the page control (format_ahead).
+struct table_key {
+  char dtype = 'r';
+  int32_t dim1 = 0, dim2 = 0, s1 = 0, e1 = 0, s2 = 0, e2 = 0, threshold = 0, conten = 0;
+  int32_t ndec = 0, valwid = 0, rowoff = 0, stn1 = 0;
+  int64_t eln1 = 0;
+  bool usesei = false;
+  bool operator==(const table_key&) const = default;
+};
+struct table_layout {
+  table_key key;
+  std::vector<column_block> blocks;
+  std::vector<std::string> labels;  // the row labels, by row - s1
+  std::optional<value_format> form;
 };
 
 // Lines for the output unit of a table, gathered and written in large pieces: a line for
@@ -106,14 +155,29 @@ struct table_work {
 // blanks dropped, as the output routine drops them); any other line, and every line for
 // the terminal (unit 0), goes through the output routine after what was gathered. The
 // owner flushes before anything else writes to the unit and before a stop.
+// Given a room, the sink gathers in it and hands it back (emptied, its capacity kept) at
+// its end, so that the tables of a display reuse one buffer.
 class line_sink {
  public:
   explicit line_sink(int32_t unit) : unit_(unit) {}
+  line_sink(int32_t unit, std::string& room) : unit_(unit), room_(&room) { out_.swap(room); }
+  ~line_sink() {
+    if (room_ != nullptr) {
+      out_.clear();
+      room_->swap(out_);
+    }
+  }
+  line_sink(const line_sink&) = delete;
+  line_sink& operator=(const line_sink&) = delete;
   void line(std::string_view text);
+  // A line known to be plain (its trailing blanks dropped, no layout marker, no NUL).
+  void plain_line(std::string_view text);
+  static bool plain(std::string_view text);
   void flush();
 
  private:
   int32_t unit_;
+  std::string* room_ = nullptr;
   std::string out_;
 };
 
@@ -150,6 +214,12 @@ struct display_flow {
   table_work work;                      // kept for the next table
   std::optional<value_format> form;     // the forms of the last table's values
   heading_cache headings;               // the last column headings
+  std::optional<table_layout> layout;   // the layout of the last table
+  std::string gathered;                 // the room of the tables' line sinks
+  // The element-name heading last built and what it was built from (the row and column
+  // sets and elements, the column offset, first and last column, value width).
+  std::array<int64_t, 8> chhead_from{};
+  std::string chhead;                   // empty: none built yet
 };
 
 // The page state of one table, shared between the matrix writer and the page control.
@@ -214,6 +284,12 @@ struct matrix_piece {
   int64_t eln1 = 0, eln2 = 0;
 };
 void wr2dmt(const matrix_piece& m, display_controls& c, page_texts& t, display_flow& f, std::string& errmes);
+
+// The text of the table m of layout l formatted into w (every block's rows, its row
+// totals and totals lines), for wr2dmt to write when w is its flow's work and l its
+// layout. Touches nothing shared and throws nothing: a failure leaves w.ahead false, and
+// the table is then formatted as it is written.
+void format_ahead(const table_layout& l, const matrix_piece& m, table_work& w) noexcept;
 
 // The array a (its sets smallsetnoarray, its elements eltnoarray) as a sequence of
 // two-dimensional tables; with d1drow an array with one effective dimension as one row.

@@ -1,11 +1,14 @@
 // An array of up to 12 dimensions as a sequence of two-dimensional tables: the first two
 // arguments with more than one displayed position are the rows and columns of every
 // table, the others are walked through, the third fastest.
+#include <omp.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -205,42 +208,70 @@ void allocate_work_array(const display_driver::display_array& a, submatrix_walk&
   }
 }
 
-// The values of the piece at the current positions: copied into the work array, or a view
-// of the whole array. Its first element is checked against the direct position.
-matrix_piece piece_values(const display_driver::display_array& a, submatrix_walk& w, std::string& errmes) {
-  const auto& v = a.values;
+// The position in the whole array (1-based) of the piece whose arguments are at k.
+int64_t piece_base(const submatrix_walk& w, const std::array<int64_t, max_args + 1>& k) {
+  int64_t base = 1;
+  for (int32_t m = 1; m <= w.actdim; ++m) base += (k[z(m)] - 1) * w.mult[z(m - 1)];
+  return base;
+}
+
+// The position of the piece at the current positions, checked against the direct position.
+int64_t checked_base(const display_driver::display_array& a, submatrix_walk& w, std::string& errmes) {
   if (w.map[1] > 0) w.k[z(w.map[1])] = w.mst[1];
   if (w.map[2] > 0) w.k[z(w.map[2])] = w.mst[2];
-  int64_t base = 1;
-  for (int32_t m = 1; m <= w.actdim; ++m) base += (w.k[z(m)] - 1) * w.mult[z(m - 1)];
+  const int64_t base = piece_base(w, w.k);
   int64_t direct = 1;
   qdarrposi8(w.actdim, max_args, std::span(w.k).subspan(1), a.dimarray, direct, errmes);
   if (direct != base) {
     qd_output::qd_to_out('t', 0, "ArrPos,X=", std::to_string(base), " ", std::to_string(direct));
     stops::stop(here, errmes, "E-ArrPos/X error", error_class::program);
   }
+  return base;
+}
+
+// What the values of a piece are read by: the walk's constants (its positions aside).
+struct walk_geometry {
+  char dtype = 'r';
+  bool copy = false;
+  std::array<int64_t, max_args> mult{};
+  std::array<int32_t, max_args + 1> map{};
+  std::array<int64_t, max_args + 1> mdo{};
+};
+
+walk_geometry geometry(const submatrix_walk& w) { return {w.dtype, w.copy, w.mult, w.map, w.mdo}; }
+
+// The values of the piece beginning at base: copied into the work arrays of one piece
+// (the one of the array's type is used), or a view of the whole array.
+void values_at(const display_driver::display_array& a, const walk_geometry& w, int64_t base, std::span<float> rwork,
+               std::span<double> dwork, std::span<int32_t> iwork, matrix_piece& piece) {
+  const auto& v = a.values;
   const int64_t rstride = w.map[1] > 0 ? w.mult[z(w.map[1] - 1)] : 0;
   const int64_t cstride = w.map[2] > 0 ? w.mult[z(w.map[2] - 1)] : 0;
   const auto source = [&](int64_t r, int64_t col) { return z(base - 1 + (r - 1) * rstride + (col - 1) * cstride); };
-  matrix_piece piece;
   piece.dtype = w.dtype;
   if (w.copy) {
     for (int64_t col = 1; col <= w.mdo[2]; ++col)
       for (int64_t r = 1; r <= w.mdo[1]; ++r) {
         const size_t to = z(r - 1 + (col - 1) * w.mdo[1]), from = source(r, col);
-        if (w.dtype == 'r') w.rwork[to] = v.get<float>()[from];
-        else if (w.dtype == 'd') w.dwork[to] = v.get<double>()[from];
-        else w.iwork[to] = v.get<int32_t>()[from];
+        if (w.dtype == 'r') rwork[to] = v.get<float>()[from];
+        else if (w.dtype == 'd') dwork[to] = v.get<double>()[from];
+        else iwork[to] = v.get<int32_t>()[from];
       }
-    piece.rarray = w.rwork;
-    piece.doublearray = w.dwork;
-    piece.iarray = w.iwork;
+    piece.rarray = rwork;
+    piece.doublearray = dwork;
+    piece.iarray = iwork;
   } else {
     const size_t from = z(base - 1), n = z(w.mdo[1] * w.mdo[2]);
     if (w.dtype == 'r') piece.rarray = std::span<const float>(v.get<float>()).subspan(from, n);
     else if (w.dtype == 'd') piece.doublearray = std::span<const double>(v.get<double>()).subspan(from, n);
     else piece.iarray = std::span<const int32_t>(v.get<int32_t>()).subspan(from, n);
   }
+}
+
+// The values of the piece at the current positions.
+matrix_piece piece_values(const display_driver::display_array& a, submatrix_walk& w, std::string& errmes) {
+  matrix_piece piece;
+  values_at(a, geometry(w), checked_base(a, w, errmes), w.rwork, w.dwork, w.iwork, piece);
   return piece;
 }
 
@@ -360,10 +391,11 @@ void lay_out_piece(matrix_piece& piece, display_controls& c, const display_flow&
   }
 }
 
-// The next piece: effective dimension 3 fastest. False when the walk is over.
-bool next_piece(submatrix_walk& w) {
+// The positions k of the next piece: effective dimension 3 fastest. False when the walk
+// is over.
+bool next_position(const submatrix_walk& w, std::array<int64_t, max_args + 1>& k) {
   for (int32_t j = 3; j <= w.effdim; ++j) {
-    int64_t& kj = w.k[z(w.map[z(j)])];
+    int64_t& kj = k[z(w.map[z(j)])];
     if (kj < w.mst[z(j)] + w.mdo[z(j)] - 1) {
       ++kj;
       return true;
@@ -373,6 +405,165 @@ bool next_piece(submatrix_walk& w) {
   return false;
 }
 
+bool next_piece(submatrix_walk& w) { return next_position(w, w.k); }
+
+// Pieces formatted ahead of their writing: their positions in the array, values (copies
+// when the array is not shown whole), text and the layout they were formatted for, the
+// positions after the last of them, and where the next one to write is.
+struct pieces_ahead {
+  std::vector<int64_t> bases;
+  std::vector<matrix_piece> pieces;
+  std::vector<table_work> text;
+  std::vector<float> rvalues;
+  std::vector<double> dvalues;
+  std::vector<int32_t> ivalues;
+  std::optional<table_layout> layout;
+  std::array<int64_t, max_args + 1> after{};
+  bool more = false;  // the walk goes on after them
+  size_t next = 0;
+  bool available() const { return next < pieces.size(); }
+};
+
+// Values formatted ahead at a time (their text stays in the cache for its writing), the
+// share of one thread of a team (the pieces of a display are formatted on several threads
+// only when each thread gets this many) and the largest team: the paging and writing stay
+// on one thread, four threads format the next pieces in less time than that takes, and
+// more threads cost the writing thread (on a busy machine) more than they save.
+constexpr size_t ahead_values = size_t{1} << 17;
+constexpr size_t values_per_thread = size_t{1} << 14;
+constexpr size_t largest_team = 4;
+
+// Plans the pieces from the positions k on, up to `values` values, for a team of at most
+// `threads` threads: when the display goes to a file and its last piece's layout is
+// known (the pieces of a walk share it). The team repaid by their values, 0 when none is
+// (nothing planned).
+size_t plan_ahead(const display_controls& c, const display_flow& f, bool d1drow, const submatrix_walk& w,
+                  std::array<int64_t, max_args + 1> k, size_t values, size_t threads, pieces_ahead& b) {
+  b.pieces.clear();
+  b.next = 0;
+  if (f.lout == 0 || !f.layout || !f.layout->form || threads < 1) return 0;
+  const table_layout& l = *f.layout;
+  const auto rows = static_cast<size_t>(l.key.e1 - l.key.s1 + 1);
+  size_t per_piece = 0;
+  for (const column_block& blk : l.blocks) per_piece += rows * static_cast<size_t>(blk.lastc - blk.firstc + 2);
+  const size_t most = std::max<size_t>(values / std::max<size_t>(per_piece, 1), 1);
+  b.bases.clear();
+  b.more = true;
+  while (b.bases.size() < most && b.more) {
+    b.bases.push_back(piece_base(w, k));
+    b.more = next_position(w, k);
+  }
+  b.after = k;
+  const size_t team = std::min({threads, largest_team, b.bases.size() * per_piece / values_per_thread});
+  if (team < 1) return 0;
+  const size_t count = b.bases.size(), each = w.copy ? z(w.mdo[1] * w.mdo[2]) : 0;
+  matrix_piece shape;
+  display_controls scratch = c;
+  lay_out_piece(shape, scratch, f, d1drow, w);
+  try {
+    if (w.dtype == 'r') b.rvalues.resize(count * each);
+    else if (w.dtype == 'd') b.dvalues.resize(count * each);
+    else b.ivalues.resize(count * each);
+    b.pieces.assign(count, shape);
+    if (b.text.size() < count) b.text.resize(count);
+    b.layout = l;
+  } catch (const std::bad_alloc&) {
+    b.pieces.clear();  // the pieces are formatted as they are written
+    return 0;
+  }
+  for (size_t q = 0; q < count; ++q) b.text[q].ahead = false;
+  return team;
+}
+
+// Reads the values of the planned pieces from..to - 1 and formats them. Touches nothing
+// but those pieces; a piece that fails is left to be formatted as it is written.
+void format_planned(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b, size_t from,
+                    size_t to) noexcept {
+  const size_t each = g.copy ? z(g.mdo[1] * g.mdo[2]) : 0;
+  const auto part = [&](auto& v, size_t j) { return v.empty() ? std::span(v) : std::span(v).subspan(j * each, each); };
+  for (size_t q = from; q < to; ++q) {
+    try {
+      values_at(a, g, b.bases[q], part(b.rvalues, q), part(b.dvalues, q), part(b.ivalues, q), b.pieces[q]);
+      format_ahead(*b.layout, b.pieces[q], b.text[q]);
+    } catch (...) {
+      b.text[q].ahead = false;
+    }
+  }
+}
+
+// The planned pieces formatted on a team of OpenMP threads.
+void format_planned(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b,
+                    size_t team) noexcept {
+  const auto count = static_cast<int64_t>(b.pieces.size());
+#pragma omp parallel for num_threads(static_cast<int>(team)) if (team > 1) schedule(dynamic, 8)
+  for (int64_t j = 0; j < count; ++j) format_planned(a, g, b, static_cast<size_t>(j), static_cast<size_t>(j) + 1);
+}
+
+// The threads that format the next pieces, each a share of them in order, while the run's
+// thread pages and writes the ones before them (plain threads: an OpenMP team started
+// from a thread of its own is built and ended with it). They read only the array's
+// values and their own pieces; they are joined before the pieces are used and, however
+// the display ends (a stop included), before the pieces go.
+class ahead_threads {
+ public:
+  ahead_threads() = default;
+  ahead_threads(const ahead_threads&) = delete;
+  ahead_threads& operator=(const ahead_threads&) = delete;
+  ~ahead_threads() { join(); }
+  // Starts `team` threads on b; what no thread could be started for is formatted here.
+  void start(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b, size_t team) {
+    const size_t count = b.pieces.size();
+    for (size_t k = 0; k < team; ++k) {
+      const size_t from = count * k / team, to = count * (k + 1) / team;
+      try {
+        threads_.emplace_back([&a, &g, &b, from, to] { format_planned(a, g, b, from, to); });
+      } catch (const std::exception&) {
+        format_planned(a, g, b, from, count);
+        break;
+      }
+    }
+  }
+  bool running() const { return !threads_.empty(); }
+  void join() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+};
+
+// The pieces to write next, from the current positions on: the ones the helper threads
+// formatted ahead, or else formatted here on a team; then the ones after them given to
+// the helpers. `done` is set once too few pieces are left to repay the work.
+void pieces_to_write(const display_driver::display_array& a, const display_controls& c, const display_flow& f,
+                     bool d1drow, const submatrix_walk& w, const walk_geometry& g, pieces_ahead& ahead,
+                     pieces_ahead& following, ahead_threads& thread, bool& done) {
+  const auto threads = static_cast<size_t>(std::max(omp_get_max_threads(), 1));
+  if (thread.running()) {
+    thread.join();
+    std::swap(ahead, following);
+    ahead.next = 0;
+  } else {
+    following.pieces.clear();
+    if (threads < 2) {
+      done = true;
+      return;
+    }
+    // The first pieces, formatted while nothing else is, only as many as keep a full team busy.
+    const size_t team = plan_ahead(c, f, d1drow, w, w.k, largest_team * values_per_thread, threads, ahead);
+    if (team < 2) {
+      ahead.pieces.clear();
+      done = true;
+      return;
+    }
+    format_planned(a, g, ahead, team);
+  }
+  if (!ahead.more || ahead.pieces.empty()) return;
+  // The helpers leave one thread to the writing.
+  const size_t team = plan_ahead(c, f, d1drow, w, ahead.after, ahead_values, threads - 1, following);
+  if (team > 0) thread.start(a, g, following, team);
+}
 }  // namespace
 
 void wrrimt(const display_driver::display_array& a, display_controls& c, page_texts& t, display_flow& f,
@@ -400,13 +591,30 @@ void wrrimt(const display_driver::display_array& a, display_controls& c, page_te
   w.cname = fixed_field::rtrim_copy(a.cname.empty() ? std::string_view(" ") : a.cname);
   const int32_t p_caller = c.pgefmt[3];
   bool first = true, block_ended = false, lfpfm = f.fpfm;
+  const walk_geometry g = geometry(w);
+  pieces_ahead ahead, following;
+  ahead_threads thread;  // joined before the pieces go
+  bool ahead_done = false;
   do {
-    matrix_piece piece = piece_values(a, w, errmes);
+    if (!first && !ahead_done && !ahead.available())
+      pieces_to_write(a, c, f, d1drow, w, g, ahead, following, thread, ahead_done);
+    // A piece formatted ahead is written from its text; one that failed there, as any other.
+    const bool from_ahead = ahead.available() && ahead.text[ahead.next].ahead;
+    matrix_piece piece;
+    if (from_ahead) {
+      checked_base(a, w, errmes);
+      piece = ahead.pieces[ahead.next];
+    } else {
+      piece = piece_values(a, w, errmes);
+    }
     if (w.actdim > 0) describe_piece(a, t, f, w, errmes);
     c.pgefmt[3] = piece_mode(p_caller, first, is_last_piece(w), block_ended, c.pgefmt[3]);
     lay_out_piece(piece, c, f, d1drow, w);
     f.fpfm = lfpfm;
+    if (from_ahead) std::swap(f.work, ahead.text[ahead.next]);
     wr2dmt(piece, c, t, f, errmes);
+    if (from_ahead) std::swap(f.work, ahead.text[ahead.next]);
+    if (ahead.available()) ++ahead.next;
     if (fixed_field::starts_with_e(errmes) || fixed_field::starts_with_e(f.result)) {
       peret(rname);
       return;

@@ -1,7 +1,8 @@
 // Displays on the Display file: whole arrays of 2, 3 and 12 dimensions against pages
 // worked out by hand (data/display_*.txt, derivations in data/display_fixtures.md),
 // headings, page settings, page continuation, restricted displays, totals, and the
-// rows, templates and pieces the tables are made of.
+// rows, templates and pieces the tables are made of; the many small submatrices of a
+// display formatted ahead on several threads.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -569,6 +571,120 @@ TEST_F(DisplayParts, LargeTablesAreTheSameOnAnyNumberOfThreads) {
   ASSERT_EQ(alone.size(), 1u);
   EXPECT_THAT(one, testing::Contains(alone[0]));
   EXPECT_THAT(one, testing::Contains("                      NEXT 10 ROWS ARE IDENTICAL WITH ROW 10."));
+}
+
+// The values of a 14 x 2 x n x n array (kopa's shape: many small submatrices), with zeros,
+// runs of repeated rows and values of every size, as one of the three kinds.
+struct small_submatrices {
+  std::vector<float> r;
+  std::vector<double> d;
+  std::vector<int32_t> i;
+  display_driver::display_array a;
+  small_submatrices(char type, int32_t n) {
+    const std::array<int64_t, 4> dims{14, 2, n, n};
+    a.cname = "SHR";
+    a.cdim = 4;
+    a.dimarray.fill(1);
+    a.stposarray.fill(1);
+    a.hmtowritearray.fill(1);
+    std::copy(dims.begin(), dims.end(), a.dimarray.begin());
+    std::copy(dims.begin(), dims.end(), a.hmtowritearray.begin());
+    const size_t size = static_cast<size_t>(28 * n * n);
+    for (size_t k = 0; k < size; ++k) {
+      const size_t row = k % 14, piece = k / 28;
+      // Rows 5 to 8 repeat row 4 in every third piece.
+      const size_t from = piece % 3 == 0 && row >= 5 && row <= 8 ? k - (row - 4) : k;
+      const double v = from % 11 == 0 ? 0.0 : static_cast<double>(from % 9973) * 0.37 - 900.0 + (from % 5 == 0 ? 2.5e7 : 0.0);
+      r.push_back(static_cast<float>(v));
+      d.push_back(v);
+      i.push_back(static_cast<int32_t>(v));
+    }
+    if (type == 'r') a.values.array = std::span<float>(r);
+    else if (type == 'd') a.values.array = std::span<double>(d);
+    else a.values.array = std::span<int32_t>(i);
+  }
+};
+
+// One display of the submatrices on unit u, headed as the display driver heads it, on
+// pages of 58 lines with the page mode and repeated-row threshold given.
+void display_submatrices(const display_driver::display_array& a, int32_t u, int32_t mode, int32_t threshold,
+                         std::string& errmes) {
+  display_pages::display_controls c;
+  c.pgefmt = {58, 132, 1, mode, 0, 9};
+  c.valfmt = {9, 4, 1, threshold, 1};
+  display_pages::page_texts t;
+  t.phead.assign(5, std::string(200, ' '));
+  t.pfoot.assign(4, std::string(200, ' '));
+  t.mhead.assign(8, std::string(200, ' '));
+  t.phead[0] = fixed_field::fit("Page %1 of this Display file", 200);
+  t.pfoot[0] = fixed_field::fit("End of page %1", 200);
+  t.nphead = t.npfoot = 1;
+  t.mhead[0] = fixed_field::fit("Display of (all of) 'SHR'.", 200);
+  t.nmhead = 1;
+  display_pages::display_flow f;
+  f.lout = u;
+  f.usesei = false;
+  f.nemhst = 1;
+  display_pages::wrrimt(a, c, t, f, 12, false, errmes);
+}
+
+// The submatrices of a display are formatted on several threads ahead of their writing:
+// the Display file is the same on any number of threads, page breaks falling inside the
+// submatrices, repeated rows held back across them, on pages of their own or continued.
+TEST_F(DisplayParts, ManySmallSubmatricesAreTheSameOnAnyNumberOfThreads) {
+  const struct {
+    char type;
+    int32_t n, mode, threshold;
+  } cases[] = {{'r', 56, 0, 2}, {'i', 28, 3, 0}, {'d', 28, 0, 3}};  // two batches, one, one
+  const int threads = omp_get_max_threads();
+  for (const auto& c : cases) {
+    const small_submatrices s(c.type, c.n);
+    const auto on = [&](int n) {
+      omp_set_num_threads(n);
+      return display_lines([&](int32_t u) { display_submatrices(s.a, u, c.mode, c.threshold, errmes); });
+    };
+    const auto one = on(1), four = on(4);
+    EXPECT_EQ(one, four) << c.type;
+    const auto pages = std::count(one.begin(), one.end(), form_feed);
+    EXPECT_GT(pages, c.n) << c.type;  // breaks inside submatrices too
+    EXPECT_EQ(std::count_if(one.begin(), one.end(), [](const std::string& l) { return l.starts_with("Page "); }), pages);
+    std::set<std::string> described;  // each submatrix, its heading repeated on later pages
+    for (const auto& l : one)
+      if (l.starts_with("Next submatrix")) described.insert(l);
+    EXPECT_EQ(described.size(), static_cast<size_t>(c.n * c.n)) << c.type;
+    if (c.threshold > 0) {
+      EXPECT_THAT(one, testing::Contains(testing::HasSubstr("ROWS ARE IDENTICAL WITH ROW"))) << c.type;
+    }
+  }
+  omp_set_num_threads(threads);
+}
+
+// A disk that fills during a display formatted ahead stops the run where the serial
+// writing stops it: the same failure, the same lines in the file before it.
+TEST_F(DisplayParts, AFullDiskStopsADisplayFormattedAheadWhereItStopsOnOneThread) {
+  const small_submatrices s('r', 48);
+  const int threads = omp_get_max_threads();
+  const auto on = [&](int n) {
+    omp_set_num_threads(n);
+    int32_t u = 0;
+    qdunit("new", u, errmes);
+    const auto name = dir_ / ("full" + std::to_string(n) + ".dis");
+    unit_io::open_options o;
+    o.status = "replace";
+    std::string msg;
+    EXPECT_EQ(unit_io::open(u, name.string(), o, msg), 0) << msg;
+    unit_io::faults.disk_room = 600000;
+    unit_io::faults.full_file = ".dis";
+    const auto r = expect_captured_stop([&] { display_submatrices(s.a, u, 0, 2, errmes); });
+    unit_io::faults.reset();
+    unit_io::close(u, false);
+    return std::pair{r.text, read_lines(name)};
+  };
+  const auto one = on(1), four = on(4);
+  omp_set_num_threads(threads);
+  EXPECT_EQ(one.first, four.first);
+  EXPECT_EQ(one.second, four.second);
+  EXPECT_GT(one.second.size(), 1000u);
 }
 
 TEST_F(DisplayParts, PausesAtTheTerminalEndOrSilenceTheDisplay) {
