@@ -272,7 +272,7 @@ void s00020(std::string& errmes) {
     // The numerator, ALLSUPPLY to the power 0.5, does not depend on the destination: taken
     // once per commodity, source and origin (a negative base still fails at each element).
     std::vector<double> nums(static_cast<size_t>(nc * ns * nr), 1.0);
-    share_out(nr, ns * nc, [&](int64_t r0, int64_t r1) {
+    share_out(nr, ns * nc, [=, &nums](int64_t r0, int64_t r1) __attribute__((always_inline)) {
       size_t k = static_cast<size_t>(nc * ns * (r0 - 1));
       for (int64_t r = r0; r <= r1; ++r)
         for (int64_t s = 1; s <= ns; ++s)
@@ -282,7 +282,7 @@ void s00020(std::string& errmes) {
             else if (a == 0.0f) nums[k] = 0.0;
           }
     });
-    share_out(f, nd, nr * ns * nc, [&](auto& t, int64_t d0, int64_t d1) {
+    share_out(f, nd, nr * ns * nc, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
       for (int64_t d = d0; d <= d1; ++d)
         for (int64_t r = 1; r <= nr; ++r)
           for (int64_t s = 1; s <= ns; ++s)

@@ -18,7 +18,7 @@ namespace {
 void trade(std::string& errmes) {
   const coefficient c2 = coef(2, errmes), c11 = coef(11, errmes), c26 = coef(26, errmes);
   const int64_t nd = set_size(dst), nr = set_size(org), ns = set_size(src), nc = set_size(com);
-  share_out(nd, nr * ns * nc, [&](int64_t d0, int64_t d1) {
+  share_out(nd, nr * ns * nc, [=](int64_t d0, int64_t d1) __attribute__((always_inline)) {
     for (int64_t d = d0; d <= d1; ++d)
       for (int64_t r = 1; r <= nr; ++r)
         for (int64_t s = 1; s <= ns; ++s)
@@ -33,7 +33,7 @@ void sourceshr_total(std::string& errmes) { total_over_origins(coef(26, errmes),
 void sourceshr_share(frame& f, std::string& errmes) {
   const coefficient c26 = coef(26, errmes), c27 = coef(27, errmes);
   const int64_t nd = set_size(dst), nr = set_size(org), ns = set_size(src), nc = set_size(com);
-  share_out(f, nd, nr * ns * nc, [&](auto& t, int64_t d0, int64_t d1) {
+  share_out(f, nd, nr * ns * nc, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
     for (int64_t d = d0; d <= d1; ++d)
       for (int64_t r = 1; r <= nr; ++r)
         for (int64_t s = 1; s <= ns; ++s)
@@ -54,7 +54,7 @@ void s00024(std::string& errmes) {
     const coefficient c22 = coef(22, errmes), c26 = coef(26, errmes), c27 = coef(27, errmes);
     const auto m5 = subset_map(5, reg, dst, errmes), m6 = subset_map(6, reg, org, errmes);
     const int64_t nd = set_size(dst), nq = set_size(reg), ns = set_size(src), nc = set_size(com);
-    share_out(f, nd, nq * ns * nc, [&](auto& t, int64_t d0, int64_t d1) {
+    share_out(f, nd, nq * ns * nc, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
       for (int64_t d = d0; d <= d1; ++d)
         for (int64_t q = 1; q <= nq; ++q) {
           if (m5[static_cast<size_t>(q - 1)] == d) continue;
@@ -186,7 +186,7 @@ void s00039(std::string& errmes) {
     const coefficient c3 = coef(3, errmes), c13 = coef(13, errmes), c26 = coef(26, errmes), c32 = coef(32, errmes);
     const int64_t nd = set_size(dst), nm = set_size(mar), nr = set_size(org), ns = set_size(src),
                   nc = set_size(com);
-    share_out(nd, nm * nr * ns * nc, [&](int64_t d0, int64_t d1) {
+    share_out(nd, nm * nr * ns * nc, [=](int64_t d0, int64_t d1) __attribute__((always_inline)) {
       for (int64_t d = d0; d <= d1; ++d)
         for (int64_t m = 1; m <= nm; ++m)
           for (int64_t r = 1; r <= nr; ++r)
@@ -203,7 +203,7 @@ void s00040(std::string& errmes) {
     const auto m9 = subset_map(9, distmar, mar, errmes);
     const int64_t nd = set_size(dst), nr = set_size(org), np = set_size(distmar), ns = set_size(src),
                   nc = set_size(com);
-    share_out(f, nd, nr * np * ns * nc, [&](auto& t, int64_t d0, int64_t d1) {
+    share_out(f, nd, nr * np * ns * nc, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
       for (int64_t d = d0; d <= d1; ++d)
         for (int64_t r = 1; r <= nr; ++r) {
           // The power depends on the region pair alone: taken once for all its elements, a
@@ -240,7 +240,7 @@ void s00042(std::string& errmes) {
     const coefficient c3 = coef(3, errmes), c13 = coef(13, errmes), c29 = coef(29, errmes);
     const int64_t nd = set_size(dst), nr = set_size(org), nm = set_size(mar), ns = set_size(src),
                   nc = set_size(com);
-    share_out(f, nd, nr * nm * ns * nc, [&](auto& t, int64_t d0, int64_t d1) {
+    share_out(f, nd, nr * nm * ns * nc, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
       for (int64_t d = d0; d <= d1; ++d)
         for (int64_t r = 1; r <= nr; ++r)
           for (int64_t m = 1; m <= nm; ++m)

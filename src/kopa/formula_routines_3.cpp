@@ -41,7 +41,7 @@ void s00045(std::string& errmes) {
     // Each element of REG clears the whole slice of its PPR element.
     const int64_t slice = nm * nr * nd;
     if (slice == 0) return;
-    const auto clear = [&](int64_t q0, int64_t q1) {
+    const auto clear = [=](int64_t q0, int64_t q1) __attribute__((always_inline)) {
       for (int64_t q = q0; q <= q1; ++q) std::fill_n(c12.at(1, 1, 1, m7[static_cast<size_t>(q - 1)]), slice, 0.0f);
     };
     if (distinct(m7)) share_out(nq, slice, clear);
@@ -59,7 +59,7 @@ void s00046(std::string& errmes) {
     const int64_t nq = set_size(reg), nd = set_size(dst), nm = set_size(mar);
     // The shares from the second region's origin to the first region's destination do not
     // depend on d: read once per q2 and kept beside the loops.
-    const auto fill = [&](int64_t q20, int64_t q21) {
+    const auto fill = [=](int64_t q20, int64_t q21) __attribute__((always_inline)) {
       std::vector<float> to_first(static_cast<size_t>(nm * nq)), to_d(static_cast<size_t>(nm));
       for (int64_t q2 = q20; q2 <= q21; ++q2) {
         const int64_t r2 = m6[static_cast<size_t>(q2 - 1)], t = m7[static_cast<size_t>(q2 - 1)];
@@ -160,7 +160,7 @@ void s00054(std::string& errmes) {
     const coefficient c12 = coef(12, errmes), c31 = coef(31, errmes);
     const int64_t nt = set_size(ppr);
     // SUPPMAR(m,r,d,t) * SCALEMRD(m,r,d): SCALEMRD's elements repeat for every t.
-    share_out(nt, c31.size, [&](int64_t t0, int64_t t1) {
+    share_out(nt, c31.size, [=](int64_t t0, int64_t t1) __attribute__((always_inline)) {
       for (int64_t t = t0 - 1; t < t1; ++t)
         for (int64_t k = 0; k < c31.size; ++k) {
           float& x = c12.p[t * c31.size + k];
@@ -209,7 +209,7 @@ void s00060(std::string& errmes) {
                   nm = set_size(mar);
     const int64_t ncs = nc * ns;
     if (ncs == 0) return;
-    share_out(f, nd, nr * nm * ncs, [&](auto& t, int64_t d0, int64_t d1) {
+    share_out(f, nd, nr * nm * ncs, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
       for (int64_t d = d0; d <= d1; ++d)
         for (int64_t r = 1; r <= nr; ++r) {
           // The pair's elements looked at in storage order; where one fails, the pair again
@@ -255,7 +255,7 @@ void s00064(std::string& errmes) {
     const int64_t nd = set_size(dst), ns = set_size(src), nc = set_size(com), nr = set_size(org);
     const int64_t ncs = nc * ns;
     if (ncs == 0) return;
-    share_out(f, nd, nr * ncs, [&](auto& t, int64_t d0, int64_t d1) {
+    share_out(f, nd, nr * ncs, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
       std::vector<double> sums(static_cast<size_t>(ncs));
       for (int64_t d = d0; d <= d1; ++d) {
         sums_along(c11, c11.offset(1, 1, 1, d), ncs, nr, sums);

@@ -20,7 +20,7 @@ void temtotcr_domestic(std::string& errmes) {
   need_element(src, 1, errmes);
   const int64_t nk = set_size(reg), ni = set_size(com), nl = set_size(dst);
   if (ni == 0) return;
-  const auto totals = [&](int64_t k0, int64_t k1) {
+  const auto totals = [=](int64_t k0, int64_t k1) __attribute__((always_inline)) {
     std::vector<double> sums(static_cast<size_t>(ni));
     for (int64_t k = k0; k <= k1; ++k) {
       const int64_t r = m6[static_cast<size_t>(k - 1)];
@@ -43,7 +43,7 @@ void temtotcr_add_margins(std::string& errmes) {
   if (ni == 0) return;
   // The sums of all margins at once, a run of SUPPMAR's elements at a time, each adding its
   // terms in the order of l and j.
-  const auto add = [&](int64_t k0, int64_t k1) {
+  const auto add = [=](int64_t k0, int64_t k1) __attribute__((always_inline)) {
     std::vector<double> suml(static_cast<size_t>(ni)), sumj(static_cast<size_t>(ni));
     for (int64_t k = k0; k <= k1; ++k) {
       const int64_t t = m7[static_cast<size_t>(k - 1)];
@@ -92,7 +92,7 @@ void s00068(std::string& errmes) {
                   nr = set_size(org);
     const int64_t ncsm = nc * ns * nm;
     if (ncsm == 0) return;
-    share_out(f, nd, nr * ncsm, [&](auto& t, int64_t d0, int64_t d1) {
+    share_out(f, nd, nr * ncsm, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
       std::vector<double> sums(static_cast<size_t>(ncsm));
       for (int64_t d = d0; d <= d1; ++d) {
         sums_along(c13, c13.offset(1, 1, 1, 1, d), ncsm, nr, sums);
@@ -115,7 +115,7 @@ void s00069(std::string& errmes) {
     need_element(src, 2, errmes);
     const int64_t nk = set_size(org), ni = set_size(com), nl = set_size(dst);
     if (ni == 0) return;
-    share_out(nk, ni * nl, [&](int64_t k0, int64_t k1) {
+    share_out(nk, ni * nl, [=](int64_t k0, int64_t k1) __attribute__((always_inline)) {
       std::vector<double> sums(static_cast<size_t>(ni));
       for (int64_t k = k0; k <= k1; ++k) {
         sums_along(c11, c11.offset(1, 2, k, 1), c11.mult[3], nl, sums);
@@ -142,7 +142,7 @@ void s00072(std::string& errmes) {
     need_element(src, 2, errmes);
     const int64_t nr = set_size(org), nc = set_size(com), nd = set_size(dst);
     if (nc == 0) return;
-    share_out(f, nr, nc * nd, [&](auto& t, int64_t r0, int64_t r1) {
+    share_out(f, nr, nc * nd, [=](auto& t, int64_t r0, int64_t r1) __attribute__((always_inline)) {
       std::vector<double> sums(static_cast<size_t>(nc));
       for (int64_t r = r0; r <= r1; ++r) {
         sums_along(c11, c11.offset(1, 2, r, 1), c11.mult[3], nd, sums);
@@ -237,7 +237,7 @@ void s00084(std::string& errmes) {
     // terms in PPR order as a sum element by element would.
     const int64_t lead = nm * nr;
     if (lead == 0) return;
-    share_out(f, nd, lead * nt, [&](auto& t, int64_t d0, int64_t d1) {
+    share_out(f, nd, lead * nt, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
       std::vector<double> sums(static_cast<size_t>(lead * (d1 - d0 + 1)));
       sums_along(c12, c12.offset(1, 1, d0, 1), lead * nd, nt, sums);
       size_t k = 0;

@@ -25,7 +25,7 @@ namespace {
 // before r.
 void total_over_middle(const coefficient& from, const coefficient& to, int64_t lead, int64_t nr, int64_t nd) {
   if (lead == 0) return;
-  share_out(nd, lead * nr, [&](int64_t d0, int64_t d1) {
+  share_out(nd, lead * nr, [=](int64_t d0, int64_t d1) __attribute__((always_inline)) {
     std::vector<double> sums(static_cast<size_t>(lead));
     for (int64_t d = d0; d <= d1; ++d) {
       sums_along(from, lead * nr * (d - 1), lead, nr, sums);
@@ -46,7 +46,7 @@ void tradmar_total_over_origins(const coefficient& tradmar, const coefficient& t
 
 void tradmar_total_over_commodities(const coefficient& tradmar, const coefficient& to) {
   const int64_t nd = set_size(dst), nr = set_size(org), nm = set_size(mar), ns = set_size(src), nc = set_size(com);
-  share_out(nd, nr * nm * ns * nc, [&](int64_t d0, int64_t d1) {
+  share_out(nd, nr * nm * ns * nc, [=](int64_t d0, int64_t d1) __attribute__((always_inline)) {
     for (int64_t d = d0; d <= d1; ++d)
       for (int64_t r = 1; r <= nr; ++r)
         for (int64_t m = 1; m <= nm; ++m) {
@@ -66,7 +66,7 @@ void suppmar_total(const coefficient& suppmar, const coefficient& to) {
   const int64_t lead = nm * nr;
   if (lead == 0) return;
   // The sums of a run of destinations at a time, over PPR in SUPPMAR's storage order.
-  share_out(nd, lead * nt, [&](int64_t d0, int64_t d1) {
+  share_out(nd, lead * nt, [=](int64_t d0, int64_t d1) __attribute__((always_inline)) {
     std::vector<double> sums(static_cast<size_t>(lead * (d1 - d0 + 1)));
     sums_along(suppmar, lead * (d0 - 1), lead * nd, nt, sums);
     float* y = to.p + lead * (d0 - 1);
@@ -75,11 +75,11 @@ void suppmar_total(const coefficient& suppmar, const coefficient& to) {
 }
 
 void zero_fill(const coefficient& c) {
-  share_out(c.size, 1, [&](int64_t lo, int64_t hi) { std::fill(c.p + lo - 1, c.p + hi, 0.0f); });
+  share_out(c.size, 1, [=](int64_t lo, int64_t hi) __attribute__((always_inline)) { std::fill(c.p + lo - 1, c.p + hi, 0.0f); });
 }
 
 void difference(const coefficient& left, const coefficient& minuend) {
-  share_out(left.size, 1, [&](int64_t lo, int64_t hi) {
+  share_out(left.size, 1, [=](int64_t lo, int64_t hi) __attribute__((always_inline)) {
     for (int64_t k = lo - 1; k < hi; ++k) left.p[k] = minuend.p[k] - left.p[k];
   });
 }
@@ -88,7 +88,7 @@ void zero_where_total_zero(frame& f, const coefficient& total, const coefficient
                            std::initializer_list<int32_t> sets) {
   std::vector<int64_t> extents;
   for (int32_t s : sets) extents.push_back(set_size(s));
-  share_out(f, total.size, 1, [&](auto& t, int64_t lo, int64_t hi) {
+  share_out(f, total.size, 1, [=](auto& t, int64_t lo, int64_t hi) __attribute__((always_inline)) {
     for (int64_t k = lo - 1; k < hi; ++k) {
       if (!(total.p[k] == 0.0f && !(value.p[k] == 0.0f))) continue;
       active_indices at;

@@ -79,7 +79,7 @@ void record(const failure& w) {
 // Elements a thread of a team takes at least, and the most threads a routine's loops take:
 // the loops are short and mostly bound by memory.
 constexpr int64_t elements_per_thread = int64_t{1} << 16;
-constexpr int most_threads = 8;
+constexpr int most_threads = 4;
 }  // namespace
 
 frame::frame(const routine_id& r, std::string& errmes) : tally(kvinc1.zdzval), id_(r), errmes_(errmes) {}

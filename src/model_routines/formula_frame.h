@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -139,6 +140,15 @@ int team_for(int64_t n, int64_t per_position);
 // raised after the team ends (the first in piece order).
 void in_team(int team, const std::function<void(int)>& piece);
 
+// A copy of the loops for one piece. The routines' loops capture their arrays and sizes by
+// value and are marked always_inline: inlined into the piece, they work on the piece's own
+// copy, whose addresses and sizes the compiler keeps in registers across the loops' calls
+// on a failure (loops reading them through a shared closure reload them at every element).
+template <class Loops>
+std::decay_t<Loops> own_copy(const Loops& loops) {
+  return loops;
+}
+
 // Runs loops(t, lo, hi) over positions 1 to n of a routine's outermost index: on the calling
 // thread with the frame as the tally, or, when the elements repay a team, in contiguous
 // pieces of positions on their own threads, each counting in a tally of its own. The pieces
@@ -151,12 +161,12 @@ template <class Loops>
 void share_out(frame& f, int64_t n, int64_t per_position, Loops&& loops) {
   const int team = team_for(n, per_position);
   if (team <= 1) {
-    loops(f, int64_t{1}, n);
+    own_copy(loops)(f, int64_t{1}, n);
     return;
   }
   const auto lo = [&](int t) { return 1 + n * t / team; };
   std::vector<tally> pieces(static_cast<size_t>(team), tally(f.zdzval()));
-  in_team(team, [&](int t) { loops(pieces[static_cast<size_t>(t)], lo(t), lo(t + 1) - 1); });
+  in_team(team, [&](int t) { own_copy(loops)(pieces[static_cast<size_t>(t)], lo(t), lo(t + 1) - 1); });
   for (int t = 0; t < team; ++t) {
     tally& p = pieces[static_cast<size_t>(t)];
     f.nzdz += p.nzdz;
@@ -166,7 +176,7 @@ void share_out(frame& f, int64_t n, int64_t per_position, Loops&& loops) {
       f.first = std::move(p.first);
     }
     if (!p.assok) {
-      loops(f, lo(t), n);
+      own_copy(loops)(f, lo(t), n);
       break;
     }
   }
@@ -177,10 +187,10 @@ template <class Loops>
 void share_out(int64_t n, int64_t per_position, Loops&& loops) {
   const int team = team_for(n, per_position);
   if (team <= 1) {
-    loops(int64_t{1}, n);
+    own_copy(loops)(int64_t{1}, n);
     return;
   }
-  in_team(team, [&](int t) { loops(1 + n * t / team, n * (t + 1) / team); });
+  in_team(team, [&](int t) { own_copy(loops)(1 + n * t / team, n * (t + 1) / team); });
 }
 
 // Whether the positions of a subset map are all different (a loop over the subset then
