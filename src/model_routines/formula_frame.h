@@ -240,6 +240,7 @@ struct basic_coefficient {
   T* at(I... i) const {
     return p + offset(i...);
   }
+  // The offset of an element from the first.
   template <class... I>
   int64_t offset(I... i) const {
     int64_t off = 0;
