@@ -292,7 +292,8 @@ void s00020(std::string& errmes) {
               };
               const float a = c6(c, s, r);
               const double num = nums[static_cast<size_t>((c - 1) + nc * ((s - 1) + ns * (r - 1)))];
-              if (!std::isgreater(a, 0.0f) && a != 0.0f) t.fail(ier_negative_power_real, operation::power, 1, a, 0.5f, at);
+              if (!std::isgreater(a, 0.0f) && a != 0.0f)
+                t.fail(ier_negative_power_real, operation::power, 1, a, 0.5f, at);
               // The denominator: DISTANCE to the power DISTEXP.
               const float b = c24(r, d), e = c25(c, s);
               double den = 1.0;
@@ -312,7 +313,8 @@ void s00020(std::string& errmes) {
                 power_fails(ier_negative_power_real);
               }
               if (den == 0.0) {
-                t.fail(ier_divide_by_zero, operation::division, 1, static_cast<float>(num), static_cast<float>(den), at);
+                t.fail(ier_divide_by_zero, operation::division, 1, static_cast<float>(num), static_cast<float>(den),
+                       at);
                 c26(c, s, r, d) = 1.0f;
               } else {
                 c26(c, s, r, d) = static_cast<float>(num / den);

@@ -68,11 +68,13 @@ void s00046(std::string& errmes) {
             to_first[static_cast<size_t>((m - 1) + nm * (q1 - 1))] =
                 c26(m1[static_cast<size_t>(m - 1)], 1, r2, m5[static_cast<size_t>(q1 - 1)]);
         for (int64_t d = 1; d <= nd; ++d) {
-          for (int64_t m = 1; m <= nm; ++m) to_d[static_cast<size_t>(m - 1)] = c26(m1[static_cast<size_t>(m - 1)], 1, r2, d);
+          for (int64_t m = 1; m <= nm; ++m)
+            to_d[static_cast<size_t>(m - 1)] = c26(m1[static_cast<size_t>(m - 1)], 1, r2, d);
           for (int64_t q1 = 1; q1 <= nq; ++q1) {
             const int64_t r1 = m6[static_cast<size_t>(q1 - 1)];
             for (int64_t m = 1; m <= nm; ++m) {
-              const float shares = to_d[static_cast<size_t>(m - 1)] + to_first[static_cast<size_t>((m - 1) + nm * (q1 - 1))];
+              const float shares =
+                  to_d[static_cast<size_t>(m - 1)] + to_first[static_cast<size_t>((m - 1) + nm * (q1 - 1))];
               c12(m, r1, d, t) = 0.5f * shares * c33(m, r1, d);
             }
           }

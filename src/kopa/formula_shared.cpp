@@ -75,7 +75,9 @@ void suppmar_total(const coefficient& suppmar, const coefficient& to) {
 }
 
 void zero_fill(const coefficient& c) {
-  share_out(c.size, 1, [=](int64_t lo, int64_t hi) __attribute__((always_inline)) { std::fill(c.p + lo - 1, c.p + hi, 0.0f); });
+  share_out(c.size, 1, [=](int64_t lo, int64_t hi) __attribute__((always_inline)) {
+    std::fill(c.p + lo - 1, c.p + hi, 0.0f);
+  });
 }
 
 void difference(const coefficient& left, const coefficient& minuend) {

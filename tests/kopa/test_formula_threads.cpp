@@ -103,7 +103,8 @@ const std::vector<thread_case> thread_cases{
        EXPECT_TRUE(r.stopped);
        EXPECT_EQ(r.status, "E-Unexpected division of nonzero by zero");
        EXPECT_EQ(r.errordivno, 1);
-       EXPECT_THAT(r.indices, ElementsAre(active{"c", 1, 3}, active{"s", 10, 1}, active{"m", 2, 2}, active{"d", 5, 30}));
+       EXPECT_THAT(r.indices,
+                   ElementsAre(active{"c", 1, 3}, active{"s", 10, 1}, active{"m", 2, 2}, active{"d", 5, 30}));
        EXPECT_EQ(std::bit_cast<float>(r.value1), 6);
      }},
     {"TEMTOTMRD at line 474: zero over zero counted in every piece",
@@ -131,7 +132,8 @@ const std::vector<thread_case> thread_cases{
        EXPECT_EQ(r.status, "E-Negative raised to non-integer power");
        EXPECT_EQ(r.errorpowerno, 2);
        EXPECT_EQ(r.errordivno, 0);
-       EXPECT_THAT(r.indices, ElementsAre(active{"c", 1, 7}, active{"s", 10, 2}, active{"r", 6, 5}, active{"d", 5, 40}));
+       EXPECT_THAT(r.indices,
+                   ElementsAre(active{"c", 1, 7}, active{"s", 10, 2}, active{"r", 6, 5}, active{"d", 5, 40}));
        EXPECT_EQ(std::bit_cast<float>(r.value1), -2);
        EXPECT_EQ(std::bit_cast<float>(r.value2), 0.5f);
      }},
