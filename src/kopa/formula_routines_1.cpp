@@ -272,51 +272,55 @@ void s00020(std::string& errmes) {
     // The numerator, ALLSUPPLY to the power 0.5, does not depend on the destination: taken
     // once per commodity, source and origin (a negative base still fails at each element).
     std::vector<double> nums(static_cast<size_t>(nc * ns * nr), 1.0);
-    {
-      size_t k = 0;
-      for (int64_t r = 1; r <= nr; ++r)
+    share_out(nr, ns * nc, [=, &nums](int64_t r0, int64_t r1) __attribute__((always_inline)) {
+      size_t k = static_cast<size_t>(nc * ns * (r0 - 1));
+      for (int64_t r = r0; r <= r1; ++r)
         for (int64_t s = 1; s <= ns; ++s)
           for (int64_t c = 1; c <= nc; ++c, ++k) {
             const float a = c6(c, s, r);
             if (std::isgreater(a, 0.0f)) nums[k] = std::pow(static_cast<double>(a), 0.5);
             else if (a == 0.0f) nums[k] = 0.0;
           }
-    }
-    for (int64_t d = 1; d <= nd; ++d)
-      for (int64_t r = 1; r <= nr; ++r)
-        for (int64_t s = 1; s <= ns; ++s)
-          for (int64_t c = 1; c <= nc; ++c) {
-            const auto at = [&] {
-              return active_indices{{"c", com, c}, {"s", src, s}, {"r", org, r}, {"d", dst, d}};
-            };
-            const float a = c6(c, s, r);
-            const double num = nums[static_cast<size_t>((c - 1) + nc * ((s - 1) + ns * (r - 1)))];
-            if (!std::isgreater(a, 0.0f) && a != 0.0f) f.fail(ier_negative_power_real, operation::power, 1, a, 0.5f, at);
-            // The denominator: DISTANCE to the power DISTEXP.
-            const float b = c24(r, d), e = c25(c, s);
-            double den = 1.0;
-            int32_t n = 0;
-            const auto power_fails = [&](int32_t code) { f.fail(code, operation::power, 2, b, e, at); };
-            if (std::isgreater(b, 0.0f)) den = std::pow(static_cast<double>(b), static_cast<double>(e));
-            else if (b == 0.0f) {
-              if (std::isgreater(e, 0.0f)) den = 0.0;
-              else if (e == 0.0f) power_fails(ier_zero_power_zero);
-              else if (std::isless(e, 0.0f)) power_fails(ier_zero_power_negative);
-              else power_fails(ier_negative_power_real);
-            } else if (e == 0.0f) {
-              power_fails(ier_negative_power_zero);
-            } else if (whole_number(e, n)) {
-              den = integer_power(static_cast<double>(b), n);
-            } else {
-              power_fails(ier_negative_power_real);
+    });
+    share_out(f, nd, nr * ns * nc, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
+      for (int64_t d = d0; d <= d1; ++d)
+        for (int64_t r = 1; r <= nr; ++r)
+          for (int64_t s = 1; s <= ns; ++s)
+            for (int64_t c = 1; c <= nc; ++c) {
+              const auto at = [&] {
+                return active_indices{{"c", com, c}, {"s", src, s}, {"r", org, r}, {"d", dst, d}};
+              };
+              const float a = c6(c, s, r);
+              const double num = nums[static_cast<size_t>((c - 1) + nc * ((s - 1) + ns * (r - 1)))];
+              if (!std::isgreater(a, 0.0f) && a != 0.0f)
+                t.fail(ier_negative_power_real, operation::power, 1, a, 0.5f, at);
+              // The denominator: DISTANCE to the power DISTEXP.
+              const float b = c24(r, d), e = c25(c, s);
+              double den = 1.0;
+              int32_t n = 0;
+              const auto power_fails = [&](int32_t code) { t.fail(code, operation::power, 2, b, e, at); };
+              if (std::isgreater(b, 0.0f)) den = std::pow(static_cast<double>(b), static_cast<double>(e));
+              else if (b == 0.0f) {
+                if (std::isgreater(e, 0.0f)) den = 0.0;
+                else if (e == 0.0f) power_fails(ier_zero_power_zero);
+                else if (std::isless(e, 0.0f)) power_fails(ier_zero_power_negative);
+                else power_fails(ier_negative_power_real);
+              } else if (e == 0.0f) {
+                power_fails(ier_negative_power_zero);
+              } else if (whole_number(e, n)) {
+                den = integer_power(static_cast<double>(b), n);
+              } else {
+                power_fails(ier_negative_power_real);
+              }
+              if (den == 0.0) {
+                t.fail(ier_divide_by_zero, operation::division, 1, static_cast<float>(num), static_cast<float>(den),
+                       at);
+                c26(c, s, r, d) = 1.0f;
+              } else {
+                c26(c, s, r, d) = static_cast<float>(num / den);
+              }
             }
-            if (den == 0.0) {
-              f.fail(ier_divide_by_zero, operation::division, 1, static_cast<float>(num), static_cast<float>(den), at);
-              c26(c, s, r, d) = 1.0f;
-            } else {
-              c26(c, s, r, d) = static_cast<float>(num / den);
-            }
-          }
+    });
   });
 }
 

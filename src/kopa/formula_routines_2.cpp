@@ -18,10 +18,12 @@ namespace {
 void trade(std::string& errmes) {
   const coefficient c2 = coef(2, errmes), c11 = coef(11, errmes), c26 = coef(26, errmes);
   const int64_t nd = set_size(dst), nr = set_size(org), ns = set_size(src), nc = set_size(com);
-  for (int64_t d = 1; d <= nd; ++d)
-    for (int64_t r = 1; r <= nr; ++r)
-      for (int64_t s = 1; s <= ns; ++s)
-        for (int64_t c = 1; c <= nc; ++c) c11(c, s, r, d) = c26(c, s, r, d) * c2(c, s, d);
+  share_out(nd, nr * ns * nc, [=](int64_t d0, int64_t d1) __attribute__((always_inline)) {
+    for (int64_t d = d0; d <= d1; ++d)
+      for (int64_t r = 1; r <= nr; ++r)
+        for (int64_t s = 1; s <= ns; ++s)
+          for (int64_t c = 1; c <= nc; ++c) c11(c, s, r, d) = c26(c, s, r, d) * c2(c, s, d);
+  });
 }
 
 // TEMTOTCSD(c,s,d) = SUM(r in set 6: SOURCESHR(c,s,r,d)).
@@ -31,15 +33,17 @@ void sourceshr_total(std::string& errmes) { total_over_origins(coef(26, errmes),
 void sourceshr_share(frame& f, std::string& errmes) {
   const coefficient c26 = coef(26, errmes), c27 = coef(27, errmes);
   const int64_t nd = set_size(dst), nr = set_size(org), ns = set_size(src), nc = set_size(com);
-  for (int64_t d = 1; d <= nd; ++d)
-    for (int64_t r = 1; r <= nr; ++r)
-      for (int64_t s = 1; s <= ns; ++s)
-        for (int64_t c = 1; c <= nc; ++c) {
-          float& x = c26(c, s, r, d);
-          x = f.divide_zdz(x, c27(c, s, d), [&] {
-            return active_indices{{"c", com, c}, {"s", src, s}, {"r", org, r}, {"d", dst, d}};
-          });
-        }
+  share_out(f, nd, nr * ns * nc, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
+    for (int64_t d = d0; d <= d1; ++d)
+      for (int64_t r = 1; r <= nr; ++r)
+        for (int64_t s = 1; s <= ns; ++s)
+          for (int64_t c = 1; c <= nc; ++c) {
+            float& x = c26(c, s, r, d);
+            x = t.divide_zdz(x, c27(c, s, d), [&] {
+              return active_indices{{"c", com, c}, {"s", src, s}, {"r", org, r}, {"d", dst, d}};
+            });
+          }
+  });
 }
 
 }  // namespace
@@ -50,19 +54,21 @@ void s00024(std::string& errmes) {
     const coefficient c22 = coef(22, errmes), c26 = coef(26, errmes), c27 = coef(27, errmes);
     const auto m5 = subset_map(5, reg, dst, errmes), m6 = subset_map(6, reg, org, errmes);
     const int64_t nd = set_size(dst), nq = set_size(reg), ns = set_size(src), nc = set_size(com);
-    for (int64_t d = 1; d <= nd; ++d)
-      for (int64_t q = 1; q <= nq; ++q) {
-        if (m5[static_cast<size_t>(q - 1)] == d) continue;
-        const int64_t r = m6[static_cast<size_t>(q - 1)];
-        for (int64_t s = 1; s <= ns; ++s)
-          for (int64_t c = 1; c <= nc; ++c) {
-            float& x = c26(c, s, r, d);
-            const float num = x * c22(c, s, d);
-            x = f.divide_zdz(num, c27(c, s, d), [&] {
-              return active_indices{{"c", com, c}, {"s", src, s}, {"r", reg, q}, {"d", dst, d}};
-            });
-          }
-      }
+    share_out(f, nd, nq * ns * nc, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
+      for (int64_t d = d0; d <= d1; ++d)
+        for (int64_t q = 1; q <= nq; ++q) {
+          if (m5[static_cast<size_t>(q - 1)] == d) continue;
+          const int64_t r = m6[static_cast<size_t>(q - 1)];
+          for (int64_t s = 1; s <= ns; ++s)
+            for (int64_t c = 1; c <= nc; ++c) {
+              float& x = c26(c, s, r, d);
+              const float num = x * c22(c, s, d);
+              x = t.divide_zdz(num, c27(c, s, d), [&] {
+                return active_indices{{"c", com, c}, {"s", src, s}, {"r", reg, q}, {"d", dst, d}};
+              });
+            }
+        }
+    });
   });
 }
 
@@ -180,11 +186,13 @@ void s00039(std::string& errmes) {
     const coefficient c3 = coef(3, errmes), c13 = coef(13, errmes), c26 = coef(26, errmes), c32 = coef(32, errmes);
     const int64_t nd = set_size(dst), nm = set_size(mar), nr = set_size(org), ns = set_size(src),
                   nc = set_size(com);
-    for (int64_t d = 1; d <= nd; ++d)
-      for (int64_t m = 1; m <= nm; ++m)
-        for (int64_t r = 1; r <= nr; ++r)
-          for (int64_t s = 1; s <= ns; ++s)
-            for (int64_t c = 1; c <= nc; ++c) c13(c, s, m, r, d) = c26(c, s, r, d) * c32(r, m) * c3(c, s, m, d);
+    share_out(nd, nm * nr * ns * nc, [=](int64_t d0, int64_t d1) __attribute__((always_inline)) {
+      for (int64_t d = d0; d <= d1; ++d)
+        for (int64_t m = 1; m <= nm; ++m)
+          for (int64_t r = 1; r <= nr; ++r)
+            for (int64_t s = 1; s <= ns; ++s)
+              for (int64_t c = 1; c <= nc; ++c) c13(c, s, m, r, d) = c26(c, s, r, d) * c32(r, m) * c3(c, s, m, d);
+    });
   });
 }
 
@@ -195,26 +203,29 @@ void s00040(std::string& errmes) {
     const auto m9 = subset_map(9, distmar, mar, errmes);
     const int64_t nd = set_size(dst), nr = set_size(org), np = set_size(distmar), ns = set_size(src),
                   nc = set_size(com);
-    for (int64_t d = 1; d <= nd; ++d)
-      for (int64_t r = 1; r <= nr; ++r) {
-        // The power depends on the region pair alone: taken once for all its elements, a
-        // negative base still failing at each of them.
-        const float x = c24(r, d);
-        double factor = 1.0;
-        const bool negative = !std::isgreater(x, 0.0f) && x != 0.0f;
-        if (std::isgreater(x, 0.0f)) factor = std::pow(static_cast<double>(x), 0.5);
-        else if (x == 0.0f) factor = 0.0;
-        for (int64_t p = 1; p <= np; ++p)
-          for (int64_t s = 1; s <= ns; ++s)
-            for (int64_t c = 1; c <= nc; ++c) {
-              if (negative)
-                f.fail(ier_negative_power_real, operation::power, 1, x, 0.5f, [&] {
-                  return active_indices{{"c", com, c}, {"s", src, s}, {"m", distmar, p}, {"r", org, r}, {"d", dst, d}};
-                });
-              float& t = c13(c, s, m9[static_cast<size_t>(p - 1)], r, d);
-              t = static_cast<float>(factor * static_cast<double>(t));
-            }
-      }
+    share_out(f, nd, nr * np * ns * nc, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
+      for (int64_t d = d0; d <= d1; ++d)
+        for (int64_t r = 1; r <= nr; ++r) {
+          // The power depends on the region pair alone: taken once for all its elements, a
+          // negative base still failing at each of them.
+          const float x = c24(r, d);
+          double factor = 1.0;
+          const bool negative = !std::isgreater(x, 0.0f) && x != 0.0f;
+          if (std::isgreater(x, 0.0f)) factor = std::pow(static_cast<double>(x), 0.5);
+          else if (x == 0.0f) factor = 0.0;
+          for (int64_t p = 1; p <= np; ++p)
+            for (int64_t s = 1; s <= ns; ++s)
+              for (int64_t c = 1; c <= nc; ++c) {
+                if (negative)
+                  t.fail(ier_negative_power_real, operation::power, 1, x, 0.5f, [&] {
+                    return active_indices{
+                        {"c", com, c}, {"s", src, s}, {"m", distmar, p}, {"r", org, r}, {"d", dst, d}};
+                  });
+                float& y = c13(c, s, m9[static_cast<size_t>(p - 1)], r, d);
+                y = static_cast<float>(factor * static_cast<double>(y));
+              }
+        }
+    });
   });
 }
 
@@ -229,17 +240,19 @@ void s00042(std::string& errmes) {
     const coefficient c3 = coef(3, errmes), c13 = coef(13, errmes), c29 = coef(29, errmes);
     const int64_t nd = set_size(dst), nr = set_size(org), nm = set_size(mar), ns = set_size(src),
                   nc = set_size(com);
-    for (int64_t d = 1; d <= nd; ++d)
-      for (int64_t r = 1; r <= nr; ++r)
-        for (int64_t m = 1; m <= nm; ++m)
-          for (int64_t s = 1; s <= ns; ++s)
-            for (int64_t c = 1; c <= nc; ++c) {
-              float& t = c13(c, s, m, r, d);
-              const float num = t * c3(c, s, m, d);
-              t = f.divide_zdz(num, c29(c, s, m, d), [&] {
-                return active_indices{{"c", com, c}, {"s", src, s}, {"m", mar, m}, {"r", org, r}, {"d", dst, d}};
-              });
-            }
+    share_out(f, nd, nr * nm * ns * nc, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
+      for (int64_t d = d0; d <= d1; ++d)
+        for (int64_t r = 1; r <= nr; ++r)
+          for (int64_t m = 1; m <= nm; ++m)
+            for (int64_t s = 1; s <= ns; ++s)
+              for (int64_t c = 1; c <= nc; ++c) {
+                float& y = c13(c, s, m, r, d);
+                const float num = y * c3(c, s, m, d);
+                y = t.divide_zdz(num, c29(c, s, m, d), [&] {
+                  return active_indices{{"c", com, c}, {"s", src, s}, {"m", mar, m}, {"r", org, r}, {"d", dst, d}};
+                });
+              }
+    });
   });
 }
 

@@ -1,7 +1,9 @@
 // Generated formula and assertion routines of the model, MXI lines 293 to 403: SUPPMAR
 // built and rescaled, LOCMAR, TRADMAR_CS, TEMTOTMRD, SCALEMRD, the slices of FACTORS and
 // V1LAB, TEMTOTCSD three times, and the first three assertions.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kopa/formula_routines.h"
 #include "kopa/formula_shared.h"
@@ -36,10 +38,14 @@ void s00045(std::string& errmes) {
     const coefficient c12 = coef(12, errmes);
     const auto m7 = subset_map(7, reg, ppr, errmes);
     const int64_t nq = set_size(reg), nd = set_size(dst), nr = set_size(org), nm = set_size(mar);
-    for (int64_t q = 1; q <= nq; ++q)
-      for (int64_t d = 1; d <= nd; ++d)
-        for (int64_t r = 1; r <= nr; ++r)
-          for (int64_t m = 1; m <= nm; ++m) c12(m, r, d, m7[static_cast<size_t>(q - 1)]) = 0.0f;
+    // Each element of REG clears the whole slice of its PPR element.
+    const int64_t slice = nm * nr * nd;
+    if (slice == 0) return;
+    const auto clear = [=](int64_t q0, int64_t q1) __attribute__((always_inline)) {
+      for (int64_t q = q0; q <= q1; ++q) std::fill_n(c12.at(1, 1, 1, m7[static_cast<size_t>(q - 1)]), slice, 0.0f);
+    };
+    if (distinct(m7)) share_out(nq, slice, clear);
+    else clear(1, nq);
   });
 }
 
@@ -51,15 +57,33 @@ void s00046(std::string& errmes) {
                m6 = subset_map(6, reg, org, errmes), m7 = subset_map(7, reg, ppr, errmes);
     need_element(src, 1, errmes);
     const int64_t nq = set_size(reg), nd = set_size(dst), nm = set_size(mar);
-    for (int64_t q2 = 1; q2 <= nq; ++q2)
-      for (int64_t d = 1; d <= nd; ++d)
+    // The shares from the second region's origin to the first region's destination do not
+    // depend on d: read once per q2 and kept beside the loops.
+    const auto fill = [=](int64_t q20, int64_t q21) __attribute__((always_inline)) {
+      std::vector<float> to_first(static_cast<size_t>(nm * nq)), to_d(static_cast<size_t>(nm));
+      for (int64_t q2 = q20; q2 <= q21; ++q2) {
+        const int64_t r2 = m6[static_cast<size_t>(q2 - 1)], t = m7[static_cast<size_t>(q2 - 1)];
         for (int64_t q1 = 1; q1 <= nq; ++q1)
-          for (int64_t m = 1; m <= nm; ++m) {
-            const int64_t c = m1[static_cast<size_t>(m - 1)], r1 = m6[static_cast<size_t>(q1 - 1)],
-                          r2 = m6[static_cast<size_t>(q2 - 1)];
-            const float shares = c26(c, 1, r2, d) + c26(c, 1, r2, m5[static_cast<size_t>(q1 - 1)]);
-            c12(m, r1, d, m7[static_cast<size_t>(q2 - 1)]) = 0.5f * shares * c33(m, r1, d);
+          for (int64_t m = 1; m <= nm; ++m)
+            to_first[static_cast<size_t>((m - 1) + nm * (q1 - 1))] =
+                c26(m1[static_cast<size_t>(m - 1)], 1, r2, m5[static_cast<size_t>(q1 - 1)]);
+        for (int64_t d = 1; d <= nd; ++d) {
+          for (int64_t m = 1; m <= nm; ++m)
+            to_d[static_cast<size_t>(m - 1)] = c26(m1[static_cast<size_t>(m - 1)], 1, r2, d);
+          for (int64_t q1 = 1; q1 <= nq; ++q1) {
+            const int64_t r1 = m6[static_cast<size_t>(q1 - 1)];
+            for (int64_t m = 1; m <= nm; ++m) {
+              const float shares =
+                  to_d[static_cast<size_t>(m - 1)] + to_first[static_cast<size_t>((m - 1) + nm * (q1 - 1))];
+              c12(m, r1, d, t) = 0.5f * shares * c33(m, r1, d);
+            }
           }
+        }
+      }
+    };
+    // Each q2 writes the slice of its own PPR element.
+    if (distinct(m7)) share_out(nq, nd * nq * nm, fill);
+    else fill(1, nq);
   });
 }
 
@@ -138,11 +162,13 @@ void s00054(std::string& errmes) {
     const coefficient c12 = coef(12, errmes), c31 = coef(31, errmes);
     const int64_t nt = set_size(ppr);
     // SUPPMAR(m,r,d,t) * SCALEMRD(m,r,d): SCALEMRD's elements repeat for every t.
-    for (int64_t t = 0; t < nt; ++t)
-      for (int64_t k = 0; k < c31.size; ++k) {
-        float& x = c12.p[t * c31.size + k];
-        x = x * c31.p[k];
-      }
+    share_out(nt, c31.size, [=](int64_t t0, int64_t t1) __attribute__((always_inline)) {
+      for (int64_t t = t0 - 1; t < t1; ++t)
+        for (int64_t k = 0; k < c31.size; ++k) {
+          float& x = c12.p[t * c31.size + k];
+          x = x * c31.p[k];
+        }
+    });
   });
 }
 
@@ -183,15 +209,29 @@ void s00060(std::string& errmes) {
     const coefficient c11 = coef(11, errmes), c13 = coef(13, errmes);
     const int64_t nd = set_size(dst), nr = set_size(org), ns = set_size(src), nc = set_size(com),
                   nm = set_size(mar);
-    for (int64_t d = 1; d <= nd; ++d)
-      for (int64_t r = 1; r <= nr; ++r)
-        for (int64_t s = 1; s <= ns; ++s)
-          for (int64_t c = 1; c <= nc; ++c) {
-            if (!(c11(c, s, r, d) == 0.0f)) continue;
-            for (int64_t m = 1; m <= nm; ++m)
-              if (!(c13(c, s, m, r, d) == 0.0f))
-                f.assertion_fails({{"c", com, c}, {"s", src, s}, {"r", org, r}, {"d", dst, d}, {"m", mar, m}});
+    const int64_t ncs = nc * ns;
+    if (ncs == 0) return;
+    share_out(f, nd, nr * nm * ncs, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
+      for (int64_t d = d0; d <= d1; ++d)
+        for (int64_t r = 1; r <= nr; ++r) {
+          // The pair's elements looked at in storage order; where one fails, the pair again
+          // in the order of the quantifiers, to report its failing positions in that order.
+          const float* trade = c11.at(1, 1, r, d);
+          bool fails = false;
+          for (int64_t m = 1; m <= nm; ++m) {
+            const float* tradmar = c13.at(1, 1, m, r, d);
+            for (int64_t k = 0; k < ncs; ++k) fails |= trade[k] == 0.0f && !(tradmar[k] == 0.0f);
           }
+          if (!fails) continue;
+          for (int64_t s = 1; s <= ns; ++s)
+            for (int64_t c = 1; c <= nc; ++c) {
+              if (!(c11(c, s, r, d) == 0.0f)) continue;
+              for (int64_t m = 1; m <= nm; ++m)
+                if (!(c13(c, s, m, r, d) == 0.0f))
+                  t.assertion_fails({{"c", com, c}, {"s", src, s}, {"r", org, r}, {"d", dst, d}, {"m", mar, m}});
+            }
+        }
+    });
   });
 }
 
@@ -215,15 +255,20 @@ void s00064(std::string& errmes) {
   run(id, errmes, [&](frame& f) {
     const coefficient c2 = coef(2, errmes), c11 = coef(11, errmes), c27 = coef(27, errmes);
     const int64_t nd = set_size(dst), ns = set_size(src), nc = set_size(com), nr = set_size(org);
-    for (int64_t d = 1; d <= nd; ++d)
-      for (int64_t s = 1; s <= ns; ++s)
-        for (int64_t c = 1; c <= nc; ++c) {
-          double sum = 0.0;
-          for (int64_t r = 1; r <= nr; ++r) sum += c11(c, s, r, d);
-          c27(c, s, d) = f.divide_zdz(c2(c, s, d), sum, [&] {
-            return active_indices{{"c", com, c}, {"s", src, s}, {"d", dst, d}};
-          });
-        }
+    const int64_t ncs = nc * ns;
+    if (ncs == 0) return;
+    share_out(f, nd, nr * ncs, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
+      std::vector<double> sums(static_cast<size_t>(ncs));
+      for (int64_t d = d0; d <= d1; ++d) {
+        sums_along(c11, c11.offset(1, 1, 1, d), ncs, nr, sums);
+        size_t k = 0;
+        for (int64_t s = 1; s <= ns; ++s)
+          for (int64_t c = 1; c <= nc; ++c)
+            c27(c, s, d) = t.divide_zdz(c2(c, s, d), sums[k++], [&] {
+              return active_indices{{"c", com, c}, {"s", src, s}, {"d", dst, d}};
+            });
+      }
+    });
   });
 }
 

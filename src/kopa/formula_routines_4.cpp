@@ -19,13 +19,18 @@ void temtotcr_domestic(std::string& errmes) {
   const auto m6 = subset_map(6, reg, org, errmes);
   need_element(src, 1, errmes);
   const int64_t nk = set_size(reg), ni = set_size(com), nl = set_size(dst);
-  for (int64_t k = 1; k <= nk; ++k)
-    for (int64_t i = 1; i <= ni; ++i) {
+  if (ni == 0) return;
+  const auto totals = [=](int64_t k0, int64_t k1) __attribute__((always_inline)) {
+    std::vector<double> sums(static_cast<size_t>(ni));
+    for (int64_t k = k0; k <= k1; ++k) {
       const int64_t r = m6[static_cast<size_t>(k - 1)];
-      double sum = 0.0;
-      for (int64_t l = 1; l <= nl; ++l) sum += c11(i, 1, r, l);
-      c28(i, r) = static_cast<float>(sum);
+      sums_along(c11, c11.offset(1, 1, r, 1), c11.mult[3], nl, sums);
+      for (int64_t i = 1; i <= ni; ++i) c28(i, r) = static_cast<float>(sums[static_cast<size_t>(i - 1)]);
     }
+  };
+  // Each element of REG writes the column of its own origin.
+  if (distinct(m6)) share_out(nk, ni * nl, totals);
+  else totals(1, nk);
 }
 
 // TEMTOTCR(SSMP1(i), SSMP6(k)) = TEMTOTCR(SSMP1(i), SSMP6(k)) +
@@ -35,17 +40,31 @@ void temtotcr_add_margins(std::string& errmes) {
   const auto m1 = subset_map(1, mar, com, errmes), m6 = subset_map(6, reg, org, errmes),
              m7 = subset_map(7, reg, ppr, errmes);
   const int64_t nk = set_size(reg), ni = set_size(mar), nl = set_size(dst), nj = set_size(reg);
-  for (int64_t k = 1; k <= nk; ++k)
-    for (int64_t i = 1; i <= ni; ++i) {
-      double suml = 0.0;
+  if (ni == 0) return;
+  // The sums of all margins at once, a run of SUPPMAR's elements at a time, each adding its
+  // terms in the order of l and j.
+  const auto add = [=](int64_t k0, int64_t k1) __attribute__((always_inline)) {
+    std::vector<double> suml(static_cast<size_t>(ni)), sumj(static_cast<size_t>(ni));
+    for (int64_t k = k0; k <= k1; ++k) {
+      const int64_t t = m7[static_cast<size_t>(k - 1)];
+      std::fill(suml.begin(), suml.end(), 0.0);
       for (int64_t l = 1; l <= nl; ++l) {
-        double sumj = 0.0;
-        for (int64_t j = 1; j <= nj; ++j) sumj += c12(i, m6[static_cast<size_t>(j - 1)], l, m7[static_cast<size_t>(k - 1)]);
-        suml += sumj;
+        std::fill(sumj.begin(), sumj.end(), 0.0);
+        for (int64_t j = 1; j <= nj; ++j) {
+          const float* x = c12.at(1, m6[static_cast<size_t>(j - 1)], l, t);
+          for (size_t i = 0; i < sumj.size(); ++i) sumj[i] += x[i];
+        }
+        for (size_t i = 0; i < suml.size(); ++i) suml[i] += sumj[i];
       }
-      float& x = c28(m1[static_cast<size_t>(i - 1)], m6[static_cast<size_t>(k - 1)]);
-      x = static_cast<float>(static_cast<double>(x) + suml);
+      for (int64_t i = 1; i <= ni; ++i) {
+        float& x = c28(m1[static_cast<size_t>(i - 1)], m6[static_cast<size_t>(k - 1)]);
+        x = static_cast<float>(static_cast<double>(x) + suml[static_cast<size_t>(i - 1)]);
+      }
     }
+  };
+  // Each element of REG adds to the column of its own origin.
+  if (distinct(m6)) share_out(nk, nl * nj * ni, add);
+  else add(1, nk);
 }
 
 }  // namespace
@@ -71,16 +90,21 @@ void s00068(std::string& errmes) {
     const coefficient c3 = coef(3, errmes), c13 = coef(13, errmes), c29 = coef(29, errmes);
     const int64_t nd = set_size(dst), nm = set_size(mar), ns = set_size(src), nc = set_size(com),
                   nr = set_size(org);
-    for (int64_t d = 1; d <= nd; ++d)
-      for (int64_t m = 1; m <= nm; ++m)
-        for (int64_t s = 1; s <= ns; ++s)
-          for (int64_t c = 1; c <= nc; ++c) {
-            double sum = 0.0;
-            for (int64_t r = 1; r <= nr; ++r) sum += c13(c, s, m, r, d);
-            c29(c, s, m, d) = f.divide_zdz(c3(c, s, m, d), sum, [&] {
-              return active_indices{{"c", com, c}, {"s", src, s}, {"m", mar, m}, {"d", dst, d}};
-            });
-          }
+    const int64_t ncsm = nc * ns * nm;
+    if (ncsm == 0) return;
+    share_out(f, nd, nr * ncsm, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
+      std::vector<double> sums(static_cast<size_t>(ncsm));
+      for (int64_t d = d0; d <= d1; ++d) {
+        sums_along(c13, c13.offset(1, 1, 1, 1, d), ncsm, nr, sums);
+        size_t k = 0;
+        for (int64_t m = 1; m <= nm; ++m)
+          for (int64_t s = 1; s <= ns; ++s)
+            for (int64_t c = 1; c <= nc; ++c)
+              c29(c, s, m, d) = t.divide_zdz(c3(c, s, m, d), sums[k++], [&] {
+                return active_indices{{"c", com, c}, {"s", src, s}, {"m", mar, m}, {"d", dst, d}};
+              });
+      }
+    });
   });
 }
 
@@ -90,12 +114,14 @@ void s00069(std::string& errmes) {
     const coefficient c11 = coef(11, errmes), c28 = coef(28, errmes);
     need_element(src, 2, errmes);
     const int64_t nk = set_size(org), ni = set_size(com), nl = set_size(dst);
-    for (int64_t k = 1; k <= nk; ++k)
-      for (int64_t i = 1; i <= ni; ++i) {
-        double sum = 0.0;
-        for (int64_t l = 1; l <= nl; ++l) sum += c11(i, 2, k, l);
-        c28(i, k) = static_cast<float>(sum);
+    if (ni == 0) return;
+    share_out(nk, ni * nl, [=](int64_t k0, int64_t k1) __attribute__((always_inline)) {
+      std::vector<double> sums(static_cast<size_t>(ni));
+      for (int64_t k = k0; k <= k1; ++k) {
+        sums_along(c11, c11.offset(1, 2, k, 1), c11.mult[3], nl, sums);
+        for (int64_t i = 1; i <= ni; ++i) c28(i, k) = static_cast<float>(sums[static_cast<size_t>(i - 1)]);
       }
+    });
   });
 }
 
@@ -115,12 +141,16 @@ void s00072(std::string& errmes) {
     const coefficient c11 = coef(11, errmes), c17 = coef(17, errmes), c28 = coef(28, errmes);
     need_element(src, 2, errmes);
     const int64_t nr = set_size(org), nc = set_size(com), nd = set_size(dst);
-    for (int64_t r = 1; r <= nr; ++r)
-      for (int64_t c = 1; c <= nc; ++c) {
-        double sum = 0.0;
-        for (int64_t d = 1; d <= nd; ++d) sum += c11(c, 2, r, d);
-        c28(c, r) = f.divide_zdz(c17(c, r), sum, [&] { return active_indices{{"c", com, c}, {"r", org, r}}; });
+    if (nc == 0) return;
+    share_out(f, nr, nc * nd, [=](auto& t, int64_t r0, int64_t r1) __attribute__((always_inline)) {
+      std::vector<double> sums(static_cast<size_t>(nc));
+      for (int64_t r = r0; r <= r1; ++r) {
+        sums_along(c11, c11.offset(1, 2, r, 1), c11.mult[3], nd, sums);
+        for (int64_t c = 1; c <= nc; ++c)
+          c28(c, r) = t.divide_zdz(c17(c, r), sums[static_cast<size_t>(c - 1)],
+                                   [&] { return active_indices{{"c", com, c}, {"r", org, r}}; });
       }
+    });
   });
 }
 
@@ -205,22 +235,19 @@ void s00084(std::string& errmes) {
     const int64_t nd = set_size(dst), nr = set_size(org), nm = set_size(mar), nt = set_size(ppr);
     // The sums over PPR, taken in SUPPMAR's storage order (PPR slowest), each adding its
     // terms in PPR order as a sum element by element would.
-    std::vector<double> sums(static_cast<size_t>(nm * nr * nd), 0.0);
-    for (int64_t t = 1; t <= nt; ++t) {
+    const int64_t lead = nm * nr;
+    if (lead == 0) return;
+    share_out(f, nd, lead * nt, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
+      std::vector<double> sums(static_cast<size_t>(lead * (d1 - d0 + 1)));
+      sums_along(c12, c12.offset(1, 1, d0, 1), lead * nd, nt, sums);
       size_t k = 0;
-      for (int64_t d = 1; d <= nd; ++d)
+      for (int64_t d = d0; d <= d1; ++d)
         for (int64_t r = 1; r <= nr; ++r)
-          for (int64_t m = 1; m <= nm; ++m) sums[k++] += c12(m, r, d, t);
-    }
-    size_t k = 0;
-    for (int64_t d = 1; d <= nd; ++d)
-      for (int64_t r = 1; r <= nr; ++r)
-        for (int64_t m = 1; m <= nm; ++m) {
-          const double sum = sums[k++];
-          c30(m, r, d) = f.divide_zdz(c33(m, r, d), sum, [&] {
-            return active_indices{{"m", mar, m}, {"r", org, r}, {"d", dst, d}};
-          });
-        }
+          for (int64_t m = 1; m <= nm; ++m)
+            c30(m, r, d) = t.divide_zdz(c33(m, r, d), sums[k++], [&] {
+              return active_indices{{"m", mar, m}, {"r", org, r}, {"d", dst, d}};
+            });
+    });
   });
 }
 

@@ -10,76 +10,99 @@ namespace kopa_formulas {
 using namespace model_frame;
 using namespace kopa_sets;
 
+void sums_along(const coefficient& from, int64_t first, int64_t stride, int64_t n, std::vector<double>& sums) {
+  std::fill(sums.begin(), sums.end(), 0.0);
+  const size_t lead = sums.size();
+  if (lead == 0) return;
+  for (int64_t t = 0; t < n; ++t) {
+    const float* x = from.p + first + t * stride;
+    for (size_t k = 0; k < lead; ++k) sums[k] += x[k];
+  }
+}
+
+namespace {
+// to(a, d) = SUM(r: from(a, r, d)), a running over the `lead` elements of the arguments
+// before r.
+void total_over_middle(const coefficient& from, const coefficient& to, int64_t lead, int64_t nr, int64_t nd) {
+  if (lead == 0) return;
+  share_out(nd, lead * nr, [=](int64_t d0, int64_t d1) __attribute__((always_inline)) {
+    std::vector<double> sums(static_cast<size_t>(lead));
+    for (int64_t d = d0; d <= d1; ++d) {
+      sums_along(from, lead * nr * (d - 1), lead, nr, sums);
+      float* y = to.p + lead * (d - 1);
+      for (int64_t k = 0; k < lead; ++k) y[k] = static_cast<float>(sums[static_cast<size_t>(k)]);
+    }
+  });
+}
+}  // namespace
+
 void total_over_origins(const coefficient& from, const coefficient& to) {
-  const int64_t nd = set_size(dst), ns = set_size(src), nc = set_size(com), nr = set_size(org);
-  for (int64_t d = 1; d <= nd; ++d)
-    for (int64_t s = 1; s <= ns; ++s)
-      for (int64_t c = 1; c <= nc; ++c) {
-        double sum = 0.0;
-        for (int64_t r = 1; r <= nr; ++r) sum += from(c, s, r, d);
-        to(c, s, d) = static_cast<float>(sum);
-      }
+  total_over_middle(from, to, set_size(com) * set_size(src), set_size(org), set_size(dst));
 }
 
 void tradmar_total_over_origins(const coefficient& tradmar, const coefficient& to) {
-  const int64_t nd = set_size(dst), nm = set_size(mar), ns = set_size(src), nc = set_size(com), nr = set_size(org);
-  for (int64_t d = 1; d <= nd; ++d)
-    for (int64_t m = 1; m <= nm; ++m)
-      for (int64_t s = 1; s <= ns; ++s)
-        for (int64_t c = 1; c <= nc; ++c) {
-          double sum = 0.0;
-          for (int64_t r = 1; r <= nr; ++r) sum += tradmar(c, s, m, r, d);
-          to(c, s, m, d) = static_cast<float>(sum);
-        }
+  total_over_middle(tradmar, to, set_size(com) * set_size(src) * set_size(mar), set_size(org), set_size(dst));
 }
 
 void tradmar_total_over_commodities(const coefficient& tradmar, const coefficient& to) {
   const int64_t nd = set_size(dst), nr = set_size(org), nm = set_size(mar), ns = set_size(src), nc = set_size(com);
-  for (int64_t d = 1; d <= nd; ++d)
-    for (int64_t r = 1; r <= nr; ++r)
-      for (int64_t m = 1; m <= nm; ++m) {
-        double sums = 0.0;
-        for (int64_t s = 1; s <= ns; ++s) {
-          double sumc = 0.0;
-          for (int64_t c = 1; c <= nc; ++c) sumc += tradmar(c, s, m, r, d);
-          sums += sumc;
+  share_out(nd, nr * nm * ns * nc, [=](int64_t d0, int64_t d1) __attribute__((always_inline)) {
+    for (int64_t d = d0; d <= d1; ++d)
+      for (int64_t r = 1; r <= nr; ++r)
+        for (int64_t m = 1; m <= nm; ++m) {
+          double sums = 0.0;
+          for (int64_t s = 1; s <= ns; ++s) {
+            double sumc = 0.0;
+            for (int64_t c = 1; c <= nc; ++c) sumc += tradmar(c, s, m, r, d);
+            sums += sumc;
+          }
+          to(m, r, d) = static_cast<float>(sums);
         }
-        to(m, r, d) = static_cast<float>(sums);
-      }
+  });
 }
 
 void suppmar_total(const coefficient& suppmar, const coefficient& to) {
   const int64_t nd = set_size(dst), nr = set_size(org), nm = set_size(mar), nt = set_size(ppr);
-  for (int64_t d = 1; d <= nd; ++d)
-    for (int64_t r = 1; r <= nr; ++r)
-      for (int64_t m = 1; m <= nm; ++m) {
-        double sum = 0.0;
-        for (int64_t t = 1; t <= nt; ++t) sum += suppmar(m, r, d, t);
-        to(m, r, d) = static_cast<float>(sum);
-      }
+  const int64_t lead = nm * nr;
+  if (lead == 0) return;
+  // The sums of a run of destinations at a time, over PPR in SUPPMAR's storage order.
+  share_out(nd, lead * nt, [=](int64_t d0, int64_t d1) __attribute__((always_inline)) {
+    std::vector<double> sums(static_cast<size_t>(lead * (d1 - d0 + 1)));
+    sums_along(suppmar, lead * (d0 - 1), lead * nd, nt, sums);
+    float* y = to.p + lead * (d0 - 1);
+    for (size_t k = 0; k < sums.size(); ++k) y[k] = static_cast<float>(sums[k]);
+  });
 }
 
-void zero_fill(const coefficient& c) { std::fill(c.p, c.p + c.size, 0.0f); }
+void zero_fill(const coefficient& c) {
+  share_out(c.size, 1, [=](int64_t lo, int64_t hi) __attribute__((always_inline)) {
+    std::fill(c.p + lo - 1, c.p + hi, 0.0f);
+  });
+}
 
 void difference(const coefficient& left, const coefficient& minuend) {
-  for (int64_t k = 0; k < left.size; ++k) left.p[k] = minuend.p[k] - left.p[k];
+  share_out(left.size, 1, [=](int64_t lo, int64_t hi) __attribute__((always_inline)) {
+    for (int64_t k = lo - 1; k < hi; ++k) left.p[k] = minuend.p[k] - left.p[k];
+  });
 }
 
 void zero_where_total_zero(frame& f, const coefficient& total, const coefficient& value,
                            std::initializer_list<int32_t> sets) {
   std::vector<int64_t> extents;
   for (int32_t s : sets) extents.push_back(set_size(s));
-  for (int64_t k = 0; k < total.size; ++k) {
-    if (!(total.p[k] == 0.0f && !(value.p[k] == 0.0f))) continue;
-    active_indices at;
-    int64_t rest = k;
-    size_t j = 0;
-    for (int32_t s : sets) {
-      at.push_back({"", s, rest % extents[j] + 1});
-      rest /= extents[j++];
+  share_out(f, total.size, 1, [=](auto& t, int64_t lo, int64_t hi) __attribute__((always_inline)) {
+    for (int64_t k = lo - 1; k < hi; ++k) {
+      if (!(total.p[k] == 0.0f && !(value.p[k] == 0.0f))) continue;
+      active_indices at;
+      int64_t rest = k;
+      size_t j = 0;
+      for (int32_t s : sets) {
+        at.push_back({"", s, rest % extents[j] + 1});
+        rest /= extents[j++];
+      }
+      t.assertion_fails(at);
     }
-    f.assertion_fails(at);
-  }
+  });
 }
 
 }  // namespace kopa_formulas

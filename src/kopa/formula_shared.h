@@ -1,15 +1,24 @@
 // Computations that several formula and assertion routines of the model share; each
 // visits the elements of its left side in storage order (first argument fastest), and
-// every SUM has its own double-precision accumulator, rounded once when stored.
+// every SUM has its own double-precision accumulator, rounded once when stored. Sums over
+// an argument that is not the first are taken a run of elements at a time, so that the
+// loops walk memory in order, every accumulator still adding its terms in index order.
+// Large loops are shared out among threads over their outermost argument.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "kopa/kopa_sets.h"
 #include "model_routines/formula_frame.h"
 
 namespace kopa_formulas {
+
+// sums[k] = SUM(t = 0 .. n - 1: element first + k + t * stride of `from`) for every k below
+// sums.size(), the terms of each sum added in t order (the accumulators start at 0).
+void sums_along(const model_frame::coefficient& from, int64_t first, int64_t stride, int64_t n,
+                std::vector<double>& sums);
 
 // to(c,s,d) = SUM(r in set 6: from(c,s,r,d)); from over sets 1, 10, 6, 5.
 void total_over_origins(const model_frame::coefficient& from, const model_frame::coefficient& to);

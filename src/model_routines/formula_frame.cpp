@@ -2,7 +2,11 @@
 // assertion failures, and the access to set sizes, subset maps and coefficient arrays.
 #include "model_routines/formula_frame.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <cfenv>
+#include <exception>
 #include <type_traits>
 
 #include "command_file/kvinc1.h"
@@ -56,23 +60,29 @@ std::string trace_name(const routine_id& r) {
 std::string before_text(const routine_id& r) { return cut(" before calculating " + action_text(r), check_text_width); }
 std::string after_text(const routine_id& r) { return cut(" while calculating " + action_text(r), check_text_width); }
 
-float frame::zdzval() { return kvinc1.zdzval; }
-
-void frame::record(int32_t code, operation op, int32_t ordinal, float value1, float value2,
-                   const active_indices& indices) {
+namespace {
+// The context's record of the run's first failing operation.
+void record(const failure& w) {
   auto& a = aritherror::aritherror_vars;
-  ier = code;
-  (op == operation::division ? a.errordivno : a.errorpowerno) = ordinal;
-  a.numactiveind = static_cast<int32_t>(std::min<size_t>(indices.size(), aritherror::max_active_indices));
+  (w.op == operation::division ? a.errordivno : a.errorpowerno) = w.ordinal;
+  a.numactiveind = static_cast<int32_t>(std::min<size_t>(w.indices.size(), aritherror::max_active_indices));
   for (int32_t k = 1; k <= a.numactiveind; ++k) {
-    const loop_index& i = indices[static_cast<size_t>(k - 1)];
+    const loop_index& i = w.indices[static_cast<size_t>(k - 1)];
     a.errorindname[static_cast<size_t>(k)] = fixed_field::fit(i.name, 12);
     a.errorindsetno[static_cast<size_t>(k)] = i.set;
     a.errorindval[static_cast<size_t>(k)] = static_cast<int32_t>(i.pos);
   }
-  a.errorrval1 = value1;
-  a.errorrval2 = value2;
+  a.errorrval1 = w.value1;
+  a.errorrval2 = w.value2;
 }
+
+// Elements a thread of a team takes at least, and the most threads a routine's loops take:
+// the loops are short and mostly bound by memory.
+constexpr int64_t elements_per_thread = int64_t{1} << 16;
+constexpr int most_threads = 4;
+}  // namespace
+
+frame::frame(const routine_id& r, std::string& errmes) : tally(kvinc1.zdzval), id_(r), errmes_(errmes) {}
 
 void frame::assertion_fails(const active_indices& indices) {
   std::array<int32_t, 15> args{}, sets{};
@@ -82,6 +92,43 @@ void frame::assertion_fails(const active_indices& indices) {
   }
   assertion_reports.failing_position(assok, static_cast<int32_t>(indices.size()), id_.name, args, sets, errmes_);
   assok = false;
+}
+
+int team_for(int64_t n, int64_t per_position) {
+  if (n < 2 || per_position < 1) return 1;
+  const int64_t by_work = n * per_position / elements_per_thread;
+  return static_cast<int>(std::min<int64_t>({by_work, n, most_threads, omp_get_max_threads()}));
+}
+
+void in_team(int team, const std::function<void(int)>& piece) {
+  std::vector<std::exception_ptr> failed(static_cast<size_t>(team));
+  int raised = 0;
+#pragma omp parallel num_threads(team) reduction(| : raised)
+  {
+    // The floating-point flags are each thread's own: those a worker's pieces raise are
+    // raised again on the calling thread (thread 0), whose flags the checks after the
+    // statement read.
+    const int t = omp_get_thread_num();
+    if (t != 0) std::feclearexcept(FE_ALL_EXCEPT);
+    // A team smaller than asked leaves the pieces of the missing threads to the others.
+    for (int k = t; k < team; k += omp_get_num_threads()) {
+      try {
+        piece(k);
+      } catch (...) {
+        failed[static_cast<size_t>(k)] = std::current_exception();
+      }
+    }
+    if (t != 0) raised |= std::fetestexcept(FE_ALL_EXCEPT);
+  }
+  if (raised != 0) std::feraiseexcept(raised);
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
+}
+
+bool distinct(const std::vector<int64_t>& map) {
+  std::vector<int64_t> sorted(map);
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
 }
 
 void run(const routine_id& r, std::string& errmes, const std::function<void(frame&)>& body) {
@@ -108,7 +155,10 @@ void run(const routine_id& r, std::string& errmes, const std::function<void(fram
     if (mzrun1.rcpueachact && timing_services.mzcpu1act) timing_services.mzcpu1act("fm", startcpuvalue, r.ig, 0, errmes);
   }
   const int32_t axtun = mz_auxiliary_units.axtun;
-  if (f.ier != 0) mzier(f.ier, axtun, errmes);
+  if (f.ier != 0) {
+    record(f.first);
+    mzier(f.ier, axtun, errmes);
+  }
   qdaprw2(true, axtun, false, 0, after_text(r), line, errmes);
   if (r.k == kind::assertion && !f.assok) assertion_reports.failed("mz", r.name, f.assok, errmes);
 }

@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model_routines/model_store.h"
@@ -56,21 +58,34 @@ inline constexpr int32_t ier_negative_power_real = 14;
 
 enum class operation { division, power };
 
-// The run of one routine: its error code, division counts and the holds flag.
-class frame {
+// The first failing operation of a run: its code, kind, ordinal among the routine's
+// operations of its kind, the two values and the active indices.
+struct failure {
+  int32_t code = 0;
+  operation op = operation::division;
+  int32_t ordinal = 0;
+  float value1 = 0.0f, value2 = 0.0f;
+  active_indices indices;
+};
+
+// What a routine's loops count and find, kept apart from the shared records: its error code,
+// division counts, first failing operation and the holds flag. The frame of a run is one;
+// each piece of loops shared out among threads counts in one of its own (see share_out).
+class tally {
  public:
-  explicit frame(const routine_id& r, std::string& errmes) : id_(r), errmes_(errmes) {}
+  explicit tally(float zdzval) : zdzval_(zdzval) {}
   int32_t ier = 0;
   int32_t nzdz = 0, nndz = 0;
   bool assok = true;
+  failure first;
 
-  // Records the first failing operation of the run (its code, its ordinal among the
-  // routine's operations of its kind, the two values and the active indices); later ones
-  // record nothing. The caller puts 1 in place of the result.
+  // Records the first failing operation of the run; later ones record nothing. The caller
+  // puts 1 in place of the result.
   template <class Indices>
   void fail(int32_t code, operation op, int32_t ordinal, float value1, float value2, Indices&& indices) {
     if (ier != 0) return;
-    record(code, op, ordinal, value1, value2, indices());
+    ier = code;
+    first = {code, op, ordinal, value1, value2, indices()};
   }
   // A quotient under the zero-divided-by-zero default: the quotient, widened operands
   // divided once and rounded; 0/0 gives ZDZVAL (counted); a nonzero (or not a number)
@@ -80,7 +95,7 @@ class frame {
     if (den != 0.0) return static_cast<float>(num / den);
     if (num == 0.0) {
       ++nzdz;
-      return zdzval();
+      return zdzval_;
     }
     fail(ier_nonzero_by_zero, operation::division, 1, static_cast<float>(num), static_cast<float>(den),
          std::forward<Indices>(indices));
@@ -96,16 +111,91 @@ class frame {
          std::forward<Indices>(indices));
     return 1.0f;
   }
+  // An assertion fails at the position given by the indices (quantifier order): a piece
+  // only notes it (the frame reports the failing positions again, in order).
+  void assertion_fails(const active_indices&) { assok = false; }
+
+  float zdzval() const { return zdzval_; }
+
+ private:
+  float zdzval_;
+};
+
+// The run of one routine: a tally whose failing assertion positions are reported as met.
+class frame : public tally {
+ public:
+  frame(const routine_id& r, std::string& errmes);
   // An assertion fails at the position given by the indices (quantifier order).
   void assertion_fails(const active_indices& indices);
 
  private:
-  void record(int32_t code, operation op, int32_t ordinal, float value1, float value2,
-              const active_indices& indices);
-  static float zdzval();
   const routine_id& id_;
   std::string& errmes_;
 };
+
+// The number of threads that loops over n positions of an outermost index, each covering
+// `per_position` elements, repay (1: the calling thread alone).
+int team_for(int64_t n, int64_t per_position);
+// Runs piece(t) for t = 0 .. team - 1 on a team of threads; an exception out of a piece is
+// raised after the team ends (the first in piece order).
+void in_team(int team, const std::function<void(int)>& piece);
+
+// A copy of the loops for one piece. The routines' loops capture their arrays and sizes by
+// value and are marked always_inline: inlined into the piece, they work on the piece's own
+// copy, whose addresses and sizes the compiler keeps in registers across the loops' calls
+// on a failure (loops reading them through a shared closure reload them at every element).
+template <class Loops>
+std::decay_t<Loops> own_copy(const Loops& loops) {
+  return loops;
+}
+
+// Runs loops(t, lo, hi) over positions 1 to n of a routine's outermost index: on the calling
+// thread with the frame as the tally, or, when the elements repay a team, in contiguous
+// pieces of positions on their own threads, each counting in a tally of its own. The pieces
+// are then joined in order, so the frame ends as the serial loops leave it: the division
+// counts added, the first failing operation of the first piece that failed; an assertion
+// that failed in a piece is looked at again on the calling thread from that piece on, so
+// that its positions are reported in order. The loops read and write only their own
+// positions' elements and touch no shared record.
+template <class Loops>
+void share_out(frame& f, int64_t n, int64_t per_position, Loops&& loops) {
+  const int team = team_for(n, per_position);
+  if (team <= 1) {
+    own_copy(loops)(f, int64_t{1}, n);
+    return;
+  }
+  const auto lo = [&](int t) { return 1 + n * t / team; };
+  std::vector<tally> pieces(static_cast<size_t>(team), tally(f.zdzval()));
+  in_team(team, [&](int t) { own_copy(loops)(pieces[static_cast<size_t>(t)], lo(t), lo(t + 1) - 1); });
+  for (int t = 0; t < team; ++t) {
+    tally& p = pieces[static_cast<size_t>(t)];
+    f.nzdz += p.nzdz;
+    f.nndz += p.nndz;
+    if (f.ier == 0 && p.ier != 0) {
+      f.ier = p.ier;
+      f.first = std::move(p.first);
+    }
+    if (!p.assok) {
+      own_copy(loops)(f, lo(t), n);
+      break;
+    }
+  }
+}
+
+// The same for loops that neither fail nor count: loops(lo, hi).
+template <class Loops>
+void share_out(int64_t n, int64_t per_position, Loops&& loops) {
+  const int team = team_for(n, per_position);
+  if (team <= 1) {
+    own_copy(loops)(int64_t{1}, n);
+    return;
+  }
+  in_team(team, [&](int t) { own_copy(loops)(1 + n * t / team, n * (t + 1) / team); });
+}
+
+// Whether the positions of a subset map are all different (a loop over the subset then
+// writes each of its elements once).
+bool distinct(const std::vector<int64_t>& map);
 
 // Runs routine r: the frame's opening steps, body (unless DOIG of its statement is 'n'),
 // the closing steps.
@@ -143,10 +233,20 @@ struct basic_coefficient {
   std::array<int64_t, model_store::max_rank> mult{};
   template <class... I>
   T& operator()(I... i) const {
+    return p[offset(i...)];
+  }
+  // The address of an element, where a loop walks a run of elements from it.
+  template <class... I>
+  T* at(I... i) const {
+    return p + offset(i...);
+  }
+  // The offset of an element from the first.
+  template <class... I>
+  int64_t offset(I... i) const {
     int64_t off = 0;
     size_t k = 0;
     ((off += (static_cast<int64_t>(i) - 1) * mult[k++]), ...);
-    return p[off];
+    return off;
   }
 };
 using coefficient = basic_coefficient<float>;

@@ -1,0 +1,181 @@
+// kopa's large formulas and assertions, whose loops are shared out among threads: on sets
+// big enough for a team, one thread and four leave the same values, division counts, first
+// failing operation, assertion reports and arithmetic checks, each the serial loops' own.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "command_file/mzbas1.h"
+#include "formula_fixture.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+using kopa_test::active;
+using namespace kopa_formulas;
+
+// COM 24, MAR 3, DST, ORG, PPR and REG 64 (REG in DST in reverse order): TRADMAR has
+// 589,824 elements, SOURCESHR 196,608 and SUPPMAR 786,432, enough for a team of threads.
+constexpr std::array<int32_t, 15> large_sizes{24, 3, 2, 2, 64, 64, 64, 1, 1, 2, 3, 4, 64, 1, 1};
+std::vector<std::vector<int64_t>> large_maps() {
+  std::vector<int64_t> reg_dst, reg_org;
+  for (int64_t q = 1; q <= 64; ++q) reg_dst.push_back(65 - q), reg_org.push_back(q);
+  return {{2, 3, 4}, {1}, {1, 3}, {2}, reg_dst, reg_org, reg_org, {1}, {2}, {1}};
+}
+
+// What a run of a routine leaves: its stop and printed report, the context of the first
+// failing operation, the assertion's reports and the bits of the coefficient it computes.
+struct result {
+  bool stopped = false;
+  int exit_code = 0;
+  std::string status, out;
+  int32_t errordivno = 0, errorpowerno = 0;
+  std::vector<active> indices;
+  uint32_t value1 = 0, value2 = 0;
+  std::vector<std::vector<int32_t>> failing_positions;
+  int32_t failed_calls = 0;
+  std::vector<uint32_t> values;
+  bool operator==(const result&) const = default;
+};
+
+struct thread_case {
+  const char* what;
+  std::function<void(kopa_test::FormulaTest&)> inputs;
+  void (*routine)(std::string&);
+  int32_t computed;  // the coefficient whose values are compared (0: none)
+  std::function<void(const result&)> expect;
+};
+
+class FormulaThreads : public kopa_test::FormulaTest {
+ protected:
+  void TearDown() override {
+    omp_set_num_threads(threads_before);
+    kopa_test::FormulaTest::TearDown();
+  }
+  // A case from a fresh start (a stop before closed the auxiliary files the reports read).
+  result run_with(const thread_case& w, int threads) {
+    kopa_test::FormulaTest::TearDown();
+    kopa_test::FormulaTest::SetUp();
+    sizes(large_sizes);
+    maps(large_maps());
+    mzbas1::mzbas1_vars.numheadassertfailwritten = 9999;
+    w.inputs(*this);
+    omp_set_num_threads(threads);
+    const kopa_test::outcome r = run(w.routine);
+    const auto& a = aritherror::aritherror_vars;
+    // The report without its clock line.
+    std::string out;
+    for (const std::string& line : r.lines)
+      if (line.find("Total elapsed time") == std::string::npos) out += line + "\n";
+    result got{r.stopped, r.exit_code, fixed_field::rtrim_copy(errmes), out, a.errordivno, a.errorpowerno,
+               kopa_test::active_indices_recorded(), std::bit_cast<uint32_t>(a.errorrval1),
+               std::bit_cast<uint32_t>(a.errorrval2), {}, kopa_test::assertion_failed_calls, {}};
+    for (const auto& c : kopa_test::assertion_calls) got.failing_positions.push_back(c.args);
+    if (w.computed != 0)
+      for (float x : kopa_c1::array(w.computed).values) got.values.push_back(std::bit_cast<uint32_t>(x));
+    return got;
+  }
+  const int threads_before = omp_get_max_threads();
+};
+
+// c00013 TRADMAR(c,s,m,r,d) zero for every r: its total over origins is 0.
+void no_margins_from_any_origin(kopa_test::FormulaTest& t, int64_t c, int64_t s, int64_t m, int64_t d) {
+  for (int64_t r = 1; r <= 64; ++r) t.at(13, {c, s, m, r, d}) = 0;
+}
+
+const std::vector<thread_case> thread_cases{
+    {"TEMTOTCSMD at line 419: nonzero over zero in two pieces, the one first in loop order recorded",
+     [](auto& t) {
+       t.with(3, 6), t.with(13, 1), t.with(29, 0);
+       no_margins_from_any_origin(t, 5, 2, 1, 50);
+       no_margins_from_any_origin(t, 3, 1, 2, 30);
+     },
+     s00068, 29,
+     [](const result& r) {
+       EXPECT_TRUE(r.stopped);
+       EXPECT_EQ(r.status, "E-Unexpected division of nonzero by zero");
+       EXPECT_EQ(r.errordivno, 1);
+       EXPECT_THAT(r.indices,
+                   ElementsAre(active{"c", 1, 3}, active{"s", 10, 1}, active{"m", 2, 2}, active{"d", 5, 30}));
+       EXPECT_EQ(std::bit_cast<float>(r.value1), 6);
+     }},
+    {"TEMTOTMRD at line 474: zero over zero counted in every piece",
+     [](auto& t) {
+       kvinc1.echo1 = true;
+       kvinc1.zdzval = 0.5f;
+       t.with(12, 0), t.with(33, 0), t.with(30, 7);
+     },
+     s00084, 30,
+     [](const result& r) {
+       EXPECT_FALSE(r.stopped) << r.out;
+       EXPECT_THAT(r.out, HasSubstr("(Number of ZERO DIVIDED BY ZERO operations was 12288.)"));
+       EXPECT_EQ(std::bit_cast<float>(r.values.back()), 0.5f);
+     }},
+    {"SOURCESHR at line 155: a power failing in a later piece than the first, a division in a later one still",
+     [](auto& t) {
+       t.with(6, 4), t.with(24, 2), t.with(25, 2), t.with(26, 9);
+       t.at(25, {7, 2}) = 0.5f;
+       t.at(24, {5, 40}) = -2;  // negative to the power 0.5 at c 7, s 2
+       t.at(24, {3, 60}) = 0;   // zero denominator
+     },
+     s00020, 26,
+     [](const result& r) {
+       EXPECT_TRUE(r.stopped);
+       EXPECT_EQ(r.status, "E-Negative raised to non-integer power");
+       EXPECT_EQ(r.errorpowerno, 2);
+       EXPECT_EQ(r.errordivno, 0);
+       EXPECT_THAT(r.indices,
+                   ElementsAre(active{"c", 1, 7}, active{"s", 10, 2}, active{"r", 6, 5}, active{"d", 5, 40}));
+       EXPECT_EQ(std::bit_cast<float>(r.value1), -2);
+       EXPECT_EQ(std::bit_cast<float>(r.value2), 0.5f);
+     }},
+    {"Check TRADMAR = 0 where TRADE=0: failing positions in two later pieces, reported in quantifier order",
+     [](auto& t) {
+       t.with(11, 1), t.with(13, 0);
+       t.at(11, {2, 1, 3, 45}) = 0, t.at(13, {2, 1, 2, 3, 45}) = 7, t.at(13, {2, 1, 1, 3, 45}) = 5;
+       t.at(11, {4, 2, 60, 50}) = 0, t.at(13, {4, 2, 3, 60, 50}) = kopa_test::nan_value;
+       t.at(13, {1, 1, 1, 1, 1}) = 9;  // TRADE not 0 there: holds
+     },
+     s00060, 0,
+     [](const result& r) {
+       EXPECT_FALSE(r.stopped) << r.out;
+       EXPECT_THAT(r.failing_positions,
+                   ElementsAre(ElementsAre(2, 1, 3, 45, 1), ElementsAre(2, 1, 3, 45, 2), ElementsAre(4, 2, 60, 50, 3)));
+       EXPECT_EQ(r.failed_calls, 1);
+     }},
+    {"TRADMAR at line 285: an overflow in a worker's piece is found by the check after the statement",
+     [](auto& t) {
+       t.with(13, 1), t.with(3, 1), t.with(29, 1);
+       t.at(13, {1, 1, 1, 1, 60}) = 3e38f, t.at(3, {1, 1, 1, 60}) = 10;
+     },
+     s00042, 13,
+     [](const result& r) {
+       EXPECT_TRUE(r.stopped);
+       EXPECT_EQ(r.status, "E-Arithmetic problem - arithmetic overflow");
+     }},
+};
+
+class SharedLoops : public FormulaThreads, public testing::WithParamInterface<size_t> {};
+
+TEST_P(SharedLoops, OneThreadAndFourAlike) {
+  const thread_case& w = thread_cases[GetParam()];
+  SCOPED_TRACE(w.what);
+  const result one = run_with(w, 1);
+  w.expect(one);
+  const result four = run_with(w, 4);
+  EXPECT_TRUE(one == four);
+  EXPECT_EQ(one.out, four.out);
+  EXPECT_EQ(one.indices, four.indices);
+  EXPECT_EQ(one.failing_positions, four.failing_positions);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, SharedLoops, testing::Range<size_t>(0, thread_cases.size()));
+
+}  // namespace
