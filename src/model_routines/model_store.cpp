@@ -33,7 +33,7 @@ constexpr size_t huge_page = size_t{2} << 20;
 // Bytes of a fill that repay one thread of a team, and the most threads that still make
 // it faster: the first touch of fresh pages (the system zeroing them) is what the threads
 // share, and it stops scaling at about eight.
-constexpr size_t fill_bytes_per_thread = size_t{8} << 20;
+constexpr size_t fill_bytes_per_thread = size_t{4} << 20;
 constexpr size_t most_fill_threads = 8;
 
 // A new array of count elements, each `initial`, whose memory is touched once, by that fill.
