@@ -1,9 +1,11 @@
 // The record of the run's input files by role, and the refusal to create or replace any of them.
 #include "core/run_inputs.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <optional>
+#include <utility>
 
 #include "core/fixed_field.h"
 #include "core/qd_output.h"
@@ -32,14 +34,24 @@ void remove_role(std::string_view role) {
   std::erase_if(record.files, [&](const input_file& f) { return f.role == role; });
 }
 
+namespace {
+// The device and inode of an existing file (as std::filesystem::equivalent compares them).
+std::optional<std::pair<dev_t, ino_t>> identity(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return std::nullopt;
+  return std::pair{st.st_dev, st.st_ino};
+}
+}  // namespace
+
 const input_file* read_file_named(std::string_view name) {
   const std::string_view n = trim(name);
   if (n.empty()) return nullptr;
-  namespace fs = std::filesystem;
-  for (const input_file& f : record.files) {
-    std::error_code ec;
-    if (fs::equivalent(fs::path(n), fs::path(f.name), ec) && !ec) return &f;
-  }
+  // The new file is looked at once: one that does not exist yet is none of them. Each file
+  // read is looked at anew, since it may have been replaced since it was added.
+  const auto wanted = identity(std::string(n));
+  if (!wanted) return nullptr;
+  for (const input_file& f : record.files)
+    if (identity(f.name) == wanted) return &f;
   return nullptr;
 }
 

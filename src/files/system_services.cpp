@@ -28,10 +28,6 @@
 #include "core/termination.h"
 #include "core/unit_io.h"
 
-// OpenBLAS's own ending of its thread pool (what it does before a fork); its next parallel
-// call builds the pool again.
-extern "C" int blas_thread_shutdown_(void);
-
 namespace fs = std::filesystem;
 
 namespace qdjobs {
@@ -119,8 +115,6 @@ std::string os_caption_from(const std::string& os_release_file) {
 }
 
 std::string qdosversionwmic() { return os_caption_from("/etc/os-release"); }
-
-void blas_threads_until_needed() { (void)blas_thread_shutdown_(); }
 
 int32_t getnumlogicalproc() {
   const long n = ::sysconf(_SC_NPROCESSORS_ONLN);

@@ -37,10 +37,6 @@ std::string qdosversionwmic();
 std::string os_caption_from(const std::string& os_release_file);
 // Number of logical processors online.
 int32_t getnumlogicalproc();
-// Ends the worker threads that the BLAS library starts as the program loads: they spin,
-// waiting for work, long enough to take processors from a run that makes no BLAS call.
-// The library starts them again at its first call that uses them.
-void blas_threads_until_needed();
 // Total physical memory in bytes, capped at the int32 maximum.
 void qdgetphysicalram(int32_t& physicalramreported);
 

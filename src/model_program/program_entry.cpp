@@ -15,7 +15,6 @@
 #include "core/state_registry.h"
 #include "core/termination.h"
 #include "files/files_hooks.h"
-#include "files/system_services.h"
 #include "header_array/header_array_hooks.h"
 #include "manref/manref_hooks.h"
 #include "model_tables/model_tables_hooks.h"
@@ -101,7 +100,6 @@ void model_run() {
 }
 
 void model_main(const generated_model_t& model) {
-  qdjobs::blas_threads_until_needed();
   model_fresh_run(model);
   model_run();
 }

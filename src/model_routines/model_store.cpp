@@ -2,6 +2,7 @@
 // record of the running model's store routines.
 #include "model_routines/model_store.h"
 
+#include <omp.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -29,17 +30,41 @@ namespace {
 
 constexpr size_t huge_page = size_t{2} << 20;
 
-// The room of a new array, reserved untouched; where it spans 2 MiB or more its whole huge
-// pages are advised as such before the first touch (fresh pages cost far more than a
-// second pass over them). The system may refuse the advice: the array works the same.
+// Bytes of a fill that repay one thread of a team, and the most threads that still make
+// it faster: the first touch of fresh pages (the system zeroing them) is what the threads
+// share, and it stops scaling at about eight.
+constexpr size_t fill_bytes_per_thread = size_t{4} << 20;
+constexpr size_t most_fill_threads = 8;
+
+// A new array of count elements, each `initial`, whose memory is touched once, by that fill.
+// Where it spans 2 MiB or more its whole huge pages are advised as such before (fresh pages
+// cost far more than a second pass over them; the system may refuse the advice: the array
+// works the same). A large fill is shared out among threads by whole huge pages: a fill,
+// the same values whatever their number.
 template <typename T>
-void reserve_advised(std::vector<T>& v, size_t count) {
+void allocate_filled(array_values<T>& v, size_t count, T initial) {
   v.reserve(count);
   const size_t bytes = count * sizeof(T);
-  if (bytes < huge_page) return;
-  const auto begin = reinterpret_cast<uintptr_t>(v.data());
-  const uintptr_t first = (begin + huge_page - 1) & ~(huge_page - 1), last = (begin + bytes) & ~(huge_page - 1);
-  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  if (bytes >= huge_page) {
+    const auto begin = reinterpret_cast<uintptr_t>(v.data());
+    const uintptr_t first = (begin + huge_page - 1) & ~(huge_page - 1), last = (begin + bytes) & ~(huge_page - 1);
+    if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+  v.resize(count);  // uninitialised: the fill below is the first touch
+  T* const p = v.data();
+  const size_t available = static_cast<size_t>(std::max(omp_get_max_threads(), 1));
+  const int threads = static_cast<int>(std::min({available, most_fill_threads, bytes / fill_bytes_per_thread}));
+  if (threads < 2) {
+    std::fill(p, p + count, initial);
+    return;
+  }
+  // Pieces end at the huge pages' bounds, so that no page is touched by two threads.
+  constexpr size_t per_page = huge_page / sizeof(T);
+  const size_t lead = (huge_page - reinterpret_cast<uintptr_t>(p) % huge_page) % huge_page / sizeof(T);
+  const auto bound = [&](int64_t k) { return k == 0 ? size_t{0} : std::min(count, lead + static_cast<size_t>(k - 1) * per_page); };
+  const auto pieces = static_cast<int64_t>(2 + (count > lead ? (count - lead) / per_page : 0));
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (int64_t k = 0; k < pieces; ++k) std::fill(p + bound(k), p + bound(k + 1), initial);
 }
 
 }  // namespace
@@ -67,13 +92,8 @@ void allocate(coefficient_array& a, const coefficient_shape& shape, fixed_size_f
   if (__builtin_mul_overflow(count, int64_t{4}, &bytes) || !model_tables::fits(count, 4))
     termination::stop(r, errmes, allocation, 5014);
   try {
-    if (shape.type == 'i') {
-      reserve_advised(a.ivalues, static_cast<size_t>(count));
-      a.ivalues.assign(static_cast<size_t>(count), 0);
-    } else {
-      reserve_advised(a.values, static_cast<size_t>(count));
-      a.values.assign(static_cast<size_t>(count), initial);
-    }
+    if (shape.type == 'i') allocate_filled(a.ivalues, static_cast<size_t>(count), int32_t{0});
+    else allocate_filled(a.values, static_cast<size_t>(count), initial);
   } catch (const std::bad_alloc&) {
     termination::stop(r, errmes, allocation, 5014);
   }
@@ -87,8 +107,8 @@ void fill_initial(coefficient_array& a) {
 }
 
 void release(coefficient_array& a) {
-  std::vector<float>().swap(a.values);
-  std::vector<int32_t>().swap(a.ivalues);
+  array_values<float>().swap(a.values);
+  array_values<int32_t>().swap(a.ivalues);
   a.allocated = false;
 }
 

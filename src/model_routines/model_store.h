@@ -6,10 +6,12 @@
 // Every routine here stops on failure.
 #pragma once
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "coefficients/coefficient_views.h"
@@ -32,14 +34,38 @@ struct coefficient_shape {
   }
 };
 
+// The allocator of the arrays' values: a new element is left uninitialised (the types are
+// trivial), so that the fill that follows an allocation is the memory's first touch.
+template <typename T>
+struct fill_once_allocator : std::allocator<T> {
+  using value_type = T;
+  template <typename U>
+  struct rebind {
+    using other = fill_once_allocator<U>;
+  };
+  fill_once_allocator() = default;
+  template <typename U>
+  fill_once_allocator(const fill_once_allocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <typename T>
+using array_values = std::vector<T, fill_once_allocator<T>>;
+
 // One array: its values (real or integer, by its shape's type) and the extent of each
 // dimension (rank 1 with extent 1 for a scalar).
 struct coefficient_array {
   bool allocated = false;
   int32_t rank = 0;
   std::array<int64_t, max_rank> extents{};
-  std::vector<float> values;
-  std::vector<int32_t> ivalues;
+  array_values<float> values;
+  array_values<int32_t> ivalues;
 };
 
 // Sizes that the model compiler fixed for a set (0: the set's size in SSZ counts).

@@ -1,7 +1,5 @@
 #include "sparse_lu/block_solve.h"
 
-#include <cblas.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -11,6 +9,7 @@
 #include "core/m_str.h"
 #include "core/qd_output.h"
 #include "core/unit_io.h"
+#include "sparse_lu/blas_library.h"
 
 namespace sparse_lu {
 namespace {
@@ -187,15 +186,15 @@ void ma50h(bool trans, int32_t m, int32_t n, std::span<const float> a_, int32_t 
   if (!trans) {
     for (int32_t k = 1; k <= rank; ++k) std::swap(B(k), B(at(ipiv, k)));
     if (rank > 0 && blas2) {
-      cblas_strsv(CblasColMajor, CblasLower, CblasNoTrans, CblasUnit, rank, a, lda, b, 1);
-      cblas_strsv(CblasColMajor, CblasUpper, CblasNoTrans, CblasNonUnit, rank, a, lda, b, 1);
+      blas_library::strsv(CblasColMajor, CblasLower, CblasNoTrans, CblasUnit, rank, a, lda, b, 1);
+      blas_library::strsv(CblasColMajor, CblasUpper, CblasNoTrans, CblasNonUnit, rank, a, lda, b, 1);
     } else if (rank > 0) {
       for (int32_t k = 1; k < rank; ++k)
-        if (B(k) != 0.0f) cblas_saxpy(rank - k, -B(k), A(k + 1, k), 1, &B(k + 1), 1);
+        if (B(k) != 0.0f) blas_library::saxpy(rank - k, -B(k), A(k + 1, k), 1, &B(k + 1), 1);
       for (int32_t k = rank; k >= 2; --k)
         if (B(k) != 0.0f) {
           B(k) /= *A(k, k);
-          cblas_saxpy(k - 1, -B(k), A(1, k), 1, b, 1);
+          blas_library::saxpy(k - 1, -B(k), A(1, k), 1, b, 1);
         }
       B(1) /= *A(1, 1);
     }
@@ -206,12 +205,12 @@ void ma50h(bool trans, int32_t m, int32_t n, std::span<const float> a_, int32_t 
 
   for (int32_t k = n; k > rank; --k) std::swap(B(k), B(-at(ipiv, k)));
   if (rank > 0 && blas2) {
-    cblas_strsv(CblasColMajor, CblasUpper, CblasTrans, CblasNonUnit, rank, a, lda, b, 1);
-    cblas_strsv(CblasColMajor, CblasLower, CblasTrans, CblasUnit, rank, a, lda, b, 1);
+    blas_library::strsv(CblasColMajor, CblasUpper, CblasTrans, CblasNonUnit, rank, a, lda, b, 1);
+    blas_library::strsv(CblasColMajor, CblasLower, CblasTrans, CblasUnit, rank, a, lda, b, 1);
   } else if (rank > 0) {
     B(1) /= *A(1, 1);
-    for (int32_t i = 2; i <= rank; ++i) B(i) = (B(i) - cblas_sdot(i - 1, A(1, i), 1, b, 1)) / *A(i, i);
-    for (int32_t i = rank - 1; i >= 1; --i) B(i) -= cblas_sdot(rank - i, A(i + 1, i), 1, &B(i + 1), 1);
+    for (int32_t i = 2; i <= rank; ++i) B(i) = (B(i) - blas_library::sdot(i - 1, A(1, i), 1, b, 1)) / *A(i, i);
+    for (int32_t i = rank - 1; i >= 1; --i) B(i) -= blas_library::sdot(rank - i, A(i + 1, i), 1, &B(i + 1), 1);
   }
   for (int32_t k = rank + 1; k <= m; ++k) B(k) = 0.0f;
   for (int32_t k = rank; k >= 1; --k) std::swap(B(k), B(at(ipiv, k)));

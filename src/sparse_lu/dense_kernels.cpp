@@ -1,12 +1,11 @@
 #include "sparse_lu/dense_kernels.h"
 
-#include <cblas.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "files/elapsed_time.h"
+#include "sparse_lu/blas_library.h"
 
 namespace sparse_lu {
 namespace {
@@ -24,7 +23,7 @@ struct dense {
 // Looks for the pivot of column j among rows j .. m and records its row in ipiv(j);
 // true when it is larger in magnitude than pivtol.
 bool find_pivot(const dense& a, int32_t m, int32_t j, float pivtol, std::span<int32_t> ipiv) {
-  const auto jp = j + static_cast<int32_t>(cblas_isamax(m - j + 1, a.at(j, j), 1));
+  const auto jp = j + static_cast<int32_t>(blas_library::isamax(m - j + 1, a.at(j, j), 1));
   ipiv[static_cast<size_t>(j) - 1] = jp;
   return std::abs(a(jp, j)) > pivtol;
 }
@@ -33,8 +32,8 @@ bool find_pivot(const dense& a, int32_t m, int32_t j, float pivtol, std::span<in
 // the multipliers below the diagonal.
 void take_pivot(const dense& a, int32_t m, int32_t j, std::span<const int32_t> ipiv, int32_t c1, int32_t c2) {
   const int32_t jp = ipiv[static_cast<size_t>(j) - 1];
-  if (jp != j && c2 >= c1) cblas_sswap(c2 - c1 + 1, a.at(j, c1), a.lda, a.at(jp, c1), a.lda);
-  if (j < m) cblas_sscal(m - j, 1.0f / a(j, j), a.at(j + 1, j), 1);
+  if (jp != j && c2 >= c1) blas_library::sswap(c2 - c1 + 1, a.at(j, c1), a.lda, a.at(jp, c1), a.lda);
+  if (j < m) blas_library::sscal(m - j, 1.0f / a(j, j), a.at(j + 1, j), 1);
 }
 
 // Rejects column j: zero from row j down, then exchanged with the column in position
@@ -42,7 +41,7 @@ void take_pivot(const dense& a, int32_t m, int32_t j, std::span<const int32_t> i
 // the rejection.
 void reject(const dense& a, int32_t m, int32_t j, int32_t last, std::span<int32_t> ipiv) {
   if (j <= m) std::fill(a.at(j, j), a.at(j, j) + (m - j + 1), 0.0f);
-  if (last != j) cblas_sswap(m, a.at(1, j), 1, a.at(1, last), 1);
+  if (last != j) blas_library::sswap(m, a.at(1, j), 1, a.at(1, last), 1);
   ipiv[static_cast<size_t>(last) - 1] = -j;
 }
 
@@ -51,7 +50,7 @@ void apply_swaps(const dense& a, int32_t i1, int32_t i2, std::span<const int32_t
   if (c2 < c1) return;
   for (int32_t i = i1; i <= i2; ++i) {
     const int32_t ip = ipiv[static_cast<size_t>(i) - 1];
-    if (ip != i) cblas_sswap(c2 - c1 + 1, a.at(i, c1), a.lda, a.at(ip, c1), a.lda);
+    if (ip != i) blas_library::sswap(c2 - c1 + 1, a.at(i, c1), a.lda, a.at(ip, c1), a.lda);
   }
 }
 
@@ -64,7 +63,7 @@ void ma50e(int32_t m, int32_t n, std::span<float> a_, int32_t lda, float pivtol,
   for (int32_t k = 1; k <= n; ++k) {
     // Forward substitution with the unit lower triangle brings column j up to date; a
     // column examined after all rows are pivoted gets its U entries in rows 1 .. m too.
-    for (int32_t i = 1; i <= std::min(j - 1, m - 1); ++i) cblas_saxpy(m - i, -a(i, j), a.at(i + 1, i), 1, a.at(i + 1, j), 1);
+    for (int32_t i = 1; i <= std::min(j - 1, m - 1); ++i) blas_library::saxpy(m - i, -a(i, j), a.at(i + 1, i), 1, a.at(i + 1, j), 1);
     if (j <= m && find_pivot(a, m, j, pivtol, ipiv)) {
       take_pivot(a, m, j, ipiv, 1, n + j - k);
       ++j;
@@ -83,13 +82,13 @@ void ma50f(int32_t m, int32_t n, std::span<float> a_, int32_t lda, float pivtol,
     if (j <= m) {
       // Rows 1 .. j-1 of column j already hold U; the rest takes their contribution.
       if (j > 1)
-        cblas_sgemv(CblasColMajor, CblasNoTrans, m - j + 1, j - 1, -1.0f, a.at(j, 1), lda, a.at(1, j), 1, 1.0f,
+        blas_library::sgemv(CblasColMajor, CblasNoTrans, m - j + 1, j - 1, -1.0f, a.at(j, 1), lda, a.at(1, j), 1, 1.0f,
                     a.at(j, j), 1);
       if (find_pivot(a, m, j, pivtol, ipiv)) {
         take_pivot(a, m, j, ipiv, 1, n + j - k);
         // Row j of U for every later column.
         if (j < n && j > 1)
-          cblas_sgemv(CblasColMajor, CblasTrans, j - 1, n - j, -1.0f, a.at(1, j + 1), lda, a.at(j, 1), lda, 1.0f,
+          blas_library::sgemv(CblasColMajor, CblasTrans, j - 1, n - j, -1.0f, a.at(1, j + 1), lda, a.at(j, 1), lda, 1.0f,
                       a.at(j, j + 1), lda);
         ++j;
         continue;
@@ -110,14 +109,14 @@ void ma50g(int32_t m, int32_t n, std::span<float> a_, int32_t lda, int32_t nb, f
       // Column j takes the contribution of the block's earlier pivots (earlier blocks
       // reached it through their sgemm).
       if (j > j1)
-        cblas_sgemv(CblasColMajor, CblasNoTrans, m - j + 1, j - j1, -1.0f, a.at(j, j1), lda, a.at(j1, j), 1, 1.0f,
+        blas_library::sgemv(CblasColMajor, CblasNoTrans, m - j + 1, j - j1, -1.0f, a.at(j, j1), lda, a.at(j1, j), 1, 1.0f,
                     a.at(j, j), 1);
       accepted = find_pivot(a, m, j, pivtol, ipiv);
       if (accepted) {
         take_pivot(a, m, j, ipiv, j1, j2);
         // Row j of U within the block.
         if (j < j2 && j > j1)
-          cblas_sgemv(CblasColMajor, CblasTrans, j - j1, j2 - j, -1.0f, a.at(j1, j + 1), lda, a.at(j, j1), lda,
+          blas_library::sgemv(CblasColMajor, CblasTrans, j - j1, j2 - j, -1.0f, a.at(j1, j + 1), lda, a.at(j, j1), lda,
                       1.0f, a.at(j, j + 1), lda);
         ++j;
       }
@@ -130,7 +129,7 @@ void ma50g(int32_t m, int32_t n, std::span<float> a_, int32_t lda, int32_t nb, f
         // interchanges and its U part within the block.
         apply_swaps(a, j1, j - 1, ipiv, j, j);
         if (j > j1)
-          cblas_strsv(CblasColMajor, CblasLower, CblasNoTrans, CblasUnit, j - j1, a.at(j1, j1), lda, a.at(j1, j), 1);
+          blas_library::strsv(CblasColMajor, CblasLower, CblasNoTrans, CblasUnit, j - j1, a.at(j1, j1), lda, a.at(j1, j), 1);
       } else {
         --j2;
       }
@@ -141,11 +140,11 @@ void ma50g(int32_t m, int32_t n, std::span<float> a_, int32_t lda, int32_t nb, f
     apply_swaps(a, j1, j2, ipiv, 1, j1 - 1);
     apply_swaps(a, j1, j2, ipiv, j2 + 1, j2 + rest);
     if (rest > 0 && j2 >= j1) {
-      cblas_strsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, j2 - j1 + 1, rest, 1.0f,
+      blas_library::strsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, j2 - j1 + 1, rest, 1.0f,
                   a.at(j1, j1), lda, a.at(j1, j2 + 1), lda);
       if (j2 < m) {
         const float before = cpu_seconds();
-        cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m - j2, rest, j2 - j1 + 1, -1.0f, a.at(j2 + 1, j1),
+        blas_library::sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m - j2, rest, j2 - j1 + 1, -1.0f, a.at(j2 + 1, j1),
                     lda, a.at(j1, j2 + 1), lda, 1.0f, a.at(j2 + 1, j2 + 1), lda);
         sgemm_seconds += cpu_seconds() - before;
       }

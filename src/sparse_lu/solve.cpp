@@ -1,7 +1,5 @@
 #include "sparse_lu/solve.h"
 
-#include <cblas.h>
-
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -13,6 +11,7 @@
 #include "core/qd_output.h"
 #include "core/stops.h"
 #include "core/table_columns.h"
+#include "sparse_lu/blas_library.h"
 #include "sparse_lu/block_solve.h"
 #include "sparse_lu/column_sort.h"
 
@@ -45,7 +44,7 @@ float sign_of(float v) { return std::signbit(v) ? -1.0f : 1.0f; }
 
 // Index (1-based) of the first largest magnitude of x(1 .. n).
 int32_t largest_at(int32_t n, std::span<const float> x) {
-  return static_cast<int32_t>(cblas_isamax(n, x.data(), 1)) + 1;
+  return static_cast<int32_t>(blas_library::isamax(n, x.data(), 1)) + 1;
 }
 
 }  // namespace

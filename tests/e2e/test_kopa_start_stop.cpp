@@ -55,6 +55,20 @@ TEST(KopaBinary, OpenMPThreadCountComesFromTheRuntime) {
   std::filesystem::remove_all(dir);
 }
 
+// A run that solves no equations never loads the BLAS library, whose loading starts a
+// thread per processor: the dynamic linker's trace of the example's run names the C++
+// library, loaded at the start, and no BLAS library.
+TEST(KopaBinary, RunWithoutEquationsLeavesTheBlasLibraryUnloaded) {
+  e2e::scratch_dir dir("noblas");
+  e2e::lay_out_example(dir.path);
+  setenv("LD_DEBUG", "libs", 1);
+  const auto r = e2e::run_example(dir.path);
+  unsetenv("LD_DEBUG");
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_THAT(r.err, HasSubstr("libstdc++"));
+  EXPECT_THAT(r.err, Not(HasSubstr("blas"))) << r.err;
+}
+
 TEST(KopaBinary, TraceOptionPrintsEntryAndExitLinesOnStandardOutput) {
   const auto dir = e2e::fresh_dir("trace");
   const auto r = e2e::run_kopa(dir, {"--trace=1"});

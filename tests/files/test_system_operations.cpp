@@ -2,7 +2,6 @@
 #include <gmock/gmock.h>
 #include <omp.h>
 
-#include <cblas.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -87,26 +86,6 @@ TEST_F(SystemServices, OperatingSystemCaption) {
   const std::string out = capture([&] { qdeopsys(errmes); });
   EXPECT_EQ(out.rfind("  Operating System is ", 0), 0u) << out;
   EXPECT_EQ(out, "  Operating System is " + fixed_field::rtrim_copy(qdjobs::qdosversionwmic()) + "\n");
-}
-
-// The BLAS library's threads, ended at the program's start, are built again by its next
-// call that uses them: a product large enough to be shared out comes out right, also after
-// a second ending that finds no thread to end.
-TEST_F(SystemServices, BlasThreadsEndedAtStartComeBackWhenNeeded) {
-  constexpr int n = 384;
-  std::vector<float> a(n * n), b(n * n, 2.0f);
-  for (size_t k = 0; k < a.size(); ++k) a[k] = static_cast<float>(k % 7);
-  for (int round = 0; round < 2; ++round) {
-    qdjobs::blas_threads_until_needed();
-    if (round == 1) qdjobs::blas_threads_until_needed();
-    std::vector<float> c(n * n, -1.0f);
-    cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0f, a.data(), n, b.data(), n, 0.0f, c.data(), n);
-    for (const int i : {0, 1, 200, n - 1}) {
-      float row = 0.0f;
-      for (int l = 0; l < n; ++l) row += 2.0f * a[static_cast<size_t>(i + l * n)];
-      for (const int j : {0, 7, n - 1}) EXPECT_EQ(c[static_cast<size_t>(i + j * n)], row) << i << "," << j;
-    }
-  }
 }
 
 TEST_F(SystemServices, ProcessorsMemoryAndJobs) {

@@ -4,6 +4,9 @@
 // views, the release, the copy of values, and the stops.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
 
 #include "command_file/mzbas1.h"
 #include "command_file/sim_settings.h"
@@ -72,6 +75,29 @@ TEST_F(CoefficientStore, InitialiseCoefficientsFillsEachAllocation) {
   at(17, {1, 1}) = 9;
   mzal1cv2(false, true, 17, errmes);
   EXPECT_EQ(at(17, {1, 1}), 2.5f);
+}
+
+// An allocation large enough for its fill to be shared out among threads holds the
+// initial value everywhere, with one thread as with several.
+TEST_F(CoefficientStore, LargeAllocationIsFilledWholeWithAnyThreadCount) {
+  mzincf = {true, 2.5f};
+  auto n = kopa_test::small_sizes;
+  n[0] = 200;  // c00013 over sets 1, 10 (2 elements), 2, 6 and 5: 8,000,000 elements
+  n[1] = 20;
+  n[5] = 20;
+  n[4] = 50;
+  sizes(n);
+  const int before = omp_get_max_threads();
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    coefficient_services.mzal1c(13, errmes);
+    const auto& v = kopa_c1::array(13).values;
+    EXPECT_EQ(v.size(), 8000000u);
+    EXPECT_EQ(std::count(v.begin(), v.end(), 2.5f), 8000000);
+    mzda1c(13, errmes);
+  }
+  omp_set_num_threads(before);
 }
 
 TEST_F(CoefficientStore, EmptySetGivesAnEmptyArray) {

@@ -91,7 +91,7 @@ TEST_F(SageStore, VariableValuesAreCopiedByNumber) {
   variable(7, 1.0f);
   std::vector<float> out(com * fin, -1.0f);
   mzcuvtv("mz", "vc", 7, false, out, errmes);
-  EXPECT_EQ(out, sage_c1::variable(7).values);
+  EXPECT_THAT(out, testing::ElementsAreArray(sage_c1::variable(7).values));
 }
 
 // One update: v1 has the coefficient's first argument only, v2 (0: none) all of them.
