@@ -9,6 +9,11 @@
 //   a shorter record padded with blanks (formatted) or zero bytes (unformatted);
 // - unformatted stream: bytes at 1-based positions.
 // A read never trusts a length word beyond the file: a damaged file gives an error status.
+// Writes to a regular file (the LOG file apart) go behind the run: gathered into pieces that
+// one writer thread (core/unit_writer.h) writes in order while the run goes on. Every other
+// operation on the unit waits first until they are done; a write that failed behind is a
+// failed write (iostat_write_failed, its reason in last_failure()) at the unit's next status
+// and at every status after it, its close included.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -138,9 +143,13 @@ struct name_inquiry {
 };
 name_inquiry inquire(std::string_view name);
 
-// Closes every unit (keeping the files, deleting scratch files); for tests and the end
-// of the process.
+// Closes every unit (keeping the files, deleting scratch files) and ends the writer
+// thread; for tests and the end of the process.
 void close_all();
+// Waits until every write behind the run is done, so that the files hold what was written
+// (before another program is started or a file is read by name). A write that failed
+// behind is given by its unit's next status.
+void settle_writes();
 
 // Writes one line to the terminal (standard output).
 void terminal_write_line(std::string_view line);
@@ -167,6 +176,9 @@ struct fault_injection {
   // write that does not fit fails with ENOSPC, as does every write after it. Negative:
   // no limit.
   int64_t disk_room = -1;
+  // A write that the writer thread performs fails with it (a failure found behind the
+  // run, given by the unit's next status).
+  int behind_errno = 0;
   // When given, the faults above (but create_errno) hit only the files whose name ends
   // with it ("kopa.dis"); the other files are written as usual.
   std::string full_file;
