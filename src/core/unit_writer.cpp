@@ -134,6 +134,9 @@ void writer::stop() {
 }
 
 void writer::run() {
+#if defined(__linux__)
+  pthread_setname_np(pthread_self(), thread_name);
+#endif
   std::unique_lock lock(m_);
   for (;;) {
     work_.wait(lock, [&] { return ending_ || !queue_.empty(); });

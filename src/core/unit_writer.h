@@ -23,6 +23,8 @@ namespace unit_writer {
 constexpr std::size_t piece_size = std::size_t{1} << 20;
 // The memory that may be queued at once.
 constexpr std::size_t queue_bound = std::size_t{32} << 20;
+// The thread's name, as the system shows it.
+constexpr const char* thread_name = "unit writer";
 
 // A file written behind: its own descriptor (closed when the last piece is written and the
 // unit has let it go) and the error number of the first write that failed (0 none). After
