@@ -120,10 +120,14 @@ struct failure_record {
 failure_record last_system_failure;
 // Standard output: the first failed write, kept until the end of the run.
 failure_record terminal_failure_record;
+// The first write behind the run that failed on a file the run keeps, kept until the end
+// of the run.
+failure_record lost_write_record;
 
 const state_registry::registrar reg_failures{state_registry::rank::core, "unit_io failures", [] {
                                                 last_system_failure.reset();
                                                 terminal_failure_record.reset();
+                                                lost_write_record.reset();
                                               }};
 
 // Records errnum as the reason of a failure on `path` and returns `code`.
@@ -434,6 +438,12 @@ int flush_fault(const unit_record& r) { return r.can_write && faulted(r.path) ? 
 
 int close_record(unit_record& r, bool delete_file) {
   int st = settle(r);
+  if (const int err = r.behind_file ? r.behind_file->errnum.load(std::memory_order_acquire) : 0;
+      err != 0 && !delete_file && !r.scratch && lost_write_record.errnum == 0) {
+    lost_write_record.errnum = err;
+    lost_write_record.file = r.path;
+    lost_write_record.text = r.path + ": " + std::strerror(err);
+  }
   r.behind_file.reset();
   if (r.fp) {
     const int injected = flush_fault(r);
@@ -1143,6 +1153,15 @@ void terminal_flush() {
 }
 
 std::string terminal_failure() { return terminal_failure_record.text; }
+
+std::string lost_write() {
+  settle_writes();
+  for (auto& [u, r] : table().units) {
+    const int err = r.behind_file ? r.behind_file->errnum.load(std::memory_order_acquire) : 0;
+    if (err != 0 && !r.scratch && lost_write_record.errnum == 0) return r.path + ": " + std::strerror(err);
+  }
+  return lost_write_record.text;
+}
 
 std::string last_failure() { return last_system_failure.text; }
 

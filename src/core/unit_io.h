@@ -157,6 +157,11 @@ void terminal_flush();
 // The first failed write to standard output ("standard output: <reason>"), empty when
 // none: the run cannot end as a success after it.
 std::string terminal_failure();
+// The first write behind the run that failed on a file the run keeps ("<file>: <reason>";
+// a file deleted at its close does not count), empty when none; waits for the writes still
+// behind first. The run cannot end as a success after one, whether or not its caller was
+// given the failure.
+std::string lost_write();
 
 // The last failure that came from the system (open, write, flush, close, delete):
 // "<file>: <reason>", and its error number; empty and 0 when none.
