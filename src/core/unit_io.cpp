@@ -335,6 +335,10 @@ bool is_log_unit(int32_t unit) {
 // formatted sequential unit: from its stream's position). Sets `behind` false when they
 // stay in place. Returns an I/O status: the stream's own buffer must reach the file first.
 int go_behind(int32_t unit, unit_record& r, int64_t at, bool& behind) {
+  // A unit that has become the LOG file's goes on in place.
+  if (r.behind && is_log_unit(unit)) {
+    if (const int st = settle(r); st != iostat_ok) return st;
+  }
   behind = r.behind;
   if (behind || !r.may_go_behind || is_log_unit(unit)) return iostat_ok;
   errno = 0;
@@ -1123,6 +1127,13 @@ void close_all() {
   for (auto& [u, r] : table().units) close_record(r, false);
   table().units.clear();
   writer().stop();
+}
+
+void write_in_place(int32_t unit) {
+  if (unit_record* r = find(unit)) {
+    settle(*r);  // a failure is given by the unit's next status
+    r->may_go_behind = false;
+  }
 }
 
 void settle_writes() {

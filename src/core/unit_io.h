@@ -146,6 +146,10 @@ name_inquiry inquire(std::string_view name);
 // Closes every unit (keeping the files, deleting scratch files) and ends the writer
 // thread; for tests and the end of the process.
 void close_all();
+// The unit's writes go to its file in place from now on, in order with the terminal (the
+// LOG file before the run knows it as its LOG file); what is behind is written first, a
+// failure of it given by the unit's next status.
+void write_in_place(int32_t unit);
 // Waits until every write behind the run is done, so that the files hold what was written
 // (before another program is started or a file is read by name). A write that failed
 // behind is given by its unit's next status.
