@@ -111,6 +111,7 @@ void qdplog(int32_t logun, std::string& errmes) {
   trace_scope trace("QDPLOG");
   int32_t tun = 0;
   check_log_mode("QDPLOG", tun, errmes);
+  unit_io::write_in_place(logun);  // the LOG file, before it is known as such
   int st = unit_io::write_line(tun, temporary_log_end_marker);
   if (st != unit_io::iostat_ok) {
     errmes = "E--WRITE ERROR";

@@ -127,7 +127,8 @@ int exit_code_for(std::string_view status) {
 }
 
 // Output lost on standard output (a full disk, a closed pipe) is said once on standard
-// error, and the run does not end as a success.
+// error, and the run does not end as a success; nor after a write behind the run that failed
+// on a file the run keeps, though nobody was stopped by it.
 [[noreturn]] void end_run(std::string_view status) {
   unit_io::terminal_flush();
   int code = exit_code_for(status);
@@ -135,6 +136,11 @@ int exit_code_for(std::string_view status) {
     std::fprintf(stderr, " %%%% Error writing %s: the run's output is incomplete.\n", lost.c_str());
     std::fflush(stderr);
     if (code == exit_ok) code = exit_error;
+  }
+  if (const std::string lost = unit_io::lost_write(); !lost.empty() && code == exit_ok) {
+    std::fprintf(stderr, " %%%% Error writing %s: the run's output is incomplete.\n", lost.c_str());
+    std::fflush(stderr);
+    code = exit_error;
   }
   throw run_stop(code, std::string(rtrim(status)));
 }

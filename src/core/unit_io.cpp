@@ -1,5 +1,6 @@
 // The unit table over stdio streams: record layouts by form and access, 64-bit positioning,
-// vectored stream transfers, system-failure texts and the faults that tests inject.
+// vectored stream transfers, writes behind the run, system-failure texts and the faults
+// that tests inject.
 #include "core/unit_io.h"
 
 #include <algorithm>
@@ -9,18 +10,22 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <system_error>
 #include <vector>
 
 #include "core/fixed_field.h"
+#include "core/qdrcon.h"
 #include "core/run_inputs.h"
 #include "core/run_signals.h"
 #include "core/state_registry.h"
+#include "core/unit_writer.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #define KOPA_VECTORED_IO 1
@@ -63,24 +68,46 @@ struct unit_record {
   // Formatted sequential: records read since the open or the last rewind (the number of
   // the record last read), for messages that name a line.
   int64_t lines = 0;
+  // Writes behind the run (a unit that may write a regular file, but the LOG file): while
+  // `behind`, the unit's writes since its last other operation are gathered in `piece`, to
+  // go at byte offset piece_at, or handed to the writer thread, and the stdio stream holds
+  // none of them and stands where they began.
+  bool may_go_behind = false;
+  bool behind = false;
+  std::shared_ptr<unit_writer::behind_file> behind_file;  // made at the first write behind
+  std::vector<char> piece;
+  int64_t piece_at = 0;
 };
 
 struct unit_table {
+  unit_writer::writer writer;  // declared first: it ends after every unit is closed
   std::map<int32_t, unit_record> units;
-  ~unit_table() {
-    for (auto& [u, rec] : units) {
-      if (rec.fp) std::fclose(rec.fp);
-      if (rec.scratch) {
-        std::error_code ec;
-        fs::remove(rec.path, ec);
-      }
-    }
-  }
+  ~unit_table();
 };
 
 unit_table& table() {
   static unit_table t;
   return t;
+}
+
+unit_writer::writer& writer() { return table().writer; }
+
+// Waits until the unit's writes behind the run are done (the stream then stands after
+// them, as if it had written them) and gives the failure of one of them, or iostat_ok. A
+// failure is kept: every later status of the unit gives it again, so that no operation
+// after a lost write looks like a success.
+int settle(unit_record& r);
+
+// The end of the process: what is still behind is written before the files are closed.
+unit_table::~unit_table() {
+  for (auto& [u, rec] : units) {
+    settle(rec);
+    if (rec.fp) std::fclose(rec.fp);
+    if (rec.scratch) {
+      std::error_code ec;
+      fs::remove(rec.path, ec);
+    }
+  }
 }
 
 // The last failure that came from the system.
@@ -93,10 +120,14 @@ struct failure_record {
 failure_record last_system_failure;
 // Standard output: the first failed write, kept until the end of the run.
 failure_record terminal_failure_record;
+// The first write behind the run that failed on a file the run keeps, kept until the end
+// of the run.
+failure_record lost_write_record;
 
 const state_registry::registrar reg_failures{state_registry::rank::core, "unit_io failures", [] {
                                                 last_system_failure.reset();
                                                 terminal_failure_record.reset();
+                                                lost_write_record.reset();
                                               }};
 
 // Records errnum as the reason of a failure on `path` and returns `code`.
@@ -294,6 +325,102 @@ bool write_at(unit_record& r, int64_t pos, const void* buf, std::size_t n) {
   return true;
 }
 
+// Whether the unit holds the LOG file, which is written in place, in order with the terminal.
+bool is_log_unit(int32_t unit) {
+  const char c = qdrun.QDRCON[19];
+  return (c == 'l' || c == 'b') && qdrun.QDRCNI[3] == unit;
+}
+
+// Makes the unit's writes from here on go behind the run, from byte offset `at` (a
+// formatted sequential unit: from its stream's position). Sets `behind` false when they
+// stay in place. Returns an I/O status: the stream's own buffer must reach the file first.
+int go_behind(int32_t unit, unit_record& r, int64_t at, bool& behind) {
+  // A unit that has become the LOG file's goes on in place.
+  if (r.behind && is_log_unit(unit)) {
+    if (const int st = settle(r); st != iostat_ok) return st;
+  }
+  behind = r.behind;
+  if (behind || !r.may_go_behind || is_log_unit(unit)) return iostat_ok;
+  errno = 0;
+  if (std::fflush(r.fp) != 0) return system_failure(iostat_write_failed, r.path, errno != 0 ? errno : EIO);
+  if (r.form == form_kind::formatted && r.access == access_kind::sequential) {
+    at = tell64(r.fp);
+    if (at < 0) return iostat_ok;
+  }
+  if (!r.behind_file) {
+    const int fd = ::fcntl(fileno(r.fp), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return iostat_ok;
+    r.behind_file = std::make_shared<unit_writer::behind_file>(fd);
+  }
+  r.behind = behind = true;
+  r.piece_at = at;
+  return iostat_ok;
+}
+
+// Hands the bytes gathered to the writer thread.
+void hand_piece(unit_record& r) {
+  if (r.piece.empty()) return;
+  const auto n = static_cast<int64_t>(r.piece.size());
+  unit_writer::piece p;
+  p.file = r.behind_file;
+  p.at = r.piece_at;
+  p.bytes = std::move(r.piece);
+  p.fault = faulted(r.path) ? faults.behind_errno : 0;
+  writer().hand_over(std::move(p));
+  r.piece = std::vector<char>();
+  r.piece_at += n;
+}
+
+// Gathers n bytes to go at byte offset `at` of a unit that writes behind the run, handing
+// over each full piece. A write behind that failed fails this one.
+int put_behind(unit_record& r, int64_t at, const void* buf, std::size_t n) {
+  if (const int err = r.behind_file->errnum.load(std::memory_order_acquire); err != 0)
+    return system_failure(iostat_write_failed, r.path, err);
+  if (!r.piece.empty() && at != r.piece_at + static_cast<int64_t>(r.piece.size())) hand_piece(r);
+  if (r.piece.empty()) r.piece_at = at;
+  const char* b = static_cast<const char*>(buf);
+  while (n > 0) {
+    if (r.piece.capacity() == 0) r.piece = writer().buffer();
+    const std::size_t k = std::min(n, unit_writer::piece_size - r.piece.size());
+    r.piece.insert(r.piece.end(), b, b + k);
+    b += k;
+    n -= k;
+    if (r.piece.size() >= unit_writer::piece_size) hand_piece(r);
+  }
+  return iostat_ok;
+}
+
+// write_at for a unit that may be writing behind the run.
+bool put_at(unit_record& r, int64_t pos, const void* buf, std::size_t n) {
+  if (!r.behind) return write_at(r, pos, buf, n);
+  if (n == 0) return true;
+  if (!take_room(r.path, n)) {
+    system_failure(iostat_write_failed, r.path, ENOSPC);
+    return false;
+  }
+  if (put_behind(r, pos, buf, n) != iostat_ok) return false;
+  r.size = std::max(r.size, pos + static_cast<int64_t>(n));
+  return true;
+}
+
+int settle(unit_record& r) {
+  if (r.behind) {
+    hand_piece(r);
+    writer().wait_for(r.behind_file->last);
+    writer().give_back(std::move(r.piece));
+    r.piece = std::vector<char>();
+    r.behind = false;
+    if (r.form == form_kind::formatted && r.access == access_kind::sequential) {
+      errno = 0;
+      if (seek64(r.fp, r.piece_at) != 0) return system_failure(iostat_write_failed, r.path, errno != 0 ? errno : EIO);
+    } else {
+      r.fpos = -1;  // the stream is placed again at its next transfer
+    }
+  }
+  const int err = r.behind_file ? r.behind_file->errnum.load(std::memory_order_acquire) : 0;
+  return err != 0 ? system_failure(iostat_write_failed, r.path, err) : iostat_ok;
+}
+
 // Record lengths are 4-byte little-endian words whatever the machine's byte order.
 void put_le32(unsigned char* b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
@@ -314,12 +441,22 @@ bool is_deletable(const std::string& path) {
 int flush_fault(const unit_record& r) { return r.can_write && faulted(r.path) ? faults.flush_errno : 0; }
 
 int close_record(unit_record& r, bool delete_file) {
-  int st = iostat_ok;
+  int st = settle(r);
+  if (const int err = r.behind_file ? r.behind_file->errnum.load(std::memory_order_acquire) : 0;
+      err != 0 && !delete_file && !r.scratch && lost_write_record.errnum == 0) {
+    lost_write_record.errnum = err;
+    lost_write_record.file = r.path;
+    lost_write_record.text = r.path + ": " + std::strerror(err);
+  }
+  r.behind_file.reset();
   if (r.fp) {
     const int injected = flush_fault(r);
     errno = 0;
-    if (std::fclose(r.fp) != 0) st = system_failure(iostat_write_failed, r.path, errno);
-    else if (injected != 0) st = system_failure(iostat_write_failed, r.path, injected);
+    if (std::fclose(r.fp) != 0) {
+      if (st == iostat_ok) st = system_failure(iostat_write_failed, r.path, errno);
+    } else if (injected != 0 && st == iostat_ok) {
+      st = system_failure(iostat_write_failed, r.path, injected);
+    }
   }
   r.fp = nullptr;
   if ((delete_file || r.scratch) && is_deletable(r.path)) {
@@ -492,6 +629,9 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
     return fail(iostat_open_failed, detail);
   }
   std::setvbuf(rec.fp, nullptr, _IOFBF, buffer_size);
+  // Writes to a regular file may go behind the run; a device or pipe is written in place.
+  struct stat file_status {};
+  rec.may_go_behind = rec.can_write && ::fstat(fileno(rec.fp), &file_status) == 0 && S_ISREG(file_status.st_mode);
   const auto size = fs::file_size(rec.path, ec);
   rec.size = ec ? 0 : static_cast<int64_t>(size);
   if (position == "append") {
@@ -542,6 +682,13 @@ int write_line(int32_t unit, std::string_view line) {
   errno = 0;
   if (int st = begin_writing(*r); st != iostat_ok) return system_failure(st, r->path, errno != 0 ? errno : EIO);
   if (!take_room(r->path, line.size() + 1)) return system_failure(iostat_write_failed, r->path, ENOSPC);
+  bool behind = false;
+  if (int st = go_behind(unit, *r, 0, behind); st != iostat_ok) return st;
+  if (behind) {
+    const int64_t at = r->piece_at + static_cast<int64_t>(r->piece.size());
+    if (int st = put_behind(*r, at, line.data(), line.size()); st != iostat_ok) return st;
+    return put_behind(*r, at + static_cast<int64_t>(line.size()), "\n", 1);
+  }
   if (!line.empty() && std::fwrite(line.data(), 1, line.size(), r->fp) != line.size())
     return system_failure(iostat_write_failed, r->path, errno);
   if (std::fputc('\n', r->fp) == EOF) return system_failure(iostat_write_failed, r->path, errno);
@@ -553,6 +700,7 @@ int read_line(int32_t unit, std::string& line) {
   unit_record* r = nullptr;
   if (int st = transfer_unit(unit, false, form_kind::formatted, access_kind::sequential, r); st != 0)
     return st;
+  if (int st = settle(*r); st != iostat_ok) return st;
   // The last record written is the last of the file.
   if (r->last == last_op::write) {
     r->at_end = true;
@@ -604,6 +752,7 @@ int64_t lines_read(int32_t unit) {
 int rewind(int32_t unit) {
   unit_record* r = find(unit);
   if (!r) return iostat_not_open;
+  if (int st = settle(*r); st != iostat_ok) return st;
   // What was written goes to the file first: a failure is a failed write, with its reason.
   if (r->can_write) {
     errno = 0;
@@ -625,6 +774,7 @@ int rewind(int32_t unit) {
 int flush(int32_t unit) {
   unit_record* r = find(unit);
   if (!r) return iostat_not_open;
+  if (int st = settle(*r); st != iostat_ok) return st;
   if (std::fflush(r->fp) != 0) return system_failure(iostat_write_failed, r->path, errno);
   if (const int injected = flush_fault(*r); injected != 0) return system_failure(iostat_write_failed, r->path, injected);
   return iostat_ok;
@@ -639,11 +789,13 @@ int write_record(int32_t unit, std::span<const std::byte> data) {
     return iostat_record_too_long;
   errno = 0;
   if (int st = begin_writing(*r); st != iostat_ok) return system_failure(st, r->path, errno != 0 ? errno : EIO);
+  bool behind = false;
+  if (int st = go_behind(unit, *r, r->pos, behind); st != iostat_ok) return st;
   unsigned char len[4];
   put_le32(len, static_cast<uint32_t>(data.size()));
   const int64_t n = static_cast<int64_t>(data.size());
-  if (!write_at(*r, r->pos, len, 4) || !write_at(*r, r->pos + 4, data.data(), data.size()) ||
-      !write_at(*r, r->pos + 4 + n, len, 4))
+  if (!put_at(*r, r->pos, len, 4) || !put_at(*r, r->pos + 4, data.data(), data.size()) ||
+      !put_at(*r, r->pos + 4 + n, len, 4))
     return iostat_write_failed;
   r->pos += n + 8;
   return iostat_ok;
@@ -654,6 +806,7 @@ int read_record(int32_t unit, std::vector<std::byte>& data) {
   unit_record* r = nullptr;
   if (int st = transfer_unit(unit, false, form_kind::unformatted, access_kind::sequential, r); st != 0)
     return st;
+  if (int st = settle(*r); st != iostat_ok) return st;
   if (r->last == last_op::write || r->pos >= r->size) {
     r->at_end = true;
     return iostat_end;
@@ -684,6 +837,7 @@ int backspace(int32_t unit) {
   unit_record* r = find(unit);
   if (!r) return iostat_not_open;
   if (r->access != access_kind::sequential) return iostat_wrong_access;
+  if (int st = settle(*r); st != iostat_ok) return st;
   if (r->at_end) {
     // After an end of file only the end condition is taken back.
     r->at_end = false;
@@ -732,6 +886,7 @@ int position_end(int32_t unit) {
   unit_record* r = find(unit);
   if (!r) return iostat_not_open;
   if (r->access != access_kind::sequential) return iostat_wrong_access;
+  if (int st = settle(*r); st != iostat_ok) return st;
   r->at_end = false;
   if (r->form == form_kind::formatted) {
     if (seek64_end(r->fp) != 0) return iostat_read_failed;
@@ -751,7 +906,7 @@ int direct_unit(int32_t unit, bool writing, unit_record*& r) {
   if (writing && !r->can_write) return iostat_write_not_allowed;
   if (!writing && !r->can_read) return iostat_read_not_allowed;
   if (r->access != access_kind::direct) return iostat_wrong_access;
-  return iostat_ok;
+  return settle(*r);
 }
 
 }  // namespace
@@ -793,7 +948,9 @@ int write_stream(int32_t unit, int64_t pos, std::span<const std::byte> data) {
   if (pos < 1 || static_cast<uint64_t>(pos - 1) >
                      static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - data.size())
     return iostat_bad_position;
-  if (!write_at(*r, pos - 1, data.data(), data.size())) return iostat_write_failed;
+  bool behind = false;
+  if (int st = go_behind(unit, *r, pos - 1, behind); st != iostat_ok) return st;
+  if (!put_at(*r, pos - 1, data.data(), data.size())) return iostat_write_failed;
   return iostat_ok;
 }
 
@@ -801,6 +958,7 @@ int read_stream(int32_t unit, int64_t pos, std::span<std::byte> data) {
   unit_record* r = nullptr;
   if (int st = transfer_unit(unit, false, form_kind::unformatted, access_kind::stream, r); st != 0)
     return st;
+  if (int st = settle(*r); st != iostat_ok) return st;
   if (pos < 1) return iostat_bad_position;
   if (pos - 1 > r->size || static_cast<uint64_t>(r->size - (pos - 1)) < data.size()) return iostat_end;
   if (!read_at(*r, pos - 1, data.data(), data.size())) return iostat_read_failed;
@@ -861,6 +1019,19 @@ int write_stream_gather(int32_t unit, int64_t pos, std::span<const std::span<con
   if (pos < 1 || static_cast<uint64_t>(pos - 1) >
                      static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - n)
     return iostat_bad_position;
+  bool behind = false;
+  if (int st = go_behind(unit, *r, pos - 1, behind); st != iostat_ok) return st;
+  if (behind) {
+    // Copied into the unit's pieces: the caller's memory is its own again on return.
+    if (!take_room(r->path, n)) return system_failure(iostat_write_failed, r->path, ENOSPC);
+    int64_t at = pos - 1;
+    for (const auto& p : pieces) {
+      if (int st = put_behind(*r, at, p.data(), p.size()); st != iostat_ok) return st;
+      at += static_cast<int64_t>(p.size());
+    }
+    r->size = std::max(r->size, at);
+    return iostat_ok;
+  }
 #ifdef KOPA_VECTORED_IO
   if (!take_room(r->path, n)) return system_failure(iostat_write_failed, r->path, ENOSPC);
   errno = 0;
@@ -881,6 +1052,7 @@ int read_stream_scatter(int32_t unit, int64_t pos, std::span<const std::span<std
   unit_record* r = nullptr;
   if (int st = transfer_unit(unit, false, form_kind::unformatted, access_kind::stream, r); st != 0)
     return st;
+  if (int st = settle(*r); st != iostat_ok) return st;
   const size_t n = total_bytes(pieces);
   if (pos < 1) return iostat_bad_position;
   if (pos - 1 > r->size || static_cast<uint64_t>(r->size - (pos - 1)) < n) return iostat_end;
@@ -900,6 +1072,17 @@ int read_stream_scatter(int32_t unit, int64_t pos, std::span<const std::span<std
 void reserve_stream(int32_t unit, int64_t pos, int64_t n) {
   unit_record* r = find(unit);
   if (r == nullptr || !r->can_write || r->access != access_kind::stream || pos < 1 || n <= 0) return;
+  bool behind = false;
+  if (go_behind(unit, *r, pos - 1, behind) == iostat_ok && behind) {
+    // In order with the unit's writes, behind the run.
+    hand_piece(*r);
+    unit_writer::piece p;
+    p.file = r->behind_file;
+    p.at = pos - 1;
+    p.reserve = n;
+    writer().hand_over(std::move(p));
+    return;
+  }
 #if defined(__linux__)
   (void)::fallocate(fileno(r->fp), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(pos - 1), static_cast<off_t>(n));
 #endif
@@ -917,6 +1100,7 @@ unit_inquiry inquire(int32_t unit) {
                                                   : "stream";
   q.recl = r->recl;
   if (r->form == form_kind::formatted && r->access == access_kind::sequential) {
+    settle(*r);  // a failure is given by the unit's next status
     std::fflush(r->fp);
     std::error_code ec;
     const auto size = fs::file_size(r->path, ec);
@@ -942,6 +1126,18 @@ name_inquiry inquire(std::string_view name) {
 void close_all() {
   for (auto& [u, r] : table().units) close_record(r, false);
   table().units.clear();
+  writer().stop();
+}
+
+void write_in_place(int32_t unit) {
+  if (unit_record* r = find(unit)) {
+    settle(*r);  // a failure is given by the unit's next status
+    r->may_go_behind = false;
+  }
+}
+
+void settle_writes() {
+  for (auto& [u, r] : table().units) settle(r);  // a failure is given by the unit's next status
 }
 
 namespace {
@@ -968,6 +1164,15 @@ void terminal_flush() {
 }
 
 std::string terminal_failure() { return terminal_failure_record.text; }
+
+std::string lost_write() {
+  settle_writes();
+  for (auto& [u, r] : table().units) {
+    const int err = r.behind_file ? r.behind_file->errnum.load(std::memory_order_acquire) : 0;
+    if (err != 0 && !r.scratch && lost_write_record.errnum == 0) return r.path + ": " + std::strerror(err);
+  }
+  return lost_write_record.text;
+}
 
 std::string last_failure() { return last_system_failure.text; }
 

@@ -9,6 +9,11 @@
 //   a shorter record padded with blanks (formatted) or zero bytes (unformatted);
 // - unformatted stream: bytes at 1-based positions.
 // A read never trusts a length word beyond the file: a damaged file gives an error status.
+// Writes to a regular file (the LOG file apart) go behind the run: gathered into pieces that
+// one writer thread (core/unit_writer.h) writes in order while the run goes on. Every other
+// operation on the unit waits first until they are done; a write that failed behind is a
+// failed write (iostat_write_failed, its reason in last_failure()) at the unit's next status
+// and at every status after it, its close included.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -138,9 +143,17 @@ struct name_inquiry {
 };
 name_inquiry inquire(std::string_view name);
 
-// Closes every unit (keeping the files, deleting scratch files); for tests and the end
-// of the process.
+// Closes every unit (keeping the files, deleting scratch files) and ends the writer
+// thread; for tests and the end of the process.
 void close_all();
+// The unit's writes go to its file in place from now on, in order with the terminal (the
+// LOG file before the run knows it as its LOG file); what is behind is written first, a
+// failure of it given by the unit's next status.
+void write_in_place(int32_t unit);
+// Waits until every write behind the run is done, so that the files hold what was written
+// (before another program is started or a file is read by name). A write that failed
+// behind is given by its unit's next status.
+void settle_writes();
 
 // Writes one line to the terminal (standard output).
 void terminal_write_line(std::string_view line);
@@ -148,6 +161,11 @@ void terminal_flush();
 // The first failed write to standard output ("standard output: <reason>"), empty when
 // none: the run cannot end as a success after it.
 std::string terminal_failure();
+// The first write behind the run that failed on a file the run keeps ("<file>: <reason>";
+// a file deleted at its close does not count), empty when none; waits for the writes still
+// behind first. The run cannot end as a success after one, whether or not its caller was
+// given the failure.
+std::string lost_write();
 
 // The last failure that came from the system (open, write, flush, close, delete):
 // "<file>: <reason>", and its error number; empty and 0 when none.
@@ -167,6 +185,9 @@ struct fault_injection {
   // write that does not fit fails with ENOSPC, as does every write after it. Negative:
   // no limit.
   int64_t disk_room = -1;
+  // A write that the writer thread performs fails with it (a failure found behind the
+  // run, given by the unit's next status).
+  int behind_errno = 0;
   // When given, the faults above (but create_errno) hit only the files whose name ends
   // with it ("kopa.dis"); the other files are written as usual.
   std::string full_file;

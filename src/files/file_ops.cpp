@@ -173,6 +173,7 @@ void qdcpfl(std::string_view infile, std::string_view outfile, std::string& errm
   if (!known_system("QDCPFL", errmes)) return;
   const std::string from = plain_name(infile), to = plain_name(outfile);
   qdjobs::ic_filename("\"" + from + "\"");
+  unit_io::settle_writes();  // a file open for writing holds what was written to it
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   if (ec) errmes = "E-Unable to copy file";

@@ -3,6 +3,7 @@
 #include "files/record_conversion.h"
 
 #include <array>
+#include <filesystem>
 #include <new>
 #include <span>
 #include <string>
@@ -389,7 +390,15 @@ void qdtclf(std::string_view rdfltp, std::string_view rdflnm, std::string_view w
     termination_types::delete_file_handle(rdun);
   }
   if (wr_open) {
-    unit_io::close(wrun, !result);
+    // A copy whose last bytes never reached the file is a failed write, and no copy.
+    if (const int ios = unit_io::close(wrun, !result); result && ios != unit_io::iostat_ok) {
+      result = false;
+      doneok = false;
+      std::error_code ec;
+      std::filesystem::remove(wrname, ec);
+      termination_types::delete_file_handle(wrun);
+      termination::write_failed(termination::routine{"QDTCLF"}, wrun, ios);
+    }
     termination_types::delete_file_handle(wrun);
   } else if (writing && !result) {
     // Nothing of a failed copy stays behind (an empty reservation of the name included).

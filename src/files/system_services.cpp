@@ -277,8 +277,10 @@ void spawn_child(std::span<const std::string> args, bool search_path, std::strin
   argv.reserve(args.size() + 1);
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  // What the run has printed comes before what the program prints.
+  // What the run has printed comes before what the program prints, and the files the run
+  // writes hold what it wrote.
   unit_io::terminal_flush();
+  unit_io::settle_writes();
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   const std::string out(output_file);

@@ -42,6 +42,8 @@ bool reopen(int32_t unit) {
   record.last.reset();
   if (!c || !c->index || har_stream::current_pos(unit) != 1) return false;
   struct stat now {};
+  // Nothing of the file can be behind the run here: it is open on this unit only, just
+  // opened, and its last close waited for its writes.
   if (!stat_of(unit_io::name_of(unit), now) || !untouched(c->seen, now)) return false;
   const int64_t end = c->headers.end;
   const std::string last_name = c->headers.names.empty() ? std::string() : c->headers.names.back().substr(0, 4);

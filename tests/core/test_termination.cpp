@@ -402,6 +402,22 @@ TEST_F(NormalStop, RunWithoutWarningsExitsWith0) {
   EXPECT_EQ(r.lines[at + 2], "  ");  // the closing line break leaves a line of one blank
 }
 
+// A write behind the run that failed on a file the run keeps fails the run, also when the
+// failure was never given to a caller that stops (a unit connected anew closes its file
+// without a word); one on a file deleted at its close does not.
+TEST_F(NormalStop, AWriteLostBehindTheRunFailsEvenAFinishedRun) {
+  unit_io::faults.behind_errno = ENOSPC;
+  unit_io::faults.full_file = "lost.txt";
+  const auto lost = open_unit(61, "lost.txt");
+  open_unit(61, "other.txt");  // closes lost.txt first
+  open_unit(62, "gone.lost.txt");
+  EXPECT_EQ(unit_io::close(62, true), unit_io::iostat_write_failed);
+  outcome r = run_captured([] { termination::qdstop(""); });
+  EXPECT_EQ(r.exit_code, exit_error);
+  EXPECT_EQ(r.err, " %% Error writing " + std::filesystem::weakly_canonical(lost).string() +
+                       ": No space left on device: the run's output is incomplete.\n");
+}
+
 TEST_F(NormalStop, WarningSummaryByCategory) {
   termination::qdwrn("in", 1);
   termination::qdwrn("in", 1, "accuracy");

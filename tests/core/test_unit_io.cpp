@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <limits>
 #include <span>
 #include <fstream>
@@ -573,6 +577,147 @@ TEST_F(UnitIo, ReopeningAUnitClosesTheFirstFile) {
   unit_io::close_all();
   EXPECT_FALSE(unit_io::is_open(51));
   EXPECT_TRUE(fs::exists(path("2.txt")));
+}
+
+// Writes behind the run, pieces of every kind and size: lines, records and gathered bytes
+// beyond one piece, writes back into bytes still queued, a reservation among them. Each
+// operation that is not a write sees what was written before it, and so does a reader of
+// the file by name once the writes are settled.
+TEST_F(UnitIo, WritesBehindTheRunKeepTheirOrderAndPositions) {
+  std::string msg;
+  const std::string lp = path("lines.txt");
+  ASSERT_EQ(unit_io::open(51, lp, opt("new"), msg), 0) << msg;
+  std::vector<std::string> lines;
+  std::string expected;
+  for (int k = 0; k < 60000; ++k) {
+    lines.push_back("line " + std::to_string(k) + std::string(static_cast<size_t>(k % 53), '.'));
+    expected += lines.back() + "\n";
+    ASSERT_EQ(unit_io::write_line(51, lines.back()), 0);
+  }
+  ASSERT_GT(expected.size(), size_t{2} << 20);  // more than two pieces
+  EXPECT_EQ(unit_io::inquire(51).size, static_cast<int64_t>(expected.size()));
+  EXPECT_EQ(unit_io::write_line(51, "after the inquiry"), 0);
+  lines.push_back("after the inquiry");
+  expected += lines.back() + "\n";
+  unit_io::settle_writes();
+  EXPECT_EQ(get(lp), expected);  // by name, the unit still open
+  ASSERT_EQ(unit_io::rewind(51), 0);
+  int st = 0;
+  EXPECT_EQ(read_all(51, st), lines);
+  EXPECT_EQ(st, unit_io::iostat_end);
+
+  // Stream: a gathered write of several pieces' bytes, bytes written back into it while it
+  // is still queued, a reservation and a write after the end.
+  ASSERT_EQ(unit_io::open(60, path("s.bin"), ufmt("stream"), msg), 0) << msg;
+  std::string stream(size_t{5} << 20, '\0');
+  for (size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<char>('a' + i % 23);
+  std::vector<std::span<const std::byte>> pieces;
+  for (size_t at = 0; at < stream.size(); at += 70001) pieces.push_back(bytes(std::string_view(stream).substr(at, 70001)));
+  ASSERT_EQ(unit_io::write_stream_gather(60, 1, pieces), 0);
+  ASSERT_EQ(unit_io::write_stream(60, 3'000'001, bytes("OVERWRITTEN")), 0);
+  stream.replace(3'000'000, 11, "OVERWRITTEN");
+  unit_io::reserve_stream(60, static_cast<int64_t>(stream.size()) + 1, int64_t{4} << 20);
+  ASSERT_EQ(unit_io::write_stream(60, static_cast<int64_t>(stream.size()) + 1, bytes("end")), 0);
+  stream += "end";
+  EXPECT_EQ(unit_io::inquire(60).size, static_cast<int64_t>(stream.size()));
+  std::array<std::byte, 11> back{};
+  ASSERT_EQ(unit_io::read_stream(60, 3'000'001, back), 0);
+  EXPECT_EQ(text(back), "OVERWRITTEN");
+  EXPECT_EQ(unit_io::write_stream(60, 1, bytes("HEAD")), 0);
+  stream.replace(0, 4, "HEAD");
+  ASSERT_EQ(unit_io::close(60, false), 0);
+  EXPECT_EQ(get(path("s.bin")), stream);
+
+  // Unformatted sequential records larger than a piece among small ones, read back.
+  ASSERT_EQ(unit_io::open(61, path("r.bin"), ufmt("sequential"), msg), 0) << msg;
+  const std::vector<std::string> records = {"small", std::string((size_t{5} << 19) + 3, 'R'), "", "tail"};
+  for (const auto& rec : records) ASSERT_EQ(unit_io::write_record(61, bytes(rec)), 0);
+  EXPECT_EQ(unit_io::backspace(61), 0);
+  EXPECT_EQ(unit_io::write_record(61, bytes("TAIL")), 0);
+  ASSERT_EQ(unit_io::rewind(61), 0);
+  std::vector<std::byte> data;
+  for (size_t k = 0; k < records.size(); ++k) {
+    ASSERT_EQ(unit_io::read_record(61, data), 0) << k;
+    EXPECT_EQ(text(data), k + 1 == records.size() ? "TAIL" : records[k]) << k;
+  }
+  EXPECT_EQ(unit_io::read_record(61, data), unit_io::iostat_end);
+}
+
+// A write that fails behind the run is a failed write with the system's reason at the
+// unit's next status, whatever that operation is, and at every one after it, its close
+// included; another unit is not touched by it.
+TEST_F(UnitIo, AWriteThatFailsBehindFailsTheUnitsNextStatusAndItsClose) {
+  const std::string line(200, 'x');
+  const struct {
+    const char* operation;
+    int lines;  // written first (2 MiB and more: a piece handed over before the operation)
+    std::function<int(int32_t)> call;
+  } cases[] = {
+      {"flush", 12000, [](int32_t u) { return unit_io::flush(u); }},
+      {"rewind", 12000, [](int32_t u) { return unit_io::rewind(u); }},
+      {"backspace", 12000, [](int32_t u) { return unit_io::backspace(u); }},
+      {"position at the end", 12000, [](int32_t u) { return unit_io::position_end(u); }},
+      {"read", 12000, [](int32_t u) { std::string l; return unit_io::read_line(u, l); }},
+      {"close", 12000, [](int32_t u) { return unit_io::close(u, false); }},
+      {"close after one line", 1, [](int32_t u) { return unit_io::close(u, false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    state_registry::reset_all();
+    unit_io::faults.behind_errno = ENOSPC;
+    unit_io::faults.full_file = "full.txt";
+    std::string msg;
+    ASSERT_EQ(unit_io::open(51, path("full.txt"), opt("replace"), msg), 0) << msg;
+    ASSERT_EQ(unit_io::open(52, path("fine.txt"), opt("replace"), msg), 0) << msg;
+    for (int k = 0; k < c.lines; ++k) {
+      unit_io::write_line(51, line);  // the failure may show here already, once it is found
+      ASSERT_EQ(unit_io::write_line(52, line), 0);
+    }
+    EXPECT_EQ(c.call(51), unit_io::iostat_write_failed);
+    EXPECT_EQ(unit_io::last_failure(), fs::weakly_canonical(path("full.txt")).string() + ": No space left on device");
+    EXPECT_EQ(unit_io::last_errno(), ENOSPC);
+    EXPECT_EQ(unit_io::last_failure_file(), fs::weakly_canonical(path("full.txt")).string());
+    if (unit_io::is_open(51)) {
+      EXPECT_EQ(unit_io::write_line(51, line), unit_io::iostat_write_failed);
+      EXPECT_EQ(unit_io::close(51, false), unit_io::iostat_write_failed);
+    }
+    EXPECT_FALSE(unit_io::is_open(51));
+    EXPECT_EQ(unit_io::close(52, false), 0);
+    EXPECT_EQ(fs::file_size(path("fine.txt")), static_cast<uintmax_t>(c.lines) * (line.size() + 1));
+  }
+}
+
+// The writer thread takes none of the run's signals, and it ends with the units (the
+// state registry's reset), to start again at the next write behind.
+TEST_F(UnitIo, TheWriterThreadBlocksTheRunsSignalsAndEndsWithTheUnits) {
+  // The signals blocked on the writer thread (its "SigBlk" mask), or nullopt when it is
+  // not running.
+  const auto writer_mask = []() -> std::optional<unsigned long long> {
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+      std::string comm = get((task.path() / "comm").string());
+      if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+      if (comm != "unit writer") continue;
+      std::istringstream status(get((task.path() / "status").string()));
+      for (std::string l; std::getline(status, l);)
+        if (l.rfind("SigBlk:", 0) == 0) return std::stoull(l.substr(7), nullptr, 16);
+    }
+    return std::nullopt;
+  };
+  if (!fs::exists("/proc/self/task")) GTEST_SKIP() << "no /proc";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_FALSE(writer_mask().has_value());
+    std::string msg;
+    ASSERT_EQ(unit_io::open(51, path("w.txt"), opt("replace"), msg), 0) << msg;
+    ASSERT_EQ(unit_io::write_line(51, "one line"), 0);
+    ASSERT_EQ(unit_io::flush(51), 0);  // hands it over
+    const auto mask = writer_mask();
+    ASSERT_TRUE(mask.has_value());
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) EXPECT_NE(*mask & (1ULL << (sig - 1)), 0ULL) << sig;
+    state_registry::reset_all();
+    EXPECT_FALSE(writer_mask().has_value());
+    EXPECT_EQ(get(path("w.txt")), "one line\n");
+  }
 }
 
 TEST(UnitIoTerminal, WritesLinesToStandardOutput) {

@@ -6,8 +6,11 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <csignal>
+#include <set>
 #include <thread>
 
 #include "run_kopa.h"
@@ -72,6 +75,73 @@ TEST(KopaReliability, LostStandardOutputIsReported) {
   const std::string err = e2e::slurp(d.path / "err.txt");
   EXPECT_THAT(err, HasSubstr("Error writing standard output: No space left on device")) << err;
   EXPECT_EQ(err.find("Error writing standard output"), err.rfind("Error writing standard output")) << err;
+}
+
+// A file the run may not make larger than a limit (the system's file-size limit, with its
+// signal ignored: writes past it fail with "File too large"): the write that fails is one
+// done behind the run, found at the unit's next operation. The run stops as a failed write
+// naming the file and the reason, exit 1, and settles its files by the stop rules: the
+// data files not yet complete are deleted, the Display file kept and said possibly
+// incomplete.
+TEST(KopaReliability, AWriteThatFailsBehindTheRunStopsItAsAFailedWrite) {
+  const struct {
+    const char* file;        // the one that fails
+    rlim_t limit;
+    std::vector<std::string> said;  // in order
+    std::set<std::string> left;     // in example/
+  } cases[] = {
+      // Only the Display file grows past the limit; it is found at its last rewind, once the
+      // data files are complete and closed.
+      {"kopa.dis",
+       40000,
+       {"%% Error writing file \"@/kopa.dis\":\n    File too large.", "(E-WRITE ERROR)"},
+       {"kopa.cmf", "kopa.log", "kopa.dis", "stdout.txt", "stderr.txt", "summary.har", "checks.har", "regio.har",
+        "regsupp.har"}},
+      // REGIO grows past it too, and is found at its close after the first pass.
+      {"regio.har",
+       20000,
+       {"%% Error writing file \"@/regio.har\":\n    File too large.", "(Incomplete file '@/regio.har' deleted.)",
+        "(E-WRITE ERROR)"},
+       {"kopa.cmf", "kopa.log", "kopa.dis", "stdout.txt", "stderr.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    scratch_dir d("behind");
+    e2e::lay_out_example(d.path);
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    if (was.rlim_max != RLIM_INFINITY && was.rlim_max < c.limit) GTEST_SKIP() << "file-size limit below the case's";
+    // The limit and the ignored signal pass to the program; this process has them only
+    // while it starts it.
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = was;
+    lower.rlim_cur = c.limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lower), 0);
+    const fs::path example = d.path / "example";
+    const pid_t pid = e2e::start_program(KOPA_BINARY, example, {"-cmf", "kopa.cmf", "-p1=euler"}, "/dev/null",
+                                         example / "stdout.txt", example / "stderr.txt");
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, old_handler);
+    ASSERT_NE(pid, 0);
+    EXPECT_EQ(e2e::wait_exit_code(pid), 1);
+    const std::string out = e2e::slurp(example / "stdout.txt");
+    const std::string where = fs::canonical(example).string();
+    size_t at = 0;
+    for (std::string text : c.said) {
+      for (size_t p = text.find('@'); p != std::string::npos; p = text.find('@', p + where.size()))
+        text.replace(p, 1, where);
+      at = e2e::at(out, text, at);
+    }
+    EXPECT_THAT(out, HasSubstr(where + "/kopa.dis'\n     was being written when the run stopped; it may be incomplete."));
+    EXPECT_THAT(out, HasSubstr("(The program terminated with an error.)"));
+    EXPECT_EQ(e2e::slurp(example / "stderr.txt"), "");
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(example)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, c.left);
+    if (c.left.count(c.file)) {
+      EXPECT_LE(fs::file_size(example / c.file), c.limit);
+    }
+  }
 }
 
 // SIGINT, SIGTERM and SIGHUP while the program waits for input: what was written reaches

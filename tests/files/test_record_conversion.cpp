@@ -1,5 +1,6 @@
 // Unformatted record formats F and L: the length segments byte for byte, reading,
 // testing and converting files, and files that are damaged or only look like format L.
+#include <cerrno>
 #include <cstdlib>
 #include <gmock/gmock.h>
 #include <vector>
@@ -312,6 +313,23 @@ TEST_F(RecordConversion, OpeningsTestAndConvert) {
   clfile(u, "keep", errmes);
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_TRUE(fs::exists(l));
+}
+
+// A copy whose last bytes cannot be written (found when it is closed) stops the run as a
+// failed write naming the copy and the reason; no copy is left that looks complete.
+TEST_F(RecordConversion, ACopyThatLosesItsLastBytesIsAFailedWrite) {
+  put(path("f.bin"), f_record(filler(5000, 'a')));
+  unit_io::faults.full_file = "l.bin";
+  unit_io::faults.behind_errno = ENOSPC;
+  bool d = false;
+  bool r = false;
+  const std::string out = expect_stop([&] { qdtclf("fuj", path("f.bin"), "lah", path("l.bin"), true, d, r, errmes); });
+  EXPECT_THAT(out, HasSubstr("%% Error writing file \"" + fs::weakly_canonical(path("l.bin")).string() + "\":"));
+  EXPECT_THAT(out, HasSubstr("No space left on device."));
+  EXPECT_THAT(out, HasSubstr("(E-WRITE ERROR)"));
+  EXPECT_FALSE(d);
+  EXPECT_FALSE(r);
+  EXPECT_FALSE(fs::exists(path("l.bin")));
 }
 
 TEST_F(RecordConversion, WrongWordsStop) {

@@ -11,6 +11,7 @@
 
 #include "../support/python_tool.h"
 #include "command_file/mzbas1.h"
+#include "core/unit_io.h"
 #include "run_files_fixture.h"
 #include "coefficients/range_checks.h"
 #include "logical_files/logical_files.h"
@@ -70,7 +71,9 @@ TEST_F(RunFileSet, DataJobWithACvlFile) {
   EXPECT_EQ(header_names(dir / "run.cvl"), expected);
   ASSERT_TRUE(fs::exists(kopa_test::har_layout_checker()));
   EXPECT_EQ(kopa_test::run_python({kopa_test::har_layout_checker(), (dir / "run.cvl").string()}), 0);
-  // The Display file names itself first.
+  // The Display file names itself first (read by name while the run holds it open: once
+  // its writes are done).
+  unit_io::settle_writes();
   std::ifstream dis(dir / "run.dis");
   std::string first;
   std::getline(dis, first);

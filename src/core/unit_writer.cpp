@@ -1,0 +1,161 @@
+// The writer thread: a queue of pieces written in order with pwrite, buffers kept for reuse,
+// the run's signals blocked on the thread.
+#include "core/unit_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace unit_writer {
+namespace {
+
+// Buffers kept for reuse: fresh memory costs more to touch than a buffer written before.
+constexpr std::size_t spare_buffers = queue_bound / piece_size + 2;
+
+// Writes n bytes at offset `at`, resuming after short writes; the error number or 0.
+int write_all(int fd, const char* p, std::size_t n, int64_t at) {
+  while (n > 0) {
+    const ssize_t put = ::pwrite(fd, p, n, static_cast<off_t>(at));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno != 0 ? errno : EIO;
+    if (put == 0) return EIO;
+    p += put;
+    n -= static_cast<std::size_t>(put);
+    at += put;
+  }
+  return 0;
+}
+
+// Writes the piece unless its file has failed already; the first failure is kept.
+void write_piece(const piece& p) {
+  behind_file& f = *p.file;
+  if (f.errnum.load(std::memory_order_acquire) != 0) return;
+  int err = p.fault;
+  if (err == 0 && p.reserve > 0) {
+#if defined(__linux__)
+    (void)::fallocate(f.fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(p.at), static_cast<off_t>(p.reserve));
+#endif
+    return;
+  }
+  if (err == 0) err = write_all(f.fd, p.bytes.data(), p.bytes.size(), p.at);
+  if (err != 0) f.errnum.store(err, std::memory_order_release);
+}
+
+}  // namespace
+
+behind_file::~behind_file() { ::close(fd); }
+
+writer::writer() { spare_.reserve(spare_buffers); }
+
+writer::~writer() { stop(); }
+
+void writer::start() {
+  // The thread is made with the run's signals blocked, so that it never takes them: they
+  // stay with the run's thread and its handler.
+  sigset_t run_signals, was;
+  sigemptyset(&run_signals);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&run_signals, s);
+  pthread_sigmask(SIG_BLOCK, &run_signals, &was);
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    in_place_ = true;
+  }
+  pthread_sigmask(SIG_SETMASK, &was, nullptr);
+}
+
+uint64_t writer::hand_over(piece p) {
+  const std::size_t n = p.bytes.size();
+  std::unique_lock lock(m_);
+  if (!thread_.joinable() && !in_place_) start();
+  const uint64_t number = ++handed_;
+  p.file->last = number;
+  if (in_place_) {
+    write_piece(p);
+    written_ = number;
+    if (p.bytes.capacity() > 0 && spare_.size() < spare_buffers) {
+      p.bytes.clear();
+      spare_.push_back(std::move(p.bytes));
+    }
+    return number;
+  }
+  done_.wait(lock, [&] { return queued_ == 0 || queued_ + n <= queue_bound; });
+  queued_ += n;
+  queue_.push_back(std::move(p));
+  work_.notify_one();
+  return number;
+}
+
+void writer::wait_for(uint64_t n) {
+  std::unique_lock lock(m_);
+  done_.wait(lock, [&] { return written_ >= n; });
+}
+
+std::vector<char> writer::buffer() {
+  std::vector<char> b;
+  {
+    std::lock_guard lock(m_);
+    if (!spare_.empty()) {
+      b = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  if (b.capacity() < piece_size) b.reserve(piece_size);
+  return b;
+}
+
+void writer::give_back(std::vector<char> b) {
+  if (b.capacity() == 0) return;
+  b.clear();
+  std::lock_guard lock(m_);
+  if (spare_.size() < spare_buffers) spare_.push_back(std::move(b));
+}
+
+void writer::stop() {
+  {
+    std::lock_guard lock(m_);
+    if (!thread_.joinable()) {
+      spare_.clear();
+      in_place_ = false;
+      return;
+    }
+    ending_ = true;
+  }
+  work_.notify_one();
+  thread_.join();
+  std::lock_guard lock(m_);
+  ending_ = false;
+  spare_.clear();
+}
+
+void writer::run() {
+#if defined(__linux__)
+  pthread_setname_np(pthread_self(), thread_name);
+#endif
+  std::unique_lock lock(m_);
+  for (;;) {
+    work_.wait(lock, [&] { return ending_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // ending, and everything written
+    piece p = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    write_piece(p);
+    lock.lock();
+    queued_ -= p.bytes.size();
+    ++written_;
+    // The spare list has room reserved for every buffer: keeping one never allocates.
+    if (p.bytes.capacity() > 0 && spare_.size() < spare_buffers) {
+      p.bytes.clear();
+      spare_.push_back(std::move(p.bytes));
+    }
+    p.file.reset();  // the last piece of a closed unit closes its descriptor
+    done_.notify_all();
+  }
+}
+
+}  // namespace unit_writer

@@ -1,0 +1,85 @@
+// The writer thread of the unit layer: the bytes of output files written behind the run.
+// The unit layer hands over pieces of bytes, each to go at a byte offset of a file; one
+// thread writes them in the order they were handed over, while the run goes on. What it
+// shares with the run is its own queue only: a piece carries its file's descriptor (a
+// duplicate, owned by the file's record) and the file's failure, which the thread sets and
+// the unit layer raises on the run's thread. The memory queued is bounded: a hand-over
+// beyond the bound waits. SIGINT, SIGTERM and SIGHUP stay with the run's thread.
+// Nothing here stops the run.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace unit_writer {
+
+// The bytes of a piece and the size of the pieces gathered by the unit layer.
+constexpr std::size_t piece_size = std::size_t{1} << 20;
+// The memory that may be queued at once.
+constexpr std::size_t queue_bound = std::size_t{32} << 20;
+// The thread's name, as the system shows it.
+constexpr const char* thread_name = "unit writer";
+
+// A file written behind: its own descriptor (closed when the last piece is written and the
+// unit has let it go) and the error number of the first write that failed (0 none). After
+// a failure the file's later pieces are dropped: its data are lost and the run says so.
+struct behind_file {
+  explicit behind_file(int descriptor) : fd(descriptor) {}
+  ~behind_file();
+  behind_file(const behind_file&) = delete;
+  behind_file& operator=(const behind_file&) = delete;
+  const int fd;
+  std::atomic<int> errnum{0};
+  uint64_t last = 0;  // the number of its last piece handed over (the run's thread only)
+};
+
+// One piece: `bytes` to go at byte offset `at` of the file, or, with `reserve` > 0, a request
+// to set aside room for that many bytes from `at` (a hint: a refusal is ignored). A test
+// may have the write fail with `fault`.
+struct piece {
+  std::shared_ptr<behind_file> file;
+  int64_t at = 0;
+  std::vector<char> bytes;
+  int64_t reserve = 0;
+  int fault = 0;
+};
+
+class writer {
+ public:
+  writer();
+  ~writer();
+  writer(const writer&) = delete;
+  writer& operator=(const writer&) = delete;
+  // Queues the piece (waiting while the queue is full) and gives its number, which is also
+  // recorded as the file's last. Where no thread can be started the piece is written at once.
+  uint64_t hand_over(piece p);
+  // Waits until the piece numbered `n` and every piece before it are written.
+  void wait_for(uint64_t n);
+  // An empty buffer with room for a piece (one written before, when there is one).
+  std::vector<char> buffer();
+  // Takes back a buffer that was not handed over.
+  void give_back(std::vector<char> b);
+  // Writes everything queued and ends the thread; the next hand-over starts it again.
+  void stop();
+
+ private:
+  void run();
+  void start();
+  std::mutex m_;
+  std::condition_variable work_, done_;
+  std::deque<piece> queue_;
+  std::size_t queued_ = 0;  // bytes queued, the piece being written included
+  uint64_t handed_ = 0, written_ = 0;
+  bool ending_ = false;
+  bool in_place_ = false;  // no thread could be started: pieces are written at once
+  std::vector<std::vector<char>> spare_;
+  std::thread thread_;
+};
+
+}  // namespace unit_writer
