@@ -592,8 +592,15 @@ void wrrimt(const display_driver::display_array& a, display_controls& c, page_te
   const int32_t p_caller = c.pgefmt[3];
   bool first = true, block_ended = false, lfpfm = f.fpfm;
   const walk_geometry g = geometry(w);
-  pieces_ahead ahead, following;
-  ahead_threads thread;  // joined before the pieces go
+  // The pieces and their text are kept from display to display (their room is reused
+  // rather than freed and allocated again); each display starts with none of them.
+  thread_local pieces_ahead ahead, following;
+  for (pieces_ahead* b : {&ahead, &following}) {
+    b->pieces.clear();
+    b->next = 0;
+    b->more = false;
+  }
+  ahead_threads thread;  // joined before the pieces change
   bool ahead_done = false;
   do {
     if (!first && !ahead_done && !ahead.available())

@@ -687,6 +687,35 @@ TEST_F(DisplayParts, AFullDiskStopsADisplayFormattedAheadWhereItStopsOnOneThread
   EXPECT_GT(one.second.size(), 1000u);
 }
 
+// The room of the pieces formatted ahead is kept from display to display: a display
+// after one stopped midway, with pieces formatted ahead and not written, is the display
+// written on one thread.
+TEST_F(DisplayParts, ADisplayAfterOneStoppedMidwayIsTheSameAsOnOneThread) {
+  const small_submatrices stopped('r', 48), next('d', 28);
+  const int threads = omp_get_max_threads();
+  const auto shown = [&](int n) {
+    omp_set_num_threads(n);
+    return display_lines([&](int32_t u) { display_submatrices(next.a, u, 0, 3, errmes); });
+  };
+  const auto one = shown(1);
+  omp_set_num_threads(4);
+  int32_t u = 0;
+  qdunit("new", u, errmes);
+  unit_io::open_options o;
+  o.status = "replace";
+  std::string msg;
+  ASSERT_EQ(unit_io::open(u, (dir_ / "stopped.dis").string(), o, msg), 0) << msg;
+  unit_io::faults.disk_room = 600000;
+  unit_io::faults.full_file = ".dis";
+  expect_captured_stop([&] { display_submatrices(stopped.a, u, 0, 2, errmes); });
+  unit_io::faults.reset();
+  unit_io::close(u, false);
+  errmes.clear();
+  const auto four = shown(4);
+  omp_set_num_threads(threads);
+  EXPECT_EQ(one, four);
+}
+
 TEST_F(DisplayParts, PausesAtTheTerminalEndOrSilenceTheDisplay) {
   const int saved = ::dup(0);
   const struct {
