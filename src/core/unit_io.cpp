@@ -357,6 +357,11 @@ int go_behind(int32_t unit, unit_record& r, int64_t at, bool& behind) {
   return iostat_ok;
 }
 
+// The error number of the unit's first write behind the run that failed, 0 when none did.
+int behind_error(const unit_record& r) {
+  return r.behind_file ? r.behind_file->errnum.load(std::memory_order_acquire) : 0;
+}
+
 // Hands the bytes gathered to the writer thread.
 void hand_piece(unit_record& r) {
   if (r.piece.empty()) return;
@@ -374,8 +379,7 @@ void hand_piece(unit_record& r) {
 // Gathers n bytes to go at byte offset `at` of a unit that writes behind the run, handing
 // over each full piece. A write behind that failed fails this one.
 int put_behind(unit_record& r, int64_t at, const void* buf, std::size_t n) {
-  if (const int err = r.behind_file->errnum.load(std::memory_order_acquire); err != 0)
-    return system_failure(iostat_write_failed, r.path, err);
+  if (const int err = behind_error(r); err != 0) return system_failure(iostat_write_failed, r.path, err);
   if (!r.piece.empty() && at != r.piece_at + static_cast<int64_t>(r.piece.size())) hand_piece(r);
   if (r.piece.empty()) r.piece_at = at;
   const char* b = static_cast<const char*>(buf);
@@ -417,7 +421,7 @@ int settle(unit_record& r) {
       r.fpos = -1;  // the stream is placed again at its next transfer
     }
   }
-  const int err = r.behind_file ? r.behind_file->errnum.load(std::memory_order_acquire) : 0;
+  const int err = behind_error(r);
   return err != 0 ? system_failure(iostat_write_failed, r.path, err) : iostat_ok;
 }
 
@@ -442,7 +446,7 @@ int flush_fault(const unit_record& r) { return r.can_write && faulted(r.path) ? 
 
 int close_record(unit_record& r, bool delete_file) {
   int st = settle(r);
-  if (const int err = r.behind_file ? r.behind_file->errnum.load(std::memory_order_acquire) : 0;
+  if (const int err = behind_error(r);
       err != 0 && !delete_file && !r.scratch && lost_write_record.errnum == 0) {
     lost_write_record.errnum = err;
     lost_write_record.file = r.path;
@@ -1168,7 +1172,7 @@ std::string terminal_failure() { return terminal_failure_record.text; }
 std::string lost_write() {
   settle_writes();
   for (auto& [u, r] : table().units) {
-    const int err = r.behind_file ? r.behind_file->errnum.load(std::memory_order_acquire) : 0;
+    const int err = behind_error(r);
     if (err != 0 && !r.scratch && lost_write_record.errnum == 0) return r.path + ": " + std::strerror(err);
   }
   return lost_write_record.text;
