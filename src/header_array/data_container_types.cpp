@@ -218,8 +218,10 @@ bool nonzeros_by_threads(const T* a, int64_t n, int64_t first, nonzero_entries<T
     count += c;
     return true;
   }
+  // The room of as many pieces as the largest stretch had (never shrunk, so that no piece's
+  // room is let go between stretches).
   std::vector<nonzero_entries<T>>& room = kept_room<T>().pieces;
-  room.resize(static_cast<size_t>(pieces));
+  if (room.size() < static_cast<size_t>(pieces)) room.resize(static_cast<size_t>(pieces));
   const size_t share = static_cast<size_t>(std::max<int64_t>(most, 0) / pieces);
   bool short_of_memory = false;  // an allocation failed in a thread: raised here instead
   bool over = false;             // a piece had more than its share
@@ -245,7 +247,8 @@ bool nonzeros_by_threads(const T* a, int64_t n, int64_t first, nonzero_entries<T
   count += c;
   if (over) return false;
   make_room(*g, static_cast<size_t>(c));
-  for (const nonzero_entries<T>& e : room) {
+  for (int64_t i = 0; i < pieces; ++i) {
+    const nonzero_entries<T>& e = room[static_cast<size_t>(i)];
     g->ordinal.insert(g->ordinal.end(), e.ordinal.begin(), e.ordinal.end());
     g->value.insert(g->value.end(), e.value.begin(), e.value.end());
   }
@@ -264,7 +267,6 @@ template <typename T>
 bool sparse_enough(const T* array, data_container& in_data, float max_fraction, gathered_nonzeros* gathered) {
   constexpr int64_t block = int64_t{1} << 16;
   constexpr int64_t wide_block = block << 4;  // a stretch walked by all threads
-  constexpr int64_t wide_least = block << 1;  // the shortest stretch that repays them
   constexpr int64_t entry_bytes = 8 + static_cast<int64_t>(sizeof(T));
   nonzero_entries<T>* g = nullptr;
   if (gathered != nullptr) {
@@ -286,7 +288,7 @@ bool sparse_enough(const T* array, data_container& in_data, float max_fraction, 
       const T* a = array + (p - 1 + k);
       // Past the first block, long stretches are walked by all threads at once (the rest
       // of a run in one stretch when it is short of two).
-      const bool wide = walked + k >= block && n - k >= wide_least;
+      const bool wide = walked + k >= block && n - k >= wide_block;
       const int64_t len = !wide ? std::min(block, n - k) : n - k < 2 * wide_block ? n - k : wide_block;
       const int64_t first = walked + k + 1;
       if (wide) {

@@ -81,20 +81,21 @@ class ThreadedWrites : public HarTest {
 // whose non-zeros are too many, or too many in one piece, to gather (written by a second
 // walk). The files are the same with one thread and with four, and read back as written.
 TEST_F(ThreadedWrites, TheSameBytesWithOneThreadOrFour) {
-  constexpr int32_t large = 400'000;  // shared out in one stretch
+  constexpr int32_t dense = 200'000;     // known dense at the first block
+  constexpr int32_t large = 1'200'000;  // shared out in one stretch
   constexpr int32_t longer = 2'200'000;  // in stretches and a rest
   const std::vector<array_case> cases = {
       {"Z0", 6'000, [](int32_t) { return false; }, true},
       {"Z1", large, [](int32_t) { return false; }, true},
       {"N0", 6'000, [](int32_t) { return true; }, false},
-      {"N1", large, [](int32_t) { return true; }, false},
+      {"N1", dense, [](int32_t) { return true; }, false},
       {"E0", 6'000, [](int32_t k) { return k < 30 || k >= 6'000 - 30; }, true},
       {"E1", large, [](int32_t k) { return k < 300 || k >= large - 300; }, true},
       {"S0", 6'000, [](int32_t k) { return k % 40 == 7; }, true},
       {"S1", large, [](int32_t k) { return k % 40 == 7; }, true},
       {"S2", longer, [](int32_t k) { return k % 40 == 7; }, true},
       {"M1", large, [](int32_t k) { return k % 100 < 45; }, true},
-      {"D1", large, [](int32_t k) { return k % 100 < 65; }, false},
+      {"D1", dense, [](int32_t k) { return k % 100 < 65; }, false},
       {"P1", large, [](int32_t k) { return k >= 131'072 && k < 196'608; }, true},
   };
   std::vector<std::vector<float>> arrays;
@@ -123,7 +124,7 @@ TEST_F(ThreadedWrites, TheSameBytesWithOneThreadOrFour) {
 // A full disk while a sparse array gathered on four threads is written stops the run as a
 // failed write, naming the file and the system's reason.
 TEST_F(ThreadedWrites, AFullDiskStopsAGatheredWriteAsAFailedWrite) {
-  const array_case c{"S1", 400'000, [](int32_t k) { return k % 40 == 7; }, true};
+  const array_case c{"S1", 1'200'000, [](int32_t k) { return k % 40 == 7; }, true};
   std::vector<float> v = values_of(c);
   const thread_count tc(4);
   new_har(out, "full.har");
