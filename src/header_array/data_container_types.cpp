@@ -129,6 +129,43 @@ int64_t gather_limit(int64_t elements, int64_t element_bytes) {
 
 namespace {
 
+// The room of the gathered entries (of a whole array and of the threads' pieces), kept
+// from one header to the next on the run's thread: gathering the non-zeros of many headers
+// then touches no fresh memory each time. Room past keep_most bytes is let go.
+template <typename T>
+struct gather_room {
+  nonzero_entries<T> entries;
+  std::vector<nonzero_entries<T>> pieces;
+};
+template <typename T>
+gather_room<T>& kept_room() {
+  static gather_room<T> r;
+  return r;
+}
+constexpr size_t keep_most = size_t{64} << 20;
+
+template <typename T>
+size_t room_bytes(const nonzero_entries<T>& e) {
+  return e.ordinal.capacity() * sizeof(int64_t) + e.value.capacity() * sizeof(T);
+}
+
+// g, empty, with the kept room in it.
+template <typename T>
+void take_room(nonzero_entries<T>& g) {
+  nonzero_entries<T>& k = kept_room<T>().entries;
+  std::swap(g, k);
+  g.ordinal.clear();
+  g.value.clear();
+}
+
+// Gives the room of g back to be kept (g left empty) when it is larger than the kept one.
+template <typename T>
+void give_room(nonzero_entries<T>& g) {
+  nonzero_entries<T>& k = kept_room<T>().entries;
+  if (room_bytes(g) > room_bytes(k) && room_bytes(g) <= keep_most) std::swap(g, k);
+  g = nonzero_entries<T>{};
+}
+
 // Room for n more entries in g, grown geometrically.
 template <typename T>
 void make_room(nonzero_entries<T>& g, size_t n) {
@@ -139,28 +176,38 @@ void make_room(nonzero_entries<T>& g, size_t n) {
   g.value.reserve(room);
 }
 
-// The non-zeros of a[0, n), whose first element is walk ordinal `first`, added to g.
+// The non-zeros of a[0, n), whose first element is walk ordinal `first`: added to g while
+// g holds fewer than `most` entries, then only counted; gives their count. Room for the
+// entries added is made first.
 template <typename T>
-int64_t gather_nonzeros(const T* a, int64_t n, int64_t first, nonzero_entries<T>& g) {
+int64_t gather_nonzeros(const T* a, int64_t n, int64_t first, nonzero_entries<T>& g, size_t most) {
   const size_t had = g.ordinal.size();
+  make_room(g, static_cast<size_t>(std::min<int64_t>(n, static_cast<int64_t>(most - std::min(most, had)))));
+  int64_t stop = n;  // where the room ran out
   har_record_util::for_each_nonzero(a, n, [&](int64_t j) {
+    if (g.ordinal.size() == most) {
+      stop = j;
+      return false;
+    }
     g.ordinal.push_back(first + j);
     g.value.push_back(a[j]);
     return true;
   });
-  return static_cast<int64_t>(g.ordinal.size() - had);
+  return static_cast<int64_t>(g.ordinal.size() - had) + nonzero_in_run(a + stop, n - stop);
 }
 
 // As nonzero_in_run and gather_nonzeros (with g), by the run's threads a piece each: a
-// walk over hundreds of megabytes is bound by memory, which one thread cannot fill. The
-// pieces' entries go to g in the order of the walk; `room` keeps them between calls.
+// walk over many megabytes is bound by memory, which one thread cannot fill. Each piece
+// gathers at most an equal share of `most` entries; past it the piece only counts and the
+// answer is false (g then holds what it had). The pieces' entries go to g in the order of
+// the walk. Without g, only counted; the count goes to `count` either way.
 // A walk bound by memory is filled by this many threads; more only spin between the walks
 // while the run writes on one thread, and slow it on a busy machine.
 constexpr int64_t walk_threads = 4;
 
 template <typename T>
-int64_t nonzeros_by_threads(const T* a, int64_t n, int64_t first, nonzero_entries<T>* g,
-                            std::vector<nonzero_entries<T>>& room) {
+bool nonzeros_by_threads(const T* a, int64_t n, int64_t first, nonzero_entries<T>* g, int64_t most,
+                         int64_t& count) {
   constexpr int64_t piece = int64_t{1} << 16;
   const int64_t pieces = (n + piece - 1) / piece;
   const int team = static_cast<int>(std::min<int64_t>({walk_threads, omp_get_max_threads(), pieces}));
@@ -168,29 +215,48 @@ int64_t nonzeros_by_threads(const T* a, int64_t n, int64_t first, nonzero_entrie
   if (g == nullptr) {
 #pragma omp parallel for num_threads(team) reduction(+ : c) schedule(static)
     for (int64_t i = 0; i < pieces; ++i) c += nonzero_in_run(a + i * piece, std::min(piece, n - i * piece));
-    return c;
+    count += c;
+    return true;
   }
-  room.resize(static_cast<size_t>(pieces));
+  // The room of as many pieces as the largest stretch had (never shrunk, so that no piece's
+  // room is let go between stretches).
+  std::vector<nonzero_entries<T>>& room = kept_room<T>().pieces;
+  if (room.size() < static_cast<size_t>(pieces)) room.resize(static_cast<size_t>(pieces));
+  const size_t share = static_cast<size_t>(std::max<int64_t>(most, 0) / pieces);
   bool short_of_memory = false;  // an allocation failed in a thread: raised here instead
+  bool over = false;             // a piece had more than its share
 #pragma omp parallel for num_threads(team) reduction(+ : c) schedule(static)
   for (int64_t i = 0; i < pieces; ++i) {
     nonzero_entries<T>& e = room[static_cast<size_t>(i)];
     e.ordinal.clear();
     e.value.clear();
+    const int64_t len = std::min(piece, n - i * piece);
     try {
-      c += gather_nonzeros(a + i * piece, std::min(piece, n - i * piece), first + i * piece, e);
+      const int64_t k = gather_nonzeros(a + i * piece, len, first + i * piece, e, share);
+      c += k;
+      if (k > static_cast<int64_t>(e.ordinal.size())) {
+#pragma omp atomic write
+        over = true;
+      }
     } catch (const std::bad_alloc&) {
 #pragma omp atomic write
       short_of_memory = true;
     }
   }
   if (short_of_memory) throw std::bad_alloc();
+  count += c;
+  if (over) return false;
   make_room(*g, static_cast<size_t>(c));
-  for (const nonzero_entries<T>& e : room) {
+  for (int64_t i = 0; i < pieces; ++i) {
+    const nonzero_entries<T>& e = room[static_cast<size_t>(i)];
     g->ordinal.insert(g->ordinal.end(), e.ordinal.begin(), e.ordinal.end());
     g->value.insert(g->value.end(), e.value.begin(), e.value.end());
   }
-  return c;
+  // The pieces' room is let go when large.
+  size_t bytes = 0;
+  for (const nonzero_entries<T>& e : room) bytes += room_bytes(e);
+  if (bytes > keep_most) room.clear();
+  return true;
 }
 
 // Counts along the walk a block at a time until the data are known to be too dense for
@@ -202,26 +268,33 @@ bool sparse_enough(const T* array, data_container& in_data, float max_fraction, 
   constexpr int64_t block = int64_t{1} << 16;
   constexpr int64_t wide_block = block << 4;  // a stretch walked by all threads
   constexpr int64_t entry_bytes = 8 + static_cast<int64_t>(sizeof(T));
-  nonzero_entries<T>* g = gathered != nullptr ? &gathered->emplace<nonzero_entries<T>>() : nullptr;
+  nonzero_entries<T>* g = nullptr;
+  if (gathered != nullptr) {
+    g = &gathered->emplace<nonzero_entries<T>>();
+    take_room(*g);
+  }
+  const auto let_go = [&] {
+    give_room(*g);
+    *gathered = std::monostate{};
+    g = nullptr;
+  };
   const int64_t n_all = in_data.data_dim ? product_of_dims(*in_data.data_dim) : 1;
   const int64_t most = gather_limit(n_all, static_cast<int64_t>(sizeof(T))) / entry_bytes;
   int64_t count = 0;
   int64_t walked = 0;  // elements of the walk before the current run
   bool dense = false;
-  std::vector<nonzero_entries<T>> room;  // of the threads' pieces
   indexing_types::walk_runs(*in_data.index, [&](int64_t p, int64_t n) {
     for (int64_t k = 0; k < n;) {
       const T* a = array + (p - 1 + k);
-      // Past the first block, long stretches are walked by all threads at once (while
-      // gathering, only where all of a stretch's elements would still fit the limit).
-      const bool wide = walked + k >= block && n - k >= wide_block && (g == nullptr || count + wide_block <= most);
-      const int64_t len = wide ? wide_block : std::min(block, n - k);
+      // Past the first block, long stretches are walked by all threads at once (the rest
+      // of a run in one stretch when it is short of two).
+      const bool wide = walked + k >= block && n - k >= wide_block;
+      const int64_t len = !wide ? std::min(block, n - k) : n - k < 2 * wide_block ? n - k : wide_block;
       const int64_t first = walked + k + 1;
       if (wide) {
-        count += nonzeros_by_threads(a, len, first, g, room);
+        if (!nonzeros_by_threads(a, len, first, g, most - count, count)) let_go();
       } else if (g != nullptr) {
-        make_room(*g, static_cast<size_t>(len));
-        count += gather_nonzeros(a, len, first, *g);
+        count += gather_nonzeros(a, len, first, *g, static_cast<size_t>(std::max<int64_t>(most, 0)));
       } else {
         count += nonzero_in_run(a, len);
       }
@@ -236,8 +309,7 @@ bool sparse_enough(const T* array, data_container& in_data, float max_fraction, 
       const int64_t seen = walked + k;
       if (g != nullptr && (count > most || (seen >= block && static_cast<double>(count) * static_cast<double>(n_all) >
                                                                  static_cast<double>(most) * static_cast<double>(seen)))) {
-        *gathered = std::monostate{};
-        g = nullptr;
+        let_go();
       }
     }
     walked += n;
@@ -245,7 +317,7 @@ bool sparse_enough(const T* array, data_container& in_data, float max_fraction, 
   });
   indexing_types::indexer_restart(in_data.index);
   if (dense) {
-    if (gathered != nullptr) *gathered = std::monostate{};
+    if (g != nullptr) let_go();
     return false;
   }
   in_data.nnon_zero = count;
@@ -253,6 +325,15 @@ bool sparse_enough(const T* array, data_container& in_data, float max_fraction, 
   return in_data.sparsity > max_fraction;
 }
 }  // namespace
+
+void keep_gathered_room(gathered_nonzeros& gathered) {
+  std::visit(
+      [](auto& e) {
+        if constexpr (!std::is_same_v<std::decay_t<decltype(e)>, std::monostate>) give_room(e);
+      },
+      gathered);
+  gathered = std::monostate{};
+}
 
 bool choose_sparse_storage(data_container& in_data, bool may_be_sparse, float max_fraction,
                            gathered_nonzeros* gathered) {

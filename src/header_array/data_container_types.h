@@ -90,6 +90,10 @@ int64_t gather_limit(int64_t elements, int64_t element_bytes);
 // sparse come back in it when they fit in gather_limit (else it is left empty).
 bool choose_sparse_storage(data_container& in_data, bool may_be_sparse, float max_fraction,
                            gathered_nonzeros* gathered = nullptr);
+// Lets go of the gathered entries, their room kept for the next header's count (called by
+// the writer once they are written; the counts and writes of headers run on the run's
+// thread only).
+void keep_gathered_room(gathered_nonzeros& gathered);
 void copy_data_if_possible(const data_container& datain, data_container& dataout);
 
 // Elements of a[0, n) that are not zero, in a loop the compiler vectorises.

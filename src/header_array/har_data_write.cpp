@@ -51,6 +51,17 @@ const data_container_types::nonzero_entries<T>* entries_of(const data_container_
   return std::get_if<data_container_types::nonzero_entries<T>>(&g);
 }
 
+// The non-zeros gathered when a header's storage was chosen, their room kept for the next
+// header once they are written (or the write stops).
+struct gathered_for_write {
+  data_container_types::gathered_nonzeros entries;
+  gathered_for_write() = default;
+  explicit gathered_for_write(data_container_types::gathered_nonzeros g) : entries(std::move(g)) {}
+  gathered_for_write(const gathered_for_write&) = delete;
+  gathered_for_write& operator=(const gathered_for_write&) = delete;
+  ~gathered_for_write() { data_container_types::keep_gathered_room(entries); }
+};
+
 // The data records of a version-3 subheader by the type on file and the type in memory;
 // sparse ones from the non-zeros gathered when there are some.
 void write_subheader_data_v3(int32_t unitnr, header_info* hi, const data_container_types::gathered_nonzeros& g) {
@@ -91,7 +102,7 @@ void write_header_v3(int32_t unitnr, header_index* h) {
     b.chars("", 4).chars(name.view(), 4);
     write_rec(unitnr, b, "write_subheader_v3", 1);
     // The storage of numbers is chosen now, from the values they hold at the write.
-    const data_container_types::gathered_nonzeros gathered = header_info_types::choose_storage_for_write(*hi);
+    gathered_for_write gathered(header_info_types::choose_storage_for_write(*hi));
     const auto& dc = hi->in_data;
     const std::vector<int32_t> dims = dc.data_dim.value_or(std::vector<int32_t>{});
     const bool chars = hi->data_type == 'c' || hi->data_type == 's';
@@ -111,7 +122,7 @@ void write_header_v3(int32_t unitnr, header_index* h) {
     for (int32_t k = 1; k <= nf; ++k) b.chars(qd_list_str::list_str_get(hi->friends_list, k).view(), 4);
     write_rec(unitnr, b, "write_subheader_v3", 3);
     set_hinfo_data_onfile(unitnr, hi);
-    write_subheader_data_v3(unitnr, hi, gathered);
+    write_subheader_data_v3(unitnr, hi, gathered.entries);
   }
   b.clear();
   b.chars("", 4).chars("END ", 4);
@@ -206,7 +217,7 @@ void write_header_v1(int32_t unitnr, header_index* h, header_info* data) {
   std::copy(dd.begin(), dd.end(), sizes.begin());
   std::string code;
   std::string storage = "FULL";
-  data_container_types::gathered_nonzeros gathered;
+  gathered_for_write gathered;
   int32_t nd = 2;
   const bool chars = data->data_type == 'c' || data->data_type == 's';
   if (chars) {
@@ -228,7 +239,7 @@ void write_header_v1(int32_t unitnr, header_index* h, header_info* data) {
     if (code != "2R") {
       nd = max_v1_dims;
       // The storage of numbers is chosen now, from the values they hold at the write.
-      gathered = header_info_types::choose_storage_for_write(*data);
+      gathered.entries = header_info_types::choose_storage_for_write(*data);
       if (data->issparse) storage = "SPSE";
     } else {
       sizes.resize(2);
@@ -255,13 +266,13 @@ void write_header_v1(int32_t unitnr, header_index* h, header_info* data) {
   switch (dc.thisdata) {
     case 'i':
       return har_data_write_i_r::write_header_i_r_v1(unitnr, span_of(dc.i_dat, dc.dat_size), dc.index, dc.nnon_zero,
-                                                     data->issparse, entries_of<int32_t>(gathered));
+                                                     data->issparse, entries_of<int32_t>(gathered.entries));
     case 'r':
       return har_data_write_r_r::write_header_r_r_v1(unitnr, span_of(dc.r_dat, dc.dat_size), dc.index, dc.nnon_zero,
-                                                     data->issparse, entries_of<float>(gathered));
+                                                     data->issparse, entries_of<float>(gathered.entries));
     case 'd':
       return har_data_write_d_r::write_header_d_r_v1(unitnr, span_of(dc.d_dat, dc.dat_size), dc.index, dc.nnon_zero,
-                                                     data->issparse, entries_of<double>(gathered));
+                                                     data->issparse, entries_of<double>(gathered.entries));
     default: return bad_combination("write_data_v1", "r", dc.thisdata);
   }
 }

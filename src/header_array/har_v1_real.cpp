@@ -1,6 +1,7 @@
 // Old-format RE and RL real arrays: FULL storage in slabs, SPSE storage as positions and
 // values; the slab cut shared with the 2I and 2R writers.
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <string>
 
@@ -190,7 +191,22 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
       return true;
     };
     if (gathered != nullptr) {
-      for (size_t k = 0; k < gathered->ordinal.size(); ++k) put(gathered->ordinal[k], gathered->value[k]);
+      // Whole records straight from the gathered entries: their positions and values are
+      // converted into the gathered record itself.
+      while (total < nnon_zero) {
+        const int64_t n = std::min(m, nnon_zero - total);
+        sink.begin(16 + 8 * n);
+        sink.blanks(4);
+        sink.i32(static_cast<int32_t>(nrec));
+        sink.i32(static_cast<int32_t>(nnon_zero));
+        sink.i32(static_cast<int32_t>(n));
+        const int64_t* at = gathered->ordinal.data() + total;
+        sink.values_as<int32_t>(at, static_cast<size_t>(n), [](int64_t v) { return static_cast<int32_t>(v); });
+        sink.values_as<float>(gathered->value.data() + total, static_cast<size_t>(n), conv);
+        read_write_error_handler::check_write(nm.sparse, 532, sink.end());
+        nrec -= 1;
+        total += n;
+      }
     } else {
       indexing_types::walk_runs(*index, [&](int64_t p, int64_t run) {
         const M* a = array.data() + (p - 1);
@@ -225,7 +241,7 @@ void read_v1_full(int32_t unit, std::span<M> array, indexer& index, Conv conv, c
   int64_t used = 0, n = 0;
   bool any_read = false;
   indexing_types::walk_runs(index, [&](int64_t p, int64_t run) {
-    for (int64_t k = 0; k < run; ++k) {
+    for (int64_t k = 0; k < run;) {
       if (used == n) {
         checked_record b = har_record_util::read_checked(unit, nm.full, 611, 4);
         har_record_util::require_length(b, 64, nm.full, 611);
@@ -245,9 +261,13 @@ void read_v1_full(int32_t unit, std::span<M> array, indexer& index, Conv conv, c
         used = 0;
         if (n == 0) return false;
       }
-      const float x = har_record_util::load<float>(v.payload.data() + 8 + used * 4);
-      ++used;
-      array[static_cast<size_t>(p - 1 + k)] = conv(x);
+      // As many values as the run and the record both still hold, in one loop.
+      const int64_t take = std::min(run - k, n - used);
+      M* out = array.data() + (p - 1 + k);
+      const std::byte* from = v.payload.data() + 8 + used * 4;
+      for (int64_t j = 0; j < take; ++j) out[j] = conv(har_record_util::load<float>(from + j * 4));
+      used += take;
+      k += take;
     }
     return true;
   });
@@ -271,8 +291,9 @@ void read_v1_sparse(int32_t unit, std::span<M> array, indexer& index, Conv conv,
   int64_t e = 0, idx = 0, n = 0, taken = 0, last_pos = 0, rtc = 0;
   bool need_read = true, done = false, any_read = false;
   indexing_types::walk_runs(index, [&](int64_t p, int64_t run) {
-    for (int64_t k = 0; k < run; ++k) {
-      ++e;
+    M* out = array.data() + (p - 1);
+    for (int64_t k = 0; k < run;) {
+      // The next element is walk ordinal e + 1.
       if (!done && need_read) {
         rec = har_record_util::read_checked(unit, nm.sparse, 631, 4);
         har_record_util::require_length(rec, std::max<int64_t>(static_cast<int64_t>(rec.payload.size()), 16),
@@ -301,18 +322,24 @@ void read_v1_sparse(int32_t unit, std::span<M> array, indexer& index, Conv conv,
         need_read = false;
         if (n < 1) done = true;
       }
-      M& out = array[static_cast<size_t>(p - 1 + k)];
-      if (!done && idx < n &&
-          har_record_util::load<int32_t>(rec.payload.data() + 16 + idx * 4) == e) {
-        out = conv(har_record_util::load<float>(rec.payload.data() + 16 + n * 4 + idx * 4));
-        ++idx;
-        ++taken;
-        if (idx == n) {
-          if (taken >= nnz) done = true;
-          else need_read = true;
-        }
-      } else {
-        out = M{};
+      // Zeros up to the next entry (the positions rise strictly, so it is not behind), all
+      // of the run's rest when none is left.
+      int64_t next = std::numeric_limits<int64_t>::max();
+      if (!done && idx < n) next = har_record_util::load<int32_t>(rec.payload.data() + 16 + idx * 4);
+      if (next <= e) next = std::numeric_limits<int64_t>::max();  // passed: never taken
+      const int64_t zeros = std::min(next - (e + 1), run - k);
+      std::fill_n(out + k, zeros, M{});
+      k += zeros;
+      e += zeros;
+      if (k == run) break;
+      out[k] = conv(har_record_util::load<float>(rec.payload.data() + 16 + n * 4 + idx * 4));
+      ++k;
+      ++e;
+      ++idx;
+      ++taken;
+      if (idx == n) {
+        if (taken >= nnz) done = true;
+        else need_read = true;
       }
     }
     return true;

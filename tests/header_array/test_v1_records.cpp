@@ -400,6 +400,42 @@ TEST_F(v1_records, real_arrays_full_storage_runs_across_slabs) {
   indexing_types::indexer_release(bx);
 }
 
+// Read along a walk of part of a larger array, whose runs end inside the records and whose
+// records end inside the runs, full and sparse records put each value at its element and
+// zeros between the sparse entries, and leave the elements outside the walk alone.
+TEST_F(v1_records, real_arrays_read_along_a_walk_of_part_of_an_array) {
+  constexpr int32_t rows = 300, cols = 40;  // the file's array
+  std::vector<float> r(static_cast<size_t>(rows) * cols, 0.0f);
+  int64_t nonzero = 0;
+  for (size_t k = 0; k < r.size(); ++k) {
+    if (k % 3 == 1 || k + 1 == r.size()) {
+      r[k] = static_cast<float>(k % 113) - 50.5f;
+      ++nonzero;
+    }
+  }
+  indexer* wx = whole({rows, cols});
+  har_data_write_r_r::write_header_r_r_v1(unit, r, wx, 0, false);
+  har_data_write_r_r::write_header_r_r_v1(unit, r, wx, nonzero, true);
+  indexing_types::indexer_release(wx);
+  rewind_unit();
+  for (const bool sparse : {false, true}) {
+    SCOPED_TRACE(sparse ? "sparse" : "full");
+    // Rows 51 to 350 of a 400-row target.
+    std::vector<float> back(static_cast<size_t>(400) * cols, 7.0f);
+    indexer* ix = nullptr;
+    indexing_types::indexer_init(ix, std::vector<int32_t>{400, cols}, std::vector<int32_t>{51, 1},
+                                 std::vector<int32_t>{rows, cols});
+    har_data_write_r_r::read_header_r_r_v1(unit, back, ix, sparse);
+    indexing_types::indexer_release(ix);
+    for (int32_t j = 0; j < cols; ++j) {
+      for (int32_t i = 0; i < 400; ++i) {
+        const float want = i >= 50 && i < 350 ? r[static_cast<size_t>(i - 50 + rows * j)] : 7.0f;
+        ASSERT_EQ(back[static_cast<size_t>(i + 400 * j)], want) << i << " " << j;
+      }
+    }
+  }
+}
+
 TEST_F(v1_records, real_arrays_single_value_and_empty_array) {
   std::vector<double> one = {2.5};
   indexer* sx = nullptr;
