@@ -188,6 +188,9 @@ struct fault_injection {
   // A write that the writer thread performs fails with it (a failure found behind the
   // run, given by the unit's next status).
   int behind_errno = 0;
+  // Cutting a replaced file's old bytes off behind the run fails with it (given, as a
+  // failed write behind, by the unit's next status).
+  int cut_errno = 0;
   // When given, the faults above (but create_errno) hit only the files whose name ends
   // with it ("kopa.dis"); the other files are written as usual.
   std::string full_file;
