@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -193,6 +194,16 @@ int64_t tell64(std::FILE* fp) {
 std::string norm(std::string_view s) { return fixed_field::lower(fixed_field::trim(s)); }
 
 std::string canonical_name(const fs::path& p) {
+#if defined(__unix__) || defined(__APPLE__)
+  // A file that exists: its canonical name at once, without a look at every folder first.
+  if (!p.filename().empty()) {
+    if (char* real = ::realpath(p.c_str(), nullptr)) {
+      std::string name(real);
+      std::free(real);
+      return name;
+    }
+  }
+#endif
   std::error_code ec;
   fs::path a = fs::absolute(p, ec);
   if (ec) return p.string();
