@@ -67,7 +67,9 @@ struct open_options {
 // file in `iomsg`. A unit already open is closed (kept) first. Specifier values are
 // compared without regard to case and trailing blanks. Before a file is created or
 // replaced it is compared with every file the run reads (core/run_inputs.h): one of them
-// stops the run before anything is written.
+// stops the run before anything is written. An existing file replaced by a unit that may
+// write it is cut behind the run (empty to the run at once; a failure of the cut is a failed
+// write behind, given by the unit's next status).
 int open(int32_t unit, std::string_view name, const open_options& opts, std::string& iomsg);
 // Closes the unit; deletes the file when `delete_file` (a scratch file always; only files
 // are deleted, never a device or pipe named as one). The unit is gone afterwards even when
