@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <new>
 #include <system_error>
 
 #include <fcntl.h>
@@ -132,34 +131,12 @@ void writer::stop() {
       return;
     }
     ending_ = true;
-    stopping_.store(true, std::memory_order_relaxed);
   }
   work_.notify_one();
   thread_.join();
   std::lock_guard lock(m_);
   ending_ = false;
-  stopping_.store(false, std::memory_order_relaxed);
-  cannot_make_ready_ = false;
   spare_.clear();
-}
-
-void writer::make_ready(std::unique_lock<std::mutex>& lock) {
-  lock.unlock();
-  std::vector<char> b;
-  try {
-    b.reserve(piece_size);
-    // Every page touched, a slice at a time, so that an end of the thread waits little.
-    constexpr std::size_t slice = std::size_t{64} << 10;
-    while (b.size() < piece_size && !stopping_.load(std::memory_order_relaxed))
-      b.resize(std::min(piece_size, b.size() + slice));
-    b.clear();
-  } catch (const std::bad_alloc&) {
-    lock.lock();
-    cannot_make_ready_ = true;
-    return;
-  }
-  lock.lock();
-  if (spare_.size() < spare_buffers) spare_.push_back(std::move(b));
 }
 
 void writer::run() {
@@ -167,14 +144,9 @@ void writer::run() {
   pthread_setname_np(pthread_self(), thread_name);
 #endif
   std::unique_lock lock(m_);
-  const auto idle_with_room = [&] { return !cannot_make_ready_ && spare_.size() < ready_buffers; };
   for (;;) {
-    work_.wait(lock, [&] { return ending_ || !queue_.empty() || idle_with_room(); });
-    if (queue_.empty() && ending_) return;  // everything written
-    if (queue_.empty()) {
-      make_ready(lock);
-      continue;
-    }
+    work_.wait(lock, [&] { return ending_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // ending, and everything written
     piece p = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();

@@ -23,9 +23,6 @@ namespace unit_writer {
 constexpr std::size_t piece_size = std::size_t{1} << 20;
 // The memory that may be queued at once.
 constexpr std::size_t queue_bound = std::size_t{32} << 20;
-// Buffers the thread makes ready while it has nothing to write, so that the run's thread
-// does not pay the first touch of fresh memory when it needs a new piece.
-constexpr std::size_t ready_buffers = 2;
 // The thread's name, as the system shows it.
 constexpr const char* thread_name = "unit writer";
 
@@ -76,15 +73,12 @@ class writer {
  private:
   void run();
   void start();
-  void make_ready(std::unique_lock<std::mutex>& lock);
   std::mutex m_;
   std::condition_variable work_, done_;
   std::deque<piece> queue_;
   std::size_t queued_ = 0;  // bytes queued, the piece being written included
   uint64_t handed_ = 0, written_ = 0;
   bool ending_ = false;
-  std::atomic<bool> stopping_{false};  // ending_, read while a buffer is made ready
-  bool cannot_make_ready_ = false;     // memory ran out making one: no more are made
   bool in_place_ = false;  // no thread could be started: pieces are written at once
   std::vector<std::vector<char>> spare_;
   std::thread thread_;
