@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -77,6 +78,9 @@ struct unit_record {
   std::shared_ptr<unit_writer::behind_file> behind_file;  // made at the first write behind
   std::vector<char> piece;
   int64_t piece_at = 0;
+  // A replaced file whose old bytes the writer thread cuts off, as its first job for the
+  // file: until the unit settles, the file is to the run as empty as it will be.
+  bool cut_behind = false;
 };
 
 struct unit_table {
@@ -190,11 +194,51 @@ int64_t tell64(std::FILE* fp) {
 std::string norm(std::string_view s) { return fixed_field::lower(fixed_field::trim(s)); }
 
 std::string canonical_name(const fs::path& p) {
+#if defined(__unix__) || defined(__APPLE__)
+  // A file that exists: its canonical name at once, without a look at every folder first.
+  if (!p.filename().empty()) {
+    if (char* real = ::realpath(p.c_str(), nullptr)) {
+      std::string name(real);
+      std::free(real);
+      return name;
+    }
+  }
+#endif
   std::error_code ec;
   fs::path a = fs::absolute(p, ec);
   if (ec) return p.string();
   fs::path c = fs::weakly_canonical(a, ec);
   return ec ? a.lexically_normal().string() : c.string();
+}
+
+// The unit whose file has this canonical name, or 0.
+int32_t unit_with_path(const std::string& path) {
+  for (const auto& [u, r] : table().units)
+    if (r.path == path) return u;
+  return 0;
+}
+
+// Whether the canonical name of `name` can be a unit's, looked at without finding it: when
+// the name's last part is a plain name and not a symbolic link, that part ends the canonical
+// name too, so a name no unit's file ends with is no unit's (one lstat instead of a walk
+// over every folder of the name).
+bool may_name_a_unit(const std::string& name) {
+  const fs::path last = fs::path(name).filename();
+  if (last.empty() || last == "." || last == "..") return true;
+#if defined(__unix__) || defined(__APPLE__)
+  struct stat link {};
+  if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return true;
+#else
+  return true;
+#endif
+  const std::string& tail = last.native();
+  for (const auto& [u, r] : table().units) {
+    const std::string& p = r.path;
+    if (p.size() > tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0 &&
+        p[p.size() - tail.size() - 1] == fs::path::preferred_separator)
+      return true;
+  }
+  return false;
 }
 
 std::string sys_text() { return std::strerror(errno); }
@@ -234,6 +278,7 @@ void drop_readahead(unit_record& r) { r.rpos = r.rlen = 0; }
 
 // Cuts the file at `pos` when it is longer (a sequential write ends the file there).
 bool cut_file(unit_record& r, int64_t pos) {
+  if (r.cut_behind) return true;  // nothing of the old file is left after `pos`: it is cut behind
   std::error_code ec;
   auto size = fs::file_size(r.path, ec);
   if (!ec && size > static_cast<std::uintmax_t>(pos)) {
@@ -414,6 +459,7 @@ int settle(unit_record& r) {
     writer().give_back(std::move(r.piece));
     r.piece = std::vector<char>();
     r.behind = false;
+    r.cut_behind = false;
     if (r.form == form_kind::formatted && r.access == access_kind::sequential) {
       errno = 0;
       if (seek64(r.fp, r.piece_at) != 0) return system_failure(iostat_write_failed, r.path, errno != 0 ? errno : EIO);
@@ -423,6 +469,29 @@ int settle(unit_record& r) {
   }
   const int err = behind_error(r);
   return err != 0 ? system_failure(iostat_write_failed, r.path, err) : iostat_ok;
+}
+
+// A replaced file opened without cutting it: its old bytes are cut off by the writer thread
+// as its first job for the file, the unit's writes going behind the run from the start, or
+// here when it cannot be. Returns the error number of a cut that failed here, or 0.
+int cut_replaced_file(unit_record& r) {
+  r.size = 0;
+  if (r.may_go_behind && !r.behind_file) {
+    const int fd = ::fcntl(fileno(r.fp), F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) r.behind_file = std::make_shared<unit_writer::behind_file>(fd);
+  }
+  if (!r.may_go_behind || !r.behind_file) {
+    errno = 0;
+    return ::ftruncate(fileno(r.fp), 0) == 0 ? 0 : (errno != 0 ? errno : EIO);
+  }
+  unit_writer::piece p;
+  p.file = r.behind_file;
+  p.cut = true;
+  p.fault = faulted(r.path) ? faults.cut_errno : 0;
+  writer().hand_over(std::move(p));
+  r.behind = r.cut_behind = true;
+  r.piece_at = 0;
+  return 0;
 }
 
 // Record lengths are 4-byte little-endian words whatever the machine's byte order.
@@ -593,6 +662,9 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
   }
 
   std::error_code ec;
+  // An existing file replaced by a unit that writes it: its old bytes are cut off behind the
+  // run (the system drops the old file's cached pages in the call, which takes a while).
+  bool cut_behind = false;
   if (status == "scratch") {
     if (!make_scratch(rec.path, iomsg)) return iostat_open_failed;
     rec.scratch = true;
@@ -601,7 +673,7 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
     if (trimmed.empty()) return fail(iostat_bad_option, "no file name");
     rec.path = canonical_name(fs::path(trimmed));
     const std::string& p = rec.path;
-    if (int32_t other = unit_of(p); other != 0)
+    if (int32_t other = unit_with_path(p); other != 0)
       return fail(iostat_in_use, p + " (unit " + std::to_string(other) + ")");
     auto st = fs::status(p, ec);
     bool exists = fs::exists(st);
@@ -612,6 +684,10 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
     if (status == "new" || status == "replace" || !exists) {
       // Nothing the run reads is ever replaced by a file it creates.
       run_inputs::refuse_replacing(p);
+      cut_behind = status == "replace" && exists && fs::is_regular_file(st) && rec.can_write &&
+                   position != "append" && faults.create_errno == 0;
+    }
+    if ((status == "new" || status == "replace" || !exists) && !cut_behind) {
       std::FILE* f = faults.create_errno != 0 ? nullptr : std::fopen(p.c_str(), status == "new" ? "wbx" : "wb");
       if (!f) {
         const int err = faults.create_errno != 0 ? faults.create_errno : errno;
@@ -638,6 +714,14 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
   rec.may_go_behind = rec.can_write && ::fstat(fileno(rec.fp), &file_status) == 0 && S_ISREG(file_status.st_mode);
   const auto size = fs::file_size(rec.path, ec);
   rec.size = ec ? 0 : static_cast<int64_t>(size);
+  if (cut_behind) {
+    if (const int err = cut_replaced_file(rec); err != 0) {
+      system_failure(iostat_open_failed, rec.path, err);
+      std::string detail = rec.path + ": " + std::strerror(err);
+      close_record(rec, false);  // a failed open leaves nothing connected
+      return fail(iostat_open_failed, detail);
+    }
+  }
   if (position == "append") {
     if (rec.form == form_kind::formatted && rec.access == access_kind::sequential) {
       if (seek64_end(rec.fp) != 0) {
@@ -672,10 +756,8 @@ int32_t unit_of(std::string_view name) {
   if (table().units.empty()) return 0;
   const std::string trimmed = fixed_field::rtrim_copy(name);
   if (trimmed.empty()) return 0;
-  const std::string want = canonical_name(fs::path(trimmed));
-  for (const auto& [u, r] : table().units)
-    if (r.path == want) return u;
-  return 0;
+  if (!may_name_a_unit(trimmed)) return 0;
+  return unit_with_path(canonical_name(fs::path(trimmed)));
 }
 
 int write_line(int32_t unit, std::string_view line) {

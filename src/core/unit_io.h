@@ -67,7 +67,9 @@ struct open_options {
 // file in `iomsg`. A unit already open is closed (kept) first. Specifier values are
 // compared without regard to case and trailing blanks. Before a file is created or
 // replaced it is compared with every file the run reads (core/run_inputs.h): one of them
-// stops the run before anything is written.
+// stops the run before anything is written. An existing file replaced by a unit that may
+// write it is cut behind the run (empty to the run at once; a failure of the cut is a failed
+// write behind, given by the unit's next status).
 int open(int32_t unit, std::string_view name, const open_options& opts, std::string& iomsg);
 // Closes the unit; deletes the file when `delete_file` (a scratch file always; only files
 // are deleted, never a device or pipe named as one). The unit is gone afterwards even when
@@ -188,6 +190,9 @@ struct fault_injection {
   // A write that the writer thread performs fails with it (a failure found behind the
   // run, given by the unit's next status).
   int behind_errno = 0;
+  // Cutting a replaced file's old bytes off behind the run fails with it (given, as a
+  // failed write behind, by the unit's next status).
+  int cut_errno = 0;
   // When given, the faults above (but create_errno) hit only the files whose name ends
   // with it ("kopa.dis"); the other files are written as usual.
   std::string full_file;

@@ -36,7 +36,13 @@ void write_piece(const piece& p) {
   behind_file& f = *p.file;
   if (f.errnum.load(std::memory_order_acquire) != 0) return;
   int err = p.fault;
-  if (err == 0 && p.reserve > 0) {
+  if (err == 0 && p.cut) {
+    while (::ftruncate(f.fd, static_cast<off_t>(p.at)) != 0) {
+      if (errno == EINTR) continue;
+      err = errno != 0 ? errno : EIO;
+      break;
+    }
+  } else if (err == 0 && p.reserve > 0) {
 #if defined(__linux__)
     (void)::fallocate(f.fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(p.at), static_cast<off_t>(p.reserve));
 #endif

@@ -39,14 +39,16 @@ struct behind_file {
   uint64_t last = 0;  // the number of its last piece handed over (the run's thread only)
 };
 
-// One piece: `bytes` to go at byte offset `at` of the file, or, with `reserve` > 0, a request
-// to set aside room for that many bytes from `at` (a hint: a refusal is ignored). A test
-// may have the write fail with `fault`.
+// One piece: `bytes` to go at byte offset `at` of the file; with `reserve` > 0, a request
+// to set aside room for that many bytes from `at` (a hint: a refusal is ignored); with
+// `cut`, the file cut to `at` bytes (a replaced file's old bytes: a failure is the file's
+// as a failed write's is). A test may have the write or the cut fail with `fault`.
 struct piece {
   std::shared_ptr<behind_file> file;
   int64_t at = 0;
   std::vector<char> bytes;
   int64_t reserve = 0;
+  bool cut = false;
   int fault = 0;
 };
 

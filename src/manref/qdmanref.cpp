@@ -28,19 +28,21 @@ const state_registry::registrar reg{state_registry::rank::manref, "qdmanref", []
 }  // namespace
 
 void qdmanref_t::reset() {
-  auto slots = [](std::size_t width) {
-    return std::vector<std::string>(mxmanref, std::string(width, '\0'));
+  // The slots are filled again in place: a reset after the first allocates nothing.
+  auto slots = [](std::vector<std::string>& v, std::size_t width) {
+    v.resize(mxmanref);
+    for (std::string& slot : v) slot.assign(width, '\0');
   };
-  manref_id = slots(manref_id_width);
-  manref_sectionno = slots(manref_sectionno_width);
-  manref_text = slots(manref_text_width);
+  slots(manref_id, manref_id_width);
+  slots(manref_sectionno, manref_sectionno_width);
+  slots(manref_text, manref_text_width);
   nmanref = 0;
   manref_creation_date = 0;
   mr_cd_pstring = std::string(manref_date_width, '\0');
   len_mr_cd_pstring = 0;
-  htm_manref_id = slots(manref_id_width);
-  htm_manref_sectionno = slots(manref_sectionno_width);
-  htm_manref_text = slots(manref_text_width);
+  slots(htm_manref_id, manref_id_width);
+  slots(htm_manref_sectionno, manref_sectionno_width);
+  slots(htm_manref_text, manref_text_width);
   htm_nmanref = 0;
   htm_manref_creation_date = 0;
   htm_manref_id_fwidth = htm_manref_sectionno_fwidth = htm_manref_text_fwidth = 0;

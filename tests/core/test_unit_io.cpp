@@ -687,6 +687,150 @@ TEST_F(UnitIo, AWriteThatFailsBehindFailsTheUnitsNextStatusAndItsClose) {
   }
 }
 
+// A file replaced by a unit that writes it has its old bytes cut off behind the run: to the
+// run the file is empty from the open on, whatever the unit does first, and the file holds
+// exactly the new bytes at the end, also when the run stops with the unit still open.
+TEST_F(UnitIo, AReplacedFileLongerThanItsNewBytesEndsAsThem) {
+  const std::string old(size_t{3} << 20, 'O');  // longer than anything written here
+  std::string many;
+  for (int k = 0; k < 30000; ++k) many += "line " + std::to_string(k) + std::string(static_cast<size_t>(k % 61), '.') + "\n";
+  const struct {
+    const char* what;
+    unit_io::open_options options;
+    std::function<void(int32_t)> run;  // expectations inside
+    std::string bytes;                 // the file at the end
+    bool stop = false;                 // the units closed by the state registry's reset
+  } cases[] = {
+      {"lines", opt("replace", "write"), [](int32_t u) {
+         EXPECT_EQ(unit_io::write_line(u, "one"), 0);
+         EXPECT_EQ(unit_io::write_line(u, "two"), 0);
+       }, "one\ntwo\n"},
+      {"lines past a piece, their size asked on the way", opt("replace"), [&](int32_t u) {
+         for (size_t at = 0, nl; (nl = many.find('\n', at)) != std::string::npos; at = nl + 1)
+           ASSERT_EQ(unit_io::write_line(u, std::string_view(many).substr(at, nl - at)), 0);
+         EXPECT_EQ(unit_io::inquire(u).size, static_cast<int64_t>(many.size()));
+       }, many},
+      {"nothing", opt("replace"), [](int32_t u) { EXPECT_EQ(unit_io::inquire(u).size, 0); }, ""},
+      {"a read first", opt("replace"), [](int32_t u) {
+         std::string line;
+         EXPECT_EQ(unit_io::read_line(u, line), unit_io::iostat_end);
+         EXPECT_EQ(unit_io::write_line(u, "after"), 0);
+         EXPECT_EQ(unit_io::rewind(u), 0);
+         EXPECT_EQ(unit_io::read_line(u, line), 0);
+         EXPECT_EQ(line, "after");
+         EXPECT_EQ(unit_io::read_line(u, line), unit_io::iostat_end);
+       }, "after\n"},
+      {"written in place", opt("replace"), [](int32_t u) {
+         unit_io::write_in_place(u);
+         EXPECT_EQ(unit_io::write_line(u, "in place"), 0);
+       }, "in place\n"},
+      {"records", ufmt("sequential", 0, "replace"), [](int32_t u) {
+         EXPECT_EQ(unit_io::write_record(u, bytes("rec")), 0);
+         EXPECT_EQ(unit_io::backspace(u), 0);
+         std::vector<std::byte> data;
+         EXPECT_EQ(unit_io::read_record(u, data), 0);
+         EXPECT_EQ(text(data), "rec");
+         EXPECT_EQ(unit_io::read_record(u, data), unit_io::iostat_end);
+       }, le32(3) + "rec" + le32(3)},
+      {"stream", ufmt("stream", 0, "replace"), [](int32_t u) {
+         std::array<std::byte, 1> one{};
+         EXPECT_EQ(unit_io::read_stream(u, 1, one), unit_io::iostat_end);
+         EXPECT_EQ(unit_io::write_stream(u, 3, bytes("cd")), 0);
+         EXPECT_EQ(unit_io::inquire(u).size, 4);
+       }, std::string("\0\0cd", 4)},
+      {"direct", ufmt("direct", 4, "replace"), [](int32_t u) {
+         std::array<std::byte, 4> rec{};
+         EXPECT_EQ(unit_io::read_direct(u, 1, rec), unit_io::iostat_past_end);
+         EXPECT_EQ(unit_io::write_direct(u, 1, bytes("ab")), 0);
+         EXPECT_EQ(unit_io::inquire(u).size, 4);
+       }, std::string("ab\0\0", 4)},
+      {"lines, then a stop", opt("replace"), [](int32_t u) { EXPECT_EQ(unit_io::write_line(u, "left"), 0); },
+       "left\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string p = path("replaced.txt");
+    put(p, old);
+    std::string msg;
+    ASSERT_EQ(unit_io::open(51, p, c.options, msg), 0) << msg;
+    c.run(51);
+    if (c.stop) state_registry::reset_all();
+    else EXPECT_EQ(unit_io::close(51, false), 0);
+    const std::string now = get(p);
+    ASSERT_EQ(now.size(), c.bytes.size());
+    EXPECT_EQ(now, c.bytes);
+  }
+}
+
+// Cutting a replaced file's old bytes off, when it fails behind the run, is a failed write
+// with the system's reason at the unit's next status and at its close, and a lost write of
+// the run; the file keeps none of the new bytes. Another unit is not touched by it.
+TEST_F(UnitIo, ACutThatFailsBehindIsAFailedWriteOfTheUnit) {
+  const std::string p = path("cut.txt");
+  put(p, "old bytes\n");
+  put(path("fine.txt"), "old bytes of another\n");
+  unit_io::faults.cut_errno = EIO;
+  unit_io::faults.full_file = "cut.txt";
+  std::string msg;
+  ASSERT_EQ(unit_io::open(51, p, opt("replace"), msg), 0) << msg;
+  ASSERT_EQ(unit_io::open(52, path("fine.txt"), opt("replace"), msg), 0) << msg;
+  unit_io::write_line(51, "new");  // the failure may show here already, once it is found
+  ASSERT_EQ(unit_io::write_line(52, "new"), 0);
+  EXPECT_EQ(unit_io::flush(51), unit_io::iostat_write_failed);
+  const std::string name = fs::weakly_canonical(p).string();
+  EXPECT_EQ(unit_io::last_failure(), name + ": Input/output error");
+  EXPECT_EQ(unit_io::last_errno(), EIO);
+  EXPECT_EQ(unit_io::write_line(51, "more"), unit_io::iostat_write_failed);
+  EXPECT_EQ(unit_io::close(51, false), unit_io::iostat_write_failed);
+  EXPECT_EQ(unit_io::lost_write(), name + ": Input/output error");
+  EXPECT_EQ(unit_io::close(52, false), 0);
+  EXPECT_EQ(get(path("fine.txt")), "new\n");
+  EXPECT_EQ(get(p).find("new"), std::string::npos);
+}
+
+// A unit is found by any name of its file: a symbolic link to it or to a folder on the
+// way, a name through "..", a relative one. A name whose meaning changes after a first look
+// (a link pointed elsewhere, a file created, a unit opened on it) is found by what it means
+// at the time; a hard link is another name, not the unit's.
+TEST_F(UnitIo, UnitsAreFoundByWhatANameMeansAtTheTime) {
+  std::string msg;
+  fs::create_directories(dir / "sub");
+  put(path("real.txt"), "");
+  put(path("other.txt"), "");
+  ASSERT_EQ(unit_io::open(51, path("real.txt"), opt("old"), msg), 0) << msg;
+  fs::create_symlink(dir / "real.txt", dir / "link.txt");
+  fs::create_directory_symlink(dir, dir / "sub" / "up");
+  fs::create_hard_link(dir / "real.txt", dir / "hard.txt");
+  const fs::path was = fs::current_path();
+  fs::current_path(dir / "sub");
+  const struct {
+    std::string name;
+    int32_t unit;
+  } names[] = {
+      {path("real.txt"), 51}, {path("link.txt"), 51}, {path("sub/up/real.txt"), 51}, {path("sub/../real.txt"), 51},
+      {"../real.txt", 51},    {"up/link.txt  ", 51},  {path("hard.txt"), 0},         {path("other.txt"), 0},
+      {path("none.txt"), 0},  {path("sub/"), 0},      {path("sub/.."), 0},
+  };
+  for (const auto& n : names) EXPECT_EQ(unit_io::unit_of(n.name), n.unit) << n.name;
+  fs::current_path(was);
+
+  fs::remove(dir / "link.txt");
+  fs::create_symlink(dir / "other.txt", dir / "link.txt");
+  EXPECT_EQ(unit_io::unit_of(path("link.txt")), 0);
+  ASSERT_EQ(unit_io::open(52, path("link.txt"), opt("old"), msg), 0) << msg;
+  EXPECT_EQ(unit_io::name_of(52), fs::canonical(dir / "other.txt").string());
+  EXPECT_EQ(unit_io::unit_of(path("other.txt")), 52);
+  EXPECT_EQ(unit_io::open(53, path("other.txt"), opt("old"), msg), unit_io::iostat_in_use);
+
+  EXPECT_FALSE(unit_io::inquire(path("later.txt")).exists);
+  EXPECT_EQ(unit_io::unit_of(path("later.txt")), 0);
+  ASSERT_EQ(unit_io::open(54, path("later.txt"), opt("new"), msg), 0) << msg;
+  const unit_io::name_inquiry q = unit_io::inquire(path("later.txt"));
+  EXPECT_TRUE(q.exists);
+  EXPECT_EQ(q.unit, 54);
+  EXPECT_EQ(unit_io::unit_of(path("sub/up/later.txt")), 54);
+}
+
 // The writer thread takes none of the run's signals, and it ends with the units (the
 // state registry's reset), to start again at the next write behind.
 TEST_F(UnitIo, TheWriterThreadBlocksTheRunsSignalsAndEndsWithTheUnits) {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -77,6 +78,27 @@ TEST(KopaReliability, LostStandardOutputIsReported) {
   EXPECT_EQ(err.find("Error writing standard output"), err.rfind("Error writing standard output")) << err;
 }
 
+// Starts the example laid out in `example` (method Euler) under a file-size limit, its
+// signal ignored, so that writes past it fail with "File too large". The limit and the
+// ignored signal pass to the program; this process has them only while it starts it.
+// Gives the program's process id, 0 when it did not start, -1 when the system's hard limit
+// is below `limit`.
+pid_t start_example_under_file_size_limit(const fs::path& example, rlim_t limit) {
+  rlimit was{};
+  if (getrlimit(RLIMIT_FSIZE, &was) != 0) return 0;
+  if (was.rlim_max != RLIM_INFINITY && was.rlim_max < limit) return -1;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit lower = was;
+  lower.rlim_cur = limit;
+  pid_t pid = 0;
+  if (setrlimit(RLIMIT_FSIZE, &lower) == 0)
+    pid = e2e::start_program(KOPA_BINARY, example, {"-cmf", "kopa.cmf", "-p1=euler"}, "/dev/null",
+                             example / "stdout.txt", example / "stderr.txt");
+  setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, old_handler);
+  return pid;
+}
+
 // A file the run may not make larger than a limit (the system's file-size limit, with its
 // signal ignored: writes past it fail with "File too large"): the write that fails is one
 // done behind the run, found at the unit's next operation. The run stops as a failed write
@@ -108,20 +130,9 @@ TEST(KopaReliability, AWriteThatFailsBehindTheRunStopsItAsAFailedWrite) {
     SCOPED_TRACE(c.file);
     scratch_dir d("behind");
     e2e::lay_out_example(d.path);
-    rlimit was{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
-    if (was.rlim_max != RLIM_INFINITY && was.rlim_max < c.limit) GTEST_SKIP() << "file-size limit below the case's";
-    // The limit and the ignored signal pass to the program; this process has them only
-    // while it starts it.
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lower = was;
-    lower.rlim_cur = c.limit;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lower), 0);
     const fs::path example = d.path / "example";
-    const pid_t pid = e2e::start_program(KOPA_BINARY, example, {"-cmf", "kopa.cmf", "-p1=euler"}, "/dev/null",
-                                         example / "stdout.txt", example / "stderr.txt");
-    setrlimit(RLIMIT_FSIZE, &was);
-    std::signal(SIGXFSZ, old_handler);
+    const pid_t pid = start_example_under_file_size_limit(example, c.limit);
+    if (pid < 0) GTEST_SKIP() << "file-size limit below the case's";
     ASSERT_NE(pid, 0);
     EXPECT_EQ(e2e::wait_exit_code(pid), 1);
     const std::string out = e2e::slurp(example / "stdout.txt");
@@ -142,6 +153,38 @@ TEST(KopaReliability, AWriteThatFailsBehindTheRunStopsItAsAFailedWrite) {
       EXPECT_LE(fs::file_size(example / c.file), c.limit);
     }
   }
+}
+
+// Output files left by an earlier run, longer than what this run writes, end as this run's
+// output exactly: a finished run leaves them as a run in a fresh folder does, and a run
+// stopped by a failed write keeps none of the old bytes in the Display file it keeps.
+TEST(KopaReliability, OutputFilesLongerThanTheNewOutputEndAsIt) {
+  scratch_dir d("longer");
+  e2e::lay_out_example(d.path);
+  const fs::path example = d.path / "example";
+  ASSERT_EQ(e2e::run_example(d.path).exit_code, 0);
+  const std::string tail(100000, '#');
+  std::map<std::string, uintmax_t> fresh;
+  for (const char* f : {"summary.har", "checks.har", "regio.har", "regsupp.har", "kopa.dis"}) {
+    fresh[f] = fs::file_size(example / f);
+    e2e::put(example / f, e2e::slurp(example / f) + tail);
+  }
+  const auto r = e2e::run_example(d.path);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  for (const auto& [f, size] : fresh) EXPECT_EQ(fs::file_size(example / f), size) << f;
+
+  // The Display file grows past a file-size limit, which stops the run when the write is
+  // found to have failed.
+  e2e::put(example / "kopa.dis", tail);
+  constexpr rlim_t limit = 40000;
+  const pid_t pid = start_example_under_file_size_limit(example, limit);
+  if (pid < 0) GTEST_SKIP() << "file-size limit below the case's";
+  ASSERT_NE(pid, 0);
+  EXPECT_EQ(e2e::wait_exit_code(pid), 1);
+  EXPECT_THAT(e2e::slurp(example / "stdout.txt"), HasSubstr("(E-WRITE ERROR)"));
+  const std::string dis = e2e::slurp(example / "kopa.dis");
+  EXPECT_LE(dis.size(), limit);
+  EXPECT_EQ(dis.find('#'), std::string::npos);
 }
 
 // SIGINT, SIGTERM and SIGHUP while the program waits for input: what was written reaches
