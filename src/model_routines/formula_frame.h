@@ -166,7 +166,14 @@ void share_out(frame& f, int64_t n, int64_t per_position, Loops&& loops) {
   }
   const auto lo = [&](int t) { return 1 + n * t / team; };
   std::vector<tally> pieces(static_cast<size_t>(team), tally(f.zdzval()));
-  in_team(team, [&](int t) { own_copy(loops)(pieces[static_cast<size_t>(t)], lo(t), lo(t + 1) - 1); });
+  // Each piece counts in a tally on its own thread's stack and hands it over at its end:
+  // tallies side by side in one vector would share cache lines, and a count raised at
+  // many elements would then bounce between the cores.
+  in_team(team, [&](int t) {
+    tally mine(f.zdzval());
+    own_copy(loops)(mine, lo(t), lo(t + 1) - 1);
+    pieces[static_cast<size_t>(t)] = std::move(mine);
+  });
   for (int t = 0; t < team; ++t) {
     tally& p = pieces[static_cast<size_t>(t)];
     f.nzdz += p.nzdz;
