@@ -56,7 +56,7 @@ class reserve {
 
   void expect(std::size_t bytes) {
     std::lock_guard lock(m_);
-    if (!mapped() || ahead_off_) return;
+    if (!mapped()) return;
     if (live_ == 0 && cursor_ > 0) {
       // Nothing carved is in use: the reserve starts again from its front, its pages
       // given back so that they are fresh again.
@@ -64,6 +64,7 @@ class reserve {
       cursor_ = ready_ = 0;
       ++generation_;
     }
+    if (ahead_off_) return;
     goal_ = cursor_ + std::min(bytes, reserve_bytes - cursor_);
     if (goal_ <= std::max(ready_, cursor_)) return;
     if (!helper_.joinable()) {

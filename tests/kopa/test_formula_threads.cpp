@@ -93,6 +93,18 @@ void no_margins_from_any_origin(kopa_test::FormulaTest& t, int64_t c, int64_t s,
   for (int64_t r = 1; r <= 64; ++r) t.at(13, {c, s, m, r, d}) = 0;
 }
 
+// The run stops at a nonzero over zero, the first division of the routine, at these indices
+// with this numerator.
+std::function<void(const result&)> nonzero_over_zero_at(std::vector<active> indices, float numerator) {
+  return [=](const result& r) {
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.status, "E-Unexpected division of nonzero by zero");
+    EXPECT_EQ(r.errordivno, 1);
+    EXPECT_EQ(r.indices, indices);
+    EXPECT_EQ(std::bit_cast<float>(r.value1), numerator);
+  };
+}
+
 const std::vector<thread_case> thread_cases{
     {"TEMTOTCSMD at line 419: nonzero over zero in two pieces, the one first in loop order recorded",
      [](auto& t) {
@@ -101,14 +113,7 @@ const std::vector<thread_case> thread_cases{
        no_margins_from_any_origin(t, 3, 1, 2, 30);
      },
      s00068, 29,
-     [](const result& r) {
-       EXPECT_TRUE(r.stopped);
-       EXPECT_EQ(r.status, "E-Unexpected division of nonzero by zero");
-       EXPECT_EQ(r.errordivno, 1);
-       EXPECT_THAT(r.indices,
-                   ElementsAre(active{"c", 1, 3}, active{"s", 10, 1}, active{"m", 2, 2}, active{"d", 5, 30}));
-       EXPECT_EQ(std::bit_cast<float>(r.value1), 6);
-     }},
+     nonzero_over_zero_at({{"c", 1, 3}, {"s", 10, 1}, {"m", 2, 2}, {"d", 5, 30}}, 6)},
     {"TEMTOTMRD at line 474: zero over zero counted in every piece",
      [](auto& t) {
        kvinc1.echo1 = true;
@@ -204,17 +209,9 @@ const std::vector<thread_case> thread_cases{
        t.at(27, {9, 1, 10}) = 0;
        t.at(27, {2, 1, 40}) = 0;
      },
-     s00024, 26,
-     [](const result& r) {
-       EXPECT_TRUE(r.stopped);
-       EXPECT_EQ(r.status, "E-Unexpected division of nonzero by zero");
-       EXPECT_EQ(r.errordivno, 1);
-       // REG in DST runs in reverse: DST 10 is REG 55, whose own destination it is; the first
-       // origin is REG 1's.
-       EXPECT_THAT(r.indices,
-                   ElementsAre(active{"c", 1, 9}, active{"s", 10, 1}, active{"r", 13, 1}, active{"d", 5, 10}));
-       EXPECT_EQ(std::bit_cast<float>(r.value1), 3);
-     }},
+     // REG in DST runs in reverse: DST 10 is REG 55's own destination, which the loops skip;
+     // the first origin is REG 1's.
+     s00024, 26, nonzero_over_zero_at({{"c", 1, 9}, {"s", 10, 1}, {"r", 13, 1}, {"d", 5, 10}}, 3)},
     {"TRADMAR at line 285: an overflow in a worker's piece is found by the check after the statement",
      [](auto& t) {
        t.with(13, 1), t.with(3, 1), t.with(29, 1);

@@ -38,6 +38,15 @@ bool ready_within_time(std::size_t bytes) {
   return true;
 }
 
+// Whether the system faults pages in on request (MADV_POPULATE_WRITE).
+bool pages_faulted_in_on_request() {
+  void* p = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  const bool ok = ::madvise(p, 4096, MADV_POPULATE_WRITE) == 0;
+  ::munmap(p, 4096);
+  return ok;
+}
+
 class FreshMemory : public testing::Test {
  protected:
   void SetUp() override { state_registry::reset_all(); }
@@ -45,6 +54,7 @@ class FreshMemory : public testing::Test {
 };
 
 TEST_F(FreshMemory, PagesAreMadeReadyAheadAndGoBackWhenGivenBack) {
+  if (!pages_faulted_in_on_request()) GTEST_SKIP() << "the system does not fault pages in on request";
   // Nothing carved is in use: the reserve starts from its front and the helper faults in
   // what the store expects.
   fresh_memory::expect(8 * mib);
