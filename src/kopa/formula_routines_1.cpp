@@ -1,7 +1,9 @@
 // Generated formula routines of the model, MXI lines 37 to 163: DEFREGSHR, the cost and
 // make tables, demand and supply totals, supply ratios, own and other shares, the first
 // sourcing shares and their totals.
+#include <bit>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "kopa/formula_routines.h"
@@ -282,9 +284,30 @@ void s00020(std::string& errmes) {
             else if (a == 0.0f) nums[k] = 0.0;
           }
     });
-    share_out(f, nd, nr * ns * nc, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
+    // The denominator's exponent DISTEXP(c,s) by value: the power of a positive DISTANCE is
+    // taken once per region pair and distinct exponent (the same operands give the same
+    // power) and looked up for each commodity and source.
+    std::vector<float> exponents;
+    std::vector<size_t> exponent_of(static_cast<size_t>(nc * ns));
+    {
+      std::unordered_map<uint32_t, size_t> seen;
+      for (int64_t s = 1; s <= ns; ++s)
+        for (int64_t c = 1; c <= nc; ++c) {
+          const float e = c25(c, s);
+          const auto [at, added] = seen.try_emplace(std::bit_cast<uint32_t>(e), exponents.size());
+          if (added) exponents.push_back(e);
+          exponent_of[static_cast<size_t>((c - 1) + nc * (s - 1))] = at->second;
+        }
+    }
+    const auto shares = [=, &nums, &exponents, &exponent_of](auto& t, int64_t d0, int64_t d1)
+                            __attribute__((always_inline)) {
+      std::vector<double> powers(exponents.size());
       for (int64_t d = d0; d <= d1; ++d)
-        for (int64_t r = 1; r <= nr; ++r)
+        for (int64_t r = 1; r <= nr; ++r) {
+          const float distance = c24(r, d);
+          if (std::isgreater(distance, 0.0f))
+            for (size_t u = 0; u < exponents.size(); ++u)
+              powers[u] = std::pow(static_cast<double>(distance), static_cast<double>(exponents[u]));
           for (int64_t s = 1; s <= ns; ++s)
             for (int64_t c = 1; c <= nc; ++c) {
               const auto at = [&] {
@@ -299,7 +322,7 @@ void s00020(std::string& errmes) {
               double den = 1.0;
               int32_t n = 0;
               const auto power_fails = [&](int32_t code) { t.fail(code, operation::power, 2, b, e, at); };
-              if (std::isgreater(b, 0.0f)) den = std::pow(static_cast<double>(b), static_cast<double>(e));
+              if (std::isgreater(b, 0.0f)) den = powers[exponent_of[static_cast<size_t>((c - 1) + nc * (s - 1))]];
               else if (b == 0.0f) {
                 if (std::isgreater(e, 0.0f)) den = 0.0;
                 else if (e == 0.0f) power_fails(ier_zero_power_zero);
@@ -320,7 +343,9 @@ void s00020(std::string& errmes) {
                 c26(c, s, r, d) = static_cast<float>(num / den);
               }
             }
-    });
+        }
+    };
+    share_out(f, nd, nr * ns * nc, shares);
   });
 }
 

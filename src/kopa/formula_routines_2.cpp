@@ -36,13 +36,12 @@ void sourceshr_share(frame& f, std::string& errmes) {
   share_out(f, nd, nr * ns * nc, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
     for (int64_t d = d0; d <= d1; ++d)
       for (int64_t r = 1; r <= nr; ++r)
-        for (int64_t s = 1; s <= ns; ++s)
-          for (int64_t c = 1; c <= nc; ++c) {
-            float& x = c26(c, s, r, d);
-            x = t.divide_zdz(x, c27(c, s, d), [&] {
-              return active_indices{{"c", com, c}, {"s", src, s}, {"r", org, r}, {"d", dst, d}};
-            });
-          }
+        for (int64_t s = 1; s <= ns; ++s) {
+          float* const x = c26.at(1, s, r, d);
+          t.divide_zdz_run(x, c27.at(1, s, d), nc, [=](int64_t k) { return x[k]; }, [&](int64_t k) {
+            return active_indices{{"c", com, k + 1}, {"s", src, s}, {"r", org, r}, {"d", dst, d}};
+          });
+        }
   });
 }
 
@@ -59,14 +58,13 @@ void s00024(std::string& errmes) {
         for (int64_t q = 1; q <= nq; ++q) {
           if (m5[static_cast<size_t>(q - 1)] == d) continue;
           const int64_t r = m6[static_cast<size_t>(q - 1)];
-          for (int64_t s = 1; s <= ns; ++s)
-            for (int64_t c = 1; c <= nc; ++c) {
-              float& x = c26(c, s, r, d);
-              const float num = x * c22(c, s, d);
-              x = t.divide_zdz(num, c27(c, s, d), [&] {
-                return active_indices{{"c", com, c}, {"s", src, s}, {"r", reg, q}, {"d", dst, d}};
-              });
-            }
+          for (int64_t s = 1; s <= ns; ++s) {
+            float* const x = c26.at(1, s, r, d);
+            const float* const share = c22.at(1, s, d);
+            t.divide_zdz_run(x, c27.at(1, s, d), nc, [=](int64_t k) { return x[k] * share[k]; }, [&](int64_t k) {
+              return active_indices{{"c", com, k + 1}, {"s", src, s}, {"r", reg, q}, {"d", dst, d}};
+            });
+          }
         }
     });
   });
@@ -244,14 +242,15 @@ void s00042(std::string& errmes) {
       for (int64_t d = d0; d <= d1; ++d)
         for (int64_t r = 1; r <= nr; ++r)
           for (int64_t m = 1; m <= nm; ++m)
-            for (int64_t s = 1; s <= ns; ++s)
-              for (int64_t c = 1; c <= nc; ++c) {
-                float& y = c13(c, s, m, r, d);
-                const float num = y * c3(c, s, m, d);
-                y = t.divide_zdz(num, c29(c, s, m, d), [&] {
-                  return active_indices{{"c", com, c}, {"s", src, s}, {"m", mar, m}, {"r", org, r}, {"d", dst, d}};
-                });
-              }
+            for (int64_t s = 1; s <= ns; ++s) {
+              float* const y = c13.at(1, s, m, r, d);
+              const float* const demand = c3.at(1, s, m, d);
+              t.divide_zdz_run(y, c29.at(1, s, m, d), nc, [=](int64_t k) { return y[k] * demand[k]; },
+                               [&](int64_t k) {
+                                 return active_indices{
+                                     {"c", com, k + 1}, {"s", src, s}, {"m", mar, m}, {"r", org, r}, {"d", dst, d}};
+                               });
+            }
     });
   });
 }

@@ -101,6 +101,21 @@ class tally {
          std::forward<Indices>(indices));
     return 1.0f;
   }
+  // y[k] = divide_zdz(num(k), den[k]) for k = 0 .. n - 1, in k order; at(k) gives the active
+  // indices of element k. A run with no zero denominator is divided in one loop the compiler
+  // vectorises, each quotient the same as divide_zdz's; one with a zero is taken element by
+  // element, so that counts and the first failure are the same as well.
+  template <class Num, class At>
+  void divide_zdz_run(float* y, const float* den, int64_t n, Num&& num, At&& at) {
+    int32_t zeros = 0;
+    for (int64_t k = 0; k < n; ++k) zeros += den[k] == 0.0f ? 1 : 0;
+    if (zeros == 0) {
+      for (int64_t k = 0; k < n; ++k)
+        y[k] = static_cast<float>(static_cast<double>(num(k)) / static_cast<double>(den[k]));
+      return;
+    }
+    for (int64_t k = 0; k < n; ++k) y[k] = divide_zdz(num(k), den[k], [&] { return at(k); });
+  }
   // A quotient where division by zero is not allowed: widened operands divided once and
   // rounded; a zero denominator fails with code 2 (the division's ordinal among the
   // routine's divisions) and gives 1.
@@ -166,7 +181,14 @@ void share_out(frame& f, int64_t n, int64_t per_position, Loops&& loops) {
   }
   const auto lo = [&](int t) { return 1 + n * t / team; };
   std::vector<tally> pieces(static_cast<size_t>(team), tally(f.zdzval()));
-  in_team(team, [&](int t) { own_copy(loops)(pieces[static_cast<size_t>(t)], lo(t), lo(t + 1) - 1); });
+  // Each piece counts in a tally on its own thread's stack and hands it over at its end:
+  // tallies side by side in one vector would share cache lines, and a count raised at
+  // many elements would then bounce between the cores.
+  in_team(team, [&](int t) {
+    tally mine(f.zdzval());
+    own_copy(loops)(mine, lo(t), lo(t + 1) - 1);
+    pieces[static_cast<size_t>(t)] = std::move(mine);
+  });
   for (int t = 0; t < team; ++t) {
     tally& p = pieces[static_cast<size_t>(t)];
     f.nzdz += p.nzdz;

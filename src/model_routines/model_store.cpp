@@ -67,6 +67,40 @@ void allocate_filled(array_values<T>& v, size_t count, T initial) {
   for (int64_t k = 0; k < pieces; ++k) std::fill(p + bound(k), p + bound(k + 1), initial);
 }
 
+// The extents of an array of the given shape and its number of elements; false when a set
+// is beyond the sizes or the count does not fit.
+bool extents_of(const coefficient_shape& shape, fixed_size_fn fixed, int32_t mmnst, std::span<const int32_t> ssz,
+                std::array<int64_t, max_rank>& extents, int64_t& count) {
+  const int32_t n = shape.nargs();
+  extents = {};
+  count = 1;
+  for (int32_t j = 0; j < std::max(n, 1); ++j) {
+    int64_t e = 1;
+    if (n > 0) {
+      const int32_t set = shape.sets[static_cast<size_t>(j)];
+      if (const int32_t f = fixed ? fixed(set) : 0; f > 0) e = f;
+      else if (set > mmnst || set > static_cast<int32_t>(ssz.size())) return false;
+      else e = std::max(ssz[static_cast<size_t>(set - 1)], 0);
+    }
+    extents[static_cast<size_t>(j)] = e;
+    if (__builtin_mul_overflow(count, e, &count)) return false;
+  }
+  int64_t bytes = 0;
+  return !__builtin_mul_overflow(count, int64_t{4}, &bytes) && model_tables::fits(count, 4);
+}
+
+// The room the arrays of the store not allocated yet will take with the sizes as they are now.
+size_t room_still_to_come(std::span<const coefficient_array> arrays, std::span<const coefficient_shape> shapes,
+                          fixed_size_fn fixed, int32_t mmnst, std::span<const int32_t> ssz) {
+  size_t room = 0;
+  std::array<int64_t, max_rank> extents{};
+  int64_t count = 0;
+  for (size_t k = 0; k < arrays.size() && k < shapes.size(); ++k)
+    if (!arrays[k].allocated && extents_of(shapes[k], fixed, mmnst, ssz, extents, count))
+      room += fresh_memory::room_for(static_cast<size_t>(count) * 4);
+  return room;
+}
+
 }  // namespace
 
 void allocate(coefficient_array& a, const coefficient_shape& shape, fixed_size_fn fixed, int32_t mmnst,
@@ -74,23 +108,10 @@ void allocate(coefficient_array& a, const coefficient_shape& shape, fixed_size_f
   const termination::routine r{rname};
   constexpr auto allocation = termination::error_class::allocation;
   if (a.allocated) termination::stop(r, errmes, allocation, 5014);
-  const int32_t n = shape.nargs();
   std::array<int64_t, max_rank> extents{};
-  int64_t count = 1;
-  for (int32_t j = 0; j < std::max(n, 1); ++j) {
-    int64_t e = 1;
-    if (n > 0) {
-      const int32_t set = shape.sets[static_cast<size_t>(j)];
-      if (const int32_t f = fixed ? fixed(set) : 0; f > 0) e = f;
-      else if (set > mmnst || set > static_cast<int32_t>(ssz.size())) termination::stop(r, errmes, allocation, 5014);
-      else e = std::max(ssz[static_cast<size_t>(set - 1)], 0);
-    }
-    extents[static_cast<size_t>(j)] = e;
-    if (__builtin_mul_overflow(count, e, &count)) termination::stop(r, errmes, allocation, 5014);
-  }
-  int64_t bytes = 0;
-  if (__builtin_mul_overflow(count, int64_t{4}, &bytes) || !model_tables::fits(count, 4))
-    termination::stop(r, errmes, allocation, 5014);
+  int64_t count = 0;
+  if (!extents_of(shape, fixed, mmnst, ssz, extents, count)) termination::stop(r, errmes, allocation, 5014);
+  const int32_t n = shape.nargs();
   try {
     if (shape.type == 'i') allocate_filled(a.ivalues, static_cast<size_t>(count), int32_t{0});
     else allocate_filled(a.values, static_cast<size_t>(count), initial);
@@ -126,9 +147,14 @@ void ssal1c(std::span<coefficient_array> arrays, std::span<const coefficient_sha
   coefficient_array& a = arrays[static_cast<size_t>(csno - 1)];
   // A new array takes its initial value as it is first filled: the memory is touched once.
   const bool initial = doinit && mzincf.incflg;
-  if (doalloc) allocate(a, shapes[static_cast<size_t>(csno - 1)], fixed, mmnst, ssz, "SSAL1C", errmes,
-                        initial ? mzincf.incfrl : 0.0f);
-  else if (doinit) fill_initial(a);
+  if (doalloc) {
+      // The arrays still to come, this one included, are made ready ahead of the run.
+    fresh_memory::expect(room_still_to_come(arrays, shapes, fixed, mmnst, ssz));
+    allocate(a, shapes[static_cast<size_t>(csno - 1)], fixed, mmnst, ssz, "SSAL1C", errmes,
+             initial ? mzincf.incfrl : 0.0f);
+  } else if (doinit) {
+    fill_initial(a);
+  }
 }
 
 void ssda1c(std::span<coefficient_array> arrays, int32_t csno) {

@@ -7,6 +7,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "coefficients/coefficient_views.h"
+#include "model_routines/fresh_memory.h"
 
 namespace model_store {
 
@@ -34,8 +36,10 @@ struct coefficient_shape {
   }
 };
 
-// The allocator of the arrays' values: a new element is left uninitialised (the types are
-// trivial), so that the fill that follows an allocation is the memory's first touch.
+// The allocator of the arrays' values: room from the reserve whose pages are faulted in
+// ahead of the run (model_routines/fresh_memory.h), else from the heap; a new element is left
+// uninitialised (the types are trivial), so that the fill that follows an allocation is the
+// only write before the routines'.
 template <typename T>
 struct fill_once_allocator : std::allocator<T> {
   using value_type = T;
@@ -46,6 +50,14 @@ struct fill_once_allocator : std::allocator<T> {
   fill_once_allocator() = default;
   template <typename U>
   fill_once_allocator(const fill_once_allocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n <= SIZE_MAX / sizeof(T))
+      if (void* p = fresh_memory::take(n * sizeof(T))) return static_cast<T*>(p);
+    return std::allocator<T>::allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (!fresh_memory::give_back(p, n * sizeof(T))) std::allocator<T>::deallocate(p, n);
+  }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;

@@ -13,6 +13,7 @@
 #include "formula_fixture.h"
 #include "coefficients/coefficient_access.h"
 #include "coefficients/coefficient_services.h"
+#include "model_routines/fresh_memory.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -98,6 +99,31 @@ TEST_F(CoefficientStore, LargeAllocationIsFilledWholeWithAnyThreadCount) {
     mzda1c(13, errmes);
   }
   omp_set_num_threads(before);
+}
+
+TEST_F(CoefficientStore, EveryArrayHoldsItsFillWhileTheRestIsMadeReadyAhead) {
+  // All forty coefficients allocated one after another, most of them larger than a page,
+  // while the arrays still to come are faulted in ahead; then released and allocated again
+  // (the reserve starting from its front).
+  mzincf = {true, 2.5f};
+  auto n = kopa_test::small_sizes;
+  n[0] = 40;
+  n[1] = 8;
+  n[4] = 12;
+  n[5] = 12;
+  sizes(n);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int32_t c = 1; c <= kopa_c1::numcs; ++c) coefficient_services.mzal1c(c, errmes);
+    fresh_memory::stop_ahead();
+    for (int32_t c = 1; c <= kopa_c1::numcs; ++c) {
+      SCOPED_TRACE(c);
+      const auto& v = kopa_c1::array(c).values;
+      EXPECT_EQ(std::count(v.begin(), v.end(), 2.5f), static_cast<std::ptrdiff_t>(v.size()));
+    }
+    EXPECT_GT(kopa_c1::array(13).values.size(), 40u * 2 * 8 * 12 * 12 - 1);
+    for (int32_t c = 1; c <= kopa_c1::numcs; ++c) mzda1c(c, errmes);
+  }
 }
 
 TEST_F(CoefficientStore, EmptySetGivesAnEmptyArray) {

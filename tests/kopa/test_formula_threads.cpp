@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -91,6 +93,18 @@ void no_margins_from_any_origin(kopa_test::FormulaTest& t, int64_t c, int64_t s,
   for (int64_t r = 1; r <= 64; ++r) t.at(13, {c, s, m, r, d}) = 0;
 }
 
+// The run stops at a nonzero over zero, the first division of the routine, at these indices
+// with this numerator.
+std::function<void(const result&)> nonzero_over_zero_at(std::vector<active> indices, float numerator) {
+  return [=](const result& r) {
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.status, "E-Unexpected division of nonzero by zero");
+    EXPECT_EQ(r.errordivno, 1);
+    EXPECT_EQ(r.indices, indices);
+    EXPECT_EQ(std::bit_cast<float>(r.value1), numerator);
+  };
+}
+
 const std::vector<thread_case> thread_cases{
     {"TEMTOTCSMD at line 419: nonzero over zero in two pieces, the one first in loop order recorded",
      [](auto& t) {
@@ -99,14 +113,7 @@ const std::vector<thread_case> thread_cases{
        no_margins_from_any_origin(t, 3, 1, 2, 30);
      },
      s00068, 29,
-     [](const result& r) {
-       EXPECT_TRUE(r.stopped);
-       EXPECT_EQ(r.status, "E-Unexpected division of nonzero by zero");
-       EXPECT_EQ(r.errordivno, 1);
-       EXPECT_THAT(r.indices,
-                   ElementsAre(active{"c", 1, 3}, active{"s", 10, 1}, active{"m", 2, 2}, active{"d", 5, 30}));
-       EXPECT_EQ(std::bit_cast<float>(r.value1), 6);
-     }},
+     nonzero_over_zero_at({{"c", 1, 3}, {"s", 10, 1}, {"m", 2, 2}, {"d", 5, 30}}, 6)},
     {"TEMTOTMRD at line 474: zero over zero counted in every piece",
      [](auto& t) {
        kvinc1.echo1 = true;
@@ -151,6 +158,60 @@ const std::vector<thread_case> thread_cases{
                    ElementsAre(ElementsAre(2, 1, 3, 45, 1), ElementsAre(2, 1, 3, 45, 2), ElementsAre(4, 2, 60, 50, 3)));
        EXPECT_EQ(r.failed_calls, 1);
      }},
+    {"SOURCESHR at line 155: each element its own numerator over DISTANCE to the power DISTEXP",
+     [](auto& t) {
+       t.with(6, 4), t.with(24, 1), t.with(25, 1), t.with(26, 9);
+       for (int64_t d = 1; d <= 64; ++d)
+         for (int64_t r = 1; r <= 64; ++r) t.at(24, {r, d}) = 1.0f + static_cast<float>((r + 3 * d) % 7) / 4;
+       for (int64_t s = 1; s <= 2; ++s)
+         for (int64_t c = 1; c <= 24; ++c) t.at(25, {c, s}) = 0.5f + static_cast<float>((c + s) % 3) / 8;
+       t.at(6, {2, 1, 5}) = 3;
+     },
+     s00020, 26,
+     [](const result& r) {
+       EXPECT_FALSE(r.stopped) << r.out;
+       for (const auto& [c, s, o, d] : std::vector<std::array<int64_t, 4>>{{1, 1, 1, 1}, {2, 1, 5, 9}, {24, 2, 64, 64}}) {
+         const double b = 1.0f + static_cast<float>((o + 3 * d) % 7) / 4;
+         const double e = 0.5f + static_cast<float>((c + s) % 3) / 8;
+         const double num = std::pow(c == 2 && s == 1 && o == 5 ? 3.0 : 4.0, 0.5);
+         const size_t k = static_cast<size_t>((c - 1) + 24 * ((s - 1) + 2 * ((o - 1) + 64 * (d - 1))));
+         EXPECT_EQ(r.values[k], std::bit_cast<uint32_t>(static_cast<float>(num / std::pow(b, e)))) << c << s << o << d;
+       }
+     }},
+    {"SOURCESHR at line 186: zero over zero among nonzero denominators, counted and given ZDZVAL",
+     [](auto& t) {
+       kvinc1.echo1 = true;
+       kvinc1.zdzval = 0.25f;
+       t.with(26, 3), t.with(27, 2);
+       t.at(27, {5, 1, 10}) = 0;
+       for (int64_t r = 1; r <= 64; ++r) t.at(26, {5, 1, r, 10}) = 0;
+       t.at(27, {7, 2, 50}) = 0;
+       for (int64_t r = 1; r <= 64; ++r) t.at(26, {7, 2, r, 50}) = 0;
+       t.at(27, {6, 1, 10}) = 3;
+     },
+     s00028, 26,
+     [](const result& r) {
+       EXPECT_FALSE(r.stopped) << r.out;
+       EXPECT_THAT(r.out, HasSubstr("(Number of ZERO DIVIDED BY ZERO operations was 128.)"));
+       const auto at = [&](int64_t c, int64_t s, int64_t o, int64_t d) {
+         return std::bit_cast<float>(r.values[static_cast<size_t>((c - 1) + 24 * ((s - 1) + 2 * ((o - 1) + 64 * (d - 1))))]);
+       };
+       EXPECT_EQ(at(5, 1, 1, 10), 0.25f);
+       EXPECT_EQ(at(7, 2, 64, 50), 0.25f);
+       EXPECT_EQ(at(4, 1, 1, 10), 1.5f);
+       EXPECT_EQ(at(6, 1, 3, 10), 1.0f);
+       EXPECT_EQ(at(1, 1, 1, 1), 1.5f);
+     }},
+    {"SOURCESHR at line 166: nonzero over zero in a run of nonzero denominators, the first in loop order recorded",
+     [](auto& t) {
+       t.with(22, 1), t.with(26, 3), t.with(27, 2);
+       t.at(27, {7, 2, 10}) = 0;
+       t.at(27, {9, 1, 10}) = 0;
+       t.at(27, {2, 1, 40}) = 0;
+     },
+     // REG in DST runs in reverse: DST 10 is REG 55's own destination, which the loops skip;
+     // the first origin is REG 1's.
+     s00024, 26, nonzero_over_zero_at({{"c", 1, 9}, {"s", 10, 1}, {"r", 13, 1}, {"d", 5, 10}}, 3)},
     {"TRADMAR at line 285: an overflow in a worker's piece is found by the check after the statement",
      [](auto& t) {
        t.with(13, 1), t.with(3, 1), t.with(29, 1);

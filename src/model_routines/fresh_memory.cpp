@@ -1,0 +1,178 @@
+// The reserve of the coefficient arrays' memory and its helper thread, which faults its
+// pages in ahead of the carving.
+#include "model_routines/fresh_memory.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "core/state_registry.h"
+
+namespace fresh_memory {
+
+namespace {
+
+constexpr std::size_t page = 4096;
+constexpr std::size_t huge_page = std::size_t{2} << 20;
+// Address space only: memory is taken as pages are faulted in.
+constexpr std::size_t reserve_bytes = std::size_t{8} << 30;
+// What the helper faults in at a time, between its looks at the carving.
+constexpr std::size_t step = huge_page;
+
+constexpr std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+void forget(char* p, std::size_t bytes) noexcept {
+  if (bytes > 0) (void)::madvise(p, bytes, MADV_DONTNEED);
+}
+
+class reserve {
+ public:
+  void* take(std::size_t room) {
+    std::lock_guard lock(m_);
+    if (!mapped()) return nullptr;
+    const std::size_t align = room >= huge_page ? huge_page : page;
+    const auto base = reinterpret_cast<uintptr_t>(base_);
+    const std::size_t at = round_up(base + cursor_, align) - base;
+    if (at > reserve_bytes || room > reserve_bytes - at) return nullptr;
+    cursor_ = at + room;
+    ++live_;
+    return base_ + at;
+  }
+
+  bool give_back(void* p, std::size_t bytes) noexcept {
+    char* const c = static_cast<char*>(p);
+    std::lock_guard lock(m_);
+    if (base_ == nullptr || c < base_ || c >= base_ + reserve_bytes) return false;
+    forget(c, round_up(bytes, page));
+    --live_;
+    return true;
+  }
+
+  void expect(std::size_t bytes) {
+    std::lock_guard lock(m_);
+    if (!mapped()) return;
+    if (live_ == 0 && cursor_ > 0) {
+      // Nothing carved is in use: the reserve starts again from its front, its pages
+      // given back so that they are fresh again.
+      forget(base_, std::max(cursor_, ready_));
+      cursor_ = ready_ = 0;
+      ++generation_;
+    }
+    if (ahead_off_) return;
+    goal_ = cursor_ + std::min(bytes, reserve_bytes - cursor_);
+    if (goal_ <= std::max(ready_, cursor_)) return;
+    if (!helper_.joinable()) {
+      try {
+        helper_ = std::thread([this] { run(); });
+      } catch (const std::system_error&) {
+        ahead_off_ = true;
+        return;
+      }
+    }
+    wake_.notify_one();
+  }
+
+  std::size_t ready_ahead() {
+    std::lock_guard lock(m_);
+    return ready_ > cursor_ ? ready_ - cursor_ : 0;
+  }
+
+  void stop_ahead() {
+    {
+      std::lock_guard lock(m_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (helper_.joinable()) helper_.join();
+    std::lock_guard lock(m_);
+    stopping_ = false;
+    if (base_ != nullptr && ready_ > cursor_) forget(base_ + cursor_, ready_ - cursor_);
+    ready_ = goal_ = cursor_;
+    ++generation_;
+  }
+
+ private:
+  // Maps the reserve at the first need (under the lock); a refusal is final.
+  bool mapped() {
+    if (base_ != nullptr) return true;
+    if (refused_) return false;
+    void* p = ::mmap(nullptr, reserve_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                     -1, 0);
+    if (p == MAP_FAILED) {
+      refused_ = true;
+      return false;
+    }
+    // Whole huge pages where the system allows (a refusal changes nothing but the speed).
+    (void)::madvise(p, reserve_bytes, MADV_HUGEPAGE);
+    base_ = static_cast<char*>(p);
+    return true;
+  }
+
+  // The helper: faults in the pages from the carving (or where it got to) up to the goal, a
+  // step at a time; a system that cannot fault pages in ahead ends it.
+  void run() {
+    std::unique_lock lock(m_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || (!ahead_off_ && goal_ > std::max(ready_, cursor_)); });
+      if (stopping_) return;
+      const std::size_t from = std::max(ready_, cursor_);
+      const std::size_t to = round_up(std::min(goal_, from + step), page);
+      const uint64_t generation = generation_;
+      lock.unlock();
+      int rc = 0;
+      do rc = ::madvise(base_ + from, to - from, MADV_POPULATE_WRITE);
+      while (rc != 0 && errno == EINTR);
+      lock.lock();
+      if (rc != 0) ahead_off_ = true;
+      else if (generation == generation_) ready_ = std::max(ready_, to);
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable wake_;
+  std::thread helper_;
+  char* base_ = nullptr;
+  bool refused_ = false;    // the mapping was refused
+  bool ahead_off_ = false;  // pages are not faulted in ahead
+  bool stopping_ = false;
+  std::size_t cursor_ = 0;  // the carving's end
+  std::size_t ready_ = 0;   // below max(ready_, cursor_) every page is carved or faulted in
+  std::size_t goal_ = 0;    // the helper faults in up to here
+  std::size_t live_ = 0;    // pieces carved and not given back
+  uint64_t generation_ = 0;  // raised when pages are given back behind the helper's back
+};
+
+// Made once and never destroyed: arrays of records destroyed at the process's end are given
+// back to it, whatever the order of their destruction.
+reserve& the_reserve() {
+  static reserve* const r = new reserve;
+  return *r;
+}
+
+const state_registry::registrar reg{state_registry::rank::model_routines, "fresh_memory",
+                                    [] { the_reserve().stop_ahead(); }};
+
+}  // namespace
+
+std::size_t room_for(std::size_t bytes) { return bytes < page || bytes > reserve_bytes ? 0 : round_up(bytes, page); }
+
+void* take(std::size_t bytes) {
+  const std::size_t room = room_for(bytes);
+  return room == 0 ? nullptr : the_reserve().take(room);
+}
+
+bool give_back(void* p, std::size_t bytes) noexcept { return the_reserve().give_back(p, bytes); }
+
+void expect(std::size_t bytes) { the_reserve().expect(bytes); }
+
+std::size_t ready_ahead() { return the_reserve().ready_ahead(); }
+
+void stop_ahead() { the_reserve().stop_ahead(); }
+
+}  // namespace fresh_memory
