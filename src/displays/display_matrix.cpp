@@ -254,17 +254,22 @@ constexpr size_t values_per_thread = size_t{1} << 14;
 constexpr size_t slot_bytes = 256;
 
 void matrix_writer::check() {
-  const bool usable = (m_.dtype == 'r' || m_.dtype == 'i' || m_.dtype == 'd') && m_.dim1 > 0 && m_.dim2 > 0 &&
-                      m_.n1 >= 0 && m_.n2 >= 0 && m_.s1 > 0 && m_.s2 > 0;
-  if (!usable) leave_if_apart();
-  if (m_.dtype != 'r' && m_.dtype != 'i' && m_.dtype != 'd')
+  if (m_.dtype != 'r' && m_.dtype != 'i' && m_.dtype != 'd') {
+    leave_if_apart();
     stops::stop(stops::routine{rname}, errmes_, std::string("E-Unexpected DTYPE: ") + m_.dtype, error_class::program);
-  if (m_.dim1 <= 0 || m_.dim2 <= 0)
+  }
+  if (m_.dim1 <= 0 || m_.dim2 <= 0) {
+    leave_if_apart();
     stops::stop(stops::routine{rname}, errmes_, "E - Array dimensions non positive", error_class::user);
-  if (m_.n1 < 0 || m_.n2 < 0)
+  }
+  if (m_.n1 < 0 || m_.n2 < 0) {
+    leave_if_apart();
     stops::stop(stops::routine{rname}, errmes_, "E - Sub array dimensions non positive", error_class::user);
-  if (m_.s1 <= 0 || m_.s2 <= 0)
+  }
+  if (m_.s1 <= 0 || m_.s2 <= 0) {
+    leave_if_apart();
     stops::stop(stops::routine{rname}, errmes_, "E - Start positions non positive", error_class::user);
+  }
   e1_ = m_.s1 + m_.n1 - 1;
   e2_ = m_.s2 + m_.n2 - 1;
   const size_t held = m_.dtype == 'r' ? m_.rarray.size() : m_.dtype == 'd' ? m_.doublearray.size() : m_.iarray.size();

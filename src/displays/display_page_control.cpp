@@ -285,7 +285,10 @@ void line_sink::plain_line(std::string_view text) {
   }
   out_.append(text);
   out_.push_back('\n');
-  if (out_.size() >= gathered_bytes && build_ == table_build::run) flush();
+  if (out_.size() < gathered_bytes) return;
+  // A table too large for one piece of text is written in pieces as it is built.
+  if (build_ == table_build::apart) throw left_to_run{};
+  flush();
 }
 
 void line_sink::flush() {
