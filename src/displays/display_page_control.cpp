@@ -285,7 +285,7 @@ void line_sink::plain_line(std::string_view text) {
   }
   out_.append(text);
   out_.push_back('\n');
-  if (out_.size() < gathered_bytes) return;
+  if (out_.size() - start_ < gathered_bytes) return;
   // A table too large for one piece of text is written in pieces as it is built.
   if (build_ == table_build::apart) throw left_to_run{};
   flush();
@@ -296,6 +296,7 @@ void line_sink::flush() {
   out_.pop_back();
   qd_output::write_file_lines(unit_, out_);
   out_.clear();
+  start_ = 0;
 }
 
 void qdpaus(char& ans, std::string& errmes) {

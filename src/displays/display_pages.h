@@ -167,15 +167,16 @@ struct left_to_run {};
 // owner flushes before anything else writes to the unit and before a stop.
 // Given a room, the sink gathers in it and hands it back (emptied, its capacity kept) at
 // its end, so that the tables of a display reuse one buffer. A sink of a table built
-// apart writes nothing: it hands its room back holding every line, each ended by a line
-// break; one of a table counted keeps nothing.
+// apart writes nothing: it adds every line, each ended by a line break, to what its room
+// holds and hands it back so; one of a table counted keeps nothing.
 class line_sink {
  public:
   explicit line_sink(int32_t unit) : unit_(unit) {}
   line_sink(int32_t unit, std::string& room, table_build build = table_build::run)
       : unit_(unit), room_(&room), build_(build) {
     out_.swap(room);
-    if (build_ != table_build::run) out_.clear();
+    if (build_ == table_build::count) out_.clear();
+    start_ = out_.size();
   }
   ~line_sink() {
     if (room_ != nullptr) {
@@ -197,6 +198,7 @@ class line_sink {
   std::string* room_ = nullptr;
   table_build build_ = table_build::run;
   std::string out_;
+  size_t start_ = 0;  // where this table's lines begin in out_
 };
 
 // One column-heading template: line 1 is `prefix`, `slots` column-number slots (each

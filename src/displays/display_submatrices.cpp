@@ -291,8 +291,10 @@ std::string argument_part(const submatrix_walk& w, int32_t m, int64_t e, std::st
 // Appends the set-and-element label of the piece's arguments at the elements eln
 // (1-based), as qdses3i8 writes it, joined from each argument's part, kept for the
 // display. A placeholder element or a label longer than its room is left to qdses3i8.
+// Apart from the run, only the parts kept can be joined: anything else is left to the
+// run's thread.
 void append_piece_label(std::string& line, submatrix_walk& w, const std::array<int64_t, max_args + 1>& eln,
-                        std::string& errmes) {
+                        bool apart, std::string& errmes) {
   const size_t from = line.size();
   bool joined = true;
   line += '(';
@@ -302,15 +304,18 @@ void append_piece_label(std::string& line, submatrix_walk& w, const std::array<i
       joined = false;
     } else if (e < kept_elements) {
       auto& kept = w.parts[z(m)];
+      if (apart && (kept.size() <= z(e) || !kept[z(e)])) throw left_to_run{};
       if (kept.size() <= z(e)) kept.resize(z(e) + 1);
       if (!kept[z(e)]) kept[z(e)] = argument_part(w, m, e, errmes);
       line += *kept[z(e)];
     } else {
+      if (apart) throw left_to_run{};
       line += argument_part(w, m, e, errmes);
     }
     line += m < w.actdim ? ',' : ')';
   }
   if (joined && line.size() - from <= label_width) return;
+  if (apart) throw left_to_run{};
   line.resize(from);
   std::string sech(label_width, ' ');
   int32_t lsech = 1;
@@ -325,10 +330,10 @@ void append_number(std::string& line, int64_t v) {
 }
 
 // The matrix headers that say which part of the array the piece at the positions k holds,
-// built in place: first, and with labels second.
+// built in place: first, and with labels second (apart from the run: see append_piece_label).
 void describe_piece(const display_driver::display_array& a, bool usesei, submatrix_walk& w,
                     const std::array<int64_t, max_args + 1>& k, std::string& first, std::string& second,
-                    std::string& errmes) {
+                    bool apart, std::string& errmes) {
   first.assign(usesei ? " Next submatrix contains numbers from " : "Next submatrix contains numbers from (");
   std::string& cpch = usesei ? second : first;
   if (usesei) cpch.assign("  positions (");
@@ -349,7 +354,7 @@ void describe_piece(const display_driver::display_array& a, bool usesei, submatr
   }
   if (usesei) {
     first += w.cname;
-    append_piece_label(first, w, eln, errmes);
+    append_piece_label(first, w, eln, apart, errmes);
     first += " part, which are";
     cpch += " of ";
     cpch += w.cname;
@@ -358,6 +363,20 @@ void describe_piece(const display_driver::display_array& a, bool usesei, submatr
     cpch.resize(w.header_width, ' ');
   }
   first.resize(w.header_width, ' ');
+}
+
+// The label parts of every element the walk goes through, kept for the pieces described
+// apart from the run.
+void keep_label_parts(submatrix_walk& w, std::string& errmes) {
+  for (int32_t m = 1; m <= w.actdim; ++m) {
+    const int32_t j = w.rmap[z(m)];
+    if (j < 3) continue;
+    auto& kept = w.parts[z(m)];
+    const int64_t last = std::min(w.mst[z(j)] + w.mdo[z(j)] - 1, kept_elements - 1);
+    if (last >= 0 && kept.size() <= z(last)) kept.resize(z(last) + 1);
+    for (int64_t e = std::max<int64_t>(w.mst[z(j)], 0); e <= last; ++e)
+      if (!kept[z(e)]) kept[z(e)] = argument_part(w, m, e, errmes);
+  }
 }
 
 // Whether the piece at the positions k is the last of the walk (the dimensions walked
@@ -430,16 +449,16 @@ struct apart_context {
   page_texts t;
   display_flow f;
   matrix_piece shape;
-  int32_t h0 = 0;
-  bool usesei = false;
+  submatrix_walk walk;  // its positions aside, with the label parts of every element walked
+  std::array<int64_t, max_args + 1> first{};  // the positions of the first piece
 };
 
 // Pieces formatted ahead of their writing: their positions in the array, values (copies
 // when the array is not shown whole), text and the layout they were formatted for, the
 // positions after the last of them, and where the next one to write is. When their
-// pages are built apart (`paged`, from the page state `begin`), also each piece's
-// description, page mode, the page state it was built from and ends with, and its whole
-// text.
+// pages are built apart (`paged`, from the page state `begin`), also each piece's page
+// mode, the page state it was built from and ends with, and its whole text: in the text
+// of the share of the batch that built it, each line ended by a line break.
 struct pieces_ahead {
   std::vector<int64_t> bases;
   std::vector<matrix_piece> pieces;
@@ -457,10 +476,13 @@ struct pieces_ahead {
   page_mark begin;
   walk_modes modes_after;            // the page modes after the last piece
   std::optional<apart_context> context;
-  std::vector<std::string> described;  // two matrix headers by piece
   std::vector<int32_t> mode;
   std::vector<page_mark> start, end;
-  std::vector<std::string> pages;      // each line ended by a line break
+  std::vector<std::string> share_text;  // by share
+  struct text_span {
+    size_t share = 0, from = 0, to = 0;
+  };
+  std::vector<text_span> pages;
   std::vector<char> built;
   // The page state after the last piece, when its pages were built.
   std::optional<page_mark> end_state() const {
@@ -539,13 +561,13 @@ display_flow apart_flow(const display_flow& f) {
   return a;
 }
 
-// Prepares the pages of the planned pieces b (from the positions k, with the page modes
-// `modes` before them) to be built apart from the page state `begin`: each piece's
-// description and page mode, and what they are built with. Not when the page state
+// Prepares the pages of the planned pieces b (from the positions `from`, with the page
+// modes `modes` before them) to be built apart from the page state `begin`: each piece's
+// page mode, and what they are built with. Not when the page state
 // they begin with is not known, the page mode is not one of the four, or the display
 // goes where only the run's thread may write (a trace of the calls, pauses): the pages are
 // then built as the pieces are written.
-void plan_pages(const display_driver::display_array& a, const display_controls& c, const page_texts& t,
+void plan_pages(const display_controls& c, const page_texts& t,
                 const display_flow& f, bool d1drow, submatrix_walk& w, const std::array<int64_t, max_args + 1>& from,
                 std::optional<page_mark> begin, walk_modes modes, pieces_ahead& b, std::string& errmes) {
   const size_t count = b.pieces.size();
@@ -560,19 +582,13 @@ void plan_pages(const display_driver::display_array& a, const display_controls& 
             f.build == table_build::run && qd_callinfo::cinfo.info_limit == 0 && !qd_callinfo::cinfo.trace;
   if (!b.paged) return;
   b.begin = *begin;
-  apart_context& x = b.context.emplace(apart_context{c, t, apart_flow(f), {}, w.h0, f.usesei});
+  if (f.usesei) keep_label_parts(w, errmes);
+  apart_context& x = b.context.emplace(apart_context{c, t, apart_flow(f), {}, w, from});
   lay_out_piece(x.shape, x.c, f, d1drow, w);
-  // The texts keep their room from batch to batch: they only grow.
-  if (b.described.size() < 2 * count) b.described.resize(2 * count);
-  if (b.pages.size() < count) b.pages.resize(count);
+  b.pages.resize(count);
   b.start.resize(count);
   b.end.resize(count);
   b.built.assign(count, 0);
-  k = from;
-  for (size_t q = 0; q < count; ++q) {
-    describe_piece(a, f.usesei, w, k, b.described[2 * q], b.described[2 * q + 1], errmes);
-    next_position(w, k);
-  }
 }
 
 // Builds the pages of planned pieces apart from the run, with copies of its controls,
@@ -581,7 +597,8 @@ void plan_pages(const display_driver::display_array& a, const display_controls& 
 class apart_builder {
  public:
   apart_builder(const apart_context& x, const display_driver::display_array& a, const walk_geometry& g)
-      : x_(x), c_(x.c), t_(x.t), f_(x.f), a_(a), g_(g) {}
+      : x_(x), c_(x.c), t_(x.t), f_(x.f), walk_(x.walk), a_(a), g_(g) {}
+  const submatrix_walk& walk() const { return walk_; }
 
   // The page state after piece q, begun at `at`, from its line counts alone; none when
   // it cannot be known apart.
@@ -598,19 +615,30 @@ class apart_builder {
     return page_mark{c_.pgefmt[2], c_.pgefmt[4]};
   }
 
-  // Builds the whole text of piece q, begun at `at`, into b.pages[q]; false when it is
-  // left to the run's thread.
-  bool build(pieces_ahead& b, size_t q, page_mark at) {
+  // Builds the whole text of piece q at the positions k, begun at `at`, onto the text of
+  // share s; false when it is left to the run's thread.
+  bool build(pieces_ahead& b, size_t s, size_t q, const std::array<int64_t, max_args + 1>& k, page_mark at) {
     if (!b.text[q].ahead) return false;
-    if (x_.h0 < static_cast<int32_t>(t_.mhead.size())) t_.mhead[z(x_.h0)] = b.described[2 * q];
-    if (x_.usesei && x_.h0 + 1 < static_cast<int32_t>(t_.mhead.size())) t_.mhead[z(x_.h0 + 1)] = b.described[2 * q + 1];
+    const int32_t h0 = walk_.h0;
+    try {
+      describe_piece(a_, f_.usesei, walk_, k, t_.mhead.at(z(h0)), t_.mhead.at(z(h0 + (f_.usesei ? 1 : 0))), true,
+                     errmes_);
+    } catch (...) {
+      return false;
+    }
     f_.build = table_build::apart;
+    std::string& text = b.share_text[s];
+    const size_t from = text.size();
     std::swap(f_.work, b.text[q]);
-    f_.gathered.swap(b.pages[q]);
+    f_.gathered.swap(text);
     const bool done = table(b.pieces[q], b.mode[q], at);
-    f_.gathered.swap(b.pages[q]);
+    f_.gathered.swap(text);
     std::swap(f_.work, b.text[q]);
-    if (!done) return false;
+    if (!done) {
+      text.resize(from);
+      return false;
+    }
+    b.pages[q] = {s, from, text.size()};
     b.start[q] = at;
     b.end[q] = {c_.pgefmt[2], c_.pgefmt[4]};
     b.built[q] = 1;
@@ -636,6 +664,7 @@ class apart_builder {
   display_controls c_;
   page_texts t_;
   display_flow f_;
+  submatrix_walk walk_;
   const display_driver::display_array& a_;
   const walk_geometry& g_;
   std::vector<float> r_;
@@ -649,8 +678,8 @@ class apart_builder {
 // through the pieces before it. Touches nothing but those pieces; a piece that fails is
 // left to be formatted as it is written, and the pages after a piece left to the run's
 // thread are built there too.
-void format_planned(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b, size_t from,
-                    size_t to) noexcept {
+void format_planned(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b, size_t share,
+                    size_t from, size_t to) noexcept {
   const size_t each = g.copy ? z(g.mdo[1] * g.mdo[2]) : 0;
   const auto part = [&](auto& v, size_t j) { return v.empty() ? std::span(v) : std::span(v).subspan(j * each, each); };
   for (size_t q = from; q < to; ++q) {
@@ -663,13 +692,21 @@ void format_planned(const display_driver::display_array& a, const walk_geometry&
   }
   if (!b.paged) return;
   try {
+    b.share_text[share].clear();
     apart_builder builder(*b.context, a, g);
     std::optional<page_mark> at = b.begin;
-    for (size_t q = 0; at && q < from; ++q) at = builder.count(b, q, *at);
-    for (size_t q = from; at && q < to; ++q) at = builder.build(b, q, *at) ? std::optional(b.end[q]) : std::nullopt;
+    std::array<int64_t, max_args + 1> k = b.context->first;
+    for (size_t q = 0; at && q < from; ++q, next_position(builder.walk(), k)) at = builder.count(b, q, *at);
+    for (size_t q = from; at && q < to; ++q, next_position(builder.walk(), k))
+      at = builder.build(b, share, q, k, *at) ? std::optional(b.end[q]) : std::nullopt;
   } catch (...) {
     // the pages not built are built as the pieces are written
   }
+}
+
+// The room of the texts of `team` shares of b (kept from batch to batch).
+void share_texts(pieces_ahead& b, size_t team) {
+  if (b.share_text.size() < team) b.share_text.resize(team);
 }
 
 // Where share k of `team` shares of `count` planned pieces begins (share `team`: the end).
@@ -693,7 +730,7 @@ void format_planned(const display_driver::display_array& a, const walk_geometry&
 #pragma omp parallel num_threads(static_cast<int>(team)) if (team > 1)
   {
     const auto k = static_cast<size_t>(omp_get_thread_num()), n = static_cast<size_t>(omp_get_num_threads());
-    format_planned(a, g, b, share_start(count, k, n, b.paged), share_start(count, k + 1, n, b.paged));
+    format_planned(a, g, b, k, share_start(count, k, n, b.paged), share_start(count, k + 1, n, b.paged));
   }
 }
 
@@ -714,9 +751,9 @@ class ahead_threads {
     for (size_t k = 0; k < team; ++k) {
       const size_t from = share_start(count, k, team, b.paged), to = share_start(count, k + 1, team, b.paged);
       try {
-        threads_.emplace_back([&a, &g, &b, from, to] { format_planned(a, g, b, from, to); });
+        threads_.emplace_back([&a, &g, &b, k, from, to] { format_planned(a, g, b, k, from, to); });
       } catch (const std::exception&) {
-        format_planned(a, g, b, from, count);
+        format_planned(a, g, b, k, from, count);
         break;
       }
     }
@@ -757,14 +794,16 @@ void pieces_to_write(const display_driver::display_array& a, const display_contr
       done = true;
       return;
     }
-    plan_pages(a, c, t, f, d1drow, w, w.k, now, modes, ahead, errmes);
+    plan_pages(c, t, f, d1drow, w, w.k, now, modes, ahead, errmes);
+    share_texts(ahead, team);
     format_planned(a, g, ahead, team);
   }
   if (!ahead.more || ahead.pieces.empty()) return;
   // The helpers leave one thread to the writing.
   const size_t team = plan_ahead(c, f, d1drow, w, ahead.after, ahead_values, threads - 1, following);
   if (team == 0) return;
-  plan_pages(a, c, t, f, d1drow, w, ahead.after, ahead.end_state(), ahead.modes_after, following, errmes);
+  plan_pages(c, t, f, d1drow, w, ahead.after, ahead.end_state(), ahead.modes_after, following, errmes);
+  share_texts(following, team);
   thread.start(a, g, following, team);
 }
 
@@ -784,11 +823,9 @@ bool built_for_now(const pieces_ahead& b, size_t q, const display_controls& c, c
 
 // Writes piece q of b, its pages built apart, and takes on the page state it ends with.
 void write_built(pieces_ahead& b, size_t q, display_controls& c, display_flow& f) {
-  std::string& text = b.pages[q];
-  if (!text.empty()) {
-    text.pop_back();  // the last line break: the file's lines end as they are written
-    qd_output::write_file_lines(f.lout, text);
-  }
+  const pieces_ahead::text_span& at = b.pages[q];
+  if (at.to > at.from)  // without the last line break: the file's lines end as they are written
+    qd_output::write_file_lines(f.lout, std::string_view(b.share_text[at.share]).substr(at.from, at.to - at.from - 1));
   c.pgefmt[2] = b.end[q].pgenum;
   c.pgefmt[4] = b.end[q].curlin;
   f.intres = 'c';
@@ -854,7 +891,7 @@ void wrrimt(const display_driver::display_array& a, display_controls& c, page_te
       write_built(ahead, ahead.next, c, f);
     } else {
       if (w.actdim > 0)
-        describe_piece(a, f.usesei, w, w.k, t.mhead[z(w.h0)], t.mhead[z(w.h0 + (f.usesei ? 1 : 0))], errmes);
+        describe_piece(a, f.usesei, w, w.k, t.mhead[z(w.h0)], t.mhead[z(w.h0 + (f.usesei ? 1 : 0))], false, errmes);
       if (from_ahead) std::swap(f.work, ahead.text[ahead.next]);
       wr2dmt(piece, c, t, f, errmes);
       if (from_ahead) std::swap(f.work, ahead.text[ahead.next]);
