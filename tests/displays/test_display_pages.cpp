@@ -688,12 +688,14 @@ TEST_F(DisplayParts, ManySmallSubmatricesAreTheSameOnAnyNumberOfThreads) {
 }
 
 // Submatrices labelled by element names (row labels, the column elements' heading, the
-// element labels of each piece's description), many of them: built apart on a team, the
-// same as on one thread.
+// element labels of each piece's description, numbers for a set whose names are not
+// known), many of them: built apart on a team and on the helper threads, the same as on
+// one thread.
 TEST_F(DisplayParts, SubmatricesLabelledByNamesAreTheSameOnAnyNumberOfThreads) {
-  auto a = whole("NAMED", {COM, REG, YRS, YRS, YRS, YRS, YRS, YRS});
+  wnmzcom1::setupeladi8(errmes);  // the element addresses, as the display driver sets them up
+  auto a = whole("NAMED", {COM, REG, YRS, YRS, YRS, YRS, YRS, COM, REG});
   for (size_t k = static_cast<size_t>(a.cdim); k < a.dimarray.size(); ++k) a.dimarray[k] = a.stposarray[k] = a.hmtowritearray[k] = 1;
-  std::vector<float> v(static_cast<size_t>(6 * 4096));
+  std::vector<float> v(static_cast<size_t>(6 * 6144));
   for (size_t k = 0; k < v.size(); ++k) v[k] = k % 13 == 0 ? 0.0f : static_cast<float>(k % 4099) * 0.5f - 700.0f;
   a.values.array = std::span<float>(v);
   const page_setup pages{.length = 27, .names = true};
@@ -706,9 +708,9 @@ TEST_F(DisplayParts, SubmatricesLabelledByNamesAreTheSameOnAnyNumberOfThreads) {
   const auto one = on(1, serial), four = on(4, apart);
   omp_set_num_threads(threads);
   EXPECT_EQ(one, four);
-  EXPECT_GT(apart, 4000u);
+  EXPECT_GT(apart, 6000u);
   EXPECT_THAT(one, testing::Contains(testing::StartsWith(" No. Name")));
-  EXPECT_THAT(one, testing::Contains(testing::HasSubstr("NAMED(COM,REG,4,4,4,4,4,4)")));
+  EXPECT_THAT(one, testing::Contains(testing::HasSubstr("NAMED(COM,REG,4,4,4,4,4,\"svc\",\"south\")")));
 }
 
 // A disk that fills during a display formatted and paged ahead stops the run where the serial
