@@ -442,8 +442,8 @@ struct walk_modes {
 };
 
 // What the pages of planned pieces are built with, apart from the run: copies of the
-// run's controls (laid out for the pieces), texts and flow, the piece's shape and where
-// its description goes in the matrix headers.
+// run's controls (laid out for the pieces), texts, flow and walk, the pieces' shape and
+// the positions of the first of them.
 struct apart_context {
   display_controls c;
   page_texts t;
@@ -563,12 +563,12 @@ display_flow apart_flow(const display_flow& f) {
 
 // Prepares the pages of the planned pieces b (from the positions `from`, with the page
 // modes `modes` before them) to be built apart from the page state `begin`: each piece's
-// page mode, and what they are built with. Not when the page state
-// they begin with is not known, the page mode is not one of the four, or the display
-// goes where only the run's thread may write (a trace of the calls, pauses): the pages are
-// then built as the pieces are written.
-void plan_pages(const display_controls& c, const page_texts& t,
-                const display_flow& f, bool d1drow, submatrix_walk& w, const std::array<int64_t, max_args + 1>& from,
+// page mode, and what they are built with. Not when the page state they begin with is not
+// known, the page mode is not one of the four, or the display goes where only the run's
+// thread may write (a trace of the calls, pauses): the pages are then built as the pieces
+// are written.
+void plan_pages(const display_controls& c, const page_texts& t, const display_flow& f, bool d1drow,
+                submatrix_walk& w, const std::array<int64_t, max_args + 1>& from,
                 std::optional<page_mark> begin, walk_modes modes, pieces_ahead& b, std::string& errmes) {
   const size_t count = b.pieces.size();
   b.mode.resize(count);
