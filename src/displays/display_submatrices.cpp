@@ -493,9 +493,10 @@ struct pieces_ahead {
 
 // Values formatted ahead at a time (their text stays in the cache for its writing), the
 // share of one thread of a team (the pieces of a display are formatted on several threads
-// only when each thread gets this many) and the largest team: the paging and writing stay
-// on one thread, four threads format the next pieces in less time than that takes, and
-// more threads cost the writing thread (on a busy machine) more than they save.
+// only when each thread gets this many) and the largest team: the writing stays on one
+// thread, four threads (the run's among them once it has written the pieces before) format
+// and page the next pieces, and more threads cost the run (on a busy machine) more than
+// they save.
 constexpr size_t ahead_values = size_t{1} << 17;
 constexpr size_t values_per_thread = size_t{1} << 14;
 constexpr size_t largest_team = 4;
@@ -709,16 +710,19 @@ void share_texts(pieces_ahead& b, size_t team) {
   if (b.share_text.size() < team) b.share_text.resize(team);
 }
 
-// Where share k of `team` shares of `count` planned pieces begins (share `team`: the end).
-// When the pages are built, a share first counts the lines of the pieces before it, at
-// about an eighth of the cost of building them: each share is an eighth smaller than the
-// one before, so that the shares end together.
-size_t share_start(size_t count, size_t k, size_t team, bool paged) {
-  if (!paged) return count * k / team;
+// Where share k of `team` shares of the planned pieces of b begins (share `team`: the
+// end). When the pages are built, a share first counts the lines of the pieces before it,
+// at about an eighth of the cost of building them: each share is an eighth smaller than
+// the one before, so that the shares end together; the first share, when the run's thread
+// builds it after writing the pieces before the batch, is half of that.
+size_t share_start(const pieces_ahead& b, size_t k, size_t team, bool first_to_run) {
+  const size_t count = b.pieces.size();
+  if (!b.paged) return count * k / team;
   double before = 0, all = 0, weight = 1;
   for (size_t j = 0; j < team; ++j, weight *= 7.0 / 8.0) {
-    if (j < k) before += weight;
-    all += weight;
+    const double share = j == 0 && first_to_run ? weight / 2 : weight;
+    if (j < k) before += share;
+    all += share;
   }
   return k >= team ? count : static_cast<size_t>(static_cast<double>(count) * before / all);
 }
@@ -726,45 +730,60 @@ size_t share_start(size_t count, size_t k, size_t team, bool paged) {
 // The planned pieces formatted on a team of OpenMP threads, a share of them in order each.
 void format_planned(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b,
                     size_t team) noexcept {
-  const size_t count = b.pieces.size();
 #pragma omp parallel num_threads(static_cast<int>(team)) if (team > 1)
   {
     const auto k = static_cast<size_t>(omp_get_thread_num()), n = static_cast<size_t>(omp_get_num_threads());
-    format_planned(a, g, b, k, share_start(count, k, n, b.paged), share_start(count, k + 1, n, b.paged));
+    format_planned(a, g, b, k, share_start(b, k, n, false), share_start(b, k + 1, n, false));
   }
 }
 
 // The threads that format the next pieces, each a share of them in order, while the run's
-// thread pages and writes the ones before them (plain threads: an OpenMP team started
-// from a thread of its own is built and ended with it). They read only the array's
-// values and their own pieces; they are joined before the pieces are used and, however
-// the display ends (a stop included), before the pieces go.
+// thread writes the ones before them (plain threads: an OpenMP team started from a thread
+// of its own is built and ended with it); the first share can be left to the run's thread,
+// for when it has written them. They read only the array's values and their own pieces;
+// they are joined before the pieces are used and, however the display ends (a stop
+// included), before the pieces go.
 class ahead_threads {
  public:
   ahead_threads() = default;
   ahead_threads(const ahead_threads&) = delete;
   ahead_threads& operator=(const ahead_threads&) = delete;
   ~ahead_threads() { join(); }
-  // Starts `team` threads on b; what no thread could be started for is formatted here.
-  void start(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b, size_t team) {
-    const size_t count = b.pieces.size();
-    for (size_t k = 0; k < team; ++k) {
-      const size_t from = share_start(count, k, team, b.paged), to = share_start(count, k + 1, team, b.paged);
+  // Starts `team` shares of b on threads, the first left to finish() when first_to_run;
+  // what no thread could be started for is formatted here.
+  void start(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b, size_t team,
+             bool first_to_run) {
+    left_ = first_to_run ? std::optional(share{&a, &g, &b, share_start(b, 1, team, true)}) : std::nullopt;
+    for (size_t k = first_to_run ? 1 : 0; k < team; ++k) {
+      const size_t from = share_start(b, k, team, first_to_run), to = share_start(b, k + 1, team, first_to_run);
       try {
         threads_.emplace_back([&a, &g, &b, k, from, to] { format_planned(a, g, b, k, from, to); });
       } catch (const std::exception&) {
-        format_planned(a, g, b, k, from, count);
+        format_planned(a, g, b, k, from, b.pieces.size());
         break;
       }
     }
   }
-  bool running() const { return !threads_.empty(); }
+  bool running() const { return !threads_.empty() || left_; }
+  // The share left to the run's thread, formatted here, and the threads joined.
+  void finish() {
+    if (left_) format_planned(*left_->a, *left_->g, *left_->b, 0, 0, left_->to);
+    join();
+  }
   void join() {
+    left_.reset();
     for (std::thread& t : threads_) t.join();
     threads_.clear();
   }
 
  private:
+  struct share {
+    const display_driver::display_array* a;
+    const walk_geometry* g;
+    pieces_ahead* b;
+    size_t to;
+  };
+  std::optional<share> left_;
   std::vector<std::thread> threads_;
 };
 
@@ -778,7 +797,7 @@ void pieces_to_write(const display_driver::display_array& a, const display_contr
                      ahead_threads& thread, bool& done, std::string& errmes) {
   const auto threads = static_cast<size_t>(std::max(omp_get_max_threads(), 1));
   if (thread.running()) {
-    thread.join();
+    thread.finish();
     std::swap(ahead, following);
     ahead.next = 0;
   } else {
@@ -799,12 +818,16 @@ void pieces_to_write(const display_driver::display_array& a, const display_contr
     format_planned(a, g, ahead, team);
   }
   if (!ahead.more || ahead.pieces.empty()) return;
-  // The helpers leave one thread to the writing.
-  const size_t team = plan_ahead(c, f, d1drow, w, ahead.after, ahead_values, threads - 1, following);
+  // With their pages built on the helpers, the run's thread builds the first share once it
+  // has written the pieces before them; else the helpers leave it to the writing and paging.
+  const size_t team = plan_ahead(c, f, d1drow, w, ahead.after, ahead_values, threads, following);
   if (team == 0) return;
   plan_pages(c, t, f, d1drow, w, ahead.after, ahead.end_state(), ahead.modes_after, following, errmes);
-  share_texts(following, team);
-  thread.start(a, g, following, team);
+  const bool first_to_run = following.paged && team > 1;
+  const size_t shares = first_to_run ? team : std::min(team, threads - 1);
+  if (shares == 0) return;
+  share_texts(following, shares);
+  thread.start(a, g, following, shares, first_to_run);
 }
 
 // Whether piece q of b, its pages built apart, is the one to write now: it was built from
