@@ -494,9 +494,9 @@ struct pieces_ahead {
 // Values formatted ahead at a time (their text stays in the cache for its writing), the
 // share of one thread of a team (the pieces of a display are formatted on several threads
 // only when each thread gets this many) and the largest team: the writing stays on one
-// thread, four threads (the run's among them once it has written the pieces before) format
-// and page the next pieces, and more threads cost the run (on a busy machine) more than
-// they save.
+// thread, four threads format and page the next pieces (with the run's thread as a fifth
+// once it has written the pieces before), and more threads cost the run (on a busy
+// machine) more than they save.
 constexpr size_t ahead_values = size_t{1} << 17;
 constexpr size_t values_per_thread = size_t{1} << 14;
 constexpr size_t largest_team = 4;
@@ -818,13 +818,14 @@ void pieces_to_write(const display_driver::display_array& a, const display_contr
     format_planned(a, g, ahead, team);
   }
   if (!ahead.more || ahead.pieces.empty()) return;
-  // With their pages built on the helpers, the run's thread builds the first share once it
-  // has written the pieces before them; else the helpers leave it to the writing and paging.
+  // With their pages built on the helpers, the run's thread also builds a share, the first,
+  // once it has written the pieces before them; else the helpers leave it to the writing and
+  // paging.
   const size_t team = plan_ahead(c, f, d1drow, w, ahead.after, ahead_values, threads, following);
   if (team == 0) return;
   plan_pages(c, t, f, d1drow, w, ahead.after, ahead.end_state(), ahead.modes_after, following, errmes);
   const bool first_to_run = following.paged && team > 1;
-  const size_t shares = first_to_run ? team : std::min(team, threads - 1);
+  const size_t shares = first_to_run ? std::min(team + 1, threads) : std::min(team, threads - 1);
   if (shares == 0) return;
   share_texts(following, shares);
   thread.start(a, g, following, shares, first_to_run);
