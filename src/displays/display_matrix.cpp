@@ -118,6 +118,13 @@ row_fault format_row(std::string_view label, const value_format& form, const mat
   return row_fault::none;
 }
 
+// Which totals lines follow block b: 0 none, 1 the matrix total, 2 the column totals.
+int32_t totals_kind(int32_t conten, const column_block& b) {
+  if (conten == 2 || conten == 5) return 0;
+  if (b.sloop == 1) return conten == 1 || conten == 3 ? 1 : 0;
+  return conten == 1 || conten == 4 ? 2 : 0;
+}
+
 // The totals lines after block b of rows s1 .. e1 (the matrix total and the column
 // totals, summed into mattot and imttot block by block). Formatting ends at the first
 // value in fault.
@@ -144,14 +151,12 @@ void block_totals_text(const value_format& form, const matrix_piece& m, int32_t 
                 : m.dtype == 'd' ? form.append_real(line, d)
                                  : form.append_int(line, i);
   };
-  if (b.sloop == 1) {
-    if (conten != 1 && conten != 3) return;
-    out.kind = 1;
+  out.kind = totals_kind(conten, b);
+  if (out.kind == 0) return;
+  if (out.kind == 1) {
     line = fixed_field::fit("   TOTAL", 17);
     add(mattot, imttot);
   } else {
-    if (conten != 1 && conten != 4) return;
-    out.kind = 2;
     line = fixed_field::fit("   TOTALS", 17);
     for (int32_t col = b.firstc; col <= b.lastc; ++col) {
       double s = 0;
@@ -174,7 +179,7 @@ void block_totals_text(const value_format& form, const matrix_piece& m, int32_t 
 class matrix_writer {
  public:
   matrix_writer(const matrix_piece& m, display_controls& c, page_texts& t, display_flow& f, std::string& errmes)
-      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m}, sink_(f.lout, f.gathered), text_(f.work.text), offset_(f.work.offset),
+      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m}, sink_(f.lout, f.gathered, f.build), text_(f.work.text), offset_(f.work.offset),
         length_(f.work.length), ready_(f.work.ready), faults_(f.work.faults), todo_(f.work.todo), line_(f.work.line),
         totals_(f.work.totals) {}
 
@@ -200,6 +205,12 @@ class matrix_writer {
     return (block_ - first_block_) * static_cast<size_t>(e1_ - m_.s1 + 1) + static_cast<size_t>(row - m_.s1);
   }
   void emit(std::string_view line) { sink_.line(line); }
+  // Before anything that touches what is shared (a stop, the output routine, the model's
+  // tables): a table built apart is left to the run's thread.
+  void leave_if_apart() const {
+    if (f_.build != table_build::run) throw left_to_run{};
+  }
+  bool counting() const { return f_.build == table_build::count; }
   void flush() { sink_.flush(); }
   std::string element_heading();
   const row_total& total_of_row(int32_t row) const { return totals_[static_cast<size_t>(row - m_.s1)]; }
@@ -243,20 +254,29 @@ constexpr size_t values_per_thread = size_t{1} << 14;
 constexpr size_t slot_bytes = 256;
 
 void matrix_writer::check() {
-  if (m_.dtype != 'r' && m_.dtype != 'i' && m_.dtype != 'd')
+  if (m_.dtype != 'r' && m_.dtype != 'i' && m_.dtype != 'd') {
+    leave_if_apart();
     stops::stop(stops::routine{rname}, errmes_, std::string("E-Unexpected DTYPE: ") + m_.dtype, error_class::program);
-  if (m_.dim1 <= 0 || m_.dim2 <= 0)
+  }
+  if (m_.dim1 <= 0 || m_.dim2 <= 0) {
+    leave_if_apart();
     stops::stop(stops::routine{rname}, errmes_, "E - Array dimensions non positive", error_class::user);
-  if (m_.n1 < 0 || m_.n2 < 0)
+  }
+  if (m_.n1 < 0 || m_.n2 < 0) {
+    leave_if_apart();
     stops::stop(stops::routine{rname}, errmes_, "E - Sub array dimensions non positive", error_class::user);
-  if (m_.s1 <= 0 || m_.s2 <= 0)
+  }
+  if (m_.s1 <= 0 || m_.s2 <= 0) {
+    leave_if_apart();
     stops::stop(stops::routine{rname}, errmes_, "E - Start positions non positive", error_class::user);
+  }
   e1_ = m_.s1 + m_.n1 - 1;
   e2_ = m_.s2 + m_.n2 - 1;
   const size_t held = m_.dtype == 'r' ? m_.rarray.size() : m_.dtype == 'd' ? m_.doublearray.size() : m_.iarray.size();
   const bool outside = e2_ > m_.dim2 || e1_ > m_.dim1 ||
                        held < static_cast<size_t>(m_.dim1) * static_cast<size_t>(m_.dim2);
   if (!outside) return;
+  leave_if_apart();
   if (m_.dtype == 'd') {
     qd_output::qd_to_out('t', 0, "E1=", std::to_string(e1_), ", E2=", std::to_string(e2_));
     qd_output::qd_to_out('t', 0, "DoubleDim1,2 =", std::to_string(m_.dim1), " ", std::to_string(m_.dim2));
@@ -271,6 +291,7 @@ void matrix_writer::check() {
 void matrix_writer::run() {
   check();
   if (m_.n1 == 0 || m_.n2 == 0) {
+    leave_if_apart();
     qd_output::qd_to_out_1('u', f_.lout, "\\\\n\\\\n This array has a zero dimension and hence contains no data.\\\\n");
     return;
   }
@@ -286,6 +307,7 @@ void matrix_writer::run() {
   pg[4] = std::clamp(pg[4], 0, pg[0]);
   pg[5] = std::max(pg[5], 2);
   p_.luout = f_.lout;
+  p_.build = f_.build;
   p_.sink = &sink_;
   p_.headings = &f_.headings;
   p_.texts = &t_;
@@ -316,6 +338,7 @@ void matrix_writer::run() {
 
   p_.pgelen = pg[0] - t_.npfoot - t_.nphead - 2;
   if (p_.pgelen < p_.minlin + t_.nmhead) {
+    leave_if_apart();
     fixed_field::assign(f_.result, "E-Page length too small");
     stops::stop(stops::routine{rname}, errmes_, "E-Page length too small", error_class::user);
   }
@@ -326,9 +349,12 @@ void matrix_writer::run() {
   cn[0] = conten;
 
   layout();
-  int32_t ff = 12;
-  qdbnf1("ff", ff, errmes_);
-  p_.ffch = static_cast<char>(ff);
+  if (f_.build == table_build::run) {
+    int32_t ff = 12;
+    qdbnf1("ff", ff, errmes_);
+    f_.ffch = static_cast<char>(ff);
+  }
+  p_.ffch = f_.ffch;
   p_.intflg = f_.intflg;
   p_.lfpfm = f_.fpfm;
   p_.nemhst = f_.nemhst;
@@ -352,7 +378,11 @@ void matrix_writer::layout() {
   const bool with_totals_column = p_.conten == 1 || p_.conten == 3 || p_.conten == 5;
   maxnc_ = std::max((p_.pgewid - 17) / (valwid_ + 1), 1);
   maxnc_ = std::min(maxnc_, with_totals_column ? m_.n2 + 1 : m_.n2);
-  if (!f_.form || !f_.form->same_form(m_.dtype, ndec_, valwid_)) f_.form.emplace(m_.dtype, ndec_, valwid_, errmes_);
+  if (!f_.form || !f_.form->same_form(m_.dtype, ndec_, valwid_)) {
+    leave_if_apart();
+    f_.form.emplace(m_.dtype, ndec_, valwid_, errmes_);
+  }
+  if (maxnc_ > mmnc) leave_if_apart();
   incpar(maxnc_, mmnc, "MMNC", errmes_);
   p_.ncleft = p_.conten == 1 || p_.conten == 5 ? m_.n2 % maxnc_ : 0;
 
@@ -371,10 +401,17 @@ void matrix_writer::layout() {
 }
 
 std::string matrix_writer::element_heading() {
-  if (!(f_.usesei && p_.sloop == 0 && named_side(f_.usesei, m_.stn2, m_.eln2))) return " ";
-  // The tables of a display repeat their heading: it is built again only when it differs.
-  const std::array<int64_t, 8> from{m_.stn1, m_.eln1, m_.stn2, m_.eln2, p_.coloff, p_.firstc, p_.lastc, valwid_};
-  if (!f_.chhead.empty() && f_.chhead_from == from) return f_.chhead;
+  // The tables of a display repeat their blocks' headings: each is built once.
+  const std::array<int64_t, 9> from{m_.stn1, m_.eln1, m_.stn2, m_.eln2, p_.coloff, p_.firstc, p_.lastc, valwid_, p_.sloop};
+  for (const auto& [key, heading] : f_.chheads)
+    if (key == from) return heading;
+  leave_if_apart();
+  constexpr size_t kept_headings = 16;
+  if (f_.chheads.size() >= kept_headings) f_.chheads.clear();
+  if (!(f_.usesei && p_.sloop == 0 && named_side(f_.usesei, m_.stn2, m_.eln2))) {
+    f_.chheads.emplace_back(from, " ");
+    return " ";
+  }
   const auto& t = wnmzcom1::tables;
   std::string line = fixed_field::fit(named_side(f_.usesei, m_.stn1, m_.eln1) ? " No. Name" : " No.", 17);
   for (int32_t col = p_.firstc; col <= p_.lastc; ++col) {
@@ -387,8 +424,7 @@ std::string matrix_writer::element_heading() {
     qdptcs("c", t.stel(at), slot, errmes_);
     line += slot;
   }
-  f_.chhead_from = from;
-  f_.chhead = line;
+  f_.chheads.emplace_back(from, line);
   return line;
 }
 
@@ -520,14 +556,23 @@ void matrix_writer::prepare_rows() {
   const auto n = static_cast<size_t>(e1_ - m_.s1 + 1);
   if (labels_.size() != n) {
     labels_.assign(n, nullptr);
-    f_.labels.label(p_.rowoff + e1_, m_.stn1, m_.eln1, f_.usesei, errmes_);
-    for (int32_t row = m_.s1; row <= e1_; ++row)
-      labels_[static_cast<size_t>(row - m_.s1)] = &f_.labels.label(p_.rowoff + row, m_.stn1, m_.eln1, f_.usesei, errmes_);
-    learn_layout();
-    if (ahead_) {
+    if (f_.build == table_build::run) {
+      f_.labels.label(p_.rowoff + e1_, m_.stn1, m_.eln1, f_.usesei, errmes_);
+      for (int32_t row = m_.s1; row <= e1_; ++row)
+        labels_[static_cast<size_t>(row - m_.s1)] = &f_.labels.label(p_.rowoff + row, m_.stn1, m_.eln1, f_.usesei, errmes_);
+      learn_layout();
+    } else {
+      // Built apart: the table is one of the display's layout, labelled and (unless only
+      // counted) formatted ahead.
+      if (!(f_.layout && f_.layout->key == key() && f_.layout->blocks == blocks_)) throw left_to_run{};
+      for (size_t r = 0; r < n; ++r) labels_[r] = &f_.layout->labels[r];
+      ahead_ = !counting() && f_.work.ahead;
+      if (!ahead_ && !counting()) throw left_to_run{};
+    }
+    if (ahead_ || counting()) {
       first_block_ = 0;
       end_block_ = blocks_.size();
-      summed_ = true;
+      summed_ = ahead_;
     }
   }
   if (!summed_ && totals_shown(blocks_, p_.conten)) {
@@ -590,11 +635,16 @@ void matrix_writer::keep(size_t k, std::string_view line) {
 }
 
 void matrix_writer::write_row(int32_t row) {
+  if (counting()) {
+    p_.curlin += 1;
+    return;
+  }
   const size_t k = slot(row);
   if (!ready_[k]) {
     // A repeated row written after all (held back before a page break, or too few to note).
     const row_fault f = format_row(*labels_[static_cast<size_t>(row - m_.s1)], *f_.form, m_, totals_, row, blocks_[block_], line_);
     if (f != row_fault::none) {
+      leave_if_apart();
       flush();
       stop_on_row_fault(f, errmes_);
     }
@@ -603,6 +653,7 @@ void matrix_writer::write_row(int32_t row) {
     return;
   }
   if (faults_[k] != row_fault::none) {
+    leave_if_apart();
     flush();
     stop_on_row_fault(faults_[k], errmes_);
   }
@@ -613,12 +664,17 @@ void matrix_writer::write_row(int32_t row) {
 }
 
 void matrix_writer::block_totals() {
+  if (counting()) {
+    if (totals_kind(p_.conten, blocks_[block_]) != 0) p_.curlin += 3;
+    return;
+  }
   totals_text own;
   if (!ahead_) block_totals_text(*f_.form, m_, p_.conten, e1_, e2_, blocks_[block_], mattot_, imttot_, own);
   const totals_text& t = ahead_ ? f_.work.block_totals[block_] : own;
   if (t.kind == 0) return;
   emit(t.kind == 1 ? "   MATRIX" : "   COLUMN");
   if (t.fault != row_fault::none) {
+    leave_if_apart();
     flush();
     stop_on_row_fault(t.fault, errmes_);
   }

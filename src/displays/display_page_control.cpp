@@ -1,6 +1,7 @@
 // Page control of display tables and the page-line templates.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "core/fixed_field.h"
@@ -140,6 +141,7 @@ struct template_line {
         break;
       }
       default:
+        if (sink != nullptr && sink->build() != table_build::run) throw left_to_run{};
         if (sink != nullptr) sink->flush();
         stops::stop(stops::routine{rname}, errmes, "E - Invalid format at nested level", error_class::program);
     }
@@ -151,23 +153,31 @@ std::string digits(int64_t v) { return std::to_string(v); }
 // One line of the page as the output routine would write it in mode `mode`: into the
 // table's sink when it has one.
 void put(const page_state& p, char mode, std::string_view text) {
-  if (p.sink != nullptr && p.luout != 0 && mode != 't') p.sink->line(text);
-  else qd_output::qd_to_out_1(mode, p.luout, std::string(text));
+  if (p.sink != nullptr && p.luout != 0 && mode != 't') {
+    p.sink->line(text);
+    return;
+  }
+  if (p.build != table_build::run) throw left_to_run{};
+  qd_output::qd_to_out_1(mode, p.luout, std::string(text));
 }
 
 void blank_line(const page_state& p, char mode) { put(p, mode, " "); }
 
-// What the sink gathered is written before the page control stops.
+// What the sink gathered is written before the page control stops; a table built apart
+// is left to the run's thread, which stops there.
 void flush_before_stop(const page_state& p) {
+  if (p.build != table_build::run) throw left_to_run{};
   if (p.sink != nullptr) p.sink->flush();
 }
 
-// The template lines parlin(stlin .. numlin) with the parameters pars, each handed to emit.
+// The template lines parlin(stlin .. numlin) with the parameters pars, each handed to emit
+// (traced unless they are built apart from the run).
 template <typename Emit>
 void template_lines(std::span<const std::string> parlin, int32_t stlin, int32_t numlin, std::span<const std::string> pars,
                     int32_t linlen, std::string& errmes, line_sink* sink, Emit&& emit) {
   constexpr std::string_view rname = "WRPARL";
-  qd_callinfo::trace_scope trace(rname);
+  std::optional<qd_callinfo::trace_scope> trace;
+  if (sink == nullptr || sink->build() == table_build::run) trace.emplace(rname);
   if (linlen < 1) return;
   for (int32_t j = std::max(stlin, 1); j <= numlin && j <= static_cast<int32_t>(parlin.size()); ++j) {
     const std::string_view plain = parlin[static_cast<size_t>(j - 1)];
@@ -188,6 +198,7 @@ void template_lines(std::span<const std::string> parlin, int32_t stlin, int32_t 
 // The page's template lines, as wrparl writes them.
 void page_lines(const page_state& p, std::span<const std::string> parlin, int32_t stlin, int32_t numlin,
                 std::span<const std::string> pars, std::string& errmes) {
+  if (p.build == table_build::count) return;
   template_lines(parlin, stlin, numlin, pars, p.pgewid, errmes, p.sink, [&](std::string_view line) { put(p, 'u', line); });
 }
 
@@ -195,6 +206,7 @@ void page_lines(const page_state& p, std::span<const std::string> parlin, int32_
 // in its slots when numbered, written as one text with a line break between them. The
 // lines are built again only when they differ from the display's last ones.
 void heading_lines(const column_heading& h, const page_state& p, bool numbered) {
+  if (p.build == table_build::count) return;
   heading_cache local;
   heading_cache& c = p.headings != nullptr ? *p.headings : local;
   if (!(c.lsp == p.lsp && c.rsp == p.rsp && c.firstc == p.firstc && c.lastc == p.lastc && c.coloff == p.coloff &&
@@ -219,7 +231,7 @@ void heading_lines(const column_heading& h, const page_state& p, bool numbered) 
     p.sink->line(l2);
     return;
   }
-  if (p.sink != nullptr) p.sink->flush();
+  flush_before_stop(p);
   qd_output::qd_to_out_1('u', p.luout, std::string(l1) + "\\\\n" + std::string(l2));
 }
 
@@ -255,8 +267,10 @@ bool line_sink::plain(std::string_view text) {
 }
 
 void line_sink::line(std::string_view text) {
+  if (build_ == table_build::count) return;
   const std::string_view s = fixed_field::rtrim(text);
   if (unit_ == 0 || !plain(s)) {
+    if (build_ != table_build::run) throw left_to_run{};
     flush();
     qd_output::qd_to_out_1('u', unit_, std::string(s));
     return;
@@ -265,20 +279,24 @@ void line_sink::line(std::string_view text) {
 }
 
 void line_sink::plain_line(std::string_view text) {
-  if (unit_ == 0) {
+  if (unit_ == 0 || build_ == table_build::count) {
     line(text);
     return;
   }
   out_.append(text);
   out_.push_back('\n');
-  if (out_.size() >= gathered_bytes) flush();
+  if (out_.size() - start_ < gathered_bytes) return;
+  // A table too large for one piece of text is written in pieces as it is built.
+  if (build_ == table_build::apart) throw left_to_run{};
+  flush();
 }
 
 void line_sink::flush() {
-  if (out_.empty()) return;
+  if (out_.empty() || build_ != table_build::run) return;
   out_.pop_back();
   qd_output::write_file_lines(unit_, out_);
   out_.clear();
+  start_ = 0;
 }
 
 void qdpaus(char& ans, std::string& errmes) {
@@ -289,7 +307,9 @@ void qdpaus(char& ans, std::string& errmes) {
 
 void chknpg(page_state& p, std::string& errmes) {
   constexpr std::string_view rname = "CHKNPG";
-  qd_callinfo::trace_scope trace(rname);
+  std::optional<qd_callinfo::trace_scope> trace;
+  if (p.build == table_build::run) trace.emplace(rname);
+  else if (p.luout == 0) throw left_to_run{};
   page_texts& t = *p.texts;
   const int32_t skipped = p.lfpfm ? 0 : p.nemhst;
   p.intres = 'c';

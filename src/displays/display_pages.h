@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/fortran_format.h"
@@ -150,23 +151,40 @@ struct table_layout {
   std::optional<value_format> form;
 };
 
+// How a table is built: written on the run's thread (`run`), or on a helper thread apart
+// from the run, its whole text kept for the run's thread to write (`apart`) or only its
+// lines counted (`count`). A table built apart touches nothing shared: where it would (a
+// line that must go through the output routine, a stop, a name looked up in the model's
+// tables, the call trace) it throws left_to_run, and the table is built on the run's
+// thread when it is written.
+enum class table_build { run, apart, count };
+struct left_to_run {};
+
 // Lines for the output unit of a table, gathered and written in large pieces: a line for
 // a file unit that holds no layout marker and no NUL joins the gathered text (its trailing
 // blanks dropped, as the output routine drops them); any other line, and every line for
 // the terminal (unit 0), goes through the output routine after what was gathered. The
 // owner flushes before anything else writes to the unit and before a stop.
 // Given a room, the sink gathers in it and hands it back (emptied, its capacity kept) at
-// its end, so that the tables of a display reuse one buffer.
+// its end, so that the tables of a display reuse one buffer. A sink of a table built
+// apart writes nothing: it adds every line, each ended by a line break, to what its room
+// holds and hands it back so; one of a table counted keeps nothing.
 class line_sink {
  public:
   explicit line_sink(int32_t unit) : unit_(unit) {}
-  line_sink(int32_t unit, std::string& room) : unit_(unit), room_(&room) { out_.swap(room); }
+  line_sink(int32_t unit, std::string& room, table_build build = table_build::run)
+      : unit_(unit), room_(&room), build_(build) {
+    out_.swap(room);
+    if (build_ == table_build::count) out_.clear();
+    start_ = out_.size();
+  }
   ~line_sink() {
     if (room_ != nullptr) {
-      out_.clear();
+      if (build_ != table_build::apart) out_.clear();
       room_->swap(out_);
     }
   }
+  table_build build() const { return build_; }
   line_sink(const line_sink&) = delete;
   line_sink& operator=(const line_sink&) = delete;
   void line(std::string_view text);
@@ -178,7 +196,9 @@ class line_sink {
  private:
   int32_t unit_;
   std::string* room_ = nullptr;
+  table_build build_ = table_build::run;
   std::string out_;
+  size_t start_ = 0;  // where this table's lines begin in out_
 };
 
 // One column-heading template: line 1 is `prefix`, `slots` column-number slots (each
@@ -216,10 +236,13 @@ struct display_flow {
   heading_cache headings;               // the last column headings
   std::optional<table_layout> layout;   // the layout of the last table
   std::string gathered;                 // the room of the tables' line sinks
-  // The element-name heading last built and what it was built from (the row and column
-  // sets and elements, the column offset, first and last column, value width).
-  std::array<int64_t, 8> chhead_from{};
-  std::string chhead;                   // empty: none built yet
+  // The element-name headings built, each with what it was built from (the row and column
+  // sets and elements, the column offset, first and last column, value width, whether the
+  // block holds only the row totals).
+  std::vector<std::pair<std::array<int64_t, 9>, std::string>> chheads;
+  char ffch = '\f';                     // the form feed, as the last table written found it
+  table_build build = table_build::run;  // how the tables of this flow are built
+  size_t written_apart = 0;             // the tables written as their pages were built apart
 };
 
 // The page state of one table, shared between the matrix writer and the page control.
@@ -242,6 +265,7 @@ struct page_state {
   int32_t nemhst = 0;
   std::string chhead = " ";         // element-name heading of the block
   line_sink* sink = nullptr;        // where the page lines go (none: the output routine)
+  table_build build = table_build::run;
   heading_cache* headings = nullptr;  // the display's last column headings (none: built each time)
 };
 

@@ -291,8 +291,10 @@ std::string argument_part(const submatrix_walk& w, int32_t m, int64_t e, std::st
 // Appends the set-and-element label of the piece's arguments at the elements eln
 // (1-based), as qdses3i8 writes it, joined from each argument's part, kept for the
 // display. A placeholder element or a label longer than its room is left to qdses3i8.
+// Apart from the run, only the parts kept can be joined: anything else is left to the
+// run's thread.
 void append_piece_label(std::string& line, submatrix_walk& w, const std::array<int64_t, max_args + 1>& eln,
-                        std::string& errmes) {
+                        bool apart, std::string& errmes) {
   const size_t from = line.size();
   bool joined = true;
   line += '(';
@@ -302,15 +304,18 @@ void append_piece_label(std::string& line, submatrix_walk& w, const std::array<i
       joined = false;
     } else if (e < kept_elements) {
       auto& kept = w.parts[z(m)];
+      if (apart && (kept.size() <= z(e) || !kept[z(e)])) throw left_to_run{};
       if (kept.size() <= z(e)) kept.resize(z(e) + 1);
       if (!kept[z(e)]) kept[z(e)] = argument_part(w, m, e, errmes);
       line += *kept[z(e)];
     } else {
+      if (apart) throw left_to_run{};
       line += argument_part(w, m, e, errmes);
     }
     line += m < w.actdim ? ',' : ')';
   }
   if (joined && line.size() - from <= label_width) return;
+  if (apart) throw left_to_run{};
   line.resize(from);
   std::string sech(label_width, ' ');
   int32_t lsech = 1;
@@ -324,31 +329,32 @@ void append_number(std::string& line, int64_t v) {
   line.append(digits, r.ptr);
 }
 
-// The matrix headers that say which part of the array the piece holds, built in place.
-void describe_piece(const display_driver::display_array& a, page_texts& t, const display_flow& f,
-                    submatrix_walk& w, std::string& errmes) {
-  std::string& first = t.mhead[z(w.h0)];
-  first.assign(f.usesei ? " Next submatrix contains numbers from " : "Next submatrix contains numbers from (");
-  std::string& cpch = f.usesei ? t.mhead[z(w.h0 + 1)] : first;
-  if (f.usesei) cpch.assign("  positions (");
+// The matrix headers that say which part of the array the piece at the positions k holds,
+// built in place: first, and with labels second (apart from the run: see append_piece_label).
+void describe_piece(const display_driver::display_array& a, bool usesei, submatrix_walk& w,
+                    const std::array<int64_t, max_args + 1>& k, std::string& first, std::string& second,
+                    bool apart, std::string& errmes) {
+  first.assign(usesei ? " Next submatrix contains numbers from " : "Next submatrix contains numbers from (");
+  std::string& cpch = usesei ? second : first;
+  if (usesei) cpch.assign("  positions (");
   std::array<int64_t, max_args + 1> eln{};
   for (int32_t m = 1; m <= w.actdim; ++m) {
     const size_t q = z(m - 1);
-    const int64_t fixed = f.usesei ? a.eltnoarray[q] : 0;
+    const int64_t fixed = usesei ? a.eltnoarray[q] : 0;
     if (w.rmap[z(m)] == 1 || w.rmap[z(m)] == 2) {
       const int64_t from = fixed != 0 ? fixed : a.stposarray[q];
       append_number(cpch, from);
       cpch += '-';
       append_number(cpch, from + a.hmtowritearray[q] - 1);
     } else {
-      append_number(cpch, fixed != 0 ? fixed : w.rmap[z(m)] >= 3 ? w.k[z(m)] : a.stposarray[q]);
+      append_number(cpch, fixed != 0 ? fixed : w.rmap[z(m)] >= 3 ? k[z(m)] : a.stposarray[q]);
     }
     cpch += m < w.actdim ? ", " : ")";
-    eln[z(m)] = w.rmap[z(m)] >= 3 ? w.k[z(m)] : w.keptel[z(m)];
+    eln[z(m)] = w.rmap[z(m)] >= 3 ? k[z(m)] : w.keptel[z(m)];
   }
-  if (f.usesei) {
+  if (usesei) {
     first += w.cname;
-    append_piece_label(first, w, eln, errmes);
+    append_piece_label(first, w, eln, apart, errmes);
     first += " part, which are";
     cpch += " of ";
     cpch += w.cname;
@@ -359,12 +365,26 @@ void describe_piece(const display_driver::display_array& a, page_texts& t, const
   first.resize(w.header_width, ' ');
 }
 
-// Whether the piece is the last of the walk (the dimensions walked through, up to the
-// eighth, at their last positions).
-bool is_last_piece(const submatrix_walk& w) {
+// The label parts of every element the walk goes through, kept for the pieces described
+// apart from the run.
+void keep_label_parts(submatrix_walk& w, std::string& errmes) {
+  for (int32_t m = 1; m <= w.actdim; ++m) {
+    const int32_t j = w.rmap[z(m)];
+    if (j < 3) continue;
+    auto& kept = w.parts[z(m)];
+    const int64_t last = std::min(w.mst[z(j)] + w.mdo[z(j)] - 1, kept_elements - 1);
+    if (last >= 0 && kept.size() <= z(last)) kept.resize(z(last) + 1);
+    for (int64_t e = std::max<int64_t>(w.mst[z(j)], 0); e <= last; ++e)
+      if (!kept[z(e)]) kept[z(e)] = argument_part(w, m, e, errmes);
+  }
+}
+
+// Whether the piece at the positions k is the last of the walk (the dimensions walked
+// through, up to the eighth, at their last positions).
+bool is_last_piece(const submatrix_walk& w, const std::array<int64_t, max_args + 1>& k) {
   bool last = true;
   for (int32_t j = 3; j <= std::min(w.effdim, 8); ++j)
-    last = last && w.k[z(w.map[z(j)])] == w.mst[z(j)] + w.mdo[z(j)] - 1;
+    last = last && k[z(w.map[z(j)])] == w.mst[z(j)] + w.mdo[z(j)] - 1;
   return last;
 }
 
@@ -407,9 +427,38 @@ bool next_position(const submatrix_walk& w, std::array<int64_t, max_args + 1>& k
 
 bool next_piece(submatrix_walk& w) { return next_position(w, w.k); }
 
+// The page state a table starts or ends with: the page number and the lines used.
+struct page_mark {
+  int32_t pgenum = 0, curlin = 0;
+  bool operator==(const page_mark&) const = default;
+};
+
+// The page mode of the pieces of a walk as piece_mode gives it: the caller's mode,
+// whether the block of pieces has ended and the last piece's mode.
+struct walk_modes {
+  int32_t caller = 0;
+  bool ended = false;
+  int32_t last = 0;
+};
+
+// What the pages of planned pieces are built with, apart from the run: copies of the
+// run's controls (laid out for the pieces), texts, flow and walk, the pieces' shape and
+// the positions of the first of them.
+struct apart_context {
+  display_controls c;
+  page_texts t;
+  display_flow f;
+  matrix_piece shape;
+  submatrix_walk walk;  // its positions aside, with the label parts of every element walked
+  std::array<int64_t, max_args + 1> first{};  // the positions of the first piece
+};
+
 // Pieces formatted ahead of their writing: their positions in the array, values (copies
 // when the array is not shown whole), text and the layout they were formatted for, the
-// positions after the last of them, and where the next one to write is.
+// positions after the last of them, and where the next one to write is. When their
+// pages are built apart (`paged`, from the page state `begin`), also each piece's page
+// mode, the page state it was built from and ends with, and its whole text: in the text
+// of the share of the batch that built it, each line ended by a line break.
 struct pieces_ahead {
   std::vector<int64_t> bases;
   std::vector<matrix_piece> pieces;
@@ -422,13 +471,32 @@ struct pieces_ahead {
   bool more = false;  // the walk goes on after them
   size_t next = 0;
   bool available() const { return next < pieces.size(); }
+
+  bool paged = false;
+  page_mark begin;
+  walk_modes modes_after;            // the page modes after the last piece
+  std::optional<apart_context> context;
+  std::vector<int32_t> mode;
+  std::vector<page_mark> start, end;
+  std::vector<std::string> share_text;  // by share
+  struct text_span {
+    size_t share = 0, from = 0, to = 0;
+  };
+  std::vector<text_span> pages;
+  std::vector<char> built;
+  // The page state after the last piece, when its pages were built.
+  std::optional<page_mark> end_state() const {
+    if (!paged || pieces.empty() || !built.back()) return std::nullopt;
+    return end.back();
+  }
 };
 
 // Values formatted ahead at a time (their text stays in the cache for its writing), the
 // share of one thread of a team (the pieces of a display are formatted on several threads
-// only when each thread gets this many) and the largest team: the paging and writing stay
-// on one thread, four threads format the next pieces in less time than that takes, and
-// more threads cost the writing thread (on a busy machine) more than they save.
+// only when each thread gets this many) and the largest team: the writing stays on one
+// thread, four threads format and page the next pieces (with the run's thread as a fifth
+// once it has written the pieces before), and more threads cost the run (on a busy
+// machine) more than they save.
 constexpr size_t ahead_values = size_t{1} << 17;
 constexpr size_t values_per_thread = size_t{1} << 14;
 constexpr size_t largest_team = 4;
@@ -441,6 +509,7 @@ size_t plan_ahead(const display_controls& c, const display_flow& f, bool d1drow,
                   std::array<int64_t, max_args + 1> k, size_t values, size_t threads, pieces_ahead& b) {
   b.pieces.clear();
   b.next = 0;
+  b.paged = false;
   if (f.lout == 0 || !f.layout || !f.layout->form || threads < 1) return 0;
   const table_layout& l = *f.layout;
   const auto rows = static_cast<size_t>(l.key.e1 - l.key.s1 + 1);
@@ -475,10 +544,143 @@ size_t plan_ahead(const display_controls& c, const display_flow& f, bool d1drow,
   return team;
 }
 
-// Reads the values of the planned pieces from..to - 1 and formats them. Touches nothing
-// but those pieces; a piece that fails is left to be formatted as it is written.
-void format_planned(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b, size_t from,
-                    size_t to) noexcept {
+// The flow a piece's pages are built apart in: the run's flow's settings and what its
+// tables learnt (forms, layout, headings), nothing of its work.
+display_flow apart_flow(const display_flow& f) {
+  display_flow a;
+  a.lout = f.lout;
+  a.result = f.result;
+  a.nemhst = f.nemhst;
+  a.usesei = f.usesei;
+  a.form = f.form;
+  a.headings = f.headings;
+  a.layout = f.layout;
+  a.chheads = f.chheads;
+  a.ffch = f.ffch;
+  a.fpfm = false;
+  a.build = table_build::apart;
+  return a;
+}
+
+// Prepares the pages of the planned pieces b (from the positions `from`, with the page
+// modes `modes` before them) to be built apart from the page state `begin`: each piece's
+// page mode, and what they are built with. Not when the page state they begin with is not
+// known, the page mode is not one of the four, or the display goes where only the run's
+// thread may write (a trace of the calls, pauses): the pages are then built as the pieces
+// are written.
+void plan_pages(const display_controls& c, const page_texts& t, const display_flow& f, bool d1drow,
+                submatrix_walk& w, const std::array<int64_t, max_args + 1>& from,
+                std::optional<page_mark> begin, walk_modes modes, pieces_ahead& b, std::string& errmes) {
+  const size_t count = b.pieces.size();
+  b.mode.resize(count);
+  std::array<int64_t, max_args + 1> k = from;
+  for (size_t q = 0; q < count; ++q) {
+    b.mode[q] = modes.last = piece_mode(modes.caller, false, is_last_piece(w, k), modes.ended, modes.last);
+    next_position(w, k);
+  }
+  b.modes_after = modes;
+  b.paged = begin && count > 0 && w.actdim > 0 && modes.caller >= 0 && modes.caller <= 3 && !f.intflg &&
+            f.build == table_build::run && qd_callinfo::cinfo.info_limit == 0 && !qd_callinfo::cinfo.trace;
+  if (!b.paged) return;
+  b.begin = *begin;
+  if (f.usesei) keep_label_parts(w, errmes);
+  apart_context& x = b.context.emplace(apart_context{c, t, apart_flow(f), {}, w, from});
+  lay_out_piece(x.shape, x.c, f, d1drow, w);
+  b.pages.resize(count);
+  b.start.resize(count);
+  b.end.resize(count);
+  b.built.assign(count, 0);
+}
+
+// Builds the pages of planned pieces apart from the run, with copies of its controls,
+// texts and flow of its own. Touches nothing shared: a piece whose building would is left
+// to the run's thread.
+class apart_builder {
+ public:
+  apart_builder(const apart_context& x, const display_driver::display_array& a, const walk_geometry& g)
+      : x_(x), c_(x.c), t_(x.t), f_(x.f), walk_(x.walk), a_(a), g_(g) {}
+  const submatrix_walk& walk() const { return walk_; }
+
+  // The page state after piece q, begun at `at`, from its line counts alone; none when
+  // it cannot be known apart.
+  std::optional<page_mark> count(const pieces_ahead& b, size_t q, page_mark at) {
+    const size_t each = g_.copy ? z(g_.mdo[1] * g_.mdo[2]) : 0;
+    if (g_.dtype == 'r') r_.resize(each);
+    else if (g_.dtype == 'd') d_.resize(each);
+    else i_.resize(each);
+    matrix_piece piece = x_.shape;
+    values_at(a_, g_, b.bases[q], r_, d_, i_, piece);
+    f_.build = table_build::count;
+    f_.work.ahead = false;
+    if (!table(piece, b.mode[q], at)) return std::nullopt;
+    return page_mark{c_.pgefmt[2], c_.pgefmt[4]};
+  }
+
+  // Builds the whole text of piece q at the positions k, begun at `at`, onto the text of
+  // share s; false when it is left to the run's thread.
+  bool build(pieces_ahead& b, size_t s, size_t q, const std::array<int64_t, max_args + 1>& k, page_mark at) {
+    if (!b.text[q].ahead) return false;
+    const int32_t h0 = walk_.h0;
+    try {
+      describe_piece(a_, f_.usesei, walk_, k, t_.mhead.at(z(h0)), t_.mhead.at(z(h0 + (f_.usesei ? 1 : 0))), true,
+                     errmes_);
+    } catch (...) {
+      return false;
+    }
+    f_.build = table_build::apart;
+    std::string& text = b.share_text[s];
+    const size_t from = text.size();
+    std::swap(f_.work, b.text[q]);
+    f_.gathered.swap(text);
+    const bool done = table(b.pieces[q], b.mode[q], at);
+    f_.gathered.swap(text);
+    std::swap(f_.work, b.text[q]);
+    if (!done) {
+      text.resize(from);
+      return false;
+    }
+    b.pages[q] = {s, from, text.size()};
+    b.start[q] = at;
+    b.end[q] = {c_.pgefmt[2], c_.pgefmt[4]};
+    b.built[q] = 1;
+    return true;
+  }
+
+ private:
+  bool table(const matrix_piece& piece, int32_t mode, page_mark at) {
+    c_.pgefmt[2] = at.pgenum;
+    c_.pgefmt[3] = mode;
+    c_.pgefmt[4] = at.curlin;
+    f_.fpfm = false;
+    f_.intres = 'c';
+    try {
+      wr2dmt(piece, c_, t_, f_, errmes_);
+    } catch (...) {
+      return false;
+    }
+    return fixed_field::is_blank(f_.result) && !f_.fpfm && f_.intres == 'c';
+  }
+
+  const apart_context& x_;
+  display_controls c_;
+  page_texts t_;
+  display_flow f_;
+  submatrix_walk walk_;
+  const display_driver::display_array& a_;
+  const walk_geometry& g_;
+  std::vector<float> r_;
+  std::vector<double> d_;
+  std::vector<int32_t> i_;
+  std::string errmes_;
+};
+
+// Reads the values of the planned pieces from..to - 1 and formats them, and when their
+// pages are built apart, builds them: the page state the share begins with is counted
+// through the pieces before it. Touches nothing but those pieces; a piece that fails is
+// left to be formatted as it is written, and the pages after a piece left to the run's
+// thread are built there too.
+void format_planned(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b, size_t share,
+                    size_t from, size_t to) noexcept {
   const size_t each = g.copy ? z(g.mdo[1] * g.mdo[2]) : 0;
   const auto part = [&](auto& v, size_t j) { return v.empty() ? std::span(v) : std::span(v).subspan(j * each, each); };
   for (size_t q = from; q < to; ++q) {
@@ -489,59 +691,113 @@ void format_planned(const display_driver::display_array& a, const walk_geometry&
       b.text[q].ahead = false;
     }
   }
+  if (!b.paged) return;
+  try {
+    b.share_text[share].clear();
+    apart_builder builder(*b.context, a, g);
+    std::optional<page_mark> at = b.begin;
+    std::array<int64_t, max_args + 1> k = b.context->first;
+    for (size_t q = 0; at && q < from; ++q, next_position(builder.walk(), k)) at = builder.count(b, q, *at);
+    for (size_t q = from; at && q < to; ++q, next_position(builder.walk(), k))
+      at = builder.build(b, share, q, k, *at) ? std::optional(b.end[q]) : std::nullopt;
+  } catch (...) {
+    // the pages not built are built as the pieces are written
+  }
 }
 
-// The planned pieces formatted on a team of OpenMP threads.
+// The room of the texts of `team` shares of b (kept from batch to batch).
+void share_texts(pieces_ahead& b, size_t team) {
+  if (b.share_text.size() < team) b.share_text.resize(team);
+}
+
+// Where share k of `team` shares of the planned pieces of b begins (share `team`: the
+// end). When the pages are built, a share first counts the lines of the pieces before it,
+// at about an eighth of the cost of building them: each share is an eighth smaller than
+// the one before, so that the shares end together; the first share, when the run's thread
+// builds it after writing the pieces before the batch, is half of that.
+size_t share_start(const pieces_ahead& b, size_t k, size_t team, bool first_to_run) {
+  const size_t count = b.pieces.size();
+  if (!b.paged) return count * k / team;
+  double before = 0, all = 0, weight = 1;
+  for (size_t j = 0; j < team; ++j, weight *= 7.0 / 8.0) {
+    const double share = j == 0 && first_to_run ? weight / 2 : weight;
+    if (j < k) before += share;
+    all += share;
+  }
+  return k >= team ? count : static_cast<size_t>(static_cast<double>(count) * before / all);
+}
+
+// The planned pieces formatted on a team of OpenMP threads, a share of them in order each.
 void format_planned(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b,
                     size_t team) noexcept {
-  const auto count = static_cast<int64_t>(b.pieces.size());
-#pragma omp parallel for num_threads(static_cast<int>(team)) if (team > 1) schedule(dynamic, 8)
-  for (int64_t j = 0; j < count; ++j) format_planned(a, g, b, static_cast<size_t>(j), static_cast<size_t>(j) + 1);
+#pragma omp parallel num_threads(static_cast<int>(team)) if (team > 1)
+  {
+    const auto k = static_cast<size_t>(omp_get_thread_num()), n = static_cast<size_t>(omp_get_num_threads());
+    format_planned(a, g, b, k, share_start(b, k, n, false), share_start(b, k + 1, n, false));
+  }
 }
 
 // The threads that format the next pieces, each a share of them in order, while the run's
-// thread pages and writes the ones before them (plain threads: an OpenMP team started
-// from a thread of its own is built and ended with it). They read only the array's
-// values and their own pieces; they are joined before the pieces are used and, however
-// the display ends (a stop included), before the pieces go.
+// thread writes the ones before them (plain threads: an OpenMP team started from a thread
+// of its own is built and ended with it); the first share can be left to the run's thread,
+// for when it has written them. They read only the array's values and their own pieces;
+// they are joined before the pieces are used and, however the display ends (a stop
+// included), before the pieces go.
 class ahead_threads {
  public:
   ahead_threads() = default;
   ahead_threads(const ahead_threads&) = delete;
   ahead_threads& operator=(const ahead_threads&) = delete;
   ~ahead_threads() { join(); }
-  // Starts `team` threads on b; what no thread could be started for is formatted here.
-  void start(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b, size_t team) {
-    const size_t count = b.pieces.size();
-    for (size_t k = 0; k < team; ++k) {
-      const size_t from = count * k / team, to = count * (k + 1) / team;
+  // Starts `team` shares of b on threads, the first left to finish() when first_to_run;
+  // what no thread could be started for is formatted here.
+  void start(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b, size_t team,
+             bool first_to_run) {
+    left_ = first_to_run ? std::optional(share{&a, &g, &b, share_start(b, 1, team, true)}) : std::nullopt;
+    for (size_t k = first_to_run ? 1 : 0; k < team; ++k) {
+      const size_t from = share_start(b, k, team, first_to_run), to = share_start(b, k + 1, team, first_to_run);
       try {
-        threads_.emplace_back([&a, &g, &b, from, to] { format_planned(a, g, b, from, to); });
+        threads_.emplace_back([&a, &g, &b, k, from, to] { format_planned(a, g, b, k, from, to); });
       } catch (const std::exception&) {
-        format_planned(a, g, b, from, count);
+        format_planned(a, g, b, k, from, b.pieces.size());
         break;
       }
     }
   }
-  bool running() const { return !threads_.empty(); }
+  bool running() const { return !threads_.empty() || left_; }
+  // The share left to the run's thread, formatted here, and the threads joined.
+  void finish() {
+    if (left_) format_planned(*left_->a, *left_->g, *left_->b, 0, 0, left_->to);
+    join();
+  }
   void join() {
+    left_.reset();
     for (std::thread& t : threads_) t.join();
     threads_.clear();
   }
 
  private:
+  struct share {
+    const display_driver::display_array* a;
+    const walk_geometry* g;
+    pieces_ahead* b;
+    size_t to;
+  };
+  std::optional<share> left_;
   std::vector<std::thread> threads_;
 };
 
 // The pieces to write next, from the current positions on: the ones the helper threads
-// formatted ahead, or else formatted here on a team; then the ones after them given to
+// formatted ahead, or else formatted here on a team (their pages built apart from the page
+// state `now`, the run's, and the page modes `modes`); then the ones after them given to
 // the helpers. `done` is set once too few pieces are left to repay the work.
-void pieces_to_write(const display_driver::display_array& a, const display_controls& c, const display_flow& f,
-                     bool d1drow, const submatrix_walk& w, const walk_geometry& g, pieces_ahead& ahead,
-                     pieces_ahead& following, ahead_threads& thread, bool& done) {
+void pieces_to_write(const display_driver::display_array& a, const display_controls& c, const page_texts& t,
+                     const display_flow& f, bool d1drow, submatrix_walk& w, const walk_geometry& g,
+                     page_mark now, walk_modes modes, pieces_ahead& ahead, pieces_ahead& following,
+                     ahead_threads& thread, bool& done, std::string& errmes) {
   const auto threads = static_cast<size_t>(std::max(omp_get_max_threads(), 1));
   if (thread.running()) {
-    thread.join();
+    thread.finish();
     std::swap(ahead, following);
     ahead.next = 0;
   } else {
@@ -557,12 +813,47 @@ void pieces_to_write(const display_driver::display_array& a, const display_contr
       done = true;
       return;
     }
+    plan_pages(c, t, f, d1drow, w, w.k, now, modes, ahead, errmes);
+    share_texts(ahead, team);
     format_planned(a, g, ahead, team);
   }
   if (!ahead.more || ahead.pieces.empty()) return;
-  // The helpers leave one thread to the writing.
-  const size_t team = plan_ahead(c, f, d1drow, w, ahead.after, ahead_values, threads - 1, following);
-  if (team > 0) thread.start(a, g, following, team);
+  // With their pages built on the helpers, the run's thread also builds a share, the first,
+  // once it has written the pieces before them; else the helpers leave it to the writing and
+  // paging.
+  const size_t team = plan_ahead(c, f, d1drow, w, ahead.after, ahead_values, threads, following);
+  if (team == 0) return;
+  plan_pages(c, t, f, d1drow, w, ahead.after, ahead.end_state(), ahead.modes_after, following, errmes);
+  const bool first_to_run = following.paged && team > 1;
+  const size_t shares = first_to_run ? std::min(team + 1, threads) : std::min(team, threads - 1);
+  if (shares == 0) return;
+  share_texts(following, shares);
+  thread.start(a, g, following, shares, first_to_run);
+}
+
+// Whether piece q of b, its pages built apart, is the one to write now: it was built from
+// the run's page state and page mode, with the run's controls, texts and flow.
+bool built_for_now(const pieces_ahead& b, size_t q, const display_controls& c, const page_texts& t,
+                   const display_flow& f) {
+  if (!b.paged || !b.built[q] || !b.context) return false;
+  const apart_context& x = *b.context;
+  const auto& p = c.pgefmt;
+  const auto& xp = x.c.pgefmt;
+  return b.start[q] == page_mark{p[2], p[4]} && b.mode[q] == p[3] && p[0] == xp[0] && p[1] == xp[1] &&
+         p[5] == xp[5] && c.outfmt == x.c.outfmt && c.cntfmt == x.c.cntfmt && c.valfmt == x.c.valfmt &&
+         t.nphead == x.t.nphead && t.npfoot == x.t.npfoot && t.nmhead == x.t.nmhead && !f.fpfm && !f.intflg &&
+         f.lout == x.f.lout && f.nemhst == x.f.nemhst && f.usesei == x.f.usesei && f.build == table_build::run;
+}
+
+// Writes piece q of b, its pages built apart, and takes on the page state it ends with.
+void write_built(pieces_ahead& b, size_t q, display_controls& c, display_flow& f) {
+  const pieces_ahead::text_span& at = b.pages[q];
+  if (at.to > at.from)  // without the last line break: the file's lines end as they are written
+    qd_output::write_file_lines(f.lout, std::string_view(b.share_text[at.share]).substr(at.from, at.to - at.from - 1));
+  c.pgefmt[2] = b.end[q].pgenum;
+  c.pgefmt[4] = b.end[q].curlin;
+  f.intres = 'c';
+  ++f.written_apart;
 }
 }  // namespace
 
@@ -599,12 +890,14 @@ void wrrimt(const display_driver::display_array& a, display_controls& c, page_te
     b->pieces.clear();
     b->next = 0;
     b->more = false;
+    b->paged = false;
   }
   ahead_threads thread;  // joined before the pieces change
   bool ahead_done = false;
   do {
     if (!first && !ahead_done && !ahead.available())
-      pieces_to_write(a, c, f, d1drow, w, g, ahead, following, thread, ahead_done);
+      pieces_to_write(a, c, t, f, d1drow, w, g, {c.pgefmt[2], c.pgefmt[4]}, {p_caller, block_ended, c.pgefmt[3]},
+                      ahead, following, thread, ahead_done, errmes);
     // A piece formatted ahead is written from its text; one that failed there, as any other.
     const bool from_ahead = ahead.available() && ahead.text[ahead.next].ahead;
     matrix_piece piece;
@@ -614,13 +907,19 @@ void wrrimt(const display_driver::display_array& a, display_controls& c, page_te
     } else {
       piece = piece_values(a, w, errmes);
     }
-    if (w.actdim > 0) describe_piece(a, t, f, w, errmes);
-    c.pgefmt[3] = piece_mode(p_caller, first, is_last_piece(w), block_ended, c.pgefmt[3]);
+    c.pgefmt[3] = piece_mode(p_caller, first, is_last_piece(w, w.k), block_ended, c.pgefmt[3]);
     lay_out_piece(piece, c, f, d1drow, w);
     f.fpfm = lfpfm;
-    if (from_ahead) std::swap(f.work, ahead.text[ahead.next]);
-    wr2dmt(piece, c, t, f, errmes);
-    if (from_ahead) std::swap(f.work, ahead.text[ahead.next]);
+    if (from_ahead && built_for_now(ahead, ahead.next, c, t, f)) {
+      // Its pages were built apart from the page state it begins with: its text as it stands.
+      write_built(ahead, ahead.next, c, f);
+    } else {
+      if (w.actdim > 0)
+        describe_piece(a, f.usesei, w, w.k, t.mhead[z(w.h0)], t.mhead[z(w.h0 + (f.usesei ? 1 : 0))], false, errmes);
+      if (from_ahead) std::swap(f.work, ahead.text[ahead.next]);
+      wr2dmt(piece, c, t, f, errmes);
+      if (from_ahead) std::swap(f.work, ahead.text[ahead.next]);
+    }
     if (ahead.available()) ++ahead.next;
     if (fixed_field::starts_with_e(errmes) || fixed_field::starts_with_e(f.result)) {
       peret(rname);

@@ -605,46 +605,74 @@ struct small_submatrices {
   }
 };
 
-// One display of the submatrices on unit u, headed as the display driver heads it, on
-// pages of 58 lines with the page mode and repeated-row threshold given.
-void display_submatrices(const display_driver::display_array& a, int32_t u, int32_t mode, int32_t threshold,
-                         std::string& errmes) {
+// The pages of a display of submatrices: their length, page mode, repeated-row threshold,
+// content code, whether a footer closes each page, and the page header's template.
+struct page_setup {
+  int32_t length = 58, mode = 0, threshold = 2, content = 1;
+  bool footer = true, names = false;
+  std::string head = "Page %1 of this Display file";
+};
+
+// One display of the submatrices on unit u, headed as the display driver heads it (by
+// element names when the setup says so); the tables written as their pages were built apart
+// from the run are counted in `apart`.
+void display_submatrices(const display_driver::display_array& a, int32_t u, const page_setup& s,
+                         std::string& errmes, size_t* apart = nullptr) {
   display_pages::display_controls c;
-  c.pgefmt = {58, 132, 1, mode, 0, 9};
-  c.valfmt = {9, 4, 1, threshold, 1};
+  c.pgefmt = {s.length, 132, 1, s.mode, 0, 9};
+  c.cntfmt = {s.content, 1, 1, 1};
+  c.valfmt = {9, 4, 1, s.threshold, 1};
   display_pages::page_texts t;
   t.phead.assign(5, std::string(200, ' '));
   t.pfoot.assign(4, std::string(200, ' '));
   t.mhead.assign(8, std::string(200, ' '));
-  t.phead[0] = fixed_field::fit("Page %1 of this Display file", 200);
+  t.phead[0] = fixed_field::fit(s.head, 200);
   t.pfoot[0] = fixed_field::fit("End of page %1", 200);
-  t.nphead = t.npfoot = 1;
+  t.nphead = 1;
+  t.npfoot = s.footer ? 1 : 0;
   t.mhead[0] = fixed_field::fit("Display of (all of) 'SHR'.", 200);
   t.nmhead = 1;
   display_pages::display_flow f;
   f.lout = u;
-  f.usesei = false;
+  f.usesei = s.names;
   f.nemhst = 1;
   display_pages::wrrimt(a, c, t, f, 12, false, errmes);
+  if (apart != nullptr) *apart = f.written_apart;
 }
 
-// The submatrices of a display are formatted on several threads ahead of their writing:
-// the Display file is the same on any number of threads, page breaks falling inside the
-// submatrices, repeated rows held back across them, on pages of their own or continued.
+// The submatrices of a display are formatted on several threads ahead of their writing,
+// their pages built there too: the Display file is the same on any number of threads, page
+// breaks falling inside the submatrices, repeated rows held back across them, on pages of
+// their own or continued, short or long, with footers or without, with every kind of
+// totals. A page header that must take the output routine's reading (a layout marker)
+// leaves every piece with a page break to the run's thread, and the pieces after it are
+// still taken as built when their page state holds.
 TEST_F(DisplayParts, ManySmallSubmatricesAreTheSameOnAnyNumberOfThreads) {
   const struct {
     char type;
-    int32_t n, mode, threshold;
-  } cases[] = {{'r', 56, 0, 2}, {'i', 28, 3, 0}, {'d', 28, 0, 3}};  // two batches, one, one
+    int32_t n;
+    page_setup pages;
+  } cases[] = {
+      {'r', 56, {}},  // two batches
+      {'i', 28, {.length = 20, .mode = 3, .threshold = 0, .content = 2}},
+      {'d', 28, {.length = 31, .threshold = 3, .content = 4, .footer = false}},
+      {'r', 28, {.length = 40, .content = 5, .head = "Page %1 \\\\tof this Display file"}},
+      {'d', 40, {.length = 25, .mode = 2, .content = 3}},
+  };
   const int threads = omp_get_max_threads();
   for (const auto& c : cases) {
     const small_submatrices s(c.type, c.n);
-    const auto on = [&](int n) {
+    const auto on = [&](int n, size_t& apart) {
       omp_set_num_threads(n);
-      return display_lines([&](int32_t u) { display_submatrices(s.a, u, c.mode, c.threshold, errmes); });
+      return display_lines([&](int32_t u) { display_submatrices(s.a, u, c.pages, errmes, &apart); });
     };
-    const auto one = on(1), four = on(4);
-    EXPECT_EQ(one, four) << c.type;
+    size_t serial = 0, apart = 0;
+    const auto one = on(1, serial), four = on(4, apart);
+    EXPECT_EQ(one, four) << c.type << c.n;
+    EXPECT_EQ(serial, 0u);
+    const bool marked = c.pages.head.find('\\') != std::string::npos;
+    EXPECT_GT(apart, marked ? 0u : static_cast<size_t>(c.n * c.n / 2)) << c.type << c.n;
+    EXPECT_LT(apart, static_cast<size_t>(c.n * c.n)) << c.type << c.n;  // the first piece is the run's
     const auto pages = std::count(one.begin(), one.end(), form_feed);
     EXPECT_GT(pages, c.n) << c.type;  // breaks inside submatrices too
     EXPECT_EQ(std::count_if(one.begin(), one.end(), [](const std::string& l) { return l.starts_with("Page "); }), pages);
@@ -652,14 +680,40 @@ TEST_F(DisplayParts, ManySmallSubmatricesAreTheSameOnAnyNumberOfThreads) {
     for (const auto& l : one)
       if (l.starts_with("Next submatrix")) described.insert(l);
     EXPECT_EQ(described.size(), static_cast<size_t>(c.n * c.n)) << c.type;
-    if (c.threshold > 0) {
+    if (c.pages.threshold > 0) {
       EXPECT_THAT(one, testing::Contains(testing::HasSubstr("ROWS ARE IDENTICAL WITH ROW"))) << c.type;
     }
   }
   omp_set_num_threads(threads);
 }
 
-// A disk that fills during a display formatted ahead stops the run where the serial
+// Submatrices labelled by element names (row labels, the column elements' heading, the
+// element labels of each piece's description, numbers for a set whose names are not
+// known), many of them: built apart on a team and on the helper threads, the same as on
+// one thread.
+TEST_F(DisplayParts, SubmatricesLabelledByNamesAreTheSameOnAnyNumberOfThreads) {
+  wnmzcom1::setupeladi8(errmes);  // the element addresses, as the display driver sets them up
+  auto a = whole("NAMED", {COM, REG, YRS, YRS, YRS, YRS, YRS, COM, REG});
+  for (size_t k = static_cast<size_t>(a.cdim); k < a.dimarray.size(); ++k) a.dimarray[k] = a.stposarray[k] = a.hmtowritearray[k] = 1;
+  std::vector<float> v(static_cast<size_t>(6 * 6144));
+  for (size_t k = 0; k < v.size(); ++k) v[k] = k % 13 == 0 ? 0.0f : static_cast<float>(k % 4099) * 0.5f - 700.0f;
+  a.values.array = std::span<float>(v);
+  const page_setup pages{.length = 27, .names = true};
+  const int threads = omp_get_max_threads();
+  const auto on = [&](int n, size_t& apart) {
+    omp_set_num_threads(n);
+    return display_lines([&](int32_t u) { display_submatrices(a, u, pages, errmes, &apart); });
+  };
+  size_t serial = 0, apart = 0;
+  const auto one = on(1, serial), four = on(4, apart);
+  omp_set_num_threads(threads);
+  EXPECT_EQ(one, four);
+  EXPECT_GT(apart, 6000u);
+  EXPECT_THAT(one, testing::Contains(testing::StartsWith(" No. Name")));
+  EXPECT_THAT(one, testing::Contains(testing::HasSubstr("NAMED(COM,REG,4,4,4,4,4,\"svc\",\"south\")")));
+}
+
+// A disk that fills during a display formatted and paged ahead stops the run where the serial
 // writing stops it: the same failure, the same lines in the file before it.
 TEST_F(DisplayParts, AFullDiskStopsADisplayFormattedAheadWhereItStopsOnOneThread) {
   const small_submatrices s('r', 48);
@@ -675,7 +729,7 @@ TEST_F(DisplayParts, AFullDiskStopsADisplayFormattedAheadWhereItStopsOnOneThread
     EXPECT_EQ(unit_io::open(u, name.string(), o, msg), 0) << msg;
     unit_io::faults.disk_room = 600000;
     unit_io::faults.full_file = ".dis";
-    const auto r = expect_captured_stop([&] { display_submatrices(s.a, u, 0, 2, errmes); });
+    const auto r = expect_captured_stop([&] { display_submatrices(s.a, u, {}, errmes); });
     unit_io::faults.reset();
     unit_io::close(u, false);
     return std::pair{r.text, read_lines(name)};
@@ -695,7 +749,7 @@ TEST_F(DisplayParts, ADisplayAfterOneStoppedMidwayIsTheSameAsOnOneThread) {
   const int threads = omp_get_max_threads();
   const auto shown = [&](int n) {
     omp_set_num_threads(n);
-    return display_lines([&](int32_t u) { display_submatrices(next.a, u, 0, 3, errmes); });
+    return display_lines([&](int32_t u) { display_submatrices(next.a, u, {.threshold = 3}, errmes); });
   };
   const auto one = shown(1);
   omp_set_num_threads(4);
@@ -707,7 +761,7 @@ TEST_F(DisplayParts, ADisplayAfterOneStoppedMidwayIsTheSameAsOnOneThread) {
   ASSERT_EQ(unit_io::open(u, (dir_ / "stopped.dis").string(), o, msg), 0) << msg;
   unit_io::faults.disk_room = 600000;
   unit_io::faults.full_file = ".dis";
-  expect_captured_stop([&] { display_submatrices(stopped.a, u, 0, 2, errmes); });
+  expect_captured_stop([&] { display_submatrices(stopped.a, u, {}, errmes); });
   unit_io::faults.reset();
   unit_io::close(u, false);
   errmes.clear();
