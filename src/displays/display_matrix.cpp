@@ -199,6 +199,8 @@ class matrix_writer {
   void prepare_rows();
   void learn_layout();
   table_key key() const;
+  // Whether the display's layout is this table's.
+  bool layout_is_this() const { return f_.layout && f_.layout->key == key() && f_.layout->blocks == blocks_; }
   void keep(size_t k, std::string_view line);
   bool with_row_totals(const column_block& b) const { return display_pages::with_row_totals(b, p_.conten); }
   size_t slot(int32_t row) const {
@@ -537,7 +539,7 @@ table_key matrix_writer::key() const {
 // The display's layout follows this table; text formatted ahead is this table's only
 // when the layout it was formatted for is this table's.
 void matrix_writer::learn_layout() {
-  const bool same = f_.layout && f_.layout->key == key() && f_.layout->blocks == blocks_;
+  const bool same = layout_is_this();
   ahead_ = same && f_.work.ahead;
   f_.work.ahead = false;
   if (same) return;
@@ -564,7 +566,7 @@ void matrix_writer::prepare_rows() {
     } else {
       // Built apart: the table is one of the display's layout, labelled and (unless only
       // counted) formatted ahead.
-      if (!(f_.layout && f_.layout->key == key() && f_.layout->blocks == blocks_)) throw left_to_run{};
+      if (!layout_is_this()) throw left_to_run{};
       for (size_t r = 0; r < n; ++r) labels_[r] = &f_.layout->labels[r];
       ahead_ = !counting() && f_.work.ahead;
       if (!ahead_ && !counting()) throw left_to_run{};

@@ -225,8 +225,8 @@ void heading_lines(const column_heading& h, const page_state& p, bool numbered) 
   const std::string_view l1 = c.line1, l2 = c.line2;
   // Two plain lines are the two lines that text gives; anything else takes the output
   // routine's own reading of the line break.
-  const auto plain = [](std::string_view s) { return s.find('\\') == std::string_view::npos && s.find('\0') == std::string_view::npos; };
-  if (p.sink != nullptr && p.luout != 0 && !l2.empty() && plain(l1) && plain(l2) && !(l1.starts_with('!') || l1.starts_with(" !"))) {
+  if (p.sink != nullptr && p.luout != 0 && !l2.empty() && line_sink::plain(l1) && line_sink::plain(l2) &&
+      !(l1.starts_with('!') || l1.starts_with(" !"))) {
     p.sink->line(l1);
     p.sink->line(l2);
     return;

@@ -148,7 +148,7 @@ void ssal1c(std::span<coefficient_array> arrays, std::span<const coefficient_sha
   // A new array takes its initial value as it is first filled: the memory is touched once.
   const bool initial = doinit && mzincf.incflg;
   if (doalloc) {
-      // The arrays still to come, this one included, are made ready ahead of the run.
+    // The arrays still to come, this one included, are made ready ahead of the run.
     fresh_memory::expect(room_still_to_come(arrays, shapes, fixed, mmnst, ssz));
     allocate(a, shapes[static_cast<size_t>(csno - 1)], fixed, mmnst, ssz, "SSAL1C", errmes,
              initial ? mzincf.incfrl : 0.0f);
