@@ -523,7 +523,7 @@ constexpr size_t ahead_values = size_t{1} << 17;
 constexpr size_t values_per_thread = size_t{1} << 14;
 constexpr size_t chunk_values = size_t{1} << 11;
 constexpr size_t largest_team = 4;
-constexpr size_t most_helpers = 4;
+constexpr size_t most_helpers = 8;
 
 // Plans the pieces from the positions k on, up to `values` values, for a team of at most
 // `threads` threads: when the display goes to a file and its last piece's layout is
