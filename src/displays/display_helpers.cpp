@@ -1,7 +1,10 @@
 // The displays' helper threads: one queue, taken in order.
 #include "displays/display_helpers.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <csignal>
 #include <system_error>
 
 #include "core/state_registry.h"
@@ -9,7 +12,15 @@
 namespace display_pages {
 
 size_t helper_pool::ensure(size_t count) {
+  if (size() > count) stop();  // fewer threads allowed than before: the pool starts again
   std::lock_guard lock(m_);
+  if (threads_.size() >= count) return threads_.size();
+  // The helpers are made with the run's signals blocked, so that they never take them:
+  // they stay with the run's thread and its handler (a wait for input there returns).
+  sigset_t run_signals, was;
+  sigemptyset(&run_signals);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&run_signals, s);
+  pthread_sigmask(SIG_BLOCK, &run_signals, &was);
   while (threads_.size() < count) {
     try {
       threads_.emplace_back([this] { work(); });
@@ -17,6 +28,7 @@ size_t helper_pool::ensure(size_t count) {
       break;
     }
   }
+  pthread_sigmask(SIG_SETMASK, &was, nullptr);
   return threads_.size();
 }
 
@@ -25,12 +37,19 @@ size_t helper_pool::size() {
   return threads_.size();
 }
 
-void helper_pool::hand_over(const void* tag, job j) {
+void helper_pool::hand_over(const void* tag, std::vector<job> jobs) {
   {
     std::lock_guard lock(m_);
-    queue_.push_back({tag, std::move(j)});
+    const size_t before = queue_.size();
+    try {
+      for (job& j : jobs) queue_.push_back({tag, std::move(j)});
+    } catch (...) {
+      queue_.resize(before);  // all of them or none
+      throw;
+    }
   }
-  work_.notify_one();
+  if (jobs.size() == 1) work_.notify_one();
+  else if (!jobs.empty()) work_.notify_all();
 }
 
 bool helper_pool::run_one(const void* tag) {

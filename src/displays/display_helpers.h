@@ -4,7 +4,7 @@
 // its jobs not begun and wait for the ones running before it lets their data go. The
 // threads are started at the first need and end at stop() (the state registry's reset);
 // at the end of the process they are left waiting. Jobs touch nothing shared and let no
-// exception out.
+// exception out. SIGINT, SIGTERM and SIGHUP stay with the run's thread.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
@@ -24,12 +24,12 @@ class helper_pool {
   helper_pool& operator=(const helper_pool&) = delete;
   ~helper_pool() { stop(); }
 
-  // Starts helpers up to `count` (fewer where the system refuses a thread) and gives how
-  // many there are.
+  // Makes the helpers `count` (fewer where the system refuses a thread; more are ended,
+  // their jobs done) and gives how many there are.
   size_t ensure(size_t count);
   size_t size();
-  // Queues the job, tagged `tag`.
-  void hand_over(const void* tag, job j);
+  // Queues the jobs in their order, tagged `tag`: all of them, or none when it throws.
+  void hand_over(const void* tag, std::vector<job> jobs);
   // Runs the first queued job here when it is tagged `tag`; false when there is none.
   bool run_one(const void* tag);
   // Takes back the queued jobs tagged `tag` and waits for the ones running.

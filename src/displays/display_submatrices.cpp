@@ -841,10 +841,17 @@ void run_chunk(const display_driver::display_array& a, const walk_geometry& g, p
   }
 }
 
-// Hands the chunks of the planned pieces of b to the helpers.
+// Hands the chunks of the planned pieces of b to the helpers; without the room for them,
+// the pieces are not planned (they are formatted as they are written).
 void hand_over(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b) {
-  for (size_t k = 0; k < b.chunks(); ++k)
-    display_helpers().hand_over(&b, [&a, &g, &b, k] { run_chunk(a, g, b, k); });
+  try {
+    std::vector<helper_pool::job> jobs;
+    jobs.reserve(b.chunks());
+    for (size_t k = 0; k < b.chunks(); ++k) jobs.emplace_back([&a, &g, &b, k] { run_chunk(a, g, b, k); });
+    display_helpers().hand_over(&b, std::move(jobs));
+  } catch (const std::bad_alloc&) {
+    b.pieces.clear();
+  }
 }
 
 // Waits until piece q of b is ready, meanwhile running chunks of b still queued.

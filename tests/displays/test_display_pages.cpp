@@ -778,9 +778,9 @@ TEST_F(DisplayParts, ADisplayAfterOneStoppedMidwayIsTheSameAsOnOneThread) {
 }
 
 // The helpers are kept from display to display: several displays in a row on one Display
-// file, continued on the same pages, are the same bytes on one, two or several threads,
-// the helpers started at the first of them and no more after; the state registry's reset
-// ends them.
+// file, continued on the same pages, are the same bytes on one, several or two threads,
+// the helpers started at the first of them and no more after, fewer when fewer threads are
+// allowed; the state registry's reset ends them.
 TEST_F(DisplayParts, DisplaysInARowShareTheHelpersAndTheirBytes) {
   const small_submatrices r('r', 28), d('d', 32), i('i', 30);
   const int threads = omp_get_max_threads();
@@ -795,15 +795,14 @@ TEST_F(DisplayParts, DisplaysInARowShareTheHelpersAndTheirBytes) {
       }
     });
   };
-  std::vector<size_t> none, beside, many;
+  std::vector<size_t> none, many, beside;
   const auto one = shown(1, none);
-  EXPECT_EQ(one, shown(2, beside));
   EXPECT_EQ(one, shown(6, many));
+  EXPECT_EQ(one, shown(2, beside));
   omp_set_num_threads(threads);
   EXPECT_THAT(none, testing::Each(0u));
+  EXPECT_THAT(many, testing::Each(5u));  // one fewer than the threads
   EXPECT_THAT(beside, testing::Each(1u));
-  EXPECT_THAT(many, testing::Each(testing::AllOf(testing::Ge(2u), testing::Le(5u))));
-  EXPECT_EQ(std::adjacent_find(many.begin(), many.end(), std::not_equal_to<>()), many.end());
   state_registry::reset_all();
   EXPECT_EQ(display_pages::display_helpers().size(), 0u);
 }
