@@ -483,7 +483,15 @@ void emit_fixed_integer(std::string& out, bool neg, u128 q, int p, int w, bool z
   // Without decimals the "0" is the only digit: it stays ("0." in F0.0, "*" in F1.0).
   const bool optional_zero = zero_int && p > 0;
   if (w == 0 ? !optional_zero || zero_minimal : n <= w) {
-    if (w > n) out.append(static_cast<size_t>(w - n), ' ');
+    // The blanks before the text are put in the buffer when they fit: one append.
+    const int blanks = std::max(w - n, 0);
+    if (blanks <= b - t) {
+      b -= blanks;
+      std::memset(b, ' ', static_cast<size_t>(blanks));
+      out.append(b, static_cast<size_t>(n + blanks));
+      return;
+    }
+    out.append(static_cast<size_t>(blanks), ' ');
     out.append(b, static_cast<size_t>(n));
   } else if (optional_zero && (w == 0 || n - 1 <= w)) {
     // The text without its "0" before the point: the sign, if any, moves up to it.

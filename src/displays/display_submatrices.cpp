@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -19,6 +22,8 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/stops.h"
+#include "core/state_registry.h"
+#include "displays/display_helpers.h"
 #include "displays/display_pages.h"
 
 namespace display_pages {
@@ -453,12 +458,19 @@ struct apart_context {
   std::array<int64_t, max_args + 1> first{};  // the positions of the first piece
 };
 
-// Pieces formatted ahead of their writing: their positions in the array, values (copies
-// when the array is not shown whole), text and the layout they were formatted for, the
-// positions after the last of them, and where the next one to write is. When their
-// pages are built apart (`paged`, from the page state `begin`), also each piece's page
+// What is known of the page state after a piece built apart: not yet (`pending`), the
+// state itself, or that it cannot be known apart from the run (`broken`).
+enum class mark_kind : uint8_t { pending, known, broken };
+
+// Pieces formatted ahead of their writing, in chunks handed to the helpers: their
+// positions in the array, values (copies when the array is not shown whole), text and the
+// layout they were formatted for, the positions after the last of them, and where the
+// next one to write is. When their pages are built apart (`paged`, from the page state
+// `begin`, or, chained, from the one after the batch before), also each piece's page
 // mode, the page state it was built from and ends with, and its whole text: in the text
-// of the share of the batch that built it, each line ended by a line break.
+// of the chunk that built it, each line ended by a line break. A piece is the helpers'
+// until it is marked ready; the page states after the pieces (`kinds`, `marks`), the
+// batch's beginning and the batch after it are shared under `m`.
 struct pieces_ahead {
   std::vector<int64_t> bases;
   std::vector<matrix_piece> pieces;
@@ -472,34 +484,46 @@ struct pieces_ahead {
   size_t next = 0;
   bool available() const { return next < pieces.size(); }
 
+  size_t per_chunk = 1;                                    // pieces in a chunk
+  std::vector<std::array<int64_t, max_args + 1>> chunk_k;  // the positions of each chunk's first piece
+  size_t chunks() const { return (pieces.size() + per_chunk - 1) / per_chunk; }
+  std::unique_ptr<std::atomic<int32_t>[]> ready;
+  size_t ready_room = 0;
+  std::atomic<bool> cancel{false};
+
   bool paged = false;
-  page_mark begin;
   walk_modes modes_after;            // the page modes after the last piece
   std::optional<apart_context> context;
   std::vector<int32_t> mode;
   std::vector<page_mark> start, end;
-  std::vector<std::string> share_text;  // by share
+  std::vector<std::string> share_text;  // by piece
   struct text_span {
     size_t share = 0, from = 0, to = 0;
   };
   std::vector<text_span> pages;
   std::vector<char> built;
-  // The page state after the last piece, when its pages were built.
-  std::optional<page_mark> end_state() const {
-    if (!paged || pieces.empty() || !built.back()) return std::nullopt;
-    return end.back();
-  }
+
+  std::mutex m;
+  std::condition_variable begun;  // the beginning known, or the batch cancelled
+  mark_kind begin_kind = mark_kind::pending;
+  page_mark begin;
+  std::vector<mark_kind> kinds;
+  std::vector<page_mark> marks;
+  pieces_ahead* successor = nullptr;  // the batch chained after this one
 };
 
-// Values formatted ahead at a time (their text stays in the cache for its writing), the
-// share of one thread of a team (the pieces of a display are formatted on several threads
-// only when each thread gets this many) and the largest team: the writing stays on one
-// thread, four threads format and page the next pieces (with the run's thread as a fifth
-// once it has written the pieces before), and more threads cost the run (on a busy
+// Values planned ahead at a time (a batch: the next one is planned while it is written),
+// the values that repay one more thread (the pieces of a display are formatted ahead only
+// when the first batch repays two), the values of a chunk handed to a helper at a time
+// (small, so that the piece the run's thread writes next is soon ready) and the most
+// helpers: the writing stays on the run's thread, which formats a chunk of the batch it
+// writes itself while the next piece is not ready; more helpers cost the run (on a busy
 // machine) more than they save.
 constexpr size_t ahead_values = size_t{1} << 17;
 constexpr size_t values_per_thread = size_t{1} << 14;
+constexpr size_t chunk_values = size_t{1} << 11;
 constexpr size_t largest_team = 4;
+constexpr size_t most_helpers = 8;
 
 // Plans the pieces from the positions k on, up to `values` values, for a team of at most
 // `threads` threads: when the display goes to a file and its last piece's layout is
@@ -516,9 +540,12 @@ size_t plan_ahead(const display_controls& c, const display_flow& f, bool d1drow,
   size_t per_piece = 0;
   for (const column_block& blk : l.blocks) per_piece += rows * static_cast<size_t>(blk.lastc - blk.firstc + 2);
   const size_t most = std::max<size_t>(values / std::max<size_t>(per_piece, 1), 1);
+  b.per_chunk = std::max<size_t>(chunk_values / std::max<size_t>(per_piece, 1), 1);
   b.bases.clear();
+  b.chunk_k.clear();
   b.more = true;
   while (b.bases.size() < most && b.more) {
+    if (b.bases.size() % b.per_chunk == 0) b.chunk_k.push_back(k);
     b.bases.push_back(piece_base(w, k));
     b.more = next_position(w, k);
   }
@@ -535,12 +562,23 @@ size_t plan_ahead(const display_controls& c, const display_flow& f, bool d1drow,
     else b.ivalues.resize(count * each);
     b.pieces.assign(count, shape);
     if (b.text.size() < count) b.text.resize(count);
+    if (b.ready_room < count) {
+      b.ready = std::make_unique<std::atomic<int32_t>[]>(count);
+      b.ready_room = count;
+    }
+    if (b.share_text.size() < count) b.share_text.resize(count);
     b.layout = l;
   } catch (const std::bad_alloc&) {
     b.pieces.clear();  // the pieces are formatted as they are written
     return 0;
   }
-  for (size_t q = 0; q < count; ++q) b.text[q].ahead = false;
+  for (size_t q = 0; q < count; ++q) {
+    b.text[q].ahead = false;
+    b.ready[q].store(0, std::memory_order_relaxed);
+  }
+  b.cancel.store(false, std::memory_order_relaxed);
+  b.successor = nullptr;
+  b.begin_kind = mark_kind::pending;
   return team;
 }
 
@@ -563,14 +601,16 @@ display_flow apart_flow(const display_flow& f) {
 }
 
 // Prepares the pages of the planned pieces b (from the positions `from`, with the page
-// modes `modes` before them) to be built apart from the page state `begin`: each piece's
-// page mode, and what they are built with. Not when the page state they begin with is not
-// known, the page mode is not one of the four, or the display goes where only the run's
+// modes `modes` before them) to be built apart from the page state `begin`, or, with none,
+// chained to the batch `before` (from the page state after its last piece, once known):
+// each piece's page mode, and what they are built with. Not when the page state they
+// begin with cannot be known, the page mode is not one of the four, or the display goes where only the run's
 // thread may write (a trace of the calls, pauses): the pages are then built as the pieces
 // are written.
 void plan_pages(const display_controls& c, const page_texts& t, const display_flow& f, bool d1drow,
                 submatrix_walk& w, const std::array<int64_t, max_args + 1>& from,
-                std::optional<page_mark> begin, walk_modes modes, pieces_ahead& b, std::string& errmes) {
+                std::optional<page_mark> begin, const pieces_ahead* before, walk_modes modes, pieces_ahead& b,
+                std::string& errmes) {
   const size_t count = b.pieces.size();
   b.mode.resize(count);
   std::array<int64_t, max_args + 1> k = from;
@@ -579,10 +619,13 @@ void plan_pages(const display_controls& c, const page_texts& t, const display_fl
     next_position(w, k);
   }
   b.modes_after = modes;
-  b.paged = begin && count > 0 && w.actdim > 0 && modes.caller >= 0 && modes.caller <= 3 && !f.intflg &&
+  b.paged = (begin || (before != nullptr && before->paged)) && count > 0 && w.actdim > 0 && modes.caller >= 0 && modes.caller <= 3 && !f.intflg &&
             f.build == table_build::run && qd_callinfo::cinfo.info_limit == 0 && !qd_callinfo::cinfo.trace;
   if (!b.paged) return;
-  b.begin = *begin;
+  if (begin) {
+    b.begin = *begin;
+    b.begin_kind = mark_kind::known;
+  }
   if (f.usesei) keep_label_parts(w, errmes);
   apart_context& x = b.context.emplace(apart_context{c, t, apart_flow(f), {}, w, from});
   lay_out_piece(x.shape, x.c, f, d1drow, w);
@@ -590,6 +633,8 @@ void plan_pages(const display_controls& c, const page_texts& t, const display_fl
   b.start.resize(count);
   b.end.resize(count);
   b.built.assign(count, 0);
+  b.kinds.assign(count, mark_kind::pending);
+  b.marks.resize(count);
 }
 
 // Builds the pages of planned pieces apart from the run, with copies of its controls,
@@ -674,161 +719,243 @@ class apart_builder {
   std::string errmes_;
 };
 
-// Reads the values of the planned pieces from..to - 1 and formats them, and when their
-// pages are built apart, builds them: the page state the share begins with is counted
-// through the pieces before it. Touches nothing but those pieces; a piece that fails is
-// left to be formatted as it is written, and the pages after a piece left to the run's
-// thread are built there too.
-void format_planned(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b, size_t share,
-                    size_t from, size_t to) noexcept {
+// Sets the page state batch b begins with: none when it cannot be known apart. From the
+// batch before, only while it is not known; the run's own (`exact`) over any found apart.
+void begin_at(pieces_ahead& b, std::optional<page_mark> at, bool exact) {
+  {
+    std::lock_guard lock(b.m);
+    if (b.begin_kind != mark_kind::pending && !exact) return;
+    b.begin_kind = at ? mark_kind::known : mark_kind::broken;
+    if (at) b.begin = *at;
+  }
+  b.begun.notify_all();
+}
+
+// Publishes the page state after piece q of b (none: it cannot be known apart) unless it
+// is known already; after the last piece, it is the beginning of the batch chained after.
+void publish(pieces_ahead& b, size_t q, std::optional<page_mark> at) {
+  pieces_ahead* after = nullptr;
+  {
+    std::lock_guard lock(b.m);
+    if (b.kinds[q] != mark_kind::pending) return;
+    b.kinds[q] = at ? mark_kind::known : mark_kind::broken;
+    if (at) b.marks[q] = *at;
+    if (q + 1 == b.pieces.size()) after = b.successor;
+  }
+  if (after != nullptr) begin_at(*after, at, false);
+}
+
+// Chains the batch `after` to `before`: it begins with the page state after before's last
+// piece, now when that is known, else when it is published.
+void chain(pieces_ahead& before, pieces_ahead& after) {
+  std::optional<std::optional<page_mark>> last;
+  {
+    std::lock_guard lock(before.m);
+    before.successor = &after;
+    const mark_kind kind = before.kinds.empty() ? mark_kind::broken : before.kinds.back();
+    if (kind == mark_kind::known) last.emplace(before.marks.back());
+    else if (kind == mark_kind::broken) last.emplace(std::nullopt);
+  }
+  if (last) begin_at(after, *last, false);
+}
+
+void mark_ready(pieces_ahead& b, size_t q) {
+  b.ready[q].store(1, std::memory_order_release);
+  b.ready[q].notify_all();
+}
+
+// The page state piece `from` of b begins with: counted through the pieces before it from
+// the last one whose state is known (those counted are published), or from the batch's
+// beginning (waited for when it is still to come from the batch before). None when it
+// cannot be known apart or the batch is cancelled.
+std::optional<page_mark> chunk_begin(pieces_ahead& b, apart_builder& builder, size_t from) {
+  size_t q0 = from;
+  std::optional<page_mark> at;
+  {
+    std::unique_lock lock(b.m);
+    while (q0 > 0 && b.kinds[q0 - 1] == mark_kind::pending) --q0;
+    if (q0 > 0) {
+      if (b.kinds[q0 - 1] == mark_kind::known) at = b.marks[q0 - 1];
+    } else {
+      b.begun.wait(lock, [&] { return b.begin_kind != mark_kind::pending || b.cancel.load(); });
+      if (b.begin_kind == mark_kind::known) at = b.begin;
+    }
+  }
+  for (size_t q = q0; at && q < from; ++q) {
+    if (b.cancel.load(std::memory_order_relaxed)) return std::nullopt;
+    at = builder.count(b, q, *at);
+    if (at) publish(b, q, at);
+  }
+  return at;
+}
+
+// Chunk `chunk` of the planned pieces of b: reads their values and formats them, and when
+// their pages are built apart, builds them from the page state they begin with, each piece
+// marked ready once done. Touches nothing but these pieces and the page states shared
+// under b's lock; a piece that fails is left to be formatted as it is written, and one
+// whose pages are not built is paged there (the pages after it are built from its line
+// count where it can be had apart).
+void run_chunk(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b,
+               size_t chunk) noexcept {
+  const size_t from = chunk * b.per_chunk, to = std::min(from + b.per_chunk, b.pieces.size());
   const size_t each = g.copy ? z(g.mdo[1] * g.mdo[2]) : 0;
   const auto part = [&](auto& v, size_t j) { return v.empty() ? std::span(v) : std::span(v).subspan(j * each, each); };
-  for (size_t q = from; q < to; ++q) {
+  for (size_t q = from; q < to && !b.cancel.load(std::memory_order_relaxed); ++q) {
     try {
       values_at(a, g, b.bases[q], part(b.rvalues, q), part(b.dvalues, q), part(b.ivalues, q), b.pieces[q]);
       format_ahead(*b.layout, b.pieces[q], b.text[q]);
     } catch (...) {
       b.text[q].ahead = false;
     }
+    if (!b.paged) mark_ready(b, q);
   }
-  if (!b.paged) return;
+  if (!b.paged) {
+    for (size_t q = from; q < to; ++q)
+      if (b.ready[q].load(std::memory_order_relaxed) == 0) mark_ready(b, q);
+    return;
+  }
+  size_t q = from;
   try {
-    b.share_text[share].clear();
     apart_builder builder(*b.context, a, g);
-    std::optional<page_mark> at = b.begin;
-    std::array<int64_t, max_args + 1> k = b.context->first;
-    for (size_t q = 0; at && q < from; ++q, next_position(builder.walk(), k)) at = builder.count(b, q, *at);
-    for (size_t q = from; at && q < to; ++q, next_position(builder.walk(), k))
-      at = builder.build(b, share, q, k, *at) ? std::optional(b.end[q]) : std::nullopt;
+    std::optional<page_mark> at = chunk_begin(b, builder, from);
+    std::array<int64_t, max_args + 1> k = b.chunk_k[chunk];
+    for (; q < to; ++q, next_position(builder.walk(), k)) {
+      if (at && !b.cancel.load(std::memory_order_relaxed)) {
+        b.share_text[q].clear();
+        at = builder.build(b, q, q, k, *at) ? std::optional(b.end[q]) : builder.count(b, q, *at);
+      } else {
+        at.reset();
+      }
+      publish(b, q, at);
+      mark_ready(b, q);
+    }
   } catch (...) {
     // the pages not built are built as the pieces are written
   }
-}
-
-// The room of the texts of `team` shares of b (kept from batch to batch).
-void share_texts(pieces_ahead& b, size_t team) {
-  if (b.share_text.size() < team) b.share_text.resize(team);
-}
-
-// Where share k of `team` shares of the planned pieces of b begins (share `team`: the
-// end). When the pages are built, a share first counts the lines of the pieces before it,
-// at about an eighth of the cost of building them: each share is an eighth smaller than
-// the one before, so that the shares end together; the first share, when the run's thread
-// builds it after writing the pieces before the batch, is half of that.
-size_t share_start(const pieces_ahead& b, size_t k, size_t team, bool first_to_run) {
-  const size_t count = b.pieces.size();
-  if (!b.paged) return count * k / team;
-  double before = 0, all = 0, weight = 1;
-  for (size_t j = 0; j < team; ++j, weight *= 7.0 / 8.0) {
-    const double share = j == 0 && first_to_run ? weight / 2 : weight;
-    if (j < k) before += share;
-    all += share;
-  }
-  return k >= team ? count : static_cast<size_t>(static_cast<double>(count) * before / all);
-}
-
-// The planned pieces formatted on a team of OpenMP threads, a share of them in order each.
-void format_planned(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b,
-                    size_t team) noexcept {
-#pragma omp parallel num_threads(static_cast<int>(team)) if (team > 1)
-  {
-    const auto k = static_cast<size_t>(omp_get_thread_num()), n = static_cast<size_t>(omp_get_num_threads());
-    format_planned(a, g, b, k, share_start(b, k, n, false), share_start(b, k + 1, n, false));
+  for (; q < to; ++q) {
+    try {
+      publish(b, q, std::nullopt);
+    } catch (...) {
+    }
+    mark_ready(b, q);
   }
 }
 
-// The threads that format the next pieces, each a share of them in order, while the run's
-// thread writes the ones before them (plain threads: an OpenMP team started from a thread
-// of its own is built and ended with it); the first share can be left to the run's thread,
-// for when it has written them. They read only the array's values and their own pieces;
-// they are joined before the pieces are used and, however the display ends (a stop
-// included), before the pieces go.
-class ahead_threads {
+// Hands the chunks of the planned pieces of b to the helpers; without the room for them,
+// the pieces are not planned (they are formatted as they are written).
+void hand_over(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b) {
+  try {
+    std::vector<helper_pool::job> jobs;
+    jobs.reserve(b.chunks());
+    for (size_t k = 0; k < b.chunks(); ++k) jobs.emplace_back([&a, &g, &b, k] { run_chunk(a, g, b, k); });
+    display_helpers().hand_over(&b, std::move(jobs));
+  } catch (const std::bad_alloc&) {
+    b.pieces.clear();
+  }
+}
+
+// Waits until piece q of b is ready, meanwhile running chunks of b still queued.
+void wait_ready(pieces_ahead& b, size_t q) {
+  std::atomic<int32_t>& r = b.ready[q];
+  while (r.load(std::memory_order_acquire) == 0)
+    if (!display_helpers().run_one(&b)) r.wait(0, std::memory_order_acquire);
+}
+
+// The room of the batches of pieces, kept from display to display (their room reused
+// rather than freed and allocated again) and let go at the state registry's reset, never
+// at the end of the process.
+struct kept_batches {
+  pieces_ahead one, two;
+};
+kept_batches* kept = nullptr;
+const state_registry::registrar reg{state_registry::rank::displays, "display batches", [] {
+                                      delete kept;
+                                      kept = nullptr;
+                                    }};
+
+// The batches of one display: the one being written and the next, chained to it. However
+// the display ends (a stop included), their chunks are cancelled and waited for before
+// it returns.
+class display_batches {
  public:
-  ahead_threads() = default;
-  ahead_threads(const ahead_threads&) = delete;
-  ahead_threads& operator=(const ahead_threads&) = delete;
-  ~ahead_threads() { join(); }
-  // Starts `team` shares of b on threads, the first left to finish() when first_to_run;
-  // what no thread could be started for is formatted here.
-  void start(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b, size_t team,
-             bool first_to_run) {
-    left_ = first_to_run ? std::optional(share{&a, &g, &b, share_start(b, 1, team, true)}) : std::nullopt;
-    for (size_t k = first_to_run ? 1 : 0; k < team; ++k) {
-      const size_t from = share_start(b, k, team, first_to_run), to = share_start(b, k + 1, team, first_to_run);
-      try {
-        threads_.emplace_back([&a, &g, &b, k, from, to] { format_planned(a, g, b, k, from, to); });
-      } catch (const std::exception&) {
-        format_planned(a, g, b, k, from, b.pieces.size());
-        break;
-      }
+  display_batches() {
+    if (kept == nullptr) kept = new kept_batches;
+    now_ = &kept->one;
+    next_ = &kept->two;
+    for (pieces_ahead* b : {now_, next_}) {
+      b->pieces.clear();
+      b->next = 0;
+      b->more = false;
+      b->paged = false;
     }
   }
-  bool running() const { return !threads_.empty() || left_; }
-  // The share left to the run's thread, formatted here, and the threads joined.
-  void finish() {
-    if (left_) format_planned(*left_->a, *left_->g, *left_->b, 0, 0, left_->to);
-    join();
+  display_batches(const display_batches&) = delete;
+  display_batches& operator=(const display_batches&) = delete;
+  ~display_batches() {
+    for (pieces_ahead* b : {now_, next_}) {
+      b->cancel.store(true);
+      { std::lock_guard lock(b->m); }
+      b->begun.notify_all();
+      display_helpers().drain(b);
+    }
   }
-  void join() {
-    left_.reset();
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
+  pieces_ahead& now() { return *now_; }
+  pieces_ahead& next() { return *next_; }
+  bool started = false;  // the first batch was planned
+  // The next batch becomes the one written, once the chunks of the one before are done.
+  void advance() {
+    display_helpers().drain(now_);
+    std::swap(now_, next_);
+    next_->pieces.clear();
+    next_->paged = false;
   }
 
  private:
-  struct share {
-    const display_driver::display_array* a;
-    const walk_geometry* g;
-    pieces_ahead* b;
-    size_t to;
-  };
-  std::optional<share> left_;
-  std::vector<std::thread> threads_;
+  pieces_ahead* now_;
+  pieces_ahead* next_;
 };
 
-// The pieces to write next, from the current positions on: the ones the helper threads
-// formatted ahead, or else formatted here on a team (their pages built apart from the page
-// state `now`, the run's, and the page modes `modes`); then the ones after them given to
-// the helpers. `done` is set once too few pieces are left to repay the work.
+// Plans the batch after the one being written and hands it over, its pages chained to it.
+void plan_next(const display_driver::display_array& a, const display_controls& c, const page_texts& t,
+               const display_flow& f, bool d1drow, submatrix_walk& w, const walk_geometry& g, size_t threads,
+               display_batches& bs, std::string& errmes) {
+  pieces_ahead &now = bs.now(), &next = bs.next();
+  if (!now.more || now.pieces.empty()) return;
+  if (plan_ahead(c, f, d1drow, w, now.after, ahead_values, threads, next) == 0) return;
+  plan_pages(c, t, f, d1drow, w, now.after, std::nullopt, &now, now.modes_after, next, errmes);
+  if (next.paged) chain(now, next);
+  hand_over(a, g, next);
+}
+
+// The pieces to write next, from the current positions on: the first batch planned here
+// (its pages built apart from the page state `now`, the run's, and the page modes
+// `modes`), or the next batch, begun at `now`; and the batch after them planned and handed
+// to the helpers. `done` is set once too few pieces are left to repay the work.
 void pieces_to_write(const display_driver::display_array& a, const display_controls& c, const page_texts& t,
                      const display_flow& f, bool d1drow, submatrix_walk& w, const walk_geometry& g,
-                     page_mark now, walk_modes modes, pieces_ahead& ahead, pieces_ahead& following,
-                     ahead_threads& thread, bool& done, std::string& errmes) {
+                     page_mark now, walk_modes modes, display_batches& bs, bool& done, std::string& errmes) {
   const auto threads = static_cast<size_t>(std::max(omp_get_max_threads(), 1));
-  if (thread.running()) {
-    thread.finish();
-    std::swap(ahead, following);
-    ahead.next = 0;
+  if (bs.started) {
+    if (bs.next().pieces.empty()) {
+      done = true;
+      return;
+    }
+    if (bs.next().paged) begin_at(bs.next(), now, true);
+    bs.advance();
   } else {
-    following.pieces.clear();
-    if (threads < 2) {
+    bs.started = true;
+    const size_t helpers = threads < 2 ? 0 : display_helpers().ensure(std::min(threads - 1, most_helpers));
+    pieces_ahead& first = bs.now();
+    // The first pieces, only when they repay two threads.
+    if (helpers == 0 || plan_ahead(c, f, d1drow, w, w.k, largest_team * values_per_thread, threads, first) < 2) {
+      first.pieces.clear();
       done = true;
       return;
     }
-    // The first pieces, formatted while nothing else is, only as many as keep a full team busy.
-    const size_t team = plan_ahead(c, f, d1drow, w, w.k, largest_team * values_per_thread, threads, ahead);
-    if (team < 2) {
-      ahead.pieces.clear();
-      done = true;
-      return;
-    }
-    plan_pages(c, t, f, d1drow, w, w.k, now, modes, ahead, errmes);
-    share_texts(ahead, team);
-    format_planned(a, g, ahead, team);
+    plan_pages(c, t, f, d1drow, w, w.k, now, nullptr, modes, first, errmes);
+    hand_over(a, g, first);
   }
-  if (!ahead.more || ahead.pieces.empty()) return;
-  // With their pages built on the helpers, the run's thread also builds a share, the first,
-  // once it has written the pieces before them; else the helpers leave it to the writing and
-  // paging.
-  const size_t team = plan_ahead(c, f, d1drow, w, ahead.after, ahead_values, threads, following);
-  if (team == 0) return;
-  plan_pages(c, t, f, d1drow, w, ahead.after, ahead.end_state(), ahead.modes_after, following, errmes);
-  const bool first_to_run = following.paged && team > 1;
-  const size_t shares = first_to_run ? std::min(team + 1, threads) : std::min(team, threads - 1);
-  if (shares == 0) return;
-  share_texts(following, shares);
-  thread.start(a, g, following, shares, first_to_run);
+  plan_next(a, c, t, f, d1drow, w, g, threads, bs, errmes);
 }
 
 // Whether piece q of b, its pages built apart, is the one to write now: it was built from
@@ -883,22 +1010,17 @@ void wrrimt(const display_driver::display_array& a, display_controls& c, page_te
   const int32_t p_caller = c.pgefmt[3];
   bool first = true, block_ended = false, lfpfm = f.fpfm;
   const walk_geometry g = geometry(w);
-  // The pieces and their text are kept from display to display (their room is reused
-  // rather than freed and allocated again); each display starts with none of them.
-  thread_local pieces_ahead ahead, following;
-  for (pieces_ahead* b : {&ahead, &following}) {
-    b->pieces.clear();
-    b->next = 0;
-    b->more = false;
-    b->paged = false;
-  }
-  ahead_threads thread;  // joined before the pieces change
+  // The pieces and their text are kept from display to display; each display starts with
+  // none of them, and its helpers' chunks are done or cancelled before it returns.
+  display_batches batches;
   bool ahead_done = false;
   do {
-    if (!first && !ahead_done && !ahead.available())
+    if (!first && !ahead_done && !batches.now().available())
       pieces_to_write(a, c, t, f, d1drow, w, g, {c.pgefmt[2], c.pgefmt[4]}, {p_caller, block_ended, c.pgefmt[3]},
-                      ahead, following, thread, ahead_done, errmes);
+                      batches, ahead_done, errmes);
+    pieces_ahead& ahead = batches.now();
     // A piece formatted ahead is written from its text; one that failed there, as any other.
+    if (ahead.available()) wait_ready(ahead, ahead.next);
     const bool from_ahead = ahead.available() && ahead.text[ahead.next].ahead;
     matrix_piece piece;
     if (from_ahead) {

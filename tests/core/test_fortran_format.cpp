@@ -360,7 +360,7 @@ TEST(FortranFormatAppend, IntegerPathMatchesTheDigitPath) {
   const char* const descriptors[] = {"F10.4", "F8.3", "F6.0", "F3.1", "F4.2", "F1.0", "F0.3", "F0.0", "F25.19",
                                      "F12.19", "F30.12", "2PF10.4", "-1PF8.2", "-3PF8.0", "F40.17", "G10.4",
                                      "G12.6E3", "G5.1", "G0", "G0.5", "1PG15.7E2", "G10.1", "G30.19", "G8.3",
-                                     "-2PG12.5", "F21.20", "G25.20"};
+                                     "-2PG12.5", "F21.20", "G25.20", "F150.1"};
   for (const char* text : descriptors) {
     const auto ed = ff::parse_descriptor(text);
     ASSERT_TRUE(ed) << text;
@@ -382,4 +382,33 @@ TEST(FortranFormatAppend, IntegerPathMatchesTheDigitPath) {
         ASSERT_EQ(fast, general) << text << " " << std::hexfloat << v;
       }
   }
+}
+
+// The fields of a display's values, as they are written: fixed-point forms of the widths
+// and decimals the displays use, the general form past them, fields wider than the text.
+TEST(FortranFormatAppend, DisplayFieldsAreTheFieldsWritten) {
+  const struct {
+    const char* descriptor;
+    double value;
+    const char* field;
+  } cases[] = {
+      {"F9.4", 1.5, "   1.5000"},        {"F9.4", -2.25, "  -2.2500"},     {"F9.4", 0.00005, "   0.0001"},
+      {"F9.4", -0.00004, "  -0.0000"},   {"F9.4", 1234.56785, "1234.5678"}, {"F9.4", 12345.5, "*********"},
+      {"F9.1", 0.25, "      0.2"},       {"F9.1", 0.35, "      0.3"},     {"F9.0", 2.5, "       2."},
+      {"F11.2", -98765.125, "  -98765.12"}, {"F5.4", 0.5, ".5000"},       {"F5.4", -0.5, "*****"},
+      {"G9.4", 25000000.5, ".2500E+08"}, {"G13.4", 0.0005, "   0.5000E-03"}, {"G13.4", 12.5, "    12.50    "},
+  };
+  for (const auto& c : cases) {
+    const auto ed = ff::parse_descriptor(c.descriptor);
+    ASSERT_TRUE(ed) << c.descriptor;
+    std::string out = "|";
+    ff::append_real(out, c.value, *ed);
+    EXPECT_EQ(out, std::string("|") + c.field) << c.descriptor << " " << c.value;
+  }
+  // Wider than the room of the text: blanks before it.
+  const auto wide = ff::parse_descriptor("F150.1");
+  ASSERT_TRUE(wide);
+  std::string out;
+  ff::append_real(out, -2.5, *wide);
+  EXPECT_EQ(out, std::string(146, ' ') + "-2.5");
 }

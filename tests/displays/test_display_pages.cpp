@@ -22,6 +22,8 @@
 #include "core/unit_io.h"
 #include "../support/display_fixture.h"
 #include "coefficients/compact_transfer.h"
+#include "core/state_registry.h"
+#include "displays/display_helpers.h"
 #include "displays/display_pages.h"
 
 using testing::ElementsAre;
@@ -666,8 +668,9 @@ TEST_F(DisplayParts, ManySmallSubmatricesAreTheSameOnAnyNumberOfThreads) {
       omp_set_num_threads(n);
       return display_lines([&](int32_t u) { display_submatrices(s.a, u, c.pages, errmes, &apart); });
     };
-    size_t serial = 0, apart = 0;
-    const auto one = on(1, serial), four = on(4, apart);
+    size_t serial = 0, apart = 0, beside = 0;
+    const auto one = on(1, serial), two = on(2, beside), four = on(4, apart);
+    EXPECT_EQ(one, two) << c.type << c.n;
     EXPECT_EQ(one, four) << c.type << c.n;
     EXPECT_EQ(serial, 0u);
     const bool marked = c.pages.head.find('\\') != std::string::npos;
@@ -734,10 +737,13 @@ TEST_F(DisplayParts, AFullDiskStopsADisplayFormattedAheadWhereItStopsOnOneThread
     unit_io::close(u, false);
     return std::pair{r.text, read_lines(name)};
   };
-  const auto one = on(1), four = on(4);
+  const auto one = on(1);
+  for (const int n : {2, 4}) {
+    const auto many = on(n);
+    EXPECT_EQ(one.first, many.first) << n;
+    EXPECT_EQ(one.second, many.second) << n;
+  }
   omp_set_num_threads(threads);
-  EXPECT_EQ(one.first, four.first);
-  EXPECT_EQ(one.second, four.second);
   EXPECT_GT(one.second.size(), 1000u);
 }
 
@@ -752,22 +758,53 @@ TEST_F(DisplayParts, ADisplayAfterOneStoppedMidwayIsTheSameAsOnOneThread) {
     return display_lines([&](int32_t u) { display_submatrices(next.a, u, {.threshold = 3}, errmes); });
   };
   const auto one = shown(1);
-  omp_set_num_threads(4);
-  int32_t u = 0;
-  qdunit("new", u, errmes);
-  unit_io::open_options o;
-  o.status = "replace";
-  std::string msg;
-  ASSERT_EQ(unit_io::open(u, (dir_ / "stopped.dis").string(), o, msg), 0) << msg;
-  unit_io::faults.disk_room = 600000;
-  unit_io::faults.full_file = ".dis";
-  expect_captured_stop([&] { display_submatrices(stopped.a, u, {}, errmes); });
-  unit_io::faults.reset();
-  unit_io::close(u, false);
-  errmes.clear();
-  const auto four = shown(4);
+  for (const int n : {2, 4}) {
+    omp_set_num_threads(n);
+    int32_t u = 0;
+    qdunit("new", u, errmes);
+    unit_io::open_options o;
+    o.status = "replace";
+    std::string msg;
+    ASSERT_EQ(unit_io::open(u, (dir_ / "stopped.dis").string(), o, msg), 0) << msg;
+    unit_io::faults.disk_room = 600000;
+    unit_io::faults.full_file = ".dis";
+    expect_captured_stop([&] { display_submatrices(stopped.a, u, {}, errmes); });
+    unit_io::faults.reset();
+    unit_io::close(u, false);
+    errmes.clear();
+    EXPECT_EQ(one, shown(n)) << n;
+  }
   omp_set_num_threads(threads);
-  EXPECT_EQ(one, four);
+}
+
+// The helpers are kept from display to display: several displays in a row on one Display
+// file, continued on the same pages, are the same bytes on one, several or two threads,
+// the helpers started at the first of them and no more after, fewer when fewer threads are
+// allowed; the state registry's reset ends them.
+TEST_F(DisplayParts, DisplaysInARowShareTheHelpersAndTheirBytes) {
+  const small_submatrices r('r', 28), d('d', 32), i('i', 30);
+  const int threads = omp_get_max_threads();
+  const auto shown = [&](int n, std::vector<size_t>& helpers) {
+    omp_set_num_threads(n);
+    return display_lines([&](int32_t u) {
+      for (const auto* s : {&r, &d, &i, &r}) {
+        size_t apart = 0;
+        display_submatrices(s->a, u, {.length = 33, .threshold = 3}, errmes, &apart);
+        helpers.push_back(display_pages::display_helpers().size());
+        EXPECT_EQ(apart > 0, n > 1) << n;
+      }
+    });
+  };
+  std::vector<size_t> none, many, beside;
+  const auto one = shown(1, none);
+  EXPECT_EQ(one, shown(6, many));
+  EXPECT_EQ(one, shown(2, beside));
+  omp_set_num_threads(threads);
+  EXPECT_THAT(none, testing::Each(0u));
+  EXPECT_THAT(many, testing::Each(5u));  // one fewer than the threads
+  EXPECT_THAT(beside, testing::Each(1u));
+  state_registry::reset_all();
+  EXPECT_EQ(display_pages::display_helpers().size(), 0u);
 }
 
 TEST_F(DisplayParts, PausesAtTheTerminalEndOrSilenceTheDisplay) {

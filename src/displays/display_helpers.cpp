@@ -1,0 +1,124 @@
+// The displays' helper threads: one queue, taken in order.
+#include "displays/display_helpers.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <csignal>
+#include <system_error>
+
+#include "core/state_registry.h"
+
+namespace display_pages {
+
+size_t helper_pool::ensure(size_t count) {
+  if (size() > count) stop();  // fewer threads allowed than before: the pool starts again
+  std::lock_guard lock(m_);
+  if (threads_.size() >= count) return threads_.size();
+  // The helpers are made with the run's signals blocked, so that they never take them:
+  // they stay with the run's thread and its handler (a wait for input there returns).
+  sigset_t run_signals, was;
+  sigemptyset(&run_signals);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&run_signals, s);
+  pthread_sigmask(SIG_BLOCK, &run_signals, &was);
+  while (threads_.size() < count) {
+    try {
+      threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &was, nullptr);
+  return threads_.size();
+}
+
+size_t helper_pool::size() {
+  std::lock_guard lock(m_);
+  return threads_.size();
+}
+
+void helper_pool::hand_over(const void* tag, std::vector<job> jobs) {
+  {
+    std::lock_guard lock(m_);
+    const size_t before = queue_.size();
+    try {
+      for (job& j : jobs) queue_.push_back({tag, std::move(j)});
+    } catch (...) {
+      queue_.resize(before);  // all of them or none
+      throw;
+    }
+  }
+  if (jobs.size() == 1) work_.notify_one();
+  else if (!jobs.empty()) work_.notify_all();
+}
+
+bool helper_pool::run_one(const void* tag) {
+  job j;
+  {
+    std::lock_guard lock(m_);
+    if (queue_.empty() || queue_.front().tag != tag) return false;
+    j = std::move(queue_.front().fn);
+    queue_.pop_front();
+    running_.push_back(tag);
+  }
+  j();
+  finished(tag);
+  return true;
+}
+
+void helper_pool::finished(const void* tag) {
+  {
+    std::lock_guard lock(m_);
+    running_.erase(std::find(running_.begin(), running_.end(), tag));
+  }
+  done_.notify_all();
+}
+
+void helper_pool::drain(const void* tag) {
+  std::unique_lock lock(m_);
+  std::erase_if(queue_, [tag](const entry& e) { return e.tag == tag; });
+  done_.wait(lock, [&] { return std::find(running_.begin(), running_.end(), tag) == running_.end(); });
+}
+
+void helper_pool::stop() {
+  {
+    std::lock_guard lock(m_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  std::lock_guard lock(m_);
+  threads_.clear();
+  stopping_ = false;
+}
+
+void helper_pool::work() {
+  std::unique_lock lock(m_);
+  for (;;) {
+    work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    entry e = std::move(queue_.front());
+    queue_.pop_front();
+    running_.push_back(e.tag);
+    lock.unlock();
+    e.fn();
+    e.fn = nullptr;
+    lock.lock();
+    running_.erase(std::find(running_.begin(), running_.end(), e.tag));
+    done_.notify_all();
+  }
+}
+
+helper_pool& display_helpers() {
+  // Never destroyed: at the end of the process its threads are left waiting, and nothing
+  // of it is let go on the run's thread.
+  static helper_pool* const pool = new helper_pool;
+  return *pool;
+}
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::displays, "display helpers",
+                                    [] { display_helpers().stop(); }};
+}  // namespace
+
+}  // namespace display_pages
