@@ -2,6 +2,8 @@
 // recorded signal into the signal stop.
 #include "core/run_signals.h"
 
+#include <pthread.h>
+
 #include <csignal>
 
 #include "core/state_registry.h"
@@ -38,5 +40,14 @@ void act_if_pending() {
   recorded = 0;
   termination::signal_stop(sig);
 }
+
+blocked_for_new_threads::blocked_for_new_threads() {
+  sigset_t run_signals;
+  sigemptyset(&run_signals);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&run_signals, sig);
+  pthread_sigmask(SIG_BLOCK, &run_signals, &was_);
+}
+
+blocked_for_new_threads::~blocked_for_new_threads() { pthread_sigmask(SIG_SETMASK, &was_, nullptr); }
 
 }  // namespace run_signals

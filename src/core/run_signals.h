@@ -4,6 +4,7 @@
 // (files registered for deletion deleted, the others kept) and the run ends with exit
 // code 128 + the signal's number (termination::signal_stop).
 #pragma once
+#include <csignal>
 
 namespace run_signals {
 
@@ -16,5 +17,19 @@ int pending();
 void record(int sig);
 // Ends the run when a signal is recorded and no stop is in progress; otherwise nothing.
 void act_if_pending();
+
+// While one lives, the calling thread has SIGINT, SIGTERM and SIGHUP blocked, so that the
+// threads it makes meanwhile never take them: they stay with the run's thread and its
+// handler (a wait for input there returns).
+class blocked_for_new_threads {
+ public:
+  blocked_for_new_threads();
+  ~blocked_for_new_threads();
+  blocked_for_new_threads(const blocked_for_new_threads&) = delete;
+  blocked_for_new_threads& operator=(const blocked_for_new_threads&) = delete;
+
+ private:
+  sigset_t was_;
+};
 
 }  // namespace run_signals

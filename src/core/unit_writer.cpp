@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <system_error>
 
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
+
+#include "core/run_signals.h"
 
 namespace unit_writer {
 namespace {
@@ -61,18 +62,12 @@ writer::writer() { spare_.reserve(spare_buffers); }
 writer::~writer() { stop(); }
 
 void writer::start() {
-  // The thread is made with the run's signals blocked, so that it never takes them: they
-  // stay with the run's thread and its handler.
-  sigset_t run_signals, was;
-  sigemptyset(&run_signals);
-  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&run_signals, s);
-  pthread_sigmask(SIG_BLOCK, &run_signals, &was);
+  const run_signals::blocked_for_new_threads blocked;  // the run's signals stay with the run's thread
   try {
     thread_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {
     in_place_ = true;
   }
-  pthread_sigmask(SIG_SETMASK, &was, nullptr);
 }
 
 uint64_t writer::hand_over(piece p) {

@@ -4,9 +4,9 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <csignal>
 #include <system_error>
 
+#include "core/run_signals.h"
 #include "core/state_registry.h"
 
 namespace display_pages {
@@ -15,12 +15,7 @@ size_t helper_pool::ensure(size_t count) {
   if (size() > count) stop();  // fewer threads allowed than before: the pool starts again
   std::lock_guard lock(m_);
   if (threads_.size() >= count) return threads_.size();
-  // The helpers are made with the run's signals blocked, so that they never take them:
-  // they stay with the run's thread and its handler (a wait for input there returns).
-  sigset_t run_signals, was;
-  sigemptyset(&run_signals);
-  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&run_signals, s);
-  pthread_sigmask(SIG_BLOCK, &run_signals, &was);
+  const run_signals::blocked_for_new_threads blocked;  // the run's signals stay with the run's thread
   while (threads_.size() < count) {
     try {
       threads_.emplace_back([this] { work(); });
@@ -28,7 +23,6 @@ size_t helper_pool::ensure(size_t count) {
       break;
     }
   }
-  pthread_sigmask(SIG_SETMASK, &was, nullptr);
   return threads_.size();
 }
 
@@ -93,6 +87,7 @@ void helper_pool::stop() {
 }
 
 void helper_pool::work() {
+  pthread_setname_np(pthread_self(), helper_thread_name);
   std::unique_lock lock(m_);
   for (;;) {
     work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });

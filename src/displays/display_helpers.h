@@ -16,6 +16,9 @@
 
 namespace display_pages {
 
+// The helpers' name (as the system shows it).
+constexpr const char* helper_thread_name = "display helper";
+
 class helper_pool {
  public:
   using job = std::function<void()>;

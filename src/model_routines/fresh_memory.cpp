@@ -2,6 +2,7 @@
 // pages in ahead of the carving.
 #include "model_routines/fresh_memory.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/run_signals.h"
 #include "core/state_registry.h"
 
 namespace fresh_memory {
@@ -68,6 +70,7 @@ class reserve {
     goal_ = cursor_ + std::min(bytes, reserve_bytes - cursor_);
     if (goal_ <= std::max(ready_, cursor_)) return;
     if (!helper_.joinable()) {
+      const run_signals::blocked_for_new_threads blocked;  // the run's signals stay with the run's thread
       try {
         helper_ = std::thread([this] { run(); });
       } catch (const std::system_error&) {
@@ -117,6 +120,7 @@ class reserve {
   // The helper: faults in the pages from the carving (or where it got to) up to the goal, a
   // step at a time; a system that cannot fault pages in ahead ends it.
   void run() {
+    pthread_setname_np(pthread_self(), thread_name);
     std::unique_lock lock(m_);
     for (;;) {
       wake_.wait(lock, [&] { return stopping_ || (!ahead_off_ && goal_ > std::max(ready_, cursor_)); });

@@ -13,6 +13,9 @@
 
 namespace fresh_memory {
 
+// The helper thread's name (as the system shows it).
+constexpr const char* thread_name = "fresh pages";
+
 // Room for `bytes` bytes carved from the reserve (page-aligned; whole huge pages for 2 MiB
 // or more), or nullptr: the caller then takes it from the heap.
 void* take(std::size_t bytes);

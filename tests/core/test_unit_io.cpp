@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/state_registry.h"
+#include "../support/thread_signals.h"
 
 namespace fs = std::filesystem;
 
@@ -834,19 +835,7 @@ TEST_F(UnitIo, UnitsAreFoundByWhatANameMeansAtTheTime) {
 // The writer thread takes none of the run's signals, and it ends with the units (the
 // state registry's reset), to start again at the next write behind.
 TEST_F(UnitIo, TheWriterThreadBlocksTheRunsSignalsAndEndsWithTheUnits) {
-  // The signals blocked on the writer thread (its "SigBlk" mask), or nullopt when it is
-  // not running.
-  const auto writer_mask = []() -> std::optional<unsigned long long> {
-    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-      std::string comm = get((task.path() / "comm").string());
-      if (!comm.empty() && comm.back() == '\n') comm.pop_back();
-      if (comm != "unit writer") continue;
-      std::istringstream status(get((task.path() / "status").string()));
-      for (std::string l; std::getline(status, l);)
-        if (l.rfind("SigBlk:", 0) == 0) return std::stoull(l.substr(7), nullptr, 16);
-    }
-    return std::nullopt;
-  };
+  const auto writer_mask = [] { return test_support::blocked_signals_of("unit writer"); };
   if (!fs::exists("/proc/self/task")) GTEST_SKIP() << "no /proc";
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -857,7 +846,7 @@ TEST_F(UnitIo, TheWriterThreadBlocksTheRunsSignalsAndEndsWithTheUnits) {
     ASSERT_EQ(unit_io::flush(51), 0);  // hands it over
     const auto mask = writer_mask();
     ASSERT_TRUE(mask.has_value());
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) EXPECT_NE(*mask & (1ULL << (sig - 1)), 0ULL) << sig;
+    EXPECT_TRUE(test_support::holds_the_runs_signals(*mask));
     state_registry::reset_all();
     EXPECT_FALSE(writer_mask().has_value());
     EXPECT_EQ(get(path("w.txt")), "one line\n");

@@ -17,6 +17,7 @@
 
 #include "../support/stdin_feed.h"
 #include "../support/stops.h"
+#include "../support/thread_signals.h"
 #include "core/fixed_field.h"
 #include "core/table_columns.h"
 #include "core/unit_io.h"
@@ -803,6 +804,10 @@ TEST_F(DisplayParts, DisplaysInARowShareTheHelpersAndTheirBytes) {
   EXPECT_THAT(none, testing::Each(0u));
   EXPECT_THAT(many, testing::Each(5u));  // one fewer than the threads
   EXPECT_THAT(beside, testing::Each(1u));
+  // The helpers take none of the run's signals.
+  const auto mask = test_support::blocked_signals_of(display_pages::helper_thread_name);
+  ASSERT_TRUE(mask.has_value());
+  EXPECT_TRUE(test_support::holds_the_runs_signals(*mask));
   state_registry::reset_all();
   EXPECT_EQ(display_pages::display_helpers().size(), 0u);
 }

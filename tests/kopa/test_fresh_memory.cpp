@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/thread_signals.h"
 #include "core/state_registry.h"
 #include "model_routines/fresh_memory.h"
 
@@ -68,6 +69,10 @@ TEST_F(FreshMemory, PagesAreMadeReadyAheadAndGoBackWhenGivenBack) {
   EXPECT_EQ(std::count(a, a + 8 * mib, 0), static_cast<std::ptrdiff_t>(8 * mib));
   EXPECT_TRUE(fresh_memory::give_back(a, 8 * mib));
   EXPECT_EQ(resident_pages(a, 8 * mib), 0u);
+  // The helper takes none of the run's signals.
+  const auto mask = test_support::blocked_signals_of(fresh_memory::thread_name);
+  ASSERT_TRUE(mask.has_value());
+  EXPECT_TRUE(test_support::holds_the_runs_signals(*mask));
 }
 
 TEST_F(FreshMemory, PiecesFilledWhileTheHelperWorksKeepTheirValues) {
