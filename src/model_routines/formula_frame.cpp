@@ -11,9 +11,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <type_traits>
 
@@ -89,7 +89,7 @@ void record(const failure& w) {
 constexpr int64_t elements_per_thread = int64_t{1} << 16;
 constexpr int most_threads = 4;
 // Pieces a team's positions are cut into per thread.
-constexpr int pieces_per_thread = 4;
+constexpr int pieces_per_thread = 8;
 }  // namespace
 
 frame::frame(const routine_id& r, std::string& errmes) : tally(kvinc1.zdzval), id_(r), errmes_(errmes) {}
@@ -137,9 +137,9 @@ class crew {
   void run(int threads, int pieces, const std::function<void(int)>& piece) {
     std::vector<std::exception_ptr> failed(static_cast<size_t>(pieces));
     job j{&piece, pieces, threads - 1, &failed};
+    start(std::max(j.helpers, std::min(most_threads, omp_get_max_threads()) - 1));
     {
       std::lock_guard lock(m_);
-      start(j.helpers);
       job_ = &j;
       posted_.store(++generation_, std::memory_order_release);
     }
@@ -165,7 +165,7 @@ class crew {
       posted_.store(++generation_, std::memory_order_release);
     }
     wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    for (const pthread_t t : threads_) pthread_join(t, nullptr);
     threads_.clear();
     std::lock_guard lock(m_);
     stopping_ = false;
@@ -191,22 +191,48 @@ class crew {
     }
   }
 
-  // Starts helpers up to `helpers` (under the lock); those the system refuses are done
-  // without. They are made with the run's signals blocked, which stay with the run's thread.
+  // Starts helpers up to `helpers` (on the calling thread, outside a team); those the
+  // system refuses are done without. They are made with the run's signals blocked, which
+  // stay with the run's thread, and on stacks of their own kept in static storage: a stack
+  // the system maps would wait for the memory map's lock, which faulting pages in elsewhere
+  // may hold for milliseconds.
   void start(int helpers) {
+    helpers = std::min(helpers, most_helpers);
     if (static_cast<int>(threads_.size()) >= helpers) return;
     sigset_t run_signals, was;
     sigemptyset(&run_signals);
     for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&run_signals, s);
     pthread_sigmask(SIG_BLOCK, &run_signals, &was);
-    try {
-      while (static_cast<int>(threads_.size()) < helpers) {
-        const int index = static_cast<int>(threads_.size());
-        threads_.emplace_back([this, index] { help(index); });
-      }
-    } catch (const std::system_error&) {
+    while (static_cast<int>(threads_.size()) < helpers) {
+      const size_t index = threads_.size();
+      pthread_attr_t attr;
+      if (pthread_attr_init(&attr) != 0) break;
+      pthread_t t;
+      const bool made = pthread_attr_setstack(&attr, stacks_[index].bytes, sizeof stacks_[index].bytes) == 0 &&
+                        pthread_create(&t, &attr, &crew::entry, &entries_[index]) == 0;
+      pthread_attr_destroy(&attr);
+      if (!made) break;
+      threads_.push_back(t);
     }
     pthread_sigmask(SIG_SETMASK, &was, nullptr);
+  }
+
+  struct entry_point {
+    crew* c;
+    int index;
+  };
+  static void* entry(void* p) {
+    const entry_point& e = *static_cast<entry_point*>(p);
+    // The thread's own allocation arena is made now, before it takes pieces, since making
+    // one waits for the memory map's lock too (through a volatile pointer, which the
+    // compiler cannot leave out).
+    void* volatile first = std::malloc(1);
+    std::free(first);
+    try {
+      e.c->help(e.index);
+    } catch (...) {
+    }
+    return nullptr;
   }
 
   void help(int index) {
@@ -236,10 +262,17 @@ class crew {
   }
 
   static constexpr std::chrono::microseconds spin_for{50};
+  static constexpr int most_helpers = most_threads - 1;
+  static_assert(most_helpers == 3, "one entry point per helper below");
+  struct stack {
+    alignas(64) char bytes[std::size_t{2} << 20];
+  };
 
   std::mutex m_;
   std::condition_variable wake_, done_;
-  std::vector<std::thread> threads_;
+  std::vector<pthread_t> threads_;
+  std::array<stack, most_helpers> stacks_;
+  std::array<entry_point, most_helpers> entries_{entry_point{this, 0}, entry_point{this, 1}, entry_point{this, 2}};
   job* job_ = nullptr;                // the job helpers may take (under the lock)
   uint64_t generation_ = 0;           // raised at each job and at the stop (under the lock)
   bool stopping_ = false;
