@@ -182,6 +182,7 @@ class crew {
   };
 
   static void take_pieces(job& j) {
+    in_piece = true;
     for (int k = j.next.fetch_add(1); k < j.pieces; k = j.next.fetch_add(1)) {
       try {
         (*j.piece)(k);
@@ -189,7 +190,14 @@ class crew {
         (*j.failed)[static_cast<size_t>(k)] = std::current_exception();
       }
     }
+    in_piece = false;
   }
+
+ public:
+  // Whether this thread is running a piece of a team (a team inside one runs on its own).
+  static thread_local bool in_piece;
+
+ private:
 
   // Starts helpers up to `helpers` (on the calling thread, outside a team); those the
   // system refuses are done without. They are made with the run's signals blocked, which
@@ -280,6 +288,8 @@ class crew {
   std::atomic<int> inside_{0};        // helpers working on the current job
 };
 
+thread_local bool crew::in_piece = false;
+
 crew& the_crew() {
   static crew c;
   return c;
@@ -291,7 +301,21 @@ const state_registry::registrar crew_reg{state_registry::rank::model_routines, "
 }  // namespace
 
 void in_team(int threads, int pieces, const std::function<void(int)>& piece) {
-  the_crew().run(threads, pieces, piece);
+  if (!crew::in_piece) {
+    the_crew().run(threads, pieces, piece);
+    return;
+  }
+  // A team inside a piece: its pieces in order on this thread, the first failure raised
+  // after them all, as a team's.
+  std::exception_ptr first;
+  for (int k = 0; k < pieces; ++k) {
+    try {
+      piece(k);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
 }
 
 bool distinct(const std::vector<int64_t>& map) {

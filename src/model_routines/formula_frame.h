@@ -172,9 +172,10 @@ int team_for(int64_t n, int64_t per_position);
 // so that the pieces of a thread that starts late are taken by the others.
 int pieces_for(int64_t n, int threads);
 // Runs piece(k) for k = 0 .. pieces - 1 on the calling thread and up to threads - 1 helper
-// threads, each piece by the first thread free to take it; the floating-point flags the
-// helpers raise are raised again on the calling thread, and an exception out of a piece is
-// raised after all pieces end (the first in piece order).
+// threads, each piece by the first thread free to take it (inside a piece, all on its
+// thread, in order); the floating-point flags the helpers raise are raised again on the
+// calling thread, and an exception out of a piece is raised after all pieces end (the first
+// in piece order).
 void in_team(int threads, int pieces, const std::function<void(int)>& piece);
 
 // A copy of the loops for one piece. The routines' loops capture their arrays and sizes by

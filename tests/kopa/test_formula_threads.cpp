@@ -320,8 +320,9 @@ TEST_P(SharedLoops, OneThreadAndFourAlike) {
 INSTANTIATE_TEST_SUITE_P(Cases, SharedLoops, testing::Range<size_t>(0, thread_cases.size()));
 
 // A team's pieces, each taken by the first thread free: every piece runs once, team after
-// team, the first exception in piece order is the one raised, and the floating-point flags
-// raised on helpers are raised on the calling thread.
+// team, the first exception in piece order is the one raised, the floating-point flags
+// raised on helpers are raised on the calling thread, and a team inside a piece stays on
+// the piece's thread.
 TEST_F(FormulaThreads, EveryPieceOfATeamRunsOnceAndItsFailuresAreRaisedInPieceOrder) {
   const std::thread::id caller = std::this_thread::get_id();
   for (int team = 0; team < 200; ++team) {
@@ -336,6 +337,16 @@ TEST_F(FormulaThreads, EveryPieceOfATeamRunsOnceAndItsFailuresAreRaisedInPieceOr
           std::feraiseexcept(FE_OVERFLOW);
         }
         if (team % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (team % 10 == 0) {
+          // A team inside a piece runs on the piece's thread, its pieces in order.
+          std::vector<int> inner;
+          const std::thread::id here = std::this_thread::get_id();
+          model_frame::in_team(4, 3, [&](int i) {
+            EXPECT_EQ(std::this_thread::get_id(), here);
+            inner.push_back(i);
+          });
+          EXPECT_THAT(inner, ElementsAre(0, 1, 2));
+        }
         if (team % 2 == 1 && (k == 5 || k == 11)) throw std::runtime_error(std::to_string(k));
       });
       EXPECT_EQ(team % 2, 0);
