@@ -250,10 +250,16 @@ void s00018(std::string& errmes) {
     const coefficient c21 = coef(21, errmes), c25 = coef(25, errmes);
     const double base = static_cast<double>(0.2f);
     const int64_t nd = set_size(dst), ns = set_size(src), nc = set_size(com);
+    // The factor does not depend on the destination: taken once per commodity and source
+    // (where there is a destination, so that its flags are raised only where they were).
+    std::vector<double> factor(static_cast<size_t>(nc * ns));
+    for (int64_t s = 1; s <= (nd > 0 ? ns : 0); ++s)
+      for (int64_t c = 1; c <= nc; ++c)
+        factor[static_cast<size_t>((c - 1) + nc * (s - 1))] = 1.0 - std::pow(base, static_cast<double>(c25(c, s)));
     for (int64_t d = 1; d <= nd; ++d)
       for (int64_t s = 1; s <= ns; ++s)
         for (int64_t c = 1; c <= nc; ++c)
-          c21(c, s, d) = static_cast<float>((1.0 - std::pow(base, static_cast<double>(c25(c, s)))) *
+          c21(c, s, d) = static_cast<float>(factor[static_cast<size_t>((c - 1) + nc * (s - 1))] *
                                             static_cast<double>(c21(c, s, d)));
   });
 }

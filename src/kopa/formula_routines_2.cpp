@@ -204,24 +204,21 @@ void s00040(std::string& errmes) {
     share_out(f, nd, nr * np * ns * nc, [=](auto& t, int64_t d0, int64_t d1) __attribute__((always_inline)) {
       for (int64_t d = d0; d <= d1; ++d)
         for (int64_t r = 1; r <= nr; ++r) {
-          // The power depends on the region pair alone: taken once for all its elements, a
-          // negative base still failing at each of them.
+          // The power depends on the region pair alone: taken once for all its elements. A
+          // negative base fails at each of them, and the first of them is the one recorded.
           const float x = c24(r, d);
           double factor = 1.0;
-          const bool negative = !std::isgreater(x, 0.0f) && x != 0.0f;
           if (std::isgreater(x, 0.0f)) factor = std::pow(static_cast<double>(x), 0.5);
           else if (x == 0.0f) factor = 0.0;
+          else if (np > 0 && ns > 0 && nc > 0)
+            t.fail(ier_negative_power_real, operation::power, 1, x, 0.5f, [&] {
+              return active_indices{{"c", com, 1}, {"s", src, 1}, {"m", distmar, 1}, {"r", org, r}, {"d", dst, d}};
+            });
           for (int64_t p = 1; p <= np; ++p)
-            for (int64_t s = 1; s <= ns; ++s)
-              for (int64_t c = 1; c <= nc; ++c) {
-                if (negative)
-                  t.fail(ier_negative_power_real, operation::power, 1, x, 0.5f, [&] {
-                    return active_indices{
-                        {"c", com, c}, {"s", src, s}, {"m", distmar, p}, {"r", org, r}, {"d", dst, d}};
-                  });
-                float& y = c13(c, s, m9[static_cast<size_t>(p - 1)], r, d);
-                y = static_cast<float>(factor * static_cast<double>(y));
-              }
+            for (int64_t s = 1; s <= ns; ++s) {
+              float* const y = c13.at(1, s, m9[static_cast<size_t>(p - 1)], r, d);
+              for (int64_t c = 0; c < nc; ++c) y[c] = static_cast<float>(factor * static_cast<double>(y[c]));
+            }
         }
     });
   });

@@ -217,12 +217,15 @@ void s00060(std::string& errmes) {
           // The pair's elements looked at in storage order; where one fails, the pair again
           // in the order of the quantifiers, to report its failing positions in that order.
           const float* trade = c11.at(1, 1, r, d);
-          bool fails = false;
+          // (Both comparisons are made at every element, without a branch, so that the
+          // compiler vectorises the look.)
+          int32_t fails = 0;
           for (int64_t m = 1; m <= nm; ++m) {
             const float* tradmar = c13.at(1, 1, m, r, d);
-            for (int64_t k = 0; k < ncs; ++k) fails |= trade[k] == 0.0f && !(tradmar[k] == 0.0f);
+            for (int64_t k = 0; k < ncs; ++k)
+              fails |= static_cast<int32_t>(trade[k] == 0.0f) & static_cast<int32_t>(!(tradmar[k] == 0.0f));
           }
-          if (!fails) continue;
+          if (fails == 0) continue;
           for (int64_t s = 1; s <= ns; ++s)
             for (int64_t c = 1; c <= nc; ++c) {
               if (!(c11(c, s, r, d) == 0.0f)) continue;

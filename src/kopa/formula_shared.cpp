@@ -44,20 +44,40 @@ void tradmar_total_over_origins(const coefficient& tradmar, const coefficient& t
   total_over_middle(tradmar, to, set_size(com) * set_size(src) * set_size(mar), set_size(org), set_size(dst));
 }
 
+void run_sums(const float* x, int64_t length, int64_t runs, double* sums) {
+  // Eight runs at a time: their accumulators are independent, so their additions overlap
+  // instead of each waiting for the one before.
+  constexpr int64_t together = 8;
+  int64_t g = 0;
+  for (; g + together <= runs; g += together) {
+    const float* p = x + g * length;
+    double a[together] = {};
+    for (int64_t t = 0; t < length; ++t)
+      for (int64_t j = 0; j < together; ++j) a[j] += p[j * length + t];
+    std::copy(a, a + together, sums + g);
+  }
+  for (; g < runs; ++g) {
+    const float* p = x + g * length;
+    double a = 0.0;
+    for (int64_t t = 0; t < length; ++t) a += p[t];
+    sums[g] = a;
+  }
+}
+
 void tradmar_total_over_commodities(const coefficient& tradmar, const coefficient& to) {
   const int64_t nd = set_size(dst), nr = set_size(org), nm = set_size(mar), ns = set_size(src), nc = set_size(com);
   share_out(nd, nr * nm * ns * nc, [=](int64_t d0, int64_t d1) __attribute__((always_inline)) {
+    // The sums over c of one region pair's (s, m) runs, then their sums over s in s order.
+    std::vector<double> sumc(static_cast<size_t>(ns * nm));
     for (int64_t d = d0; d <= d1; ++d)
-      for (int64_t r = 1; r <= nr; ++r)
+      for (int64_t r = 1; r <= nr; ++r) {
+        run_sums(tradmar.at(1, 1, 1, r, d), nc, ns * nm, sumc.data());
         for (int64_t m = 1; m <= nm; ++m) {
           double sums = 0.0;
-          for (int64_t s = 1; s <= ns; ++s) {
-            double sumc = 0.0;
-            for (int64_t c = 1; c <= nc; ++c) sumc += tradmar(c, s, m, r, d);
-            sums += sumc;
-          }
+          for (int64_t s = 1; s <= ns; ++s) sums += sumc[static_cast<size_t>((s - 1) + ns * (m - 1))];
           to(m, r, d) = static_cast<float>(sums);
         }
+      }
   });
 }
 

@@ -20,6 +20,10 @@ namespace kopa_formulas {
 void sums_along(const model_frame::coefficient& from, int64_t first, int64_t stride, int64_t n,
                 std::vector<double>& sums);
 
+// sums[g] = SUM(t = 0 .. length - 1: x[g * length + t]) for g = 0 .. runs - 1: the sums of
+// consecutive runs of `length` elements, each adding its terms in t order from 0.
+void run_sums(const float* x, int64_t length, int64_t runs, double* sums);
+
 // to(c,s,d) = SUM(r in set 6: from(c,s,r,d)); from over sets 1, 10, 6, 5.
 void total_over_origins(const model_frame::coefficient& from, const model_frame::coefficient& to);
 // to(c,s,m,d) = SUM(r in set 6: TRADMAR(c,s,m,r,d)).

@@ -3,10 +3,18 @@
 #include "model_routines/formula_frame.h"
 
 #include <omp.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
 #include <exception>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 
 #include "command_file/kvinc1.h"
@@ -80,6 +88,8 @@ void record(const failure& w) {
 // the loops are short and mostly bound by memory.
 constexpr int64_t elements_per_thread = int64_t{1} << 16;
 constexpr int most_threads = 4;
+// Pieces a team's positions are cut into per thread.
+constexpr int pieces_per_thread = 8;
 }  // namespace
 
 frame::frame(const routine_id& r, std::string& errmes) : tally(kvinc1.zdzval), id_(r), errmes_(errmes) {}
@@ -100,29 +110,212 @@ int team_for(int64_t n, int64_t per_position) {
   return static_cast<int>(std::min<int64_t>({by_work, n, most_threads, omp_get_max_threads()}));
 }
 
-void in_team(int team, const std::function<void(int)>& piece) {
-  std::vector<std::exception_ptr> failed(static_cast<size_t>(team));
-  int raised = 0;
-#pragma omp parallel num_threads(team) reduction(| : raised)
-  {
-    // The floating-point flags are each thread's own: those a worker's pieces raise are
-    // raised again on the calling thread (thread 0), whose flags the checks after the
-    // statement read.
-    const int t = omp_get_thread_num();
-    if (t != 0) std::feclearexcept(FE_ALL_EXCEPT);
-    // A team smaller than asked leaves the pieces of the missing threads to the others.
-    for (int k = t; k < team; k += omp_get_num_threads()) {
+int pieces_for(int64_t n, int threads) {
+  return static_cast<int>(std::min<int64_t>(n, int64_t{pieces_per_thread} * threads));
+}
+
+namespace {
+
+// A moment's pause in a wait that spins.
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// The helper threads of the formulas' teams. A team's pieces are taken one at a time by
+// whoever comes first, the calling thread among them: it never waits for a helper that has
+// not started (one that the system runs late, or on the calling thread's own core), only for
+// pieces a helper is still running, so a team is never slower than its calling thread alone.
+// Between teams a helper waits a little for the next one, then sleeps until woken.
+class crew {
+ public:
+  ~crew() { stop(); }
+
+  void run(int threads, int pieces, const std::function<void(int)>& piece) {
+    std::vector<std::exception_ptr> failed(static_cast<size_t>(pieces));
+    job j{&piece, pieces, threads - 1, &failed};
+    start(std::max(j.helpers, std::min(most_threads, omp_get_max_threads()) - 1));
+    {
+      std::lock_guard lock(m_);
+      job_ = &j;
+      posted_.store(++generation_, std::memory_order_release);
+    }
+    wake_.notify_all();
+    take_pieces(j);
+    {
+      // No helper takes the job from now on; those that did finish their pieces.
+      std::unique_lock lock(m_);
+      job_ = nullptr;
+      done_.wait(lock, [&] { return inside_.load(std::memory_order_acquire) == 0; });
+    }
+    // The floating-point flags are each thread's own: those the helpers' pieces raised are
+    // raised again on the calling thread, whose flags the checks after the statement read.
+    if (const int raised = j.raised.load(); raised != 0) std::feraiseexcept(raised);
+    for (const std::exception_ptr& e : failed)
+      if (e) std::rethrow_exception(e);
+  }
+
+  void stop() {
+    {
+      std::lock_guard lock(m_);
+      stopping_ = true;
+      posted_.store(++generation_, std::memory_order_release);
+    }
+    wake_.notify_all();
+    for (const pthread_t t : threads_) pthread_join(t, nullptr);
+    threads_.clear();
+    std::lock_guard lock(m_);
+    stopping_ = false;
+  }
+
+ private:
+  struct job {
+    const std::function<void(int)>* piece;
+    int pieces;
+    int helpers;  // how many helpers may take part
+    std::vector<std::exception_ptr>* failed;
+    std::atomic<int> next{0};    // the next piece to take
+    std::atomic<int> raised{0};  // the flags the helpers' pieces raised
+  };
+
+  static void take_pieces(job& j) {
+    in_piece = true;
+    for (int k = j.next.fetch_add(1); k < j.pieces; k = j.next.fetch_add(1)) {
       try {
-        piece(k);
+        (*j.piece)(k);
       } catch (...) {
-        failed[static_cast<size_t>(k)] = std::current_exception();
+        (*j.failed)[static_cast<size_t>(k)] = std::current_exception();
       }
     }
-    if (t != 0) raised |= std::fetestexcept(FE_ALL_EXCEPT);
+    in_piece = false;
   }
-  if (raised != 0) std::feraiseexcept(raised);
-  for (const std::exception_ptr& e : failed)
-    if (e) std::rethrow_exception(e);
+
+ public:
+  // Whether this thread is running a piece of a team (a team inside one runs on its own).
+  static thread_local bool in_piece;
+
+ private:
+
+  // Starts helpers up to `helpers` (on the calling thread, outside a team); those the
+  // system refuses are done without. They are made with the run's signals blocked, which
+  // stay with the run's thread, and on stacks of their own kept in static storage: a stack
+  // the system maps would wait for the memory map's lock, which faulting pages in elsewhere
+  // may hold for milliseconds.
+  void start(int helpers) {
+    helpers = std::min(helpers, most_helpers);
+    if (static_cast<int>(threads_.size()) >= helpers) return;
+    sigset_t run_signals, was;
+    sigemptyset(&run_signals);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&run_signals, s);
+    pthread_sigmask(SIG_BLOCK, &run_signals, &was);
+    while (static_cast<int>(threads_.size()) < helpers) {
+      const size_t index = threads_.size();
+      pthread_attr_t attr;
+      if (pthread_attr_init(&attr) != 0) break;
+      pthread_t t;
+      const bool made = pthread_attr_setstack(&attr, stacks_[index].bytes, sizeof stacks_[index].bytes) == 0 &&
+                        pthread_create(&t, &attr, &crew::entry, &entries_[index]) == 0;
+      pthread_attr_destroy(&attr);
+      if (!made) break;
+      threads_.push_back(t);
+    }
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
+  }
+
+  struct entry_point {
+    crew* c;
+    int index;
+  };
+  static void* entry(void* p) {
+    const entry_point& e = *static_cast<entry_point*>(p);
+    // The thread's own allocation arena is made now, before it takes pieces, since making
+    // one waits for the memory map's lock too (through a volatile pointer, which the
+    // compiler cannot leave out).
+    void* volatile first = std::malloc(1);
+    std::free(first);
+    try {
+      e.c->help(e.index);
+    } catch (...) {
+    }
+    return nullptr;
+  }
+
+  void help(int index) {
+    uint64_t seen = 0;
+    for (;;) {
+      // A short wait on the posted generation first: the formulas' teams follow each
+      // other closely, and a helper that has not slept starts at once.
+      const auto until = std::chrono::steady_clock::now() + spin_for;
+      while (posted_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+        for (int k = 0; k < 64; ++k) pause();
+      std::unique_lock lock(m_);
+      wake_.wait(lock, [&] { return generation_ != seen; });
+      if (stopping_) return;
+      seen = generation_;
+      job* const j = job_;
+      if (j == nullptr || index >= j->helpers) continue;
+      inside_.fetch_add(1, std::memory_order_relaxed);
+      lock.unlock();
+      std::feclearexcept(FE_ALL_EXCEPT);
+      take_pieces(*j);
+      j->raised.fetch_or(std::fetestexcept(FE_ALL_EXCEPT));
+      if (inside_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        lock.lock();
+        done_.notify_all();
+      }
+    }
+  }
+
+  static constexpr std::chrono::microseconds spin_for{50};
+  static constexpr int most_helpers = most_threads - 1;
+  static_assert(most_helpers == 3, "one entry point per helper below");
+  struct stack {
+    alignas(64) char bytes[std::size_t{2} << 20];
+  };
+
+  std::mutex m_;
+  std::condition_variable wake_, done_;
+  std::vector<pthread_t> threads_;
+  std::array<stack, most_helpers> stacks_;
+  std::array<entry_point, most_helpers> entries_{entry_point{this, 0}, entry_point{this, 1}, entry_point{this, 2}};
+  job* job_ = nullptr;                // the job helpers may take (under the lock)
+  uint64_t generation_ = 0;           // raised at each job and at the stop (under the lock)
+  bool stopping_ = false;
+  std::atomic<uint64_t> posted_{0};   // generation_, for the helpers' short wait
+  std::atomic<int> inside_{0};        // helpers working on the current job
+};
+
+thread_local bool crew::in_piece = false;
+
+crew& the_crew() {
+  static crew c;
+  return c;
+}
+
+const state_registry::registrar crew_reg{state_registry::rank::model_routines, "formula_crew",
+                                         [] { the_crew().stop(); }};
+
+}  // namespace
+
+void in_team(int threads, int pieces, const std::function<void(int)>& piece) {
+  if (!crew::in_piece) {
+    the_crew().run(threads, pieces, piece);
+    return;
+  }
+  // A team inside a piece: its pieces in order on this thread, the first failure raised
+  // after them all, as a team's.
+  std::exception_ptr first;
+  for (int k = 0; k < pieces; ++k) {
+    try {
+      piece(k);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
 }
 
 bool distinct(const std::vector<int64_t>& map) {

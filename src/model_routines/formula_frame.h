@@ -6,6 +6,7 @@
 // Every routine here stops on failure.
 #pragma once
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -102,19 +103,35 @@ class tally {
     return 1.0f;
   }
   // y[k] = divide_zdz(num(k), den[k]) for k = 0 .. n - 1, in k order; at(k) gives the active
-  // indices of element k. A run with no zero denominator is divided in one loop the compiler
-  // vectorises, each quotient the same as divide_zdz's; one with a zero is taken element by
-  // element, so that counts and the first failure are the same as well.
+  // indices of element k. A run where every zero denominator has a zero numerator is divided
+  // in one loop the compiler vectorises, each quotient the same as divide_zdz's (a zero
+  // denominator divides nothing: its element takes ZDZVAL and is counted); a run with a
+  // nonzero over zero is taken element by element, so that the first failure is the same too.
   template <class Num, class At>
   void divide_zdz_run(float* y, const float* den, int64_t n, Num&& num, At&& at) {
-    int32_t zeros = 0;
-    for (int64_t k = 0; k < n; ++k) zeros += den[k] == 0.0f ? 1 : 0;
-    if (zeros == 0) {
-      for (int64_t k = 0; k < n; ++k)
-        y[k] = static_cast<float>(static_cast<double>(num(k)) / static_cast<double>(den[k]));
+    int32_t zeros = 0, failing = 0;
+    for (int64_t k = 0; k < n; ++k) {
+      const int32_t zero = den[k] == 0.0f ? 1 : 0;
+      zeros += zero;
+      failing += zero & (num(k) == 0.0f ? 0 : 1);
+    }
+    if (failing != 0) {
+      for (int64_t k = 0; k < n; ++k) y[k] = divide_zdz(num(k), den[k], [&] { return at(k); });
       return;
     }
-    for (int64_t k = 0; k < n; ++k) y[k] = divide_zdz(num(k), den[k], [&] { return at(k); });
+    // The choices are made on the bits, without a branch, so that the compiler vectorises the
+    // loop: a zero denominator is divided into as 1 (0 / 1 raises no flag) and its quotient
+    // replaced by ZDZVAL.
+    const auto pick = [](uint32_t mask, float a, float b) {
+      return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
+    };
+    const float zdz = zdzval_;
+    for (int64_t k = 0; k < n; ++k) {
+      const uint32_t zero = den[k] == 0.0f ? ~uint32_t{0} : uint32_t{0};
+      const float q = static_cast<float>(static_cast<double>(num(k)) / static_cast<double>(pick(zero, 1.0f, den[k])));
+      y[k] = pick(zero, zdz, q);
+    }
+    nzdz += zeros;
   }
   // A quotient where division by zero is not allowed: widened operands divided once and
   // rounded; a zero denominator fails with code 2 (the division's ordinal among the
@@ -151,9 +168,15 @@ class frame : public tally {
 // The number of threads that loops over n positions of an outermost index, each covering
 // `per_position` elements, repay (1: the calling thread alone).
 int team_for(int64_t n, int64_t per_position);
-// Runs piece(t) for t = 0 .. team - 1 on a team of threads; an exception out of a piece is
-// raised after the team ends (the first in piece order).
-void in_team(int team, const std::function<void(int)>& piece);
+// The number of pieces the n positions of a team of `threads` are cut into: a few per thread,
+// so that the pieces of a thread that starts late are taken by the others.
+int pieces_for(int64_t n, int threads);
+// Runs piece(k) for k = 0 .. pieces - 1 on the calling thread and up to threads - 1 helper
+// threads, each piece by the first thread free to take it (inside a piece, all on its
+// thread, in order); the floating-point flags the helpers raise are raised again on the
+// calling thread, and an exception out of a piece is raised after all pieces end (the first
+// in piece order).
+void in_team(int threads, int pieces, const std::function<void(int)>& piece);
 
 // A copy of the loops for one piece. The routines' loops capture their arrays and sizes by
 // value and are marked always_inline: inlined into the piece, they work on the piece's own
@@ -179,17 +202,18 @@ void share_out(frame& f, int64_t n, int64_t per_position, Loops&& loops) {
     own_copy(loops)(f, int64_t{1}, n);
     return;
   }
-  const auto lo = [&](int t) { return 1 + n * t / team; };
-  std::vector<tally> pieces(static_cast<size_t>(team), tally(f.zdzval()));
+  const int count = pieces_for(n, team);
+  const auto lo = [&](int t) { return 1 + n * t / count; };
+  std::vector<tally> pieces(static_cast<size_t>(count), tally(f.zdzval()));
   // Each piece counts in a tally on its own thread's stack and hands it over at its end:
   // tallies side by side in one vector would share cache lines, and a count raised at
   // many elements would then bounce between the cores.
-  in_team(team, [&](int t) {
+  in_team(team, count, [&](int t) {
     tally mine(f.zdzval());
     own_copy(loops)(mine, lo(t), lo(t + 1) - 1);
     pieces[static_cast<size_t>(t)] = std::move(mine);
   });
-  for (int t = 0; t < team; ++t) {
+  for (int t = 0; t < count; ++t) {
     tally& p = pieces[static_cast<size_t>(t)];
     f.nzdz += p.nzdz;
     f.nndz += p.nndz;
@@ -212,7 +236,8 @@ void share_out(int64_t n, int64_t per_position, Loops&& loops) {
     own_copy(loops)(int64_t{1}, n);
     return;
   }
-  in_team(team, [&](int t) { own_copy(loops)(1 + n * t / team, n * (t + 1) / team); });
+  const int count = pieces_for(n, team);
+  in_team(team, count, [&](int t) { own_copy(loops)(1 + n * t / count, n * (t + 1) / count); });
 }
 
 // Whether the positions of a subset map are all different (a loop over the subset then

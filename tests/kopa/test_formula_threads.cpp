@@ -6,11 +6,16 @@
 #include <omp.h>
 
 #include <array>
+#include <atomic>
 #include <bit>
+#include <cfenv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command_file/mzbas1.h"
@@ -212,6 +217,81 @@ const std::vector<thread_case> thread_cases{
      // REG in DST runs in reverse: DST 10 is REG 55's own destination, which the loops skip;
      // the first origin is REG 1's.
      s00024, 26, nonzero_over_zero_at({{"c", 1, 9}, {"s", 10, 1}, {"r", 13, 1}, {"d", 5, 10}}, 3)},
+    {"TRADMAR at line 285: zero over zero in runs among nonzero denominators, a negative zero too, counted and given ZDZVAL",
+     [](auto& t) {
+       kvinc1.echo1 = true;
+       kvinc1.zdzval = 0.5f;
+       t.with(13, 2), t.with(3, 3), t.with(29, 4);
+       t.at(29, {5, 1, 2, 40}) = 0, t.at(3, {5, 1, 2, 40}) = 0;
+       t.at(29, {6, 2, 1, 10}) = 0, t.at(3, {6, 2, 1, 10}) = -0.0f;
+     },
+     s00042, 13,
+     [](const result& r) {
+       EXPECT_FALSE(r.stopped) << r.out;
+       EXPECT_THAT(r.out, HasSubstr("(Number of ZERO DIVIDED BY ZERO operations was 128.)"));
+       const auto at = [&](int64_t c, int64_t s, int64_t m, int64_t o, int64_t d) {
+         return std::bit_cast<float>(
+             r.values[static_cast<size_t>((c - 1) + 24 * ((s - 1) + 2 * ((m - 1) + 3 * ((o - 1) + 64 * (d - 1)))))]);
+       };
+       EXPECT_EQ(at(5, 1, 2, 1, 40), 0.5f);
+       EXPECT_EQ(at(5, 1, 2, 64, 40), 0.5f);
+       EXPECT_EQ(at(6, 2, 1, 33, 10), 0.5f);
+       EXPECT_EQ(at(4, 1, 2, 1, 40), 1.5f);
+       EXPECT_EQ(at(6, 1, 2, 33, 10), 1.5f);
+     }},
+    {"TRADMAR at line 285: nonzero over zero after zero over zero in its run, in a later piece than the first",
+     [](auto& t) {
+       t.with(13, 2), t.with(3, 3), t.with(29, 4);
+       t.at(29, {3, 1, 1, 20}) = 0, t.at(3, {3, 1, 1, 20}) = 0;
+       t.at(29, {7, 1, 1, 20}) = 0;
+       t.at(29, {1, 2, 3, 50}) = 0;
+     },
+     s00042, 13, nonzero_over_zero_at({{"c", 1, 7}, {"s", 10, 1}, {"m", 2, 1}, {"r", 6, 1}, {"d", 5, 20}}, 6)},
+    {"TRADMAR at line 277: a negative DISTANCE in a later piece fails at its pair's first element, a zero one gives 0",
+     [](auto& t) {
+       t.with(13, 3), t.with(24, 4);
+       t.at(24, {7, 50}) = -1, t.at(24, {9, 60}) = -2;
+       t.at(24, {3, 30}) = 0;
+     },
+     s00040, 13,
+     [](const result& r) {
+       EXPECT_TRUE(r.stopped);
+       EXPECT_EQ(r.status, "E-Negative raised to non-integer power");
+       EXPECT_EQ(r.errorpowerno, 1);
+       EXPECT_THAT(r.indices, ElementsAre(active{"c", 1, 1}, active{"s", 10, 1}, active{"m", 15, 1},
+                                          active{"r", 6, 7}, active{"d", 5, 50}));
+       EXPECT_EQ(std::bit_cast<float>(r.value1), -1);
+       EXPECT_EQ(std::bit_cast<float>(r.value2), 0.5f);
+       const auto at = [&](int64_t c, int64_t s, int64_t m, int64_t o, int64_t d) {
+         return std::bit_cast<float>(
+             r.values[static_cast<size_t>((c - 1) + 24 * ((s - 1) + 2 * ((m - 1) + 3 * ((o - 1) + 64 * (d - 1)))))]);
+       };
+       EXPECT_EQ(at(24, 2, 2, 3, 30), 0.0f);  // DISTMAR's margin is MAR 2
+       EXPECT_EQ(at(1, 1, 2, 7, 50), 3.0f);
+       EXPECT_EQ(at(24, 2, 2, 64, 64), 6.0f);
+       EXPECT_EQ(at(1, 1, 1, 3, 30), 3.0f);
+     }},
+    {"TRADMAR_CS at line 290: each total over commodities, then sources, in their order",
+     [](auto& t) { t.coded(13), t.with(33, 0); },
+     s00043, 33,
+     [](const result& r) {
+       EXPECT_FALSE(r.stopped) << r.out;
+       ASSERT_EQ(r.values.size(), size_t{3 * 64 * 64});
+       size_t k = 0, wrong = 0;
+       for (int64_t d = 1; d <= 64; ++d)
+         for (int64_t o = 1; o <= 64; ++o)
+           for (int64_t m = 1; m <= 3; ++m, ++k) {
+             double sums = 0.0;
+             for (int64_t s = 1; s <= 2; ++s) {
+               double sumc = 0.0;
+               for (int64_t c = 1; c <= 24; ++c)
+                 sumc += static_cast<double>(static_cast<float>(c + 10 * s + 100 * m + 1000 * o + 10000 * d));
+               sums += sumc;
+             }
+             wrong += r.values[k] != std::bit_cast<uint32_t>(static_cast<float>(sums)) ? 1 : 0;
+           }
+       EXPECT_EQ(wrong, 0u);
+     }},
     {"TRADMAR at line 285: an overflow in a worker's piece is found by the check after the statement",
      [](auto& t) {
        t.with(13, 1), t.with(3, 1), t.with(29, 1);
@@ -238,5 +318,48 @@ TEST_P(SharedLoops, OneThreadAndFourAlike) {
   EXPECT_EQ(one.failing_positions, four.failing_positions);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, SharedLoops, testing::Range<size_t>(0, thread_cases.size()));
+
+// A team's pieces, each taken by the first thread free: every piece runs once, team after
+// team, the first exception in piece order is the one raised, the floating-point flags
+// raised on helpers are raised on the calling thread, and a team inside a piece stays on
+// the piece's thread.
+TEST_F(FormulaThreads, EveryPieceOfATeamRunsOnceAndItsFailuresAreRaisedInPieceOrder) {
+  const std::thread::id caller = std::this_thread::get_id();
+  for (int team = 0; team < 200; ++team) {
+    std::vector<std::atomic<int>> runs(16);
+    std::atomic<int> on_helpers{0};
+    std::feclearexcept(FE_ALL_EXCEPT);
+    try {
+      model_frame::in_team(4, 16, [&](int k) {
+        ++runs[static_cast<size_t>(k)];
+        if (std::this_thread::get_id() != caller) {
+          ++on_helpers;
+          std::feraiseexcept(FE_OVERFLOW);
+        }
+        if (team % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (team % 10 == 0) {
+          // A team inside a piece runs on the piece's thread, its pieces in order.
+          std::vector<int> inner;
+          const std::thread::id here = std::this_thread::get_id();
+          model_frame::in_team(4, 3, [&](int i) {
+            EXPECT_EQ(std::this_thread::get_id(), here);
+            inner.push_back(i);
+          });
+          EXPECT_THAT(inner, ElementsAre(0, 1, 2));
+        }
+        if (team % 2 == 1 && (k == 5 || k == 11)) throw std::runtime_error(std::to_string(k));
+      });
+      EXPECT_EQ(team % 2, 0);
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(team % 2, 1);
+      EXPECT_STREQ(e.what(), "5");
+    }
+    for (const std::atomic<int>& n : runs) EXPECT_EQ(n.load(), 1) << "team " << team;
+    if (on_helpers > 0) {
+      EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0) << "team " << team;
+    }
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 }  // namespace
