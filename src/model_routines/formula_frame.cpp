@@ -4,13 +4,13 @@
 
 #include <omp.h>
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -23,6 +23,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_arith.h"
 #include "core/qd_callinfo.h"
+#include "core/run_signals.h"
 #include "core/state_registry.h"
 #include "core/stops.h"
 #include "core/termination.h"
@@ -201,28 +202,26 @@ class crew {
 
   // Starts helpers up to `helpers` (on the calling thread, outside a team); those the
   // system refuses are done without. They are made with the run's signals blocked, which
-  // stay with the run's thread, and on stacks of their own kept in static storage: a stack
-  // the system maps would wait for the memory map's lock, which faulting pages in elsewhere
-  // may hold for milliseconds.
+  // stay with the run's thread, and on stacks of their own mapped once for the process
+  // (each above a page no thread may touch, so that an overflow faults): a stack the system
+  // maps at each start would wait for the memory map's lock, which faulting pages in
+  // elsewhere may hold for milliseconds.
   void start(int helpers) {
     helpers = std::min(helpers, most_helpers);
-    if (static_cast<int>(threads_.size()) >= helpers) return;
-    sigset_t run_signals, was;
-    sigemptyset(&run_signals);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&run_signals, s);
-    pthread_sigmask(SIG_BLOCK, &run_signals, &was);
+    if (static_cast<int>(threads_.size()) >= helpers || !stacks_mapped()) return;
+    const run_signals::blocked_for_new_threads blocked;
     while (static_cast<int>(threads_.size()) < helpers) {
       const size_t index = threads_.size();
       pthread_attr_t attr;
       if (pthread_attr_init(&attr) != 0) break;
       pthread_t t;
-      const bool made = pthread_attr_setstack(&attr, stacks_[index].bytes, sizeof stacks_[index].bytes) == 0 &&
+      char* const stack = stacks_ + index * (guard_bytes + stack_bytes) + guard_bytes;
+      const bool made = pthread_attr_setstack(&attr, stack, stack_bytes) == 0 &&
                         pthread_create(&t, &attr, &crew::entry, &entries_[index]) == 0;
       pthread_attr_destroy(&attr);
       if (!made) break;
       threads_.push_back(t);
     }
-    pthread_sigmask(SIG_SETMASK, &was, nullptr);
   }
 
   struct entry_point {
@@ -272,14 +271,30 @@ class crew {
   static constexpr std::chrono::microseconds spin_for{50};
   static constexpr int most_helpers = most_threads - 1;
   static_assert(most_helpers == 3, "one entry point per helper below");
-  struct stack {
-    alignas(64) char bytes[std::size_t{2} << 20];
-  };
+  static constexpr std::size_t stack_bytes = std::size_t{2} << 20;
+  static constexpr std::size_t guard_bytes = 4096;
+
+  // Maps the helpers' stacks, each above its guard page, at the first need; kept for the
+  // process (a refusal leaves the teams to the calling thread).
+  bool stacks_mapped() {
+    if (stacks_ != nullptr) return true;
+    const std::size_t each = guard_bytes + stack_bytes, bytes = each * most_helpers;
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (p == MAP_FAILED) return false;
+    char* const c = static_cast<char*>(p);
+    for (int k = 0; k < most_helpers; ++k)
+      if (::mprotect(c + k * each, guard_bytes, PROT_NONE) != 0) {
+        ::munmap(p, bytes);
+        return false;
+      }
+    stacks_ = c;
+    return true;
+  }
 
   std::mutex m_;
   std::condition_variable wake_, done_;
   std::vector<pthread_t> threads_;
-  std::array<stack, most_helpers> stacks_;
+  char* stacks_ = nullptr;  // the helpers' stacks and their guard pages
   std::array<entry_point, most_helpers> entries_{entry_point{this, 0}, entry_point{this, 1}, entry_point{this, 2}};
   job* job_ = nullptr;                // the job helpers may take (under the lock)
   uint64_t generation_ = 0;           // raised at each job and at the stop (under the lock)
