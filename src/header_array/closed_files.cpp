@@ -34,8 +34,8 @@ std::unique_ptr<har_files::unit_index> index_for_unit(std::unique_ptr<har_files:
   return w.places ? w.places->copy_of_places() : nullptr;
 }
 
-// Most files kept for reading; past it all of them are let go.
-constexpr size_t most_read_files = 64;
+// Most files kept, closed and for reading each; past it all of them are let go.
+constexpr size_t most_kept = 64;
 
 }  // namespace
 
@@ -48,20 +48,23 @@ walked walked::copy() const {
 }
 
 void keep(const std::string& path, walked headers, std::unique_ptr<har_files::unit_index> index) {
-  record.last.reset();
+  record.closed.erase(path);
   if (!index && !headers.places) return;
   closed_file c;
   if (!stat_of(path, c.seen) || headers.end != static_cast<int64_t>(c.seen.st_size) + 1) return;
   c.headers = std::move(headers);
   c.index = std::move(index);
-  record.last = std::move(c);
+  if (record.closed.size() >= most_kept) record.closed.clear();
+  record.closed.emplace(path, std::move(c));
 }
 
 bool reopen(int32_t unit) {
   forget(unit);
-  std::optional<closed_file> c = std::move(record.last);
-  record.last.reset();
-  if (!c || (!c->index && !c->headers.places) || har_stream::current_pos(unit) != 1) return false;
+  const auto it = record.closed.find(unit_io::name_of(unit));
+  if (it == record.closed.end()) return false;
+  std::optional<closed_file> c = std::move(it->second);
+  record.closed.erase(it);
+  if ((!c->index && !c->headers.places) || har_stream::current_pos(unit) != 1) return false;
   struct stat now {};
   // Nothing of the file can be behind the run here: it is open on this unit only, just
   // opened, and its last close waited for its writes.
@@ -111,7 +114,7 @@ void keep_read(int32_t unit, const struct stat& seen, const walked& headers, std
   r.headers = headers.copy();
   if (!r.headers.places) return;
   r.last_name = last_name;
-  if (record.read_files.size() >= most_read_files) record.read_files.clear();
+  if (record.read_files.size() >= most_kept) record.read_files.clear();
   record.read_files.emplace(path, std::move(r));
 }
 

@@ -115,6 +115,28 @@ TEST_F(ReopenedFiles, AFileReopenedToAppendKeepsItsHeadersAndItsCheckSeesThemAll
   EXPECT_EQ(read_all("r.har", {"ABCD", "XYZ1", "QQQQ", "abcd"}), want);
 }
 
+// What a close kept serves the reopening of that file also when other files were opened
+// and closed in between: the name its messages give comes from the names it kept.
+TEST_F(ReopenedFiles, AFileReopenedAfterOthersStillTakesWhatItsCloseKept) {
+  int32_t u = open("r.har", "new");
+  write(u, "ABCD", {1.0f, 2.0f});
+  EXPECT_EQ(close(u), "");
+  u = open("other.har", "new");
+  write(u, "QQQQ", {3.0f, 4.0f});
+  EXPECT_EQ(close(u), "");
+  ASSERT_EQ(closed_files::record.closed.count(path("r.har")), 1u);
+  closed_files::record.closed.at(path("r.har")).headers.names.back().replace(0, 4, "KEPT");
+
+  u = open("r.har", "wro");
+  EXPECT_EQ(read_write_error_handler::current_headname(), "\"KEPT\"");
+  EXPECT_TRUE(har_files::file_has_header(u, "ABCD"));
+  EXPECT_EQ(closed_files::record.closed.count(path("r.har")), 0u);
+  write(u, "XYZ1", {5.0f, 6.0f});
+  close(u);
+  const std::vector<std::vector<float>> want{{1.0f, 2.0f}, {5.0f, 6.0f}};
+  EXPECT_EQ(read_all("r.har", {"ABCD", "XYZ1"}), want);
+}
+
 // Duplicates already on a file (its close warned of them) are reported again at the close
 // that follows its reopening, with their positions, from the names read when it was opened.
 TEST_F(ReopenedFiles, DuplicatesOnTheFileBeforeItsReopeningAreReportedAgain) {
