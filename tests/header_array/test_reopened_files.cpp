@@ -26,6 +26,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The ways a file changes between two openings, both keeping its size: `to` takes what
+// `from` holds.
+struct change {
+  const char* what;
+  void (*apply)(const fs::path& from, const fs::path& to);
+};
+const change changes[] = {
+    {"replaced by another file", [](const fs::path& from, const fs::path& to) { fs::rename(from, to); }},
+    {"rewritten in place, its time set back",
+     [](const fs::path& from, const fs::path& to) {
+       const auto when = fs::last_write_time(to);
+       kopa_test::write_file(to.string(), kopa_test::read_file(from.string()));
+       fs::last_write_time(to, when - std::chrono::hours(1));
+     }},
+};
+
 class ReopenedFiles : public HarTest {
  protected:
   void SetUp() override {
@@ -158,19 +174,6 @@ TEST_F(ReopenedFiles, DuplicatesOnTheFileBeforeItsReopeningAreReportedAgain) {
 // A file replaced or rewritten between its close and its reopening is walked again: its
 // index and its check are those of what the file now holds.
 TEST_F(ReopenedFiles, AFileChangedSinceItsCloseIsReadAgain) {
-  struct change {
-    const char* what;
-    void (*apply)(const fs::path& from, const fs::path& to);
-  };
-  const change changes[] = {
-      {"replaced by another file", [](const fs::path& from, const fs::path& to) { fs::rename(from, to); }},
-      {"rewritten in place, its time set back",
-       [](const fs::path& from, const fs::path& to) {
-         const auto when = fs::last_write_time(to);
-         kopa_test::write_file(to.string(), kopa_test::read_file(from.string()));
-         fs::last_write_time(to, when - std::chrono::hours(1));
-       }},
-  };
   for (const change& c : changes) {
     SCOPED_TRACE(c.what);
     int32_t u = open("other.har", "new");  // the same size as r.har, other headers
@@ -246,19 +249,6 @@ TEST_F(ReopenedFiles, AFileReadAgainTakesItsLastIndexOnlyWhileUntouched) {
   closed_files::record.read_files.at(path("in.har")).last_name = "KEPT";
   EXPECT_EQ(read_back(), "\"KEPT\"" + fresh.substr(fresh.find(':')));
 
-  struct change {
-    const char* what;
-    void (*apply)(const fs::path& from, const fs::path& to);
-  };
-  const change changes[] = {
-      {"replaced by another file", [](const fs::path& from, const fs::path& to) { fs::rename(from, to); }},
-      {"rewritten in place, its time set back",
-       [](const fs::path& from, const fs::path& to) {
-         const auto when = fs::last_write_time(to);
-         kopa_test::write_file(to.string(), kopa_test::read_file(from.string()));
-         fs::last_write_time(to, when - std::chrono::hours(1));
-       }},
-  };
   float v = 10.0f;
   for (const change& c : changes) {
     SCOPED_TRACE(c.what);
