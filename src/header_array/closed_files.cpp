@@ -26,7 +26,10 @@ bool untouched(const struct stat& was, const struct stat& now) {
          same_time(was.st_mtim, now.st_mtim) && same_time(was.st_ctim, now.st_ctim);
 }
 
-bool later(const timespec& a, const timespec& b) { return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec); }
+// Whether time a is after time b.
+bool later(const timespec& a, const timespec& b) {
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+}
 
 // The index a walk made, for a unit: the index kept, else a copy of the walk's places.
 std::unique_ptr<har_files::unit_index> index_for_unit(std::unique_ptr<har_files::unit_index> index, const walked& w) {
@@ -62,18 +65,18 @@ bool reopen(int32_t unit) {
   forget(unit);
   const auto it = record.closed.find(unit_io::name_of(unit));
   if (it == record.closed.end()) return false;
-  std::optional<closed_file> c = std::move(it->second);
+  closed_file c = std::move(it->second);
   record.closed.erase(it);
-  if ((!c->index && !c->headers.places) || har_stream::current_pos(unit) != 1) return false;
+  if ((!c.index && !c.headers.places) || har_stream::current_pos(unit) != 1) return false;
   struct stat now {};
   // Nothing of the file can be behind the run here: it is open on this unit only, just
   // opened, and its last close waited for its writes.
-  if (!stat_of(unit_io::name_of(unit), now) || !untouched(c->seen, now)) return false;
-  const int64_t end = c->headers.end;
-  const std::string last_name = c->headers.names.empty() ? std::string() : c->headers.names.back().substr(0, 4);
-  std::unique_ptr<har_files::unit_index> index = index_for_unit(std::move(c->index), c->headers);
+  if (!stat_of(unit_io::name_of(unit), now) || !untouched(c.seen, now)) return false;
+  const int64_t end = c.headers.end;
+  const std::string last_name = c.headers.names.empty() ? std::string() : c.headers.names.back().substr(0, 4);
+  std::unique_ptr<har_files::unit_index> index = index_for_unit(std::move(c.index), c.headers);
   if (!index) return false;
-  record.by_unit[unit] = std::move(c->headers);
+  record.by_unit[unit] = std::move(c.headers);
   har_files::install_har_file_index(unit, std::move(*index));
   har_stream::set_pos(unit, end);
   // The messages name the last header on the file, as after a walk.
