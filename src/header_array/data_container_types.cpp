@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "header_array/har_record_util.h"
 
@@ -137,11 +138,20 @@ struct gather_room {
   nonzero_entries<T> entries;
   std::vector<nonzero_entries<T>> pieces;
 };
+// Made once and never destroyed: given back one mapping at a time at the process's end, its
+// pages would wait on every other thread of the run for their views of memory to be
+// cleared; the system takes them with the process. The state registry's reset lets it go.
 template <typename T>
 gather_room<T>& kept_room() {
-  static gather_room<T> r;
-  return r;
+  static gather_room<T>* const r = new gather_room<T>;
+  return *r;
 }
+const state_registry::registrar reg{state_registry::rank::header_array, "gather_room", [] {
+  kept_room<float>() = {};
+  kept_room<double>() = {};
+  kept_room<int32_t>() = {};
+  kept_room<int64_t>() = {};
+}};
 constexpr size_t keep_most = size_t{64} << 20;
 
 template <typename T>

@@ -167,6 +167,16 @@ void unit_index::reserve(size_t n, size_t name_bytes) {
   names_.reserve(name_bytes);
 }
 
+std::unique_ptr<unit_index> unit_index::copy_of_places() const {
+  if (!records_.empty() || !from_file_only_) return nullptr;
+  auto c = std::make_unique<unit_index>();
+  c->names_ = names_;
+  c->entries_ = entries_;
+  c->settled_ = settled_;
+  c->slots_ = slots_;
+  return c;
+}
+
 void unit_index::settle() {
   if (settled_ == entries_.size()) return;
   // The table sized once for all the entries.

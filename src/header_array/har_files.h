@@ -60,6 +60,9 @@ class unit_index {
   // reading into, so that a fresh walk over the file would make the same index.
   bool from_file_only() const { return from_file_only_; }
   void mark_handed_out() { from_file_only_ = false; }
+  // A copy, when every header is held by its place only (as a walk over the file left
+  // them); else null.
+  std::unique_ptr<unit_index> copy_of_places() const;
 
  private:
   struct entry {

@@ -33,7 +33,10 @@ struct window_state {
   int64_t pos = 1;       // current position of the unit
   int64_t size = 0;      // size of the file
   int64_t start = 1;     // position of buf[0]
+  int64_t held = 0;      // bytes of buf that hold the file's bytes from start
   std::string access;    // the unit's access word in upper case
+  // Kept from one window to the next at the largest size read, so that a walk touches no
+  // fresh memory and no read clears bytes it is about to fill.
   std::vector<std::byte> buf;
 };
 window_state& window() {
@@ -54,8 +57,7 @@ void close_window() {
   if (!w.active) return;
   w.active = false;
   positions()[w.unit] = unit_position{w.file, w.pos};
-  w.buf.clear();
-  w.buf.shrink_to_fit();
+  w.held = 0;
 }
 
 // The bytes [pos, pos + n) held in the window (read from the file where they are not
@@ -71,19 +73,21 @@ const std::byte* window_span(window_state& w, int64_t pos, int64_t n, int& ios) 
     ios = unit_io::iostat_end;
     return nullptr;
   }
-  const int64_t have = static_cast<int64_t>(w.buf.size());
+  const int64_t have = w.held;
   if (pos < w.start || pos + n > w.start + have) {
     // A jump forward past what the window holds (a walk over data records, whose values
     // it skips) reads a small piece; reading on from the window's end reads a large one.
     const int64_t piece = pos > w.start + have ? std::max<int64_t>(n, jump_piece) : static_cast<int64_t>(window_chunk);
     const int64_t take = std::min<int64_t>(piece, w.size - (pos - 1));
-    w.buf.resize(static_cast<size_t>(take));
-    ios = unit_io::read_stream(w.unit, pos, w.buf);
-    if (ios != unit_io::iostat_ok) {
-      w.buf.clear();
-      return nullptr;
-    }
+    if (w.buf.size() < static_cast<size_t>(take)) w.buf.resize(static_cast<size_t>(take));
+    // Read straight into the window: exactly the bytes asked for, without a pass through
+    // the unit's own buffer (which a jump would refill whole).
+    const std::span<std::byte> into[] = {std::span<std::byte>(w.buf.data(), static_cast<size_t>(take))};
+    w.held = 0;
+    ios = unit_io::read_stream_scatter(w.unit, pos, into);
+    if (ios != unit_io::iostat_ok) return nullptr;
     w.start = pos;
+    w.held = take;
   }
   return w.buf.data() + (pos - w.start);
 }
@@ -439,7 +443,7 @@ read_window::read_window(int32_t unit) {
   w.access = q.access;
   for (char& c : w.access) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   w.start = 1;
-  w.buf.clear();
+  w.held = 0;
 }
 
 read_window::~read_window() {
@@ -452,7 +456,7 @@ const std::byte* window_bytes(int32_t unit, int64_t pos, int64_t n, int64_t& hel
   window_state& w = window();
   int ios = unit_io::iostat_ok;
   const std::byte* p = window_span(w, pos, n, ios);
-  if (p != nullptr) held = w.start + static_cast<int64_t>(w.buf.size()) - pos;
+  if (p != nullptr) held = w.start + w.held - pos;
   return p;
 }
 

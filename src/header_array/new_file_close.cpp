@@ -38,23 +38,18 @@ void position_line(int32_t pos, std::string_view name) {
 }
 
 // The names of the headers on the file in file order, one per header written, also when
-// a name occurs twice (the index holds one entry per name and cannot show duplicates).
-// Where the headers up to a position are known (the file was checked at its last close and
-// has only grown since), only the headers after it are read.
+// a name occurs twice (the index holds one entry per name and cannot show duplicates), and
+// the places a walk over them makes when it takes them all in place. Where the headers up
+// to a position are known (the file was checked at its last close and has only grown
+// since), only the headers after it are read.
 closed_files::walked names_on_file(int32_t unit) {
   closed_files::walked w;
   const int64_t keep = har_stream::current_pos(unit);
   const int64_t size = har_stream::file_size(unit);
-  if (const closed_files::walked* k = closed_files::known(unit); k != nullptr && k->end <= size + 1) w = *k;
+  if (const closed_files::walked* k = closed_files::known(unit); k != nullptr && k->end <= size + 1) w = k->copy();
+  if (w.end == 1) w.places = std::make_unique<har_files::unit_index>();
   har_stream::set_pos(unit, w.end);
-  bool at_end = w.end > size;
-  while (!at_end) {
-    header_index_types::header_index h;
-    read_header_methods::parse_next_header(unit, &h, at_end);
-    std::string name(h.header_name.view());
-    name.resize(std::max(name.size(), name_len), ' ');
-    w.names.push_back(std::move(name));
-  }
+  if (w.end <= size) read_header_methods::walk_header_names(unit, w);
   w.end = size + 1;
   har_stream::set_pos(unit, keep);
   return w;
@@ -114,10 +109,12 @@ void clnw4bh4(int32_t unit, std::string_view status, bool ishafile, std::string&
   if (const int ios = unit_io::flush(unit); ios == unit_io::iostat_write_failed)
     termination::write_failed(termination::routine{"CLNW4BH4"}, unit, ios);
   int64_t walked_to = 0;
+  std::unique_ptr<har_files::unit_index> places;
   if (ishafile) {
     closed_files::walked w = names_on_file(unit);
     head = std::move(w.names);
     walked_to = w.end;
+    places = std::move(w.places);
     nhead = static_cast<int32_t>(head.size());
   } else {
     std::vector<std::string> one(1, std::string(name_len, ' '));
@@ -166,10 +163,11 @@ void clnw4bh4(int32_t unit, std::string_view status, bool ishafile, std::string&
     return;
   }
   // A file whose headers are all distinct is kept in mind for its reopening: its names for
-  // the next check and, when it holds only what was read from the file, its index.
+  // the next check and its index: the unit's, when it holds only what was read from the
+  // file, else the one the walk over its headers made.
   const std::string path = unit_io::name_of(unit);
   std::unique_ptr<har_files::unit_index> index = har_files::take_har_file_index(unit);
   clseq(unit, status, errmes);
   if (!fixed_field::starts_with_e(errmes) && fixed_field::lower(fixed_field::rtrim(status)) == "keep")
-    closed_files::keep(path, {std::move(head), walked_to}, std::move(index));
+    closed_files::keep(path, {std::move(head), walked_to, std::move(places)}, std::move(index));
 }

@@ -15,6 +15,7 @@
 #include "core/qd_output.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
+#include "files/file_open.h"
 #include "header_array/closed_files.h"
 #include "header_array/create_header_methods.h"
 #include "header_array/har_data_read.h"
@@ -580,6 +581,83 @@ bool next_header_in_place(file_bytes& f, int64_t pos, int32_t& max_rec_len, int6
   }
 }
 
+// The element names of a known set of `count` names from pos: records of 12-character
+// names (blank filler, records to come, total, count), the last with one record to come;
+// pos moves after them and max_rec_len takes their lengths. An empty set has one record
+// of no names, whose length is not taken. False when the records are anything else.
+bool set_elements_in_place(file_bytes& f, int64_t& pos, int32_t count, int32_t& max_rec_len) {
+  int32_t left = count;
+  do {
+    const std::byte* b = f.at(pos, 20);
+    if (b == nullptr) return false;
+    const int32_t len = i32_at(b);
+    const int32_t nrec = i32_at(b + 8);
+    const int32_t in_record = i32_at(b + 16);
+    if (!blank_at(b + 4, 4) || (count == 0 ? in_record != 0 : in_record < 1 || in_record > left) ||
+        static_cast<int64_t>(len) != 16 + 12 * static_cast<int64_t>(in_record)) {
+      return false;
+    }
+    const std::byte* tail = f.at(pos + 4 + len, 4);
+    if (tail == nullptr || i32_at(tail) != len) return false;
+    if (count == 0) {
+      pos += static_cast<int64_t>(len) + 8;
+      return true;
+    }
+    max_rec_len = std::max(max_rec_len, len);
+    left -= in_record;
+    if (left == 0 && nrec != 1) return false;
+    pos += static_cast<int64_t>(len) + 8;
+  } while (left > 0);
+  return true;
+}
+
+// The set-and-element record of an old-format header that labels its arguments (RE),
+// at pos, and the element names of its known sets that follow it, checked as the full
+// walk checks them; pos moves after them and max_rec_len takes the element records'
+// lengths. A header that names one set for two arguments is left to the full walk (it
+// compares their elements and may warn), as is anything else it does not take as it is.
+bool set_records_in_place(file_bytes& f, int64_t& pos, std::span<const int32_t> dims, int32_t& max_rec_len) {
+  const std::byte* b = f.at(pos, 40);
+  if (b == nullptr) return false;
+  const int32_t len = i32_at(b);
+  const int32_t nunique = i32_at(b + 8);
+  const int32_t ndim = i32_at(b + 16);
+  const bool know_sets = i32_at(b + 32) != 0;
+  if (!blank_at(b + 4, 4) || ndim < 0 || ndim > 7 || static_cast<size_t>(ndim) > dims.size() || len < 36 + 17 * ndim ||
+      len > longest_name || (b = f.at(pos, static_cast<int64_t>(len) + 8)) == nullptr || i32_at(b + 4 + len) != len) {
+    return false;
+  }
+  const size_t nargs = static_cast<size_t>(ndim);
+  const std::byte* setnames = b + 36;
+  const std::byte* status = setnames + 12 * nargs;
+  const int32_t nel = i32_at(status + 5 * nargs);
+  if (nel < 0 || static_cast<int64_t>(len) != 36 + 17 * static_cast<int64_t>(nargs) + 12 * static_cast<int64_t>(nel))
+    return false;
+  pos += static_cast<int64_t>(len) + 8;
+  if (!know_sets) return true;
+  // The statuses, kept: the reads of the element names may move the bytes.
+  char kinds[7];
+  std::memcpy(kinds, status, nargs);
+  int32_t elements = 0, known = 0;
+  int64_t on_file = 0;
+  for (size_t i = 0; i < nargs; ++i) {
+    const char st = kinds[i];
+    if (st != 'e' && st != 'k' && st != 'u') return false;
+    elements += st == 'e' ? 1 : 0;
+    known += st == 'k' ? 1 : 0;
+    if (st == 'k') on_file += 12 * static_cast<int64_t>(dims[i]);
+    const std::string_view name = fixed_field::rtrim(text_at(setnames + 12 * i, 12));
+    for (size_t j = 0; j < i; ++j) {
+      if (m_str::equals_text(fixed_field::rtrim(text_at(setnames + 12 * j, 12)), name)) return false;
+    }
+  }
+  if (elements > nel || known != nunique || on_file > f.size() - pos + 1) return false;
+  for (size_t i = 0; i < nargs; ++i) {
+    if (kinds[i] == 'k' && !set_elements_in_place(f, pos, dims[i], max_rec_len)) return false;
+  }
+  return true;
+}
+
 // The header whose name record is at pos, checked and passed over: a version-3 header, or
 // an old-format one whose data records follow its main record; `next` receives where the
 // next header starts (at_end when none follows). False when the walk above must read it.
@@ -602,7 +680,7 @@ bool index_in_place(file_bytes& f, int64_t pos, header_seen& seen, int64_t& next
     // An old-format header other than one that lists the elements of its sets: its data
     // records follow.
     const std::string_view w = text_at(b + 8, 2), storage = text_at(b + 10, 4);
-    if (w != "1C" && w != "2I" && w != "2R" && w != "RL") return false;
+    if (w != "1C" && w != "2I" && w != "2R" && w != "RL" && w != "RE") return false;
     int32_t dims[most_fields];
     for (int32_t k = 0; k < n; ++k) dims[k] = i32_at(b + 88 + 4 * k);
     if (!consistency_problem_v1(w, static_cast<size_t>(n), storage).empty() ||
@@ -610,6 +688,8 @@ bool index_in_place(file_bytes& f, int64_t pos, header_seen& seen, int64_t& next
       return false;
     }
     where.version = 1;
+    if (w == "RE" && !set_records_in_place(f, q, std::span<const int32_t>(dims, static_cast<size_t>(n)), where.max_rec_len))
+      return false;
     return next_header_in_place(f, q, where.max_rec_len, next, at_end);
   }
   // The subheaders, up to "END ".
@@ -753,14 +833,35 @@ void describe_header(int32_t unitnr, header_index& hindex) {
 
 void set_index_in_place(bool in_place) { settings.in_place = in_place; }
 
+namespace {
+
+// A name of the walk's list in file order: at least 40 characters.
+void list_name(std::vector<std::string>& names, std::string_view name) {
+  std::string n(name);
+  n.resize(std::max<size_t>(n.size(), 40), ' ');
+  names.push_back(std::move(n));
+}
+
+}  // namespace
+
 void create_har_file_index(int32_t unitnr) {
   // A new file reopened to append, untouched since its close, keeps the index it had.
   if (closed_files::reopen(unitnr)) return;
+  // A file opened only to be read, untouched since it was last walked, takes that walk's
+  // index again; a file opened to be written is walked afresh.
+  const bool read_only = !files_writing.units.contains(unitnr);
+  if (!read_only) {
+    closed_files::forget_read(unitnr);
+  } else if (closed_files::reread(unitnr)) {
+    return;
+  }
   // The walk reads many small fields: they come from a window of the file read in large
   // pieces.
   har_stream::read_window window(unitnr);
   const int64_t p = har_stream::current_pos(unitnr);
   const int64_t s = har_stream::file_size(unitnr);
+  struct stat before {};
+  const bool to_keep = read_only && p == 1 && closed_files::identity(unitnr, before);
   har_files::ensure_har_file_index(unitnr);
   // The headers read belong to this walk until they are entered, all at once; a stop on
   // the way frees them.
@@ -778,12 +879,10 @@ void create_har_file_index(int32_t unitnr) {
   closed_files::walked names;
   const bool listing = p == 1;
   const auto list = [&](std::string_view name) {
-    if (!listing) return;
-    std::string n(name);
-    n.resize(std::max<size_t>(n.size(), 40), ' ');
-    names.names.push_back(std::move(n));
+    if (listing) list_name(names.names, name);
   };
   bool last_in_place = false;
+  bool all_in_place = true;
   bool at_end = p >= s;
   int64_t start = p;  // of the next header
   while (!at_end) {
@@ -796,6 +895,7 @@ void create_har_file_index(int32_t unitnr) {
       continue;
     }
     last_in_place = false;
+    all_in_place = false;
     header_index& h = room.header;
     h.pos = -1;
     h.headerversion = 1;
@@ -820,12 +920,50 @@ void create_har_file_index(int32_t unitnr) {
   }
   har_stream::set_pos(unitnr, start);
   // The messages name the last header read, as after a walk record by record.
-  if (last_in_place) read_write_error_handler::set_error_info(unitnr, std::string_view(seen.name4, 4));
+  const std::string_view last_name = last_in_place ? std::string_view(seen.name4, 4) : std::string_view();
+  if (last_in_place) read_write_error_handler::set_error_info(unitnr, last_name);
+  if (listing) {
+    found.settle();
+    names.places = found.copy_of_places();
+    names.end = start;
+  }
   har_files::install_har_file_index(unitnr, std::move(found));
   if (listing) {
-    names.end = start;
+    if (to_keep && all_in_place) closed_files::keep_read(unitnr, before, names, last_name);
     closed_files::record.by_unit[unitnr] = std::move(names);
   }
+}
+
+void walk_header_names(int32_t unitnr, closed_files::walked& w) {
+  har_stream::read_window window(unitnr);
+  const int64_t s = har_stream::file_size(unitnr);
+  int64_t start = har_stream::current_pos(unitnr);
+  file_bytes bytes(unitnr, s);
+  const bool in_place = settings.in_place && har_stream::access_word(unitnr) == "STREAM";
+  header_seen seen;
+  bool last_in_place = false;
+  bool at_end = start > s;
+  while (!at_end) {
+    int64_t next = 0;
+    if (in_place && index_in_place(bytes, start, seen, next, at_end)) {
+      list_name(w.names, seen.name);
+      if (w.places) w.places->append_place(seen.name, seen.where);
+      start = next;
+      last_in_place = true;
+      continue;
+    }
+    last_in_place = false;
+    w.places.reset();
+    har_stream::set_pos(unitnr, start);
+    header_index h;
+    parse_next_header(unitnr, &h, at_end);
+    list_name(w.names, h.header_name.view());
+    bytes.forget();
+    start = har_stream::current_pos(unitnr);
+  }
+  har_stream::set_pos(unitnr, start);
+  if (last_in_place) read_write_error_handler::set_error_info(unitnr, std::string_view(seen.name4, 4));
+  w.end = start;
 }
 
 void read_header_data(int32_t unitnr, std::string_view header, std::optional<std::string_view> subheader) {

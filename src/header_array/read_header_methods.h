@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "header_array/closed_files.h"
 #include "header_array/header_index_types.h"
 
 namespace read_header_methods {
@@ -14,6 +15,12 @@ namespace read_header_methods {
 // position to its end, replacing any index the unit had. Headers are indexed by name,
 // position and version; their subheaders are read when first asked for.
 void create_har_file_index(int32_t unitnr);
+// The headers from the unit's current position to the end of its file, walked as the index
+// walk walks them and checked as parse_next_header checks them: their names appended to
+// w.names in file order (each 40 characters or longer, duplicates kept), their places to
+// w.places while it is set and every header is taken in place (a header read record by
+// record lets it go); w.end and the unit's position become the position after the last.
+void walk_header_names(int32_t unitnr, closed_files::walked& w);
 // Whether the index walk takes the headers it can in place, from the bytes the read window
 // holds (the default), or reads every header record by record (tests compare the two).
 void set_index_in_place(bool in_place);

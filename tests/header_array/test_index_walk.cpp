@@ -51,6 +51,26 @@ std::string hand_made_v3() {
   return b;
 }
 
+// An old-format header that labels its two arguments by known sets, the second set's
+// element names in two records (the longest records of the header), and two data records.
+std::string hand_made_labelled() {
+  std::string b = rec("RELB") + rec("    REFULL" + pad("Labelled by hand", 70) + i32(7) + i32(2) + i32(6) + i32(1) +
+                                    i32(1) + i32(1) + i32(1) + i32(1));
+  b += rec(blanks(4) + i32(2) + i32(1) + i32(2) + pad("FLOW", 12) + i32(1) + pad("COM", 12) + pad("REG", 12) + "kk" +
+           i32(0) + i32(0) + i32(0));
+  b += rec(blanks(4) + i32(1) + i32(2) + i32(2) + pad("c1", 12) + pad("c2", 12));
+  std::string names;
+  for (const char* r : {"r1", "r2", "r3", "r4", "r5"}) names += pad(r, 12);
+  b += rec(blanks(4) + i32(2) + i32(6) + i32(5) + names);
+  b += rec(blanks(4) + i32(1) + i32(6) + i32(1) + pad("r6", 12));
+  for (int32_t part = 0; part < 2; ++part) {
+    std::string data = blanks(4) + i32(2 - part) + i32(12) + i32(6) + i32(1) + i32(2) + i32(1 + 3 * part) + i32(3 + 3 * part);
+    for (int k = 0; k < 6; ++k) data += f32(static_cast<float>(k));
+    b += rec(data);
+  }
+  return b;
+}
+
 class IndexWalk : public HarTest {
  protected:
   // Writes headers of every kind through the program's writer: old-format and version-3
@@ -89,6 +109,29 @@ class IndexWalk : public HarTest {
     c.strdat = std::span<m_str::str>(strs);
     c.data_dim = std::vector<int32_t>{3};
     put_header("STRS", 'c', c);
+    // Headers that label their arguments: two sets, a set and an element of another, and
+    // one set named for two arguments.
+    std::vector<float> values(2600, 0.5f);
+    auto labelled = [&](const char* name, const std::vector<std::string>& sets, const std::vector<char>& status,
+                        const std::string& elements, const std::vector<int32_t>& addr,
+                        const std::vector<int32_t>& dims, const std::vector<int32_t>& nums,
+                        const std::vector<int32_t>& shape) {
+      data_container_types::data_args l;
+      int32_t n = 1;
+      for (int32_t d : shape) n *= d;
+      l.rdat = std::span<float>(values.data(), static_cast<size_t>(n));
+      l.data_dim = shape;
+      create_header_methods::set_header_data_obj(unit, name, 'r', std::nullopt, l);
+      create_header_methods::set_header_sname_via_hname(unit, name, "FLOW", sub);
+      create_header_methods::add_header_friend(unit, name, m_str::str("DATA"), sub);
+      create_header_methods::set_header_setel_info_via_hname(unit, name, sets, status, elements, 4, addr, dims, nums,
+                                                            sub);
+      create_header_methods::add_header_friend(unit, name, m_str::str("DATA"), sub);
+      har_data_write::write_header_to_file(unit, name);
+    };
+    labelled("LKK", {"COM", "REG"}, {'k', 'k'}, "com1com2reg1reg2reg3", {1, 3}, {2, 3}, {0, 0}, {2, 3});
+    labelled("LKE", {"COM", "REG"}, {'k', 'e'}, "com1com2reg1reg2reg3", {1, 4}, {2, 1}, {0, 2}, {2, 1});
+    labelled("LRR", {"REG", "REG"}, {'k', 'k'}, "reg1reg2reg3", {1, 1}, {3, 3}, {0, 0}, {3, 3});
     unit_io::close(unit, false);
     har_files::remove_har_file_index(unit);
     har_stream::forget(unit);
@@ -209,6 +252,12 @@ TEST_F(IndexWalk, HandMadeAndRepeatedHeadersEndAsTheRecordWalkEnds) {
   EXPECT_GT(expect_same_on_damage(v3 + v3), 20);
   // Stray bytes after the last header end the walk.
   expect_same_on_damage(v3 + "\x01\x02");
+  // A header labelled by known sets is indexed whole and described on first use.
+  const std::string labelled = hand_made_labelled();
+  const std::string l = outcome(labelled + v3, true);
+  EXPECT_THAT(l, testing::HasSubstr("\nRELB at 1\n"));
+  EXPECT_EQ(l.find("stop"), std::string::npos) << l;
+  EXPECT_GT(expect_same_on_damage(labelled + v3), 20);
 }
 
 TEST_F(IndexWalk, FuzzCorpusFilesEndAsTheRecordWalkEnds) {

@@ -1,18 +1,23 @@
 // A new header-array file closed and opened again to append: what its opening and its close
 // learnt (its headers' names and its index) serves the next close's duplicate check and the
-// reopening, and only while the file is untouched.
+// reopening, and only while the file is untouched. A file opened to be read takes the index
+// of its last walk again while it is untouched.
+#include <chrono>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/qdrcon.h"
 #include "files/closing.h"
 #include "files/file_open.h"
 #include "har_fixture.h"
+#include "header_array/closed_files.h"
 #include "header_array/har_files.h"
 #include "header_array/header_array_hooks.h"
 #include "header_array/read_header_methods.h"
+#include "header_array/read_write_error_handler.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -20,6 +25,22 @@ using testing::Not;
 namespace {
 
 namespace fs = std::filesystem;
+
+// The ways a file changes between two openings, both keeping its size: `to` takes what
+// `from` holds.
+struct change {
+  const char* what;
+  void (*apply)(const fs::path& from, const fs::path& to);
+};
+const change changes[] = {
+    {"replaced by another file", [](const fs::path& from, const fs::path& to) { fs::rename(from, to); }},
+    {"rewritten in place, its time set back",
+     [](const fs::path& from, const fs::path& to) {
+       const auto when = fs::last_write_time(to);
+       kopa_test::write_file(to.string(), kopa_test::read_file(from.string()));
+       fs::last_write_time(to, when - std::chrono::hours(1));
+     }},
+};
 
 class ReopenedFiles : public HarTest {
  protected:
@@ -110,6 +131,28 @@ TEST_F(ReopenedFiles, AFileReopenedToAppendKeepsItsHeadersAndItsCheckSeesThemAll
   EXPECT_EQ(read_all("r.har", {"ABCD", "XYZ1", "QQQQ", "abcd"}), want);
 }
 
+// What a close kept serves the reopening of that file also when other files were opened
+// and closed in between: the name its messages give comes from the names it kept.
+TEST_F(ReopenedFiles, AFileReopenedAfterOthersStillTakesWhatItsCloseKept) {
+  int32_t u = open("r.har", "new");
+  write(u, "ABCD", {1.0f, 2.0f});
+  EXPECT_EQ(close(u), "");
+  u = open("other.har", "new");
+  write(u, "QQQQ", {3.0f, 4.0f});
+  EXPECT_EQ(close(u), "");
+  ASSERT_EQ(closed_files::record.closed.count(path("r.har")), 1u);
+  closed_files::record.closed.at(path("r.har")).headers.names.back().replace(0, 4, "KEPT");
+
+  u = open("r.har", "wro");
+  EXPECT_EQ(read_write_error_handler::current_headname(), "\"KEPT\"");
+  EXPECT_TRUE(har_files::file_has_header(u, "ABCD"));
+  EXPECT_EQ(closed_files::record.closed.count(path("r.har")), 0u);
+  write(u, "XYZ1", {5.0f, 6.0f});
+  close(u);
+  const std::vector<std::vector<float>> want{{1.0f, 2.0f}, {5.0f, 6.0f}};
+  EXPECT_EQ(read_all("r.har", {"ABCD", "XYZ1"}), want);
+}
+
 // Duplicates already on a file (its close warned of them) are reported again at the close
 // that follows its reopening, with their positions, from the names read when it was opened.
 TEST_F(ReopenedFiles, DuplicatesOnTheFileBeforeItsReopeningAreReportedAgain) {
@@ -131,19 +174,6 @@ TEST_F(ReopenedFiles, DuplicatesOnTheFileBeforeItsReopeningAreReportedAgain) {
 // A file replaced or rewritten between its close and its reopening is walked again: its
 // index and its check are those of what the file now holds.
 TEST_F(ReopenedFiles, AFileChangedSinceItsCloseIsReadAgain) {
-  struct change {
-    const char* what;
-    void (*apply)(const fs::path& from, const fs::path& to);
-  };
-  const change changes[] = {
-      {"replaced by another file", [](const fs::path& from, const fs::path& to) { fs::rename(from, to); }},
-      {"rewritten in place, its time set back",
-       [](const fs::path& from, const fs::path& to) {
-         const auto when = fs::last_write_time(to);
-         kopa_test::write_file(to.string(), kopa_test::read_file(from.string()));
-         fs::last_write_time(to, when - std::chrono::hours(1));
-       }},
-  };
   for (const change& c : changes) {
     SCOPED_TRACE(c.what);
     int32_t u = open("other.har", "new");  // the same size as r.har, other headers
@@ -170,6 +200,71 @@ TEST_F(ReopenedFiles, AFileChangedSinceItsCloseIsReadAgain) {
     EXPECT_EQ(read_all("r.har", {"QQQQ", "XYZ1", "qqqq"}), want);
     fs::remove(path("r.har"));
     fs::remove(path("other.har"));
+  }
+}
+
+// A file opened to be read again, untouched, takes the index its last walk made: the same
+// headers at the same places and the same values. Changed in between (rewritten with its
+// time set back, or replaced), it is walked again and shows what it now holds. A file
+// changed within the clock's last tick is not kept, as a change within the same tick would
+// not show in its times.
+TEST_F(ReopenedFiles, AFileReadAgainTakesItsLastIndexOnlyWhileUntouched) {
+  const auto make = [&](const char* name, const char* first, const char* second, float v) {
+    const int32_t u = open(name, "new");
+    write(u, first, {v, v + 1});
+    write(u, second, {v + 2, v + 3});
+    close(u);
+  };
+  // The headers in index order, each with its position and values, read on a unit opened
+  // to be read.
+  const auto read_back = [&] {
+    int32_t u = 0;
+    qdunit("new", u, errmes);
+    bool ok = false;
+    opflpn(u, path("in.har"), "old", "header", ok, errmes);
+    EXPECT_TRUE(ok) << errmes;
+    std::vector<m_str::str> names;
+    har_files::get_headers_on_file(u, names);
+    std::string o = std::string(read_write_error_handler::current_headname()) + ":";
+    for (const m_str::str& n : names) {
+      int64_t pos = 0;
+      har_files::file_has_header(u, n.view(), std::nullopt, &pos);
+      o += " " + std::string(n.view()) + "@" + std::to_string(pos);
+      for (float v : read_reals(u, std::string(n.view()).c_str(), 2)) o += " " + std::to_string(v);
+    }
+    clseq(u, "keep", errmes);
+    qdunit("end", u, errmes);
+    return o;
+  };
+  const auto kept = [&] { return closed_files::record.read_files.count(path("in.har")) == 1; };
+  const auto past_tick = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+
+  make("in.har", "ABCD", "XYZ1", 1.0f);
+  const std::string fresh = read_back();
+  EXPECT_FALSE(kept()) << "changed within the last tick";
+  past_tick();
+  EXPECT_EQ(read_back(), fresh);
+  ASSERT_TRUE(kept());
+  // The kept walk serves the next opening: the name its messages give comes from it.
+  closed_files::record.read_files.at(path("in.har")).last_name = "KEPT";
+  EXPECT_EQ(read_back(), "\"KEPT\"" + fresh.substr(fresh.find(':')));
+
+  float v = 10.0f;
+  for (const change& c : changes) {
+    SCOPED_TRACE(c.what);
+    past_tick();
+    read_back();
+    ASSERT_TRUE(kept());
+    make("other.har", "QQQQ", "ABCD", v);  // the same size, other headers and values
+    ASSERT_EQ(fs::file_size(path("in.har")), fs::file_size(path("other.har")));
+    c.apply(path("other.har"), path("in.har"));
+    const std::string now = read_back();
+    EXPECT_THAT(now, HasSubstr("QQQQ@1 " + std::to_string(v) + " " + std::to_string(v + 1))) << now;
+    EXPECT_THAT(now, Not(HasSubstr("XYZ1"))) << now;
+    past_tick();
+    EXPECT_EQ(read_back(), now);
+    fs::remove(path("other.har"));
+    v += 10.0f;
   }
 }
 
