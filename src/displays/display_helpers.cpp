@@ -15,6 +15,10 @@ size_t helper_pool::ensure(size_t count) {
   if (size() > count) stop();  // fewer threads allowed than before: the pool starts again
   std::lock_guard lock(m_);
   if (threads_.size() >= count) return threads_.size();
+  // Room for every thread that may run a job at once, the run's thread among them, so that
+  // a helper never allocates.
+  running_.reserve(count + 1);
+  threads_.reserve(count);
   const run_signals::blocked_for_new_threads blocked;  // the run's signals stay with the run's thread
   while (threads_.size() < count) {
     try {

@@ -1,6 +1,7 @@
 // The close-to-reopen memory of new header-array files.
 #include "header_array/closed_files.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "core/state_registry.h"
@@ -30,6 +31,7 @@ bool untouched(const struct stat& was, const struct stat& now) {
 bool later(const timespec& a, const timespec& b) {
   return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
 }
+
 
 // The index a walk made, for a unit: the index kept, else a copy of the walk's places.
 std::unique_ptr<har_files::unit_index> index_for_unit(std::unique_ptr<har_files::unit_index> index, const walked& w) {
@@ -105,6 +107,12 @@ bool reread(int32_t unit) {
 
 bool identity(int32_t unit, struct stat& seen) { return stat_of(unit_io::name_of(unit), seen); }
 
+bool times_settled(const timespec& now, const struct stat& seen) {
+  if (seen.st_mtim.tv_nsec == 0 && seen.st_ctim.tv_nsec == 0)
+    return now.tv_sec > std::max(seen.st_mtim.tv_sec, seen.st_ctim.tv_sec) + 2;
+  return later(now, seen.st_mtim) && later(now, seen.st_ctim);
+}
+
 void keep_read(int32_t unit, const struct stat& seen, const walked& headers, std::string_view last_name) {
   const std::string path = unit_io::name_of(unit);
   record.read_files.erase(path);
@@ -113,7 +121,7 @@ void keep_read(int32_t unit, const struct stat& seen, const walked& headers, std
   r.seen = seen;
   timespec now {};
   if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return;
-  if (!later(now, seen.st_mtim) || !later(now, seen.st_ctim)) return;
+  if (!times_settled(now, seen)) return;
   r.headers = headers.copy();
   if (!r.headers.places) return;
   r.last_name = last_name;

@@ -82,6 +82,9 @@ bool identity(int32_t unit, struct stat& seen);
 // name the messages give after it. A file changed in the system's last tick of file times
 // is not kept: a change within the same tick would not show in its times.
 void keep_read(int32_t unit, const struct stat& seen, const walked& headers, std::string_view last_name);
+// Whether a write to a file seen at time `now` would show in its times: the clock has moved
+// past the tick of both (a file system that keeps whole seconds, or two, some seconds past).
+bool times_settled(const timespec& now, const struct stat& seen);
 // Forgets what was kept of the file on `unit` for reading (it is opened for writing).
 void forget_read(int32_t unit);
 // The headers known for the unit's file, or null.

@@ -209,6 +209,7 @@ class crew {
   void start(int helpers) {
     helpers = std::min(helpers, most_helpers);
     if (static_cast<int>(threads_.size()) >= helpers || !stacks_mapped()) return;
+    threads_.reserve(most_helpers);  // a thread made is always kept, to be joined
     const run_signals::blocked_for_new_threads blocked;
     while (static_cast<int>(threads_.size()) < helpers) {
       const size_t index = threads_.size();

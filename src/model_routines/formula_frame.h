@@ -215,15 +215,15 @@ void share_out(frame& f, int64_t n, int64_t per_position, Loops&& loops) {
   });
   for (int t = 0; t < count; ++t) {
     tally& p = pieces[static_cast<size_t>(t)];
+    if (!p.assok) {  // from here on counted and reported as the serial loops do
+      own_copy(loops)(f, lo(t), n);
+      break;
+    }
     f.nzdz += p.nzdz;
     f.nndz += p.nndz;
     if (f.ier == 0 && p.ier != 0) {
       f.ier = p.ier;
       f.first = std::move(p.first);
-    }
-    if (!p.assok) {
-      own_copy(loops)(f, lo(t), n);
-      break;
     }
   }
 }

@@ -268,4 +268,32 @@ TEST_F(ReopenedFiles, AFileReadAgainTakesItsLastIndexOnlyWhileUntouched) {
   }
 }
 
+// A walk is kept only when a later write would show in the file's times: past the clock's
+// tick of both times, and, where the times have no fraction of a second (a file system
+// that keeps whole seconds or two), some seconds past them.
+TEST(ReopenedFileTimes, AWalkIsKeptOnlyWhenALaterWriteWouldShow) {
+  const auto seen = [](timespec m, timespec c) {
+    struct stat st {};
+    st.st_mtim = m;
+    st.st_ctim = c;
+    return st;
+  };
+  const struct {
+    const char* what;
+    timespec now, mtime, ctime;
+    bool settled;
+  } cases[] = {
+      {"fine times, both behind the clock", {100, 500}, {100, 400}, {100, 499}, true},
+      {"fine times, changed in the clock's tick", {100, 500}, {100, 400}, {100, 500}, false},
+      {"fine times, written in the tick", {100, 500}, {100, 500}, {100, 400}, false},
+      {"whole seconds, the same second", {100, 900000000}, {100, 0}, {100, 0}, false},
+      {"whole seconds, two seconds behind", {102, 0}, {100, 0}, {100, 0}, false},
+      {"whole seconds, three seconds behind", {103, 0}, {100, 0}, {100, 0}, true},
+      {"whole seconds, changed later than written", {103, 0}, {99, 0}, {101, 0}, false},
+      {"a fraction in one of them only", {100, 500}, {100, 0}, {100, 400}, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(closed_files::times_settled(c.now, seen(c.mtime, c.ctime)), c.settled) << c.what;
+}
+
 }  // namespace

@@ -362,4 +362,27 @@ TEST_F(FormulaThreads, EveryPieceOfATeamRunsOnceAndItsFailuresAreRaisedInPieceOr
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+// An assertion that divides and fails in a later piece: that piece's divisions are counted
+// once, as the serial loops count them, whatever the number of threads.
+TEST_F(FormulaThreads, AnAssertionFailingInAPieceCountsItsDivisionsOnce) {
+  const auto run_on = [&](int threads) {
+    omp_set_num_threads(threads);
+    std::string msg;
+    const model_frame::routine_id id{.nn = 1, .ig = 1, .line = 1, .k = model_frame::kind::assertion,
+                                     .name = "DIVIDES", .divides = true};
+    model_frame::frame f(id, msg);
+    model_frame::share_out(f, 64, 65536, [](auto& t, int64_t lo, int64_t hi) {
+      for (int64_t p = lo; p <= hi; ++p) {
+        const model_frame::active_indices at{{"r", 1, p}};
+        (void)t.divide_zdz(0.0, 0.0, [&] { return at; });
+        if (p == 50) t.assertion_fails(at);
+      }
+    });
+    return std::pair{f.nzdz, f.assok};
+  };
+  const auto one = run_on(1);
+  EXPECT_EQ(one, std::pair(int32_t{64}, false));
+  EXPECT_EQ(run_on(4), one);
+}
+
 }  // namespace
