@@ -467,8 +467,8 @@ enum class mark_kind : uint8_t { pending, known, broken };
 // layout they were formatted for, the positions after the last of them, and where the
 // next one to write is. When their pages are built apart (`paged`, from the page state
 // `begin`, or, chained, from the one after the batch before), also each piece's page
-// mode, the page state it was built from and ends with, and its whole text: in the text
-// of the chunk that built it, each line ended by a line break. A piece is the helpers'
+// mode, the page state it was built from and ends with, and its whole text, each line
+// ended by a line break. A piece is the helpers'
 // until it is marked ready; the page states after the pieces (`kinds`, `marks`), the
 // batch's beginning and the batch after it are shared under `m`.
 struct pieces_ahead {
@@ -496,11 +496,7 @@ struct pieces_ahead {
   std::optional<apart_context> context;
   std::vector<int32_t> mode;
   std::vector<page_mark> start, end;
-  std::vector<std::string> share_text;  // by piece
-  struct text_span {
-    size_t share = 0, from = 0, to = 0;
-  };
-  std::vector<text_span> pages;
+  std::vector<std::string> built_text;  // by piece
   std::vector<char> built;
 
   std::mutex m;
@@ -514,7 +510,7 @@ struct pieces_ahead {
 
 // Values planned ahead at a time (a batch: the next one is planned while it is written),
 // the values that repay one more thread (the pieces of a display are formatted ahead only
-// when the first batch repays two), the values of a chunk handed to a helper at a time
+// when the first batch, of at most `largest_team` threads' values, repays two), the values of a chunk handed to a helper at a time
 // (small, so that the piece the run's thread writes next is soon ready) and the most
 // helpers: the writing stays on the run's thread, which formats a chunk of the batch it
 // writes itself while the next piece is not ready; more helpers cost the run (on a busy
@@ -566,7 +562,7 @@ size_t plan_ahead(const display_controls& c, const display_flow& f, bool d1drow,
       b.ready = std::make_unique<std::atomic<int32_t>[]>(count);
       b.ready_room = count;
     }
-    if (b.share_text.size() < count) b.share_text.resize(count);
+    if (b.built_text.size() < count) b.built_text.resize(count);
     b.layout = l;
   } catch (const std::bad_alloc&) {
     b.pieces.clear();  // the pieces are formatted as they are written
@@ -629,7 +625,6 @@ void plan_pages(const display_controls& c, const page_texts& t, const display_fl
   if (f.usesei) keep_label_parts(w, errmes);
   apart_context& x = b.context.emplace(apart_context{c, t, apart_flow(f), {}, w, from});
   lay_out_piece(x.shape, x.c, f, d1drow, w);
-  b.pages.resize(count);
   b.start.resize(count);
   b.end.resize(count);
   b.built.assign(count, 0);
@@ -661,9 +656,9 @@ class apart_builder {
     return page_mark{c_.pgefmt[2], c_.pgefmt[4]};
   }
 
-  // Builds the whole text of piece q at the positions k, begun at `at`, onto the text of
-  // share s; false when it is left to the run's thread.
-  bool build(pieces_ahead& b, size_t s, size_t q, const std::array<int64_t, max_args + 1>& k, page_mark at) {
+  // Builds the whole text of piece q at the positions k, begun at `at`, as its text; false
+  // when it is left to the run's thread.
+  bool build(pieces_ahead& b, size_t q, const std::array<int64_t, max_args + 1>& k, page_mark at) {
     if (!b.text[q].ahead) return false;
     const int32_t h0 = walk_.h0;
     try {
@@ -673,18 +668,17 @@ class apart_builder {
       return false;
     }
     f_.build = table_build::apart;
-    std::string& text = b.share_text[s];
-    const size_t from = text.size();
+    std::string& text = b.built_text[q];
+    text.clear();
     std::swap(f_.work, b.text[q]);
     f_.gathered.swap(text);
     const bool done = table(b.pieces[q], b.mode[q], at);
     f_.gathered.swap(text);
     std::swap(f_.work, b.text[q]);
     if (!done) {
-      text.resize(from);
+      text.clear();
       return false;
     }
-    b.pages[q] = {s, from, text.size()};
     b.start[q] = at;
     b.end[q] = {c_.pgefmt[2], c_.pgefmt[4]};
     b.built[q] = 1;
@@ -800,20 +794,18 @@ void run_chunk(const display_driver::display_array& a, const walk_geometry& g, p
   const size_t from = chunk * b.per_chunk, to = std::min(from + b.per_chunk, b.pieces.size());
   const size_t each = g.copy ? z(g.mdo[1] * g.mdo[2]) : 0;
   const auto part = [&](auto& v, size_t j) { return v.empty() ? std::span(v) : std::span(v).subspan(j * each, each); };
-  for (size_t q = from; q < to && !b.cancel.load(std::memory_order_relaxed); ++q) {
-    try {
-      values_at(a, g, b.bases[q], part(b.rvalues, q), part(b.dvalues, q), part(b.ivalues, q), b.pieces[q]);
-      format_ahead(*b.layout, b.pieces[q], b.text[q]);
-    } catch (...) {
-      b.text[q].ahead = false;
+  for (size_t q = from; q < to; ++q) {
+    if (!b.cancel.load(std::memory_order_relaxed)) {
+      try {
+        values_at(a, g, b.bases[q], part(b.rvalues, q), part(b.dvalues, q), part(b.ivalues, q), b.pieces[q]);
+        format_ahead(*b.layout, b.pieces[q], b.text[q]);
+      } catch (...) {
+        b.text[q].ahead = false;  // formatted as it is written
+      }
     }
     if (!b.paged) mark_ready(b, q);
   }
-  if (!b.paged) {
-    for (size_t q = from; q < to; ++q)
-      if (b.ready[q].load(std::memory_order_relaxed) == 0) mark_ready(b, q);
-    return;
-  }
+  if (!b.paged) return;
   size_t q = from;
   try {
     apart_builder builder(*b.context, a, g);
@@ -821,8 +813,7 @@ void run_chunk(const display_driver::display_array& a, const walk_geometry& g, p
     std::array<int64_t, max_args + 1> k = b.chunk_k[chunk];
     for (; q < to; ++q, next_position(builder.walk(), k)) {
       if (at && !b.cancel.load(std::memory_order_relaxed)) {
-        b.share_text[q].clear();
-        at = builder.build(b, q, q, k, *at) ? std::optional(b.end[q]) : builder.count(b, q, *at);
+        at = builder.build(b, q, k, *at) ? std::optional(b.end[q]) : builder.count(b, q, *at);
       } else {
         at.reset();
       }
@@ -974,9 +965,9 @@ bool built_for_now(const pieces_ahead& b, size_t q, const display_controls& c, c
 
 // Writes piece q of b, its pages built apart, and takes on the page state it ends with.
 void write_built(pieces_ahead& b, size_t q, display_controls& c, display_flow& f) {
-  const pieces_ahead::text_span& at = b.pages[q];
-  if (at.to > at.from)  // without the last line break: the file's lines end as they are written
-    qd_output::write_file_lines(f.lout, std::string_view(b.share_text[at.share]).substr(at.from, at.to - at.from - 1));
+  const std::string& text = b.built_text[q];
+  if (!text.empty())  // without the last line break: the file's lines end as they are written
+    qd_output::write_file_lines(f.lout, std::string_view(text).substr(0, text.size() - 1));
   c.pgefmt[2] = b.end[q].pgenum;
   c.pgefmt[4] = b.end[q].curlin;
   f.intres = 'c';

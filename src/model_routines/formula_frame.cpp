@@ -133,6 +133,9 @@ inline void pause() {
 // Between teams a helper waits a little for the next one, then sleeps until woken.
 class crew {
  public:
+  // Whether this thread is running a piece of a team (a team inside one runs on its own).
+  static thread_local bool in_piece;
+
   ~crew() { stop(); }
 
   void run(int threads, int pieces, const std::function<void(int)>& piece) {
@@ -193,12 +196,6 @@ class crew {
     }
     in_piece = false;
   }
-
- public:
-  // Whether this thread is running a piece of a team (a team inside one runs on its own).
-  static thread_local bool in_piece;
-
- private:
 
   // Starts helpers up to `helpers` (on the calling thread, outside a team); those the
   // system refuses are done without. They are made with the run's signals blocked, which
