@@ -140,6 +140,9 @@ class crew {
   // Whether this thread is running a piece of a team (a team inside one runs on its own).
   static thread_local bool in_piece;
 
+  // The helpers' stacks are mapped as the program loads, before the memory map's lock is
+  // busy with other work.
+  crew() { stacks_mapped(); }
   ~crew() { stop(); }
 
   void run(int threads, int pieces, const std::function<void(int)>& piece) {
@@ -309,8 +312,8 @@ class crew {
   static constexpr std::size_t stack_bytes = std::size_t{2} << 20;
   static constexpr std::size_t guard_bytes = 4096;
 
-  // Maps the helpers' stacks, each above its guard page, at the first need; kept for the
-  // process (a refusal leaves the teams to the calling thread).
+  // Maps the helpers' stacks, each above its guard page; kept for the process (a refusal
+  // leaves the teams to the calling thread).
   bool stacks_mapped() {
     if (stacks_ != nullptr) return true;
     const std::size_t each = guard_bytes + stack_bytes, bytes = each * most_helpers;
@@ -348,6 +351,7 @@ crew& the_crew() {
 
 const state_registry::registrar crew_reg{state_registry::rank::model_routines, "formula_crew",
                                          [] { the_crew().stop(); }};
+[[maybe_unused]] crew& crew_at_load = the_crew();
 
 }  // namespace
 
