@@ -130,12 +130,19 @@ inline void pause() {
 // whoever comes first, the calling thread among them: it never waits for a helper that has
 // not started (one that the system runs late, or on the calling thread's own core), only for
 // pieces a helper is still running, so a team is never slower than its calling thread alone.
-// Between teams a helper waits a little for the next one, then sleeps until woken.
+// Waking a sleeping thread costs its waker dearly on a loaded or virtual machine (the woken
+// thread may take the waker's core, and a halted core starts late), so the calling thread
+// wakes at most one: the lead helper, which waits longest for the next team before it
+// sleeps, makes the other helpers and wakes them when it takes a team. The others wait a
+// little for the next team, then sleep until the lead wakes them.
 class crew {
  public:
   // Whether this thread is running a piece of a team (a team inside one runs on its own).
   static thread_local bool in_piece;
 
+  // The helpers' stacks are mapped as the program loads, before the memory map's lock is
+  // busy with other work.
+  crew() { stacks_mapped(); }
   ~crew() { stop(); }
 
   void run(int threads, int pieces, const std::function<void(int)>& piece) {
@@ -147,12 +154,19 @@ class crew {
       job_ = &j;
       posted_.store(++generation_, std::memory_order_release);
     }
-    wake_.notify_all();
+    lead_wake_.notify_one();  // no call into the system unless the lead sleeps
     take_pieces(j);
     {
-      // No helper takes the job from now on; those that did finish their pieces.
+      // No helper takes the job from now on; those that did finish their pieces, which
+      // are short: their end is waited for a moment before sleeping on it.
       std::unique_lock lock(m_);
       job_ = nullptr;
+    }
+    const auto until = std::chrono::steady_clock::now() + finish_spin;
+    while (inside_.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < until)
+      for (int k = 0; k < 16; ++k) pause();
+    if (inside_.load(std::memory_order_acquire) != 0) {
+      std::unique_lock lock(m_);
       done_.wait(lock, [&] { return inside_.load(std::memory_order_acquire) == 0; });
     }
     // The floating-point flags are each thread's own: those the helpers' pieces raised are
@@ -162,17 +176,22 @@ class crew {
       if (e) std::rethrow_exception(e);
   }
 
+  // Ends the helpers (on the calling thread, outside a team): the lead first, which alone
+  // makes the others, then those it made.
   void stop() {
     {
       std::lock_guard lock(m_);
       stopping_ = true;
       posted_.store(++generation_, std::memory_order_release);
     }
-    wake_.notify_all();
-    for (const pthread_t t : threads_) pthread_join(t, nullptr);
+    lead_wake_.notify_all();
+    rest_wake_.notify_all();
+    if (!threads_.empty()) pthread_join(threads_.front(), nullptr);
+    for (size_t k = 1; k < threads_.size(); ++k) pthread_join(threads_[k], nullptr);
     threads_.clear();
     std::lock_guard lock(m_);
     stopping_ = false;
+    wanted_ = 0;
   }
 
  private:
@@ -197,29 +216,39 @@ class crew {
     in_piece = false;
   }
 
-  // Starts helpers up to `helpers` (on the calling thread, outside a team); those the
-  // system refuses are done without. They are made with the run's signals blocked, which
-  // stay with the run's thread, and on stacks of their own mapped once for the process
-  // (each above a page no thread may touch, so that an overflow faults): a stack the system
-  // maps at each start would wait for the memory map's lock, which faulting pages in
-  // elsewhere may hold for milliseconds.
+  // Asks for up to `helpers` helpers (on the calling thread, outside a team). The calling
+  // thread makes only the lead; the lead makes the others as it takes its next team, since
+  // a thread just made may take its maker's core for a while.
   void start(int helpers) {
-    helpers = std::min(helpers, most_helpers);
-    if (static_cast<int>(threads_.size()) >= helpers || !stacks_mapped()) return;
-    threads_.reserve(most_helpers);  // a thread made is always kept, to be joined
+    {
+      std::lock_guard lock(m_);
+      wanted_ = std::max(wanted_, std::min(helpers, most_helpers));
+    }
+    if (threads_.empty()) make(0);
+  }
+
+  // Makes helper `index`, whose entry the caller has not made yet; a refusal of the system
+  // leaves the teams to the threads there are. Helpers are made with the run's signals
+  // blocked, which stay with the run's thread, and on stacks of their own mapped once for
+  // the process (each above a page no thread may touch, so that an overflow faults): a
+  // stack the system maps at each start would wait for the memory map's lock, which faulting
+  // pages in elsewhere may hold for milliseconds.
+  bool make(int index) {
+    if (!stacks_mapped()) return false;
+    threads_.reserve(most_helpers);  // never moved while the lead adds to it
     const run_signals::blocked_for_new_threads blocked;
-    while (static_cast<int>(threads_.size()) < helpers) {
-      const size_t index = threads_.size();
-      pthread_attr_t attr;
-      if (pthread_attr_init(&attr) != 0) break;
-      pthread_t t;
-      char* const stack = stacks_ + index * (guard_bytes + stack_bytes) + guard_bytes;
-      const bool made = pthread_attr_setstack(&attr, stack, stack_bytes) == 0 &&
-                        pthread_create(&t, &attr, &crew::entry, &entries_[index]) == 0;
-      pthread_attr_destroy(&attr);
-      if (!made) break;
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_t t;
+    char* const stack = stacks_ + static_cast<size_t>(index) * (guard_bytes + stack_bytes) + guard_bytes;
+    const bool made = pthread_attr_setstack(&attr, stack, stack_bytes) == 0 &&
+                      pthread_create(&t, &attr, &crew::entry, &entries_[static_cast<size_t>(index)]) == 0;
+    pthread_attr_destroy(&attr);
+    if (made) {
+      std::lock_guard lock(m_);
       threads_.push_back(t);
     }
+    return made;
   }
 
   struct entry_point {
@@ -241,21 +270,30 @@ class crew {
   }
 
   void help(int index) {
+    const bool lead = index == 0;
+    std::condition_variable& wake = lead ? lead_wake_ : rest_wake_;
     uint64_t seen = 0;
     for (;;) {
-      // A short wait on the posted generation first: the formulas' teams follow each
-      // other closely, and a helper that has not slept starts at once.
-      const auto until = std::chrono::steady_clock::now() + spin_for;
+      // A wait on the posted generation first: the formulas' teams follow each other
+      // closely, and a helper that has not slept starts at once.
+      const auto until = std::chrono::steady_clock::now() + (lead ? lead_spin : rest_spin);
       while (posted_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
         for (int k = 0; k < 64; ++k) pause();
       std::unique_lock lock(m_);
-      wake_.wait(lock, [&] { return generation_ != seen; });
+      wake.wait(lock, [&] { return generation_ != seen; });
       if (stopping_) return;
       seen = generation_;
       job* const j = job_;
       if (j == nullptr || index >= j->helpers) continue;
       inside_.fetch_add(1, std::memory_order_relaxed);
+      // The lead makes the helpers asked for and not made yet, and wakes those asleep.
+      const int made = static_cast<int>(threads_.size()), wanted = wanted_;
       lock.unlock();
+      if (lead) {
+        for (int k = made; k < wanted && make(k); ++k) {
+        }
+        if (j->helpers > 1) rest_wake_.notify_all();
+      }
       std::feclearexcept(FE_ALL_EXCEPT);
       take_pieces(*j);
       j->raised.fetch_or(std::fetestexcept(FE_ALL_EXCEPT));
@@ -266,14 +304,16 @@ class crew {
     }
   }
 
-  static constexpr std::chrono::microseconds spin_for{50};
+  // How long the lead and the other helpers wait for the next team before they sleep, and
+  // the calling thread for the helpers' last pieces.
+  static constexpr std::chrono::microseconds lead_spin{1000}, rest_spin{50}, finish_spin{200};
   static constexpr int most_helpers = most_threads - 1;
   static_assert(most_helpers == 3, "one entry point per helper below");
   static constexpr std::size_t stack_bytes = std::size_t{2} << 20;
   static constexpr std::size_t guard_bytes = 4096;
 
-  // Maps the helpers' stacks, each above its guard page, at the first need; kept for the
-  // process (a refusal leaves the teams to the calling thread).
+  // Maps the helpers' stacks, each above its guard page; kept for the process (a refusal
+  // leaves the teams to the calling thread).
   bool stacks_mapped() {
     if (stacks_ != nullptr) return true;
     const std::size_t each = guard_bytes + stack_bytes, bytes = each * most_helpers;
@@ -290,12 +330,13 @@ class crew {
   }
 
   std::mutex m_;
-  std::condition_variable wake_, done_;
-  std::vector<pthread_t> threads_;
-  char* stacks_ = nullptr;  // the helpers' stacks and their guard pages
+  std::condition_variable lead_wake_, rest_wake_, done_;
+  std::vector<pthread_t> threads_;  // the lead first; added to under the lock
+  char* stacks_ = nullptr;          // the helpers' stacks and their guard pages
   std::array<entry_point, most_helpers> entries_{entry_point{this, 0}, entry_point{this, 1}, entry_point{this, 2}};
   job* job_ = nullptr;                // the job helpers may take (under the lock)
   uint64_t generation_ = 0;           // raised at each job and at the stop (under the lock)
+  int wanted_ = 0;                    // the helpers asked for (under the lock)
   bool stopping_ = false;
   std::atomic<uint64_t> posted_{0};   // generation_, for the helpers' short wait
   std::atomic<int> inside_{0};        // helpers working on the current job
@@ -310,6 +351,7 @@ crew& the_crew() {
 
 const state_registry::registrar crew_reg{state_registry::rank::model_routines, "formula_crew",
                                          [] { the_crew().stop(); }};
+[[maybe_unused]] crew& crew_at_load = the_crew();
 
 }  // namespace
 

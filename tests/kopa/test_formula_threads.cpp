@@ -13,12 +13,15 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "command_file/mzbas1.h"
+#include "core/run_stop.h"
 #include "formula_fixture.h"
 
 using testing::ElementsAre;
@@ -360,6 +363,65 @@ TEST_F(FormulaThreads, EveryPieceOfATeamRunsOnceAndItsFailuresAreRaisedInPieceOr
     }
   }
   std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// A failure in a piece, of whatever kind and on whichever thread, is raised after the team
+// as the first in piece order, every piece having run once, with one thread, two and four.
+TEST_F(FormulaThreads, TheFirstFailureInPieceOrderIsRaisedWhateverItsKind) {
+  struct out_of_memory : std::bad_alloc {
+    explicit out_of_memory(int k) : piece(k) {}
+    int piece;
+  };
+  struct failure_kind {
+    const char* what;
+    void (*raise)(int piece);
+    int (*piece_of)(const std::exception_ptr& e);  // the piece that raised e (-1: another kind)
+  };
+  const std::vector<failure_kind> kinds{
+      {"allocation", [](int k) { throw out_of_memory(k); },
+       [](const std::exception_ptr& e) {
+         try {
+           std::rethrow_exception(e);
+         } catch (const out_of_memory& x) {
+           return x.piece;
+         } catch (...) {
+         }
+         return -1;
+       }},
+      {"stop", [](int k) { throw run_stop(exit_error, std::to_string(k)); },
+       [](const std::exception_ptr& e) {
+         try {
+           std::rethrow_exception(e);
+         } catch (const run_stop& x) {
+           return x.exit_code == exit_error ? std::stoi(x.text) : -1;
+         } catch (...) {
+         }
+         return -1;
+       }},
+  };
+  const std::vector<std::set<int>> failing{{3, 9}, {0}, {15}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+  for (const failure_kind& kind : kinds)
+    for (const std::set<int>& pieces : failing)
+      for (const int threads : {1, 2, 4})
+        for (int team = 0; team < 20; ++team) {
+          SCOPED_TRACE(std::string(kind.what) + " from piece " + std::to_string(*pieces.begin()) + ", " +
+                       std::to_string(threads) + " threads, team " + std::to_string(team));
+          omp_set_num_threads(threads);
+          std::vector<std::atomic<int>> runs(16);
+          std::exception_ptr raised;
+          try {
+            model_frame::in_team(threads, 16, [&](int k) {
+              ++runs[static_cast<size_t>(k)];
+              if (team % 5 == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+              if (pieces.count(k) != 0) kind.raise(k);
+            });
+          } catch (...) {
+            raised = std::current_exception();
+          }
+          ASSERT_TRUE(raised);
+          EXPECT_EQ(kind.piece_of(raised), *pieces.begin());
+          for (const std::atomic<int>& n : runs) EXPECT_EQ(n.load(), 1);
+        }
 }
 
 // An assertion that divides and fails in a later piece: that piece's divisions are counted
