@@ -3,6 +3,7 @@
 #include "header_array/data_container_types.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/state_registry.h"
 #include "core/termination.h"
@@ -148,7 +149,7 @@ constexpr size_t keep_most = size_t{64} << 20;
 
 template <typename T>
 size_t room_bytes(const nonzero_entries<T>& e) {
-  return e.ordinal.capacity() * sizeof(int64_t) + e.value.capacity() * sizeof(T);
+  return e.ordinal.capacity() * sizeof(int32_t) + e.value.capacity() * sizeof(T);
 }
 
 // g, empty, with the kept room in it.
@@ -194,7 +195,7 @@ int64_t gather_nonzeros(const T* a, int64_t n, int64_t first, nonzero_entries<T>
       stop = j;
       return false;
     }
-    g.ordinal.push_back(first + j);
+    g.ordinal.push_back(static_cast<int32_t>(first + j));
     g.value.push_back(a[j]);
     return true;
   });
@@ -214,9 +215,10 @@ bool sparse_enough(const T* array, data_container& in_data, float max_fraction, 
   // The first stretch: enough to tell data too dense to gather before room is written for
   // a block of them.
   constexpr int64_t probe = int64_t{1} << 12;
-  constexpr int64_t entry_bytes = 8 + static_cast<int64_t>(sizeof(T));
+  constexpr int64_t entry_bytes = 4 + static_cast<int64_t>(sizeof(T));
   nonzero_entries<T>* g = nullptr;
-  if (gathered != nullptr) {
+  // Ordinals past the 32-bit range are not gathered: the writer walks such an array again.
+  if (gathered != nullptr && har_record_util::walk_element_count(*in_data.index) <= std::numeric_limits<int32_t>::max()) {
     g = &gathered->emplace<nonzero_entries<T>>();
     take_room(*g);
   }

@@ -98,7 +98,7 @@ void expect_storage_choice(std::span<float> v, indexer* ix, bool sparse, bool ga
   EXPECT_EQ(got != nullptr, gathered);
   EXPECT_EQ(std::holds_alternative<std::monostate>(g), !gathered);
   if (got != nullptr) {
-    EXPECT_EQ(got->ordinal, at);
+    EXPECT_EQ(std::vector<int64_t>(got->ordinal.begin(), got->ordinal.end()), at);
     EXPECT_EQ(got->value.size(), val.size());
     if (got->value.size() == val.size()) {
       EXPECT_EQ(std::memcmp(got->value.data(), val.data(), val.size() * sizeof(float)), 0);
@@ -284,7 +284,7 @@ TEST_F(container, gathered_room_serves_arrays_of_other_types_and_sizes_in_turn) 
     }
     EXPECT_EQ(chosen.dc.nnon_zero, static_cast<int64_t>(at.size()));
     ASSERT_NE(chosen.entries(), nullptr);
-    EXPECT_EQ(chosen.entries()->ordinal, at);
+    EXPECT_EQ(std::vector<int64_t>(chosen.entries()->ordinal.begin(), chosen.entries()->ordinal.end()), at);
     EXPECT_EQ(chosen.entries()->value, val);
   };
   for (const turn& t : turns) {
