@@ -1,11 +1,9 @@
-// Data containers set from borrowed or owned arrays, the sparsity count (a block at a time, by
-// threads on large walks, gathering non-zeros while they fit) and the container copies.
+// Data containers set from borrowed or owned arrays, the sparsity count (a block at a time,
+// gathering non-zeros while they fit) and the container copies.
 #include "header_array/data_container_types.h"
 
-#include <omp.h>
-
 #include <algorithm>
-#include <new>
+#include <limits>
 
 #include "core/state_registry.h"
 #include "core/termination.h"
@@ -130,20 +128,15 @@ int64_t gather_limit(int64_t elements, int64_t element_bytes) {
 
 namespace {
 
-// The room of the gathered entries (of a whole array and of the threads' pieces), kept
-// from one header to the next on the run's thread: gathering the non-zeros of many headers
-// then touches no fresh memory each time. Room past keep_most bytes is let go.
-template <typename T>
-struct gather_room {
-  nonzero_entries<T> entries;
-  std::vector<nonzero_entries<T>> pieces;
-};
+// The room of the gathered entries, kept from one header to the next on the run's thread:
+// gathering the non-zeros of many headers then touches no fresh memory each time. Room past
+// keep_most bytes is let go.
 // Made once and never destroyed: given back one mapping at a time at the process's end, its
 // pages would wait on every other thread of the run for their views of memory to be
 // cleared; the system takes them with the process. The state registry's reset lets it go.
 template <typename T>
-gather_room<T>& kept_room() {
-  static gather_room<T>* const r = new gather_room<T>;
+nonzero_entries<T>& kept_room() {
+  static nonzero_entries<T>* const r = new nonzero_entries<T>;
   return *r;
 }
 const state_registry::registrar reg{state_registry::rank::header_array, "gather_room", [] {
@@ -156,14 +149,13 @@ constexpr size_t keep_most = size_t{64} << 20;
 
 template <typename T>
 size_t room_bytes(const nonzero_entries<T>& e) {
-  return e.ordinal.capacity() * sizeof(int64_t) + e.value.capacity() * sizeof(T);
+  return e.ordinal.capacity() * sizeof(int32_t) + e.value.capacity() * sizeof(T);
 }
 
 // g, empty, with the kept room in it.
 template <typename T>
 void take_room(nonzero_entries<T>& g) {
-  nonzero_entries<T>& k = kept_room<T>().entries;
-  std::swap(g, k);
+  std::swap(g, kept_room<T>());
   g.ordinal.clear();
   g.value.clear();
 }
@@ -171,19 +163,23 @@ void take_room(nonzero_entries<T>& g) {
 // Gives the room of g back to be kept (g left empty) when it is larger than the kept one.
 template <typename T>
 void give_room(nonzero_entries<T>& g) {
-  nonzero_entries<T>& k = kept_room<T>().entries;
+  nonzero_entries<T>& k = kept_room<T>();
   if (room_bytes(g) > room_bytes(k) && room_bytes(g) <= keep_most) std::swap(g, k);
   g = nonzero_entries<T>{};
+}
+
+// Room for `total` entries in g (never less than it has).
+template <typename T>
+void reserve_entries(nonzero_entries<T>& g, size_t total) {
+  g.ordinal.reserve(total);
+  g.value.reserve(total);
 }
 
 // Room for n more entries in g, grown geometrically.
 template <typename T>
 void make_room(nonzero_entries<T>& g, size_t n) {
   const size_t need = g.ordinal.size() + n;
-  if (g.ordinal.capacity() >= need) return;
-  const size_t room = std::max(need, 2 * g.ordinal.capacity());
-  g.ordinal.reserve(room);
-  g.value.reserve(room);
+  if (g.ordinal.capacity() < need) reserve_entries(g, std::max(need, 2 * g.ordinal.capacity()));
 }
 
 // The non-zeros of a[0, n), whose first element is walk ordinal `first`: added to g while
@@ -199,87 +195,30 @@ int64_t gather_nonzeros(const T* a, int64_t n, int64_t first, nonzero_entries<T>
       stop = j;
       return false;
     }
-    g.ordinal.push_back(first + j);
+    g.ordinal.push_back(static_cast<int32_t>(first + j));
     g.value.push_back(a[j]);
     return true;
   });
   return static_cast<int64_t>(g.ordinal.size() - had) + nonzero_in_run(a + stop, n - stop);
 }
 
-// As nonzero_in_run and gather_nonzeros (with g), by the run's threads a piece each: a
-// walk over many megabytes is bound by memory, which one thread cannot fill. Each piece
-// gathers at most an equal share of `most` entries; past it the piece only counts and the
-// answer is false (g then holds what it had). The pieces' entries go to g in the order of
-// the walk. Without g, only counted; the count goes to `count` either way.
-// A walk bound by memory is filled by this many threads; more only spin between the walks
-// while the run writes on one thread, and slow it on a busy machine.
-constexpr int64_t walk_threads = 4;
-
-template <typename T>
-bool nonzeros_by_threads(const T* a, int64_t n, int64_t first, nonzero_entries<T>* g, int64_t most,
-                         int64_t& count) {
-  constexpr int64_t piece = int64_t{1} << 16;
-  const int64_t pieces = (n + piece - 1) / piece;
-  const int team = static_cast<int>(std::min<int64_t>({walk_threads, omp_get_max_threads(), pieces}));
-  int64_t c = 0;
-  if (g == nullptr) {
-#pragma omp parallel for num_threads(team) reduction(+ : c) schedule(static)
-    for (int64_t i = 0; i < pieces; ++i) c += nonzero_in_run(a + i * piece, std::min(piece, n - i * piece));
-    count += c;
-    return true;
-  }
-  // The room of as many pieces as the largest stretch had (never shrunk, so that no piece's
-  // room is let go between stretches).
-  std::vector<nonzero_entries<T>>& room = kept_room<T>().pieces;
-  if (room.size() < static_cast<size_t>(pieces)) room.resize(static_cast<size_t>(pieces));
-  const size_t share = static_cast<size_t>(std::max<int64_t>(most, 0) / pieces);
-  bool short_of_memory = false;  // an allocation failed in a thread: raised here instead
-  bool over = false;             // a piece had more than its share
-#pragma omp parallel for num_threads(team) reduction(+ : c) schedule(static)
-  for (int64_t i = 0; i < pieces; ++i) {
-    nonzero_entries<T>& e = room[static_cast<size_t>(i)];
-    e.ordinal.clear();
-    e.value.clear();
-    const int64_t len = std::min(piece, n - i * piece);
-    try {
-      const int64_t k = gather_nonzeros(a + i * piece, len, first + i * piece, e, share);
-      c += k;
-      if (k > static_cast<int64_t>(e.ordinal.size())) {
-#pragma omp atomic write
-        over = true;
-      }
-    } catch (const std::bad_alloc&) {
-#pragma omp atomic write
-      short_of_memory = true;
-    }
-  }
-  if (short_of_memory) throw std::bad_alloc();
-  count += c;
-  if (over) return false;
-  make_room(*g, static_cast<size_t>(c));
-  for (int64_t i = 0; i < pieces; ++i) {
-    const nonzero_entries<T>& e = room[static_cast<size_t>(i)];
-    g->ordinal.insert(g->ordinal.end(), e.ordinal.begin(), e.ordinal.end());
-    g->value.insert(g->value.end(), e.value.begin(), e.value.end());
-  }
-  // The pieces' room is let go when large.
-  size_t bytes = 0;
-  for (const nonzero_entries<T>& e : room) bytes += room_bytes(e);
-  if (bytes > keep_most) room.clear();
-  return true;
-}
-
 // Counts along the walk a block at a time until the data are known to be too dense for
 // sparse storage (the sparsity only falls as the count rises); gives whether they are not.
 // With `gathered`, the non-zeros are gathered as they are counted while all of them look
 // likely to fit in gather_limit; else they are let go and only the count goes on.
+// The walk stays on the run's thread: one thread reads some 15 GB/s of memory, more than the
+// count needs, while a team's start (its threads, their heaps), wake-ups and its threads'
+// spinning after each stretch cost more than they save, most of all on a busy machine.
 template <typename T>
 bool sparse_enough(const T* array, data_container& in_data, float max_fraction, gathered_nonzeros* gathered) {
   constexpr int64_t block = int64_t{1} << 16;
-  constexpr int64_t wide_block = block << 4;  // a stretch walked by all threads
-  constexpr int64_t entry_bytes = 8 + static_cast<int64_t>(sizeof(T));
+  // The first stretch: enough to tell data too dense to gather before room is written for
+  // a block of them.
+  constexpr int64_t probe = int64_t{1} << 12;
+  constexpr int64_t entry_bytes = 4 + static_cast<int64_t>(sizeof(T));
   nonzero_entries<T>* g = nullptr;
-  if (gathered != nullptr) {
+  // Ordinals past the 32-bit range are not gathered: the writer walks such an array again.
+  if (gathered != nullptr && har_record_util::walk_element_count(*in_data.index) <= std::numeric_limits<int32_t>::max()) {
     g = &gathered->emplace<nonzero_entries<T>>();
     take_room(*g);
   }
@@ -290,21 +229,18 @@ bool sparse_enough(const T* array, data_container& in_data, float max_fraction, 
   };
   const int64_t n_all = in_data.data_dim ? product_of_dims(*in_data.data_dim) : 1;
   const int64_t most = gather_limit(n_all, static_cast<int64_t>(sizeof(T))) / entry_bytes;
+  const size_t most_entries = static_cast<size_t>(std::max<int64_t>(most, 0));
   int64_t count = 0;
   int64_t walked = 0;  // elements of the walk before the current run
   bool dense = false;
+  bool sized = false;  // room made for the entries the first block foretells
   indexing_types::walk_runs(*in_data.index, [&](int64_t p, int64_t n) {
     for (int64_t k = 0; k < n;) {
       const T* a = array + (p - 1 + k);
-      // Past the first block, long stretches are walked by all threads at once (the rest
-      // of a run in one stretch when it is short of two).
-      const bool wide = walked + k >= block && n - k >= wide_block;
-      const int64_t len = !wide ? std::min(block, n - k) : n - k < 2 * wide_block ? n - k : wide_block;
-      const int64_t first = walked + k + 1;
-      if (wide) {
-        if (!nonzeros_by_threads(a, len, first, g, most - count, count)) let_go();
-      } else if (g != nullptr) {
-        count += gather_nonzeros(a, len, first, *g, static_cast<size_t>(std::max<int64_t>(most, 0)));
+      const int64_t before = walked + k;
+      const int64_t len = std::min(before < probe ? probe - before : block, n - k);
+      if (g != nullptr) {
+        count += gather_nonzeros(a, len, before + 1, *g, most_entries);
       } else {
         count += nonzero_in_run(a, len);
       }
@@ -313,13 +249,19 @@ bool sparse_enough(const T* array, data_container& in_data, float max_fraction, 
         dense = true;
         return false;
       }
-      // Let go once the entries pass the limit, or once a block's worth of the walk says
-      // that all of them would (dense data at the first block): gathering them costs more
-      // than a second walk of the array.
+      // Let go once the entries pass the limit, or once the walk so far says that all of
+      // them would (dense data at the first stretch): gathering them costs more than a
+      // second walk of the array.
       const int64_t seen = walked + k;
-      if (g != nullptr && (count > most || (seen >= block && static_cast<double>(count) * static_cast<double>(n_all) >
+      if (g != nullptr && (count > most || (seen >= probe && static_cast<double>(count) * static_cast<double>(n_all) >
                                                                  static_cast<double>(most) * static_cast<double>(seen)))) {
         let_go();
+      } else if (g != nullptr && !sized && seen >= block) {
+        // Room at once for the entries the first block foretells, a quarter more and a
+        // block over: gathering them then copies no room into larger room on the way.
+        sized = true;
+        const double foretold = static_cast<double>(count) * static_cast<double>(n_all) / static_cast<double>(seen);
+        reserve_entries(*g, static_cast<size_t>(std::min(static_cast<double>(most), 1.25 * foretold + block)));
       }
     }
     walked += n;

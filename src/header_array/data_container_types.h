@@ -66,11 +66,12 @@ void data_container_destroy(data_container& dat);
 void compute_data_sparsity(data_container& in_data);
 
 // The non-zero elements of an array in the order of its walk: their walk ordinals
-// (1-based) and values, gathered while they are counted so that a sparse write need not
-// walk the array a second time.
+// (1-based, 32 bits as the old format's records hold them: only walks of fewer than 2^31
+// elements gather) and values, gathered while they are counted so that a sparse write need
+// not walk the array a second time.
 template <typename T>
 struct nonzero_entries {
-  std::vector<int64_t> ordinal;
+  std::vector<int32_t> ordinal;
   std::vector<T> value;
 };
 // Entries by the element type in memory (logical data are 32-bit integers); empty when

@@ -191,8 +191,9 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
       return true;
     };
     if (gathered != nullptr) {
-      // Whole records straight from the gathered entries: their positions and values are
-      // converted into the gathered record itself.
+      // Whole records straight from the gathered entries: their positions go out in place,
+      // their values too where the memory type is the file's (else converted into the
+      // gathered record).
       while (total < nnon_zero) {
         const int64_t n = std::min(m, nnon_zero - total);
         sink.begin(16 + 8 * n);
@@ -200,8 +201,7 @@ void write_v1(int32_t unit, std::span<const M> array, indexer* index, int64_t nn
         sink.i32(static_cast<int32_t>(nrec));
         sink.i32(static_cast<int32_t>(nnon_zero));
         sink.i32(static_cast<int32_t>(n));
-        const int64_t* at = gathered->ordinal.data() + total;
-        sink.values_as<int32_t>(at, static_cast<size_t>(n), [](int64_t v) { return static_cast<int32_t>(v); });
+        sink.values_in_place(gathered->ordinal.data() + total, static_cast<size_t>(n));
         sink.values_as<float>(gathered->value.data() + total, static_cast<size_t>(n), conv);
         read_write_error_handler::check_write(nm.sparse, 532, sink.end());
         nrec -= 1;

@@ -137,11 +137,12 @@ void write_typed(int32_t unit, std::span<const M> array, indexer* index, int64_t
       return true;
     };
     if (gathered != nullptr) {
-      // Whole records from the gathered entries: their ordinals and values go out in place
-      // (converted where the types differ).
+      // Whole records from the gathered entries: their ordinals widened to the file's
+      // 64 bits, their values in place (converted where the types differ).
       while (total < expected) {
         begin_record();
-        sink.values_in_place(gathered->ordinal.data() + total, static_cast<size_t>(n));
+        sink.values_as<int64_t>(gathered->ordinal.data() + total, static_cast<size_t>(n),
+                                [](int32_t v) { return static_cast<int64_t>(v); });
         sink.values_as<F>(gathered->value.data() + total, static_cast<size_t>(n), conv);
         close_record(n == maxwrt ? walk_line : line_last);
       }

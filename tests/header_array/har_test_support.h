@@ -133,7 +133,11 @@ struct chosen_storage {
     data_container_types::set_data(dc, a);
     sparse = data_container_types::choose_sparse_storage(dc, true, 0.4f, &gathered);
   }
-  ~chosen_storage() { data_container_types::data_container_destroy(dc); }
+  // The gathered entries' room is kept for the next count, as the writer keeps it.
+  ~chosen_storage() {
+    data_container_types::keep_gathered_room(gathered);
+    data_container_types::data_container_destroy(dc);
+  }
   chosen_storage(const chosen_storage&) = delete;
   chosen_storage& operator=(const chosen_storage&) = delete;
   // The gathered non-zeros, or null.

@@ -98,7 +98,7 @@ void expect_storage_choice(std::span<float> v, indexer* ix, bool sparse, bool ga
   EXPECT_EQ(got != nullptr, gathered);
   EXPECT_EQ(std::holds_alternative<std::monostate>(g), !gathered);
   if (got != nullptr) {
-    EXPECT_EQ(got->ordinal, at);
+    EXPECT_EQ(std::vector<int64_t>(got->ordinal.begin(), got->ordinal.end()), at);
     EXPECT_EQ(got->value.size(), val.size());
     if (got->value.size() == val.size()) {
       EXPECT_EQ(std::memcmp(got->value.data(), val.data(), val.size() * sizeof(float)), 0);
@@ -162,9 +162,8 @@ TEST_F(container, storage_choice_gathers_the_nonzeros_that_fit) {
   }
 }
 
-// Past the first block, long stretches of an array are walked by all threads at once,
-// gathering their non-zeros while they fit; the count, the choice and the entries gathered
-// stay exact and in the order of the walk.
+// Along a long walk (many blocks and a rest) the non-zeros are gathered while they fit; the
+// count, the choice and the entries gathered stay exact and in the order of the walk.
 TEST_F(container, storage_choice_walks_long_stretches_exactly) {
   constexpr int64_t n = (int64_t{9} << 20) + 1'003;  // nine stretches and a rest
   struct row {
@@ -200,6 +199,102 @@ TEST_F(container, storage_choice_walks_long_stretches_exactly) {
     indexer_init_whole(ix, dims);
     expect_storage_choice(v, ix, r.sparse, r.gathered, at, val);
     indexer_release(ix);
+  }
+}
+
+// The storage flips where the zeros pass the limit: 60% of the elements non-zero is full
+// storage, one fewer is sparse with the exact count, wherever the non-zeros lie along the
+// walk (all in its first blocks, all at its end, spread evenly over it).
+TEST_F(container, storage_flips_at_the_limit) {
+  constexpr int64_t n = 200'000;
+  constexpr int64_t full_from = 120'000;  // non-zeros from which storage is full
+  struct placement {
+    const char* what;
+    std::function<bool(int64_t k, int64_t m)> nonzero;  // element k of m non-zeros
+  };
+  const std::vector<placement> placements = {
+      {"in front", [](int64_t k, int64_t m) { return k < m; }},
+      {"at the end", [](int64_t k, int64_t m) { return k >= n - m; }},
+      {"spread", [](int64_t k, int64_t m) { return (k + 1) * m / n > k * m / n; }},
+  };
+  std::vector<float> v(static_cast<size_t>(n));
+  for (const placement& p : placements) {
+    for (const int64_t m : {full_from, full_from - 1}) {
+      SCOPED_TRACE(std::string(p.what) + ", " + std::to_string(m) + " non-zeros");
+      std::vector<int64_t> at;
+      std::vector<float> val;
+      for (int64_t k = 0; k < n; ++k) {
+        const bool nz = p.nonzero(k, m);
+        v[static_cast<size_t>(k)] = nz ? 1.0f + static_cast<float>(k % 13) : 0.0f;
+        if (nz) {
+          at.push_back(k + 1);
+          val.push_back(v[static_cast<size_t>(k)]);
+        }
+      }
+      ASSERT_EQ(static_cast<int64_t>(at.size()), m);
+      indexer* ix = nullptr;
+      const int32_t dims[] = {static_cast<int32_t>(n)};
+      indexer_init_whole(ix, dims);
+      // Too many to gather: only the count comes back.
+      expect_storage_choice(v, ix, m < full_from, false, at, val);
+      indexer_release(ix);
+    }
+  }
+}
+
+// The gathered entries' room is kept from one count to the next: arrays of other element
+// types and sizes counted in turn (small after large, large after small, dense between, and
+// more non-zeros late in the walk than its first block foretold) each give exactly their own
+// non-zeros, nothing left from an earlier one.
+TEST_F(container, gathered_room_serves_arrays_of_other_types_and_sizes_in_turn) {
+  struct turn {
+    const char* what;
+    char type;  // r d i q
+    int32_t n;
+    std::function<bool(int32_t)> nonzero;
+    bool sparse;
+  };
+  const std::vector<turn> turns = {
+      {"large reals", 'r', 600'000, [](int32_t k) { return k % 50 == 3; }, true},
+      {"few reals after them", 'r', 3'000, [](int32_t k) { return k % 7 == 0; }, true},
+      {"doubles", 'd', 400'000, [](int32_t k) { return k % 40 == 1; }, true},
+      {"integers", 'i', 200'000, [](int32_t k) { return k % 30 == 2; }, true},
+      {"long integers", 'q', 100'000, [](int32_t k) { return k % 20 == 9; }, true},
+      {"dense reals", 'r', 300'000, [](int32_t k) { return k % 10 < 8; }, false},
+      {"reals denser past the first block", 'r', 1'000'000,
+       [](int32_t k) { return k < 65'536 ? k % 100 == 0 : k % 8 == 0; }, true},
+      {"few reals again", 'r', 5'000, [](int32_t k) { return k % 9 == 4; }, true},
+  };
+  const auto check = [](const turn& t, auto zero) {
+    using M = decltype(zero);
+    std::vector<M> v(static_cast<size_t>(t.n), M{});
+    std::vector<int64_t> at;
+    std::vector<M> val;
+    for (int32_t k = 0; k < t.n; ++k) {
+      if (!t.nonzero(k)) continue;
+      v[static_cast<size_t>(k)] = static_cast<M>(k % 1000 + 1) * static_cast<M>(3) - static_cast<M>(1);
+      at.push_back(k + 1);
+      val.push_back(v[static_cast<size_t>(k)]);
+    }
+    const har_test::chosen_storage<M> chosen(v, {t.n});
+    EXPECT_EQ(chosen.sparse, t.sparse);
+    if (!t.sparse) {
+      EXPECT_EQ(chosen.entries(), nullptr);
+      return;
+    }
+    EXPECT_EQ(chosen.dc.nnon_zero, static_cast<int64_t>(at.size()));
+    ASSERT_NE(chosen.entries(), nullptr);
+    EXPECT_EQ(std::vector<int64_t>(chosen.entries()->ordinal.begin(), chosen.entries()->ordinal.end()), at);
+    EXPECT_EQ(chosen.entries()->value, val);
+  };
+  for (const turn& t : turns) {
+    SCOPED_TRACE(t.what);
+    switch (t.type) {
+      case 'r': check(t, 0.0f); break;
+      case 'd': check(t, 0.0); break;
+      case 'i': check(t, int32_t{0}); break;
+      default: check(t, int64_t{0}); break;
+    }
   }
 }
 

@@ -1,6 +1,6 @@
 // Headers whose storage is chosen as they are written: the count and gathering of their
-// non-zeros, shared out among threads on large arrays, give the same file with any number
-// of threads, and a full disk stops such a write as a failed write.
+// non-zeros give the same file with any number of threads, and a full disk stops such a
+// write as a failed write.
 #include <omp.h>
 
 #include <cmath>
@@ -76,14 +76,14 @@ class ThreadedWrites : public HarTest {
 
 }  // namespace
 
-// Both sides of the sparse/full choice and of the size from which the count is shared out
-// among threads; sparse arrays whose non-zeros are gathered as they are counted, and ones
-// whose non-zeros are too many, or too many in one piece, to gather (written by a second
-// walk). The files are the same with one thread and with four, and read back as written.
+// Both sides of the sparse/full choice, on arrays of one count block and of many; sparse
+// arrays whose non-zeros are gathered as they are counted, and ones whose non-zeros are too
+// many, or look too many early on, to gather (written by a second walk). The files are the
+// same with one thread and with four, and read back as written.
 TEST_F(ThreadedWrites, TheSameBytesWithOneThreadOrFour) {
   constexpr int32_t dense = 200'000;     // known dense at the first block
-  constexpr int32_t large = 1'200'000;  // shared out in one stretch
-  constexpr int32_t longer = 2'200'000;  // in stretches and a rest
+  constexpr int32_t large = 1'200'000;  // many count blocks
+  constexpr int32_t longer = 2'200'000;  // more, and a rest
   const std::vector<array_case> cases = {
       {"Z0", 6'000, [](int32_t) { return false; }, true},
       {"Z1", large, [](int32_t) { return false; }, true},
@@ -121,8 +121,8 @@ TEST_F(ThreadedWrites, TheSameBytesWithOneThreadOrFour) {
   }
 }
 
-// A full disk while a sparse array gathered on four threads is written stops the run as a
-// failed write, naming the file and the system's reason.
+// A full disk while a gathered sparse array is written (OpenMP set to four threads) stops
+// the run as a failed write, naming the file and the system's reason.
 TEST_F(ThreadedWrites, AFullDiskStopsAGatheredWriteAsAFailedWrite) {
   const array_case c{"S1", 1'200'000, [](int32_t k) { return k % 40 == 7; }, true};
   std::vector<float> v = values_of(c);
