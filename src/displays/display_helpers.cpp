@@ -4,6 +4,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <system_error>
 
 #include "core/run_signals.h"
@@ -90,8 +92,25 @@ void helper_pool::stop() {
   stopping_ = false;
 }
 
+namespace {
+
+// A helper's own heap grows by what each allocation lacks, one system call a growth, and
+// each such call waits for the process's memory map, which faulting pages in elsewhere
+// holds for long. Grown once at the start (blocks below the size the allocator maps
+// apart, freed at once), the heap keeps its extent and later allocations within it make
+// no call. Only the blocks' headers are touched.
+void grow_own_heap() {
+  constexpr size_t block = size_t{120} << 10, blocks = 16;
+  std::array<void*, blocks> held{};
+  for (void*& p : held) p = std::malloc(block);
+  for (void* p : held) std::free(p);
+}
+
+}  // namespace
+
 void helper_pool::work() {
   pthread_setname_np(pthread_self(), helper_thread_name);
+  grow_own_heap();
   std::unique_lock lock(m_);
   for (;;) {
     work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
