@@ -38,6 +38,7 @@ size_t helper_pool::size() {
 }
 
 void helper_pool::hand_over(const void* tag, std::vector<job> jobs) {
+  size_t wake = 0;
   {
     std::lock_guard lock(m_);
     const size_t before = queue_.size();
@@ -47,9 +48,11 @@ void helper_pool::hand_over(const void* tag, std::vector<job> jobs) {
       queue_.resize(before);  // all of them or none
       throw;
     }
+    // Only as many waiting helpers as there are jobs: a helper woken for nothing costs a
+    // wake-up and a switch.
+    wake = std::min(jobs.size(), idle_);
   }
-  if (jobs.size() == 1) work_.notify_one();
-  else if (!jobs.empty()) work_.notify_all();
+  for (size_t k = 0; k < wake; ++k) work_.notify_one();
 }
 
 bool helper_pool::run_one(const void* tag) {
@@ -113,7 +116,9 @@ void helper_pool::work() {
   grow_own_heap();
   std::unique_lock lock(m_);
   for (;;) {
+    ++idle_;
     work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    --idle_;
     if (queue_.empty()) return;
     entry e = std::move(queue_.front());
     queue_.pop_front();
