@@ -101,11 +101,12 @@ namespace {
 // each such call waits for the process's memory map, which faulting pages in elsewhere
 // holds for long. Grown once at the start (blocks below the size the allocator maps
 // apart, freed at once), the heap keeps its extent and later allocations within it make
-// no call. Only the blocks' headers are touched.
+// no call. Only the blocks' headers are touched. (Held through volatile pointers, which
+// the compiler cannot leave out.)
 void grow_own_heap() {
   constexpr size_t block = size_t{120} << 10, blocks = 16;
-  std::array<void*, blocks> held{};
-  for (void*& p : held) p = std::malloc(block);
+  std::array<void* volatile, blocks> held{};
+  for (void* volatile& p : held) p = std::malloc(block);
   for (void* p : held) std::free(p);
 }
 
