@@ -4,6 +4,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <system_error>
 
 #include "core/run_signals.h"
@@ -36,6 +38,7 @@ size_t helper_pool::size() {
 }
 
 void helper_pool::hand_over(const void* tag, std::vector<job> jobs) {
+  size_t wake = 0;
   {
     std::lock_guard lock(m_);
     const size_t before = queue_.size();
@@ -45,9 +48,11 @@ void helper_pool::hand_over(const void* tag, std::vector<job> jobs) {
       queue_.resize(before);  // all of them or none
       throw;
     }
+    // Only as many waiting helpers as there are jobs: a helper woken for nothing costs a
+    // wake-up and a switch.
+    wake = std::min(jobs.size(), idle_);
   }
-  if (jobs.size() == 1) work_.notify_one();
-  else if (!jobs.empty()) work_.notify_all();
+  for (size_t k = 0; k < wake; ++k) work_.notify_one();
 }
 
 bool helper_pool::run_one(const void* tag) {
@@ -90,11 +95,31 @@ void helper_pool::stop() {
   stopping_ = false;
 }
 
+namespace {
+
+// A helper's own heap grows by what each allocation lacks, one system call a growth, and
+// each such call waits for the process's memory map, which faulting pages in elsewhere
+// holds for long. Grown once at the start (blocks below the size the allocator maps
+// apart, freed at once), the heap keeps its extent and later allocations within it make
+// no call. Only the blocks' headers are touched. (Held through volatile pointers, which
+// the compiler cannot leave out.)
+void grow_own_heap() {
+  constexpr size_t block = size_t{120} << 10, blocks = 16;
+  std::array<void* volatile, blocks> held{};
+  for (void* volatile& p : held) p = std::malloc(block);
+  for (void* p : held) std::free(p);
+}
+
+}  // namespace
+
 void helper_pool::work() {
   pthread_setname_np(pthread_self(), helper_thread_name);
+  grow_own_heap();
   std::unique_lock lock(m_);
   for (;;) {
+    ++idle_;
     work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    --idle_;
     if (queue_.empty()) return;
     entry e = std::move(queue_.front());
     queue_.pop_front();

@@ -52,6 +52,7 @@ class helper_pool {
   std::deque<entry> queue_;
   std::vector<std::thread> threads_;
   std::vector<const void*> running_;  // the tags of the jobs running, one entry each
+  size_t idle_ = 0;                   // the helpers waiting for a job
   bool stopping_ = false;
 };
 

@@ -154,10 +154,12 @@ void block_totals_text(const value_format& form, const matrix_piece& m, int32_t 
   out.kind = totals_kind(conten, b);
   if (out.kind == 0) return;
   if (out.kind == 1) {
-    line = fixed_field::fit("   TOTAL", 17);
+    line.assign("   TOTAL");  // in the line's own room (a new text would replace it)
+    line.resize(17, ' ');
     add(mattot, imttot);
   } else {
-    line = fixed_field::fit("   TOTALS", 17);
+    line.assign("   TOTALS");
+    line.resize(17, ' ');
     for (int32_t col = b.firstc; col <= b.lastc; ++col) {
       double s = 0;
       int64_t si = 0;
@@ -690,12 +692,21 @@ void wr2dmt(const matrix_piece& m, display_controls& c, page_texts& t, display_f
   matrix_writer(m, c, t, f, errmes).run();
 }
 
+size_t rows_text_bound(const table_layout& l) {
+  const auto n = static_cast<size_t>(l.key.e1 - l.key.s1 + 1);
+  size_t widest = 0;
+  for (const column_block& b : l.blocks)
+    widest += n * std::min(slot_bytes, static_cast<size_t>(17 + (b.lastc - b.firstc + 2) * (l.key.valwid + 1)));
+  return widest;
+}
+
 void format_ahead(const table_layout& l, const matrix_piece& m, table_work& w) noexcept {
   w.ahead = false;
   try {
     const auto n = static_cast<size_t>(l.key.e1 - l.key.s1 + 1);
     const size_t slots = l.blocks.size() * n;
     w.text.clear();
+    w.text.reserve(rows_text_bound(l));  // at once rather than by doubling
     w.offset.assign(slots, 0);
     w.length.assign(slots, 0);
     w.ready.assign(slots, 0);
@@ -715,7 +726,8 @@ void format_ahead(const table_layout& l, const matrix_piece& m, table_work& w) n
       w.ready[k] = 1;
       w.plain[k] = len == w.line.size() && line_sink::plain(w.line) ? 1 : 0;
     }
-    w.block_totals.resize(l.blocks.size());
+    // Entries past the blocks keep their room for a later table.
+    if (w.block_totals.size() < l.blocks.size()) w.block_totals.resize(l.blocks.size());
     double mattot = 0;
     int64_t imttot = 0;
     for (size_t b = 0; b < l.blocks.size(); ++b)

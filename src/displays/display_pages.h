@@ -128,7 +128,7 @@ struct table_work {
   std::vector<size_t> todo;      // the slots to format
   std::string line;              // a row formatted as it is written
   std::vector<row_total> totals; // the row totals, by row - s1 (when a block shows them)
-  std::vector<totals_text> block_totals;  // by block (formatted ahead)
+  std::vector<totals_text> block_totals;  // by block (formatted ahead; entries past the blocks unused)
   bool ahead = false;
 };
 
@@ -314,6 +314,9 @@ void wr2dmt(const matrix_piece& m, display_controls& c, page_texts& t, display_f
 // layout. Touches nothing shared and throws nothing: a failure leaves w.ahead false, and
 // the table is then formatted as it is written.
 void format_ahead(const table_layout& l, const matrix_piece& m, table_work& w) noexcept;
+// The most bytes of the rows of a table of layout l (their line breaks aside).
+size_t rows_text_bound(const table_layout& l);
+
 
 // The array a (its sets smallsetnoarray, its elements eltnoarray) as a sequence of
 // two-dimensional tables; with d1drow an array with one effective dimension as one row.

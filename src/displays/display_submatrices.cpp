@@ -62,6 +62,9 @@ int32_t piece_mode(int32_t p, bool first, bool last, bool& block_ended, int32_t 
   return code;
 }
 
+// The label parts of a walk's arguments by element (by argument, entry 0 unused).
+using label_parts = std::array<std::vector<std::optional<std::string>>, max_args + 1>;
+
 // The working values of one array shown as submatrices, shared by its steps. Entry 0 of
 // k, the set and element numbers is a dummy slot.
 struct submatrix_walk {
@@ -83,8 +86,8 @@ struct submatrix_walk {
   std::vector<int32_t> iwork;
   std::string cname;
   // The label part of each argument by element, built once per display: the pieces of
-  // a display repeat them (by argument, entry 0 unused).
-  std::array<std::vector<std::optional<std::string>>, max_args + 1> parts;
+  // a display repeat them.
+  label_parts parts;
 };
 
 // The one kind of values the array holds: 'r' single, 'd' double, 'i' integer; none and
@@ -294,12 +297,13 @@ std::string argument_part(const submatrix_walk& w, int32_t m, int64_t e, std::st
 }
 
 // Appends the set-and-element label of the piece's arguments at the elements eln
-// (1-based), as qdses3i8 writes it, joined from each argument's part, kept for the
-// display. A placeholder element or a label longer than its room is left to qdses3i8.
-// Apart from the run, only the parts kept can be joined: anything else is left to the
-// run's thread.
-void append_piece_label(std::string& line, submatrix_walk& w, const std::array<int64_t, max_args + 1>& eln,
-                        bool apart, std::string& errmes) {
+// (1-based), as qdses3i8 writes it, joined from each argument's part, kept in w's parts
+// (new ones kept through `keep`). A placeholder element or a label longer than its room
+// is left to qdses3i8. Apart from the run (no `keep`), only the parts kept can be joined:
+// anything else is left to the run's thread.
+void append_piece_label(std::string& line, const submatrix_walk& w, const std::array<int64_t, max_args + 1>& eln,
+                        label_parts* keep, std::string& errmes) {
+  const bool apart = keep == nullptr;
   const size_t from = line.size();
   bool joined = true;
   line += '(';
@@ -308,10 +312,13 @@ void append_piece_label(std::string& line, submatrix_walk& w, const std::array<i
     if (e < 0) {
       joined = false;
     } else if (e < kept_elements) {
-      auto& kept = w.parts[z(m)];
-      if (apart && (kept.size() <= z(e) || !kept[z(e)])) throw left_to_run{};
-      if (kept.size() <= z(e)) kept.resize(z(e) + 1);
-      if (!kept[z(e)]) kept[z(e)] = argument_part(w, m, e, errmes);
+      const auto& kept = w.parts[z(m)];
+      if (kept.size() <= z(e) || !kept[z(e)]) {
+        if (apart) throw left_to_run{};
+        auto& own = (*keep)[z(m)];
+        if (own.size() <= z(e)) own.resize(z(e) + 1);
+        own[z(e)] = argument_part(w, m, e, errmes);
+      }
       line += *kept[z(e)];
     } else {
       if (apart) throw left_to_run{};
@@ -335,10 +342,11 @@ void append_number(std::string& line, int64_t v) {
 }
 
 // The matrix headers that say which part of the array the piece at the positions k holds,
-// built in place: first, and with labels second (apart from the run: see append_piece_label).
-void describe_piece(const display_driver::display_array& a, bool usesei, submatrix_walk& w,
+// built in place: first, and with labels second (apart from the run, with no `keep`: see
+// append_piece_label).
+void describe_piece(const display_driver::display_array& a, bool usesei, const submatrix_walk& w,
                     const std::array<int64_t, max_args + 1>& k, std::string& first, std::string& second,
-                    bool apart, std::string& errmes) {
+                    label_parts* keep, std::string& errmes) {
   first.assign(usesei ? " Next submatrix contains numbers from " : "Next submatrix contains numbers from (");
   std::string& cpch = usesei ? second : first;
   if (usesei) cpch.assign("  positions (");
@@ -359,7 +367,7 @@ void describe_piece(const display_driver::display_array& a, bool usesei, submatr
   }
   if (usesei) {
     first += w.cname;
-    append_piece_label(first, w, eln, apart, errmes);
+    append_piece_label(first, w, eln, keep, errmes);
     first += " part, which are";
     cpch += " of ";
     cpch += w.cname;
@@ -578,22 +586,27 @@ size_t plan_ahead(const display_controls& c, const display_flow& f, bool d1drow,
   return team;
 }
 
-// The flow a piece's pages are built apart in: the run's flow's settings and what its
-// tables learnt (forms, layout, headings), nothing of its work.
-display_flow apart_flow(const display_flow& f) {
-  display_flow a;
+// Makes `a` the flow a piece's pages are built apart in: the run's flow's settings and
+// what its tables learnt (forms, layout, headings), nothing of its work. Assigned member
+// by member, so that the room `a` holds is reused.
+void apart_flow(const display_flow& f, display_flow& a) {
   a.lout = f.lout;
   a.result = f.result;
+  a.intflg = false;
+  a.intres = 'c';
+  a.fpfm = false;
   a.nemhst = f.nemhst;
   a.usesei = f.usesei;
+  a.labels = row_labels{};
+  a.work.ahead = false;
   a.form = f.form;
   a.headings = f.headings;
   a.layout = f.layout;
+  a.gathered.clear();
   a.chheads = f.chheads;
   a.ffch = f.ffch;
-  a.fpfm = false;
   a.build = table_build::apart;
-  return a;
+  a.written_apart = 0;
 }
 
 // Prepares the pages of the planned pieces b (from the positions `from`, with the page
@@ -623,7 +636,14 @@ void plan_pages(const display_controls& c, const page_texts& t, const display_fl
     b.begin_kind = mark_kind::known;
   }
   if (f.usesei) keep_label_parts(w, errmes);
-  apart_context& x = b.context.emplace(apart_context{c, t, apart_flow(f), {}, w, from});
+  // Assigned into the context of the batch before, whose room is reused.
+  apart_context& x = b.context ? *b.context : b.context.emplace();
+  x.c = c;
+  x.t = t;
+  apart_flow(f, x.f);
+  x.shape = {};
+  x.walk = w;
+  x.first = from;
   lay_out_piece(x.shape, x.c, f, d1drow, w);
   b.start.resize(count);
   b.end.resize(count);
@@ -632,13 +652,77 @@ void plan_pages(const display_controls& c, const page_texts& t, const display_fl
   b.marks.resize(count);
 }
 
-// Builds the pages of planned pieces apart from the run, with copies of its controls,
-// texts and flow of its own. Touches nothing shared: a piece whose building would is left
+// What the pages of pieces are built in apart from the run: copies of the run's controls,
+// texts and flow, and the values of one piece. Kept from chunk to chunk and from display
+// to display, so that the copies reuse their room rather than allocate on a helper.
+struct builder_room {
+  display_controls c;
+  page_texts t;
+  display_flow f;
+  std::vector<float> r;
+  std::vector<double> d;
+  std::vector<int32_t> i;
+  std::string errmes;
+};
+
+// The builders' rooms not in use, one for each thread that may build at once, made on
+// the run's thread before the helpers need them.
+class builder_rooms {
+ public:
+  // Makes rooms until there are `count`.
+  void ensure(size_t count) {
+    std::lock_guard lock(m_);
+    free_.reserve(count);
+    while (made_ < count) {
+      free_.push_back(std::make_unique<builder_room>());
+      ++made_;
+    }
+  }
+  // A room for a builder: one kept, else a new one (none when there is no room for it).
+  std::unique_ptr<builder_room> take() noexcept {
+    {
+      std::lock_guard lock(m_);
+      if (!free_.empty()) {
+        std::unique_ptr<builder_room> r = std::move(free_.back());
+        free_.pop_back();
+        return r;
+      }
+    }
+    try {
+      return std::make_unique<builder_room>();
+    } catch (...) {
+      return nullptr;
+    }
+  }
+  // Keeps a room for the next builder (lets it go when it cannot be kept).
+  void give_back(std::unique_ptr<builder_room> r) noexcept {
+    std::lock_guard lock(m_);
+    try {
+      free_.push_back(std::move(r));
+    } catch (...) {
+    }
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<std::unique_ptr<builder_room>> free_;
+  size_t made_ = 0;
+};
+
+// Builds the pages of planned pieces apart from the run, in a room of copies of its
+// controls, texts and flow. Touches nothing shared: a piece whose building would is left
 // to the run's thread.
 class apart_builder {
  public:
-  apart_builder(const apart_context& x, const display_driver::display_array& a, const walk_geometry& g)
-      : x_(x), c_(x.c), t_(x.t), f_(x.f), walk_(x.walk), a_(a), g_(g) {}
+  apart_builder(const apart_context& x, builder_room& room, const display_driver::display_array& a,
+                const walk_geometry& g)
+      : x_(x), c_(room.c), t_(room.t), f_(room.f), walk_(x.walk), a_(a), g_(g), r_(room.r), d_(room.d), i_(room.i),
+        errmes_(room.errmes) {
+    c_ = x.c;
+    t_ = x.t;
+    f_ = x.f;
+    errmes_.clear();
+  }
   const submatrix_walk& walk() const { return walk_; }
 
   // The page state after piece q, begun at `at`, from its line counts alone; none when
@@ -656,29 +740,41 @@ class apart_builder {
     return page_mark{c_.pgefmt[2], c_.pgefmt[4]};
   }
 
-  // Builds the whole text of piece q at the positions k, begun at `at`, as its text; false
-  // when it is left to the run's thread.
+  // Builds the whole text of piece q at the positions k, begun at `at`, from its own
+  // formatted rows, or, with none, from rows formatted in the builder's own work (its
+  // values read); false when it is left to the run's thread, whose rows then go to the
+  // piece's own work.
   bool build(pieces_ahead& b, size_t q, const std::array<int64_t, max_args + 1>& k, page_mark at) {
-    if (!b.text[q].ahead) return false;
-    const int32_t h0 = walk_.h0;
-    try {
-      describe_piece(a_, f_.usesei, walk_, k, t_.mhead.at(z(h0)), t_.mhead.at(z(h0 + (f_.usesei ? 1 : 0))), true,
-                     errmes_);
-    } catch (...) {
-      return false;
+    const bool own = b.text[q].ahead;
+    if (own) {
+      std::swap(f_.work, b.text[q]);
+    } else {
+      format_ahead(*b.layout, b.pieces[q], f_.work);
+      if (!f_.work.ahead) return false;
     }
-    f_.build = table_build::apart;
+    const int32_t h0 = walk_.h0;
+    bool done = false;
     std::string& text = b.built_text[q];
     text.clear();
-    std::swap(f_.work, b.text[q]);
-    f_.gathered.swap(text);
-    const bool done = table(b.pieces[q], b.mode[q], at);
-    f_.gathered.swap(text);
-    std::swap(f_.work, b.text[q]);
-    if (!done) {
-      text.clear();
-      return false;
+    try {
+      describe_piece(a_, f_.usesei, walk_, k, t_.mhead.at(z(h0)), t_.mhead.at(z(h0 + (f_.usesei ? 1 : 0))),
+                     nullptr, errmes_);
+      // Room for the rows, their line breaks and a share for the page furniture, taken at
+      // once rather than by doubling.
+      const table_layout& l = *b.layout;
+      const size_t lines = l.blocks.size() * static_cast<size_t>(l.key.e1 - l.key.s1 + 1);
+      const size_t most = rows_text_bound(l) + lines;
+      text.reserve(most + most / 4 + 512);
+      f_.build = table_build::apart;
+      f_.gathered.swap(text);
+      done = table(b.pieces[q], b.mode[q], at);
+      f_.gathered.swap(text);
+    } catch (...) {
+      done = false;
     }
+    if (!done) text.clear();
+    if (own || !done) std::swap(f_.work, b.text[q]);
+    if (!done) return false;
     b.start[q] = at;
     b.end[q] = {c_.pgefmt[2], c_.pgefmt[4]};
     b.built[q] = 1;
@@ -701,16 +797,16 @@ class apart_builder {
   }
 
   const apart_context& x_;
-  display_controls c_;
-  page_texts t_;
-  display_flow f_;
-  submatrix_walk walk_;
+  display_controls& c_;
+  page_texts& t_;
+  display_flow& f_;
+  const submatrix_walk& walk_;
   const display_driver::display_array& a_;
   const walk_geometry& g_;
-  std::vector<float> r_;
-  std::vector<double> d_;
-  std::vector<int32_t> i_;
-  std::string errmes_;
+  std::vector<float>& r_;
+  std::vector<double>& d_;
+  std::vector<int32_t>& i_;
+  std::string& errmes_;
 };
 
 // Sets the page state batch b begins with: none when it cannot be known apart. From the
@@ -758,6 +854,15 @@ void mark_ready(pieces_ahead& b, size_t q) {
   b.ready[q].notify_all();
 }
 
+// Whether the page state piece `from` of b begins with can be had without waiting for
+// the batch before: the state after a piece before it, or the batch's beginning, known.
+bool begins_without_waiting(pieces_ahead& b, size_t from) {
+  std::lock_guard lock(b.m);
+  size_t q0 = from;
+  while (q0 > 0 && b.kinds[q0 - 1] == mark_kind::pending) --q0;
+  return q0 > 0 || b.begin_kind != mark_kind::pending || b.cancel.load();
+}
+
 // The page state piece `from` of b begins with: counted through the pieces before it from
 // the last one whose state is known (those counted are published), or from the batch's
 // beginning (waited for when it is still to come from the batch before). None when it
@@ -790,31 +895,55 @@ std::optional<page_mark> chunk_begin(pieces_ahead& b, apart_builder& builder, si
 // whose pages are not built is paged there (the pages after it are built from its line
 // count where it can be had apart).
 void run_chunk(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b,
-               size_t chunk) noexcept {
+               builder_rooms& rooms, size_t chunk) noexcept {
   const size_t from = chunk * b.per_chunk, to = std::min(from + b.per_chunk, b.pieces.size());
   const size_t each = g.copy ? z(g.mdo[1] * g.mdo[2]) : 0;
   const auto part = [&](auto& v, size_t j) { return v.empty() ? std::span(v) : std::span(v).subspan(j * each, each); };
-  for (size_t q = from; q < to; ++q) {
-    if (!b.cancel.load(std::memory_order_relaxed)) {
-      try {
-        values_at(a, g, b.bases[q], part(b.rvalues, q), part(b.dvalues, q), part(b.ivalues, q), b.pieces[q]);
-        format_ahead(*b.layout, b.pieces[q], b.text[q]);
-      } catch (...) {
-        b.text[q].ahead = false;  // formatted as it is written
-      }
+  const auto read = [&](size_t q) {
+    values_at(a, g, b.bases[q], part(b.rvalues, q), part(b.dvalues, q), part(b.ivalues, q), b.pieces[q]);
+  };
+  // A piece formatted into its own work, for the run's thread to write it.
+  const auto format_own = [&](size_t q) {
+    if (b.cancel.load(std::memory_order_relaxed)) return;
+    try {
+      read(q);
+      format_ahead(*b.layout, b.pieces[q], b.text[q]);
+    } catch (...) {
+      b.text[q].ahead = false;  // formatted as it is written
     }
-    if (!b.paged) mark_ready(b, q);
+  };
+  if (!b.paged) {
+    for (size_t q = from; q < to; ++q) {
+      format_own(q);
+      mark_ready(b, q);
+    }
+    return;
   }
-  if (!b.paged) return;
+  // A piece whose pages are built needs no formatted rows of its own: it is formatted in
+  // the builder's room, reused from piece to piece.
+  // Where the chunk must wait for the page state it begins with, its pieces are formatted
+  // into their own work first, meanwhile.
   size_t q = from;
+  if (!begins_without_waiting(b, from))
+    for (size_t j = from; j < to; ++j) format_own(j);
+  std::unique_ptr<builder_room> room = rooms.take();
   try {
-    apart_builder builder(*b.context, a, g);
+    if (!room) throw left_to_run{};
+    apart_builder builder(*b.context, *room, a, g);
     std::optional<page_mark> at = chunk_begin(b, builder, from);
     std::array<int64_t, max_args + 1> k = b.chunk_k[chunk];
     for (; q < to; ++q, next_position(builder.walk(), k)) {
       if (at && !b.cancel.load(std::memory_order_relaxed)) {
-        at = builder.build(b, q, k, *at) ? std::optional(b.end[q]) : builder.count(b, q, *at);
+        if (!b.text[q].ahead) read(q);
+        if (builder.build(b, q, k, *at)) {
+          b.text[q].ahead = false;  // its rows are in its text
+          at = b.end[q];
+        } else {
+          if (!b.text[q].ahead) format_own(q);
+          at = builder.count(b, q, *at);
+        }
       } else {
+        if (!b.text[q].ahead) format_own(q);
         at.reset();
       }
       publish(b, q, at);
@@ -823,7 +952,9 @@ void run_chunk(const display_driver::display_array& a, const walk_geometry& g, p
   } catch (...) {
     // the pages not built are built as the pieces are written
   }
+  if (room) rooms.give_back(std::move(room));
   for (; q < to; ++q) {
+    if (!b.text[q].ahead) format_own(q);
     try {
       publish(b, q, std::nullopt);
     } catch (...) {
@@ -834,11 +965,12 @@ void run_chunk(const display_driver::display_array& a, const walk_geometry& g, p
 
 // Hands the chunks of the planned pieces of b to the helpers; without the room for them,
 // the pieces are not planned (they are formatted as they are written).
-void hand_over(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b) {
+void hand_over(const display_driver::display_array& a, const walk_geometry& g, pieces_ahead& b, builder_rooms& rooms) {
   try {
     std::vector<helper_pool::job> jobs;
     jobs.reserve(b.chunks());
-    for (size_t k = 0; k < b.chunks(); ++k) jobs.emplace_back([&a, &g, &b, k] { run_chunk(a, g, b, k); });
+    for (size_t k = 0; k < b.chunks(); ++k)
+      jobs.emplace_back([&a, &g, &b, &rooms, k] { run_chunk(a, g, b, rooms, k); });
     display_helpers().hand_over(&b, std::move(jobs));
   } catch (const std::bad_alloc&) {
     b.pieces.clear();
@@ -857,6 +989,7 @@ void wait_ready(pieces_ahead& b, size_t q) {
 // at the end of the process.
 struct kept_batches {
   pieces_ahead one, two;
+  builder_rooms rooms;
 };
 kept_batches* kept = nullptr;
 const state_registry::registrar reg{state_registry::rank::displays, "display batches", [] {
@@ -892,6 +1025,7 @@ class display_batches {
   }
   pieces_ahead& now() { return *now_; }
   pieces_ahead& next() { return *next_; }
+  builder_rooms& rooms() { return kept->rooms; }
   bool started = false;  // the first batch was planned
   // The next batch becomes the one written, once the chunks of the one before are done.
   void advance() {
@@ -915,7 +1049,7 @@ void plan_next(const display_driver::display_array& a, const display_controls& c
   if (plan_ahead(c, f, d1drow, w, now.after, ahead_values, threads, next) == 0) return;
   plan_pages(c, t, f, d1drow, w, now.after, std::nullopt, &now, now.modes_after, next, errmes);
   if (next.paged) chain(now, next);
-  hand_over(a, g, next);
+  hand_over(a, g, next, bs.rooms());
 }
 
 // The pieces to write next, from the current positions on: the first batch planned here
@@ -944,7 +1078,12 @@ void pieces_to_write(const display_driver::display_array& a, const display_contr
       return;
     }
     plan_pages(c, t, f, d1drow, w, w.k, now, nullptr, modes, first, errmes);
-    hand_over(a, g, first);
+    try {
+      bs.rooms().ensure(helpers + 1);  // the helpers' and the run's own
+    } catch (const std::bad_alloc&) {
+      // the rooms are made as they are needed
+    }
+    hand_over(a, g, first, bs.rooms());
   }
   plan_next(a, c, t, f, d1drow, w, g, threads, bs, errmes);
 }
@@ -1012,7 +1151,11 @@ void wrrimt(const display_driver::display_array& a, display_controls& c, page_te
     pieces_ahead& ahead = batches.now();
     // A piece formatted ahead is written from its text; one that failed there, as any other.
     if (ahead.available()) wait_ready(ahead, ahead.next);
-    const bool from_ahead = ahead.available() && ahead.text[ahead.next].ahead;
+    // Formatted there, or built there from rows formatted apart (written as any other
+    // when it is not the one to write now).
+    const bool built = ahead.available() && ahead.paged && ahead.built[ahead.next];
+    const bool formatted = ahead.available() && ahead.text[ahead.next].ahead;
+    const bool from_ahead = formatted || built;
     matrix_piece piece;
     if (from_ahead) {
       checked_base(a, w, errmes);
@@ -1028,10 +1171,10 @@ void wrrimt(const display_driver::display_array& a, display_controls& c, page_te
       write_built(ahead, ahead.next, c, f);
     } else {
       if (w.actdim > 0)
-        describe_piece(a, f.usesei, w, w.k, t.mhead[z(w.h0)], t.mhead[z(w.h0 + (f.usesei ? 1 : 0))], false, errmes);
-      if (from_ahead) std::swap(f.work, ahead.text[ahead.next]);
+        describe_piece(a, f.usesei, w, w.k, t.mhead[z(w.h0)], t.mhead[z(w.h0 + (f.usesei ? 1 : 0))], &w.parts, errmes);
+      if (formatted) std::swap(f.work, ahead.text[ahead.next]);
       wr2dmt(piece, c, t, f, errmes);
-      if (from_ahead) std::swap(f.work, ahead.text[ahead.next]);
+      if (formatted) std::swap(f.work, ahead.text[ahead.next]);
     }
     if (ahead.available()) ++ahead.next;
     if (fixed_field::starts_with_e(errmes) || fixed_field::starts_with_e(f.result)) {

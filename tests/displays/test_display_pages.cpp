@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -897,6 +900,34 @@ TEST_F(DisplayParts, PageLinesGatheredAreTheLinesWrittenOneByOne) {
   const auto stopped = read_lines(name);
   EXPECT_THAT(stopped, testing::Contains(testing::StartsWith("End of page")));
   EXPECT_THAT(stopped, testing::Contains("Page 5 of this Display file"));
+}
+
+}  // namespace
+
+namespace {
+
+// Jobs handed over one to three at a time, in quick succession, to a pool of more helpers
+// than jobs: only as many helpers are woken as there are jobs, and none is lost, though a
+// helper woken for one hand-over may not yet have taken its job when the next comes.
+TEST(DisplayHelperPool, FewerJobsThanHelpersAreAllDoneByTheHelpers) {
+  std::mutex m;
+  std::condition_variable cv;
+  int done = 0, handed = 0;
+  display_pages::helper_pool pool;  // ended before what its jobs touch
+  ASSERT_EQ(pool.ensure(4), 4u);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<display_pages::helper_pool::job> jobs;
+    for (int k = 0; k <= round % 3; ++k)
+      jobs.emplace_back([&] {
+        { std::lock_guard lock(m); ++done; }
+        cv.notify_all();
+      });
+    handed += static_cast<int>(jobs.size());
+    pool.hand_over(&pool, std::move(jobs));
+  }
+  std::unique_lock lock(m);
+  EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return done == handed; }))
+      << done << " of " << handed;
 }
 
 }  // namespace
