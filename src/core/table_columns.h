@@ -18,6 +18,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -93,6 +94,54 @@ class text_column : public column<std::string> {
 
  private:
   int width_;
+};
+
+// A blank-padded text column of fixed width whose rows lie side by side in one block of
+// characters, so that allocating and growing it takes no allocation per row. Row i reads as
+// a view of its `width` characters, valid until the column is allocated again.
+class fixed_text_column {
+ public:
+  explicit fixed_text_column(int width) : width_(static_cast<size_t>(std::max(width, 0))) {}
+  bool allocated() const { return allocated_; }
+  int64_t size() const { return width_ > 0 ? static_cast<int64_t>(block_.size() / width_) : 0; }
+  int width() const { return static_cast<int>(width_); }
+  std::string_view operator()(int64_t i) const { return {block_.data() + static_cast<size_t>(i - 1) * width_, width_}; }
+  // Stores text cut or blank-padded to the width (text may be a row of this column).
+  void set(int64_t i, std::string_view text) {
+    char* const row = block_.data() + static_cast<size_t>(i - 1) * width_;
+    const size_t n = std::min(text.size(), width_);
+    if (n > 0) std::memmove(row, text.data(), n);
+    std::fill(row + n, row + width_, ' ');
+  }
+  std::vector<char>& data() { return block_; }
+  const std::vector<char>& data() const { return block_; }
+
+  // The protocol of column: n blank rows (n < 0 counts as 0); false when they do not fit.
+  bool try_allocate(int64_t n) {
+    if (allocated_) return false;
+    if (n < 0) n = 0;
+    if (!fits(n, static_cast<int64_t>(width_))) return false;
+    try {
+      block_.assign(static_cast<size_t>(n) * width_, ' ');
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    allocated_ = true;
+    return true;
+  }
+  void release() {
+    std::vector<char>().swap(block_);
+    allocated_ = false;
+  }
+  void keep_rows_from(const std::vector<char>& old, int64_t n) {
+    const size_t k = std::min({old.size(), block_.size(), static_cast<size_t>(std::max<int64_t>(n, 0)) * width_});
+    std::copy(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(k), block_.begin());
+  }
+
+ private:
+  size_t width_;
+  std::vector<char> block_;
+  bool allocated_ = false;
 };
 
 // A two-dimensional column: `extent` entries per row, addressed (k, row) with k from 1.
