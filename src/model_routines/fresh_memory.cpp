@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <iterator>
@@ -29,6 +30,11 @@ constexpr std::size_t huge_page = std::size_t{2} << 20;
 constexpr std::size_t reserve_bytes = std::size_t{8} << 30;
 // What the helper faults in at a time, between its looks at the carving.
 constexpr std::size_t step = huge_page;
+// Huge pages that fault in slower than this are cold: the system had handed them back (to
+// the host of a virtual machine, say) or has to compact memory for them, and small pages
+// come several times faster. The helper then faults in the rest of the reserve as small
+// pages.
+constexpr double cold_huge_bytes_per_second = 1e9;
 
 constexpr std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
@@ -63,6 +69,12 @@ class reserve {
     keep(cursor_, at - cursor_);  // the gap before an aligned piece serves smaller ones
     cursor_ = at + room;
     return base_ + at;
+  }
+
+  bool holds(const void* p) {
+    std::lock_guard lock(m_);
+    const char* const c = static_cast<const char*>(p);
+    return base_ != nullptr && c >= base_ && c < base_ + reserve_bytes;
   }
 
   bool give_back(void* p, std::size_t bytes) noexcept {
@@ -185,11 +197,19 @@ class reserve {
       wake_.wait(lock, [&] { return stopping_ || (!ahead_off_ && goal_ > std::max(ready_, cursor_)); });
       if (stopping_) return;
       const std::size_t from = std::max(ready_, cursor_);
-      const std::size_t to = round_up(std::min(goal_, from + step), page);
+      const std::size_t to = round_up(std::min(goal_, aligned(from + 1, step)), page);  // up to a huge page's bound
       lock.unlock();
+      const auto began = std::chrono::steady_clock::now();
       int rc = 0;
       do rc = ::madvise(base_ + from, to - from, MADV_POPULATE_WRITE);
       while (rc != 0 && errno == EINTR);
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+      if (rc == 0 && !small_pages_ && to - from == step && aligned(from, step) == from &&
+          took.count() * cold_huge_bytes_per_second > static_cast<double>(step)) {
+        // Pages already in memory stay as they are.
+        small_pages_ = true;
+        (void)::madvise(base_ + to, reserve_bytes - to, MADV_NOHUGEPAGE);
+      }
       lock.lock();
       if (rc != 0) ahead_off_ = true;
       else ready_ = std::max(ready_, to);
@@ -203,6 +223,7 @@ class reserve {
   bool refused_ = false;    // the mapping was refused
   bool ahead_off_ = false;  // pages are not faulted in ahead
   bool stopping_ = false;
+  bool small_pages_ = false;  // the helper's own: huge pages were found cold
   bool settled_ = false;    // reset and nothing taken since: room given back goes to the system
   std::size_t cursor_ = 0;  // the carving's end
   std::size_t ready_ = 0;   // below max(ready_, cursor_) every page is carved or faulted in
@@ -237,6 +258,8 @@ void* take(std::size_t bytes) {
 }
 
 bool give_back(void* p, std::size_t bytes) noexcept { return the_reserve().give_back(p, bytes); }
+
+bool holds(const void* p) { return the_reserve().holds(p); }
 
 void expect(std::size_t bytes) { the_reserve().expect(bytes); }
 

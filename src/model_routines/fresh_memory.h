@@ -7,7 +7,8 @@
 // and its routines write, whichever thread met a page first. Room given back keeps its
 // pages while the run goes on and is carved again for the arrays that follow (each filled
 // whole when allocated, so what the room held before is never seen); the reset hands it
-// back to the system. Where there is no reserve (the mapping refused, the system unable to
+// back to the system. The reserve is advised as huge pages; where the helper finds them
+// cold (slow to fault in), it faults in the rest as small pages. Where there is no reserve (the mapping refused, the system unable to
 // fault pages in ahead, a request too small or beyond the reserve) the arrays come from the
 // heap as before.
 #pragma once
@@ -24,6 +25,8 @@ void* take(std::size_t bytes);
 // Gives back room that take() returned and says so; false for memory that is not the
 // reserve's. Its pages stay for the next take(), or return to the system after the reset.
 bool give_back(void* p, std::size_t bytes) noexcept;
+// Whether p lies in the reserve.
+bool holds(const void* p);
 // The arrays still to be allocated will take `bytes` bytes (as room_for() counts them): the
 // helper makes ready beyond the carving what the room kept cannot serve. When everything
 // carved was given back the reserve starts again from its front.
