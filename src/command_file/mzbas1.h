@@ -85,8 +85,8 @@ struct mzbas1_t {
   model_tables::text_column setexpopstack{1};
   model_tables::column<int32_t> setexpoppostack;
   int32_t dimsetexpeltstack = 0, topsetexpeltstack = 0;
-  model_tables::text_column setexpeltstack{12};
-  model_tables::text_column setexplongeltstack{40};
+  model_tables::fixed_text_column setexpeltstack{12};
+  model_tables::fixed_text_column setexplongeltstack{40};
 
   void reset() { *this = mzbas1_t{}; }
 

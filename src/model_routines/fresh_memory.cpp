@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -26,6 +30,11 @@ constexpr std::size_t huge_page = std::size_t{2} << 20;
 constexpr std::size_t reserve_bytes = std::size_t{8} << 30;
 // What the helper faults in at a time, between its looks at the carving.
 constexpr std::size_t step = huge_page;
+// Huge pages that fault in slower than this are cold: the system had handed them back (to
+// the host of a virtual machine, say) or has to compact memory for them, and small pages
+// come several times faster. The helper then faults in the rest of the reserve as small
+// pages.
+constexpr double cold_huge_bytes_per_second = 1e9;
 
 constexpr std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
@@ -38,36 +47,77 @@ class reserve {
   void* take(std::size_t room) {
     std::lock_guard lock(m_);
     if (!mapped()) return nullptr;
+    settled_ = false;
     const std::size_t align = room >= huge_page ? huge_page : page;
-    const auto base = reinterpret_cast<uintptr_t>(base_);
-    const std::size_t at = round_up(base + cursor_, align) - base;
+    // Kept room first: the smallest piece it fits in (its pages are in memory already).
+    auto best = kept_.end();
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+      if (aligned(it->first, align) + room <= it->first + it->second &&
+          (best == kept_.end() || it->second < best->second))
+        best = it;
+    if (best != kept_.end()) {
+      const auto [from, length] = *best;
+      const std::size_t at = aligned(from, align);
+      kept_.erase(best);
+      kept_bytes_ -= length;
+      keep(from, at - from);
+      keep(at + room, from + length - at - room);
+      return base_ + at;
+    }
+    const std::size_t at = aligned(cursor_, align);
     if (at > reserve_bytes || room > reserve_bytes - at) return nullptr;
+    keep(cursor_, at - cursor_);  // the gap before an aligned piece serves smaller ones
     cursor_ = at + room;
-    ++live_;
     return base_ + at;
+  }
+
+  bool holds(const void* p) {
+    std::lock_guard lock(m_);
+    const char* const c = static_cast<const char*>(p);
+    return base_ != nullptr && c >= base_ && c < base_ + reserve_bytes;
   }
 
   bool give_back(void* p, std::size_t bytes) noexcept {
     char* const c = static_cast<char*>(p);
     std::lock_guard lock(m_);
     if (base_ == nullptr || c < base_ || c >= base_ + reserve_bytes) return false;
-    forget(c, round_up(bytes, page));
-    --live_;
+    const std::size_t room = round_up(bytes, page);
+    // After the reset the room goes back to the system; while the run goes on its pages are
+    // kept for the arrays that follow.
+    if (settled_) forget(c, room);
+    std::size_t from = static_cast<std::size_t>(c - base_), to = from + room;
+    // Joined with the kept room on either side.
+    if (auto next = kept_.lower_bound(from); next != kept_.begin()) {
+      if (auto before = std::prev(next); before->first + before->second == from) {
+        from = before->first;
+        kept_bytes_ -= before->second;
+        kept_.erase(before);
+      }
+    }
+    if (auto after = kept_.find(to); after != kept_.end()) {
+      to += after->second;
+      kept_bytes_ -= after->second;
+      kept_.erase(after);
+    }
+    if (to == cursor_) {
+      // Room at the carving's end: the carving goes back over it. Its pages are in memory
+      // (every piece carved was filled) unless they went back to the system.
+      ready_ = settled_ ? from : std::max(ready_, cursor_);
+      cursor_ = from;
+    } else {
+      keep(from, to - from);
+    }
     return true;
   }
 
   void expect(std::size_t bytes) {
     std::lock_guard lock(m_);
     if (!mapped()) return;
-    if (live_ == 0 && cursor_ > 0) {
-      // Nothing carved is in use: the reserve starts again from its front, its pages
-      // given back so that they are fresh again.
-      forget(base_, std::max(cursor_, ready_));
-      cursor_ = ready_ = 0;
-      ++generation_;
-    }
+    settled_ = false;
     if (ahead_off_) return;
-    goal_ = cursor_ + std::min(bytes, reserve_bytes - cursor_);
+    // What the kept room can serve needs no new pages.
+    const std::size_t fresh = bytes > kept_bytes_ ? bytes - kept_bytes_ : 0;
+    goal_ = cursor_ + std::min(fresh, reserve_bytes - cursor_);
     if (goal_ <= std::max(ready_, cursor_)) return;
     if (!helper_.joinable()) {
       const run_signals::blocked_for_new_threads blocked;  // the run's signals stay with the run's thread
@@ -95,9 +145,12 @@ class reserve {
     if (helper_.joinable()) helper_.join();
     std::lock_guard lock(m_);
     stopping_ = false;
+    // The kept room and the pages made ready ahead go back to the system; what is carved
+    // goes back as it is given back.
+    for (const auto& [from, length] : kept_) forget(base_ + from, length);
     if (base_ != nullptr && ready_ > cursor_) forget(base_ + cursor_, ready_ - cursor_);
     ready_ = goal_ = cursor_;
-    ++generation_;
+    settled_ = true;
   }
 
  private:
@@ -117,6 +170,24 @@ class reserve {
     return true;
   }
 
+  // The first offset from `at` whose address is a multiple of `align`.
+  std::size_t aligned(std::size_t at, std::size_t align) const {
+    const auto base = reinterpret_cast<uintptr_t>(base_);
+    return round_up(base + at, align) - base;
+  }
+
+  // Notes [from, from + length) as kept room. Without the memory to note it, the room goes
+  // back to the system and is left out of the reserve.
+  void keep(std::size_t from, std::size_t length) noexcept {
+    if (length == 0) return;
+    try {
+      kept_.emplace(from, length);
+      kept_bytes_ += length;
+    } catch (const std::bad_alloc&) {
+      forget(base_ + from, length);
+    }
+  }
+
   // The helper: faults in the pages from the carving (or where it got to) up to the goal, a
   // step at a time; a system that cannot fault pages in ahead ends it.
   void run() {
@@ -126,15 +197,22 @@ class reserve {
       wake_.wait(lock, [&] { return stopping_ || (!ahead_off_ && goal_ > std::max(ready_, cursor_)); });
       if (stopping_) return;
       const std::size_t from = std::max(ready_, cursor_);
-      const std::size_t to = round_up(std::min(goal_, from + step), page);
-      const uint64_t generation = generation_;
+      const std::size_t to = round_up(std::min(goal_, aligned(from + 1, step)), page);  // up to a huge page's bound
       lock.unlock();
+      const auto began = std::chrono::steady_clock::now();
       int rc = 0;
       do rc = ::madvise(base_ + from, to - from, MADV_POPULATE_WRITE);
       while (rc != 0 && errno == EINTR);
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+      if (rc == 0 && !small_pages_ && to - from == step && aligned(from, step) == from &&
+          took.count() * cold_huge_bytes_per_second > static_cast<double>(step)) {
+        // Pages already in memory stay as they are.
+        small_pages_ = true;
+        (void)::madvise(base_ + to, reserve_bytes - to, MADV_NOHUGEPAGE);
+      }
       lock.lock();
       if (rc != 0) ahead_off_ = true;
-      else if (generation == generation_) ready_ = std::max(ready_, to);
+      else ready_ = std::max(ready_, to);
     }
   }
 
@@ -145,11 +223,13 @@ class reserve {
   bool refused_ = false;    // the mapping was refused
   bool ahead_off_ = false;  // pages are not faulted in ahead
   bool stopping_ = false;
+  bool small_pages_ = false;  // the helper's own: huge pages were found cold
+  bool settled_ = false;    // reset and nothing taken since: room given back goes to the system
   std::size_t cursor_ = 0;  // the carving's end
   std::size_t ready_ = 0;   // below max(ready_, cursor_) every page is carved or faulted in
   std::size_t goal_ = 0;    // the helper faults in up to here
-  std::size_t live_ = 0;    // pieces carved and not given back
-  uint64_t generation_ = 0;  // raised when pages are given back behind the helper's back
+  std::map<std::size_t, std::size_t> kept_;  // room given back below the carving's end: offset, length
+  std::size_t kept_bytes_ = 0;
 };
 
 // Made once and never destroyed: arrays of records destroyed at the process's end are given
@@ -162,16 +242,24 @@ reserve& the_reserve() {
 const state_registry::registrar reg{state_registry::rank::model_routines, "fresh_memory",
                                     [] { the_reserve().stop_ahead(); }};
 
+// The room carved for `bytes` bytes; 0 for a request the heap serves.
+std::size_t carved_room(std::size_t bytes) { return bytes < page || bytes > reserve_bytes ? 0 : round_up(bytes, page); }
+
 }  // namespace
 
-std::size_t room_for(std::size_t bytes) { return bytes < page || bytes > reserve_bytes ? 0 : round_up(bytes, page); }
+std::size_t room_for(std::size_t bytes) {
+  const std::size_t room = carved_room(bytes);
+  return room >= huge_page ? room + huge_page - page : room;  // the most an aligned start skips
+}
 
 void* take(std::size_t bytes) {
-  const std::size_t room = room_for(bytes);
+  const std::size_t room = carved_room(bytes);
   return room == 0 ? nullptr : the_reserve().take(room);
 }
 
 bool give_back(void* p, std::size_t bytes) noexcept { return the_reserve().give_back(p, bytes); }
+
+bool holds(const void* p) { return the_reserve().holds(p); }
 
 void expect(std::size_t bytes) { the_reserve().expect(bytes); }
 

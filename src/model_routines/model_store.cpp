@@ -37,15 +37,15 @@ constexpr size_t fill_bytes_per_thread = size_t{4} << 20;
 constexpr size_t most_fill_threads = 8;
 
 // A new array of count elements, each `initial`, whose memory is touched once, by that fill.
-// Where it spans 2 MiB or more its whole huge pages are advised as such before (fresh pages
-// cost far more than a second pass over them; the system may refuse the advice: the array
-// works the same). A large fill is shared out among threads by whole huge pages: a fill,
+// Where it spans 2 MiB or more of the heap its whole huge pages are advised as such before
+// (fresh pages cost far more than a second pass over them; the system may refuse the
+// advice: the array works the same); the reserve chooses its own page size. A large fill is shared out among threads by whole huge pages: a fill,
 // the same values whatever their number.
 template <typename T>
 void allocate_filled(array_values<T>& v, size_t count, T initial) {
   v.reserve(count);
   const size_t bytes = count * sizeof(T);
-  if (bytes >= huge_page) {
+  if (bytes >= huge_page && !fresh_memory::holds(v.data())) {
     const auto begin = reinterpret_cast<uintptr_t>(v.data());
     const uintptr_t first = (begin + huge_page - 1) & ~(huge_page - 1), last = (begin + bytes) & ~(huge_page - 1);
     if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);

@@ -299,12 +299,12 @@ class evaluator {
             stops::stop(stops::routine{rname}, errmes_, "E-Union elt start Set2 problem", error_class::program);
           int32_t next = s1 + n1;
           for (int32_t k = 0; k < n2; ++k) {
-            const std::string name = s.setexpeltstack(s2 + k);
+            const std::string name(s.setexpeltstack(s2 + k));
             if (ix.count(key_of(name))) {
               if (c == '+') return fail("disj union", name);
               continue;
             }
-            const std::string long_name = s.setexplongeltstack(s2 + k);
+            const std::string long_name(s.setexplongeltstack(s2 + k));
             put(next++, name, long_name);
           }
           size = next - s1;
@@ -320,7 +320,7 @@ class evaluator {
           if (c == '-') {
             const index_t ix = index_of(s1, n1, "E-Found duplicate elements when putting set1 into hash table");
             for (int32_t k = 0; k < n2; ++k)
-              if (!ix.count(key_of(s.setexpeltstack(s2 + k)))) return fail("set comp", s.setexpeltstack(s2 + k));
+              if (!ix.count(key_of(s.setexpeltstack(s2 + k)))) return fail("set comp", std::string(s.setexpeltstack(s2 + k)));
           }
           const int32_t need = checked(int64_t{s.topsetexpeltstack} + n1);
           if (need > s.dimsetexpeltstack) mzbas1::mzrasetexpeltstack(need, errmes_);
@@ -350,15 +350,15 @@ class evaluator {
     const int64_t base = s.topsetexpeltstack;
     int64_t k = base;
     for (int32_t j = 0; j < n1; ++j) {
-      const std::string name = s.setexpeltstack(s1 + j);
+      const std::string name(s.setexpeltstack(s1 + j));
       if (!keep(key_of(name))) continue;
-      const std::string long_name = s.setexplongeltstack(s1 + j);
+      const std::string long_name(s.setexplongeltstack(s1 + j));
       put(++k, name, long_name);
     }
     const auto size = static_cast<int32_t>(k - base);
     for (int32_t j = 0; j < size; ++j) {
-      s.setexpeltstack(s1 + j) = s.setexpeltstack(base + 1 + j);
-      s.setexplongeltstack(s1 + j) = s.setexplongeltstack(base + 1 + j);
+      s.setexpeltstack.set(s1 + j, s.setexpeltstack(base + 1 + j));
+      s.setexplongeltstack.set(s1 + j, s.setexplongeltstack(base + 1 + j));
     }
     return size;
   }

@@ -103,25 +103,47 @@ TEST_F(CoefficientStore, LargeAllocationIsFilledWholeWithAnyThreadCount) {
 
 TEST_F(CoefficientStore, EveryArrayHoldsItsFillWhileTheRestIsMadeReadyAhead) {
   // All forty coefficients allocated one after another, most of them larger than a page,
-  // while the arrays still to come are faulted in ahead; then released and allocated again
-  // (the reserve starting from its front).
-  mzincf = {true, 2.5f};
+  // while the arrays still to come are faulted in ahead; then written over, released and
+  // allocated again in the room they gave back: with the same sizes (each array in its own
+  // room again), with other sizes (arrays in room that held others), and without the
+  // "initialise coefficients" value (a fill of zeros). Each array holds only its fill.
   auto n = kopa_test::small_sizes;
   n[0] = 40;
   n[1] = 8;
   n[4] = 12;
   n[5] = 12;
-  sizes(n);
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
+  auto other = n;
+  other[0] = 30;
+  other[5] = 16;
+  struct round {
+    const char* name;
+    std::array<int32_t, 15> sizes;
+    mzincf_t fill;
+  };
+  const std::vector<round> rounds{{"first", n, {true, 2.5f}},
+                                  {"the same sizes", n, {true, 3.5f}},
+                                  {"other sizes", other, {true, 4.5f}},
+                                  {"no initial value", n, {false, 4.5f}}};
+  std::vector<const float*> first(kopa_c1::numcs + 1, nullptr);
+  for (const round& r : rounds) {
+    SCOPED_TRACE(r.name);
+    sizes(r.sizes);
+    mzincf = r.fill;
     for (int32_t c = 1; c <= kopa_c1::numcs; ++c) coefficient_services.mzal1c(c, errmes);
     fresh_memory::stop_ahead();
+    const float value = r.fill.incflg ? r.fill.incfrl : 0.0f;
     for (int32_t c = 1; c <= kopa_c1::numcs; ++c) {
       SCOPED_TRACE(c);
-      const auto& v = kopa_c1::array(c).values;
-      EXPECT_EQ(std::count(v.begin(), v.end(), 2.5f), static_cast<std::ptrdiff_t>(v.size()));
+      auto& v = kopa_c1::array(c).values;
+      EXPECT_EQ(std::count(v.begin(), v.end(), value), static_cast<std::ptrdiff_t>(v.size()));
+      if (r.name == rounds[0].name) {
+        first[static_cast<size_t>(c)] = v.data();
+      } else if (r.name == rounds[1].name && v.size() * sizeof(float) >= 4096) {
+        EXPECT_EQ(v.data(), first[static_cast<size_t>(c)]);
+      }
+      std::fill(v.begin(), v.end(), 99.0f);
     }
-    EXPECT_GT(kopa_c1::array(13).values.size(), 40u * 2 * 8 * 12 * 12 - 1);
+    EXPECT_GT(kopa_c1::array(13).values.size(), 30u * 2 * 8 * 12 * 12 - 1);
     for (int32_t c = 1; c <= kopa_c1::numcs; ++c) mzda1c(c, errmes);
   }
 }

@@ -1,6 +1,7 @@
 // The reserve the coefficient arrays are carved from: pages faulted in ahead of the carving
-// without their contents being written, pages given back to the system, the heap serving
-// what the reserve does not.
+// without their contents being written, room given back kept and carved again while the run
+// goes on, everything handed back to the system at the reset, the heap serving what the
+// reserve does not.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,6 +10,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -54,12 +58,16 @@ class FreshMemory : public testing::Test {
   void TearDown() override { state_registry::reset_all(); }
 };
 
-TEST_F(FreshMemory, PagesAreMadeReadyAheadAndGoBackWhenGivenBack) {
+TEST_F(FreshMemory, PagesAreMadeReadyAheadAndKeptUntilTheReset) {
   if (!pages_faulted_in_on_request()) GTEST_SKIP() << "the system does not fault pages in on request";
   // Nothing carved is in use: the reserve starts from its front and the helper faults in
   // what the store expects.
   fresh_memory::expect(8 * mib);
   ASSERT_TRUE(ready_within_time(8 * mib));
+  // The helper takes none of the run's signals.
+  const auto mask = test_support::blocked_signals_of(fresh_memory::thread_name);
+  ASSERT_TRUE(mask.has_value());
+  EXPECT_TRUE(test_support::holds_the_runs_signals(*mask));
   auto* a = static_cast<unsigned char*>(fresh_memory::take(8 * mib));
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % (2 * mib), 0u);
@@ -67,12 +75,28 @@ TEST_F(FreshMemory, PagesAreMadeReadyAheadAndGoBackWhenGivenBack) {
   EXPECT_EQ(resident_pages(a, 8 * mib), 8 * mib / page);
   // Faulted in, never written: fresh pages read as zero.
   EXPECT_EQ(std::count(a, a + 8 * mib, 0), static_cast<std::ptrdiff_t>(8 * mib));
+  std::memset(a, 7, 8 * mib);
+  // Given back while the run goes on: the pages stay and the room is carved again.
+  EXPECT_TRUE(fresh_memory::give_back(a, 8 * mib));
+  EXPECT_EQ(resident_pages(a, 8 * mib), 8 * mib / page);
+  fresh_memory::expect(8 * mib);
+  EXPECT_EQ(fresh_memory::take(8 * mib), a);
+  EXPECT_EQ(resident_pages(a, 8 * mib), 8 * mib / page);
+  // The reset: the room kept and the pages made ready ahead go back to the system; a piece
+  // still carved keeps its values, and its pages go back when it is given back.
+  auto* b = static_cast<unsigned char*>(fresh_memory::take(4 * mib));
+  ASSERT_NE(b, nullptr);
+  std::memset(b, 9, 4 * mib);
+  EXPECT_TRUE(fresh_memory::give_back(b, 4 * mib));
+  fresh_memory::expect(16 * mib);
+  ASSERT_TRUE(ready_within_time(4 * mib));
+  state_registry::reset_all();
+  EXPECT_EQ(fresh_memory::ready_ahead(), 0u);
+  EXPECT_EQ(resident_pages(b, 4 * mib), 0u);
+  EXPECT_EQ(resident_pages(a + 8 * mib, 8 * mib), 0u);
+  EXPECT_EQ(std::count(a, a + 8 * mib, 7), static_cast<std::ptrdiff_t>(8 * mib));
   EXPECT_TRUE(fresh_memory::give_back(a, 8 * mib));
   EXPECT_EQ(resident_pages(a, 8 * mib), 0u);
-  // The helper takes none of the run's signals.
-  const auto mask = test_support::blocked_signals_of(fresh_memory::thread_name);
-  ASSERT_TRUE(mask.has_value());
-  EXPECT_TRUE(test_support::holds_the_runs_signals(*mask));
 }
 
 TEST_F(FreshMemory, PiecesFilledWhileTheHelperWorksKeepTheirValues) {
@@ -106,19 +130,91 @@ TEST_F(FreshMemory, TheHeapServesWhatTheReserveDoesNot) {
   EXPECT_FALSE(fresh_memory::give_back(heap.data(), sizeof(int) * heap.size()));
 }
 
-TEST_F(FreshMemory, ARunAfterEverythingWasGivenBackStartsFromTheFront) {
-  fresh_memory::expect(4 * mib);
-  void* first = fresh_memory::take(4 * mib);
-  ASSERT_NE(first, nullptr);
-  std::memset(first, 1, 4 * mib);
-  ASSERT_TRUE(fresh_memory::give_back(first, 4 * mib));
-  fresh_memory::expect(4 * mib);
-  void* again = fresh_memory::take(4 * mib);
-  EXPECT_EQ(again, first);
-  // Its pages were given back: they come fresh.
-  const auto* c = static_cast<const unsigned char*>(again);
-  EXPECT_EQ(std::count(c, c + 4 * mib, 0), static_cast<std::ptrdiff_t>(4 * mib));
-  EXPECT_TRUE(fresh_memory::give_back(again, 4 * mib));
+TEST_F(FreshMemory, RoomGivenBackIsCarvedAgainWithoutOverlap) {
+  // Pieces carved, some given back, then new pieces: each takes the smallest kept room it
+  // fits in, at a huge page's bound for 2 MiB or more, else new room; room given back at
+  // the carving's end is carved again from there. Small pieces fill what the bounds skip. No
+  // two live pieces share a byte (each keeps its own mark).
+  struct step {
+    const char* name;
+    std::size_t bytes;  // 0: give back the piece named `name`
+    const char* other;  // the piece whose room this one takes (its start, plus `offset`)
+    std::size_t offset = 0;
+  };
+  const std::vector<step> steps{
+      {"a", 4 * mib, nullptr},
+      {"b", 8 * mib, nullptr},
+      {"c", 2 * mib, nullptr},
+      {"d", 6 * mib, nullptr},
+      {"a", 0, nullptr},
+      {"c", 0, nullptr},
+      {"e", 2 * mib, "c"},  // the smaller of a's and c's rooms
+      {"f", 4 * mib, "a"},
+      {"b", 0, nullptr},
+      {"g", 6 * mib, "b"},
+      {"h", 2 * mib, "b", 6 * mib},  // what g left of b's room
+      {"d", 0, nullptr},
+      {"i", 6 * mib, "d"},  // new room from where d was, the carving's end
+      {"j", 12 * 1024, nullptr},
+      {"k", 2 * mib, nullptr},
+      {"l", 20 * 1024, nullptr},
+  };
+  fresh_memory::expect(8 * mib);
+  std::vector<std::pair<std::string, std::pair<unsigned char*, std::size_t>>> live;
+  std::map<std::string, unsigned char*> at;
+  unsigned char mark = 1;
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.name);
+    if (s.bytes == 0) {
+      const auto it = std::find_if(live.begin(), live.end(), [&](const auto& l) { return l.first == s.name; });
+      ASSERT_NE(it, live.end());
+      EXPECT_TRUE(fresh_memory::give_back(it->second.first, it->second.second));
+      live.erase(it);
+      continue;
+    }
+    auto* p = static_cast<unsigned char*>(fresh_memory::take(s.bytes));
+    ASSERT_NE(p, nullptr);
+    if (s.other != nullptr) {
+      EXPECT_EQ(p, at[s.other] + s.offset);
+    }
+    if (s.bytes >= 2 * mib) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (2 * mib), 0u);
+    }
+    at[s.name] = p;
+    std::memset(p, mark++, s.bytes);
+    live.push_back({s.name, {p, s.bytes}});
+  }
+  fresh_memory::stop_ahead();
+  for (std::size_t k = 0; k < live.size(); ++k) {
+    SCOPED_TRACE(live[k].first);
+    const auto [p, bytes] = live[k].second;
+    EXPECT_EQ(std::count(p, p + bytes, p[0]), static_cast<std::ptrdiff_t>(bytes));
+    for (std::size_t j = 0; j < k; ++j) EXPECT_NE(p[0], live[j].second.first[0]);
+    EXPECT_TRUE(fresh_memory::give_back(p, bytes));
+  }
+}
+
+TEST_F(FreshMemory, WhatTheStoreExpectsIsReadyAheadWithTheAlignedStarts) {
+  if (!pages_faulted_in_on_request()) GTEST_SKIP() << "the system does not fault pages in on request";
+  // Small and large pieces in turn: a large one starts at a huge page's bound, skipping the
+  // rest of the page before it. The room expected for them covers that, so every piece
+  // finds its pages faulted in ahead.
+  const std::vector<std::size_t> pieces{5000, 3 * mib, 12 * 1024, 2 * mib + 4096, 100 * 1024, 4 * mib};
+  std::size_t expected = 0;
+  for (const std::size_t bytes : pieces) expected += fresh_memory::room_for(bytes);
+  fresh_memory::expect(expected);
+  ASSERT_TRUE(ready_within_time(expected));
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<void*> taken;
+  for (const std::size_t bytes : pieces) {
+    SCOPED_TRACE(bytes);
+    void* p = fresh_memory::take(bytes);
+    ASSERT_NE(p, nullptr);
+    const std::size_t whole = (bytes + page - 1) / page * page;
+    EXPECT_EQ(resident_pages(p, whole), whole / page);
+    taken.push_back(p);
+  }
+  for (std::size_t k = 0; k < pieces.size(); ++k) EXPECT_TRUE(fresh_memory::give_back(taken[k], pieces[k]));
 }
 
 }  // namespace

@@ -50,6 +50,40 @@ TEST_F(TableColumns, GrowKeepsRowsWithDAndDiscardsWithDnc) {
   EXPECT_EQ(a(1), 0);
 }
 
+// Fixed-width text in one block: rows cut or blank-padded, a row copied onto another of the
+// same column, rows kept when it grows with "d", its size counted against the ceiling.
+TEST_F(TableColumns, FixedTextRowsInOneBlock) {
+  fixed_text_column t(4);
+  int32_t cap = 0;
+  std::string errmes = "E-grow";
+  grow("MZRAXX", "p", 3, 3, cap, errmes, t);
+  EXPECT_EQ(t.size(), 3);
+  EXPECT_EQ(t(3), "    ");
+  t.set(1, "abcdef");
+  t.set(2, "xy");
+  EXPECT_EQ(t(1), "abcd");
+  EXPECT_EQ(t(2), "xy  ");
+  t.set(3, t(1));
+  t.set(1, t(2));
+  t.set(2, t(2));
+  EXPECT_EQ(t(1), "xy  ");
+  EXPECT_EQ(t(2), "xy  ");
+  EXPECT_EQ(t(3), "abcd");
+  t.set(2, "");
+  EXPECT_EQ(t(2), "    ");
+  grow("MZRAXX", "d", 6, 6, cap, errmes, t);
+  EXPECT_EQ(t.size(), 6);
+  EXPECT_EQ(t(1), "xy  ");
+  EXPECT_EQ(t(3), "abcd");
+  EXPECT_EQ(t(6), "    ");
+  set_allocation_ceiling_for_tests(100);
+  fixed_text_column u(10);
+  EXPECT_TRUE(u.try_allocate(10));
+  u.release();
+  EXPECT_FALSE(u.try_allocate(11));
+  EXPECT_FALSE(u.allocated());
+}
+
 TEST_F(TableColumns, GrowFailuresAndActionWords) {
   column<double> a;
   int32_t cap = 0;
