@@ -4,12 +4,11 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <system_error>
 
 #include "core/run_signals.h"
 #include "core/state_registry.h"
+#include "core/thread_heap.h"
 
 namespace display_pages {
 
@@ -95,26 +94,9 @@ void helper_pool::stop() {
   stopping_ = false;
 }
 
-namespace {
-
-// A helper's own heap grows by what each allocation lacks, one system call a growth, and
-// each such call waits for the process's memory map, which faulting pages in elsewhere
-// holds for long. Grown once at the start (blocks below the size the allocator maps
-// apart, freed at once), the heap keeps its extent and later allocations within it make
-// no call. Only the blocks' headers are touched. (Held through volatile pointers, which
-// the compiler cannot leave out.)
-void grow_own_heap() {
-  constexpr size_t block = size_t{120} << 10, blocks = 16;
-  std::array<void* volatile, blocks> held{};
-  for (void* volatile& p : held) p = std::malloc(block);
-  for (void* p : held) std::free(p);
-}
-
-}  // namespace
-
 void helper_pool::work() {
   pthread_setname_np(pthread_self(), helper_thread_name);
-  grow_own_heap();
+  thread_heap::make_ready(std::size_t{16} * (std::size_t{120} << 10));  // what a helper's pieces take
   std::unique_lock lock(m_);
   for (;;) {
     ++idle_;

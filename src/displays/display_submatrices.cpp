@@ -298,7 +298,8 @@ std::string argument_part(const submatrix_walk& w, int32_t m, int64_t e, std::st
 
 // Appends the set-and-element label of the piece's arguments at the elements eln
 // (1-based), as qdses3i8 writes it, joined from each argument's part, kept in w's parts
-// (new ones kept through `keep`). A placeholder element or a label longer than its room
+// (new ones kept through `keep`, which must be w's own parts: a part kept is read back from
+// them). A placeholder element or a label longer than its room
 // is left to qdses3i8. Apart from the run (no `keep`), only the parts kept can be joined:
 // anything else is left to the run's thread.
 void append_piece_label(std::string& line, const submatrix_walk& w, const std::array<int64_t, max_args + 1>& eln,
@@ -471,9 +472,10 @@ struct apart_context {
 enum class mark_kind : uint8_t { pending, known, broken };
 
 // Pieces formatted ahead of their writing, in chunks handed to the helpers: their
-// positions in the array, values (copies when the array is not shown whole), text and the
-// layout they were formatted for, the positions after the last of them, and where the
-// next one to write is. When their pages are built apart (`paged`, from the page state
+// positions in the array, values (copies when the array is not shown whole), text (not
+// formatted there when the piece's pages were built in a builder's room) and the layout
+// they were formatted for, the positions after the last of them, and where the next one
+// to write is. When their pages are built apart (`paged`, from the page state
 // `begin`, or, chained, from the one after the batch before), also each piece's page
 // mode, the page state it was built from and ends with, and its whole text, each line
 // ended by a line break. A piece is the helpers'

@@ -11,7 +11,6 @@
 #include <cfenv>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -25,6 +24,7 @@
 #include "core/qd_callinfo.h"
 #include "core/run_signals.h"
 #include "core/state_registry.h"
+#include "core/thread_heap.h"
 #include "core/stops.h"
 #include "core/termination.h"
 #include "expressions/division_summary.h"
@@ -220,11 +220,12 @@ class crew {
   // thread makes only the lead; the lead makes the others as it takes its next team, since
   // a thread just made may take its maker's core for a while.
   void start(int helpers) {
+    int wanted = 0;
     {
       std::lock_guard lock(m_);
-      wanted_ = std::max(wanted_, std::min(helpers, most_helpers));
+      wanted = wanted_ = std::max(wanted_, std::min(helpers, most_helpers));
     }
-    if (threads_.empty()) make(0);
+    if (threads_.empty() && wanted > 0) make(0);
   }
 
   // Makes helper `index`, whose entry the caller has not made yet; a refusal of the system
@@ -257,11 +258,7 @@ class crew {
   };
   static void* entry(void* p) {
     const entry_point& e = *static_cast<entry_point*>(p);
-    // The thread's own allocation arena is made now, before it takes pieces, since making
-    // one waits for the memory map's lock too (through a volatile pointer, which the
-    // compiler cannot leave out).
-    void* volatile first = std::malloc(1);
-    std::free(first);
+    thread_heap::make_ready(1);  // the thread's own allocation arena, before it takes pieces
     try {
       e.c->help(e.index);
     } catch (...) {

@@ -49,7 +49,8 @@ class reserve {
     if (!mapped()) return nullptr;
     settled_ = false;
     const std::size_t align = room >= huge_page ? huge_page : page;
-    // Kept room first: the smallest piece it fits in (its pages are in memory already).
+    // Kept room first: the smallest piece it fits in (its pages are in memory unless it was
+    // a gap before an aligned piece or went back to the system at the reset).
     auto best = kept_.end();
     for (auto it = kept_.begin(); it != kept_.end(); ++it)
       if (aligned(it->first, align) + room <= it->first + it->second &&
@@ -101,7 +102,8 @@ class reserve {
     }
     if (to == cursor_) {
       // Room at the carving's end: the carving goes back over it. Its pages are in memory
-      // (every piece carved was filled) unless they went back to the system.
+      // (every piece carved was filled), but for a gap before an aligned piece that was never
+      // made ready, unless they went back to the system.
       ready_ = settled_ ? from : std::max(ready_, cursor_);
       cursor_ = from;
     } else {

@@ -907,7 +907,7 @@ TEST_F(DisplayParts, PageLinesGatheredAreTheLinesWrittenOneByOne) {
 namespace {
 
 // Jobs handed over one to three at a time, in quick succession, to a pool of more helpers
-// than jobs: only as many helpers are woken as there are jobs, and none is lost, though a
+// than jobs, which wakes only as many helpers as there are jobs: none is lost, though a
 // helper woken for one hand-over may not yet have taken its job when the next comes.
 TEST(DisplayHelperPool, FewerJobsThanHelpersAreAllDoneByTheHelpers) {
   std::mutex m;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <new>
 #include <set>
@@ -422,6 +423,24 @@ TEST_F(FormulaThreads, TheFirstFailureInPieceOrderIsRaisedWhateverItsKind) {
           EXPECT_EQ(kind.piece_of(raised), *pieces.begin());
           for (const std::atomic<int>& n : runs) EXPECT_EQ(n.load(), 1);
         }
+}
+
+// With one thread to run on, a team runs its pieces in order on the calling thread and
+// makes no helper.
+TEST_F(FormulaThreads, WithOneThreadATeamMakesNoHelper) {
+  const auto threads_now = [] {
+    size_t n = 0;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/self/task")) n += t.is_directory() ? 1 : 0;
+    return n;
+  };
+  kopa_test::FormulaTest::TearDown();  // the crew stopped with the rest of the run's state
+  kopa_test::FormulaTest::SetUp();
+  omp_set_num_threads(1);
+  const size_t before = threads_now();
+  std::vector<int> order;
+  for (int team = 0; team < 3; ++team) model_frame::in_team(1, 4, [&](int k) { order.push_back(k); });
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}));
+  EXPECT_EQ(threads_now(), before);
 }
 
 // An assertion that divides and fails in a later piece: that piece's divisions are counted
