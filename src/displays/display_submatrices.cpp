@@ -472,10 +472,9 @@ struct apart_context {
 enum class mark_kind : uint8_t { pending, known, broken };
 
 // Pieces formatted ahead of their writing, in chunks handed to the helpers: their
-// positions in the array, values (copies when the array is not shown whole), text (not
-// formatted there when the piece's pages were built in a builder's room) and the layout
-// they were formatted for, the positions after the last of them, and where the next one
-// to write is. When their pages are built apart (`paged`, from the page state
+// positions in the array, values (copies when the array is not shown whole), text and the
+// layout they were formatted for, the positions after the last of them, and where the
+// next one to write is. When their pages are built apart (`paged`, from the page state
 // `begin`, or, chained, from the one after the batch before), also each piece's page
 // mode, the page state it was built from and ends with, and its whole text, each line
 // ended by a line break. A piece is the helpers'
@@ -742,41 +741,39 @@ class apart_builder {
     return page_mark{c_.pgefmt[2], c_.pgefmt[4]};
   }
 
-  // Builds the whole text of piece q at the positions k, begun at `at`, from its own
-  // formatted rows, or, with none, from rows formatted in the builder's own work (its
-  // values read); false when it is left to the run's thread, whose rows then go to the
-  // piece's own work.
+  // Builds the whole text of piece q at the positions k, begun at `at`, as its text; false
+  // when it is left to the run's thread.
   bool build(pieces_ahead& b, size_t q, const std::array<int64_t, max_args + 1>& k, page_mark at) {
-    const bool own = b.text[q].ahead;
-    if (own) {
-      std::swap(f_.work, b.text[q]);
-    } else {
-      format_ahead(*b.layout, b.pieces[q], f_.work);
-      if (!f_.work.ahead) return false;
-    }
+    if (!b.text[q].ahead) return false;
     const int32_t h0 = walk_.h0;
-    bool done = false;
-    std::string& text = b.built_text[q];
-    text.clear();
     try {
       describe_piece(a_, f_.usesei, walk_, k, t_.mhead.at(z(h0)), t_.mhead.at(z(h0 + (f_.usesei ? 1 : 0))),
                      nullptr, errmes_);
-      // Room for the rows, their line breaks and a share for the page furniture, taken at
-      // once rather than by doubling.
-      const table_layout& l = *b.layout;
-      const size_t lines = l.blocks.size() * static_cast<size_t>(l.key.e1 - l.key.s1 + 1);
-      const size_t most = rows_text_bound(l) + lines;
-      text.reserve(most + most / 4 + 512);
-      f_.build = table_build::apart;
-      f_.gathered.swap(text);
-      done = table(b.pieces[q], b.mode[q], at);
-      f_.gathered.swap(text);
     } catch (...) {
-      done = false;
+      return false;
     }
-    if (!done) text.clear();
-    if (own || !done) std::swap(f_.work, b.text[q]);
-    if (!done) return false;
+    f_.build = table_build::apart;
+    std::string& text = b.built_text[q];
+    text.clear();
+    // Room for the rows, their line breaks and a share for the page furniture, taken at
+    // once rather than by doubling.
+    const table_layout& l = *b.layout;
+    const size_t lines = l.blocks.size() * static_cast<size_t>(l.key.e1 - l.key.s1 + 1);
+    const size_t most = rows_text_bound(l) + lines;
+    try {
+      text.reserve(most + most / 4 + 512);
+    } catch (...) {
+      return false;
+    }
+    std::swap(f_.work, b.text[q]);
+    f_.gathered.swap(text);
+    const bool done = table(b.pieces[q], b.mode[q], at);
+    f_.gathered.swap(text);
+    std::swap(f_.work, b.text[q]);
+    if (!done) {
+      text.clear();
+      return false;
+    }
     b.start[q] = at;
     b.end[q] = {c_.pgefmt[2], c_.pgefmt[4]};
     b.built[q] = 1;
@@ -856,15 +853,6 @@ void mark_ready(pieces_ahead& b, size_t q) {
   b.ready[q].notify_all();
 }
 
-// Whether the page state piece `from` of b begins with can be had without waiting for
-// the batch before: the state after a piece before it, or the batch's beginning, known.
-bool begins_without_waiting(pieces_ahead& b, size_t from) {
-  std::lock_guard lock(b.m);
-  size_t q0 = from;
-  while (q0 > 0 && b.kinds[q0 - 1] == mark_kind::pending) --q0;
-  return q0 > 0 || b.begin_kind != mark_kind::pending || b.cancel.load();
-}
-
 // The page state piece `from` of b begins with: counted through the pieces before it from
 // the last one whose state is known (those counted are published), or from the batch's
 // beginning (waited for when it is still to come from the batch before). None when it
@@ -901,33 +889,19 @@ void run_chunk(const display_driver::display_array& a, const walk_geometry& g, p
   const size_t from = chunk * b.per_chunk, to = std::min(from + b.per_chunk, b.pieces.size());
   const size_t each = g.copy ? z(g.mdo[1] * g.mdo[2]) : 0;
   const auto part = [&](auto& v, size_t j) { return v.empty() ? std::span(v) : std::span(v).subspan(j * each, each); };
-  const auto read = [&](size_t q) {
-    values_at(a, g, b.bases[q], part(b.rvalues, q), part(b.dvalues, q), part(b.ivalues, q), b.pieces[q]);
-  };
-  // A piece formatted into its own work, for the run's thread to write it.
-  const auto format_own = [&](size_t q) {
-    if (b.cancel.load(std::memory_order_relaxed)) return;
-    try {
-      read(q);
-      format_ahead(*b.layout, b.pieces[q], b.text[q]);
-    } catch (...) {
-      b.text[q].ahead = false;  // formatted as it is written
+  for (size_t q = from; q < to; ++q) {
+    if (!b.cancel.load(std::memory_order_relaxed)) {
+      try {
+        values_at(a, g, b.bases[q], part(b.rvalues, q), part(b.dvalues, q), part(b.ivalues, q), b.pieces[q]);
+        format_ahead(*b.layout, b.pieces[q], b.text[q]);
+      } catch (...) {
+        b.text[q].ahead = false;  // formatted as it is written
+      }
     }
-  };
-  if (!b.paged) {
-    for (size_t q = from; q < to; ++q) {
-      format_own(q);
-      mark_ready(b, q);
-    }
-    return;
+    if (!b.paged) mark_ready(b, q);
   }
-  // A piece whose pages are built needs no formatted rows of its own: it is formatted in
-  // the builder's room, reused from piece to piece.
-  // Where the chunk must wait for the page state it begins with, its pieces are formatted
-  // into their own work first, meanwhile.
+  if (!b.paged) return;
   size_t q = from;
-  if (!begins_without_waiting(b, from))
-    for (size_t j = from; j < to; ++j) format_own(j);
   std::unique_ptr<builder_room> room = rooms.take();
   try {
     if (!room) throw left_to_run{};
@@ -936,16 +910,8 @@ void run_chunk(const display_driver::display_array& a, const walk_geometry& g, p
     std::array<int64_t, max_args + 1> k = b.chunk_k[chunk];
     for (; q < to; ++q, next_position(builder.walk(), k)) {
       if (at && !b.cancel.load(std::memory_order_relaxed)) {
-        if (!b.text[q].ahead) read(q);
-        if (builder.build(b, q, k, *at)) {
-          b.text[q].ahead = false;  // its rows are in its text
-          at = b.end[q];
-        } else {
-          if (!b.text[q].ahead) format_own(q);
-          at = builder.count(b, q, *at);
-        }
+        at = builder.build(b, q, k, *at) ? std::optional(b.end[q]) : builder.count(b, q, *at);
       } else {
-        if (!b.text[q].ahead) format_own(q);
         at.reset();
       }
       publish(b, q, at);
@@ -956,7 +922,6 @@ void run_chunk(const display_driver::display_array& a, const walk_geometry& g, p
   }
   if (room) rooms.give_back(std::move(room));
   for (; q < to; ++q) {
-    if (!b.text[q].ahead) format_own(q);
     try {
       publish(b, q, std::nullopt);
     } catch (...) {
@@ -1153,11 +1118,7 @@ void wrrimt(const display_driver::display_array& a, display_controls& c, page_te
     pieces_ahead& ahead = batches.now();
     // A piece formatted ahead is written from its text; one that failed there, as any other.
     if (ahead.available()) wait_ready(ahead, ahead.next);
-    // Formatted there, or built there from rows formatted apart (written as any other
-    // when it is not the one to write now).
-    const bool built = ahead.available() && ahead.paged && ahead.built[ahead.next];
-    const bool formatted = ahead.available() && ahead.text[ahead.next].ahead;
-    const bool from_ahead = formatted || built;
+    const bool from_ahead = ahead.available() && ahead.text[ahead.next].ahead;
     matrix_piece piece;
     if (from_ahead) {
       checked_base(a, w, errmes);
@@ -1174,9 +1135,9 @@ void wrrimt(const display_driver::display_array& a, display_controls& c, page_te
     } else {
       if (w.actdim > 0)
         describe_piece(a, f.usesei, w, w.k, t.mhead[z(w.h0)], t.mhead[z(w.h0 + (f.usesei ? 1 : 0))], &w.parts, errmes);
-      if (formatted) std::swap(f.work, ahead.text[ahead.next]);
+      if (from_ahead) std::swap(f.work, ahead.text[ahead.next]);
       wr2dmt(piece, c, t, f, errmes);
-      if (formatted) std::swap(f.work, ahead.text[ahead.next]);
+      if (from_ahead) std::swap(f.work, ahead.text[ahead.next]);
     }
     if (ahead.available()) ++ahead.next;
     if (fixed_field::starts_with_e(errmes) || fixed_field::starts_with_e(f.result)) {
