@@ -96,38 +96,6 @@ class text_column : public column<std::string> {
   int width_;
 };
 
-// A blank-padded text column of fixed width whose rows lie side by side in one block of
-// characters, so that allocating and growing it takes no allocation per row. Row i reads as
-// a view of its `width` characters, valid until the column is allocated again.
-class fixed_text_column {
- public:
-  explicit fixed_text_column(int width) : width_(static_cast<size_t>(std::max(width, 0))), block_(' ') {}
-  bool allocated() const { return block_.allocated(); }
-  int64_t size() const { return width_ > 0 ? block_.size() / static_cast<int64_t>(width_) : 0; }
-  int width() const { return static_cast<int>(width_); }
-  std::string_view operator()(int64_t i) const { return {row(i), width_}; }
-  // Stores text cut or blank-padded to the width (text may be a row of this column).
-  void set(int64_t i, std::string_view text) {
-    char* const r = row(i);
-    const size_t n = std::min(text.size(), width_);
-    if (n > 0) std::memmove(r, text.data(), n);
-    std::fill(r + n, r + width_, ' ');
-  }
-  std::vector<char>& data() { return block_.data(); }
-  const std::vector<char>& data() const { return block_.data(); }
-
-  // The protocol of column, by rows of the width.
-  bool try_allocate(int64_t n) { return block_.try_allocate(std::max<int64_t>(n, 0) * static_cast<int64_t>(width_)); }
-  void release() { block_.release(); }
-  void keep_rows_from(const std::vector<char>& old, int64_t n) { block_.keep_rows_from(old, n * static_cast<int64_t>(width_)); }
-
- private:
-  char* row(int64_t i) { return block_.data().data() + static_cast<size_t>(i - 1) * width_; }
-  const char* row(int64_t i) const { return block_.data().data() + static_cast<size_t>(i - 1) * width_; }
-  size_t width_;
-  column<char> block_;
-};
-
 // A two-dimensional column: `extent` entries per row, addressed (k, row) with k from 1.
 template <class T>
 class column2 {
@@ -147,6 +115,29 @@ class column2 {
  private:
   int extent_;
   column<T> c_;
+};
+
+// A blank-padded text column of fixed width whose rows lie side by side in one block of
+// characters (a two-dimensional column of characters, a row's characters its entries), so
+// that allocating and growing it takes no allocation per row. Row i reads as a view of its
+// `width` characters, valid until the column is allocated again.
+class fixed_text_column : public column2<char> {
+ public:
+  explicit fixed_text_column(int width) : column2<char>(std::max(width, 0), ' ') {}
+  int64_t size() const { return rows(); }
+  int width() const { return extent(); }
+  std::string_view operator()(int64_t i) const { return {row(i), static_cast<size_t>(extent())}; }
+  // Stores text cut or blank-padded to the width (text may be a row of this column).
+  void set(int64_t i, std::string_view text) {
+    char* const r = row(i);
+    const size_t w = static_cast<size_t>(extent()), n = std::min(text.size(), w);
+    if (n > 0) std::memmove(r, text.data(), n);
+    std::fill(r + n, r + w, ' ');
+  }
+
+ private:
+  char* row(int64_t i) { return data().data() + static_cast<size_t>(i - 1) * static_cast<size_t>(extent()); }
+  const char* row(int64_t i) const { return data().data() + static_cast<size_t>(i - 1) * static_cast<size_t>(extent()); }
 };
 
 // Failure stops of the protocol (each ends the run).
