@@ -8,9 +8,9 @@
 // pages while the run goes on and is carved again for the arrays that follow (each filled
 // whole when allocated, so what the room held before is never seen); the reset hands it
 // back to the system. The reserve is advised as huge pages; where the helper finds them
-// cold (slow to fault in), it faults in the rest as small pages. Where there is no reserve (the mapping refused, the system unable to
-// fault pages in ahead, a request too small or beyond the reserve) the arrays come from the
-// heap as before.
+// cold (slow to fault in), it faults in the rest as small pages. Where there is no reserve
+// (the mapping refused, the system unable to fault pages in ahead, a request too small or
+// beyond the reserve) the arrays come from the heap as before.
 #pragma once
 #include <cstddef>
 
@@ -19,8 +19,8 @@ namespace fresh_memory {
 // The helper thread's name (as the system shows it).
 constexpr const char* thread_name = "fresh pages";
 
-// Room for `bytes` bytes carved from the reserve (page-aligned; at a huge page's bound for 2 MiB
-// or more), or nullptr: the caller then takes it from the heap.
+// Room for `bytes` bytes carved from the reserve (page-aligned; at a huge page's bound for
+// 2 MiB or more), or nullptr: the caller then takes it from the heap.
 void* take(std::size_t bytes);
 // Gives back room that take() returned and says so; false for memory that is not the
 // reserve's. Its pages stay for the next take(), or return to the system after the reset.

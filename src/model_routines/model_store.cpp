@@ -39,8 +39,9 @@ constexpr size_t most_fill_threads = 8;
 // A new array of count elements, each `initial`, whose memory is touched once, by that fill.
 // Where it spans 2 MiB or more of the heap its whole huge pages are advised as such before
 // (fresh pages cost far more than a second pass over them; the system may refuse the
-// advice: the array works the same); the reserve chooses its own page size. A large fill is shared out among threads by whole huge pages: a fill,
-// the same values whatever their number.
+// advice: the array works the same); the reserve chooses its own page size. A large fill
+// is shared out among threads by whole huge pages: a fill, the same values whatever their
+// number.
 template <typename T>
 void allocate_filled(array_values<T>& v, size_t count, T initial) {
   v.reserve(count);
