@@ -2,7 +2,12 @@
 // precision, failures warned about with their element labels, counted and summarised.
 #include "coefficients/range_checks.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "coefficients/coefficient_views.h"
@@ -31,9 +36,16 @@ const state_registry::registrar reg{state_registry::rank::coefficients, "range_c
 
 using termination::error_class;
 
+// The comparison a restriction's operator asks for.
+enum class bound_kind { ge, gt, le, lt };
+
+constexpr std::array<std::pair<std::string_view, bound_kind>, 4> operators{
+    {{"GE", bound_kind::ge}, {"GT", bound_kind::gt}, {"LE", bound_kind::le}, {"LT", bound_kind::lt}}};
+
 // One restriction: its operator and constant.
 struct restriction {
   std::string op;
+  bound_kind kind = bound_kind::ge;
   std::string text;  // the constant as written
   float value = 0;
 };
@@ -50,8 +62,10 @@ std::vector<restriction> restrictions_of(int32_t c, std::string& errmes) {
   for (int k = 0; k < n; ++k) {
     restriction r;
     r.op = {ch(pos + 1), ch(pos + 2)};
-    if (r.op != "LE" && r.op != "LT" && r.op != "GE" && r.op != "GT")
+    const auto known = std::find_if(operators.begin(), operators.end(), [&](const auto& o) { return o.first == r.op; });
+    if (known == operators.end())
       stops::stop(stops::routine{rname}, errmes, "E-Unexpected RSTOP", error_class::program);
+    r.kind = known->second;
     pos += 2;
     // The constant runs up to the next operator's first letter, at most 20 characters.
     for (int i = 0; i < 20 && pos + 1 <= t.tpcsvr; ++i) {
@@ -68,19 +82,45 @@ std::vector<restriction> restrictions_of(int32_t c, std::string& errmes) {
   return rs;
 }
 
-// v fails restriction op r.
-template <class V>
-bool fails(const std::string& op, V v, float r) {
-  if constexpr (std::is_floating_point_v<V>) {
-    if (std::isnan(v)) return false;
-  }
+// x fails a restriction of kind B with constant y. Each test is an ordered comparison,
+// false for a value that is not a number: such a value never fails.
+template <bound_kind B, class W>
+bool fails(W x, W y) {
+  if constexpr (B == bound_kind::ge) return x < y;
+  else if constexpr (B == bound_kind::gt) return x <= y;
+  else if constexpr (B == bound_kind::le) return x > y;
+  else return x >= y;
+}
+
+// The first position from `from` on whose value fails restriction r, or the span's size.
+// Blocks without a failure (nearly all of them) are passed over in one sweep that the
+// compiler vectorises; the block with one is searched value by value.
+template <bound_kind B, class V>
+size_t next_failure_as(std::span<const V> values, size_t from, float r) {
   // Single values against the single constant, double and integer values in double.
   using W = std::conditional_t<std::is_same_v<V, float>, float, double>;
-  const W x = static_cast<W>(v), y = static_cast<W>(r);
-  if (op == "GE") return x < y;
-  if (op == "GT") return x <= y;
-  if (op == "LE") return x > y;
-  return x >= y;  // LT
+  const W y = static_cast<W>(r);
+  constexpr size_t block = 256;
+  for (size_t at = from; at < values.size(); at += block) {
+    const size_t end = std::min(values.size(), at + block);
+    bool any = false;
+    for (size_t k = at; k < end; ++k) any |= fails<B>(static_cast<W>(values[k]), y);
+    if (!any) continue;
+    for (size_t k = at; k < end; ++k)
+      if (fails<B>(static_cast<W>(values[k]), y)) return k;
+  }
+  return values.size();
+}
+
+template <class V>
+size_t next_failure(std::span<const V> values, size_t from, const restriction& r) {
+  switch (r.kind) {
+    case bound_kind::ge: return next_failure_as<bound_kind::ge>(values, from, r.value);
+    case bound_kind::gt: return next_failure_as<bound_kind::gt>(values, from, r.value);
+    case bound_kind::le: return next_failure_as<bound_kind::le>(values, from, r.value);
+    case bound_kind::lt: break;
+  }
+  return next_failure_as<bound_kind::lt>(values, from, r.value);
 }
 
 template <class V>
@@ -221,8 +261,7 @@ void mzcuv(int32_t csno, std::string_view when, const range_values& values, cons
     bool first = true;
     std::visit(
         [&](auto span) {
-          for (size_t k = 0; k < span.size(); ++k) {
-            if (!fails(r.op, span[k], r.value)) continue;
+          for (size_t k = next_failure(span, 0, r); k < span.size(); k = next_failure(span, k + 1, r)) {
             anyfail = true;
             if (w != 's' && !first && !everyone) continue;  // one per restriction for updated values
             first = false;

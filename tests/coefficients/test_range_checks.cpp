@@ -121,6 +121,38 @@ TEST_F(RangeChecks, BadRestrictionTextsStop) {
   }
 }
 
+// Long value arrays are passed over a block at a time: every failure is still found and
+// counted, wherever it lies against the blocks, in every type the values are held in.
+TEST_F(RangeChecks, EveryFailureInALongArrayIsCounted) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct row {
+    std::string text;
+    std::vector<size_t> failing;  // positions given a failing value; the rest pass
+  };
+  for (const row& w : {row{"GE0", {}}, row{"GE0", {0}}, row{"GT0", {255, 256}}, row{"LE1", {511, 512, 999}},
+                       row{"LT1", {1, 300, 767, 768, 1023}}, row{"GE0LE1", {257, 1000}}}) {
+    restrict({w.text});
+    const bool upper = w.text.rfind("LE") != std::string::npos || w.text.rfind("LT") != std::string::npos;
+    const bool lower = w.text.rfind("GE") != std::string::npos || w.text.rfind("GT") != std::string::npos;
+    std::vector<float> f(1024, 0.5f);
+    for (size_t k = 0; k < f.size(); k += 97) f[k] = nan;  // not numbers: never failing
+    for (size_t k : w.failing) f[k] = lower ? -1.0f : 2.0f;
+    if (upper && lower && w.failing.size() > 1) f[w.failing[1]] = 2.0f;
+    const std::vector<double> d(f.begin(), f.end());
+    std::vector<int32_t> n(f.size(), 0);
+    for (size_t k : w.failing) n[k] = lower ? -1 : 2;
+    if (upper && lower && w.failing.size() > 1) n[w.failing[1]] = 2;
+    const auto expect_count = [&](const result& r) {
+      EXPECT_EQ(mzrcw1.ninrw, static_cast<int32_t>(w.failing.size())) << w.text;
+      EXPECT_EQ(r.rtsiok, w.failing.empty()) << w.text;
+      mzrcw1.ninrw = 0;
+    };
+    expect_count(test(1, f, 'y'));
+    expect_count(test(1, d, 'y'));
+    if (w.text.find("GT") == std::string::npos) expect_count(test(1, n, 'y'));  // 0 fails GT0
+  }
+}
+
 // Five warnings printed in a run, every failure counted, the summary names the count.
 TEST_F(RangeChecks, PrintedWarningsAreLimitedAndSummarised) {
   restrict({"GE0"});
