@@ -189,9 +189,9 @@ TEST_F(FreshMemory, TheResetGivesBackEveryPageBeyondTheCarving) {
     auto* a = static_cast<unsigned char*>(fresh_memory::take(5000));
     ASSERT_NE(a, nullptr);
     std::memset(a, 3, 5000);
-    unsigned char* const end = a + 2 * page;  // the carving's end
+    unsigned char* const end = a + fresh_memory::room_for(5000);  // the carving's end
     fresh_memory::expect(goal);
-    ASSERT_TRUE(ready_within_time(goal / page * page));
+    ASSERT_TRUE(ready_within_time(goal));
     state_registry::reset_all();
     const auto bound = (reinterpret_cast<uintptr_t>(end) + goal + 2 * mib - 1) / (2 * mib) * (2 * mib);
     EXPECT_EQ(resident_pages(end, bound - reinterpret_cast<uintptr_t>(end)), 0u);
