@@ -1,7 +1,7 @@
 // A helper thread's own heap, made ready before the thread takes work. A thread's first
 // allocation makes its allocation arena, and its heap then grows by what each allocation
 // lacks, one system call a growth; each such call waits for the process's memory map, which
-// faulting pages in elsewhere may hold for milliseconds. Made and grown once at the start,
+// other threads' calls may hold for a while. Made and grown once at the start,
 // the heap keeps its extent, and later allocations within it make no call.
 #pragma once
 #include <cstddef>

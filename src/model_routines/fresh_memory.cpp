@@ -1,12 +1,11 @@
 // The reserve of the coefficient arrays' memory and its helper thread, which faults its
-// pages in ahead of the carving.
+// pages in ahead of the carving by writing them.
 #include "model_routines/fresh_memory.h"
 
 #include <pthread.h>
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -28,8 +27,10 @@ constexpr std::size_t page = 4096;
 constexpr std::size_t huge_page = std::size_t{2} << 20;
 // Address space only: memory is taken as pages are faulted in.
 constexpr std::size_t reserve_bytes = std::size_t{8} << 30;
-// What the helper faults in at a time, between its looks at the carving.
+// What the helper faults in at a time, between its looks at the carving: a huge page, or,
+// once huge pages were found cold, a shorter step, which a take() that meets it waits for.
 constexpr std::size_t step = huge_page;
+constexpr std::size_t small_step = std::size_t{256} << 10;
 // Huge pages that fault in slower than this are cold: the system had handed them back (to
 // the host of a virtual machine, say) or has to compact memory for them, and small pages
 // come several times faster. The helper then faults in the rest of the reserve as small
@@ -42,10 +43,20 @@ void forget(char* p, std::size_t bytes) noexcept {
   if (bytes > 0) (void)::madvise(p, bytes, MADV_DONTNEED);
 }
 
+// Faults in the pages of [p, p + bytes) by writing a zero at the start of each: room beyond
+// the carving has never been written since the system cleared it, so its values stay as they
+// are. A write fault takes only the mapping's own lock where the system has per-mapping fault
+// handling (asking for the pages, MADV_POPULATE_WRITE, holds the whole memory map's lock for
+// the call), so other threads' mmap, mprotect and brk go on meanwhile.
+void write_in(char* p, std::size_t bytes) noexcept {
+  volatile char* const v = p;
+  for (std::size_t at = 0; at < bytes; at += page) v[at] = 0;
+}
+
 class reserve {
  public:
   void* take(std::size_t room) {
-    std::lock_guard lock(m_);
+    std::unique_lock lock(m_);
     if (!mapped()) return nullptr;
     settled_ = false;
     const std::size_t align = room >= huge_page ? huge_page : page;
@@ -63,13 +74,13 @@ class reserve {
       kept_bytes_ -= length;
       keep(from, at - from);
       keep(at + room, from + length - at - room);
-      return base_ + at;
+      return handed_over(lock, at, room);
     }
     const std::size_t at = aligned(cursor_, align);
     if (at > reserve_bytes || room > reserve_bytes - at) return nullptr;
     keep(cursor_, at - cursor_);  // the gap before an aligned piece serves smaller ones
     cursor_ = at + room;
-    return base_ + at;
+    return handed_over(lock, at, room);
   }
 
   bool holds(const void* p) {
@@ -147,15 +158,28 @@ class reserve {
     if (helper_.joinable()) helper_.join();
     std::lock_guard lock(m_);
     stopping_ = false;
-    // The kept room and the pages made ready ahead go back to the system; what is carved
-    // goes back as it is given back.
+    // The kept room and the pages made ready ahead go back to the system, the rest of a huge
+    // page the last of them lies in included; what is carved goes back as it is given back.
     for (const auto& [from, length] : kept_) forget(base_ + from, length);
-    if (base_ != nullptr && ready_ > cursor_) forget(base_ + cursor_, ready_ - cursor_);
+    if (base_ != nullptr)
+      forget(base_ + cursor_, std::min(aligned(std::max(ready_, cursor_), huge_page), reserve_bytes) - cursor_);
     ready_ = goal_ = cursor_;
     settled_ = true;
   }
 
  private:
+  // The room [at, at + room), carved, once the helper no longer writes in it: a step it is
+  // faulting in that the room meets is waited for (its next step lies beyond the carving).
+  void* handed_over(std::unique_lock<std::mutex>& lock, std::size_t at, std::size_t room) {
+    const auto meets_the_step = [&] { return at < step_to_ && step_from_ < at + room; };
+    if (meets_the_step()) {
+      ++waiting_;
+      step_done_.wait(lock, [&] { return !meets_the_step(); });
+      --waiting_;
+    }
+    return base_ + at;
+  }
+
   // Maps the reserve at the first need (under the lock); a refusal is final.
   bool mapped() {
     if (base_ != nullptr) return true;
@@ -191,7 +215,8 @@ class reserve {
   }
 
   // The helper: faults in the pages from the carving (or where it got to) up to the goal, a
-  // step at a time; a system that cannot fault pages in ahead ends it.
+  // step at a time. The step is claimed under the lock, and no take() hands out room in it
+  // until it is done, so the helper's writes and the run's never meet.
   void run() {
     pthread_setname_np(pthread_self(), thread_name);
     std::unique_lock lock(m_);
@@ -199,37 +224,45 @@ class reserve {
       wake_.wait(lock, [&] { return stopping_ || (!ahead_off_ && goal_ > std::max(ready_, cursor_)); });
       if (stopping_) return;
       const std::size_t from = std::max(ready_, cursor_);
-      const std::size_t to = round_up(std::min(goal_, aligned(from + 1, step)), page);  // up to a huge page's bound
+      // Below where huge pages were found cold a write still faults in a whole huge page.
+      const std::size_t bound = aligned(from + 1, small_pages_ && from >= small_from_ ? small_step : step);
+      const std::size_t to = round_up(std::min(goal_, bound), page);
+      step_from_ = from;
+      step_to_ = to;
       lock.unlock();
       const auto began = std::chrono::steady_clock::now();
-      int rc = 0;
-      do rc = ::madvise(base_ + from, to - from, MADV_POPULATE_WRITE);
-      while (rc != 0 && errno == EINTR);
+      write_in(base_ + from, to - from);
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
-      if (rc == 0 && !small_pages_ && to - from == step && aligned(from, step) == from &&
+      if (!small_pages_ && to - from == step && aligned(from, step) == from &&
           took.count() * cold_huge_bytes_per_second > static_cast<double>(step)) {
         // Pages already in memory stay as they are.
         small_pages_ = true;
+        small_from_ = to;
         (void)::madvise(base_ + to, reserve_bytes - to, MADV_NOHUGEPAGE);
       }
       lock.lock();
-      if (rc != 0) ahead_off_ = true;
-      else ready_ = std::max(ready_, to);
+      step_from_ = step_to_ = 0;
+      ready_ = std::max(ready_, to);
+      if (waiting_ > 0) step_done_.notify_all();
     }
   }
 
   std::mutex m_;
   std::condition_variable wake_;
+  std::condition_variable step_done_;  // the helper's step is done (for a take() waiting on it)
   std::thread helper_;
   char* base_ = nullptr;
   bool refused_ = false;    // the mapping was refused
   bool ahead_off_ = false;  // pages are not faulted in ahead
   bool stopping_ = false;
-  bool small_pages_ = false;  // the helper's own: huge pages were found cold
+  bool small_pages_ = false;  // the helper's own: huge pages were found cold,
+  std::size_t small_from_ = 0;  // and the reserve from here on uses small pages
   bool settled_ = false;    // reset and nothing taken since: room given back goes to the system
   std::size_t cursor_ = 0;  // the carving's end
   std::size_t ready_ = 0;   // below max(ready_, cursor_) every page is carved or faulted in
   std::size_t goal_ = 0;    // the helper faults in up to here
+  std::size_t step_from_ = 0, step_to_ = 0;  // the step the helper is writing in (empty: none)
+  int waiting_ = 0;                           // take()s waiting for that step
   std::map<std::size_t, std::size_t> kept_;  // room given back below the carving's end: offset, length
   std::size_t kept_bytes_ = 0;
 };

@@ -2,15 +2,15 @@
 // touch of fresh pages (the system clearing them) costs far more than the fill that follows
 // it, so the arrays are carved from one reserved mapping, new room in the order they are
 // allocated, whose pages a helper thread faults in ahead of the carving, as far as the store
-// says its arrays still to come will take. Faulting a page in leaves its contents alone (it
-// is asked of the system, never written), so an array's values are only what its own fill
-// and its routines write, whichever thread met a page first. Room given back keeps its
-// pages while the run goes on and is carved again for the arrays that follow (each filled
-// whole when allocated, so what the room held before is never seen); the reset hands it
-// back to the system. The reserve is advised as huge pages; where the helper finds them
-// cold (slow to fault in), it faults in the rest as small pages. Where there is no reserve
-// (the mapping refused, the system unable to fault pages in ahead, a request too small or
-// beyond the reserve) the arrays come from the heap as before.
+// says its arrays still to come will take. The helper faults a page in by writing a zero in
+// it, only in room beyond the carving that no take() hands out until the helper is done
+// with it, so an array's values are only what its own fill and its routines write, whichever
+// thread met a page first. Room given back keeps its pages while the run goes on and is
+// carved again for the arrays that follow (each filled whole when allocated, so what the
+// room held before is never seen); the reset hands it back to the system. The reserve is
+// advised as huge pages; where the helper finds them cold (slow to fault in), it faults in
+// the rest as small pages. Where there is no reserve (the mapping refused, a request too
+// small or beyond the reserve) the arrays come from the heap as before.
 #pragma once
 #include <cstddef>
 

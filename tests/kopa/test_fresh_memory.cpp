@@ -1,6 +1,6 @@
 // The reserve the coefficient arrays are carved from: pages faulted in ahead of the carving
-// without their contents being written, room given back kept and carved again while the run
-// goes on, everything handed back to the system at the reset, the heap serving what the
+// without touching the values of room carved, room given back kept and carved again while the
+// run goes on, everything handed back to the system at the reset, the heap serving what the
 // reserve does not.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../support/thread_signals.h"
@@ -118,6 +118,85 @@ TEST_F(FreshMemory, PiecesFilledWhileTheHelperWorksKeepTheirValues) {
     const unsigned char* p = pieces[static_cast<std::size_t>(k)];
     EXPECT_EQ(std::count(p, p + bytes, static_cast<unsigned char>(k + 1)), static_cast<std::ptrdiff_t>(bytes));
     EXPECT_TRUE(fresh_memory::give_back(pieces[static_cast<std::size_t>(k)], bytes));
+  }
+}
+
+TEST_F(FreshMemory, PiecesCarvedAndGivenBackByTwoThreadsWhileTheHelperWorksHoldOnlyTheirFill) {
+  // Two threads carve and fill pieces while the helper faults in ahead of them; runs of
+  // small pieces carve new room as fast as the helper faults it in, so that a piece keeps
+  // meeting the step the helper is in. Some pieces are given back at once and their room
+  // carved again, the others held to the end. A piece must hold its own fill whole until it
+  // is given back: a byte the helper wrote in room already carved, or room handed out twice,
+  // breaks a fill.
+  struct run_of_pieces {
+    std::size_t bytes;
+    int count;
+    bool given_back_at_once;  // else held to the end
+  };
+  const std::vector<run_of_pieces> runs{{5000, 1, false},     {40 * 1024, 24, false}, {3 * mib, 1, true},
+                                        {12 * 1024, 16, true}, {2 * mib + 4096, 1, false}, {300 * 1024, 4, true},
+                                        {64 * 1024, 24, false}, {4 * mib, 1, false},  {1 * mib, 1, true}};
+  std::size_t per_round = 0;
+  for (const run_of_pieces& r : runs) per_round += r.count * fresh_memory::room_for(r.bytes);
+  constexpr int rounds = 6;
+  std::vector<std::string> faults[2];
+  std::vector<std::pair<unsigned char*, std::size_t>> held[2];
+  const auto carve = [&](int who) {
+    for (int round = 0; round < rounds; ++round) {
+      fresh_memory::expect(per_round);
+      for (std::size_t k = 0; k < runs.size(); ++k)
+        for (int n = 0; n < runs[k].count; ++n) {
+          const std::size_t bytes = runs[k].bytes;
+          auto* p = static_cast<unsigned char*>(fresh_memory::take(bytes));
+          if (p == nullptr) {
+            faults[who].push_back("no room for a piece of run " + std::to_string(k));
+            continue;
+          }
+          const auto mark = static_cast<unsigned char>(1 + who * 100 + static_cast<int>(k));
+          std::memset(p, mark, bytes);
+          if (!runs[k].given_back_at_once) {
+            held[who].emplace_back(p, bytes);
+            continue;
+          }
+          if (std::count(p, p + bytes, mark) != static_cast<std::ptrdiff_t>(bytes))
+            faults[who].push_back("a piece of run " + std::to_string(k) + " in round " + std::to_string(round));
+          fresh_memory::give_back(p, bytes);
+        }
+    }
+  };
+  std::thread other(carve, 1);
+  carve(0);
+  other.join();
+  fresh_memory::stop_ahead();
+  for (int who = 0; who < 2; ++who) {
+    SCOPED_TRACE(who);
+    EXPECT_EQ(faults[who], std::vector<std::string>{});
+    std::size_t whole = 0;
+    for (const auto& [p, bytes] : held[who]) {
+      whole += std::count(p, p + bytes, p[0]) == static_cast<std::ptrdiff_t>(bytes) && p[0] / 100 == who;
+      EXPECT_TRUE(fresh_memory::give_back(p, bytes));
+    }
+    EXPECT_EQ(whole, held[who].size());
+  }
+}
+
+TEST_F(FreshMemory, TheResetGivesBackEveryPageBeyondTheCarving) {
+  // Whatever the goal, a page faulted in beyond the carving (a huge page's rest past the
+  // goal included) goes back to the system at the reset; the piece carved keeps its values.
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (const std::size_t goal : {3 * page, mib + page, 3 * mib}) {
+    SCOPED_TRACE(goal);
+    auto* a = static_cast<unsigned char*>(fresh_memory::take(5000));
+    ASSERT_NE(a, nullptr);
+    std::memset(a, 3, 5000);
+    unsigned char* const end = a + fresh_memory::room_for(5000);  // the carving's end
+    fresh_memory::expect(goal);
+    ASSERT_TRUE(ready_within_time(goal));
+    state_registry::reset_all();
+    const auto bound = (reinterpret_cast<uintptr_t>(end) + goal + 2 * mib - 1) / (2 * mib) * (2 * mib);
+    EXPECT_EQ(resident_pages(end, bound - reinterpret_cast<uintptr_t>(end)), 0u);
+    EXPECT_EQ(std::count(a, a + 5000, 3), 5000);
+    EXPECT_TRUE(fresh_memory::give_back(a, 5000));
   }
 }
 
