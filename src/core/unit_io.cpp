@@ -81,6 +81,8 @@ struct unit_record {
   // A replaced file whose old bytes the writer thread cuts off, as its first job for the
   // file: until the unit settles, the file is to the run as empty as it will be.
   bool cut_behind = false;
+  // The file holds only what the unit wrote: the open created or replaced it.
+  bool own_bytes = false;
 };
 
 struct unit_table {
@@ -416,6 +418,7 @@ void hand_piece(unit_record& r) {
   p.at = r.piece_at;
   p.bytes = std::move(r.piece);
   p.fault = faulted(r.path) ? faults.behind_errno : 0;
+  p.slow_us = faulted(r.path) ? faults.slow_write_us : 0;
   writer().hand_over(std::move(p));
   r.piece = std::vector<char>();
   r.piece_at += n;
@@ -513,6 +516,15 @@ bool is_deletable(const std::string& path) {
 // The flush or close fault a test injects for the unit, or 0.
 int flush_fault(const unit_record& r) { return r.can_write && faulted(r.path) ? faults.flush_errno : 0; }
 
+// A descriptor of the unit's file kept open across its deletion (the unit's duplicate for
+// the writer thread, else a new one), or none when no descriptor is left.
+std::shared_ptr<unit_writer::behind_file> kept_descriptor(unit_record& r) {
+  if (r.behind_file) return std::move(r.behind_file);
+  if (!r.fp) return nullptr;
+  const int fd = ::fcntl(fileno(r.fp), F_DUPFD_CLOEXEC, 0);
+  return fd < 0 ? nullptr : std::make_shared<unit_writer::behind_file>(fd);
+}
+
 int close_record(unit_record& r, bool delete_file) {
   int st = settle(r);
   if (const int err = behind_error(r);
@@ -521,6 +533,14 @@ int close_record(unit_record& r, bool delete_file) {
     lost_write_record.file = r.path;
     lost_write_record.text = r.path + ": " + std::strerror(err);
   }
+  // A file deleted here loses its name at once, but its last descriptor is let go by the
+  // writer thread, after the pieces queued before it: the system releases the file's pages
+  // and room with that last reference, and waits there for pages still being written back
+  // (a previous run's output, or bytes the system began to write back at a close). A file
+  // that holds only the unit's bytes has them dropped first, once no name is left to it,
+  // so that none of them is written back at all.
+  const bool deleting = (delete_file || r.scratch) && is_deletable(r.path);
+  std::shared_ptr<unit_writer::behind_file> kept = deleting ? kept_descriptor(r) : nullptr;
   r.behind_file.reset();
   if (r.fp) {
     const int injected = flush_fault(r);
@@ -532,10 +552,17 @@ int close_record(unit_record& r, bool delete_file) {
     }
   }
   r.fp = nullptr;
-  if ((delete_file || r.scratch) && is_deletable(r.path)) {
+  if (deleting) {
     std::error_code ec;
     fs::remove(r.path, ec);
     if (ec && st == iostat_ok) st = system_failure(iostat_delete_failed, r.path, ec.value());
+  }
+  if (kept) {
+    unit_writer::piece p;
+    p.file = std::move(kept);
+    p.release = true;
+    p.cut = r.own_bytes;
+    writer().hand_over(std::move(p));
   }
   return st;
 }
@@ -667,7 +694,7 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
   bool cut_behind = false;
   if (status == "scratch") {
     if (!make_scratch(rec.path, iomsg)) return iostat_open_failed;
-    rec.scratch = true;
+    rec.scratch = rec.own_bytes = true;
   } else {
     const std::string trimmed = fixed_field::rtrim_copy(name);
     if (trimmed.empty()) return fail(iostat_bad_option, "no file name");
@@ -684,6 +711,7 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
     if (status == "new" || status == "replace" || !exists) {
       // Nothing the run reads is ever replaced by a file it creates.
       run_inputs::refuse_replacing(p);
+      rec.own_bytes = true;
       cut_behind = status == "replace" && exists && fs::is_regular_file(st) && rec.can_write &&
                    position != "append" && faults.create_errno == 0;
     }

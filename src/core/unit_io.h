@@ -190,6 +190,9 @@ struct fault_injection {
   // A write that the writer thread performs fails with it (a failure found behind the
   // run, given by the unit's next status).
   int behind_errno = 0;
+  // A slow disk: each write that the writer thread performs takes this many microseconds
+  // more.
+  int slow_write_us = 0;
   // Cutting a replaced file's old bytes off behind the run fails with it (given, as a
   // failed write behind, by the unit's next status).
   int cut_errno = 0;

@@ -23,6 +23,8 @@ namespace unit_writer {
 constexpr std::size_t piece_size = std::size_t{1} << 20;
 // The memory that may be queued at once.
 constexpr std::size_t queue_bound = std::size_t{32} << 20;
+// The descriptors of deleted files that may wait in the queue to be let go at once.
+constexpr std::size_t release_bound = 16;
 // The thread's name, as the system shows it.
 constexpr const char* thread_name = "unit writer";
 
@@ -42,14 +44,21 @@ struct behind_file {
 // One piece: `bytes` to go at byte offset `at` of the file; with `reserve` > 0, a request
 // to set aside room for that many bytes from `at` (a hint: a refusal is ignored); with
 // `cut`, the file cut to `at` bytes (a replaced file's old bytes: a failure is the file's
-// as a failed write's is). A test may have the write or the cut fail with `fault`.
+// as a failed write's is); with `release`, nothing but the descriptor let go once the
+// pieces before it are written (a deleted file's last reference, whose release may wait for
+// the writeback of its pages), and with `cut` too, the file's bytes dropped first when no
+// name is left to it (none of them is then written back; a failure is ignored). A test may
+// have the write or the cut fail with `fault`, or take `slow_us` microseconds more (a slow
+// disk).
 struct piece {
   std::shared_ptr<behind_file> file;
   int64_t at = 0;
   std::vector<char> bytes;
   int64_t reserve = 0;
   bool cut = false;
+  bool release = false;
   int fault = 0;
+  int slow_us = 0;
 };
 
 class writer {
@@ -58,8 +67,9 @@ class writer {
   ~writer();
   writer(const writer&) = delete;
   writer& operator=(const writer&) = delete;
-  // Queues the piece (waiting while the queue is full) and gives its number, which is also
-  // recorded as the file's last. Where no thread can be started the piece is written at once.
+  // Queues the piece (waiting while the queue is full, or a release while release_bound of
+  // them wait) and gives its number, which is also recorded as the file's last. Where no
+  // thread can be started the piece is written at once.
   uint64_t hand_over(piece p);
   // Waits until the piece numbered `n` and every piece before it are written.
   void wait_for(uint64_t n);
@@ -77,6 +87,7 @@ class writer {
   std::condition_variable work_, done_;
   std::deque<piece> queue_;
   std::size_t queued_ = 0;  // bytes queued, the piece being written included
+  std::size_t releases_ = 0;  // releases queued, the one being let go included
   uint64_t handed_ = 0, written_ = 0;
   bool ending_ = false;
   bool in_place_ = false;  // no thread could be started: pieces are written at once
