@@ -79,8 +79,11 @@ struct unit_record {
   std::vector<char> piece;
   int64_t piece_at = 0;
   // A replaced file whose old bytes the writer thread cuts off, as its first job for the
-  // file: until the unit settles, the file is to the run as empty as it will be.
+  // file: until the unit settles, the file is to the run as empty as it will be. The cut
+  // is handed over with the unit's first piece (`cut_pending` until then), so that a file
+  // deleted before it needs none.
   bool cut_behind = false;
+  bool cut_pending = false;
   // The file holds only what the unit wrote: the open created or replaced it.
   bool own_bytes = false;
 };
@@ -409,8 +412,16 @@ int behind_error(const unit_record& r) {
   return r.behind_file ? r.behind_file->errnum.load(std::memory_order_acquire) : 0;
 }
 
-// Hands the bytes gathered to the writer thread.
+// Hands the cut of a replaced file's old bytes and the bytes gathered to the writer thread.
 void hand_piece(unit_record& r) {
+  if (r.cut_pending) {
+    r.cut_pending = false;
+    unit_writer::piece p;
+    p.file = r.behind_file;
+    p.cut = true;
+    p.fault = faulted(r.path) ? faults.cut_errno : 0;
+    writer().hand_over(std::move(p));
+  }
   if (r.piece.empty()) return;
   const auto n = static_cast<int64_t>(r.piece.size());
   unit_writer::piece p;
@@ -475,8 +486,9 @@ int settle(unit_record& r) {
 }
 
 // A replaced file opened without cutting it: its old bytes are cut off by the writer thread
-// as its first job for the file, the unit's writes going behind the run from the start, or
-// here when it cannot be. Returns the error number of a cut that failed here, or 0.
+// as its first job for the file (handed over with the unit's first piece), the unit's writes
+// going behind the run from the start, or here when it cannot be. Returns the error number
+// of a cut that failed here, or 0.
 int cut_replaced_file(unit_record& r) {
   r.size = 0;
   if (r.may_go_behind && !r.behind_file) {
@@ -487,12 +499,7 @@ int cut_replaced_file(unit_record& r) {
     errno = 0;
     return ::ftruncate(fileno(r.fp), 0) == 0 ? 0 : (errno != 0 ? errno : EIO);
   }
-  unit_writer::piece p;
-  p.file = r.behind_file;
-  p.cut = true;
-  p.fault = faulted(r.path) ? faults.cut_errno : 0;
-  writer().hand_over(std::move(p));
-  r.behind = r.cut_behind = true;
+  r.behind = r.cut_behind = r.cut_pending = true;
   r.piece_at = 0;
   return 0;
 }
@@ -526,6 +533,17 @@ std::shared_ptr<unit_writer::behind_file> kept_descriptor(unit_record& r) {
 }
 
 int close_record(unit_record& r, bool delete_file) {
+  const bool deleting = (delete_file || r.scratch) && is_deletable(r.path);
+  // A replaced file deleted before its old bytes were cut loses its name first: once no
+  // name is left to it they need no cut (what the unit wrote still goes to it, its failure
+  // given as before; another name still shows exactly the unit's bytes).
+  std::error_code removal;
+  const bool removed_first = deleting && r.cut_pending;
+  if (removed_first) {
+    fs::remove(r.path, removal);
+    struct stat now {};
+    if (!removal && ::fstat(fileno(r.fp), &now) == 0 && now.st_nlink == 0) r.cut_pending = false;
+  }
   int st = settle(r);
   if (const int err = behind_error(r);
       err != 0 && !delete_file && !r.scratch && lost_write_record.errnum == 0) {
@@ -539,7 +557,6 @@ int close_record(unit_record& r, bool delete_file) {
   // (a previous run's output, or bytes the system began to write back at a close). A file
   // that holds only the unit's bytes has them dropped first, once no name is left to it,
   // so that none of them is written back at all.
-  const bool deleting = (delete_file || r.scratch) && is_deletable(r.path);
   std::shared_ptr<unit_writer::behind_file> kept = deleting ? kept_descriptor(r) : nullptr;
   r.behind_file.reset();
   if (r.fp) {
@@ -553,9 +570,8 @@ int close_record(unit_record& r, bool delete_file) {
   }
   r.fp = nullptr;
   if (deleting) {
-    std::error_code ec;
-    fs::remove(r.path, ec);
-    if (ec && st == iostat_ok) st = system_failure(iostat_delete_failed, r.path, ec.value());
+    if (!removed_first) fs::remove(r.path, removal);
+    if (removal && st == iostat_ok) st = system_failure(iostat_delete_failed, r.path, removal.value());
   }
   if (kept) {
     unit_writer::piece p;

@@ -879,12 +879,12 @@ TEST_F(UnitIo, TheBytesOfADeletedFileStayForItsOtherNamesAndReaders) {
     std::string seen;  // by the other name or the reader once the units are closed
   } cases[] = {
       {"another name of a replaced file", true, opt("replace"), true, "new\n"},
-      {"another name of an old file", true, opt("old"), false, "old\n"},
-      {"a reader of an old file", false, opt("old"), false, "old\n"},
+      {"another name of an old file", true, opt("old"), false, "old bytes\n"},
+      {"a reader of an old file", false, opt("old"), false, "old bytes\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    put(p, "old\n");
+    put(p, "old bytes\n");
     const std::string other = path("other.txt");
     fs::remove(other);
     if (c.hard_link) fs::create_hard_link(p, other);
