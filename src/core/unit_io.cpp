@@ -90,6 +90,7 @@ struct unit_record {
 
 struct unit_table {
   unit_writer::writer writer;  // declared first: it ends after every unit is closed
+  unit_writer::writer releaser{unit_writer::releaser_name};  // lets go of deleted files
   std::map<int32_t, unit_record> units;
   ~unit_table();
 };
@@ -100,6 +101,7 @@ unit_table& table() {
 }
 
 unit_writer::writer& writer() { return table().writer; }
+unit_writer::writer& releaser() { return table().releaser; }
 
 // Waits until the unit's writes behind the run are done (the stream then stands after
 // them, as if it had written them) and gives the failure of one of them, or iostat_ok. A
@@ -552,11 +554,11 @@ int close_record(unit_record& r, bool delete_file) {
     lost_write_record.text = r.path + ": " + std::strerror(err);
   }
   // A file deleted here loses its name at once, but its last descriptor is let go by the
-  // writer thread, after the pieces queued before it: the system releases the file's pages
-  // and room with that last reference, and waits there for pages still being written back
-  // (a previous run's output, or bytes the system began to write back at a close). A file
-  // that holds only the unit's bytes has them dropped first, once no name is left to it,
-  // so that none of them is written back at all.
+  // releaser thread once its writes are done (they are, once settled): the system releases
+  // the file's pages and room with that last reference, and waits there for pages still
+  // being written back (a previous run's output, or bytes the system began to write back at
+  // a close). A file that holds only the unit's bytes has them dropped first, once no name
+  // is left to it, so that none of them is written back at all.
   std::shared_ptr<unit_writer::behind_file> kept = deleting ? kept_descriptor(r) : nullptr;
   r.behind_file.reset();
   if (r.fp) {
@@ -578,7 +580,8 @@ int close_record(unit_record& r, bool delete_file) {
     p.file = std::move(kept);
     p.release = true;
     p.cut = r.own_bytes;
-    writer().hand_over(std::move(p));
+    p.slow_us = faulted(r.path) ? faults.slow_write_us : 0;
+    releaser().hand_over(std::move(p));
   }
   return st;
 }
@@ -1257,6 +1260,7 @@ void close_all() {
   for (auto& [u, r] : table().units) close_record(r, false);
   table().units.clear();
   writer().stop();
+  releaser().stop();
 }
 
 void write_in_place(int32_t unit) {

@@ -46,12 +46,12 @@ void drop_unnamed_bytes(int fd) {
 // Writes the piece unless its file has failed already; the first failure is kept.
 void write_piece(const piece& p) {
   behind_file& f = *p.file;
+  if (!p.release && f.errnum.load(std::memory_order_acquire) != 0) return;
+  if (p.slow_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(p.slow_us));
   if (p.release) {
     if (p.cut) drop_unnamed_bytes(f.fd);
     return;
   }
-  if (f.errnum.load(std::memory_order_acquire) != 0) return;
-  if (p.slow_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(p.slow_us));
   int err = p.fault;
   if (err == 0 && p.cut) {
     while (::ftruncate(f.fd, static_cast<off_t>(p.at)) != 0) {
@@ -73,7 +73,7 @@ void write_piece(const piece& p) {
 
 behind_file::~behind_file() { ::close(fd); }
 
-writer::writer() { spare_.reserve(spare_buffers); }
+writer::writer(const char* name) : name_(name) { spare_.reserve(spare_buffers); }
 
 writer::~writer() { stop(); }
 
@@ -81,6 +81,9 @@ void writer::start() {
   const run_signals::blocked_for_new_threads blocked;  // the run's signals stay with the run's thread
   try {
     thread_ = std::thread([this] { run(); });
+#if defined(__linux__)
+    pthread_setname_np(thread_.native_handle(), name_);  // named before anyone looks for it
+#endif
   } catch (const std::system_error&) {
     in_place_ = true;
   }
@@ -154,9 +157,6 @@ void writer::stop() {
 }
 
 void writer::run() {
-#if defined(__linux__)
-  pthread_setname_np(pthread_self(), thread_name);
-#endif
   std::unique_lock lock(m_);
   for (;;) {
     work_.wait(lock, [&] { return ending_ || !queue_.empty(); });

@@ -5,7 +5,7 @@
 // duplicate, owned by the file's record) and the file's failure, which the thread sets and
 // the unit layer raises on the run's thread. The memory queued is bounded: a hand-over
 // beyond the bound waits. SIGINT, SIGTERM and SIGHUP stay with the run's thread.
-// Nothing here stops the run.
+// Nothing here stops the run. A second writer, the releaser, lets go of deleted files.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -25,8 +25,10 @@ constexpr std::size_t piece_size = std::size_t{1} << 20;
 constexpr std::size_t queue_bound = std::size_t{32} << 20;
 // The descriptors of deleted files that may wait in the queue to be let go at once.
 constexpr std::size_t release_bound = 16;
-// The thread's name, as the system shows it.
+// The threads' names, as the system shows them: the writer, and the releaser, which lets
+// go of deleted files apart, so that a file's release never holds up the writes after it.
 constexpr const char* thread_name = "unit writer";
+constexpr const char* releaser_name = "unit releaser";
 
 // A file written behind: its own descriptor (closed when the last piece is written and the
 // unit has let it go) and the error number of the first write that failed (0 none). After
@@ -49,7 +51,7 @@ struct behind_file {
 // the writeback of its pages), and with `cut` too, the file's bytes dropped first when no
 // name is left to it (none of them is then written back; a failure is ignored). A test may
 // have the write or the cut fail with `fault`, or take `slow_us` microseconds more (a slow
-// disk).
+// disk: a write, a cut or a release).
 struct piece {
   std::shared_ptr<behind_file> file;
   int64_t at = 0;
@@ -63,7 +65,7 @@ struct piece {
 
 class writer {
  public:
-  writer();
+  explicit writer(const char* name = thread_name);
   ~writer();
   writer(const writer&) = delete;
   writer& operator=(const writer&) = delete;
@@ -83,6 +85,7 @@ class writer {
  private:
   void run();
   void start();
+  const char* name_;
   std::mutex m_;
   std::condition_variable work_, done_;
   std::deque<piece> queue_;

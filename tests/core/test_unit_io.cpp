@@ -907,30 +907,23 @@ TEST_F(UnitIo, TheBytesOfADeletedFileStayForItsOtherNamesAndReaders) {
   }
 }
 
-// Files deleted one after another while the writer thread has a full queue of bytes to
-// write before it reaches each of them keep only a few descriptors waiting for it.
+// Files deleted one after another while their releases are slow (a slow disk) keep only a
+// few descriptors waiting to be let go, however many there are.
 TEST_F(UnitIo, ManyDeletedFilesDoNotPileUpDescriptors) {
   if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc";
   constexpr int files = 48;
   for (int k = 0; k < files; ++k) put(path("d" + std::to_string(k)), "old\n");
   const std::size_t before = open_descriptors();
   unit_io::faults.slow_write_us = 2000;
-  unit_io::faults.full_file = "big.bin";
-  std::string msg;
-  ASSERT_EQ(unit_io::open(60, path("big.bin"), ufmt("stream"), msg), 0) << msg;
-  const std::string piece(unit_writer::piece_size, 'b');
   std::size_t most = 0;
   for (int k = 0; k < files; ++k) {
-    // A piece's bytes, then a deleted file: the queue holds many of each while it is full.
-    ASSERT_EQ(unit_io::write_stream(60, int64_t{k} * static_cast<int64_t>(piece.size()) + 1, bytes(piece)), 0);
-    ASSERT_EQ(unit_io::open(51, path("d" + std::to_string(k)), opt("old", "read"), msg), 0) << msg;
+    std::string msg;
+    ASSERT_EQ(unit_io::open(51, path("d" + std::to_string(k)), k % 2 ? opt("old", "read") : opt("replace"), msg), 0)
+        << msg;
     ASSERT_EQ(unit_io::close(51, true), 0);
     most = std::max(most, open_descriptors());
   }
-  // The big file's two descriptors, and the deleted files' that wait for the writer.
-  EXPECT_LE(most, before + 2 + unit_writer::release_bound);
-  ASSERT_EQ(unit_io::close(60, false), 0);
-  EXPECT_EQ(fs::file_size(path("big.bin")), files * piece.size());
+  EXPECT_LE(most, before + unit_writer::release_bound);
   unit_io::close_all();
   EXPECT_EQ(files_open_under(dir.string()), std::vector<std::string>{});
   for (int k = 0; k < files; ++k) EXPECT_FALSE(fs::exists(path("d" + std::to_string(k))));
@@ -979,24 +972,28 @@ TEST_F(UnitIo, UnitsAreFoundByWhatANameMeansAtTheTime) {
   EXPECT_EQ(unit_io::unit_of(path("sub/up/later.txt")), 54);
 }
 
-// The writer thread takes none of the run's signals, and it ends with the units (the
-// state registry's reset), to start again at the next write behind.
+// The writer and releaser threads take none of the run's signals, and they end with the
+// units (the state registry's reset), to start again at the next write behind or deletion.
 TEST_F(UnitIo, TheWriterThreadBlocksTheRunsSignalsAndEndsWithTheUnits) {
-  const auto writer_mask = [] { return test_support::blocked_signals_of("unit writer"); };
   if (!fs::exists("/proc/self/task")) GTEST_SKIP() << "no /proc";
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    EXPECT_FALSE(writer_mask().has_value());
-    std::string msg;
-    ASSERT_EQ(unit_io::open(51, path("w.txt"), opt("replace"), msg), 0) << msg;
-    ASSERT_EQ(unit_io::write_line(51, "one line"), 0);
-    ASSERT_EQ(unit_io::flush(51), 0);  // hands it over
-    const auto mask = writer_mask();
-    ASSERT_TRUE(mask.has_value());
-    EXPECT_TRUE(test_support::holds_the_runs_signals(*mask));
-    state_registry::reset_all();
-    EXPECT_FALSE(writer_mask().has_value());
-    EXPECT_EQ(get(path("w.txt")), "one line\n");
+  for (const char* thread : {unit_writer::thread_name, unit_writer::releaser_name}) {
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(std::string(thread) + " " + std::to_string(round));
+      EXPECT_FALSE(test_support::blocked_signals_of(thread).has_value());
+      std::string msg;
+      ASSERT_EQ(unit_io::open(51, path("w.txt"), opt("replace"), msg), 0) << msg;
+      ASSERT_EQ(unit_io::write_line(51, "one line"), 0);
+      ASSERT_EQ(unit_io::flush(51), 0);  // hands it over
+      put(path("gone.txt"), "");
+      ASSERT_EQ(unit_io::open(52, path("gone.txt"), opt("old"), msg), 0) << msg;
+      ASSERT_EQ(unit_io::close(52, true), 0);  // hands its last descriptor over
+      const auto mask = test_support::blocked_signals_of(thread);
+      ASSERT_TRUE(mask.has_value());
+      EXPECT_TRUE(test_support::holds_the_runs_signals(*mask));
+      state_registry::reset_all();
+      EXPECT_FALSE(test_support::blocked_signals_of(thread).has_value());
+      EXPECT_EQ(get(path("w.txt")), "one line\n");
+    }
   }
 }
 
