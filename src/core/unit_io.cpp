@@ -79,12 +79,18 @@ struct unit_record {
   std::vector<char> piece;
   int64_t piece_at = 0;
   // A replaced file whose old bytes the writer thread cuts off, as its first job for the
-  // file: until the unit settles, the file is to the run as empty as it will be.
+  // file: until the unit settles, the file is to the run as empty as it will be. The cut
+  // is handed over with the unit's first piece (`cut_pending` until then), so that a file
+  // deleted before it needs none.
   bool cut_behind = false;
+  bool cut_pending = false;
+  // The file holds only what the unit wrote: the open created or replaced it.
+  bool own_bytes = false;
 };
 
 struct unit_table {
   unit_writer::writer writer;  // declared first: it ends after every unit is closed
+  unit_writer::writer releaser{unit_writer::releaser_name};  // lets go of deleted files
   std::map<int32_t, unit_record> units;
   ~unit_table();
 };
@@ -95,6 +101,7 @@ unit_table& table() {
 }
 
 unit_writer::writer& writer() { return table().writer; }
+unit_writer::writer& releaser() { return table().releaser; }
 
 // Waits until the unit's writes behind the run are done (the stream then stands after
 // them, as if it had written them) and gives the failure of one of them, or iostat_ok. A
@@ -407,8 +414,16 @@ int behind_error(const unit_record& r) {
   return r.behind_file ? r.behind_file->errnum.load(std::memory_order_acquire) : 0;
 }
 
-// Hands the bytes gathered to the writer thread.
+// Hands the cut of a replaced file's old bytes and the bytes gathered to the writer thread.
 void hand_piece(unit_record& r) {
+  if (r.cut_pending) {
+    r.cut_pending = false;
+    unit_writer::piece p;
+    p.file = r.behind_file;
+    p.cut = true;
+    p.fault = faulted(r.path) ? faults.cut_errno : 0;
+    writer().hand_over(std::move(p));
+  }
   if (r.piece.empty()) return;
   const auto n = static_cast<int64_t>(r.piece.size());
   unit_writer::piece p;
@@ -416,6 +431,7 @@ void hand_piece(unit_record& r) {
   p.at = r.piece_at;
   p.bytes = std::move(r.piece);
   p.fault = faulted(r.path) ? faults.behind_errno : 0;
+  p.slow_us = faulted(r.path) ? faults.slow_write_us : 0;
   writer().hand_over(std::move(p));
   r.piece = std::vector<char>();
   r.piece_at += n;
@@ -472,8 +488,9 @@ int settle(unit_record& r) {
 }
 
 // A replaced file opened without cutting it: its old bytes are cut off by the writer thread
-// as its first job for the file, the unit's writes going behind the run from the start, or
-// here when it cannot be. Returns the error number of a cut that failed here, or 0.
+// as its first job for the file (handed over with the unit's first piece), the unit's writes
+// going behind the run from the start, or here when it cannot be. Returns the error number
+// of a cut that failed here, or 0.
 int cut_replaced_file(unit_record& r) {
   r.size = 0;
   if (r.may_go_behind && !r.behind_file) {
@@ -484,12 +501,7 @@ int cut_replaced_file(unit_record& r) {
     errno = 0;
     return ::ftruncate(fileno(r.fp), 0) == 0 ? 0 : (errno != 0 ? errno : EIO);
   }
-  unit_writer::piece p;
-  p.file = r.behind_file;
-  p.cut = true;
-  p.fault = faulted(r.path) ? faults.cut_errno : 0;
-  writer().hand_over(std::move(p));
-  r.behind = r.cut_behind = true;
+  r.behind = r.cut_behind = r.cut_pending = true;
   r.piece_at = 0;
   return 0;
 }
@@ -513,7 +525,27 @@ bool is_deletable(const std::string& path) {
 // The flush or close fault a test injects for the unit, or 0.
 int flush_fault(const unit_record& r) { return r.can_write && faulted(r.path) ? faults.flush_errno : 0; }
 
+// A descriptor of the unit's file kept open across its deletion (the unit's duplicate for
+// the writer thread, else a new one), or none when no descriptor is left.
+std::shared_ptr<unit_writer::behind_file> kept_descriptor(unit_record& r) {
+  if (r.behind_file) return std::move(r.behind_file);
+  if (!r.fp) return nullptr;
+  const int fd = ::fcntl(fileno(r.fp), F_DUPFD_CLOEXEC, 0);
+  return fd < 0 ? nullptr : std::make_shared<unit_writer::behind_file>(fd);
+}
+
 int close_record(unit_record& r, bool delete_file) {
+  const bool deleting = (delete_file || r.scratch) && is_deletable(r.path);
+  // A replaced file deleted before its old bytes were cut loses its name first: once no
+  // name is left to it they need no cut (what the unit wrote still goes to it, its failure
+  // given as before; another name still shows exactly the unit's bytes).
+  std::error_code removal;
+  const bool removed_first = deleting && r.cut_pending;
+  if (removed_first) {
+    fs::remove(r.path, removal);
+    struct stat now {};
+    if (!removal && ::fstat(fileno(r.fp), &now) == 0 && now.st_nlink == 0) r.cut_pending = false;
+  }
   int st = settle(r);
   if (const int err = behind_error(r);
       err != 0 && !delete_file && !r.scratch && lost_write_record.errnum == 0) {
@@ -521,6 +553,13 @@ int close_record(unit_record& r, bool delete_file) {
     lost_write_record.file = r.path;
     lost_write_record.text = r.path + ": " + std::strerror(err);
   }
+  // A file deleted here loses its name at once, but its last descriptor is let go by the
+  // releaser thread once its writes are done (they are, once settled): the system releases
+  // the file's pages and room with that last reference, and waits there for pages still
+  // being written back (a previous run's output, or bytes the system began to write back at
+  // a close). A file that holds only the unit's bytes has them dropped first, once no name
+  // is left to it, so that none of them is written back at all.
+  std::shared_ptr<unit_writer::behind_file> kept = deleting ? kept_descriptor(r) : nullptr;
   r.behind_file.reset();
   if (r.fp) {
     const int injected = flush_fault(r);
@@ -532,10 +571,17 @@ int close_record(unit_record& r, bool delete_file) {
     }
   }
   r.fp = nullptr;
-  if ((delete_file || r.scratch) && is_deletable(r.path)) {
-    std::error_code ec;
-    fs::remove(r.path, ec);
-    if (ec && st == iostat_ok) st = system_failure(iostat_delete_failed, r.path, ec.value());
+  if (deleting) {
+    if (!removed_first) fs::remove(r.path, removal);
+    if (removal && st == iostat_ok) st = system_failure(iostat_delete_failed, r.path, removal.value());
+  }
+  if (kept) {
+    unit_writer::piece p;
+    p.file = std::move(kept);
+    p.release = true;
+    p.cut = r.own_bytes;
+    p.slow_us = faulted(r.path) ? faults.slow_write_us : 0;
+    releaser().hand_over(std::move(p));
   }
   return st;
 }
@@ -667,7 +713,7 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
   bool cut_behind = false;
   if (status == "scratch") {
     if (!make_scratch(rec.path, iomsg)) return iostat_open_failed;
-    rec.scratch = true;
+    rec.scratch = rec.own_bytes = true;
   } else {
     const std::string trimmed = fixed_field::rtrim_copy(name);
     if (trimmed.empty()) return fail(iostat_bad_option, "no file name");
@@ -684,6 +730,7 @@ int open(int32_t unit, std::string_view name, const open_options& opts, std::str
     if (status == "new" || status == "replace" || !exists) {
       // Nothing the run reads is ever replaced by a file it creates.
       run_inputs::refuse_replacing(p);
+      rec.own_bytes = true;
       cut_behind = status == "replace" && exists && fs::is_regular_file(st) && rec.can_write &&
                    position != "append" && faults.create_errno == 0;
     }
@@ -1213,6 +1260,7 @@ void close_all() {
   for (auto& [u, r] : table().units) close_record(r, false);
   table().units.clear();
   writer().stop();
+  releaser().stop();
 }
 
 void write_in_place(int32_t unit) {

@@ -145,8 +145,8 @@ struct name_inquiry {
 };
 name_inquiry inquire(std::string_view name);
 
-// Closes every unit (keeping the files, deleting scratch files) and ends the writer
-// thread; for tests and the end of the process.
+// Closes every unit (keeping the files, deleting scratch files) and ends the writer and
+// releaser threads; for tests and the end of the process.
 void close_all();
 // The unit's writes go to its file in place from now on, in order with the terminal (the
 // LOG file before the run knows it as its LOG file); what is behind is written first, a
@@ -190,6 +190,9 @@ struct fault_injection {
   // A write that the writer thread performs fails with it (a failure found behind the
   // run, given by the unit's next status).
   int behind_errno = 0;
+  // A slow disk: each write behind the run, and each release of a deleted file, takes
+  // this many microseconds more.
+  int slow_write_us = 0;
   // Cutting a replaced file's old bytes off behind the run fails with it (given, as a
   // failed write behind, by the unit's next status).
   int cut_errno = 0;

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/run_signals.h"
@@ -32,10 +34,24 @@ int write_all(int fd, const char* p, std::size_t n, int64_t at) {
   return 0;
 }
 
+// A deleted file's own bytes dropped before its last descriptor goes, when no name is left
+// to it (another name would still show them).
+void drop_unnamed_bytes(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_nlink != 0) return;
+  while (::ftruncate(fd, 0) != 0 && errno == EINTR) {
+  }
+}
+
 // Writes the piece unless its file has failed already; the first failure is kept.
 void write_piece(const piece& p) {
   behind_file& f = *p.file;
-  if (f.errnum.load(std::memory_order_acquire) != 0) return;
+  if (!p.release && f.errnum.load(std::memory_order_acquire) != 0) return;
+  if (p.slow_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(p.slow_us));
+  if (p.release) {
+    if (p.cut) drop_unnamed_bytes(f.fd);
+    return;
+  }
   int err = p.fault;
   if (err == 0 && p.cut) {
     while (::ftruncate(f.fd, static_cast<off_t>(p.at)) != 0) {
@@ -57,7 +73,7 @@ void write_piece(const piece& p) {
 
 behind_file::~behind_file() { ::close(fd); }
 
-writer::writer() { spare_.reserve(spare_buffers); }
+writer::writer(const char* name) : name_(name) { spare_.reserve(spare_buffers); }
 
 writer::~writer() { stop(); }
 
@@ -65,6 +81,9 @@ void writer::start() {
   const run_signals::blocked_for_new_threads blocked;  // the run's signals stay with the run's thread
   try {
     thread_ = std::thread([this] { run(); });
+#if defined(__linux__)
+    pthread_setname_np(thread_.native_handle(), name_);  // named before anyone looks for it
+#endif
   } catch (const std::system_error&) {
     in_place_ = true;
   }
@@ -85,8 +104,11 @@ uint64_t writer::hand_over(piece p) {
     }
     return number;
   }
-  done_.wait(lock, [&] { return queued_ == 0 || queued_ + n <= queue_bound; });
+  done_.wait(lock, [&] {
+    return (queued_ == 0 || queued_ + n <= queue_bound) && (!p.release || releases_ < release_bound);
+  });
   queued_ += n;
+  if (p.release) ++releases_;
   queue_.push_back(std::move(p));
   work_.notify_one();
   return number;
@@ -135,9 +157,6 @@ void writer::stop() {
 }
 
 void writer::run() {
-#if defined(__linux__)
-  pthread_setname_np(pthread_self(), thread_name);
-#endif
   std::unique_lock lock(m_);
   for (;;) {
     work_.wait(lock, [&] { return ending_ || !queue_.empty(); });
@@ -146,15 +165,18 @@ void writer::run() {
     queue_.pop_front();
     lock.unlock();
     write_piece(p);
+    // The last piece of a closed unit closes its descriptor, outside the lock: letting a
+    // deleted file go may wait for the writeback of its pages.
+    p.file.reset();
     lock.lock();
     queued_ -= p.bytes.size();
+    if (p.release) --releases_;
     ++written_;
     // The spare list has room reserved for every buffer: keeping one never allocates.
     if (p.bytes.capacity() > 0 && spare_.size() < spare_buffers) {
       p.bytes.clear();
       spare_.push_back(std::move(p.bytes));
     }
-    p.file.reset();  // the last piece of a closed unit closes its descriptor
     done_.notify_all();
   }
 }

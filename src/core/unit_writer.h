@@ -5,7 +5,7 @@
 // duplicate, owned by the file's record) and the file's failure, which the thread sets and
 // the unit layer raises on the run's thread. The memory queued is bounded: a hand-over
 // beyond the bound waits. SIGINT, SIGTERM and SIGHUP stay with the run's thread.
-// Nothing here stops the run.
+// Nothing here stops the run. A second writer, the releaser, lets go of deleted files.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -23,8 +23,12 @@ namespace unit_writer {
 constexpr std::size_t piece_size = std::size_t{1} << 20;
 // The memory that may be queued at once.
 constexpr std::size_t queue_bound = std::size_t{32} << 20;
-// The thread's name, as the system shows it.
+// The descriptors of deleted files that may wait in the queue to be let go at once.
+constexpr std::size_t release_bound = 16;
+// The threads' names, as the system shows them: the writer, and the releaser, which lets
+// go of deleted files apart, so that a file's release never holds up the writes after it.
 constexpr const char* thread_name = "unit writer";
+constexpr const char* releaser_name = "unit releaser";
 
 // A file written behind: its own descriptor (closed when the last piece is written and the
 // unit has let it go) and the error number of the first write that failed (0 none). After
@@ -42,24 +46,32 @@ struct behind_file {
 // One piece: `bytes` to go at byte offset `at` of the file; with `reserve` > 0, a request
 // to set aside room for that many bytes from `at` (a hint: a refusal is ignored); with
 // `cut`, the file cut to `at` bytes (a replaced file's old bytes: a failure is the file's
-// as a failed write's is). A test may have the write or the cut fail with `fault`.
+// as a failed write's is); with `release`, nothing but the descriptor let go once the
+// pieces before it are written (a deleted file's last reference, whose release may wait for
+// the writeback of its pages), and with `cut` too, the file's bytes dropped first when no
+// name is left to it (none of them is then written back; a failure is ignored). A test may
+// have the write or the cut fail with `fault`, or take `slow_us` microseconds more (a slow
+// disk: a write, a cut or a release).
 struct piece {
   std::shared_ptr<behind_file> file;
   int64_t at = 0;
   std::vector<char> bytes;
   int64_t reserve = 0;
   bool cut = false;
+  bool release = false;
   int fault = 0;
+  int slow_us = 0;
 };
 
 class writer {
  public:
-  writer();
+  explicit writer(const char* name = thread_name);
   ~writer();
   writer(const writer&) = delete;
   writer& operator=(const writer&) = delete;
-  // Queues the piece (waiting while the queue is full) and gives its number, which is also
-  // recorded as the file's last. Where no thread can be started the piece is written at once.
+  // Queues the piece (waiting while the queue is full, or a release while release_bound of
+  // them wait) and gives its number, which is also recorded as the file's last. Where no
+  // thread can be started the piece is written at once.
   uint64_t hand_over(piece p);
   // Waits until the piece numbered `n` and every piece before it are written.
   void wait_for(uint64_t n);
@@ -73,10 +85,12 @@ class writer {
  private:
   void run();
   void start();
+  const char* name_;
   std::mutex m_;
   std::condition_variable work_, done_;
   std::deque<piece> queue_;
   std::size_t queued_ = 0;  // bytes queued, the piece being written included
+  std::size_t releases_ = 0;  // releases queued, the one being let go included
   uint64_t handed_ = 0, written_ = 0;
   bool ending_ = false;
   bool in_place_ = false;  // no thread could be started: pieces are written at once

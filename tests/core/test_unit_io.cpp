@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <limits>
 #include <span>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "core/state_registry.h"
+#include "core/unit_writer.h"
 #include "../support/thread_signals.h"
 
 namespace fs = std::filesystem;
@@ -789,6 +792,143 @@ TEST_F(UnitIo, ACutThatFailsBehindIsAFailedWriteOfTheUnit) {
   EXPECT_EQ(get(p).find("new"), std::string::npos);
 }
 
+// The files the process's descriptors have open whose names begin with `prefix` (a file
+// deleted since shows with " (deleted)" after its name).
+std::vector<std::string> files_open_under(const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = fs::read_symlink(e.path(), ec).string();
+    if (!ec && target.compare(0, prefix.size(), prefix) == 0) names.push_back(target);
+  }
+  return names;
+}
+
+// The number of the process's open descriptors.
+std::size_t open_descriptors() {
+  const fs::directory_iterator fds("/proc/self/fd");
+  return static_cast<std::size_t>(std::distance(fs::begin(fds), fs::end(fds)));
+}
+
+// A file deleted at its close has lost its name when the close returns, however the unit
+// came to it, and its last descriptor goes once the writer thread has let it go (it is
+// gone when the units are closed). A replaced file deleted and made anew, as an opener
+// that tries the file first does, holds exactly its new bytes; a delete whose unit's
+// write failed behind still fails.
+TEST_F(UnitIo, AFileDeletedAtItsCloseIsGoneAndItsLastDescriptorGoesBehindTheRun) {
+  if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc";
+  const std::string old(size_t{3} << 20, 'O');
+  std::string many;
+  for (int k = 0; k < 3000; ++k) many += "new line " + std::to_string(k) + "\n";
+  const struct {
+    const char* what;
+    unit_io::open_options options;
+    std::function<void(int32_t)> write;
+    int close_status = unit_io::iostat_ok;
+  } cases[] = {
+      {"a replaced file with a trial line", opt("replace"), [](int32_t u) { EXPECT_EQ(unit_io::write_line(u, "trial"), 0); }},
+      {"a replaced file with records past a piece", ufmt("sequential", 0, "replace"), [&](int32_t u) {
+         EXPECT_EQ(unit_io::write_record(u, bytes(old)), 0);
+       }},
+      {"an old file read", opt("old", "read"), [](int32_t u) {
+         std::string line;
+         EXPECT_EQ(unit_io::read_line(u, line), 0);
+       }},
+      {"a direct file", ufmt("direct", 8, "old"), [](int32_t u) { EXPECT_EQ(unit_io::write_direct(u, 2, bytes("rec")), 0); }},
+      {"a scratch file", opt("scratch"), [](int32_t u) { EXPECT_EQ(unit_io::write_line(u, "tmp"), 0); }},
+      {"a file whose write failed behind", opt("replace"), [&](int32_t u) {
+         unit_io::faults.behind_errno = ENOSPC;
+         unit_io::faults.full_file = "deleted.txt";
+         unit_io::write_line(u, many);
+       }, unit_io::iostat_write_failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state_registry::reset_all();
+    const std::string p = path("deleted.txt");
+    put(p, old);
+    std::string msg;
+    ASSERT_EQ(unit_io::open(51, p, c.options, msg), 0) << msg;
+    const std::string name = unit_io::name_of(51);
+    c.write(51);
+    EXPECT_EQ(unit_io::close(51, true), c.close_status);
+    EXPECT_FALSE(fs::exists(name));
+    unit_io::faults.reset();
+    // Made anew under the same name while the old file may still be let go.
+    ASSERT_EQ(unit_io::open(52, p, opt("replace"), msg), 0) << msg;
+    for (size_t at = 0, nl; (nl = many.find('\n', at)) != std::string::npos; at = nl + 1)
+      ASSERT_EQ(unit_io::write_line(52, std::string_view(many).substr(at, nl - at)), 0);
+    ASSERT_EQ(unit_io::close(52, false), 0);
+    EXPECT_EQ(get(p), many);
+    unit_io::close_all();
+    EXPECT_EQ(files_open_under(name), std::vector<std::string>{});
+    EXPECT_EQ(files_open_under(dir.string()), std::vector<std::string>{});
+  }
+}
+
+// A deleted file's bytes stay for whatever still shows them: another name of the file (a
+// hard link), whatever the unit wrote, and a reader that had the old file open before a unit
+// read it and deleted it.
+TEST_F(UnitIo, TheBytesOfADeletedFileStayForItsOtherNamesAndReaders) {
+  const std::string p = path("gone.txt");
+  const struct {
+    const char* what;
+    bool hard_link;
+    unit_io::open_options options;
+    bool write;
+    std::string seen;  // by the other name or the reader once the units are closed
+  } cases[] = {
+      {"another name of a replaced file", true, opt("replace"), true, "new\n"},
+      {"another name of an old file", true, opt("old"), false, "old bytes\n"},
+      {"a reader of an old file", false, opt("old"), false, "old bytes\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(p, "old bytes\n");
+    const std::string other = path("other.txt");
+    fs::remove(other);
+    if (c.hard_link) fs::create_hard_link(p, other);
+    std::ifstream reader(p, std::ios::binary);
+    std::string msg;
+    ASSERT_EQ(unit_io::open(51, p, c.options, msg), 0) << msg;
+    if (c.write) {
+      ASSERT_EQ(unit_io::write_line(51, "new"), 0);
+    }
+    ASSERT_EQ(unit_io::close(51, true), 0);
+    EXPECT_FALSE(fs::exists(p));
+    unit_io::close_all();
+    if (c.hard_link) {
+      EXPECT_EQ(get(other), c.seen);
+    } else {
+      std::ostringstream seen;
+      seen << reader.rdbuf();
+      EXPECT_EQ(seen.str(), c.seen);
+    }
+  }
+}
+
+// Files deleted one after another while their releases are slow (a slow disk) keep only a
+// few descriptors waiting to be let go, however many there are.
+TEST_F(UnitIo, ManyDeletedFilesDoNotPileUpDescriptors) {
+  if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc";
+  constexpr int files = 48;
+  for (int k = 0; k < files; ++k) put(path("d" + std::to_string(k)), "old\n");
+  const std::size_t before = open_descriptors();
+  unit_io::faults.slow_write_us = 2000;
+  std::size_t most = 0;
+  for (int k = 0; k < files; ++k) {
+    std::string msg;
+    ASSERT_EQ(unit_io::open(51, path("d" + std::to_string(k)), k % 2 ? opt("old", "read") : opt("replace"), msg), 0)
+        << msg;
+    ASSERT_EQ(unit_io::close(51, true), 0);
+    most = std::max(most, open_descriptors());
+  }
+  EXPECT_LE(most, before + unit_writer::release_bound);
+  unit_io::close_all();
+  EXPECT_EQ(files_open_under(dir.string()), std::vector<std::string>{});
+  for (int k = 0; k < files; ++k) EXPECT_FALSE(fs::exists(path("d" + std::to_string(k))));
+}
+
 // A unit is found by any name of its file: a symbolic link to it or to a folder on the
 // way, a name through "..", a relative one. A name whose meaning changes after a first look
 // (a link pointed elsewhere, a file created, a unit opened on it) is found by what it means
@@ -832,24 +972,28 @@ TEST_F(UnitIo, UnitsAreFoundByWhatANameMeansAtTheTime) {
   EXPECT_EQ(unit_io::unit_of(path("sub/up/later.txt")), 54);
 }
 
-// The writer thread takes none of the run's signals, and it ends with the units (the
-// state registry's reset), to start again at the next write behind.
+// The writer and releaser threads take none of the run's signals, and they end with the
+// units (the state registry's reset), to start again at the next write behind or deletion.
 TEST_F(UnitIo, TheWriterThreadBlocksTheRunsSignalsAndEndsWithTheUnits) {
-  const auto writer_mask = [] { return test_support::blocked_signals_of("unit writer"); };
   if (!fs::exists("/proc/self/task")) GTEST_SKIP() << "no /proc";
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    EXPECT_FALSE(writer_mask().has_value());
-    std::string msg;
-    ASSERT_EQ(unit_io::open(51, path("w.txt"), opt("replace"), msg), 0) << msg;
-    ASSERT_EQ(unit_io::write_line(51, "one line"), 0);
-    ASSERT_EQ(unit_io::flush(51), 0);  // hands it over
-    const auto mask = writer_mask();
-    ASSERT_TRUE(mask.has_value());
-    EXPECT_TRUE(test_support::holds_the_runs_signals(*mask));
-    state_registry::reset_all();
-    EXPECT_FALSE(writer_mask().has_value());
-    EXPECT_EQ(get(path("w.txt")), "one line\n");
+  for (const char* thread : {unit_writer::thread_name, unit_writer::releaser_name}) {
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(std::string(thread) + " " + std::to_string(round));
+      EXPECT_FALSE(test_support::blocked_signals_of(thread).has_value());
+      std::string msg;
+      ASSERT_EQ(unit_io::open(51, path("w.txt"), opt("replace"), msg), 0) << msg;
+      ASSERT_EQ(unit_io::write_line(51, "one line"), 0);
+      ASSERT_EQ(unit_io::flush(51), 0);  // hands it over
+      put(path("gone.txt"), "");
+      ASSERT_EQ(unit_io::open(52, path("gone.txt"), opt("old"), msg), 0) << msg;
+      ASSERT_EQ(unit_io::close(52, true), 0);  // hands its last descriptor over
+      const auto mask = test_support::blocked_signals_of(thread);
+      ASSERT_TRUE(mask.has_value());
+      EXPECT_TRUE(test_support::holds_the_runs_signals(*mask));
+      state_registry::reset_all();
+      EXPECT_FALSE(test_support::blocked_signals_of(thread).has_value());
+      EXPECT_EQ(get(path("w.txt")), "one line\n");
+    }
   }
 }
 
