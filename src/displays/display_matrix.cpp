@@ -566,14 +566,14 @@ void matrix_writer::prepare_rows() {
         labels_[static_cast<size_t>(row - m_.s1)] = &f_.labels.label(p_.rowoff + row, m_.stn1, m_.eln1, f_.usesei, errmes_);
       learn_layout();
     } else {
-      // Built apart: the table is one of the display's layout, labelled and (unless only
-      // counted) formatted ahead.
+      // Built apart: the table is one of the display's layout, labelled, and its rows
+      // formatted ahead or, when not, as they are written (nothing of them kept).
       if (!layout_is_this()) throw left_to_run{};
       for (size_t r = 0; r < n; ++r) labels_[r] = &f_.layout->labels[r];
       ahead_ = !counting() && f_.work.ahead;
-      if (!ahead_ && !counting()) throw left_to_run{};
+      if (!ahead_ && !counting()) ready_.assign(blocks_.size() * n, 0);
     }
-    if (ahead_ || counting()) {
+    if (f_.build != table_build::run) {
       first_block_ = 0;
       end_block_ = blocks_.size();
       summed_ = ahead_;

@@ -18,8 +18,6 @@ namespace {
 using termination::error_class;
 
 constexpr int max_levels = 4;
-// Gathered lines are written once they hold this many bytes.
-constexpr size_t gathered_bytes = size_t{1} << 20;
 
 // One nesting level of a template line being built: the text, the characters written
 // and the last position that may be written.

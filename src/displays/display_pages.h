@@ -185,6 +185,9 @@ class line_sink {
     }
   }
   table_build build() const { return build_; }
+  // Gathered lines are written once they hold this many bytes (a table built apart is
+  // left to the run's thread there).
+  static constexpr size_t gathered_bytes = size_t{1} << 20;
   line_sink(const line_sink&) = delete;
   line_sink& operator=(const line_sink&) = delete;
   void line(std::string_view text);
