@@ -588,7 +588,7 @@ void matrix_writer::prepare_rows() {
       ahead_ = !counting() && f_.work.ahead;
       if (!ahead_ && !counting()) ready_.assign(blocks_.size() * n, 0);
     }
-    if (f_.build != table_build::run) {
+    if (ahead_ || f_.build != table_build::run) {
       first_block_ = 0;
       end_block_ = blocks_.size();
       summed_ = ahead_;
