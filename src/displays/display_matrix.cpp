@@ -181,9 +181,13 @@ void block_totals_text(const value_format& form, const matrix_piece& m, int32_t 
 class matrix_writer {
  public:
   matrix_writer(const matrix_piece& m, display_controls& c, page_texts& t, display_flow& f, std::string& errmes)
-      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m}, sink_(f.lout, f.gathered, f.build), text_(f.work.text), offset_(f.work.offset),
+      : m_(m), c_(c), t_(t), f_(f), errmes_(errmes), v_{m}, sink_(f.lout, f.gathered, f.build),
+        labels_(f.label_room), blocks_(f.block_room), text_(f.work.text), offset_(f.work.offset),
         length_(f.work.length), ready_(f.work.ready), faults_(f.work.faults), todo_(f.work.todo), line_(f.work.line),
-        totals_(f.work.totals) {}
+        totals_(f.work.totals) {
+    labels_.clear();
+    blocks_.clear();
+  }
 
   void run();
 
@@ -216,7 +220,8 @@ class matrix_writer {
   }
   bool counting() const { return f_.build == table_build::count; }
   void flush() { sink_.flush(); }
-  std::string element_heading();
+  // The element-name heading of the block (kept in the flow until the next block's).
+  const std::string& element_heading();
   const row_total& total_of_row(int32_t row) const { return totals_[static_cast<size_t>(row - m_.s1)]; }
 
   const matrix_piece& m_;
@@ -231,8 +236,8 @@ class matrix_writer {
   double mattot_ = 0;
   int64_t imttot_ = 0;
   line_sink sink_;                         // the lines of the table
-  std::vector<const std::string*> labels_;  // the row labels, by row - s1
-  std::vector<column_block> blocks_;        // the column blocks in their order
+  std::vector<const std::string*>& labels_;  // the row labels, by row - s1
+  std::vector<column_block>& blocks_;        // the column blocks in their order
   size_t block_ = 0;                        // the block being written
   size_t first_block_ = 0, end_block_ = 0;  // the blocks formatted
   bool ahead_ = false;                      // the work holds this table formatted ahead
@@ -390,21 +395,33 @@ void matrix_writer::layout() {
   incpar(maxnc_, mmnc, "MMNC", errmes_);
   p_.ncleft = p_.conten == 1 || p_.conten == 5 ? m_.n2 % maxnc_ : 0;
 
-  const std::string column_prefix = "  COLUMN" + std::string(9, ' ');
-  const std::string lsp(static_cast<size_t>(p_.lsp), ' ');
-  p_.fclnt = {column_prefix, maxnc_, "", "  ROW"};
-  p_.fcln2 = {column_prefix, p_.ncleft, "", "  ROW"};
-  if (p_.ncleft > 0) {
-    p_.fclt = {column_prefix, p_.ncleft, lsp + "ROW",
-               "  ROW" + std::string(12, ' ') +
-                   std::string(static_cast<size_t>(p_.ncleft) * static_cast<size_t>(valwid_ + 1), ' ') + lsp +
-                   "TOTALS"};
-  } else {
-    p_.fclt = {std::string(17, ' '), 0, lsp + "ROW", "  ROW" + std::string(12, ' ') + lsp + "TOTALS"};
+  // The heading templates, made again only when what they are made from changes.
+  heading_templates& h = f_.templates;
+  if (h.maxnc != maxnc_ || h.ncleft != p_.ncleft || h.valwid != valwid_ || h.lsp != p_.lsp) {
+    h.maxnc = -1;  // until they are made
+    const std::string column_prefix = "  COLUMN" + std::string(9, ' ');
+    const std::string lsp(static_cast<size_t>(p_.lsp), ' ');
+    h.fclnt = {column_prefix, maxnc_, "", "  ROW"};
+    h.fcln2 = {column_prefix, p_.ncleft, "", "  ROW"};
+    if (p_.ncleft > 0) {
+      h.fclt = {column_prefix, p_.ncleft, lsp + "ROW",
+                "  ROW" + std::string(12, ' ') +
+                    std::string(static_cast<size_t>(p_.ncleft) * static_cast<size_t>(valwid_ + 1), ' ') + lsp +
+                    "TOTALS"};
+    } else {
+      h.fclt = {std::string(17, ' '), 0, lsp + "ROW", "  ROW" + std::string(12, ' ') + lsp + "TOTALS"};
+    }
+    h.maxnc = maxnc_;
+    h.ncleft = p_.ncleft;
+    h.valwid = valwid_;
+    h.lsp = p_.lsp;
   }
+  p_.fclnt = &h.fclnt;
+  p_.fcln2 = &h.fcln2;
+  p_.fclt = &h.fclt;
 }
 
-std::string matrix_writer::element_heading() {
+const std::string& matrix_writer::element_heading() {
   // The tables of a display repeat their blocks' headings: each is built once.
   const std::array<int64_t, 9> from{m_.stn1, m_.eln1, m_.stn2, m_.eln2, p_.coloff, p_.firstc, p_.lastc, valwid_, p_.sloop};
   for (const auto& [key, heading] : f_.chheads)
@@ -412,10 +429,7 @@ std::string matrix_writer::element_heading() {
   leave_if_apart();
   constexpr size_t kept_headings = 16;
   if (f_.chheads.size() >= kept_headings) f_.chheads.clear();
-  if (!(f_.usesei && p_.sloop == 0 && named_side(f_.usesei, m_.stn2, m_.eln2))) {
-    f_.chheads.emplace_back(from, " ");
-    return " ";
-  }
+  if (!(f_.usesei && p_.sloop == 0 && named_side(f_.usesei, m_.stn2, m_.eln2))) return f_.chheads.emplace_back(from, " ").second;
   const auto& t = wnmzcom1::tables;
   std::string line = fixed_field::fit(named_side(f_.usesei, m_.stn1, m_.eln1) ? " No. Name" : " No.", 17);
   for (int32_t col = p_.firstc; col <= p_.lastc; ++col) {
@@ -428,8 +442,7 @@ std::string matrix_writer::element_heading() {
     qdptcs("c", t.stel(at), slot, errmes_);
     line += slot;
   }
-  f_.chheads.emplace_back(from, line);
-  return line;
+  return f_.chheads.emplace_back(from, std::move(line)).second;
 }
 
 void matrix_writer::blocks() {
@@ -480,7 +493,7 @@ bool matrix_writer::page_control(int32_t row) {
 }
 
 void matrix_writer::note(int32_t numidr, int32_t lastrw) {
-  emit(std::string(22, ' ') + "NEXT " + std::to_string(numidr) + " ROWS ARE IDENTICAL WITH ROW " +
+  if (!counting()) emit(std::string(22, ' ') + "NEXT " + std::to_string(numidr) + " ROWS ARE IDENTICAL WITH ROW " +
        std::to_string(lastrw + p_.rowoff) + ".");
   p_.curlin += 1;
 }
@@ -497,7 +510,8 @@ bool matrix_writer::write_held_rows(int32_t from, int32_t to) {
 
 bool matrix_writer::block_rows() {
   int32_t lastrw = m_.s1 - 1;
-  const bool with_totals = with_row_totals(blocks_[block_]);
+  // The row totals decide only whether a row repeats the one before.
+  const bool with_totals = with_row_totals(blocks_[block_]) && threshold_ != 0;
   prepare_rows();
   for (int32_t row = m_.s1; row <= e1_; ++row) {
     if (with_totals) {
@@ -548,6 +562,7 @@ void matrix_writer::learn_layout() {
   table_layout& l = f_.layout.emplace(table_layout{key(), blocks_, {}, f_.form});
   l.labels.reserve(labels_.size());
   for (const std::string* label : labels_) l.labels.push_back(*label);
+  l.plain_labels = std::all_of(l.labels.begin(), l.labels.end(), [](const std::string& label) { return line_sink::plain(label); });
 }
 
 // The labels of the matrix's rows, and the text of the rows that can be written in the
@@ -566,20 +581,21 @@ void matrix_writer::prepare_rows() {
         labels_[static_cast<size_t>(row - m_.s1)] = &f_.labels.label(p_.rowoff + row, m_.stn1, m_.eln1, f_.usesei, errmes_);
       learn_layout();
     } else {
-      // Built apart: the table is one of the display's layout, labelled and (unless only
-      // counted) formatted ahead.
+      // Built apart: the table is one of the display's layout, labelled, and its rows
+      // formatted ahead or, when not, as they are written (nothing of them kept).
       if (!layout_is_this()) throw left_to_run{};
       for (size_t r = 0; r < n; ++r) labels_[r] = &f_.layout->labels[r];
       ahead_ = !counting() && f_.work.ahead;
-      if (!ahead_ && !counting()) throw left_to_run{};
+      if (!ahead_ && !counting()) ready_.assign(blocks_.size() * n, 0);
     }
-    if (ahead_ || counting()) {
+    if (ahead_ || f_.build != table_build::run) {
       first_block_ = 0;
       end_block_ = blocks_.size();
       summed_ = ahead_;
     }
   }
-  if (!summed_ && totals_shown(blocks_, p_.conten)) {
+  // Only counted, the rows need their totals only to be compared.
+  if (!summed_ && totals_shown(blocks_, p_.conten) && !(counting() && threshold_ == 0)) {
     sum_rows(m_, e1_, e2_, totals_);
     summed_ = true;
   }
@@ -645,14 +661,18 @@ void matrix_writer::write_row(int32_t row) {
   }
   const size_t k = slot(row);
   if (!ready_[k]) {
-    // A repeated row written after all (held back before a page break, or too few to note).
+    // A row formatted as it is written (in a table built apart without its rows formatted
+    // ahead), or a repeated row written after all (held back before a page break, or too
+    // few to note).
     const row_fault f = format_row(*labels_[static_cast<size_t>(row - m_.s1)], *f_.form, m_, totals_, row, blocks_[block_], line_);
     if (f != row_fault::none) {
       leave_if_apart();
       flush();
       stop_on_row_fault(f, errmes_);
     }
-    emit(line_);
+    // Values are plain text: a row is a plain line when its label is.
+    if (f_.build == table_build::apart && f_.layout->plain_labels) sink_.plain_line(line_);
+    else emit(line_);
     p_.curlin += 1;
     return;
   }

@@ -18,8 +18,6 @@ namespace {
 using termination::error_class;
 
 constexpr int max_levels = 4;
-// Gathered lines are written once they hold this many bytes.
-constexpr size_t gathered_bytes = size_t{1} << 20;
 
 // One nesting level of a template line being built: the text, the characters written
 // and the last position that may be written.
@@ -205,8 +203,10 @@ void page_lines(const page_state& p, std::span<const std::string> parlin, int32_
 // The two column-heading lines of a template, with the column numbers first .. last
 // in its slots when numbered, written as one text with a line break between them. The
 // lines are built again only when they differ from the display's last ones.
-void heading_lines(const column_heading& h, const page_state& p, bool numbered) {
+void heading_lines(const column_heading* template_, const page_state& p, bool numbered) {
   if (p.build == table_build::count) return;
+  static const column_heading none;
+  const column_heading& h = template_ != nullptr ? *template_ : none;
   heading_cache local;
   heading_cache& c = p.headings != nullptr ? *p.headings : local;
   if (!(c.lsp == p.lsp && c.rsp == p.rsp && c.firstc == p.firstc && c.lastc == p.lastc && c.coloff == p.coloff &&
@@ -313,8 +313,11 @@ void chknpg(page_state& p, std::string& errmes) {
   page_texts& t = *p.texts;
   const int32_t skipped = p.lfpfm ? 0 : p.nemhst;
   p.intres = 'c';
-  std::array<std::string, 5> pars = {digits(p.pgenum), digits(p.row + p.rowoff), "", digits(p.coloff + p.firstc),
-                                     digits(p.coloff + p.lastc)};
+  // The template parameters (none when the lines are only counted).
+  const bool counted = p.build == table_build::count;
+  std::array<std::string, 5> pars;
+  if (!counted)
+    pars = {digits(p.pgenum), digits(p.row + p.rowoff), "", digits(p.coloff + p.firstc), digits(p.coloff + p.lastc)};
   const bool has_chhead = !fixed_field::is_blank(p.chhead);
 
   bool page_action = false;
@@ -342,7 +345,7 @@ void chknpg(page_state& p, std::string& errmes) {
     }
     // Opening a new page.
     ++p.pgenum;
-    pars[0] = digits(p.pgenum);
+    if (!counted) pars[0] = digits(p.pgenum);
     if (p.luout != 0) {
       put(p, 'f', std::string_view(&p.ffch, 1));
     } else if (p.intflg) {

@@ -149,6 +149,7 @@ struct table_layout {
   std::vector<column_block> blocks;
   std::vector<std::string> labels;  // the row labels, by row - s1
   std::optional<value_format> form;
+  bool plain_labels = false;  // no label holds a layout marker or a NUL: every row is a plain line
 };
 
 // How a table is built: written on the run's thread (`run`), or on a helper thread apart
@@ -185,6 +186,9 @@ class line_sink {
     }
   }
   table_build build() const { return build_; }
+  // Gathered lines are written once they hold this many bytes (a table built apart is
+  // left to the run's thread there).
+  static constexpr size_t gathered_bytes = size_t{1} << 20;
   line_sink(const line_sink&) = delete;
   line_sink& operator=(const line_sink&) = delete;
   void line(std::string_view text);
@@ -212,6 +216,13 @@ struct column_heading {
   bool operator==(const column_heading&) const = default;
 };
 
+// The column-heading templates of a table (its column blocks, the block of fewer columns
+// left, the row totals) and what they were made from: the tables of a display repeat them.
+struct heading_templates {
+  int32_t maxnc = -1, ncleft = -1, valwid = -1, lsp = -1;
+  column_heading fclnt, fcln2, fclt;
+};
+
 // The column-heading lines last built in a display and what they were built from: the
 // tables of a display repeat their headings.
 struct heading_cache {
@@ -234,6 +245,7 @@ struct display_flow {
   table_work work;                      // kept for the next table
   std::optional<value_format> form;     // the forms of the last table's values
   heading_cache headings;               // the last column headings
+  heading_templates templates;          // the last tables' heading templates
   std::optional<table_layout> layout;   // the layout of the last table
   std::string gathered;                 // the room of the tables' line sinks
   // The element-name headings built, each with what it was built from (the row and column
@@ -243,6 +255,9 @@ struct display_flow {
   char ffch = '\f';                     // the form feed, as the last table written found it
   table_build build = table_build::run;  // how the tables of this flow are built
   size_t written_apart = 0;             // the tables written as their pages were built apart
+  // The room of a table's row labels (by row - s1) and column blocks, kept for the next.
+  std::vector<const std::string*> label_room;
+  std::vector<column_block> block_room;
 };
 
 // The page state of one table, shared between the matrix writer and the page control.
@@ -255,7 +270,9 @@ struct page_state {
   page_texts* texts = nullptr;
   int32_t conten = 1, lastcl = 0, rowoff = 0, coloff = 0, firstc = 1, lastc = 1, ncleft = 0;
   int32_t lsp = 0, rsp = 0;         // blanks left and right of a column number
-  column_heading fclnt, fcln2, fclt;
+  // The column-heading templates: the blocks of columns, the block of the columns left,
+  // the row totals (none: no heading).
+  const column_heading *fclnt = nullptr, *fcln2 = nullptr, *fclt = nullptr;
   int32_t sloop = 0;                // 1: the block holds only the row totals
   int32_t newpge = 0;               // 0 decide, 1 begin a new page, 2 close the page
   int32_t curlin = 0;
@@ -263,7 +280,7 @@ struct page_state {
   char intres = 'c';
   bool lfpfm = true;
   int32_t nemhst = 0;
-  std::string chhead = " ";         // element-name heading of the block
+  std::string_view chhead = " ";    // element-name heading of the block
   line_sink* sink = nullptr;        // where the page lines go (none: the output routine)
   table_build build = table_build::run;
   heading_cache* headings = nullptr;  // the display's last column headings (none: built each time)

@@ -741,10 +741,11 @@ class apart_builder {
     return page_mark{c_.pgefmt[2], c_.pgefmt[4]};
   }
 
-  // Builds the whole text of piece q at the positions k, begun at `at`, as its text; false
+  // Builds the whole text of piece q at the positions k, begun at `at`, as its text, from
+  // its rows formatted ahead or, with none, formatting them as they are written; false
   // when it is left to the run's thread.
   bool build(pieces_ahead& b, size_t q, const std::array<int64_t, max_args + 1>& k, page_mark at) {
-    if (!b.text[q].ahead) return false;
+    const bool own = b.text[q].ahead;
     const int32_t h0 = walk_.h0;
     try {
       describe_piece(a_, f_.usesei, walk_, k, t_.mhead.at(z(h0)), t_.mhead.at(z(h0 + (f_.usesei ? 1 : 0))),
@@ -765,11 +766,12 @@ class apart_builder {
     } catch (...) {
       return false;
     }
-    std::swap(f_.work, b.text[q]);
+    if (own) std::swap(f_.work, b.text[q]);
+    else f_.work.ahead = false;
     f_.gathered.swap(text);
     const bool done = table(b.pieces[q], b.mode[q], at);
     f_.gathered.swap(text);
-    std::swap(f_.work, b.text[q]);
+    if (own) std::swap(f_.work, b.text[q]);
     if (!done) {
       text.clear();
       return false;
@@ -853,6 +855,15 @@ void mark_ready(pieces_ahead& b, size_t q) {
   b.ready[q].notify_all();
 }
 
+// Whether the page state piece `from` of b begins with can be had without waiting for
+// the batch before: the state after a piece before it, or the batch's beginning, known.
+bool begins_without_waiting(pieces_ahead& b, size_t from) {
+  std::lock_guard lock(b.m);
+  size_t q0 = from;
+  while (q0 > 0 && b.kinds[q0 - 1] == mark_kind::pending) --q0;
+  return q0 > 0 || b.begin_kind != mark_kind::pending;
+}
+
 // The page state piece `from` of b begins with: counted through the pieces before it from
 // the last one whose state is known (those counted are published), or from the batch's
 // beginning (waited for when it is still to come from the batch before). None when it
@@ -889,14 +900,28 @@ void run_chunk(const display_driver::display_array& a, const walk_geometry& g, p
   const size_t from = chunk * b.per_chunk, to = std::min(from + b.per_chunk, b.pieces.size());
   const size_t each = g.copy ? z(g.mdo[1] * g.mdo[2]) : 0;
   const auto part = [&](auto& v, size_t j) { return v.empty() ? std::span(v) : std::span(v).subspan(j * each, each); };
+  // A piece whose pages are built here is formatted as they are built, its rows going
+  // straight into its text, unless the chunk must wait for the page state it begins with
+  // (its pieces are formatted ahead meanwhile) or the piece is too large to be built in
+  // one text. A piece whose pages are then not built is formatted ahead after all, for
+  // the run's thread to page it.
+  const bool as_built = b.paged && rows_text_bound(*b.layout) < line_sink::gathered_bytes / 2 && begins_without_waiting(b, from);
+  const auto format_own = [&](size_t q) {
+    if (b.cancel.load(std::memory_order_relaxed) || b.text[q].ahead) return;
+    try {
+      format_ahead(*b.layout, b.pieces[q], b.text[q]);
+    } catch (...) {
+      b.text[q].ahead = false;  // formatted as it is written
+    }
+  };
   for (size_t q = from; q < to; ++q) {
     if (!b.cancel.load(std::memory_order_relaxed)) {
       try {
         values_at(a, g, b.bases[q], part(b.rvalues, q), part(b.dvalues, q), part(b.ivalues, q), b.pieces[q]);
-        format_ahead(*b.layout, b.pieces[q], b.text[q]);
       } catch (...) {
-        b.text[q].ahead = false;  // formatted as it is written
+        b.cancel.store(true);  // values not read: the batch's pieces are left to the run's thread
       }
+      if (!as_built) format_own(q);
     }
     if (!b.paged) mark_ready(b, q);
   }
@@ -910,8 +935,14 @@ void run_chunk(const display_driver::display_array& a, const walk_geometry& g, p
     std::array<int64_t, max_args + 1> k = b.chunk_k[chunk];
     for (; q < to; ++q, next_position(builder.walk(), k)) {
       if (at && !b.cancel.load(std::memory_order_relaxed)) {
-        at = builder.build(b, q, k, *at) ? std::optional(b.end[q]) : builder.count(b, q, *at);
+        if (builder.build(b, q, k, *at)) {
+          at = b.end[q];
+        } else {
+          format_own(q);
+          at = builder.count(b, q, *at);
+        }
       } else {
+        format_own(q);
         at.reset();
       }
       publish(b, q, at);
@@ -922,6 +953,7 @@ void run_chunk(const display_driver::display_array& a, const walk_geometry& g, p
   }
   if (room) rooms.give_back(std::move(room));
   for (; q < to; ++q) {
+    format_own(q);
     try {
       publish(b, q, std::nullopt);
     } catch (...) {
@@ -1116,9 +1148,10 @@ void wrrimt(const display_driver::display_array& a, display_controls& c, page_te
       pieces_to_write(a, c, t, f, d1drow, w, g, {c.pgefmt[2], c.pgefmt[4]}, {p_caller, block_ended, c.pgefmt[3]},
                       batches, ahead_done, errmes);
     pieces_ahead& ahead = batches.now();
-    // A piece formatted ahead is written from its text; one that failed there, as any other.
+    // A piece formatted or built ahead is written from its text; one that failed there, as
+    // any other.
     if (ahead.available()) wait_ready(ahead, ahead.next);
-    const bool from_ahead = ahead.available() && ahead.text[ahead.next].ahead;
+    const bool from_ahead = ahead.available() && (ahead.text[ahead.next].ahead || (ahead.paged && ahead.built[ahead.next]));
     matrix_piece piece;
     if (from_ahead) {
       checked_base(a, w, errmes);

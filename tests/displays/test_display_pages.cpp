@@ -830,7 +830,8 @@ TEST_F(DisplayParts, PausesAtTheTerminalEndOrSilenceTheDisplay) {
     t.npfoot = 1;
     display_pages::page_state p = page_four(t, 2);
     p.intflg = true;
-    p.fclnt = {"  COLUMN         ", 0, "", "  ROW"};
+    const display_pages::column_heading columns{"  COLUMN         ", 0, "", "  ROW"};
+    p.fclnt = &columns;
     const auto out = run_captured([&] { display_pages::chknpg(p, errmes); });
     EXPECT_FALSE(out.stopped) << out.text;
     EXPECT_EQ(p.intres, c.intres) << c.answer;
@@ -857,6 +858,7 @@ TEST_F(DisplayParts, PageLinesGatheredAreTheLinesWrittenOneByOne) {
   t.nphead = 3;
   t.npfoot = 1;
   t.nmhead = 2;
+  const display_pages::column_heading columns{"  COLUMN         ", 2, "", "  ROW"};
   const auto page = [&](display_pages::line_sink* sink, int32_t u, int32_t conten) {
     display_pages::page_state p = page_four(t, conten);
     p.luout = u;
@@ -866,7 +868,7 @@ TEST_F(DisplayParts, PageLinesGatheredAreTheLinesWrittenOneByOne) {
     p.rsp = 3;
     p.firstc = 1;
     p.lastc = 2;
-    p.fclnt = {"  COLUMN         ", 2, "", "  ROW"};
+    p.fclnt = &columns;
     p.chhead = " No. Name      dom    imp   ";
     return p;
   };
