@@ -3,6 +3,8 @@
 #include "command_file/cmf_reader.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "files/terminal_input.h"
 #include "command_file/qdcm.h"
@@ -250,6 +252,9 @@ struct cmf_reading {
   std::string last_word = " ";
   std::string match = std::string(512, ' ');
   bool stop_reading = false;
+  // The first word of every prototype, found at the first statement of the reading and
+  // matched against every statement's first word after it.
+  std::vector<std::string_view> first_words{};
 
   void store(std::string_view text) {
     if (!prelim)
@@ -367,20 +372,26 @@ struct cmf_reading {
 
   // The first word of a statement chooses its prototype.
   void first_word(const std::string& word) {
+    if (first_words.empty()) {
+      first_words.reserve(scmd.size());
+      for (const std::string& prototype : scmd) {
+        bool f = false;
+        int32_t st = 0, en = 0;
+        cmsubw(prototype, 1, f, st, en, errmes);
+        if (!f) {
+          errmes = "E-first word of a prototype command not found";
+          termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::program);
+        }
+        first_words.push_back(word_of(prototype, st, en));
+      }
+    }
     int32_t nmatch = 0;
     int32_t which = 0;
     std::string first_match;
     for (size_t p = 0; p < scmd.size(); ++p) {
-      bool f = false;
-      int32_t st = 0, en = 0;
-      cmsubw(scmd[p], 1, f, st, en, errmes);
-      if (!f) {
-        errmes = "E-first word of a prototype command not found";
-        termination::stop(termination::routine{"CMRDF"}, errmes, termination::error_class::program);
-      }
       bool ismat = false;
       int32_t endm = 1;
-      cmmat(word, word_of(scmd[p], st, en), ismat, match, endm, errmes);
+      cmmat(word, first_words[p], ismat, match, endm, errmes);
       if (ismat) {
         if (++nmatch == 1) {
           which = static_cast<int32_t>(p);
@@ -394,12 +405,7 @@ struct cmf_reading {
       return;
     }
     proto = which;
-    {
-      bool f = false;
-      int32_t st = 0, en = 0;
-      cmsubw(scmd[static_cast<size_t>(proto)], 1, f, st, en, errmes);
-      verbal = word_of(scmd[static_cast<size_t>(proto)], st, en) == "verbal";
-    }
+    verbal = first_words[static_cast<size_t>(proto)] == "verbal";
     if (verbal) {
       std::string npch(1, ' ');
       int32_t lnpch = 0;

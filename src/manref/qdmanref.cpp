@@ -28,9 +28,9 @@ const state_registry::registrar reg{state_registry::rank::manref, "qdmanref", []
 }  // namespace
 
 void qdmanref_t::reset() {
-  // The slots are filled again in place: a reset after the first allocates nothing.
+  // The slots are made when a table is first loaded (most runs never load one); a table
+  // that has them is emptied in place, so that a reset after a load allocates nothing.
   auto slots = [](std::vector<std::string>& v, std::size_t width) {
-    v.resize(mxmanref);
     for (std::string& slot : v) slot.assign(width, '\0');
   };
   slots(manref_id, manref_id_width);
@@ -54,6 +54,18 @@ void qdmanref_t::reset() {
   use_qdmanref = true;
   qdmanref_writetopicid = true;
   qdrefinitialised = false;
+}
+
+void qdmanref_t::make_slots() {
+  auto slots = [](std::vector<std::string>& v, std::size_t width) {
+    if (v.empty()) v.assign(mxmanref, std::string(width, '\0'));
+  };
+  slots(manref_id, manref_id_width);
+  slots(manref_sectionno, manref_sectionno_width);
+  slots(manref_text, manref_text_width);
+  slots(htm_manref_id, manref_id_width);
+  slots(htm_manref_sectionno, manref_sectionno_width);
+  slots(htm_manref_text, manref_text_width);
 }
 
 namespace {
@@ -475,6 +487,7 @@ bool open_local_manual(int32_t unit) {
 
 void qdimanrefs_with(int32_t nmanref, int32_t creation_date, std::string& errmes) {
   constexpr std::string_view caller = "QDIQDMANREFS";
+  v.make_slots();
   v.nmanref = nmanref;
   if (nmanref < 1 || nmanref > mxmanref) {
     v.nmanref = 0;
@@ -643,6 +656,7 @@ void qdfmtmrtts(std::string_view manrefid, std::string_view secno, std::string_v
 }
 
 void qdreadhtmmanrefs(bool& readok, std::string& /*errmes*/) {
+  v.make_slots();
   readok = false;
   v.fullnameqdhtmmanfile = "???";
   v.lenfullnameqdhtm = 3;

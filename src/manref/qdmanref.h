@@ -31,7 +31,8 @@ constexpr std::string_view local_manual_name = "qdmanual.htm";
 constexpr std::string_view default_install_folder = "C:\\QD";
 
 // The module's state: one instance for the run. Table slots are fixed-width fields,
-// numbered from 1 (slot i is element i-1); an unfilled slot holds zero characters.
+// numbered from 1 (slot i is element i-1); an unfilled slot holds zero characters. The
+// mxmanref slots of both tables are made when either table is first loaded.
 struct qdmanref_t {
   std::vector<std::string> manref_id, manref_sectionno, manref_text;
   int32_t nmanref = 0;
@@ -57,6 +58,8 @@ struct qdmanref_t {
 
   qdmanref_t() { reset(); }
   void reset();
+  // Both tables' slots, unfilled, unless they are made already.
+  void make_slots();
 };
 
 extern qdmanref_t qdmanref_vars;

@@ -9,11 +9,20 @@
 // Every routine here stops on failure.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/table_columns.h"
+
+// Width of a loop's index name, and the blank name every loop entry starts with.
+constexpr std::size_t loop_name_width = 32;
+inline constexpr std::array<char, loop_name_width> blank_loop_name = [] {
+  std::array<char, loop_name_width> a{};
+  a.fill(' ');
+  return a;
+}();
 
 // One loop begin or end statement.
 struct tploopig {
@@ -23,7 +32,8 @@ struct tploopig {
   int32_t setnumber = 0;                     // set over which the index runs
   int32_t matchingigno = 0;                  // statement group of the matching end / begin
   int32_t loopvalue = 0;                     // element the loop's index currently takes
-  std::string loopname = std::string(32, ' ');
+  // Blank padded, in place: the 1,100 loop entries of the tables take no allocation.
+  std::array<char, loop_name_width> loopname = blank_loop_name;
   int32_t looplevel = 0;                     // nesting level
   int32_t switch_axsun = 0;                  // unit of the split statement file read after this statement
   bool echostatus = false;

@@ -185,7 +185,8 @@ void read_loops(int32_t unit, std::string& errmes) {
     e.setnumber = set[static_cast<size_t>(i)];
     e.matchingigno = matching[static_cast<size_t>(i)];
     e.beginendtype = be[static_cast<size_t>(i)][0];
-    fixed_field::assign(e.loopname, name[static_cast<size_t>(i)]);
+    const std::string fitted = fixed_field::fit(name[static_cast<size_t>(i)], loop_name_width);
+    std::copy(fitted.begin(), fitted.end(), e.loopname.begin());
     e.looplevel = level[static_cast<size_t>(i)];
     e.loopvalue = -1;
   }

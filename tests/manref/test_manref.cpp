@@ -313,6 +313,36 @@ TEST_F(Manref, LookUpIsExactAndIgnoresTrailingBlanks) {
   EXPECT_EQ(errmes, "");
 }
 
+// The tables take their slots at the first load: before it a look-up finds nothing, and a
+// reset after a load leaves every slot unfilled until the next load fills it again.
+TEST_F(Manref, TablesAreEmptyBeforeTheFirstLoadAndAfterAReset) {
+  install();
+  std::string errmes;
+  bool found = true;
+  int32_t row = -1;
+  qdmanref::qdfindhtmmanrefid("qdd3.2", found, row, errmes);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(stop_text([&] { qdmanref::qdfindmanrefid("qdd3.2", row, errmes); }),
+            "E-ManRef identifier not found:qdd3.2");
+
+  qdmanref::qdimanrefs(errmes);
+  qdmanref::qdfindmanrefid("qdd3.2", row, errmes);
+  ASSERT_GE(row, 1);
+  mr.reset();
+  EXPECT_EQ(mr.nmanref, 0);
+  EXPECT_EQ(mr.manref_id[row - 1], std::string(qdmanref::manref_id_width, '\0'));
+  EXPECT_EQ(mr.manref_text[row - 1], std::string(qdmanref::manref_text_width, '\0'));
+  int32_t none = -1;
+  EXPECT_EQ(stop_text([&] { qdmanref::qdfindmanrefid("qdd3.2", none, errmes); }),
+            "E-ManRef identifier not found:qdd3.2");
+  qdmanref::qdimanrefs(errmes);
+  int32_t again = 0;
+  qdmanref::qdfindmanrefid("qdd3.2", again, errmes);
+  EXPECT_EQ(again, row);
+  EXPECT_EQ(fixed_field::rtrim_copy(mr.manref_text[row - 1]), "Command (CMF) files");
+}
+
 TEST_F(Manref, BuiltInTableHoldsUniqueIdentifiersAndTheCitedRowsInFull) {
   int32_t n = 0, date = 0;
   getnhelpid(n);
