@@ -89,8 +89,10 @@ struct unit_record {
 };
 
 struct unit_table {
-  unit_writer::writer writer;  // declared first: it ends after every unit is closed
-  unit_writer::writer releaser{unit_writer::releaser_name};  // lets go of deleted files
+  // Both end after every unit is closed; the releaser, which lets go of deleted files, after
+  // the writer, whose writes may wait for the room it gives back.
+  unit_writer::writer releaser{unit_writer::releaser_name};
+  unit_writer::writer writer{unit_writer::thread_name, &releaser};
   std::map<int32_t, unit_record> units;
   ~unit_table();
 };
@@ -432,6 +434,7 @@ void hand_piece(unit_record& r) {
   p.bytes = std::move(r.piece);
   p.fault = faulted(r.path) ? faults.behind_errno : 0;
   p.slow_us = faulted(r.path) ? faults.slow_write_us : 0;
+  p.full_while_releasing = faulted(r.path) && faults.full_while_releasing;
   writer().hand_over(std::move(p));
   r.piece = std::vector<char>();
   r.piece_at += n;

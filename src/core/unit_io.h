@@ -196,6 +196,9 @@ struct fault_injection {
   // Cutting a replaced file's old bytes off behind the run fails with it (given, as a
   // failed write behind, by the unit's next status).
   int cut_errno = 0;
+  // A disk without room until the files deleted before are let go: a write behind the run
+  // finds it full while the releaser still has files to let go.
+  bool full_while_releasing = false;
   // When given, the faults above (but create_errno) hit only the files whose name ends
   // with it ("kopa.dis"); the other files are written as usual.
   std::string full_file;

@@ -34,17 +34,24 @@ int write_all(int fd, const char* p, std::size_t n, int64_t at) {
   return 0;
 }
 
-// A deleted file's own bytes dropped before its last descriptor goes, when no name is left
-// to it (another name would still show them).
-void drop_unnamed_bytes(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_nlink != 0) return;
-  while (::ftruncate(fd, 0) != 0 && errno == EINTR) {
-  }
+// Cuts the file to `at` bytes, resuming after interruptions; the error number or 0.
+int cut_to(int fd, int64_t at) {
+  while (::ftruncate(fd, static_cast<off_t>(at)) != 0)
+    if (errno != EINTR) return errno != 0 ? errno : EIO;
+  return 0;
 }
 
-// Writes the piece unless its file has failed already; the first failure is kept.
-void write_piece(const piece& p) {
+// A deleted file's own bytes dropped before its last descriptor goes, when no name is left
+// to it (another name would still show them); a failure changes nothing but the speed.
+void drop_unnamed_bytes(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_nlink == 0) (void)cut_to(fd, 0);
+}
+
+// Writes the piece unless its file has failed already; the first failure is kept. A write
+// that finds the disk full is tried once more after the files let go by `frees_room` (when
+// given) have given their room back.
+void write_piece(const piece& p, writer* frees_room) {
   behind_file& f = *p.file;
   if (!p.release && f.errnum.load(std::memory_order_acquire) != 0) return;
   if (p.slow_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(p.slow_us));
@@ -54,18 +61,21 @@ void write_piece(const piece& p) {
   }
   int err = p.fault;
   if (err == 0 && p.cut) {
-    while (::ftruncate(f.fd, static_cast<off_t>(p.at)) != 0) {
-      if (errno == EINTR) continue;
-      err = errno != 0 ? errno : EIO;
-      break;
-    }
+    err = cut_to(f.fd, p.at);
   } else if (err == 0 && p.reserve > 0) {
 #if defined(__linux__)
     (void)::fallocate(f.fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(p.at), static_cast<off_t>(p.reserve));
 #endif
     return;
   }
-  if (err == 0) err = write_all(f.fd, p.bytes.data(), p.bytes.size(), p.at);
+  if (err == 0) {
+    const bool full = p.full_while_releasing && frees_room != nullptr && frees_room->busy();
+    err = full ? ENOSPC : write_all(f.fd, p.bytes.data(), p.bytes.size(), p.at);
+    if ((err == ENOSPC || err == EDQUOT) && frees_room != nullptr) {
+      frees_room->drain();
+      err = write_all(f.fd, p.bytes.data(), p.bytes.size(), p.at);  // written at its offsets again
+    }
+  }
   if (err != 0) f.errnum.store(err, std::memory_order_release);
 }
 
@@ -73,7 +83,9 @@ void write_piece(const piece& p) {
 
 behind_file::~behind_file() { ::close(fd); }
 
-writer::writer(const char* name) : name_(name) { spare_.reserve(spare_buffers); }
+writer::writer(const char* name, writer* frees_room) : name_(name), frees_room_(frees_room) {
+  spare_.reserve(spare_buffers);
+}
 
 writer::~writer() { stop(); }
 
@@ -96,7 +108,7 @@ uint64_t writer::hand_over(piece p) {
   const uint64_t number = ++handed_;
   p.file->last = number;
   if (in_place_) {
-    write_piece(p);
+    write_piece(p, frees_room_);
     written_ = number;
     if (p.bytes.capacity() > 0 && spare_.size() < spare_buffers) {
       p.bytes.clear();
@@ -117,6 +129,20 @@ uint64_t writer::hand_over(piece p) {
 void writer::wait_for(uint64_t n) {
   std::unique_lock lock(m_);
   done_.wait(lock, [&] { return written_ >= n; });
+}
+
+void writer::drain() {
+  uint64_t n = 0;
+  {
+    std::lock_guard lock(m_);
+    n = handed_;
+  }
+  wait_for(n);
+}
+
+bool writer::busy() {
+  std::lock_guard lock(m_);
+  return written_ < handed_;
 }
 
 std::vector<char> writer::buffer() {
@@ -164,7 +190,7 @@ void writer::run() {
     piece p = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    write_piece(p);
+    write_piece(p, frees_room_);
     // The last piece of a closed unit closes its descriptor, outside the lock: letting a
     // deleted file go may wait for the writeback of its pages.
     p.file.reset();

@@ -51,7 +51,8 @@ struct behind_file {
 // the writeback of its pages), and with `cut` too, the file's bytes dropped first when no
 // name is left to it (none of them is then written back; a failure is ignored). A test may
 // have the write or the cut fail with `fault`, or take `slow_us` microseconds more (a slow
-// disk: a write, a cut or a release).
+// disk: a write, a cut or a release), or with `full_while_releasing` find the disk full as
+// long as the writer that frees room has releases still to do.
 struct piece {
   std::shared_ptr<behind_file> file;
   int64_t at = 0;
@@ -61,11 +62,15 @@ struct piece {
   bool release = false;
   int fault = 0;
   int slow_us = 0;
+  bool full_while_releasing = false;
 };
 
 class writer {
  public:
-  explicit writer(const char* name = thread_name);
+  // `frees_room`: the writer that lets go of deleted files, whose room comes back only once
+  // it has let them go. A write that finds the disk full waits until it has let go of every
+  // file handed to it so far, and is tried once more.
+  explicit writer(const char* name = thread_name, writer* frees_room = nullptr);
   ~writer();
   writer(const writer&) = delete;
   writer& operator=(const writer&) = delete;
@@ -75,6 +80,10 @@ class writer {
   uint64_t hand_over(piece p);
   // Waits until the piece numbered `n` and every piece before it are written.
   void wait_for(uint64_t n);
+  // Waits until every piece handed over so far is written.
+  void drain();
+  // Whether pieces handed over are still to be written.
+  bool busy();
   // An empty buffer with room for a piece (one written before, when there is one).
   std::vector<char> buffer();
   // Takes back a buffer that was not handed over.
@@ -86,6 +95,7 @@ class writer {
   void run();
   void start();
   const char* name_;
+  writer* const frees_room_;
   std::mutex m_;
   std::condition_variable work_, done_;
   std::deque<piece> queue_;

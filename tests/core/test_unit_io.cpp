@@ -929,6 +929,23 @@ TEST_F(UnitIo, ManyDeletedFilesDoNotPileUpDescriptors) {
   for (int k = 0; k < files; ++k) EXPECT_FALSE(fs::exists(path("d" + std::to_string(k))));
 }
 
+// The room of a deleted file comes back once the releaser has let it go: a write behind
+// the run that finds the disk full meanwhile waits for the releases and is written whole.
+TEST_F(UnitIo, AWriteThatFindsTheDiskFullWaitsForTheRoomOfDeletedFiles) {
+  put(path("gone.dat"), std::string(1 << 16, 'x'));
+  std::string msg;
+  ASSERT_EQ(unit_io::open(51, path("gone.dat"), opt("old", "read"), msg), 0) << msg;
+  unit_io::faults.slow_write_us = 300000;  // the release is slow: the room comes back late
+  ASSERT_EQ(unit_io::close(51, true), 0);
+  unit_io::faults.slow_write_us = 0;
+  unit_io::faults.full_while_releasing = true;
+  ASSERT_EQ(unit_io::open(52, path("new.txt"), opt("replace"), msg), 0) << msg;
+  ASSERT_EQ(unit_io::write_line(52, "written once the room is back"), 0);
+  EXPECT_EQ(unit_io::close(52, false), 0);
+  EXPECT_EQ(get(path("new.txt")), "written once the room is back\n");
+  EXPECT_FALSE(fs::exists(path("gone.dat")));
+}
+
 // A unit is found by any name of its file: a symbolic link to it or to a folder on the
 // way, a name through "..", a relative one. A name whose meaning changes after a first look
 // (a link pointed elsewhere, a file created, a unit opened on it) is found by what it means
