@@ -919,7 +919,11 @@ void run_chunk(const display_driver::display_array& a, const walk_geometry& g, p
       try {
         values_at(a, g, b.bases[q], part(b.rvalues, q), part(b.dvalues, q), part(b.ivalues, q), b.pieces[q]);
       } catch (...) {
-        b.cancel.store(true);  // values not read: the batch's pieces are left to the run's thread
+        // Values not read: the batch's pieces are left to the run's thread, and a chunk
+        // waiting for the batch's beginning goes on at once.
+        b.cancel.store(true);
+        { std::lock_guard lock(b.m); }
+        b.begun.notify_all();
       }
       if (!as_built) format_own(q);
     }
