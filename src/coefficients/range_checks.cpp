@@ -36,7 +36,7 @@ const state_registry::registrar reg{state_registry::rank::coefficients, "range_c
 
 using termination::error_class;
 
-// The comparison a restriction's operator asks for.
+// The comparison a restriction's operator asks for (in the order of `operators`).
 enum class bound_kind { ge, gt, le, lt };
 
 constexpr std::array<std::pair<std::string_view, bound_kind>, 4> operators{
@@ -44,7 +44,6 @@ constexpr std::array<std::pair<std::string_view, bound_kind>, 4> operators{
 
 // One restriction: its operator and constant.
 struct restriction {
-  std::string op;
   bound_kind kind = bound_kind::ge;
   std::string text;  // the constant as written
   float value = 0;
@@ -61,8 +60,8 @@ std::vector<restriction> restrictions_of(int32_t c, std::string& errmes) {
   std::vector<restriction> rs;
   for (int k = 0; k < n; ++k) {
     restriction r;
-    r.op = {ch(pos + 1), ch(pos + 2)};
-    const auto known = std::find_if(operators.begin(), operators.end(), [&](const auto& o) { return o.first == r.op; });
+    const std::string op{ch(pos + 1), ch(pos + 2)};
+    const auto known = std::find_if(operators.begin(), operators.end(), [&](const auto& o) { return o.first == op; });
     if (known == operators.end())
       stops::stop(stops::routine{rname}, errmes, "E-Unexpected RSTOP", error_class::program);
     r.kind = known->second;
@@ -279,7 +278,7 @@ void mzcuv(int32_t csno, std::string_view when, const range_values& values, cons
             if (!report) continue;
             const char* kind = w == 's' ? "initial" : (w == 'u' ? "updated" : "extrapolated");
             qd_output::qd_to_out('t', 0, "\\\\n %% Test that ", kind, " values of ", fixed_field::rtrim(t.csnam(c)), " ",
-                                 r.op, " ", fixed_field::trim(r.text), " fails since");
+                                 operators[static_cast<size_t>(r.kind)].first, " ", fixed_field::trim(r.text), " fails since");
             qd_output::qd_to_out('t', 0, "   ", element_label(c, static_cast<int64_t>(k), errmes), "=",
                                  value_text(span[k]));
           }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -76,6 +78,14 @@ inline std::string int_field(int64_t v, int width) {
 // Assignment to a fixed-length field: the field keeps its length, the text is cut or
 // blank-padded.
 inline void assign(std::string& field, std::string_view s) { field = fit(s, field.size()); }
+
+// The text cut or blank-padded into a field of characters held elsewhere (the text may
+// lie in the field itself).
+inline void fit_into(std::span<char> field, std::string_view s) {
+  const size_t n = std::min(s.size(), field.size());
+  if (n > 0) std::memmove(field.data(), s.data(), n);
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), ' ');
+}
 
 // Puts `text` into a result field. A non-empty field is fixed-length (as `assign`); an
 // empty field takes the text whole.

@@ -26,6 +26,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/fixed_field.h"
+
 namespace model_tables {
 
 // Bytes a single allocation may take before it counts as memory running out: the
@@ -129,10 +131,7 @@ class fixed_text_column : public column2<char> {
   std::string_view operator()(int64_t i) const { return {row(i), static_cast<size_t>(extent())}; }
   // Stores text cut or blank-padded to the width (text may be a row of this column).
   void set(int64_t i, std::string_view text) {
-    char* const r = row(i);
-    const size_t w = static_cast<size_t>(extent()), n = std::min(text.size(), w);
-    if (n > 0) std::memmove(r, text.data(), n);
-    std::fill(r + n, r + w, ' ');
+    fixed_field::fit_into({row(i), static_cast<size_t>(extent())}, text);
   }
 
  private:

@@ -385,6 +385,12 @@ bool is_log_unit(int32_t unit) {
   return (c == 'l' || c == 'b') && qdrun.QDRCNI[3] == unit;
 }
 
+// A descriptor of the stream's file for the writer threads (close-on-exec), or none.
+std::shared_ptr<unit_writer::behind_file> duplicate_of(std::FILE* fp) {
+  const int fd = ::fcntl(fileno(fp), F_DUPFD_CLOEXEC, 0);
+  return fd < 0 ? nullptr : std::make_shared<unit_writer::behind_file>(fd);
+}
+
 // Makes the unit's writes from here on go behind the run, from byte offset `at` (a
 // formatted sequential unit: from its stream's position). Sets `behind` false when they
 // stay in place. Returns an I/O status: the stream's own buffer must reach the file first.
@@ -402,9 +408,8 @@ int go_behind(int32_t unit, unit_record& r, int64_t at, bool& behind) {
     if (at < 0) return iostat_ok;
   }
   if (!r.behind_file) {
-    const int fd = ::fcntl(fileno(r.fp), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return iostat_ok;
-    r.behind_file = std::make_shared<unit_writer::behind_file>(fd);
+    r.behind_file = duplicate_of(r.fp);
+    if (!r.behind_file) return iostat_ok;
   }
   r.behind = behind = true;
   r.piece_at = at;
@@ -496,10 +501,7 @@ int settle(unit_record& r) {
 // of a cut that failed here, or 0.
 int cut_replaced_file(unit_record& r) {
   r.size = 0;
-  if (r.may_go_behind && !r.behind_file) {
-    const int fd = ::fcntl(fileno(r.fp), F_DUPFD_CLOEXEC, 0);
-    if (fd >= 0) r.behind_file = std::make_shared<unit_writer::behind_file>(fd);
-  }
+  if (r.may_go_behind && !r.behind_file) r.behind_file = duplicate_of(r.fp);
   if (!r.may_go_behind || !r.behind_file) {
     errno = 0;
     return ::ftruncate(fileno(r.fp), 0) == 0 ? 0 : (errno != 0 ? errno : EIO);
@@ -532,9 +534,7 @@ int flush_fault(const unit_record& r) { return r.can_write && faulted(r.path) ? 
 // the writer thread, else a new one), or none when no descriptor is left.
 std::shared_ptr<unit_writer::behind_file> kept_descriptor(unit_record& r) {
   if (r.behind_file) return std::move(r.behind_file);
-  if (!r.fp) return nullptr;
-  const int fd = ::fcntl(fileno(r.fp), F_DUPFD_CLOEXEC, 0);
-  return fd < 0 ? nullptr : std::make_shared<unit_writer::behind_file>(fd);
+  return r.fp ? duplicate_of(r.fp) : nullptr;
 }
 
 int close_record(unit_record& r, bool delete_file) {
@@ -546,8 +546,7 @@ int close_record(unit_record& r, bool delete_file) {
   const bool removed_first = deleting && r.cut_pending;
   if (removed_first) {
     fs::remove(r.path, removal);
-    struct stat now {};
-    if (!removal && ::fstat(fileno(r.fp), &now) == 0 && now.st_nlink == 0) r.cut_pending = false;
+    if (!removal && unit_writer::unnamed(fileno(r.fp))) r.cut_pending = false;
   }
   int st = settle(r);
   if (const int err = behind_error(r);

@@ -44,8 +44,7 @@ int cut_to(int fd, int64_t at) {
 // A deleted file's own bytes dropped before its last descriptor goes, when no name is left
 // to it (another name would still show them); a failure changes nothing but the speed.
 void drop_unnamed_bytes(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_nlink == 0) (void)cut_to(fd, 0);
+  if (unnamed(fd)) (void)cut_to(fd, 0);
 }
 
 // Writes the piece unless its file has failed already; the first failure is kept. A write
@@ -80,6 +79,11 @@ void write_piece(const piece& p, writer* frees_room) {
 }
 
 }  // namespace
+
+bool unnamed(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && st.st_nlink == 0;
+}
 
 behind_file::~behind_file() { ::close(fd); }
 

@@ -30,6 +30,9 @@ constexpr std::size_t release_bound = 16;
 constexpr const char* thread_name = "unit writer";
 constexpr const char* releaser_name = "unit releaser";
 
+// Whether the file open on the descriptor has no name left (deleted, with no other link).
+bool unnamed(int fd);
+
 // A file written behind: its own descriptor (closed when the last piece is written and the
 // unit has let it go) and the error number of the first write that failed (0 none). After
 // a failure the file's later pieces are dropped: its data are lost and the run says so.

@@ -855,13 +855,26 @@ void mark_ready(pieces_ahead& b, size_t q) {
   b.ready[q].notify_all();
 }
 
+// The first of the pieces before `q` from which the page state is still to be published
+// (0: the batch's beginning), under b's lock.
+size_t first_pending(const pieces_ahead& b, size_t q) {
+  while (q > 0 && b.kinds[q - 1] == mark_kind::pending) --q;
+  return q;
+}
+
 // Whether the page state piece `from` of b begins with can be had without waiting for
 // the batch before: the state after a piece before it, or the batch's beginning, known.
 bool begins_without_waiting(pieces_ahead& b, size_t from) {
   std::lock_guard lock(b.m);
-  size_t q0 = from;
-  while (q0 > 0 && b.kinds[q0 - 1] == mark_kind::pending) --q0;
-  return q0 > 0 || b.begin_kind != mark_kind::pending;
+  return first_pending(b, from) > 0 || b.begin_kind != mark_kind::pending;
+}
+
+// Cancels the batch: its helpers leave their chunks' pieces to the run's thread, and a
+// chunk waiting for the batch's beginning goes on at once.
+void cancel(pieces_ahead& b) {
+  b.cancel.store(true);
+  { std::lock_guard lock(b.m); }
+  b.begun.notify_all();
 }
 
 // The page state piece `from` of b begins with: counted through the pieces before it from
@@ -873,7 +886,7 @@ std::optional<page_mark> chunk_begin(pieces_ahead& b, apart_builder& builder, si
   std::optional<page_mark> at;
   {
     std::unique_lock lock(b.m);
-    while (q0 > 0 && b.kinds[q0 - 1] == mark_kind::pending) --q0;
+    q0 = first_pending(b, from);
     if (q0 > 0) {
       if (b.kinds[q0 - 1] == mark_kind::known) at = b.marks[q0 - 1];
     } else {
@@ -919,11 +932,7 @@ void run_chunk(const display_driver::display_array& a, const walk_geometry& g, p
       try {
         values_at(a, g, b.bases[q], part(b.rvalues, q), part(b.dvalues, q), part(b.ivalues, q), b.pieces[q]);
       } catch (...) {
-        // Values not read: the batch's pieces are left to the run's thread, and a chunk
-        // waiting for the batch's beginning goes on at once.
-        b.cancel.store(true);
-        { std::lock_guard lock(b.m); }
-        b.begun.notify_all();
+        cancel(b);  // values not read: the batch's pieces are left to the run's thread
       }
       if (!as_built) format_own(q);
     }
@@ -1020,9 +1029,7 @@ class display_batches {
   display_batches& operator=(const display_batches&) = delete;
   ~display_batches() {
     for (pieces_ahead* b : {now_, next_}) {
-      b->cancel.store(true);
-      { std::lock_guard lock(b->m); }
-      b->begun.notify_all();
+      cancel(*b);
       display_helpers().drain(b);
     }
   }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "core/fixed_field.h"
 #include "core/core_services.h"
@@ -25,24 +27,27 @@ qdmanref_t qdmanref_vars;
 
 namespace {
 const state_registry::registrar reg{state_registry::rank::manref, "qdmanref", [] { qdmanref_vars.reset(); }};
+
+// The slot tables of both tables and their slots' widths.
+constexpr std::array<std::pair<std::vector<std::string> qdmanref_t::*, std::size_t>, 6> slot_tables{{
+    {&qdmanref_t::manref_id, manref_id_width},
+    {&qdmanref_t::manref_sectionno, manref_sectionno_width},
+    {&qdmanref_t::manref_text, manref_text_width},
+    {&qdmanref_t::htm_manref_id, manref_id_width},
+    {&qdmanref_t::htm_manref_sectionno, manref_sectionno_width},
+    {&qdmanref_t::htm_manref_text, manref_text_width},
+}};
 }  // namespace
 
 void qdmanref_t::reset() {
   // The slots are made when a table is first loaded (most runs never load one); a table
   // that has them is emptied in place, so that a reset after a load allocates nothing.
-  auto slots = [](std::vector<std::string>& v, std::size_t width) {
-    for (std::string& slot : v) slot.assign(width, '\0');
-  };
-  slots(manref_id, manref_id_width);
-  slots(manref_sectionno, manref_sectionno_width);
-  slots(manref_text, manref_text_width);
+  for (const auto& [table, width] : slot_tables)
+    for (std::string& slot : this->*table) slot.assign(width, '\0');
   nmanref = 0;
   manref_creation_date = 0;
   mr_cd_pstring = std::string(manref_date_width, '\0');
   len_mr_cd_pstring = 0;
-  slots(htm_manref_id, manref_id_width);
-  slots(htm_manref_sectionno, manref_sectionno_width);
-  slots(htm_manref_text, manref_text_width);
   htm_nmanref = 0;
   htm_manref_creation_date = 0;
   htm_manref_id_fwidth = htm_manref_sectionno_fwidth = htm_manref_text_fwidth = 0;
@@ -57,15 +62,8 @@ void qdmanref_t::reset() {
 }
 
 void qdmanref_t::make_slots() {
-  auto slots = [](std::vector<std::string>& v, std::size_t width) {
-    if (v.empty()) v.assign(mxmanref, std::string(width, '\0'));
-  };
-  slots(manref_id, manref_id_width);
-  slots(manref_sectionno, manref_sectionno_width);
-  slots(manref_text, manref_text_width);
-  slots(htm_manref_id, manref_id_width);
-  slots(htm_manref_sectionno, manref_sectionno_width);
-  slots(htm_manref_text, manref_text_width);
+  for (const auto& [table, width] : slot_tables)
+    if ((this->*table).empty()) (this->*table).assign(mxmanref, std::string(width, '\0'));
 }
 
 namespace {

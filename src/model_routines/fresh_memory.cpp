@@ -85,14 +85,13 @@ class reserve {
 
   bool holds(const void* p) {
     std::lock_guard lock(m_);
-    const char* const c = static_cast<const char*>(p);
-    return base_ != nullptr && c >= base_ && c < base_ + reserve_bytes;
+    return inside(static_cast<const char*>(p));
   }
 
   bool give_back(void* p, std::size_t bytes) noexcept {
     char* const c = static_cast<char*>(p);
     std::lock_guard lock(m_);
-    if (base_ == nullptr || c < base_ || c >= base_ + reserve_bytes) return false;
+    if (!inside(c)) return false;
     const std::size_t room = round_up(bytes, page);
     // After the reset the room goes back to the system; while the run goes on its pages are
     // kept for the arrays that follow.
@@ -179,6 +178,9 @@ class reserve {
     }
     return base_ + at;
   }
+
+  // Whether c lies in the reserve (under the lock).
+  bool inside(const char* c) const { return base_ != nullptr && c >= base_ && c < base_ + reserve_bytes; }
 
   // Maps the reserve at the first need (under the lock); a refusal is final.
   bool mapped() {

@@ -185,8 +185,7 @@ void read_loops(int32_t unit, std::string& errmes) {
     e.setnumber = set[static_cast<size_t>(i)];
     e.matchingigno = matching[static_cast<size_t>(i)];
     e.beginendtype = be[static_cast<size_t>(i)][0];
-    const std::string fitted = fixed_field::fit(name[static_cast<size_t>(i)], loop_name_width);
-    std::copy(fitted.begin(), fitted.end(), e.loopname.begin());
+    fixed_field::fit_into(e.loopname, name[static_cast<size_t>(i)]);
     e.looplevel = level[static_cast<size_t>(i)];
     e.loopvalue = -1;
   }
