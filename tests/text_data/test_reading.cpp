@@ -13,6 +13,7 @@
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace kopa_test {
 namespace {
@@ -173,8 +174,6 @@ TEST_F(Reading, GarbageStopsNamingTheFileAndTheLine) {
       {" 2 3 real row_order ;\n 1 2 3\n 4 five 6\n", "in.txt\", line 3"},                    // a word
       {" 2 3 real row_order ;\n 1 2 3 4\n 5 6\n", "in.txt\", line 2"},                       // too many on a line
       {" 2 3 real row_order ;\n 1 2 3\n", "in.txt\", line 2, the last line"},               // ends early
-      {" 2 3 real spreadsheet ;\n 1,2,3\n x,5,6\n", "in.txt\", line 3"},                     // a word, list read
-      {" 2 3 real spreadsheet ;\n 1,2,3\n", "in.txt\", line 2"},                             // ends early, list read
   };
   for (const auto& c : cases) {
     std::vector<float> v(6);
@@ -182,6 +181,21 @@ TEST_F(Reading, GarbageStopsNamingTheFileAndTheLine) {
     const auto r = read_back<float>(c.text, {2, 3}, v, ok);
     EXPECT_TRUE(r.stopped) << c.text;
     EXPECT_THAT(r.out, HasSubstr(c.message)) << c.text << r.out;
+  }
+  // A failed list read says why and returns not done, the rows before it read.
+  const std::vector<garbage> lists = {
+      {" 2 3 real spreadsheet ;\n 1,2,3\n x,5,6\n", "   There was an error reading data from a text file."},
+      {" 2 3 real spreadsheet ;\n 1,2,3\n", "   End of file reached unexpectedly while reading data from a text file."},
+  };
+  for (const auto& c : lists) {
+    std::vector<float> v(6);
+    bool ok = true;
+    const auto r = read_back<float>(c.text, {2, 3}, v, ok);
+    EXPECT_FALSE(r.stopped) << c.text << r.out;
+    EXPECT_FALSE(ok) << c.text;
+    EXPECT_NE(line_index(r, c.message), -1) << c.text << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("in.txt"))) << c.text << r.out;
+    EXPECT_THAT(v, ElementsAre(1, 0, 2, 0, 3, 0)) << c.text;
   }
   // Sizes other than the READ expects: reported, the read not done.
   std::vector<float> v(12);
