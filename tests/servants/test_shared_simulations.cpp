@@ -16,6 +16,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +107,30 @@ std::vector<std::pair<std::string, std::string>> headers(const std::string& file
 bool is_header_array(const fs::path& p) {
   static const std::vector<std::string> kinds{".sl4", ".slc", ".upd", ".har", ".udc", ".avc", ".eq4"};
   return std::find(kinds.begin(), kinds.end(), p.extension().string()) != kinds.end();
+}
+
+// Every file a servant opened for writing, as its LOG file (appended to its master's)
+// names it: the servant k of each section, and the names.
+std::vector<std::pair<int, std::string>> servant_writes(const std::string& master_log) {
+  std::vector<std::pair<int, std::string>> out;
+  std::istringstream in(master_log);
+  const std::string begin = "&&& SERVANT LOG && Begin servant log file for multi-step calculation number ";
+  const std::string end = "&&& SERVANT LOG && End of servant log file";
+  int k = 0;
+  bool opened = false;
+  for (std::string line; std::getline(in, line);) {
+    if (const size_t at = line.find(begin); at != std::string::npos) k = std::stoi(line.substr(at + begin.size()));
+    if (line.find(end) != std::string::npos) k = 0;
+    if (k == 0) continue;
+    if (line.find("(Opened new ") != std::string::npos || line.find("(Opened, for writing,") != std::string::npos)
+      opened = true;
+    const size_t q = line.find('\'');
+    if (opened && q != std::string::npos) {
+      out.emplace_back(k, line.substr(q + 1, line.find('\'', q + 1) - q - 1));
+      opened = false;
+    }
+  }
+  return out;
 }
 
 struct shared_case {
@@ -221,6 +246,12 @@ void SharedSimulations::expect_results_of_the_run_alone(const shared_case& c) {
       EXPECT_TRUE(hy[i].second == hx[i].second) << name << " header " << hx[i].first;
     }
   }
+  // Every file a servant opened for writing lies in its own folder.
+  const std::vector<std::pair<int, std::string>> opened = servant_writes(kopa_test::read_file(share / "sim.log"));
+  EXPECT_FALSE(opened.empty());
+  for (const auto& [servant, name] : opened)
+    EXPECT_EQ(name.rfind((share / ("sim-ms" + std::to_string(servant))).string() + "/", 0), 0u)
+        << "servant " << servant << " opened " << name;
   // The servants wrote nothing in the master's folders: the master writes there the files
   // the run alone writes, and no other.
   // (The temporary files, names reserved by exclusive creation in the current folder or
