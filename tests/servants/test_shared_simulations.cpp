@@ -143,6 +143,8 @@ struct shared_case {
   // Displays at every step: the master's Display file holds those of the steps it does,
   // the run alone's first (a servant does no displays).
   bool displays_at_all_steps = false;
+  // The simulation runs alone, the INFORMATION line saying why.
+  const char* alone_because = nullptr;
 };
 std::ostream& operator<<(std::ostream& os, const shared_case& c) { return os << c.name; }
 
@@ -182,7 +184,9 @@ void SharedSimulations::expect_results_of_the_run_alone(const shared_case& c) {
   const fs::path alone = folder("alone", c), share = folder("share", c);
   written_files writes_alone(alone, {".", "data", "temp"});
   const e2e::run_result a = run_in(alone, c, {"-cmf", "sim.cmf"});
-  if (!c.stop) ASSERT_EQ(a.exit_code, 0) << a.out;
+  if (!c.stop) {
+    ASSERT_EQ(a.exit_code, 0) << a.out;
+  }
   const std::map<std::string, int> written_alone = writes_alone.take();
   written_files writes(share, {".", "data", "temp"});
   ASSERT_TRUE(writes.ok());
@@ -201,14 +205,24 @@ void SharedSimulations::expect_results_of_the_run_alone(const shared_case& c) {
       EXPECT_TRUE(rel == "sim.cmf" || rel == "sim.log" || rel == "sim.dis" || rel == "stdout.txt" ||
                   rel == "stderr.txt" || rel.rfind("data", 0) == 0 || rel.rfind("temp", 0) == 0)
           << "left: " << rel;
-      if (rel == "sim.dis") EXPECT_EQ(kopa_test::read_file(e.path()).find("Display of"), std::string::npos);
+      if (rel == "sim.dis") {
+        EXPECT_EQ(kopa_test::read_file(e.path()).find("Display of"), std::string::npos);
+      }
     }
     return;
   }
   ASSERT_EQ(m.exit_code, 0) << m.out;
   const std::string k = c.servants == std::string("-serv1") ? "1" : "2";
   EXPECT_NE(m.out.find(" [Will be master with " + k + " servants (from command line)]"), std::string::npos) << m.out;
-  EXPECT_NE(m.out.find(" [Started servant for multi-step calculation 3: "), std::string::npos) << m.out;
+  if (c.alone_because) {
+    EXPECT_NE(m.out.find(std::string("%% INFORMATION. Ignoring servants statement in Command file since ") +
+                         c.alone_because),
+              std::string::npos)
+        << m.out;
+    EXPECT_EQ(m.out.find("Started servant"), std::string::npos) << m.out;
+  } else {
+    EXPECT_NE(m.out.find(" [Started servant for multi-step calculation 3: "), std::string::npos) << m.out;
+  }
 
   // The same files, each the same but for dates, times and the folder's name.
   std::vector<std::string> left_alone, left_shared;
@@ -248,7 +262,7 @@ void SharedSimulations::expect_results_of_the_run_alone(const shared_case& c) {
   }
   // Every file a servant opened for writing lies in its own folder.
   const std::vector<std::pair<int, std::string>> opened = servant_writes(kopa_test::read_file(share / "sim.log"));
-  EXPECT_FALSE(opened.empty());
+  EXPECT_EQ(opened.empty(), c.alone_because != nullptr);
   for (const auto& [servant, name] : opened)
     EXPECT_EQ(name.rfind((share / ("sim-ms" + std::to_string(servant))).string() + "/", 0), 0u)
         << "servant " << servant << " opened " << name;
@@ -294,6 +308,12 @@ INSTANTIATE_TEST_SUITE_P(
         shared_case{"FloorOneServant", "sage_cp", "floor.cmf", "-serv1", "", nullptr, true},
         shared_case{"FloorTwoServants", "sage_cp", "floor.cmf", "-serv2", "", nullptr, true},
         shared_case{"FloorSubtotalsOnTheApproximateRun", "sage_cp", "floor.cmf", "-serv2", subtotals, nullptr, true},
+        shared_case{"NewtonRunsAlone", "sagenwt", "newton.cmf", "-serv2", "", nullptr, false,
+                    "only doing 1 multi-step calculation"},
+        shared_case{"FloorSubintervalsRunAlone", "sage_cp", "floorsub.cmf", "-serv2", "", nullptr, false,
+                    "the simulation has more than one subinterval"},
+        shared_case{"FloorAutomaticAccuracyRunsAlone", "sage_cp", "flooracc.cmf", "-serv1", "", nullptr, false,
+                    "the simulation uses automatic accuracy"},
         shared_case{"FloorWithoutTheApproximateRun", "sage_cp", "floor.cmf", "-serv2",
                     "complementarity do_approx_run = no ;\n",
                     "E-Not be master. Are complementarities but not doing approx run"},
