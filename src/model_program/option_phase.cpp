@@ -148,8 +148,10 @@ void mz_option_phase(std::string& errmes) {
                     : " ");
     }
   }
-  res.pgdocp = !(mslave::isslave || !ms.cpalsc);
-  if (mslave::isslave) ms.cpalsc = false;
+  // A servant of a model with complementarities does the approximate run as its master
+  // does, so that it starts the accurate run, whose calculations it shares, in the same
+  // closure.
+  res.pgdocp = ms.cpalsc;
   res.role = mslave_roles.ismaster ? "master " : mslave::isslave ? "servant" : "       ";
 
   qdsrnd(mz_auxiliary_units.axtun, ms.randst, errmes);

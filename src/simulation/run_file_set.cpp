@@ -769,7 +769,8 @@ void mzondf(const request& rq, response& res, std::string& errmes) {
       opening_headers::copy_compilation_texts(r.slcun, rq.axtun, iscmdf, errmes);
     }
   }
-  if (rq.pgdods && !mzrun1.usoebc) open_display_file(rq, iscmdf, cmrtok, cmroot, errmes);
+  // A servant does no displays: its master's Display file has them.
+  if (rq.pgdods && !mzrun1.usoebc && !mslave::isslave) open_display_file(rq, iscmdf, cmrtok, cmroot, errmes);
   open_rdt_file(iscmdf, cmrtok, cmroot, cx.root, errmes);
   open_assertion_failure_file(rq.thisslavekmstsl, errmes);
   simulation_work_files::open_step_work_files(cx, errmes);
