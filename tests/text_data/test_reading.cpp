@@ -320,6 +320,13 @@ TEST_F(Reading, ReadWithoutKnownSizesAndIntoABlock) {
   const auto r = read_back<float>(" 3 5 real ;\n", {3, 4}, v, ok, false);
   EXPECT_FALSE(ok);
   EXPECT_NE(line_index(r, " EndPosArray(i)=5, DimArray(i)=4"), -1) << r.out;
+  // Sizes whose product passes 64 bits are refused by the same check, with no overflow
+  // on the way (the sanitizer build stops on one).
+  std::vector<float> w(3 * 4 * 5);
+  ok = true;
+  const auto big = read_back<float>(" 9211112 1110300 1140300 real ;\n", {3, 4, 5}, w, ok, false);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(line_index(big, " EndPosArray(i)=9211112, DimArray(i)=3"), -1) << big.out;
   // A 2x2 block at (2, 2) of a 3x3 array, the other elements untouched.
   open_for_reading(" 2 2 real ;\n 1 2\n 3 4\n");
   std::vector<float> m(9, -1.0f);
