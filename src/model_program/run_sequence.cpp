@@ -532,8 +532,12 @@ void one_pass(std::string& errmes) {
     } else {
       std::string heading = "\\\\n --->  Beginning pass number " + std::to_string(r.kstepa) + " of " +
                             std::to_string(r.npassa) + "-pass calculation";
-      heading += r.nsint > 1 ? ", subinterval " + std::to_string(r.ksint) + "." : ".";
-      if (ms.usenwt) heading += " [This is actual Euler step number " + std::to_string(r.kstep) + ".]";
+      if (r.nsint > 1) {
+        heading += ", subinterval " + std::to_string(r.ksint) + ".";
+      } else {
+        heading += ".";
+        if (ms.usenwt) heading += " [This is actual Euler step number " + std::to_string(r.kstep) + ".]";
+      }
       out(heading);
       debug_tail = " -- starting A PASS [mzkvcod3]";
     }
