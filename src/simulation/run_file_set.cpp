@@ -702,7 +702,9 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
   }
   const auto stamp = [&](int32_t unit, std::string_view what) {
     wrtmdt(unit, "unformatted", tmdate, "XXTD", "when SL4 and " + std::string(what) + " files created", errmes);
-    std::string form(rtrim(qdbas1_variables.programslfilewritetype));
+    // The coefficient-value files are header-array files in either form of the Solution
+    // file: a later run reads them by their headers.
+    std::string form = "ha";
     qdflwt("wr", unit, form, errmes);
     int32_t blanks = 4;
     qdflnb("wr", unit, blanks, errmes);

@@ -4,6 +4,7 @@
 // form of the Solution and Equations files (debug option 184).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "core/unit_io.h"
+#include "header_array/file_form.h"
+#include "header_array/seq_binary.h"
 #include "sage_run_fixture.h"
+#include "solution_files/equations_file_sizes.h"
 
 namespace {
 
@@ -158,6 +163,100 @@ TEST_F(SageSolverOptions, SingularClosureNamesDependentVariablesOrEquations) {
                                        : std::vector<const char*>{"    p(\"com1\")\n", "    w(\"fac1\")\n"})
       EXPECT_NE(r.out.find(item), std::string::npos) << item << r.out;
     EXPECT_NE(r.out.find("NUMERICALLY singular"), std::string::npos) << r.out;
+  }
+}
+
+// The strings of the record group `name` (one record sequence), each `len` characters.
+std::vector<std::string> group_strings(const std::vector<std::string>& recs, const std::string& name, size_t len) {
+  for (size_t k = 0; k + 1 < recs.size(); ++k) {
+    if (recs[k] != name) continue;
+    const std::string& r = recs[k + 1];
+    int32_t count = 0;
+    if (r.size() >= 16) std::memcpy(&count, r.data() + 12, 4);
+    std::vector<std::string> v;
+    for (size_t i = 0; i < static_cast<size_t>(count) && 16 + (i + 1) * len <= r.size(); ++i)
+      v.push_back(r.substr(16 + i * len, len));
+    return v;
+  }
+  return {};
+}
+
+// What the program's own readers of the older sequential binary form find on a file: its
+// form (XXWT), and for a Solution file its results (group CUMS), for an Equations file
+// its sizes.
+struct read_back {
+  std::string form;
+  std::vector<float> cums;
+  equations_file_sizes::equations_sizes sizes;
+};
+read_back read_sequential(const fs::path& file, bool solution) {
+  constexpr int32_t unit = 93;
+  unit_io::open_options o;
+  o.status = "old";
+  o.form = "unformatted";
+  o.action = "read";
+  std::string iomsg, e(70, ' ');
+  read_back r;
+  EXPECT_EQ(unit_io::open(unit, file.string(), o, iomsg), unit_io::iostat_ok) << iomsg;
+  r.form.assign(2, ' ');
+  qdflwt("rd", unit, r.form, e);
+  if (solution) {
+    std::string tmp(4, ' '), fill(4, ' ');
+    posfil(unit, "CUMS", tmp, e);
+    r.cums.assign(result_count, 0.0f);
+    int32_t total = 0;
+    r1r1bd(unit, result_count, "RESULTS", r.cums, 1, total, "    ", fill, e);
+    r.cums.resize(static_cast<size_t>(total));
+  } else {
+    r.sizes = equations_file_sizes::rdneq(unit, false, "  ", e);
+  }
+  unit_io::close(unit, false);
+  EXPECT_NE(e[0], 'E') << e;
+  return r;
+}
+
+// Under debug option 184 the Solution and Equations files are written in the older
+// sequential binary form: plain records, the creation record first, no history header,
+// the form "4b" in XXWT, the arrays as record groups. The program reads them back, and a
+// run from the Equations file of such a run gives that run's results, whichever form it
+// writes its own Solution file in.
+TEST_F(SageSolverOptions, DebugOption184WritesTheOlderSequentialForm) {
+  const std::string euler = "method = euler ;\nsteps = 2 ;\n";
+  const auto ha = simulate("ha", euler + "equations file = ha ;");
+  ASSERT_EQ(ha.exit_code, 0) << ha.out << ha.err;
+  const std::vector<float> expected = cums("ha");
+  const auto first = simulate("first", euler + "equations file = first ;", {"-deb=184"});
+  ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
+  for (const char* f : {"first.sl4", "first.eq4"}) {
+    SCOPED_TRACE(f);
+    const std::vector<std::string> recs = records_of(dir / f);
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ(recs[0], "CREI");
+    EXPECT_EQ(std::count(recs.begin(), recs.end(), "XXHS"), 0);
+    EXPECT_EQ(group_strings(recs, "XXWT", 2), std::vector<std::string>{"4b"});
+    const read_back r = read_sequential(dir / f, std::string(f) == "first.sl4");
+    EXPECT_EQ(r.form, "4b");
+    if (std::string(f) == "first.sl4") {
+      EXPECT_EQ(group_reals(recs, "CUMS"), expected);
+      EXPECT_EQ(r.cums, expected);
+    } else {
+      for (const char* g : {"MODL", "VARS", "EQNM", "NROW", "NONZ", "RPOS", "CPTR"})
+        EXPECT_EQ(std::count(recs.begin(), recs.end(), g), 1) << g;
+      EXPECT_EQ(r.sizes.nequat, 36);
+      EXPECT_TRUE(r.sizes.eqalav);
+    }
+  }
+  // The runs below read the coefficient values of the SLC file, a header-array file still.
+  for (const bool older : {true, false}) {
+    SCOPED_TRACE(older);
+    const std::string name = older ? "second" : "third";
+    const auto r = simulate(name, euler + "use equations file first ;", older ? std::vector<std::string>{"-deb=184"}
+                                                                            : std::vector<std::string>{});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Using existing Equations file"), std::string::npos) << r.out;
+    const std::vector<float> got =
+        older ? read_sequential(dir / (name + ".sl4"), true).cums : cums(name);
+    EXPECT_EQ(got, expected);
   }
 }
 
