@@ -18,6 +18,7 @@
 #include "core/mzdebg.h"
 #include "core/qd_output.h"
 #include "core/qd_random.h"
+#include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/stops.h"
 #include "core/termination.h"
@@ -138,6 +139,12 @@ void mz_option_phase(std::string& errmes) {
   int32_t machf = 0;
   qdbnf1("machf", machf, errmes);
   kvinc1.reqf = std::clamp(kvinc1.reqf, 0, machf);
+
+  // The form of the Solution, Environment (LU) and Equations files: header arrays, or
+  // under debug option 184 the older sequential binary form.
+  auto& qb = qdbas1_variables;
+  qb.programslfilewritetype = mzdebg::debg[184] ? "4b" : "ha";
+  qb.programenvfilewritetype = qb.programeqfilewritetype = qb.programslfilewritetype;
 
   if (mslave::isslave) {
     if (ms.dsalls) {

@@ -534,8 +534,12 @@ void one_pass(std::string& errmes) {
     } else {
       std::string heading = "\\\\n --->  Beginning pass number " + std::to_string(r.kstepa) + " of " +
                             std::to_string(r.npassa) + "-pass calculation";
-      heading += r.nsint > 1 ? ", subinterval " + std::to_string(r.ksint) + "." : ".";
-      if (ms.usenwt) heading += " [This is actual Euler step number " + std::to_string(r.kstep) + ".]";
+      if (r.nsint > 1) {
+        heading += ", subinterval " + std::to_string(r.ksint) + ".";
+      } else {
+        heading += ".";
+        if (ms.usenwt) heading += " [This is actual Euler step number " + std::to_string(r.kstep) + ".]";
+      }
       out(heading);
       debug_tail = " -- starting A PASS [mzkvcod3]";
     }
@@ -914,9 +918,15 @@ void mz_end_of_run(std::string& errmes) {
   qdcpu(ls.cpu_run_end, errmes);
   if (mzpf1.rcpu) out(" [Total CPU is " + f12_2(ls.cpu_run_end - option_phase_results.start_cpu) + " seconds.]");
   run_services.mzcdfe(kvinc1.isextp, errmes);
-  // The sparse-matrix advice of a simulation, the run report and the memory total.
   const auto& w = mzmnz::mzmnz_vars;
   const auto& qb = qdbas1_variables;
+  if (qb.pgknowscputimes && qb.totalcpuforcompressionsma48a > 150.0f) {
+    out("\\\\n Total CPU time for compressions in MA48A was about " + f12_2(qb.totalcpuforcompressionsma48a) +
+        " seconds.\\\\n  You might like to consider not allowing compressions\\\\n   (though larger values of MMNZ may "
+        "then be needed).");
+    qdmanref::manreftt("qdd5.5.2.1", "[See section 5.2.1 of QDD-5.]", errmes);
+  }
+  // The sparse-matrix advice of a simulation, the run report and the memory total.
   if (kvinc1.pgdsim) {
     if (!ms.use48) ylnz2.minnz2 = ylnz2.minnz1;
     out("\\\\n (Minimum values for successful completion seem to be:\\\\n   MMNZ=" + std::to_string(ylnz2.minnz) +
