@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -75,6 +76,8 @@ class ours_solver final : public lu_solver {
   void factorise() override {
     run_factorisation(1);
     fill_ = count_factor_entries();
+    hash(std::span<const int32_t>(keep_));
+    hash(std::span<const int32_t>(info_.info));
   }
   // With the pivots of the last factorisation; when they have lost their stability under
   // the new values (INFO(1) -7) a fresh analysis and factorisation take over.
@@ -90,10 +93,20 @@ class ours_solver final : public lu_solver {
     sparse_lu::ma48c(m_.n, m_.n, false, 1, f_.la, f_.a, f_.irn, f_.keep, controls_, rhs_, x_, error, w_, iw_, info_);
     if (info_(1) < 0) throw std::runtime_error("solve failed, INFO(1) " + std::to_string(info_(1)));
     std::copy(x_.begin(), x_.end(), x.begin());
+    hash(std::span<const float>(x_));
+    hash(std::span<const float>(error));
   }
   int64_t factor_entries() const override { return fill_; }
+  uint64_t digest() const override { return digest_; }
 
  private:
+  // FNV-1a over the bytes of the values, into digest_.
+  template <typename T>
+  void hash(std::span<const T> values) {
+    const auto* p = reinterpret_cast<const unsigned char*>(values.data());
+    for (size_t k = 0; k < values.size_bytes(); ++k) digest_ = (digest_ ^ p[k]) * 0x100000001b3ull;
+  }
+
   // The matrix into the workspace, then the analysis over it.
   void run_analysis() {
     const auto ne = static_cast<int32_t>(m_.entries());
@@ -152,6 +165,7 @@ class ours_solver final : public lu_solver {
   std::vector<int32_t> iw_;
   std::vector<float> rhs_, x_;
   int64_t fill_ = 0;
+  uint64_t digest_ = 0xcbf29ce484222325ull;
   sparse_lu::ma48_controls controls_;
   sparse_lu::ma48_info info_;
   sparse_lu::factor_arrays f_;
