@@ -91,7 +91,7 @@ struct best_pivot {
 
 // The row length of the Markowitz cost: live entries and those screened out as dense.
 int32_t markowitz_row_length(const block_vectors& v, int32_t r) {
-  return v.row_col_map[at(r)].nelement + v.row_col_map[at(r)].nscreened_rows;
+  return v.row_cost[at(r)];
 }
 
 }  // namespace
@@ -351,6 +351,7 @@ void apply_pivot_to_col(int32_t ipiv, int32_t b, int32_t c, int32_t piv_pos, blo
     rv.ivec[at(rv.vec_len)] = b;
     ++rv.vec_len;
     ++rv.nelement;
+    ++v.row_cost[at(row)];
   }
   --col.nelement;
   if (nfill > 0)
@@ -427,6 +428,7 @@ void convert_hsl(block_vectors& v, int32_t m, int32_t n, int32_t ne, std::span<c
       ma50flo_types::create_vector(v.row_col_map[at(r)], nullptr, rlen[at(r)]);
       v.row_col_map[at(r)].vec_len = 0;
     }
+    v.row_cost = std::move(rlen);
     for (int32_t j = 1; j <= n; ++j) {
       const ivec_p& col = v.col_row_map[at(j)];
       for (int32_t k = 0; k < col.vec_len; ++k) {
@@ -508,6 +510,7 @@ void apply_pivot(int32_t r, int32_t c, int32_t nrows_left, float eps, block_vect
     }
     ma50flo_types::resize_row_vec(v.row_col_map[at(row)], prow.nelement - 1, v.used_col);
     --v.row_col_map[at(row)].nelement;
+    --v.row_cost[at(row)];
   }
   if (p < 0) {
     std::string errmes;
