@@ -11,7 +11,9 @@
 // reused and the solve of A x = b, b = A times ones. The first iteration only warms up;
 // the phase counters (ms) are the medians of the later ones.
 // Side counters: the entries of A (nnz) and of L and U (fill), the backward error of the
-// solution, max_i |b - A x|_i / (|A| |x| + |b|)_i in double (berr), and the peak memory of
+// solution, max_i |b - A x|_i / (|A| |x| + |b|)_i in double (berr), for ours also of the
+// solution a simulation step gets with its iterative refinement (berr_refined, and
+// normwise, ||b - A x|| / (||A|| ||x|| + ||b||) in the maximum norm: nberr_refined), and the peak memory of
 // one run of every phase (peak_mb): a forked child resets its peak resident size to its
 // current one once the matrix is there, runs the phases, and reports its new peak less
 // the resident size it started from.
@@ -186,6 +188,23 @@ double backward_error(const matrix_case& m, const std::vector<double>& x) {
   return worst;
 }
 
+// The normwise backward error ||b - A x||_inf / (||A||_inf ||x||_inf + ||b||_inf), in double.
+double normwise_backward_error(const matrix_case& m, const std::vector<double>& x) {
+  std::vector<double> r(m.b), rowsum(m.b.size(), 0.0);
+  for (int64_t k = 0; k < m.coo.entries(); ++k) {
+    const auto i = static_cast<size_t>(m.coo.row[k] - 1);
+    r[i] -= m.coo.value[k] * x[static_cast<size_t>(m.coo.col[k] - 1)];
+    rowsum[i] += std::fabs(m.coo.value[k]);
+  }
+  auto inf_norm = [](const std::vector<double>& v) {
+    double w = 0.0;
+    for (const double e : v) w = std::max(w, std::fabs(e));
+    return w;
+  };
+  const double denominator = inf_norm(rowsum) * inf_norm(x) + inf_norm(m.b);
+  return denominator > 0.0 ? inf_norm(r) / denominator : 0.0;
+}
+
 struct solver_kind {
   const char* name;
   std::function<std::unique_ptr<lu_bench::lu_solver>(const matrix_case&, const fs::path&)> make;
@@ -215,6 +234,7 @@ struct run_result {
   std::vector<double> seconds;  // per phase_rows entry; NaN where the solver lacks it
   std::optional<int64_t> fill;
   std::optional<double> berr;
+  std::optional<double> berr_refined, nberr_refined;
   uint64_t digest = 0;
 };
 
@@ -241,6 +261,10 @@ run_result run_phases(const matrix_case& m, lu_bench::lu_solver& s) {
     }
   }
   r.digest = s.digest();
+  if (s.has(phase::solve) && s.solve_refined(m.b, x)) {
+    r.berr_refined = backward_error(m, x);
+    r.nberr_refined = normwise_backward_error(m, x);
+  }
   return r;
 }
 
@@ -304,6 +328,8 @@ void bm_sparse_lu(benchmark::State& state, const family& f, int32_t n, const sol
     state.counters["nnz"] = static_cast<double>(m.coo.entries());
     if (last.fill) state.counters["fill"] = static_cast<double>(*last.fill);
     if (last.berr) state.counters["berr"] = *last.berr;
+    if (last.berr_refined) state.counters["berr_refined"] = *last.berr_refined;
+    if (last.nberr_refined) state.counters["nberr_refined"] = *last.nberr_refined;
     if (last.digest != 0) {
       char label[32];
       std::snprintf(label, sizeof label, "digest=%016llx", static_cast<unsigned long long>(last.digest));

@@ -16,6 +16,8 @@
 #include "core/state_registry.h"
 #include "files/files_hooks.h"
 #include "files/units.h"
+#include "linear_solve/pass_system.h"
+#include "linear_solve/refinement.h"
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/factor_storage.h"
 #include "sparse_lu/factorisation.h"
@@ -95,6 +97,39 @@ class ours_solver final : public lu_solver {
     std::copy(x_.begin(), x_.end(), x.begin());
     hash(std::span<const float>(x_));
     hash(std::span<const float>(error));
+  }
+  // The solve of a simulation step: the driver's refinement (m4828i, quiet as for caller
+  // "yl") over the factors and the matrix as the factorisation left them in the workspace.
+  bool solve_refined(std::span<const double> b, std::span<double> x) override {
+    const auto n = static_cast<size_t>(m_.n);
+    std::vector<float> rhs(b.begin(), b.end()), xs(n), itrefr(n), itrefy(n), itrfar(n), warn(n), simrw(5 * n);
+    std::vector<double> itrfdr(n);
+    std::vector<int32_t> iww(9 * n);
+    auto& w = mzmnz::mzmnz_vars;
+    linear_solve::pass_system sys;
+    sys.totrow = sys.totcol = m_.n;
+    sys.eqcoef = w.eqcoef.data();
+    sys.eqrow = w.eqrow.data();
+    sys.eqcol = w.eqcol.data();
+    sys.mmnz = w.mmnz;
+    sys.mmnz1 = w.mmnz1;
+    sys.mmnz2 = w.mmnz2;
+    sys.mmnz48 = w.mmnz48;
+    sys.lhsnz = sys.lhnzor = static_cast<int32_t>(m_.entries());
+    sys.keep = keep_;
+    sys.controls = controls_;
+    sys.rhs = rhs;
+    sys.itrefr = itrefr;
+    sys.itrefy = itrefy;
+    sys.itrfar = itrfar;
+    sys.itrefaccwarnvalues = warn;
+    sys.simrw = simrw;
+    sys.itrfdr = itrfdr;
+    sys.iww = iww;
+    sys.debg = mzdebg::debg;
+    linear_solve::m4828i("yl", sys, rhs, xs, "", errmes_);
+    std::copy(xs.begin(), xs.end(), x.begin());
+    return true;
   }
   int64_t factor_entries() const override { return fill_; }
   uint64_t digest() const override { return digest_; }
