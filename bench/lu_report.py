@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The sparse LU comparison: runs the BM_SparseLU cases of the benchmark program (or reads
 the JSON output of an earlier run) and prints, per matrix, each solver's phase times,
-fill, peak memory, backward error and our digest, then per phase (and for the analysis +
+fill, peak memory, backward error (for ours also after the driver's refinement, componentwise
+and normwise) and our digest, then per phase (and for the analysis +
 factorisation and the whole LU: analysis, factorisation and solve) the geometric mean
 over the matrices of our time over each peer's and the largest single ratio, over all
 matrices, per family, and over the small ones (n <= 1000) apart. The BLAS runs on one thread
@@ -71,13 +72,14 @@ def print_matrix(matrix, solvers):
     print(f"\n{matrix}" + (f"  (nnz {int(next(iter(solvers.values())).get('nnz', 0))})"
                             if any("nnz" in s for s in solvers.values()) else ""))
     head = f"{'solver':<9}" + "".join(f"{name:>11}" for _, name in PHASES)
-    print(head + f"{'fill':>12}{'peak MB':>10}{'berr':>10}  digest")
+    print(head + f"{'fill':>12}{'peak MB':>10}{'berr':>10}{'berr ref':>10}{'nberr ref':>10}  digest")
     for solver, c in solvers.items():
         if "error" in c:
             print(f"{solver:<9} failed: {c['error']}")
             continue
         line = f"{solver:<9}" + "".join(f"{cell(c.get(k), '.3f'):>11}" for k, _ in PHASES)
         line += f"{cell(c.get('fill'), '.0f'):>12}{cell(c.get('peak_mb'), '.1f'):>10}{cell(c.get('berr'), '.1e'):>10}"
+        line += f"{cell(c.get('berr_refined'), '.1e'):>10}{cell(c.get('nberr_refined'), '.1e'):>10}"
         line += "  " + c.get("digest", "")
         print(line)
 
