@@ -1,29 +1,42 @@
-// The sparse LU against KLU, UMFPACK and SuperLU on the seeded matrix families (sage's
-// linearised equations, economic, circuit, convection-diffusion) at 10^4, 10^5 and 10^6
-// columns. One case per (family, size, solver), named BM_SparseLU/<family>/<n>/<solver>.
+// The sparse LU against KLU, UMFPACK and SuperLU on the seeded matrix families of
+// tests/support/sparse_matrices.h (sage's linearised equations, economic, circuit,
+// convection-diffusion, recursive-dynamic, multi-region trade, dense columns over a
+// diagonal, power-law columns) at 10 and 100 columns (the fixed cost of a call) and at
+// 10^4, 10^5 and 10^6 (the largest where a family runs in seconds), and on the real
+// matrices a Debian package ships (real_<name>, where installed). One case per (family,
+// size, solver), named BM_SparseLU/<family>/<n>/<solver>.
 // Every iteration takes a new solver object and times each phase it has: the analysis
 // (symbolic), ours also again with the saved permutations and pivots reused
 // (reanalyse_ms), the factorisation (numeric), the refactorisation with the pivot sequence
 // reused and the solve of A x = b, b = A times ones. The first iteration only warms up;
 // the phase counters (ms) are the medians of the later ones.
 // Side counters: the entries of A (nnz) and of L and U (fill), the backward error of the
-// solution, max_i |b - A x|_i / (|A| |x| + |b|)_i in double (berr), and the peak memory of
+// solution, max_i |b - A x|_i / (|A| |x| + |b|)_i in double (berr), for ours also of the
+// solution a simulation step gets with its iterative refinement (berr_refined, and
+// normwise, ||b - A x|| / (||A|| ||x|| + ||b||) in the maximum norm: nberr_refined), and the peak memory of
 // one run of every phase (peak_mb): a forked child resets its peak resident size to its
 // current one once the matrix is there, runs the phases, and reports its new peak less
 // the resident size it started from.
 // With KOPA_BENCH_SMOKE set, one size of about 10^3 columns per family, once.
+// Ours also labels its case with a digest of its permutations, factor pointers and
+// solution (digest=<hex>): two builds that choose the same pivots and compute the same
+// factors print the same digest.
 // bench/lu_report.py turns the JSON output into the comparison tables.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,9 +64,49 @@ coo_matrix sage_near(int32_t n) {
   return sparse_matrices::sage_lhs(s.commodities, s.factors, s.users, 1);
 }
 
+// A Harwell-Boeing file of a real unsymmetric assembled matrix (type RUA): its pattern and
+// values in coordinate form; an empty matrix when the file is missing or not of that type.
+coo_matrix read_rua(const fs::path& file) {
+  std::ifstream in(file);
+  std::string title, counts, type, formats;
+  if (!std::getline(in, title) || !std::getline(in, counts) || !std::getline(in, type) || !std::getline(in, formats))
+    return {};
+  std::istringstream t(type.substr(std::min<size_t>(type.size(), 14)));
+  int64_t nrow = 0, ncol = 0, nnz = 0;
+  if (type.compare(0, 3, "RUA") != 0 || !(t >> nrow >> ncol >> nnz) || nrow != ncol || nrow < 2) return {};
+  std::istringstream c(counts);
+  int64_t total = 0, ptr_lines = 0, ind_lines = 0, val_lines = 0, rhs_lines = 0;
+  c >> total >> ptr_lines >> ind_lines >> val_lines >> rhs_lines;
+  if (rhs_lines > 0 && !std::getline(in, title)) return {};
+  // Fixed-width fields: the width is what follows the format letter, "(16I5)" -> 5.
+  auto width = [&](size_t at) { return std::stoi(formats.substr(formats.find_first_of("IEDF", at) + 1)); };
+  const int wi = width(0), wp = width(16), wv = width(32);
+  auto fields = [&](int64_t lines, int w) {
+    std::vector<std::string> out;
+    const auto step = static_cast<size_t>(w);
+    for (std::string line; lines-- > 0 && std::getline(in, line);)
+      for (size_t p = 0; p < line.size(); p += step)
+        if (const std::string f = line.substr(p, step); f.find_first_not_of(" \r") != std::string::npos) out.push_back(f);
+    return out;
+  };
+  const auto ptr = fields(ptr_lines, wi), ind = fields(ind_lines, wp), val = fields(val_lines, wv);
+  if (std::ssize(ptr) != ncol + 1 || std::ssize(ind) != nnz || std::ssize(val) != nnz) return {};
+  coo_matrix m;
+  m.n = static_cast<int32_t>(nrow);
+  for (int64_t j = 0; j < ncol; ++j)
+    for (int64_t k = std::stoll(ptr[static_cast<size_t>(j)]) - 1; k < std::stoll(ptr[static_cast<size_t>(j) + 1]) - 1; ++k) {
+      std::string v = val[static_cast<size_t>(k)];
+      std::replace(v.begin(), v.end(), 'D', 'E');
+      m.add(std::stoi(ind[static_cast<size_t>(k)]), static_cast<int32_t>(j + 1), std::stof(v));
+    }
+  return m;
+}
+
 struct family {
   const char* name;
   std::function<coo_matrix(int32_t)> make;  // of about n columns
+  int32_t largest = 1'000'000;              // the largest size run
+  int32_t superlu_largest = 1'000'000;      // SuperLU only up to this size (it takes minutes beyond)
 };
 const std::vector<family>& families() {
   static const std::vector<family> f{
@@ -64,17 +117,22 @@ const std::vector<family>& families() {
        [](int32_t n) {
          return sparse_matrices::convection_diffusion(static_cast<int32_t>(std::lround(std::sqrt(n))), 1);
        }},
+      {"recursive_dynamic", [](int32_t n) { return sparse_matrices::recursive_dynamic(n, 1); }, 100'000},
+      {"trade", [](int32_t n) { return sparse_matrices::trade(n, 1); }, 100'000},
+      {"dense_columns", [](int32_t n) { return sparse_matrices::dense_columns(n, 1); }, 1'000'000, 100'000},
+      {"power_law", [](int32_t n) { return sparse_matrices::power_law(n, 1); }, 1'000'000, 100'000},
   };
   return f;
 }
 
+// The small sizes show the fixed cost of a call; the large ones the growth.
 std::vector<int32_t> sizes() {
   if (smoke()) return {1000};
-  return {10'000, 100'000, 1'000'000};
+  return {10, 100, 10'000, 100'000, 1'000'000};
 }
 int iterations(int32_t n) {  // the first one warms up, but in smoke mode
   if (smoke()) return 1;
-  return n <= 10'000 ? 4 : 3;
+  return n <= 1'000 ? 41 : n <= 10'000 ? 4 : 3;
 }
 
 // One matrix in the forms the solvers take, and its right-hand side.
@@ -104,6 +162,7 @@ const matrix_case& matrix_of(const family& f, int32_t n) {
     auto c = std::make_unique<matrix_case>();
     c->key = key;
     c->coo = f.make(n);
+    if (c->coo.n <= 0) throw std::runtime_error("no matrix " + key);
     c->csc = to_csc(c->coo);
     c->b.assign(static_cast<size_t>(c->coo.n), 0.0);
     for (int64_t k = 0; k < c->coo.entries(); ++k)
@@ -127,6 +186,23 @@ double backward_error(const matrix_case& m, const std::vector<double>& x) {
     if (scale[i] > 0.0) worst = std::max(worst, std::fabs(r[i]) / scale[i]);
     else if (r[i] != 0.0) worst = INFINITY;
   return worst;
+}
+
+// The normwise backward error ||b - A x||_inf / (||A||_inf ||x||_inf + ||b||_inf), in double.
+double normwise_backward_error(const matrix_case& m, const std::vector<double>& x) {
+  std::vector<double> r(m.b), rowsum(m.b.size(), 0.0);
+  for (int64_t k = 0; k < m.coo.entries(); ++k) {
+    const auto i = static_cast<size_t>(m.coo.row[k] - 1);
+    r[i] -= m.coo.value[k] * x[static_cast<size_t>(m.coo.col[k] - 1)];
+    rowsum[i] += std::fabs(m.coo.value[k]);
+  }
+  auto inf_norm = [](const std::vector<double>& v) {
+    double w = 0.0;
+    for (const double e : v) w = std::max(w, std::fabs(e));
+    return w;
+  };
+  const double denominator = inf_norm(rowsum) * inf_norm(x) + inf_norm(m.b);
+  return denominator > 0.0 ? inf_norm(r) / denominator : 0.0;
 }
 
 struct solver_kind {
@@ -158,6 +234,8 @@ struct run_result {
   std::vector<double> seconds;  // per phase_rows entry; NaN where the solver lacks it
   std::optional<int64_t> fill;
   std::optional<double> berr;
+  std::optional<double> berr_refined, nberr_refined;
+  uint64_t digest = 0;
 };
 
 run_result run_phases(const matrix_case& m, lu_bench::lu_solver& s) {
@@ -181,6 +259,11 @@ run_result run_phases(const matrix_case& m, lu_bench::lu_solver& s) {
         r.berr = backward_error(m, x);
         break;
     }
+  }
+  r.digest = s.digest();
+  if (s.has(phase::solve) && s.solve_refined(m.b, x)) {
+    r.berr_refined = backward_error(m, x);
+    r.nberr_refined = normwise_backward_error(m, x);
   }
   return r;
 }
@@ -245,6 +328,13 @@ void bm_sparse_lu(benchmark::State& state, const family& f, int32_t n, const sol
     state.counters["nnz"] = static_cast<double>(m.coo.entries());
     if (last.fill) state.counters["fill"] = static_cast<double>(*last.fill);
     if (last.berr) state.counters["berr"] = *last.berr;
+    if (last.berr_refined) state.counters["berr_refined"] = *last.berr_refined;
+    if (last.nberr_refined) state.counters["nberr_refined"] = *last.nberr_refined;
+    if (last.digest != 0) {
+      char label[32];
+      std::snprintf(label, sizeof label, "digest=%016llx", static_cast<unsigned long long>(last.digest));
+      state.SetLabel(label);
+    }
     if (const auto peak = peak_bytes([&] {
           auto solver = kind.make(m, dir / "");
           run_phases(m, *solver);
@@ -253,14 +343,43 @@ void bm_sparse_lu(benchmark::State& state, const family& f, int32_t n, const sol
   });
 }
 
+// The real matrices a Debian package ships (libsuperlu-doc's example), where installed: a
+// family of one size each, named real_<file>.
+struct real_family {
+  family f;
+  int32_t n;
+};
+const std::vector<real_family>& real_families() {
+  static const std::vector<real_family> found = [] {
+    static std::vector<std::string> names;  // the families' names, kept for good
+    std::vector<real_family> out;
+    names.reserve(8);
+    for (const char* file : {"/usr/share/doc/libsuperlu-dev/examples/g20.rua"}) {
+      const fs::path p(file);
+      const int32_t n = fs::exists(p) ? read_rua(p).n : 0;
+      if (n == 0) continue;
+      names.push_back("real_" + p.stem().string());
+      out.push_back({{names.back().c_str(), [p](int32_t) { return read_rua(p); }}, n});
+    }
+    return out;
+  }();
+  return found;
+}
+
+void register_case(const family& f, int32_t n, const solver_kind& s) {
+  benchmark::RegisterBenchmark(("BM_SparseLU/" + std::string(f.name) + "/" + std::to_string(n) + "/" + s.name).c_str(),
+                               [&f, n, &s](benchmark::State& st) { bm_sparse_lu(st, f, n, s); })
+      ->Iterations(iterations(n))
+      ->Unit(benchmark::kMillisecond);
+}
+
 const bool registered = [] {
   for (const family& f : families())
     for (const int32_t n : sizes())
       for (const solver_kind& s : solvers())
-        benchmark::RegisterBenchmark(("BM_SparseLU/" + std::string(f.name) + "/" + std::to_string(n) + "/" + s.name).c_str(),
-                                     [&f, n, &s](benchmark::State& st) { bm_sparse_lu(st, f, n, s); })
-            ->Iterations(iterations(n))
-            ->Unit(benchmark::kMillisecond);
+        if (n <= f.largest && (std::string(s.name) != "superlu" || n <= f.superlu_largest)) register_case(f, n, s);
+  for (const real_family& r : real_families())
+    for (const solver_kind& s : solvers()) register_case(r.f, r.n, s);
   return true;
 }();
 

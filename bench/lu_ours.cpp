@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "core/state_registry.h"
 #include "files/files_hooks.h"
 #include "files/units.h"
+#include "linear_solve/pass_system.h"
+#include "linear_solve/refinement.h"
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/factor_storage.h"
 #include "sparse_lu/factorisation.h"
@@ -75,6 +78,8 @@ class ours_solver final : public lu_solver {
   void factorise() override {
     run_factorisation(1);
     fill_ = count_factor_entries();
+    hash(std::span<const int32_t>(keep_));
+    hash(std::span<const int32_t>(info_.info));
   }
   // With the pivots of the last factorisation; when they have lost their stability under
   // the new values (INFO(1) -7) a fresh analysis and factorisation take over.
@@ -90,10 +95,53 @@ class ours_solver final : public lu_solver {
     sparse_lu::ma48c(m_.n, m_.n, false, 1, f_.la, f_.a, f_.irn, f_.keep, controls_, rhs_, x_, error, w_, iw_, info_);
     if (info_(1) < 0) throw std::runtime_error("solve failed, INFO(1) " + std::to_string(info_(1)));
     std::copy(x_.begin(), x_.end(), x.begin());
+    hash(std::span<const float>(x_));
+    hash(std::span<const float>(error));
+  }
+  // The solve of a simulation step: the driver's refinement (m4828i, quiet as for caller
+  // "yl") over the factors and the matrix as the factorisation left them in the workspace.
+  bool solve_refined(std::span<const double> b, std::span<double> x) override {
+    const auto n = static_cast<size_t>(m_.n);
+    std::vector<float> rhs(b.begin(), b.end()), xs(n), itrefr(n), itrefy(n), itrfar(n), warn(n), simrw(5 * n);
+    std::vector<double> itrfdr(n);
+    std::vector<int32_t> iww(9 * n);
+    auto& w = mzmnz::mzmnz_vars;
+    linear_solve::pass_system sys;
+    sys.totrow = sys.totcol = m_.n;
+    sys.eqcoef = w.eqcoef.data();
+    sys.eqrow = w.eqrow.data();
+    sys.eqcol = w.eqcol.data();
+    sys.mmnz = w.mmnz;
+    sys.mmnz1 = w.mmnz1;
+    sys.mmnz2 = w.mmnz2;
+    sys.mmnz48 = w.mmnz48;
+    sys.lhsnz = sys.lhnzor = static_cast<int32_t>(m_.entries());
+    sys.keep = keep_;
+    sys.controls = controls_;
+    sys.rhs = rhs;
+    sys.itrefr = itrefr;
+    sys.itrefy = itrefy;
+    sys.itrfar = itrfar;
+    sys.itrefaccwarnvalues = warn;
+    sys.simrw = simrw;
+    sys.itrfdr = itrfdr;
+    sys.iww = iww;
+    sys.debg = mzdebg::debg;
+    linear_solve::m4828i("yl", sys, rhs, xs, "", errmes_);
+    std::copy(xs.begin(), xs.end(), x.begin());
+    return true;
   }
   int64_t factor_entries() const override { return fill_; }
+  uint64_t digest() const override { return digest_; }
 
  private:
+  // FNV-1a over the bytes of the values, into digest_.
+  template <typename T>
+  void hash(std::span<const T> values) {
+    const auto* p = reinterpret_cast<const unsigned char*>(values.data());
+    for (size_t k = 0; k < values.size_bytes(); ++k) digest_ = (digest_ ^ p[k]) * 0x100000001b3ull;
+  }
+
   // The matrix into the workspace, then the analysis over it.
   void run_analysis() {
     const auto ne = static_cast<int32_t>(m_.entries());
@@ -152,6 +200,7 @@ class ours_solver final : public lu_solver {
   std::vector<int32_t> iw_;
   std::vector<float> rhs_, x_;
   int64_t fill_ = 0;
+  uint64_t digest_ = 0xcbf29ce484222325ull;
   sparse_lu::ma48_controls controls_;
   sparse_lu::ma48_info info_;
   sparse_lu::factor_arrays f_;

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """The sparse LU comparison: runs the BM_SparseLU cases of the benchmark program (or reads
 the JSON output of an earlier run) and prints, per matrix, each solver's phase times,
-fill, peak memory and backward error, then per phase the geometric mean over the matrices
-of our time over each peer's and the largest single ratio. The BLAS runs on one thread
+fill, peak memory, backward error (for ours also after the driver's refinement, componentwise
+and normwise) and our digest, then per phase (and for the analysis +
+factorisation and the whole LU: analysis, factorisation and solve) the geometric mean
+over the matrices of our time over each peer's and the largest single ratio, over all
+matrices, per family, and over the small ones (n <= 1000) apart. The BLAS runs on one thread
 (OPENBLAS_NUM_THREADS=1) unless the environment sets it, so that every solver runs on one
 core.
 
   python3 bench/lu_report.py BUILD/bench/kopa_bench [--filter REGEX]
-  python3 bench/lu_report.py --json FILE
+  python3 bench/lu_report.py --json FILE [--json FILE2]   # FILE2: a second build's digests
 """
 import argparse
 import json
@@ -23,7 +26,10 @@ PHASES = [("analyse_ms", "analyse"), ("reanalyse_ms", "reanalyse"), ("factor_ms"
 # the peers' only analysis.
 RATIOS = [("analyse", "analyse_ms", "analyse_ms"), ("reanalyse", "reanalyse_ms", "analyse_ms"),
           ("factor", "factor_ms", "factor_ms"), ("refactor", "refactor_ms", "refactor_ms"),
-          ("solve", "solve_ms", "solve_ms")]
+          ("solve", "solve_ms", "solve_ms"),
+          ("ana+fact", ("analyse_ms", "factor_ms"), ("analyse_ms", "factor_ms")),
+          ("whole", ("analyse_ms", "factor_ms", "solve_ms"), ("analyse_ms", "factor_ms", "solve_ms"))]
+SMALL = 1000
 OURS = "ours"
 
 
@@ -50,6 +56,8 @@ def cases(data):
             continue
         matrix, solver = parts[1] + "/" + parts[2], parts[3]
         row = dict(b)
+        if b.get("label", "").startswith("digest="):
+            row["digest"] = b["label"][len("digest="):]
         if b.get("error_occurred"):
             row = {"error": b.get("error_message", "failed")}
         table.setdefault(matrix, {})[solver] = row
@@ -64,23 +72,32 @@ def print_matrix(matrix, solvers):
     print(f"\n{matrix}" + (f"  (nnz {int(next(iter(solvers.values())).get('nnz', 0))})"
                             if any("nnz" in s for s in solvers.values()) else ""))
     head = f"{'solver':<9}" + "".join(f"{name:>11}" for _, name in PHASES)
-    print(head + f"{'fill':>12}{'peak MB':>10}{'berr':>10}")
+    print(head + f"{'fill':>12}{'peak MB':>10}{'berr':>10}{'berr ref':>10}{'nberr ref':>10}  digest")
     for solver, c in solvers.items():
         if "error" in c:
             print(f"{solver:<9} failed: {c['error']}")
             continue
         line = f"{solver:<9}" + "".join(f"{cell(c.get(k), '.3f'):>11}" for k, _ in PHASES)
         line += f"{cell(c.get('fill'), '.0f'):>12}{cell(c.get('peak_mb'), '.1f'):>10}{cell(c.get('berr'), '.1e'):>10}"
+        line += f"{cell(c.get('berr_refined'), '.1e'):>10}{cell(c.get('nberr_refined'), '.1e'):>10}"
+        line += "  " + c.get("digest", "")
         print(line)
 
 
-def print_ratios(table):
+def value(counters, key):
+    """A counter, or the sum of several (None when one is missing)."""
+    keys = key if isinstance(key, tuple) else (key,)
+    vals = [counters.get(k) for k in keys]
+    return None if any(v is None for v in vals) else sum(vals)
+
+
+def print_ratios(table, title):
     peers = []
     for solvers in table.values():
         for s in solvers:
             if s != OURS and s not in peers:
                 peers.append(s)
-    print("\nours / peer: geometric mean over the matrices (largest single ratio, its matrix)")
+    print(f"\nours / peer, {title}: geometric mean over the matrices (largest single ratio, its matrix)")
     width = 16 + max(len(m) for m in table)
     print((f"{'phase':<11}" + "".join("  " + p.ljust(width) for p in peers)).rstrip())
     for name, ours_key, peer_key in RATIOS:
@@ -89,7 +106,7 @@ def print_ratios(table):
         for p in peers:
             ratios = []
             for matrix, solvers in table.items():
-                o, q = solvers.get(OURS, {}).get(ours_key), solvers.get(p, {}).get(peer_key)
+                o, q = value(solvers.get(OURS, {}), ours_key), value(solvers.get(p, {}), peer_key)
                 if o is not None and q is not None and o > 0 and q > 0:
                     ratios.append((o / q, matrix))
             if ratios:
@@ -103,15 +120,28 @@ def print_ratios(table):
             print(line.rstrip())
 
 
+def print_digests(table, other):
+    """Our digests against a second build's: the matrices whose pivots or factors differ."""
+    differ = [m for m, s in table.items()
+              if m in other and s.get(OURS, {}).get("digest") != other[m].get(OURS, {}).get("digest")]
+    same = sum(1 for m in table if m in other) - len(differ)
+    print(f"\ndigests: {same} the same, {len(differ)} different" + (": " + ", ".join(differ) if differ else ""))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("binary", nargs="?", help="the kopa_bench program")
     ap.add_argument("--filter", default="BM_SparseLU/", help="cases to run (a benchmark filter)")
-    ap.add_argument("--json", help="read this JSON output instead of running")
+    ap.add_argument("--json", action="append", help="read this JSON output instead of running; "
+                    "a second one is another build's, whose digests are compared")
     a = ap.parse_args()
+    other = None
     if a.json:
-        with open(a.json) as f:
+        with open(a.json[0]) as f:
             data = json.load(f)
+        if len(a.json) > 1:
+            with open(a.json[1]) as f:
+                other = cases(json.load(f))
     elif a.binary:
         data = run_benchmarks(a.binary, a.filter)
     else:
@@ -123,7 +153,18 @@ def main():
     print("times in ms (medians after a warm-up); fill: entries of L and U; berr: backward error")
     for matrix, solvers in table.items():
         print_matrix(matrix, solvers)
-    print_ratios(table)
+    print_ratios(table, "all")
+    families = []
+    for m in table:
+        if m.split("/")[0] not in families:
+            families.append(m.split("/")[0])
+    for fam in families:
+        print_ratios({m: s for m, s in table.items() if m.split("/")[0] == fam}, fam)
+    small = {m: s for m, s in table.items() if int(m.split("/")[1]) <= SMALL}
+    if small:
+        print_ratios(small, f"n <= {SMALL}")
+    if other is not None:
+        print_digests(table, other)
     return 0
 
 

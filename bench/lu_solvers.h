@@ -37,6 +37,12 @@ class lu_solver {
   virtual void solve(std::span<const double> b, std::span<double> x) = 0;
   // Entries of L and U, a diagonal counted once.
   virtual int64_t factor_entries() const = 0;
+  // A hash of what the phases so far chose and computed (permutations, factor pointers,
+  // solutions), for comparing two builds bit for bit; 0 where the solver has none.
+  virtual uint64_t digest() const { return 0; }
+  // x = A^-1 b as a simulation step's solve does it (with its iterative refinement); false
+  // where the solver has no such solve.
+  virtual bool solve_refined(std::span<const double> /*b*/, std::span<double> /*x*/) { return false; }
 };
 
 std::unique_ptr<lu_solver> make_klu(const csc_matrix& a);

@@ -84,6 +84,55 @@ void release_growing(mzmnz_t& m, const parking& p) {
   if (p.col) m.eqcol.release();
 }
 
+// Allocates every growing array with max(its old size, settled) entries; on a failure
+// frees what it allocated.
+bool allocate_growing_each(mzmnz_t& m, const parking& p, int64_t settled) {
+  const bool ok = (!p.coef || m.eqcoef.try_allocate(std::max<int64_t>(p.coefdim, settled))) &&
+                  (!p.row || m.eqrow.try_allocate(std::max<int64_t>(p.rowdim, settled))) &&
+                  (!p.col || m.eqcol.try_allocate(std::max<int64_t>(p.coldim, settled)));
+  if (!ok) release_growing(m, p);
+  return ok;
+}
+
+// The growth of the first try without parking, where memory holds the old arrays and
+// the new ones together (both under the allocation ceiling, the new ones in free memory): the sizes the parked growth reaches when its first try succeeds
+// (the probe at tryvalue, then the rate's settled size), the old contents copied to the
+// front of the new arrays, the rest of a grown eqcoef filled with grown_fill. False, with
+// the arrays as they were, when memory does not hold both.
+bool grow_in_memory(mzmnz_t& m, const parking& p, int64_t tryvalue, bool last, int64_t settled) {
+  // Bytes of the old growing arrays and of the largest new ones (each entry 4 bytes).
+  const int64_t arrays = int64_t{p.coef} + int64_t{p.row} + int64_t{p.col};
+  const int64_t old_bytes = 4 * ((p.coef ? p.coefdim : 0) + (p.row ? p.rowdim : 0) + (p.col ? p.coldim : 0));
+  const int64_t new_bytes = 4 * arrays * std::max(tryvalue, settled);
+  const long free_pages = sysconf(_SC_AVPHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+  if (!model_tables::fits(old_bytes + new_bytes, 1) ||
+      (free_pages > 0 && page > 0 && new_bytes > int64_t{free_pages} * page))
+    return false;
+  column<float> coef;
+  column<int32_t> row, col;
+  if (p.coef) std::swap(coef, m.eqcoef);
+  if (p.row) std::swap(row, m.eqrow);
+  if (p.col) std::swap(col, m.eqcol);
+  bool ok = allocate_growing(m, p, tryvalue);
+  if (ok && !last) {
+    release_growing(m, p);
+    ok = allocate_growing_each(m, p, settled);
+  }
+  if (!ok) {
+    if (p.coef) std::swap(coef, m.eqcoef);
+    if (p.row) std::swap(row, m.eqrow);
+    if (p.col) std::swap(col, m.eqcol);
+    return false;
+  }
+  if (p.coef) {
+    fill(m.eqcoef, grown_fill);
+    m.eqcoef.keep_rows_from(coef.data(), coef.size());
+  }
+  if (p.row) m.eqrow.keep_rows_from(row.data(), row.size());
+  if (p.col) m.eqcol.keep_rows_from(col.data(), col.size());
+  return true;
+}
+
 // The largest integer as the implementation constants give it.
 int32_t largest_integer(std::string& errmes) {
   std::string text(20, ' ');
@@ -317,6 +366,18 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
   p.rowdim = m.mmnz;
   p.coldim = m.mmnz2;
 
+  // The first try in memory where old and new arrays fit together; else the parked tries.
+  const std::string rate = rate_word();
+  if (const int64_t first = mult.size() > 1 ? static_cast<int64_t>(static_cast<float>(newminvalue) * mult.front())
+                                             : int64_t{newminvalue};
+      first <= int32_top && first >= newminvalue &&
+      grow_in_memory(m, p, first, mult.size() == 1,
+                     static_cast<int64_t>(static_cast<float>(newminvalue) * settle_factor(rate, mult.front())))) {
+    ++m.numnwalnz;
+    refresh_sizes(m);
+    return;
+  }
+
   // Park the growing arrays in the work file and free them.
   const int32_t unit = open_work_file(rname, true, errmes);
   const int32_t mmrlr = record_length("mmrlr", errmes), mmrli = record_length("mmrli", errmes);
@@ -329,7 +390,6 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
   // but one above the minimum starts again with multipliers between it and 1.
   int64_t minfailvaluesofar = int64_t{2147483648};
   bool tryingothers = false;
-  const std::string rate = rate_word();
   for (size_t k = 1; k <= mult.size(); ++k) {
     const bool last = k == mult.size();
     int64_t tryvalue = newminvalue;
@@ -347,11 +407,7 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
       if (!last) {
         release_growing(m, p);
         const float r = settle_factor(rate, mult[k - 1]);
-        const int64_t settled = static_cast<int64_t>(static_cast<float>(newminvalue) * r);
-        const bool ok = (!p.coef || m.eqcoef.try_allocate(std::max<int64_t>(p.coefdim, settled))) &&
-                        (!p.row || m.eqrow.try_allocate(std::max<int64_t>(p.rowdim, settled))) &&
-                        (!p.col || m.eqcol.try_allocate(std::max<int64_t>(p.coldim, settled)));
-        if (!ok) {
+        if (!allocate_growing_each(m, p, static_cast<int64_t>(static_cast<float>(newminvalue) * r))) {
           qd_to_out('t', 0, "\\\\n ** Reallocation failed.");
           model_tables::allocation_failed(rname, errmes);
         }

@@ -4,9 +4,9 @@
 //
 // Arrays are 1-based through model_tables::column (entry k is column(k), data()[k - 1]).
 // The main program allocates the workspace once ("p"); the pass driver re-allocates it
-// with head-room ("e"); the factorisation grows it in place (mzsvramnz), parking the old
-// contents in a work file so that old and new arrays never coexist in memory. The work
-// file's name is made unique from qdbas1_variables.mzmnzworkfile for every parking; the
+// with head-room ("e"); the factorisation grows it in place (mzsvramnz): in memory where
+// the old and new arrays fit together, else parking the old contents in a work file so
+// that old and new arrays never coexist in memory. The work file's name is made unique from qdbas1_variables.mzmnzworkfile for every parking; the
 // file is deleted after use and, should the run stop meanwhile, by the stop.
 //
 // Allocations count as failed above model_tables::allocation_ceiling() bytes (tests lower

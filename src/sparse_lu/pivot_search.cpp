@@ -25,7 +25,21 @@ ilinked_list_p& chain_of(sparse_lu::pivot_search_work& w, const ivec_p& col) { r
 
 void add_to_chain(sparse_lu::pivot_search_work& w, int32_t col, int32_t len) {
   ma50flo_types::ll_add_element(w.celement_v, col, w.col_chains[at(len)]);
+  w.node_tag[at(col)] = 0;
   w.lowest_chain = std::min(w.lowest_chain, len);
+}
+
+// Takes column col's node out of the chain of its length, keeping the chain's dormant
+// tail exact (dropped when its least minc leaves with the node).
+void remove_from_chain(sparse_lu::pivot_search_work& w, int32_t col, const ivec_p& vec) {
+  auto& d = w.dormant[at(vec.nelement)];
+  if (d.tag != 0 && w.node_tag[at(col)] == d.tag) {
+    if (d.first == col) d.first = w.celement_v[at(col)].next;
+    if (w.celement_v[at(col)].minc == d.min && --d.at_min == 0) d.first = 0;
+    if (d.first == 0) d = {};
+  }
+  w.node_tag[at(col)] = 0;
+  ma50flo_types::ll_remove_element(w.celement_v, col, chain_of(w, vec));
 }
 
 // Stored position of row in column col, main part first: (part, position), part 0 when absent.
@@ -77,7 +91,7 @@ struct best_pivot {
 
 // The row length of the Markowitz cost: live entries and those screened out as dense.
 int32_t markowitz_row_length(const block_vectors& v, int32_t r) {
-  return v.row_col_map[at(r)].nelement + v.row_col_map[at(r)].nscreened_rows;
+  return v.row_cost[at(r)];
 }
 
 }  // namespace
@@ -113,55 +127,117 @@ void find_pivot_column(ilinked_list_p& chain, block_vectors& v, sparse_lu::pivot
                        float& cpiv, float rlen, float cntl4, float u, float& pivrat, int32_t& ipiv, int32_t& jpiv,
                        float& maxent, int32_t& isearch, int32_t msrch) {
   auto& nodes = w.celement_v;
+  const auto ci = static_cast<size_t>(&chain - w.col_chains.data());
+  if (ci >= w.col_chains.size() || w.dormant.size() != w.col_chains.size()) {
+    std::string errmes;
+    stops::stop(stops::routine{"find_pivot_column"}, errmes, "E-Chain outside the search's chains",
+                stops::error_class::program);
+  }
   const int32_t g0 = chain.minc;
   chain.minc = ma50flo_types::minc_searching;
   // The row length a column's pivot must undercut to beat cpiv; the chain of empty
   // columns (rlen + 1 = 0) has no bound.
   float t = rlen + 1.0f > 0.0f ? cpiv / (rlen + 1.0f) : std::numeric_limits<float>::infinity();
-  int32_t node = chain.list;
-  const int32_t count = chain.len_list;
-  for (int32_t k = 0; k < count; ++k) {
-    const int32_t e = node;
-    node = nodes[at(e)].next;
-    const int32_t node_minc = nodes[at(e)].minc;
-    if (t < static_cast<float>(node_minc)) {
-      chain.minc = std::min(chain.minc, node_minc);
-      ma50flo_types::move_to_end(nodes, e, chain);
-      continue;
-    }
-    if (t == static_cast<float>(node_minc) && pivrat == 1.0f) {
-      chain.minc = std::min(chain.minc, node_minc);
-      continue;
-    }
-    j = nodes[at(e)].val;
-    nodes[at(e)].minc = ma50flo_types::minc_searching;
-    const ivec_p& col = v.col_row_map[at(j)];
-    rvec_p& val = v.vals[at(j)];
-    maxent = get_maxent(col, val);
-    if (maxent <= cntl4) return;
-    const float tol = acceptance_bound(cntl4, u, maxent);
-    best_pivot best{cpiv, pivrat, ipiv, jpiv};
-    auto scan = [&](const std::vector<int32_t>& rows, const std::vector<float>& vals, int32_t len) {
-      for (int32_t p = 0; p < len; ++p) {
-        const int32_t r = rows[at(p)];
-        const float a = std::fabs(vals[at(p)]);
-        if (!acceptable(v, r, a, tol)) continue;
-        const int32_t q = markowitz_row_length(v, r);
-        nodes[at(e)].minc = std::min(nodes[at(e)].minc, q);
-        chain.minc = std::min(chain.minc, nodes[at(e)].minc);
-        const float ratio = a / maxent;
-        if (best.offer(static_cast<float>(q - 1) * rlen, ratio, r, j)) {
-          t = static_cast<float>(q);
-          if (ratio == 1.0f && chain.minc <= g0) return true;
+  // The dormant tail at the start: its nodes are passed over at once while t stays below
+  // their least minc; passed over one by one otherwise. Nodes passed over in this search
+  // go to the tail (w.moved) and form, with what is left of the old dormant tail, the new one.
+  const sparse_lu::dormant_tail old = w.dormant[ci];
+  w.dormant[ci] = {};
+  const int32_t old_tail = chain.last;
+  int32_t rest = old.tag != 0 ? old.first : 0;  // first node of the old dormant tail not yet visited
+  int32_t rest_at_min = old.at_min;
+  bool spliced = false;
+  w.moved.clear();
+  int32_t moved_min = ma50flo_types::minc_searching, moved_at_min = 0;
+  auto scan_chain = [&] {
+    int32_t node = chain.list;
+    const int32_t count = chain.len_list;
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t e = node;
+      if (e == rest && rest_at_min > 0 && t < static_cast<float>(old.min)) {
+        // Every node left is dormant and passed over: the old dormant tail goes, as a
+        // whole, behind the nodes this search moved.
+        chain.minc = std::min(chain.minc, old.min);
+        if (!w.moved.empty()) {
+          const int32_t before = nodes[at(rest)].prev, first_moved = w.moved.front();
+          if (before != 0) nodes[at(before)].next = first_moved;
+          else chain.list = first_moved;
+          nodes[at(first_moved)].prev = before;
+          nodes[at(chain.last)].next = rest;
+          nodes[at(rest)].prev = chain.last;
+          nodes[at(old_tail)].next = 0;
+          chain.last = old_tail;
         }
+        spliced = true;
+        return;
       }
-      return false;
-    };
-    if (scan(col.ivec, val.rvec, col.vec_len)) return;
-    if (scan(col.ivec_aug, val.rvec_aug, col.vec_len_aug)) return;
-    ++isearch;
-    if (isearch >= msrch && pivrat > 0.0f) return;
+      node = nodes[at(e)].next;
+      const int32_t node_minc = nodes[at(e)].minc;
+      if (e == rest) {
+        rest = e == old_tail ? 0 : node;
+        if (node_minc == old.min) --rest_at_min;
+        w.node_tag[at(e)] = 0;
+      }
+      if (t < static_cast<float>(node_minc)) {
+        chain.minc = std::min(chain.minc, node_minc);
+        ma50flo_types::move_to_end(nodes, e, chain);
+        w.moved.push_back(e);
+        if (node_minc < moved_min) {
+          moved_min = node_minc;
+          moved_at_min = 0;
+        }
+        if (node_minc == moved_min) ++moved_at_min;
+        continue;
+      }
+      if (t == static_cast<float>(node_minc) && pivrat == 1.0f) {
+        chain.minc = std::min(chain.minc, node_minc);
+        continue;
+      }
+      j = nodes[at(e)].val;
+      nodes[at(e)].minc = ma50flo_types::minc_searching;
+      const ivec_p& col = v.col_row_map[at(j)];
+      rvec_p& val = v.vals[at(j)];
+      maxent = get_maxent(col, val);
+      if (maxent <= cntl4) return;
+      const float tol = acceptance_bound(cntl4, u, maxent);
+      best_pivot best{cpiv, pivrat, ipiv, jpiv};
+      auto scan = [&](const std::vector<int32_t>& rows, const std::vector<float>& vals, int32_t len) {
+        for (int32_t p = 0; p < len; ++p) {
+          const int32_t r = rows[at(p)];
+          const float a = std::fabs(vals[at(p)]);
+          if (!acceptable(v, r, a, tol)) continue;
+          const int32_t q = markowitz_row_length(v, r);
+          nodes[at(e)].minc = std::min(nodes[at(e)].minc, q);
+          chain.minc = std::min(chain.minc, nodes[at(e)].minc);
+          const float ratio = a / maxent;
+          if (best.offer(static_cast<float>(q - 1) * rlen, ratio, r, j)) {
+            t = static_cast<float>(q);
+            if (ratio == 1.0f && chain.minc <= g0) return true;
+          }
+        }
+        return false;
+      };
+      if (scan(col.ivec, val.rvec, col.vec_len)) return;
+      if (scan(col.ivec_aug, val.rvec_aug, col.vec_len_aug)) return;
+      ++isearch;
+      if (isearch >= msrch && pivrat > 0.0f) return;
+    }
+  };
+  scan_chain();
+  // The new dormant tail: the old one's unvisited nodes (kept while their least minc is
+  // still held by one of them), then the moved ones; after a splice, the moved ones first.
+  sparse_lu::dormant_tail d;
+  if (rest != 0 && rest_at_min > 0) {
+    d = {spliced && !w.moved.empty() ? w.moved.front() : rest, old.min, rest_at_min, old.tag};
+    if (!w.moved.empty()) {
+      if (moved_min < d.min) d.min = moved_min, d.at_min = 0;
+      if (moved_min == d.min) d.at_min += moved_at_min;
+    }
+  } else if (!w.moved.empty()) {
+    d = {w.moved.front(), moved_min, moved_at_min, ++w.last_tag};
   }
+  for (const int32_t e : w.moved) w.node_tag[at(e)] = d.tag;
+  w.dormant[ci] = d;
 }
 
 void find_piv_row_in_j(int32_t j, block_vectors& v, float cntl4, float u, int32_t& ipiv, int32_t& jpiv,
@@ -275,6 +351,7 @@ void apply_pivot_to_col(int32_t ipiv, int32_t b, int32_t c, int32_t piv_pos, blo
     rv.ivec[at(rv.vec_len)] = b;
     ++rv.vec_len;
     ++rv.nelement;
+    ++v.row_cost[at(row)];
   }
   --col.nelement;
   if (nfill > 0)
@@ -351,6 +428,7 @@ void convert_hsl(block_vectors& v, int32_t m, int32_t n, int32_t ne, std::span<c
       ma50flo_types::create_vector(v.row_col_map[at(r)], nullptr, rlen[at(r)]);
       v.row_col_map[at(r)].vec_len = 0;
     }
+    v.row_cost = std::move(rlen);
     for (int32_t j = 1; j <= n; ++j) {
       const ivec_p& col = v.col_row_map[at(j)];
       for (int32_t k = 0; k < col.vec_len; ++k) {
@@ -371,6 +449,8 @@ void convert_hsl(block_vectors& v, int32_t m, int32_t n, int32_t ne, std::span<c
 namespace sparse_lu::m_ma50flo {
 
 void create_col_chains(block_vectors& v, pivot_search_work& w) {
+  w.dormant.assign(w.col_chains.size(), dormant_tail{});
+  w.node_tag.assign(at(v.n) + 1, 0);
   for (int32_t j = v.n; j >= 1; --j) {
     w.celement_v[at(j)] = ma50flo_types::ilinked_list{};
     w.celement_v[at(j)].val = j;
@@ -396,7 +476,7 @@ void screen_dense_columns(const int32_t* list, int32_t len, float eps, int32_t n
     if (!(static_cast<float>(cnt) / d > eps && (cnt >= 30 || eps < 0.0f))) continue;
     iq[at(v.n - w.ncol_dense)] = j;
     ++w.ncol_dense;
-    ma50flo_types::ll_remove_element(w.celement_v, j, chain_of(w, col));
+    remove_from_chain(w, j, col);
     ma50flo_types::merge_col_val_vec(col, v.vals[at(j)], v.used_row);
     for (int32_t p = 0; p < col.vec_len; ++p) {
       const int32_t r = col.ivec[at(p)];
@@ -430,6 +510,7 @@ void apply_pivot(int32_t r, int32_t c, int32_t nrows_left, float eps, block_vect
     }
     ma50flo_types::resize_row_vec(v.row_col_map[at(row)], prow.nelement - 1, v.used_col);
     --v.row_col_map[at(row)].nelement;
+    --v.row_cost[at(row)];
   }
   if (p < 0) {
     std::string errmes;
@@ -438,7 +519,7 @@ void apply_pivot(int32_t r, int32_t c, int32_t nrows_left, float eps, block_vect
   }
   for (int32_t k = 0; k < prow.vec_len; ++k) {
     const int32_t b = prow.ivec[at(k)];
-    ma50flo_types::ll_remove_element(w.celement_v, b, chain_of(w, v.col_row_map[at(b)]));
+    remove_from_chain(w, b, v.col_row_map[at(b)]);
     if (b == c) continue;
     ma50flo_methods::apply_pivot_to_col(r, b, c, p, v, w);
     v.vals[at(b)].max_known = false;

@@ -33,6 +33,16 @@ struct search_settings {
   bool attempt_reuse = false;
 };
 
+// The dormant tail of a chain: its nodes from `first` to the chain's last were all passed
+// over (and moved to the tail) at their last visit, so a later search whose bound lies
+// below their least minc passes over all of them at once. `min` is their least minc,
+// exactly, held by `at_min` of them; a node belongs to it while its tag equals `tag`
+// (tags are never reused; 0: the chain has no dormant tail).
+struct dormant_tail {
+  int32_t first = 0, min = 0, at_min = 0;
+  int64_t tag = 0;
+};
+
 // Work state of a block's search; one object may serve the blocks of an analysis in turn.
 struct pivot_search_work {
   search_settings settings;
@@ -41,6 +51,10 @@ struct pivot_search_work {
   int32_t singular_j = 0, nto_sing = 0;              // first zero column, pivots before it
   std::vector<ma50flo_types::ilinked_list> celement_v;    // nodes, columns 1..n
   std::vector<ma50flo_types::ilinked_list_p> col_chains;  // heads by column length 0..max(m, n)
+  std::vector<dormant_tail> dormant;                 // per chain
+  std::vector<int64_t> node_tag;                     // per node: the dormant tail it belongs to
+  int64_t last_tag = 0;
+  std::vector<int32_t> moved;                        // nodes one chain's search moved to its tail
   int32_t lowest_chain = 0;                          // no chain below this one holds a column
   std::vector<int32_t> fill_rows;                    // fill of one column update (max(m, n))
   std::vector<float> fill_vals;

@@ -70,6 +70,9 @@ struct ilinked_list_p {
 struct block_vectors {
   int32_t m = 0, n = 0;
   std::vector<ivec_p> row_col_map;  // rows 1..m
+  // Rows 1..m: nelement + nscreened_rows, the row length of the Markowitz cost, kept beside
+  // the row vectors so that the search reads it without touching them.
+  std::vector<int32_t> row_cost;
   std::vector<ivec_p> col_row_map;  // columns 1..n
   std::vector<rvec_p> vals;         // columns 1..n
   std::vector<uint8_t> used_row;    // rows 1..m

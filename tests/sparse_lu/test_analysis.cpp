@@ -377,6 +377,10 @@ TEST_F(Analysis, SeededMatricesGetValidPermutationsInBlockUpperTriangularForm) {
       {"economic", [](uint64_t s) { return sparse_matrices::economic(300, s); }},
       {"circuit", [](uint64_t s) { return sparse_matrices::circuit(200, s); }},
       {"convection_diffusion", [](uint64_t s) { return sparse_matrices::convection_diffusion(12, s); }},
+      {"recursive_dynamic", [](uint64_t s) { return sparse_matrices::recursive_dynamic(400, s); }},
+      {"trade", [](uint64_t s) { return sparse_matrices::trade(300, s); }},
+      {"dense_columns", [](uint64_t s) { return sparse_matrices::dense_columns(300, s); }},
+      {"power_law", [](uint64_t s) { return sparse_matrices::power_law(300, s); }},
   };
   for (const auto& f : families)
     for (const uint64_t seed : {1, 7}) {
@@ -387,6 +391,35 @@ TEST_F(Analysis, SeededMatricesGetValidPermutationsInBlockUpperTriangularForm) {
       EXPECT_EQ(r.info(1), 0) << f.label;
       EXPECT_EQ(r.info(5), m.n) << f.label;
     }
+}
+
+// The pivots the search chooses on the benchmark's shapes, pinned: the permutations and
+// the block table (KEEP) of each, hashed. A change of the search that keeps its pivots
+// keeps these; any other changes every factor and result of a simulation.
+TEST_F(Analysis, PivotsOfTheBenchmarkShapesStayAsTheyAre) {
+  struct pinned {
+    const char* label;
+    std::function<coo_matrix()> make;
+    uint64_t digest;
+  };
+  const std::vector<pinned> cases{
+      {"economic", [] { return sparse_matrices::economic(2000, 1); }, 0xacf018696d95638dull},
+      {"circuit", [] { return sparse_matrices::circuit(2000, 1); }, 0x2f8d2ce9984cf6e9ull},
+      {"recursive_dynamic", [] { return sparse_matrices::recursive_dynamic(4000, 1); }, 0x3ab417f4b60674deull},
+      {"trade", [] { return sparse_matrices::trade(2000, 1); }, 0x6f6d4a8417339f2dull},
+      {"dense_columns", [] { return sparse_matrices::dense_columns(2000, 1); }, 0xced3e87b624d58a7ull},
+      {"power_law", [] { return sparse_matrices::power_law(2000, 1); }, 0x702cd81681fc9247ull},
+  };
+  for (const auto& c : cases) {
+    fresh();
+    const coo_matrix m = c.make();
+    const analysis r = analyse(m, defaults());
+    ASSERT_EQ(r.info(1), 0) << c.label;
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const int32_t k : r.keep)
+      for (int b = 0; b < 4; ++b) h = (h ^ ((static_cast<uint32_t>(k) >> (8 * b)) & 0xffu)) * 0x100000001b3ull;
+    EXPECT_EQ(h, c.digest) << c.label << std::hex << " 0x" << h;
+  }
 }
 
 TEST_F(Analysis, ChainOfAMillionColumnsIsOneTriangularBlock) {

@@ -1,5 +1,6 @@
 // The left-hand-side workspace: its allocations, with and without head-room, its growth in
-// the middle of a factorisation through a parking work file, the shrinking of the column
+// the middle of a factorisation (in memory, or through a parking work file when memory
+// does not hold old and new arrays together), the shrinking of the column
 // array and the per-thread arrays; memory shortage is made with the allocation ceiling.
 #include <gmock/gmock.h>
 
@@ -329,6 +330,35 @@ TEST_F(Workspace, GrowthArgumentsThatStop) {
   }
 }
 
+// Where memory holds the old and the new arrays together the growth needs no work file
+// (one that cannot be made does not matter); where it does not, the old arrays are parked
+// in the work file, and one that cannot be made stops the run.
+TEST_F(Workspace, GrowthParksOnlyWhenMemoryIsShort) {
+  struct pcase {
+    int64_t ceiling;  // entries, 0 none
+    bool stops;
+  };
+  // Old arrays 3 x 400 entries, new ones 3 x 1500: 5700 entries together.
+  for (const pcase& c : {pcase{0, false}, pcase{5699, true}}) {
+    fresh();
+    rate("veryfast");
+    qdbas1_variables.mzmnzworkfile = (dir_ / "no such folder" / "qdxxx.w5k").string();
+    mzmnz::allmnz2("p", 400, 400, 400, errmes);
+    number_entries();
+    if (c.ceiling) ceiling(c.ceiling);
+    const auto r = run_captured([&] { grow("ma48bg", "3", true, 1000); });
+    model_tables::set_allocation_ceiling_for_tests(0);
+    ASSERT_EQ(r.stopped, c.stops) << c.ceiling << "\n" << r.out;
+    if (c.stops) {
+      EXPECT_THAT(r.text, HasSubstr("Unable to open work file")) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.out, "");
+    expect_sizes(1500, 1500, 1500);
+    expect_grown_once(400, 400, 400);
+  }
+}
+
 // The work file's name is the configured one made unique: a file of that name (another
 // run's, say) is neither taken over nor removed.
 TEST_F(Workspace, WorkFileNameIsUnique) {
@@ -336,6 +366,7 @@ TEST_F(Workspace, WorkFileNameIsUnique) {
   kopa_test::write_file(foreign, "another run's parked values");
   mzmnz::allmnz2("p", 100, 100, 100, errmes);
   number_entries();
+  ceiling(500);  // old and new arrays do not fit together: the growth parks them
   const auto r = run_captured([&] { grow("ma48bg", "3", true, 200); });
   ASSERT_FALSE(r.stopped) << r.out;
   expect_numbered(100, 100, 100);

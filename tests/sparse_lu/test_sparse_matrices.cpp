@@ -78,6 +78,10 @@ const std::vector<family>& families() {
       {"economic", [](uint64_t s) { return sparse_matrices::economic(60, s); }, true},
       {"circuit", [](uint64_t s) { return sparse_matrices::circuit(80, s); }, true},
       {"convection_diffusion", [](uint64_t s) { return sparse_matrices::convection_diffusion(8, s); }, true},
+      {"recursive_dynamic", [](uint64_t s) { return sparse_matrices::recursive_dynamic(120, s); }, true},
+      {"trade", [](uint64_t s) { return sparse_matrices::trade(96, s); }, true},
+      {"dense_columns", [](uint64_t s) { return sparse_matrices::dense_columns(80, s); }, true},
+      {"power_law", [](uint64_t s) { return sparse_matrices::power_law(80, s); }, true},
   };
   return f;
 }

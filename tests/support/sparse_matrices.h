@@ -1,6 +1,6 @@
 // Seeded test matrices for the sparse LU routines: square sparse matrices in coordinate
 // form (1-based rows and columns, each position at most once), the same for the same
-// family, size and seed. Four families, each with a numerically singular and a
+// family, size and seed. Eight families, each with a numerically singular and a
 // structurally singular variant:
 //  - sage_lhs: the left-hand side of sage's linearised equations at N commodities, F
 //    factors and U users under the standard closure (columns of a, t, xbar and cpi
@@ -8,7 +8,13 @@
 //  - economic: diagonal blocks of sectors with links to earlier blocks, a few links back,
 //    and dense rows of shares (each over every column) that close the system;
 //  - circuit: nodes with power-law degrees, links mostly one way, diagonally dominant;
-//  - convection_diffusion: the 5-point stencil on a k x k grid with upwinded convection.
+//  - convection_diffusion: the 5-point stencil on a k x k grid with upwinded convection;
+//  - recursive_dynamic: a recursive-dynamic model over periods: block-banded, each
+//    period's block linked to the one before, a terminal condition and a few long-range
+//    rows over every period;
+//  - trade: a multi-region trade model: regions' blocks coupled by bilateral trade blocks;
+//  - dense_columns: a few dense columns over a sparse diagonal;
+//  - power_law: a diagonal and columns of power-law lengths.
 // Sizes range from 10 to 10^6; the tests use the small ones.
 #pragma once
 #include <algorithm>
@@ -227,6 +233,132 @@ inline coo_matrix convection_diffusion(int32_t k, uint64_t seed) {
       if (x + 1 < k) m.add(i, id(x + 1, y), -1.0f);
       if (y + 1 < k) m.add(i, id(x, y + 1), -1.0f);
     }
+  return m;
+}
+
+// A recursive-dynamic model: periods of about 1000 variables (at most 100 periods, at
+// least 2), each period's block like an economic model's (sectors of 8 with a dominant
+// diagonal, two macro rows of shares over the period's columns, every sector linked to
+// a macro column), its capital variables (every 4th) accumulating from the period before
+// and its price expectations (every 16th) looking one period ahead, the last period's
+// replaced by a terminal condition on the growth of the last two periods; then
+// `long_rows` rows (the first of period 1) summing a few variables of every period.
+inline coo_matrix recursive_dynamic(int32_t n, uint64_t seed, int32_t long_rows = 4) {
+  detail::require_size(n);
+  std::mt19937_64 g(seed);
+  coo_matrix m;
+  m.n = n;
+  const int32_t periods = std::clamp(n / 1000, 2, 100), width = n / periods;
+  const int32_t macro = std::min(2, width / 4);
+  long_rows = std::min(long_rows, width / 2);
+  auto period_of = [&](int32_t i) { return std::min((i - 1) / width, periods - 1); };
+  for (int32_t i = 1; i <= n; ++i) {
+    const int32_t t = period_of(i), p0 = t * width + 1, p1 = t == periods - 1 ? n : p0 + width - 1;
+    const int32_t v = i - p0;
+    if (t == 0 && v < long_rows) {
+      m.add(i, i, static_cast<float>(-1.0 - detail::uniform(g)));
+      for (int32_t s = 0; s < periods; ++s)
+        for (int k = 0; k < 3; ++k)
+          m.add(i, s * width + 1 + detail::below(g, width), static_cast<float>(std::pow(0.96, s) * detail::uniform(g)));
+      continue;
+    }
+    if (v < macro) {
+      for (int32_t j = p0; j <= p1; ++j)
+        m.add(i, j, static_cast<float>(j == i ? -1.0 : 0.5 * detail::uniform(g) / (p1 - p0 + 1)));
+      continue;
+    }
+    m.add(i, i, static_cast<float>(1.0 + detail::uniform(g)));
+    const int32_t b0 = p0 + (v / 8) * 8, b1 = std::min(p1, b0 + 7);
+    for (int k = 0; k < 2; ++k) m.add(i, b0 + detail::below(g, b1 - b0 + 1), static_cast<float>(-0.6 * detail::uniform(g)));
+    m.add(i, p0 + detail::below(g, std::max(macro, 1)), static_cast<float>(-0.4 * detail::uniform(g)));
+    if (v % 4 == 0 && t > 0) {
+      m.add(i, i - width, -0.95f);
+      m.add(i, i - width + 1, static_cast<float>(-0.5 - 0.5 * detail::uniform(g)));
+    }
+    if (v % 16 == 2) {
+      if (t < periods - 1 && i + width <= n) {
+        m.add(i, i + width, static_cast<float>(-0.9 * detail::uniform(g)));
+      } else if (t > 0) {  // the terminal condition: the last period grows as the one before
+        m.add(i, i - width, static_cast<float>(-1.0 - 0.02 * detail::uniform(g)));
+        if (i - 2 * width >= 1) m.add(i, i - 2 * width, 0.98f);
+      }
+    }
+  }
+  detail::deduplicate(m);
+  return m;
+}
+
+// A multi-region trade model: `regions` regions of n / regions sectors each (the last
+// takes the rest). Within a region, sectors of 8 with a dominant diagonal and the
+// region's income row of value added over its sectors; every sector's demand row links
+// to its region's income column and to the same sector of three trading partners (the
+// bilateral blocks).
+inline coo_matrix trade(int32_t n, uint64_t seed, int32_t regions = 16) {
+  detail::require_size(n);
+  std::mt19937_64 g(seed);
+  coo_matrix m;
+  m.n = n;
+  regions = std::clamp(regions, 2, std::max(2, n / 4));
+  const int32_t width = n / regions;
+  auto region_of = [&](int32_t i) { return std::min((i - 1) / width, regions - 1); };
+  for (int32_t i = 1; i <= n; ++i) {
+    const int32_t r = region_of(i), p0 = r * width + 1, p1 = r == regions - 1 ? n : p0 + width - 1;
+    const int32_t v = i - p0;
+    if (v == 0) {
+      for (int32_t j = p0; j <= p1; ++j)
+        m.add(i, j, static_cast<float>(j == i ? -1.0 : (0.2 + 0.6 * detail::uniform(g)) / (p1 - p0 + 1)));
+      continue;
+    }
+    m.add(i, i, static_cast<float>(1.0 + detail::uniform(g)));
+    const int32_t b0 = p0 + (v / 8) * 8, b1 = std::min(p1, b0 + 7);
+    for (int k = 0; k < 2; ++k) m.add(i, b0 + detail::below(g, b1 - b0 + 1), static_cast<float>(-0.5 * detail::uniform(g)));
+    m.add(i, p0, static_cast<float>(-0.3 * detail::uniform(g)));
+    for (int k = 0; k < 3; ++k) {
+      const int32_t s = (r + 1 + detail::below(g, regions - 1)) % regions;
+      m.add(i, std::min(n, s * width + 1 + v), static_cast<float>(-0.3 * detail::uniform(g)));
+    }
+  }
+  detail::deduplicate(m);
+  return m;
+}
+
+// A sparse diagonal (each column one or two entries besides its dominant diagonal, in
+// random rows) under `dense` columns of n / 10 entries each.
+inline coo_matrix dense_columns(int32_t n, uint64_t seed, int32_t dense = 5) {
+  detail::require_size(n);
+  std::mt19937_64 g(seed);
+  coo_matrix m;
+  m.n = n;
+  dense = std::min(dense, n / 2);
+  for (int32_t j = 1; j <= n; ++j) {
+    m.add(j, j, static_cast<float>(2.0 + detail::uniform(g)));
+    const int extra = 1 + detail::below(g, 2);
+    for (int k = 0; k < extra; ++k) m.add(1 + detail::below(g, n), j, static_cast<float>(-0.5 * detail::uniform(g)));
+  }
+  for (int32_t d = 0; d < dense; ++d) {
+    const int32_t j = 1 + detail::below(g, n), len = std::max(2, n / 10);
+    for (int32_t k = 0; k < len; ++k) m.add(1 + detail::below(g, n), j, static_cast<float>(-detail::uniform(g) / len));
+  }
+  detail::deduplicate(m);
+  return m;
+}
+
+// A dominant diagonal and, in every column, entries in random rows whose count follows a
+// power law (exponent about 2, at most n / 10; about 2.4 a column on average at 10^6).
+inline coo_matrix power_law(int32_t n, uint64_t seed) {
+  detail::require_size(n);
+  std::mt19937_64 g(seed);
+  coo_matrix m;
+  m.n = n;
+  const double top = std::max(1.0, n / 10.0);
+  for (int32_t j = 1; j <= n; ++j) {
+    m.add(j, j, static_cast<float>(3.0 + detail::uniform(g)));
+    const double u = std::max(detail::uniform(g), 1e-12);
+    const auto len = static_cast<int32_t>(std::min(top, 0.2 / u));
+    for (int32_t k = 0; k < len; ++k)
+      m.add(1 + detail::below(g, n), j, static_cast<float>(-(0.1 + detail::uniform(g)) / (1 + len)));
+  }
+  detail::deduplicate(m);
   return m;
 }
 
