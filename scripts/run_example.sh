@@ -24,6 +24,7 @@ echo
 echo "kopa ended with exit code $kopa_rc; its files are in $root/example:"
 echo "  summary.har checks.har regio.har regsupp.har (outputs), kopa.dis (Display file), kopa.log (LOG file)"
 echo "sage ended with exit code $sage_rc; its files are in $root/models/sage:"
-echo "  gragg.sl4 (Solution file), gragg.upd (updated data), gragg.slc, gragg_summary.har, gragg.log (LOG file)"
+echo "  gragg.sl4 (Solution file), gragg.upd (updated data), gragg.slc, gragg_summary.har, gragg.dis (Display file),"
+echo "  gragg.log (LOG file)"
 [ "$kopa_rc" -ne 0 ] && exit "$kopa_rc"
 exit "$sage_rc"
