@@ -232,10 +232,12 @@ void log_on(switch_call& c, std::string_view) {
   }
   const std::string_view said =
       letter == 'l' ? "Sending output just to a log file" : "Sending output to a log file (and the terminal)";
-  if ((cl.logcml || cl.loncml) && cl.cmfcml && c.tlogop) {
-    // The Command file may bind this name to a file the run reads, and its "file"
-    // statements are not known yet: the temporary log serves with the chosen letter until
-    // the LOG file opens after the Command file is read (open_command_line_log).
+  if ((cl.logcml || cl.loncml) && cl.cmfcml && c.tlogop && file_mentions_file(cl.cmdfil, cl.logfil)) {
+    // The Command file names this existing file and may bind it to a file the run reads,
+    // and its "file" statements are not known yet: the temporary log serves with the
+    // chosen letter until the LOG file opens after the Command file is read
+    // (open_command_line_log), where a file the run reads is refused. Any other LOG file
+    // named on the command line opens here at once.
     char ch = 'n';
     int32_t tun = 0;
     qdlog(ch, tun, errmes);

@@ -41,9 +41,10 @@ void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& t
             std::string& errmes);
 // Chooses the basic options from the command-line keys and, unless jstcml, the menu.
 void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::string& errmes);
-// Opens the LOG file named by "-log" / "-lon" when it waits for the Command file: the
-// file the run reads are all known then, so the LOG file cannot replace one of them. The
-// temporary log's contents go into it, as when it opens at start-up.
+// Opens the LOG file named by "-log" / "-lon" when it waits for the Command file (an
+// existing file that the Command file names): the files the run reads are all known then,
+// so the LOG file cannot replace one of them. The temporary log's contents go into it, as
+// when it opens at start-up.
 void open_command_line_log(std::string& errmes);
 // Applies the final state.
 void qdsbop2(bool tbat, bool tbpr, bool initialisedebg, std::string& errmes);

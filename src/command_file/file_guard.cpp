@@ -2,7 +2,9 @@
 // replaced, and the logical-file names read from the stored Command-file statements.
 #include "command_file/file_guard.h"
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -25,6 +27,25 @@ bool same_existing_file(std::string_view a, std::string_view b) {
   std::error_code ec;
   const bool same = std::filesystem::equivalent(std::filesystem::path(ta), std::filesystem::path(tb), ec);
   return !ec && same;
+}
+
+bool file_mentions_file(std::string_view file, std::string_view name) {
+  std::error_code ec;
+  if (rtrim(name).empty() || !std::filesystem::exists(std::filesystem::path(rtrim(name)), ec)) return false;
+  std::ifstream in{std::string(rtrim(file))};
+  std::string word;
+  const auto ends_word = [](char c) {
+    return std::isspace(static_cast<unsigned char>(c)) || c == ';' || c == '=' || c == '"' || c == '\'';
+  };
+  for (char c = 0; in.get(c);) {
+    if (!ends_word(c)) {
+      word += c;
+      continue;
+    }
+    if (same_existing_file(word, name)) return true;
+    word.clear();
+  }
+  return same_existing_file(word, name);
 }
 
 void refuse_run_file(std::string_view caller, std::string_view what, std::string_view newname,

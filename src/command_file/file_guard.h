@@ -9,6 +9,10 @@
 
 // Whether both names exist and are one file (links and relative spellings included).
 bool same_existing_file(std::string_view a, std::string_view b);
+// Whether a word of the text file `file` (words end at blanks, ";", "=" and quotes) names
+// the same existing file as `name`: a Command file, not read yet, that may bind that file
+// to a logical file. False when either file does not exist.
+bool file_mentions_file(std::string_view file, std::string_view name);
 // Stops the run (class 15500) when newname, about to be created as the `what` ("LOG
 // file", "new file"), is the Command file, the Stored-input file, the LOG file in use or
 // another file the run reads (core/run_inputs.h).

@@ -464,15 +464,28 @@ void qdlahcvb(std::string_view filnam, bool echcon, bool& isconv, std::string& c
   qdtclf(test_type, filnam, " ", " ", true, doneok, result, errmes);
   if (!doneok || !result) return;  // not in the other format: opened unchanged
 
-  // One conversion: its outcome depends only on the file, so a failure is not retried.
-  // A file that only looked like the other format, or a damaged one, leaves no copy and
-  // is opened as it is; reading it will tell what is wrong.
-  std::string tmpnam;
-  qdlahtmn(".tmg", tmpnam, errmes);
-  const std::string tmp(fixed_field::rtrim(tmpnam));
-  if (!whole && !fits_field("QDLAHCVB", tmp, convnm, errmes)) return;
-  qdtclf(read_type, filnam, write_type, tmp, true, doneok, result, errmes);
-  if (!doneok || !result) return;
+  // Up to 30 tries, each into a fresh temporary name; a failed try leaves no copy.
+  constexpr int32_t most_tries = 30;
+  std::string tmp;
+  int32_t thistry = 1;
+  for (; thistry <= most_tries; ++thistry) {
+    std::string tmpnam;
+    qdlahtmn(".tmg", tmpnam, errmes);
+    tmp = fixed_field::rtrim(tmpnam);
+    if (!whole) fits_field("QDLAHCVB", tmp, convnm, errmes);
+    qdtclf(read_type, filnam, write_type, tmp, true, doneok, result, errmes);
+    if (doneok && result) break;
+  }
+  if (thistry > most_tries) {
+    // A whole file of this build's own format whose first record only looks like the start
+    // of the other format is opened as it is.
+    qdtclf(write_type, filnam, " ", " ", true, doneok, result, errmes);
+    if (doneok && result) return;
+    // A file in the other format whose records cannot be converted is a damaged file.
+    qd_output::qd_to_out('t', 0, "ThisTry=", std::to_string(thistry));
+    errmes = "E-Could not do file conversion";
+    termination::stop(termination::routine{"QDLAHCVB"}, errmes, termination::error_class::user);
+  }
 
   isconv = true;
   if (whole)

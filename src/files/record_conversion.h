@@ -11,8 +11,8 @@
 // An existing unformatted file can be tested for the other format (refused by the
 // sequential opening) or converted into a temporary copy in this build's format that is
 // opened instead. Every length is checked against the file's size before it is used, so a
-// damaged file or a file that merely looks like the other format is never trusted: it is
-// reported as not in that format, and the caller opens it as it is.
+// damaged file or a file that merely looks like the other format is never trusted: the
+// test reports it as not in that format.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
@@ -28,8 +28,10 @@ void qdlahtbf(std::string_view filnam, int32_t& omess, std::string& errmes);
 void qdcvbf(std::string_view filnam, bool& isconv, std::string& convnm, std::string& errmes);
 
 // Tests and converts one file by the build's tool-chain code; `echcon` echoes the
-// conversion on the terminal. A conversion that fails (the file only looked like the
-// other format, or is damaged) leaves no copy behind and the file is opened as it is.
+// conversion on the terminal. The conversion is tried up to 30 times, a failed try leaving
+// no copy behind; when every try fails, a whole file of the build's own format (whose
+// first record only looked like the other format's start) is opened as it is, and any
+// other file stops the run as a damaged file ("E-Could not do file conversion").
 void qdlahcvb(std::string_view filnam, bool echcon, bool& isconv, std::string& convnm, std::string& errmes);
 
 // Reads the file `rdflnm` in format L ("lah", quick test "laq") or F ("fuj", quick test

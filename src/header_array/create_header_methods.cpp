@@ -179,15 +179,18 @@ void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type
                          std::optional<std::string_view> role, const data_args& data) {
   header_index* h = &har_files::get_header_index(unitnr, header, true);
   if (h->pos > 0) {
-    // The header is on the file already: this is a second write of the same name. It starts
-    // a fresh description; the file then holds the name twice and closing the file applies
-    // the run's duplicate-header policy.
+    // The header is on the file already: this is a second write of the same name (in any
+    // letter case). It starts a fresh description; the file then holds the name twice and
+    // closing the file applies the run's duplicate-header policy.
     h->hinfo_dict.clear();
     if (qd_list_str::list_str_size(h->sestructs) > 0) qd_list_str::list_str_clear(h->sestructs);
     h->nsubhead = 0;
     h->headerversion = 1;
     h->pos = -1;
     h->max_rec_len = 0;
+    // The name record carries this write's spelling.
+    const m_str::str again = trimmed(header);
+    if (again.length() <= 4) h->header_name = again;
   }
   if (v3_always() || data_type == 'l' || data_type == 'q') h->headerversion = 3;
   if (!h->hinfo_dict.haskey("HNAM")) {

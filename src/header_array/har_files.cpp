@@ -1,5 +1,6 @@
 // The per-unit header index: an insertion-ordered table with a case-blind hash computed eight
-// bytes at a time, exact spellings preferred, and headers described on first use.
+// bytes at a time, names compared without regard to letter case, and headers described on
+// first use.
 #include "header_array/har_files.h"
 
 #include <algorithm>
@@ -92,34 +93,20 @@ uint32_t blind_hash(std::string_view name) {
 }
 }  // namespace
 
-size_t unit_index::find_exact(std::string_view name, uint32_t hash, size_t& end) const {
+size_t unit_index::find(std::string_view name, uint32_t hash, size_t& end) const {
   const size_t mask = slots_.size() - 1;
   for (end = hash & mask; slots_[end] != 0; end = (end + 1) & mask) {
     if (static_cast<uint32_t>(slots_[end] >> 32) != hash) continue;
     const size_t k = static_cast<uint32_t>(slots_[end]) - 1;
-    if (name_of(entries_[k]) == name) return k;
+    if (m_str::equals_text(name_of(entries_[k]), name)) return k;
   }
   return none;
 }
 
-size_t unit_index::find(std::string_view name, uint32_t hash, bool exact_only) const {
+size_t unit_index::find(std::string_view name, uint32_t hash) const {
   if (slots_.empty()) return none;
-  if (exact_only) {
-    size_t end = 0;
-    return find_exact(name, hash, end);
-  }
-  const size_t mask = slots_.size() - 1;
-  size_t newest = none;
-  // Every case variant of the name lies in the run of taken slots from its hash on.
-  for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
-    if (static_cast<uint32_t>(slots_[i] >> 32) != hash) continue;
-    const size_t k = static_cast<uint32_t>(slots_[i]) - 1;
-    const std::string_view key = name_of(entries_[k]);
-    if (!m_str::equals_text(key, name)) continue;
-    if (key == name) return k;
-    if (newest == none || k > newest) newest = k;
-  }
-  return newest;
+  size_t end = 0;
+  return find(name, hash, end);
 }
 
 void unit_index::place_slot(uint32_t hash, size_t k) {
@@ -193,14 +180,15 @@ void unit_index::settle() {
   for (size_t k = settled_; k < entries_.size(); ++k) {
     if (k + ahead < entries_.size()) __builtin_prefetch(&slots_[entries_[k + ahead].hash & mask]);
     entry& e = entries_[k];
-    // One probe: the entry of the same spelling, else the free slot that takes this one.
+    // One probe: the entry of the same name, else the free slot that takes this one.
     size_t free_slot = 0;
-    const size_t j = find_exact(name_of(e), e.hash, free_slot);
+    const size_t j = find(name_of(e), e.hash, free_slot);
     if (j == none) {
       slots_[free_slot] = uint64_t{e.hash} << 32 | (k + 1);
       continue;
     }
-    // A spelling entered before: that entry takes this one's place and record.
+    // A name entered before (in any letter case): that entry, under its first spelling,
+    // takes this one's place and record.
     entries_[j].where = e.where;
     if (entries_[j].record != 0) records_[entries_[j].record - 1].reset();
     entries_[j].record = e.record;
@@ -217,7 +205,7 @@ void unit_index::settle() {
 
 unit_index::entry& unit_index::entry_for(std::string_view name) {
   settle();
-  const size_t k = find(name, blind_hash(name), true);
+  const size_t k = find(name, blind_hash(name));
   return k == none ? add(name) : entries_[k];
 }
 
@@ -228,9 +216,9 @@ header_index& unit_index::set(std::string_view name, std::unique_ptr<header_inde
   return *r;
 }
 
-header_index* unit_index::get(std::string_view name, bool exact_only) {
+header_index* unit_index::get(std::string_view name) {
   settle();
-  const size_t k = find(name, blind_hash(name), exact_only);
+  const size_t k = find(name, blind_hash(name));
   if (k == none) return nullptr;
   entry& e = entries_[k];
   std::unique_ptr<header_index>& r = record_of(e);
@@ -248,7 +236,7 @@ header_index* unit_index::get(std::string_view name, bool exact_only) {
 
 std::optional<int64_t> unit_index::pos_of(std::string_view name) {
   settle();
-  const size_t k = find(name, blind_hash(name), false);
+  const size_t k = find(name, blind_hash(name));
   if (k == none) return std::nullopt;
   const entry& e = entries_[k];
   return e.record != 0 ? records_[e.record - 1]->pos : e.where.pos;
@@ -266,8 +254,6 @@ void ensure_har_file_index(int32_t unitnr) { install_har_file_index(unitnr, unit
 
 void install_har_file_index(int32_t unitnr, unit_index&& headers) {
   if (!index) index = std::make_unique<registry_t>();
-  // Two headers whose names differ only in letter case both stay in the index; a query
-  // finds the exact spelling first. The duplicate-header policy judges such files.
   headers.settle();
   (*index)[unitnr] = std::make_unique<unit_index>(std::move(headers));
 }
@@ -285,9 +271,9 @@ header_index& get_header_index(int32_t unitnr, std::string_view header, bool sho
   if (d == nullptr) termination::stop(routine{"get_header_index"}, "Unit not in Index", error_class::program);
   d->mark_handed_out();
   const std::string_view name = fixed_field::rtrim(header);
-  // A header to be written under another spelling of an existing name is a header of its
-  // own: both go on the file and the duplicate-header policy decides at closing.
-  header_index* h = d->get(name, should_generate);
+  // Names differing only in letter case are one header: a header written under another
+  // spelling of a name already in the index is a second write of it.
+  header_index* h = d->get(name);
   if (h != nullptr) {
     read_header_methods::describe_header(unitnr, *h);
     return *h;

@@ -1,6 +1,6 @@
 // The registry of the in-memory indexes of open header-array files (module har_files):
-// per unit an ordered dictionary of its headers, keyed by full header name (case-blind;
-// names equal but for letter case are kept apart, a query preferring the exact spelling).
+// per unit an ordered dictionary of its headers, keyed by full header name without regard
+// to letter case ("abcd" and "ABCD" are one header, the later one read or written).
 // Nothing here writes a file; a header indexed without its subheaders is read whole
 // (read_header_methods::describe_header) when it is first asked for here.
 #pragma once
@@ -18,11 +18,11 @@
 namespace har_files {
 
 // One unit's headers in the order they were entered, looked up by name without regard to
-// letter case: names equal but for letter case are kept apart, a lookup takes the exact
-// spelling, else the variant entered last. A header of a file that was read may be held
-// by its place only (what the walk over the file learnt of it); its record is made when
-// it is first asked for. Nothing is allocated per header held by its place: the names
-// share one buffer and the table is flat.
+// letter case: a name entered again in any letter case keeps its first spelling as the
+// key and its place in the order, and takes the later header. A header of a file that was
+// read may be held by its place only (what the walk over the file learnt of it); its
+// record is made when it is first asked for. Nothing is allocated per header held by its
+// place: the names share one buffer and the table is flat.
 class unit_index {
  public:
   // What the walk over a file learns of a header without describing it.
@@ -33,11 +33,12 @@ class unit_index {
     int64_t data_end = 0;      // where the DATA records end, when the walk found them
   };
 
-  // Enters the record under `name`; an entry of that exact spelling gets it where it stands.
+  // Enters the record under `name`; an entry of that name (in any letter case) gets it
+  // where it stands.
   header_index_types::header_index& set(std::string_view name, std::unique_ptr<header_index_types::header_index> h);
   // For a walk that enters a file's headers in order: entries appended without a lookup
   // (by place, or with the record); settle(), which every other use of the index makes
-  // first, then makes them what set would have made, a later entry of a spelling entered
+  // first, then makes them what set would have made, a later entry of a name entered
   // before going to that entry's place (a place replacing the record).
   void append_place(std::string_view name, const place& where);
   void append(std::string_view name, std::unique_ptr<header_index_types::header_index> h);
@@ -45,8 +46,8 @@ class unit_index {
   // Makes room for n entries and their names of name_bytes characters.
   void reserve(size_t n, size_t name_bytes);
   // The header's record, made from its place when first asked for (not yet described);
-  // null when absent. With exact_only, only the exact spelling counts.
-  header_index_types::header_index* get(std::string_view name, bool exact_only = false);
+  // null when absent.
+  header_index_types::header_index* get(std::string_view name);
   // The position of the header's name record, without making its record; none when absent.
   std::optional<int64_t> pos_of(std::string_view name);
   int32_t size() {
@@ -74,14 +75,13 @@ class unit_index {
   };
   std::string_view name_of(const entry& e) const { return std::string_view(names_).substr(e.name_at, e.name_len); }
   static constexpr size_t none = static_cast<size_t>(-1);
-  // The number of the name's entry (the exact spelling, else unless exact_only the newest
-  // variant), or none.
-  size_t find(std::string_view name, uint32_t hash, bool exact_only) const;
-  // The entry of that exact spelling, or none; `end` receives the free slot where the
-  // probe stopped (where an entry of that name would go).
-  size_t find_exact(std::string_view name, uint32_t hash, size_t& end) const;
+  // The number of the name's entry, or none.
+  size_t find(std::string_view name, uint32_t hash) const;
+  // The same; `end` receives the free slot where the probe stopped (where an entry of
+  // that name would go).
+  size_t find(std::string_view name, uint32_t hash, size_t& end) const;
   entry& add(std::string_view name);
-  // The entry of that exact spelling, made when absent.
+  // The entry of that name, made when absent.
   entry& entry_for(std::string_view name);
 
   // Enters an entry number in the lookup table.
@@ -113,8 +113,7 @@ void install_har_file_index(int32_t unitnr, unit_index&& headers);
 header_index_types::header_index& add_header_to_har_file(int32_t unitnr,
                                                          std::unique_ptr<header_index_types::header_index> hindex);
 // The unit's entry for `header` (the index keeps it); a missing entry is made when
-// should_generate, else the run stops. When generating only the exact spelling is taken
-// as existing.
+// should_generate, else the run stops.
 header_index_types::header_index& get_header_index(int32_t unitnr, std::string_view header, bool should_generate);
 // Subheader `subheader` ("DATA" when absent) of `header`, which must exist.
 header_info_types::header_info& get_subheader_info(int32_t unitnr, std::string_view header,

@@ -74,6 +74,7 @@ inline int32_t nearest_int(double v) {
   return static_cast<int32_t>(std::round(v));
 }
 inline int32_t truncated_int(double v) {
+  // Toward zero; NaN and values outside the 32-bit range give the smallest integer.
   if (!(v > -2147483649.0 && v < 2147483648.0)) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);
 }

@@ -337,7 +337,6 @@ int write_framed(int32_t unit, std::span<const std::byte> payload) {
 int32_t get_i32(std::span<const std::byte> b, size_t at) { return load<int32_t>(b, at); }
 int64_t get_i64(std::span<const std::byte> b, size_t at) { return load<int64_t>(b, at); }
 float get_f32(std::span<const std::byte> b, size_t at) { return load<float>(b, at); }
-double get_f64(std::span<const std::byte> b, size_t at) { return load<double>(b, at); }
 
 framed_record read_framed(int32_t unit) {
   framed_record r;

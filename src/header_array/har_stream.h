@@ -103,7 +103,6 @@ int write_framed(int32_t unit, std::span<const std::byte> payload);
 int32_t get_i32(std::span<const std::byte> b, size_t at);
 int64_t get_i64(std::span<const std::byte> b, size_t at);
 float get_f32(std::span<const std::byte> b, size_t at);
-double get_f64(std::span<const std::byte> b, size_t at);
 
 // One whole record read at the current position: its leading length, payload and
 // trailing length. When the leading length is negative or the record would run past the

@@ -409,8 +409,9 @@ void read_header_r_d_v1(int32_t unitnr, std::span<double> array, indexer* index,
 namespace har_data_write_r_i {
 void read_header_r_i_v1(int32_t unitnr, std::span<int32_t> array, indexer* index, bool issparse) {
   static const v1_names nm = reader_names("r_i");
-  // Rounded to the nearest integer in both storages.
+  // FULL values are rounded to the nearest integer, SPSE values truncated toward zero.
   const auto nearest = [](float v) { return har_record_util::nearest_int(v); };
-  read_v1(unitnr, array, index, issparse, nearest, nearest, nm);
+  const auto truncated = [](float v) { return har_record_util::truncated_int(v); };
+  read_v1(unitnr, array, index, issparse, nearest, truncated, nm);
 }
 }  // namespace har_data_write_r_i

@@ -149,17 +149,6 @@ walk_plan plan_walk(const Args& a, int32_t n, std::span<const int64_t> todo, boo
   return w;
 }
 
-// Visits every position of the walk in order (element by element), then restarts it.
-template <typename F>
-void for_each_position(indexer& d, F&& f) {
-  index_sub& step = d.level(1);
-  while (!*d.at_end) {
-    f(*d.offset);
-    step.do_increment(step);
-  }
-  indexer_restart(&d);
-}
-
 // Visits the walk in runs: with contiguous leading levels each call gets the first
 // position of a run of nmemcontel positions, else one position at a time (count 1).
 // Stops early when f returns false. Leaves the walk where it ended (no restart).

@@ -225,13 +225,6 @@ void release_to_path(const state& cp, const simulation_steps::state& s, const st
   }
 }
 
-std::vector<double> at_end_of_subinterval(const simulation_steps::state& s) {
-  std::vector<double> at = s.simulation;
-  const std::vector<double>& moved = run_loop_state.extrap ? s.subinterval : s.calculation[0];
-  for (size_t k = 0; k < at.size() && k < moved.size(); ++k) at[k] += moved[k];
-  return at;
-}
-
 void end_of_subinterval(state& cp, bool accepted) {
   for (component& c : cp.components) c.held = c.moved = false;
   if (accepted) {

@@ -64,10 +64,6 @@ void release_to_path(const state& cp, const simulation_steps::state& s, const st
 double released_above_path(const state& cp, const component& c, const simulation_steps::state& s,
                            const std::vector<double>& at, std::string& errmes);
 
-// The simulation's position at the end of the subinterval just done (its start, moved by
-// its extrapolated result or that of its one calculation).
-std::vector<double> at_end_of_subinterval(const simulation_steps::state& s);
-
 // At the end of a subinterval: one carried on keeps its end states; one that automatic
 // accuracy redoes goes back to the states it started from.
 void end_of_subinterval(state& cp, bool accepted);

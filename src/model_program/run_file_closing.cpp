@@ -50,6 +50,8 @@ class settling {
     note();
   }
   void close_work(bool& open, int32_t unit) { close(open, unit, work_action_); }
+  // Work files are kept (debug option 124), not deleted.
+  bool keeps_work_files() const { return work_action_ != "delete"; }
   void note() {
     if (fixed_field::starts_with_e(errmes_)) e_ = true;
   }
@@ -228,8 +230,11 @@ void mzcmf(std::string& errmes) {
                                {m.usesol1wk, &m.sol1wkop, m.sol1wkun}, {m.usemstsolwk, &m.mstsolwkop, m.mstsolwkun},
                                {m.usesimwk, &m.simwkop, m.simwkun}})
     if (use) s.close_work(*op, unit);
-  // The CND work file, closed since the Solution file's top was written: deleted.
-  if (m.iscndwkfil) {
+  // The CND work file, closed since the Solution file's top was written: deleted when the
+  // work files are, and no close has failed; kept untouched when the work files are kept.
+  if (m.iscndwkfil && s.keeps_work_files()) {
+    termination_types::complete_output(std::filesystem::absolute(std::string(fixed_field::rtrim(m.cndwkfil))).string());
+  } else if (m.iscndwkfil && !s.e()) {
     const std::string name(fixed_field::rtrim(m.cndwkfil));
     int32_t unit = 0;
     qduni2("new", unit, "CNDWKU", errmes);

@@ -2,7 +2,7 @@
 // Command file checked and recorded, the fixed set elements loaded, the run's action
 // flags derived, the subtotals counted, the banner and capability summary, the run's own
 // files opened, the post-simulation and servant choices settled; then the opening of the
-// model's logical data files; the passes, which this program does not have yet.
+// model's logical data files, after which the run sequence (run_sequence.h) runs the passes.
 #include <algorithm>
 #include <string>
 

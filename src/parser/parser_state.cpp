@@ -73,11 +73,6 @@ void wnsxw(std::string_view token, char tktp, int32_t rdlno, int32_t sttok, std:
   qd_output::qd_to_out('b', infun, " Expecting '", fixed_field::rtrim(exword), "'.");
 }
 
-void wnsnotavailable(int32_t cmdnum, std::string_view form, std::string_view kind) {
-  qd_output::qd_to_out('t', 0, "\\\\n %% Command file statement number ", std::to_string(cmdnum), " ", form,
-                       ".\\\\n   This program cannot check \"extra\" ", kind, " statements of that form yet.");
-}
-
 void wnssrp(std::string& /*errmes*/) {
   qd_callinfo::trace_scope trace("WNSSRP", 2);
   ps.stlno = ps.rdlno;

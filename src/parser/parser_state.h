@@ -75,11 +75,6 @@ void wnsme2_explain(int32_t secpos, std::string_view text, const wnsdec::cmf_arg
 // exword in any letter case; otherwise a syntax error and " Expecting '<exword>'.".
 void wnsxw(std::string_view token, char tktp, int32_t rdlno, int32_t sttok, std::string_view exword, int32_t infun,
            bool& syer, const wnsdec::cmf_args& cm, std::string& errmes);
-// Prints that Command-file statement cmdnum has a form (such as "an ALL quantifier") that
-// this program cannot check in "extra" statements of that kind yet; the caller then stops
-// with "E-Extra statement kind not available in this program" (class program).
-void wnsnotavailable(int32_t cmdnum, std::string_view form, std::string_view kind);
-inline constexpr std::string_view form_not_available = "E-Extra statement kind not available in this program";
 // Saves the read position (one place only) and restores it once.
 void wnssrp(std::string& errmes);
 // Stops on failure.

@@ -5,8 +5,8 @@
 // the Command file asks for one, the Display file when the model displays, the RDT file and
 // the assertion-failure file. A simulation first settles its method, steps and subintervals
 // (solution_method.h) and opens its Solution file, SLC, UDC and AVC files and its work
-// files (simulation_work_files.h); a model with equations may save a new Equations file.
-// Every routine here stops on failure.
+// files (simulation_work_files.h); a model with equations may save a new Equations file,
+// or start from an earlier run's Equations file. Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -58,9 +58,10 @@ void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errm
 // In every run: the range test of initial values, echoed.
 void read_initial_range_test(bool pgdsim, bool iscmdf, std::string& errmes);
 
-// The run file set. Reading an existing Equations file is not part of this program: such a
-// run stops (class program) there. A servant's Solution file, and the work files named
-// from it, lie in its work folder ("servant-output"); it writes no Equations file.
+// The run file set. A run may start from an earlier run's Equations file and SLC file
+// ("use equations file", "use slc file"), which it opens to read. A servant's Solution
+// file, and the work files named from it, lie in its work folder ("servant-output"); it
+// writes no Equations file.
 void mzondf(const request& rq, response& res, std::string& errmes);
 
 }  // namespace run_file_set

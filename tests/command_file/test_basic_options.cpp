@@ -86,27 +86,46 @@ TEST_F(BasicOptions, StoredInputOnTheCommandLine) {
   EXPECT_TRUE(std::filesystem::exists(path("qdxx1.log")));
 }
 
-// With a Command file the LOG file waits until the Command file's "file" statements are
-// known; the temporary log serves meanwhile with the LOG file's letter.
+// "-lon" with a Command file: the LOG file opens at once with the temporary log's
+// contents, the temporary log is deleted and the LOG mode is l.
 TEST_F(BasicOptions, LogOnlyWithCommandFileTakesOverTheTemporaryLog) {
+  put(path("run.cmf"), "file BASEDATA = data.har ;\n");
   const std::string out = start({"-lon", "out.log", "-cmf", "run.cmf"});
   EXPECT_THAT(out, Not(HasSubstr(" Sending output just to a log file"))) << out;
   EXPECT_EQ(log_mode(), 'l');
   EXPECT_FALSE(c.tlogop);
   EXPECT_TRUE(c.tlog);
+  EXPECT_FALSE(std::filesystem::exists(path("qdxx1.log")));
+  const std::string text = get(path("out.log"));
+  EXPECT_THAT(text, HasSubstr("This QUORLAN log file was created")) << text;
+  EXPECT_THAT(text, HasSubstr(" (Processing command line options.)"));
+  EXPECT_THAT(text, HasSubstr(" (Opening log file 'out.log')"));
+  EXPECT_THAT(text, HasSubstr("\n Sending output just to a log file\n")) << text;
+  capture([&] { open_command_line_log(errmes); });  // nothing waits
+  EXPECT_EQ(log_mode(), 'l');
+}
+
+// An existing file that the Command file names (and may bind for reading) waits: the
+// temporary log serves with the LOG file's letter until the Command file's "file"
+// statements are known.
+TEST_F(BasicOptions, LogFileThatTheCommandFileNamesWaitsForTheCommandFile) {
+  put(path("data.har"), "data");
+  put(path("run.cmf"), "! the data\nfile BASEDATA = \"data.har\";\n");
+  start({"-lon", "data.har", "-cmf", "run.cmf"});
+  EXPECT_EQ(log_mode(), 'l');
+  EXPECT_FALSE(c.tlogop);
+  EXPECT_TRUE(c.tlog);
   EXPECT_TRUE(std::filesystem::exists(path("qdxx1.log")));
-  EXPECT_FALSE(std::filesystem::exists(path("out.log")));
+  EXPECT_EQ(get(path("data.har")), "data");
   const std::string later = capture([&] { qd_output::qd_to_out_1('t', 0, " A line before the LOG file opens"); });
   EXPECT_EQ(later, "");
+  // Here no "file" statement was read: it opens when asked.
   capture([&] { open_command_line_log(errmes); });
   EXPECT_EQ(log_mode(), 'l');
   EXPECT_FALSE(std::filesystem::exists(path("qdxx1.log")));
-  const std::string text = get(path("out.log"));
+  const std::string text = get(path("data.har"));
   EXPECT_THAT(text, HasSubstr(" A line before the LOG file opens\n"));
-  EXPECT_THAT(text, HasSubstr(" (Opening log file 'out.log')"));
-  EXPECT_THAT(text, HasSubstr("This QUORLAN log file was created")) << text;
   EXPECT_THAT(text, HasSubstr(" (Processing command line options.)"));
-  EXPECT_THAT(text, HasSubstr("\n Sending output just to a log file\n")) << text;
 }
 
 // "-log" naming the Command file or the Stored-input file, however spelt, stops before

@@ -99,6 +99,28 @@ TEST_F(KopaRun, LogFileFromTheCommandLineHoldsTheBanner) {
   EXPECT_THAT(r.out, HasSubstr("a.dis'\n     was being written when the run stopped; it may be incomplete.")) << r.out;
 }
 
+// A LOG file named by "-log" or "-lon" opens at start-up and takes over the temporary log:
+// a run that stops on a faulty Command-file statement leaves it holding the start-up
+// messages and the error, and no temporary log.
+TEST_F(KopaRun, LogFileFromTheCommandLineOpensBeforeTheCommandFileIsRead) {
+  e2e::put(dir / "bad.cmf", "steps = 1 ;\nno such statement ;\n");
+  for (const char* key : {"-log", "-lon"}) {
+    SCOPED_TRACE(key);
+    std::filesystem::remove(dir / "bad.log");
+    const auto r = e2e::run_kopa(dir, {"-cmf", "bad.cmf", key, "bad.log"});
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    ASSERT_TRUE(std::filesystem::exists(dir / "bad.log")) << r.out;
+    const std::string log = e2e::slurp(dir / "bad.log");
+    size_t p = at(log, "This QUORLAN log file was created");
+    p = at(log, "(Processing command line options.)", p);
+    p = at(log, " (Opening log file 'bad.log')", p);
+    p = at(log, " %% Unknown keyword 'no'", p);
+    at(log, "  (The program terminated with an error.)\n", p);
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_FALSE(e.path().filename().string().starts_with("qdx")) << e.path();
+  }
+}
+
 TEST_F(KopaRun, NewCommandFileIsWrittenAndUsed) {
   e2e::put(dir / "a.cmf", "steps = <p2> ;\n");
   const auto r = e2e::run_kopa(dir, {"-cmf", "a.cmf", "-p2=4", "-newcmf=b"});

@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "../support/har_bytes.h"
+#include "../support/har_units.h"
 #include "../support/kopa_example.h"
 #include "../support/run_state.h"
+#include "header_array/classic_reads.h"
 #include "run_kopa.h"
 
 using testing::HasSubstr;
@@ -48,6 +51,44 @@ TEST_F(KopaUserInputs, SetsWithoutElementsLeaveTheOtherSetsWhole) {
     // over them are not blamed.
     EXPECT_THAT(r.out, Not(HasSubstr("but expected"))) << r.out;
     EXPECT_THAT(r.out, HasSubstr("(The program has completed without error.)"));
+  }
+}
+
+// A data file holding a header twice under names that differ only in letter case (DEXP,
+// then dexp with other values): the model's read of DEXP takes the later one.
+TEST_F(KopaUserInputs, AHeaderRepeatedInOtherLetterCaseReadsAsTheLaterOne) {
+  const e2e::scratch_dir d("case"), other("case_other");
+  const auto later = [](auxwriter::input_data& data) {
+    for (auto& c : data.coefficients)
+      if (c.name == "DISTEXP")
+        for (float& v : c.values) v = 2.0f * v + 0.25f;
+  };
+  kopa_test::write_kopa_example(d.path);
+  kopa_test::write_kopa_example(other.path, later);
+  // The other data's DEXP records, renamed dexp, appended to this data's params.har.
+  const std::string from = e2e::slurp(other.path / "params.har");
+  const std::vector<size_t> r = har_bytes::records_of(from, "DEXP");
+  ASSERT_FALSE(r.empty());
+  const size_t end = r.back() + 8 + static_cast<size_t>(har_bytes::get_i32(from, r.back()));
+  std::string copy = from.substr(r.front(), end - r.front());
+  copy.replace(4, 4, "dexp");
+  e2e::put(d.path / "params.har", e2e::slurp(d.path / "params.har") + copy);
+  e2e::put(d.path / "run.cmf", e2e::slurp(d.path / "run.cmf") +
+                                   "xfile (new) XOUT \"xout.har\" ;\nxwrite DISTEXP to file XOUT header \"DXCK\" ;\n");
+
+  const auto run = e2e::run_kopa(d.path, {"-cmf", "run.cmf"});
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  auxwriter::input_data want = auxwriter::load_input_data(kopa_test::kopa_data_description);
+  later(want);
+  std::vector<float> got(14, -1.0f);
+  kopa_test::open_har(91, d.path / "xout.har");
+  std::string lname(70, ' '), e(70, ' ');
+  getrmc(91, "DXCK", got, 7, 2, 7, 2, lname, e);
+  kopa_test::close_har(91);
+  for (const auto& c : want.coefficients) {
+    if (c.name == "DISTEXP") {
+      EXPECT_EQ(got, c.values);
+    }
   }
 }
 

@@ -236,7 +236,7 @@ TEST_F(RecordConversion, ConvertsAFormatLFileForOpening) {
   EXPECT_EQ(omess, 0);
 }
 
-TEST_F(RecordConversion, FilesInTheOwnFormatOrNotReallyFormatLAreOpenedAsTheyAre) {
+TEST_F(RecordConversion, FilesInTheOwnFormatAreOpenedAsTheyAreAndDamagedFormatLFilesStop) {
   // A 4,349-byte first record of a format-F file starts with the bytes 253, 16: it looks
   // like a format-L file whose first record is 4 bytes long.
   std::string data = filler(4349, 'k');
@@ -253,10 +253,6 @@ TEST_F(RecordConversion, FilesInTheOwnFormatOrNotReallyFormatLAreOpenedAsTheyAre
       {"own format", f_record("abcd") + f_record("efgh")},
       {"format L, first record not 4 bytes", bytes({253, 20}) + "abcde" + bytes({24})},
       {"looks like format L", f_record(data)},
-      {"format L, second trailing segment damaged",
-       bytes({253, 16}) + "abcd" + bytes({20}) + bytes({8}) + "xy" + bytes({13})},
-      {"format L, second length past the end", bytes({253, 16}) + "abcd" + bytes({20}) + bytes({0xff, 0xff}) + "xy"},
-      {"format L, cut inside a length segment", bytes({253, 16}) + "abcd" + bytes({20}) + bytes({3})},
   };
   for (const auto& c : cases) {
     const std::string p = path("in.bin");
@@ -271,6 +267,30 @@ TEST_F(RecordConversion, FilesInTheOwnFormatOrNotReallyFormatLAreOpenedAsTheyAre
     EXPECT_TRUE(temp_copies().empty()) << c.what;  // a failed copy is not left behind
     EXPECT_EQ(errmes, "") << c.what;
     EXPECT_EQ(get(p), c.content) << c.what;
+  }
+  // A format-L file whose first record is 4 bytes long but whose later records cannot be
+  // converted: 30 tries, each leaving no copy, then "ThisTry=31" and the stop, as a damaged
+  // file of the user's; the file itself is untouched.
+  const std::vector<Case> damaged = {
+      {"format L, second trailing segment damaged",
+       bytes({253, 16}) + "abcd" + bytes({20}) + bytes({8}) + "xy" + bytes({13})},
+      {"format L, second length past the end", bytes({253, 16}) + "abcd" + bytes({20}) + bytes({0xff, 0xff}) + "xy"},
+      {"format L, cut inside a length segment", bytes({253, 16}) + "abcd" + bytes({20}) + bytes({3})},
+  };
+  for (const auto& c : damaged) {
+    const std::string p = path("in.bin");
+    put(p, c.content);
+    bool isconv = true;
+    std::string convnm(600, ' ');
+    const kopa_test::outcome o = kopa_test::expect_captured_stop([&] { qdcvbf(p, isconv, convnm, errmes); });
+    qdsstp(false);
+    EXPECT_EQ(o.exit_code, 1) << c.what;
+    EXPECT_EQ(o.text, "E-Could not do file conversion") << c.what;
+    EXPECT_THAT(o.out, HasSubstr("ThisTry=31")) << c.what << o.out;
+    EXPECT_FALSE(isconv) << c.what;
+    EXPECT_TRUE(temp_copies().empty()) << c.what;
+    EXPECT_EQ(get(p), c.content) << c.what;
+    errmes.clear();
   }
   // The damaged file with a full read: no stop, the copy deleted, the reason printed.
   const std::string p = path("damaged.bin");

@@ -194,26 +194,24 @@ TEST_F(CloseEcho, ClosingUnderWarnPolicyKeepsTheFile) {
   EXPECT_EQ(occ, "y");
 }
 
-// Two names that differ only in case are two headers of the file and two entries of the
-// index: neither replaces the other; the policy judges the file on closing, and both read
-// back.
-TEST_F(CloseEcho, DuplicatesDifferingInCaseAreFoundAndBothKept) {
+// Two names that differ only in case are two headers of the file but one entry of the
+// index, which holds the later: the policy judges the file on closing, and either spelling
+// reads the later header back.
+TEST_F(CloseEcho, DuplicatesDifferingInCaseAreFoundAndTheLaterIsRead) {
   policy("w");
   new_file("case.har");
   write("ABCD", v1);
   write("abcd", v2);
   std::vector<m_str::str> names;
   har_files::get_headers_on_file(out, names);
-  EXPECT_EQ(names.size(), 2u);
+  EXPECT_EQ(names.size(), 1u);
   const std::string o = capture([&] { clnwhf(out, "keep", errmes); });
   EXPECT_EQ(errmes, "W-Duplicate headers");
   EXPECT_THAT(o, HasSubstr("       2" + std::string(18, ' ') + "abcd")) << o;
 
   open_stream(in, "case.har", false);
   read_header_methods::create_har_file_index(in);
-  for (const auto& [name, want] : {std::pair<const char*, std::vector<float>*>{"ABCD", &v1}, {"abcd", &v2}}) {
-    EXPECT_EQ(read_reals(in, name, 2), *want) << name;
-  }
+  for (const char* name : {"ABCD", "abcd"}) EXPECT_EQ(read_reals(in, name, 2), v2) << name;
 }
 
 TEST_F(CloseEcho, DeletePolicyStopsAndDeletesKeepPolicyKeeps) {

@@ -39,37 +39,37 @@ TEST_F(HarFiles, RegistersLooksUpAndListsHeaders) {
   EXPECT_EQ(coded_header_name(12345), std::string("X") + char(129) + char(151) + char(173));
 }
 
-TEST_F(HarFiles, NamesEqualButForCaseAreSeparateHeaders) {
-  // A header to be written under another spelling does not take over the existing entry:
-  // both stay, a query prefers the exact spelling, else takes the one entered last.
+TEST_F(HarFiles, NamesEqualButForCaseAreOneHeader) {
+  // A header asked for under another spelling is the existing entry, not a second one.
   ensure_har_file_index(60);
-  for (const char* name : {"ABCD", "abcd"}) get_header_index(60, name, true).pos = name[0] == 'A' ? 1 : 2;
+  get_header_index(60, "ABCD", true).pos = 1;
+  get_header_index(60, "XYZ1", true).pos = 5;
+  header_index& again = get_header_index(60, "abcd", true);
+  EXPECT_EQ(again.pos, 1);
+  again.pos = 2;
   std::vector<m_str::str> names;
   get_headers_on_file(60, names);
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0].view(), "ABCD");
-  EXPECT_EQ(names[1].view(), "abcd");
-  const struct {
-    const char* query;
-    int64_t pos;
-  } cases[] = {{"ABCD", 1}, {"abcd", 2}, {"Abcd", 2}};
-  for (const auto& c : cases) {
+  EXPECT_EQ(names[1].view(), "XYZ1");
+  for (const char* query : {"ABCD", "abcd", "Abcd"}) {
     int64_t pos = 0;
-    EXPECT_TRUE(file_has_header(60, c.query, std::nullopt, &pos)) << c.query;
-    EXPECT_EQ(pos, c.pos) << c.query;
+    EXPECT_TRUE(file_has_header(60, query, std::nullopt, &pos)) << query;
+    EXPECT_EQ(pos, 2) << query;
   }
-  // Entering the exact spelling again replaces that entry in place.
-  auto again = std::make_unique<header_index>();
-  again->header_name = m_str::str("ABCD");
-  again->pos = 9;
-  add_header_to_har_file(60, std::move(again));
+  // A header entered under another spelling replaces the entry in place, which keeps its
+  // first spelling and its place in the order.
+  auto later = std::make_unique<header_index>();
+  later->header_name = m_str::str("aBcD");
+  later->pos = 9;
+  add_header_to_har_file(60, std::move(later));
   get_headers_on_file(60, names);
-  EXPECT_EQ(names.size(), 2u);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].view(), "ABCD");
   int64_t pos = 0;
-  file_has_header(60, "ABCD", std::nullopt, &pos);
-  EXPECT_EQ(pos, 9);
   file_has_header(60, "abcd", std::nullopt, &pos);
-  EXPECT_EQ(pos, 2);
+  EXPECT_EQ(pos, 9);
+  EXPECT_EQ(get_header_index(60, "ABCD", false).header_name.view(), "aBcD");
 }
 
 TEST_F(HarFiles, LookupFoldsOnlyTheLettersAToZ) {
@@ -134,8 +134,9 @@ TEST_F(HarFiles, MissingUnitsAndHeadersStop) {
 }
 
 TEST_F(HarFiles, HeadersAppendedInFileOrderSettleAsIfEnteredOneByOne) {
-  // A file's walk appends its headers by place, or whole; a spelling seen before takes the
-  // earlier entry's place in the listing with the later header's position and record.
+  // A file's walk appends its headers by place, or whole; a name seen before (in any
+  // letter case) takes the earlier entry's place in the listing with the later header's
+  // position and record.
   unit_index found;
   auto whole = [](int64_t pos) {
     auto h = std::make_unique<header_index>();
@@ -152,20 +153,20 @@ TEST_F(HarFiles, HeadersAppendedInFileOrderSettleAsIfEnteredOneByOne) {
   install_har_file_index(60, std::move(found));
   std::vector<m_str::str> names;
   get_headers_on_file(60, names);
-  const std::vector<std::string> listed{"ABCD", "FULL", "abcd", "LAST"};
+  const std::vector<std::string> listed{"ABCD", "FULL", "LAST"};
   ASSERT_EQ(names.size(), listed.size());
   for (std::size_t k = 0; k < listed.size(); ++k) EXPECT_EQ(names[k].view(), listed[k]);
   const struct {
     const char* query;
     int64_t pos;
-  } cases[] = {{"ABCD", 400}, {"abcd", 200}, {"Abcd", 200}, {"FULL", 300}, {"last", 500}};
+  } cases[] = {{"ABCD", 400}, {"abcd", 400}, {"Abcd", 400}, {"FULL", 300}, {"last", 500}};
   for (const auto& c : cases) {
     int64_t pos = 0;
     EXPECT_TRUE(file_has_header(60, c.query, std::nullopt, &pos)) << c.query;
     EXPECT_EQ(pos, c.pos) << c.query;
   }
   // A header held by its place gets a record that is not yet described, with its place.
-  header_index_types::header_index* h = har_files::index->at(60)->get("FULL", true);
+  header_index_types::header_index* h = har_files::index->at(60)->get("FULL");
   ASSERT_NE(h, nullptr);
   EXPECT_FALSE(h->described);
   EXPECT_EQ(h->headerversion, 3);

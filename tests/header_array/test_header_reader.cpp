@@ -233,9 +233,9 @@ TEST_F(header_reader, empty_files_have_no_headers) {
   }
 }
 
-TEST_F(header_reader, same_name_twice_keeps_the_later_header_and_case_variants_stay_apart) {
+TEST_F(header_reader, same_name_twice_keeps_the_later_header_in_any_letter_case) {
   // ABCD, OTHR, abcd, OTHR holding 1, 2, 3, 4: the second OTHR replaces the first in the
-  // index; abcd does not replace ABCD.
+  // index, and abcd replaces ABCD (one key, in its first spelling).
   open_stream(unit, "twice.har", true);
   const char* names[] = {"ABCD", "OTHR", "abcd", "OTHR"};
   for (int32_t k = 0; k < 4; ++k) {
@@ -247,8 +247,8 @@ TEST_F(header_reader, same_name_twice_keeps_the_later_header_and_case_variants_s
   }
   har_stream::set_pos(unit, 1);
   read_header_methods::create_har_file_index(unit);
-  EXPECT_EQ(headers_of(unit), (std::vector<std::string>{"ABCD", "OTHR", "abcd"}));
-  const std::pair<const char*, int32_t> cases[] = {{"ABCD", 1}, {"abcd", 3}, {"OTHR", 4}, {"Abcd", 3}};
+  EXPECT_EQ(headers_of(unit), (std::vector<std::string>{"ABCD", "OTHR"}));
+  const std::pair<const char*, int32_t> cases[] = {{"ABCD", 3}, {"abcd", 3}, {"OTHR", 4}, {"Abcd", 3}};
   for (const auto& [name, value] : cases) {
     std::vector<int32_t> v(1);
     data_container_types::data_args a;

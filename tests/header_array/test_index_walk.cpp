@@ -234,9 +234,11 @@ TEST_F(IndexWalk, WrittenFilesAndTheirDamagesEndAsTheRecordWalkEnds) {
   for (const bool v3 : {false, true}) {
     SCOPED_TRACE(v3 ? "version 3" : "old format");
     const std::string sound = written(v3);
-    // The sound file is indexed whole, the case variants kept apart.
+    // The sound file is indexed whole; abcd, written after ABCD, is ABCD's one entry.
     const std::string o = outcome(sound, true);
-    EXPECT_THAT(o, testing::HasSubstr("\nABCD at 1\nabcd at "));
+    EXPECT_THAT(o, testing::HasSubstr("\nABCD at "));
+    EXPECT_THAT(o, testing::Not(testing::HasSubstr("\nABCD at 1\n")));
+    EXPECT_THAT(o, testing::Not(testing::HasSubstr("\nabcd at ")));
     EXPECT_THAT(o, testing::HasSubstr("\nLONGER_NAME at "));
     EXPECT_EQ(o.find("stop"), std::string::npos) << o;
     EXPECT_GT(expect_same_on_damage(sound), 20);

@@ -127,7 +127,8 @@ TEST_F(ReopenedFiles, AFileReopenedToAppendKeepsItsHeadersAndItsCheckSeesThemAll
   EXPECT_THAT(o, Not(HasSubstr(line(2, "XYZ1"))));
   errmes.clear();
 
-  const std::vector<std::vector<float>> want{{1.0f, 2.0f}, {3.0f, 4.0f}, {5.0f, 6.0f}, {7.0f, 8.0f}};
+  // Both spellings read the later header.
+  const std::vector<std::vector<float>> want{{7.0f, 8.0f}, {3.0f, 4.0f}, {5.0f, 6.0f}, {7.0f, 8.0f}};
   EXPECT_EQ(read_all("r.har", {"ABCD", "XYZ1", "QQQQ", "abcd"}), want);
 }
 
@@ -196,7 +197,8 @@ TEST_F(ReopenedFiles, AFileChangedSinceItsCloseIsReadAgain) {
     EXPECT_THAT(o, HasSubstr(line(1, "QQQQ"))) << o;
     EXPECT_THAT(o, HasSubstr(line(3, "qqqq"))) << o;
     errmes.clear();
-    const std::vector<std::vector<float>> want{{1.0f, 2.0f}, {3.0f, 4.0f}, {9.0f, 9.5f}};
+    // Both spellings read the later header.
+    const std::vector<std::vector<float>> want{{9.0f, 9.5f}, {3.0f, 4.0f}, {9.0f, 9.5f}};
     EXPECT_EQ(read_all("r.har", {"QQQQ", "XYZ1", "qqqq"}), want);
     fs::remove(path("r.har"));
     fs::remove(path("other.har"));

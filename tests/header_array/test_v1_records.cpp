@@ -492,7 +492,7 @@ TEST_F(v1_records, real_arrays_sparse_details) {
   std::vector<double> zeros(4, 0.0);
   indexer* ix = whole({4});
   har_data_write_d_r::write_header_d_r_v1(unit, zeros, ix, 0, true);
-  // NaN and a tiny double are entries; -0.0 is not. Into integers both storages round (halves away from zero).
+  // NaN and a tiny double are entries; -0.0 is not.
   std::vector<double> odd = {std::numeric_limits<double>::quiet_NaN(), 1.0e-50, -0.0, 2.5};
   har_data_write_d_r::write_header_d_r_v1(unit, odd, ix, 3, true);
   auto b = bytes();
@@ -507,12 +507,32 @@ TEST_F(v1_records, real_arrays_sparse_details) {
   har_data_write_r_i::read_header_r_i_v1(unit, i, ix, true);
   EXPECT_EQ(i[1], 0);
   EXPECT_EQ(i[2], 0);
-  EXPECT_EQ(i[3], 3);
+  EXPECT_EQ(i[3], 2);  // truncated toward zero
   EXPECT_EQ(i[0], std::numeric_limits<int32_t>::min());
   har_stream::set_pos(unit, second);
   har_data_write_r_r::read_header_r_r_v1(unit, f, ix, true);
   EXPECT_TRUE(std::isnan(f[0]));
   EXPECT_EQ(f[1], 0.0f);
+  indexing_types::indexer_release(ix);
+}
+
+// Real values read into integers: FULL storage rounds to the nearest integer (halves away
+// from zero), SPSE storage truncates toward zero.
+TEST_F(v1_records, real_arrays_into_integers_round_when_full_and_truncate_when_sparse) {
+  const std::vector<float> stored = {2.5f, -2.5f, 2.9999998f, -2.9999998f, 0.5f, 7.0f};
+  indexer* ix = whole({static_cast<int32_t>(stored.size())});
+  for (const bool sparse : {false, true})
+    har_data_write_r_r::write_header_r_r_v1(unit, stored, ix, static_cast<int64_t>(stored.size()), sparse);
+  rewind_unit();
+  const struct {
+    bool sparse;
+    std::vector<int32_t> want;
+  } cases[] = {{false, {3, -3, 3, -3, 1, 7}}, {true, {2, -2, 2, -2, 0, 7}}};
+  for (const auto& c : cases) {
+    std::vector<int32_t> got(stored.size(), 99);
+    har_data_write_r_i::read_header_r_i_v1(unit, got, ix, c.sparse);
+    EXPECT_EQ(got, c.want) << (c.sparse ? "sparse" : "full");
+  }
   indexing_types::indexer_release(ix);
 }
 

@@ -28,6 +28,7 @@
 #include "../support/python_tool.h"
 #include "../support/sage_levels.h"
 #include "header_array/classic_reads.h"
+#include "header_array/har_files.h"
 #include "sage_run_fixture.h"
 
 namespace {
@@ -626,6 +627,24 @@ TEST_F(SageSimulation, RedoneSubintervalsLeaveOnlyTheCarriedOnSolutions) {
       const size_t at = i < 36 ? i : 45;
       EXPECT_NEAR(field<float>(column, 16 + 4 * at), want, 1e-5 * (1.0 + std::abs(want))) << k << " " << i;
     }
+  }
+}
+
+// Debug option 124 keeps every work file, the condensation work file (.cdk) untouched
+// among them; without it that file goes at the end of the run.
+TEST_F(SageSimulation, DebugOption124KeepsTheCondensationWorkFile) {
+  for (const bool keep : {false, true}) {
+    const std::string name = keep ? "keep124" : "drop124";
+    const outcome o = simulate(name, "method = johansen ;", keep ? std::vector<std::string>{"-deb=124"}
+                                                                 : std::vector<std::string>{});
+    ASSERT_EQ(o.run.exit_code, 0) << name << "\n" << o.run.out << o.run.err;
+    const fs::path cdk = dir / (name + ".cdk");
+    EXPECT_EQ(fs::exists(cdk), keep) << name;
+    if (!keep) continue;
+    // The file as the run wrote it: a header-array file with the condensed components.
+    kopa_test::open_har(91, cdk);
+    EXPECT_TRUE(har_files::file_has_header(91, "CMND"));
+    kopa_test::close_har(91);
   }
 }
 
