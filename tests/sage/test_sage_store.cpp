@@ -90,7 +90,7 @@ TEST_F(SageStore, VariablesAndUpdatedValuesHaveTheSizesOfTheirSets) {
 TEST_F(SageStore, VariableValuesAreCopiedByNumber) {
   variable(7, 1.0f);
   std::vector<float> out(com * fin, -1.0f);
-  mzcuvtv("mz", "vc", 7, false, out, errmes);
+  mzcuvtv("mz", "vc", 7, false, out, 1, {}, 1, errmes);
   EXPECT_THAT(out, testing::ElementsAreArray(sage_c1::variable(7).values));
 }
 
