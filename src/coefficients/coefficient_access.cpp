@@ -31,8 +31,8 @@ int32_t first_integer(int32_t csno, std::string& errmes) {
 }
 
 void current_values(std::string_view caller, std::string_view kind, int32_t number, std::span<float> out,
-                    std::string& errmes) {
-  required(coefficient_services.mzcuvtv, "MZCUVTV", errmes)(caller, kind, number, false, out, errmes);
+                    std::span<int32_t> int_out, std::string& errmes) {
+  required(coefficient_services.mzcuvtv, "MZCUVTV", errmes)(caller, kind, number, false, out, 1, int_out, 1, errmes);
 }
 
 }  // namespace coefficient_access

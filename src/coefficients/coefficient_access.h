@@ -14,6 +14,8 @@ void mzal1c(int32_t csno, std::string& errmes);
 void mzda1c(int32_t csno, std::string& errmes);
 // The first value of integer coefficient csno.
 int32_t first_integer(int32_t csno, std::string& errmes);
+// The current values of coefficient ("cs") or variable ("vc") `number` into `out` from its
+// first entry; an integer coefficient's into `int_out`.
 void current_values(std::string_view caller, std::string_view kind, int32_t number, std::span<float> out,
-                    std::string& errmes);
+                    std::span<int32_t> int_out, std::string& errmes);
 }  // namespace coefficient_access

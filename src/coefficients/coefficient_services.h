@@ -16,10 +16,12 @@ struct coefficient_services_t {
   void (*mzal1c)(int32_t csno, std::string& errmes) = nullptr;
   // Frees the storage of coefficient csno (nothing when it has none).
   void (*mzda1c)(int32_t csno, std::string& errmes) = nullptr;
-  // The current values (not the updated ones when copy_updated is false) of coefficient
-  // ("cs") or variable ("vc") `number`, into `out` from its first entry.
+  // The current values (the updated ones when copy_updated) of coefficient ("cs") or
+  // variable ("vc") `number`, into `real_out` from 1-based position `real_start`; an
+  // integer coefficient's into `int_out` from `int_start`.
   void (*mzcuvtv)(std::string_view caller, std::string_view kind, int32_t number, bool copy_updated,
-                  std::span<float> out, std::string& errmes) = nullptr;
+                  std::span<float> real_out, int64_t real_start, std::span<int32_t> int_out, int64_t int_start,
+                  std::string& errmes) = nullptr;
   // Fills the views of coefficient csno; stops with "E-Coeff not allocated" when it has
   // no storage.
   void (*mzctp)(int32_t csno, coefficient_views& views, std::string& errmes) = nullptr;

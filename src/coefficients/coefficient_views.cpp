@@ -28,6 +28,19 @@ coefficient_views through(void (*hook)(int32_t, coefficient_views&, std::string&
 
 }  // namespace
 
+namespace mzbas1 {
+namespace {
+float tempra1[1];
+double tempda1[1];
+int32_t tempia1[1];
+char tempca1[1];
+}  // namespace
+void mzinitspv3(std::span<float>& cvrp, std::string&) { cvrp = tempra1; }
+void mzinitdpv3(std::span<double>& cvdp, std::string&) { cvdp = tempda1; }
+void mzinitipv3(std::span<int32_t>& cvip, std::string&) { cvip = tempia1; }
+void mzinitcp(std::span<char>& cscp, std::string&) { cscp = tempca1; }
+}  // namespace mzbas1
+
 void mzutp4(int32_t csno, coefficient_views& views, std::string& errmes) {
   views = through(coefficient_services.mzutp, "Updated values", csno, "MZUTP4", errmes);
   views.cvip = {};

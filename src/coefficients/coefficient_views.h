@@ -18,6 +18,15 @@ struct coefficient_views {
   std::span<char> cscp;     // a string coefficient: its pool from its first byte to the pool's end
 };
 
+namespace mzbas1 {
+// A view reset to the reset target of its type: one element of the module's own, so that a
+// reset view points at no coefficient but can still be read and written (bounds 1 to 1).
+void mzinitspv3(std::span<float>& cvrp, std::string& errmes);
+void mzinitdpv3(std::span<double>& cvdp, std::string& errmes);
+void mzinitipv3(std::span<int32_t>& cvip, std::string& errmes);
+void mzinitcp(std::span<char>& cscp, std::string& errmes);
+}  // namespace mzbas1
+
 // The view rank of coefficient ("cs"), updated coefficient ("uc", as "cs") or variable
 // ("vc") csvcno: 1 for a string-valued coefficient, inside the interpreter, or with at
 // most one argument; else the number of arguments, or 7 for more than 7 arguments when

@@ -132,23 +132,16 @@ std::string value_text(V v) {
 // NAME("e1","e2") for the element of coefficient c at 0-based storage position k.
 std::string element_label(int32_t c, int64_t k, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
-  std::string label(fixed_field::rtrim(t.csnam(c)));
-  const int32_t nind = t.csnind(c);
-  if (nind < 1) return label;
-  label += '(';
-  for (int32_t j = 1; j <= nind; ++j) {
-    const int32_t set = wnmzcom1::cs_arg_set(c, j);
-    const int64_t size = std::max(1, t.ssz(set));
-    const std::array<int32_t, 1> pos{static_cast<int32_t>(k % size) + 1};
-    const std::array<int32_t, 1> argset{set};
+  std::array<int32_t, 7> elements{};
+  for (int32_t j = 1; j <= std::min(t.csnind(c), 7); ++j) {
+    const int64_t size = std::max(1, t.ssz(wnmzcom1::cs_arg_set(c, j)));
+    elements[static_cast<size_t>(j - 1)] = static_cast<int32_t>(k % size) + 1;
     k /= size;
-    std::string one(40, ' ');
-    int32_t len = 0;
-    set_labels::qdatc3i4(1, pos, true, argset, t.stelst, t.stadd, 12, t.stel, ",", true, false, {}, one, len, errmes);
-    if (j > 1) label += ',';
-    label += one.substr(0, static_cast<size_t>(std::max(len, 0)));
   }
-  return label + ')';
+  std::string label(128, ' ');
+  int32_t len = 0;
+  set_labels::mzcvac("cs", c, false, 0, elements, ",", true, label, len, errmes);
+  return label.substr(0, static_cast<size_t>(len));
 }
 
 }  // namespace

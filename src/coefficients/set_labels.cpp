@@ -12,6 +12,7 @@
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
 #include "core/stops.h"
+#include "command_file/kvinc1.h"
 #include "core/termination.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -283,6 +284,108 @@ void qdcta2(int32_t vcno, int32_t cmpno, int32_t numvc, const model_tables::text
   if (narg == 1) out.put("(");
   out.put(label);
   if (narg == 1) out.put(")");
+}
+
+namespace {
+
+// The name, argument count and argument sets of entry no of one of mzcvac's tables.
+struct labelled_array {
+  std::string name;  // trailing blanks removed, at least one character
+  int32_t narg = 0;
+  std::array<int32_t, 7> sets{};
+};
+
+// The argument sets narg from position first (1-based) of a joined list.
+void take_sets(labelled_array& a, const model_tables::column<int32_t>& joined, int64_t first, std::string& errmes) {
+  if (a.narg > 7) stops::stop(stops::routine{"MZCVAC"}, errmes, "E-NARG too big", error_class::program);
+  if (a.narg < 0 || first < 1 || first - 1 + a.narg > joined.size())
+    stops::stop(stops::routine{"MZCVAC"}, errmes, "E-Argument sets beyond the table", error_class::program);
+  for (int32_t i = 0; i < a.narg; ++i) a.sets[static_cast<size_t>(i)] = joined(first + i);
+}
+
+labelled_array array_of(std::string_view csvctp, int32_t no, std::string& errmes) {
+  const auto& t = wnmzcom1::tables;
+  const auto& k1 = kvinc1;
+  labelled_array a;
+  constexpr std::string_view out_of_range = "E-CSVCNO out of range";
+  if (csvctp == "cs") {
+    if (no < 1 || no > t.numcs) stops::stop(stops::routine{"MZCVAC"}, errmes, out_of_range, error_class::program);
+    a.name = name_of(fixed_field::fit(t.csnam(no), 15));
+    a.narg = t.csnind(no);
+    take_sets(a, t.csstn, t.csstnp(no), errmes);
+  } else if (csvctp == "va") {
+    if (no < 1 || no > t.numvc) stops::stop(stops::routine{"MZCVAC"}, errmes, out_of_range, error_class::program);
+    a.name = name_of(t.vcnam(no));
+    a.narg = t.vcnind(no);
+    take_sets(a, t.vcstn, t.vcstnp(no), errmes);
+  } else if (csvctp == "vb") {
+    // Kept variable no is the no-th of the model's variables of status 'c' or 'b' (its
+    // name, arguments and sets are that variable's).
+    int32_t kept = 0, v = 0;
+    while (kept < no && v < t.numvc) {
+      const char st = t.vcstat(++v)[0];
+      if (st == 'c' || st == 'b') ++kept;
+    }
+    if (no < 1 || kept < no) stops::stop(stops::routine{"MZCVAC"}, errmes, out_of_range, error_class::program);
+    a.name = name_of(t.vcnam(v));
+    a.narg = t.vcnind(v);
+    take_sets(a, t.vcstn, t.vcstnp(v), errmes);
+  } else if (csvctp == "vc") {
+    if (no < 1 || no > k1.cvcnam.size() || no > k1.cvcnin.size())
+      stops::stop(stops::routine{"MZCVAC"}, errmes, out_of_range, error_class::program);
+    int32_t before = 0;
+    for (int32_t v = 1; v < no; ++v) before += k1.cvcnin(v);
+    a.name = name_of(k1.cvcnam(no));
+    a.narg = k1.cvcnin(no);
+    take_sets(a, k1.cvcsn, int64_t{before} + 1, errmes);
+  } else {
+    stops::stop(stops::routine{"MZCVAC"}, errmes, "E-Unexpected CSVCTP:" + std::string(csvctp), error_class::program);
+  }
+  return a;
+}
+
+}  // namespace
+
+void mzcvac(std::string_view csvctp, int32_t csvcno, bool usecmpno, int32_t cmpno, const std::array<int32_t, 7>& argno,
+            std::string_view sep, bool addquo, std::string& chstr, int32_t& lchstr, std::string& errmes) {
+  constexpr std::string_view rname = "MZCVAC";
+  const auto& t = wnmzcom1::tables;
+  const labelled_array a = array_of(csvctp, csvcno, errmes);
+  std::array<int32_t, 7> elements = argno;
+  std::string part(128, ' ');
+  int32_t lpart = 0;
+  bool set_names = false;
+  if (usecmpno) {
+    if (cmpno < 0) stops::stop(stops::routine{rname}, errmes, "E-Unexpected Cmpno", error_class::program);
+    if (cmpno == 0) {
+      set_names = true;
+      qdagst(a.narg, a.sets, 1, t.stnam, ",", part, lpart, errmes);
+    } else {
+      std::array<int32_t, 7> sizes{};
+      int64_t size = 1;
+      for (int32_t i = 0; i < a.narg; ++i) {
+        const int32_t s = a.sets[static_cast<size_t>(i)];
+        sizes[static_cast<size_t>(i)] = s >= 1 && s <= t.ssz.size() ? t.ssz(s) : 0;
+        size *= sizes[static_cast<size_t>(i)];
+      }
+      if (cmpno > size) {
+        qd_output::qd_to_out('t', 0, "ThisName=", a.name, ", cmpno=", std::to_string(cmpno), ", ThisSize=",
+                             std::to_string(size));
+        qd_output::qd_to_out('t', 0, "CSVCNO=", std::to_string(csvcno), ", CSVCTP=", fixed_field::rtrim(csvctp));
+        stops::stop(stops::routine{rname}, errmes, "E-CMPNO out of range", error_class::program);
+      }
+      qdcnta(cmpno, a.narg, sizes, elements, errmes);
+    }
+  }
+  if (a.narg >= 1 && !set_names)
+    qdatc2(a.narg, elements, a.sets, t.stelst, t.stadd, t.stel, sep, addquo, part, lpart, errmes);
+  std::string label = a.name;
+  const std::string_view p = std::string_view(part).substr(0, static_cast<size_t>(std::max(lpart, 0)));
+  if (a.narg == 1 && !set_names) label += "(" + std::string(p) + ")";
+  else if (a.narg >= 1) label += p;
+  chstr.assign(chstr.size(), ' ');
+  lchstr = static_cast<int32_t>(std::min(label.size(), chstr.size()));
+  chstr.replace(0, static_cast<size_t>(lchstr), label, 0, static_cast<size_t>(lchstr));
 }
 
 void qdagst(int32_t narg, std::span<const int32_t> agsetn, int32_t start, const model_tables::text_column& stnam,

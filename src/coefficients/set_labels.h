@@ -62,6 +62,15 @@ void qdcta2(int32_t vcno, int32_t cmpno, int32_t numvc, const model_tables::text
             const model_tables::column<int32_t>& elad, const model_tables::text_column& stel, std::string_view sep,
             bool addquo, std::string& chr, int32_t& lchar, std::string& errmes);
 
+// The named label of one component of coefficient ("cs"), model variable ("va"), kept
+// variable ("vb": the model's variables of status 'c' or 'b', in order) or condensed
+// variable ("vc", the tables of kvinc1) csvcno: the name, then "(" label ")" for one argument or
+// the label for more. The component is cmpno (usecmpno; cmpno 0: the argument sets' names
+// instead, as qdagst gives them) or the element numbers argno (the first N used). chstr's
+// size is its length; a longer label is cut to it.
+void mzcvac(std::string_view csvctp, int32_t csvcno, bool usecmpno, int32_t cmpno, const std::array<int32_t, 7>& argno,
+            std::string_view sep, bool addquo, std::string& chstr, int32_t& lchstr, std::string& errmes);
+
 // "(" the names stnam of sets agsetn[start-1 .. start+narg-2] joined by the first
 // character of sep (blank when empty) ")"; nothing for no argument.
 void qdagst(int32_t narg, std::span<const int32_t> agsetn, int32_t start, const model_tables::text_column& stnam,

@@ -58,12 +58,20 @@ struct kvinc1_t {
   model_tables::column<int32_t> cvcncp, excmp, endcmp, shcomp;
   model_tables::column<int32_t> cvcnin;  // arguments of each condensed variable (their sets in cvcsn)
   model_tables::text_column cvcnam{15};  // names of the condensed variables
+  // Allocated with the condensed variables for the model compiler's routines, which fill
+  // them; this program's own routines do not read them.
+  model_tables::column<int32_t> oncomp, colbfc;
+  model_tables::text_column ovname{15};
+  model_tables::text_column cvclvn{12};
   // Kept variables, condensed and backsolved (capacity mmnbvc): names (15 characters),
   // components and levels names (12 characters).
   int32_t mmnbvc = 0;
   model_tables::text_column bvcnam{15};
   model_tables::column<int32_t> bvcncp;
   model_tables::text_column bvclvn{12};
+  // Allocated with the kept variables; likewise not read by this program's own routines.
+  model_tables::column<int32_t> bvcnin, sbcomp;
+  model_tables::text_column vclvc1{1};
   // The model's identity as the Solution file records it: name (8), version, identifier (60).
   std::string model = std::string(8, ' ');
   int32_t vers = 0;

@@ -593,6 +593,12 @@ void keep_at_stop(int32_t unit_nr) {
   }
 }
 
+void print_file_handles() {
+  for (const registered_entry& e : g_files)
+    unit_io::terminal_write_line(" " + std::to_string(e.ft.unit_nr) + " " + e.ft.file_description + " " +
+                                 std::string(fixed_field::rtrim(e.ft.faction)));
+}
+
 void destroy_file_termination_type() { g_files.clear(); }
 
 void add_incomplete_output(std::string_view fname) {

@@ -94,6 +94,9 @@ void delete_file_handle(int32_t unit_nr);
 void keep_at_stop(int32_t unit_nr);
 // The registered files in order (for tests and diagnostics).
 std::vector<file_termination> registered_files();
+// One line per registered file on standard output: unit, description, action (a
+// debugging aid).
+void print_file_handles();
 void destroy_file_termination_type();
 // Output files this run has created and not yet completed, by full name: an error stop
 // (or a signal) deletes every one of them after settling the registered units, so that a

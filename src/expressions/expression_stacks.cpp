@@ -62,6 +62,15 @@ void wnaink(std::string_view action, int32_t desval, int32_t minval, std::string
 void wnanck(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
   stack_alloc("WNANCK", action, desval, minval, stacks.mmncsk, errmes, stacks.ncsk);
 }
+void wnavnk(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
+  stack_alloc("WNAVNK", action, desval, minval, stacks.mmvnsk, errmes, stacks.vnsk);
+}
+void wnaxvk(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
+  stack_alloc("WNAXVK", action, desval, minval, stacks.mxvesk, errmes, stacks.xvesk);
+}
+void wnalbk(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
+  stack_alloc("WNALBK", action, desval, minval, stacks.mmlbsk, errmes, stacks.xlbsk, stacks.xlbsklgno);
+}
 }  // namespace wnstack
 
 namespace wnkvsim {
@@ -71,6 +80,26 @@ void wnafskwnrwof(std::string_view action, int32_t desval, int32_t minval, std::
 }
 void wnafsk(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
   stack_alloc("WNAFSK", action, desval, minval, fnstacks.mmfsk, errmes, fnstacks.fnsk);
+}
+void wnafxk(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
+  stack_alloc("WNAFXK", action, desval, minval, fnstacks.mmfxsk, errmes, fnstacks.fnvtsk, fnstacks.fnrssk,
+              fnstacks.fnlnsk);
+}
+void wnagsk(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
+  stack_alloc("WNAGSK", action, desval, minval, fnstacks.mmkvsk, errmes, fnstacks.kvvtsk, fnstacks.kvrssk,
+              fnstacks.kvlnsk);
+}
+void wnagop(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
+  stack_alloc("WNAGOP", action, desval, minval, fnstacks.mmkvop, errmes, fnstacks.kvop);
+}
+void wnagin(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
+  stack_alloc("WNAGIN", action, desval, minval, fnstacks.mmkvin, errmes, fnstacks.kvint);
+}
+void wnagrc(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
+  stack_alloc("WNAGRC", action, desval, minval, fnstacks.mmkvrc, errmes, fnstacks.kvrc);
+}
+void wnagic(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
+  stack_alloc("WNAGIC", action, desval, minval, fnstacks.mmkvic, errmes, fnstacks.kvic);
 }
 }  // namespace wnkvsim
 

@@ -42,6 +42,14 @@ struct wnstack_t {
   // Integer stack of the argument-testing mode.
   model_tables::column<int32_t> ncsk;
   int32_t mmncsk = 0, tpncsk = 0;
+  // Three groups the processor does not use, kept with their allocators.
+  model_tables::column<int32_t> vnsk;
+  int32_t mmvnsk = 0, tpvnsk = 0;
+  model_tables::text_column xvesk{4};
+  int32_t mxvesk = 0, tpxves = 0;
+  model_tables::column<int32_t> xlbsk;
+  model_tables::column<int32_t> xlbsklgno;
+  int32_t mmlbsk = 0, tplbsk = 0;
   // The class the result of a division gets.
   char divisionecskchar = 's';
 
@@ -57,6 +65,23 @@ struct wnkvsim_t {
   // The processor's open function names while it searches for an arithmetic error.
   model_tables::text_column fnsk{12};
   int32_t mmfsk = 0, tpfsk = 0;
+  // Six groups the processor does not use, kept with their allocators.
+  model_tables::text_column fnvtsk{1};
+  model_tables::column<int32_t> fnrssk;
+  model_tables::column<int32_t> fnlnsk;
+  int32_t mmfxsk = 0, tpfxsk = 0;
+  model_tables::text_column kvvtsk{1};
+  model_tables::column<int32_t> kvrssk;
+  model_tables::column<int32_t> kvlnsk;
+  int32_t mmkvsk = 0, tpkvsk = 0;
+  model_tables::text_column kvop{2};
+  int32_t mmkvop = 0, kvnop = 0;
+  model_tables::column<int32_t> kvint;
+  int32_t mmkvin = 0, kvnint = 0;
+  model_tables::text_column kvrc{20};
+  int32_t mmkvrc = 0, kvnrc = 0;
+  model_tables::text_column kvic{20};
+  int32_t mmkvic = 0, kvnic = 0;
   // Set by the compiler's code generation only; false in this program.
   bool doingcode = false;
 
@@ -83,12 +108,21 @@ void wnaoek(std::string_view action, int32_t desval, int32_t minval, std::string
 void wnamok(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
 void wnaink(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
 void wnanck(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
+void wnavnk(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
+void wnaxvk(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
+void wnalbk(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
 }  // namespace wnstack
 
 namespace wnkvsim {
 extern wnkvsim_t fnstacks;
 void wnafskwnrwof(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
 void wnafsk(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
+void wnafxk(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
+void wnagsk(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
+void wnagop(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
+void wnagin(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
+void wnagrc(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
+void wnagic(std::string_view action, int32_t desval, int32_t minval, std::string& errmes);
 }  // namespace wnkvsim
 
 // Precedence of an operator (6 characters, blank-filled): smaller binds tighter. An

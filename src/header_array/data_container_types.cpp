@@ -317,6 +317,30 @@ std::span<T> copy_array(const T* src, int64_t n, std::shared_ptr<void>& owner) {
 }
 }  // namespace
 
+namespace {
+// The characters clen * cdim of a character view, checked against the n given.
+std::size_t view_length(std::size_t n, int32_t clen, int32_t cdim) {
+  const int64_t want = int64_t{clen} * cdim;
+  if (clen < 0 || cdim < 0 || want > static_cast<int64_t>(n))
+    termination::stop(termination::routine{"char_view"}, "Character view beyond its data",
+                      termination::error_class::program);
+  return static_cast<std::size_t>(want);
+}
+}  // namespace
+
+std::vector<std::string_view> char_vec_to_chlen_pointer(std::span<const char> cdat, int32_t clen, int32_t cdim) {
+  view_length(cdat.size(), clen, cdim);
+  std::vector<std::string_view> strings;
+  strings.reserve(static_cast<std::size_t>(cdim));
+  for (int32_t k = 0; k < cdim; ++k)
+    strings.emplace_back(cdat.data() + static_cast<std::ptrdiff_t>(k) * clen, static_cast<std::size_t>(clen));
+  return strings;
+}
+
+std::span<char> char_array_to_pointer(std::span<char> cdat, int32_t clen, int32_t cdim) {
+  return cdat.first(view_length(cdat.size(), clen, cdim));
+}
+
 void copy_data_if_possible(const data_container& datain, data_container& dataout) {
   const int32_t n = datain.data_dim ? product_of_dims(*datain.data_dim) : 1;
   data_args a;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -111,6 +112,12 @@ int64_t nonzero_in_run(const T* a, int64_t n) {
   }
   return c;
 }
+
+// A vector of single characters seen as cdim strings of clen characters each, and cdim
+// strings of clen characters (side by side) seen as one vector of clen * cdim characters.
+// Neither copies; a view beyond the characters given is the caller's fault (internal error).
+std::vector<std::string_view> char_vec_to_chlen_pointer(std::span<const char> cdat, int32_t clen, int32_t cdim);
+std::span<char> char_array_to_pointer(std::span<char> cdat, int32_t clen, int32_t cdim);
 
 // Element count of a dimension list (32-bit product; 1 for an empty list).
 int32_t product_of_dims(std::span<const int32_t> dims);

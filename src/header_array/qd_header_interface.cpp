@@ -245,4 +245,23 @@ void destroy_meta(har_meta_type& meta) {
   qd_list_str::list_str_destroy(meta.stel);
 }
 
+void convert_to_v3(int32_t unitnr, const m_str::str& header) {
+  har_files::get_header_index(unitnr, header.view(), false).headerversion = 3;
+}
+
+void read_unread_data(int32_t unitnr, const m_str::str& header) {
+  header_index& h = har_files::get_header_index(unitnr, header.view(), false);
+  for (const m_str::str& name : h.hinfo_dict.keys()) {
+    const header_info* hi = subheader_of(&h, name);
+    if (hi != nullptr && !hi->in_data.data_dim) create_header_methods::store_data_from_file(unitnr, &h, name.view());
+  }
+}
+
+void copy_header_structure(const m_str::str& header, int32_t inunit, int32_t outunit) {
+  const header_index& h = har_files::get_header_index(inunit, header.view(), false);
+  if (har_files::file_has_header(outunit, header.view()))
+    termination::stop(routine{"copy_header"}, "Header already on out file", error_class::program);
+  har_files::add_header_to_har_file(outunit, header_index_types::header_index_copy(h));
+}
+
 }  // namespace qd_header_interface

@@ -51,4 +51,12 @@ void translate_header_info(int32_t unitnr, const m_str::str& header, std::option
                            qdbas1_procedures::tphasetandeltinfo* setelinfo);
 void destroy_meta(har_meta_type& meta);
 
+// Marks the header on the unit as a version-3 header.
+void convert_to_v3(int32_t unitnr, const m_str::str& header);
+// Reads from the file the data of every subheader of the header that holds none in memory.
+void read_unread_data(int32_t unitnr, const m_str::str& header);
+// Enters an independent copy of the header's records in memory into the index of outunit
+// (nothing is written); a header already there is the caller's fault (internal error).
+void copy_header_structure(const m_str::str& header, int32_t inunit, int32_t outunit);
+
 }  // namespace qd_header_interface

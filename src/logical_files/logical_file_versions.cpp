@@ -64,8 +64,8 @@ constexpr std::string_view terminal_role = "file to contain updated versions of 
 constexpr std::string_view formula_role =
     "file to contain updated versions of data set initially via FORMULA(INITIAL)s";
 
-void claim_updated(context& c, std::string_view name, int32_t row, std::string role) {
-  claim_name(c, {std::string(name), claim::kind::updated, row, std::move(role)});
+bool claim_updated(context& c, std::string_view name, int32_t row, std::string role, bool typed = false) {
+  return claim_name(c, {std::string(name), claim::kind::updated, row, std::move(role)}, typed);
 }
 
 // The file of updated terminal data is wanted: the model updates such data and some are.
@@ -151,17 +151,21 @@ void test_updated_versions(context& c) {
   auto& t = wnmzcom1::tables;
   auto& ms = main_settings;
   const int32_t x = t.numfl + 1;
-  const auto ask = [&](std::string& field, int32_t row, std::string role) {
+  // The name typed at the terminal; false when it clashes with an earlier updated name and
+  // is to be asked again (recovery mode), the entry then handled again from its heading.
+  const auto ask = [&](std::string& field, int32_t row, std::string role, bool may_ask_again) {
     const std::string name = ask_full_name(c);
-    claim_updated(c, name, row, std::move(role));
+    if (!claim_updated(c, name, row, std::move(role), may_ask_again)) return false;
     field = fixed_field::fit(name, 512);
+    return true;
   };
   for (int32_t i = 1; i <= t.numfl; ++i) {
     if (!has_updated_version(i)) continue;
     const int32_t l = std::max<int32_t>(1, fixed_field::len_trim(t.fllnam(i)));
-    out("\\\\n UPDATED VERSION OF DATA FILE WITH LOGICAL NAME '" + logical(i) + "'");
-    out(separator(l + 50));
-    if (!c.iscmdf) ask(t.afn(2, i), i, updated_role(i));
+    do {
+      out("\\\\n UPDATED VERSION OF DATA FILE WITH LOGICAL NAME '" + logical(i) + "'");
+      out(separator(l + 50));
+    } while (!c.iscmdf && !ask(t.afn(2, i), i, updated_role(i), true));
     if (c.isslave) continue;
     const char fm = t.flfm(i)[0];
     // The updated file is the run's output: created now (empty), complete only when the
@@ -177,8 +181,9 @@ void test_updated_versions(context& c) {
     t.afs(2, i).assign(1, 'n');
   }
   if (terminal_entry()) {
-    out("\\\\n FILE TO CONTAIN UPDATED VERSIONS OF DATA\\\\n  READ INITIALLY FROM THE TERMINAL");
-    if (!c.iscmdf) ask(t.afn(2, x), x, std::string(terminal_role));
+    do {
+      out("\\\\n FILE TO CONTAIN UPDATED VERSIONS OF DATA\\\\n  READ INITIALLY FROM THE TERMINAL");
+    } while (!c.iscmdf && !ask(t.afn(2, x), x, std::string(terminal_role), true));
     if (!c.isslave) {
       if (!trial_open(mzrun1.wrun, t.afn(2, x), "formatted", c.errmes))
         stop_user(c, "E-Unable to open updated data file");
@@ -188,7 +193,7 @@ void test_updated_versions(context& c) {
   }
   if (ms.suvfi) {
     out("\\\\n FILE TO CONTAIN UPDATED VERSIONS OF DATA\\\\n  SET INITIALLY VIA FORMULA(INITIAL)s");
-    if (!c.iscmdf) ask(ms.suifil, 0, std::string(formula_role));
+    if (!c.iscmdf) ask(ms.suifil, 0, std::string(formula_role), false);
     if (!c.isslave) {
       if (!trial_open(mzrun1.wrun, ms.suifil, "header", c.errmes)) stop_user(c, "E-Unable to open updated data file");
       if (ms.suvfiaskedbyuser) report_file(c, "HA  ", "updated", "", rtrim(ms.suifil), mzrun1.wrun);
@@ -286,14 +291,26 @@ bool not_updated(context& c, int32_t i) {
   return true;
 }
 
-// The seven names of row i from its root, claimed against every other name.
-void name_from_root(context& c, int32_t i, std::string_view root) {
+void release_intermediate_names(context& c, int32_t i) {
+  std::erase_if(c.claims, [i](const claim& n) { return n.row == i && n.what == claim::kind::intermediate; });
+}
+
+// The seven names of row i from its root, claimed against every other name. False when the
+// root was typed (`may_ask_again`), clashes with an earlier row's root and is to be asked
+// again (recovery mode); row i then claims nothing.
+bool name_from_root(context& c, int32_t i, std::string_view root, bool may_ask_again = false) {
   auto& t = wnmzcom1::tables;
   std::string r(rtrim(root));
   if (r.empty()) r = " ";
   for (int v = 3; v <= 9; ++v) t.afn(v, i) = fixed_field::fit(r + c.suffix[static_cast<size_t>(v - 3)], 512);
-  for (int v = 3; v <= 9; ++v)
-    claim_name(c, {std::string(rtrim(t.afn(v, i))), claim::kind::intermediate, i, intermediate_role(i)});
+  for (int v = 3; v <= 9; ++v) {
+    if (!claim_name(c, {std::string(rtrim(t.afn(v, i))), claim::kind::intermediate, i, intermediate_role(i)},
+                    may_ask_again)) {
+      release_intermediate_names(c, i);
+      return false;
+    }
+  }
+  return true;
 }
 
 int32_t last_row() {
@@ -333,6 +350,51 @@ void name_intermediate_versions(context& c) {
   }
 }
 
+namespace {
+
+// The root of row i asked at the terminal and its names made; asked again while it clashes
+// with an earlier row's root in recovery mode.
+void ask_root(context& c, int32_t i) {
+  const bool extra = i == wnmzcom1::tables.numfl + 1;
+  const std::string def = default_root_of(c, i);
+  for (;;) {
+    out("\\\\n Name of file to use for intermediate updated versions");
+    out(extra ? "   of extra data. (No suffix is necessary.)" : "   of data file with logical name '" + logical(i) + "'.");
+    if (!def.empty()) {
+      out(" Enter carriage-return to use the name:");
+      out("   '" + def + "'");
+    }
+    std::string root;
+    while (root.empty()) {
+      std::string answer(512, ' ');
+      qdincs(answer, c.errmes);
+      root = trim(answer).empty() ? def : std::string(trim(answer));
+      if (static_cast<int32_t>(root.size()) > 512 - c.slen) root.clear();
+    }
+    if (name_from_root(c, i, root, true)) return;
+  }
+}
+
+// Tries every version of row i that the run needs; false at the first that does not open.
+bool try_versions(context& c, int32_t i) {
+  auto& t = wnmzcom1::tables;
+  const bool extra = i == t.numfl + 1;
+  for (int v = 3; v <= 9; ++v) {
+    if (!version_needed(i, v)) continue;
+    mzcfn(t.mmnfl, t.afn, i, v, c.errmes);
+    const std::string name(rtrim(t.afn(v, i)));
+    if (!trial_open(mzrun1.wrun, name, "unformatted", c.errmes)) return false;
+    if (mzdebg::debg[174]) {
+      if (extra) out("Will be using extra temp update file\\\\n   " + name);
+      else out("Associated with logical file \"" + logical(i) + "\",  will be using temp update file\\\\n   " + name);
+    }
+    t.afs(v, i).assign(1, 'n');
+  }
+  return true;
+}
+
+}  // namespace
+
 void test_intermediate_versions(context& c) {
   auto& t = wnmzcom1::tables;
   std::string local(70, ' ');
@@ -343,37 +405,20 @@ void test_intermediate_versions(context& c) {
     const bool extra = i == t.numfl + 1;
     if (!c.iscmdf) {
       if (not_updated(c, i)) continue;
-      const std::string def = default_root_of(c, i);
-      out("\\\\n Name of file to use for intermediate updated versions");
-      out(extra ? "   of extra data. (No suffix is necessary.)" : "   of data file with logical name '" + logical(i) + "'.");
-      if (!def.empty()) {
-        out(" Enter carriage-return to use the name:");
-        out("   '" + def + "'");
-      }
-      std::string root;
-      while (root.empty()) {
-        std::string answer(512, ' ');
-        qdincs(answer, c.errmes);
-        root = trim(answer).empty() ? def : std::string(trim(answer));
-        if (static_cast<int32_t>(root.size()) > 512 - c.slen) root.clear();
-      }
-      name_from_root(c, i, root);
+      ask_root(c, i);
     } else if (!extra && !updated(i) && !is_type(i, "wuv")) {
       continue;
     }
-    for (int v = 3; v <= 9; ++v) {
-      if (!version_needed(i, v)) continue;
-      mzcfn(t.mmnfl, t.afn, i, v, c.errmes);
-      const std::string name(rtrim(t.afn(v, i)));
-      if (!trial_open(mzrun1.wrun, name, "unformatted", c.errmes)) {
-        out("\\\\n Unable to open one of the intermediate update files.");
-        stop_user(c, "E-File not opened");
-      }
-      if (mzdebg::debg[174]) {
-        if (extra) out("Will be using extra temp update file\\\\n   " + name);
-        else out("Associated with logical file \"" + logical(i) + "\",  will be using temp update file\\\\n   " + name);
-      }
-      t.afs(v, i).assign(1, 'n');
+    while (!try_versions(c, i)) {
+      out("\\\\n Unable to open one of the intermediate update files.");
+      bool again = false;
+      qddfnm(again, c.errmes);
+      if (!again) stop_user(c, "E-File not opened");
+      // Named again: at the terminal the root is asked again; with a Command file the
+      // version-3 name becomes the root.
+      release_intermediate_names(c, i);
+      if (c.iscmdf) name_from_root(c, i, t.afn(3, i));
+      else ask_root(c, i);
     }
   }
   qdsefo(true, local);

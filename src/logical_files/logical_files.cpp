@@ -95,8 +95,20 @@ namespace {
 
 using kind = claim::kind;
 
-// The messages of a clash, by the kinds of the earlier and the later name.
-void report_clash(context& c, const claim& earlier, const claim& later) {
+// The end of a clash between two updated names or two intermediate roots: a name typed at
+// the terminal in recovery mode is asked again (false); otherwise the run stops.
+bool again_or_stop(context& c, bool may_ask_again, std::string_view text) {
+  if (may_ask_again && c.isrec) {
+    out(" Please enter your answer again.");
+    return false;
+  }
+  out(" Please re-run the program and choose different names for one of these.");
+  stop_user(c, text);
+}
+
+// The messages of a clash, by the kinds of the earlier and the later name; false when the
+// later name is to be asked again.
+bool report_clash(context& c, const claim& earlier, const claim& later, bool may_ask_again) {
   const auto both_of = [&](kind a, kind b) {
     return (earlier.what == a && later.what == b) || (earlier.what == b && later.what == a);
   };
@@ -127,16 +139,14 @@ void report_clash(context& c, const claim& earlier, const claim& later) {
              ? "logical files '" + logical(earlier.row) + "' and '" + logical(later.row) + "'"
              : earlier.role + " and " + later.role) +
         ".");
-    out(" Please re-run the program and choose different names for one of these.");
-    stop_user(c, "E-Update file name problem");
+    return again_or_stop(c, may_ask_again, "E-Update file name problem");
   }
   if (earlier.what == kind::intermediate && later.what == kind::intermediate) {
     const std::string root = later.name.substr(0, later.name.size() - std::min<size_t>(later.name.size(), c.slen));
     out("\\\\n %% Names excluding suffix for updated data files must\\\\n  be different for different logical files.");
     out(" But you have used the same name excluding suffix '" + root + "'\\\\n  for logical files '" +
         logical(earlier.row) + "' and '" + logical(later.row) + "'.");
-    out(" Please re-run the program and choose different names for one of these.");
-    stop_user(c, "E-Intermediate file name problem");
+    return again_or_stop(c, may_ask_again, "E-Intermediate file name problem");
   }
   if (earlier.what == kind::intermediate || later.what == kind::intermediate) {
     out("\\\\n %% The name \"" + later.name + "\" of the " + later.role + "\\\\n  is also the name of the " +
@@ -152,16 +162,17 @@ void report_clash(context& c, const claim& earlier, const claim& later) {
 
 }  // namespace
 
-void claim_name(context& c, claim n) {
+bool claim_name(context& c, claim n, bool may_ask_again) {
   n.name = std::string(trim(n.name));
-  if (n.name.empty()) return;
+  if (n.name.empty()) return true;
   for (const claim& e : c.claims) {
     // Original files may share a file; one logical file's own entries do not clash here.
     if (e.what == kind::original && n.what == kind::original) continue;
     if (e.row == n.row && e.what == n.what) continue;
-    if (same_file(c, e.name, n.name)) report_clash(c, e, n);
+    if (same_file(c, e.name, n.name) && !report_clash(c, e, n, may_ask_again)) return false;
   }
   c.claims.push_back(std::move(n));
+  return true;
 }
 
 void replace_cmf(context& c, std::string& name) { qdreps("cmf", c.cmrtok, c.cmroot, name, c.errmes); }

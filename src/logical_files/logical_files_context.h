@@ -48,8 +48,10 @@ void out(std::string_view text);
 // not case-sensitive).
 bool same_file(const context& c, std::string_view a, std::string_view b);
 // Adds a claim after checking it against every earlier claim; a clash prints what the
-// two roles are and stops the run before any file of the clash is created.
-void claim_name(context& c, claim n);
+// two roles are and stops the run before any file of the clash is created. With
+// `may_ask_again` (a name typed at the terminal) in recovery mode, a clash of two updated
+// names or two intermediate roots asks for the answer again instead: false, nothing added.
+bool claim_name(context& c, claim n, bool may_ask_again = false);
 // "<cmf>" in a name from the Command file replaced by the Command file's root.
 void replace_cmf(context& c, std::string& name);
 // The next unread statement that begins with `keyword` (0 when none is left; it is taken)

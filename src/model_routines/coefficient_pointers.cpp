@@ -3,6 +3,7 @@
 #include "model_routines/coefficient_pointers.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "command_file/mzbas1.h"
@@ -15,6 +16,7 @@
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/string_pools.h"
 #include "model_tables/wnmzcom1.h"
+#include "statements/statement_support.h"
 
 namespace {
 
@@ -55,6 +57,15 @@ void mzctp(int32_t csno, coefficient_views& views, std::string& errmes) {
 void mzutp(int32_t csno, coefficient_views& views, std::string& errmes) {
   views.cvrp = {};
   views.cvdp = {};
+  // Inside the interpreter the updated values may not exist yet; a generated program's store
+  // makes them with the coefficient.
+  const auto& t = wnmzcom1::tables;
+  if (mzbas1::mzbas1_vars.isvantre && !(csno >= 1 && csno <= t.csucisallocated.size() && t.csucisallocated(csno))) {
+    const std::string name = csno >= 1 && csno <= t.csnam.size() ? fixed_field::rtrim_copy(t.csnam(csno)) : "";
+    qd_output::qd_to_out('t', 0, "\\\\n %% Updated coeff number ", std::to_string(csno),
+                         " \"" + name + "\" is not allocated yet are about to use it.\\\\n");
+    stops::stop(stops::routine{"MZUTP"}, errmes, "E-Coeff not allocated", termination::error_class::program);
+  }
   if (store_services.ssutp) store_services.ssutp(csno, views, errmes);
 }
 
@@ -94,40 +105,12 @@ void mzal1c(int32_t csno, std::string& errmes) { mzal1cv2(true, true, csno, errm
 void mzda1c(int32_t csno, std::string& errmes) { store_routine(store_services.ssda1c, "MZDA1C", errmes)(csno, errmes); }
 
 void mzcuvtv(std::string_view caller, std::string_view kind, int32_t number, bool copy_updated,
-             std::span<float> out, std::string& errmes) {
-  static constexpr std::string_view rname = "MZCUVTV";
-  const qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
-  const std::string_view k = fixed_field::rtrim(kind);
-  if (k == "cs") {
-    if (number < 1 || number > t.numcs)
-      stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E - csno out of range", termination::error_class::program);
-  } else if (k == "vc") {
-    if (number < 1 || number > t.numvc)
-      stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E - vcno out of range", termination::error_class::program);
-  } else {
-    stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E - bad csvctp (cs/vc)", termination::error_class::program);
-  }
-  const std::string_view c = fixed_field::rtrim(caller);
-  if (c != "mz" && c != "kv")
-    stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E - caller should be mz or kv",
-                termination::error_class::program);
-  coefficient_views views;
-  if (k == "vc") {
-    mzvtp(number, views, errmes);
-  } else if (copy_updated) {
-    // A coefficient that the model does not update has no updated values.
-    if (number > t.csiufm.size() || t.csiufm(number) != 'y') {
-      qd_output::qd_to_out('t', 0, "Coefficient is \"", fixed_field::rtrim_copy(t.csnam(number)), "\" - not updated");
-      stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E-Invalid CSNO", termination::error_class::program);
-    }
-    mzutp(number, views, errmes);
-  } else {
-    mzctp(number, views, errmes);
-  }
-  if (views.cvrp.size() > out.size())
-    stops::stop(stops::routine{"MZCUVTVSD"}, errmes, "E-Output array too small", termination::error_class::program);
-  std::copy(views.cvrp.begin(), views.cvrp.end(), out.begin());
+             std::span<float> real_out, int64_t real_start, std::span<int32_t> int_out, int64_t int_start,
+             std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZCUVTV");
+  std::array<double, 1> no_doubles{};
+  mzcuvtvsd(fixed_field::rtrim(caller), fixed_field::rtrim(kind), number, copy_updated, real_out, real_start, false,
+            no_doubles, 1, int_out, int_start, errmes);
 }
 
 void ssalvc(int32_t mmnst, std::span<const int32_t> ssz, std::string& errmes) {

@@ -28,11 +28,13 @@ void mzal1c(int32_t csno, std::string& errmes);
 // Frees coefficient csno.
 void mzda1c(int32_t csno, std::string& errmes);
 
-// The current values of coefficient ("cs") or variable ("vc") number into out from its
-// first entry, or of the updated values of a coefficient (copy_updated); caller "mz" or
-// "kv". A coefficient that the model does not update stops ("E-Invalid CSNO").
+// The current values of coefficient ("cs") or variable ("vc") number, or the updated values
+// of a coefficient (copy_updated), into real_out from position real_start (1-based), an
+// integer coefficient's into int_out from int_start: mzcuvtvsd without the double copy.
+// caller "mz" or "kv". A coefficient that the model does not update stops ("E-Invalid CSNO").
 void mzcuvtv(std::string_view caller, std::string_view kind, int32_t number, bool copy_updated,
-             std::span<float> out, std::string& errmes);
+             std::span<float> real_out, int64_t real_start, std::span<int32_t> int_out, int64_t int_start,
+             std::string& errmes);
 
 // Allocation of the model's variables and release of its updated values, by the model's
 // store routines (nothing for a model without them).

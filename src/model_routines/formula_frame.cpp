@@ -403,6 +403,8 @@ void run(const routine_id& r, std::string& errmes, const std::function<void(fram
   if (f.ier != 0) {
     record(f.first);
     mzier(f.ier, axtun, errmes);
+    // The report came back: the failure handed to it is passed on.
+    stops::stop_as_given(stops::routine{"MZIER"}, errmes, fixed_field::rtrim(errmes), termination::error_class::user);
   }
   qdaprw2(true, axtun, false, 0, after_text(r), line, errmes);
   if (r.k == kind::assertion && !f.assok) assertion_reports.failed("mz", r.name, f.assok, errmes);

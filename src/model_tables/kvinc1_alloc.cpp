@@ -36,13 +36,14 @@ void allcvc(int32_t n1, std::string& errmes) {
   auto& k = kvinc1;
   k.mmncvc = atleast1(n1);
   model_tables::alloc_once("ALLCVC", errmes, k.mmncvc, k.cvctp, k.cvcvpqtype, k.cvcnam, k.cvcncp, k.excmp, k.endcmp,
-                           k.shcomp, k.cvcnin);
+                           k.shcomp, k.cvcnin, k.oncomp, k.colbfc, k.ovname, k.cvclvn);
 }
 
 void allbvc(int32_t n1, std::string& errmes) {
   auto& k = kvinc1;
   k.mmnbvc = atleast1(n1);
-  model_tables::alloc_once("ALLBVC", errmes, k.mmnbvc, k.bvctp, k.bvcnam, k.bvcncp);
+  model_tables::alloc_once("ALLBVC", errmes, k.mmnbvc, k.bvctp, k.bvcnam, k.bvcncp, k.bvcnin, k.vclvc1, k.sbcomp,
+                           k.bvclvn);
 }
 
 void allcvs(int32_t n1, std::string& errmes) {

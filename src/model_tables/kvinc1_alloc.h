@@ -16,8 +16,9 @@ namespace kvinc1_alloc {
 void allcmv(int32_t n1, std::string& errmes);                // csmvc, dcsmvc
 void allvcs(int32_t n1, std::string& errmes);                // vcstn, dvcstn
 void alloccinfo(int32_t n1, int32_t n2, std::string& errmes);  // eqoccinfo (n1); vcoccinfo, vcoccsinfo (n2)
-void allcvc(int32_t n1, std::string& errmes);                // cvctp, cvcvpqtype, cvcnam, cvcncp, excmp, endcmp, shcomp, cvcnin
-void allbvc(int32_t n1, std::string& errmes);                // bvctp, bvcnam, bvcncp
+void allcvc(int32_t n1, std::string& errmes);                // cvctp, cvcvpqtype, cvcnam, cvcncp, excmp, endcmp, shcomp, cvcnin,
+                                                             // oncomp, colbfc, ovname, cvclvn
+void allbvc(int32_t n1, std::string& errmes);                // bvctp, bvcnam, bvcncp, bvcnin, vclvc1, sbcomp, bvclvn
 void allcvs(int32_t n1, std::string& errmes);                // cvcsn
 void allbvs(int32_t n1, std::string& errmes);                // bvcsn
 void alcsvr(int32_t n1, std::string& errmes);                // csvrst, dcsvrs

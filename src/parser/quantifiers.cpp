@@ -78,6 +78,10 @@ void wnsmix(const wnsdec::token_t& tok, int32_t& indno, wnsdec::index_stack_t& s
   int32_t pos = 0;
   if (stack.tpinsk > 0) gicfd(index, wnsdec::mminsk, stack.inisk, 1, stack.tpinsk, found, pos, errmes);
   if (found) wnsme2_explain(tok.sttok, " Index is already active.", cm, errmes);
+  bool isloop = false;
+  int32_t loop_index = 0, loop_set = 0;
+  wnmzcom1::indexisloopindex(index, kvinc5.mmnin, kvinc5.innam, isloop, loop_index, loop_set, errmes);
+  if (isloop) wnsme2_explain(tok.sttok, " Index is already used as loop index", cm, errmes);
   // The index stack is the argument vector's room: one index more than it holds is the
   // statement's error, not the program's.
   if (stack.tpinsk >= wnsdec::mminsk) {

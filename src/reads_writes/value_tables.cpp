@@ -256,7 +256,7 @@ void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errme
       int64_t n = 1;
       for (int32_t a = 1; a <= nargs; ++a) n *= std::max(t.ssz(own_set(c, a)), 0);
       c.variable_values.assign(static_cast<size_t>(std::max<int64_t>(n, 1)), 0.0f);
-      coefficient_access::current_values("MZWRTBL", "vc", c.number, c.variable_values, errmes);
+      coefficient_access::current_values("mz", "vc", c.number, c.variable_values, {}, errmes);
     }
 
   // The value rows: the second argument slowest.

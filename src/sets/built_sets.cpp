@@ -174,8 +174,12 @@ void ranked_names(int32_t setno, std::string_view caller, std::string& errmes) {
   if (object == 0)
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected IEIN value for ranked set", error_class::program);
   std::vector<float> values(static_cast<size_t>(std::max(n, 1)));
+  // An integer coefficient's values come in its own array; they rank as reals.
+  const bool integers = object > 0 && t.cstp(object) == 'i';
+  std::vector<int32_t> int_values(integers ? values.size() : 1);
   coefficient_access::current_values(caller, object > 0 ? "cs" : "vc", object > 0 ? object : -object,
-                                     std::span<float>(values).first(static_cast<size_t>(n)), errmes);
+                                     std::span<float>(values).first(static_cast<size_t>(n)), int_values, errmes);
+  if (integers) std::copy_n(int_values.begin(), n, values.begin());
   const std::string_view direction = fixed_field::rtrim(t.stistm(setno));
   if (direction != "d" && direction != "u")
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected ISTEM value for Set Ranked:" + t.stistm(setno),

@@ -73,7 +73,6 @@ void mzwmve(int32_t numbvc, const model_tables::column<int32_t>& bvcncp, int32_t
   const qd_callinfo::trace_scope trace("MZWMVE");
   if (tbcol > mvsint.size())
     stops::stop(rname, errmes, "E-TBCOL beyond the convergence records", stops::error_class::program);
-  const auto& t = wnmzcom1::tables;
   bool listed = false;
   for (int32_t i = 1; i <= tbcol; ++i) {
     if (mvsint(i) <= 0) continue;
@@ -96,8 +95,7 @@ void mzwmve(int32_t numbvc, const model_tables::column<int32_t>& bvcncp, int32_t
     }
     std::string label(128, ' ');
     int32_t lchar = 0;
-    set_labels::qdcta2(v, i - before, t.numvc, t.vcnam, t.vcnind, t.vcstn, t.ssz, t.stelst, t.stadd, t.stel, ",", false,
-                       label, lchar, errmes);
+    set_labels::mzcvac("vb", kept, true, i - before, {}, ",", false, label, lchar, errmes);
     out(" %% " + label.substr(0, static_cast<size_t>(lchar)) + " in subinterval number " + std::to_string(mvsint(i)) +
         ".");
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "coefficients/statement_memory.h"
 #include "core/fixed_field.h"
 #include "core/qd_arith.h"
 #include "core/qd_callinfo.h"
@@ -153,6 +154,109 @@ void wrssmpi8(int32_t lunit, std::string_view writetype, const subsets64& ss, st
   };
   const std::vector<int32_t> ssios = narrow(ss.ssios), ssmpst = narrow(ss.ssmpst), ssmp = narrow(ss.ssmp);
   wrssmp(lunit, writetype, subsets32{ss.ssltsn, ss.ssbgsn, ssios, ssmpst, ssmp}, sttp, errmes);
+}
+
+namespace {
+
+// The new number of every set (0 for a post-simulation set); empty when no set is one.
+std::vector<int32_t> ordinary_sets(std::string_view rname, int32_t numst, std::span<const char> stpostsim,
+                                   std::string& errmes) {
+  if (static_cast<int32_t>(stpostsim.size()) < numst)
+    stops::stop(stops::routine{rname}, errmes, "E-DimSTPostsim error", stops::error_class::program);
+  const std::span<const char> flags = stpostsim.first(static_cast<size_t>(std::max(numst, 0)));
+  for (const char c : flags)
+    if (c != 'y' && c != 'n')
+      stops::stop(stops::routine{rname}, errmes, "E-Unexpected STPostsim value:" + std::string(1, c),
+                  stops::error_class::program);
+  if (std::find(flags.begin(), flags.end(), 'y') == flags.end()) return {};
+  std::vector<int32_t> ord(flags.size());
+  mzords(numst, flags, ord, errmes);
+  return ord;
+}
+
+// The entries of v whose set keeps a number.
+template <class T>
+std::vector<T> of_ordinary(std::span<const T> v, const std::vector<int32_t>& ord) {
+  std::vector<T> out;
+  for (size_t s = 0; s < ord.size() && s < v.size(); ++s)
+    if (ord[s] > 0) out.push_back(v[s]);
+  return out;
+}
+
+int32_t ordinary_count(const std::vector<int32_t>& ord) {
+  return static_cast<int32_t>(std::count_if(ord.begin(), ord.end(), [](int32_t n) { return n > 0; }));
+}
+
+}  // namespace
+
+void wrsts(int32_t lunit, std::string_view writetype, std::span<const std::string> stnam,
+           std::span<const int32_t> stsz, std::span<const std::string> stlb, const postsim_filter& filter,
+           std::string& errmes) {
+  const auto ord = ordinary_sets("WRSTS", static_cast<int32_t>(stsz.size()), filter.stpostsim, errmes);
+  if (ord.empty()) return wrsts(lunit, writetype, stnam, stsz, stlb, errmes);
+  const auto names = of_ordinary(stnam, ord), labels = of_ordinary(stlb, ord);
+  const auto sizes = of_ordinary(stsz, ord);
+  if (static_cast<int32_t>(names.size()) != ordinary_count(ord) || labels.size() != names.size())
+    stops::stop(stops::routine{"WRSTS"}, errmes, "E-NumOrdSets problem", stops::error_class::program);
+  wrsts(lunit, writetype, names, sizes, labels, errmes);
+}
+
+void wrstel(int32_t lunit, std::string_view writetype, std::span<const int32_t> stsz,
+            std::span<const int32_t> stszub, std::span<const char> stelst, std::span<const std::string> stel,
+            bool writeelad, std::span<const int32_t> elad, const postsim_filter& filter, std::string& errmes) {
+  const auto numst = static_cast<int32_t>(stsz.size());
+  const auto ord = ordinary_sets("WRSTEL", numst, filter.stpostsim, errmes);
+  if (ord.empty()) return wrstel(lunit, writetype, stsz, stszub, stelst, stel, writeelad, elad, errmes);
+  // The element names of the ordinary known sets one after another, each set's address
+  // the place its names now begin.
+  std::vector<std::string> names;
+  std::vector<int32_t> addresses;
+  int32_t expected = 0;
+  for (int32_t s = 0; s < numst; ++s) {
+    if (ord[static_cast<size_t>(s)] == 0) continue;
+    addresses.push_back(static_cast<int32_t>(names.size()) + 1);
+    const int32_t size = stsz[static_cast<size_t>(s)];
+    if (stelst[static_cast<size_t>(s)] != 'k' || size < 0) continue;
+    expected += size;
+    const int32_t from = s < static_cast<int32_t>(elad.size()) ? elad[static_cast<size_t>(s)] : 0;
+    incpar(from - 1 + size, static_cast<int32_t>(stel.size()), "MMEL", errmes);
+    for (int32_t k = 0; k < size; ++k) names.push_back(stel[static_cast<size_t>(from - 1 + k)]);
+  }
+  if (static_cast<int32_t>(names.size()) != expected)
+    stops::stop(stops::routine{"WRSTEL"}, errmes, "E-NumEltToWrite2 problem", stops::error_class::program);
+  const auto sizes = of_ordinary(stsz, ord), bounds = of_ordinary(stszub, ord);
+  const auto status = of_ordinary(stelst, ord);
+  if (static_cast<int32_t>(status.size()) != ordinary_count(ord))
+    stops::stop(stops::routine{"WRSTEL"}, errmes, "E-NumOrdSets3 problem", stops::error_class::program);
+  wrstel(lunit, writetype, sizes, bounds, status, names, writeelad, addresses, errmes);
+}
+
+void wrssmp(int32_t lunit, std::string_view writetype, const subsets32& ss, std::span<const char> sttp,
+            const postsim_filter& filter, std::string& errmes) {
+  const auto ord = ordinary_sets("WRSSMP", static_cast<int32_t>(sttp.size()), filter.stpostsim, errmes);
+  const size_t numss = ss.ssltsn.size();
+  if (filter.sspostsim.size() < numss)
+    stops::stop(stops::routine{"WRSSMP"}, errmes, "E-DimSSPostsim error", stops::error_class::program);
+  for (const char c : filter.sspostsim.first(numss))
+    if (c != 'y' && c != 'n')
+      stops::stop(stops::routine{"WRSSMP"}, errmes, "E-Unexpected SSPostsim value:" + std::string(1, c),
+                  stops::error_class::program);
+  if (ord.empty()) return wrssmp(lunit, writetype, ss, sttp, errmes);
+  std::vector<int32_t> small, big, offsets, starts;
+  const auto number = [&](int32_t set) {
+    const int32_t n = set >= 1 && set <= static_cast<int32_t>(ord.size()) ? ord[static_cast<size_t>(set - 1)] : 0;
+    if (n == 0) stops::stop(stops::routine{"WRSSMP"}, errmes, "E-NumOrdSubsets2 problem", stops::error_class::program);
+    return n;
+  };
+  for (size_t k = 0; k < numss; ++k) {
+    if (filter.sspostsim[k] != 'n') continue;
+    small.push_back(number(ss.ssltsn[k]));
+    big.push_back(number(ss.ssbgsn[k]));
+    offsets.push_back(ss.ssios[k]);
+    starts.push_back(ss.ssmpst[k]);
+  }
+  const auto types = of_ordinary(sttp, ord);
+  wrssmp(lunit, writetype, subsets32{small, big, offsets, starts, ss.ssmp}, types, errmes);
 }
 
 set_names rdsts(int32_t lunit, bool knowreadtype, std::string_view readtype, int32_t mmnst, std::string_view dname,

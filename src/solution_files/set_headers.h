@@ -40,6 +40,23 @@ struct subsets64 {
 void wrssmpi8(int32_t lunit, std::string_view writetype, const subsets64& ss, std::span<const char> sttp,
               std::string& errmes);
 
+// The post-simulation filter of the three writers: only the ordinary sets (stpostsim 'n')
+// and the ordinary subsets (sspostsim 'n') are written, the sets renumbered 1, 2, ... in
+// their order (subsets' set numbers too), the element addresses recomputed over the
+// ordinary known sets. When no set is a post-simulation set the writers write everything.
+// The flags must cover every set and subset and be 'y' or 'n'.
+struct postsim_filter {
+  std::span<const char> stpostsim, sspostsim;
+};
+void wrsts(int32_t lunit, std::string_view writetype, std::span<const std::string> stnam,
+           std::span<const int32_t> stsz, std::span<const std::string> stlb, const postsim_filter& filter,
+           std::string& errmes);
+void wrstel(int32_t lunit, std::string_view writetype, std::span<const int32_t> stsz,
+            std::span<const int32_t> stszub, std::span<const char> stelst, std::span<const std::string> stel,
+            bool writeelad, std::span<const int32_t> elad, const postsim_filter& filter, std::string& errmes);
+void wrssmp(int32_t lunit, std::string_view writetype, const subsets32& ss, std::span<const char> sttp,
+            const postsim_filter& filter, std::string& errmes);
+
 // Set names, sizes and labels of an existing file (at most mmnst sets, named dname in
 // messages); avail false when a "4b" file lacks one of the groups.
 struct set_names {

@@ -293,8 +293,7 @@ void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t 
                   [&](int32_t v, int32_t c) {
                     std::string chr(512, ' ');
                     int32_t lchar = 0;
-                    set_labels::qdcta2(v, c, t.numvc, t.vcnam, t.vcnind, t.vcstn, t.ssz, t.stelst, t.stadd, t.stel,
-                                       ", ", false, chr, lchar, errmes);
+                    set_labels::mzcvac("va", v, true, c, {}, ", ", false, chr, lchar, errmes);
                     return chr.substr(0, static_cast<size_t>(std::max(lchar, 0)));
                   }};
   const int32_t found = check_solution({when, kmstsl, ksint}, in, errmes);

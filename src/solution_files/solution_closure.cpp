@@ -104,4 +104,32 @@ file_closure rdensl(int32_t rdunit, bool justnumcvcfile, int32_t mmcomp, int32_t
   return r;
 }
 
+older_closure rden4(int32_t unit, int32_t mmnvar, std::string_view name1, int32_t mmlist, std::string_view name3,
+                    bool echmod, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("RDEN4");
+  const std::string form = record_groups::read_form(unit, false, "", errmes);
+  older_closure r;
+  rmodel(unit, true, form, r.model, r.versn, r.modid, errmes);
+  if (echmod) {
+    qd_output::qd_to_out('t', 0, " INFORMATION FROM THE OLD FILE IS AS FOLLOWS:");
+    tmodel(0, r.model, r.versn, r.modid, errmes);
+  }
+  auto vars = variable_headers::rdvars(unit, true, form, mmnvar, name1, errmes);
+  r.nvar = vars.nvar;
+  r.vnam = std::move(vars.var);
+  r.ncomp = std::move(vars.vectle);
+  r.maxncomp = vars.mmaxle;
+  const auto list = [&](std::string_view label, std::vector<int32_t>& counts, int32_t& total,
+                        std::vector<int32_t>& entries) {
+    counts.assign(static_cast<size_t>(std::max(r.nvar, 1)), 0);
+    entries.assign(static_cast<size_t>(std::max(mmlist, 1)), 0);
+    pointer_list_files::rptrd(unit, label, true, form, r.nvar, r.ncomp, counts, total, mmlist, name3, entries, errmes);
+    counts.resize(static_cast<size_t>(r.nvar));
+    entries.resize(static_cast<size_t>(std::max(total, 0)));
+  };
+  list("OREX", r.excmp, r.texlst, r.exlst);
+  list("ORND", r.endcmp, r.tndlst, r.endlst);
+  return r;
+}
+
 }  // namespace solution_closure

@@ -29,4 +29,23 @@ struct file_closure {
 file_closure rdensl(int32_t rdunit, bool justnumcvcfile, int32_t mmcomp, int32_t mmlist, std::string_view name3,
                     bool echmod, std::string& errmes);
 
+// The closure of an older file, of either form ("ha" or "4b", as the file says): the model
+// identity (printed with echmod), its variables (at most mmnvar, named name1 in messages)
+// with their component counts, and the exogenous ("OREX") and endogenous ("ORND") lists
+// over them (each at most mmlist entries, named name3) (routine RDEN4).
+struct older_closure {
+  std::string model = std::string(8, ' ');
+  int32_t versn = 0;
+  std::string modid = std::string(60, ' ');
+  int32_t nvar = 0;
+  std::vector<std::string> vnam;  // 15 characters
+  std::vector<int32_t> ncomp;
+  int32_t maxncomp = 0;           // the largest component count
+  std::vector<int32_t> excmp, endcmp;
+  int32_t texlst = 0, tndlst = 0;
+  std::vector<int32_t> exlst, endlst;
+};
+older_closure rden4(int32_t unit, int32_t mmnvar, std::string_view name1, int32_t mmlist, std::string_view name3,
+                    bool echmod, std::string& errmes);
+
 }  // namespace solution_closure

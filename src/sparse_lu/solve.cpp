@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/fortran_format.h"
 #include "core/mzdebg.h"
 #include "core/qd_output.h"
 #include "core/stops.h"
 #include "core/table_columns.h"
+#include "core/unit_io.h"
 #include "sparse_lu/blas_library.h"
 #include "sparse_lu/block_solve.h"
 #include "sparse_lu/column_sort.h"
@@ -218,18 +221,30 @@ void mc41a(int32_t n, int32_t& kase, std::span<float> x, float& est, std::span<f
   }
 }
 
+namespace {
+// The error lines of ma48c on unit ICNTL(1), at print level ICNTL(3) 1 and above.
+void error_lines(const ma48_controls& controls, std::initializer_list<std::string> lines) {
+  if (controls.i(1) <= 0 || controls.i(3) <= 0) return;
+  for (const std::string& line : lines) unit_io::write_line(controls.i(1), line);
+}
+}  // namespace
+
 void ma48c(int32_t m, int32_t n, bool trans, int32_t job, int32_t la, std::span<const float> a,
            std::span<const int32_t> irn, std::span<const int32_t> keep, const ma48_controls& controls,
            std::span<float> rhs, std::span<float> x, std::array<float, 3>& error, std::span<float> w,
            std::span<int32_t> iw, ma48_info& info) {
   // 1 .. 3. The column permutation and the arguments.
   const std::vector<int32_t> iqb = column_permutation(n, "MA48C");
+  using fortran_format::write_int;
   if (m < 1 || n < 1) {
     info(1) = -1;
+    error_lines(controls, {" Error return from MA48C/CD because M =" + write_int(m, "I10") + " and N =" +
+                           write_int(n, "I10")});
     return;
   }
   if (job < 1 || job > 4) {
     info(1) = -6;
+    error_lines(controls, {" Error return from MA48C/CD because JOB = " + write_int(job, "I10")});
     return;
   }
   // 4. Offsets, sizes and controls.
@@ -371,6 +386,9 @@ void ma48c(int32_t m, int32_t n, bool trans, int32_t job, int32_t la, std::span<
       // 9, 10. All passes used, or none allowed.
       kiter = std::max(passes, 0);
       info(1) = -8;
+      error_lines(controls, {" Error return from MA48C/CD because of nonconvergence of iterative refinement",
+                             " Error INFO(1) = " + write_int(info(1), "I2") + "  with ICNTL(9) = " +
+                                 write_int(passes, "I10")});
     } else if (converged_or_stagnated && job == 4 && m == n) {
       // 11. The error estimate from the norms of A^-1 diag(w1) and A^-1 diag(w2).
       std::array<bool, 2> lcond{false, false};
@@ -406,6 +424,7 @@ void ma48c(int32_t m, int32_t n, bool trans, int32_t job, int32_t la, std::span<
         }
         if (kase != 0) {
           info(1) = -9;
+          error_lines(controls, {" Error return from MA48C/CD because of error in MC41A/AD", " ERROR(3) not calculated"});
           break;
         }
         if (dxmax > 0.0f) cond /= dxmax;

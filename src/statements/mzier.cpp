@@ -364,7 +364,9 @@ void mzier(int32_t ier, int32_t axtun, std::string& errmes) {
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected IER=" + std::to_string(ier),
                 termination::error_class::program);
   }
-  // The report always ends the run: an "E-" status handed in changes nothing.
+  // A caller that hands in a failure already has its stop under way: the report ends here
+  // and the caller passes the failure on.
+  if (!errmes.empty() && errmes[0] == 'E') return;
 
   if (full_report) active_indices(c, errmes);
 

@@ -17,8 +17,9 @@
 // The arithmetic error report. ier: the code a generated formula or assertion recorded
 // (2 to 35); -100 after the core's check found a floating-point or integer problem (axtun:
 // the auxiliary table unit); -120 while completing an update (axtun: the number of the
-// coefficient updated). Always ends the run through the error stop (class 15500; an
-// inconsistent call, class 15300).
+// coefficient updated). Ends the run through the error stop (class 15500; an inconsistent
+// call, class 15300), except when errmes already holds a failure ("E..."): then it returns
+// after the description of the problem, and the caller passes the failure on.
 void mzier(int32_t ier, int32_t axtun, std::string& errmes);
 
 // The name of a statement's token-record header: "FM" n (formulas), "UD" n (updates),

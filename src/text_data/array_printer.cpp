@@ -157,6 +157,24 @@ void qdoardie(char act, int32_t unit, printed_values array, int64_t start, int64
   }
 }
 
+void qdoare(char act, int32_t unit, std::span<const float> array, int32_t start, int32_t number, int32_t jump,
+            const slice_labels& lab, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDOARE");
+  qdoardie(act, unit, array, start, number, jump, lab, errmes);
+}
+
+void qdoaie(char act, int32_t unit, std::span<const int32_t> array, int32_t start, int32_t number, int32_t jump,
+            const slice_labels& lab, std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDOAIE");
+  qdoardie(act, unit, array, start, number, jump, lab, errmes);
+}
+
+void qdtoardi(char act, int32_t unit, printed_values values, int64_t start, int64_t number, int64_t jump,
+              std::string& errmes) {
+  qd_callinfo::trace_scope trace("QDTOARDI");
+  qdoardie(act, unit, values, start, number, jump, slice_labels{}, errmes);
+}
+
 void qdtoar(char act, int32_t unit, std::span<const float> array, int32_t start, int32_t number, int32_t jump,
             std::string& errmes) {
   qd_callinfo::trace_scope trace("QDTOAR");

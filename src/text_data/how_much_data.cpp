@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "coefficients/argument_lists.h"
 #include "coefficients/set_labels.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
@@ -40,8 +41,8 @@ bool keyword(std::string_view word, std::string_view key) {
 // One parse of txhmdf: the line buffer, the scan position and the parse state.
 class hmd_parser {
  public:
-  hmd_parser(int32_t actun, bool knowtp, hmd_fields& f, std::string& errmes)
-      : actun_(actun), knowtp_(knowtp), f_(f), errmes_(errmes) {}
+  hmd_parser(int32_t actun, bool knowtp, const cfchk_sets* cf, hmd_fields& f, std::string& errmes)
+      : actun_(actun), knowtp_(knowtp), cf_(cf), f_(f), errmes_(errmes) {}
 
   void run() {
     init();
@@ -63,6 +64,10 @@ class hmd_parser {
     std::fill(f_.header.begin(), f_.header.end(), ' ');
     std::fill(f_.lname.begin(), f_.lname.end(), ' ');
     f_.hdfnd = f_.lnfnd = f_.cffnd = false;
+    f_.argok = true;
+    f_.narg = 0;
+    f_.arg.fill(0);
+    for (auto& e : f_.arge) e.assign(12, ' ');
     f_.imeof = true;
     f_.isok = true;
   }
@@ -171,7 +176,60 @@ class hmd_parser {
     }
     if (!cfname_) return error("encountered unexpected word '" + std::string(word) + "'");
     if (word == "(") return argument_list(ts);
-    return outcome::go_on;  // words after the coefficient's name are not checked
+    // Other words after the coefficient's name are passed over, after the check when asked.
+    return cf_ ? check_arguments() : outcome::go_on;
+  }
+
+  // The argument list against the coefficient's sets (CFCHK).
+  outcome check_arguments() {
+    bool syntok = true, fndend = false;
+    int32_t endpos = 0;
+    argument_lists::clas('w', fixed_field::rtrim(f_.argstring), static_cast<int32_t>(cf_->dsstnm.size()), cf_->dsstnm,
+                         true, 15, f_.narg, f_.arg, f_.arge, syntok, f_.argok, fndend, endpos, true, errmes_);
+    if (!f_.argok) qd_output::qd_to_out('t', 0, " Error in set names for coefficient information");
+    if (!fndend) {
+      qd_output::qd_to_out('t', 0, syntok ? " Error in finding closing bracket"
+                                           : " Error in syntax for coefficient information");
+      tail();
+      return outcome::failed;
+    }
+    if (cf_->dsstnm.empty()) {
+      qd_output::qd_to_out('t', 0, " No sets defined for coefficients.");
+      f_.cffnd = false;
+    }
+    return outcome::go_on;
+  }
+
+  // The sizes against the sets of the checked argument list (CFCHK).
+  outcome check_sizes() {
+    if (f_.narg != f_.numdim) {
+      qd_output::qd_to_out('t', 0, "Error. Found ", std::to_string(f_.narg), " arguments and ",
+                           std::to_string(f_.numdim),
+                           " dimensions. Number of dimensions and of arguments should be the same.");
+      tail();
+      return outcome::failed;
+    }
+    if (!f_.argok) return outcome::done;
+    for (int32_t j = 1; j <= f_.numdim; ++j) {
+      const int32_t a = f_.arg[static_cast<size_t>(j - 1)], size = f_.dimsz[static_cast<size_t>(j - 1)];
+      const std::string said =
+          "\\\\n %% Argument number " + std::to_string(j) + ". Size given as " + std::to_string(size) + " but";
+      if (a > 0 && static_cast<size_t>(a) <= cf_->dssetsize.size() &&
+          size != cf_->dssetsize[static_cast<size_t>(a - 1)]) {
+        qd_output::qd_to_out('t', 0, said);
+        qd_output::qd_to_out('t', 0, "  set for this argument \"",
+                             fixed_field::rtrim(cf_->dsstnm[static_cast<size_t>(a - 1)]), "\" has different size ",
+                             std::to_string(cf_->dssetsize[static_cast<size_t>(a - 1)]), ".");
+        stops::stop_as_given(stops::routine{"TXHMDF2"}, errmes_, "E-Dimension and set size mismatch",
+                             error_class::user);
+      }
+      if (a < 0 && size != 1) {
+        qd_output::qd_to_out('t', 0, said, "\\\\n    this argument is shown as an element (so size 1).");
+        stops::stop_as_given(stops::routine{"TXHMDF2"}, errmes_, "E-set size mismatch for element argument",
+                             error_class::user);
+      }
+    }
+    return outcome::done;
   }
 
   outcome quoted_value(std::string_view word, int32_t ts) {
@@ -272,7 +330,7 @@ class hmd_parser {
     pos_ = static_cast<int32_t>(close) + 2;
     qd_output::qd_to_out('t', 0, "\\\\n Coefficient = ", fixed_field::rtrim(f_.csname), " ",
                          fixed_field::rtrim(f_.argstring), ". ");
-    return outcome::go_on;
+    return cf_ ? check_arguments() : outcome::go_on;
   }
 
   outcome end_checks() {
@@ -280,6 +338,7 @@ class hmd_parser {
     if (!order_) set_dftopt("row");
     if (f_.numdim == 0) return error("no sizes were specified");
     if (cfwait_) return error("no coefficient name was specified");
+    if (cf_ && f_.argfound) return check_sizes();
     return outcome::done;
   }
 
@@ -339,6 +398,7 @@ class hmd_parser {
 
   int32_t actun_;
   bool knowtp_;
+  const cfchk_sets* cf_;
   hmd_fields& f_;
   std::string& errmes_;
   std::string line_;
@@ -422,8 +482,13 @@ void txhmdf(int32_t actun, bool knowtp, bool cfchk, hmd_fields& f, std::string& 
   if (cfchk)
     stops::stop_as_given(stops::routine{"TXHMDF"}, errmes, "E-Expect to call TXHMDF2 directly when CFCHK is true",
                          error_class::program);
+  txhmdf2(actun, knowtp, nullptr, f, errmes);
+}
+
+void txhmdf2(int32_t actun, bool knowtp, const cfchk_sets* cfchk, hmd_fields& f, std::string& errmes) {
+  qd_callinfo::trace_scope trace("TXHMDF2");
   if (actun == 0) stops::stop_as_given(stops::routine{"TXHMDF2"}, errmes, "E-Unexpected ACTUN", error_class::program);
-  hmd_parser(actun, knowtp, f, errmes).run();
+  hmd_parser(actun, knowtp, cfchk, f, errmes).run();
 }
 
 void shown_sizes(bool fixdim, const sizes15& orsz, sizes15& rqsz, int32_t& rqdim, sizes15& rqmap) {
@@ -573,6 +638,14 @@ void txphmd2(int32_t actun, hmd_request& r, std::string& errmes) {
     qd_output::qd_to_out('u', actun, fixed_field::rtrim(line), "\\\\n");
 }
 
+void txphmd(int32_t actun, hmd_request& r, std::string& errmes) {
+  qd_callinfo::trace_scope trace("TXPHMD");
+  const int32_t given = r.lengthstringsonfile;
+  r.lengthstringsonfile = 0;
+  txphmd2(actun, r, errmes);
+  r.lengthstringsonfile = given;
+}
+
 void txortr(int32_t rqdim, std::string& dftopt, std::string& errmes) {
   qd_callinfo::trace_scope trace("TXORTR");
   std::string code = "col";
@@ -616,6 +689,15 @@ void qdcpsz2(int32_t acdim, std::span<const int32_t> startposarray, std::span<co
 void qdcpsz3(int32_t acdim, std::span<const int64_t> startposarray, std::span<const int64_t> sizearray,
              std::string& char_, int32_t& lchar, std::string& errmes) {
   slice_text("QDCPSZ3", "SizeArray", acdim, startposarray, sizearray, char_, lchar, errmes);
+}
+
+void qdcpsz(int32_t acdim, const std::array<int32_t, 7>& starts, const std::array<int32_t, 7>& sizes,
+            std::string& char_, int32_t& lchar, std::string& errmes) {
+  if (acdim > 7)
+    stops::stop_as_given(stops::routine{"QDCPSZ"}, errmes, "E-Cannot handle ACDIM>7. Use QDCPSZ2 instead?",
+                         error_class::program);
+  slice_text("QDCPSZ", "N", acdim, std::span<const int32_t>(starts), std::span<const int32_t>(sizes), char_, lchar,
+             errmes);
 }
 
 }  // namespace text_data

@@ -42,13 +42,32 @@ struct hmd_fields {
   std::string csname = std::string(12, ' ');
   bool argfound = false;
   std::string argstring = std::string(256, ' ');  // the argument list as written, "(" .. ")"
+  // The check of the coefficient clause (txhmdf2 with the coefficient's sets): whether its
+  // argument list named known sets, its arguments, and per argument the position of its set
+  // among the coefficient's (minus it for an element given with its set, 0 for an element).
+  bool argok = true;
+  int32_t narg = 0;
+  std::array<int32_t, 15> arg{};
+  std::array<std::string, 15> arge{};
+};
+
+// The coefficient being read, for the check of the coefficient clause against its
+// argument sets: their names and sizes in argument order.
+struct cfchk_sets {
+  std::span<const std::string> dsstnm;
+  std::span<const int64_t> dssetsize;
 };
 
 // Reads one statement from the text file open on actun (0 is refused). In recovery mode a
 // bad statement is reported and isok comes back false; otherwise it stops the run. The
 // coefficient clause is read but not checked against the coefficient's sets (cfchk must
-// be false: no caller asks for the check).
+// be false: the check is txhmdf2's).
 void txhmdf(int32_t actun, bool knowtp, bool cfchk, hmd_fields& f, std::string& errmes);
+// The same parse; with `cfchk` its coefficient clause is also checked against the
+// coefficient's sets: the argument list must name them (or elements), as many as the sizes,
+// each set's size the size given (an element's 1). A size that differs stops the run, also
+// in recovery mode.
+void txhmdf2(int32_t actun, bool knowtp, const cfchk_sets* cfchk, hmd_fields& f, std::string& errmes);
 
 // Arguments of txphmd2 other than the unit (see text_data.h for the layouts).
 struct hmd_request {
@@ -77,6 +96,8 @@ struct hmd_request {
 // Writes the statement and its layout comments (write), or reads and checks it (file
 // read), or announces the shape to be typed (terminal read).
 void txphmd2(int32_t actun, hmd_request& r, std::string& errmes);
+// txphmd2 without a string length on file: a read is given 0, a write of strings writes none.
+void txphmd(int32_t actun, hmd_request& r, std::string& errmes);
 // The shown sizes of orsz (rqsz, rqdim, rqmap).
 void shown_sizes(bool fixdim, const sizes15& orsz, sizes15& rqsz, int32_t& rqdim, sizes15& rqmap);
 // Asks at the terminal whether data are typed by rows ("row") or columns ("col").
@@ -100,5 +121,8 @@ void qdcpsz2(int32_t acdim, std::span<const int32_t> startposarray, std::span<co
              std::string& char_, int32_t& lchar, std::string& errmes);
 void qdcpsz3(int32_t acdim, std::span<const int64_t> startposarray, std::span<const int64_t> sizearray,
              std::string& char_, int32_t& lchar, std::string& errmes);
+// The same for at most 7 positions, their starts and sizes given apart.
+void qdcpsz(int32_t acdim, const std::array<int32_t, 7>& starts, const std::array<int32_t, 7>& sizes,
+            std::string& char_, int32_t& lchar, std::string& errmes);
 
 }  // namespace text_data

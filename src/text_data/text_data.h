@@ -81,7 +81,14 @@ using printed_values =
     std::variant<std::monostate, std::span<const float>, std::span<const double>, std::span<const int32_t>>;
 void qdoardie(char act, int32_t unit, printed_values values, int64_t start, int64_t number, int64_t jump,
               const slice_labels& lab, std::string& errmes);
+// One kind of array, with labels.
+void qdoare(char act, int32_t unit, std::span<const float> array, int32_t start, int32_t number, int32_t jump,
+            const slice_labels& lab, std::string& errmes);
+void qdoaie(char act, int32_t unit, std::span<const int32_t> array, int32_t start, int32_t number, int32_t jump,
+            const slice_labels& lab, std::string& errmes);
 // Without labels.
+void qdtoardi(char act, int32_t unit, printed_values values, int64_t start, int64_t number, int64_t jump,
+              std::string& errmes);
 void qdtoar(char act, int32_t unit, std::span<const float> array, int32_t start, int32_t number, int32_t jump,
             std::string& errmes);
 void qdtoai(char act, int32_t unit, std::span<const int32_t> array, int32_t start, int32_t number, int32_t jump,

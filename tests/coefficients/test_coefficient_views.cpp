@@ -107,3 +107,35 @@ TEST_F(CoefficientViews, UnallocatedCoefficientStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reset view points at one element of its type that belongs to no coefficient; the same
+// element for every reset of that type.
+TEST(ViewResets, EveryTypeResetsToItsOneElementTarget) {
+  std::string errmes(70, ' ');
+  std::vector<float> reals(4);
+  std::vector<double> doubles(4);
+  std::vector<int32_t> ints(4);
+  std::string chars(4, 'x');
+  std::span<float> r(reals);
+  std::span<double> d(doubles);
+  std::span<int32_t> i(ints);
+  std::span<char> c(chars);
+  mzbas1::mzinitspv3(r, errmes);
+  mzbas1::mzinitdpv3(d, errmes);
+  mzbas1::mzinitipv3(i, errmes);
+  mzbas1::mzinitcp(c, errmes);
+  EXPECT_EQ(r.size(), 1u);
+  EXPECT_EQ(d.size(), 1u);
+  EXPECT_EQ(i.size(), 1u);
+  EXPECT_EQ(c.size(), 1u);
+  EXPECT_NE(r.data(), reals.data());
+  EXPECT_NE(c.data(), chars.data());
+  std::span<float> again(reals);
+  mzbas1::mzinitspv3(again, errmes);
+  EXPECT_EQ(again.data(), r.data());
+  EXPECT_EQ(errmes, std::string(70, ' '));  // the status is not touched
+}
+
+}  // namespace

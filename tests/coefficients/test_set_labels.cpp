@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "../model_tables/small_model.h"
 #include "../support/run_state.h"
 #include "../support/stops.h"
 #include "coefficients/set_labels.h"
+#include "command_file/kvinc1.h"
 #include "core/fixed_field.h"
 #include "model_tables/wnmzcom1.h"
 
@@ -264,6 +266,65 @@ TEST_F(SetLabels, LongElementNames) {
     kvhlngelt(c.text, s, l);
     EXPECT_EQ(s, fixed_field::fit(c.short_name, 12)) << c.text;
     EXPECT_EQ(l, fixed_field::fit(c.long_name, 40)) << c.text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The named labels of coefficients and of the three variable tables, by component number,
+// by element numbers, and of the argument sets.
+TEST_F(SetLabels, NamedLabelsOfCoefficientsAndVariables) {
+  // Coefficient 1 DEMAND(COM,REG), 2 SCALE; variables 1 xdom(COM,REG) condensed, 2 gone
+  // (omitted), 3 pw(YRS) backsolved; condensed variable 1 xdom.
+  small_model::coefficients({{.args = {1, 2}}, {.args = {}}});
+  small_model::variables({{.stat = 'c', .args = {1, 2}}, {.stat = 'o', .args = {1}}, {.stat = 'b', .args = {3}}});
+  auto& t = wnmzcom1::tables;
+  t.csnam.set(1, "DEMAND");
+  t.csnam.set(2, "SCALE");
+  for (const auto& [v, n] : {std::pair{1, "xdom"}, {2, "gone"}, {3, "pw"}}) t.vcnam.set(v, n);
+  auto& k1 = kvinc1;
+  ASSERT_TRUE(k1.cvcnam.try_allocate(1) && k1.cvcnin.try_allocate(1) && k1.cvcsn.try_allocate(2));
+  k1.cvcnam.set(1, "xdom");
+  k1.cvcnin(1) = 2;
+  k1.cvcsn(1) = 1;
+  k1.cvcsn(2) = 2;
+  const auto named = [&](std::string_view type, int32_t no, bool use, int32_t cmpno, std::array<int32_t, 7> args,
+                         std::string_view sep = ",", bool quotes = true, size_t width = 128) {
+    std::string chr(width, ' ');
+    int32_t l = -1;
+    mzcvac(type, no, use, cmpno, args, sep, quotes, chr, l, errmes);
+    EXPECT_EQ(chr.size(), width);
+    return chr.substr(0, static_cast<size_t>(l));
+  };
+  EXPECT_EQ(named("cs", 1, false, 0, {3, 2}), "DEMAND(\"svc\",\"south\")");
+  EXPECT_EQ(named("cs", 1, true, 4, {}, ", ", false), "DEMAND(food, south)");
+  EXPECT_EQ(named("cs", 1, true, 0, {}), "DEMAND(COM,REG)");
+  EXPECT_EQ(named("cs", 2, true, 1, {}), "SCALE");
+  EXPECT_EQ(named("va", 3, true, 4, {}), "pw(4)");
+  EXPECT_EQ(named("va", 3, true, 0, {}), "pw(YRS)");
+  EXPECT_EQ(named("vb", 2, true, 2, {}, ",", false), "pw(2)");  // the second kept variable
+  EXPECT_EQ(named("vb", 1, true, 6, {}, ",", false), "xdom(svc,south)");
+  EXPECT_EQ(named("vc", 1, true, 2, {}), "xdom(\"mfg\",\"north\")");
+  EXPECT_EQ(named("cs", 1, false, 0, {1, 1}, ",", true, 9), "DEMAND(\"f");  // cut to the text
+
+  const struct {
+    std::string_view type;
+    int32_t no, cmpno;
+    const char* status;
+  } stops[] = {{"xx", 1, 1, "E-Unexpected CSVCTP:xx"},
+               {"cs", 1, -1, "E-Unexpected Cmpno"},
+               {"cs", 1, 7, "E-CMPNO out of range"},
+               {"vb", 3, 1, "E-CSVCNO out of range"}};
+  for (const auto& c : stops) {
+    SCOPED_TRACE(c.status);
+    const auto r = kopa_test::expect_captured_stop([&] { named(c.type, c.no, true, c.cmpno, {}); });
+    EXPECT_EQ(fixed_field::rtrim(r.text), c.status);
+    if (c.cmpno == 7) {
+      EXPECT_THAT(r.out, HasSubstr("ThisName=DEMAND, cmpno=7, ThisSize=6\n"));
+      EXPECT_THAT(r.out, HasSubstr("CSVCNO=1, CSVCTP=cs\n"));
+    }
   }
 }
 

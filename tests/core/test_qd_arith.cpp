@@ -204,12 +204,13 @@ TEST_F(Arith, ReportRefusesCodeOne) {
   outcome r = run_captured([&] { mzier(1, 0, e); });
   EXPECT_EQ(r.exit_code, exit_internal);
   EXPECT_GE(line_index(r, " (E-Do not expect IER=1 here)"), 0) << r.out;
-  // A status that is already an error does not cut the report short: the run ends all
-  // the same (here at the statement kind the context does not name).
+  // A status that is already an error ends the report after its description: it comes
+  // back to the caller, which passes the failure on.
   e = "E-earlier";
   r = run_captured([&] { mzier(-100, 0, e); });
-  EXPECT_TRUE(r.stopped);
-  EXPECT_NE(e, "E-earlier");
+  EXPECT_FALSE(r.stopped) << r.out;
+  EXPECT_EQ(e, "E-earlier");
+  EXPECT_NE(r.out.find("This occurred doing"), std::string::npos) << r.out;
 }
 
 TEST_F(Arith, GuardedIntegerOperations) {

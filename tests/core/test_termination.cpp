@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "core/run_stop.h"
@@ -213,6 +214,10 @@ TEST_F(RegisteredFiles, AddSetDeleteKeepOrderAndFieldWidths) {
 
   outcome r = run_captured([] { termination_types::set_file_handle(9, "zz", "keep"); });
   EXPECT_THAT(r.out, HasSubstr(" with description zz not in list"));
+  // One line per entry, in order: unit, description, action.
+  r = run_captured([] { termination_types::print_file_handles(); });
+  EXPECT_EQ(r.out, " 5 " + fixed_field::fit("AXS split", 50) + " delete\n 6 " + std::string(50, ' ') + " keep\n 5 " +
+                       fixed_field::fit("again", 50) + " delete\n");
 
   termination_types::delete_file_handle(5);  // the first entry of unit 5
   files = registered_files();

@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../support/stops.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "../support/statement_fixture.h"
 #include "expressions/compiler_placeholders.h"
@@ -53,6 +55,57 @@ TEST_F(Stacks, GrowingKeepsTheRowsOfEveryColumn) {
   EXPECT_THAT(bad.out, HasSubstr("E-Unexpected ACTION")) << bad.out;
   const auto dnc = expect_captured_stop([&] { wnstack::wnamok("dnc", 4, 4, errmes); });
   EXPECT_THAT(dnc.out, HasSubstr("E-Unexpected ACTION")) << dnc.out;
+}
+
+// The groups the processor does not use grow by the same protocol: every column of a group
+// to the new capacity, the rows kept, a second first allocation and an unknown action
+// refused under the allocator's name.
+TEST_F(Stacks, UnusedGroupsGrowByTheSameProtocol) {
+  wnkvsim_t& f = wnkvsim::fnstacks;
+  using alloc = void (*)(std::string_view, int32_t, int32_t, std::string&);
+  const struct {
+    const char* name;
+    alloc call;
+    const int32_t& capacity;
+    std::function<int64_t()> smallest;  // the fewest rows among the group's columns
+    std::function<void(int32_t, bool)> row;  // writes (true) or checks (false) row k
+  } groups[] = {
+      {"WNAVNK", wnstack::wnavnk, s.mmvnsk, [&] { return s.vnsk.size(); },
+       [&](int32_t k, bool w) { if (w) s.vnsk(k) = k; else EXPECT_EQ(s.vnsk(k), k); }},
+      {"WNAXVK", wnstack::wnaxvk, s.mxvesk, [&] { return s.xvesk.size(); },
+       [&](int32_t k, bool w) { if (w) s.xvesk.set(k, "ab"); else EXPECT_EQ(s.xvesk(k), "ab  "); }},
+      {"WNALBK", wnstack::wnalbk, s.mmlbsk, [&] { return std::min(s.xlbsk.size(), s.xlbsklgno.size()); },
+       [&](int32_t k, bool w) { if (w) s.xlbsklgno(k) = -k; else EXPECT_EQ(s.xlbsklgno(k), -k); }},
+      {"WNAFXK", wnkvsim::wnafxk, f.mmfxsk,
+       [&] { return std::min({f.fnvtsk.size(), f.fnrssk.size(), f.fnlnsk.size()}); },
+       [&](int32_t k, bool w) { if (w) f.fnlnsk(k) = 3 * k; else EXPECT_EQ(f.fnlnsk(k), 3 * k); }},
+      {"WNAGSK", wnkvsim::wnagsk, f.mmkvsk,
+       [&] { return std::min({f.kvvtsk.size(), f.kvrssk.size(), f.kvlnsk.size()}); },
+       [&](int32_t k, bool w) { if (w) f.kvvtsk.set(k, "r"); else EXPECT_EQ(f.kvvtsk(k), "r"); }},
+      {"WNAGOP", wnkvsim::wnagop, f.mmkvop, [&] { return f.kvop.size(); },
+       [&](int32_t k, bool w) { if (w) f.kvop.set(k, "+"); else EXPECT_EQ(f.kvop(k), "+ "); }},
+      {"WNAGIN", wnkvsim::wnagin, f.mmkvin, [&] { return f.kvint.size(); },
+       [&](int32_t k, bool w) { if (w) f.kvint(k) = k + 1; else EXPECT_EQ(f.kvint(k), k + 1); }},
+      {"WNAGRC", wnkvsim::wnagrc, f.mmkvrc, [&] { return f.kvrc.size(); },
+       [&](int32_t k, bool w) { if (w) f.kvrc.set(k, "1.5"); else EXPECT_EQ(f.kvrc(k), fixed_field::fit("1.5", 20)); }},
+      {"WNAGIC", wnkvsim::wnagic, f.mmkvic, [&] { return f.kvic.size(); },
+       [&](int32_t k, bool w) { if (w) f.kvic.set(k, "7"); else EXPECT_EQ(f.kvic(k), fixed_field::fit("7", 20)); }},
+  };
+  for (const auto& g : groups) {
+    SCOPED_TRACE(g.name);
+    EXPECT_EQ(g.capacity, 0);
+    g.call("p", 3, 3, errmes);
+    EXPECT_EQ(g.capacity, 3);
+    for (int32_t k = 1; k <= 3; ++k) g.row(k, true);
+    g.call("d ", 10, 4, errmes);
+    EXPECT_EQ(g.capacity, 10);
+    EXPECT_EQ(g.smallest(), 10);
+    for (int32_t k = 1; k <= 3; ++k) g.row(k, false);
+    const auto again = expect_captured_stop([&] { g.call("p", 4, 4, errmes); });
+    EXPECT_THAT(again.out, HasSubstr(std::string("ROUTINE:") + g.name)) << again.out;
+    const auto bad = expect_captured_stop([&] { g.call("x", 4, 4, errmes); });
+    EXPECT_THAT(bad.out, HasSubstr("E-Unexpected ACTION")) << bad.out;
+  }
 }
 
 TEST_F(Stacks, PrecedenceTable) {

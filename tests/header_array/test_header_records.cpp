@@ -355,6 +355,27 @@ TEST_F(container, owned_copy_is_independent) {
   data_container_types::data_container_destroy(src);
 }
 
+// The two character views see the same characters, as strings and as one vector, and
+// refuse a view beyond them.
+TEST_F(container, character_views_share_the_characters) {
+  std::string block = "ab cdeXYZ";
+  const auto strings = data_container_types::char_vec_to_chlen_pointer(block, 3, 3);
+  EXPECT_EQ(strings, (std::vector<std::string_view>{"ab ", "cde", "XYZ"}));
+  const std::span<char> chars = data_container_types::char_array_to_pointer(block, 4, 2);
+  ASSERT_EQ(chars.size(), 8u);
+  chars[0] = 'q';
+  EXPECT_EQ(strings[0], "qb ");
+  EXPECT_TRUE(data_container_types::char_vec_to_chlen_pointer(block, 5, 0).empty());
+  for (const auto& call : std::vector<std::function<void()>>{
+           [&] { data_container_types::char_vec_to_chlen_pointer(block, 5, 2); },
+           [&] { data_container_types::char_array_to_pointer(block, -1, 2); }}) {
+    run_stop st = expect_stop([&] { har_test::captured(call); });
+    EXPECT_THAT(st.text, HasSubstr("Character view beyond its data")) << st.text;
+    core_test::fresh_run::TearDown();
+    core_test::fresh_run::SetUp();
+  }
+}
+
 // Ownership is the new data's own: after an owned array, a borrowed one is never deleted.
 TEST_F(container, ownership_is_reset_on_each_set_data) {
   data_container dc;

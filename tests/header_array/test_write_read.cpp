@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fixed_field.h"
 #include "har_fixture.h"
 #include "header_array/classic_reads.h"
 #include "header_array/create_header_methods.h"
@@ -380,4 +381,37 @@ TEST_F(WriteRead, EmptyCharacterHeaderStillEchoes) {
   EXPECT_EQ(arr[0], "####");
   EXPECT_THAT(echo, HasSubstr("  (0 character strings, each of length 4 read. Header \"NOST\")"));
   delete[] keep;
+}
+
+// The index's own operations: the data of a header read into memory after the opening, a
+// copy of its records entered into another unit's index, and its version changed.
+TEST_F(WriteRead, AHeaderOfTheIndexIsReadCopiedAndMarkedVersionThree) {
+  std::vector<float> m{1.5f, 2.5f, 3.5f};
+  write("ABCD", 'r', with(m, {3}), "Three reals");
+  reopen();
+  const m_str::str name("ABCD");
+  header_index& h = har_files::get_header_index(in, "ABCD", false);
+  ASSERT_FALSE(har_files::get_subheader_info(in, "ABCD").in_data.data_dim.has_value());
+  qd_header_interface::read_unread_data(in, name);
+  const auto& data = har_files::get_subheader_info(in, "ABCD").in_data;
+  ASSERT_TRUE(data.data_dim.has_value());
+  ASSERT_EQ(data.thisdata, 'r');
+  EXPECT_EQ(std::vector<float>(data.r_dat, data.r_dat + 3), m);
+
+  constexpr int32_t copy = 62;
+  new_har(copy, "c.har");
+  qd_header_interface::copy_header_structure(name, in, copy);
+  ASSERT_TRUE(har_files::file_has_header(copy, "ABCD"));
+  std::string lname(20, ' ');
+  qd_header_interface::get_header_info(copy, name, std::nullopt, {.lname = &lname});
+  EXPECT_EQ(fixed_field::rtrim(lname), "Three reals");
+  // The copy is the other unit's own: the original may change.
+  EXPECT_EQ(h.headerversion, 1);
+  qd_header_interface::convert_to_v3(in, name);
+  EXPECT_EQ(h.headerversion, 3);
+  EXPECT_EQ(har_files::get_header_index(copy, "ABCD", false).headerversion, 1);
+  EXPECT_TRUE(get(path("c.har")).empty());  // nothing is written
+
+  const std::string said = expect_stop([&] { qd_header_interface::copy_header_structure(name, in, copy); }, 4);
+  EXPECT_THAT(said, HasSubstr("Header already on out file"));
 }

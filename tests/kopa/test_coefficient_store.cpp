@@ -170,7 +170,7 @@ TEST_F(CoefficientStore, ReleaseFollowsTheTableFlag) {
 TEST_F(CoefficientStore, CurrentValuesCopied) {
   coded(18);
   std::vector<float> out(5, -1);
-  coefficient_services.mzcuvtv("mz", "cs", 18, false, out, errmes);
+  coefficient_services.mzcuvtv("mz", "cs", 18, false, out, 1, {}, 1, errmes);
   EXPECT_THAT(out, ElementsAre(11, 12, 21, 22, -1));
 }
 
@@ -193,14 +193,17 @@ TEST_F(CoefficientStore, Stops) {
        "E-Expect CSNO to be allocated", 4},
       {"double precision", [](auto& t) { mzbas1::mzbas1_vars.usedoublec = true, t.with(7, 0); },
        "E-This program keeps coefficients in single precision only", 4},
-      {"values of a variable", [](auto& t) { std::vector<float> o(1); mzcuvtv("mz", "vc", 1, false, o, t.status()); },
+      {"values of a variable", [](auto& t) { std::vector<float> o(1); mzcuvtv("mz", "vc", 1, false, o, 1, {}, 1, t.status()); },
        "E - vcno out of range", 4},
-      {"values of another kind", [](auto& t) { std::vector<float> o(1); mzcuvtv("mz", "xy", 1, false, o, t.status()); },
+      {"values of another kind", [](auto& t) { std::vector<float> o(1); mzcuvtv("mz", "xy", 1, false, o, 1, {}, 1, t.status()); },
        "E - bad csvctp (cs/vc)", 4},
-      {"another caller", [](auto& t) { t.with(7, 0); std::vector<float> o(1); mzcuvtv("zz", "cs", 7, false, o, t.status()); },
+      {"another caller", [](auto& t) { t.with(7, 0); std::vector<float> o(1); mzcuvtv("zz", "cs", 7, false, o, 1, {}, 1, t.status()); },
        "E - caller should be mz or kv", 4},
-      {"updated values", [](auto& t) { t.with(7, 0); std::vector<float> o(1); mzcuvtv("mz", "cs", 7, true, o, t.status()); },
+      {"updated values", [](auto& t) { t.with(7, 0); std::vector<float> o(1); mzcuvtv("mz", "cs", 7, true, o, 1, {}, 1, t.status()); },
        "E-Invalid CSNO", 4},
+      {"updated values not allocated in the interpreter",
+       [](auto& t) { mzbas1::mzbas1_vars.isvantre = true; coefficient_views v; mzutp(7, v, t.status()); },
+       "E-Coeff not allocated", 4},
   };
   for (const row& w : rows) {
     SCOPED_TRACE(w.what);

@@ -23,6 +23,7 @@
 #include "header_array/har_files.h"
 #include "model_tables/model_counts.h"
 #include "../support/set_statement_fixture.h"
+#include "../support/stdin_feed.h"
 #include "logical_files/file_switching.h"
 #include "logical_files/logical_files.h"
 
@@ -271,6 +272,105 @@ TEST_F(LogicalFiles, IntermediateRootsMustDiffer) {
   EXPECT_EQ(r.text, "E-Intermediate file name problem");
   EXPECT_THAT(r.out, HasSubstr("But you have used the same name excluding suffix '" + path("r") + "'"));
   EXPECT_FALSE(fs::exists(dir / "u1.har"));
+}
+
+// Names answered at the terminal (no Command file): two old files IN and IN2, both updated,
+// in a simulation of two calculations. `answers` are the lines typed, in order.
+class TerminalNames : public LogicalFiles {
+ protected:
+  kopa_test::outcome answer(const std::string& answers, bool recovery) {
+    model({{"IN", "old"}, {"IN2", "old"}});
+    input("in.har");
+    input("in2.har");
+    updates_of(1);
+    updates_of(2);
+    simulation({2, 4});
+    std::string e(70, ' ');
+    qdscmf(false, e);
+    qdsrec(recovery, e);
+    kopa_test::feed_stdin(path("answers.txt"), answers);
+    return open_files();
+  }
+  static std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+    return n;
+  }
+  kopa_test::saved_stdin keep_stdin;
+};
+
+// An updated name typed twice is asked again in recovery mode (the entry from its heading
+// on); in batch it stops the run.
+TEST_F(TerminalNames, AnUpdatedNameGivenTwiceIsAskedAgainInRecoveryMode) {
+  const std::string originals = path("in.har") + "\n" + path("in2.har") + "\n";
+  const std::string updated = path("u.har") + "\n" + path("u.har") + "\n";
+  {
+    const auto r = answer(originals + updated + path("u2.har") + "\n" + path("r1") + "\n" + path("r2") + "\n", true);
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    EXPECT_THAT(r.out, HasSubstr("But you have used the same name '" + path("u.har") + "'"));
+    EXPECT_THAT(r.out, HasSubstr("for logical file 'IN' and logical file 'IN2'.\n  Please enter your answer again.\n"));
+    EXPECT_EQ(count(r.out, "UPDATED VERSION OF DATA FILE WITH LOGICAL NAME 'IN2'"), 2u);
+    EXPECT_EQ(name(2, 2), path("u2.har"));
+    EXPECT_TRUE(fs::exists(dir / "u2.har"));
+  }
+  TearDown();
+  SetUp();
+  const auto r = answer(originals + updated, false);
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.text, "E-Update file name problem");
+  EXPECT_THAT(r.out, HasSubstr("Please re-run the program and choose different names for one of these."));
+  EXPECT_THAT(r.out, Not(HasSubstr("Please enter your answer again.")));
+}
+
+// A root for intermediate versions typed for a second file is asked again in recovery mode;
+// in batch it stops the run.
+TEST_F(TerminalNames, AnIntermediateRootGivenTwiceIsAskedAgainInRecoveryMode) {
+  const std::string before =
+      path("in.har") + "\n" + path("in2.har") + "\n" + path("u1.har") + "\n" + path("u2.har") + "\n" + path("r") + "\n";
+  {
+    const auto r = answer(before + path("r") + "\n" + path("s") + "\n", true);
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    EXPECT_THAT(r.out, HasSubstr("But you have used the same name excluding suffix '" + path("r") + "'"));
+    EXPECT_THAT(r.out, HasSubstr("for logical files 'IN' and 'IN2'.\n  Please enter your answer again.\n"));
+    EXPECT_EQ(count(r.out, "of data file with logical name 'IN2'."), 2u);
+    for (int v = 3; v <= 9; ++v) EXPECT_EQ(name(2, v), path("s.ud" + std::to_string(v)));
+    EXPECT_EQ(state(2, 6), "n");
+  }
+  TearDown();
+  SetUp();
+  const auto r = answer(before + path("r") + "\n", false);
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.text, "E-Intermediate file name problem");
+}
+
+// An intermediate version that cannot be created: at the terminal the user may give
+// another root (or give up); in batch the question cannot be asked and the run stops.
+TEST_F(TerminalNames, AnIntermediateVersionThatDoesNotOpenMayBeNamedAgain) {
+  const std::string before =
+      path("in.har") + "\n" + path("in2.har") + "\n" + path("u1.har") + "\n" + path("u2.har") + "\n";
+  const std::string bad = path("no/such/folder/r") + "\n";
+  {
+    const auto r = answer(before + bad + "y\n" + path("r") + "\n" + path("s") + "\n", true);
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    EXPECT_THAT(r.out, HasSubstr("Unable to open one of the intermediate update files.\n"));
+    EXPECT_THAT(r.out, HasSubstr("Do you wish to enter a different file name?    [Y/n]"));
+    EXPECT_EQ(count(r.out, "of data file with logical name 'IN'."), 2u);
+    EXPECT_EQ(name(1, 5), path("r.ud5"));
+    EXPECT_EQ(state(1, 5), "n");
+  }
+  TearDown();
+  SetUp();
+  {
+    const auto r = answer(before + bad + "n\n", true);
+    ASSERT_TRUE(r.stopped);
+    EXPECT_EQ(r.text, "E-File not opened");
+    EXPECT_THAT(r.out, HasSubstr("(Not attempting again to open the file.)"));
+  }
+  TearDown();
+  SetUp();
+  const auto r = answer(before + bad, false);
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.text, "E-Unexpected input in non-recovery mode");
 }
 
 // A run that stops after the files are opened leaves no new file behind.

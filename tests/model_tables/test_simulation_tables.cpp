@@ -9,6 +9,8 @@
 #include "../support/run_state.h"
 #include "../support/stops.h"
 #include "command_file/kvinc1.h"
+#include "core/fixed_field.h"
+#include "model_tables/kvinc1_alloc.h"
 #include "model_tables/wnmzcom1.h"
 
 using testing::HasSubstr;
@@ -81,6 +83,31 @@ TEST_F(SimulationTables, SecondAllocationStopsUnderTheRightName) {
     c.alloc(2, errmes);
     auto r = kopa_test::run_captured([&] { c.alloc(2, errmes); });
     expect_stop_in(r, c.rname, 1, "allocate something already allocated");
+  }
+}
+
+// The condensed and kept variables' allocators give every column of their tables the
+// capacity, and refuse a second allocation under their own names.
+TEST_F(SimulationTables, VariableTablesAllocateEveryColumn) {
+  auto& k = kvinc1;
+  kvinc1_alloc::allcvc(3, errmes);
+  EXPECT_EQ(k.mmncvc, 3);
+  for (const int64_t n : {k.cvcncp.size(), k.cvcnin.size(), k.excmp.size(), k.endcmp.size(), k.shcomp.size(),
+                          k.oncomp.size(), k.colbfc.size(), k.cvcnam.size(), k.ovname.size(), k.cvctp.size(),
+                          k.cvclvn.size(), k.cvcvpqtype.size()})
+    EXPECT_EQ(n, 3);
+  kvinc1_alloc::allbvc(0, errmes);  // at least one entry
+  EXPECT_EQ(k.mmnbvc, 1);
+  for (const int64_t n : {k.bvcncp.size(), k.bvcnin.size(), k.bvcnam.size(), k.bvctp.size(), k.vclvc1.size(),
+                          k.sbcomp.size(), k.bvclvn.size()})
+    EXPECT_EQ(n, 1);
+  k.ovname.set(3, "xdom_old");
+  EXPECT_EQ(k.ovname(3), fixed_field::fit("xdom_old", 15));
+  using alloc_t = void (*)(int32_t, std::string&);
+  for (const auto& [alloc, rname] : {std::pair<alloc_t, const char*>{kvinc1_alloc::allcvc, "ALLCVC"},
+                                     std::pair<alloc_t, const char*>{kvinc1_alloc::allbvc, "ALLBVC"}}) {
+    const auto r = kopa_test::run_captured([&] { alloc(2, errmes); });
+    expect_stop_in(r, rname, 1, "allocate something already allocated");
   }
 }
 

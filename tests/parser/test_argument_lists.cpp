@@ -140,6 +140,33 @@ TEST_F(ArgumentListTest, QuantifiersPushTheirIndicesAndNumberThemOnce) {
   EXPECT_GE(kopa_test::line_index(r, "  At most 7 ALL quantifiers are allowed in one statement."), 0) << r.out;
 }
 
+// The index of an enclosing loop cannot be a quantifier's index: a semantic error, and the
+// index is still pushed and numbered.
+TEST_F(ArgumentListTest, AQuantifierCannotTakeTheIndexOfAnOpenLoop) {
+  auto& t = wnmzcom1::tables;
+  wnsdec::index_stack_t stack;
+  bool eof = false, syer = false, iscond = false;
+  int32_t indno = 0, setno = 0;
+  auto cm = text("(all,i,COM)");
+  kopa_test::run_captured([&] { wnsgq("wr", eof, syer, indno, setno, iscond, true, stack, records, cm, errmes); });
+  ASSERT_EQ(indno, 1);
+  // A loop over index 1 is open.
+  t.toploopigstack = 1;
+  t.loopigstack[0].igno = 1;
+  t.loopigstack[0].indexnumber = 1;
+  t.loopigstack[0].setnumber = 1;
+  wnsdec::index_stack_t inner;
+  cm = text("(all,I,COM)");
+  const auto r =
+      kopa_test::run_captured([&] { wnsgq("wr", eof, syer, indno, setno, iscond, true, inner, records, cm, errmes); });
+  ASSERT_FALSE(r.stopped) << r.out;
+  EXPECT_FALSE(syer);
+  EXPECT_GE(kopa_test::line_index(r, "  Index is already used as loop index"), 0) << r.out;
+  EXPECT_FALSE(wnsdec::state.qdok);
+  EXPECT_EQ(inner.tpinsk, 1);
+  EXPECT_EQ(indno, 1);
+}
+
 TEST_F(ArgumentListTest, TheProbeLooksForAllThreeTokens) {
   const std::vector<std::pair<std::string, bool>> cases = {
       {"(ALL, i", true}, {"(all,", true}, {"(ALL i", false}, {"(ALLX,", false}, {"x", false}, {"(", false}};

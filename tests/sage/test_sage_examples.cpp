@@ -678,6 +678,17 @@ TEST_F(SageSimulation, SubintervalAtTheMinimumLengthStopsOrGoesOnAsAsked) {
   }
 }
 
+// An intermediate version that cannot be created is found at the start of the run; a run
+// from a Command file cannot be asked for another name, so it stops, leaving no output.
+TEST_F(SageSimulation, AnIntermediateVersionThatCannotBeMadeStopsTheRunAtItsStart) {
+  const outcome o = simulate("inter", "method = euler ;\nsteps = 2 4 ;\nintermediate file BASEDATA = no/such/dir/x ;");
+  EXPECT_EQ(o.run.exit_code, 1) << o.run.out << o.run.err;
+  EXPECT_NE(o.run.out.find(" Unable to open one of the intermediate update files."), std::string::npos) << o.run.out;
+  EXPECT_NE(o.run.out.find("(E-Unexpected input in non-recovery mode)"), std::string::npos) << o.run.out;
+  EXPECT_FALSE(fs::exists(dir / "inter.upd"));
+  EXPECT_FALSE(fs::exists(dir / "inter_summary.har"));
+}
+
 // A subtotal can sum over shocked components only.
 TEST_F(SageSimulation, SubtotalOfComponentsNotShockedIsRefused) {
   const outcome o = simulate("subbad", "method = johansen ;\nsubtotal xbar 2 = the other factor ;");

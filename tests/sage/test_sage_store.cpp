@@ -89,8 +89,11 @@ TEST_F(SageStore, VariablesAndUpdatedValuesHaveTheSizesOfTheirSets) {
 
 TEST_F(SageStore, VariableValuesAreCopiedByNumber) {
   variable(7, 1.0f);
+  // The extents of d(COM,FIN), as the model report records them after the preliminary pass.
+  auto& t = wnmzcom1::tables;
+  for (int k = 1; k <= 7; ++k) t.vcdim(k, 7) = k == 1 ? com : k == 2 ? fin : 1;
   std::vector<float> out(com * fin, -1.0f);
-  mzcuvtv("mz", "vc", 7, false, out, errmes);
+  mzcuvtv("mz", "vc", 7, false, out, 1, {}, 1, errmes);
   EXPECT_THAT(out, testing::ElementsAreArray(sage_c1::variable(7).values));
 }
 

@@ -69,6 +69,81 @@ TEST_F(SetHeaders, BothFormsReadBackWhatWasWritten) {
   }
 }
 
+// The post-simulation filter: REG and its subset are post-simulation ones; COM and IND are
+// written as sets 1 and 2, IND's names from the start and its subset renumbered. Without a
+// post-simulation set the filter writes everything; flags other than 'y' and 'n' stop.
+TEST_F(SetHeaders, PostSimulationSetsAreLeftOutAndTheRestRenumbered) {
+  fill_sets();
+  const auto& t = wnmzcom1::tables;
+  std::vector<std::string> stnam, stlb, stel;
+  std::vector<int32_t> ssz, szub, adds;
+  std::vector<char> status, types;
+  for (int32_t s = 1; s <= t.numst; ++s) {
+    stnam.push_back(t.stnam(s));
+    stlb.push_back(t.stlb(s));
+    ssz.push_back(t.ssz(s));
+    szub.push_back(t.stszub(s));
+    adds.push_back(t.stadd(s));
+    status.push_back(t.stelst(s)[0]);
+    types.push_back(t.sttp(s)[0]);
+  }
+  for (int64_t k = 1; k <= t.stel.size(); ++k) stel.push_back(t.stel(k));
+  const std::vector<int32_t> ssls{1, 3}, ssbs{1, 3}, ssio{0, 0}, ssms{1, 2}, ssmp{1, 1, 3};
+  const std::vector<char> stpostsim{'y', 'n', 'n'}, sspostsim{'y', 'n'};
+  const set_headers::postsim_filter filter{stpostsim, sspostsim};
+  const int32_t w = create("ord.sl4", true);
+  set_headers::wrsts(w, "ha", stnam, ssz, stlb, filter, e);
+  set_headers::wrstel(w, "ha", ssz, szub, status, stel, true, adds, filter, e);
+  set_headers::wrssmp(w, "ha", {ssls, ssbs, ssio, ssms, ssmp}, types, filter, e);
+  close(w);
+  expect_har_layout("ord.sl4");
+  const int32_t r = open_old("ord.sl4", true);
+  const auto names = set_headers::rdsts(r, true, "ha", 10, "MMNST", e);
+  ASSERT_EQ(names.numst, 2);
+  EXPECT_EQ(trim(names.stnam[0]), "COM");
+  EXPECT_EQ(trim(names.stlb[1]), "Set IND");
+  EXPECT_EQ(names.stsz, (std::vector<int32_t>{4, 3}));
+  const auto el = set_headers::rdste2(r, true, "ha", 10, "MMNST", names.stsz, 20, "MMEL", e);
+  EXPECT_EQ(el.stelst, (std::vector<char>{'u', 'k'}));
+  EXPECT_EQ(el.elad, (std::vector<int32_t>{1, 1}));  // 1 plus the names of the known sets before
+  ASSERT_EQ(el.sizestel, 3);
+  EXPECT_EQ(trim(el.stel[0]), "farm");
+  EXPECT_EQ(trim(el.stel[2]), "mill");
+  const auto ints = [&](std::string_view header) {
+    std::vector<int32_t> v(1, -1);
+    std::string lname(70, ' ');
+    getimc(r, header, v, 1, 1, 1, 1, lname, e);
+    return v;
+  };
+  EXPECT_EQ(ints("SSLS"), std::vector<int32_t>{2});
+  EXPECT_EQ(ints("SSBS"), std::vector<int32_t>{2});
+  EXPECT_EQ(ints("SSMS"), std::vector<int32_t>{2});
+  close(r);
+
+  // No post-simulation set: everything, as without the filter.
+  const std::vector<char> none{'n', 'n', 'n'}, none_ss{'n', 'n'};
+  const int32_t w2 = create("all.sl4", true);
+  set_headers::wrsts(w2, "ha", stnam, ssz, stlb, {none, none_ss}, e);
+  close(w2);
+  const int32_t r2 = open_old("all.sl4", true);
+  EXPECT_EQ(set_headers::rdsts(r2, true, "ha", 10, "MMNST", e).numst, 3);
+  close(r2);
+
+  const std::vector<char> bad{'n', 'x', 'n'}, short_flags{'n'};
+  const struct {
+    std::vector<char> st, ss;
+    const char* text;
+  } stops[] = {{bad, none_ss, "E-Unexpected STPostsim value:x"},
+               {short_flags, none_ss, "E-DimSTPostsim error"},
+               {none, std::vector<char>{'n', 'q'}, "E-Unexpected SSPostsim value:q"}};
+  for (const auto& c : stops) {
+    SCOPED_TRACE(c.text);
+    const auto o = kopa_test::expect_captured_stop(
+        [&] { set_headers::wrssmp(0, "ha", {ssls, ssbs, ssio, ssms, ssmp}, types, {c.st, c.ss}, e); });
+    EXPECT_EQ(trim(o.text), c.text);
+  }
+}
+
 // IND placed after two names of no set in the element table: both forms give back its own
 // names, not the ones that follow REG's.
 TEST_F(SetHeaders, KnownSetAfterAGapKeepsItsNames) {

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "../support/stdin_feed.h"
@@ -242,6 +243,17 @@ TEST_F(SolutionTop, TopReadsBackOverTheKeptVariables) {
   EXPECT_THAT(closure.endcmp, ElementsAre(3, 0));
   EXPECT_THAT(closure.endlst, ElementsAre(4, 5, 6));
   EXPECT_EQ(trim(closure.model), "small");
+  // The older reader: every kept variable with both lists.
+  const auto older = solution_closure::rden4(u, 10, "MMNVAR", 20, "MMLIST", false, e);
+  EXPECT_EQ(trim(older.model), "small");
+  EXPECT_EQ(older.nvar, 4);
+  EXPECT_THAT(older.ncomp, ElementsAreArray(kept_sizes));
+  EXPECT_EQ(older.maxncomp, *std::max_element(kept_sizes.begin(), kept_sizes.end()));
+  EXPECT_THAT(older.excmp, ElementsAre(3, 0, 2, 0));
+  EXPECT_THAT(older.exlst, ElementsAre(1, 2, 3));
+  EXPECT_EQ(older.texlst, 3);
+  EXPECT_THAT(older.endcmp, ElementsAre(3, 1, 0, 3));
+  EXPECT_THAT(older.endlst, ElementsAre(4, 5, 6));
   close(u);
 
   const int32_t c = open_old("run.cnd");

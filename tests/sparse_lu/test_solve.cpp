@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/unit_io.h"
 #include "lu_fixture.h"
 #include "lu_pipeline.h"
 
@@ -93,6 +94,40 @@ TEST_F(Solve, RefusedArgumentsLeaveEverythingAlone) {
     EXPECT_EQ(x, std::vector<float>(10, 3.0f));
     EXPECT_EQ(error, (std::array<float, 3>{4.0f, 5.0f, 6.0f}));
   }
+}
+
+// At print level 1 the refused arguments and the refinement that does not converge write
+// their error lines to the error unit; level 0 writes nothing.
+TEST_F(Solve, ErrorLinesGoToTheErrorUnitAtPrintLevelOne) {
+  lu_run run(lu_pipeline::shuffled_triangular(10, 4), 0);
+  run.analyse_and_factorise();
+  const int32_t unit = 78;
+  const auto file = dir_ / "ma48c.txt";
+  std::string iomsg;
+  ASSERT_EQ(unit_io::open(unit, file.string(), unit_io::open_options{}, iomsg), 0) << iomsg;
+  for (const int32_t level : {0, 1}) {
+    auto controls = run.controls;
+    controls.i(1) = unit;
+    controls.i(3) = level;
+    std::vector<float> rhs(10, 2.0f), x(10), w(40);
+    std::vector<int32_t> iw(10);
+    std::array<float, 3> error{};
+    sparse_lu::ma48_info info;
+    sparse_lu::ma48c(0, 10, false, 1, static_cast<int32_t>(run.la()), run.a(), run.irn(), run.keep, controls, rhs, x,
+                     error, w, iw, info);
+    sparse_lu::ma48c(10, 10, false, 7, static_cast<int32_t>(run.la()), run.a(), run.irn(), run.keep, controls, rhs,
+                     x, error, w, iw, info);
+    controls.i(9) = 0;
+    sparse_lu::ma48c(10, 10, false, 2, static_cast<int32_t>(run.la()), run.a(), run.irn(), run.keep, controls, rhs,
+                     x, error, w, iw, info);
+    EXPECT_EQ(info(1), -8);
+  }
+  ASSERT_EQ(unit_io::close(unit, false), 0);
+  EXPECT_EQ(kopa_test::read_file(file),
+            " Error return from MA48C/CD because M =         0 and N =        10\n"
+            " Error return from MA48C/CD because JOB =          7\n"
+            " Error return from MA48C/CD because of nonconvergence of iterative refinement\n"
+            " Error INFO(1) = -8  with ICNTL(9) =          0\n");
 }
 
 // No refinement pass allowed: INFO(1) -8, the solution zero, the backward errors zero,

@@ -27,6 +27,7 @@
 #include "statements/statements_hooks.h"
 
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -479,15 +480,26 @@ TEST_F(KopaReport, TheRightSidesCoefficientsGoToTheNextHeaders) {
   EXPECT_EQ(mzbas1::mzbas1_vars.numheadassertfailwritten, 42);
 }
 
-// An "E-" status handed in does not cut the report short: it still ends the run.
-TEST_F(KopaReport, AnErrorStatusHandedInStillEndsTheRun) {
+// An "E-" status handed in ends the report after its description and returns, the
+// failure left for the caller to pass on; any other status goes on to the end and the stop.
+TEST_F(KopaReport, AnErrorStatusHandedInEndsTheReportAfterItsDescription) {
   auto& c = context("fm", 1, "formula for coefficient \"DEFREGSHR\"", 37);
   c.errordivno = 1;
-  std::string e = "E-Earlier problem";
-  const outcome r = run_captured([&] { mzier(2, mz_auxiliary_units.axtun, e); });
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(kopa_test::trimmed(r.text), "E-Division by zero");
-  EXPECT_THAT(r.out, HasSubstr("End of arithmetic error report"));
+  for (const char* status : {"E-Earlier problem", "W-Earlier warning"}) {
+    SCOPED_TRACE(status);
+    std::string e = status;
+    const outcome r = run_captured([&] { mzier(2, mz_auxiliary_units.axtun, e); });
+    EXPECT_THAT(r.out, HasSubstr("    Division by zero when this is not allowed.\n"));
+    if (status[0] == 'E') {
+      EXPECT_FALSE(r.stopped) << r.out;
+      EXPECT_EQ(e, status);
+      EXPECT_THAT(r.out, Not(HasSubstr("End of arithmetic error report")));
+    } else {
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(kopa_test::trimmed(r.text), "E-Division by zero");
+      EXPECT_THAT(r.out, HasSubstr("End of arithmetic error report"));
+    }
+  }
 }
 
 }  // namespace

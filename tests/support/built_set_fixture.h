@@ -40,7 +40,7 @@ class BuiltSetTest : public SetModelTest {
       v.cvip = std::span<int32_t>(values_of_test.ints[csno]);
     };
     coefficient_services.mzcuvtv = [](std::string_view, std::string_view kind, int32_t n, bool, std::span<float> out,
-                                      std::string&) {
+                                      int64_t, std::span<int32_t>, int64_t, std::string&) {
       const auto& v = values_of_test.reals[kind == "cs" ? n : -n];
       std::copy_n(v.begin(), std::min(v.size(), out.size()), out.begin());
     };

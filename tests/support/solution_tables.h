@@ -104,6 +104,8 @@ class SolutionTables : public run_state_in_dir {
     }
     for (size_t k = 0; k < sets.size(); ++k) t.vcstn(static_cast<int64_t>(k) + 1) = sets[k];
     t.nvcstn = 5;
+    // Each variable's first argument set, as the table file's reader derives it.
+    for (int32_t v = 1, first = 1; v <= 5; first += t.vcnind(v), ++v) t.vcstnp(v) = first;
   }
 
   // Room for the kept variables' argument sets.

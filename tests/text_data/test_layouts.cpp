@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/fixed_field.h"
+#include "text_data/how_much_data.h"
 #include "text_data_fixture.h"
 
 using testing::ElementsAre;
@@ -53,6 +55,42 @@ TEST_F(Layouts, StatementsAsWritten) {
     const auto lines = written([&] { txphmd2(unit, r, errmes); });
     EXPECT_THAT(lines, testing::Contains(c.expected)) << c.expected;
     EXPECT_TRUE(r.doneok);
+  }
+}
+
+// txphmd writes the statement as txphmd2 does, and leaves the caller's string length.
+TEST_F(Layouts, StatementWithoutAStringLengthOfItsOwn) {
+  hmd_request r;
+  r.acttp = "w";
+  r.rqdtp = 'r';
+  r.dftopt = "col";
+  r.lengthstringsonfile = 20;
+  r.orsz[0] = 3;
+  r.orsz[1] = 4;
+  const auto lines = written([&] { txphmd(unit, r, errmes); });
+  EXPECT_THAT(lines, testing::Contains(" 3 4  real col_order;"));
+  EXPECT_TRUE(r.doneok);
+  EXPECT_EQ(r.lengthstringsonfile, 20);
+}
+
+// Slice texts of seven separate pairs: ranges, single positions, placeholders and empty
+// sizes; more than seven positions, none, or a negative size stop.
+TEST_F(Layouts, SliceTextsOfSevenPairs) {
+  std::string chr(30, ' ');
+  int32_t l = 0;
+  qdcpsz(4, {1, -1, 5, 2, 0, 0, 0}, {3, 1, 1, 0, 0, 0, 0}, chr, l, errmes);
+  EXPECT_EQ(chr.substr(0, static_cast<size_t>(l)), "(1-3, %1, 5, 0)");
+  EXPECT_EQ(l, 15);
+  const struct {
+    int32_t acdim;
+    int32_t size;
+    const char* text;
+  } stops[] = {{8, 1, "E-Cannot handle ACDIM>7. Use QDCPSZ2 instead?"},
+               {0, 1, "E-Expected ACDIM at least 1"},
+               {1, -2, "E-Unexpected N value"}};
+  for (const auto& c : stops) {
+    const auto r = expect_captured_stop([&] { qdcpsz(c.acdim, {1, 1, 1, 1, 1, 1, 1}, {c.size, 1, 1, 1, 1, 1, 1}, chr, l, errmes); });
+    EXPECT_EQ(fixed_field::rtrim(r.text), c.text);
   }
 }
 
@@ -213,6 +251,31 @@ TEST_F(Layouts, PrinterLines) {
                                  "!       1              2               3               4",
                                  "  1.0000000      1.00000000E+10   3.0000000       4.0000000    ! %2=2",
                                  "!       5              6               7", "  5.0000000       6.0000000       7.0000000"));
+}
+
+// The front ends of one kind of array print what the printer prints for that kind.
+TEST_F(Layouts, PrinterFrontEndsOfOneKind) {
+  std::vector<float> v = {1.0f, 2.5f, 3, 4, 5, 6};
+  std::vector<int32_t> iv = {5, -12, 300};
+  std::vector<double> dv = {0.5, 1.0e10};
+  slice_labels lab;
+  lab.addlab = true;
+  lab.chrow = '2';
+  lab.setnor = time;
+  lab.elnor = 2;
+  lab.setnoc = time;
+  const auto direct = written([&] {
+    qdoardie('u', unit, std::span<const float>(v), 2, 3, 2, lab, errmes);
+    qdoardie('u', unit, std::span<const int32_t>(iv), 1, 3, 1, lab, errmes);
+    qdoardie('u', unit, std::span<const double>(dv), 1, 2, 1, slice_labels{}, errmes);
+  });
+  const auto fronts = written([&] {
+    qdoare('u', unit, v, 2, 3, 2, lab, errmes);
+    qdoaie('u', unit, iv, 1, 3, 1, lab, errmes);
+    qdtoardi('u', unit, std::span<const double>(dv), 1, 2, 1, errmes);
+  });
+  EXPECT_EQ(fronts, direct);
+  EXPECT_THAT(direct, testing::Contains("  2.5000000       4.0000000       6.0000000    ! %2=2"));
 }
 
 TEST_F(Layouts, PrinterBoundsStop) {

@@ -128,6 +128,70 @@ TEST_F(Reading, BatchRunStopsOnABadStatement) {
   EXPECT_EQ(r.text, "E-Unexpected input in non-recovery mode");
 }
 
+// The coefficient clause checked against the coefficient's sets: its arguments are found
+// among the sets (an element of a set given with it), their number must be the number of
+// sizes, and each size its set's (an element's 1). A size that differs stops the run, also
+// in recovery mode.
+TEST_F(Reading, TheCoefficientClauseIsCheckedAgainstTheCoefficientsSets) {
+  const std::vector<std::string> names{fixed_field::fit("COM", 12), fixed_field::fit("REG", 12)};
+  const std::vector<int64_t> sizes{3, 2};
+  const cfchk_sets sets{names, sizes};
+  const auto check = [&](const std::string& text, bool recover = true) {
+    recovery(recover);
+    open_for_reading(text);
+    hmd_fields f;
+    auto r = run_captured([&] { txhmdf2(unit, false, &sets, f, errmes); });
+    unit_io::close(unit, false);
+    return std::pair{f, r};
+  };
+  auto [f, r] = check("3 2 real coefficient SALES(COM,REG) ;\n");
+  ASSERT_FALSE(r.stopped) << r.out;
+  EXPECT_TRUE(f.isok) << r.out;
+  EXPECT_TRUE(f.argok);
+  EXPECT_EQ(f.narg, 2);
+  EXPECT_EQ(f.arg[0], 1);
+  EXPECT_EQ(f.arg[1], 2);
+  std::tie(f, r) = check("3 1 real coefficient SALES(COM,\"north\":REG) ;\n");
+  EXPECT_TRUE(f.isok) << r.out;
+  EXPECT_EQ(f.arg[1], -2);
+  EXPECT_EQ(fixed_field::rtrim(f.arge[1]), "north");
+
+  // Three arguments for two sizes: refused (in recovery mode the statement is not ok).
+  std::tie(f, r) = check("3 2 real coefficient SALES(COM,REG,COM) ;\n");
+  EXPECT_FALSE(r.stopped);
+  EXPECT_FALSE(f.isok);
+  EXPECT_THAT(r.out, HasSubstr("Error. Found 3 arguments and 2 dimensions. Number of dimensions and of arguments "
+                               "should be the same."));
+  // An unknown set: said, the statement still read.
+  std::tie(f, r) = check("3 2 real coefficient SALES(COM,IND) ;\n");
+  EXPECT_FALSE(f.argok);
+  EXPECT_THAT(r.out, HasSubstr(" Error in set names for coefficient information"));
+  // Sizes that differ from the sets' stop the run.
+  const struct {
+    const char* text;
+    const char* said;
+    const char* status;
+  } stops[] = {{"3 4 real coefficient SALES(COM,REG) ;\n", "  set for this argument \"REG\" has different size 2.",
+                "E-Dimension and set size mismatch"},
+               {"3 2 real coefficient SALES(COM,\"north\":REG) ;\n", "this argument is shown as an element (so size 1).",
+                "E-set size mismatch for element argument"}};
+  for (const auto& c : stops) {
+    SCOPED_TRACE(c.text);
+    std::tie(f, r) = check(c.text);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.text, c.status);
+    EXPECT_THAT(r.out, HasSubstr(c.said));
+    EXPECT_THAT(r.out, HasSubstr("%% Argument number 2. Size given as "));
+  }
+  // txhmdf leaves the check to txhmdf2.
+  open_for_reading("3 real ;\n");
+  hmd_fields g;
+  const auto refused = expect_captured_stop([&] { txhmdf(unit, false, true, g, errmes); });
+  EXPECT_EQ(refused.text, "E-Expect to call TXHMDF2 directly when CFCHK is true");
+  unit_io::close(unit, false);
+}
+
 TEST_F(Reading, ControlCharactersWarnButTheStatementIsRead) {
   outcome r;
   const hmd_fields f = parse("2 3 real ;\f\n", &r);
