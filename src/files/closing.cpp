@@ -108,6 +108,9 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
     if (iostat == unit_io::iostat_ok || !unit_io::is_open(unit)) break;
     if (t < close_tries) qdjobs::qdsleep(15);
   }
+  std::error_code gone;
+  if (!said_name.empty() && !std::filesystem::exists(said_name, gone) && !gone)
+    qd_output::qd_to_out('t', 0, " (Incomplete file '", said_name, "' deleted.)");
   if (iostat != unit_io::iostat_ok) {
     clear_tempcopy_mark(unit);
     files_writing.units.erase(unit);
@@ -128,9 +131,6 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
   }
   clear_tempcopy_mark(unit);
   files_writing.units.erase(unit);
-  std::error_code gone;
-  if (!said_name.empty() && !std::filesystem::exists(said_name, gone) && !gone)
-    qd_output::qd_to_out('t', 0, " (Incomplete file '", said_name, "' deleted.)");
   if (tries > 1) {
     qd_output::qd_to_out('t', 0, " [CLFILE. Success with ThisTry=", std::to_string(tries),
                          ". UNIT=", std::to_string(unit), ".]");

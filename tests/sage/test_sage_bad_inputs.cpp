@@ -2,10 +2,12 @@
 // begins with a UTF-8 byte-order mark, Solution-file names the run cannot use, damaged
 // character headers of the data file that the updated data would copy, and files given as
 // the SLC file of an earlier run that are not one. Each refusal is the user's error
-// (exit 1), names the file and what is wrong, and leaves no output that looks complete.
+// (exit 1), names the file and what is wrong, and leaves no output that looks complete;
+// a full disk at the end says which results it deleted and which complete outputs it kept.
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,14 @@
 #include <vector>
 
 #include "../e2e/run_kopa.h"
+#include "../support/run_state.h"
+#include "../support/stops.h"
+#include "core/command_line.h"
+#include "core/unit_io.h"
+#include "files/system_services.h"
+#include "model_program/main_program.h"
+#include "model_program/run_sequence.h"
+#include "sage/sage_model.h"
 #include "sage_run_fixture.h"
 
 using testing::HasSubstr;
@@ -113,6 +123,23 @@ TEST_F(SageBadInputs, DamagedCharacterHeaderIsNotCopied) {
   }
 }
 
+// A LOG file that cannot be opened: said on standard error with the reason, no empty
+// file left under its name.
+TEST_F(SageBadInputs, LogFileThatCannotBeOpenedIsSaidOnStandardError) {
+  fs::create_directories(dir / "folder");
+  for (const std::string& name : {std::string("nodir/run.log"), std::string("folder")}) {
+    SCOPED_TRACE(name);
+    std::string text = command_file("");
+    text.replace(text.find("log file = yes ;"), 16, "log file = " + name + " ;");
+    const e2e::run_result r = run_with(text);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("E-Unable to open log file"));
+    EXPECT_THAT(r.err, HasSubstr(" %% Unable to open the LOG file " + name + ": "));
+    EXPECT_FALSE(fs::exists(dir / "nodir"));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+  }
+}
+
 // Files given as the SLC file of an earlier run that are not one: named, with what they are.
 TEST_F(SageBadInputs, FileThatIsNotAnSlcFileIsNamed) {
   const e2e::run_result saved = run_with(command_file("equations file = eqs ;"), "first.cmf");
@@ -145,6 +172,66 @@ TEST_F(SageBadInputs, FileThatIsNotAnSlcFileIsNamed) {
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_THAT(r.out, HasSubstr(" %%WARNING. The Command-file statement \"equations file = ... ;\" has no effect beside"));
   EXPECT_FALSE(fs::exists(dir / "other.eq4"));
+}
+
+}  // namespace
+
+namespace {
+
+// The end of the run files of the whole run below, wrapped to fill the disk once the data
+// outputs are complete.
+void (*end_of_run_files)(bool, std::string&) = nullptr;
+void full_disk_for_the_solution_file(bool isextp, std::string& errmes) {
+  end_of_run_files(isextp, errmes);
+  unit_io::faults.full_file = "sim.sl4";
+  unit_io::faults.flush_errno = ENOSPC;
+}
+
+// The whole sage program in-process, with the unit layer's full disk at the Solution file's
+// close: the results it deletes are said deleted, the complete data outputs said kept.
+class SageFullDiskAtTheEnd : public kopa_test::run_state {
+ protected:
+  void SetUp() override {
+    run_state::SetUp();
+    dir = kopa_test::make_test_dir("sage_full_disk");
+    fs::create_directories(dir / "data");
+    fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har");
+    old_cwd = fs::current_path();
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    set_command_line(std::vector<std::string>{});
+    fs::current_path(old_cwd);
+    run_state::TearDown();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path dir, old_cwd;
+};
+
+TEST_F(SageFullDiskAtTheEnd, DeletedResultsAreSaidDeletedAndCompleteOutputsKept) {
+  std::ofstream(dir / "sim.cmf") << "auxiliary files = sage ;\nfile BASEDATA = data/basedata.har ;\n"
+                                    "updated file BASEDATA = sim.upd ;\nfile SUMMARY = sim_summary.har ;\n"
+                                    "verbal description = a full disk ;\nmethod = euler ;\nsteps = 2 ;\n"
+                                    "exogenous xbar a t cpi ;\nrest endogenous ;\nshock xbar(\"fac1\") = 10 ;\n";
+  set_command_line({"-cmf", "sim.cmf"});
+  const kopa_test::outcome r = kopa_test::expect_captured_stop([&] {
+    model_fresh_run(sage_model());
+    qdjobs::sleeper = [](int32_t) {};  // tries again at once
+    end_of_run_files = run_services.mzcdfe;
+    run_services.mzcdfe = &full_disk_for_the_solution_file;
+    model_run();
+  });
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("No space left on device"));
+  for (const char* f : {"sim.sl4", "sim.slc"}) {
+    EXPECT_THAT(r.out, HasSubstr(" (Incomplete file '" + (dir / f).string() + "' deleted.)")) << f;
+    EXPECT_FALSE(fs::exists(dir / f)) << f;
+  }
+  for (const char* f : {"sim.upd", "sim_summary.har"}) {
+    EXPECT_THAT(r.out, HasSubstr(" (Complete file '" + (dir / f).string() + "' kept.)")) << f;
+    EXPECT_TRUE(fs::exists(dir / f)) << f;
+  }
 }
 
 }  // namespace
