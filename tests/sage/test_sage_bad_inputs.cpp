@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,6 +122,31 @@ TEST_F(SageBadInputs, DamagedCharacterHeaderIsNotCopied) {
     EXPECT_FALSE(fs::exists(dir / "sim.upd"));
     EXPECT_FALSE(fs::exists(dir / "sim.sl4"));
   }
+}
+
+// A value of the data that is not a number: refused where it is read, naming the
+// coefficient, the header and the file (not found later as an invalid operation).
+TEST_F(SageBadInputs, ValueReadThatIsNotANumberIsNamed) {
+  std::vector<char> bytes = [&] {
+    std::ifstream in(dir / "data" / "basedata.har", std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  }();
+  // Header "PTAX" is the file's last: its last record holds 4 blanks, the records to come
+  // and the values.
+  const std::string name("\x04\0\0\0PTAX\x04\0\0\0", 12);
+  ASSERT_NE(std::search(bytes.begin(), bytes.end(), name.begin(), name.end()), bytes.end());
+  int32_t last_length = 0;
+  std::memcpy(&last_length, bytes.data() + bytes.size() - 4, 4);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::memcpy(bytes.data() + bytes.size() - 4 - last_length + 8, &nan, 4);
+  std::ofstream(dir / "data" / "basedata.har", std::ios::binary).write(bytes.data(),
+                                                                      static_cast<std::streamsize>(bytes.size()));
+  const e2e::run_result r = run_with(command_file(""));
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_THAT(r.out, HasSubstr(" %% A value of coefficient \"POWTAX\" read from header \"PTAX\" of file"));
+  EXPECT_THAT(r.out, HasSubstr("basedata.har\" is not a number (NaN): element 1 of the coefficient."));
+  EXPECT_THAT(r.out, HasSubstr("E-Value read is not a number"));
+  EXPECT_THAT(r.out, Not(HasSubstr("QDLU analysis")));
 }
 
 // A LOG file that cannot be opened: said on standard error with the reason, no empty
