@@ -166,8 +166,9 @@ TEST_F(SageBadInputs, LogFileThatCannotBeOpenedIsSaidOnStandardError) {
   }
 }
 
-// Files given as the SLC file of an earlier run that are not one: named, with what they are.
-TEST_F(SageBadInputs, FileThatIsNotAnSlcFileIsNamed) {
+// A run from the files of an earlier run: files given as its SLC file that are not one are
+// named, with what they are; statements that have no effect there are said to have none.
+TEST_F(SageBadInputs, RunFromEarlierFiles) {
   const e2e::run_result saved = run_with(command_file("equations file = eqs ;"), "first.cmf");
   ASSERT_EQ(saved.exit_code, 0) << saved.out;
   std::ofstream(dir / "empty.slc").flush();
@@ -192,11 +193,16 @@ TEST_F(SageBadInputs, FileThatIsNotAnSlcFileIsNamed) {
     EXPECT_THAT(r.out, HasSubstr(c.what));
     EXPECT_THAT(r.out, HasSubstr(c.text));
   }
-  // Beside "use equations file", "equations file =" writes nothing: said, not silent.
+  // Beside "use equations file", "equations file =" writes nothing, and the logical files
+  // are not opened: said, not silent.
   const e2e::run_result r =
       run_with(command_file("use equations file eqs ;\nuse slc file first ;\nequations file = other ;"));
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_THAT(r.out, HasSubstr(" %%WARNING. The Command-file statement \"equations file = ... ;\" has no effect beside"));
+  for (const char* file : {"BASEDATA", "SUMMARY"})
+    EXPECT_THAT(r.out, HasSubstr(" %%WARNING. The Command-file statement \"file " + std::string(file) +
+                                 " = ... ;\" has no effect: this run starts from the Equations and SLC files of an "
+                                 "earlier run."));
   EXPECT_FALSE(fs::exists(dir / "other.eq4"));
 }
 
