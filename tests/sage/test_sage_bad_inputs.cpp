@@ -64,6 +64,24 @@ TEST_F(SageBadInputs, ByteOrderMarkAtTheStartIsSkipped) {
   EXPECT_TRUE(fs::exists(dir / "sim.sl4"));
 }
 
+// The end of a simulation points to the report of the most memory its arrays took: the
+// report is there, before the pointer, with the largest total the run reported.
+TEST_F(SageBadInputs, MostMemoryReportIsPrinted) {
+  const e2e::run_result r = run_with(command_file(""));
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const size_t most = r.out.find(" [The most memory reported for all arrays in this run was approximately ");
+  const size_t pointer = r.out.find("search for \"most memory\"");
+  ASSERT_NE(most, std::string::npos) << r.out;
+  ASSERT_NE(pointer, std::string::npos);
+  EXPECT_LT(most, pointer);
+  // Not below any total reported before it.
+  const auto figure = [&](size_t at) { return std::stod(r.out.substr(r.out.find("approximately ", at) + 14)); };
+  const double largest = figure(most);
+  for (size_t at = r.out.find("Total memory currently used for all arrays"); at < most;
+       at = r.out.find("Total memory currently used for all arrays", at + 1))
+    EXPECT_LE(figure(at), largest);
+}
+
 // Names from which the run cannot make its files: refused before any of them is made.
 TEST_F(SageBadInputs, SolutionNamesTheRunCannotUseAreRefused) {
   const struct {
