@@ -11,6 +11,7 @@
 
 #include "core/run_stop.h"
 #include "fuzz_support.h"
+#include "halt_on_report.h"
 #include "reach_count.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "halt_on_report.h"
 #include "reach_count.h"
 #include "core/run_stop.h"
 #include "files/build_identity.h"
@@ -62,5 +63,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-// An undefined-behaviour report is a failure of the run, as a crash is.
-extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }

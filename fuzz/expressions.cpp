@@ -18,6 +18,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "statements/failing_operation.h"
 #include "../tests/support/small_names.h"
+#include "halt_on_report.h"
 #include "reach_count.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -20,6 +20,7 @@
 #include "core/fixed_field.h"
 #include "core/run_stop.h"
 #include "fuzz_support.h"
+#include "halt_on_report.h"
 #include "reach_count.h"
 #include "model_routines/postsim_flags.h"
 #include "kopa/kopa_hooks.h"

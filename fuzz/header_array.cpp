@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "halt_on_report.h"
 #include "reach_count.h"
 #include "core/qd_callinfo.h"
 #include "core/qdbas1.h"
@@ -114,5 +115,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-// An undefined-behaviour report is a failure of the run, as a crash is.
-extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }

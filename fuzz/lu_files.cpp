@@ -28,6 +28,7 @@
 #include "files/units.h"
 #include "header_array/header_array_hooks.h"
 #include "fuzz_support.h"
+#include "halt_on_report.h"
 #include "reach_count.h"
 #include "sparse_lu/factor_storage.h"
 #include "sparse_lu/older_factors.h"
@@ -144,5 +145,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-// An undefined-behaviour report is a failure of the run, as a crash is.
-extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }

@@ -10,6 +10,7 @@
 
 #include "core/run_stop.h"
 #include "fuzz_support.h"
+#include "halt_on_report.h"
 #include "reach_count.h"
 #include "text_data/text_data.h"
 

@@ -37,8 +37,10 @@ struct qdbas1_variables_t {
   // MA48 choices set by the option statements and the workspace growth.
   std::string compressma48a = "no ";              // "yes", "few" or "no "
   std::string increasemmnzratema48 = "veryfast";  // "slow", "medium", "fast", "veryfast", padded to 8
-  // Processor seconds of all growths of the workspace during factorisations in the run.
+  // Processor seconds of all growths of the workspace during factorisations in the run,
+  // and of all compressions of the analyses' storage (the analyses report theirs).
   float totalcpuforreallocatesma48 = 0.0f;
+  float totalcpuforcompressionsma48a = 0.0f;
   // Where the left-hand-side workspace is parked while it grows (512 characters); the
   // growth makes a unique file name from it for each parking.
   std::string mzmnzworkfile = "qdxxx.w5k";

@@ -155,10 +155,46 @@ void forget(int32_t unit) {
   positions().erase(unit);
 }
 namespace {
+// The head of a record that a header writer sent to a unit open for unformatted
+// sequential records, until the rest of the record comes.
+std::map<int32_t, std::vector<std::byte>>& partial_records() {
+  static std::map<int32_t, std::vector<std::byte>> p;
+  return p;
+}
 const state_registry::registrar reg{state_registry::rank::header_array, "har_stream", [] {
   close_window();
   positions().clear();
+  partial_records().clear();
 }};
+
+// A header written on a file of the older sequential binary form, open for unformatted
+// sequential records: its records have the framing of header-array records, so the framed
+// records the header writers send become the unit's next records, each written whole once
+// all its bytes have come.
+int write_as_records(int32_t unit, std::span<const std::span<const std::byte>> pieces) {
+  std::vector<std::byte>& held = partial_records()[unit];
+  for (const auto& p : pieces) held.insert(held.end(), p.begin(), p.end());
+  size_t at = 0;
+  int ios = unit_io::iostat_ok;
+  while (ios == unit_io::iostat_ok && held.size() - at >= 4) {
+    const int32_t len = load_le<int32_t>(held.data() + at);
+    if (len < 0) {
+      ios = unit_io::iostat_corrupt_record;
+      break;
+    }
+    const size_t whole = static_cast<size_t>(len) + 8;
+    if (held.size() - at < whole) break;
+    if (load_le<int32_t>(held.data() + at + 4 + static_cast<size_t>(len)) != len) {
+      ios = unit_io::iostat_corrupt_record;
+      break;
+    }
+    ios = unit_io::write_record(unit, std::span<const std::byte>(held.data() + at + 4, static_cast<size_t>(len)));
+    at += whole;
+  }
+  held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(at));
+  if (held.empty() || ios != unit_io::iostat_ok) partial_records().erase(unit);
+  return ios;
+}
 }  // namespace
 
 int read_bytes(int32_t unit, int64_t pos, std::span<std::byte> data) {
@@ -176,7 +212,8 @@ int read_bytes(int32_t unit, int64_t pos, std::span<std::byte> data) {
 int write_bytes(int32_t unit, int64_t pos, std::span<const std::byte> data) {
   if (pos < 1) pos = current_pos(unit);
   if (windowed(unit)) close_window();
-  const int ios = data.empty() ? unit_io::iostat_ok : unit_io::write_stream(unit, pos, data);
+  int ios = data.empty() ? unit_io::iostat_ok : unit_io::write_stream(unit, pos, data);
+  if (ios == unit_io::iostat_wrong_access) ios = write_as_records(unit, std::span(&data, 1));
   if (ios == unit_io::iostat_ok) set_pos(unit, pos + static_cast<int64_t>(data.size()));
   return ios;
 }
@@ -186,7 +223,8 @@ int write_pieces(int32_t unit, int64_t pos, std::span<const std::span<const std:
   if (windowed(unit)) close_window();
   int64_t n = 0;
   for (const auto& p : pieces) n += static_cast<int64_t>(p.size());
-  const int ios = n == 0 ? unit_io::iostat_ok : unit_io::write_stream_gather(unit, pos, pieces);
+  int ios = n == 0 ? unit_io::iostat_ok : unit_io::write_stream_gather(unit, pos, pieces);
+  if (ios == unit_io::iostat_wrong_access) ios = write_as_records(unit, pieces);
   if (ios == unit_io::iostat_ok) set_pos(unit, pos + n);
   return ios;
 }

@@ -127,6 +127,11 @@ void read_set_el_record(int32_t unit, set_el_record& r) {
   check_read(rname, 205, fr.ios(), len, len, "");
   const int64_t nnames = std::max(r.nel, 0);
   if (32 + 17 * nargs + 4 + 12 * nnames > static_cast<int64_t>(len)) stop_bad_length(rname, 207, len);
+  // The names and the trailing length are still to be read: a length field made to match a
+  // damaged count does not size the names beyond the bytes the file holds.
+  if (12 * nnames + 4 > har_stream::remaining(unit)) {
+    read_write_error_handler::stop_damaged(rname, "E-Sizes on file do not fit the file");
+  }
   r.elnames.resize(static_cast<size_t>(nnames));
   for (std::string& name : r.elnames) name = fr.text(12);
   const int32_t len1 = fr.i32();

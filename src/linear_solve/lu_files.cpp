@@ -436,6 +436,11 @@ void ylrnlu(int32_t oldnvu, bool& use48, int32_t& lunz, std::string& errmes) {
   if (lunz < 0)
     stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "E-Negative factor count"),
                          stops::error_class::user);
+  // The count sizes the factor workspace: each entry's row or column index (never zero)
+  // takes at least 4 bytes of the file, so a count the file cannot hold is damaged.
+  if (4 * int64_t{lunz} > unit_io::inquire(oldnvu).size)
+    stops::stop_as_given(stops::routine{f.routine}, errmes, damage_text(f, "E-Factor count beyond the file"),
+                         stops::error_class::user);
 }
 
 lu_read_result ylrlu(int32_t oldnvu, std::string_view action, int32_t nendog, const lu_read_target& t, int32_t lhsnz,

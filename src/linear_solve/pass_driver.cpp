@@ -11,6 +11,7 @@
 #include "command_file/sim_settings.h"
 #include "coefficients/range_checks.h"
 #include "core/fixed_field.h"
+#include "core/qdbas1.h"
 #include "core/fortran_format.h"
 #include "core/qd_arith.h"
 #include "core/qd_callinfo.h"
@@ -342,6 +343,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
                          sys.eqcol.first(ne), sys.keep, sys.controls, sys.info, lindepj);
   }
   qdaprw("during call to QDLU analysis", "", errmes);
+  qdbas1_variables.totalcpuforcompressionsma48a += sys.info.compression_seconds;
   const float t1 = cpu_seconds();
   if (sys.rcpu) {
     qd_to_out('t', 0, "  [CPU time for QDLU analysis is ", f12_2(t1 - t0), " seconds.]");

@@ -101,6 +101,9 @@ void report_clash(context& c, const claim& earlier, const claim& later) {
     return (earlier.what == a && later.what == b) || (earlier.what == b && later.what == a);
   };
   const bool upd_e = earlier.what == kind::updated, upd_l = later.what == kind::updated;
+  // The updated version of one of the model's logical files (not the terminal or
+  // FORMULA(INITIAL) data) is named by its logical name alone.
+  const auto logical_row = [](const claim& n) { return n.row >= 1 && n.row <= wnmzcom1::tables.numfl; };
   if (both_of(kind::original, kind::created)) {
     out("\\\\n %% The same name has been given for files with\\\\n  logical names '" + logical(earlier.row) + "' and '" +
         logical(later.row) + "'.");
@@ -111,14 +114,19 @@ void report_clash(context& c, const claim& earlier, const claim& later) {
     const claim& u = upd_l ? later : earlier;
     const claim& o = upd_l ? earlier : later;
     out("\\\\n %% Names for updated data files must\\\\n  not be the same as for any original data file.\\\\n But you "
-        "have used the same name \"" + u.name + "\"\\\\n  for updated " + u.role + " as for\\\\n  original logical file \"" +
+        "have used the same name \"" + u.name + "\"\\\\n  for updated " +
+        (logical_row(u) ? "logical file \"" + logical(u.row) + "\"" : u.role) + " as for\\\\n  original logical file \"" +
         logical(o.row) + "\".");
     out(" Please re-run the program and choose a different \\\\n  name for the updated data file.");
     stop_user(c, "E-Update file name same as orig file name");
   }
   if (upd_e && upd_l) {
     out("\\\\n %% Names for updated data files must\\\\n  be different for different logical files.");
-    out(" But you have used the same name '" + later.name + "'\\\\n  for " + earlier.role + " and " + later.role + ".");
+    out(" But you have used the same name '" + later.name + "'\\\\n  for " +
+        (logical_row(earlier) && logical_row(later)
+             ? "logical files '" + logical(earlier.row) + "' and '" + logical(later.row) + "'"
+             : earlier.role + " and " + later.role) +
+        ".");
     out(" Please re-run the program and choose different names for one of these.");
     stop_user(c, "E-Update file name problem");
   }

@@ -114,7 +114,7 @@ void write_new_equations_file(std::string& errmes) {
   m.values = std::span<const float>(w.eqcoef.data()).first(nz);
   m.rows = std::span<const int32_t>(w.eqrow.data()).first(nz);
   m.colptr = std::span<const int32_t>(kvinc5.colptr.data()).first(columns);
-  equations_matrix::write_equations_file(rf.eqsun, qdbas1_variables.programslfilewritetype, m, errmes);
+  equations_matrix::write_equations_file(rf.eqsun, qdbas1_variables.programeqfilewritetype, m, errmes);
   rf.flags.kpeqs = true;
 }
 

@@ -18,6 +18,7 @@
 #include "core/mzdebg.h"
 #include "core/qd_output.h"
 #include "core/qd_random.h"
+#include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/stops.h"
 #include "core/termination.h"
@@ -139,6 +140,12 @@ void mz_option_phase(std::string& errmes) {
   qdbnf1("machf", machf, errmes);
   kvinc1.reqf = std::clamp(kvinc1.reqf, 0, machf);
 
+  // The form of the Solution, Environment (LU) and Equations files: header arrays, or
+  // under debug option 184 the older sequential binary form.
+  auto& qb = qdbas1_variables;
+  qb.programslfilewritetype = mzdebg::debg[184] ? "4b" : "ha";
+  qb.programenvfilewritetype = qb.programeqfilewritetype = qb.programslfilewritetype;
+
   if (mslave::isslave) {
     if (ms.dsalls) {
       ms.dsalls = false;
@@ -148,8 +155,10 @@ void mz_option_phase(std::string& errmes) {
                     : " ");
     }
   }
-  res.pgdocp = !(mslave::isslave || !ms.cpalsc);
-  if (mslave::isslave) ms.cpalsc = false;
+  // A servant of a model with complementarities does the approximate run as its master
+  // does, so that it starts the accurate run, whose calculations it shares, in the same
+  // closure.
+  res.pgdocp = ms.cpalsc;
   res.role = mslave_roles.ismaster ? "master " : mslave::isslave ? "servant" : "       ";
 
   qdsrnd(mz_auxiliary_units.axtun, ms.randst, errmes);

@@ -507,7 +507,9 @@ void one_pass(std::string& errmes) {
   const auto& ms = main_settings;
   const bool prelim = kvinc1.prelim;
   servant_loops::pass_start(errmes);
-  if (r.kstepa == 1 && ls.repmastservelapsed) qdielaps(ls.step1_start[0], ls.step1_start[1], ls.step1_start[2], errmes);
+  // A servant told to stop by its master ends its simulation here.
+  if (servant_loops::ended()) return;
+  if (r.kstepa == 1 && ls.repmastservelapsed && !mslave::isslave) qdielaps(ls.step1_start[0], ls.step1_start[1], ls.step1_start[2], errmes);
   if (prelim) {
     if (!mzrun1.usoebc) run_services.mzbpre(errmes);
     kvinc4_pools::allchcsmem("p", 1, errmes);
@@ -532,8 +534,12 @@ void one_pass(std::string& errmes) {
     } else {
       std::string heading = "\\\\n --->  Beginning pass number " + std::to_string(r.kstepa) + " of " +
                             std::to_string(r.npassa) + "-pass calculation";
-      heading += r.nsint > 1 ? ", subinterval " + std::to_string(r.ksint) + "." : ".";
-      if (ms.usenwt) heading += " [This is actual Euler step number " + std::to_string(r.kstep) + ".]";
+      if (r.nsint > 1) {
+        heading += ", subinterval " + std::to_string(r.ksint) + ".";
+      } else {
+        heading += ".";
+        if (ms.usenwt) heading += " [This is actual Euler step number " + std::to_string(r.kstep) + ".]";
+      }
       out(heading);
       debug_tail = " -- starting A PASS [mzkvcod3]";
     }
@@ -791,7 +797,7 @@ void calculation(std::string& errmes) {
   for (;;) {
     pass_head();
     one_pass(errmes);
-    if (servant_loops::ends_calculation_early(r.kmstsl, r.kstepa)) return;
+    if (servant_loops::ended() || servant_loops::ends_calculation_early(r.kmstsl, r.kstepa)) return;
     // Steps of varying length go on until the run is done.
     if ((cplog2.cpvrsl ? complementarity_runs::another_pass() : r.kstep < r.npass) || ls.newton_left > 0) {
       r.udcpas = false;
@@ -815,8 +821,9 @@ void calculation(std::string& errmes) {
       simulation_steps::end_of_calculation(ls.simulation, errmes);
       if (servant_loops::servant_finished(ls.simulation, errmes)) return;
     }
-    if (ls.repmastservelapsed)
-      qdrelaps("Elapsed time to do after-first-LU-decomp part ",
+    if (ls.repmastservelapsed && !mslave::isslave)
+      qdrelaps(mslave_roles.ismaster ? "Elapsed time for master to do after-first-LU-decomp part "
+                                     : "Elapsed time to do after-first-LU-decomp part ",
                " of this " + std::to_string(r.npass) + "-pass calculation is:", " ", " ", ls.step1_start[0],
                ls.step1_start[1], ls.step1_start[2], errmes);
   }
@@ -882,7 +889,8 @@ void mz_calculation_loops(std::string& errmes) {
     if (!simulating() || servant_loops::ended()) break;
     // A model with complementarities does the subinterval again as the accurate run.
     if (complementarity_runs::end_of_approximate_run(ls.complementarity, ls.simulation, errmes)) {
-      for (r.kmstsl = 1; r.kmstsl <= ls.ncalc; ++r.kmstsl) calculation(errmes);
+      for (r.kmstsl = 1; r.kmstsl <= ls.ncalc && !servant_loops::ended(); ++r.kmstsl) calculation(errmes);
+      if (servant_loops::ended()) break;
       complementarity_runs::end_of_accurate_run(ls.complementarity, ls.simulation, errmes);
     }
     const bool accepted = simulation_steps::end_of_subinterval(ls.simulation, errmes);
@@ -910,9 +918,15 @@ void mz_end_of_run(std::string& errmes) {
   qdcpu(ls.cpu_run_end, errmes);
   if (mzpf1.rcpu) out(" [Total CPU is " + f12_2(ls.cpu_run_end - option_phase_results.start_cpu) + " seconds.]");
   run_services.mzcdfe(kvinc1.isextp, errmes);
-  // The sparse-matrix advice of a simulation, the run report and the memory total.
   const auto& w = mzmnz::mzmnz_vars;
   const auto& qb = qdbas1_variables;
+  if (qb.pgknowscputimes && qb.totalcpuforcompressionsma48a > 150.0f) {
+    out("\\\\n Total CPU time for compressions in MA48A was about " + f12_2(qb.totalcpuforcompressionsma48a) +
+        " seconds.\\\\n  You might like to consider not allowing compressions\\\\n   (though larger values of MMNZ may "
+        "then be needed).");
+    qdmanref::manreftt("qdd5.5.2.1", "[See section 5.2.1 of QDD-5.]", errmes);
+  }
+  // The sparse-matrix advice of a simulation, the run report and the memory total.
   if (kvinc1.pgdsim) {
     if (!ms.use48) ylnz2.minnz2 = ylnz2.minnz1;
     out("\\\\n (Minimum values for successful completion seem to be:\\\\n   MMNZ=" + std::to_string(ylnz2.minnz) +
@@ -981,6 +995,8 @@ void mz_end_of_run(std::string& errmes) {
                          : "\\\\n Maximum residual ratio across whole simulation is ") +
         std::string(m_str::str_from_re(m).view()) + "\\\\n");
   }
+  // A servant keeps its Solution files whatever else happens.
+  if (mslave::isslave) run_files::record.flags.kpsln = run_files::record.flags.kpslx = true;
   if (mzdebg::debg[95]) {
     float rmbyte = 0.0f;
     qdhmem("at the end", rmbyte, errmes);
@@ -1006,6 +1022,11 @@ void mz_end_of_run(std::string& errmes) {
     out("Sorry, the above probably indicates a bug in this program.");
     if (mzdebg::debg[30]) out(" [Suppress the associated fatal error.]");
     else stops::stop(stops::routine{rname}, errmes, "E-Shock/Solution check problem", stops::error_class::program);
+  }
+  if (mslave::isslave && ls.repmastservelapsed) {
+    const auto& qb = qdbas1_variables;
+    qdrelaps("Elapsed time for servant to do this", fixed_field::fit(" " + std::to_string(mzrun1.npass) + "-pass calculation is:", 80),
+             " ", " ", qb.runstartyear, qb.runstartdayno, qb.runstartsecondsno, errmes);
   }
   termination::qdstop(errmes);
 }

@@ -10,6 +10,7 @@
 #include "core/state_registry.h"
 #include "core/stops.h"
 #include "files/terminal_input.h"
+#include "model_program/main_program_state.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/model_counts.h"
 #include "model_tables/mslave.h"
@@ -42,6 +43,11 @@ size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
 
 bool is_master() { return mslave_roles.ismaster; }
 
+// Whether the calculations are shared now: a model with complementarities shares those of
+// its accurate run; its approximate run (master and servants alike do it whole, so that
+// each starts the accurate run in the same closure) is not shared.
+bool sharing_now() { return !(option_phase_results.pgdocp && cplog1.cpdoap); }
+
 }  // namespace
 
 bool ended() { return servant_loop_state.ended; }
@@ -59,11 +65,29 @@ void servant_choices(std::string& errmes) {
   if (mzrun1.usoebc)
     stops::stop(stops::routine{rname}, errmes, "E-Cannot be a master since are using existing EQ/BCV files",
                 error_class::user);
+  // A model with complementarities shares the calculations of its accurate run, which
+  // starts from the closure its approximate run ends in; the subtotals are then those of
+  // the approximate run.
+  if (model_counts.numcp > 0) {
+    if (!main_settings.cpalsc)
+      stops::stop(stops::routine{rname}, errmes, "E-Not be master. Are complementarities but not doing approx run",
+                  error_class::user);
+    if (cplog7.cpskac)
+      stops::stop(stops::routine{rname}, errmes, "E-Not a master. Complementarities but not doing accurate run",
+                  error_class::user);
+    if (kvinc5.nsubto > 0 && !cplog8.cpsubtotonapprox) {
+      out("\\\\n %% Cannot be a master. There are complementarities and subtotals\\\\n   but you are not doing "
+          "subtotals on the approximate run.\\\\n");
+      stops::stop(stops::routine{rname}, errmes, "E-When a master, complement subtots must be done on approx run",
+                  error_class::user);
+    }
+  }
   // The servants do the calculations of one subinterval: a simulation of several
-  // subintervals (or with automatic accuracy) runs alone.
+  // subintervals, or one under automatic accuracy, runs alone.
   if (mzrun1.nsint > 1 || mzrcw1.autacc) {
-    out("\\\\n %% INFORMATION. Ignoring servants statement in Command file since the simulation has more than one "
-        "subinterval.  [Will not be a master.]");
+    const std::string why = mzrcw1.autacc ? "uses automatic accuracy" : "has more than one subinterval";
+    out("\\\\n %% INFORMATION. Ignoring servants statement in Command file since the simulation " + why +
+        ".  [Will not be a master.]");
     mslave_roles.ismaster = false;
     return;
   }
@@ -95,33 +119,42 @@ void pass_start(std::string& errmes) {
     qdincs(answer, errmes);
     bool stop = false;
     mzslst(stop, errmes);
-    if (stop) stops::stop(stops::routine{rname}, errmes, "E-Servant told to stop by its master", error_class::user);
+    // Told to stop: the simulation ends here and the run goes to its end.
+    if (stop) servant_loop_state.ended = true;
+    return;
   }
   if (!is_master()) return;
+  if (mzdebg::debg[142]) {
+    out("Is master. C/R to continue");
+    std::string answer(80, ' ');
+    qdincs(answer, errmes);
+  }
   master_stop_request rq;
   mzmsse(kvinc5.nmstsl, mzrcw1.autacc, rq, errmes);
 }
 
 bool does_calculation(int32_t kmstsl) {
+  if (!sharing_now()) return true;
   if (mslave::isslave) return kmstsl == 1 || kmstsl == mslave::thisslavekmstsl;
   if (!is_master() || kmstsl < 1 || kmstsl > 3) return true;
   return !mslave::dokmstslbyslave[at(kmstsl)] || kmstsl == 1;
 }
 
 bool ends_calculation_early(int32_t kmstsl, int32_t kstepa) {
-  if (kmstsl != 1 || kstepa < 1) return false;
+  if (kmstsl != 1 || kstepa < 1 || !sharing_now()) return false;
   if (mslave::isslave) return mslave::thisslavekmstsl != 1;
   return is_master() && mslave::dokmstslbyslave[0];
 }
 
 bool keeps_results_of(int32_t kmstsl) {
+  if (!sharing_now()) return true;
   if (mslave::isslave) return kmstsl == mslave::thisslavekmstsl;
   if (!is_master() || kmstsl < 1 || kmstsl > 3) return true;
   return !mslave::dokmstslbyslave[at(kmstsl)];
 }
 
 void before_extrapolation(simulation_steps::state& s, std::string& errmes) {
-  if (!is_master()) return;
+  if (!is_master() || !sharing_now()) return;
   master_stop_request rq;
   mzmwsf(kvinc5.nmstsl, mzrcw1.autacc, run_loop_state.repmastservelapsed, rq, errmes);
   if (rq.mastermuststop && fixed_field::rtrim(rq.masterjumpsto) != "8260")
@@ -143,15 +176,13 @@ void before_extrapolation(simulation_steps::state& s, std::string& errmes) {
 
 bool servant_finished(const simulation_steps::state& s, std::string& errmes) {
   const int32_t k = mslave::thisslavekmstsl;
-  if (!mslave::isslave || mzrun1.kmstsl != k) return false;
+  if (!mslave::isslave || mzrun1.kmstsl != k || !sharing_now()) return false;
   std::vector<double> pos = s.calculation[at(k)];
   for (const auto& sub : s.subtotals)
     pos.insert(pos.end(), sub.calculation[at(k)].begin(), sub.calculation[at(k)].end());
   servant_results.positions[at(k)] = std::move(pos);
   mzwslo(model_counts.numcp, errmes);
   run_loop_state.sidone = run_loop_state.sitot = 1.0;
-  // A servant keeps its Solution files whatever else happens.
-  run_files::record.flags.kpsln = run_files::record.flags.kpslx = true;
   servant_loop_state.ended = true;
   return true;
 }

@@ -37,7 +37,7 @@ void before_extrapolation(simulation_steps::state& s, std::string& errmes);
 // After a calculation's results are kept: a servant whose calculation this was writes its
 // output file and ends its loops (true).
 bool servant_finished(const simulation_steps::state& s, std::string& errmes);
-// Whether a servant has done its calculation and ended its loops.
+// Whether a servant has done its calculation, or been told to stop, and ended its loops.
 bool ended();
 // At the end of a master's run without error: the servants' folders removed (debug
 // option 124 keeps them). Returns its status in errmes.

@@ -93,8 +93,9 @@ void derive_action_flags(std::string& errmes) {
   mzpop(c.pgdoeq, c.pgdods, c.pgdowr, pgdsim, c.pgdoud, c.pgdoas, option_phase_results.pgdocp ? 1 : 0, ms.tneq,
         ms.tnds, ms.tnwr, ms.tnsm, ms.tnud, ms.tnas, ms.ceaa, rf.doud, rf.echall, ms.svef, t.numds, t.numwr, t.numtr,
         c.numdso, c.numwro, c.numas, c.numaso, c.ndspg, c.nwrpg, c.naspg, errmes);
-  // A servant writes none of the model's data files: its master writes them.
-  if (mslave::isslave) c.pgdowr = false;
+  // A servant writes none of the model's data files and does no displays: its master
+  // writes and displays them.
+  if (mslave::isslave) c.pgdowr = c.pgdods = false;
   mzrun1.dowr = c.pgdowr;
 }
 
@@ -114,7 +115,6 @@ void subtotals(std::string& errmes) {
     }
   }
   if (cpch2.cpch2 != ' ') ++k5.nsubto;
-  if (mslave::isslave && model_counts.numcp > 0) k5.nsubto = 0;
   k5.mmsbt = k5.nsubto;
   mzsubt1.nsubtoac = k5.nsubto;
 }

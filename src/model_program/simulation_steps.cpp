@@ -684,6 +684,7 @@ void solve_step(state& s, std::string& errmes) {
   if (r.fstpas && main_settings.svef && !r.usoebc) earlier_run_files::write_new_equations_file(errmes);
   linear_solve::pass_request rq;
   rq.caller = this_model().caller;
+  rq.ludecomposetranspose = main_settings.ludecomposetranspose;
   rq.newtan = run_loop_state.newtan;
   rq.kstepa = r.kstepa;
   rq.npassa = r.npassa;

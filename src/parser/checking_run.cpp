@@ -489,8 +489,6 @@ void mzpeac(int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, bool extras,
     ++t.numig;
     wnincp(t.numig, t.mmnig, "MMNIG", errmes);
     ps.qdok = true;
-    // The statement may name postsim sets and coefficients only inside a POSTSIM part.
-    ps.currentpostsim = ps.dfpostsim;
     t.igtp.set(t.numig, kind->igtp);
     kind->handle(statement_context{kind->keyword, exsun, exsuse, args, errmes});
   }

@@ -42,8 +42,10 @@ struct parser_state_t {
   bool semok = true;
   bool semchk = false;  // semantic checks are made (always in the checking run)
   int32_t nsyer = 0, nsmer = 0;
-  // Postsim flags: the default that POSTSIM statements switch, and that of the
-  // statement being parsed ('y' or 'n').
+  // Postsim flags: the default that POSTSIM statements switch, and whether postsim sets
+  // and coefficients may be named ('y' or 'n'): 'n' at the start of the checking run, set
+  // by each WRITE and DISPLAY statement from the default or its POSTSIM qualifier; SET
+  // and SUBSET statements read it as the last of those left it.
   char dfpostsim = 'n';
   char currentpostsim = 'n';
   bool rqszub = false;

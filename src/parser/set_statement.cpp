@@ -28,6 +28,7 @@
 #include "model_tables/set_expression_tables.h"
 #include "model_tables/capacity_requests.h"
 #include "model_tables/wnmzcom1.h"
+#include "parser/argument_lists.h"
 #include "parser/lexer.h"
 #include "parser/location_clause.h"
 #include "parser/name_checks.h"
@@ -274,11 +275,26 @@ class set_parser : statement_reports {
       state_ = 4;
       return true;
     }
-    if (is_op(tok, "=")) {
-      state_ = 40;
-      return true;
-    }
+    if (is_op(tok, "=")) return condition_probe(tok);
     return syntax(tok);
+  }
+
+  // After "=": a quantifier "(ALL," starts a set defined by a condition, which extra
+  // statements cannot define; anything else is a right-hand side of sets.
+  bool condition_probe(const wnsdec::token_t& tok) {
+    bool syer = false, answer = false;
+    wnssrp(errmes_);
+    wnsiq(3, syer, answer, cm_, errmes_);
+    wnsrrp(errmes_);
+    if (syer) return false;
+    if (answer) {
+      out_.setcnd = true;
+      semantic(tok, " At present, sets defined by a condition are not\\\\n  allowed in \"extra\" statements (that is, "
+                    "those on a Command file).");
+      return false;
+    }
+    state_ = 40;
+    return true;
   }
 
   // Whether the second token after "(" is "[": the list describes intertemporal elements.
@@ -1110,16 +1126,16 @@ class set_parser : statement_reports {
       case 51: return say("Expecting set name or element or ( as part of set expression.");
       case 52: return say("Expecting set operator or ) as part of set expression.");
       case 31: return say("Expecting intertemporal element stem.");
-      case 32: return say("Expecting '[' as part of an intertemporal element.");
+      case 32: return say("Expecting '[' as part of intertemporal element specification.");
       case 33:
         return say(cfrec_ || minus_ ? "Expecting integer as part of intertemporal element."
                                     : "Expecting coefficient or integer as part of intertemporal element.");
       case 34:
-        return say(intrec_ ? "Expecting ']' as part of an intertemporal element."
+        return say(intrec_ ? "Expecting ']' as part of intertemporal element specification."
                            : "Expecting '+', '-' or ']' as part of intertemporal element.");
       case 35:
-        return say(first_element_ ? "Expecting '-' or ')' as part of an intertemporal element."
-                                  : "Expecting ')' as part of an intertemporal element.");
+        return say(first_element_ ? "Expecting '-' or ')' as part of intertemporal element specification."
+                                  : "Expecting ')' as part of intertemporal element specification.");
       default: stops::stop(stops::routine{rname}, errmes_, "E-Unexpected message state", stops::error_class::program);
     }
   }

@@ -10,6 +10,7 @@
 // set and raises tpstel.
 //   = a ;  |  = a x b ;  |  = a RANKED ( UP | DOWN ) BY v ;
 //   = expression of sets and "quoted" elements with UNION, INTERSECT, +, -, \ and ( ) ;
+// A set defined by a condition, "= (ALL, i, S: ...)", is refused in extra statements.
 // An expression is stored as terms in the set-expression tables (command_file/mzbas1.h)
 // and, when every set in it has listed elements, evaluated at once onto the element work
 // file. The subset relations a form implies are appended to the subset table, each with a
@@ -36,6 +37,7 @@ struct set_statement_t {
   // blank otherwise); 'e' when subset rows were implied, 'C' for a - b of a set b without
   // element names; the last subset row implied (0 when none).
   char stcui = ' ';
+  bool setcnd = false;  // defined by a condition (refused in extra statements)
   char stp = ' ';
   int32_t tbn2 = 0;
 };

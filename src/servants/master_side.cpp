@@ -98,10 +98,11 @@ void mzaslf(int32_t k, std::string& errmes) {
   out("Appending servant log from KMSTSL=" + std::to_string(k) + " to master log file");
   out("\\\\n &&& SERVANT LOG && Begin servant log file for multi-step calculation number " + std::to_string(k) +
       ".\\\\n");
-  if (exists(mslave::slavelogfile[at(k)], errmes))
-    qdaptf(logun, mslave::slavelogfile[at(k)], errmes);
-  else
-    out(" [The servant left no LOG file " + mslave::slavelogfile[at(k)] + ".]");
+  // A servant that has finished or stopped has its LOG file: without it the run stops.
+  if (!exists(mslave::slavelogfile[at(k)], errmes))
+    out(" %% The servant doing multi-step calculation " + std::to_string(k) + " left no LOG file " +
+        mslave::slavelogfile[at(k)] + ".");
+  qdaptf(logun, mslave::slavelogfile[at(k)], errmes);
   out("\\\\n &&& SERVANT LOG && End of servant log file for multi-step calculation number " + std::to_string(k) +
       ".\\\\n");
 }

@@ -116,24 +116,30 @@ void intertemporal_names(int32_t setno, std::string& errmes) {
   const int64_t start = intertemporal_range(setno, errmes).first;
   const int32_t size = t.ssz(setno);
   t.stist(setno) = static_cast<int32_t>(start);
-  const int64_t count = kvinc1.runtsz ? size : std::min(size, t.stszub(setno));
-  if (count <= 0) return;
   const std::string_view stem_text = fixed_field::rtrim(t.stistm(setno));
   const std::string stem = stem_text.empty() ? std::string(1, ' ') : std::string(stem_text);
-  const auto digits = [](int64_t n) { return static_cast<int64_t>(std::to_string(n).size()); };
-  const int64_t widest = std::max(digits(start), digits(start + count - 1));
-  const int64_t room = 12 - static_cast<int64_t>(stem.size());
-  const bool brackets = widest + 2 <= room;
-  if (!brackets && widest > room) {
-    qd_output::qd_to_out('t', 0, "\\\\n %% Set '", name_of(setno), "': the stem '", stem, "' and element numbers up to ",
-                         std::to_string(widest), " digits do not fit in 12 characters.");
+  // The form by the number of names: the bracket form below 10^(10-L), the plain form
+  // below 10^(12-L), L the stem's length.
+  const auto below_power = [&](int64_t exponent) {
+    int64_t power = 1;
+    for (int64_t k = 0; k < exponent; ++k) power *= 10;
+    return size < power;
+  };
+  const int64_t l = static_cast<int64_t>(stem.size());
+  const bool brackets = below_power(10 - l);
+  if (!brackets && !below_power(12 - l)) {
+    qd_output::qd_to_out('t', 0, "\\\\n %% Set '", name_of(setno), "' has ", std::to_string(size),
+                         " elements, too many to name from the stem '", stem, "'.");
     stops::stop(stops::routine{rname}, errmes, "E-ISTEM too long", error_class::program);
   }
+  const int64_t count = kvinc1.runtsz ? size : std::min(size, t.stszub(setno));
+  if (count <= 0) return;
   const int64_t first = block_of(setno, size, errmes);
   if (first == 0) return;
   for (int64_t k = 0; k < count; ++k) {
     const std::string n = std::to_string(start + k);
-    const std::string name = brackets ? stem + "[" + n + "]" : stem + n;
+    // Cut to 12 characters: a large first integer may lose the closing bracket.
+    const std::string name = (brackets ? stem + "[" + n + "]" : stem + n).substr(0, 12);
     t.stel.set(first + k, name);
     t.longstel.set(first + k, name);
   }

@@ -17,9 +17,9 @@ namespace built_sets {
 // integer coefficient stiscn when positive, end likewise from stiein / stiecn; size
 // max(0, end - start + 1). With size status 'f' the size must equal stszub.
 void intertemporal_size(int32_t setno, std::string& errmes);
-// Names stem[n] (or stem n when the bracket form does not fit in 12 characters) for
-// n = start .. start + size - 1, and stist := start. The form is chosen from the widest
-// integer text, so names are never cut; a stem too long for the plain form stops
+// Names stem[n] or stem n for n = start .. start + size - 1, cut to 12 characters, and
+// stist := start. The form is chosen by the size against the stem's length L: brackets
+// below 10^(10-L) elements, plain below 10^(12-L); a larger size stops
 // ("E-ISTEM too long").
 void intertemporal_names(int32_t setno, std::string& errmes);
 

@@ -36,6 +36,7 @@
 #include "files/units.h"
 #include "header_array/creation_info.h"
 #include "header_array/file_form.h"
+#include "header_array/har_files.h"
 #include "header_array/model_identity.h"
 #include "logical_files/logical_files.h"
 #include "model_tables/mslave.h"
@@ -472,12 +473,18 @@ void open_dumpcuv_file(bool iscmdf, std::string_view sln_root, std::string& errm
 // Opens the new header-array file root + suffix (the `what` of this run) on unit, or stops
 // with `failure`; its name goes into `field`.
 void open_new_header_file(int32_t unit, std::string_view what, const std::string& root, std::string_view suffix,
-                          std::string_view failure, std::string& field, std::string& errmes) {
+                          std::string_view failure, std::string& field, std::string& errmes,
+                          std::string_view writetype = "ha") {
   run_files::refuse_own_file_name("MZONDF", what, root + std::string(suffix), errmes);
   bool opened = false;
   field.assign(512, ' ');
-  opflps(unit, "new", "header", root, suffix, field, opened, errmes);
+  // A file of the older sequential binary form takes unformatted sequential records; the
+  // headers written on it among its record groups go there as records of their own, so it
+  // has an index of the headers written too.
+  const bool sequential = writetype == "4b";
+  opflps(unit, "new", sequential ? "unformatted" : "header", root, suffix, field, opened, errmes);
   if (!opened) stops::stop_as_given(rname, errmes, failure, termination::error_class::user);
+  if (sequential) har_files::ensure_har_file_index(unit);
 }
 
 // The echo of the model's identity.
@@ -540,7 +547,12 @@ void use_earlier_run_files(const std::string& eqname, std::string& errmes) {
   auto& r = run_files::record;
   auto& f = r.flags;
   const std::string eqroot = named_file(eqname, ".eq4", errmes);
-  open_old_header_file(r.eqsun, eqroot, ".eq4", "E-Could not open Equations file", r.eqsfil, errmes);
+  // Opened as an unformatted file: a header-array file is recognised and opened as one, a
+  // file of the older sequential binary form is read by its records.
+  bool opened = false;
+  r.eqsfil.assign(512, ' ');
+  opflps(r.eqsun, "old", "unformatted", eqroot, ".eq4", r.eqsfil, opened, errmes);
+  if (!opened) stops::stop_as_given(rname, errmes, "E-Could not open Equations file", termination::error_class::user);
   f.eqsop = true;
   qdiefn(0, r.eqsun, "Using existing Equations file", errmes);
   if (word_value("use bcv file", 4, errmes)) {
@@ -585,7 +597,7 @@ void equations_file(const request& rq, response& res, std::string& errmes) {
       ms.svef = true;
       const std::string root = named_file(*value, ".eq4", errmes);
       open_new_header_file(r.eqsun, "Equations file", root, ".eq4", "E-Could not open Equations file", r.eqsfil,
-                           errmes);
+                           errmes, rtrim(qdbas1_variables.programeqfilewritetype));
       f.eqsop = true;
       qdiefn(0, r.eqsun, "New Equations file is", errmes);
       qdfnrp("equations file", r.eqsun, errmes);
@@ -599,9 +611,14 @@ void equations_file(const request& rq, response& res, std::string& errmes) {
   if (root.empty()) stops::stop_as_given(rname, errmes, "E-EWK length error", termination::error_class::program);
   r.ewkfil = fixed_field::fit(root + ".ewk", 512);
   // The opening headers of the new Equations file.
-  wrcref(r.eqsun, rq.prognv, "header", errmes);
-  opening_headers::mzwhs(r.eqsun, "eq4", rq.prognv, {}, "", errmes);
-  opening_headers::write_identity_headers(r.eqsun, "ha", "Equations", rq.prname, false, errmes);
+  const std::string writetype(rtrim(qdbas1_variables.programeqfilewritetype));
+  if (writetype == "4b") {
+    wrcref(r.eqsun, rq.prognv, "unformatted", errmes);
+  } else {
+    wrcref(r.eqsun, rq.prognv, "header", errmes);
+    opening_headers::mzwhs(r.eqsun, "eq4", rq.prognv, {}, "", errmes);
+  }
+  opening_headers::write_identity_headers(r.eqsun, writetype, "Equations", rq.prname, false, errmes);
 }
 
 // The Solution file's name names the run's other files too (the SLC, RDT and work files,
@@ -645,13 +662,14 @@ std::string solution_file(const request& rq, bool cmrtok, std::string_view cmroo
           : given_or_root_name({"Solution", "solution file =", ".sl4", "", "name as Command file"}, cmrtok, cmroot,
                                errmes);
   refuse_solution_name(name, errmes);
-  open_new_header_file(r.slnun, "Solution file", name, ".sl4", "E-Unable to open Solution file", r.slnfil, errmes);
+  const std::string writetype(rtrim(qdbas1_variables.programslfilewritetype));
+  open_new_header_file(r.slnun, "Solution file", name, ".sl4", "E-Unable to open Solution file", r.slnfil, errmes,
+                       writetype);
   qdiefn(0, r.slnun, "Solution file is", errmes);
   r.flags.slnop = true;
   std::string root(rtrim(r.slnfil));
   root.resize(root.size() - 4);
   // The opening headers.
-  const std::string writetype(rtrim(qdbas1_variables.programslfilewritetype));
   const auto& k5 = kvinc5;
   if (writetype == "4b") {
     wrcref(r.slnun, rq.prognv, "unformatted", errmes);
@@ -722,7 +740,9 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
   }
   const auto stamp = [&](int32_t unit, std::string_view what) {
     wrtmdt(unit, "unformatted", tmdate, "XXTD", "when SL4 and " + std::string(what) + " files created", errmes);
-    std::string form(rtrim(qdbas1_variables.programslfilewritetype));
+    // The coefficient-value files are header-array files in either form of the Solution
+    // file: a later run reads them by their headers.
+    std::string form = "ha";
     qdflwt("wr", unit, form, errmes);
     int32_t blanks = 4;
     qdflnb("wr", unit, blanks, errmes);
@@ -807,7 +827,8 @@ void mzondf(const request& rq, response& res, std::string& errmes) {
       opening_headers::copy_compilation_texts(r.slcun, rq.axtun, iscmdf, errmes);
     }
   }
-  if (rq.pgdods && !mzrun1.usoebc) open_display_file(rq, iscmdf, cmrtok, cmroot, errmes);
+  // A servant does no displays: its master's Display file has them.
+  if (rq.pgdods && !mzrun1.usoebc && !mslave::isslave) open_display_file(rq, iscmdf, cmrtok, cmroot, errmes);
   open_rdt_file(iscmdf, cmrtok, cmroot, cx.root, errmes);
   open_assertion_failure_file(rq.thisslavekmstsl, errmes);
   simulation_work_files::open_step_work_files(cx, errmes);

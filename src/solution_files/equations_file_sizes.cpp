@@ -38,6 +38,12 @@ equations_sizes rdneq(int32_t eqsun, bool knowreadtype, std::string_view readtyp
     r.nequat = record_groups::get_ints(eqsun, "NROW", 1, errmes)[0];
   }
   r.eqnz = record_groups::count_of(eqsun, form, "NONZ", true, errmes);
+  // The count sizes the equations' workspace: each nonzero's row number takes at least 4
+  // bytes of the file, so a count the file cannot hold is damaged.
+  if (4 * int64_t{r.eqnz} > unit_io::inquire(eqsun).size)
+    stops::stop_as_given(stops::routine{"RDNEQ"}, errmes,
+                         "E-Header NONZ of " + unit_io::name_of(eqsun) + " counts more nonzeros than the file holds",
+                         stops::error_class::user);
   r.numcol = record_groups::count_of(eqsun, form, "CPTR", true, errmes);
   const bool ha = form == "ha";
   r.numeq = record_groups::count_of(eqsun, form, "EQNM", ha, errmes);

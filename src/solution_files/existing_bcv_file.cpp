@@ -128,13 +128,19 @@ int32_t mzrtb1(int32_t bcvun, int32_t numstf, std::vector<int32_t>& tempszub, bo
   const auto elst = get_strings("MZRTB1", bcvun, "ELST", 1, numstf, "MMNST", "E-NCRead problem", errmes);
   if (static_cast<int32_t>(elst.size()) != numstf)
     stops::stop(stops::routine{"MZRTB1"}, errmes, "E-N1/NUMSTF problem", stops::error_class::program);
-  int32_t neltf = 0;
+  int64_t neltf = 0;
   for (int32_t s = 1; s <= numstf; ++s) {
     t.stelst.set(s, elst[static_cast<size_t>(s - 1)]);
     if (elst[static_cast<size_t>(s - 1)][0] == 'k') neltf += t.ssz(s);
   }
+  // The count sizes the element tables: the names of those elements are on the file, each
+  // in at least one byte, so sizes the file cannot hold are damaged.
+  if (neltf < 0 || neltf > unit_io::inquire(bcvun).size)
+    stops::stop_as_given(stops::routine{"MZRTB1"}, errmes,
+                         "E-Header SSZ of " + unit_io::name_of(bcvun) + " gives sets of more elements than the file holds",
+                         stops::error_class::user);
   leave_echo(echo1, errmes);
-  return neltf;
+  return static_cast<int32_t>(neltf);
 }
 
 void mzszub(char action, int32_t numst, int32_t numstf, std::span<const int32_t> ssz, std::span<int32_t> szub,

@@ -436,6 +436,7 @@ void ma48a_clean(int32_t m, int32_t n, int32_t ne, int32_t job, int32_t la, std:
   info(4) = ne;
   info(10) = std::min(m, n);
   info.rinfo = 0.0f;
+  info.compression_seconds = 0.0f;
   try {
     analysis_work w;
     analyse(w, m, n, ne, f, controls, info, lindepj);

@@ -25,10 +25,13 @@ struct ma48_controls {
 };
 
 // Results of the analysis, factorisation and solve: INFO(1) the status (0 success,
-// positive a warning, negative an error), RINFO the operation count.
+// positive a warning, negative an error), RINFO the operation count, and the processor
+// seconds an analysis spent compressing its storage (INFO(2) compressions; the analysis of
+// this system keeps each column in storage of its own and makes none).
 struct ma48_info {
   std::array<int32_t, 12> info{};
   float rinfo = 0.0f;
+  float compression_seconds = 0.0f;
   int32_t& operator()(int k) { return info[static_cast<size_t>(k - 1)]; }
   int32_t operator()(int k) const { return info[static_cast<size_t>(k - 1)]; }
 };

@@ -4,7 +4,8 @@
 // values separated by commas and/or blanks over as many lines as the row needs, the rest
 // of its last line skipped; "n*v" is n copies, "n*" n empty values; an empty value (two
 // commas) leaves its element as it was, and "/" ends the row early. Comments are not
-// recognised there.
+// recognised there; a value that cannot be read, or the end of the file, is reported and
+// ends the read with doneok false.
 #include <algorithm>
 #include <string>
 
@@ -12,12 +13,10 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
-#include "core/qdrcon.h"
 #include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/free_format.h"
-#include "files/terminal_input.h"
 #include "text_data/text_data.h"
 
 namespace text_data {
@@ -29,13 +28,9 @@ using termination::error_class;
 constexpr int32_t max_string_length = 4096;
 constexpr int32_t max_dims = 10;
 
-// A failed list read: the reason, the place in the file; in batch the run stops.
-bool list_failure(int32_t actun, std::string_view reason, std::string& errmes) {
+// A failed list read: the reason; the caller's READ stops with its own text.
+bool list_failure(std::string_view reason) {
   qd_output::qd_to_out('t', 0, reason);
-  qd_output::qd_to_out('t', 0, " (In ", where_in_file(actun), ".)");
-  bool isrec = false;
-  qdrec(isrec, errmes);
-  if (!isrec) termination::error_stop("RDRICVTX", errmes, error_class::input);
   return false;
 }
 
@@ -55,9 +50,9 @@ bool list_read(int32_t actun, const text_array& a, int64_t st, int64_t number, i
   while (done < number) {
     const int ios = unit_io::read_line(actun, line);
     if (ios == unit_io::iostat_end)
-      return list_failure(actun, "\\\\n  End of file reached unexpectedly while reading data from a text file.", errmes);
+      return list_failure("\\\\n  End of file reached unexpectedly while reading data from a text file.");
     if (ios != unit_io::iostat_ok)
-      return list_failure(actun, "\\\\n  There was an error reading data from a text file.", errmes);
+      return list_failure("\\\\n  There was an error reading data from a text file.");
     const std::size_t n = line.size();
     std::size_t p = 0;
     while (done < number) {
@@ -93,7 +88,7 @@ bool list_read(int32_t actun, const text_array& a, int64_t st, int64_t number, i
         bool ok = false;
         qdcti8p(word.substr(0, word.size() - 1), ok, count, errmes);
         done += ok ? std::min(count, number - done) : 0;
-        if (!ok) return list_failure(actun, "\\\\n  There was an error reading data from a text file.", errmes);
+        if (!ok) return list_failure("\\\\n  There was an error reading data from a text file.");
         continue;
       }
       bool ok = false;
@@ -101,10 +96,7 @@ bool list_read(int32_t actun, const text_array& a, int64_t st, int64_t number, i
       int32_t errpos = 0;
       std::string mes;
       qdctmrdi(word, a.holds<float>(), a.holds<int32_t>(), ok, repeat, s, d, i, mes, errpos, errmes);
-      if (!ok || repeat < 1) {
-        qd_output::qd_to_out('t', 0, " ", fixed_field::rtrim(mes));
-        return list_failure(actun, "\\\\n  There was an error reading data from a text file.", errmes);
-      }
+      if (!ok || repeat < 1) return list_failure("\\\\n  There was an error reading data from a text file.");
       for (int64_t k = 0; k < repeat && done < number; ++k) put(done++, s, d, i);
     }
   }

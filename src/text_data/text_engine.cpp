@@ -3,6 +3,7 @@
 // layout or read by the body reader.
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <tuple>
@@ -35,6 +36,17 @@ constexpr std::size_t string_line = 1024;
 constexpr int32_t element_name_length = 12;
 
 std::size_t z(int64_t i) { return static_cast<std::size_t>(i); }
+
+// The number of elements of a block of these sizes. Sizes a "how much data" line gives may
+// multiply past 64 bits: such a block counts as the largest number (no array holds it, and
+// the size checks refuse it), unless a size of 0 makes it empty.
+int64_t block_elements(const sizes15i8& sizes) {
+  if (std::ranges::find(sizes, 0) != sizes.end()) return 0;
+  int64_t n = 1;
+  for (const int64_t s : sizes)
+    if (__builtin_mul_overflow(n, s, &n)) return std::numeric_limits<int64_t>::max();
+  return n;
+}
 
 // The numbers of the array in use; none for strings.
 printed_values numbers_of(const text_array& a) {
@@ -106,11 +118,8 @@ void block_transfer(const text_request& q, bool doall, bool write, std::string& 
   qdcmultarr(15, q.dimarray, mult, errmes);
   sizes15i8 apos = q.stposarray;
   sizes15i8 endpos;
-  int64_t ntot = 1;
-  for (int i = 0; i < 15; ++i) {
-    endpos[z(i)] = q.stposarray[z(i)] + q.hmtoreadorwritearray[z(i)] - 1;
-    ntot *= q.hmtoreadorwritearray[z(i)];
-  }
+  for (int i = 0; i < 15; ++i) endpos[z(i)] = q.stposarray[z(i)] + q.hmtoreadorwritearray[z(i)] - 1;
+  const int64_t ntot = block_elements(q.hmtoreadorwritearray);
   if (ntot <= 0) return;
   std::array<int64_t, 16> base{};  // base[k]: offset of dimensions k+1 up (0-based k)
   const auto refresh = [&](int from) {
@@ -211,9 +220,7 @@ class body_writer {
       qd_output::qd_to_out('u', q_.actun, line.substr(0, std::min<std::size_t>(line.size(), 128)),
                            strings ? "" : "\\\\n");
     }
-    int64_t ntot = 1;
-    for (int i = 0; i < 15; ++i) ntot *= q_.hmtoreadorwritearray[z(i)];
-    if (ntot == 0) {
+    if (block_elements(q_.hmtoreadorwritearray) == 0) {
       qd_output::qd_to_out('u', q_.actun, " ! (Is no data to show.)", "\\\\n");
       return;
     }
@@ -584,8 +591,7 @@ void rwrictx(text_request& q, const text_array& a, bool& doneok, std::string& er
       for (int i = 0; i < 15; ++i) q.hmtoreadorwritearray[z(i)] = h.rqsz[z(i)];
     if (h.isterm) txortr(h.rqdim, q.dftopt, errmes);
   }
-  int64_t ntot = 1;
-  for (int i = 0; i < 15; ++i) ntot *= q.hmtoreadorwritearray[z(i)];
+  const int64_t ntot = block_elements(q.hmtoreadorwritearray);
   if (!q.readwritedirectly) {
     for (int i = 0; i < 15; ++i) {
       const int64_t endpos = q.stposarray[z(i)] + q.hmtoreadorwritearray[z(i)] - 1;

@@ -224,7 +224,7 @@ void cmchss(std::string_view olddes, std::string_view newdes, char deflt, const 
           cmgas(cmdnum, start, nextp, false, mmarg, narg, arg, arge, errmes);
           one_variable::chsvs(olddes, desc, vars, colbf, oldcom, newcom, llinew, 0, bset, 0, sset, narg, arg, nfound,
                               false, 0, {}, nvch, true, 'y', errmes);
-          if (nfound == 0) stops::stop(rn, errmes, "E-None chosen from set list", stops::error_class::user);
+          if (nfound == 0) stops::stop(rn, errmes, "E-None chosen from set specification", stops::error_class::user);
         } else if (word.find('(') != std::string::npos) {
           if (!stvaav || !ssinav) {
             semantic();

@@ -5,12 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <set>
 
 #include "../support/har_bytes.h"
+#include "../support/spawn_program.h"
 #include "run_kopa.h"
 
 using testing::HasSubstr;
@@ -104,7 +108,67 @@ void expect_user_stop(const e2e::run_result& r, const std::string& file, const s
   EXPECT_THAT(r.err, Not(HasSubstr("LeakSanitizer"))) << what << "\n" << r.err;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+// Runs the example laid out in dir in at most 1 GiB of memory and gives its result and
+// how long it ran. The address sanitizer reserves its shadow memory as address space, so
+// there an allocation above the limit fails as it would under an address-space limit (and
+// a report of the sanitizer's own ends with an exit code of its own); elsewhere the
+// program runs under an address-space limit of 2 GiB.
+std::pair<e2e::run_result, std::chrono::duration<double>> run_example_in_little_memory(const fs::path& dir) {
+  constexpr rlim_t limit = rlim_t{2} << 30;
+  std::vector<std::string> settings;
+  rlimit was{};
+  getrlimit(RLIMIT_AS, &was);
+  if (address_sanitizer) {
+    const char* old = std::getenv("ASAN_OPTIONS");
+    settings.push_back(std::string("ASAN_OPTIONS=") + (old != nullptr ? std::string(old) + ":" : "") +
+                       "max_allocation_size_mb=1024:exitcode=86");
+  } else {
+    rlimit lower = was;
+    lower.rlim_cur = std::min<rlim_t>(limit, was.rlim_max);
+    setrlimit(RLIMIT_AS, &lower);
+  }
+  fs::create_directories(dir / "temp");
+  settings.push_back("TEMP=" + (dir / "temp").string());
+  const fs::path example = dir / "example";
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = e2e::start_program(KOPA_BINARY, example, {"-cmf", "kopa.cmf", "-p1=euler"}, "/dev/null",
+                                       example / "stdout.txt", example / "stderr.txt", settings);
+  if (!address_sanitizer) setrlimit(RLIMIT_AS, &was);
+  e2e::run_result r;
+  if (pid != 0) r.exit_code = e2e::wait_exit_code_within(pid, std::chrono::seconds(120)).value_or(-1);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  r.out = e2e::slurp(example / "stdout.txt");
+  r.err = e2e::slurp(example / "stderr.txt");
+  return {r, took};
+}
+
 }  // namespace
+
+// A 367-byte data file whose set-and-element record declares 178,956,967 element names
+// (its length field made to match) is refused as damaged the moment its header is read,
+// before the names size anything: the run stops as the user's error naming file and
+// header, at once and within a memory limit far below the 5.6 GB the names would take.
+TEST(KopaDamagedInputs, ElementNamesBeyondTheFileStopAtOnceInLittleMemory) {
+  e2e::scratch_dir d("names_beyond");
+  e2e::lay_out_example(d.path);
+  fs::copy_file(e2e::source_root() / "fuzz" / "corpus" / "header_array" / "set_element_count_beyond_the_file.har",
+                d.path / "models" / "kopa" / "data" / "basedata.har", fs::copy_options::overwrite_existing);
+  const auto [r, took] = run_example_in_little_memory(d.path);
+  expect_user_stop(r, "basedata.har", "INT4", "(E-Sizes on file do not fit the file)", "element names");
+  EXPECT_LT(took.count(), 30.0) << r.out;
+}
 
 // A 152-byte file whose subheader meta record has no room for its count (the count read
 // would be the trailing length, -1): the run stops while the file is opened, as a damaged

@@ -239,3 +239,54 @@ TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
   EXPECT_THAT(r.out, Not(HasSubstr("completed without error")));
   EXPECT_FALSE(fs::exists(d.path / "example" / "extra.har"));
 }
+
+// Refusals the SET parser makes: a set defined by a condition, each hint of an
+// intertemporal element list, and a postsim set named by a SET statement, which only
+// WRITE and DISPLAY statements may make postsim ones.
+TEST(KopaExtraStatements, SetStatementsRefuseConditionsBadTimeListsAndPostsimSets) {
+  const e2e::scratch_dir d("extra_set_refusals");
+  e2e::add_to_example(d.path,
+                 "xset COND = (all, c, COM: LOCMAR(c) > 0) ;\n"
+                 "xset (intertemporal) T1 (p[0] - p 3) ;\n"
+                 "xset (intertemporal) T2 (p[0) ;\n"
+                 "xset (intertemporal) T3 (p[0] p[3]) ;\n"
+                 "xset (intertemporal) T4 (p[0] - p[3] - ) ;\n"
+                 "xpostsim (begin) ;\n"
+                 "xset PS (a, b) ;\n"
+                 "xset PS2 = PS ;\n"
+                 "xpostsim (end) ;\n");
+  const auto r = e2e::run_example(d.path);
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  size_t p = e2e::at(r.out, "%% Semantic error in Command file statement number");
+  p = e2e::at(r.out,
+              "\n  At present, sets defined by a condition are not\n   allowed in \"extra\" statements (that is, "
+              "those on a Command file).\n",
+              p);
+  for (const char* hint : {"Expecting '[' as part of intertemporal element specification.",
+                           "Expecting ']' as part of intertemporal element specification.",
+                           "Expecting '-' or ')' as part of intertemporal element specification.",
+                           "Expecting ')' as part of intertemporal element specification."})
+    p = e2e::at(r.out, std::string("\n ") + hint + "\n", p);
+  p = e2e::at(r.out, "\n  This set \"PS\" is a Postsim one, so is  only allowed in Postsim statements.\n", p);
+  e2e::at(r.out, "%% Stopping because errors have been found in", p);
+  // The condition is refused before its names are looked at.
+  EXPECT_THAT(r.out, Not(HasSubstr("Unknown set.")));
+}
+
+// Names of an intertemporal set from its stem: the bracket form while the number of
+// elements is below 10^(10-L) for a stem of L characters, else the plain form.
+TEST(KopaExtraStatements, IntertemporalNamesTakeTheirFormFromTheNumberOfElements) {
+  const e2e::scratch_dir d("extra_time_names");
+  e2e::add_to_example(d.path,
+                 "xfile (new, text) XT \"xt.txt\" ;\n"
+                 "xset (intertemporal) PLAIN (pppppp[0] - pppppp[9999]) ;\n"
+                 "xset (intertemporal) BRACK (qqqqqq[0] - qqqqqq[9998]) ;\n"
+                 "xwrite (set) PLAIN to file XT ;\n"
+                 "xwrite (set) BRACK to file XT ;\n");
+  const auto r = e2e::run_example(d.path);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const std::string text = e2e::slurp(d.path / "example" / "xt.txt");
+  for (const char* name : {"\npppppp0\n", "\npppppp1\n", "\npppppp9999\n", "\nqqqqqq[0]\n", "\nqqqqqq[9998]\n"})
+    EXPECT_THAT(text, HasSubstr(name)) << name;
+  EXPECT_THAT(text, Not(HasSubstr("pppppp[")));
+}

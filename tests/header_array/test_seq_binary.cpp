@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "../support/har_units.h"
 #include "har_fixture.h"
+#include "header_array/classic_writes.h"
+#include "header_array/har_files.h"
 #include "header_array/har_stream.h"
 #include "header_array/seq_binary.h"
 
@@ -223,6 +226,49 @@ TEST_F(SeqBinary, WorkFileSequences) {
   std::vector<float> small(10, 0.0f);
   const std::string o = expect_stop([&] { rd1r1(u, 10, small, 1, total, errmes); });
   EXPECT_THAT(o, HasSubstr("240"));
+}
+
+// Headers written on a file of unformatted sequential records among its record groups (the
+// older sequential binary form of the Solution file) are the records a header-array file
+// holds: the same bytes as the headers written on a new header-array file, each record
+// whole, also one of more than one record's data.
+TEST_F(SeqBinary, HeadersOnSequentialRecordsHaveTheBytesOfAHeaderArrayFile) {
+  const auto write_headers = [&](int32_t unit) {
+    std::vector<float> reals(20000);
+    for (size_t k = 0; k < reals.size(); ++k) reals[k] = 0.25f * static_cast<float>(k);
+    const std::vector<std::string> names{"first ", "second"};
+    putcv(unit, "XXPG", names, 2, 1, 2, 6, "Program which created this file", errmes);
+    putrv(unit, "REAL", reals, 20000, 1, 20000, 1, "Many reals", errmes);
+    const std::vector<int32_t> one{1};
+    putiv(unit, "XXVN", one, 1, 1, 1, 1, "Version number", errmes);
+  };
+  constexpr int32_t ha = 71;
+  kopa_test::open_har(ha, path("h.har"), true);
+  write_headers(ha);
+  kopa_test::close_har(ha);
+  open_seq("s.4b", true);
+  har_files::ensure_har_file_index(u);
+  name_record("GRP1");
+  const std::vector<int32_t> ints{4, 5, 6};
+  wr1i1b(u, 3, ints, 1, 3, 8000, fill, errmes);
+  write_headers(u);
+  name_record("GRP2");
+  wr1i1b(u, 3, ints, 1, 3, 8000, fill, errmes);
+  kopa_test::close_har(u);
+  const std::string h = get(path("h.har")), s = get(path("s.4b"));
+  // The group records: a name record of 4 bytes and one sequence record of 3 values.
+  const size_t group = (8 + 4) + (8 + 16 + 12);
+  ASSERT_EQ(s.size(), h.size() + 2 * group);
+  EXPECT_EQ(s.substr(group, h.size()), h);
+  // Read back in order: the first group, then the headers' name records among the others.
+  open_seq("s.4b", false);
+  std::string tmp(4, ' ');
+  posfil(u, "GRP2", tmp, errmes);
+  std::vector<int32_t> back(3, 0);
+  int32_t total = 0;
+  r1i1bd(u, 3, "BACK", back, 1, total, fill, tfill, errmes);
+  EXPECT_EQ(back, ints);
+  unit_io::close(u, false);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -513,6 +514,44 @@ TEST_F(LuFiles, DamagedFilesAreRefusedNamingTheFile) {
       fresh_run();
     }
   }
+}
+
+// The factor count that sizes the driver's workspace must fit in the file: a 4b file whose
+// sequence of factor values says it holds 2^31 - 1 of them is refused as damaged, naming
+// the file, before anything is sized by it.
+TEST_F(LuFiles, FactorCountBeyondTheFileIsRefused) {
+  raw_lu r;
+  r.lunz_record = 3;
+  r.a = {2.0f, 4.0f, 8.0f};
+  r.idx = {1, 2, 3};
+  r.keep = {1, 2, 3};
+  const std::string name = write_raw("4b", r);
+  // After the name record "MA48" and its value record comes the values' first record
+  // (filler, records to come, total, count, values), whose total is changed.
+  std::fstream file(path(name), std::ios::in | std::ios::out | std::ios::binary);
+  std::streamoff at = 0;
+  for (bool after_name = false;;) {
+    int32_t len = 0;
+    char payload[4] = {};
+    file.seekg(at);
+    file.read(reinterpret_cast<char*>(&len), 4);
+    file.read(payload, 4);
+    ASSERT_TRUE(file.good()) << "no group MA48";
+    at += 8 + len;
+    if (after_name) break;
+    after_name = len == 4 && std::string_view(payload, 4) == "MA48";
+  }
+  const int32_t total = 2147483647;
+  file.seekp(at + 4 + 8);
+  file.write(reinterpret_cast<const char*>(&total), 4);
+  file.close();
+  const int32_t unit = open_file(name, "old", false);
+  bool use48 = false;
+  int32_t lunz = 0;
+  const auto out = kopa_test::expect_captured_stop([&] { linear_solve::ylrnlu(unit, use48, lunz, e); });
+  EXPECT_EQ(out.exit_code, 1) << out.text;
+  EXPECT_NE(out.text.find("E-Factor count beyond the file"), std::string::npos) << out.text;
+  EXPECT_NE(out.text.find(path(name).filename().string()), std::string::npos) << out.text;
 }
 
 // Older factors of diag(2, 4, 8) damaged one way at a time, read whole and for the pivots.

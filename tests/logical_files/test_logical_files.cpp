@@ -183,6 +183,21 @@ TEST_F(LogicalFiles, NameClashesStopBeforeAnyFileIsCreated) {
   }
 }
 
+// Two logical files updated into one file: the stop names both by their logical names.
+TEST_F(LogicalFiles, TwoUpdatedFilesOfOneNameAreNamedByTheirLogicalNames) {
+  model({{"IN", "old"}, {"IN2", "old"}});
+  updates_of(1);
+  updates_of(2);
+  command_file("file IN = " + input("in.har") + " ;\nfile IN2 = " + input("in2.har") + " ;\nupdated file IN = " +
+               path("u.har") + " ;\nupdated file IN2 = " + path("u.har") + " ;\n");
+  const auto r = open_files();
+  ASSERT_TRUE(r.stopped) << r.out;
+  EXPECT_EQ(r.text, "E-Update file name problem");
+  EXPECT_THAT(r.out, HasSubstr("  But you have used the same name '" + path("u.har") +
+                               "'\n   for logical files 'IN' and 'IN2'.\n"));
+  EXPECT_FALSE(fs::exists(dir / "u.har"));
+}
+
 TEST_F(LogicalFiles, AFileOnlyForUpdatedValuesNeedsNoFileStatement) {
   model({{"IN", "old"}});
   wnmzcom1::tables.fltyp.set(1, "wuv");

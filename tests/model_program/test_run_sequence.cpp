@@ -276,6 +276,29 @@ TEST_F(RunSequence, StatementFlagsOfEachPass) {
   }
 }
 
+// The end of the run reports the processor time of the analyses' compressions only above
+// 150 seconds, with its advice and the manual's section.
+class RunSequenceCompressions : public RunSequence, public testing::WithParamInterface<float> {};
+
+TEST_P(RunSequenceCompressions, ReportedAtTheEndOnlyAbove150Seconds) {
+  const float seconds = GetParam();
+  const auto r = run(sets_and_display(), "log file = run.log ;\n",
+                     [&] { qdbas1_variables.totalcpuforcompressionsma48a = seconds; });
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.exit_code, 0) << r.text << r.out;
+  const int line = kopa_test::line_index(r, "  Total CPU time for compressions in MA48A was about       150.01 seconds.");
+  if (seconds > 150.0f) {
+    ASSERT_GE(line, 0) << r.out;
+    EXPECT_EQ(r.lines[static_cast<size_t>(line) + 1], "   You might like to consider not allowing compressions");
+    EXPECT_EQ(r.lines[static_cast<size_t>(line) + 2], "    (though larger values of MMNZ may then be needed).");
+    EXPECT_THAT(r.out, HasSubstr("[TopicID:qdd5.5.2.1]"));
+  } else {
+    EXPECT_THAT(r.out, testing::Not(HasSubstr("compressions in MA48A")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, RunSequenceCompressions, testing::Values(150.0f, 150.01f));
+
 // Debug option 161: one extra pass after pass 1, for updated coefficient values. Debug
 // option 240 times each pass heading.
 TEST_F(RunSequence, DebugOption161AddsOneExtraPass) {

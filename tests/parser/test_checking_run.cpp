@@ -81,8 +81,8 @@ TEST_F(CheckingRunTest, PostsimStatementsSwitchTheDefaultAndRecordNoAction) {
   // Each group carries the default before its statement.
   EXPECT_EQ(flags, "nyynny");
   EXPECT_EQ(wnsdec::state.dfpostsim, 'n');
-  // The statement after a BEGIN is parsed as a postsim one.
-  EXPECT_EQ(wnsdec::state.currentpostsim, 'y');
+  // Only WRITE and DISPLAY statements set the current flag; it stays as the run began.
+  EXPECT_EQ(wnsdec::state.currentpostsim, 'n');
   EXPECT_FALSE(exsuse);
   EXPECT_EQ(std::filesystem::file_size(dir_ / "run.exs"), 0u);
   EXPECT_EQ(wnsdec::state.nsyer, 0);

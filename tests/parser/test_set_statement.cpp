@@ -162,7 +162,7 @@ TEST_F(SetStatementTest, ErrorsAreExplainedAndNothingIsCommitted) {
       {"(intertemporal) t (p[0] - q[10]) ;", {"  Intertemporal elements stems are different."}},
       {"(intertemporal) t (longstem[0]) ;", {"  Intertemporal element stem names are restricted to 6 characters."}},
       {"(intertemporal) t (p[0] - p[real]) ;", {"  This is not an integer coefficient."}},
-      {"(intertemporal) t (p[0) ;", {" Expecting ']' as part of an intertemporal element."}},
+      {"(intertemporal) t (p[0) ;", {" Expecting ']' as part of intertemporal element specification."}},
       {"(intertemporal) t size 3 ;", {" Expecting '(', 'SIZE <coef>' or 'READ ELEMENTS FROM ...'.",
                                       " Expecting '(', ';' or 'READ ELEMENTS FROM ...'."}},
   };

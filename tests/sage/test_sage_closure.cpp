@@ -1,6 +1,7 @@
 // sage's closure and shocks read from a Command file by the real sage program: a bad
-// closure or shock stops the run as the user's error and leaves no output behind; a good
-// one is written at the top of the Solution file, which an analyse-closure run keeps.
+// closure or shock, or updated data named as the original, stops the run as the user's
+// error and leaves no output behind; a good one is written at the top of the Solution
+// file, which an analyse-closure run keeps.
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -93,6 +94,8 @@ TEST_F(SageClosure, BadClosuresAndShocksStopLeavingNoOutput) {
       {"both sides", "exogenous xbar a t cpi ;\nendogenous cpi ;\nrest endogenous ;\n",
        "E-Component both exogenous and endogenous"},
       {"component out of range", standard_closure + "shock xbar 3 = 1 ;\n", "E-Component number out of range"},
+      {"set list choosing nothing", "exogenous xbar a t cpi (LAB) ;\nrest endogenous ;\n",
+       "E-None chosen from set specification"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +107,19 @@ TEST_F(SageClosure, BadClosuresAndShocksStopLeavingNoOutput) {
     EXPECT_THAT(r.out, testing::Not(HasSubstr("be cumulatively-retained endogenous")));
     EXPECT_EQ(made(), (std::set<std::string>{"sim.dis", "stdout.txt", "stderr.txt"})) << r.out;
   }
+}
+
+// The updated data may not be written over the original data: the stop names the file by
+// its logical name, and the data stay as they were.
+TEST_F(SageClosure, UpdatedDataNamedAsTheOriginalAreRefused) {
+  std::string text = command_file(standard_closure + example_shocks);
+  text.replace(text.find("sim.upd"), 7, "data/./basedata.har");
+  const e2e::run_result r = run_with(text);
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("  But you have used the same name \"data/./basedata.har\"\n   for updated logical file "
+                               "\"BASEDATA\" as for\n   original logical file \"BASEDATA\".\n"));
+  EXPECT_THAT(r.out, HasSubstr("E-Update file name same as orig file name"));
+  EXPECT_EQ(e2e::slurp(dir / "data" / "basedata.har"), e2e::slurp(sage_test::models_sage / "data" / "basedata.har"));
 }
 
 // "simulation = analyse-closure ;" keeps a whole Solution file with the closure and the

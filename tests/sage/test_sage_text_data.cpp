@@ -269,6 +269,23 @@ TEST_F(SageTextData, ShortTextDataFileStops) {
   EXPECT_FALSE(fs::exists(dir / "textdata.upd"));
 }
 
+// An array in the spreadsheet layout with a value that cannot be read: the reader says
+// so, and the READ stops with its own text; no updated file is left.
+TEST_F(SageTextData, UnreadableSpreadsheetValueStopsTheRead) {
+  const std::string text = example_text();
+  const size_t from = text.find(" 3 3  real row_order header \"VINT\""), to = text.find(" ! (Entries", from);
+  text_data_file(text.substr(0, from) + " 3 3 real spreadsheet header \"VINT\" ;\n 6,1,3\n 7,x,1\n 1,7,6\n\n" +
+                 text.substr(to));
+  const e2e::run_result t = run_text_example();
+  EXPECT_EQ(t.exit_code, 1) << t.out;
+  const size_t at = t.out.find(" Reading VINT(COM,COM)");
+  ASSERT_NE(at, std::string::npos) << t.out;
+  EXPECT_NE(t.out.find("\n \n   There was an error reading data from a text file.\n", at), std::string::npos) << t.out;
+  EXPECT_NE(t.out.find("E-Error from RWRI[C]TXSS", at), std::string::npos) << t.out;
+  EXPECT_EQ(t.out.find(" (In ", at), std::string::npos) << t.out;
+  EXPECT_FALSE(fs::exists(dir / "textdata.upd"));
+}
+
 // The example's text data file is what sagedata writes beside the header-array file.
 TEST_F(SageTextData, ExampleTextFileIsTheGeneratorsOutput) {
   const e2e::run_result r = e2e::run_program(SAGEDATA_BINARY, dir,

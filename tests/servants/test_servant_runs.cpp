@@ -13,39 +13,20 @@
 
 #include "../sage/sage_run_fixture.h"
 #include "../support/har_units.h"
+#include "../support/scoped_env.h"
 #include "../support/slurm_cluster.h"
 #include "core/fixed_field.h"
 #include "header_array/classic_reads.h"
+#include "header_array/classic_writes.h"
 #include "model_tables/mslave.h"
 #include "servants/servant_files.h"
+#include "servants/servant_side.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the life of the object (unset: nullopt).
-class scoped_env {
- public:
-  scoped_env(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* v = std::getenv(name)) old_ = v;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  scoped_env(const scoped_env&) = delete;
-  scoped_env& operator=(const scoped_env&) = delete;
-  ~scoped_env() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using kopa_test::scoped_env;
 
 class ServantRuns : public sage_test::sage_run {
  protected:
@@ -219,6 +200,73 @@ TEST_F(ServantRuns, ServantStartMakesItsRunningFileAndTellsItsMasterWhyItStops) 
   EXPECT_TRUE(fs::exists(w / "servant-log.ms0"));
   // No half-written exchange file is left behind.
   for (const auto& e : fs::directory_iterator(w)) EXPECT_NE(e.path().extension(), ".part") << e.path();
+}
+
+// A launch command that stands in for the servant: it makes the servant's Running and
+// Finished files and nothing else. The master, finding no LOG file of the servant to
+// append, stops, and leaves no updated data.
+TEST_F(ServantRuns, AServantWithoutItsLogFileStopsTheMaster) {
+  std::ofstream(dir / "no_log.py") << "import os, sys\n"
+                                      "folder = sys.argv[-1].split('=', 1)[1]\n"
+                                      "for name, text in (('servant-running.ms0', 'Running'), "
+                                      "('servant-finished.ms0', 'Finished')):\n"
+                                      "    open(os.path.join(folder, name), 'w').write(text + '\\n')\n";
+  write_command_file("master", "servants = 1 ;\n");
+  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "no_log.py").string());
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  EXPECT_EQ(master.exit_code, 1) << master.out;
+  EXPECT_NE(master.out.find("(E-Unable to open old text file)"), std::string::npos) << master.out;
+  EXPECT_NE(master.out.find("left no LOG file"), std::string::npos) << master.out;
+  EXPECT_TRUE(fs::exists(dir / "master.log"));
+  EXPECT_FALSE(fs::exists(dir / "master.upd"));
+  EXPECT_FALSE(fs::exists(dir / "master.sl4"));
+}
+
+// A servant started by hand in a folder its master would have written: the Command file,
+// the auxiliary files and a job file.
+class HandStartedServant : public ServantRuns {
+ protected:
+  fs::path w;
+  void SetUp() override {
+    ServantRuns::SetUp();
+    w = dir / "w";
+    fs::create_directories(w);
+  }
+  void prepare(const std::string& more, int32_t ksint) {
+    write_command_file("cmf", more);
+    fs::copy_file(dir / "cmf.cmf", w / "servant-cmf.cmf");
+    const fs::path sage = SAGE_BINARY;
+    fs::copy_file(sage.string() + ".axs", w / "servant-xs.axs");
+    fs::copy_file(sage.string() + ".axt", w / "servant-xt.axt");
+    std::string e(70, ' ');
+    constexpr int32_t unit = 92;
+    kopa_test::open_har(unit, w / "servant-job.ms0", true);
+    putim(unit, "PSP1", std::vector<int32_t>{0}, 1, 1, 1, 1, "Master does post-simulation pass 1", e);
+    putcv(unit, "MCMF", std::vector<std::string>{fixed_field::fit("cmf.cmf", 512)}, 1, 1, 1, 512, "Master's CMF", e);
+    putim(unit, "KSNT", std::vector<int32_t>{ksint, ksint}, 2, 1, 2, 1, "Subinterval", e);
+    const double n = 2.0;
+    put_doubles(unit, "SIDN", std::vector<double>{(ksint - 1) / n, 1 / n, ksint / n}, "Subinterval values", e);
+    kopa_test::close_har(unit);
+    ASSERT_NE(e[0], 'E') << e;
+  }
+};
+
+// Told to stop by its master (its servant-stop file, tested at each pass under debug
+// option 142), a servant ends its simulation and its run without error and without output.
+TEST_F(HandStartedServant, EndsWithoutErrorWhenToldToStop) {
+  prepare("debug options = 142 ;\n", 1);
+  std::ofstream(w / "servant-stop") << "slave-stop\n";
+  std::ofstream(dir / "answers.txt") << std::string(40, '\n');
+  const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"}, dir / "answers.txt");
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("Is servant doing KMSTSL=2. C/R to continue"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" [Servant running KMSTSL=2 has been told to stop by the master program.]"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(w / "servant-stop"));
+  EXPECT_FALSE(fs::exists(w / "servant-output"));
+  EXPECT_FALSE(fs::exists(w / "master-stop"));
+  EXPECT_EQ(kopa_test::read_lines(w / "servant-finished.ms0"), std::vector<std::string>{"Finished"});
 }
 
 struct bad_start {

@@ -23,7 +23,7 @@ using strings = std::vector<std::string>;
 
 class BuiltSets : public BuiltSetTest {};
 
-TEST_F(BuiltSets, IntertemporalNamesTakeTheirFormFromTheWidestNumber) {
+TEST_F(BuiltSets, IntertemporalNamesTakeTheirFormFromTheNumberOfNames) {
   auxwriter::model_builder b;
   b.fixed_set("DUMMY", "", {{"x", ""}});
   b.integer_coefficient("FIRST", "", {});
@@ -49,9 +49,10 @@ TEST_F(BuiltSets, IntertemporalNamesTakeTheirFormFromTheWidestNumber) {
   EXPECT_EQ(names(wide).back(), "period[9999]");
   EXPECT_EQ(names(wider).front(), "period1");
   EXPECT_EQ(names(wider).back(), "period10000");
-  // Numbers of five digits do not fit the bracket form with a 6-character stem: the plain
-  // form keeps every name whole (and so distinct).
-  EXPECT_THAT(names(number("LATE")), ElementsAre("period10000", "period10001", "period10002"));
+  // Few names take the bracket form whatever their numbers: cut to 12 characters, those
+  // of five digits lose the closing bracket.
+  EXPECT_THAT(names(number("LATE")), ElementsAre("period[10000", "period[10001", "period[10002"));
+  EXPECT_THAT(names(number("LATE"), true), ElementsAre("period[10000", "period[10001", "period[10002"));
   EXPECT_THAT(names(number("NEG")), ElementsAre("q[-2]", "q[-1]", "q[0]"));
   EXPECT_EQ(t.stist(number("NEG")), -2);
 }
@@ -65,8 +66,7 @@ TEST_F(BuiltSets, IntertemporalSizeZeroAndStops) {
   const std::vector<case_t> cases = {
       {"t", 1, 3, 5, "size 0"},  // start 6 beyond end 3: no names
       {"period", 1, 1000000, 0, "E-ISTEM too long"},
-      {"abcdef", -999999, -999998, 0, "E-ISTEM too long"},
-      {"abcdef", -99999, -99998, 0, ""},
+      {"abcdef", -9999, -9998, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stem + " " + std::to_string(c.end));
@@ -83,8 +83,8 @@ TEST_F(BuiltSets, IntertemporalSizeZeroAndStops) {
       EXPECT_EQ(wnmzcom1::tables.ssz(1), 0);
       EXPECT_EQ(wnmzcom1::tables.stist(1), c.start + c.first);
     } else if (c.stop.empty()) {
-      ASSERT_FALSE(r.stopped) << r.text;  // "-99999" and the stem just fit the plain form
-      EXPECT_THAT(names(1), ElementsAre("abcdef-99999", "abcdef-99998"));
+      ASSERT_FALSE(r.stopped) << r.text;  // two names: the bracket form, cut to 12 characters
+      EXPECT_THAT(names(1), ElementsAre("abcdef[-9999", "abcdef[-9998"));
     } else {
       ASSERT_TRUE(r.stopped);
       EXPECT_THAT(r.text, HasSubstr(c.stop));

@@ -151,4 +151,29 @@ TEST_F(VariableHeaders, OlderFormEquationsFileWithoutEquationNames) {
   close(r);
 }
 
+// A "4b" Equations file whose NONZ sequence says it holds 2^31 - 1 nonzeros: the count that
+// sizes the workspace is refused as damaged, naming the file and the header.
+TEST_F(VariableHeaders, NonzeroCountBeyondTheFileIsRefused) {
+  const int32_t w = create("big.eq4", false);
+  const std::vector<std::string> vars{"p_x            "};
+  const std::vector<int32_t> ncp{4};
+  variable_headers::wrvars(w, "4b", '?', vars, ncp, e);
+  const auto record = [&](const std::vector<int32_t>& fields) {
+    std::string rec = "    ";
+    for (const int32_t v : fields) rec.append(reinterpret_cast<const char*>(&v), 4);
+    ASSERT_EQ(unit_io::write_record(w, std::as_bytes(std::span<const char>(rec.data(), rec.size()))), 0);
+  };
+  record_groups::write_name("TEST", w, "NROW", e);
+  record({9});
+  // One record of three values (records to come 1) whose total is damaged.
+  record_groups::write_name("TEST", w, "NONZ", e);
+  record({1, 2147483647, 3, 1, 2, 3});
+  close(w);
+  const int32_t r = open_old("big.eq4", false);
+  const auto out = kopa_test::expect_captured_stop([&] { equations_file_sizes::rdneq(r, false, "", e); });
+  EXPECT_EQ(out.exit_code, 1) << out.text;
+  EXPECT_THAT(out.text, HasSubstr("E-Header NONZ of ")) << out.text;
+  EXPECT_THAT(out.text, HasSubstr("big.eq4 counts more nonzeros than the file holds")) << out.text;
+}
+
 }  // namespace

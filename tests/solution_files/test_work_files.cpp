@@ -2,6 +2,10 @@
 // accuracy summaries, the temporary UDC file and the program headers of a Solution file.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "command_file/cmf_state.h"
 #include "core/qdbas1.h"
 #include "header_array/classic_reads.h"
@@ -12,6 +16,7 @@
 #include "solution_files/coefficient_values_file.h"
 #include "solution_files/coefficient_work_files.h"
 #include "solution_files/existing_bcv_file.h"
+#include "../support/har_bytes.h"
 #include "../support/solution_tables.h"
 
 using testing::HasSubstr;
@@ -112,6 +117,28 @@ TEST_F(BcvFile, RefusedFiles) {
     EXPECT_THAT(s.out, HasSubstr("SZUBF(3)=10"));
     EXPECT_THAT(s.out, HasSubstr("SSZ(3)=12"));
   }
+}
+
+// A set size of the file (SSZ) so large that the elements of its sets cannot be on it: the
+// count that sizes the element tables is refused as damaged, naming the file and the header.
+TEST_F(BcvFile, SetSizesBeyondTheFileAreRefused) {
+  write_bcv();
+  const std::filesystem::path file = dir_ / "base.slc";
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // SSZ's data record: filler, records to come, the two sizes and four bounds, the values.
+  ASSERT_TRUE(har_bytes::patch_record(bytes, "SSZ", 2, 32, har_bytes::i32(2147483647)));
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  const int32_t r = open_old("base.slc");
+  const auto f = existing_bcv_file::mzntb1(r, 3, 2, e);
+  std::vector<int32_t> szubf;
+  const auto s = kopa_test::expect_captured_stop([&] { existing_bcv_file::mzrtb1(r, f.numstf, szubf, false, e); });
+  EXPECT_EQ(s.exit_code, 1) << s.text;
+  EXPECT_THAT(s.text, HasSubstr("E-Header SSZ of ")) << s.text;
+  EXPECT_THAT(s.text, HasSubstr("base.slc gives sets of more elements than the file holds")) << s.text;
 }
 
 // Written, the summaries are read back line by line at the longest line's length; with no

@@ -13,6 +13,7 @@
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace kopa_test {
 namespace {
@@ -173,8 +174,6 @@ TEST_F(Reading, GarbageStopsNamingTheFileAndTheLine) {
       {" 2 3 real row_order ;\n 1 2 3\n 4 five 6\n", "in.txt\", line 3"},                    // a word
       {" 2 3 real row_order ;\n 1 2 3 4\n 5 6\n", "in.txt\", line 2"},                       // too many on a line
       {" 2 3 real row_order ;\n 1 2 3\n", "in.txt\", line 2, the last line"},               // ends early
-      {" 2 3 real spreadsheet ;\n 1,2,3\n x,5,6\n", "in.txt\", line 3"},                     // a word, list read
-      {" 2 3 real spreadsheet ;\n 1,2,3\n", "in.txt\", line 2"},                             // ends early, list read
   };
   for (const auto& c : cases) {
     std::vector<float> v(6);
@@ -182,6 +181,21 @@ TEST_F(Reading, GarbageStopsNamingTheFileAndTheLine) {
     const auto r = read_back<float>(c.text, {2, 3}, v, ok);
     EXPECT_TRUE(r.stopped) << c.text;
     EXPECT_THAT(r.out, HasSubstr(c.message)) << c.text << r.out;
+  }
+  // A failed list read says why and returns not done, the rows before it read.
+  const std::vector<garbage> lists = {
+      {" 2 3 real spreadsheet ;\n 1,2,3\n x,5,6\n", "   There was an error reading data from a text file."},
+      {" 2 3 real spreadsheet ;\n 1,2,3\n", "   End of file reached unexpectedly while reading data from a text file."},
+  };
+  for (const auto& c : lists) {
+    std::vector<float> v(6);
+    bool ok = true;
+    const auto r = read_back<float>(c.text, {2, 3}, v, ok);
+    EXPECT_FALSE(r.stopped) << c.text << r.out;
+    EXPECT_FALSE(ok) << c.text;
+    EXPECT_NE(line_index(r, c.message), -1) << c.text << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("in.txt"))) << c.text << r.out;
+    EXPECT_THAT(v, ElementsAre(1, 0, 2, 0, 3, 0)) << c.text;
   }
   // Sizes other than the READ expects: reported, the read not done.
   std::vector<float> v(12);
@@ -306,6 +320,13 @@ TEST_F(Reading, ReadWithoutKnownSizesAndIntoABlock) {
   const auto r = read_back<float>(" 3 5 real ;\n", {3, 4}, v, ok, false);
   EXPECT_FALSE(ok);
   EXPECT_NE(line_index(r, " EndPosArray(i)=5, DimArray(i)=4"), -1) << r.out;
+  // Sizes whose product passes 64 bits are refused by the same check, with no overflow
+  // on the way (the sanitizer build stops on one).
+  std::vector<float> w(3 * 4 * 5);
+  ok = true;
+  const auto big = read_back<float>(" 9211112 1110300 1140300 real ;\n", {3, 4, 5}, w, ok, false);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(line_index(big, " EndPosArray(i)=9211112, DimArray(i)=3"), -1) << big.out;
   // A 2x2 block at (2, 2) of a 3x3 array, the other elements untouched.
   open_for_reading(" 2 2 real ;\n 1 2\n 3 4\n");
   std::vector<float> m(9, -1.0f);

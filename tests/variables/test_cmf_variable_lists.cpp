@@ -136,7 +136,7 @@ TEST_F(CmfVariableLists, MistakesStop) {
       {"outside old", "XAC-retained x 3 ;", "x(\"ser\",\"north\") [this is component number 3] is not endogenous", "E-Unexpected input", 1},
       {"bad numbers", "XAC-retained x 4-1 ;", " Input of the form M - N", "E- can not find components.", 1},
       {"no variable with these sets", "XAC-retained (REG,REG) ;", " There are no variables of the form",
-       "E-None chosen from set list", 1},
+       "E-None chosen from set specification", 1},
       {"bad argument list", "XAC-retained x(COM,east) ;", "", "E-Error reading set arguments", 1},
   };
   for (const auto& r : rows) {

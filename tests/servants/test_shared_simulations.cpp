@@ -1,0 +1,329 @@
+// Simulations shared with servants, each against the same simulation run alone: the run
+// alone in one folder, the master (the same Command file, "-serv1" or "-serv2" on the
+// command line) in another of the same name length, and every file the run alone leaves
+// compared with the master's, header by header for header-array files and line by line
+// for text files, dates, times and the folders' names masked. Every file written in the
+// master's folder is one the run alone writes there too, as often: the servants write only
+// in their own folders. The master rule of a model with complementarities stops the run at
+// set-up, leaving no output file.
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../e2e/run_kopa.h"
+#include "../sage/sage_run_fixture.h"
+#include "../support/har_bytes.h"
+#include "../support/scoped_env.h"
+#include "../support/slurm_cluster.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files written in folders (not their subfolders): every close after writing and every
+// file moved into them, counted by name relative to the top folder.
+class written_files {
+ public:
+  written_files(const fs::path& top, const std::vector<std::string>& folders) : fd_(inotify_init1(IN_NONBLOCK)) {
+    for (const std::string& f : folders) {
+      const int wd = inotify_add_watch(fd_, (top / f).c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+      if (wd >= 0) folders_[wd] = f;
+    }
+  }
+  written_files(const written_files&) = delete;
+  written_files& operator=(const written_files&) = delete;
+  ~written_files() { close(fd_); }
+  bool ok() const { return fd_ >= 0 && !folders_.empty() && !overflow_; }
+
+  // The counts of the events so far.
+  std::map<std::string, int> take() {
+    std::map<std::string, int> counts;
+    alignas(inotify_event) char buf[65536];
+    for (;;) {
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        if (e->mask & IN_Q_OVERFLOW) overflow_ = true;
+        if (e->len > 0 && !(e->mask & IN_ISDIR)) {
+          const std::string& f = folders_[e->wd];
+          ++counts[(f == "." ? "" : f + "/") + e->name];
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    return counts;
+  }
+
+ private:
+  int fd_;
+  std::map<int, std::string> folders_;
+  bool overflow_ = false;
+};
+
+// Dates, times and the run's folder name masked, and the command line's word for the
+// servants blanked (the Solution file records the command line).
+std::string masked(std::string s, const std::string& folder) {
+  for (size_t at = s.find(folder); at != std::string::npos; at = s.find(folder, at)) s.replace(at, folder.size(), "<run>");
+  for (const std::string word : {" -serv1", " -serv2"})
+    for (size_t at = s.find(word); at != std::string::npos; at = s.find(word, at)) s.replace(at, word.size(), word.size(), ' ');
+  static const std::regex patterns[] = {
+      std::regex(R"(\d{1,2}:\d{2}:\d{2}(\.\d+)?)"),
+      std::regex(R"(\d{1,2}-(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d{4})"),
+      std::regex(R"(\d{4}-\d{2}-\d{2})")};
+  for (const std::regex& p : patterns) s = std::regex_replace(s, p, "<when>");
+  return s;
+}
+
+// The headers of a header-array file in their order: name, the bytes of its records.
+std::vector<std::pair<std::string, std::string>> headers(const std::string& file) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t at = 0; at + 4 <= file.size();) {
+    const auto n = static_cast<size_t>(har_bytes::get_i32(file, at));
+    if (at + 8 + n > file.size()) {
+      out.emplace_back("<bad>", file.substr(at));
+      break;
+    }
+    const std::string body = file.substr(at + 4, n);
+    if (n == 4) out.emplace_back(body, "");
+    else if (out.empty()) out.emplace_back("<head>", body);
+    else out.back().second += body;
+    at += 8 + n;
+  }
+  return out;
+}
+
+bool is_header_array(const fs::path& p) {
+  static const std::vector<std::string> kinds{".sl4", ".slc", ".upd", ".har", ".udc", ".avc", ".eq4"};
+  return std::find(kinds.begin(), kinds.end(), p.extension().string()) != kinds.end();
+}
+
+// Every file a servant opened for writing, as its LOG file (appended to its master's)
+// names it: the servant k of each section, and the names.
+std::vector<std::pair<int, std::string>> servant_writes(const std::string& master_log) {
+  std::vector<std::pair<int, std::string>> out;
+  std::istringstream in(master_log);
+  const std::string begin = "&&& SERVANT LOG && Begin servant log file for multi-step calculation number ";
+  const std::string end = "&&& SERVANT LOG && End of servant log file";
+  int k = 0;
+  bool opened = false;
+  for (std::string line; std::getline(in, line);) {
+    if (const size_t at = line.find(begin); at != std::string::npos) k = std::stoi(line.substr(at + begin.size()));
+    if (line.find(end) != std::string::npos) k = 0;
+    if (k == 0) continue;
+    if (line.find("(Opened new ") != std::string::npos || line.find("(Opened, for writing,") != std::string::npos)
+      opened = true;
+    const size_t q = line.find('\'');
+    if (opened && q != std::string::npos) {
+      out.emplace_back(k, line.substr(q + 1, line.find('\'', q + 1) - q - 1));
+      opened = false;
+    }
+  }
+  return out;
+}
+
+struct shared_case {
+  const char* name;
+  const char* program;   // sage, sage_cp or sagenwt
+  const char* example;   // the Command file of models/sage
+  const char* servants;  // -serv1 or -serv2
+  const char* more;      // statements added to the Command file
+  const char* stop;      // the master's stop at set-up (nullptr: the results of the run alone)
+  // Displays at every step: the master's Display file holds those of the steps it does,
+  // the run alone's first (a servant does no displays).
+  bool displays_at_all_steps = false;
+  // The simulation runs alone, the INFORMATION line saying why.
+  const char* alone_because = nullptr;
+};
+std::ostream& operator<<(std::ostream& os, const shared_case& c) { return os << c.name; }
+
+constexpr const char* subtotals = "subtotal xbar = more of factor 1 ;\nsubtotal a t = technology and tax ;\n";
+
+class SharedSimulations : public sage_test::sage_run, public testing::WithParamInterface<shared_case> {
+ protected:
+  // A folder for one run: the example's Command file (as sim.cmf, with more) and data.
+  fs::path folder(const std::string& name, const shared_case& c) {
+    const fs::path f = dir / name;
+    fs::create_directories(f / "data");
+    fs::copy_file(sage_test::models_sage / "data" / "basedata.har", f / "data" / "basedata.har");
+    std::string cmf = kopa_test::read_file(sage_test::models_sage / c.example);
+    const std::string base = fs::path(c.example).stem().string();
+    for (size_t at = cmf.find(base + "."); at != std::string::npos; at = cmf.find(base + ".", at))
+      cmf.replace(at, base.size(), "sim");
+    for (size_t at = cmf.find(base + "_"); at != std::string::npos; at = cmf.find(base + "_", at))
+      cmf.replace(at, base.size(), "sim");
+    const std::string sln = "solution file = " + base + " ;";
+    if (const size_t at = cmf.find(sln); at != std::string::npos) cmf.replace(at, sln.size(), "solution file = sim ;");
+    std::ofstream(f / "sim.cmf") << cmf << "\n" << c.more;
+    fs::create_directories(f / "temp");
+    return f;
+  }
+  void expect_results_of_the_run_alone(const shared_case& c);
+  e2e::run_result run_in(const fs::path& f, const shared_case& c, std::vector<std::string> args) {
+    const fs::path program = fs::path(SAGE_BINARY).parent_path() / c.program;
+    const fs::path keep = dir;
+    dir = f;
+    e2e::run_result r = run(args, program);
+    dir = keep;
+    return r;
+  }
+};
+
+void SharedSimulations::expect_results_of_the_run_alone(const shared_case& c) {
+  const fs::path alone = folder("alone", c), share = folder("share", c);
+  written_files writes_alone(alone, {".", "data", "temp"});
+  const e2e::run_result a = run_in(alone, c, {"-cmf", "sim.cmf"});
+  if (!c.stop) {
+    ASSERT_EQ(a.exit_code, 0) << a.out;
+  }
+  const std::map<std::string, int> written_alone = writes_alone.take();
+  written_files writes(share, {".", "data", "temp"});
+  ASSERT_TRUE(writes.ok());
+  const e2e::run_result m = run_in(share, c, {"-cmf", "sim.cmf", c.servants});
+  const std::map<std::string, int> written = writes.take();
+  ASSERT_TRUE(writes.ok()) << "inotify queue overflowed";
+
+  if (c.stop) {
+    // Refused at set-up: the reason, and no output file of the simulation is left.
+    EXPECT_EQ(m.exit_code, 1) << m.out;
+    EXPECT_NE(m.out.find(std::string("(") + c.stop + ")"), std::string::npos) << m.out;
+    for (const auto& e : fs::recursive_directory_iterator(share)) {
+      const std::string rel = fs::relative(e.path(), share).string();
+      // The LOG file explains the stop; the Display file, kept by the stop rules, holds no
+      // display.
+      EXPECT_TRUE(rel == "sim.cmf" || rel == "sim.log" || rel == "sim.dis" || rel == "stdout.txt" ||
+                  rel == "stderr.txt" || rel.rfind("data", 0) == 0 || rel.rfind("temp", 0) == 0)
+          << "left: " << rel;
+      if (rel == "sim.dis") {
+        EXPECT_EQ(kopa_test::read_file(e.path()).find("Display of"), std::string::npos);
+      }
+    }
+    return;
+  }
+  ASSERT_EQ(m.exit_code, 0) << m.out;
+  const std::string k = c.servants == std::string("-serv1") ? "1" : "2";
+  EXPECT_NE(m.out.find(" [Will be master with " + k + " servants (from command line)]"), std::string::npos) << m.out;
+  if (c.alone_because) {
+    EXPECT_NE(m.out.find(std::string("%% INFORMATION. Ignoring servants statement in Command file since ") +
+                         c.alone_because),
+              std::string::npos)
+        << m.out;
+    EXPECT_EQ(m.out.find("Started servant"), std::string::npos) << m.out;
+  } else {
+    EXPECT_NE(m.out.find(" [Started servant for multi-step calculation 3: "), std::string::npos) << m.out;
+  }
+
+  // The same files, each the same but for dates, times and the folder's name.
+  std::vector<std::string> left_alone, left_shared;
+  const auto of_the_run = [](const fs::path& p) {
+    return p.filename() != "stdout.txt" && p.filename() != "stderr.txt";
+  };
+  for (const auto& e : fs::directory_iterator(alone))
+    if (e.is_regular_file() && of_the_run(e.path())) left_alone.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(share))
+    if (of_the_run(e.path())) left_shared.push_back(e.path().filename().string());
+  std::sort(left_alone.begin(), left_alone.end());
+  std::sort(left_shared.begin(), left_shared.end());
+  std::vector<std::string> expected = left_alone;
+  expected.push_back("data");
+  expected.push_back("temp");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left_shared, expected);
+  for (const std::string& name : left_alone) {
+    if (name == "sim.log") continue;
+    const std::string x = masked(kopa_test::read_file(alone / name), alone.string());
+    const std::string y = masked(kopa_test::read_file(share / name), share.string());
+    if (name == "sim.dis" && c.displays_at_all_steps) {
+      EXPECT_LT(y.size(), x.size());
+      EXPECT_EQ(y, x.substr(0, y.size())) << name;
+      continue;
+    }
+    if (!is_header_array(name)) {
+      EXPECT_EQ(y, x) << name;
+      continue;
+    }
+    const auto hx = headers(x), hy = headers(y);
+    ASSERT_EQ(hy.size(), hx.size()) << name;
+    for (size_t i = 0; i < hx.size(); ++i) {
+      EXPECT_EQ(hy[i].first, hx[i].first) << name << " header " << i;
+      EXPECT_TRUE(hy[i].second == hx[i].second) << name << " header " << hx[i].first;
+    }
+  }
+  // Every file a servant opened for writing lies in its own folder.
+  const std::vector<std::pair<int, std::string>> opened = servant_writes(kopa_test::read_file(share / "sim.log"));
+  EXPECT_EQ(opened.empty(), c.alone_because != nullptr);
+  for (const auto& [servant, name] : opened)
+    EXPECT_EQ(name.rfind((share / ("sim-ms" + std::to_string(servant))).string() + "/", 0), 0u)
+        << "servant " << servant << " opened " << name;
+  // The servants wrote nothing in the master's folders: the master writes there the files
+  // the run alone writes, and no other.
+  // (The temporary files, names reserved by exclusive creation in the current folder or
+  // in TEMP, are no one else's.)
+  const auto settled = [](const std::map<std::string, int>& counts) {
+    static const std::regex temporary(R"(qdx[x0-9]{2}\..*|temp/.*|stdout\.txt|stderr\.txt)");
+    std::set<std::string> out;
+    for (const auto& [name, n] : counts)
+      if (!std::regex_match(name, temporary)) out.insert(name);
+    return out;
+  };
+  EXPECT_EQ(settled(written), settled(written_alone));
+}
+
+TEST_P(SharedSimulations, GiveTheResultsOfTheRunAlone) { expect_results_of_the_run_alone(GetParam()); }
+
+// The complementarity's accurate run shared with two servants that run as jobs of a
+// one-node Slurm cluster started by the test (skipped, saying why, where the daemons
+// cannot start).
+TEST_F(SharedSimulations, ServantsAsJobsOfAClusterGiveTheResultsOfTheRunAlone) {
+  kopa_test::slurm_cluster cluster;
+  if (!cluster.ready()) GTEST_SKIP() << cluster.why_not();
+  const std::string conf = cluster.environment().at(0);
+  const kopa_test::scoped_env slurm("SLURM_CONF", conf.substr(conf.find('=') + 1));
+  const kopa_test::scoped_env launch("KOPA_SERVANT_LAUNCH", cluster.launch_command());
+  expect_results_of_the_run_alone({"FloorTwoServants", "sage_cp", "floor.cmf", "-serv2", "", nullptr, true});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, SharedSimulations,
+    testing::Values(
+        shared_case{"GraggOneServant", "sage", "gragg.cmf", "-serv1", "", nullptr},
+        shared_case{"GraggTwoServants", "sage", "gragg.cmf", "-serv2", "", nullptr},
+        shared_case{"EulerOneServant", "sage", "euler246.cmf", "-serv1", "", nullptr},
+        shared_case{"EulerTwoServants", "sage", "euler246.cmf", "-serv2", "", nullptr},
+        shared_case{"GraggSubtotals", "sage", "gragg.cmf", "-serv2", subtotals, nullptr},
+        shared_case{"EulerSubtotals", "sage", "euler246.cmf", "-serv1", subtotals, nullptr},
+        shared_case{"GraggDisplays", "sage", "gragg.cmf", "-serv2", "DWS = yes ;\ndisplay file = sim.dis ;\n",
+                    nullptr, true},
+        shared_case{"FloorOneServant", "sage_cp", "floor.cmf", "-serv1", "", nullptr, true},
+        shared_case{"FloorTwoServants", "sage_cp", "floor.cmf", "-serv2", "", nullptr, true},
+        shared_case{"FloorSubtotalsOnTheApproximateRun", "sage_cp", "floor.cmf", "-serv2", subtotals, nullptr, true},
+        shared_case{"NewtonRunsAlone", "sagenwt", "newton.cmf", "-serv2", "", nullptr, false,
+                    "only doing 1 multi-step calculation"},
+        shared_case{"FloorSubintervalsRunAlone", "sage_cp", "floorsub.cmf", "-serv2", "", nullptr, false,
+                    "the simulation has more than one subinterval"},
+        shared_case{"FloorAutomaticAccuracyRunsAlone", "sage_cp", "flooracc.cmf", "-serv1", "", nullptr, false,
+                    "the simulation uses automatic accuracy"},
+        shared_case{"FloorWithoutTheApproximateRun", "sage_cp", "floor.cmf", "-serv2",
+                    "complementarity do_approx_run = no ;\n",
+                    "E-Not be master. Are complementarities but not doing approx run"},
+        // (Without the accurate run a simulation has one Euler calculation: the run file set
+        // refuses it first.)
+        shared_case{"FloorWithoutTheAccurateRun", "sage_cp", "floor.cmf", "-serv1",
+                    "complementarity do_acc_run = no ;\n", "E-Problem setting up not to do accurate run"},
+        shared_case{"FloorSubtotalsOnTheAccurateRun", "sage_cp", "floor.cmf", "-serv2",
+                    "complementarity subtotals = accurate ;\nsubtotal xbar = more of factor 1 ;\n",
+                    "E-When a master, complement subtots must be done on approx run"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
