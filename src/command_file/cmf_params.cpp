@@ -98,6 +98,8 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
   for (int32_t r = 1; r <= nrec; ++r) {
     const int st = unit_io::read_line(cmfun, rec);
     if (st != unit_io::iostat_ok) read_error(st);
+    // A Command file saved by an editor as UTF-8 may begin with the byte-order mark.
+    if (r == 1 && std::string_view(rec).starts_with("\xEF\xBB\xBF")) rec.erase(0, 3);
     std::string line = fit_text(rec, line_len);
     if (kept_length(line, errmes) > max_kept) {
       too_long_message(line);

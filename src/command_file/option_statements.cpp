@@ -2,7 +2,9 @@
 #include "command_file/option_statements.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/termination.h"
+#include "core/unit_io.h"
 #include "files/build_identity.h"
 #include "files/dates_times.h"
 #include "files/file_open.h"
@@ -155,9 +158,23 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
   }
 
   refuse_run_file(rname, "LOG file", name, errmes);
+  std::error_code ec;
+  const std::filesystem::path log_path{std::string(rtrim(name))};
+  const bool was_there = std::filesystem::exists(log_path, ec);
   bool openok = false;
   opflpn(unit, rtrim(name), "nwk", "formatted", openok, errmes);
   if (!openok) {
+    // The LOG file is where the user looks for what happened: why there is none is said
+    // on standard error too, and no empty file is left under its name.
+    const std::string reason = unit_io::last_failure();
+    if (!was_there && std::filesystem::is_regular_file(log_path, ec) && std::filesystem::file_size(log_path, ec) == 0)
+      std::filesystem::remove(log_path, ec);
+    unit_io::terminal_flush();
+    std::fprintf(stderr, " %%%% Unable to open the LOG file %s: %s\n", log_path.string().c_str(),
+                 !reason.empty()                              ? reason.c_str()
+                 : std::filesystem::is_directory(log_path, ec) ? "it names a folder"
+                                                               : "the file could not be created");
+    std::fflush(stderr);
     errmes = "E-Unable to open log file";
     termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }

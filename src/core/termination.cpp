@@ -79,6 +79,7 @@ struct registered_entry {
 std::list<registered_entry> g_files;
 uint64_t g_next_id = 1;
 std::vector<std::string> g_incomplete;  // output files not completed, full names
+std::vector<std::string> g_complete;    // output files the run completed, full names
 
 bool g_contexts_created = false;
 std::vector<std::string> g_contexts;  // "extra_output", in order of activation
@@ -261,6 +262,12 @@ void perform_abort_file_handling(const std::string& message, std::optional<int32
   for (const std::string& name : std::exchange(g_incomplete, {})) {
     std::error_code ec;
     if (std::filesystem::remove(name, ec) && !ec) out(" (Incomplete file '" + name + "' deleted.)");
+  }
+  // The outputs the run completed before it stopped stay: said, so that none is taken
+  // for one the stop left half-written.
+  for (const std::string& name : g_complete) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(name, ec)) out(" (Complete file '" + name + "' kept.)");
   }
 }
 
@@ -605,9 +612,14 @@ void add_incomplete_output(std::string_view fname) {
   const std::string name(fixed_field::trim(fname));
   if (!name.empty() && std::find(g_incomplete.begin(), g_incomplete.end(), name) == g_incomplete.end())
     g_incomplete.push_back(name);
+  std::erase(g_complete, name);
 }
 
-void complete_output(std::string_view fname) { std::erase(g_incomplete, std::string(fixed_field::trim(fname))); }
+void complete_output(std::string_view fname) {
+  const std::string name(fixed_field::trim(fname));
+  if (std::erase(g_incomplete, name) != 0 && std::find(g_complete.begin(), g_complete.end(), name) == g_complete.end())
+    g_complete.push_back(name);
+}
 
 std::vector<std::string> incomplete_outputs() { return g_incomplete; }
 
@@ -769,6 +781,7 @@ void qdstop(std::string_view errmes) {
 void reset_for_tests() {
   g_files.clear();
   g_incomplete.clear();
+  g_complete.clear();
   g_next_id = 1;
   g_contexts.clear();
   g_contexts_created = false;

@@ -101,7 +101,7 @@ void destroy_file_termination_type();
 // Output files this run has created and not yet completed, by full name: an error stop
 // (or a signal) deletes every one of them after settling the registered units, so that a
 // run that stops half-way leaves no output that looks complete. A file leaves the list
-// when the run completes it.
+// when the run completes it; a stop after that says it is kept complete.
 void add_incomplete_output(std::string_view fname);
 void complete_output(std::string_view fname);
 std::vector<std::string> incomplete_outputs();

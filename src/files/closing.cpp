@@ -97,6 +97,10 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
   // A failed close is final: the unit is gone and data not yet written are lost, so
   // only a unit still connected is tried again.
   int iostat = unit_io::iostat_ok;
+  // A result the stop deletes half-written is said deleted once it is gone.
+  const std::string said_name =
+      remove && (fatal || isstop) && unit_io::is_open(unit) && stop_rules::said_deleted(unit) ? unit_io::name_of(unit)
+                                                                                            : std::string();
   int tries = 0;
   for (int t = 1; t <= close_tries; ++t) {
     tries = t;
@@ -104,6 +108,9 @@ void clfile(int32_t unit, std::string_view status, std::string& errmes) {
     if (iostat == unit_io::iostat_ok || !unit_io::is_open(unit)) break;
     if (t < close_tries) qdjobs::qdsleep(15);
   }
+  std::error_code gone;
+  if (!said_name.empty() && !std::filesystem::exists(said_name, gone) && !gone)
+    qd_output::qd_to_out('t', 0, " (Incomplete file '", said_name, "' deleted.)");
   if (iostat != unit_io::iostat_ok) {
     clear_tempcopy_mark(unit);
     files_writing.units.erase(unit);

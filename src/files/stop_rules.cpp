@@ -31,6 +31,11 @@ bool said_incomplete(int32_t unit) {
   return r == nullptr || r->said_incomplete;
 }
 
+bool said_deleted(int32_t unit) {
+  const std::string desc = files_units::description(unit);
+  return std::find(std::begin(said_deleted_units), std::end(said_deleted_units), desc) != std::end(said_deleted_units);
+}
+
 void written(int32_t unit) {
   const rule* r = rule_of(unit);
   if (r != nullptr && r->kept_once_written) termination_types::keep_at_stop(unit);

@@ -29,6 +29,10 @@ inline constexpr rule table[] = {
     {"SIFUN ", "file of stored inputs", "keep", false, false},
 };
 
+// The results of a simulation (the Solution, SLC, UDC and AVC files, a new Equations
+// file): a stop that deletes one half-written says so, as it does for the data outputs.
+inline constexpr std::string_view said_deleted_units[] = {"SLNUN ", "SLCUN ", "UDCUN ", "AVCUN ", "EQSUN "};
+
 // Every other file the run creates.
 inline constexpr std::string_view created_faction = "delete";
 
@@ -38,6 +42,8 @@ std::string_view at_stop(int32_t unit, bool created);
 // Whether a file kept by a stop while it was being written is said to be possibly
 // incomplete (every file but those the table says are complete).
 bool said_incomplete(int32_t unit);
+// Whether a stop that deletes the file opened on `unit` says so.
+bool said_deleted(int32_t unit);
 // Values have been written to the file on `unit`: a file kept once written is now kept.
 void written(int32_t unit);
 

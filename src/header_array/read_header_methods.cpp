@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -987,6 +988,35 @@ void read_header_data(int32_t unitnr, std::string_view header, std::optional<std
   }
 }
 
+namespace {
+
+// What is wrong with the records of an old-format character header ("1C": the main
+// record gives the number of strings and their length; each data record holds a blank
+// fill, the records still to come, the total and its own count of strings); empty when
+// every count agrees with the sizes. `records` are the payloads after the name record.
+std::string character_header_problem(std::span<const std::vector<std::byte>> records) {
+  if (records.empty() || records[0].size() < 92 || text_at(records[0].data() + 4, 2) != "1C") return {};
+  const int32_t strings = i32_at(records[0].data() + 84), length = i32_at(records[0].data() + 88);
+  int64_t seen = 0;
+  int32_t to_come = 0;
+  for (size_t k = 1; k < records.size(); ++k) {
+    const std::vector<std::byte>& b = records[k];
+    if (to_come == 1) return "E-Records after the last one of a character header";
+    if (b.size() < 16 || !blank_at(b.data(), 4)) return "E-Character record too short or not blank-filled";
+    const int32_t rtc = i32_at(b.data() + 4), total = i32_at(b.data() + 8), count = i32_at(b.data() + 12);
+    if (rtc < 1 || (k > 1 && rtc != to_come - 1)) return "E-Records to come of a character header out of order";
+    if (total != strings) return "E-Total of strings differs from the header's size";
+    if (count < 0 || static_cast<int64_t>(b.size()) != 16 + static_cast<int64_t>(count) * length)
+      return "E-Count of strings differs from the record's length";
+    seen += count;
+    to_come = rtc;
+  }
+  if (to_come != 1 || seen != strings) return "E-Character header does not hold its strings";
+  return {};
+}
+
+}  // namespace
+
 void transfer_header(std::string_view header, int32_t inunit, int32_t outunit) {
   static constexpr std::string_view rname = "transfer_header";
   // Only the position of the header's name record is needed: the copy goes record by
@@ -1004,13 +1034,23 @@ void transfer_header(std::string_view header, int32_t inunit, int32_t outunit) {
   har_stream::framed_record r = har_stream::read_framed(inunit);
   check_read(rname, 601, r.ios, r.len, r.len1, "");
   if (r.len != 4) termination::stop(termination::routine{rname}, "Not at Header ???", termination::error_class::program);
-  while (true) {
-    read_write_error_handler::check_write(rname, 603, har_stream::write_framed(outunit, r.payload));
-    if (har_stream::remaining(inunit) == 0) break;  // the input file ends after this record
+  // The header's records are read whole first: a damaged header is refused before a byte
+  // of it reaches the output file.
+  const std::vector<std::byte> name = std::move(r.payload);
+  std::vector<std::vector<std::byte>> records;
+  while (har_stream::remaining(inunit) != 0) {  // the input file may end after any record
     r = har_stream::read_framed(inunit);
     check_read(rname, 605, r.ios, r.len, r.len1, "");
     if (r.len == 4) break;
+    records.push_back(std::move(r.payload));
   }
+  if (const std::string problem = character_header_problem(records); !problem.empty()) {
+    read_write_error_handler::set_error_info(inunit, header);
+    read_write_error_handler::stop_damaged(rname, problem);
+  }
+  read_write_error_handler::check_write(rname, 603, har_stream::write_framed(outunit, name));
+  for (const std::vector<std::byte>& rec : records)
+    read_write_error_handler::check_write(rname, 603, har_stream::write_framed(outunit, rec));
   har_stream::set_pos(outunit, outpos);
   auto copy = std::make_unique<header_index>();
   bool at_end = false;

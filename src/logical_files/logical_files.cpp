@@ -335,6 +335,17 @@ void read_file_statements(context& c) {
   }
 }
 
+// A run from an earlier run's Equations and SLC files takes the data's values from the
+// SLC file and opens none of the logical files' original or new files: each "file"
+// statement is said to have no effect.
+void warn_file_statements_unused(context& c) {
+  for (int32_t i = 0; const int32_t cmd = next_file_statement(c, "file", 1, i);) {
+    out(" %%WARNING. The Command-file statement \"file " + logical(i) +
+        " = ... ;\" has no effect: this run starts from the Equations and SLC files of an earlier run.");
+    termination::qdwrn("in", 1, "input");
+  }
+}
+
 // Whether row i's original or new file is named and opened in this run.
 bool takes_part(const context& c, int32_t i) {
   const auto& t = wnmzcom1::tables;
@@ -509,6 +520,8 @@ void mzoadf(std::string_view prognv, std::string& errmes) {
       if (!mzrun1.usoebc) {
         read_file_statements(c);
         name_original_and_new_files(c);
+      } else {
+        warn_file_statements_unused(c);
       }
       if (pgdoud && doud) name_updated_versions(c);
       if (pgdoud && pgdsim) name_intermediate_versions(c);

@@ -969,6 +969,9 @@ void mz_end_of_run(std::string& errmes) {
     mt.mmnz2big = mznzbg.mmnz2big;
     mt.lhsnzbig = mznzbg.lhsnzbig;
     model_tables::mztmem(mt, errmes);
+    // The largest of the totals reported during the run, which the next line points to.
+    out(" [The most memory reported for all arrays in this run was approximately " +
+        model_tables::report_figure(model_tables::most_memory_reported(), errmes) + " megabytes.]");
     out(" [The likely maximum memory used in this run has \\\\n   been reported earlier - search for \"most memory\".]\\\\n");
   }
   // The convergence problems of the subintervals.

@@ -14,6 +14,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
+#include "core/state_registry.h"
 #include "core/termination.h"
 #include "files/constants.h"
 #include "model_tables/coefficient_sizes.h"
@@ -89,6 +90,19 @@ void csucmemalloc(std::string& errmes) {
 }
 
 namespace model_tables {
+
+namespace {
+// The largest total the memory reports have given in this run, in megabytes.
+struct most_memory_t {
+  float mb = 0;
+  void reset() { *this = most_memory_t{}; }
+};
+most_memory_t most_memory;
+const state_registry::registrar reg_most_memory{state_registry::rank::model_tables, "most_memory",
+                                                [] { most_memory.reset(); }};
+}  // namespace
+
+float most_memory_reported() { return most_memory.mb; }
 
 float bytes_to_mb(double bytes) { return static_cast<float>(bytes) * 9.536743e-07f; }
 float bytes_to_kb(double bytes) { return static_cast<float>(bytes) * 0.0009765625f; }
@@ -318,6 +332,7 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
   }
   const float tmem_ifshare = mb(m.tmem2) + mzmem1_ifshare;
   const float tmem_use = domemshare ? tmem_ifshare : tmem_noshare;
+  most_memory.mb = std::max(most_memory.mb, tmem_use);
 
   qd_to_out('t', 0,
             nzshm ? "\\\\n Total memory estimate for all arrays is approximately "

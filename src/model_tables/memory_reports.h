@@ -74,6 +74,8 @@ void qdrpsize(float inputreal, std::string& outputstring, std::string& errmes);
 // Bytes in megabytes and kilobytes, as the reports compute them.
 float bytes_to_mb(double bytes);
 float bytes_to_kb(double bytes);
+// The largest total memory the reports of `mztmem` have given in this run (megabytes).
+float most_memory_reported();
 // A figure of a report line: F10.2 below 10000, else F10.1, leading blanks removed.
 std::string report_figure(float value, std::string& errmes);
 

@@ -4,6 +4,8 @@
 #include "reads_writes/coefficient_reads.h"
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 #include <vector>
 
 #include "coefficients/coefficient_access.h"
@@ -13,6 +15,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "core/stops.h"
+#include "core/unit_io.h"
 #include "header_array/labelled_v3.h"
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/argument_links.h"
@@ -23,6 +26,21 @@ namespace {
 
 using termination::error_class;
 constexpr std::string_view rname = "MZRDPCU";
+
+// A value read that is not a number would be taken into every formula that uses it and
+// found only as an invalid operation far from its source: refused where it is read,
+// naming the coefficient, the file and the header.
+template <typename T>
+void refuse_not_a_number(std::span<const T> values, int32_t readunit, std::string_view header, int32_t csno,
+                         std::string& errmes) {
+  const auto at = std::find_if(values.begin(), values.end(), [](T x) { return std::isnan(x); });
+  if (at == values.end()) return;
+  qd_output::qd_to_out('t', 0, "\\\\n %% A value of coefficient \"", fixed_field::rtrim(wnmzcom1::tables.csnam(csno)),
+                       "\" read from header \"", fixed_field::rtrim(header), "\" of file\\\\n   \"",
+                       fixed_field::rtrim(unit_io::name_of(readunit)), "\" is not a number (NaN): element ",
+                       std::to_string(at - values.begin() + 1), " of the coefficient.");
+  stops::stop(stops::routine{rname}, errmes, "E-Value read is not a number", error_class::user);
+}
 
 }  // namespace
 
@@ -108,6 +126,8 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
     std::copy_n(count.begin(), 7, rssz.begin());
     bool ok = true;
     mzcse(chstel, header, csno, rdargsetno, rdargeltno, rssz, labels, basic, ok, errmes);
+    if (k.single) refuse_not_a_number<float>(v.cvrp, readunit, header, csno, errmes);
+    else if (k.dbl) refuse_not_a_number<double>(v.cvdp, readunit, header, csno, errmes);
     return;
   }
 

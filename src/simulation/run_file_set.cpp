@@ -582,6 +582,14 @@ void equations_file(const request& rq, response& res, std::string& errmes) {
     }
     use_earlier_run_files(*value, errmes);
     read_model_identity_of(r.eqsun, errmes);
+    // A run that starts from an earlier run's Equations file writes none of its own.
+    int32_t number = 0;
+    cmgnck("equations file =", number, errmes);
+    if (number != 0) {
+      out(" %%WARNING. The Command-file statement \"equations file = ... ;\" has no effect beside \"use equations "
+          "file ... ;\": no new Equations file is written.");
+      termination::qdwrn("in", 1, "input");
+    }
     return;
   }
   if (!mslave::isslave) {
@@ -613,6 +621,35 @@ void equations_file(const request& rq, response& res, std::string& errmes) {
   opening_headers::write_identity_headers(r.eqsun, writetype, "Equations", rq.prname, false, errmes);
 }
 
+// The Solution file's name names the run's other files too (the SLC, RDT and work files,
+// the assertion-failure file): one that ends in a folder separator would make hidden
+// files in that folder, and one whose longest derived name is longer than a file name can
+// be would fail later at an opening that cannot say why. Both are refused before any file
+// is made.
+void refuse_solution_name(std::string_view name, std::string& errmes) {
+  if (!name.empty() && name.back() == '/') {
+    out("\\\\n %% The Solution file name \"" + std::string(name) + "\" ends in a folder separator.");
+    out("  It must name a file (its root), not a folder.");
+    stops::stop_as_given(rname, errmes, "E-Solution file name ends in a folder separator",
+                         termination::error_class::user);
+  }
+  std::string tail = "-assert-arith-fail";
+  if (mslave::isslave) tail += "-ms" + std::to_string(mslave::thisslavekmstsl);
+  tail += ".har";
+  const size_t slash = name.rfind('/');
+  const size_t last = name.size() - (slash == std::string_view::npos ? 0 : slash + 1) + tail.size();
+  constexpr size_t most_in_name = 255;  // characters in one part of a file name
+  constexpr size_t most_in_path = 508;  // characters of a file name the run keeps
+  if (last <= most_in_name && name.size() + tail.size() <= most_in_path) return;
+  out("\\\\n %% The Solution file name \"" + std::string(name) + "\" is too long.");
+  out("  The run names its other files from it; the longest of them, ending \"" + tail + "\", would have " +
+      std::to_string(last) + " characters in its last part and " + std::to_string(name.size() + tail.size()) +
+      " in all,");
+  out("  more than the " + std::to_string(most_in_name) + " and " + std::to_string(most_in_path) +
+      " a file name can have.");
+  stops::stop_as_given(rname, errmes, "E-Solution file name too long", termination::error_class::user);
+}
+
 // The Solution file ("solution file =", else the Command file's root) with its opening
 // headers; returns its root (the name without ".sl4") and the time of its creation.
 std::string solution_file(const request& rq, bool cmrtok, std::string_view cmroot, std::string& tmdate,
@@ -624,6 +661,7 @@ std::string solution_file(const request& rq, bool cmrtok, std::string_view cmroo
           ? std::string(rtrim(mslave::thisslaveoutputfile))
           : given_or_root_name({"Solution", "solution file =", ".sl4", "", "name as Command file"}, cmrtok, cmroot,
                                errmes);
+  refuse_solution_name(name, errmes);
   const std::string writetype(rtrim(qdbas1_variables.programslfilewritetype));
   open_new_header_file(r.slnun, "Solution file", name, ".sl4", "E-Unable to open Solution file", r.slnfil, errmes,
                        writetype);

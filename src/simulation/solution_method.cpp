@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <span>
+#include <system_error>
 #include <vector>
 
 #include "command_file/kvinc1.h"
@@ -18,6 +21,7 @@
 #include "core/qdrcon.h"
 #include "core/stops.h"
 #include "core/termination.h"
+#include "core/unit_io.h"
 
 namespace solution_method {
 
@@ -141,7 +145,7 @@ void newton_statements(std::string& errmes) {
                            termination::error_class::user);
     }
     newti.nwtext = value;
-    if (newti.nwtext + newti.nwtcad < 0) {
+    if (int64_t{newti.nwtext} + newti.nwtcad < 0) {
       out("\\\\n %% Newton steps after final step must be > or = 0.");
       stops::stop_as_given(rname, errmes, "E-Unexpected Newton extra-steps-at-end", termination::error_class::user);
     }
@@ -153,6 +157,21 @@ void newton_statements(std::string& errmes) {
   if (newton && newtl.nwtyes) {
     out("\\\\n %% NWT = yes ; or NWT option can not be used with \"method = newton\" statement.");
     stops::stop_as_given(rname, errmes, "E-NWT not needed with method=newton", termination::error_class::user);
+  }
+}
+
+// Johansen's method is one 1-step calculation: the statements of steps, subintervals and
+// Newton's method have nothing to set, and each one given is said to have no effect.
+void johansen_ignores(std::string& errmes) {
+  for (const std::string_view keyword : {"newton shock =", "newton steps-per-euler =", "newton extra-steps-at-end =",
+                                         "steps =", "subintervals ="}) {
+    for (int32_t number = 0;;) {
+      cmgnck(keyword, number, errmes);
+      if (number == 0) break;
+      out(" %%WARNING. The Command-file statement \"" + std::string(keyword) +
+          " ... ;\" has no effect with Johansen's method.");
+      termination::qdwrn("in", 1, "input");
+    }
   }
 }
 
@@ -329,6 +348,85 @@ void subintervals(const command_line& cl, bool iscmdf, bool autacc, std::string_
   }
 }
 
+// Says that a count asks for more work than the run can hold: the statement named, the
+// reason, and the largest value the run can take; the caller stops.
+void say_too_large(std::string_view statement, int64_t value, std::string_view why, int64_t largest) {
+  out("\\\\n %% The value " + std::to_string(value) + " of the Command-file statement \"" + std::string(statement) +
+      " ... ;\" is too large:");
+  out("  " + std::string(why));
+  out("  The largest value this run can take there is " + std::to_string(std::max<int64_t>(largest, 0)) + ".");
+}
+
+// The pass counters of the run loops are 32-bit: every pass of a calculation (its steps,
+// the extra pass of Gragg's method, the Newton corrections after each step and after the
+// last one) must be counted in one.
+constexpr int64_t most_passes = std::numeric_limits<int32_t>::max();
+
+int64_t calculation_passes(int64_t steps, bool gragg, bool usenwt) {
+  return steps + (gragg ? 1 : 0) + (usenwt ? steps * newti.nwtcad + newti.nwtext : 0);
+}
+
+void pass_counts_fit(std::string_view method, bool usenwt, std::string& errmes) {
+  const bool gragg = method == "gragg";
+  const std::span<const int32_t> c(counts().data(), static_cast<size_t>(kvinc5.nmstsl));
+  constexpr std::string_view why = "a calculation would have more passes than the run can count (2147483647).";
+  for (const int32_t n : c) {
+    if (calculation_passes(n, gragg, usenwt) <= most_passes) continue;
+    const int64_t cad = newti.nwtcad, ext = newti.nwtext;
+    if (usenwt && n * (1 + cad) <= most_passes) {
+      // The steps and their corrections fit: the corrections after the last step do not.
+      say_too_large("newton extra-steps-at-end =", ext, why, most_passes - n * (1 + cad));
+      stops::stop_as_given(rname, errmes, "E-Too many Newton extra-steps-at-end", termination::error_class::user);
+    }
+    if (usenwt && cad >= n) {
+      say_too_large("newton steps-per-euler =", cad, why, (most_passes - n - ext) / n);
+      stops::stop_as_given(rname, errmes, "E-Too many Newton steps-per-euler", termination::error_class::user);
+    }
+    say_too_large("steps =", n, why, usenwt ? (most_passes - ext) / (1 + cad) : most_passes - (gragg ? 1 : 0));
+    stops::stop_as_given(rname, errmes, "E-Too many steps", termination::error_class::user);
+  }
+}
+
+// Every pass writes at least its heading to the LOG file: a simulation whose passes cannot
+// all be written there (over every calculation and subinterval) cannot end, and is
+// refused before it starts, with the number of subintervals or steps that would fit.
+void log_room_fits(std::string_view method, bool usenwt, std::string& errmes) {
+  char logch = 'n';
+  int32_t logun = 0;
+  std::string e(70, ' ');
+  qdlog(logch, logun, e);
+  if (logch == 'n' || logun <= 0) return;
+  std::error_code ec;
+  const std::filesystem::path log(unit_io::name_of(logun));
+  const std::filesystem::space_info room = std::filesystem::space(log.parent_path().empty() ? "." : log.parent_path(), ec);
+  if (ec) return;
+  const bool gragg = method == "gragg";
+  // " --->  Beginning pass number K of N-pass calculation." after a blank line, K taken
+  // with one digit.
+  const auto heading = [](int64_t passes) { return 53.0 + static_cast<double>(std::to_string(passes).size()); };
+  const auto bytes = [&](int32_t n) {
+    const int64_t p = calculation_passes(n, gragg, usenwt);
+    return static_cast<double>(p) * heading(p);
+  };
+  const std::span<const int32_t> c(counts().data(), static_cast<size_t>(kvinc5.nmstsl));
+  double per_subinterval = 0;
+  for (const int32_t n : c) per_subinterval += bytes(n);
+  const double available = static_cast<double>(room.available);
+  const int32_t nsint = mzrun1.nsint;
+  if (per_subinterval * nsint <= available) return;
+  constexpr std::string_view why = "the headings of its passes alone would not fit on the disk of the LOG file.";
+  if (per_subinterval <= available) {
+    say_too_large("subintervals =", nsint, why, static_cast<int64_t>(available / per_subinterval));
+    stops::stop_as_given(rname, errmes, "E-Too many subintervals", termination::error_class::user);
+  }
+  // Not even one subinterval fits: the largest count of the last calculation whose passes
+  // still fit beside those of the others.
+  const int32_t last = c.back();
+  const double per_step = (1.0 + (usenwt ? static_cast<double>(newti.nwtcad) : 0.0)) * heading(most_passes);
+  say_too_large("steps =", last, why, static_cast<int64_t>((available - (per_subinterval - bytes(last))) / per_step));
+  stops::stop_as_given(rname, errmes, "E-Too many steps", termination::error_class::user);
+}
+
 // The checks made of every simulation but Johansen's: a bad count is bad input, asked
 // again in recovery mode.
 void final_checks(bool extrap, std::string_view method, std::string& errmes) {
@@ -377,7 +475,10 @@ void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outc
     c[0] = 1;
     method = "euler";
     kvinc1.method = fixed_field::fit(method, 6);
-    if (iscmdf) out("\\\\n (Using Johansen's method.)");
+    if (iscmdf) {
+      out("\\\\n (Using Johansen's method.)");
+      johansen_ignores(errmes);
+    }
     if (autacc) {
       out(" %% Automatic accuracy cannot be used with Johansen's method");
       stops::stop_as_given(rname, errmes, "E-Johansen and auto accuracy inconsistent", termination::error_class::user);
@@ -410,8 +511,10 @@ void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outc
   }
   res.usenwt = res.usenwt || newtl.nwmeth;
   check_and_echo(steps_at, method, res.usenwt, res.extrap, errmes);
+  pass_counts_fit(method, res.usenwt, errmes);
   subintervals(cl, iscmdf, autacc, method, errmes);
   final_checks(res.extrap, method, errmes);
+  log_room_fits(method, res.usenwt, errmes);
 }
 
 void mzcaa(bool usenwt, bool lowmem, bool scshm, bool ndewk, bool ucshm, bool doud, char sup, char ssl,

@@ -2,6 +2,8 @@
 #include "solution_files/existing_bcv_file.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
@@ -32,11 +34,29 @@ void room_for(int64_t n, int64_t room, std::string_view what, std::string& errme
   incpar(static_cast<int32_t>(n), static_cast<int32_t>(room), what, errmes);
 }
 
+// The SLC file of an earlier run must be one: a file without its sets block (empty, or
+// another kind of the family's files) is refused naming the file and what it is.
+void refuse_other_file(int32_t bcvun, std::string& errmes) {
+  const bool solution = har_files::file_has_header(bcvun, "CUMS");
+  if (har_files::file_has_header(bcvun, "SSZ ") && !solution) return;
+  std::vector<m_str::str> headers;
+  har_files::get_headers_on_file(bcvun, headers);
+  const std::string what = solution        ? "it is a Solution file (it holds the results of a simulation)"
+                           : headers.empty() ? "it is empty (it holds no header)"
+                                             : "it has no header \"SSZ\" (it is not an SLC file)";
+  out("\\\\n %% The SLC file \"" + std::string(fixed_field::rtrim(unit_io::name_of(bcvun))) + "\" cannot be used:");
+  out("  " + what + ".");
+  out("  Give the SLC file written by the run that wrote the Equations file.");
+  stops::stop(stops::routine{"MZNTB1"}, errmes, solution ? "E-Solution file given as SLC file" : "E-Not an SLC file",
+              stops::error_class::user);
+}
+
 }  // namespace
 
 file_counts mzntb1(int32_t bcvun, int32_t numst, int32_t numss, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZNTB1");
   file_counts f;
+  refuse_other_file(bcvun, errmes);
   hahmd1(bcvun, "SSZ ", f.numstf, errmes);
   hahmd1(bcvun, "SSMP", f.nssmpf, errmes);
   hahmd1(bcvun, "SSIO", f.numssf, errmes);

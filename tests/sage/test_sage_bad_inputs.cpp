@@ -1,0 +1,287 @@
+// Bad inputs of a sage simulation, through the real sage program: a Command file that
+// begins with a UTF-8 byte-order mark, Solution-file names the run cannot use, damaged
+// character headers of the data file that the updated data would copy, and files given as
+// the SLC file of an earlier run that are not one. Each refusal is the user's error
+// (exit 1), names the file and what is wrong, and leaves no output that looks complete;
+// a full disk at the end says which results it deleted and which complete outputs it kept.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../e2e/run_kopa.h"
+#include "../support/run_state.h"
+#include "../support/stops.h"
+#include "core/command_line.h"
+#include "core/unit_io.h"
+#include "files/system_services.h"
+#include "model_program/main_program.h"
+#include "model_program/run_sequence.h"
+#include "sage/sage_model.h"
+#include "sage_run_fixture.h"
+
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SageBadInputs : public sage_test::sage_run {
+ protected:
+  void SetUp() override {
+    sage_run::SetUp();
+    fs::create_directories(dir / "data");
+    fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har");
+  }
+
+  // A Command file of the example's closure and shock, with the given statements.
+  static std::string command_file(const std::string& statements) {
+    return "log file = yes ;\nauxiliary files = sage ;\nfile BASEDATA = data/basedata.har ;\n"
+           "updated file BASEDATA = sim.upd ;\nfile SUMMARY = sim_summary.har ;\n"
+           "verbal description = a bad-input test ;\nmethod = euler ;\nsteps = 2 ;\n" +
+           statements + "\nexogenous xbar a t cpi ;\nrest endogenous ;\nshock xbar(\"fac1\") = 10 ;\n";
+  }
+  e2e::run_result run_with(const std::string& cmf_text, const std::string& name = "sim.cmf") {
+    std::ofstream(dir / name, std::ios::binary) << cmf_text;
+    return run({"-cmf", name});
+  }
+};
+
+TEST_F(SageBadInputs, ByteOrderMarkAtTheStartIsSkipped) {
+  const e2e::run_result r = run_with("\xEF\xBB\xBF" + command_file(""));
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("Unknown keyword")));
+  EXPECT_TRUE(fs::exists(dir / "sim.sl4"));
+}
+
+// The end of a simulation points to the report of the most memory its arrays took: the
+// report is there, before the pointer, with the largest total the run reported.
+TEST_F(SageBadInputs, MostMemoryReportIsPrinted) {
+  const e2e::run_result r = run_with(command_file(""));
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const size_t most = r.out.find(" [The most memory reported for all arrays in this run was approximately ");
+  const size_t pointer = r.out.find("search for \"most memory\"");
+  ASSERT_NE(most, std::string::npos) << r.out;
+  ASSERT_NE(pointer, std::string::npos);
+  EXPECT_LT(most, pointer);
+  // Not below any total reported before it.
+  const auto figure = [&](size_t at) { return std::stod(r.out.substr(r.out.find("approximately ", at) + 14)); };
+  const double largest = figure(most);
+  for (size_t at = r.out.find("Total memory currently used for all arrays"); at < most;
+       at = r.out.find("Total memory currently used for all arrays", at + 1))
+    EXPECT_LE(figure(at), largest);
+}
+
+// Names from which the run cannot make its files: refused before any of them is made.
+TEST_F(SageBadInputs, SolutionNamesTheRunCannotUseAreRefused) {
+  const struct {
+    std::string name;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"data/",
+       {" %% The Solution file name \"data/\" ends in a folder separator.",
+        "E-Solution file name ends in a folder separator"}},
+      {std::string(250, 'x'),
+       {"is too long.", "ending \"-assert-arith-fail.har\", would have 272 characters in its last part",
+        "E-Solution file name too long"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const e2e::run_result r = run_with(command_file("solution file = " + c.name + " ;"));
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    for (const std::string& s : c.said) EXPECT_THAT(r.out, HasSubstr(s));
+    // No hidden files in the folder, no file named from the name.
+    EXPECT_EQ(sage_test::tree(dir / "data"), std::set<std::string>{"basedata.har"});
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find("xxxx"), std::string::npos) << e.path();
+  }
+}
+
+// A damaged count of a character header that the run copies into the updated data: the
+// file is refused naming it and the header, and the updated data go.
+TEST_F(SageBadInputs, DamagedCharacterHeaderIsNotCopied) {
+  const std::vector<char> sound = [&] {
+    std::ifstream in(dir / "data" / "basedata.har", std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  }();
+  // The first data record of a header: after its name record (12 bytes) and main record
+  // (100 bytes, a 92-byte payload), its payload holds 4 blanks, the records to come, the
+  // total and its own count of strings.
+  const auto field_at = [&](const std::string& header, int32_t field) {
+    const std::string at(header);
+    const auto p = std::search(sound.begin(), sound.end(), at.begin(), at.end()) - sound.begin();
+    return static_cast<size_t>(p - 4 + 12 + 100 + 4 + 4 + 4 * field);
+  };
+  const struct {
+    const char* header;
+    int32_t field;  // 0 records to come, 1 total, 2 count
+    int32_t value;
+  } cases[] = {{"FIN ", 1, 148}, {"LAB ", 0, 2}, {"COM ", 1, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    std::vector<char> damaged = sound;
+    std::memcpy(damaged.data() + field_at(c.header, c.field), &c.value, 4);
+    std::ofstream(dir / "data" / "basedata.har", std::ios::binary).write(damaged.data(),
+                                                                        static_cast<std::streamsize>(damaged.size()));
+    const e2e::run_result r = run_with(command_file(""));
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("reading file \"" + fs::weakly_canonical(dir / "data" / "basedata.har").string() + "\""));
+    EXPECT_THAT(r.out, HasSubstr("at header \"" + std::string(c.header, 3) + "\""));
+    EXPECT_FALSE(fs::exists(dir / "sim.upd"));
+    EXPECT_FALSE(fs::exists(dir / "sim.sl4"));
+  }
+}
+
+// A value of the data that is not a number: refused where it is read, naming the
+// coefficient, the header and the file (not found later as an invalid operation).
+TEST_F(SageBadInputs, ValueReadThatIsNotANumberIsNamed) {
+  std::vector<char> bytes = [&] {
+    std::ifstream in(dir / "data" / "basedata.har", std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  }();
+  // Header "PTAX" is the file's last: its last record holds 4 blanks, the records to come
+  // and the values.
+  const std::string name("\x04\0\0\0PTAX\x04\0\0\0", 12);
+  ASSERT_NE(std::search(bytes.begin(), bytes.end(), name.begin(), name.end()), bytes.end());
+  int32_t last_length = 0;
+  std::memcpy(&last_length, bytes.data() + bytes.size() - 4, 4);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::memcpy(bytes.data() + bytes.size() - 4 - last_length + 8, &nan, 4);
+  std::ofstream(dir / "data" / "basedata.har", std::ios::binary).write(bytes.data(),
+                                                                      static_cast<std::streamsize>(bytes.size()));
+  const e2e::run_result r = run_with(command_file(""));
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_THAT(r.out, HasSubstr(" %% A value of coefficient \"POWTAX\" read from header \"PTAX\" of file"));
+  EXPECT_THAT(r.out, HasSubstr("basedata.har\" is not a number (NaN): element 1 of the coefficient."));
+  EXPECT_THAT(r.out, HasSubstr("E-Value read is not a number"));
+  EXPECT_THAT(r.out, Not(HasSubstr("QDLU analysis")));
+}
+
+// A LOG file that cannot be opened: said on standard error with the reason, no empty
+// file left under its name.
+TEST_F(SageBadInputs, LogFileThatCannotBeOpenedIsSaidOnStandardError) {
+  fs::create_directories(dir / "folder");
+  for (const std::string& name : {std::string("nodir/run.log"), std::string("folder")}) {
+    SCOPED_TRACE(name);
+    std::string text = command_file("");
+    text.replace(text.find("log file = yes ;"), 16, "log file = " + name + " ;");
+    const e2e::run_result r = run_with(text);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("E-Unable to open log file"));
+    EXPECT_THAT(r.err, HasSubstr(" %% Unable to open the LOG file " + name + ": "));
+    EXPECT_FALSE(fs::exists(dir / "nodir"));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+  }
+}
+
+// A run from the files of an earlier run: files given as its SLC file that are not one are
+// named, with what they are; statements that have no effect there are said to have none.
+TEST_F(SageBadInputs, RunFromEarlierFiles) {
+  const e2e::run_result saved = run_with(command_file("equations file = eqs ;"), "first.cmf");
+  ASSERT_EQ(saved.exit_code, 0) << saved.out;
+  std::ofstream(dir / "empty.slc").flush();
+  fs::copy_file(dir / "eqs.eq4", dir / "equations.slc");
+  fs::copy_file(dir / "first.sl4", dir / "solution.slc");
+  const struct {
+    const char* file;
+    const char* what;
+    const char* text;
+  } cases[] = {
+      {"empty", "it is empty (it holds no header).", "E-Not an SLC file"},
+      {"equations", "it has no header \"SSZ\" (it is not an SLC file).", "E-Not an SLC file"},
+      {"solution", "it is a Solution file (it holds the results of a simulation).", "E-Solution file given as SLC file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const e2e::run_result r =
+        run_with(command_file("use equations file eqs ;\nuse slc file " + std::string(c.file) + " ;"));
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(" %% The SLC file \"" + (dir / (std::string(c.file) + ".slc")).string() +
+                                 "\" cannot be used:"));
+    EXPECT_THAT(r.out, HasSubstr(c.what));
+    EXPECT_THAT(r.out, HasSubstr(c.text));
+  }
+  // Beside "use equations file", "equations file =" writes nothing, and the logical files
+  // are not opened: said, not silent.
+  const e2e::run_result r =
+      run_with(command_file("use equations file eqs ;\nuse slc file first ;\nequations file = other ;"));
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr(" %%WARNING. The Command-file statement \"equations file = ... ;\" has no effect beside"));
+  for (const char* file : {"BASEDATA", "SUMMARY"})
+    EXPECT_THAT(r.out, HasSubstr(" %%WARNING. The Command-file statement \"file " + std::string(file) +
+                                 " = ... ;\" has no effect: this run starts from the Equations and SLC files of an "
+                                 "earlier run."));
+  EXPECT_FALSE(fs::exists(dir / "other.eq4"));
+}
+
+}  // namespace
+
+namespace {
+
+// The end of the run files of the whole run below, wrapped to fill the disk once the data
+// outputs are complete.
+void (*end_of_run_files)(bool, std::string&) = nullptr;
+void full_disk_for_the_solution_file(bool isextp, std::string& errmes) {
+  end_of_run_files(isextp, errmes);
+  unit_io::faults.full_file = "sim.sl4";
+  unit_io::faults.flush_errno = ENOSPC;
+}
+
+// The whole sage program in-process, with the unit layer's full disk at the Solution file's
+// close: the results it deletes are said deleted, the complete data outputs said kept.
+class SageFullDiskAtTheEnd : public kopa_test::run_state {
+ protected:
+  void SetUp() override {
+    run_state::SetUp();
+    dir = kopa_test::make_test_dir("sage_full_disk");
+    fs::create_directories(dir / "data");
+    fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har");
+    old_cwd = fs::current_path();
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    set_command_line(std::vector<std::string>{});
+    fs::current_path(old_cwd);
+    run_state::TearDown();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path dir, old_cwd;
+};
+
+TEST_F(SageFullDiskAtTheEnd, DeletedResultsAreSaidDeletedAndCompleteOutputsKept) {
+  std::ofstream(dir / "sim.cmf") << "auxiliary files = sage ;\nfile BASEDATA = data/basedata.har ;\n"
+                                    "updated file BASEDATA = sim.upd ;\nfile SUMMARY = sim_summary.har ;\n"
+                                    "verbal description = a full disk ;\nmethod = euler ;\nsteps = 2 ;\n"
+                                    "exogenous xbar a t cpi ;\nrest endogenous ;\nshock xbar(\"fac1\") = 10 ;\n";
+  set_command_line({"-cmf", "sim.cmf"});
+  const kopa_test::outcome r = kopa_test::expect_captured_stop([&] {
+    model_fresh_run(sage_model());
+    qdjobs::sleeper = [](int32_t) {};  // tries again at once
+    end_of_run_files = run_services.mzcdfe;
+    run_services.mzcdfe = &full_disk_for_the_solution_file;
+    model_run();
+  });
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("No space left on device"));
+  for (const char* f : {"sim.sl4", "sim.slc"}) {
+    EXPECT_THAT(r.out, HasSubstr(" (Incomplete file '" + (dir / f).string() + "' deleted.)")) << f;
+    EXPECT_FALSE(fs::exists(dir / f)) << f;
+  }
+  for (const char* f : {"sim.upd", "sim_summary.har"}) {
+    EXPECT_THAT(r.out, HasSubstr(" (Complete file '" + (dir / f).string() + "' kept.)")) << f;
+    EXPECT_TRUE(fs::exists(dir / f)) << f;
+  }
+}
+
+}  // namespace
