@@ -40,7 +40,7 @@ class ValueCopies : public kopa_test::run_state {
       for (int k = 1; k <= 7; ++k) t.vcdim(k, v) = k == 1 ? 2 : 1;
     }
     kopa_test::hold_coefficients_in_tables();
-    coefficient_services.mzutp = [](int32_t csno, coefficient_views& v, std::string&) {
+    coefficient_services.mzutp = [](int32_t, coefficient_views& v, std::string&) {
       v = coefficient_views{};
       v.cvrp = updated;
     };
