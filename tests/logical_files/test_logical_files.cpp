@@ -308,7 +308,7 @@ TEST_F(TerminalNames, AnUpdatedNameGivenTwiceIsAskedAgainInRecoveryMode) {
     const auto r = answer(originals + updated + path("u2.har") + "\n" + path("r1") + "\n" + path("r2") + "\n", true);
     ASSERT_FALSE(r.stopped) << r.text << r.out;
     EXPECT_THAT(r.out, HasSubstr("But you have used the same name '" + path("u.har") + "'"));
-    EXPECT_THAT(r.out, HasSubstr("for logical file 'IN' and logical file 'IN2'.\n  Please enter your answer again.\n"));
+    EXPECT_THAT(r.out, HasSubstr("for logical files 'IN' and 'IN2'.\n  Please enter your answer again.\n"));
     EXPECT_EQ(count(r.out, "UPDATED VERSION OF DATA FILE WITH LOGICAL NAME 'IN2'"), 2u);
     EXPECT_EQ(name(2, 2), path("u2.har"));
     EXPECT_TRUE(fs::exists(dir / "u2.har"));
