@@ -684,6 +684,7 @@ void one_pass(std::string& errmes) {
     }
     return;
   }
+  servant_loops::end_of_servant_preliminary_pass(errmes);
   mz_end_of_preliminary_pass(errmes);
   // Set sizes are known now: the closure and shocks of a simulation are read over the
   // condensed system, the top of the Solution file is written and the steps made ready.

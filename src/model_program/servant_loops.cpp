@@ -94,6 +94,10 @@ void servant_choices(std::string& errmes) {
   master_plan_servants(kvinc5.nmstsl, std::string(fixed_field::rtrim(run_files::record.slnfil)), errmes);
 }
 
+void end_of_servant_preliminary_pass(std::string& errmes) {
+  if (mslave::isslave && kvinc1.pgdsim) mzrssl(errmes);
+}
+
 void after_preliminary_pass(std::string& errmes) {
   if (is_master()) launch_servants(errmes);
 }

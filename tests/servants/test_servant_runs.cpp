@@ -145,6 +145,40 @@ TEST_F(ServantRuns, AKilledServantStopsTheMasterAndItsLogStays) {
   EXPECT_FALSE(fs::exists(dir / "master.upd"));
 }
 
+// A servant killed during its calculation, once its LOG shows its third pass: the master
+// stops with exit 1 naming how the servant ended, keeps its LOG file and leaves no output.
+TEST_F(ServantRuns, AServantKilledDuringItsCalculationStopsTheMasterWithoutOutput) {
+  std::ofstream(dir / "kill_mid.py")
+      << "import os, signal, subprocess, sys, time\n"
+         "folder = sys.argv[-1].split('=', 1)[1]\n"
+         "log = os.path.join(folder, 'servant-log.ms0')\n"
+         "child = subprocess.Popen(sys.argv[1:])\n"
+         "deadline = time.time() + 120\n"
+         "while child.poll() is None and time.time() < deadline:\n"
+         "    if os.path.exists(log) and 'Beginning pass number 3 of' in open(log, errors='replace').read():\n"
+         "        break\n"
+         "    time.sleep(0.005)\n"
+         "if child.poll() is None:\n"
+         "    open(os.path.join(folder, '..', 'killed-during-calculation'), 'w').close()\n"
+         "child.kill()\n"
+         "child.wait()\n"
+         "os.kill(os.getpid(), signal.SIGKILL)\n";
+  write_command_file("master", "servants = 1 ;\n");
+  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "kill_mid.py").string());
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  EXPECT_EQ(master.exit_code, 1) << master.out;
+  ASSERT_TRUE(fs::exists(dir / "killed-during-calculation")) << master.out;
+  EXPECT_NE(master.out.find("has terminated abnormally (its process ended with signal 9)"), std::string::npos)
+      << master.out;
+  EXPECT_NE(master.out.find("(E-Servant job has terminated abnormally)"), std::string::npos) << master.out;
+  ASSERT_TRUE(fs::exists(dir / "master.log"));
+  EXPECT_NE(kopa_test::read_file(dir / "master.log").find("E-Servant job has terminated abnormally"),
+            std::string::npos);
+  for (const char* output : {"master.upd", "master.sl4", "master_summary.har"})
+    EXPECT_FALSE(fs::exists(dir / output)) << output;
+  EXPECT_FALSE(fs::exists(dir / "master-ms3" / "servant-output"));
+}
+
 // A servant folder that is an input file of the run, or a folder of the user's, is refused
 // before anything is written into it.
 TEST_F(ServantRuns, ServantFoldersThatAreNotTheServantsAreRefused) {
@@ -267,6 +301,19 @@ TEST_F(HandStartedServant, EndsWithoutErrorWhenToldToStop) {
   EXPECT_FALSE(fs::exists(w / "servant-output"));
   EXPECT_FALSE(fs::exists(w / "master-stop"));
   EXPECT_EQ(kopa_test::read_lines(w / "servant-finished.ms0"), std::vector<std::string>{"Finished"});
+}
+
+// A servant takes the sets of its master's set file at the end of its preliminary pass;
+// without one it stops there and tells its master why.
+TEST_F(HandStartedServant, StopsWithoutItsMastersSetFile) {
+  prepare("", 1);
+  const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("(E-Unable to open Slave Set file)"), std::string::npos) << r.out;
+  ASSERT_TRUE(fs::exists(w / "master-stop"));
+  EXPECT_NE(kopa_test::read_file(w / "master-stop").find("E-Unable to open Slave Set file"), std::string::npos);
+  EXPECT_FALSE(fs::exists(w / "servant-output"));
+  EXPECT_TRUE(fs::exists(w / "servant-finished.ms0"));
 }
 
 struct bad_start {
