@@ -22,7 +22,8 @@ void end_of_servant_preliminary_pass(std::string& errmes);
 // At the end of the master's preliminary pass: the servants' folders written, the
 // servants started.
 void after_preliminary_pass(std::string& errmes);
-// At the start of subinterval ksint of a servant: its job read (ksint 1).
+// At the start of subinterval ksint of a servant: its job read (ksint 1); the subinterval
+// values of the job taken at the subinterval it is to do.
 void servant_subinterval(std::string& errmes);
 // At the start of every pass (before its heading): the master's stop test.
 void pass_start(std::string& errmes);

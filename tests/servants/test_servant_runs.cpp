@@ -272,6 +272,10 @@ class HandStartedServant : public ServantRuns {
     const fs::path sage = SAGE_BINARY;
     fs::copy_file(sage.string() + ".axs", w / "servant-xs.axs");
     fs::copy_file(sage.string() + ".axt", w / "servant-xt.axt");
+    prepare_job(ksint);
+  }
+  // The job file for subinterval ksint of two.
+  void prepare_job(int32_t ksint) {
     std::string e(70, ' ');
     constexpr int32_t unit = 92;
     kopa_test::open_har(unit, w / "servant-job.ms0", true);
@@ -314,6 +318,37 @@ TEST_F(HandStartedServant, StopsWithoutItsMastersSetFile) {
   EXPECT_NE(kopa_test::read_file(w / "master-stop").find("E-Unable to open Slave Set file"), std::string::npos);
   EXPECT_FALSE(fs::exists(w / "servant-output"));
   EXPECT_TRUE(fs::exists(w / "servant-finished.ms0"));
+}
+
+// A servant started by hand with a job file for subinterval 2 of a simulation of two
+// subintervals does the first as its master does and then only its calculation of the
+// second; a subinterval the simulation lacks is refused.
+TEST_F(HandStartedServant, DoesOnlyItsCalculationOfTheSubintervalItsJobNames) {
+  // The sets as a master writes them.
+  write_command_file("master", "servants = 1 ;\ndebug options = 124 ;\n");
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  ASSERT_EQ(master.exit_code, 0) << master.out;
+  fs::copy_file(dir / "master-ms3" / "servant-set.ms0", w / "servant-set.ms0");
+  prepare("subintervals = 2 ;\n", 2);
+  const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("Beginning subinterval number 2."), std::string::npos) << r.out;
+  // Subinterval 1 whole (its extrapolation too), then in subinterval 2 the first step and
+  // the servant's 4-step calculation, and nothing after it.
+  const std::string two = r.out.substr(r.out.find("Beginning subinterval number 2."));
+  EXPECT_NE(two.find("Beginning pass number 5 of 5-pass calculation"), std::string::npos) << two;
+  EXPECT_EQ(two.find("7-pass calculation"), std::string::npos) << two;
+  EXPECT_NE(r.out.find("7-pass calculation"), std::string::npos) << r.out;
+  ASSERT_TRUE(fs::exists(w / "servant-output"));
+  EXPECT_FALSE(fs::exists(w / "master-stop"));
+
+  for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-job.ms0", "servant-log.ms0"})
+    fs::remove(w / name);
+  prepare_job(3);
+  const e2e::run_result beyond = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
+  EXPECT_EQ(beyond.exit_code, 1) << beyond.out;
+  EXPECT_NE(beyond.out.find("(E-Servant subinterval not in the simulation)"), std::string::npos) << beyond.out;
+  EXPECT_FALSE(fs::exists(w / "servant-output"));
 }
 
 struct bad_start {
