@@ -100,6 +100,12 @@ void ServantRuns::expect_results_of_the_run_alone() {
     EXPECT_FALSE(fs::exists(dir / ("master-ms" + k)));
   }
   EXPECT_NE(log.find("Maximum residual ratio from this servant is"), std::string::npos);
+  // The sparse-matrix advice and the memory total are the master's alone to give.
+  for (const std::string once : {"(Minimum values for successful completion", "The likely maximum memory used"}) {
+    const size_t first = log.find(once);
+    EXPECT_NE(first, std::string::npos) << once;
+    EXPECT_EQ(log.find(once, first + 1), std::string::npos) << once;
+  }
 }
 
 TEST_P(MasterWithServants, GivesTheResultsOfTheSimulationRunAlone) {
