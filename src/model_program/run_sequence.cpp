@@ -674,7 +674,8 @@ void one_pass(std::string& errmes) {
     statement_flags::mzlssw(model_counts.numigo, false, shactp, shacno, noxssw);
     statement_flags::mzlssw(model_counts.numigo, model_run_flags.isfnlv, shactp, shacno, noxssw);
   }
-  run_statements(errmes);
+  // A servant's preliminary pass runs no statements: its sets are its master's (set file).
+  if (!(prelim && mslave::isslave && simulating())) run_statements(errmes);
   pass_tail(errmes);
   if (!prelim) {
     // The extra pass for updated coefficient values (debug option 161) takes no step.

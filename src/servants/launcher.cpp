@@ -115,16 +115,19 @@ void write_job_file(int32_t k, std::string& errmes) {
 }
 
 // The set file: the sets the master's preliminary pass reached, which the servant takes in
-// place of its own. Element names at this program's widths (short "STEL", long "LSTL").
+// place of running its own. Element names at this program's widths (short "STEL", long
+// "LSTL"); with the size bounds and intertemporal starts the set statements also settle.
 void write_set_file(int32_t k, std::string& errmes) {
   using record_groups::put_ints;
   using record_groups::put_strings;
   const auto& t = wnmzcom1::tables;
   const int32_t ns = t.numst, nss = t.numss, nel = kvinc1.tpstel;
-  std::vector<int32_t> ssz, elad, ssio, ssms;
+  std::vector<int32_t> ssz, elad, szub, sist, ssio, ssms;
   for (int32_t s = 1; s <= ns; ++s) {
     ssz.push_back(t.ssz(s));
     elad.push_back(t.stadd(s));
+    szub.push_back(t.stszub(s));
+    sist.push_back(t.stist(s));
   }
   std::vector<std::string> stel, longstel;
   for (int32_t e = 1; e <= nel; ++e) {
@@ -144,6 +147,8 @@ void write_set_file(int32_t k, std::string& errmes) {
   }
   put_ints(unit, "SSZ ", ssz, "Set sizes", errmes);
   put_ints(unit, "ELAD", elad, "Set element addresses", errmes);
+  put_ints(unit, "SZUB", szub, "Set size upper bounds", errmes);
+  put_ints(unit, "SIST", sist, "Intertemporal set start positions", errmes);
   put_strings(unit, "STEL", stel, 12, "Set element names", errmes);
   put_strings(unit, "LSTL", longstel, 40, "Long set element names", errmes);
   kvinc6::setupssi4(errmes);

@@ -128,9 +128,14 @@ void mzrssl(std::string& errmes) {
     stops::stop(stops::routine{rname}, errmes, "E-Set tables too small", error_class::program);
   const auto ssz = get_ints(unit, "SSZ ", ns, errmes);
   const auto elad = get_ints(unit, "ELAD", ns, errmes);
+  const auto szub = get_ints(unit, "SZUB", ns, errmes);
+  const auto sist = get_ints(unit, "SIST", ns, errmes);
   for (int32_t s = 1; s <= ns; ++s) {
-    t.ssz(s) = ssz[static_cast<size_t>(s - 1)];
-    t.stadd(s) = elad[static_cast<size_t>(s - 1)];
+    const auto i = static_cast<size_t>(s - 1);
+    t.ssz(s) = ssz[i];
+    t.stadd(s) = elad[i];
+    t.stszub(s) = szub[i];
+    t.stist(s) = sist[i];
   }
   // The element names, short and long, at this program's widths.
   int32_t nel = 0;

@@ -100,6 +100,16 @@ void ServantRuns::expect_results_of_the_run_alone() {
     EXPECT_FALSE(fs::exists(dir / ("master-ms" + k)));
   }
   EXPECT_NE(log.find("Maximum residual ratio from this servant is"), std::string::npos);
+  // A servant's preliminary pass runs no statements: it takes the sets of its master's set
+  // file (the master's own pass reads the set elements and the mapping).
+  const size_t servant = log.find("&&& SERVANT LOG && Begin servant log file for multi-step calculation number 2");
+  ASSERT_NE(servant, std::string::npos);
+  const size_t pass0 = log.find("Beginning the preliminary pass", servant);
+  const std::string prelim = log.substr(pass0, log.find("MODEL REPORT", pass0) - pass0);
+  EXPECT_NE(prelim.find("servant-set.ms0"), std::string::npos) << prelim;
+  EXPECT_EQ(prelim.find("Set 'COM'"), std::string::npos) << prelim;
+  EXPECT_EQ(prelim.find("Reading MAPSEC"), std::string::npos) << prelim;
+  EXPECT_NE(log.substr(0, servant).find("Reading MAPSEC"), std::string::npos);
   // The sparse-matrix advice and the memory total are the master's alone to give.
   for (const std::string once : {"(Minimum values for successful completion", "The likely maximum memory used"}) {
     const size_t first = log.find(once);
