@@ -678,7 +678,8 @@ void one_pass(std::string& errmes) {
     statement_flags::mzlssw(model_counts.numigo, false, shactp, shacno, noxssw);
     statement_flags::mzlssw(model_counts.numigo, model_run_flags.isfnlv, shactp, shacno, noxssw);
   }
-  run_statements(errmes);
+  // A servant's preliminary pass runs no statements: its sets are its master's (set file).
+  if (!(prelim && mslave::isslave && simulating())) run_statements(errmes);
   pass_tail(errmes);
   if (!prelim) {
     // The extra pass for updated coefficient values (debug option 161) takes no step.
@@ -688,6 +689,7 @@ void one_pass(std::string& errmes) {
     }
     return;
   }
+  servant_loops::end_of_servant_preliminary_pass(errmes);
   mz_end_of_preliminary_pass(errmes);
   // Set sizes are known now: the closure and shocks of a simulation are read over the
   // condensed system, the top of the Solution file is written and the steps made ready.
@@ -912,12 +914,12 @@ void mz_calculation_loops(std::string& errmes) {
   }
 }
 
-void mz_end_of_run(std::string& errmes) {
-  auto& ls = run_loop_state;
+namespace {
+
+// The sparse-matrix advice of a simulation, the run report, the memory total, the
+// convergence problems of the subintervals, the warning summary and the accuracy of the run.
+void end_of_run_reports(std::string& errmes) {
   const auto& ms = main_settings;
-  qdcpu(ls.cpu_run_end, errmes);
-  if (mzpf1.rcpu) out(" [Total CPU is " + f12_2(ls.cpu_run_end - option_phase_results.start_cpu) + " seconds.]");
-  run_services.mzcdfe(kvinc1.isextp, errmes);
   const auto& w = mzmnz::mzmnz_vars;
   const auto& qb = qdbas1_variables;
   if (qb.pgknowscputimes && qb.totalcpuforcompressionsma48a > 150.0f) {
@@ -986,6 +988,17 @@ void mz_end_of_run(std::string& errmes) {
   if (mzlowacc.programaccuracytoolow)
     mzface("veryend", 'b', kvinc5.nmstsl, mzrcw1.autacc, mzrun1.ksint, mzrun1.nsint, accuracy_grading::maxfig, {}, {},
            errmes);
+}
+
+}  // namespace
+
+void mz_end_of_run(std::string& errmes) {
+  auto& ls = run_loop_state;
+  qdcpu(ls.cpu_run_end, errmes);
+  if (mzpf1.rcpu) out(" [Total CPU is " + f12_2(ls.cpu_run_end - option_phase_results.start_cpu) + " seconds.]");
+  run_services.mzcdfe(kvinc1.isextp, errmes);
+  // A servant's advice, memory total and summaries are its master's to give.
+  if (!mslave::isslave) end_of_run_reports(errmes);
   // The largest residual ratio of the simulation (a NaN gives way to the next ratio).
   if (kvinc1.pgdsim) {
     const auto& b = mzbas1::mzbas1_vars;

@@ -33,6 +33,8 @@ constexpr std::string_view rname = "MZPROG";
 // Whether a servant has done its calculation and ends its loops.
 struct servant_loop_state_t {
   bool ended = false;
+  // The subinterval values of the job file, taken when the servant reaches its subinterval.
+  double sidone = 0.0, silen = 0.0, sitot = 0.0;
   void reset() { *this = servant_loop_state_t{}; }
 } servant_loop_state;
 const state_registry::registrar reg{state_registry::rank::model_program, "servant_loop_state",
@@ -46,7 +48,12 @@ bool is_master() { return mslave_roles.ismaster; }
 // Whether the calculations are shared now: a model with complementarities shares those of
 // its accurate run; its approximate run (master and servants alike do it whole, so that
 // each starts the accurate run in the same closure) is not shared.
-bool sharing_now() { return !(option_phase_results.pgdocp && cplog1.cpdoap); }
+// A servant of a later subinterval does the subintervals before it alone, as its master
+// did, so that it starts its own from the same updated values.
+bool sharing_now() {
+  if (mslave::isslave && mzrun1.ksint < mslave::thisslaveksint) return false;
+  return !(option_phase_results.pgdocp && cplog1.cpdoap);
+}
 
 }  // namespace
 
@@ -94,22 +101,40 @@ void servant_choices(std::string& errmes) {
   master_plan_servants(kvinc5.nmstsl, std::string(fixed_field::rtrim(run_files::record.slnfil)), errmes);
 }
 
+void end_of_servant_preliminary_pass(std::string& errmes) {
+  if (mslave::isslave && kvinc1.pgdsim) mzrssl(errmes);
+}
+
 void after_preliminary_pass(std::string& errmes) {
   if (is_master()) launch_servants(errmes);
 }
 
 void servant_subinterval(std::string& errmes) {
-  if (!mslave::isslave || mzrun1.ksint != 1) return;
-  servant_job job;
-  mzrjsl("ksint", job, errmes);
-  mslave::thisslaveksint = job.ksinttodo;
-  mslave::thisslaveksinta = job.ksintatouse;
-  if (job.ksinttodo != 1)
-    stops::stop(stops::routine{rname}, errmes, "E-Servant of a later subinterval not available", error_class::user);
+  if (!mslave::isslave) return;
+  auto& sl = servant_loop_state;
+  if (mzrun1.ksint == 1) {
+    servant_job job;
+    mzrjsl("ksint", job, errmes);
+    mslave::thisslaveksint = job.ksinttodo;
+    mslave::thisslaveksinta = job.ksintatouse;
+    // Under automatic accuracy the subintervals are found as the run goes: only the first
+    // is known before it starts.
+    if (job.ksinttodo != 1 && mzrcw1.autacc)
+      stops::stop(stops::routine{rname}, errmes, "E-Servant of a later subinterval not available", error_class::user);
+    if (job.ksinttodo < 1 || (!mzrcw1.autacc && job.ksinttodo > mzrun1.nsint)) {
+      out("\\n %% The job file asks for subinterval " + std::to_string(job.ksinttodo) + " of a simulation of " +
+          std::to_string(mzrun1.nsint) + " subinterval(s).");
+      stops::stop(stops::routine{rname}, errmes, "E-Servant subinterval not in the simulation", error_class::user);
+    }
+    sl.sidone = job.sidone;
+    sl.silen = job.silen;
+    sl.sitot = job.sitot;
+  }
+  if (mzrun1.ksint != mslave::thisslaveksint) return;
   auto& ls = run_loop_state;
-  ls.sidone = job.sidone;
-  ls.silen = job.silen;
-  ls.sitot = job.sitot;
+  ls.sidone = sl.sidone;
+  ls.silen = sl.silen;
+  ls.sitot = sl.sitot;
 }
 
 void pass_start(std::string& errmes) {

@@ -16,10 +16,14 @@ namespace servant_loops {
 // one (its servants' plan and folders) or says why not. A servant reads its job's
 // post-simulation flag.
 void servant_choices(std::string& errmes);
+// At the end of a servant's preliminary pass, before its end processing: the sets of its
+// master's set file taken in place of its own.
+void end_of_servant_preliminary_pass(std::string& errmes);
 // At the end of the master's preliminary pass: the servants' folders written, the
 // servants started.
 void after_preliminary_pass(std::string& errmes);
-// At the start of subinterval ksint of a servant: its job read (ksint 1).
+// At the start of subinterval ksint of a servant: its job read (ksint 1); the subinterval
+// values of the job taken at the subinterval it is to do.
 void servant_subinterval(std::string& errmes);
 // At the start of every pass (before its heading): the master's stop test.
 void pass_start(std::string& errmes);

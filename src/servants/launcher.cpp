@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "command_file/cmf_state.h"
+#include "command_file/kvinc1.h"
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
 #include "core/exchange_files.h"
@@ -22,6 +23,9 @@
 #include "files/system_services.h"
 #include "files/units.h"
 #include "header_array/classic_writes.h"
+#include "model_tables/kvinc6.h"
+#include "model_tables/wnmzcom1.h"
+#include "solution_files/record_groups.h"
 #include "model_tables/mslave.h"
 #include "servants/servant_files.h"
 #include "servants/servant_side.h"
@@ -106,6 +110,57 @@ void write_job_file(int32_t k, std::string& errmes) {
   putim(unit, "KSNT", ksnt, 2, 1, 2, 1, "Subinterval to do and its counter", errmes);
   const std::vector<double> sidn{0.0, 1.0, 1.0};
   put_doubles(unit, "SIDN", sidn, "Subinterval: done, length, done at its end", errmes);
+  clnwhf(unit, "keep", errmes);
+  qdunit("end", unit, errmes);
+}
+
+// The set file: the sets the master's preliminary pass reached, which the servant takes in
+// place of running its own. Element names at this program's widths (short "STEL", long
+// "LSTL"); with the size bounds and intertemporal starts the set statements also settle.
+void write_set_file(int32_t k, std::string& errmes) {
+  using record_groups::put_ints;
+  using record_groups::put_strings;
+  const auto& t = wnmzcom1::tables;
+  const int32_t ns = t.numst, nss = t.numss, nel = kvinc1.tpstel;
+  std::vector<int32_t> ssz, elad, szub, sist, ssio, ssms;
+  for (int32_t s = 1; s <= ns; ++s) {
+    ssz.push_back(t.ssz(s));
+    elad.push_back(t.stadd(s));
+    szub.push_back(t.stszub(s));
+    sist.push_back(t.stist(s));
+  }
+  std::vector<std::string> stel, longstel;
+  for (int32_t e = 1; e <= nel; ++e) {
+    stel.push_back(t.stel(e));
+    longstel.push_back(t.longstel(e));
+  }
+  std::vector<std::string> rdtx;
+  for (int32_t r = 1; r <= t.numrd; ++r) rdtx.push_back(t.rdtxor(r).substr(0, 1));
+  const std::string name = mslave::slavesetinfofile[at(k)];
+  int32_t unit = 0;
+  qduni2("new", unit, std::string_view("SLVSET"), errmes);
+  bool openok = false;
+  opflpn(unit, name, "new", "header", openok, errmes);
+  if (!openok) {
+    say_why("Cannot create the servant's set file " + name + ".");
+    stops::stop(stops::routine{rname}, errmes, "E-Unable to open Slave Set file", error_class::user);
+  }
+  put_ints(unit, "SSZ ", ssz, "Set sizes", errmes);
+  put_ints(unit, "ELAD", elad, "Set element addresses", errmes);
+  put_ints(unit, "SZUB", szub, "Set size upper bounds", errmes);
+  put_ints(unit, "SIST", sist, "Intertemporal set start positions", errmes);
+  put_strings(unit, "STEL", stel, 12, "Set element names", errmes);
+  put_strings(unit, "LSTL", longstel, 40, "Long set element names", errmes);
+  kvinc6::setupssi4(errmes);
+  const auto& k6 = kvinc6::kvinc6_vars;
+  std::vector<int32_t> ssmp(k6.ssmpi4.data().begin(), k6.ssmpi4.data().begin() + k6.nssmpi4);
+  for (int32_t s = 1; s <= nss; ++s) ssio.push_back(t.ssiosi4(s));
+  for (int32_t s = 1; s <= nss + 1; ++s) ssms.push_back(t.ssmpsti4(s));
+  kvinc6::deallssi4();
+  put_ints(unit, "SSMP", ssmp, "Subset maps", errmes);
+  put_ints(unit, "SSIO", ssio, "Subset offsets in their big sets", errmes);
+  put_ints(unit, "SSMS", ssms, "Subset map starts", errmes);
+  put_strings(unit, "RDTX", rdtx, 1, "Read statements: one character each", errmes);
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
 }
@@ -195,6 +250,7 @@ void launch_servants(std::string& errmes) {
     write_command_file(k, errmes);
     copy_auxiliary_files(k, errmes);
     write_job_file(k, errmes);
+    write_set_file(k, errmes);
     std::vector<std::string> args = launch;
     args.push_back(std::string(rtrim(exe)));
     args.push_back("-servant" + std::to_string(k) + "=" + mslave::slaveworkdir[at(k)]);

@@ -24,7 +24,11 @@
 #include "header_array/labelled_v3.h"
 #include "header_array/putheaders.h"
 #include "linear_solve/driver_records.h"
+#include "model_tables/kvinc6.h"
 #include "model_tables/mslave.h"
+#include "model_tables/wnmzcom1.h"
+#include "command_file/kvinc1.h"
+#include "solution_files/record_groups.h"
 #include "servants/servant_results.h"
 
 namespace {
@@ -110,6 +114,59 @@ void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
   qdunit("end", unit, errmes);
   qdseha(rtrim(eha), errmes);
   qdsefo(efo, errmes);
+}
+
+void mzrssl(std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZRSSL");
+  using record_groups::get_ints;
+  constexpr std::string_view rname = "MZRSSL";
+  auto& t = wnmzcom1::tables;
+  auto& k6 = kvinc6::kvinc6_vars;
+  int32_t unit = open_old_header(mslave::thisslavesetinfofile, "E-Unable to open Slave Set file", rname, errmes);
+  const int32_t ns = t.numst, nss = t.numss;
+  if (ns > t.mmnst || nss > t.mmnss || t.numrd > t.mmnrd)
+    stops::stop(stops::routine{rname}, errmes, "E-Set tables too small", error_class::program);
+  const auto ssz = get_ints(unit, "SSZ ", ns, errmes);
+  const auto elad = get_ints(unit, "ELAD", ns, errmes);
+  const auto szub = get_ints(unit, "SZUB", ns, errmes);
+  const auto sist = get_ints(unit, "SIST", ns, errmes);
+  for (int32_t s = 1; s <= ns; ++s) {
+    const auto i = static_cast<size_t>(s - 1);
+    t.ssz(s) = ssz[i];
+    t.stadd(s) = elad[i];
+    t.stszub(s) = szub[i];
+    t.stist(s) = sist[i];
+  }
+  // The element names, short and long, at this program's widths.
+  int32_t nel = 0;
+  hahmd1(unit, "STEL", nel, errmes);
+  if (t.mmel < nel) kvinc3::allel("d", nel, errmes);
+  const auto stel = record_groups::get_strings(rname, unit, "STEL", 12, t.mmel, "MMEL", "E-STEL problem", errmes);
+  const auto longstel = record_groups::get_strings(rname, unit, "LSTL", 40, t.mmel, "MMEL", "E-LSTL problem", errmes);
+  if (static_cast<int32_t>(stel.size()) != nel || static_cast<int32_t>(longstel.size()) != nel)
+    stops::stop(stops::routine{rname}, errmes, "E-Element names do not match", error_class::user);
+  kvinc1.tpstel = nel;
+  for (int32_t e = 1; e <= nel; ++e) {
+    t.stel.set(e, stel[static_cast<size_t>(e - 1)]);
+    t.longstel.set(e, longstel[static_cast<size_t>(e - 1)]);
+  }
+  int32_t nssmp = 0;
+  hahmd1(unit, "SSMP", nssmp, errmes);
+  const auto ssmp = get_ints(unit, "SSMP", nssmp, errmes);
+  kvinc6::allssm("d", std::max(nssmp, 1), errmes);
+  k6.nssmp = nssmp;
+  for (int32_t e = 1; e <= nssmp; ++e) k6.ssmp(e) = ssmp[static_cast<size_t>(e - 1)];
+  const auto ssio = get_ints(unit, "SSIO", nss, errmes);
+  const auto ssms = get_ints(unit, "SSMS", nss + 1, errmes);
+  for (int32_t s = 1; s <= nss; ++s) t.ssios(s) = ssio[static_cast<size_t>(s - 1)];
+  for (int32_t s = 1; s <= nss + 1; ++s) t.ssmpst(s) = ssms[static_cast<size_t>(s - 1)];
+  const auto rdtx =
+      record_groups::get_strings(rname, unit, "RDTX", 1, t.mmnrd, "MMNRD", "E-RDTX problem", errmes);
+  if (static_cast<int32_t>(rdtx.size()) != t.numrd)
+    stops::stop(stops::routine{rname}, errmes, "E-Read statements do not match", error_class::user);
+  for (int32_t r = 1; r <= t.numrd; ++r) t.rdtxor.set(r, rdtx[static_cast<size_t>(r - 1)]);
+  clnwhf(unit, "keep", errmes);
+  qdunit("end", unit, errmes);
 }
 
 void mzwslo(int32_t, std::string& errmes) {

@@ -21,6 +21,10 @@ struct servant_job {
 // Reads the job file for action "cmffile" (the master's Command-file name into
 // mslave::mastercmffile), "psp1", "ksint" or "rest".
 void mzrjsl(std::string_view action, servant_job& job, std::string& errmes);
+// Reads the set file its master wrote: the set sizes, size bounds, intertemporal starts,
+// element addresses and names, subset maps, offsets and map starts and the kind of each
+// read statement take the master's values (the servant's preliminary pass runs no statements).
+void mzrssl(std::string& errmes);
 // Writes the output file: the calculation's solution columns ("MSTS"), the largest
 // residual ratios ("MXRR") and the calculation's state ("MSTD", servant_results).
 void mzwslo(int32_t numcp, std::string& errmes);

@@ -100,6 +100,22 @@ void ServantRuns::expect_results_of_the_run_alone() {
     EXPECT_FALSE(fs::exists(dir / ("master-ms" + k)));
   }
   EXPECT_NE(log.find("Maximum residual ratio from this servant is"), std::string::npos);
+  // A servant's preliminary pass runs no statements: it takes the sets of its master's set
+  // file (the master's own pass reads the set elements and the mapping).
+  const size_t servant = log.find("&&& SERVANT LOG && Begin servant log file for multi-step calculation number 2");
+  ASSERT_NE(servant, std::string::npos);
+  const size_t pass0 = log.find("Beginning the preliminary pass", servant);
+  const std::string prelim = log.substr(pass0, log.find("MODEL REPORT", pass0) - pass0);
+  EXPECT_NE(prelim.find("servant-set.ms0"), std::string::npos) << prelim;
+  EXPECT_EQ(prelim.find("Set 'COM'"), std::string::npos) << prelim;
+  EXPECT_EQ(prelim.find("Reading MAPSEC"), std::string::npos) << prelim;
+  EXPECT_NE(log.substr(0, servant).find("Reading MAPSEC"), std::string::npos);
+  // The sparse-matrix advice and the memory total are the master's alone to give.
+  for (const std::string once : {"(Minimum values for successful completion", "The likely maximum memory used"}) {
+    const size_t first = log.find(once);
+    EXPECT_NE(first, std::string::npos) << once;
+    EXPECT_EQ(log.find(once, first + 1), std::string::npos) << once;
+  }
 }
 
 TEST_P(MasterWithServants, GivesTheResultsOfTheSimulationRunAlone) {
@@ -143,6 +159,40 @@ TEST_F(ServantRuns, AKilledServantStopsTheMasterAndItsLogStays) {
   EXPECT_NE(kopa_test::read_file(dir / "master.log").find("E-Servant job has terminated abnormally"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "master.upd"));
+}
+
+// A servant killed during its calculation, once its LOG shows its third pass: the master
+// stops with exit 1 naming how the servant ended, keeps its LOG file and leaves no output.
+TEST_F(ServantRuns, AServantKilledDuringItsCalculationStopsTheMasterWithoutOutput) {
+  std::ofstream(dir / "kill_mid.py")
+      << "import os, signal, subprocess, sys, time\n"
+         "folder = sys.argv[-1].split('=', 1)[1]\n"
+         "log = os.path.join(folder, 'servant-log.ms0')\n"
+         "child = subprocess.Popen(sys.argv[1:])\n"
+         "deadline = time.time() + 120\n"
+         "while child.poll() is None and time.time() < deadline:\n"
+         "    if os.path.exists(log) and 'Beginning pass number 3 of' in open(log, errors='replace').read():\n"
+         "        break\n"
+         "    time.sleep(0.005)\n"
+         "if child.poll() is None:\n"
+         "    open(os.path.join(folder, '..', 'killed-during-calculation'), 'w').close()\n"
+         "child.kill()\n"
+         "child.wait()\n"
+         "os.kill(os.getpid(), signal.SIGKILL)\n";
+  write_command_file("master", "servants = 1 ;\n");
+  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "kill_mid.py").string());
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  EXPECT_EQ(master.exit_code, 1) << master.out;
+  ASSERT_TRUE(fs::exists(dir / "killed-during-calculation")) << master.out;
+  EXPECT_NE(master.out.find("has terminated abnormally (its process ended with signal 9)"), std::string::npos)
+      << master.out;
+  EXPECT_NE(master.out.find("(E-Servant job has terminated abnormally)"), std::string::npos) << master.out;
+  ASSERT_TRUE(fs::exists(dir / "master.log"));
+  EXPECT_NE(kopa_test::read_file(dir / "master.log").find("E-Servant job has terminated abnormally"),
+            std::string::npos);
+  for (const char* output : {"master.upd", "master.sl4", "master_summary.har"})
+    EXPECT_FALSE(fs::exists(dir / output)) << output;
+  EXPECT_FALSE(fs::exists(dir / "master-ms3" / "servant-output"));
 }
 
 // A servant folder that is an input file of the run, or a folder of the user's, is refused
@@ -238,6 +288,10 @@ class HandStartedServant : public ServantRuns {
     const fs::path sage = SAGE_BINARY;
     fs::copy_file(sage.string() + ".axs", w / "servant-xs.axs");
     fs::copy_file(sage.string() + ".axt", w / "servant-xt.axt");
+    prepare_job(ksint);
+  }
+  // The job file for subinterval ksint of two.
+  void prepare_job(int32_t ksint) {
     std::string e(70, ' ');
     constexpr int32_t unit = 92;
     kopa_test::open_har(unit, w / "servant-job.ms0", true);
@@ -267,6 +321,50 @@ TEST_F(HandStartedServant, EndsWithoutErrorWhenToldToStop) {
   EXPECT_FALSE(fs::exists(w / "servant-output"));
   EXPECT_FALSE(fs::exists(w / "master-stop"));
   EXPECT_EQ(kopa_test::read_lines(w / "servant-finished.ms0"), std::vector<std::string>{"Finished"});
+}
+
+// A servant takes the sets of its master's set file at the end of its preliminary pass;
+// without one it stops there and tells its master why.
+TEST_F(HandStartedServant, StopsWithoutItsMastersSetFile) {
+  prepare("", 1);
+  const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("(E-Unable to open Slave Set file)"), std::string::npos) << r.out;
+  ASSERT_TRUE(fs::exists(w / "master-stop"));
+  EXPECT_NE(kopa_test::read_file(w / "master-stop").find("E-Unable to open Slave Set file"), std::string::npos);
+  EXPECT_FALSE(fs::exists(w / "servant-output"));
+  EXPECT_TRUE(fs::exists(w / "servant-finished.ms0"));
+}
+
+// A servant started by hand with a job file for subinterval 2 of a simulation of two
+// subintervals does the first as its master does and then only its calculation of the
+// second; a subinterval the simulation lacks is refused.
+TEST_F(HandStartedServant, DoesOnlyItsCalculationOfTheSubintervalItsJobNames) {
+  // The sets as a master writes them.
+  write_command_file("master", "servants = 1 ;\ndebug options = 124 ;\n");
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  ASSERT_EQ(master.exit_code, 0) << master.out;
+  fs::copy_file(dir / "master-ms3" / "servant-set.ms0", w / "servant-set.ms0");
+  prepare("subintervals = 2 ;\n", 2);
+  const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("Beginning subinterval number 2."), std::string::npos) << r.out;
+  // Subinterval 1 whole (its extrapolation too), then in subinterval 2 the first step and
+  // the servant's 4-step calculation, and nothing after it.
+  const std::string two = r.out.substr(r.out.find("Beginning subinterval number 2."));
+  EXPECT_NE(two.find("Beginning pass number 5 of 5-pass calculation"), std::string::npos) << two;
+  EXPECT_EQ(two.find("7-pass calculation"), std::string::npos) << two;
+  EXPECT_NE(r.out.find("7-pass calculation"), std::string::npos) << r.out;
+  ASSERT_TRUE(fs::exists(w / "servant-output"));
+  EXPECT_FALSE(fs::exists(w / "master-stop"));
+
+  for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-job.ms0", "servant-log.ms0"})
+    fs::remove(w / name);
+  prepare_job(3);
+  const e2e::run_result beyond = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
+  EXPECT_EQ(beyond.exit_code, 1) << beyond.out;
+  EXPECT_NE(beyond.out.find("(E-Servant subinterval not in the simulation)"), std::string::npos) << beyond.out;
+  EXPECT_FALSE(fs::exists(w / "servant-output"));
 }
 
 struct bad_start {
