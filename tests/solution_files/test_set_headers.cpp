@@ -16,22 +16,31 @@ using kopa_test::trim;
 
 class SetHeaders : public kopa_test::SolutionTables {
  protected:
-  // The model's set headers on `unit`, as the Solution-file writer gives them.
-  void write_sets(int32_t unit, std::string_view form, bool elad = true) {
-    const auto& t = wnmzcom1::tables;
+  // The model's set tables as the set-header writers take them.
+  struct set_columns {
     std::vector<std::string> stnam, stlb, stel;
     std::vector<int32_t> ssz, szub, adds;
     std::vector<char> status, types;
+  };
+  static set_columns model_sets() {
+    const auto& t = wnmzcom1::tables;
+    set_columns c;
     for (int32_t s = 1; s <= t.numst; ++s) {
-      stnam.push_back(t.stnam(s));
-      stlb.push_back(t.stlb(s));
-      ssz.push_back(t.ssz(s));
-      szub.push_back(t.stszub(s));
-      adds.push_back(t.stadd(s));
-      status.push_back(t.stelst(s)[0]);
-      types.push_back(t.sttp(s)[0]);
+      c.stnam.push_back(t.stnam(s));
+      c.stlb.push_back(t.stlb(s));
+      c.ssz.push_back(t.ssz(s));
+      c.szub.push_back(t.stszub(s));
+      c.adds.push_back(t.stadd(s));
+      c.status.push_back(t.stelst(s)[0]);
+      c.types.push_back(t.sttp(s)[0]);
     }
-    for (int64_t k = 1; k <= t.stel.size(); ++k) stel.push_back(t.stel(k));
+    for (int64_t k = 1; k <= t.stel.size(); ++k) c.stel.push_back(t.stel(k));
+    return c;
+  }
+
+  // The model's set headers on `unit`, as the Solution-file writer gives them.
+  void write_sets(int32_t unit, std::string_view form, bool elad = true) {
+    const auto [stnam, stlb, stel, ssz, szub, adds, status, types] = model_sets();
     set_headers::wrsts(unit, form, stnam, ssz, stlb, e);
     set_headers::wrstel(unit, form, ssz, szub, status, stel, elad, adds, e);
     const std::vector<int32_t> ssls{1, 3}, ssbs{1, 3}, ssio{0, 0}, ssms{1, 2}, ssmp{1, 1, 3};
@@ -74,20 +83,7 @@ TEST_F(SetHeaders, BothFormsReadBackWhatWasWritten) {
 // post-simulation set the filter writes everything; flags other than 'y' and 'n' stop.
 TEST_F(SetHeaders, PostSimulationSetsAreLeftOutAndTheRestRenumbered) {
   fill_sets();
-  const auto& t = wnmzcom1::tables;
-  std::vector<std::string> stnam, stlb, stel;
-  std::vector<int32_t> ssz, szub, adds;
-  std::vector<char> status, types;
-  for (int32_t s = 1; s <= t.numst; ++s) {
-    stnam.push_back(t.stnam(s));
-    stlb.push_back(t.stlb(s));
-    ssz.push_back(t.ssz(s));
-    szub.push_back(t.stszub(s));
-    adds.push_back(t.stadd(s));
-    status.push_back(t.stelst(s)[0]);
-    types.push_back(t.sttp(s)[0]);
-  }
-  for (int64_t k = 1; k <= t.stel.size(); ++k) stel.push_back(t.stel(k));
+  const auto [stnam, stlb, stel, ssz, szub, adds, status, types] = model_sets();
   const std::vector<int32_t> ssls{1, 3}, ssbs{1, 3}, ssio{0, 0}, ssms{1, 2}, ssmp{1, 1, 3};
   const std::vector<char> stpostsim{'y', 'n', 'n'}, sspostsim{'y', 'n'};
   const set_headers::postsim_filter filter{stpostsim, sspostsim};
