@@ -256,11 +256,9 @@ class solve_diagnostics {
 
     // The permuted matrix: the diagonal blocks, then the entries above them.
     auto order = [&](int32_t jb) { return KEEP(lay_.nblock() + 3 * int64_t{jb}); };
-    auto first_column = [&](int32_t jb) {
-      int32_t k1 = 1;
-      for (int32_t b = 1; b < jb; ++b) k1 += order(b);
-      return k1;
-    };
+    std::vector<int32_t> starts_at(static_cast<size_t>(std::max(nb, 0)) + 1, 1);
+    for (int32_t jb = 1; jb <= nb; ++jb) starts_at[static_cast<size_t>(jb)] = starts_at[at(jb)] + order(jb);
+    auto first_column = [&](int32_t jb) { return starts_at[at(jb)]; };
     const int32_t shown_blocks = full_ ? nb : std::min(nb, 10);
     auto by_blocks = [&](int64_t starts) {
       for (int32_t jb = 1; jb <= shown_blocks; ++jb) {
