@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/fortran_format.h"
@@ -227,6 +228,176 @@ void error_lines(const ma48_controls& controls, std::initializer_list<std::strin
   if (controls.i(1) <= 0 || controls.i(3) <= 0) return;
   for (const std::string& line : lines) unit_io::write_line(controls.i(1), line);
 }
+
+// The diagnostics of ma48c on unit ICNTL(2) at print levels 3 and above: at level 3 every
+// list is cut to its first 10 entries and only the first column of at most the first 10
+// blocks is shown, at level 4 and above everything is.
+class solve_diagnostics {
+ public:
+  solve_diagnostics(const ma48_controls& controls, int32_t m, int32_t n)
+      : unit_(controls.i(2)), full_(controls.i(3) > 3), lay_{m, n} {}
+
+  void entry(const ma48_controls& controls, bool trans, int32_t job, int32_t la, std::span<const float> a,
+             std::span<const int32_t> irn, std::span<const int32_t> keep, std::span<const float> rhs,
+             int32_t nr) const {
+    using fortran_format::write_int;
+    auto KEEP = [&](int64_t k) { return keep[at(k)]; };
+    const int32_t m = lay_.m, n = lay_.n, nb = KEEP(lay_.kblock() + 3), ne = KEEP(lay_.iptro() + n + 1) - 1;
+    line("");
+    line(" Entering MA48C with");
+    line(" M =" + write_int(m, "I8") + "     N =" + write_int(n, "I8") + "     LA =" + write_int(la, "I8") +
+         "      JOB =" + write_int(job, "I2"));
+    line(std::string("   TRANS =") + (trans ? " T" : " F") + "      No. of blocks =" + write_int(nb, "I7"));
+    line("   CNTL(5)    = " + fortran_format::write_real(controls.c(5), "1PE12.4", 4));
+    line("   ICNTL(1:3) = " + write_int(controls.i(1), "I6") + write_int(controls.i(2), "I6") +
+         write_int(controls.i(3), "I6"));
+    line("   ICNTL(5)   = " + write_int(controls.i(5), "I6"));
+    line("   ICNTL(9)   = " + write_int(controls.i(9), "I6"));
+
+    // The permuted matrix: the diagonal blocks, then the entries above them.
+    auto order = [&](int32_t jb) { return KEEP(lay_.nblock() + 3 * int64_t{jb}); };
+    std::vector<int32_t> starts_at(static_cast<size_t>(std::max(nb, 0)) + 1, 1);
+    for (int32_t jb = 1; jb <= nb; ++jb) starts_at[static_cast<size_t>(jb)] = starts_at[at(jb)] + order(jb);
+    auto first_column = [&](int32_t jb) { return starts_at[at(jb)]; };
+    const int32_t shown_blocks = full_ ? nb : std::min(nb, 10);
+    auto by_blocks = [&](int64_t starts) {
+      for (int32_t jb = 1; jb <= shown_blocks; ++jb) {
+        line(" Block" + write_int(jb, "I6"));
+        const int32_t k1 = first_column(jb), k2 = full_ ? k1 + order(jb) - 1 : k1;
+        for (int32_t j = k1; j <= k2; ++j) {
+          const int32_t from = KEEP(starts + j), to = KEEP(starts + j + 1);
+          pairs(" Column" + write_int(j, "I5"), a.subspan(at(from), static_cast<size_t>(to - from)),
+                irn.subspan(at(from), static_cast<size_t>(to - from)));
+        }
+      }
+    };
+    line(" Permuted matrix by blocks");
+    if (!full_) line(" Only first column of up to 10 blocks printed");
+    line(" Diagonal blocks");
+    by_blocks(lay_.iptrd());
+    if (KEEP(lay_.iptro() + n + 1) > KEEP(lay_.iptro() + 1)) {
+      line(" Off-diagonal entries");
+      by_blocks(lay_.iptro());
+    }
+
+    // The factors of every block that is not triangular.
+    line(" Factorized matrix by blocks");
+    const std::span<const float> fa = a.subspan(static_cast<size_t>(ne));
+    const std::span<const int32_t> fi = irn.subspan(static_cast<size_t>(ne));
+    for (int32_t jb = 1; jb <= shown_blocks; ++jb) {
+      const int32_t np = KEEP(lay_.mblock() + 3 * int64_t{jb});
+      if (np < 0) continue;
+      line(" Block" + write_int(jb, "I6"));
+      const int32_t k1 = first_column(jb), nc = order(jb);
+      const auto start = static_cast<size_t>(jb == 1 ? 1 : KEEP(lay_.kblock() + 3 * int64_t{jb}));
+      const std::span<const float> f = fa.subspan(start - 1);
+      const std::span<const int32_t> fr = fi.subspan(start - 1);
+      auto L = [&](int32_t j) { return KEEP(lay_.iptrl() + k1 + j - 1); };
+      auto U = [&](int32_t j) { return KEEP(lay_.iptru() + k1 + j - 1); };
+      auto part = [&](int32_t j, int32_t from, int32_t to, const char* which) {
+        const auto count = static_cast<size_t>(std::max(to - from + 1, 0));
+        pairs(" Column" + write_int(k1 + j - 1, "I5") + which, f.subspan(at(from), count),
+              fr.subspan(at(from), count));
+      };
+      part(1, U(1) + 1, L(1), " of L");
+      if (full_)
+        for (int32_t j = 2; j <= nc; ++j) {
+          part(j, L(j - 1) + 1, U(j), " of U");
+          part(j, U(j) + 1, L(j), " of L");
+        }
+      // The dense part after the packed columns: its rows, its column pivots, its values.
+      const int32_t if1 = L(nc) + 1, mf = fr[1], nf = nc - np;
+      const bool dense = mf >= 1 && nf >= 1;
+      const auto umf = dense ? static_cast<size_t>(mf) : 0, unf = dense ? static_cast<size_t>(nf) : 0;
+      line(" Full block");
+      line(" Row indices");
+      integers("", fr.subspan(at(if1), umf), 0);
+      line(" Column pivoting information");
+      integers("", fr.subspan(at(if1) + umf, unf), 0);
+      line(" Reals by columns");
+      reals("", f.subspan(at(if1), umf * unf), 0);
+    }
+
+    line(" Contents of KEEP array");
+    line(" Positions of original rows in the permuted matrix");
+    integers("", keep.first(static_cast<size_t>(m)), 0);
+    line(" Positions of columns of permuted matrix in original matrix ");
+    integers("", keep.subspan(static_cast<size_t>(m), static_cast<size_t>(n)), 0);
+    line(" Pointer information from KEEP");
+    auto from_keep = [&](int64_t offset, int32_t count) {
+      return keep.subspan(static_cast<size_t>(offset), static_cast<size_t>(count));
+    };
+    integers(" IPTRD =", from_keep(lay_.iptrd(), n + 1), 8);
+    integers(" IPTRO =", from_keep(lay_.iptro(), n + 1), 8);
+    integers(" IPTRL =", from_keep(lay_.iptrl(), n), 8);
+    integers(" IPTRU =", from_keep(lay_.iptru(), n), 8);
+    line(" Block structure information from KEEP");
+    std::vector<int32_t> table(static_cast<size_t>(std::max(nb, 0)));
+    for (const auto& [head, slot] : {std::pair{" NBLOCK (order blocks) =", lay_.nblock()},
+                                     {" MBLOCK (triangular flag and number packed rows) =", lay_.mblock()},
+                                     {" KBLOCK (position of beginning of block) =", lay_.kblock()}}) {
+      for (int32_t jb = 1; jb <= nb; ++jb) table[at(jb)] = KEEP(slot + 3 * int64_t{jb});
+      line(head);
+      integers("", table, 8);
+    }
+    reals(" RHS =  ", rhs.first(static_cast<size_t>(nr)), 8);
+  }
+
+  void exit(const ma48_info& info, int32_t job, const std::array<float, 3>& error, std::span<const float> x) const {
+    line("");
+    line(" Leaving MA48C with INFO(1) =" + fortran_format::write_int(info(1), "I6"));
+    if (job > 1) reals(" ERROR =", std::span<const float>(error).first(job == 4 && info(1) != -9 ? 3 : 2), 8);
+    reals(" X =    ", x, 8);
+  }
+
+ private:
+  void line(std::string_view text) const { unit_io::write_line(unit_, text); }
+
+  // A list cut to its first 10 entries at level 3.
+  template <typename T>
+  std::span<const T> shown(std::span<const T> v) const {
+    return full_ ? v : v.first(std::min<size_t>(v.size(), 10));
+  }
+
+  // Items `per_line` to a line: the first line after `head`, the others after `indent`
+  // blanks (the head is at most `indent` long).
+  template <typename T, typename Format>
+  void lines_of(const std::string& head, std::span<const T> values, size_t per_line, size_t indent,
+                Format format) const {
+    values = shown(values);
+    std::string text = head;
+    text.resize(indent, ' ');
+    size_t on_line = 0;
+    for (size_t k = 0; k < values.size(); ++k) {
+      format(text, k);
+      if (++on_line == per_line && k + 1 < values.size()) {
+        line(text);
+        text.assign(indent, ' ');
+        on_line = 0;
+      }
+    }
+    if (on_line > 0 || head.size() == indent) line(text);
+  }
+
+  // (value, row index) pairs, three to a line after the column's head.
+  void pairs(const std::string& head, std::span<const float> values, std::span<const int32_t> rows) const {
+    lines_of(head, values, 3, head.size(), [&](std::string& text, size_t k) {
+      text += fortran_format::write_real(values[k], "1PE12.4", 4) + fortran_format::write_int(rows[k], "I5");
+    });
+  }
+  void integers(const std::string& head, std::span<const int32_t> values, size_t indent) const {
+    lines_of(head, values, 10, indent,
+             [&](std::string& text, size_t k) { text += fortran_format::write_int(values[k], "I6"); });
+  }
+  void reals(const std::string& head, std::span<const float> values, size_t indent) const {
+    lines_of(head, values, 5, indent,
+             [&](std::string& text, size_t k) { text += fortran_format::write_real(values[k], "1PE12.4", 4); });
+  }
+
+  int32_t unit_;
+  bool full_;
+  keep_layout lay_;
+};
 }  // namespace
 
 void ma48c(int32_t m, int32_t n, bool trans, int32_t job, int32_t la, std::span<const float> a,
@@ -262,6 +433,10 @@ void ma48c(int32_t m, int32_t n, bool trans, int32_t job, int32_t la, std::span<
   const std::span<const bool> debg(mzdebg::debg);
   const int32_t nr = trans ? n : m, nc = trans ? m : n;
   const auto unr = static_cast<size_t>(nr), unc = static_cast<size_t>(nc);
+  // 5. The entry diagnostics.
+  const solve_diagnostics diagnostics(controls, m, n);
+  const bool diagnose = controls.i(2) > 0 && controls.i(3) > 2;
+  if (diagnose) diagnostics.entry(controls, trans, job, la, a, irn, keep, rhs, nr);
   const std::span<const int32_t> iptrd = keep.subspan(static_cast<size_t>(lay.iptrd())),
                                  iptro = keep.subspan(static_cast<size_t>(lay.iptro()));
 
@@ -444,6 +619,7 @@ void ma48c(int32_t m, int32_t n, bool trans, int32_t job, int32_t la, std::span<
     error[0] = omega[0];
     error[1] = omega[1];
   }
+  if (diagnose) diagnostics.exit(info, job, error, x.first(unc));
 }
 
 }  // namespace sparse_lu

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/unit_io.h"
@@ -271,5 +274,132 @@ TEST_F(Solve, WatchedColumnTraceNamesEachNonTriangularBlock) {
     for (const auto& l : r.lines)
       if (l.find("MA48D. X0ImpDRelColNo=") != std::string::npos) got.push_back(l);
     EXPECT_EQ(got, trans ? std::vector<std::string>{} : expected);
+  }
+}
+
+namespace {
+
+// A 4 x 4 matrix with a 2 x 2 block that is not triangular (columns 1, 2), a triangular
+// part (columns 3, 4) and one entry above the block diagonal.
+sparse_matrices::coo_matrix block_and_triangle() {
+  sparse_matrices::coo_matrix m;
+  m.n = 4;
+  for (const auto& [r, c, v] : {std::tuple{1, 1, 4.0f}, {1, 2, 1.0f}, {1, 3, 0.5f}, {2, 1, 1.0f}, {2, 2, 3.0f},
+                                {3, 3, 2.0f}, {3, 4, 1.0f}, {4, 4, 5.0f}})
+    m.add(r, c, v);
+  return m;
+}
+
+// The lines ma48c writes on the diagnostics unit for one JOB 4 solve at `level`.
+std::string diagnostics_of(lu_run& run, const std::filesystem::path& file, int32_t unit, int32_t level,
+                           kopa_test::outcome* terminal = nullptr) {
+  std::string iomsg;
+  EXPECT_EQ(unit_io::open(77, file.string(), unit_io::open_options{}, iomsg), 0) << iomsg;
+  auto saved = run.controls;
+  run.controls.i(2) = unit;
+  run.controls.i(3) = level;
+  const auto r = run_captured([&] { EXPECT_EQ(run.solve(test_rhs(run.n), 4).status, 0); });
+  if (terminal) *terminal = r;
+  run.controls = saved;
+  EXPECT_EQ(unit_io::close(77, false), 0);
+  return kopa_test::read_file(file);
+}
+
+}  // namespace
+
+// The entry and exit diagnostics on unit ICNTL(2): none with the default controls, none
+// at print level 2 or without a unit; at level 3 the lists cut to 10 entries and only the
+// first column of each block, at level 4 everything.
+TEST_F(Solve, DiagnosticsGoToTheDiagnosticsUnitAboveLevelTwo) {
+  lu_run run(block_and_triangle(), 0);
+  run.analyse_and_factorise();
+  ASSERT_EQ(run.info(1), 0);
+  const auto file = dir_ / "ma48c.txt";
+  kopa_test::outcome terminal;
+  EXPECT_EQ(diagnostics_of(run, file, 0, 0, &terminal), "");
+  EXPECT_THAT(terminal.out, Not(HasSubstr("MA48C with")));
+  EXPECT_EQ(diagnostics_of(run, file, 0, 4, &terminal), "");
+  EXPECT_THAT(terminal.out, Not(HasSubstr("MA48C with")));
+  EXPECT_EQ(diagnostics_of(run, file, 77, 2), "");
+  const std::string everything = diagnostics_of(run, file, 77, 4);
+  EXPECT_EQ(everything,
+      "\n"
+      " Entering MA48C with\n"
+      " M =       4     N =       4     LA =      16      JOB = 4\n"
+      "   TRANS = F      No. of blocks =      2\n"
+      "   CNTL(5)    =   5.0000E-01\n"
+      "   ICNTL(1:3) =      0    77     4\n"
+      "   ICNTL(5)   =    128\n"
+      "   ICNTL(9)   =     10\n"
+      " Permuted matrix by blocks\n"
+      " Diagonal blocks\n"
+      " Block     1\n"
+      " Column    1  1.0000E+00    2  4.0000E+00    1\n"
+      " Column    2  3.0000E+00    2  1.0000E+00    1\n"
+      " Block     2\n"
+      " Column    3  2.0000E+00    3\n"
+      " Column    4  5.0000E+00    4  1.0000E+00    3\n"
+      " Off-diagonal entries\n"
+      " Block     1\n"
+      " Column    1\n"
+      " Column    2\n"
+      " Block     2\n"
+      " Column    3  5.0000E-01    1\n"
+      " Column    4\n"
+      " Factorized matrix by blocks\n"
+      " Block     1\n"
+      " Column    1 of L  2.5000E-01    1  1.0000E+00    2\n"
+      " Column    2 of U -2.5000E-01    1\n"
+      " Column    2 of L  3.6364E-01    2\n"
+      " Full block\n"
+      " Row indices\n"
+      "\n"
+      " Column pivoting information\n"
+      "\n"
+      " Reals by columns\n"
+      "\n"
+      " Contents of KEEP array\n"
+      " Positions of original rows in the permuted matrix\n"
+      "     1     2     3     4\n"
+      " Positions of columns of permuted matrix in original matrix \n"
+      "     1     2     3     4\n"
+      " Pointer information from KEEP\n"
+      " IPTRD =     1     3     5     6     8\n"
+      " IPTRO =     8     8     8     9     9\n"
+      " IPTRL =     4     6     0     0\n"
+      " IPTRU =     2     5     0     0\n"
+      " Block structure information from KEEP\n"
+      " NBLOCK (order blocks) =\n"
+      "             2     2\n"
+      " MBLOCK (triangular flag and number packed rows) =\n"
+      "             2    -2\n"
+      " KBLOCK (position of beginning of block) =\n"
+      "             2     0\n"
+      " RHS =    8.4147E-01  9.9166E-01  6.7546E-01  4.1581E-02\n"
+      "\n"
+      " Leaving MA48C with INFO(1) =     0\n"
+      " ERROR =  3.0053E-08  0.0000E+00  3.3090E-07\n"
+      " X =      9.3853E-02  2.9927E-01  3.3357E-01  8.3161E-03\n");
+  // Level 3: the first column of each block only, with a line saying so.
+  const std::string first_columns = diagnostics_of(run, file, 77, 3);
+  EXPECT_THAT(first_columns, HasSubstr(" Only first column of up to 10 blocks printed\n Diagonal blocks\n Block     1\n"
+                                       " Column    1  1.0000E+00    2  4.0000E+00    1\n Block     2\n"
+                                       " Column    3  2.0000E+00    3\n Off-diagonal entries\n"));
+  EXPECT_THAT(first_columns, HasSubstr(" Column    1 of L  2.5000E-01    1  1.0000E+00    2\n Full block\n"));
+  EXPECT_THAT(first_columns, Not(HasSubstr(" Column    2")));
+  EXPECT_THAT(first_columns, Not(HasSubstr(" Column    4")));
+  EXPECT_THAT(first_columns, HasSubstr(" Leaving MA48C with INFO(1) =     0\n"));
+
+  // Lists cut to their first 10 entries at level 3, whole at level 4: the 24 entries of X
+  // take two lines, and five.
+  fresh();
+  lu_run big(sparse_matrices::economic(24, 1), 0);
+  big.analyse_and_factorise();
+  ASSERT_EQ(big.info(1), 0);
+  for (const auto& [level, lines] : {std::pair{3, 2}, {4, 5}}) {
+    const std::string text = diagnostics_of(big, file, 77, level);
+    const auto at = text.find(" X =    ");
+    ASSERT_NE(at, std::string::npos) << level;
+    EXPECT_EQ(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n'), lines) << level;
   }
 }
