@@ -256,6 +256,7 @@ void report_memory(const pass_request& rq, const pass_carry& carry) {
   c.mmnz2big = mznzbg.mmnz2big;
   c.use48 = carry.use48;
   c.lhsnzbig = mznzbg.lhsnzbig;
+  c.luworkbig = mznzbg.luworkbig;
   std::string status;
   model_tables::mztmem(c, status);
 }
@@ -344,6 +345,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   }
   qdaprw("during call to QDLU analysis", "", errmes);
   qdbas1_variables.totalcpuforcompressionsma48a += sys.info.compression_seconds;
+  mznzbg.luworkbig = std::max(mznzbg.luworkbig, sys.info.work_bytes);
   const float t1 = cpu_seconds();
   if (sys.rcpu) {
     qd_to_out('t', 0, "  [CPU time for QDLU analysis is ", f12_2(t1 - t0), " seconds.]");

@@ -970,6 +970,7 @@ void end_of_run_reports(std::string& errmes) {
     mt.mmnz1big = mznzbg.mmnz1big;
     mt.mmnz2big = mznzbg.mmnz2big;
     mt.lhsnzbig = mznzbg.lhsnzbig;
+    mt.luworkbig = mznzbg.luworkbig;
     model_tables::mztmem(mt, errmes);
     // The largest of the totals reported during the run, which the next line points to.
     out(" [The most memory reported for all arrays in this run was approximately " +

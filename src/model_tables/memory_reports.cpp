@@ -305,8 +305,10 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
     ma48b = static_cast<float>(n) * rb + static_cast<float>(static_cast<int64_t>(n1) + c.lhsnzbig) * ib;
     mmnz_ifshare = std::max(ma48a, ma48b);
   }
-  const float lusolve_noshare = mmnz_noshare + bytes_to_mb(m.lusolvememexcmmnz);
-  const float lusolve_ifshare = mmnz_ifshare + bytes_to_mb(m.lusolvememexcmmnz);
+  // The LU memory outside MMNZ: the driver's vectors and the LU routines' own work arrays.
+  const float lu_outside = bytes_to_mb(m.lusolvememexcmmnz) + bytes_to_mb(static_cast<double>(c.luworkbig));
+  const float lusolve_noshare = mmnz_noshare + lu_outside;
+  const float lusolve_ifshare = mmnz_ifshare + lu_outside;
   const float lusolve_use = nzshm ? lusolve_ifshare : lusolve_noshare;
 
   bool domemshare = nzshm && mzmemwf.csshm;
@@ -351,7 +353,7 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
               report_figure(tmem_noshare, errmes), " megabytes.]");
   if (debug_on(96) || error_pending) {
     qd_to_out('t', 0, " [FormulasMem=", re(mb(m.formulasmem)), " MB, LUSolveMemExcMMNZ=",
-              re(mb(m.lusolvememexcmmnz)), " MB.]");
+              re(lu_outside), " MB.]");
     qd_to_out('t', 0, " [BacksolveMem=", re(mb(m.backsolvemem)), " MB, UpdateMem=", re(mb(m.updatemem)), " MB.]");
     qd_to_out('t', 0, " [ExtrapMem=", re(mb(m.extrapmem)), " MB.]");
     if (c.use48) qd_to_out('t', 0, " [LHSNZBIG=", i32(c.lhsnzbig), ".]");

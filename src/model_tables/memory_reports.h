@@ -57,6 +57,7 @@ struct mztmem_counts {
   int32_t mmnzbig = 0, mmnz1big = 0, mmnz2big = 0;
   bool use48 = false;
   int32_t lhsnzbig = 0;
+  int64_t luworkbig = 0;  // bytes of the LU's own work arrays, outside MMNZ (mznzbg)
 };
 
 // CALLER "mz" (generated program) or "kv" (interpreter).

@@ -5,6 +5,8 @@
 
 struct mznzbg_t {
   int32_t mmnzbig = 0, mmnz1big = 0, mmnz2big = 0, lhsnzbig = 0;
+  // The most bytes the LU routines' own work arrays held (outside the workspace MMNZ).
+  int64_t luworkbig = 0;
   void reset() { *this = mznzbg_t{}; }
 };
 extern mznzbg_t mznzbg;

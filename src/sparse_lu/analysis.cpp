@@ -54,6 +54,16 @@ struct analysis_work {
   // One block in block-local column-start form, kept from block to block.
   std::vector<int32_t> block_rows, block_starts, block_ip;
   std::vector<float> block_vals;
+
+  // The heap bytes the arrays above hold.
+  int64_t held_bytes() const {
+    using ma50flo_types::held_bytes;
+    return held_bytes(colptr) + held_bytes(lens) + held_bytes(rows) + held_bytes(vals) + held_bytes(slot_of) +
+           held_bytes(matched) + held_bytes(order) + held_bytes(starts) + held_bytes(blocks) +
+           held_bytes(pos_of_row) + held_bytes(col_at) + held_bytes(final_pos_of_row) +
+           held_bytes(final_col_at) + held_bytes(block_rows) + held_bytes(block_starts) + held_bytes(block_ip) +
+           held_bytes(block_vals);
+  }
 };
 
 // The distinct in-range rows of every column, each column's entries taken from
@@ -251,8 +261,10 @@ void search_block(analysis_work& w, int32_t jb, const std::array<float, 4>& cntl
   // singular block, the block's linearly dependent columns.
   std::optional<std::vector<int32_t>> dependent;
   if (!lindepj.empty()) dependent = lindepj;
-  sparse_lu::m_ma50flo::ma48interface(b.order, b.order, bne, bne, bvals, brows, iq, cntl, icntl, ip, np,
-                                      std::span<int32_t>(binfo).subspan(1), brinfo, jb, dependent);
+  const int64_t block_bytes = sparse_lu::m_ma50flo::ma48interface(
+      b.order, b.order, bne, bne, bvals, brows, iq, cntl, icntl, ip, np, std::span<int32_t>(binfo).subspan(1),
+      brinfo, jb, dependent);
+  info.work_bytes = std::max(info.work_bytes, w.held_bytes() + block_bytes);
   if (dependent) lindepj = *dependent;
   if (binfo[5] != b.order && !dependent_found) {
     dependent_found = true;
@@ -437,9 +449,11 @@ void ma48a_clean(int32_t m, int32_t n, int32_t ne, int32_t job, int32_t la, std:
   info(10) = std::min(m, n);
   info.rinfo = 0.0f;
   info.compression_seconds = 0.0f;
+  info.work_bytes = 0;
   try {
     analysis_work w;
     analyse(w, m, n, ne, f, controls, info, lindepj);
+    info.work_bytes = std::max(info.work_bytes, w.held_bytes());
   } catch (const std::bad_alloc&) {
     stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "Allocation would exceed memory limit",
                 stops::error_class::allocation);

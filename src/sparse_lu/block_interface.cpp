@@ -188,7 +188,7 @@ std::string read_matrix_file(const std::string& name, int32_t& m, int32_t& n, in
 
 namespace sparse_lu::m_ma50flo {
 
-void ma48interface(int32_t m, int32_t n, int32_t ne, int64_t /*la*/, std::span<const float> a,
+int64_t ma48interface(int32_t m, int32_t n, int32_t ne, int64_t /*la*/, std::span<const float> a,
                    std::span<const int32_t> irn, std::vector<int32_t>& iq, std::span<const float> cntl,
                    std::span<const int32_t> /*icntl*/, std::vector<int32_t>& ip, int32_t& np,
                    std::span<int32_t> info, float& rinfo, int32_t iblock,
@@ -203,11 +203,15 @@ void ma48interface(int32_t m, int32_t n, int32_t ne, int64_t /*la*/, std::span<c
     const std::vector<int32_t> starts(iq.begin() + 1, iq.begin() + 1 + n);
     const float u = std::isnan(cntl[1]) ? 1.0f : std::clamp(cntl[1], 0.0f, 1.0f);
     int32_t nnum_sing = 0;
+    int64_t work_bytes = 0;
     {
       block_vectors v;
       ma50flo_methods::convert_hsl(v, m, n, ne, irn, starts, a);
+      const int64_t loaded = ma50flo_types::held_bytes(v);
       pivot_search_work w;
       ma50_flo(v, m, n, ip, iq, np, nnum_sing, iblock, u, w);
+      work_bytes = ma50flo_types::held_bytes(starts) + std::max(loaded, ma50flo_types::held_bytes(v)) +
+                   sparse_lu::held_bytes(w);
     }
     std::fill(info.begin(), info.begin() + 7, 0);
     info[2] = ne;
@@ -215,16 +219,18 @@ void ma48interface(int32_t m, int32_t n, int32_t ne, int64_t /*la*/, std::span<c
     info[6] = m - np;
     rinfo = 1.0e7f;
     if (nnum_sing != 0) info[0] = 1;
-    if (nnum_sing <= 0 || lindepj) return;
+    if (nnum_sing <= 0 || lindepj) return work_bytes;
     qd_output::qd_to_out('t', 0, "Found numerical singularity in model. Starting the analysis:");
     auto& rec = ::m_ma50flo;
     const qd_arith::runtime_fp_scope fp;
     lindepj = analyse_singularity(block_arrays{m, n, ne, a, irn, starts}, u, rec.lu_max_col_dense,
                                   rec.pivs[at(iblock)], rec.singular_j, rec.nto_sing);
+    return work_bytes;
   } catch (const std::bad_alloc&) {
     stops::stop(stops::routine{"ma48interface"}, errmes, "Allocation would exceed memory limit",
                 stops::error_class::allocation);
   }
+  return 0;
 }
 
 }  // namespace sparse_lu::m_ma50flo

@@ -26,8 +26,9 @@ namespace sparse_lu::m_ma50flo {
 // numerically zero (else 0), info(3) = ne, info(5) the rank estimate, info(7) the rows not
 // pivoted, rinfo = 1.0e7. A zero column while lindepj holds nothing runs the singularity
 // analysis, which fills lindepj with a linearly dependent set of the block's columns and
-// changes the block's saved pivots. la and icntl are not read.
-void ma48interface(int32_t m, int32_t n, int32_t ne, int64_t la, std::span<const float> a,
+// changes the block's saved pivots. la and icntl are not read. Returns the most bytes its
+// work arrays held at the start and at the end of the search.
+int64_t ma48interface(int32_t m, int32_t n, int32_t ne, int64_t la, std::span<const float> a,
                    std::span<const int32_t> irn, std::vector<int32_t>& iq, std::span<const float> cntl,
                    std::span<const int32_t> icntl, std::vector<int32_t>& ip, int32_t& np, std::span<int32_t> info,
                    float& rinfo, int32_t iblock, std::optional<std::vector<int32_t>>& lindepj);

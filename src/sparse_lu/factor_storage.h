@@ -27,11 +27,13 @@ struct ma48_controls {
 // Results of the analysis, factorisation and solve: INFO(1) the status (0 success,
 // positive a warning, negative an error), RINFO the operation count, and the processor
 // seconds an analysis spent compressing its storage (INFO(2) compressions; the analysis of
-// this system keeps each column in storage of its own and makes none).
+// this system keeps each column in storage of its own and makes none), and the most bytes
+// the analysis's own work arrays held at once (outside A, IRN, JCN and KEEP).
 struct ma48_info {
   std::array<int32_t, 12> info{};
   float rinfo = 0.0f;
   float compression_seconds = 0.0f;
+  int64_t work_bytes = 0;
   int32_t& operator()(int k) { return info[static_cast<size_t>(k - 1)]; }
   int32_t operator()(int k) const { return info[static_cast<size_t>(k - 1)]; }
 };

@@ -446,6 +446,17 @@ void convert_hsl(block_vectors& v, int32_t m, int32_t n, int32_t ne, std::span<c
 
 }  // namespace ma50flo_methods
 
+namespace sparse_lu {
+
+int64_t held_bytes(const pivot_search_work& w) {
+  using ma50flo_types::held_bytes;
+  return held_bytes(w.piv.ipiv) + held_bytes(w.piv.jpiv) + held_bytes(w.celement_v) + held_bytes(w.col_chains) +
+         held_bytes(w.dormant) + held_bytes(w.node_tag) + held_bytes(w.moved) + held_bytes(w.fill_rows) +
+         held_bytes(w.fill_vals) + held_bytes(w.found);
+}
+
+}  // namespace sparse_lu
+
 namespace sparse_lu::m_ma50flo {
 
 void create_col_chains(block_vectors& v, pivot_search_work& w) {

@@ -62,6 +62,9 @@ struct pivot_search_work {
   int32_t ncol_dense = 0, nrow_dense = 0, np = 0, nnum_sing = 0;
 };
 
+// The heap bytes the search's work arrays hold.
+int64_t held_bytes(const pivot_search_work& w);
+
 }  // namespace sparse_lu
 
 namespace ma50flo_methods {

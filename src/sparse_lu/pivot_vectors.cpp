@@ -45,6 +45,15 @@ int32_t capacity_index(int64_t x) {
 
 int32_t pow2(int32_t k) { return int32_t{1} << (k - 1); }
 
+int64_t held_bytes(const block_vectors& v) {
+  int64_t bytes = held_bytes(v.row_col_map) + held_bytes(v.row_cost) + held_bytes(v.col_row_map) +
+                  held_bytes(v.vals) + held_bytes(v.used_row) + held_bytes(v.used_col);
+  for (const auto* map : {&v.row_col_map, &v.col_row_map})
+    for (const ivec_p& e : *map) bytes += held_bytes(e.ivec) + held_bytes(e.ivec_aug);
+  for (const rvec_p& e : v.vals) bytes += held_bytes(e.rvec) + held_bytes(e.rvec_aug);
+  return bytes;
+}
+
 void create_vector(ivec_p& v, rvec_p* vals, int32_t len) {
   v = ivec_p{};
   v.ipow = capacity_index(len);

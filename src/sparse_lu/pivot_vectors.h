@@ -81,6 +81,14 @@ struct block_vectors {
 
 // Gives a vector exactly the capacity pow2(capacity_index(len)), len entries stored and
 // live, no augmentation part (its values too when vals is given).
+// The heap bytes a vector holds.
+template <class T>
+int64_t held_bytes(const std::vector<T>& v) {
+  return static_cast<int64_t>(v.capacity() * sizeof(T));
+}
+// The heap bytes the block's vectors hold, per-row and per-column parts included.
+int64_t held_bytes(const block_vectors& v);
+
 void create_vector(ivec_p& v, rvec_p* vals, int32_t len);
 // Frees the storage of a vector (and of its values when given).
 void free_vector(ivec_p& v, rvec_p* vals);

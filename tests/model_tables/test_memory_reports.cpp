@@ -209,6 +209,22 @@ TEST_F(MemoryReports, TotalNamesTheLuCapacitiesOfASimulation) {
   EXPECT_TRUE(has(r, "MMNZ=7, MMNZ1=8 and MMNZ2=9.]"));
 }
 
+// The LU routines' own work arrays count in the total, beside MMNZ and the driver's vectors.
+TEST_F(MemoryReports, TotalCountsTheLuWorkArraysOutsideTheWorkspace) {
+  mzdebg::debg[96] = true;
+  mzmemwf.tmem2 = 1048576;
+  mztmem_counts c;
+  c.pgdsim = true;
+  std::string errmes;
+  auto r = kopa_test::run_captured([&] { mztmem(c, errmes); });
+  EXPECT_TRUE(has(r, " Total memory currently used for all arrays is approximately 1.00 megabytes.")) << r.out;
+  c.luworkbig = 5 * 1048576;
+  r = kopa_test::run_captured([&] { mztmem(c, errmes); });
+  EXPECT_TRUE(has(r, " Total memory currently used for all arrays is approximately 6.00 megabytes.")) << r.out;
+  EXPECT_TRUE(has(r, " LUSolveMemExcMMNZ=5.")) << r.out;
+  EXPECT_NEAR(most_memory_reported(), 6.0f, 0.01f);
+}
+
 TEST_F(MemoryReports, TotalKeepsAPendingErrorAndShowsTheDetail) {
   std::string errmes = "E-Allocation of MMNZ failed";
   const std::string before = errmes;

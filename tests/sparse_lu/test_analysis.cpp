@@ -439,6 +439,28 @@ TEST_F(Analysis, ChainOfAMillionColumnsIsOneTriangularBlock) {
   EXPECT_EQ(r.info(10), n);
 }
 
+// The analysis reports what its own work arrays held: its copy of the matrix by columns
+// (rows, values, entry map), the block's copy, and the block search's per-row and
+// per-column vectors of rows and values, each at least 4 bytes an entry; capacities
+// rounded up to powers of two and the per-row and per-column records keep it below twice
+// that plus some 400 bytes a column.
+TEST_F(Analysis, ReportsTheBytesItsWorkArraysHeld) {
+  constexpr int32_t n = 3000;
+  coo_matrix m;  // one irreducible block: a cycle through all columns, and a second band
+  m.n = n;
+  for (int32_t j = 1; j <= n; ++j) {
+    m.add(j, j, 4.0f);
+    m.add(j % n + 1, j, 1.0f);
+    m.add((j + 6) % n + 1, j, 0.5f);
+  }
+  const analysis r = analyse(m, defaults());
+  ASSERT_EQ(r.info(1), 0);
+  ASSERT_EQ(r.info(7), n);  // the whole matrix is one block
+  const int64_t ne = r.ne;
+  EXPECT_GE(r.info.work_bytes, 3 * 4 * ne + 2 * 4 * ne + 3 * 4 * ne);
+  EXPECT_LE(r.info.work_bytes, 2 * (8 * 4 * ne) + 400 * int64_t{n});
+}
+
 }  // namespace
 
 namespace {
