@@ -192,7 +192,8 @@ int64_t ma48interface(int32_t m, int32_t n, int32_t ne, int64_t /*la*/, std::spa
                    std::span<const int32_t> irn, std::vector<int32_t>& iq, std::span<const float> cntl,
                    std::span<const int32_t> /*icntl*/, std::vector<int32_t>& ip, int32_t& np,
                    std::span<int32_t> info, float& rinfo, int32_t iblock,
-                   std::optional<std::vector<int32_t>>& lindepj) {
+                   std::optional<std::vector<int32_t>>& lindepj, m_ma50flo_t& search, block_vectors& v,
+                   pivot_search_work& w) {
   std::string errmes;
   if (m < 0 || n < 0 || ne < 0 || iq.size() < at(n) + 1 || ip.size() < at(m) + 1 || cntl.size() < 2 ||
       info.size() < 7)
@@ -205,11 +206,9 @@ int64_t ma48interface(int32_t m, int32_t n, int32_t ne, int64_t /*la*/, std::spa
     int32_t nnum_sing = 0;
     int64_t work_bytes = 0;
     {
-      block_vectors v;
       ma50flo_methods::convert_hsl(v, m, n, ne, irn, starts, a);
       const int64_t loaded = ma50flo_types::held_bytes(v);
-      pivot_search_work w;
-      ma50_flo(v, m, n, ip, iq, np, nnum_sing, iblock, u, w);
+      ma50_flo(v, m, n, ip, iq, np, nnum_sing, iblock, u, w, search);
       work_bytes = ma50flo_types::held_bytes(starts) + std::max(loaded, ma50flo_types::held_bytes(v)) +
                    sparse_lu::held_bytes(w);
     }
@@ -221,10 +220,9 @@ int64_t ma48interface(int32_t m, int32_t n, int32_t ne, int64_t /*la*/, std::spa
     if (nnum_sing != 0) info[0] = 1;
     if (nnum_sing <= 0 || lindepj) return work_bytes;
     qd_output::qd_to_out('t', 0, "Found numerical singularity in model. Starting the analysis:");
-    auto& rec = ::m_ma50flo;
     const qd_arith::runtime_fp_scope fp;
-    lindepj = analyse_singularity(block_arrays{m, n, ne, a, irn, starts}, u, rec.lu_max_col_dense,
-                                  rec.pivs[at(iblock)], rec.singular_j, rec.nto_sing);
+    lindepj = analyse_singularity(block_arrays{m, n, ne, a, irn, starts}, u, search.lu_max_col_dense,
+                                  search.pivs[at(iblock)], search.singular_j, search.nto_sing);
     return work_bytes;
   } catch (const std::bad_alloc&) {
     stops::stop(stops::routine{"ma48interface"}, errmes, "Allocation would exceed memory limit",

@@ -712,8 +712,7 @@ void search_block(block_vectors& v, int32_t m, int32_t n, std::vector<int32_t>& 
 }
 
 void ma50_flo(block_vectors& v, int32_t m, int32_t n, std::vector<int32_t>& ip, std::vector<int32_t>& iq,
-              int32_t& np, int32_t& nnum_sing, int32_t iblock, float u, pivot_search_work& w) {
-  auto& rec = ::m_ma50flo;
+              int32_t& np, int32_t& nnum_sing, int32_t iblock, float u, pivot_search_work& w, m_ma50flo_t& rec) {
   if (iblock < 1 || at(iblock) >= rec.pivs.size()) {
     std::string errmes;
     stops::stop(stops::routine{"ma50_flo"}, errmes, "E-No saved pivot record for this block",

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/lu_records.h"
 #include "../support/capture.h"
 #include "../support/sparse_matrices.h"
 #include "../support/stops.h"
@@ -39,6 +40,7 @@ struct analysis {
   std::vector<float> a;
   std::vector<int32_t> irn, jcn, keep, lindepj;
   ma48_info info;
+  sparse_lu::lu_analysis work;
   std::string out;
   keep_layout layout() const { return {n, n}; }
   int32_t K(int64_t k) const { return keep[at(k - 1)]; }
@@ -62,7 +64,8 @@ analysis analyse(const coo_matrix& m, const ma48_controls& c, int32_t la_less = 
   std::copy(m.col.begin(), m.col.end(), r.jcn.begin());
   r.keep.assign(at(keep_layout::allocated(m.n)), 0);
   r.out = kopa_test::stdout_of(
-      [&] { ma48mod::ma48a_clean(m.n, m.n, r.ne, 1, la, r.a, r.irn, r.jcn, r.keep, c, r.info, r.lindepj); });
+      [&] { ma48mod::ma48a_clean(m.n, m.n, r.ne, 1, la, r.a, r.irn, r.jcn, r.keep, c, r.info, r.lindepj, r.work,
+                                 kopa_test::run_reuse()); });
   return r;
 }
 
@@ -224,8 +227,9 @@ TEST_F(Analysis, RefusedArgumentsChangeOnlyInfo) {
   for (const auto& c : cases) {
     std::vector<float> a(22, 0.0f);
     std::vector<int32_t> irn(22, 7), jcn(11, 7), keep(at(keep_layout::allocated(5)), 9), lindepj;
+    sparse_lu::lu_analysis analysis;
     ma48_info info;
-    ma48mod::ma48a_clean(c.mm, c.mm, c.ne, c.job, 22 - c.la_less, a, irn, jcn, keep, defaults(), info, lindepj);
+    ma48mod::ma48a_clean(c.mm, c.mm, c.ne, c.job, 22 - c.la_less, a, irn, jcn, keep, defaults(), info, lindepj, analysis, kopa_test::run_reuse());
     EXPECT_EQ(info(1), c.status) << c.label;
     if (c.status == -3) {
       EXPECT_EQ(info(3), 22);
@@ -238,6 +242,7 @@ TEST_F(Analysis, RefusedArgumentsChangeOnlyInfo) {
 TEST_F(Analysis, ArgumentsThatDoNotFitTheirArraysStop) {
   std::vector<float> a(22);
   std::vector<int32_t> irn(22), jcn(11), keep(at(keep_layout::allocated(5))), lindepj;
+  sparse_lu::lu_analysis analysis;
   ma48_info info;
   const char* const shorter = "E-Analysis arrays shorter than the sizes given";
   struct case_t {
@@ -247,17 +252,18 @@ TEST_F(Analysis, ArgumentsThatDoNotFitTheirArraysStop) {
   };
   const std::vector<case_t> cases{
       {"LA beyond A", shorter,
-       [&] { ma48mod::ma48a_clean(5, 5, 11, 1, 23, a, irn, jcn, keep, defaults(), info, lindepj); }},
+       [&] { ma48mod::ma48a_clean(5, 5, 11, 1, 23, a, irn, jcn, keep, defaults(), info, lindepj, analysis, kopa_test::run_reuse()); }},
       {"NE beyond JCN", shorter,
        [&] {
-         ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, std::span(jcn).first(10), keep, defaults(), info, lindepj);
+         ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, std::span(jcn).first(10), keep, defaults(), info, lindepj, analysis, kopa_test::run_reuse());
        }},
       {"short KEEP", shorter,
        [&] {
-         ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, jcn, std::span(keep).first(50), defaults(), info, lindepj);
+         ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, jcn, std::span(keep).first(50), defaults(), info, lindepj, analysis,
+                              kopa_test::run_reuse());
        }},
       {"not square", "E-The analysis takes square matrices only",
-       [&] { ma48mod::ma48a_clean(5, 4, 11, 1, 22, a, irn, jcn, keep, defaults(), info, lindepj); }},
+       [&] { ma48mod::ma48a_clean(5, 4, 11, 1, 22, a, irn, jcn, keep, defaults(), info, lindepj, analysis, kopa_test::run_reuse()); }},
   };
   for (const auto& c : cases) {
     const auto r = kopa_test::expect_captured_stop(c.call);
