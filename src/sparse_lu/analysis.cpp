@@ -25,7 +25,7 @@ namespace {
 const state_registry::registrar reg{state_registry::rank::sparse_lu, "ma48mod",
                                     [] { ma48mod::ma48mod_vars.reset(); }};
 
-// Element k of a 1-based vector (element 0 unused).
+// The index k itself as a size: the vectors here hold number k at k.
 size_t ix(int64_t k) { return static_cast<size_t>(k); }
 
 using analysis_work = sparse_lu::lu_analysis;

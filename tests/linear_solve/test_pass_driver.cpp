@@ -24,6 +24,7 @@
 #include "header_array/header_array_hooks.h"
 #include "simulation/simulation_arrays.h"
 #include "solution_files/equations_matrix.h"
+#include "sparse_lu/factorisation.h"
 #include "linear_solve/driver_records.h"
 #include "linear_solve/pass_driver.h"
 #include "model_tables/mznzbg.h"
@@ -206,7 +207,8 @@ TEST_F(PassDriverTest, JohansenPassSolvesTheLinearisedSystem) {
 }
 
 // Every pass hands back the processor time of its decomposition and of its solves, its
-// own only: the caller's carry holds no figure of an earlier pass.
+// own only: the caller's carry holds no figure of an earlier pass. The factorisation's
+// statistics reach the run's record through the driver.
 TEST_F(PassDriverTest, PassesHandBackTheirLuSeconds) {
   load(small, true);
   first_pass_counters();
@@ -222,6 +224,8 @@ TEST_F(PassDriverTest, PassesHandBackTheirLuSeconds) {
     EXPECT_GT(carry.lu_seconds.solves, 0.0);
     EXPECT_LT(carry.lu_seconds.decomposition, 1e5);
     EXPECT_LT(carry.lu_seconds.solves, 1e5);
+    EXPECT_GT(mzma48b1.totnzludiag, 0);
+    mzma48b1.reset();
   }
 }
 
