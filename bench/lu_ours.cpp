@@ -92,7 +92,8 @@ class ours_solver final : public lu_solver {
   void solve(std::span<const double> b, std::span<double> x) override {
     std::copy(b.begin(), b.end(), rhs_.begin());
     std::array<float, 3> error{};
-    sparse_lu::ma48c(m_.n, m_.n, false, 1, f_.la, f_.a, f_.irn, f_.keep, controls_, rhs_, x_, error, w_, iw_, info_);
+    sparse_lu::ma48c(m_.n, m_.n, false, 1, f_.la, f_.a, f_.irn, f_.keep, controls_, rhs_, x_, error, w_, iw_, info_,
+                     mzdebg::debg);
     if (info_(1) < 0) throw std::runtime_error("solve failed, INFO(1) " + std::to_string(info_(1)));
     std::copy(x_.begin(), x_.end(), x.begin());
     hash(std::span<const float>(x_));

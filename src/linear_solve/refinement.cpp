@@ -51,7 +51,7 @@ void solve48(pass_system& sys, int32_t job, std::span<float> rhs, std::span<floa
   const int32_t n = sys.totrow;
   std::array<float, 3> error{};
   sparse_lu::ma48c(n, n, sys.ludecomposetranspose, job, sys.mmnz48, sys.eqcoef, sys.eqrow, sys.keep, sys.controls, rhs,
-                   x, error, sys.simrw, sys.iww, sys.info);
+                   x, error, sys.simrw, sys.iww, sys.info, sys.debg);
   if (sys.info(1) != 0) yliflg(" ", "ma48c", 0, sys.info, " ", 0, " ", 0, " ", 0, 0, errmes);
 }
 

@@ -90,7 +90,7 @@ struct lu_run {
     std::vector<int32_t> iw(static_cast<size_t>(n));
     sparse_lu::ma48_info sinfo;
     sparse_lu::ma48c(n, n, trans, job, static_cast<int32_t>(la()), a(), irn(), keep, controls, s.rhs_after, s.x,
-                     s.error, w, iw, sinfo);
+                     s.error, w, iw, sinfo, mzdebg::debg);
     s.status = sinfo(1);
     return s;
   }
