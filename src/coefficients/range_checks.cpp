@@ -246,7 +246,7 @@ void mzcuv(int32_t csno, std::string_view when, const range_values& values, cons
   if (w != 's' && w != 'u' && w != 'e')
     stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected WHEN: ") + std::string(when),
                 error_class::program);
-  const bool everyone = mzdebg::debg[76];
+  const bool everyone = mzdebg::debg[mzdebg::every_range_failure];
   const bool auto0 = cplog4.autac0;
   bool anyfail = false;
   for (const restriction& r : restrictions_of(c, errmes)) {

@@ -151,7 +151,7 @@ later_use needed_later(int32_t ig, int32_t c, std::string& errmes) {
       if (kind == "rd" || kind == "st") {
         needed = true;
       } else if (kind == "ds" || kind == "wr") {
-        if (mzdebg::debg[234]) continue;
+        if (mzdebg::debg[mzdebg::skip_unallocated_coefficients]) continue;
         const bool har_write = kind == "wr" && [&] {
           const int32_t f = t.wrfln(t.igtbn(kig));
           return f >= 1 && f <= t.flfm.size() && t.flfm(f)[0] == 'h';

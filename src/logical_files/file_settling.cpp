@@ -139,7 +139,7 @@ void mzcdf(char phase, bool accok, int32_t ksint, std::string& errmes) {
     } else if (phase == 'e') {
       // The end of a subinterval of a complementarity simulation's approximate run
       // changes no file.
-      if (mzdebg::debg[6] != 0 || cplog1.cpdoap) continue;
+      if (mzdebg::debg[mzdebg::skip_end_file_settling] != 0 || cplog1.cpdoap) continue;
       if (!is_extra && !updated(i)) continue;
       if (is_extra && rtrim(t.afn(2, i)).empty()) continue;
       if (ksint == r.nsint && !accok) cut_back_version_2(i, !is_extra || t.flfm(i)[0] == 'h', errmes);
@@ -172,7 +172,7 @@ void mzcdfe(bool isextp, std::string& errmes) {
       if (ok) {
         clseq(un, "delete", errmes);
         t.fltempcopy.set(i, "n");
-        if (mzdebg::debg[201] != 0) {
+        if (mzdebg::debg[mzdebg::report_temp_copy_deletion] != 0) {
           out("Deleted following file - it is a temporary copy of an original file:");
           out(" " + name_of(i, 1));
         }

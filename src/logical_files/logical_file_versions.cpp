@@ -384,7 +384,7 @@ bool try_versions(context& c, int32_t i) {
     mzcfn(t.mmnfl, t.afn, i, v, c.errmes);
     const std::string name(rtrim(t.afn(v, i)));
     if (!trial_open(mzrun1.wrun, name, "unformatted", c.errmes)) return false;
-    if (mzdebg::debg[174]) {
+    if (mzdebg::debg[mzdebg::report_temp_update_files]) {
       if (extra) out("Will be using extra temp update file\\\\n   " + name);
       else out("Associated with logical file \"" + logical(i) + "\",  will be using temp update file\\\\n   " + name);
     }

@@ -28,8 +28,6 @@ namespace {
 using m_str::str;
 using qd_output::qd_to_out;
 
-bool debug_on(int n) { return mzdebg::debg[static_cast<size_t>(n)]; }
-
 // A value as the string type writes a 32-bit real.
 str re(float x) { return m_str::str_from_re(x); }
 str i32(int64_t n) { return m_str::str_from_int8(n); }
@@ -202,7 +200,7 @@ void mzmem1(std::string_view caller, const mzmem1_counts& c, std::string& errmes
   m.unshareablemzmem1 = m.tmem1 - m.updatemem - (m.mstsolmem + m.dimmvmem + m.vnfgamem + m.sol1mem) -
                         (sim1mem + simwkmem) - mcomem;
 
-  if (!debug_on(96)) return;
+  if (!mzdebg::debg[mzdebg::memory_details]) return;
   const auto mb = [](float bytes) { return re(bytes_to_mb(bytes)); };
   qd_to_out('t', 0,
             "\\\\n Memory required for coefficient and sim-related\\\\n  arrays (MZMEM1 part) in this program will be\\\\n   approximately ",
@@ -270,7 +268,7 @@ void mzmem2(std::string_view caller, const mzmem2_counts& c, std::string& errmes
   const int64_t total = im * i + rm * r + cm;
   mzmemwf.tmem2 = static_cast<float>(total);
 
-  if (!debug_on(96)) return;
+  if (!mzdebg::debg[mzdebg::memory_details]) return;
   const bool in_kb = mzmemwf.tmem2 <= 999999.0f;
   const float shown = in_kb ? bytes_to_kb(mzmemwf.tmem2) : bytes_to_mb(mzmemwf.tmem2);
   qd_to_out('t', 0,
@@ -351,7 +349,7 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
   if (domemshare)
     qd_to_out('t', 0, " [If memory sharing was not being used, this would be approx ",
               report_figure(tmem_noshare, errmes), " megabytes.]");
-  if (debug_on(96) || error_pending) {
+  if (mzdebg::debg[mzdebg::memory_details] || error_pending) {
     qd_to_out('t', 0, " [FormulasMem=", re(mb(m.formulasmem)), " MB, LUSolveMemExcMMNZ=",
               re(lu_outside), " MB.]");
     qd_to_out('t', 0, " [BacksolveMem=", re(mb(m.backsolvemem)), " MB, UpdateMem=", re(mb(m.updatemem)), " MB.]");

@@ -178,7 +178,7 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
   const int64_t tmem = dicmem + drcmem + out.tpucm + out.xsmres;
 
   using m_str::str_from_int8;
-  if (mzdebg::debg[97]) {
+  if (mzdebg::debg[mzdebg::memory_totals]) {
     qd_output::qd_to_out('t', 0, " DRCMEM=", str_from_int8(drcmem), ", DICMEM=", str_from_int8(dicmem));
     qd_output::qd_to_out('t', 0, " DUCMEMI8=", str_from_int8(out.tpucm), ", XSMRESI8=", str_from_int8(out.xsmres));
     qd_output::qd_to_out('t', 0, " TMEM=", str_from_int8(tmem));

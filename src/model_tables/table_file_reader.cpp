@@ -347,7 +347,7 @@ void mzrxt1(int32_t axtun, std::string_view /*caller*/, std::string& datext, boo
   if (t.numcs > 0) read_coefficients(axtun, numucs, errmes);
   read_sets(axtun, errmes);
   mzbas1::mzrdsetexpinfo(t.numst, axtun, errmes);
-  mzbas1::mzasetexpstack(mzdebg::debg[211], errmes);
+  mzbas1::mzasetexpstack(mzdebg::debg[mzdebg::small_stacks], errmes);
   read_subsets(axtun, errmes);
   read_files(axtun, errmes);
   if (t.numrd > 0) read_reads(axtun, errmes);

@@ -940,7 +940,7 @@ class set_parser : statement_reports {
   void store_expression() {
     auto& ps = wnsdec::state;
     auto& m = mzbas1::mzbas1_vars;
-    const int32_t factor = mzdebg::debg[211] ? 1 : 2;
+    const int32_t factor = mzdebg::debg[mzdebg::small_stacks] ? 1 : 2;
     const int32_t nterms = static_cast<int32_t>(terms_.size()), nsing = static_cast<int32_t>(singletons_.size());
     m.ntermssetexp(n_) = nterms;
     int64_t before = 0, before_singletons = 0;

@@ -79,7 +79,7 @@ std::array<int32_t, 7> first7(const args15& a) {
 
 // The time-and-date frame of an executed statement (debug option 242).
 void time_line(std::string_view what) {
-  if (!mzdebg::debg[242]) return;
+  if (!mzdebg::debg[mzdebg::frame_read_write_display]) return;
   std::string tmdate(40, ' '), e;
   qdtdc(tmdate, e);
   qd_output::qd_to_out('t', 0, " [", what, " read/write/display ", fixed_field::rtrim(tmdate), ".]");
@@ -656,7 +656,7 @@ bool write_table(execution& x, std::string& errmes) {
   }
   if (s.ishd && s.csno > 0) x.lname = write_long_name(s);
   if (t.wrtabletype(s.tableno)[0] == 'n') return false;
-  if (mzdebg::debg[232] && s.istx) {
+  if (mzdebg::debg[mzdebg::column_order_table_writer] && s.istx) {
     callees.mzhwct2(s.actun, s.cvname, s.csvcdatatype, s.nind, x.positions, ",", " ", x.argsetno, x.argeltno, errmes);
     mzwctxa(s.csno, 15, xwrarg, xwrseteltisin, s.actun, x.numsstouse, errmes);
   } else {
@@ -672,7 +672,7 @@ bool unallocated_passed_over(const execution& x, std::string& errmes) {
   const auto& t = wnmzcom1::tables;
   const statement& s = x.s;
   if (x.csvctp == "cs" && !t.csisallocated(s.csno)) {
-    if (mzdebg::debg[234]) return true;
+    if (mzdebg::debg[mzdebg::skip_unallocated_coefficients]) return true;
     if (mzbas1::mzbas1_vars.datamaniplowmem) {
       if (t.igdone(s.igno)) return true;
       qd_output::qd_to_out('t', 0, "MZDORWD. DataManipLowMem. Write/display of \"", fixed_field::rtrim(t.csnam(s.csno)),

@@ -201,7 +201,7 @@ void describe_extents(const move_request& r, move_state& m) {
     m.product *= m.dimarray[i];
   }
   m.lname = long_name(r.speclname, m.variable, m.no);
-  const bool debug233 = mzdebg::debg[233];
+  const bool debug233 = mzdebg::debg[mzdebg::no_element_labels];
   if (debug233) m.labels_on = false;
   m.neltx = mzrun1.neltx || debug233;
 }

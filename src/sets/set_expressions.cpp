@@ -276,7 +276,7 @@ class evaluator {
     const int32_t s1 = s.setexpstartstack(o1), n1 = s.setexpsizestack(o1);
     const int32_t s2 = s.setexpstartstack(o2), n2 = s.setexpsizestack(o2);
     int32_t size = 0;
-    const bool check = !justdosize_ && mzdebg::debg[258];
+    const bool check = !justdosize_ && mzdebg::debg[mzdebg::check_set_operations];
     const std::vector<element> first = check ? elements(s1, n1) : std::vector<element>{};
     const std::vector<element> second = check ? elements(s2, n2) : std::vector<element>{};
     if (check && c == '-') {

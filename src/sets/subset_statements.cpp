@@ -200,7 +200,8 @@ void mzniss(int32_t igno, std::string& errmes) {
   const int32_t small = t.ssltsn(ssno), big = t.ssbgsn(ssno);
   char sstp = t.sstp(ssno)[0];
   mzniss2(ssno, errmes);
-  if (sstp == 's' && t.stelst(small) == "k" && t.stelst(big) == "k" && !mzdebg::debg[243]) sstp = 'e';
+  if (sstp == 's' && t.stelst(small) == "k" && t.stelst(big) == "k" && !mzdebg::debg[mzdebg::compose_implied_subsets])
+    sstp = 'e';
   switch (sstp) {
     case 'e':
     case 'n':
@@ -235,7 +236,7 @@ void mzssel(int32_t setno1, int32_t setno2, int64_t skip, std::string& errmes) {
   const auto n1 = static_cast<int32_t>(small.size()), n2 = static_cast<int32_t>(big.size());
   check_room(skip, n1, rname, errmes);
   auto& map = kvinc6::kvinc6_vars.ssmp;
-  const bool crosscheck = mzdebg::debg[249];
+  const bool crosscheck = mzdebg::debg[mzdebg::linear_subset_search];
   bool linear_subset = true;
   int32_t badelno1 = 0;
   if (crosscheck) {

@@ -154,7 +154,7 @@ void mzrwcv(char act, char cfhtp, int32_t cfhun, std::string_view cfhfil, int32_
       }
     }
     if (cfhtp == 'u' && act == 'r') {
-      clseq(cfhun, mzdebg::debg[124] ? "keep" : "delete", errmes);
+      clseq(cfhun, mzdebg::debg[mzdebg::keep_work_files] ? "keep" : "delete", errmes);
       uwkop = false;
     }
     if (cfhtp == 'u' && act == 'w' && !readnewslc) return;

@@ -111,8 +111,8 @@ void record_failure(const check_moment& when, const std::string& label, bool sho
 
 int32_t check_solution(const check_moment& when, const check_inputs& in, std::string& errmes) {
   const int32_t on_entry = shsolcheck.numshsolfatalerrors;
-  const tolerances tol = mzdebg::debg[198] ? strict : normal;
-  const bool show_all = mzdebg::debg[197];
+  const tolerances tol = mzdebg::debg[mzdebg::strict_shock_tolerances] ? strict : normal;
+  const bool show_all = mzdebg::debg[mzdebg::show_all_shock_errors];
   const bool at_end = when.whencalled == "end";
   const std::string stored_ex = chosen(in.stored_ex, in.cvcncp, errmes);
   const std::string stored_sh = chosen(in.stored_sh, in.cvcncp, errmes);
@@ -140,7 +140,7 @@ int32_t check_solution(const check_moment& when, const check_inputs& in, std::st
           // A stored shock without a place among the values used cannot be compared.
           if (!used) continue;
           const float shval = in.shock[static_cast<size_t>(p - 1)];
-          if (mzdebg::debg[139])
+          if (mzdebg::debg[mzdebg::print_shock_comparisons])
             qd_to_out('t', 0, "MZCSHS. ", name, ", component ", int_text(c), ". SHVAL=", real_text(shval),
                       ", SOLVAL=", real_text(solval));
           if (fixed_field::rtrim(name) != "$del_Newton") {
@@ -162,7 +162,7 @@ int32_t check_solution(const check_moment& when, const check_inputs& in, std::st
                              show_all);
           }
           if (at_end) {
-            if (mzdebg::debg[199])
+            if (mzdebg::debg[mzdebg::print_shock_overwrites])
               qd_to_out('t', 0, " [", in.label(static_cast<int32_t>(i) + 1, c), ". Overwriting ENDSOL value=",
                         real_text(solval), "\\n            with Shock value=", real_text(shval), ".]");
             sol = shval;
@@ -186,7 +186,7 @@ int32_t check_solution(const check_moment& when, const check_inputs& in, std::st
              "E-UseShLstSkip/UseTShLst problem", errmes);
   consistent(consumed(in.stored_sh, in.cvcncp) == static_cast<int64_t>(in.stored_sh.list.size()),
              "E-OrigShLstSkip/TOrigShLst problem", errmes);
-  if (mzdebg::debg[192])
+  if (mzdebg::debg[mzdebg::print_largest_shock_error])
     qd_to_out('t', 0, "[MZCSHS. Maximum error SOLVAL/SHVAL from 1 is ", real_text(maxerr), ".]");
   return shsolcheck.numshsolfatalerrors - on_entry;
 }
@@ -271,7 +271,7 @@ void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t 
   }
   useshock.resize(static_cast<size_t>(std::max(nshock, 0)));
 
-  const bool debg123 = mzdebg::debg[123];
+  const bool debg123 = mzdebg::debg[mzdebg::print_mstsol];
   std::span<float> solution = std::span<float>(k5.endsol.data()).first(static_cast<size_t>(k5.tbcol));
   if (when == "endmstsl") {
     int32_t ntoread = k5.tbcol;

@@ -424,7 +424,7 @@ chosen_list cumulatively_retained(bool iscmdf, const kept_variables& kv, const k
 // The XAC-retained components, when extrapolation is done or debug option 1 is on.
 std::optional<chosen_list> xac_retained(bool iscmdf, const kept_variables& kv, const kept_counts& kc,
                                         std::string& errmes) {
-  if (!(cpin1.nmsts0 > 1 || mzdebg::debg[1])) return std::nullopt;
+  if (!(cpin1.nmsts0 > 1 || mzdebg::debg[mzdebg::extrapolation_files_always])) return std::nullopt;
   const auto endlst = rows(kvinc5.endlst, kvinc5.tndlst, errmes);
   if (iscmdf || mzpf1.svslx) return choose(iscmdf, "all", "XAC-retained", 'd', kv, kv.sizes, {}, kc.nd, endlst, errmes);
   chosen_list r;

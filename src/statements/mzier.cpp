@@ -149,7 +149,7 @@ void failing_operation_part(const std::vector<std::string>& records, std::string
   }
   if (!f.found) {
     qd_output::qd_to_out_1('t', 0, " [Extra info about the error not found in WNRWOV2]");
-    if (mzdebg::debg[45])
+    if (mzdebg::debg[mzdebg::expression_error_counter])
       qd_output::qd_to_out_1('t', 0, std::string(counter_label(row.type)) + std::to_string(number) + "]");
     return;
   }
