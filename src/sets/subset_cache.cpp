@@ -120,9 +120,9 @@ namespace dict = m_dict_str_ss_info_type;
 m_str::str key_of(int32_t a, int32_t b) { return m_str::str(std::to_string(a) + "TO" + std::to_string(b)); }
 
 dict::dict_str_ss_info_type& subset_dict() {
-  auto& d = ss_info_vars.subset_dict;
-  if (!d.created()) dict::dict_str_ss_info_type_init(d, 200, "ss_info");
-  return d;
+  auto& dictionary = ss_info_vars.subset_dict;
+  if (!dictionary.created()) dict::dict_str_ss_info_type_init(dictionary, 200, "ss_info");
+  return dictionary;
 }
 
 std::string trimmed_name(int32_t s) { return std::string(fixed_field::rtrim(wnmzcom1::tables.stnam(s))); }
@@ -142,7 +142,7 @@ int32_t set_size(int32_t s, std::string_view rname, std::string& errmes) {
 }  // namespace
 
 void a_subset_b(int32_t asetnum, int32_t bsetnum, char /*postsimch*/, int32_t nssbefig, bool& is_subset) {
-  auto& d = subset_dict();
+  auto& dictionary = subset_dict();
   const auto& tables = wnmzcom1::tables;
   if (nssbefig > ss_info_vars.nssbefchecked) {
     const int32_t last =
@@ -150,17 +150,17 @@ void a_subset_b(int32_t asetnum, int32_t bsetnum, char /*postsimch*/, int32_t ns
     for (int32_t i = ss_info_vars.nssbefchecked + 1; i <= last; ++i) {
       const m_str::str key = key_of(tables.ssltsn(i), tables.ssbgsn(i));
       ss_info_types::ss_info_ref entry;
-      dict::get(d, key, entry);
+      dict::get(dictionary, key, entry);
       if (!entry) {
         ss_info_types::ss_info_init(entry);
-        dict::set(d, key, entry);
+        dict::set(dictionary, key, entry);
       }
       entry->is_ss = true;
     }
     ss_info_vars.nssbefchecked = nssbefig;
   }
   ss_info_types::ss_info_ref entry;
-  dict::get(d, key_of(asetnum, bsetnum), entry);
+  dict::get(dictionary, key_of(asetnum, bsetnum), entry);
   is_subset = entry && entry->is_ss;
 }
 
@@ -213,7 +213,7 @@ void get_map_from_to(int32_t domain, int32_t codomain, int32_t domain_offset, st
   if (offset_map.size() < n)
     stops::stop(stops::routine{rname}, errmes, "E-One offset per mapping expected", error_class::program);
   std::vector<int32_t> index(static_cast<size_t>(set_size(domain, rname, errmes)));
-  auto& d = subset_dict();
+  auto& dictionary = subset_dict();
   const auto mapping = [&](size_t j) {
     const int32_t c = stmap[j];
     if (c < 1 || c > tables.numcs || c > tables.csmpdm.size())
@@ -225,10 +225,10 @@ void get_map_from_to(int32_t domain, int32_t codomain, int32_t domain_offset, st
     const int32_t to = j < n ? tables.csmpdm(mapping(j)) : codomain;
     const m_str::str key = key_of(from, to);
     ss_info_types::ss_info_ref entry;
-    dict::get(d, key, entry);
+    dict::get(dictionary, key, entry);
     if (!entry) {
       compute_subset_map(from, to, postsimch, nssbefig, entry, true);
-      dict::set(d, key, entry);
+      dict::set(dictionary, key, entry);
     }
     if (!entry->map)
       stops::stop(stops::routine{rname}, errmes,
