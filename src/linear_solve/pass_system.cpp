@@ -99,8 +99,6 @@ pass_system pass_system_of_run() {
   s.saved_order = &ma48mod::ma48mod_vars;
   s.search = &m_ma50flo;
   s.state_changed = cplog9.cpstatechprevstep;
-  s.endcmp = first_of(kvinc1.endcmp.data(), kvinc1.numcvc);
-  s.cvctp = first_of(kvinc1.cvctp.data(), kvinc1.numcvc);
   s.run = pass_run_of_run();
   return s;
 }

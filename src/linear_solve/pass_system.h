@@ -101,11 +101,6 @@ struct pass_system {
   bool state_changed = false;
   sparse_lu::reuse_state reuse() const { return {*saved_order, *search, state_changed}; }
 
-  // The condensed variables (kvinc1): per variable its endogenous components (endcmp) and
-  // its type (cvctp), numcvc of them.
-  std::span<const int32_t> endcmp;
-  std::span<const std::string> cvctp;
-
   // The run's records the pass reads.
   pass_run run;
 

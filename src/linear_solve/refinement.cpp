@@ -64,17 +64,17 @@ void solve28(pass_system& sys, std::span<float> v) {
 void accuracy_warnings(const pass_system& sys, std::span<const float> x, std::string_view cldesc, std::string& errmes) {
   const int32_t n = sys.totrow;
   const bool all = sys.debg[42], any_type = sys.debg[29];
-  const auto numcvc = static_cast<int32_t>(sys.endcmp.size());
+  const auto numcvc = static_cast<int32_t>(sys.run.endcmp.size());
   if (numcvc < 1 && n != 0)
     stops::stop(stops::routine{rname}, errmes, "E-numTested/N mismatch", stops::error_class::program);
   int32_t numtested = 0, nwarn = 0;
   bool shown = false;
   const std::string desc(fixed_field::rtrim(cldesc));
   for (int32_t k = 1; k <= numcvc; ++k) {
-    const int32_t count = sys.endcmp[at(k)];
+    const int32_t count = sys.run.endcmp[at(k)];
     if (count > n - numtested)
       stops::stop(stops::routine{rname}, errmes, "E-numTested/N mismatch", stops::error_class::program);
-    const std::string& cvctp = at(k) < sys.cvctp.size() ? sys.cvctp[at(k)] : std::string();
+    const std::string& cvctp = at(k) < sys.run.cvctp.size() ? sys.run.cvctp[at(k)] : std::string();
     const char type = cvctp.empty() ? ' ' : cvctp[0];
     for (int32_t i = numtested + 1; i <= numtested + count; ++i) {
       const float v = std::abs(x[at(i)]);

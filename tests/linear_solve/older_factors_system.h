@@ -63,8 +63,8 @@ struct older_factors_system {
     s.use48 = false;
     // The condensed variables as the run's records hold them (their types may be set later).
     const auto nvc = std::min(static_cast<size_t>(std::max(kvinc1.numcvc, 0)), kvinc1.endcmp.data().size());
-    s.endcmp = std::span<const int32_t>(kvinc1.endcmp.data()).first(nvc);
-    s.cvctp = std::span<const std::string>(kvinc1.cvctp.data()).first(std::min(nvc, kvinc1.cvctp.data().size()));
+    s.run.endcmp = std::span<const int32_t>(kvinc1.endcmp.data()).first(nvc);
+    s.run.cvctp = std::span<const std::string>(kvinc1.cvctp.data()).first(std::min(nvc, kvinc1.cvctp.data().size()));
     work.attach(n, s);
   }
 };

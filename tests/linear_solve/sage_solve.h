@@ -99,8 +99,8 @@ class SageSolveTest : public SageSystemTest {
     s.totrow = n;
     s.totcol = kvinc1.totcol;
     const auto nvc = static_cast<size_t>(kvinc1.numcvc);
-    s.endcmp = std::span<const int32_t>(kvinc1.endcmp.data()).first(nvc);
-    s.cvctp = std::span<const std::string>(kvinc1.cvctp.data()).first(nvc);
+    s.run.endcmp = std::span<const int32_t>(kvinc1.endcmp.data()).first(nvc);
+    s.run.cvctp = std::span<const std::string>(kvinc1.cvctp.data()).first(nvc);
     s.eqcoef = a;
     s.eqrow = irn;
     s.eqcol = std::span<int32_t>(w.eqcol.data().data(), la);
