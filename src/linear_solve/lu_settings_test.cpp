@@ -126,6 +126,7 @@ class settings_test {
     sparse_lu::ma48bg(sys_.workspace, sys_.totrow, sys_.totrow, sys_.lhsnz, job,
                       views.eqcol.first(static_cast<size_t>(sys_.lhsnz)), sys_.keep, sys_.controls, sys_.simrw, sys_.iww,
                       sys_.info, sys_.debg, errmes_);
+    record_factorisation(sys_.info);
   }
 
   pass_system& sys_;

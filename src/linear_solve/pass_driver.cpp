@@ -356,9 +356,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
                       sys.controls, sys.simrw, sys.iww, sys.info, sys.debg, errmes);
   }
   sys.take_views();
-  qdbas1_variables.totalcpuforreallocatesma48 += sys.info.growth_seconds;
-  tsgemmcpu.totalsgemmcpu += sys.info.multiply_seconds;
-  static_cast<sparse_lu::block_entry_counts&>(mzma48b1) = sys.info.counts;
+  record_factorisation(sys.info);
   qdaprw("during call to MA48B", "", errmes);
   ylnz2.minnz = std::max(ylnz2.minnz, sys.info(4));
   ylnz2.minnz1 = std::max(ylnz2.minnz1, sys.info(4));

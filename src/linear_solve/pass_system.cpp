@@ -8,6 +8,8 @@
 #include "command_file/sim_settings.h"
 #include "coefficients/range_checks.h"
 #include "core/mzdebg.h"
+#include "core/qdbas1.h"
+#include "sparse_lu/factorisation.h"
 #include "sparse_lu/mzmnz.h"
 
 namespace linear_solve {
@@ -69,6 +71,12 @@ pass_run pass_run_of_run() {
   r.cpslen = cpdbl2.cpslen;
   r.cpslenpreviousstep = cpdbl3.cpslenpreviousstep;
   return r;
+}
+
+void record_factorisation(const sparse_lu::ma48_info& info) {
+  qdbas1_variables.totalcpuforreallocatesma48 += info.growth_seconds;
+  tsgemmcpu.totalsgemmcpu += info.multiply_seconds;
+  static_cast<sparse_lu::block_entry_counts&>(mzma48b1) = info.counts;
 }
 
 pass_system pass_system_of_run() {

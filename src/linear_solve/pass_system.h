@@ -117,4 +117,9 @@ pass_run pass_run_of_run();
 // positions 1, controls from ma48i, use48 true.
 pass_system pass_system_of_run();
 
+// A factorisation's figures (info) into the run's records: its blocks' LU entry counts
+// (mzma48b1), the processor seconds of its dense multiplies (tsgemmcpu) and of its workspace
+// growths (qdbas1_variables).
+void record_factorisation(const sparse_lu::ma48_info& info);
+
 }  // namespace linear_solve
