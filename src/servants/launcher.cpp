@@ -10,6 +10,7 @@
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
 #include "core/exchange_files.h"
+#include "core/unit_io.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
@@ -27,6 +28,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "solution_files/record_groups.h"
 #include "model_tables/mslave.h"
+#include "simulation/run_files.h"
 #include "servants/servant_files.h"
 #include "servants/servant_side.h"
 
@@ -165,6 +167,48 @@ void write_set_file(int32_t k, std::string& errmes) {
   qdunit("end", unit, errmes);
 }
 
+// The servant's work files under the names its master gives it: the master's shock work
+// file (its closure and shocks) and subtotals work file copied, and empty files for the
+// work files the servant writes itself (pivots, end-of-subinterval solutions and, where
+// the master has them, the previous subintervals' solutions and the IWK file).
+void write_work_files(int32_t k, std::string& errmes) {
+  const auto& rf = run_files::record;
+  const auto& f = rf.flags;
+  // What the master wrote to its own work files is on them before they are copied.
+  for (const auto& [open, unit] : {std::pair{f.swkop, rf.swkun}, std::pair{f.sbtop, rf.sbtun}})
+    if (open) unit_io::flush(unit);
+  unit_io::settle_writes();
+  const auto copy = [&](bool open, const std::string& from, const std::string& to, std::string_view what) {
+    if (!open) return;
+    std::string e;
+    qdcpfl(rtrim(from), to, e);
+    if (!e.empty() && e[0] == 'E') {
+      say_why("Cannot copy the " + std::string(what) + " " + std::string(rtrim(from)) + " to " + to + ".");
+      stops::stop(stops::routine{rname}, errmes, "E-Unable to copy file", error_class::user);
+    }
+  };
+  copy(f.swkop, rf.swkfil, mslave::slaveswkfile[at(k)], "shock work file");
+  copy(f.sbtop, rf.sbtfil, mslave::slavesbtfile[at(k)], "subtotals work file");
+  const auto make_empty = [&](bool needed, const std::string& name, std::string_view kind) {
+    if (!needed) return;
+    int32_t unit = 0;
+    qduni2("new", unit, std::string_view("SLVWRK"), errmes);
+    bool openok = false;
+    opflpn(unit, name, "new", kind, openok, errmes);
+    if (!openok) {
+      say_why("Cannot create the servant's work file " + name + ".");
+      stops::stop(stops::routine{rname}, errmes, "E-Unable to open servant work file", error_class::user);
+    }
+    if (kind == "header") clnwhf(unit, "keep", errmes);
+    else clseq(unit, "keep", errmes);
+    qdunit("end", unit, errmes);
+  };
+  make_empty(f.pwkop, mslave::slavepwkfile[at(k)], "unformatted");
+  make_empty(f.ensop, mslave::slaveensfile[at(k)], "unformatted");
+  make_empty(f.pnsop, mslave::slavepnsfile[at(k)], "unformatted");
+  make_empty(f.iwkop, mslave::slaveiwkfile[at(k)], "header");
+}
+
 // Removes the exchange files an earlier servant left in the folder.
 void clear_folder(int32_t k, std::string& errmes) {
   std::string e;
@@ -194,6 +238,8 @@ int32_t servant_wait_limit() {
   }
   return 86400;
 }
+
+int32_t servant_start_polls() { return servant_launch_words().empty() ? 10 : 300; }
 
 void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZMASTERPLAN");
@@ -251,6 +297,7 @@ void launch_servants(std::string& errmes) {
     copy_auxiliary_files(k, errmes);
     write_job_file(k, errmes);
     write_set_file(k, errmes);
+    write_work_files(k, errmes);
     std::vector<std::string> args = launch;
     args.push_back(std::string(rtrim(exe)));
     args.push_back("-servant" + std::to_string(k) + "=" + mslave::slaveworkdir[at(k)]);

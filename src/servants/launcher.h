@@ -26,6 +26,11 @@ std::vector<std::string> servant_launch_words();
 // The longest wait for one servant, in seconds: KOPA_SERVANT_WAIT when it is a positive
 // whole number, else 86400 (one day).
 int32_t servant_wait_limit();
+// How many one-second polls the master waits for a servant's Running file before it gives
+// the servant up: 10 for a servant started directly; 300 (five minutes) for one started
+// through a launch command, whose scheduler may queue the job first. A launch command
+// that ends before its servant ran still stops the master at the next poll.
+int32_t servant_start_polls();
 
 // The master's plan: which calculations the servants do, their names and folders (made
 // here). Called once, when the run becomes a master.

@@ -161,6 +161,48 @@ TEST_F(ServantRuns, AKilledServantStopsTheMasterAndItsLogStays) {
   EXPECT_FALSE(fs::exists(dir / "master.upd"));
 }
 
+// A launch command whose servant starts late, as a loaded scheduler starts a job: it runs
+// the servant 15 seconds after the master started it, longer than the master's own
+// calculations and 10 one-second polls for the Running file take. The master keeps waiting
+// and gives the results of the run alone.
+TEST_F(ServantRuns, AServantThatALaunchCommandStartsLateIsWaitedFor) {
+  std::ofstream(dir / "late.py") << "import os, sys, time\n"
+                                    "time.sleep(15)\n"
+                                    "os.execv(sys.argv[1], sys.argv[1:])\n";
+  write_command_file("alone");
+  write_command_file("master", "servants = 1 ;\n");
+  const e2e::run_result alone = run({"-cmf", "alone.cmf"});
+  ASSERT_EQ(alone.exit_code, 0) << alone.out;
+  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "late.py").string());
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  ASSERT_EQ(master.exit_code, 0) << master.out;
+  EXPECT_NE(master.out.find(" [Waiting finished "), std::string::npos) << master.out;
+  const auto a = reals(dir / "alone.sl4", "CUMS", 37, 1);
+  const auto m = reals(dir / "master.sl4", "CUMS", 37, 1);
+  EXPECT_EQ(m, a);
+}
+
+// Debug option 143: the master takes a servant as finished when its process has ended, not
+// when its Finished file is there. The launch command lives on for 3 seconds after its
+// servant (and so after the Finished file) and then leaves a mark: the master, which waits
+// for the end of the process, ends after the mark is made, with the results of the run alone.
+TEST_F(ServantRuns, UnderDebugOption143TheMasterWaitsForTheServantsProcess) {
+  std::ofstream(dir / "linger.py") << "import os, subprocess, sys, time\n"
+                                      "code = subprocess.call(sys.argv[1:])\n"
+                                      "time.sleep(3)\n"
+                                      "open(os.path.join(os.getcwd(), 'launcher-ended'), 'w').close()\n"
+                                      "sys.exit(code)\n";
+  write_command_file("alone");
+  write_command_file("master", "servants = 1 ;\ndebug options = 143 ;\n");
+  const e2e::run_result alone = run({"-cmf", "alone.cmf"});
+  ASSERT_EQ(alone.exit_code, 0) << alone.out;
+  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "linger.py").string());
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  ASSERT_EQ(master.exit_code, 0) << master.out;
+  EXPECT_TRUE(fs::exists(dir / "launcher-ended")) << master.out;
+  EXPECT_EQ(reals(dir / "master.sl4", "CUMS", 37, 1), reals(dir / "alone.sl4", "CUMS", 37, 1));
+}
+
 // A servant killed during its calculation, once its LOG shows its third pass: the master
 // stops with exit 1 naming how the servant ended, keeps its LOG file and leaves no output.
 TEST_F(ServantRuns, AServantKilledDuringItsCalculationStopsTheMasterWithoutOutput) {
@@ -238,6 +280,8 @@ TEST_F(ServantRuns, ServantStartMakesItsRunningFileAndTellsItsMasterWhyItStops) 
   const fs::path sage = SAGE_BINARY;
   fs::copy_file(sage.string() + ".axs", w / "servant-xs.axs");
   fs::copy_file(sage.string() + ".axt", w / "servant-xt.axt");
+  // The work files its master gives it (the job file is looked for once they are open).
+  for (const char* name : {"servant-output.swk", "servant-output.pwk"}) std::ofstream(w / name).close();
   const e2e::run_result r = run({"-servant2=w"});
   EXPECT_EQ(r.exit_code, 1) << r.out;
   EXPECT_NE(r.out.find(" [Servant Running file created at "), std::string::npos) << r.out;
@@ -273,7 +317,8 @@ TEST_F(ServantRuns, AServantWithoutItsLogFileStopsTheMaster) {
 }
 
 // A servant started by hand in a folder its master would have written: the Command file,
-// the auxiliary files and a job file.
+// the auxiliary files, a job file and the work files a master gives its servant (its shock
+// work file, taken from the folder a master kept, and empty files the servant writes).
 class HandStartedServant : public ServantRuns {
  protected:
   fs::path w;
@@ -282,23 +327,43 @@ class HandStartedServant : public ServantRuns {
     w = dir / "w";
     fs::create_directories(w);
   }
-  void prepare(const std::string& more, int32_t ksint) {
+  // The folder of the servant of a master run, kept (debug option 124).
+  fs::path masters_servant_folder() {
+    if (!fs::exists(dir / "master-ms3")) {
+      write_command_file("master", "servants = 1 ;\ndebug options = 124 ;\n");
+      const e2e::run_result master = run({"-cmf", "master.cmf"});
+      EXPECT_EQ(master.exit_code, 0) << master.out;
+    }
+    return dir / "master-ms3";
+  }
+  // The work files (the servant's run deletes them at its end).
+  void give_work_files() {
+    fs::copy_file(masters_servant_folder() / "servant-output.swk", w / "servant-output.swk",
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(w / "servant-output.pwk").close();
+    // The IWK file of a simulation of several subintervals.
+    constexpr int32_t unit = 93;
+    kopa_test::open_har(unit, w / "servant-output.iwk", true);
+    kopa_test::close_har(unit);
+  }
+  void prepare(const std::string& more, int32_t ksint, int32_t nsint = 2) {
+    give_work_files();
     write_command_file("cmf", more);
     fs::copy_file(dir / "cmf.cmf", w / "servant-cmf.cmf");
     const fs::path sage = SAGE_BINARY;
     fs::copy_file(sage.string() + ".axs", w / "servant-xs.axs");
     fs::copy_file(sage.string() + ".axt", w / "servant-xt.axt");
-    prepare_job(ksint);
+    prepare_job(ksint, nsint);
   }
-  // The job file for subinterval ksint of two.
-  void prepare_job(int32_t ksint) {
+  // The job file for subinterval ksint of nsint.
+  void prepare_job(int32_t ksint, int32_t nsint = 2) {
     std::string e(70, ' ');
     constexpr int32_t unit = 92;
     kopa_test::open_har(unit, w / "servant-job.ms0", true);
     putim(unit, "PSP1", std::vector<int32_t>{0}, 1, 1, 1, 1, "Master does post-simulation pass 1", e);
     putcv(unit, "MCMF", std::vector<std::string>{fixed_field::fit("cmf.cmf", 512)}, 1, 1, 1, 512, "Master's CMF", e);
     putim(unit, "KSNT", std::vector<int32_t>{ksint, ksint}, 2, 1, 2, 1, "Subinterval", e);
-    const double n = 2.0;
+    const double n = nsint;
     put_doubles(unit, "SIDN", std::vector<double>{(ksint - 1) / n, 1 / n, ksint / n}, "Subinterval values", e);
     kopa_test::close_har(unit);
     ASSERT_NE(e[0], 'E') << e;
@@ -336,15 +401,48 @@ TEST_F(HandStartedServant, StopsWithoutItsMastersSetFile) {
   EXPECT_TRUE(fs::exists(w / "servant-finished.ms0"));
 }
 
+// A servant's closure and shocks are its master's: it reads them back from the shock work
+// file its master gave it, and without that file it stops before its first pass and tells
+// its master why, leaving no output.
+TEST_F(HandStartedServant, TakesItsClosureFromItsMastersShockWorkFile) {
+  prepare("", 1, 1);
+  const fs::path kept = masters_servant_folder();
+  fs::copy_file(kept / "servant-set.ms0", w / "servant-set.ms0");
+  const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find(" [Reading closure and shock information.]"), std::string::npos) << r.out;
+  // The calculation the master's own servant did, value for value.
+  const auto results = [](const fs::path& file) {
+    constexpr int32_t unit = 94;
+    kopa_test::open_har(unit, file);
+    int32_t n = 0;
+    std::string e(70, ' ');
+    hahmd1(unit, "MSTS", n, e);
+    kopa_test::close_har(unit);
+    return reals(file, "MSTS", n, 1);
+  };
+  const std::vector<float> mine = results(w / "servant-output");
+  EXPECT_GT(mine.size(), 0u);
+  EXPECT_EQ(mine, results(kept / "servant-output"));
+  for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-log.ms0",
+                                 "servant-output.swk"})
+    fs::remove(w / name);
+  const e2e::run_result without = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
+  EXPECT_EQ(without.exit_code, 1) << without.out;
+  EXPECT_NE(without.out.find("(E-Unable to open SWK file)"), std::string::npos) << without.out;
+  EXPECT_EQ(without.out.find("Beginning the preliminary pass"), std::string::npos) << without.out;
+  ASSERT_TRUE(fs::exists(w / "master-stop"));
+  EXPECT_NE(kopa_test::read_file(w / "master-stop").find("E-Unable to open SWK file"), std::string::npos);
+  EXPECT_FALSE(fs::exists(w / "servant-output.swk"));
+  EXPECT_FALSE(fs::exists(w / "servant-output"));
+}
+
 // A servant started by hand with a job file for subinterval 2 of a simulation of two
 // subintervals does the first as its master does and then only its calculation of the
 // second; a subinterval the simulation lacks is refused.
 TEST_F(HandStartedServant, DoesOnlyItsCalculationOfTheSubintervalItsJobNames) {
   // The sets as a master writes them.
-  write_command_file("master", "servants = 1 ;\ndebug options = 124 ;\n");
-  const e2e::run_result master = run({"-cmf", "master.cmf"});
-  ASSERT_EQ(master.exit_code, 0) << master.out;
-  fs::copy_file(dir / "master-ms3" / "servant-set.ms0", w / "servant-set.ms0");
+  fs::copy_file(masters_servant_folder() / "servant-set.ms0", w / "servant-set.ms0");
   prepare("subintervals = 2 ;\n", 2);
   const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
@@ -360,6 +458,7 @@ TEST_F(HandStartedServant, DoesOnlyItsCalculationOfTheSubintervalItsJobNames) {
 
   for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-job.ms0", "servant-log.ms0"})
     fs::remove(w / name);
+  give_work_files();
   prepare_job(3);
   const e2e::run_result beyond = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
   EXPECT_EQ(beyond.exit_code, 1) << beyond.out;
