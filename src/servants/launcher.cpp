@@ -24,10 +24,12 @@
 #include "files/system_services.h"
 #include "files/units.h"
 #include "header_array/classic_writes.h"
+#include "header_array/creation_info.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"
 #include "solution_files/record_groups.h"
 #include "model_tables/mslave.h"
+#include "simulation/opening_headers.h"
 #include "simulation/run_files.h"
 #include "servants/servant_files.h"
 #include "servants/servant_side.h"
@@ -209,6 +211,25 @@ void write_work_files(int32_t k, std::string& errmes) {
   make_empty(f.iwkop, mslave::slaveiwkfile[at(k)], "header");
 }
 
+// The SLC file the servant opens as an existing file: a header-array file with the
+// opening headers of a Solution Coefficients file (the coefficient values are on the
+// master's own SLC file).
+void write_slc_file(int32_t k, std::string_view prognv, std::string& errmes) {
+  const std::string name = mslave::slaveslcinfofile[at(k)];
+  int32_t unit = 0;
+  qduni2("new", unit, std::string_view("SLVSLC"), errmes);
+  bool openok = false;
+  opflpn(unit, name, "new", "header", openok, errmes);
+  if (!openok) {
+    say_why("Cannot create the servant's SLC file " + name + ".");
+    stops::stop(stops::routine{rname}, errmes, "E-Unable to open servant SLC file", error_class::user);
+  }
+  wrcref(unit, prognv, "header", errmes);
+  opening_headers::mzwhs(unit, "slc", prognv, {}, "", errmes);
+  clnwhf(unit, "keep", errmes);
+  qdunit("end", unit, errmes);
+}
+
 // Removes the exchange files an earlier servant left in the folder.
 void clear_folder(int32_t k, std::string& errmes) {
   std::string e;
@@ -280,7 +301,7 @@ void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, s
   }
 }
 
-void launch_servants(std::string& errmes) {
+void launch_servants(std::string_view prognv, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZLAUNCH");
   std::string exe(512, ' ');
   bool full = false, relative = false;
@@ -298,6 +319,7 @@ void launch_servants(std::string& errmes) {
     write_job_file(k, errmes);
     write_set_file(k, errmes);
     write_work_files(k, errmes);
+    write_slc_file(k, prognv, errmes);
     std::vector<std::string> args = launch;
     args.push_back(std::string(rtrim(exe)));
     args.push_back("-servant" + std::to_string(k) + "=" + mslave::slaveworkdir[at(k)]);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The servants' processes (entry k - 1 for calculation k): 0 when none was started.
@@ -35,7 +36,8 @@ int32_t servant_start_polls();
 // The master's plan: which calculations the servants do, their names and folders (made
 // here). Called once, when the run becomes a master.
 void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, std::string& errmes);
-// Writes the work folder of every servant of the plan and starts it.
-void launch_servants(std::string& errmes);
+// Writes the work folder of every servant of the plan and starts it; prognv is the
+// program's identity, written on the servant's SLC file.
+void launch_servants(std::string_view prognv, std::string& errmes);
 // Whether servant k's process has ended (reaped once; later calls repeat the answer).
 bool servant_process_ended(int32_t k);

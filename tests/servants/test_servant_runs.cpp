@@ -270,31 +270,6 @@ TEST_F(ServantRuns, ServantFoldersThatAreNotTheServantsAreRefused) {
   }
 }
 
-// The servant start of the command line: its Running file and line, then (without a job
-// file) the failure told to the master in its master-stop file, and its Finished file.
-TEST_F(ServantRuns, ServantStartMakesItsRunningFileAndTellsItsMasterWhyItStops) {
-  const fs::path w = dir / "w";
-  fs::create_directories(w);
-  write_command_file("cmf");
-  fs::copy_file(dir / "cmf.cmf", w / "servant-cmf.cmf");
-  const fs::path sage = SAGE_BINARY;
-  fs::copy_file(sage.string() + ".axs", w / "servant-xs.axs");
-  fs::copy_file(sage.string() + ".axt", w / "servant-xt.axt");
-  // The work files its master gives it (the job file is looked for once they are open).
-  for (const char* name : {"servant-output.swk", "servant-output.pwk"}) std::ofstream(w / name).close();
-  const e2e::run_result r = run({"-servant2=w"});
-  EXPECT_EQ(r.exit_code, 1) << r.out;
-  EXPECT_NE(r.out.find(" [Servant Running file created at "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("E-Unable to open Slave Job file"), std::string::npos) << r.out;
-  EXPECT_EQ(kopa_test::read_lines(w / "servant-running.ms0"), std::vector<std::string>{"Running"});
-  EXPECT_EQ(kopa_test::read_lines(w / "servant-finished.ms0"), std::vector<std::string>{"Finished"});
-  const auto stop = kopa_test::read_lines(w / "master-stop");
-  ASSERT_EQ(stop.size(), 1u);
-  EXPECT_EQ(stop[0].rfind("E-Unable to open Slave Job file", 0), 0u) << stop[0];
-  EXPECT_TRUE(fs::exists(w / "servant-log.ms0"));
-  // No half-written exchange file is left behind.
-  for (const auto& e : fs::directory_iterator(w)) EXPECT_NE(e.path().extension(), ".part") << e.path();
-}
 
 // A launch command that stands in for the servant: it makes the servant's Running and
 // Finished files and nothing else. The master, finding no LOG file of the servant to
@@ -338,8 +313,8 @@ class HandStartedServant : public ServantRuns {
   }
   // The work files (the servant's run deletes them at its end).
   void give_work_files() {
-    fs::copy_file(masters_servant_folder() / "servant-output.swk", w / "servant-output.swk",
-                  fs::copy_options::overwrite_existing);
+    for (const char* name : {"servant-output.swk", "servant-slc.ms0"})
+      fs::copy_file(masters_servant_folder() / name, w / name, fs::copy_options::overwrite_existing);
     std::ofstream(w / "servant-output.pwk").close();
     // The IWK file of a simulation of several subintervals.
     constexpr int32_t unit = 93;
@@ -369,6 +344,30 @@ class HandStartedServant : public ServantRuns {
     ASSERT_NE(e[0], 'E') << e;
   }
 };
+
+// The servant start of the command line: its Running file and line, then (without a job
+// file) the failure told to the master in its master-stop file, and its Finished file.
+TEST_F(HandStartedServant, ServantStartMakesItsRunningFileAndTellsItsMasterWhyItStops) {
+  write_command_file("cmf");
+  fs::copy_file(dir / "cmf.cmf", w / "servant-cmf.cmf");
+  const fs::path sage = SAGE_BINARY;
+  fs::copy_file(sage.string() + ".axs", w / "servant-xs.axs");
+  fs::copy_file(sage.string() + ".axt", w / "servant-xt.axt");
+  // The files its master gives it (the job file is looked for once they are open).
+  give_work_files();
+  const e2e::run_result r = run({"-servant2=w"});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find(" [Servant Running file created at "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("E-Unable to open Slave Job file"), std::string::npos) << r.out;
+  EXPECT_EQ(kopa_test::read_lines(w / "servant-running.ms0"), std::vector<std::string>{"Running"});
+  EXPECT_EQ(kopa_test::read_lines(w / "servant-finished.ms0"), std::vector<std::string>{"Finished"});
+  const auto stop = kopa_test::read_lines(w / "master-stop");
+  ASSERT_EQ(stop.size(), 1u);
+  EXPECT_EQ(stop[0].rfind("E-Unable to open Slave Job file", 0), 0u) << stop[0];
+  EXPECT_TRUE(fs::exists(w / "servant-log.ms0"));
+  // No half-written exchange file is left behind.
+  for (const auto& e : fs::directory_iterator(w)) EXPECT_NE(e.path().extension(), ".part") << e.path();
+}
 
 // Told to stop by its master (its servant-stop file, tested at each pass under debug
 // option 142), a servant ends its simulation and its run without error and without output.
@@ -402,8 +401,8 @@ TEST_F(HandStartedServant, StopsWithoutItsMastersSetFile) {
 }
 
 // A servant's closure and shocks are its master's: it reads them back from the shock work
-// file its master gave it, and without that file it stops before its first pass and tells
-// its master why, leaving no output.
+// file its master gave it, opens the SLC file it is given and writes no SLC file of its own,
+// and gives the values of the master's own servant.
 TEST_F(HandStartedServant, TakesItsClosureFromItsMastersShockWorkFile) {
   prepare("", 1, 1);
   const fs::path kept = masters_servant_folder();
@@ -411,6 +410,8 @@ TEST_F(HandStartedServant, TakesItsClosureFromItsMastersShockWorkFile) {
   const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(r.out.find(" [Reading closure and shock information.]"), std::string::npos) << r.out;
+  // Its coefficient values are its master's: it writes no SLC file of its own.
+  EXPECT_FALSE(fs::exists(w / "servant-output.slc"));
   // The calculation the master's own servant did, value for value.
   const auto results = [](const fs::path& file) {
     constexpr int32_t unit = 94;
@@ -424,17 +425,30 @@ TEST_F(HandStartedServant, TakesItsClosureFromItsMastersShockWorkFile) {
   const std::vector<float> mine = results(w / "servant-output");
   EXPECT_GT(mine.size(), 0u);
   EXPECT_EQ(mine, results(kept / "servant-output"));
-  for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-log.ms0",
-                                 "servant-output.swk"})
-    fs::remove(w / name);
-  const e2e::run_result without = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
-  EXPECT_EQ(without.exit_code, 1) << without.out;
-  EXPECT_NE(without.out.find("(E-Unable to open SWK file)"), std::string::npos) << without.out;
-  EXPECT_EQ(without.out.find("Beginning the preliminary pass"), std::string::npos) << without.out;
-  ASSERT_TRUE(fs::exists(w / "master-stop"));
-  EXPECT_NE(kopa_test::read_file(w / "master-stop").find("E-Unable to open SWK file"), std::string::npos);
-  EXPECT_FALSE(fs::exists(w / "servant-output.swk"));
-  EXPECT_FALSE(fs::exists(w / "servant-output"));
+  // Without a file its master gives it, it stops before its first pass and tells its
+  // master why, leaving no output.
+  // (A missing SLC file, which only a master gives, is an internal error: exit code 4.)
+  struct missing_case {
+    const char* file;
+    const char* status;
+    int exit_code;
+  };
+  for (const missing_case& c : {missing_case{"servant-output.swk", "E-Unable to open SWK file", 1},
+                                missing_case{"servant-slc.ms0", "E-Could not open existing SlaveSLCFile", 4}}) {
+    for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-log.ms0",
+                                   "master-stop"})
+      fs::remove(w / name);
+    give_work_files();
+    fs::remove(w / c.file);
+    const e2e::run_result without = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
+    EXPECT_EQ(without.exit_code, c.exit_code) << without.out;
+    EXPECT_NE(without.out.find(std::string("(") + c.status + ")"), std::string::npos) << without.out;
+    EXPECT_EQ(without.out.find("Beginning the preliminary pass"), std::string::npos) << without.out;
+    ASSERT_TRUE(fs::exists(w / "master-stop")) << c.file;
+    EXPECT_NE(kopa_test::read_file(w / "master-stop").find(c.status), std::string::npos);
+    EXPECT_FALSE(fs::exists(w / c.file));
+    EXPECT_FALSE(fs::exists(w / "servant-output"));
+  }
 }
 
 // A servant started by hand with a job file for subinterval 2 of a simulation of two
@@ -513,6 +527,37 @@ TEST_F(ServantNames, UpdatedCoefficientFilesOfTheServants) {
   }
   EXPECT_TRUE(mslave::slavestopfile[1].ends_with("sim-ms2/servant-stop")) << mslave::slavestopfile[1];
   EXPECT_TRUE(mslave::masterstopfile[2].ends_with("sim-ms3/master-stop")) << mslave::masterstopfile[2];
+}
+
+// The servants' work files: "servant-output" and the work file's suffix, in the servant's
+// folder; a servant given its master's names takes them as its own.
+TEST_F(ServantNames, WorkFilesUnderTheNamesTheMasterGives) {
+  std::string e(70, ' ');
+  mslave_methods::masterslavefilenames("mz", "sim.sl4", e);
+  struct work_case {
+    const std::string& master;
+    const std::string& servant;
+    const char* name;
+  };
+  for (const work_case& c : {work_case{mslave::slaveswkfile[1], mslave::thisslaveswkfile, "sim-ms2/servant-output.swk"},
+                             work_case{mslave::slavepwkfile[1], mslave::thisslavepwkfile, "sim-ms2/servant-output.pwk"},
+                             work_case{mslave::slavesbtfile[1], mslave::thisslavesbtfile, "sim-ms2/servant-output.sbt"},
+                             work_case{mslave::slavebcvfile[1], mslave::thisslavebcvfile, "sim-ms2/servant-output.bcv"},
+                             work_case{mslave::slaveiwkfile[1], mslave::thisslaveiwkfile, "sim-ms2/servant-output.iwk"},
+                             work_case{mslave::slaveensfile[1], mslave::thisslaveensfile, "sim-ms2/servant-output.en0"},
+                             work_case{mslave::slavepnsfile[1], mslave::thisslavepnsfile, "sim-ms2/servant-output.pn0"}}) {
+    EXPECT_TRUE(c.master.ends_with(c.name)) << c.master;
+    EXPECT_TRUE(c.servant.empty()) << c.servant;
+  }
+  mslave_methods::slavefilenames(2, e);
+  EXPECT_TRUE(mslave::thisslaveswkfile.ends_with("sim-ms2/servant-output.swk")) << mslave::thisslaveswkfile;
+  EXPECT_TRUE(mslave::thisslavepnsfile.ends_with("sim-ms2/servant-output.pn0")) << mslave::thisslavepnsfile;
+  EXPECT_TRUE(mslave::thisslave_masterstopfile.ends_with("sim-ms2/master-stop"));
+  EXPECT_TRUE(mslave::thisslaveworkdir.ends_with("sim-ms2")) << mslave::thisslaveworkdir;
+  // The servant's own start joins the same short names to the folder it is given.
+  mslave_methods::servant_own_names("w", e);
+  EXPECT_EQ(mslave::thisslaveensfile, "w/servant-output.en0");
+  EXPECT_NE(e[0], 'E') << e;
 }
 
 }  // namespace
