@@ -53,6 +53,21 @@ size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
 // Prints why the launcher cannot go on; the caller stops.
 void say_why(const std::string& why) { out("\\\\n %% " + why); }
 
+// Opens the new file `name` in a servant's folder (its `what`, of kind "header" or
+// "unformatted") on a new unit, or stops with `failure`.
+int32_t open_new_in_folder(const std::string& name, std::string_view kind, std::string_view what,
+                           std::string_view failure, std::string& errmes) {
+  int32_t unit = 0;
+  qduni2("new", unit, std::string_view("SLVNEW"), errmes);
+  bool openok = false;
+  opflpn(unit, name, "new", kind, openok, errmes);
+  if (!openok) {
+    say_why("Cannot create the servant's " + std::string(what) + " " + name + ".");
+    stops::stop(stops::routine{rname}, errmes, failure, error_class::user);
+  }
+  return unit;
+}
+
 // The master's Command file as the servant reads it: its statements as the master stored
 // them (command-line parameters put in), one a line.
 void write_command_file(int32_t k, std::string& errmes) {
@@ -98,14 +113,7 @@ void copy_auxiliary_files(int32_t k, std::string& errmes) {
 // The job file: the post-simulation flag, the master's Command file, the subinterval.
 void write_job_file(int32_t k, std::string& errmes) {
   const std::string name = mslave::slavejobinfofile[at(k)];
-  int32_t unit = 0;
-  qduni2("new", unit, std::string_view("SLVJOB"), errmes);
-  bool openok = false;
-  opflpn(unit, name, "new", "header", openok, errmes);
-  if (!openok) {
-    say_why("Cannot create the servant's job file " + name + ".");
-    stops::stop(stops::routine{rname}, errmes, "E-Unable to open Slave Job file", error_class::user);
-  }
+  int32_t unit = open_new_in_folder(name, "header", "job file", "E-Unable to open Slave Job file", errmes);
   const std::vector<int32_t> psp1{0};
   putim(unit, "PSP1", psp1, 1, 1, 1, 1, "Master does post-simulation pass 1", errmes);
   const std::vector<std::string> cmf{fixed_field::fit(rtrim(qdbas1_cmdline.cmdfil), 512)};
@@ -141,14 +149,7 @@ void write_set_file(int32_t k, std::string& errmes) {
   std::vector<std::string> rdtx;
   for (int32_t r = 1; r <= t.numrd; ++r) rdtx.push_back(t.rdtxor(r).substr(0, 1));
   const std::string name = mslave::slavesetinfofile[at(k)];
-  int32_t unit = 0;
-  qduni2("new", unit, std::string_view("SLVSET"), errmes);
-  bool openok = false;
-  opflpn(unit, name, "new", "header", openok, errmes);
-  if (!openok) {
-    say_why("Cannot create the servant's set file " + name + ".");
-    stops::stop(stops::routine{rname}, errmes, "E-Unable to open Slave Set file", error_class::user);
-  }
+  int32_t unit = open_new_in_folder(name, "header", "set file", "E-Unable to open Slave Set file", errmes);
   put_ints(unit, "SSZ ", ssz, "Set sizes", errmes);
   put_ints(unit, "ELAD", elad, "Set element addresses", errmes);
   put_ints(unit, "SZUB", szub, "Set size upper bounds", errmes);
@@ -193,14 +194,7 @@ void write_work_files(int32_t k, std::string& errmes) {
   copy(f.sbtop, rf.sbtfil, mslave::slavesbtfile[at(k)], "subtotals work file");
   const auto make_empty = [&](bool needed, const std::string& name, std::string_view kind) {
     if (!needed) return;
-    int32_t unit = 0;
-    qduni2("new", unit, std::string_view("SLVWRK"), errmes);
-    bool openok = false;
-    opflpn(unit, name, "new", kind, openok, errmes);
-    if (!openok) {
-      say_why("Cannot create the servant's work file " + name + ".");
-      stops::stop(stops::routine{rname}, errmes, "E-Unable to open servant work file", error_class::user);
-    }
+    int32_t unit = open_new_in_folder(name, kind, "work file", "E-Unable to open servant work file", errmes);
     if (kind == "header") clnwhf(unit, "keep", errmes);
     else clseq(unit, "keep", errmes);
     qdunit("end", unit, errmes);
@@ -216,14 +210,7 @@ void write_work_files(int32_t k, std::string& errmes) {
 // master's own SLC file).
 void write_slc_file(int32_t k, std::string_view prognv, std::string& errmes) {
   const std::string name = mslave::slaveslcinfofile[at(k)];
-  int32_t unit = 0;
-  qduni2("new", unit, std::string_view("SLVSLC"), errmes);
-  bool openok = false;
-  opflpn(unit, name, "new", "header", openok, errmes);
-  if (!openok) {
-    say_why("Cannot create the servant's SLC file " + name + ".");
-    stops::stop(stops::routine{rname}, errmes, "E-Unable to open servant SLC file", error_class::user);
-  }
+  int32_t unit = open_new_in_folder(name, "header", "SLC file", "E-Unable to open servant SLC file", errmes);
   wrcref(unit, prognv, "header", errmes);
   opening_headers::mzwhs(unit, "slc", prognv, {}, "", errmes);
   clnwhf(unit, "keep", errmes);

@@ -31,6 +31,7 @@ using kopa_test::scoped_env;
 class ServantRuns : public sage_test::sage_run {
  protected:
   void expect_results_of_the_run_alone();
+  e2e::run_result master_through_launch_script(const std::string& script, const std::string& more);
   void SetUp() override {
     sage_run::SetUp();
     fs::create_directories(dir / "data");
@@ -161,46 +162,45 @@ TEST_F(ServantRuns, AKilledServantStopsTheMasterAndItsLogStays) {
   EXPECT_FALSE(fs::exists(dir / "master.upd"));
 }
 
+// The run alone, then a master with one servant (and `more` statements) that starts its
+// servant through the Python launch script `script`: the master ends without error with
+// the results of the run alone. Returns the master's run.
+e2e::run_result ServantRuns::master_through_launch_script(const std::string& script, const std::string& more) {
+  std::ofstream(dir / "launch.py") << script;
+  write_command_file("alone");
+  write_command_file("master", "servants = 1 ;\n" + more);
+  const e2e::run_result alone = run({"-cmf", "alone.cmf"});
+  EXPECT_EQ(alone.exit_code, 0) << alone.out;
+  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "launch.py").string());
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  EXPECT_EQ(master.exit_code, 0) << master.out;
+  if (master.exit_code == 0)
+    EXPECT_EQ(reals(dir / "master.sl4", "CUMS", 37, 1), reals(dir / "alone.sl4", "CUMS", 37, 1));
+  return master;
+}
+
 // A launch command whose servant starts late, as a loaded scheduler starts a job: it runs
 // the servant 15 seconds after the master started it, longer than the master's own
-// calculations and 10 one-second polls for the Running file take. The master keeps waiting
-// and gives the results of the run alone.
+// calculations and 10 one-second polls for the Running file take. The master keeps waiting.
 TEST_F(ServantRuns, AServantThatALaunchCommandStartsLateIsWaitedFor) {
-  std::ofstream(dir / "late.py") << "import os, sys, time\n"
-                                    "time.sleep(15)\n"
-                                    "os.execv(sys.argv[1], sys.argv[1:])\n";
-  write_command_file("alone");
-  write_command_file("master", "servants = 1 ;\n");
-  const e2e::run_result alone = run({"-cmf", "alone.cmf"});
-  ASSERT_EQ(alone.exit_code, 0) << alone.out;
-  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "late.py").string());
-  const e2e::run_result master = run({"-cmf", "master.cmf"});
-  ASSERT_EQ(master.exit_code, 0) << master.out;
+  const e2e::run_result master = master_through_launch_script(
+      "import os, sys, time\ntime.sleep(15)\nos.execv(sys.argv[1], sys.argv[1:])\n", "");
   EXPECT_NE(master.out.find(" [Waiting finished "), std::string::npos) << master.out;
-  const auto a = reals(dir / "alone.sl4", "CUMS", 37, 1);
-  const auto m = reals(dir / "master.sl4", "CUMS", 37, 1);
-  EXPECT_EQ(m, a);
 }
 
 // Debug option 143: the master takes a servant as finished when its process has ended, not
 // when its Finished file is there. The launch command lives on for 3 seconds after its
 // servant (and so after the Finished file) and then leaves a mark: the master, which waits
-// for the end of the process, ends after the mark is made, with the results of the run alone.
+// for the end of the process, ends after the mark is made.
 TEST_F(ServantRuns, UnderDebugOption143TheMasterWaitsForTheServantsProcess) {
-  std::ofstream(dir / "linger.py") << "import os, subprocess, sys, time\n"
-                                      "code = subprocess.call(sys.argv[1:])\n"
-                                      "time.sleep(3)\n"
-                                      "open(os.path.join(os.getcwd(), 'launcher-ended'), 'w').close()\n"
-                                      "sys.exit(code)\n";
-  write_command_file("alone");
-  write_command_file("master", "servants = 1 ;\ndebug options = 143 ;\n");
-  const e2e::run_result alone = run({"-cmf", "alone.cmf"});
-  ASSERT_EQ(alone.exit_code, 0) << alone.out;
-  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "linger.py").string());
-  const e2e::run_result master = run({"-cmf", "master.cmf"});
-  ASSERT_EQ(master.exit_code, 0) << master.out;
+  const e2e::run_result master = master_through_launch_script(
+      "import os, subprocess, sys, time\n"
+      "code = subprocess.call(sys.argv[1:])\n"
+      "time.sleep(3)\n"
+      "open(os.path.join(os.getcwd(), 'launcher-ended'), 'w').close()\n"
+      "sys.exit(code)\n",
+      "debug options = 143 ;\n");
   EXPECT_TRUE(fs::exists(dir / "launcher-ended")) << master.out;
-  EXPECT_EQ(reals(dir / "master.sl4", "CUMS", 37, 1), reals(dir / "alone.sl4", "CUMS", 37, 1));
 }
 
 // A servant killed during its calculation, once its LOG shows its third pass: the master
