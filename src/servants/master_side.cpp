@@ -81,7 +81,7 @@ void qdisslavejobfinished(int32_t k, bool& jobisfinished, std::string& errmes) {
   // Debug option 143: the servant has finished when its process has ended. A servant
   // whose process this master did not start cannot be asked about, so there its Finished
   // file tells, as without the option: the wait cannot hang on a question without answer.
-  if (mzdebg::debg[143] && servant_processes.pid[at(k)] != 0) {
+  if (mzdebg::debg[mzdebg::servant_process_ends_wait] && servant_processes.pid[at(k)] != 0) {
     jobisfinished = servant_process_ended(k);
     return;
   }
