@@ -40,6 +40,7 @@
 #include "model_program/model_setup.h"
 #include "model_program/newton_reports.h"
 #include "model_program/main_program_state.h"
+#include "model_program/run_context.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/kvinc4.h"
 #include "model_tables/kvinc6.h"
@@ -337,46 +338,46 @@ void list_set_tables() {
 }
 
 // The per-statement flags of the pass (mzrftd), unless the previous pass's choice stands.
-void choose_statements(std::string& errmes) {
-  auto& r = mzrun1;
-  auto& ls = run_loop_state;
-  auto& rf = run_files::record;
-  const bool prelim = kvinc1.prelim;
-  if (kvinc1.isextp) return;
-  const bool udc_pass = (r.udcpas && rf.wrudc) || psimmod1.postsimpass1;
-  if (!udc_pass && !prelim && r.kstepa != 1 && ls.doig_keep) return;
-  if (r.kstepa == 1 && mzrun1.usoebc) return;
-  if (!rf.slcop && !rf.wrcvl) ls.alluc1 = ls.alluc1 && model_run_flags.isfnlv;
-  ls.alluc2 = rf.wrudc && r.udcpas;
-  const auto& c = model_counts;
+void choose_statements(const run_context& rc, std::string& errmes) {
+  const auto& at = rc.position;
+  auto& loops = run_loop_state;
+  const auto& files = run_files::record;
+  const bool prelim = at.prelim;
+  if (at.isextp) return;
+  const bool udc_pass = (at.udcpas && files.wrudc) || at.postsimpass1;
+  if (!udc_pass && !prelim && at.kstepa != 1 && loops.doig_keep) return;
+  if (at.kstepa == 1 && rc.method.usoebc) return;
+  if (!files.slcop && !files.wrcvl) loops.alluc1 = loops.alluc1 && model_run_flags.isfnlv;
+  loops.alluc2 = files.wrudc && at.udcpas;
+  const auto& counts = model_counts;
   statement_flags::pass_settings p;
   // Debug option 14 (every READ and FORMULA) belongs to the passes after the preliminary
   // pass, which builds sets and subsets only from what they need.
   p.doalli = mzdebg::debg[14] != 0 && !prelim;
   p.axtun = mz_auxiliary_units.axtun;
   p.inrtst = mzrcw2.inrtst;
-  p.kstep = r.kstep;
-  p.kmstsl = r.kmstsl;
-  p.ksint = r.ksint;
-  p.dowr = c.pgdowr;
-  p.dods = c.pgdods;
-  p.doas = c.pgdoas;
-  p.wtalls = main_settings.wtalls;
-  p.dsalls = main_settings.dsalls;
-  p.pgdsim = kvinc1.pgdsim;
-  p.doeq = c.pgdoeq;
-  p.numigo = c.numigo;
-  p.dodso = c.dodso;
-  p.dowro = c.dowro;
-  p.doaso = c.doaso;
-  p.alluc1 = ls.alluc1;
-  p.alluc2 = ls.alluc2;
-  p.numucs = c.numucs;
+  p.kstep = at.kstep;
+  p.kmstsl = at.kmstsl;
+  p.ksint = at.ksint;
+  p.dowr = counts.pgdowr;
+  p.dods = counts.pgdods;
+  p.doas = counts.pgdoas;
+  p.wtalls = rc.method.wtalls;
+  p.dsalls = rc.method.dsalls;
+  p.pgdsim = rc.method.pgdsim;
+  p.doeq = counts.pgdoeq;
+  p.numigo = counts.numigo;
+  p.dodso = counts.dodso;
+  p.dowro = counts.dowro;
+  p.doaso = counts.doaso;
+  p.alluc1 = loops.alluc1;
+  p.alluc2 = loops.alluc2;
+  p.numucs = counts.numucs;
   p.slcasc = true;
-  p.dolev = main_settings.dolev;
+  p.dolev = rc.method.dolev;
   statement_flags::mzrftd(p, errmes);
-  if (!prelim && r.kstepa != 1)
-    ls.doig_keep = option_phase_results.pgdocp || (!main_settings.usenwt && !newtrptlog.rnwterrend);
+  if (!prelim && at.kstepa != 1)
+    loops.doig_keep = option_phase_results.pgdocp || (!rc.method.usenwt && !newtrptlog.rnwterrend);
 }
 
 // The extra actions of the Command file, read back from the EXS file.
@@ -396,43 +397,40 @@ void run_extra_actions(std::string& errmes) {
 }
 
 // The model's statements, then the extra actions of the Command file.
-void run_statements(std::string& errmes) {
+void run_statements(const run_context& rc, std::string& errmes) {
   constexpr std::string_view trace_name = "read_formula_write";
-  auto& ls = run_loop_state;
-  auto& r = mzrun1;
   qd_callinfo::callinfo_push(trace_name);
-  auto& a = ls.args;
-  a.ksinta = r.ksinta;
-  a.kmstsl = r.kmstsl;
-  a.kstepa = r.kstepa;
-  a.autacc = mzrcw1.autacc;
-  a.silen = ls.silen;
-  a.minsil = run_files::record.accuracy.minsil;
-  a.minsfl = run_files::record.accuracy.minsfl;
-  a.udrtst = mzrcw2.udrtst;
-  a.inrtst = mzrcw2.inrtst;
-  a.sertab = main_settings.sertab;
-  a.doud = model_run_flags.doud;
-  a.fstpas = r.fstpas;
-  for (const auto routine : run_services.statements) routine(a, errmes);
+  auto& args = run_loop_state.args;
+  args.ksinta = rc.position.ksinta;
+  args.kmstsl = rc.position.kmstsl;
+  args.kstepa = rc.position.kstepa;
+  args.autacc = rc.method.autacc;
+  args.silen = rc.method.silen;
+  args.minsil = run_files::record.accuracy.minsil;
+  args.minsfl = run_files::record.accuracy.minsfl;
+  args.udrtst = mzrcw2.udrtst;
+  args.inrtst = mzrcw2.inrtst;
+  args.sertab = main_settings.sertab;
+  args.doud = model_run_flags.doud;
+  args.fstpas = rc.pass.fstpas;
+  for (const auto routine : run_services.statements) routine(args, errmes);
   run_extra_actions(errmes);
-  if (model_counts.pgdoeq && r.fstpas && !ls.szendn)
+  if (rc.method.doeq && rc.pass.fstpas && !run_loop_state.szendn)
     stops::stop(stops::routine{rname}, errmes, "E-Expect SZENDN  true", termination::error_class::program);
   qd_callinfo::callinfo_pop(trace_name);
 }
 
 // One instalment of the coefficient-value file acttp at this pass; cpdoac: the accurate
 // complementarity run is in progress (it writes no second copy of the SLC file).
-void write_values_file(std::string_view acttp, std::string_view stssact, std::string& errmes,
+void write_values_file(const run_context& rc, std::string_view acttp, std::string_view stssact, std::string& errmes,
                        bool cpdoac = cplog1.cpdoac) {
-  const auto& r = mzrun1;
   coefficient_values_file::write_request rq{.cpdoac = cpdoac};
   rq.stssact = stssact;
   rq.acttp = acttp;
-  rq.kmstsl = r.kmstsl;
+  rq.kmstsl = rc.position.kmstsl;
   rq.numucs = model_counts.numucs;
-  rq.echo1 = kvinc1.echo1;
-  rq.fstpas = r.fstpas;
+  rq.echo1 = rc.pass.echo1;
+  rq.fstpas = rc.pass.fstpas;
   rq.numcp = model_counts.numcp;
   rq.slcasc = true;
   rq.dopostsimpass1 = psimmod1.dopostsimpass1;
@@ -443,44 +441,44 @@ void write_values_file(std::string_view acttp, std::string_view stssact, std::st
 // Post-simulation pass 1 (no post-simulation statements follow it): the SLC file gets its
 // sets block and is closed, the UDC file the values at the final data and is closed, the
 // AVC file its description and then the averages of the SLC and UDC values.
-void write_post_simulation_values(std::string& errmes) {
-  const auto& rf = run_files::record;
+void write_post_simulation_values(const run_context& rc, std::string& errmes) {
+  const auto& files = run_files::record;
   const auto& ps = psimmod1;
-  if (!rf.wrslc && !rf.wrcvl && !rf.wrudc) return;
+  if (!files.wrslc && !files.wrcvl && !files.wrudc) return;
   // After the accurate run of a model with complementarities the SLC file the approximate
   // run wrote is completed too (else it would lack its sets block).
-  if (rf.wrslc)
-    write_values_file("slc", !ps.dopostsimpass1 ? "all" : (ps.dopostsimpass3 ? "none" : "juststss"), errmes, false);
+  if (files.wrslc)
+    write_values_file(rc, "slc", !ps.dopostsimpass1 ? "all" : (ps.dopostsimpass3 ? "none" : "juststss"), errmes,
+                      false);
   const std::string_view udc_sets = ps.dopostsimpass2 ? "notstss" : "all";
-  if (rf.wrudc) write_values_file("udc", udc_sets, errmes);
-  if (rf.wrslc && rf.wrudc && rf.wravc) write_values_file("avc", udc_sets, errmes);
-  if (rf.wravc && !ps.dopostsimpass3)
-    coefficient_values_file::mzwavc(rf.udcfil, rf.avcun, rf.slcfil, model_counts.numucs, errmes);
+  if (files.wrudc) write_values_file(rc, "udc", udc_sets, errmes);
+  if (files.wrslc && files.wrudc && files.wravc) write_values_file(rc, "avc", udc_sets, errmes);
+  if (files.wravc && !ps.dopostsimpass3)
+    coefficient_values_file::mzwavc(files.udcfil, files.avcun, files.slcfil, model_counts.numucs, errmes);
 }
 
 // What happens after the statements: the pass's data files closed, the reports, the
 // coefficient-value files, the range test.
-void pass_tail(std::string& errmes) {
-  auto& ls = run_loop_state;
-  auto& r = mzrun1;
-  auto& rf = run_files::record;
-  run_services.mzcdf('c', true, r.ksint, errmes);
+void pass_tail(const run_context& rc, std::string& errmes) {
+  const auto& loops = run_loop_state;
+  const auto& files = run_files::record;
+  run_services.mzcdf('c', true, rc.position.ksint, errmes);
   if (mzrun1.rcpueachact) action_timing::mzcpu1act("fm", 0.0, -1, 0, errmes);
   float now = 0.0f;
   qdcpu(now, errmes);
   if (mzpf1.rcpu) {
-    out("[CPU for reads, formulas etc is " + f12_2(now - ls.statements_cpu) + " seconds.]");
-    qdrelaps("Elapsed time for reads, formulas etc is:", " ", " ", " ", ls.statements_start[0],
-             ls.statements_start[1], ls.statements_start[2], errmes);
+    out("[CPU for reads, formulas etc is " + f12_2(now - loops.statements_cpu) + " seconds.]");
+    qdrelaps("Elapsed time for reads, formulas etc is:", " ", " ", " ", loops.statements_start[0],
+             loops.statements_start[1], loops.statements_start[2], errmes);
   }
-  if ((rf.wrslc || rf.wrcvl || rf.wrudc) && r.fstpas && r.ksinta == 1)
-    write_values_file("slc", psimmod1.dopostsimpass1 ? "notstss" : "all", errmes);
-  if (rf.dumpcuvallsteps) mzdcuvalls("cs", errmes);
-  if (psimmod1.postsimpass1) write_post_simulation_values(errmes);
+  if ((files.wrslc || files.wrcvl || files.wrudc) && rc.pass.fstpas && rc.position.ksinta == 1)
+    write_values_file(rc, "slc", psimmod1.dopostsimpass1 ? "notstss" : "all", errmes);
+  if (files.dumpcuvallsteps) mzdcuvalls("cs", errmes);
+  if (rc.position.postsimpass1) write_post_simulation_values(rc, errmes);
   // The extra pass for updated coefficient values: the values computed from the updated
   // data to the calculation's temporary UDC file.
-  if (rf.wrudc && r.udcpas) write_values_file("udctmp", "all", errmes);
-  if (!ls.args.ovok) {
+  if (files.wrudc && rc.position.udcpas) write_values_file(rc, "udctmp", "all", errmes);
+  if (!loops.args.ovok) {
     out("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier message.)");
     stops::stop(stops::routine{rname}, errmes, "E-Coeff out of range", termination::error_class::user);
   }
@@ -488,57 +486,90 @@ void pass_tail(std::string& errmes) {
 
 // The subtotals' cumulative solutions at the end of the previous subinterval carried on to
 // the PNS file (zero columns before the first), when it is open.
-void carry_end_solutions(std::string& errmes) {
+void carry_end_solutions(const run_context& rc, std::string& errmes) {
   // The approximate complementarity run that works the subtotals out does all of them.
   if (option_phase_results.pgdocp && cplog1.cpdoap && cplog8.cpsubtotonapprox && mzsubt1.nsubtoac > 0 &&
       kvinc5.nsubto != mzsubt1.nsubtoac)
     stops::stop(stops::routine{rname}, errmes, "E-Expect NSUBTO=NSUBTOAC here", termination::error_class::program);
-  const auto& rf = run_files::record;
-  if (!rf.flags.pnsop) return;
-  auto& k5 = kvinc5;
-  mzceps(k5.mbncol, k5.pndsol.data(), rf.ensun, rf.pnsun, rf.flags.ensop, rf.flags.pnsop, k5.tbcol, k5.nsubto,
-         mzrcw1.autacc, false, mzrun1.ksint, errmes);
+  const auto& files = run_files::record;
+  if (!files.flags.pnsop) return;
+  mzceps(kvinc5.mbncol, kvinc5.pndsol.data(), files.ensun, files.pnsun, files.flags.ensop, files.flags.pnsop,
+         rc.system.tbcol, rc.system.nsubto, rc.method.autacc, false, rc.position.ksint, errmes);
+}
+// What the head of a pass decides from where the run is: its first pass of the run, the
+// later passes, zero coefficients kept, echo, right-hand sides formed; and for a pass that
+// runs statements (not the extrapolation, nor the second calculation of a simulation with
+// one multi-step calculation) the file versions it reads and writes, step 1 of calculation
+// 1, and whether it computes the coefficient values itself.
+run_context::pass_t pass_settings(const run_context& rc) {
+  const auto& at = rc.position;
+  const auto& method = rc.method;
+  run_context::pass_t pass = rc.pass;
+  pass.ctrthr = at.ksint != 1 || at.kstepa > 1;
+  pass.fstpas = at.ksint == 1 && at.first_step();
+  if (at.kstepa == 1) pass.kzc = method.kzc1;
+  else if (at.kstepa > 1) pass.kzc = method.kzc2;
+  // Echo: always on pass 0; afterwards as the echo-all option says (a simulation also
+  // echoes its first step).
+  if (at.prelim) pass.echo1 = true;
+  else if (!method.pgdsim) pass.echo1 = method.echall;
+  else pass.echo1 = method.echall || (at.ksinta == 1 && at.first_step());
+  pass.fmrhsc = !((method.usoebc && at.ksint == 1) || (method.svef && at.first_step() && at.ksint == 1) ||
+                  mzdebg::debg[12] || !method.pgdsim);
+  if (at.isextp || (method.simulating() && rc.system.nmstsl == 1 && at.kmstsl == 2)) return pass;
+  if (at.kstepa == 1 || at.prelim) {
+    pass.calc1 = at.first_step();
+    pass.rdfsno = at.ksint == 1 ? 1 : (at.ksint % 2) + 8;
+  } else {
+    pass.calc1 = false;
+    pass.rdfsno = (at.kstepa % 2) + 3;
+  }
+  pass.wrfsno = (at.first_step() && !method.usoebc) ? 1 : 0;
+  // The first pass of a later calculation takes its solution from calculation 1; a run
+  // from the files of an earlier run reads its sets and first values from them.
+  const bool later_calculation = at.kstepa == 1 && at.kmstsl > 1;
+  const bool from_earlier_run = method.usoebc && (at.prelim || (at.first_step() && at.ksinta == 1));
+  pass.docbc = !later_calculation && !from_earlier_run;
+  return pass;
 }
 
-// One pass, from after its head to the end-of-pass test.
-void one_pass(std::string& errmes) {
-  auto& r = mzrun1;
-  auto& ls = run_loop_state;
-  const auto& ms = main_settings;
-  const bool prelim = kvinc1.prelim;
-  servant_loops::pass_start(errmes);
-  // A servant told to stop by its master ends its simulation here.
-  if (servant_loops::ended()) return;
-  if (r.kstepa == 1 && ls.repmastservelapsed && !mslave::isslave) qdielaps(ls.step1_start[0], ls.step1_start[1], ls.step1_start[2], errmes);
-  if (prelim) {
-    if (!mzrun1.usoebc) run_services.mzbpre(errmes);
-    kvinc4_pools::allchcsmem("p", 1, errmes);
-    psimmod2_pools::allchcsmemps("p", 1, errmes);
-    kvinc6::allssm("p", 1, errmes);
-    kvinc8::allcow("p", 1, errmes);
-  }
-  // The EWK work file is rewound on the passes of a subinterval under automatic accuracy.
-  if (ls.ewk_rewind && (prelim || (r.kstepa == 1 && r.kmstsl == 1)) && run_files::record.flags.ewkop)
-    qdrew(run_files::record.ewkun, errmes);
-  if (!prelim && !(r.kstepa == 1 && r.kmstsl == 1)) ls.ewk_rewind = false;
+// The kinds of pass, by what follows the head.
+enum class pass_kind {
+  extrapolation,        // the calculations' results combined
+  without_statements,   // the second calculation of a simulation with one multi-step calculation
+  later_calculation,    // pass 1 of calculation 2 or 3: its step solved with calculation 1's
+  earlier_run_files,    // sets (pass 0) and first values read from the files of an earlier run
+  statements,           // the model's statements
+};
 
-  // Heading.
+pass_kind kind_of_pass(const run_context& rc) {
+  const auto& at = rc.position;
+  if (at.isextp) return pass_kind::extrapolation;
+  if (rc.method.simulating() && rc.system.nmstsl == 1 && at.kmstsl == 2) return pass_kind::without_statements;
+  if (at.kstepa == 1 && at.kmstsl > 1) return pass_kind::later_calculation;
+  if (!rc.pass.docbc) return pass_kind::earlier_run_files;
+  return pass_kind::statements;
+}
+
+// The heading of a pass (and with debug option 240 its time).
+void pass_heading(const run_context& rc, std::string& errmes) {
+  const auto& at = rc.position;
   std::string debug_tail;
-  if (prelim) {
+  if (at.prelim) {
     out("\\\\n --->  Beginning the preliminary pass (aimed at sets and subsets).");
     debug_tail = " -- starting PRELIMINARY PASS [mzkvcod3]";
-  } else if (!kvinc1.isextp && r.kmstsl <= kvinc5.nmstsl) {
-    if (!kvinc1.pgdsim) {
+  } else if (!at.isextp && at.kmstsl <= rc.system.nmstsl) {
+    if (!rc.method.pgdsim) {
       out("\\\\n --->  Beginning the reads, formulas (etc).");
       debug_tail = " -- starting READs & FORMULAs [mzkvcod3]";
     } else {
-      std::string heading = "\\\\n --->  Beginning pass number " + std::to_string(r.kstepa) + " of " +
-                            std::to_string(r.npassa) + "-pass calculation";
-      if (r.nsint > 1) {
-        heading += ", subinterval " + std::to_string(r.ksint) + ".";
+      std::string heading = "\\\\n --->  Beginning pass number " + std::to_string(at.kstepa) + " of " +
+                            std::to_string(at.npassa) + "-pass calculation";
+      if (at.nsint > 1) {
+        heading += ", subinterval " + std::to_string(at.ksint) + ".";
       } else {
         heading += ".";
-        if (ms.usenwt) heading += " [This is actual Euler step number " + std::to_string(r.kstep) + ".]";
+        if (rc.method.usenwt) heading += " [This is actual Euler step number " + std::to_string(at.kstep) + ".]";
       }
       out(heading);
       debug_tail = " -- starting A PASS [mzkvcod3]";
@@ -549,129 +580,64 @@ void one_pass(std::string& errmes) {
     qdtdc(tmdate, errmes);
     out(std::string(fixed_field::trim(tmdate)) + debug_tail);
   }
-  start_clock(ls.pass_cpu, ls.pass_start, errmes);
+}
 
-  if (r.ksint == 1) {
-    r.ctrthr = r.kstepa > 1;
-    r.fstpas = r.kstepa == 1 && r.kmstsl == 1;
-  } else {
-    r.ctrthr = true;
-    r.fstpas = false;
+// The extrapolation pass.
+void extrapolation_pass(const run_context& rc, std::string& errmes) {
+  out("\\\\n ---> Beginning the extrapolation.");
+  if (mzdebg::debg[240]) {
+    std::string tmdate(40, ' ');
+    qdtdc(tmdate, errmes);
+    out(std::string(fixed_field::trim(tmdate)) + " -- starting EXTRAPOLATION [mzkvcod4]");
   }
-  if (mzdebg::debg[141] && r.fstpas) list_set_tables();
-  // The state changes of complementarities move on a step; Newton's method decides the pass.
-  if (r.kstepa > 1) cplog9.cpstatechprevstep = cplog9.cpstatechthisstep;
-  cplog9.cpstatechthisstep = false;
-  complementarity_runs::pass_report();
-  // A correction pass shocks the Newton variable alone; a step pass learns from mznewt how
-  // many corrections follow it.
-  if (model_counts.pgdoeq && ls.newton_correction) {
-    ls.newtan = 'n';
-  } else if (model_counts.pgdoeq) {
-    const auto np = newton_setup::mznewt(kvinc1.isextp, model_counts.pgdoeq, ms.usenwt, r.kstepa, r.npassa,
-                                         kvinc1.method, r.kmstsl, kvinc5.nmstsl, prelim, kvinc1.pgdsim, errmes);
-    ls.newtan = np.newtan;
-    ls.newton_left = np.newtca;
-  }
+  servant_loops::before_extrapolation(run_loop_state.simulation, errmes);
+  simulation_steps::extrapolate(run_loop_state.simulation, rc, errmes);
+}
 
-  // Updated values become current from step 2 on.
-  if ((r.kstepa > 1 || r.ksint > 1) && !prelim) {
-    run_services.mzutcall(errmes);
-    simulation_steps::updated_values_current(ls.simulation);
-  }
-  // The Newton variable is in the equations' system with Newton's method and on a pass
-  // that reports the Newton errors.
-  if (delnewtl.delnewtl && !prelim && delnewtl.delnewti <= wnmzcom1::tables.smnd.size())
-    wnmzcom1::tables.smnd.set(delnewtl.delnewti, ms.usenwt || newton_reports::reports_on_pass() ? "y" : "n");
-  if (r.kstepa == 1) kvinc1.kzc = ms.kzc1;
-  else if (r.kstepa > 1) kvinc1.kzc = ms.kzc2;
-  // Echo: always on pass 0; afterwards as the echo-all option says (a simulation also
-  // echoes its first step).
-  if (prelim) kvinc1.echo1 = true;
-  else if (!kvinc1.pgdsim) kvinc1.echo1 = model_run_flags.echall;
-  else kvinc1.echo1 = model_run_flags.echall || (r.ksinta == 1 && r.kstepa == 1 && r.kmstsl == 1);
-  // Pass 0 and the first step draw the same random numbers.
-  if (prelim || r.fstpas) {
-    auto& seed = origseedvalues();
-    if (seed) rt_random::model_generator().put_seed(*seed);
-  }
-  kvinc1.fmrhsc = !((mzrun1.usoebc && r.ksint == 1) ||
-                    (ms.svef && r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1) || mzdebg::debg[12] ||
-                    !kvinc1.pgdsim);
-  if (kvinc5.nsubto > 0 && mzrun1.usoebc)
-    stops::stop(stops::routine{rname}, errmes, "E-Subtotals and reusing old Eq file not compatible",
-                termination::error_class::program);
-  if (kvinc5.nsubto > 0 && ms.usenwt)
-    stops::stop(stops::routine{rname}, errmes, "E-Subtotals and Newton's method not compatible",
-                termination::error_class::program);
-  qdsefo(kvinc1.echo1, errmes);
+// The end of the preliminary pass. Set sizes are known now: the closure and shocks of a
+// simulation are read over the condensed system, the top of the Solution file is written
+// and the steps made ready, each in a context taken again, since the set-up fills the
+// records. True when the run simulates.
+bool end_of_preliminary_pass(std::string& errmes) {
+  mz_end_of_preliminary_pass(errmes);
+  const run_context set_up = run_context_of_run();
+  if (!set_up.method.simulating()) return false;
+  simulation_closure::set_closure_and_shocks(set_up, errmes);
+  simulation_steps::start_simulation(run_loop_state.simulation, run_context_of_run(), errmes);
+  return true;
+}
 
-  // Passes without statements: the extrapolation, and the second calculation of a
-  // simulation with one multi-step calculation. Before them the subtotals' solutions at the
-  // end of the previous subinterval are carried on.
-  if ((kvinc1.isextp || (simulating() && kvinc5.nmstsl == 1 && r.kmstsl == 2)) && !prelim) carry_end_solutions(errmes);
-  if (kvinc1.isextp) {
-    out("\\\\n ---> Beginning the extrapolation.");
-    if (mzdebg::debg[240]) {
-      std::string tmdate(40, ' ');
-      qdtdc(tmdate, errmes);
-      out(std::string(fixed_field::trim(tmdate)) + " -- starting EXTRAPOLATION [mzkvcod4]");
-    }
-    servant_loops::before_extrapolation(ls.simulation, errmes);
-    simulation_steps::extrapolate(ls.simulation, errmes);
+// A pass of a run from the files of an earlier run: the sets (pass 0) and then the values
+// (step 1) from the BCV file, running only the extra actions and the pass tail.
+void earlier_run_pass(const run_context& rc, std::string& errmes) {
+  if (!rc.method.didpre) earlier_run_files::read_bcv_sets(errmes);
+  if (rc.position.prelim) {
+    end_of_preliminary_pass(errmes);
     return;
   }
-  if (simulating() && kvinc5.nmstsl == 1 && r.kmstsl == 2) return;
+  earlier_run_files::read_bcv_values(errmes);
+  run_extra_actions(errmes);
+  pass_tail(rc, errmes);
+  if (rc.method.simulating()) simulation_steps::solve_step(run_loop_state.simulation, rc, errmes);
+}
 
-  // File sequence numbers of the pass.
-  if (r.kstepa == 1 || prelim) {
-    r.calc1 = r.kstepa == 1 && r.kmstsl == 1;
-    r.rdfsno = r.ksint == 1 ? 1 : (r.ksint % 2) + 8;
-  } else {
-    r.calc1 = false;
-    r.rdfsno = (r.kstepa % 2) + 3;
-  }
-  r.wrfsno = (r.kstepa == 1 && r.kmstsl == 1 && !mzrun1.usoebc) ? 1 : 0;
-  qdseha(kvinc1.echo1 ? "on" : "off", errmes);
-  if (r.kstepa == 1 && r.kmstsl > 1) {
-    kvinc1.docbc = false;
-    if (simulating()) simulation_steps::solve_step(ls.simulation, errmes);
-    return;
-  }
-  // A run from the files of an earlier run takes its sets (pass 0) and then its values
-  // (step 1) from the BCV file, running only the extra actions and the pass tail.
-  if (mzrun1.usoebc && (prelim || (r.kstepa == 1 && r.kmstsl == 1 && r.ksinta == 1))) {
-    kvinc1.docbc = false;
-    if (!kvinc1.didpre) earlier_run_files::read_bcv_sets(errmes);
-    if (prelim) {
-      mz_end_of_preliminary_pass(errmes);
-      if (simulating()) {
-        simulation_closure::set_closure_and_shocks(kvinc1.totrow, errmes);
-        simulation_steps::start_simulation(ls.simulation, errmes);
-      }
-      return;
-    }
-    earlier_run_files::read_bcv_values(errmes);
-    run_extra_actions(errmes);
-    pass_tail(errmes);
-    if (simulating()) simulation_steps::solve_step(ls.simulation, errmes);
-    return;
-  }
-  kvinc1.docbc = true;
-  r.fstpas = r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1;
-  ls.alluc1 = r.fstpas;
-  choose_statements(errmes);
-
+// A pass over the model's statements; a step pass of a simulation then solves its step,
+// the preliminary pass ends the set-up.
+void statements_pass(const run_context& rc, std::string& errmes) {
+  auto& loops = run_loop_state;
+  const bool prelim = rc.position.prelim;
+  loops.alluc1 = rc.pass.fstpas;
+  choose_statements(rc, errmes);
   std::string tempch(4, ' ');
   posfil(mz_auxiliary_units.axsun, "BCBC", tempch, errmes);
-  start_clock(ls.statements_cpu, ls.statements_start, errmes);
+  start_clock(loops.statements_cpu, loops.statements_start, errmes);
   if (mzrun1.rcpueachact) {
-    auto& f = wnmzcom1::tables.fmcputime;
-    std::fill(f.data().begin(), f.data().end(), 0.0f);
+    auto& times = wnmzcom1::tables.fmcputime;
+    std::fill(times.data().begin(), times.data().end(), 0.0f);
   }
   kvinc1.zdzval = kvinc1.ndzval = 0.0f;
   // The last write to a new file before the simulation (its answers are not read later).
-  if (r.fstpas && (model_counts.pgdoeq || model_run_flags.doclos)) {
+  if (rc.pass.fstpas && (rc.method.doeq || model_run_flags.doclos)) {
     std::string shactp(2, ' ');
     int32_t shacno = 0;
     bool noxssw = false;
@@ -679,25 +645,104 @@ void one_pass(std::string& errmes) {
     statement_flags::mzlssw(model_counts.numigo, model_run_flags.isfnlv, shactp, shacno, noxssw);
   }
   // A servant's preliminary pass runs no statements: its sets are its master's (set file).
-  if (!(prelim && mslave::isslave && simulating())) run_statements(errmes);
-  pass_tail(errmes);
+  if (!(prelim && mslave::isslave && rc.method.simulating())) run_statements(rc, errmes);
+  pass_tail(rc, errmes);
   if (!prelim) {
     // The extra pass for updated coefficient values (debug option 161) takes no step.
-    if (simulating() && !r.udcpas && !psimmod1.postsimpass1) {
-      simulation_steps::solve_step(ls.simulation, errmes);
-      complementarity_runs::after_step(ls.complementarity, ls.simulation, errmes);
+    if (rc.method.simulating() && !rc.position.udcpas && !rc.position.postsimpass1) {
+      simulation_steps::solve_step(loops.simulation, rc, errmes);
+      complementarity_runs::after_step(loops.complementarity, loops.simulation, rc, errmes);
     }
     return;
   }
   servant_loops::end_of_servant_preliminary_pass(errmes);
-  mz_end_of_preliminary_pass(errmes);
-  // Set sizes are known now: the closure and shocks of a simulation are read over the
-  // condensed system, the top of the Solution file is written and the steps made ready.
-  if (simulating()) {
-    simulation_closure::set_closure_and_shocks(kvinc1.totrow, errmes);
-    simulation_steps::start_simulation(ls.simulation, errmes);
-    if (option_phase_results.pgdocp) complementarity_runs::keep_user_closure(ls.complementarity);
+  if (end_of_preliminary_pass(errmes)) {
+    if (option_phase_results.pgdocp) complementarity_runs::keep_user_closure(loops.complementarity);
     servant_loops::after_preliminary_pass(errmes);
+  }
+}
+
+// One pass, from after its head to the end-of-pass test: the pass's settings decided from
+// the context rc and put back for the statements, then the work of its kind.
+void one_pass(run_context& rc, std::string& errmes) {
+  const auto& at = rc.position;
+  const auto& method = rc.method;
+  auto& loops = run_loop_state;
+  const bool prelim = at.prelim;
+  servant_loops::pass_start(errmes);
+  // A servant told to stop by its master ends its simulation here.
+  if (servant_loops::ended()) return;
+  if (at.kstepa == 1 && loops.repmastservelapsed && !mslave::isslave)
+    qdielaps(loops.step1_start[0], loops.step1_start[1], loops.step1_start[2], errmes);
+  if (prelim) {
+    if (!method.usoebc) run_services.mzbpre(errmes);
+    kvinc4_pools::allchcsmem("p", 1, errmes);
+    psimmod2_pools::allchcsmemps("p", 1, errmes);
+    kvinc6::allssm("p", 1, errmes);
+    kvinc8::allcow("p", 1, errmes);
+  }
+  // The EWK work file is rewound on the passes of a subinterval under automatic accuracy.
+  if (loops.ewk_rewind && (prelim || at.first_step()) && run_files::record.flags.ewkop)
+    qdrew(run_files::record.ewkun, errmes);
+  if (!prelim && !at.first_step()) loops.ewk_rewind = false;
+  pass_heading(rc, errmes);
+  start_clock(loops.pass_cpu, loops.pass_start, errmes);
+
+  rc.pass = pass_settings(rc);
+  if (mzdebg::debg[141] && rc.pass.fstpas) list_set_tables();
+  // The state changes of complementarities move on a step; Newton's method decides the pass.
+  if (at.kstepa > 1) cplog9.cpstatechprevstep = cplog9.cpstatechthisstep;
+  cplog9.cpstatechthisstep = false;
+  complementarity_runs::pass_report(rc);
+  // A correction pass shocks the Newton variable alone; a step pass learns from mznewt how
+  // many corrections follow it.
+  if (method.doeq && at.newton_correction) {
+    rc.position.newtan = 'n';
+  } else if (method.doeq) {
+    const auto np = newton_setup::mznewt(at.isextp, method.doeq, method.usenwt, at.kstepa, rc.position.npassa,
+                                         method.name, at.kmstsl, rc.system.nmstsl, prelim, method.pgdsim, errmes);
+    rc.position.newtan = np.newtan;
+    rc.position.newton_left = np.newtca;
+  }
+  // Updated values become current from step 2 on.
+  if ((at.kstepa > 1 || at.ksint > 1) && !prelim) {
+    run_services.mzutcall(errmes);
+    simulation_steps::updated_values_current(loops.simulation);
+  }
+  // The Newton variable is in the equations' system with Newton's method and on a pass
+  // that reports the Newton errors.
+  if (delnewtl.delnewtl && !prelim && delnewtl.delnewti <= wnmzcom1::tables.smnd.size())
+    wnmzcom1::tables.smnd.set(delnewtl.delnewti, method.usenwt || newton_reports::reports_on_pass(at) ? "y" : "n");
+  // From here on the statements and the routines below read the pass's settings.
+  put_back(rc);
+  // Pass 0 and the first step draw the same random numbers.
+  if (prelim || rc.pass.fstpas) {
+    auto& seed = origseedvalues();
+    if (seed) rt_random::model_generator().put_seed(*seed);
+  }
+  if (rc.system.nsubto > 0 && method.usoebc)
+    stops::stop(stops::routine{rname}, errmes, "E-Subtotals and reusing old Eq file not compatible",
+                termination::error_class::program);
+  if (rc.system.nsubto > 0 && method.usenwt)
+    stops::stop(stops::routine{rname}, errmes, "E-Subtotals and Newton's method not compatible",
+                termination::error_class::program);
+  qdsefo(rc.pass.echo1, errmes);
+
+  // Before the passes without statements the subtotals' solutions at the end of the
+  // previous subinterval are carried on.
+  const pass_kind kind = kind_of_pass(rc);
+  if ((kind == pass_kind::extrapolation || kind == pass_kind::without_statements) && !prelim)
+    carry_end_solutions(rc, errmes);
+  if (kind != pass_kind::extrapolation && kind != pass_kind::without_statements)
+    qdseha(rc.pass.echo1 ? "on" : "off", errmes);
+  switch (kind) {
+    case pass_kind::extrapolation: extrapolation_pass(rc, errmes); break;
+    case pass_kind::without_statements: break;
+    case pass_kind::later_calculation:
+      if (method.simulating()) simulation_steps::solve_step(loops.simulation, rc, errmes);
+      break;
+    case pass_kind::earlier_run_files: earlier_run_pass(rc, errmes); break;
+    case pass_kind::statements: statements_pass(rc, errmes); break;
   }
 }
 
@@ -767,7 +812,8 @@ void subinterval_head(std::string& errmes) {
       r.nsint = r.ksint + 1;
     }
   }
-  if (option_phase_results.pgdocp && simulating()) complementarity_runs::subinterval_head(ls.complementarity, errmes);
+  if (option_phase_results.pgdocp && simulating())
+    complementarity_runs::subinterval_head(ls.complementarity, ls.simulation, run_context_of_run(), errmes);
 }
 
 // The passes of calculation kmstsl: NPASS of them (a simulation's multi-step calculation
@@ -798,10 +844,14 @@ void calculation(std::string& errmes) {
   if (!servant_loops::does_calculation(r.kmstsl)) return;
   for (;;) {
     pass_head();
-    one_pass(errmes);
+    run_context rc = run_context_of_run();
+    one_pass(rc, errmes);
     if (servant_loops::ended() || servant_loops::ends_calculation_early(r.kmstsl, r.kstepa)) return;
     // Steps of varying length go on until the run is done.
-    if ((cplog2.cpvrsl ? complementarity_runs::another_pass() : r.kstep < r.npass) || ls.newton_left > 0) {
+    run_context after = run_context_of_run();
+    const bool more_steps = cplog2.cpvrsl ? complementarity_runs::another_pass(after) : r.kstep < r.npass;
+    put_back(after);
+    if (more_steps || ls.newton_left > 0) {
       r.udcpas = false;
       continue;
     }
@@ -820,7 +870,7 @@ void calculation(std::string& errmes) {
   if (multi_step) {
     // The second calculation of a simulation with one multi-step calculation has no results.
     if (r.kmstsl <= kvinc5.nmstsl && servant_loops::keeps_results_of(r.kmstsl)) {
-      simulation_steps::end_of_calculation(ls.simulation, errmes);
+      simulation_steps::end_of_calculation(ls.simulation, run_context_of_run(), errmes);
       if (servant_loops::servant_finished(ls.simulation, errmes)) return;
     }
     if (ls.repmastservelapsed && !mslave::isslave)
@@ -859,7 +909,8 @@ void post_simulation_pass(std::string& errmes) {
   if (doasch == 'y') doasch = 'w';
   pass_head();
   psimmod1.postsimpass1 = true;
-  one_pass(errmes);
+  run_context rc = run_context_of_run();
+  one_pass(rc, errmes);
   psimmod1.postsimpass1 = false;
   doasch = asserting;
   run_loop_state.newton_left = 0;
@@ -890,12 +941,12 @@ void mz_calculation_loops(std::string& errmes) {
     for (r.kmstsl = 1; r.kmstsl <= ls.ncalc && !servant_loops::ended(); ++r.kmstsl) calculation(errmes);
     if (!simulating() || servant_loops::ended()) break;
     // A model with complementarities does the subinterval again as the accurate run.
-    if (complementarity_runs::end_of_approximate_run(ls.complementarity, ls.simulation, errmes)) {
+    if (complementarity_runs::end_of_approximate_run(ls.complementarity, ls.simulation, run_context_of_run(), errmes)) {
       for (r.kmstsl = 1; r.kmstsl <= ls.ncalc && !servant_loops::ended(); ++r.kmstsl) calculation(errmes);
       if (servant_loops::ended()) break;
-      complementarity_runs::end_of_accurate_run(ls.complementarity, ls.simulation, errmes);
+      complementarity_runs::end_of_accurate_run(ls.complementarity, ls.simulation, run_context_of_run(), errmes);
     }
-    const bool accepted = simulation_steps::end_of_subinterval(ls.simulation, errmes);
+    const bool accepted = simulation_steps::end_of_subinterval(ls.simulation, run_context_of_run(), errmes);
     if (option_phase_results.pgdocp) complementarity_runs::end_of_subinterval(ls.complementarity, accepted);
     if (accepted) ls.nwensalloksubint += ylwens.nwens - warnings_before;
     if (accepted && r.ksint >= r.nsint) break;
@@ -909,7 +960,7 @@ void mz_calculation_loops(std::string& errmes) {
     }
   }
   if (simulating() && !servant_loops::ended()) {
-    simulation_steps::end_of_simulation(ls.simulation, errmes);
+    simulation_steps::end_of_simulation(ls.simulation, run_context_of_run(), errmes);
     post_simulation_pass(errmes);
   }
 }

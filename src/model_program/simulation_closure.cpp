@@ -93,12 +93,12 @@ void write_subtotals(const variable_selection::variable_list& vars, const closur
 
 }  // namespace
 
-void set_closure_and_shocks(int32_t numeq, std::string& errmes) {
+void set_closure_and_shocks(const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCLSH");
   auto& k1 = kvinc1;
   auto& k5 = kvinc5;
   const condensed_variables vars = condensed(errmes);
-  const closure_statements::closure_and_shocks cs = closure_statements::read_closure(vars.list(), numeq, errmes);
+  const closure_statements::closure_and_shocks cs = closure_statements::read_closure(vars.list(), rc.system.totrow, errmes);
   keep(cs.excmp, k1.excmp, k1.mmncvc, "MMNCVC", errmes);
   keep(cs.endcmp, k1.endcmp, k1.mmncvc, "MMNCVC", errmes);
   keep(cs.shcomp, k1.shcomp, k1.mmncvc, "MMNCVC", errmes);
@@ -119,7 +119,7 @@ void set_closure_and_shocks(int32_t numeq, std::string& errmes) {
   // The sets block follows after the simulation (postsim sets are known only then), except
   // in an analyse-closure run, whose Solution file is complete now.
   const bool analyse = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
-  solution_top::mzssim(analyse ? "all" : "notstss", false, main_settings.tssl, 0, mzrcw1.autacc, errmes);
+  solution_top::mzssim(analyse ? "all" : "notstss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
 }
 
 }  // namespace simulation_closure
