@@ -47,11 +47,12 @@ void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 // Servant start: this run does calculation k of a master's simulation in `folder`: its
 // names in the folder, its Running file, its Command file and LOG file there, no recovery.
 void servant_start(char k, std::string_view folder, std::string& errmes) {
-  command_line_settings.thisslavekmstsl = k - '0';
-  mslave::thisslavekmstsl = command_line_settings.thisslavekmstsl;
+  auto& cs = command_line_settings;
+  cs.thisslavekmstsl = k - '0';
+  mslave::thisslavekmstsl = cs.thisslavekmstsl;
   mslave::isslave = true;
   termination_types::activate_error_handling("IsSlave");
-  command_line_settings.thisslaveworkdir = fixed_field::fit(folder, 512);
+  cs.thisslaveworkdir = fixed_field::fit(folder, 512);
   mslave_methods::servant_own_names(folder, errmes);
   mslave_methods::writeslaverunningfile(errmes);
   std::string tmdate(40, ' ');
@@ -64,7 +65,8 @@ void servant_start(char k, std::string_view folder, std::string& errmes) {
 }
 
 void take_word(const word_fields& w, std::string& errmes) {
-  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  auto& cs = command_line_settings;
+  auto& mz = mzbas1::mzbas1_vars;
   const std::string key(fixed_field::rtrim(w.key));
   const std::string_view value = w.value;
 
@@ -98,17 +100,17 @@ void take_word(const word_fields& w, std::string& errmes) {
     mzbas1::mzbas1_vars.newcmfsetcommandline = true;
     mzbas1::mzbas1_vars.newcmfnamecommandline = fixed_field::fit(value, 512);
   } else if (key == "si") {
-    command_line_settings.numsubintcommandline = integer_value(w, "si", errmes);
-    command_line_settings.numsubintsetcommandline = true;
+    cs.numsubintcommandline = integer_value(w, "si", errmes);
+    cs.numsubintsetcommandline = true;
   } else if (key == "meth") {
-    command_line_settings.solutionmethodsetcommandline = true;
-    command_line_settings.solutionmethodcommandline = fixed_field::fit(value, 6);
+    cs.solutionmethodsetcommandline = true;
+    cs.solutionmethodcommandline = fixed_field::fit(value, 6);
   } else if (key == "shm" || key == "aafllast" || key == "likeserv1" || key == "likeserv2") {
     // accepted, no effect
   } else if (key == "nrp") {
-    command_line_settings.request_no_pivot_reuse = true;
+    cs.request_no_pivot_reuse = true;
   } else if (key == "aa") {
-    command_line_settings.automaticaccuracysetcommandline = true;
+    cs.automaticaccuracysetcommandline = true;
   } else if (key == "ap") {
     const std::string_view v = fixed_field::rtrim(value);
     bool ok = false;
@@ -117,22 +119,22 @@ void take_word(const word_fields& w, std::string& errmes) {
     qdchtr(std::string(value.substr(0, std::max<size_t>(1, v.size()))), ok, r, e);
     if (!ok)
       stops::stop(stops::routine{rname}, errmes, "E-ap string not a positive integer", termination::error_class::user);
-    command_line_settings.autaccpercentsetcommandline = true;
-    command_line_settings.autaccpercentcommandline = r;
+    cs.autaccpercentsetcommandline = true;
+    cs.autaccpercentcommandline = r;
   } else if (key == "af") {
-    command_line_settings.autaccfigurescommandline = integer_value(w, "af", errmes);
-    command_line_settings.autaccfiguressetcommandline = true;
+    cs.autaccfigurescommandline = integer_value(w, "af", errmes);
+    cs.autaccfiguressetcommandline = true;
   } else if (key == "ac") {
-    command_line_settings.autacccriterionsetcommandline = true;
-    command_line_settings.autacccriterioncommandline = fixed_field::fit(value, 10);
+    cs.autacccriterionsetcommandline = true;
+    cs.autacccriterioncommandline = fixed_field::fit(value, 10);
   } else if (key == "minvf") {
-    face(mzbas1_vars.minvfacesetcommandline, mzbas1_vars.minvfaceintcommandline, "MinVFaceInt");
+    face(mz.minvfacesetcommandline, mz.minvfaceintcommandline, "MinVFaceInt");
   } else if (key == "mindf") {
-    face(mzbas1_vars.mindfacesetcommandline, mzbas1_vars.mindfaceintcommandline, "MinDFaceInt");
+    face(mz.mindfacesetcommandline, mz.mindfaceintcommandline, "MinDFaceInt");
   } else if (key == "minoallvf") {
-    face(mzbas1_vars.minoallvfacesetcommandline, mzbas1_vars.minoallvfaceintcommandline, "MinOALLVFaceInt");
+    face(mz.minoallvfacesetcommandline, mz.minoallvfaceintcommandline, "MinOALLVFaceInt");
   } else if (key == "minoalldf") {
-    face(mzbas1_vars.minoalldfacesetcommandline, mzbas1_vars.minoalldfaceintcommandline, "MinOALLDFaceInt");
+    face(mz.minoalldfacesetcommandline, mz.minoalldfaceintcommandline, "MinOALLDFaceInt");
   } else if (key.starts_with("aaflsi")) {
     if (key != "aaflsi" && key != "aaflsia")
       stops::stop(stops::routine{rname}, errmes, "E-Unexpected AAFLSI word:" + key, termination::error_class::user);
@@ -152,21 +154,21 @@ void take_word(const word_fields& w, std::string& errmes) {
     out(" [CSIFLUD set to KSINT=" + std::to_string(vals[0]) + ", KMSTSL=" + std::to_string(vals[1]) +
         " (command line)]");
   } else if (key == "tr") {
-    command_line_settings.request_transpose = true;
+    cs.request_transpose = true;
   } else if (key == "m28") {
-    command_line_settings.request_ma28 = true;
+    cs.request_ma28 = true;
   } else if (key == "nosim") {
-    command_line_settings.request_no_simulation = true;
+    cs.request_no_simulation = true;
   } else if (key == "nps") {
-    command_line_settings.request_no_postsim = true;
+    cs.request_no_postsim = true;
   } else if (key == "udc") {
-    command_line_settings.udcsetcommandline = true;
+    cs.udcsetcommandline = true;
   } else if (key == "steps") {
-    command_line_settings.stepssetcommandline = true;
-    command_line_settings.stepscommandline = fixed_field::fit(value, 40);
+    cs.stepssetcommandline = true;
+    cs.stepscommandline = fixed_field::fit(value, 40);
   } else if (key == "msc") {
-    command_line_settings.multistepcalcssetcommandline = true;
-    command_line_settings.multistepcalcscommandline = fixed_field::fit(value, 6);
+    cs.multistepcalcssetcommandline = true;
+    cs.multistepcalcscommandline = fixed_field::fit(value, 6);
   } else if (key == "deb") {
     const int32_t n = integer_value(w, "deb", errmes);
     if (n < 1 || n > mzdebg::number_of_debug_options)
@@ -194,14 +196,15 @@ void take_word(const word_fields& w, std::string& errmes) {
 }  // namespace
 
 void mz_command_line_words(std::string& errmes) {
-  const int32_t n = qdbas1_cmdline.pgnumotherwordscommandline;
+  auto& cl = qdbas1_cmdline;
+  const int32_t n = cl.pgnumotherwordscommandline;
   if (n == 0) return;
   const auto word_at = [&](int32_t i) {
     const auto idx = static_cast<size_t>(i);
-    return qdbas1_cmdline.pgotherwordscommandline[idx].substr(
-        0, static_cast<size_t>(std::clamp<int32_t>(qdbas1_cmdline.lenpgotherwordscmdline[idx], 0, 512)));
+    return cl.pgotherwordscommandline[idx].substr(
+        0, static_cast<size_t>(std::clamp<int32_t>(cl.lenpgotherwordscmdline[idx], 0, 512)));
   };
-  if (!qdbas1_cmdline.cmfcml && !lower(word_at(0)).starts_with("-servant"))
+  if (!cl.cmfcml && !lower(word_at(0)).starts_with("-servant"))
     stops::stop(stops::routine{rname}, errmes, "E-Options on command line allowed only if also have \"-cmf\"",
                 termination::error_class::user);
 
@@ -227,10 +230,10 @@ void mz_command_line_words(std::string& errmes) {
   for (const auto& w : words)
     if (!w.dash) rest.push_back(w.word);
   for (size_t i = 0; i < rest.size(); ++i) {
-    qdbas1_cmdline.pgotherwordscommandline[i] = fixed_field::fit(rest[i], 512);
-    qdbas1_cmdline.lenpgotherwordscmdline[i] = static_cast<int32_t>(rest[i].size());
+    cl.pgotherwordscommandline[i] = fixed_field::fit(rest[i], 512);
+    cl.lenpgotherwordscmdline[i] = static_cast<int32_t>(rest[i].size());
   }
-  qdbas1_cmdline.pgnumotherwordscommandline = static_cast<int32_t>(rest.size());
+  cl.pgnumotherwordscommandline = static_cast<int32_t>(rest.size());
   const bool servant_ok = mslave::isslave && (rest.empty() || (rest.size() == 2 && rest[0] == "2>"));
   if (!rest.empty() && !servant_ok)
     stops::stop(stops::routine{rname}, errmes, "E-Found unknown options on command line",
