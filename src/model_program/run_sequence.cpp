@@ -287,7 +287,7 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
     mt.lhsnzbig = mznzbg.lhsnzbig;
   }
   model_tables::mztmem(mt, errmes);
-  if (mzrun1.usoebc && mzdebg::debg[95]) {
+  if (mzrun1.usoebc && mzdebg::debg[mzdebg::memory_notices]) {
     float rmbyte = 0.0f;
     qdhmem("after preliminary allocation of MMNZ,MMNZ1 (USOEBC case)", rmbyte, errmes);
   }
@@ -353,7 +353,7 @@ void choose_statements(const run_context& rc, std::string& errmes) {
   statement_flags::pass_settings p;
   // Debug option 14 (every READ and FORMULA) belongs to the passes after the preliminary
   // pass, which builds sets and subsets only from what they need.
-  p.doalli = mzdebg::debg[14] != 0 && !prelim;
+  p.doalli = mzdebg::debg[mzdebg::do_all_reads_formulas] != 0 && !prelim;
   p.axtun = mz_auxiliary_units.axtun;
   p.inrtst = mzrcw2.inrtst;
   p.kstep = at.kstep;
@@ -515,7 +515,7 @@ run_context::pass_t pass_settings(const run_context& rc) {
   else if (!method.pgdsim) pass.echo1 = method.echall;
   else pass.echo1 = method.echall || (at.ksinta == 1 && at.first_step());
   pass.fmrhsc = !((method.usoebc && at.ksint == 1) || (method.svef && at.first_step() && at.ksint == 1) ||
-                  mzdebg::debg[12] || !method.pgdsim);
+                  mzdebg::debg[mzdebg::clear_fmrhsc] || !method.pgdsim);
   if (at.isextp || (method.simulating() && rc.system.nmstsl == 1 && at.kmstsl == 2)) return pass;
   if (at.kstepa == 1 || at.prelim) {
     pass.calc1 = at.first_step();
@@ -575,7 +575,7 @@ void pass_heading(const run_context& rc, std::string& errmes) {
       debug_tail = " -- starting A PASS [mzkvcod3]";
     }
   }
-  if (mzdebg::debg[240] && !debug_tail.empty()) {
+  if (mzdebg::debg[mzdebg::pass_start_times] && !debug_tail.empty()) {
     std::string tmdate(40, ' ');
     qdtdc(tmdate, errmes);
     out(std::string(fixed_field::trim(tmdate)) + debug_tail);
@@ -585,7 +585,7 @@ void pass_heading(const run_context& rc, std::string& errmes) {
 // The extrapolation pass.
 void extrapolation_pass(const run_context& rc, std::string& errmes) {
   out("\\\\n ---> Beginning the extrapolation.");
-  if (mzdebg::debg[240]) {
+  if (mzdebg::debg[mzdebg::pass_start_times]) {
     std::string tmdate(40, ' ');
     qdtdc(tmdate, errmes);
     out(std::string(fixed_field::trim(tmdate)) + " -- starting EXTRAPOLATION [mzkvcod4]");
@@ -689,7 +689,7 @@ void one_pass(run_context& rc, std::string& errmes) {
   start_clock(loops.pass_cpu, loops.pass_start, errmes);
 
   rc.pass = pass_settings(rc);
-  if (mzdebg::debg[141] && rc.pass.fstpas) list_set_tables();
+  if (mzdebg::debg[mzdebg::list_set_tables] && rc.pass.fstpas) list_set_tables();
   // The state changes of complementarities move on a step; Newton's method decides the pass.
   if (at.kstepa > 1) cplog9.cpstatechprevstep = cplog9.cpstatechthisstep;
   cplog9.cpstatechthisstep = false;
@@ -799,7 +799,7 @@ void subinterval_head(std::string& errmes) {
     ls.sitot = r.ksint < r.nsint ? static_cast<double>(r.ksint) / r.nsint : 1.0;
     ls.ewk_rewind = false;
   } else {
-    ls.ewk_rewind = !(mzdebg::debg[74] || (r.ksint == 1 && main_settings.svef));
+    ls.ewk_rewind = !(mzdebg::debg[mzdebg::older_scaling] || (r.ksint == 1 && main_settings.svef));
   }
   ++r.ksinta;
   servant_loops::servant_subinterval(errmes);
@@ -857,7 +857,8 @@ void calculation(std::string& errmes) {
     }
     // Debug option 161: one extra pass for updated coefficient values, once (not in the
     // approximate complementarity run, whose data the accurate run replaces).
-    if (mzdebg::debg[161] && !kvinc1.isextp && !ls.extra_pass_done && !(cplog1.cpdoap && !cplog7.cpskac)) {
+    if (mzdebg::debg[mzdebg::extra_update_pass] && !kvinc1.isextp && !ls.extra_pass_done &&
+        !(cplog1.cpdoap && !cplog7.cpskac)) {
       out(std::string(extra_pass_heading));
       r.udcpas = true;
       ls.extra_pass_done = true;
@@ -990,7 +991,7 @@ void end_of_run_reports(std::string& errmes) {
       out("\\\\n %% ADVICE. During this run MMNZ,MMNZ1 were\\\\n      reallocated " + std::to_string(w.numnwalnz) +
           " times. This may have\\\\n    slowed down this run considerably.");
       if (qb.pgknowscputimes && (qb.totalcpuforreallocatesma48 > 200.0f ||
-                                 (mzdebg::debg[178] && qb.totalcpuforreallocatesma48 > 0.0f)))
+                                 (mzdebg::debg[mzdebg::reallocation_times] && qb.totalcpuforreallocatesma48 > 0.0f)))
         out("  These reallocations added about " + f12_2(qb.totalcpuforreallocatesma48) +
             " seconds to\\\\n   the total CPU time for this run.");
       out("  We strongly suggest that you include an appropriate\\\\n    statement of the form \"start with mmnz = "
@@ -1062,7 +1063,7 @@ void mz_end_of_run(std::string& errmes) {
   }
   // A servant keeps its Solution files whatever else happens.
   if (mslave::isslave) run_files::record.flags.kpsln = run_files::record.flags.kpslx = true;
-  if (mzdebg::debg[95]) {
+  if (mzdebg::debg[mzdebg::memory_notices]) {
     float rmbyte = 0.0f;
     qdhmem("at the end", rmbyte, errmes);
   }
@@ -1085,7 +1086,8 @@ void mz_end_of_run(std::string& errmes) {
       out("There were a total of " + std::to_string(shsolcheck.numshsolfatalerrors) +
           " such errors during the run.The information above relates to the first of these.");
     out("Sorry, the above probably indicates a bug in this program.");
-    if (mzdebg::debg[30]) out(" [Suppress the associated fatal error.]");
+    if (mzdebg::debg[mzdebg::suppress_shock_check_stop])
+      out(" [Suppress the associated fatal error.]");
     else stops::stop(stops::routine{rname}, errmes, "E-Shock/Solution check problem", stops::error_class::program);
   }
   if (mslave::isslave && ls.repmastservelapsed) {
