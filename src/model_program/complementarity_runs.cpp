@@ -56,17 +56,17 @@ size_t column_of(const simulation_steps::state& s, int32_t v, int32_t c, std::st
 
 // Every component of every complementarity, free.
 std::vector<component> components_of(const simulation_steps::state& s, std::string& errmes) {
-  const auto& cp = kvcomp_tables;
   std::vector<component> all;
-  for (int32_t k = 1; k <= cp.numcp; ++k) {
-    const int32_t v = cp.cpint(1, k), kind = cp.cpint(2, k), r = cp.cpint(3, k);
+  for (int32_t k = 1; k <= kvcomp_tables.numcp; ++k) {
+    const int32_t v = kvcomp_tables.cpint(1, k), kind = kvcomp_tables.cpint(2, k), r = kvcomp_tables.cpint(3, k);
     if (kind != 1 && kind != 2) stops::stop(rn, errmes, "E-Unexpected kind of complementarity bound", error_class::program);
     const auto it = std::find(s.model_variable.begin(), s.model_variable.end(), v);
     if (it == s.model_variable.end())
       stops::stop(rn, errmes, "E-Complementarity variable not in the condensed system", error_class::program);
     const int32_t n = kvinc1.cvcncp(static_cast<int64_t>(it - s.model_variable.begin()) + 1);
     for (int32_t c = 1; c <= n; ++c)
-      all.push_back({k, c, column_of(s, v, c, errmes), column_of(s, r, c, errmes), cp.cpreal(1, k), kind == 1, 'f'});
+      all.push_back(
+          {k, c, column_of(s, v, c, errmes), column_of(s, r, c, errmes), kvcomp_tables.cpreal(1, k), kind == 1, 'f'});
   }
   return all;
 }
@@ -122,10 +122,9 @@ double tolerance(const simulation_steps::state& s, const component& c) {
 // A closure (per column 'x'/'n' exogenous, 'y'/'n' shocked) made the run's lists (cpxnap,
 // cpshap, mzcpep).
 void set_run_closure(const std::string& exogenous, const std::string& shocked, std::string& errmes) {
-  auto& k5 = kvinc5;
   for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
-    k5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
-    k5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
+    kvinc5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
+    kvinc5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
   }
   complementarities::mzcpep(errmes);
 }
@@ -133,16 +132,14 @@ void set_run_closure(const std::string& exogenous, const std::string& shocked, s
 }  // namespace
 
 void closure_states(std::string& exogenous, std::string& shocked, std::string& errmes) {
-  const auto& k1 = kvinc1;
-  const auto& k5 = kvinc5;
-  const int32_t totcol = k1.totcol, numcvc = k1.numcvc;
-  const auto cvcncp = std::span<const int32_t>(k1.cvcncp.data()).first(static_cast<size_t>(numcvc));
+  const int32_t totcol = kvinc1.totcol, numcvc = kvinc1.numcvc;
+  const auto cvcncp = std::span<const int32_t>(kvinc1.cvcncp.data()).first(static_cast<size_t>(numcvc));
   exogenous.assign(static_cast<size_t>(std::max(totcol, 1)), ' ');
   shocked = exogenous;
-  pointer_lists::ssltc('x', 'n', std::span<const int32_t>(k1.excmp.data()).first(static_cast<size_t>(numcvc)),
-                       k5.exlst.data(), cvcncp, totcol, numcvc, k5.mmlist, totcol, 1, exogenous, errmes);
-  pointer_lists::ssltc('y', 'n', std::span<const int32_t>(k1.shcomp.data()).first(static_cast<size_t>(numcvc)),
-                       k5.shlst.data(), cvcncp, totcol, numcvc, k5.mmlist, totcol, 1, shocked, errmes);
+  pointer_lists::ssltc('x', 'n', std::span<const int32_t>(kvinc1.excmp.data()).first(static_cast<size_t>(numcvc)),
+                       kvinc5.exlst.data(), cvcncp, totcol, numcvc, kvinc5.mmlist, totcol, 1, exogenous, errmes);
+  pointer_lists::ssltc('y', 'n', std::span<const int32_t>(kvinc1.shcomp.data()).first(static_cast<size_t>(numcvc)),
+                       kvinc5.shlst.data(), cvcncp, totcol, numcvc, kvinc5.mmlist, totcol, 1, shocked, errmes);
 }
 
 void closure_of_states(const state& cp, simulation_steps::state& s, std::string& exogenous, std::string& shocked,
@@ -192,12 +189,11 @@ void take_components(state& cp, const simulation_steps::state& s, std::string& e
 // The shocks of a closure (one per shocked column, in column order) on record "SHCI" of
 // the shock work file and in the run's shock vector, and the steps' closure taken again.
 void put_shocks(simulation_steps::state& s, const std::vector<float>& shci, std::string& errmes) {
-  auto& k5 = kvinc5;
-  if (static_cast<int64_t>(shci.size()) > std::min<int64_t>(k5.mmshk, static_cast<int64_t>(k5.shock.size())))
+  if (static_cast<int64_t>(shci.size()) > std::min<int64_t>(kvinc5.mmshk, static_cast<int64_t>(kvinc5.shock.size())))
     stops::stop(rn, errmes, "E-Complementarity shocks beyond MMSHK", error_class::program);
   shock_work_file::write_shci(run_files::record.swkun, shci, errmes);
-  std::copy(shci.begin(), shci.end(), k5.shock.data().begin());
-  k5.tshock = static_cast<int32_t>(shci.size());
+  std::copy(shci.begin(), shci.end(), kvinc5.shock.data().begin());
+  kvinc5.tshock = static_cast<int32_t>(shci.size());
   simulation_steps::take_closure(s, run_context_of_run(), errmes);
 }
 

@@ -42,21 +42,19 @@ void put(Column& c, const std::vector<int32_t>& v, std::string& errmes) {
 
 // The run's lists and shocks set to the user's closure.
 void restore(const user_closure& u, std::string& errmes) {
-  auto& k1 = kvinc1;
-  auto& k5 = kvinc5;
-  put(k1.excmp, u.excmp, errmes);
-  put(k1.endcmp, u.endcmp, errmes);
-  put(k1.shcomp, u.shcomp, errmes);
-  put(k5.exlst, u.exlst, errmes);
-  put(k5.endlst, u.endlst, errmes);
-  put(k5.shlst, u.shlst, errmes);
-  k5.texlst = static_cast<int32_t>(u.exlst.size());
-  k5.tndlst = static_cast<int32_t>(u.endlst.size());
-  k5.tshlst = static_cast<int32_t>(u.shlst.size());
-  if (u.shock.size() > k5.shock.data().size())
+  put(kvinc1.excmp, u.excmp, errmes);
+  put(kvinc1.endcmp, u.endcmp, errmes);
+  put(kvinc1.shcomp, u.shcomp, errmes);
+  put(kvinc5.exlst, u.exlst, errmes);
+  put(kvinc5.endlst, u.endlst, errmes);
+  put(kvinc5.shlst, u.shlst, errmes);
+  kvinc5.texlst = static_cast<int32_t>(u.exlst.size());
+  kvinc5.tndlst = static_cast<int32_t>(u.endlst.size());
+  kvinc5.tshlst = static_cast<int32_t>(u.shlst.size());
+  if (u.shock.size() > kvinc5.shock.data().size())
     stops::stop(rn, errmes, "E-User shocks beyond MMSHK", error_class::program);
-  std::copy(u.shock.begin(), u.shock.end(), k5.shock.data().begin());
-  k5.tshock = static_cast<int32_t>(u.shock.size());
+  std::copy(u.shock.begin(), u.shock.end(), kvinc5.shock.data().begin());
+  kvinc5.tshock = static_cast<int32_t>(u.shock.size());
 }
 
 // The columns of the user's shocks, in the order of the shock values.
@@ -100,17 +98,16 @@ double user_path(char kind, double w, double f, const stops::routine& caller, st
 }
 
 void keep_user_closure(state& cp) {
-  const auto& k1 = kvinc1;
-  const auto& k5 = kvinc5;
   user_closure& u = cp.user;
-  u.excmp = first(k1.excmp, k1.numcvc);
-  u.endcmp = first(k1.endcmp, k1.numcvc);
-  u.shcomp = first(k1.shcomp, k1.numcvc);
-  u.exlst = first(k5.exlst, k5.texlst);
-  u.endlst = first(k5.endlst, k5.tndlst);
-  u.shlst = first(k5.shlst, k5.tshlst);
-  const auto shock = std::span<const float>(k5.shock.data());
-  u.shock.assign(shock.begin(), shock.begin() + std::clamp<int64_t>(k5.tshock, 0, static_cast<int64_t>(shock.size())));
+  u.excmp = first(kvinc1.excmp, kvinc1.numcvc);
+  u.endcmp = first(kvinc1.endcmp, kvinc1.numcvc);
+  u.shcomp = first(kvinc1.shcomp, kvinc1.numcvc);
+  u.exlst = first(kvinc5.exlst, kvinc5.texlst);
+  u.endlst = first(kvinc5.endlst, kvinc5.tndlst);
+  u.shlst = first(kvinc5.shlst, kvinc5.tshlst);
+  const auto shock = std::span<const float>(kvinc5.shock.data());
+  u.shock.assign(shock.begin(),
+                 shock.begin() + std::clamp<int64_t>(kvinc5.tshock, 0, static_cast<int64_t>(shock.size())));
 }
 
 void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
@@ -147,7 +144,6 @@ void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, 
     if (!(d > 0.0)) stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
     shock[c.bounded] = 100.0 * x / d;
   }
-  auto& k5 = kvinc5;
   std::vector<float> shca;
   for (size_t col = 0; col < shocked.size() && col < s.kind.size(); ++col)
     if (shocked[col] == 'y') shca.push_back(static_cast<float>(shock[col]));
@@ -157,10 +153,10 @@ void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, 
                                    {u.excmp, u.endcmp, u.shcomp, u.exlst, u.endlst, u.shlst, u.shock, std::nullopt,
                                     std::span<const float>(shca)},
                                    mzpf1.uma28, errmes);
-    if (shca.size() > k5.shock.data().size())
+    if (shca.size() > kvinc5.shock.data().size())
       stops::stop(rn, errmes, "E-Approximate-run shocks beyond MMSHK", error_class::program);
-    std::copy(shca.begin(), shca.end(), k5.shock.data().begin());
-    k5.tshock = static_cast<int32_t>(shca.size());
+    std::copy(shca.begin(), shca.end(), kvinc5.shock.data().begin());
+    kvinc5.tshock = static_cast<int32_t>(shca.size());
   }
   cpstart.held = any;
   // The closure may differ from the one the last factorisation had.
@@ -194,10 +190,9 @@ char held_state(const state& cp, const component& c, const simulation_steps::sta
 
 std::vector<double> subinterval_shocks(const state& cp, const simulation_steps::state& s, const run_context& rc,
                                        std::string& errmes) {
-  const auto& k1 = kvinc1;
-  const auto nvc = static_cast<size_t>(std::max(k1.numcvc, 0));
-  const step_shocks::shocked_variables vars{std::span<const std::string>(k1.cvcnam.data()).first(nvc),
-                                            std::span<const std::string>(k1.cvctp.data()).first(nvc),
+  const auto nvc = static_cast<size_t>(std::max(kvinc1.numcvc, 0));
+  const step_shocks::shocked_variables vars{std::span<const std::string>(kvinc1.cvcnam.data()).first(nvc),
+                                            std::span<const std::string>(kvinc1.cvctp.data()).first(nvc),
                                             std::span<const int32_t>(cp.user.shcomp)};
   std::vector<float> values(std::max<size_t>(cp.user.shock.size(), 1), 0.0f);
   int32_t n = 0;

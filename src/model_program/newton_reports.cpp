@@ -43,15 +43,14 @@ std::string stage(const run_context::position_t& r) {
 }  // namespace
 
 bool any_reports() {
-  const auto& f = newtrptlog;
-  return delnewtl.delnewtl && (f.rnwterrinit || f.rnwterrsubint || f.rnwterrend || f.rnwterrall);
+  return delnewtl.delnewtl &&
+         (newtrptlog.rnwterrinit || newtrptlog.rnwterrsubint || newtrptlog.rnwterrend || newtrptlog.rnwterrall);
 }
 
 bool reports_on_pass(const run_context::position_t& r) {
-  const auto& f = newtrptlog;
   if (!delnewtl.delnewtl) return false;
-  return (r.first_step() && ((r.ksint == 1 && f.rnwterrinit) || (r.ksint > 1 && f.rnwterrsubint))) ||
-         (f.rnwterrend && f.rnwtpasend) || f.rnwterrall;
+  return (r.first_step() && ((r.ksint == 1 && newtrptlog.rnwterrinit) || (r.ksint > 1 && newtrptlog.rnwterrsubint))) ||
+         (newtrptlog.rnwterrend && newtrptlog.rnwtpasend) || newtrptlog.rnwterrall;
 }
 
 void report(const run_context::position_t& at, std::span<const float> errors, std::string& errmes) {

@@ -133,16 +133,14 @@ bool gragg_or_midpt(std::string_view method) {
 void allocate_work_arrays(const model_tables::mzapr2_results& r2, const model_tables::mzapr3_results& r3,
                           bool doeqmd, std::string& errmes) {
   const bool pgdsim = kvinc1.pgdsim, doshck = model_run_flags.doshck, doclos = model_run_flags.doclos;
-  auto& k5 = kvinc5;
-  const auto& w = mzmemwf;
   // n when the condition holds, else 1; never below 1.
   const auto size_if = [](bool holds, int64_t n) {
     return static_cast<int32_t>(holds ? std::clamp<int64_t>(n, 1, INT32_MAX) : 1);
   };
   if (doeqmd) {
-    k5.mmcomp = std::max(1, r2.xmcomp);
+    kvinc5.mmcomp = std::max(1, r2.xmcomp);
     kvinc5_alloc::allmnr(size_if(true, int64_t{r2.xmnrow} + 1), errmes);
-    kvinc5_alloc::all_newterr(k5.newterr_dim, errmes);
+    kvinc5_alloc::all_newterr(kvinc5.newterr_dim, errmes);
     kvinc5_alloc::allmnc(size_if(true, int64_t{r2.xmncol} + 1), errmes);
   }
   if (pgdsim || doshck || doclos) kvinc5_alloc::allmli(size_if(true, int64_t{r2.xmncol} + 1), errmes);
@@ -152,41 +150,41 @@ void allocate_work_arrays(const model_tables::mzapr2_results& r2, const model_ta
   if (kvinc1.runtcs) {
     simres0_alloc::allsmr(1, errmes);
     kvinc5_alloc::allbnc(size_if(pgdsim || doshck, int64_t{r3.xbncol} + 1), errmes);
-    const int32_t mb = k5.mbncol;
-    kvinc5_alloc::all_sol1(size_if(pgdsim && !w.usesol1wk, mb), errmes);
-    kvinc5_alloc::all_lstsol(size_if(pgdsim && !w.usesol1wk && gragg, mb), errmes);
-    kvinc5_alloc::all_mstsol(size_if(pgdsim && !w.usemstsolwk, mb), errmes);
+    const int32_t mb = kvinc5.mbncol;
+    kvinc5_alloc::all_sol1(size_if(pgdsim && !mzmemwf.usesol1wk, mb), errmes);
+    kvinc5_alloc::all_lstsol(size_if(pgdsim && !mzmemwf.usesol1wk && gragg, mb), errmes);
+    kvinc5_alloc::all_mstsol(size_if(pgdsim && !mzmemwf.usemstsolwk, mb), errmes);
     kvinc5_alloc::all_levres(size_if(pgdsim, mb), errmes);
-    kvinc5_alloc::allsrw(size_if(pgdsim && !w.nzshm, 5 * int64_t{r2.xmnrow}), errmes);
+    kvinc5_alloc::allsrw(size_if(pgdsim && !mzmemwf.nzshm, 5 * int64_t{r2.xmnrow}), errmes);
     if (pgdsim && (gragg || cplog1.cpdoap)) kvinc8::allcow("d", size_if(true, r3.xrcow), errmes);
   }
   // The convergence monitor and the accuracy grading serve subintervals and automatic accuracy.
   const bool graded = pgdsim && (mzrun1.nsint > 1 || cplog4.autac0);
-  kvinc5_alloc::allfga(size_if(graded && !w.usefgawk, k5.mbncol), errmes);
-  kvinc5_alloc::allmv(size_if(graded, k5.mbncol), errmes);
+  kvinc5_alloc::allfga(size_if(graded && !mzmemwf.usefgawk, kvinc5.mbncol), errmes);
+  kvinc5_alloc::allmv(size_if(graded, kvinc5.mbncol), errmes);
   kvinc5_alloc::alldatnfga(size_if(graded, static_cast<int32_t>(r3.tpucm)), errmes);
-  kvinc5_alloc::all_sim1(size_if(pgdsim && !w.nzshm, k5.mmnrow), errmes);
-  kvinc5_alloc::all_scal(size_if(pgdsim && run_files::record.accuracy.scaleq && !w.nzshm, k5.mmnrow), errmes);
+  kvinc5_alloc::all_sim1(size_if(pgdsim && !mzmemwf.nzshm, kvinc5.mmnrow), errmes);
+  kvinc5_alloc::all_scal(size_if(pgdsim && run_files::record.accuracy.scaleq && !mzmemwf.nzshm, kvinc5.mmnrow), errmes);
 }
 
 }  // namespace
 
 void mz_end_of_preliminary_pass(std::string& errmes) {
-  const auto& c = model_counts;
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   model_tables::mzapr1(kvinc1.prelim, kvinc1.didpre, errmes);
   // The model report (with equations or a closure).
-  const bool doeqmd = c.pgdoeq || model_run_flags.doclos || mzrun1.wrsvi;
+  const bool doeqmd = model_counts.pgdoeq || model_run_flags.doclos || mzrun1.wrsvi;
   model_tables::mzapr2_results r2;
   model_tables::mzapr2(this_model().caller, doeqmd, kvinc1.pgdsim, r2, errmes);
   model_tables::mzapr3_results r3;
-  model_tables::mzapr3(this_model().caller, kvinc1.didpre, kvinc1.runtcs, doeqmd, c.ucshm, r2.xmnrow, r3, errmes);
+  model_tables::mzapr3(this_model().caller, kvinc1.didpre, kvinc1.runtcs, doeqmd, model_counts.ucshm, r2.xmnrow, r3,
+                       errmes);
   wnmzcom1::tables.totucmem = r3.tpucm;
   wnmzcom1::setupvcwkst(errmes);
   kvinc7.ducmemudx = std::max<int64_t>(1, r3.tpucm) + 1;
   kvinc5.tbcol = r3.xbncol;
   // The components of every variable; the kept variables of a simulation.
-  if (c.pgdoeq) condensed_layout::count_variable_components(errmes);
+  if (model_counts.pgdoeq) condensed_layout::count_variable_components(errmes);
   if (kvinc1.pgdsim) condensed_layout::list_kept_variables(errmes);
   kvinc5.tlval = 0;
   if (kvinc1.pgdsim && main_settings.dolev) {
@@ -198,7 +196,7 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
   if (kvinc1.dopre) {
     model_tables::mzmem1_counts m1;
     m1.doshck = model_run_flags.doshck;
-    m1.doeq = c.pgdoeq;
+    m1.doeq = model_counts.pgdoeq;
     m1.doeqmd = doeqmd;
     m1.scaleq = run_files::record.accuracy.scaleq;
     m1.tlval = kvinc5.tlval;
@@ -219,41 +217,41 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
     m1.autacc = mzrcw1.autacc;
     m1.nmstsl = kvinc5.nmstsl;
     model_tables::mzmem1(this_model().caller, m1, errmes);
-    const auto& ox = option_phase_results;
     model_tables::mzmem2_counts m2;
-    m2.doeq = c.pgdoeq;
+    m2.doeq = model_counts.pgdoeq;
     m2.pgdsim = kvinc1.pgdsim;
-    m2.tcsmvc = c.tcsmvc;
-    m2.xnumig = int64_t{t.numig} + ox.nexig;
-    m2.xcsrig = int64_t{c.tcsrig} + 2 * int64_t{ox.nexst} + ox.nexwr + ox.nexds;
-    m2.xnumst = int64_t{t.numst} + ox.nexst;
-    m2.xnumss = int64_t{t.numss} + ox.nexss;
-    m2.numcs = t.numcs;
-    m2.ncsstn = c.ncsstn;
-    m2.xnumwr = int64_t{t.numwr} + ox.nexwr;
-    m2.numrd = c.numrd;
-    m2.xnumfl = int64_t{t.numfl} + ox.nexfl + 3;
-    m2.numvc = c.numvc;
-    m2.nvcstn = c.nvcstn;
-    m2.numeq = c.numeq;
-    m2.neqstn = c.neqstn;
-    m2.numcvc = c.numcvc;
-    m2.numbvc = c.numbvc;
-    m2.xcvcsn = c.xcvcsn;
-    m2.xbvcsn = c.xbvcsn;
-    m2.dmmtog = t.dmmtog;
-    m2.mxkvrs = c.mxkvrs;
-    m2.mxkvis = c.mxkvis;
-    m2.mxkvlg = c.mxkvlg;
-    m2.mxkvop = c.mxkvop;
-    m2.mxkvin = c.mxkvin;
-    m2.mxkvrc = c.mxkvrc;
-    m2.mxkvic = c.mxkvic;
+    m2.tcsmvc = model_counts.tcsmvc;
+    m2.xnumig = int64_t{tables.numig} + option_phase_results.nexig;
+    m2.xcsrig = int64_t{model_counts.tcsrig} + 2 * int64_t{option_phase_results.nexst} + option_phase_results.nexwr +
+                option_phase_results.nexds;
+    m2.xnumst = int64_t{tables.numst} + option_phase_results.nexst;
+    m2.xnumss = int64_t{tables.numss} + option_phase_results.nexss;
+    m2.numcs = tables.numcs;
+    m2.ncsstn = model_counts.ncsstn;
+    m2.xnumwr = int64_t{tables.numwr} + option_phase_results.nexwr;
+    m2.numrd = model_counts.numrd;
+    m2.xnumfl = int64_t{tables.numfl} + option_phase_results.nexfl + 3;
+    m2.numvc = model_counts.numvc;
+    m2.nvcstn = model_counts.nvcstn;
+    m2.numeq = model_counts.numeq;
+    m2.neqstn = model_counts.neqstn;
+    m2.numcvc = model_counts.numcvc;
+    m2.numbvc = model_counts.numbvc;
+    m2.xcvcsn = model_counts.xcvcsn;
+    m2.xbvcsn = model_counts.xbvcsn;
+    m2.dmmtog = tables.dmmtog;
+    m2.mxkvrs = model_counts.mxkvrs;
+    m2.mxkvis = model_counts.mxkvis;
+    m2.mxkvlg = model_counts.mxkvlg;
+    m2.mxkvop = model_counts.mxkvop;
+    m2.mxkvin = model_counts.mxkvin;
+    m2.mxkvrc = model_counts.mxkvrc;
+    m2.mxkvic = model_counts.mxkvic;
     model_tables::mzmem2(this_model().caller, m2, errmes);
   }
   allocate_work_arrays(r2, r3, doeqmd, errmes);
   // A run that solves equations lays its condensed system out once, before the first step.
-  if (c.pgdoeq) {
+  if (model_counts.pgdoeq) {
     condensed_layout::lay_out(errmes);
     condensed_layout::list_condensed_variables(errmes);
     run_loop_state.szendn = true;
@@ -273,11 +271,11 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
   model_tables::mztmem_counts mt = memory_counts();
   // Otherwise the workspace's first allocation has one entry in each array until a
   // simulation sizes it; the report gives those sizes as the current ones.
-  auto& lhs = mzmnz::mzmnz_vars;
-  if (!lhs.eqrow.allocated()) mzmnz::allmnz2("p", 1, 1, 1, errmes);
-  mt.mmnz = lhs.mmnz;
-  mt.mmnz1 = lhs.mmnz1;
-  mt.mmnz2 = lhs.mmnz2;
+  auto& mzmnz_vars = mzmnz::mzmnz_vars;
+  if (!mzmnz_vars.eqrow.allocated()) mzmnz::allmnz2("p", 1, 1, 1, errmes);
+  mt.mmnz = mzmnz_vars.mmnz;
+  mt.mmnz1 = mzmnz_vars.mmnz1;
+  mt.mmnz2 = mzmnz_vars.mmnz2;
   mt.mmnzbig = mt.mmnz1big = mt.mmnz2big = 1;
   mt.lhsnzbig = 1;
   if (mzrun1.usoebc) {
@@ -298,39 +296,40 @@ namespace {
 // --- One pass ---
 
 void pass_head() {
-  auto& r = mzrun1;
-  auto& ls = run_loop_state;
   // A Newton correction pass keeps the number of the Euler step it follows.
-  ls.newton_correction = ls.newton_left > 0;
-  if (ls.newton_correction) --ls.newton_left;
-  else ++r.kstep;
+  run_loop_state.newton_correction = run_loop_state.newton_left > 0;
+  if (run_loop_state.newton_correction)
+    --run_loop_state.newton_left;
+  else
+    ++mzrun1.kstep;
   psimmod1.postsimpass1 = psimmod1.postsimpass2 = psimmod1.postsimpass3 = false;
-  ls.args.caivdone = false;
-  kvinc1.prelim = r.kstep == 0;
-  ++r.kstepa;
-  auto& t = wnmzcom1::tables;
-  for (int64_t c = 1; c <= std::min<int64_t>(t.numcs, t.csrangecheckedthisstep.size()); ++c)
-    t.csrangecheckedthisstep(c) = 'n';
+  run_loop_state.args.caivdone = false;
+  kvinc1.prelim = mzrun1.kstep == 0;
+  ++mzrun1.kstepa;
+  auto& tables = wnmzcom1::tables;
+  for (int64_t c = 1; c <= std::min<int64_t>(tables.numcs, tables.csrangecheckedthisstep.size()); ++c)
+    tables.csrangecheckedthisstep(c) = 'n';
 }
 
 // Debug option 141: the set tables of the first step.
 void list_set_tables() {
-  const auto& t = wnmzcom1::tables;
-  out(" NUMST=" + std::to_string(t.numst) + " NUMSS=" + std::to_string(t.numss) + " TPSTEL=" +
-      std::to_string(kvinc1.tpstel) + " NSSMP=" + std::to_string(kvinc6::kvinc6_vars.nssmp));
-  for (int32_t s = 1; s <= t.numst; ++s) {
-    if (t.stelst(s)[0] != 'k') continue;
-    out(" Set " + std::to_string(s) + " " + fixed_field::rtrim_copy(t.stnam(s)) + " STADD=" +
-        std::to_string(t.stadd(s)));
-    for (int32_t e = 1; e <= t.ssz(s); ++e)
-      out("   " + std::to_string(e) + " " + fixed_field::rtrim_copy(t.stel(int64_t{t.stadd(s)} + e - 1)));
+  const auto& tables = wnmzcom1::tables;
+  out(" NUMST=" + std::to_string(tables.numst) + " NUMSS=" + std::to_string(tables.numss) +
+      " TPSTEL=" + std::to_string(kvinc1.tpstel) + " NSSMP=" + std::to_string(kvinc6::kvinc6_vars.nssmp));
+  for (int32_t s = 1; s <= tables.numst; ++s) {
+    if (tables.stelst(s)[0] != 'k') continue;
+    out(" Set " + std::to_string(s) + " " + fixed_field::rtrim_copy(tables.stnam(s)) +
+        " STADD=" + std::to_string(tables.stadd(s)));
+    for (int32_t e = 1; e <= tables.ssz(s); ++e)
+      out("   " + std::to_string(e) + " " + fixed_field::rtrim_copy(tables.stel(int64_t{tables.stadd(s)} + e - 1)));
   }
-  for (int32_t k = 1; k <= t.numss; ++k) {
-    out("Subset mapping from " + fixed_field::rtrim_copy(t.stnam(t.ssltsn(k))) + " to " +
-        fixed_field::rtrim_copy(t.stnam(t.ssbgsn(k))));
-    std::string line = "This is subset mapping " + std::to_string(k) + " starting at " + std::to_string(t.ssmpst(k)) + ":";
-    const int64_t start = t.ssmpst(k);
-    const int32_t n = t.ssz(t.ssltsn(k));
+  for (int32_t k = 1; k <= tables.numss; ++k) {
+    out("Subset mapping from " + fixed_field::rtrim_copy(tables.stnam(tables.ssltsn(k))) + " to " +
+        fixed_field::rtrim_copy(tables.stnam(tables.ssbgsn(k))));
+    std::string line =
+        "This is subset mapping " + std::to_string(k) + " starting at " + std::to_string(tables.ssmpst(k)) + ":";
+    const int64_t start = tables.ssmpst(k);
+    const int32_t n = tables.ssz(tables.ssltsn(k));
     for (int32_t e = 0; e < n && start >= 1 && start + e <= kvinc6::kvinc6_vars.ssmp.size(); ++e)
       line += " " + std::to_string(kvinc6::kvinc6_vars.ssmp(start + e));
     out(line);
@@ -443,17 +442,16 @@ void write_values_file(const run_context& rc, std::string_view acttp, std::strin
 // AVC file its description and then the averages of the SLC and UDC values.
 void write_post_simulation_values(const run_context& rc, std::string& errmes) {
   const auto& files = run_files::record;
-  const auto& ps = psimmod1;
   if (!files.wrslc && !files.wrcvl && !files.wrudc) return;
   // After the accurate run of a model with complementarities the SLC file the approximate
   // run wrote is completed too (else it would lack its sets block).
   if (files.wrslc)
-    write_values_file(rc, "slc", !ps.dopostsimpass1 ? "all" : (ps.dopostsimpass3 ? "none" : "juststss"), errmes,
-                      false);
-  const std::string_view udc_sets = ps.dopostsimpass2 ? "notstss" : "all";
+    write_values_file(rc, "slc", !psimmod1.dopostsimpass1 ? "all" : (psimmod1.dopostsimpass3 ? "none" : "juststss"),
+                      errmes, false);
+  const std::string_view udc_sets = psimmod1.dopostsimpass2 ? "notstss" : "all";
   if (files.wrudc) write_values_file(rc, "udc", udc_sets, errmes);
   if (files.wrslc && files.wrudc && files.wravc) write_values_file(rc, "avc", udc_sets, errmes);
-  if (files.wravc && !ps.dopostsimpass3)
+  if (files.wravc && !psimmod1.dopostsimpass3)
     coefficient_values_file::mzwavc(files.udcfil, files.avcun, files.slcfil, model_counts.numucs, errmes);
 }
 
@@ -749,32 +747,29 @@ void one_pass(run_context& rc, std::string& errmes) {
 }  // namespace
 
 void mz_setup_before_loops(std::string& errmes) {
-  auto& ms = main_settings;
-  auto& ls = run_loop_state;
   run_files::mzntds(errmes);
-  auto& st = mzstmnz;
-  mzsnz(this_model().caller, ms.use48, st.stmnz, st.stmnz1, st.stmnz2, errmes);
+  mzsnz(this_model().caller, main_settings.use48, mzstmnz.stmnz, mzstmnz.stmnz1, mzstmnz.stmnz2, errmes);
   mzirwa(errmes);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   // Every variable of a model with equations takes part in its equations' system.
   if (model_counts.pgdoeq)
-    for (int64_t k = 1; k <= std::min<int64_t>(t.numvc, t.smnd.size()); ++k) t.smnd.set(k, "y");
-  for (int64_t k = 1; k <= std::min<int64_t>(t.numrd, t.rdtxor.size()); ++k) t.rdtxor.set(k, " ");
+    for (int64_t k = 1; k <= std::min<int64_t>(tables.numvc, tables.smnd.size()); ++k) tables.smnd.set(k, "y");
+  for (int64_t k = 1; k <= std::min<int64_t>(tables.numrd, tables.rdtxor.size()); ++k) tables.rdtxor.set(k, " ");
   qdseha("off", errmes);
-  qdtlg(ms.tlogop, ms.kptlog, errmes);
+  qdtlg(main_settings.tlogop, main_settings.kptlog, errmes);
   qdseha("on", errmes);
-  ls.ncalc = kvinc5.nmstsl + 1;
+  run_loop_state.ncalc = kvinc5.nmstsl + 1;
   if (!model_counts.pgdoeq || !kvinc1.pgdsim) {
-    ls.ncalc = 1;
-    ls.extrap = false;
+    run_loop_state.ncalc = 1;
+    run_loop_state.extrap = false;
   }
-  if (mzrun1.nsint > 1 && (ms.tssl != 'n' || ms.tsup != 'n')) {
+  if (mzrun1.nsint > 1 && (main_settings.tssl != 'n' || main_settings.tsup != 'n')) {
     out("\\\\n %% Options SSL and SUP are not   allowed when you have more than one subinterval.");
     qdmanref::manreftt("qdd3.7.7.1", "[See section 7.7.1 of QDD-3.]", errmes);
     stops::stop(stops::routine{rname}, errmes, "E-SSL/SUP incompatible with more than one subinterval",
                 termination::error_class::user);
   }
-  if (kvinc5.nmstsl == 1) ms.tssl = ms.tsup = 'n';
+  if (kvinc5.nmstsl == 1) main_settings.tssl = main_settings.tsup = 'n';
 }
 
 namespace {
@@ -783,85 +778,82 @@ namespace {
 // automatic accuracy the number of subintervals (one more unless this one ends the
 // simulation).
 void subinterval_head(std::string& errmes) {
-  auto& r = mzrun1;
-  auto& ls = run_loop_state;
-  ++r.ksint;
-  if ((mzrcw1.autacc || r.nsint > 1) && !cplog1.cpdoap) {
+  ++mzrun1.ksint;
+  if ((mzrcw1.autacc || mzrun1.nsint > 1) && !cplog1.cpdoap) {
     // The solution settings give subintervals and automatic accuracy only to a simulation.
     if (!simulating())
       stops::stop(stops::routine{rname}, errmes, "E-Subintervals without a simulation",
                   termination::error_class::program);
-    out("\\\\n +++>  Beginning subinterval number " + std::to_string(r.ksint) + ".");
+    out("\\\\n +++>  Beginning subinterval number " + std::to_string(mzrun1.ksint) + ".");
   }
   if (!mzrcw1.autacc) {
-    ls.sidone = static_cast<double>(r.ksint - 1) / r.nsint;
-    ls.silen = 1.0 / r.nsint;
-    ls.sitot = r.ksint < r.nsint ? static_cast<double>(r.ksint) / r.nsint : 1.0;
-    ls.ewk_rewind = false;
+    run_loop_state.sidone = static_cast<double>(mzrun1.ksint - 1) / mzrun1.nsint;
+    run_loop_state.silen = 1.0 / mzrun1.nsint;
+    run_loop_state.sitot = mzrun1.ksint < mzrun1.nsint ? static_cast<double>(mzrun1.ksint) / mzrun1.nsint : 1.0;
+    run_loop_state.ewk_rewind = false;
   } else {
-    ls.ewk_rewind = !(mzdebg::debg[mzdebg::older_scaling] || (r.ksint == 1 && main_settings.svef));
+    run_loop_state.ewk_rewind = !(mzdebg::debg[mzdebg::older_scaling] || (mzrun1.ksint == 1 && main_settings.svef));
   }
-  ++r.ksinta;
+  ++mzrun1.ksinta;
   servant_loops::servant_subinterval(errmes);
   if (mzrcw1.autacc) {
     // The single-precision constant 0.9999995, compared in double precision.
-    if (ls.sitot >= static_cast<double>(0.9999995f)) {
-      ls.sitot = 1.0;
-      r.nsint = r.ksint;
+    if (run_loop_state.sitot >= static_cast<double>(0.9999995f)) {
+      run_loop_state.sitot = 1.0;
+      mzrun1.nsint = mzrun1.ksint;
     } else {
-      r.nsint = r.ksint + 1;
+      mzrun1.nsint = mzrun1.ksint + 1;
     }
   }
   if (option_phase_results.pgdocp && simulating())
-    complementarity_runs::subinterval_head(ls.complementarity, ls.simulation, run_context_of_run(), errmes);
+    complementarity_runs::subinterval_head(run_loop_state.complementarity, run_loop_state.simulation,
+                                           run_context_of_run(), errmes);
 }
 
 // The passes of calculation kmstsl: NPASS of them (a simulation's multi-step calculation
 // has one per step, Gragg's method one more; the extrapolation and the second calculation
 // of a simulation with one multi-step calculation have one pass without statements).
 void calculation(std::string& errmes) {
-  auto& r = mzrun1;
-  auto& ls = run_loop_state;
-  start_clock(ls.calculation_cpu, ls.calculation_start, errmes);
+  start_clock(run_loop_state.calculation_cpu, run_loop_state.calculation_start, errmes);
   kvinc1.isextp = false;
-  r.npass = 1;
+  mzrun1.npass = 1;
   if (simulating()) {
-    if (ls.extrap && r.kmstsl == ls.ncalc) {
+    if (run_loop_state.extrap && mzrun1.kmstsl == run_loop_state.ncalc) {
       kvinc1.isextp = true;
-    } else if (!(kvinc5.nmstsl == 1 && r.kmstsl == 2)) {
-      r.nstep = kvinc5.mstsl[static_cast<size_t>(r.kmstsl - 1)];
-      r.npass = r.nstep + (fixed_field::rtrim(kvinc1.method) == "gragg" ? 1 : 0);
+    } else if (!(kvinc5.nmstsl == 1 && mzrun1.kmstsl == 2)) {
+      mzrun1.nstep = kvinc5.mstsl[static_cast<size_t>(mzrun1.kmstsl - 1)];
+      mzrun1.npass = mzrun1.nstep + (fixed_field::rtrim(kvinc1.method) == "gragg" ? 1 : 0);
     }
   }
   // The accurate complementarity run has no preliminary pass of its own.
-  r.kstepa = (r.kmstsl == 1 && r.ksinta == 1 && kvinc1.dopre && !cplog1.cpdoac) ? -1 : 0;
-  r.npassa = r.npass;
-  r.kstep = r.kstepa;
-  r.udcpas = false;
-  ls.extra_pass_done = false;
-  ls.newton_left = 0;
+  mzrun1.kstepa = (mzrun1.kmstsl == 1 && mzrun1.ksinta == 1 && kvinc1.dopre && !cplog1.cpdoac) ? -1 : 0;
+  mzrun1.npassa = mzrun1.npass;
+  mzrun1.kstep = mzrun1.kstepa;
+  mzrun1.udcpas = false;
+  run_loop_state.extra_pass_done = false;
+  run_loop_state.newton_left = 0;
   // A master passes over the calculations its servants do.
-  if (!servant_loops::does_calculation(r.kmstsl)) return;
+  if (!servant_loops::does_calculation(mzrun1.kmstsl)) return;
   for (;;) {
     pass_head();
     run_context rc = run_context_of_run();
     one_pass(rc, errmes);
-    if (servant_loops::ended() || servant_loops::ends_calculation_early(r.kmstsl, r.kstepa)) return;
+    if (servant_loops::ended() || servant_loops::ends_calculation_early(mzrun1.kmstsl, mzrun1.kstepa)) return;
     // Steps of varying length go on until the run is done.
     run_context after = run_context_of_run();
-    const bool more_steps = cplog2.cpvrsl ? complementarity_runs::another_pass(after) : r.kstep < r.npass;
+    const bool more_steps = cplog2.cpvrsl ? complementarity_runs::another_pass(after) : mzrun1.kstep < mzrun1.npass;
     put_back(after);
-    if (more_steps || ls.newton_left > 0) {
-      r.udcpas = false;
+    if (more_steps || run_loop_state.newton_left > 0) {
+      mzrun1.udcpas = false;
       continue;
     }
     // Debug option 161: one extra pass for updated coefficient values, once (not in the
     // approximate complementarity run, whose data the accurate run replaces).
-    if (mzdebg::debg[mzdebg::extra_update_pass] && !kvinc1.isextp && !ls.extra_pass_done &&
+    if (mzdebg::debg[mzdebg::extra_update_pass] && !kvinc1.isextp && !run_loop_state.extra_pass_done &&
         !(cplog1.cpdoap && !cplog7.cpskac)) {
       out(std::string(extra_pass_heading));
-      r.udcpas = true;
-      ls.extra_pass_done = true;
+      mzrun1.udcpas = true;
+      run_loop_state.extra_pass_done = true;
       continue;
     }
     break;
@@ -870,24 +862,26 @@ void calculation(std::string& errmes) {
   const bool multi_step = simulating() && !kvinc1.isextp;
   if (multi_step) {
     // The second calculation of a simulation with one multi-step calculation has no results.
-    if (r.kmstsl <= kvinc5.nmstsl && servant_loops::keeps_results_of(r.kmstsl)) {
-      simulation_steps::end_of_calculation(ls.simulation, run_context_of_run(), errmes);
-      if (servant_loops::servant_finished(ls.simulation, errmes)) return;
+    if (mzrun1.kmstsl <= kvinc5.nmstsl && servant_loops::keeps_results_of(mzrun1.kmstsl)) {
+      simulation_steps::end_of_calculation(run_loop_state.simulation, run_context_of_run(), errmes);
+      if (servant_loops::servant_finished(run_loop_state.simulation, errmes)) return;
     }
-    if (ls.repmastservelapsed && !mslave::isslave)
+    if (run_loop_state.repmastservelapsed && !mslave::isslave)
       qdrelaps(mslave_roles.ismaster ? "Elapsed time for master to do after-first-LU-decomp part "
                                      : "Elapsed time to do after-first-LU-decomp part ",
-               " of this " + std::to_string(r.npass) + "-pass calculation is:", " ", " ", ls.step1_start[0],
-               ls.step1_start[1], ls.step1_start[2], errmes);
+               " of this " + std::to_string(mzrun1.npass) + "-pass calculation is:", " ", " ",
+               run_loop_state.step1_start[0], run_loop_state.step1_start[1], run_loop_state.step1_start[2], errmes);
   }
   float now = 0.0f;
   qdcpu(now, errmes);
   if (!kvinc1.isextp && mzpf1.rcpu && kvinc1.pgdsim) {
-    const int32_t steps = r.kmstsl <= static_cast<int32_t>(kvinc5.mstsl.size()) ? kvinc5.mstsl[r.kmstsl - 1] : 0;
-    out("[CPU for all of this " + std::to_string(steps) + "-step calculation is " + f12_2(now - ls.calculation_cpu) +
-        " seconds.]");
+    const int32_t steps =
+        mzrun1.kmstsl <= static_cast<int32_t>(kvinc5.mstsl.size()) ? kvinc5.mstsl[mzrun1.kmstsl - 1] : 0;
+    out("[CPU for all of this " + std::to_string(steps) + "-step calculation is " +
+        f12_2(now - run_loop_state.calculation_cpu) + " seconds.]");
     qdrelaps("Elapsed time for all this " + std::to_string(steps) + "-step calculation is:", " ", " ", " ",
-             ls.calculation_start[0], ls.calculation_start[1], ls.calculation_start[2], errmes);
+             run_loop_state.calculation_start[0], run_loop_state.calculation_start[1],
+             run_loop_state.calculation_start[2], errmes);
   }
 }
 
@@ -897,12 +891,11 @@ void calculation(std::string& errmes) {
 // The end of the run finds the calculation state as the last calculation left it.
 void post_simulation_pass(std::string& errmes) {
   if (!run_files::record.wrudc || psimmod1.dopostsim || !psimmod1.dopostsimpass1) return;
-  auto& r = mzrun1;
   const bool isextp = kvinc1.isextp;
-  const int32_t rdfsno = r.rdfsno, wrfsno = r.wrfsno;
+  const int32_t rdfsno = mzrun1.rdfsno, wrfsno = mzrun1.wrfsno;
   out(std::string(extra_pass_heading));
   kvinc1.isextp = false;
-  r.kstepa = std::max(r.kstepa, 1);
+  mzrun1.kstepa = std::max(mzrun1.kstepa, 1);
   // The simulation's files are complete: an assertion the final data break (a Johansen
   // solution's linearisation error, say) warns instead of stopping the run and losing them.
   char& doasch = mzbas1::mzbas1_vars.doasch;
@@ -916,21 +909,19 @@ void post_simulation_pass(std::string& errmes) {
   doasch = asserting;
   run_loop_state.newton_left = 0;
   kvinc1.isextp = isextp;
-  r.rdfsno = rdfsno;
-  r.wrfsno = wrfsno;
+  mzrun1.rdfsno = rdfsno;
+  mzrun1.wrfsno = wrfsno;
 }
 
 }  // namespace
 
 void mz_calculation_loops(std::string& errmes) {
-  auto& r = mzrun1;
-  auto& ls = run_loop_state;
-  r.ksinta = 0;
-  r.ksint = 0;
-  ls.doig_keep = false;
+  mzrun1.ksinta = 0;
+  mzrun1.ksint = 0;
+  run_loop_state.doig_keep = false;
   if (mzrcw1.autacc) {
-    ls.sidone = 0.0;
-    ls.silen = ls.sitot = 1.0 / r.nsint;
+    run_loop_state.sidone = 0.0;
+    run_loop_state.silen = run_loop_state.sitot = 1.0 / mzrun1.nsint;
   }
   // Every subinterval of a simulation starts from the updated data of the one before.
   for (;;) {
@@ -939,29 +930,35 @@ void mz_calculation_loops(std::string& errmes) {
     std::array<int32_t, 3> subinterval_start{};
     start_clock(subinterval_cpu, subinterval_start, errmes);
     const int32_t warnings_before = ylwens.nwens;
-    for (r.kmstsl = 1; r.kmstsl <= ls.ncalc && !servant_loops::ended(); ++r.kmstsl) calculation(errmes);
+    for (mzrun1.kmstsl = 1; mzrun1.kmstsl <= run_loop_state.ncalc && !servant_loops::ended(); ++mzrun1.kmstsl)
+      calculation(errmes);
     if (!simulating() || servant_loops::ended()) break;
     // A model with complementarities does the subinterval again as the accurate run.
-    if (complementarity_runs::end_of_approximate_run(ls.complementarity, ls.simulation, run_context_of_run(), errmes)) {
-      for (r.kmstsl = 1; r.kmstsl <= ls.ncalc && !servant_loops::ended(); ++r.kmstsl) calculation(errmes);
+    if (complementarity_runs::end_of_approximate_run(run_loop_state.complementarity, run_loop_state.simulation,
+                                                     run_context_of_run(), errmes)) {
+      for (mzrun1.kmstsl = 1; mzrun1.kmstsl <= run_loop_state.ncalc && !servant_loops::ended(); ++mzrun1.kmstsl)
+        calculation(errmes);
       if (servant_loops::ended()) break;
-      complementarity_runs::end_of_accurate_run(ls.complementarity, ls.simulation, run_context_of_run(), errmes);
+      complementarity_runs::end_of_accurate_run(run_loop_state.complementarity, run_loop_state.simulation,
+                                                run_context_of_run(), errmes);
     }
-    const bool accepted = simulation_steps::end_of_subinterval(ls.simulation, run_context_of_run(), errmes);
-    if (option_phase_results.pgdocp) complementarity_runs::end_of_subinterval(ls.complementarity, accepted);
-    if (accepted) ls.nwensalloksubint += ylwens.nwens - warnings_before;
-    if (accepted && r.ksint >= r.nsint) break;
+    const bool accepted = simulation_steps::end_of_subinterval(run_loop_state.simulation, run_context_of_run(), errmes);
+    if (option_phase_results.pgdocp) complementarity_runs::end_of_subinterval(run_loop_state.complementarity, accepted);
+    if (accepted) run_loop_state.nwensalloksubint += ylwens.nwens - warnings_before;
+    if (accepted && mzrun1.ksint >= mzrun1.nsint) break;
     if (mzrcw1.autacc) {
       // The next subinterval goes on from this one, as long as it (the rest of the
       // simulation at most); one not accurate enough is redone from its start, shorter.
-      if (accepted) ls.sidone = ls.sitot;
-      else ls.silen = simulation_steps::redone_length(ls.silen);
-      ls.sitot = std::min(1.0, ls.sidone + ls.silen);
-      ls.silen = ls.sitot - ls.sidone;
+      if (accepted)
+        run_loop_state.sidone = run_loop_state.sitot;
+      else
+        run_loop_state.silen = simulation_steps::redone_length(run_loop_state.silen);
+      run_loop_state.sitot = std::min(1.0, run_loop_state.sidone + run_loop_state.silen);
+      run_loop_state.silen = run_loop_state.sitot - run_loop_state.sidone;
     }
   }
   if (simulating() && !servant_loops::ended()) {
-    simulation_steps::end_of_simulation(ls.simulation, run_context_of_run(), errmes);
+    simulation_steps::end_of_simulation(run_loop_state.simulation, run_context_of_run(), errmes);
     post_simulation_pass(errmes);
   }
 }
@@ -971,28 +968,28 @@ namespace {
 // The sparse-matrix advice of a simulation, the run report, the memory total, the
 // convergence problems of the subintervals, the warning summary and the accuracy of the run.
 void end_of_run_reports(std::string& errmes) {
-  const auto& ms = main_settings;
-  const auto& w = mzmnz::mzmnz_vars;
-  const auto& qb = qdbas1_variables;
-  if (qb.pgknowscputimes && qb.totalcpuforcompressionsma48a > 150.0f) {
-    out("\\\\n Total CPU time for compressions in MA48A was about " + f12_2(qb.totalcpuforcompressionsma48a) +
+  const auto& mzmnz_vars = mzmnz::mzmnz_vars;
+  if (qdbas1_variables.pgknowscputimes && qdbas1_variables.totalcpuforcompressionsma48a > 150.0f) {
+    out("\\\\n Total CPU time for compressions in MA48A was about " +
+        f12_2(qdbas1_variables.totalcpuforcompressionsma48a) +
         " seconds.\\\\n  You might like to consider not allowing compressions\\\\n   (though larger values of MMNZ may "
         "then be needed).");
     qdmanref::manreftt("qdd5.5.2.1", "[See section 5.2.1 of QDD-5.]", errmes);
   }
   // The sparse-matrix advice of a simulation, the run report and the memory total.
   if (kvinc1.pgdsim) {
-    if (!ms.use48) ylnz2.minnz2 = ylnz2.minnz1;
+    if (!main_settings.use48) ylnz2.minnz2 = ylnz2.minnz1;
     out("\\\\n (Minimum values for successful completion seem to be:\\\\n   MMNZ=" + std::to_string(ylnz2.minnz) +
         ", MMNZ1=" + std::to_string(ylnz2.minnz1) + ", MMNZ2=" + std::to_string(ylnz2.minnz2) + ".)");
-    if (fixed_field::rtrim(qb.compressma48a) != "no")
+    if (fixed_field::rtrim(qdbas1_variables.compressma48a) != "no")
       out("  (But if you reset these parameters,\\\\n    ideally set them a few percent higher.)");
-    if (w.numnwalnz > 0) {
-      out("\\\\n %% ADVICE. During this run MMNZ,MMNZ1 were\\\\n      reallocated " + std::to_string(w.numnwalnz) +
-          " times. This may have\\\\n    slowed down this run considerably.");
-      if (qb.pgknowscputimes && (qb.totalcpuforreallocatesma48 > 200.0f ||
-                                 (mzdebg::debg[mzdebg::reallocation_times] && qb.totalcpuforreallocatesma48 > 0.0f)))
-        out("  These reallocations added about " + f12_2(qb.totalcpuforreallocatesma48) +
+    if (mzmnz_vars.numnwalnz > 0) {
+      out("\\\\n %% ADVICE. During this run MMNZ,MMNZ1 were\\\\n      reallocated " +
+          std::to_string(mzmnz_vars.numnwalnz) + " times. This may have\\\\n    slowed down this run considerably.");
+      if (qdbas1_variables.pgknowscputimes &&
+          (qdbas1_variables.totalcpuforreallocatesma48 > 200.0f ||
+           (mzdebg::debg[mzdebg::reallocation_times] && qdbas1_variables.totalcpuforreallocatesma48 > 0.0f)))
+        out("  These reallocations added about " + f12_2(qdbas1_variables.totalcpuforreallocatesma48) +
             " seconds to\\\\n   the total CPU time for this run.");
       out("  We strongly suggest that you include an appropriate\\\\n    statement of the form \"start with mmnz = "
           "<value> ;\"\\\\n      in your Command file.");
@@ -1000,24 +997,24 @@ void end_of_run_reports(std::string& errmes) {
       out("  [Be guided by the minimum values shown just above.]");
     }
   }
-  if (kvinc1.pgdsim || ms.svef) {
-    const auto& o = option_phase_results;
-    if (o.isrpt) {
-      const auto line = [&](const std::string& text) { qd_output::qd_to_out('f', o.rptun, text); };
+  if (kvinc1.pgdsim || main_settings.svef) {
+    if (option_phase_results.isrpt) {
+      const auto line = [&](const std::string& text) { qd_output::qd_to_out('f', option_phase_results.rptun, text); };
       line("MINNZ = " + std::to_string(ylnz2.minnz));
       line("MINNZ1 = " + std::to_string(ylnz2.minnz1));
       line("MINNZ2 = " + std::to_string(ylnz2.minnz2));
-      line("NUMNWALNZ = " + std::to_string(w.numnwalnz));
+      line("NUMNWALNZ = " + std::to_string(mzmnz_vars.numnwalnz));
       line("MMNZUSE = " + std::to_string(mznzbg.mmnzbig));
       line("MMNZ1USE = " + std::to_string(mznzbg.mmnz1big));
       line("MMNZ2USE = " + std::to_string(mznzbg.mmnz2big));
-      if (qb.pgknowscputimes)
-        line("TotalCPUForReallocatesMA48 = " + std::to_string(static_cast<int64_t>(qb.totalcpuforreallocatesma48)));
+      if (qdbas1_variables.pgknowscputimes)
+        line("TotalCPUForReallocatesMA48 = " +
+             std::to_string(static_cast<int64_t>(qdbas1_variables.totalcpuforreallocatesma48)));
     }
     model_tables::mztmem_counts mt = memory_counts();
-    mt.mmnz = w.mmnz;
-    mt.mmnz1 = w.mmnz1;
-    mt.mmnz2 = w.mmnz2;
+    mt.mmnz = mzmnz_vars.mmnz;
+    mt.mmnz1 = mzmnz_vars.mmnz1;
+    mt.mmnz2 = mzmnz_vars.mmnz2;
     mt.mmnzbig = mznzbg.mmnzbig;
     mt.mmnz1big = mznzbg.mmnz1big;
     mt.mmnz2big = mznzbg.mmnz2big;
@@ -1031,9 +1028,8 @@ void end_of_run_reports(std::string& errmes) {
   }
   // The convergence problems of the subintervals.
   if (mzrcw1.autacc || mzrun1.nsint > 1) {
-    auto& k5 = kvinc5;
     if (mzmemwf.usemvwk) kvinc5_memory::mzarmv(true, errmes);
-    mzwmve(kvinc1.numbvc, kvinc1.bvcncp, k5.tbcol, k5.mvsint, errmes);
+    mzwmve(kvinc1.numbvc, kvinc1.bvcncp, kvinc5.tbcol, kvinc5.mvsint, errmes);
     if (mzmemwf.usemvwk) kvinc5_memory::mzwdmv(errmes);
     if (!errmes.empty() && errmes[0] == 'W') errmes.assign(70, ' ');
   }
@@ -1046,17 +1042,18 @@ void end_of_run_reports(std::string& errmes) {
 }  // namespace
 
 void mz_end_of_run(std::string& errmes) {
-  auto& ls = run_loop_state;
-  qdcpu(ls.cpu_run_end, errmes);
-  if (mzpf1.rcpu) out(" [Total CPU is " + f12_2(ls.cpu_run_end - option_phase_results.start_cpu) + " seconds.]");
+  qdcpu(run_loop_state.cpu_run_end, errmes);
+  if (mzpf1.rcpu)
+    out(" [Total CPU is " + f12_2(run_loop_state.cpu_run_end - option_phase_results.start_cpu) + " seconds.]");
   run_services.mzcdfe(kvinc1.isextp, errmes);
   // A servant's advice, memory total and summaries are its master's to give.
   if (!mslave::isslave) end_of_run_reports(errmes);
   // The largest residual ratio of the simulation (a NaN gives way to the next ratio).
   if (kvinc1.pgdsim) {
-    const auto& b = mzbas1::mzbas1_vars;
+    const auto& mzbas1_vars = mzbas1::mzbas1_vars;
     const auto larger = [](float a, float x) { return (x > a || std::isnan(a)) ? x : a; };
-    const float m = larger(larger(b.maxresidrat1wholesim, b.maxresidrat2wholesim), b.maxresidrat3wholesim);
+    const float m = larger(larger(mzbas1_vars.maxresidrat1wholesim, mzbas1_vars.maxresidrat2wholesim),
+                           mzbas1_vars.maxresidrat3wholesim);
     out((mslave::isslave ? "\\\\n Maximum residual ratio from this servant is "
                          : "\\\\n Maximum residual ratio across whole simulation is ") +
         std::string(m_str::str_from_re(m).view()) + "\\\\n");
@@ -1090,10 +1087,10 @@ void mz_end_of_run(std::string& errmes) {
       out(" [Suppress the associated fatal error.]");
     else stops::stop(stops::routine{rname}, errmes, "E-Shock/Solution check problem", stops::error_class::program);
   }
-  if (mslave::isslave && ls.repmastservelapsed) {
-    const auto& qb = qdbas1_variables;
-    qdrelaps("Elapsed time for servant to do this", fixed_field::fit(" " + std::to_string(mzrun1.npass) + "-pass calculation is:", 80),
-             " ", " ", qb.runstartyear, qb.runstartdayno, qb.runstartsecondsno, errmes);
+  if (mslave::isslave && run_loop_state.repmastservelapsed) {
+    qdrelaps("Elapsed time for servant to do this",
+             fixed_field::fit(" " + std::to_string(mzrun1.npass) + "-pass calculation is:", 80), " ", " ",
+             qdbas1_variables.runstartyear, qdbas1_variables.runstartdayno, qdbas1_variables.runstartsecondsno, errmes);
   }
   termination::qdstop(errmes);
 }

@@ -129,15 +129,16 @@ void newton_errors_of_pass(const state& s, const run_context& rc, std::string& e
 // workspace grows to four times the entries when it holds less than twice them (the
 // driver needs room for its copy and for the factors' fill).
 void load_equations(const run_context& rc, std::string& errmes) {
-  auto& w = mzmnz::mzmnz_vars;
+  auto& mzmnz_vars = mzmnz::mzmnz_vars;
   const auto& m = routines(errmes);
   const auto fill = [&] {
     int64_t count = 0;
-    m.linearised_equations(w.eqrow.data(), w.eqcol.data(), w.eqcoef.data(), newton_terms(), count, errmes);
+    m.linearised_equations(mzmnz_vars.eqrow.data(), mzmnz_vars.eqcol.data(), mzmnz_vars.eqcoef.data(), newton_terms(),
+                           count, errmes);
     return count;
   };
   int64_t count = fill();
-  const int64_t room = std::min({w.mmnz, w.mmnz1, w.mmnz2});
+  const int64_t room = std::min({mzmnz_vars.mmnz, mzmnz_vars.mmnz1, mzmnz_vars.mmnz2});
   if (2 * count > room) {
     const int64_t want = std::max<int64_t>({4 * count, mzstmnz.stmnz, mzstmnz.stmnz1});
     if (want > INT32_MAX) stops::stop(rn, errmes, "E-Too many nonzeros in the equations", error_class::user);
@@ -147,9 +148,10 @@ void load_equations(const run_context& rc, std::string& errmes) {
   }
   const auto nz = static_cast<int32_t>(count);
   const int32_t totcol = rc.system.totcol;
-  sparse_lu::mc20a(totcol, nz, w.eqcoef.data(), w.eqrow.data(), kvinc5.colptr.data(), w.eqcol.data(), 0, errmes);
+  sparse_lu::mc20a(totcol, nz, mzmnz_vars.eqcoef.data(), mzmnz_vars.eqrow.data(), kvinc5.colptr.data(),
+                   mzmnz_vars.eqcol.data(), 0, errmes);
   kvinc5.colptr(totcol + 1) = nz + 1;
-  w.eqnz = nz;
+  mzmnz_vars.eqnz = nz;
 }
 
 // The state's entries beyond the condensed columns: the components of the backsolved
@@ -157,26 +159,25 @@ void load_equations(const run_context& rc, std::string& errmes) {
 // state (its condensed columns or its backsolved entries) and the state index of every
 // kept value in the order of the kept variables.
 void lay_out_kept_values(state& s, std::string& errmes) {
-  const auto& k1 = kvinc1;
   s.kept_first.clear();
   s.kept.clear();
-  for (int32_t k = 1; k <= k1.numbvc; ++k) {
+  for (int32_t k = 1; k <= kvinc1.numbvc; ++k) {
     int32_t cv = 0;
-    for (int32_t j = 1; j <= k1.numcvc && cv == 0; ++j)
-      if (fixed_field::rtrim(k1.cvcnam(j)) == fixed_field::rtrim(k1.bvcnam(k))) cv = j;
-    const int32_t ncp = k1.bvcncp(k);
+    for (int32_t j = 1; j <= kvinc1.numcvc && cv == 0; ++j)
+      if (fixed_field::rtrim(kvinc1.cvcnam(j)) == fixed_field::rtrim(kvinc1.bvcnam(k))) cv = j;
+    const int32_t ncp = kvinc1.bvcncp(k);
     if (cv != 0) {
       s.kept_first.push_back(static_cast<size_t>(s.first_column[at(cv)]));
     } else {
       s.kept_first.push_back(s.kind.size());
-      const char kind = k1.bvctp(k)[0] == 'p' ? 'p' : 'c';
+      const char kind = kvinc1.bvctp(k)[0] == 'p' ? 'p' : 'c';
       for (int32_t c = 1; c <= ncp; ++c) s.kind.push_back(kind);
     }
     for (int32_t c = 0; c < ncp; ++c) s.kept.push_back(s.kept_first.back() + static_cast<size_t>(c));
   }
   if (static_cast<int32_t>(s.kept.size()) != kvinc5.tbcol)
     stops::stop(rn, errmes, "E-Kept values differ from TBCOL", error_class::program);
-  if (s.kind.size() > static_cast<size_t>(k1.totcol) && this_model().simulation.backsolve == nullptr)
+  if (s.kind.size() > static_cast<size_t>(kvinc1.totcol) && this_model().simulation.backsolve == nullptr)
     stops::stop(rn, errmes, "E-Model has no backsolve routine", error_class::program);
 }
 
@@ -279,9 +280,9 @@ std::vector<float> retained_results(const state& s, std::string& errmes) {
 // calculation and of the extrapolation.
 void write_accuracy_part(const state& s, const run_context& rc, std::span<const double> weights,
                          std::string& errmes) {
-  const auto& rf = run_files::record;
-  if (!rf.flags.slxop) return;
-  const auto line = [&](const std::string& text) { qd_output::qd_to_out_1('f', rf.slxun, text); };
+  const auto& run_record = run_files::record;
+  if (!run_record.flags.slxop) return;
+  const auto line = [&](const std::string& text) { qd_output::qd_to_out_1('f', run_record.slxun, text); };
   line("");
   if (rc.position.nsint > 1) line(" Subinterval " + std::to_string(rc.position.ksint) + ".");
   std::string head = " Component";
@@ -321,11 +322,11 @@ void write_subtotals(const state& s, int32_t unit, std::string_view form, std::s
 // The levels values of the variables with levels, from their levels coefficients as the
 // first step finds them.
 void take_pre_levels(state& s, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   for (int32_t k = 1; k <= kvinc1.numcvc; ++k) {
     const int32_t v = s.model_variable[at(k)];
-    if (v > t.vclev.size() || t.vclev(v) < 1) continue;
-    const coefficient_views c = coefficient_values::current(t.vclev(v), "MZSTEP", errmes);
+    if (v > tables.vclev.size() || tables.vclev(v) < 1) continue;
+    const coefficient_views c = coefficient_values::current(tables.vclev(v), "MZSTEP", errmes);
     const int32_t n = kvinc1.cvcncp(k);
     if (static_cast<int32_t>(c.cvrp.size()) < n)
       stops::stop(rn, errmes, "E-Levels values shorter than the variable", error_class::program);
@@ -353,10 +354,10 @@ void write_levels(const state& s, int32_t unit, std::string_view form, std::stri
 
 // The updated values of every coefficient the simulation updates, one after another.
 std::vector<float> updated_data_values(std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::vector<float> out;
-  for (int32_t c = 1; c <= t.numcs; ++c) {
-    if (t.csiufm(c) != 'y') continue;
+  for (int32_t c = 1; c <= tables.numcs; ++c) {
+    if (tables.csiufm(c) != 'y') continue;
     coefficient_views v;
     mzutp4(c, v, errmes);
     out.insert(out.end(), v.cvrp.begin(), v.cvrp.end());
@@ -426,7 +427,7 @@ void fill_accuracy_summaries(const state& s, const run_context& rc, std::string&
 // minimum subinterval length, is carried on when the settings say so and stops the run
 // otherwise.
 bool accurate_enough(const state& s, const run_context& rc, std::string& errmes) {
-  const auto& a = run_files::record.accuracy;
+  const auto& accuracy = run_files::record.accuracy;
   struct kind {
     char letter;
     const std::vector<int32_t>& counts;
@@ -435,11 +436,11 @@ bool accurate_enough(const state& s, const run_context& rc, std::string& errmes)
   const kind kinds[] = {{'d', s.dnpfig, "updated data values"}, {'s', s.vnpfig, "variable results"}};
   bool ok = true;
   for (const kind& k : kinds) {
-    if (a.acctst != 'b' && a.acctst != k.letter) continue;
-    const double pc = accuracy_grading::percent_agreeing(k.counts, a.accfig);
-    const bool enough = pc >= static_cast<double>(a.accpc);
-    say(" (" + one_decimal(pc) + " per cent of the " + k.what + " agree to at least " + std::to_string(a.accfig) +
-        " figures; " + one_decimal(a.accpc) + " per cent are needed.)");
+    if (accuracy.acctst != 'b' && accuracy.acctst != k.letter) continue;
+    const double pc = accuracy_grading::percent_agreeing(k.counts, accuracy.accfig);
+    const bool enough = pc >= static_cast<double>(accuracy.accpc);
+    say(" (" + one_decimal(pc) + " per cent of the " + k.what + " agree to at least " +
+        std::to_string(accuracy.accfig) + " figures; " + one_decimal(accuracy.accpc) + " per cent are needed.)");
     ok = ok && enough;
   }
   const std::string k = std::to_string(rc.position.ksint);
@@ -449,8 +450,8 @@ bool accurate_enough(const state& s, const run_context& rc, std::string& errmes)
     return true;
   }
   say("\\\\n %% Subinterval number " + k + " is not accurate enough.");
-  if (a.minsil >= static_cast<float>(silen)) {
-    if (a.minsfl == 'c') {
+  if (accuracy.minsil >= static_cast<float>(silen)) {
+    if (accuracy.minsfl == 'c') {
       say("(But continuing since subinterval length is minimum.)");
       return true;
     }
@@ -469,10 +470,9 @@ bool accurate_enough(const state& s, const run_context& rc, std::string& errmes)
 // the ENS file at the end of the subinterval; carried on to the PNS file at once when
 // automatic accuracy has accepted the subinterval.
 void keep_end_solutions(const state& s, const run_context& rc, bool accepted, std::string& errmes) {
-  const auto& rf = run_files::record;
-  if (!rf.flags.ensop) return;
-  auto& k5 = kvinc5;
-  const size_t tbcol = static_cast<size_t>(k5.tbcol);
+  const auto& run_record = run_files::record;
+  if (!run_record.flags.ensop) return;
+  const size_t tbcol = static_cast<size_t>(kvinc5.tbcol);
   const std::vector<double> total = in_kept_order(s, results(s));
   if (total.size() != tbcol) stops::stop(rn, errmes, "E-Kept values differ from the columns", error_class::program);
   std::vector<float> columns(total.begin(), total.end());
@@ -482,10 +482,11 @@ void keep_end_solutions(const state& s, const run_context& rc, bool accepted, st
   }
   const auto nsubto = static_cast<int32_t>(s.subtotals.size());
   const int32_t ksint = rc.position.ksint;
-  subtotal_records::write_ens(rf.ensun, rf.flags.ensop, ksint, k5.tbcol, nsubto, k5.tbcol, columns, errmes);
-  if (rc.method.autacc && accepted && rf.flags.pnsop)
-    mzceps(k5.mbncol, k5.pndsol.data(), rf.ensun, rf.pnsun, rf.flags.ensop, rf.flags.pnsop, k5.tbcol, nsubto, true, true,
-           ksint, errmes);
+  subtotal_records::write_ens(run_record.ensun, run_record.flags.ensop, ksint, kvinc5.tbcol, nsubto, kvinc5.tbcol,
+                              columns, errmes);
+  if (rc.method.autacc && accepted && run_record.flags.pnsop)
+    mzceps(kvinc5.mbncol, kvinc5.pndsol.data(), run_record.ensun, run_record.pnsun, run_record.flags.ensop,
+           run_record.flags.pnsop, kvinc5.tbcol, nsubto, true, true, ksint, errmes);
 }
 
 }  // namespace
@@ -582,17 +583,17 @@ namespace {
 // starts from the same data, not from those the one before it left moved back by the
 // updates.
 void start_from_subinterval_data(state& s, bool keep, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (coefficient_services.mzctp == nullptr)
     stops::stop(rn, errmes, "E-Coefficient storage not available", error_class::program);
   if (keep) {
-    s.start_reals.assign(static_cast<size_t>(std::max(t.numcs, 0)), {});
+    s.start_reals.assign(static_cast<size_t>(std::max(tables.numcs, 0)), {});
     s.start_doubles.assign(s.start_reals.size(), {});
-  } else if (s.start_reals.size() != static_cast<size_t>(std::max(t.numcs, 0))) {
+  } else if (s.start_reals.size() != static_cast<size_t>(std::max(tables.numcs, 0))) {
     stops::stop(rn, errmes, "E-Subinterval start values not kept", error_class::program);
   }
-  for (int32_t c = 1; c <= t.numcs; ++c) {
-    if (t.csiufm(c) != 'y') continue;
+  for (int32_t c = 1; c <= tables.numcs; ++c) {
+    if (tables.csiufm(c) != 'y') continue;
     coefficient_views v;
     coefficient_services.mzctp(c, v, errmes);
     auto& reals = s.start_reals[at(c)];
@@ -742,7 +743,6 @@ void redo_step(state& s, std::string& errmes) {
 
 void end_of_calculation(state& s, const run_context& rc, std::string& errmes) {
   const int32_t k = rc.position.kmstsl;
-  auto& k5 = kvinc5;
   if (k < 1 || k > static_cast<int32_t>(s.calculation.size()))
     stops::stop(rn, errmes, "E-Calculation out of range", error_class::program);
   s.calculation[at(k)] = s.now;
@@ -750,14 +750,15 @@ void end_of_calculation(state& s, const run_context& rc, std::string& errmes) {
   // The calculation's results over the subinterval, every kept component, for the check
   // of the shocked components.
   const bool debg123 = mzdebg::debg[mzdebg::print_mstsol] != 0;
-  int32_t n = k5.tbcol;
+  int32_t n = kvinc5.tbcol;
   if (mzmemwf.usemstsolwk) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
-  const int64_t first = (int64_t{k} - 1) * (k5.mmsbt + 1) * k5.dim1_mstsol;
-  if (k5.dim1_mstsol < k5.tbcol || first + k5.tbcol > static_cast<int64_t>(k5.mstsol.size()))
+  const int64_t first = (int64_t{k} - 1) * (kvinc5.mmsbt + 1) * kvinc5.dim1_mstsol;
+  if (kvinc5.dim1_mstsol < kvinc5.tbcol || first + kvinc5.tbcol > static_cast<int64_t>(kvinc5.mstsol.size()))
     stops::stop(rn, errmes, "E-Multi-step solutions too short", error_class::program);
   for (size_t p = 0; p < s.kept.size(); ++p)
-    k5.mstsol.data()[static_cast<size_t>(first) + p] = static_cast<float>(unlogged(s.kind[s.kept[p]], s.now[s.kept[p]]));
-  if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(k5.tbcol, debg123, errmes);
+    kvinc5.mstsol.data()[static_cast<size_t>(first) + p] =
+        static_cast<float>(unlogged(s.kind[s.kept[p]], s.now[s.kept[p]]));
+  if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
   // Not checked when the Newton errors are reported after the simulation.
   if (!(delnewtl.delnewtl && newtrptlog.rnwterrend))
     shock_check::mzcshs("endmstsl", run_files::record.swkun, k, rc.position.ksint, false, rc.method.sidone,
@@ -823,8 +824,7 @@ double redone_length(double silen) {
 
 void end_of_simulation(state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZENDSIM");
-  auto& rf = run_files::record;
-  auto& k5 = kvinc5;
+  auto& run_record = run_files::record;
   grade(s, rc, "end", errmes);
   // The Newton errors after the simulation, at the final data.
   if (delnewtl.delnewtl && newtrptlog.rnwterrend) {
@@ -835,33 +835,34 @@ void end_of_simulation(state& s, const run_context& rc, std::string& errmes) {
   }
   // The simulation's results, every kept component, where the variables are read after it.
   const std::vector<double> all = in_kept_order(s, results(s));
-  if (static_cast<int64_t>(all.size()) > static_cast<int64_t>(k5.endsol.size()))
+  if (static_cast<int64_t>(all.size()) > static_cast<int64_t>(kvinc5.endsol.size()))
     stops::stop(rn, errmes, "E-End-of-simulation solution too short", error_class::program);
-  for (size_t c = 0; c < all.size(); ++c) k5.endsol.data()[c] = static_cast<float>(all[c]);
-  const auto& t = wnmzcom1::tables;
+  for (size_t c = 0; c < all.size(); ++c) kvinc5.endsol.data()[c] = static_cast<float>(all[c]);
+  const auto& tables = wnmzcom1::tables;
   std::vector<float> simres(1, 0.0f);
-  mzetsp(t.numvc, t.vcstat, t.vcwkst, std::span<const float>(k5.endsol.data()).first(all.size()), simres, errmes);
-  if (rf.flags.slnop) {
+  mzetsp(tables.numvc, tables.vcstat, tables.vcwkst, std::span<const float>(kvinc5.endsol.data()).first(all.size()),
+         simres, errmes);
+  if (run_record.flags.slnop) {
     solution_top::mzssim("juststss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
     const std::vector<float> cums = retained_results(s, errmes);
     const std::string form = record_groups::form_of("MZENDSIM", qdbas1_variables.programslfilewritetype,
                                                     "E-Unexpected WriteType:", errmes);
-    record_groups::put_reals_in("MZENDSIM", form, rf.slnun, "CUMS", cums,
+    record_groups::put_reals_in("MZENDSIM", form, run_record.slnun, "CUMS", cums,
                                 "Cumulative solution (cum-retained endogenous components only)", true, errmes);
-    if (!s.subtotals.empty()) write_subtotals(s, rf.slnun, form, errmes);
-    if (rc.method.dolev) write_levels(s, rf.slnun, form, errmes);
+    if (!s.subtotals.empty()) write_subtotals(s, run_record.slnun, form, errmes);
+    if (rc.method.dolev) write_levels(s, run_record.slnun, form, errmes);
     if (rc.method.extrap) {
       fill_accuracy_summaries(s, rc, errmes);
-      qdwiacs("w", rf.slnun, 0, errmes);
+      qdwiacs("w", run_record.slnun, 0, errmes);
     }
-    rf.flags.kpsln = true;
+    run_record.flags.kpsln = true;
     // An automatic homogeneity simulation checks its results now that the file holds them.
     if (mzbas1::mzbas1_vars.autohomosimtodo != ' ') {
-      homogeneity_test::mzthsim(rf.slnun, rf.flags.slnop, errmes);
+      homogeneity_test::mzthsim(run_record.slnun, run_record.flags.slnop, errmes);
       if (!errmes.empty() && errmes[0] == 'W') errmes.assign(70, ' ');
     }
   }
-  if (rf.flags.slxop) rf.flags.kpslx = true;
+  if (run_record.flags.slxop) run_record.flags.kpslx = true;
   updated_data_files::write_updated_data(errmes);
 }
 
