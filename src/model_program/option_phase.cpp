@@ -147,6 +147,9 @@ void mz_option_phase(std::string& errmes) {
       qdbas1_variables.programslfilewritetype;
 
   if (mslave::isslave) {
+    // A servant does none of the writes the first pass of an accurate complementarity run
+    // catches up on: they are its master's.
+    cplog1a.cpfstpasdoneaccrun = true;
     if (main_settings.dsalls) {
       main_settings.dsalls = false;
       out("\\\\n [This servant program will not do Displays at all steps\\\\n   though the master program will do so for "

@@ -14,6 +14,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/stops.h"
+#include "model_tables/mslave.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/closure_statements.h"
 #include "simulation/run_files.h"
@@ -95,6 +96,18 @@ void write_subtotals(const variable_selection::variable_list& vars, const closur
 
 void set_closure_and_shocks(const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCLSH");
+  const auto& run_record = run_files::record;
+  // The sets block follows after the simulation (postsim sets are known only then), except
+  // in an analyse-closure run, whose Solution file is complete now.
+  const bool analyse = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
+  // A servant's closure and shocks are its master's: read back from the master's shock
+  // work file (its subtotals are on the master's subtotals work file).
+  if (mslave::isslave) {
+    if (!run_record.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
+    shock_work_file::mzresl(run_record.swkun, mzpf1.uma28, errmes);
+    solution_top::mzssim(analyse ? "all" : "notstss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
+    return;
+  }
   const condensed_variables vars = condensed(errmes);
   const closure_statements::closure_and_shocks cs = closure_statements::read_closure(vars.list(), rc.system.totrow, errmes);
   keep(cs.excmp, kvinc1.excmp, kvinc1.mmncvc, "MMNCVC", errmes);
@@ -109,14 +122,10 @@ void set_closure_and_shocks(const run_context& rc, std::string& errmes) {
   kvinc5.tshlst = cs.tshlst;
   kvinc5.tshock = cs.tshock;
   write_subtotals(vars.list(), cs, errmes);
-  const auto& run_record = run_files::record;
   if (!run_record.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
   shock_work_file::write_closure(
       run_record.swkun, kvinc1.numcvc,
       {cs.excmp, cs.endcmp, cs.shcomp, cs.exlst, cs.endlst, cs.shlst, cs.shock, std::nullopt}, mzpf1.uma28, errmes);
-  // The sets block follows after the simulation (postsim sets are known only then), except
-  // in an analyse-closure run, whose Solution file is complete now.
-  const bool analyse = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
   solution_top::mzssim(analyse ? "all" : "notstss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
 }
 

@@ -723,11 +723,22 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
       stops::stop_as_given(rname, errmes, "E-Old/new SLC name clash", termination::error_class::user);
     }
   }
-  open_new_header_file(run_record.slcun, "SLC file", root, ".slc", "E-Unable to open new SLC file", run_record.slcfil,
-                       errmes);
-  run_record.slcop = true;
-  wrcref(run_record.slcun, rq.prognv, "header", errmes);
-  opening_headers::mzwhs(run_record.slcun, "slc", rq.prognv, {}, "", errmes);
+  if (mslave::isslave) {
+    // A servant's coefficient values are its master's: it opens the SLC file its master
+    // gave it as an existing file and writes none of its own.
+    const std::string given(rtrim(mslave::thisslaveslcinfofile));
+    bool opened = false;
+    opflpn(run_record.slcun, given, "old", "header", opened, errmes);
+    if (!opened)
+      stops::stop_as_given(rname, errmes, "E-Could not open existing SlaveSLCFile", termination::error_class::program);
+    run_record.slcfil = fixed_field::fit(given, 512);
+    run_record.slcop = false;
+  } else {
+    open_new_header_file(run_record.slcun, "SLC file", root, ".slc", "E-Unable to open new SLC file", run_record.slcfil, errmes);
+    run_record.slcop = true;
+    wrcref(run_record.slcun, rq.prognv, "header", errmes);
+    opening_headers::mzwhs(run_record.slcun, "slc", rq.prognv, {}, "", errmes);
+  }
   // UDC and AVC.
   if (run_record.wrudc) {
     qduni2("new", run_record.udcun, "UDCUN ", errmes);
@@ -750,7 +761,7 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
     int32_t blanks = 4;
     qdflnb("wr", unit, blanks, errmes);
   };
-  stamp(run_record.slcun, "SLC");
+  if (!mslave::isslave) stamp(run_record.slcun, "SLC");
   if (run_record.wrudc) stamp(run_record.udcun, "UDC");
   if (run_record.wravc) stamp(run_record.avcun, "AVC");
 }
@@ -820,7 +831,8 @@ void mzondf(const request& rq, response& res, std::string& errmes) {
       if (run_record.wravc) units.push_back(run_record.avcun);
       return units;
     }();
-    opening_headers::copy_compilation_texts(run_record.slnun, rq.axtun, iscmdf, errmes, true, others);
+    // A servant's files are its own work: the texts of the compilation go on its master's.
+    if (!mslave::isslave) opening_headers::copy_compilation_texts(run_record.slnun, rq.axtun, iscmdf, errmes, true, others);
     simulation_work_files::open_accuracy_and_shock_files(cx, errmes);
   } else {
     if (iscmdf) open_cvl_file(false, false, errmes);
