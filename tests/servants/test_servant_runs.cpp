@@ -174,8 +174,9 @@ e2e::run_result ServantRuns::master_through_launch_script(const std::string& scr
   const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "launch.py").string());
   const e2e::run_result master = run({"-cmf", "master.cmf"});
   EXPECT_EQ(master.exit_code, 0) << master.out;
-  if (master.exit_code == 0)
+  if (master.exit_code == 0) {
     EXPECT_EQ(reals(dir / "master.sl4", "CUMS", 37, 1), reals(dir / "alone.sl4", "CUMS", 37, 1));
+  }
   return master;
 }
 
