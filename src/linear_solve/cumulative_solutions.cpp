@@ -5,6 +5,7 @@
 
 #include "core/fixed_field.h"
 #include "core/fortran_format.h"
+#include "core/mzdebg.h"
 #include "core/qd_arith.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_numtext.h"
@@ -60,7 +61,7 @@ void mzs1c(pass_system& sys, std::span<float> cols, int32_t ld, int32_t nsubto, 
   const bool report_each = sys.rcpu && nsubto == 0;
   const lhs_entries lhs = lhs_of_pass(sys);
   const residual_work work = residual_work_of_pass(sys);
-  const int32_t debg10 = sys.debg[10] ? 1 : 0;
+  const int32_t debg10 = sys.debg[mzdebg::print_refinement_steps] ? 1 : 0;
   for (int32_t j = 1; j <= nsubto + 1; ++j) {
     const std::string cldesc = column_label(j);
     const auto desc = fixed_field::rtrim(cldesc);
@@ -84,7 +85,7 @@ void mzs1c(pass_system& sys, std::span<float> cols, int32_t ld, int32_t nsubto, 
     }
     if (sys.scaleq) {
       scale_rows(col, roles(sys).solution, n);
-      if (sys.wrnens && sys.debg[10])
+      if (sys.wrnens && sys.debg[mzdebg::print_refinement_steps])
         ylrsos(n, lhs, cldesc, sys.rhs, col, sys.itrefr, work, debg10, sys.rscal, sys.cscal, sys.debg, errmes);
     }
     qdaprw("while calculating " + std::string(desc), "", errmes);

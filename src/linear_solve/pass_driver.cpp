@@ -6,17 +6,18 @@
 #include <span>
 #include <vector>
 
+#include "coefficients/range_checks.h"
 #include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
-#include "coefficients/range_checks.h"
 #include "core/fixed_field.h"
-#include "core/qdbas1.h"
 #include "core/fortran_format.h"
+#include "core/mzdebg.h"
 #include "core/qd_arith.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
+#include "core/qdbas1.h"
 #include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
@@ -378,7 +379,8 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
     e0.report(" Elapsed time for LU decomposition is:");
   }
 
-  if (rq.autacc && firstcalcinsint && !(sys.debg.size() > 53 && sys.debg[53])) {
+  if (rq.autacc && firstcalcinsint &&
+      !(sys.debg.size() > mzdebg::no_pivot_work_file && sys.debg[mzdebg::no_pivot_work_file])) {
     const auto nfac = static_cast<size_t>(sys.info(4));
     const pivot_file_contents c{sys.totrow, sys.info(4), sys.lhsnz, rq.rustp1, sys.scaleq,
                                 sys.eqrow.first(nfac), sys.eqcol.first(ne), sys.keep,

@@ -63,7 +63,7 @@ void solve28(pass_system& sys, std::span<float> v) {
 // The accuracy-warning scan over the endogenous columns of the condensed variables.
 void accuracy_warnings(const pass_system& sys, std::span<const float> x, std::string_view cldesc, std::string& errmes) {
   const int32_t n = sys.totrow;
-  const bool all = sys.debg[42], any_type = sys.debg[29];
+  const bool all = sys.debg[mzdebg::all_accuracy_warnings], any_type = sys.debg[mzdebg::accuracy_warnings_all_types];
   const auto numcvc = static_cast<int32_t>(sys.run.endcmp.size());
   if (numcvc < 1 && n != 0)
     stops::stop(stops::routine{rname}, errmes, "E-numTested/N mismatch", stops::error_class::program);
@@ -242,14 +242,16 @@ void m4828i(std::string_view caller, pass_system& sys, std::span<const float> rh
   const lhs_entries lhs = lhs_of_pass(sys);
   const residual_work work = residual_work_of_pass(sys);
   const auto options = [&] {
-    return pass_options{sys.debg[7], sys.debg[10], sys.debg[77], sys.debg[229], sys.debg[231]};
+    return pass_options{sys.debg[mzdebg::print_condition_estimate], sys.debg[mzdebg::print_refinement_steps],
+                        sys.debg[mzdebg::ma48c_refinement], sys.debg[mzdebg::no_stop_on_bad_iterations],
+                        sys.debg[mzdebg::compare_residual_sums]};
   };
-  if (!sys.debg[228]) {
+  if (!sys.debg[mzdebg::test_refinement_methods]) {
     solve_pass(caller, sys, lhs, work, rhs, x, cldesc, options(), errmes);
     return;
   }
   // Test mode: the same right-hand side by four methods, each followed by its residual.
-  const bool no_stop_before = sys.debg[229];
+  const bool no_stop_before = sys.debg[mzdebg::no_stop_on_bad_iterations];
   struct method {
     bool solver_refines, no_nbad_stop, absolute;
   };
@@ -267,7 +269,9 @@ void m4828i(std::string_view caller, pass_system& sys, std::span<const float> rh
               ". SumResidRat=", str_from_re(static_cast<float>(res.sumresidrat)),
               ", MaxResidRat=", str_from_re(static_cast<float>(res.maxresidrat)));
   }
-  for (const int option : {77, 229, 231}) mzdebg::debg[static_cast<size_t>(option)] = false;
+  for (const size_t option :
+       {mzdebg::ma48c_refinement, mzdebg::no_stop_on_bad_iterations, mzdebg::compare_residual_sums})
+    mzdebg::debg[option] = false;
 }
 
 }  // namespace linear_solve

@@ -12,6 +12,7 @@
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
 #include "core/m_str.h"
+#include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/termination.h"
@@ -257,7 +258,7 @@ residual_ratios ylrsid(int32_t neq, const lhs_entries& lhs, bool warn, std::stri
   }
   if (!warn) return out;
 
-  if (debg.size() > 226 && debg[226]) {
+  if (debg.size() > mzdebg::print_largest_residual_ratios && debg[mzdebg::print_largest_residual_ratios]) {
     for (size_t c = 0; c < categories.size(); ++c) {
       if (cateq[c] == 0) continue;
       std::string e;

@@ -132,7 +132,7 @@ rhs_counts ylcirh(std::span<const int32_t> vectle, int32_t nequat, const compone
 
 void mzsim1(const rhs_pass& pass, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZSIM1");
-  if (mzdebg::debg[135]) {
+  if (mzdebg::debg[mzdebg::pause_before_mzsim1]) {
     qd_to_out('t', 0, "Calling MZSIM1. C/R to continue");
     std::string line;
     qdincs(line, errmes);

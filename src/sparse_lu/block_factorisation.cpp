@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/m_str.h"
+#include "core/mzdebg.h"
 #include "core/qd_arith.h"
 #include "core/qd_output.h"
 #include "core/stops.h"
@@ -179,7 +180,7 @@ class block_call {
     for (int32_t k = kstart; k <= n_; ++k) {
       if (!resuming) {
         s_.k = k;
-        if (debug(20) && k % 50 == 0)
+        if (debug(mzdebg::ma50bg_progress) && k % 50 == 0)
           qd_to_out('t', 0, "MA50BG. When K=", std::to_string(k), ", INFO(4)=", std::to_string(info(4)));
         if (k == np_ + 1) start_full_part();
         s_.j = column_of(k);
@@ -249,7 +250,7 @@ class block_call {
   // Fewer than M + 1 free positions before column K: suspend, or (debug option
   // 109) count. False when the call returns.
   bool make_room() {
-    if (debug(109)) return count_instead();
+    if (debug(mzdebg::size_only_when_short)) return count_instead();
     const int64_t needed = int64_t{lfact_} + m_ + 1 - (s_.il1 - s_.iu2);
     if (needed <= 0 || needed > int32_max) {
       qd_to_out('t', 0,
@@ -512,7 +513,7 @@ class block_call {
       ++s_.mord;
       rinfo_ += 1.0f;
       ipr(row) = -k;
-      if (debug(27) && row != k)
+      if (debug(mzdebg::trace_pivot_row_changes) && row != k)
         qd_to_out('t', 0, " [MA50BG. Recommended pivot number ", std::to_string(k), " changed to be in row ",
                   std::to_string(row), ".]");
       iptrl(k) = lb + nlk - 1;

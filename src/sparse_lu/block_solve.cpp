@@ -7,6 +7,7 @@
 
 #include "core/fortran_format.h"
 #include "core/m_str.h"
+#include "core/mzdebg.h"
 #include "core/qd_output.h"
 #include "core/unit_io.h"
 #include "sparse_lu/blas_library.h"
@@ -14,7 +15,7 @@
 namespace sparse_lu {
 namespace {
 
-constexpr int32_t trace_option = 24;
+constexpr size_t trace_option = mzdebg::trace_block_solve;
 constexpr float large_value = 1.0e6f;
 
 // 1-based access to a span.

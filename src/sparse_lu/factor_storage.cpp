@@ -9,7 +9,7 @@
 namespace sparse_lu {
 
 void ma48i(ma48_controls& controls) {
-  controls.cntl = {mzdebg::debg[207] ? 0.5f : 0.4f, 0.1f, 0.0f, 0.0f, 0.5f};
+  controls.cntl = {mzdebg::debg[mzdebg::larger_pivot_threshold] ? 0.5f : 0.4f, 0.1f, 0.0f, 0.0f, 0.5f};
   controls.icntl = {0, 0, 0, 3, 128, 1, 1, 0, 10};
 }
 

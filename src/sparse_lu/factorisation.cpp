@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fortran_format.h"
+#include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
@@ -50,7 +51,7 @@ void ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t&
             ma48_info& info, std::span<const bool> debg, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const stops::routine who{rname};
-  auto dbg = [&](int k) { return static_cast<size_t>(k) < debg.size() && debg[static_cast<size_t>(k)]; };
+  auto dbg = [&](size_t k) { return k < debg.size() && debg[k]; };
 
   // 1. The mode, the column-permutation vector (its first entry 0: natural order) and LA.
   const bool reuse_mode = job == 81;
@@ -118,7 +119,7 @@ void ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t&
   auto finish = [&] {
     info.growth_seconds = cpuforreallocates;
     info.multiply_seconds = sgemm_seconds;
-    if (dbg(178) && numberreallocates > 0) {
+    if (dbg(mzdebg::reallocation_times) && numberreallocates > 0) {
       qd_to_out('t', 0, " There were ", i2s(numberreallocates),
                 " reallocations of MMNZ etc in MA48BG via routine MZSVRAMNZ.");
       qd_to_out('t', 0, "  CPU time for these reallocations was ", f12_2(cpuforreallocates), " seconds.");
@@ -126,10 +127,11 @@ void ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t&
   };
 
   // 5. Simulated failures.
-  if ((dbg(31) && job == 2) || (dbg(33) && reuse_mode)) {
+  if ((dbg(mzdebg::pretend_failure_job2) && job == 2) || (dbg(mzdebg::pretend_failure_reuse) && reuse_mode)) {
     info(1) = -7;
-    qd_to_out('t', 0, dbg(31) && job == 2 ? "debg_loc(31). Pretending MA48BG failed (JOB=2)"
-                                           : "debg_loc(33). Pretending MA48BG failed (ReuseJob1)");
+    qd_to_out('t', 0,
+              dbg(mzdebg::pretend_failure_job2) && job == 2 ? "debg_loc(31). Pretending MA48BG failed (JOB=2)"
+                                                            : "debg_loc(33). Pretending MA48BG failed (ReuseJob1)");
     finish();
     return;
   }
@@ -189,7 +191,8 @@ void ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t&
     localise(1);
     for (int32_t j = j1; j <= j2; ++j) iw[static_cast<size_t>(j - 1)] = j - j1 + 1;
     if (controls.i(8) != 0) icntl5[5] = KEEP(lblock + jb);
-    if (dbg(114)) qd_to_out('t', 0, " [MA48BG. Calling MA50BG, JB=", i2s(jb), ", NR=", i2s(nr), ".]");
+    if (dbg(mzdebg::trace_ma50bg_calls))
+      qd_to_out('t', 0, " [MA48BG. Calling MA50BG, JB=", i2s(jb), ", NR=", i2s(nr), ".]");
     ma50b_hold hold;
     hold.holdint[0] = 0;
     std::array<int32_t, 7> info5{};
@@ -197,7 +200,7 @@ void ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t&
     const int32_t np = KEEP(mblock + 3 * int64_t{jb});
     const int64_t need = std::max<int64_t>(nr, int64_t{nzb} + 2);
     for (;;) {
-      if (dbg(127) || dbg(117)) block_start_cpu = cpu_seconds();
+      if (dbg(mzdebg::largest_block_times) || dbg(mzdebg::block_times)) block_start_cpu = cpu_seconds();
       if (int64_t{ws.la} - newne - kk < need) grow(true, newne + kk + need);
       const auto f0 = static_cast<size_t>(newne + kk);
       const auto lfact = static_cast<int32_t>(int64_t{ws.la} - newne - kk);
@@ -210,8 +213,8 @@ void ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t&
       if (info5[0] != 11) break;
       // Suspended for lack of room: grow in place and resume the same block.
       const float t0 = cpu_seconds();
-      const bool trymore = !dbg(128);
-      if (reuse_mode && !dbg(36)) {
+      const bool trymore = !dbg(mzdebg::no_retry_after_suspend);
+      if (reuse_mode && !dbg(mzdebg::no_redo_after_suspend)) {
         info(1) = -7;
         qd_to_out('t', 0, "\\\\n Since JOB=1, will redo LU from scratch rather than increasing MMNZ.\\\\n");
         localise(-1);
@@ -227,7 +230,7 @@ void ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t&
     const int64_t mf = ws.IRN(newne + kk + 2);
     const int64_t count = int64_t{KEEP(iptrl + j2)} + mf * mf - 2;
     stats.totnzludiag += static_cast<int32_t>(count);
-    if (dbg(137)) {
+    if (dbg(mzdebg::block_lu_counts)) {
       const float sq = static_cast<float>(nr) * static_cast<float>(nr);
       qd_to_out('t', 0, "MA48B. Number of nonzeros in LU decomp of block ", i2s(jb), " is ", i2s(count), ".");
       qd_to_out('t', 0, "MA48B. Number of rows for block is ", i2s(nr), ". Number of full rows is ", i2s(mf), ".");
@@ -239,13 +242,13 @@ void ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t&
       stats.maxnzludiag = static_cast<int32_t>(count);
       stats.maxnzludiagblocknumber = jb;
       stats.nzbeforelargestnzlu = nzb;
-      if (dbg(137))
+      if (dbg(mzdebg::block_lu_counts))
         qd_to_out('t', 0, "MA48B. New largest. [Block number ", i2s(jb), ", LuNz this block is ", i2s(count), ".]");
     }
-    if (dbg(127) || dbg(117)) {
+    if (dbg(mzdebg::largest_block_times) || dbg(mzdebg::block_times)) {
       const block_time t{cpu_seconds() - block_start_cpu, jb, nr};
-      if (dbg(117)) print_block_time("MA48BG. Block ", t);
-      if (dbg(127)) {
+      if (dbg(mzdebg::block_times)) print_block_time("MA48BG. Block ", t);
+      if (dbg(mzdebg::largest_block_times)) {
         if (t.seconds > largest.seconds) {
           second = largest;
           largest = t;
@@ -279,7 +282,7 @@ void ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t&
   }
 
   // 7. The closing reports and results.
-  if (dbg(127) && largest.seconds > 0.0f) {
+  if (dbg(mzdebg::largest_block_times) && largest.seconds > 0.0f) {
     print_block_time("Largest CPU is block ", largest);
     if (second.seconds > 0.0f) print_block_time("2nd largest CPU is block ", second);
   }

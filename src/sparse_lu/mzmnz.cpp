@@ -53,9 +53,8 @@ void fill(column<float>& c, float value) { std::fill(c.data().begin(), c.data().
 
 std::string rate_word() { return fixed_field::rtrim_copy(qdbas1_variables.increasemmnzratema48); }
 
-bool compression_allowed(std::string_view caller, int32_t debug_option) {
-  return caller == "ma48ag" && !mzdebg::debg[static_cast<size_t>(debug_option)] &&
-         qdbas1_variables.compressma48a != "yes";
+bool compression_allowed(std::string_view caller, mzdebg::option debug_option) {
+  return caller == "ma48ag" && !mzdebg::debg[debug_option] && qdbas1_variables.compressma48a != "yes";
 }
 
 // The parked arrays of one growth: which grow and their sizes before.
@@ -335,7 +334,7 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
   }
 
   // Compression instead of growth, when growing looks hopeless or has happened often.
-  if (compression_allowed(caller, 138)) {
+  if (compression_allowed(caller, mzdebg::no_compression_before_growth)) {
     std::string reason;
     if (workspace.numtry1fails + workspace.numtry2fails > 2) reason = "Looks like cannot increase MMNZ etc much more";
     else if (workspace.numnwalnz > 3) reason = "Have increased MMNZ etc a few times before";
@@ -416,7 +415,8 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
       break;
     }
     if (last) {
-      if (!compression_allowed(caller, 134)) model_tables::allocation_failed(rname, errmes);
+      if (!compression_allowed(caller, mzdebg::no_compression_after_failure))
+        model_tables::allocation_failed(rname, errmes);
       const bool ok = (!p.coef || workspace.eqcoef.try_allocate(p.coefdim)) && (!p.row || workspace.eqrow.try_allocate(p.rowdim)) &&
                       (!p.col || workspace.eqcol.try_allocate(p.coldim));
       if (!ok) model_tables::allocation_failed(rname, errmes);

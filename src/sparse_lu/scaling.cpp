@@ -6,6 +6,7 @@
 
 #include "core/fortran_format.h"
 #include "core/m_str.h"
+#include "core/mzdebg.h"
 #include "core/qd_arith.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -223,7 +224,7 @@ void mzsim2(std::span<const bool> debg, int32_t mmnrow, int32_t totrow, int32_t 
       shorter(eqcoef, lhsnz) || shorter(eqrow, lhsnz) || shorter(eqcol, lhsnz) || shorter(simrw, 5 * int64_t{totrow}))
     stops::stop(stops::routine{"MZSIM2"}, errmes, short_arrays, stops::error_class::program);
   qdaprw("before scaling equations in MZSIM2", "", errmes);
-  if (debg[74]) {
+  if (debg[mzdebg::older_scaling]) {
     mc19ax(totrow, lhsnz, eqcoef, eqrow, eqcol, rscal, cscal, simrw, errmes);
   } else {
     int32_t ifail = 0;
@@ -242,11 +243,11 @@ void mzsim2(std::span<const bool> debg, int32_t mmnrow, int32_t totrow, int32_t 
     const int32_t i = eqrow[k], j = eqcol[k];
     if (i >= 1 && i <= totrow && j >= 1 && j <= totrow) eqcoef[k] = (row_factors[at(i)] * eqcoef[k]) * column_factors[at(j)];
   }
-  if (debg[73] && totrow >= 1) {
+  if (debg[mzdebg::scaling_extremes] && totrow >= 1) {
     report_range("row", "row", row_factors);
     report_range("column", "col", column_factors);
   }
-  if (debg[72] && kstepa == 1 && kmstsl == 1 && ksinta == 1) {
+  if (debg[mzdebg::print_scaling_factors] && kstepa == 1 && kmstsl == 1 && ksinta == 1) {
     qd_output::qd_to_out('t', 0, "\\\\n RSCAL values:");
     text_data::qdtoar('t', 0, row_factors, 1, totrow, 1, errmes);
     qd_output::qd_to_out('t', 0, "\\\\n CSCAL values:");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/fortran_format.h"
+#include "core/mzdebg.h"
 #include "core/qd_output.h"
 #include "core/stops.h"
 #include "core/table_columns.h"
@@ -67,7 +68,7 @@ void ma48d(int32_t n, int32_t /*ne*/, int32_t la, std::span<const float> a, std:
   auto factors_at = [&](int32_t jb) { return jb == 1 ? 1 : iblock[at(3 * int64_t{jb})]; };
   auto D = [&](int32_t j) { return iptrd[at(j)]; };
   auto O = [&](int32_t j) { return iptro[at(j)]; };
-  const bool trace = debg.size() > 24 && debg[24];
+  const bool trace = debg.size() > mzdebg::trace_block_solve && debg[mzdebg::trace_block_solve];
   // A non-triangular block of nc columns from column k1 through the block solver.
   auto block_solve = [&](int32_t jb, int32_t k1, int32_t trace_column) {
     const int32_t nc = order(jb), k = factors_at(jb);
