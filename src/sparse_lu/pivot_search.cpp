@@ -68,8 +68,9 @@ float acceptance_bound(float cntl4, float u, float maxent) {
 
 // An entry may pivot when its row is live and its magnitude reaches the bound; an exact
 // zero never pivots, even when u = 0 lets it reach the bound.
+// The magnitude is tested first: it lies beside the row number, the flag is a read elsewhere.
 bool acceptable(const block_vectors& v, int32_t r, float magnitude, float tol) {
-  return !v.used_row[at(r)] && magnitude >= tol && magnitude != 0.0f;
+  return magnitude >= tol && magnitude != 0.0f && !v.used_row[at(r)];
 }
 
 // The best pivot met so far, held in the caller's variables: the least cost, then the
@@ -172,6 +173,13 @@ void find_pivot_column(ilinked_list_p& chain, block_vectors& v, sparse_lu::pivot
         return;
       }
       node = nodes[at(e)].next;
+      // The next node is read as soon as this one is done with; fetch it (and what its
+      // examination reads first) while this one is looked at.
+      if (node != 0) {
+        __builtin_prefetch(&nodes[at(node)]);
+        __builtin_prefetch(&v.vals[at(node)]);
+        __builtin_prefetch(&v.col_row_map[at(node)]);
+      }
       const int32_t node_minc = nodes[at(e)].minc;
       if (e == rest) {
         rest = e == old_tail ? 0 : node;
